@@ -1,0 +1,30 @@
+// The engine's console and its one fatal path.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+namespace zuro {
+
+// Thrown to end the engine; RUN_ENGINE turns it into the exit status.
+struct EngineExit {
+    int status;
+};
+
+// Writes "error.txt", the end marker in "out_xyz.txt" and the console lines,
+// waits for one line of input (returns at end of input) and ends with status 1.
+[[noreturn]] void ERR_MSG(const std::string& message);
+
+// Ends the engine normally (status 0).
+[[noreturn]] void ENGINE_FINISH();
+
+// One console line, written only by rank 0.
+void CONSOLE_LINE(const std::string& text);
+void CONSOLE_FLUSH();
+
+// Where the console goes; tests replace the streams.
+void SET_CONSOLE(std::ostream* out, std::istream* in);
+std::ostream& CONSOLE_OUT();
+std::istream& CONSOLE_IN();
+
+}  // namespace zuro

@@ -1,0 +1,260 @@
+#include "command/layout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <cerrno>
+
+namespace zuro {
+
+namespace {
+
+std::string stars(int w) { return std::string(static_cast<size_t>(w > 0 ? w : 0), '*'); }
+
+std::string rightAlign(const std::string& s, int w) {
+    if (static_cast<int>(s.size()) > w) return stars(w);
+    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+}
+
+std::string nonFinite(int w, double v) {
+    std::string s = std::isnan(v) ? "NaN" : (v < 0 ? "-Infinity" : "Infinity");
+    if (static_cast<int>(s.size()) > w && std::isinf(v)) s = v < 0 ? "-Inf" : "Inf";
+    return rightAlign(s, w);
+}
+
+// Drops the optional leading zero ("0." -> ".") when the field is too narrow.
+std::string fitOptionalZero(std::string s, int w) {
+    if (static_cast<int>(s.size()) > w) {
+        if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+        else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    }
+    return rightAlign(s, w);
+}
+
+// Decimal digits of |v| rounded to `digits` significant digits and the
+// decimal exponent e of the leading digit (v = 0.d1d2... x 10^(e+1)).
+void significantDigits(double v, int digits, std::string& mant, int& e) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(v));
+    mant.clear();
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (std::isdigit(static_cast<unsigned char>(*p))) mant += *p;
+    e = std::atoi(p + 1);
+}
+
+std::string exponentText(int e, int expDigits, bool dropLetterWhenWide) {
+    const int a = std::abs(e);
+    char buf[16];
+    if (expDigits == 2 && a > 99) {
+        if (!dropLetterWhenWide || a > 999) return std::string();
+        std::snprintf(buf, sizeof buf, "%c%03d", e < 0 ? '-' : '+', a);
+        return buf;
+    }
+    std::snprintf(buf, sizeof buf, "E%c%0*d", e < 0 ? '-' : '+', expDigits, a);
+    if (static_cast<int>(std::string(buf).size()) > expDigits + 2) return std::string();
+    return buf;
+}
+
+std::string exponentField(int w, int d, double v, int expDigits) {
+    if (!std::isfinite(v)) return nonFinite(w, v);
+    std::string mant;
+    int e = 0;
+    std::string body;
+    if (v == 0.0) {
+        mant.assign(static_cast<size_t>(d), '0');
+        e = -1;  // written as E+00
+    } else {
+        significantDigits(v, d, mant, e);
+    }
+    const int shown = (v == 0.0) ? 0 : e + 1;
+    std::string ex = exponentText(shown, expDigits, true);
+    if (ex.empty()) return stars(w);
+    body = std::string(std::signbit(v) && v != 0.0 ? "-" : "") + "0." + mant + ex;
+    return fitOptionalZero(body, w);
+}
+
+}  // namespace
+
+std::string fmtI(int w, long long v) { return rightAlign(std::to_string(v), w); }
+
+std::string fmtF(int w, int d, double v) {
+    if (!std::isfinite(v)) return nonFinite(w, v);
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", d, v);
+    std::string s = buf;
+    // A value that rounds to zero keeps no minus sign, as Fortran writes it.
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+    return fitOptionalZero(s, w);
+}
+
+std::string fmtE(int w, int d, double v) { return exponentField(w, d, v, 2); }
+
+std::string fmtE3(int w, int d, double v) { return exponentField(w, d, v, 3); }
+
+std::string fmtES(int w, int d, double v, int expDigits) {
+    if (!std::isfinite(v)) return nonFinite(w, v);
+    std::string mant;
+    int e = 0;
+    if (v == 0.0) {
+        mant.assign(static_cast<size_t>(d + 1), '0');
+        e = 0;
+    } else {
+        significantDigits(v, d + 1, mant, e);
+    }
+    std::string ex = exponentText(e, expDigits, true);
+    if (ex.empty()) return stars(w);
+    std::string s = std::string(std::signbit(v) && v != 0.0 ? "-" : "") + mant.substr(0, 1) + "." +
+                    mant.substr(1) + ex;
+    return rightAlign(s, w);
+}
+
+std::string fmtA(int w, const std::string& text) {
+    if (static_cast<int>(text.size()) >= w) return text.substr(0, static_cast<size_t>(w));
+    return std::string(static_cast<size_t>(w) - text.size(), ' ') + text;
+}
+
+// 64-bit float in free layout: 15 significant digits in a fixed field of 19
+// followed by 5 blanks when 0.1 <= |v| < 1e15, else 16 significant digits in
+// scientific notation with a three-digit exponent, 24 characters in all.
+std::string freeF64(double v) {
+    if (!std::isfinite(v)) return nonFinite(24, v);
+    if (v != 0.0) {
+        std::string mant;
+        int e = 0;
+        significantDigits(v, 15, mant, e);
+        if (e >= -1 && e <= 14) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*f", 14 - e, v);
+            return rightAlign(buf, 19) + "     ";
+        }
+    }
+    return fmtES(24, 15, v, 3);
+}
+
+// 32-bit float in free layout: 7 significant digits in a fixed field of 11
+// followed by 4 blanks, or 8 significant digits in scientific notation.
+std::string freeF32(float f) {
+    const double v = static_cast<double>(f);
+    if (!std::isfinite(v)) return nonFinite(15, v);
+    if (v != 0.0) {
+        std::string mant;
+        int e = 0;
+        significantDigits(v, 7, mant, e);
+        if (e >= -1 && e <= 6) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.*f", 6 - e, v);
+            return rightAlign(buf, 11) + "    ";
+        }
+    }
+    return fmtES(15, 7, v, 2);
+}
+
+FreeLine& FreeLine::i32(long long v) { line_ += fmtI(12, v); return *this; }
+FreeLine& FreeLine::i8(int v) { line_ += fmtI(5, v); return *this; }
+FreeLine& FreeLine::f64(double v) { line_ += freeF64(v); return *this; }
+FreeLine& FreeLine::f32(double v) { line_ += freeF32(static_cast<float>(v)); return *this; }
+FreeLine& FreeLine::text(const std::string& s) { line_ += s; return *this; }
+
+bool parseFortranReal(const std::string& text, double& value) {
+    size_t i = 0, n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r')) --n;
+    std::string s;
+    if (i < n && (text[i] == '+' || text[i] == '-')) s += text[i++];
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { s += text[i++]; ++digits; }
+    if (i < n && text[i] == '.') {
+        s += text[i++];
+        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { s += text[i++]; ++digits; }
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        s += 'e';
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) s += text[i++];
+        size_t expDigits = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { s += text[i++]; ++expDigits; }
+        if (expDigits == 0) return false;
+    }
+    if (i != n) return false;
+    value = std::strtod(s.c_str(), nullptr);
+    return true;
+}
+
+bool parseFortranInt(const std::string& text, long long& value) {
+    size_t i = 0, n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (n > i && (text[n - 1] == ' ' || text[n - 1] == '\t' || text[n - 1] == '\r')) --n;
+    if (i == n) return false;
+    size_t start = i;
+    if (text[i] == '+' || text[i] == '-') ++i;
+    if (i == n) return false;
+    for (size_t k = i; k < n; ++k)
+        if (!std::isdigit(static_cast<unsigned char>(text[k]))) return false;
+    errno = 0;
+    value = std::strtoll(text.substr(start, n - start).c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+bool FreeReader::fill() {
+    while (!haveLine_ || pos_ >= line_.size()) {
+        if (!std::getline(in_, line_)) return false;
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        pos_ = 0;
+        haveLine_ = true;
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+        if (pos_ < line_.size()) return true;
+    }
+    return true;
+}
+
+bool FreeReader::next(std::string& item) {
+    for (;;) {
+        if (!fill()) return false;
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+        if (pos_ >= line_.size()) continue;
+        size_t start = pos_;
+        while (pos_ < line_.size() && line_[pos_] != ' ' && line_[pos_] != '\t' && line_[pos_] != ',') ++pos_;
+        item = line_.substr(start, pos_ - start);
+        // One comma separates items; skip it together with blanks around it.
+        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t')) ++pos_;
+        if (pos_ < line_.size() && line_[pos_] == ',') ++pos_;
+        if (item.empty()) continue;
+        return true;
+    }
+}
+
+bool FreeReader::readDouble(double& v) {
+    std::string item;
+    return next(item) && parseFortranReal(item, v);
+}
+
+bool FreeReader::readInt(long long& v) {
+    std::string item;
+    return next(item) && parseFortranInt(item, v);
+}
+
+bool FreeReader::readInt(int& v) {
+    long long w = 0;
+    if (!readInt(w) || w < INT32_MIN || w > INT32_MAX) return false;
+    v = static_cast<int>(w);
+    return true;
+}
+
+void FreeReader::skipRestOfLine() { haveLine_ = false; pos_ = 0; line_.clear(); }
+
+bool FreeReader::readLine(std::string& line) {
+    if (haveLine_ && pos_ < line_.size()) {
+        line = line_.substr(pos_);
+        skipRestOfLine();
+        return true;
+    }
+    if (!std::getline(in_, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    skipRestOfLine();
+    return true;
+}
+
+}  // namespace zuro

@@ -1,0 +1,62 @@
+// Fortran-style number layouts of every engine text file, and the one reader
+// of free-format numbers. All output goes through these so a column never
+// differs between files; a value that does not fit is written as asterisks.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace zuro {
+
+std::string fmtI(int w, long long v);                  // integer field Iw
+std::string fmtF(int w, int d, double v);              // fixed field Fw.d
+std::string fmtE(int w, int d, double v);              // exponent field Ew.d
+std::string fmtE3(int w, int d, double v);             // exponent field Ew.dE3
+std::string fmtES(int w, int d, double v, int expDigits = 2);  // scientific field ESw.d
+std::string fmtA(int w, const std::string& text);      // text field Aw
+
+// One free-layout line: starts with a blank, items follow without separators.
+class FreeLine {
+public:
+    FreeLine& i32(long long v);      // 12 characters
+    FreeLine& i8(int v);             // 5 characters
+    FreeLine& f64(double v);         // 24 characters
+    FreeLine& f32(double v);         // 15 characters, value rounded to single precision
+    FreeLine& text(const std::string& s);
+    const std::string& str() const { return line_; }
+    operator const std::string&() const { return line_; }
+private:
+    std::string line_ = " ";
+};
+
+std::string freeF64(double v);
+std::string freeF32(float v);
+
+// Converts one free-format real ("1.5", "-2", "1e-3", "2.5E+05", "1d-3", ".5").
+// Returns false when the whole text is not one number.
+bool parseFortranReal(const std::string& text, double& value);
+bool parseFortranInt(const std::string& text, long long& value);
+
+// Reads numbers separated by blanks, tabs, commas and line ends (CRLF or LF).
+class FreeReader {
+public:
+    explicit FreeReader(std::istream& in) : in_(in) {}
+    bool next(std::string& item);   // next item, false at end of input
+    bool readDouble(double& v);      // false at end of input or on a non-number
+    bool readInt(long long& v);
+    bool readInt(int& v);
+    // Discards what is left of the current line (the next read starts a new line).
+    void skipRestOfLine();
+    // Reads the next whole line (CR removed); false at end of input.
+    bool readLine(std::string& line);
+private:
+    bool fill();
+    std::istream& in_;
+    std::string line_;
+    size_t pos_ = 0;
+    bool haveLine_ = false;
+};
+
+}  // namespace zuro

@@ -1,0 +1,159 @@
+#include "command/script.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+
+#include "command/calculator.h"
+#include "command/commands.h"
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/strings.h"
+#include "output/progress.h"
+
+namespace zuro {
+
+namespace {
+
+constexpr int LINE_WIDTH = 80;
+constexpr int CALCULATOR_STATEMENT = 7777;
+
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The whole script is read at start-up; stepping back is moving an index.
+bool loadScript(const std::string& name) {
+    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    if (!in) return false;
+    G.SCRIPT_RECORDS.clear();
+    std::string record;
+    while (std::getline(in, record)) {
+        if (!record.empty() && record.back() == '\r') record.pop_back();
+        G.SCRIPT_RECORDS.push_back(record);
+    }
+    G.SCRIPT_NEXT_RECORD = 0;
+    return true;
+}
+
+[[noreturn]] void FINISH() {
+    OUTPUT_STATE();
+    ENGINE_FINISH();
+}
+
+void executeLine(std::string line) {
+    TRIM_TO_C(line);
+    TO_LOWER_CASE(line);
+    if (line.empty()) return;
+    int cursor = 1;
+    std::string token;
+    const int length = GET_TOKEN(line, token, cursor);
+    if (length == 0) return;
+    const int id = GET_COMMAND_ID(token, length);
+    if (id == CALCULATOR_STATEMENT) return;
+    if (id < 1 || id > COMMANDS_USED) ERR_MSG("Invalid command");
+    if (id == 1) FINISH();
+    if (id == 5) {  // "group": the loop reads the count itself
+        if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR: GROUP - missing operand");
+        const int count = GET_INT(token);
+        GROUPE(count, line, token, cursor);
+        return;
+    }
+    COMMAND_TABLE[id - 1].routine(line, token, cursor);
+}
+
+}  // namespace
+
+std::string GET_FILE_NAME() { return PAD80("lat.txt"); }
+
+int GET_COMMAND_ID(const std::string& word, int length) {
+    const std::string w = word.substr(0, static_cast<size_t>(length));
+    for (int slot = 1; slot <= COMMAND_SLOTS; ++slot) {
+        const char* name = slot <= COMMANDS_USED ? COMMAND_TABLE[slot - 1].name : "0";
+        if (w == name) return slot;
+    }
+    if (!w.empty() && isLetter(w[0])) {
+        CALC(w);
+        return CALCULATOR_STATEMENT;
+    }
+    return 0;
+}
+
+bool READ_SCRIPT_RECORD(std::string& record) {
+    if (G.SCRIPT_NEXT_RECORD >= static_cast<int>(G.SCRIPT_RECORDS.size())) return false;
+    record = G.SCRIPT_RECORDS[static_cast<size_t>(G.SCRIPT_NEXT_RECORD++)];
+    if (record.size() > LINE_WIDTH) record.resize(LINE_WIDTH);
+    record.resize(LINE_WIDTH, ' ');
+    if (G.CYCLE_RECORDING) ++G.CYCLE_LINES;
+    return true;
+}
+
+void BACKSPACE_SCRIPT(int n) {
+    G.SCRIPT_NEXT_RECORD -= n;
+    if (G.SCRIPT_NEXT_RECORD < 0) G.SCRIPT_NEXT_RECORD = 0;
+}
+
+std::string RESOLVE_INPUT_NAME(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(name, ec)) return name;
+    const fs::path p(name);
+    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string wanted = p.filename().string();
+    std::string found;
+    int matches = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string candidate = it->path().filename().string();
+        if (strcasecmp(candidate.c_str(), wanted.c_str()) == 0) {
+            found = (dir / candidate).string();
+            ++matches;
+        }
+    }
+    return matches == 1 ? found : name;
+}
+
+void DO_CYCLE(const std::string& line, std::string& token, int& cursor) {
+    if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("CYCLE: operand missing");
+    // One count and one recorded span: a "cycle" inside a block that is being
+    // repeated could loop without end, so it is refused.
+    if (G.CYCLE_RECORDING || G.CYCLE_COUNT > 0) ERR_MSG("CYCLE: nested cycle blocks are not allowed");
+    G.CYCLE_COUNT = GET_INT(token);
+    G.CYCLE_RECORDING = true;
+}
+
+void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
+    if (GET_TOKEN(line, token, cursor) > 0) {
+        GET_TOKEN(line, token, cursor);
+        if (!CMP_STR(token, "cycle")) ERR_MSG("END: invalid operand");
+    }
+    G.CYCLE_COUNT -= 1;
+    G.CYCLE_RECORDING = false;
+    if (G.CYCLE_COUNT > 0) {
+        BACKSPACE_SCRIPT(G.CYCLE_LINES);
+    } else {
+        G.CYCLE_LINES = 0;
+    }
+}
+
+int RUN_ENGINE() {
+    try {
+        SET_DEFAULTS();
+        G.SCRIPT_FILE_NAME = GET_FILE_NAME();
+        CONSOLE_LINE(" Read from file: " + G.SCRIPT_FILE_NAME);
+        std::string name = G.SCRIPT_FILE_NAME;
+        TRIM_TO_C(name);
+        if (!loadScript(name)) ERR_MSG("Can't open file: " + G.SCRIPT_FILE_NAME);
+        std::string record;
+        for (;;) {
+            // The end of the script ends the engine as "finish" does.
+            if (!READ_SCRIPT_RECORD(record)) FINISH();
+            CONSOLE_LINE(record);
+            if (record[0] == '!') continue;
+            executeLine(record);
+        }
+    } catch (const EngineExit& e) {
+        CONSOLE_FLUSH();
+        return e.status;
+    }
+}
+
+}  // namespace zuro

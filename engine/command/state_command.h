@@ -1,0 +1,128 @@
+// The engine's shared state owned by the command language: particles, cell,
+// types, run control, units, volumes, script reading and the calculator.
+// Every field starts at the value the engine has before a script is read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zuro {
+
+inline constexpr int MAX_TYPES = 4;
+inline constexpr int MAX_VOLUMES = 20;
+inline constexpr int N_PAIR_SLOTS = 10;
+inline constexpr int N_CALC_VARIABLES = 100;
+inline constexpr int CALC_NAME_MAX = 29;  // 30-character field with its "$"
+
+struct CalcVariable {
+    std::string name;  // empty: unused entry
+    double value = 0.0;
+};
+
+struct CommandState {
+    // --- Particle store. Per-particle arrays are 1-based: element 0 is unused.
+    int N_PARTICLES = 0;
+    int NEXT_PARTICLE = 1;
+    int PARTICLE_CAPACITY = 0;
+    int ALLOC_CHUNK = 10000;
+    std::vector<double> POSITIONS;  // x, y, z of particle i at 3i, 3i+1, 3i+2
+    std::vector<double> VEL_X, VEL_Y, VEL_Z;
+    std::vector<double> FORCE_X, FORCE_Y, FORCE_Z;
+    std::vector<int8_t> PARTICLE_TYPE;
+    std::vector<uint8_t> SELECTED;
+    int N_SELECTED = 0;
+    std::vector<double> CHARGE;
+    std::vector<uint8_t> FIXED_ATOM;
+
+    // --- Cell and box.
+    double BOX_LX = 0.0, BOX_LY = 0.0, BOX_LZ = 0.0;
+    bool BOX_SET = false;
+    std::array<double, 3> CELL_A{1.0, 0.0, 0.0};
+    std::array<double, 3> CELL_B{0.0, 1.0, 0.0};
+    std::array<double, 3> CELL_C{0.0, 0.0, 1.0};
+    double CELL_LEN_A = 0.0, CELL_LEN_B = 0.0, CELL_LEN_C = 0.0;
+    // Fractional = CELL_INV * Cartesian; row-major 3x3 (CELL_INV[3*r + c]).
+    std::array<double, 9> CELL_INV{};
+    bool PERIODIC_X = false, PERIODIC_Y = false, PERIODIC_Z = false;
+    bool FULLY_PERIODIC = false, ANY_PERIODIC = false;
+
+    // --- Particle types (per-type arrays are 1-based, element 0 unused).
+    int CURRENT_TYPE = 1;
+    int N_TYPES = 0;
+    std::array<double, MAX_TYPES + 1> MASS_INPUT{};
+    std::array<double, MAX_TYPES + 1> TYPE_MASS{};
+    std::array<double, MAX_TYPES + 1> TYPE_CHARGE{};
+    std::array<double, MAX_TYPES + 1> TYPE_DIAMETER{};
+    std::array<double, MAX_TYPES + 1> TYPE_Z{};
+    std::array<double, MAX_TYPES + 1> TYPE_AC{};
+    std::array<double, MAX_TYPES + 1> TYPE_DENSITY{};
+    std::array<std::string, MAX_TYPES + 1> TYPE_SYMBOL{"     ", "     ", "     ", "     ", "     "};
+
+    // --- Run control.
+    int ISTEP = 1;
+    int ISTEP_END = 0;
+    double TIME_STEP = 0.0;
+    double SIM_TIME = 0.0;
+    int INTEGRATOR_TYPE = 3;
+    int POTENTIAL_KIND = 0;
+    int PRINT_PERIOD = 10;
+    int SAVE_PERIOD = 10;
+    double SAVE_T_BEGIN = -1.0;
+    double SAVE_T_END = 1.0e300;
+    int VELPER_PERIOD = 0;
+    int REVERSE_STEP = 2147483647;
+    bool FRESH_START = true;
+    bool REWIND_RESULTS = true;
+    bool VELPER_PENDING = true;
+    bool STATE_LOADED = false;
+    double TARGET_TEMP = 0.0;
+    int OUTPUT_FORMAT = 0;
+    bool OUTPUT_TIME_PS = false;
+    bool STRESS_ON = false, TSTRESS_ON = false, STRESS_MAP = false;
+    double EMIN = 1.0e20;
+
+    // --- Units.
+    double LENGTH_UNIT = 0.0;
+    double MASS_UNIT = 0.0;
+    double ENERGY_UNIT = 0.0;
+    double BOLTZMANN_EV = 8.61732168e-5;
+
+    // --- Volumes (1-based, element 0 unused).
+    int N_VOLUMES = 0;
+    std::array<std::string, MAX_VOLUMES + 1> VOL_NAME{};
+    std::array<int, MAX_VOLUMES + 1> VOL_COUNT{};
+    std::vector<int> VOL_MEMBERS;
+    int VOLTEMP_VOLUME = 0;
+
+    // --- Process slices (always one process).
+    int N_PROCS = 1;
+    int PROC_RANK = 0;
+    int LOCAL_FIRST = 0, LOCAL_LAST = 0;
+
+    // --- Script reading and repetition.
+    std::string SCRIPT_FILE_NAME = "lat.txt";
+    std::vector<std::string> SCRIPT_RECORDS;  // the script, one record per line
+    int SCRIPT_NEXT_RECORD = 0;              // index of the next record to read
+    int CYCLE_COUNT = 0;
+    bool CYCLE_RECORDING = false;
+    int CYCLE_LINES = 0;
+
+    // --- Wall clock of the current run: year, month, day, UTC offset in
+    // minutes, hour, minute, second, millisecond.
+    std::array<int, 8> CLOCK_START{};
+    std::array<int, 8> CLOCK_END{};
+
+    // --- Calculator variables.
+    std::array<CalcVariable, N_CALC_VARIABLES> CALC_VARIABLES{};
+    int CALC_VARIABLE_COUNT = 0;
+};
+
+// Fixed mapping of an unordered type pair to its pair-parameter slot.
+inline int PAIR_SLOT(int t1, int t2) {
+    static constexpr int slot[4][4] = {{1, 2, 3, 4}, {2, 5, 6, 7}, {3, 6, 8, 9}, {4, 7, 9, 10}};
+    return slot[t1 - 1][t2 - 1];
+}
+
+}  // namespace zuro

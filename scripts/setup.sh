@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Shared by scripts/run and scripts/test: installs the Debian packages the
+# build needs (only those missing), then configures and builds with all cores.
+set -euo pipefail
+
+REPO_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build}"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
+          libfox-1.6-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
+          libavcodec-dev libavutil-dev libswscale-dev ${EXTRA_PACKAGES:-})
+
+install_missing_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_and_build() {
+    cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_EXTRA:-} >/dev/null
+    cmake --build "$BUILD_DIR" -j "$(nproc)"
+}

@@ -1,0 +1,42 @@
+// Small helpers shared by the test programs: temporary folders, files and
+// running a program with its standard input at end of file.
+#pragma once
+#include <string>
+
+namespace testsupport {
+
+// A fresh folder under /tmp, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+private:
+    std::string path_;
+};
+
+// Makes `dir` the working directory for the lifetime of the object.
+class ChangeDir {
+public:
+    explicit ChangeDir(const std::string& dir);
+    ~ChangeDir();
+private:
+    std::string old_;
+};
+
+void writeFile(const std::string& path, const std::string& text);
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+
+struct RunResult {
+    int status = -1;      // exit status, or -1 when the program did not exit normally
+    std::string output;   // standard output and standard error together
+};
+
+// Runs `program` with no arguments in `dir`, stdin from /dev/null.
+RunResult runIn(const std::string& dir, const std::string& program, int timeoutSeconds = 300);
+
+}  // namespace testsupport
