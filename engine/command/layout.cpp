@@ -126,7 +126,7 @@ std::string freeF64(double v) {
         significantDigits(v, 15, mant, e);
         if (e >= -1 && e <= 14) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.*f", 14 - e, v);
+            std::snprintf(buf, sizeof buf, "%#.*f", 14 - e, v);
             return rightAlign(buf, 19) + "     ";
         }
     }
@@ -144,7 +144,7 @@ std::string freeF32(float f) {
         significantDigits(v, 7, mant, e);
         if (e >= -1 && e <= 6) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.*f", 6 - e, v);
+            std::snprintf(buf, sizeof buf, "%#.*f", 6 - e, v);
             return rightAlign(buf, 11) + "    ";
         }
     }

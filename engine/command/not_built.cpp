@@ -18,7 +18,6 @@ void GENERATE(const std::string&, std::string&, int&) { ERR_MSG("gen: not availa
 void READ_FILE(const std::string&, std::string&, int&) { ERR_MSG("read: not available in this build"); }
 void DO_SET(const std::string&, std::string&, int&) { ERR_MSG("set: not available in this build"); }
 void DO_BOX(const std::string&, std::string&, int&) { ERR_MSG("box: not available in this build"); }
-void FREE_MEMORY() { ERR_MSG("mem_free: not available in this build"); }
 void SET_WALL(const std::string&, std::string&, int&) { ERR_MSG("wall: not available in this build"); }
 void SET_MASS(const std::string&, std::string&, int&) { ERR_MSG("mass: not available in this build"); }
 void SET_ZARIAD(const std::string&, std::string&, int&) { ERR_MSG("z: not available in this build"); }

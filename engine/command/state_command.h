@@ -35,6 +35,8 @@ struct CommandState {
     int N_SELECTED = 0;
     std::vector<double> CHARGE;
     std::vector<uint8_t> FIXED_ATOM;
+    std::vector<double> PARTICLE_ENERGY;
+    bool MEM_FREED = false;
 
     // --- Cell and box.
     double BOX_LX = 0.0, BOX_LY = 0.0, BOX_LZ = 0.0;

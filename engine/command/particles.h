@@ -1,0 +1,17 @@
+// The particle store: growable per-particle arrays, trimmed by "mem_free".
+#pragma once
+
+namespace zuro {
+
+// Makes room for n particles, keeping particles 1..N and their data.
+void ALLOC(int n);
+// "mem_free": trims the store to N particles.
+void FREE_MEMORY();
+// 1-based index in VOL_MEMBERS of the first particle of volume k.
+int GET_OFFSET(int k);
+// Brings every array sized by the particle count to the store's capacity.
+// Called whenever the capacity changes; any subsystem that keeps a
+// per-particle array adds it here, so no array ever lags behind N.
+void SYNC_PARTICLE_ARRAYS();
+
+}  // namespace zuro

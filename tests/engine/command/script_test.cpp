@@ -1,0 +1,179 @@
+#include "command/timers.h"
+#include "engine_fixture.h"
+
+using namespace zuro;
+using testsupport::readFile;
+using testsupport::runIn;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+const std::string ZERO_LINE = "         0         0   0.000E+00   0.000E+00   0.000E+00\n";
+
+int countOf(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+}  // namespace
+
+TEST(EngineBinary, EmptyFolderStopsWithoutWaiting) {
+    TempDir dir;
+    const auto r = runIn(dir.path(), ZURO_BINARY, 20);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(dir.file("error.txt")), " Can't open file: lat.txt" + std::string(73, ' ') + "\n");
+    EXPECT_EQ(readFile(dir.file("out_xyz.txt")), ZERO_LINE);
+    EXPECT_NE(r.output.find(" Read from file: lat.txt"), std::string::npos);
+    EXPECT_NE(r.output.find(" Press Enter key..."), std::string::npos);
+}
+
+TEST(EngineBinary, CrlfCycleAndMixedCaseFinish) {
+    TempDir dir;
+    writeFile(dir.file("lat.txt"), "n=0\r\ncycle 3\r\nn=n+1\r\nend\r\nFinish\r\n");
+    const auto r = runIn(dir.path(), ZURO_BINARY, 20);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(countOf(r.output, "n=n+1"), 3);
+    EXPECT_FALSE(testsupport::fileExists(dir.file("error.txt")));
+    EXPECT_TRUE(testsupport::fileExists(dir.file("zuro.xyz")));
+    EXPECT_TRUE(testsupport::fileExists(dir.file("zuro.v")));
+}
+
+class ScriptTest : public EngineTest {};
+
+TEST_F(ScriptTest, FatalMessagesOfTheLoop) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"end loop\n", " END: invalid operand"},
+        {"cycle 2\nend cycle ! note\n", " END: invalid operand"},
+        {"cycle 2\nend cycle more\n", " END: invalid operand"},
+        {"1abc\n", " Invalid command"},
+        {"#foo\n", " Invalid command"},
+        {"0\n", " Invalid command"},
+        {"cycle\n", " CYCLE: operand missing"},
+        {"group\n", " ERROR: GROUP - missing operand"},
+        {"x = 6\n", "  CALC: Variable not defined"},
+        {"cycle 2\ncycle 2\nend\nend\n", " CYCLE: nested cycle blocks are not allowed"},
+    };
+    for (const auto& [script, message] : cases) {
+        EXPECT_EQ(runScript(script), 1) << script;
+        std::string text = file("error.txt");
+        EXPECT_EQ(text, std::string(message) + "\n") << script;
+        EXPECT_EQ(file("out_xyz.txt"), ZERO_LINE);
+    }
+}
+
+TEST_F(ScriptTest, AcceptedEndForms) {
+    for (const char* script : {"cycle 2\nend cycle\n", "cycle 2\nend cycle!note\n", "end\n"}) {
+        EXPECT_EQ(runScript(script), 0) << script;
+    }
+}
+
+TEST_F(ScriptTest, RepetitionCounts) {
+    // n counts the passes; comment and blank lines inside the block still count as records.
+    const std::pair<const char*, double> cases[] = {
+        {"n=0\ncycle 3\n! note\n\nn=n+1\nend\n", 3},
+        {"n=0\ncycle 1\nn=n+1\nend\n", 1},
+        {"n=0\ncycle 0\nn=n+1\nend\n", 1},
+        {"n=0\ncycle -2\nn=n+1\nend\n", 1},
+        {"n=0\ncycle 2\nn=n+1\nend\ncycle 2\nn=n+10\nend\n", 22},
+    };
+    for (const auto& [script, expected] : cases) {
+        ASSERT_EQ(runScript(std::string(script) + "check=n\n"), 0) << script;
+        double n = -1;
+        for (int i = 0; i < G.CALC_VARIABLE_COUNT; ++i)
+            if (G.CALC_VARIABLES[static_cast<size_t>(i)].name == "n") n = G.CALC_VARIABLES[static_cast<size_t>(i)].value;
+        EXPECT_EQ(n, expected) << script;
+    }
+}
+
+TEST_F(ScriptTest, LinesAreCutAfterColumn80AndLowerCased) {
+    // Column 81 on is ignored: the junk would otherwise be an invalid token.
+    std::string line = "a=1" + std::string(77, ' ') + "junk here";
+    EXPECT_EQ(runScript(line + "\nB=A+1 ! comment\n   ! note\n\n"), 0);
+    EXPECT_EQ(G.CALC_VARIABLES[1].name, "b");
+    EXPECT_EQ(G.CALC_VARIABLES[1].value, 2);
+    // Echo: every record, 80 columns wide, as read.
+    EXPECT_NE(consoleText().find("B=A+1 ! comment" + std::string(65, ' ') + "\n"), std::string::npos);
+    const std::string exact80 = "c=" + std::string(77, '1') + "2";
+    ASSERT_EQ(exact80.size(), 80u);
+    EXPECT_EQ(runScript(exact80 + "9\n"), 0);
+    EXPECT_EQ(G.CALC_VARIABLES[0].value, std::stod(exact80.substr(2)));
+}
+
+TEST_F(ScriptTest, CalculatorStatementsUseTheFirstTokenOnly) {
+    EXPECT_EQ(runScript("a=5\na = 7\n"), 0);
+    EXPECT_EQ(G.CALC_VARIABLES[0].value, 5);
+}
+
+TEST_F(ScriptTest, CommandsNotYetBuiltSaySo) {
+    EXPECT_EQ(runScript("run 10\n"), 1);
+    EXPECT_EQ(file("error.txt"), " run: not available in this build\n");
+}
+
+TEST_F(ScriptTest, EndOfScriptFinishes) {
+    EXPECT_EQ(runScript("a=1\n"), 0);
+    EXPECT_EQ(file("zuro.xyz"), "            0\ntime 0.0000000000E+00 = 0.0000000000E+00 s\n");
+    EXPECT_EQ(file("zuro.v"), "   0.000000000000000E+000\n");
+}
+
+TEST_F(ScriptTest, ScriptNameIsFoundIgnoringCase) {
+    testsupport::writeFile(dir_.file("LAT.TXT"), "a=3\nfinish\n");
+    EXPECT_EQ(RUN_ENGINE(), 0);
+    EXPECT_EQ(G.CALC_VARIABLES[0].value, 3);
+}
+
+TEST_F(ScriptTest, CommandIdsFollowTheTable) {
+    EXPECT_EQ(GET_COMMAND_ID("finish", 6), 1);
+    EXPECT_EQ(GET_COMMAND_ID("calc_cond", 9), 101);
+    EXPECT_EQ(GET_COMMAND_ID("calc_cond_heat_source", 21), 103);
+    EXPECT_EQ(GET_COMMAND_ID("calc_cond_heat", 14), 104);
+    EXPECT_EQ(GET_COMMAND_ID("q", 1), 63);
+    EXPECT_EQ(GET_COMMAND_ID("0", 1), 105);
+    EXPECT_EQ(GET_COMMAND_ID("1abc", 4), 0);
+    EXPECT_EQ(GET_COMMAND_ID("zz=1", 4), 7777);
+}
+
+namespace {
+ClockRecord fakeNow;
+ClockRecord fakeClock() { return fakeNow; }
+}  // namespace
+
+class TimerTest : public EngineTest {
+protected:
+    void TearDown() override {
+        SET_CLOCK_SOURCE(nullptr);
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(TimerTest, ElapsedTimeAcrossMidnightAndMonthEnds) {
+    SET_CLOCK_SOURCE(fakeClock);
+    struct Case {
+        ClockRecord start, end;
+        const char* total;
+        const char* parts;
+    } cases[] = {
+        {{2026, 12, 10, 60, 23, 59, 59, 900}, {2026, 12, 11, 60, 0, 0, 0, 100}, "  0.2000000    ", "0 days"},
+        {{2026, 1, 31, 0, 23, 59, 59, 900}, {2026, 2, 1, 0, 0, 0, 0, 100}, "  0.2000000    ", "0 days"},
+        {{2026, 12, 31, 0, 23, 0, 0, 0}, {2027, 1, 2, 0, 1, 30, 15, 0}, "   95415.00    ", "1 days           2 hours"},
+        {{2026, 3, 29, 60, 1, 0, 0, 0}, {2026, 3, 29, 120, 3, 0, 0, 0}, "   3600.000    ", "1 hours"},
+    };
+    for (const auto& c : cases) {
+        fakeNow = c.start;
+        START_CLOCK();
+        fakeNow = c.end;
+        TIMETOFILE();
+        const std::string text = file("timer.txt");
+        EXPECT_NE(text.find(" Time of execution = " + std::string(c.total) + " sec\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.parts), std::string::npos) << text;
+    }
+}
+
+TEST_F(TimerTest, TimerFileLayout) {
+    SET_CLOCK_SOURCE(fakeClock);
+    fakeNow = {2026, 12, 13, 60, 10, 52, 30, 123};
+    START_CLOCK();
+    TIMETOFILE();
+    EXPECT_EQ(file("timer.txt"),
+              " 13.12.2026   10::52:30.123\n \n Time of execution =   0.0000000E+00 sec\n"
+              "            0 days           0 hours           0 minutes           0 seconds\n");
+}

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "command/layout.h"
-TEST(Smoke, Builds) { EXPECT_EQ(zuro::fmtI(3, 7), "  7"); }

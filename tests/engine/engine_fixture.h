@@ -1,0 +1,56 @@
+// Every engine test starts from the engine's start-up state in an empty
+// folder of its own, with the console captured and its input at end of file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/script.h"
+#include "support/test_support.h"
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cd_ = std::make_unique<testsupport::ChangeDir>(dir_.path());
+        zuro::SET_DEFAULTS();
+        zuro::SET_CONSOLE(&console_, &input_);
+    }
+    void TearDown() override {
+        zuro::SET_CONSOLE(nullptr, nullptr);
+        cd_.reset();
+    }
+
+    // Runs `fn`, which must end the engine through the fatal path; returns
+    // the line written to "error.txt" without its line end.
+    std::string fatalMessage(const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (const zuro::EngineExit& e) {
+            EXPECT_EQ(e.status, 1);
+            std::string text = testsupport::readFile(dir_.file("error.txt"));
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            return text;
+        }
+        ADD_FAILURE() << "expected the engine to stop";
+        return std::string();
+    }
+
+    // Writes `script` as "lat.txt" and runs the engine in-process.
+    int runScript(const std::string& script) {
+        testsupport::writeFile(dir_.file("lat.txt"), script);
+        return zuro::RUN_ENGINE();
+    }
+
+    std::string file(const std::string& name) const { return testsupport::readFile(dir_.file(name)); }
+    std::string consoleText() const { return console_.str(); }
+
+    testsupport::TempDir dir_;
+    std::ostringstream console_;
+    std::istringstream input_;
+    std::unique_ptr<testsupport::ChangeDir> cd_;
+};
