@@ -43,6 +43,8 @@ std::string nextDataLine(bool echoRecord, const char* endOfScript) {
     }
 }
 
+const char* const GROUP_SCRIPT_ENDS = "ERROR: GROUP - the script ends before the particle lines";
+
 std::string typeRangeText() { return "type must be 1 to " + std::to_string(MAX_TYPES); }
 
 // Reads up to three calculator operands; a missing one repeats the one before.
@@ -86,11 +88,15 @@ void addParticle(int type, double x, double y, double z) {
 }
 
 void GROUPE(int count, const std::string&, std::string&, int&) {
+    // A count beyond the lines left in the script can never be filled; it is
+    // refused before room is made for it.
+    const long long linesLeft = static_cast<long long>(G.SCRIPT_RECORDS.size()) - G.SCRIPT_NEXT_RECORD;
+    if (count > linesLeft) ERR_MSG(GROUP_SCRIPT_ENDS);
     ALLOC(particlesAfterAdding(count));
     SELECT_NONE();
     const int first = G.NEXT_PARTICLE;
     for (int k = 0; k < count; ++k) {
-        const std::string data = nextDataLine(true, "ERROR: GROUP - the script ends before the particle lines");
+        const std::string data = nextDataLine(true, GROUP_SCRIPT_ENDS);
         int cursor = 1;
         std::string token;
         GET_TOKEN(data, token, cursor);

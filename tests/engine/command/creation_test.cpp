@@ -149,6 +149,7 @@ TEST_F(CreationTest, BadOperands) {
         {"group 1\n5 0 0 0\n", "ERROR: GROUP - type must be 1 to 4"},
         {"group 1\n0 0 0 0\n", "ERROR: GROUP - type must be 1 to 4"},
         {"group 2\n1 0 0 0\n", "ERROR: GROUP - the script ends before the particle lines"},
+        {"group 2000000000\n1 0 0 0\n", "ERROR: GROUP - the script ends before the particle lines"},
         {"gen 1 1\n", "ERROR in GEN: missing operand"},
         {"box 5\ngen\n1 0 0\n0 1 0\n0 0 1\n", "ERROR in GEN: missing operands. Must be: GEN nx ny nz"},
         {"gen 1 1 1\n1 0 0\n0 1\n0 0 1\n", "ERROR in GEN: missing vector"},
