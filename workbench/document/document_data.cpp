@@ -20,7 +20,7 @@ DocumentData::DocumentData() {
     cellVectorsFromParameters();
     for (DoubleArray* a : {&atomX, &atomY, &atomZ, &unitX, &unitY, &unitZ, &liveTime, &liveEnergy, &liveTemperature})
         a->setSize(100);
-    for (IntArray* a : {&atomTypes, &atomSelected, &atomTags, &unitTypes, &bondFirst, &bondSecond}) a->setSize(100);
+    for (IntArray* a : {&atomTypes, &atomSelected, &atomTags, &unitTypes, &unitCellTags, &bondFirst, &bondSecond}) a->setSize(100);
     for (DoubleArray* a : {&asymX, &asymY, &asymZ}) a->setSize(20);
     asymTypes.setSize(20);
     if (appGlobals != nullptr) elementColors = appGlobals->elementColorTable;

@@ -186,6 +186,7 @@ struct DocumentData {
     int32_t unitCount = 0;
     DoubleArray unitX, unitY, unitZ;
     IntArray unitTypes;
+    IntArray unitCellTags;  // builder marks of the unit-cell atoms
     std::array<std::string, MAX_TYPES> unitTypeNames;
     int32_t superCellN1 = 1, superCellN2 = 1, superCellN3 = 1;
     int32_t symopCount = 0;
@@ -327,6 +328,7 @@ struct DocumentData {
     CslSettings cslSettings;
     uint8_t interfaceLabels = 0;
     OpenDialogFlags openDialogFlags;
+    uint8_t pasteCheckSuspended = 1;  // the Paste item's state is not recomputed
 
     // --- Types and elements
     int typeCount() const;
