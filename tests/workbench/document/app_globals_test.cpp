@@ -140,6 +140,9 @@ TEST(ReferenceData, LoadsTheProgramFolderOfTheBuild) {
     ASSERT_TRUE(globals.loadReferenceData(folder, &error)) << error;
     EXPECT_EQ(globals.elements[globals.elementIndexBySymbol("Si")].value1, 14.0);
     EXPECT_EQ(globals.findSpaceGroupNumber("P1"), 1);
+    EXPECT_EQ(globals.findSpaceGroupNumber("p21/c"), 14);
+    EXPECT_EQ(globals.spaceGroupSymbol(14, ""), globals.spaceGroupSymbols[globals.firstSpaceGroupRow(14)]);
+    EXPECT_GE(globals.listSpaceGroupSettings(14), 1);
 }
 
 TEST(ReferenceData, AcceptsCrlfLineEnds) {
