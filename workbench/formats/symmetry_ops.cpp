@@ -1,5 +1,6 @@
 #include "formats/symmetry_ops.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <istream>
 
-namespace tavrel {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -87,8 +87,8 @@ std::optional<SymopComponent> parseSymopComponent(std::string_view text) {
     return c;
 }
 
-bool parseSymop(SymmetryOps& ops, int n, std::string_view line) {
-    if (n < 0 || n >= MAX_SYMMETRY_OPS) return false;
+bool parseSymop(DocumentData& doc, int n, std::string_view line) {
+    if (n < 0 || n >= MAX_SYMOPS) return false;
     const size_t first = line.find(',');
     if (first == std::string_view::npos) return false;
     const size_t second = line.find(',', first + 1);
@@ -108,10 +108,10 @@ bool parseSymop(SymmetryOps& ops, int n, std::string_view line) {
                      + c[0].cz * (c[1].cx * c[2].cy - c[1].cy * c[2].cx);
     if (std::fabs(std::fabs(det) - 1.0) > 1e-9) return false;
     for (int j = 0; j < 3; ++j) {
-        ops.symopRotation[n][j] = c[j].cx;
-        ops.symopRotation[n][3 + j] = c[j].cy;
-        ops.symopRotation[n][6 + j] = c[j].cz;
-        ops.symopTranslation[n][j] = c[j].t;
+        doc.symopRotation[n][j] = c[j].cx;
+        doc.symopRotation[n][3 + j] = c[j].cy;
+        doc.symopRotation[n][6 + j] = c[j].cz;
+        doc.symopTranslation[n][j] = c[j].t;
     }
     return true;
 }
@@ -125,10 +125,10 @@ std::string spaceGroupKey(int number, std::string_view settingCode) {
     return key;
 }
 
-SymopReadResult readSymops(std::istream& in, std::string_view key, SymmetryOps& ops,
+SymopReadResult readSymops(DocumentData& doc, std::istream& in, std::string_view key,
                            std::string_view fileName) {
     using Status = SymopReadResult::Status;
-    ops.symopCount = 0;
+    doc.symopCount = 0;
     const std::string_view wanted = trim(key);
     if (wanted.empty()) return {Status::KeyMissing, ""};
     std::string line;
@@ -147,39 +147,38 @@ SymopReadResult readSymops(std::istream& in, std::string_view key, SymmetryOps& 
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
         if (!line.empty() && isDigit(line.front())) break;  // the next key
         if (trim(line).empty()) continue;
-        if (count == MAX_SYMMETRY_OPS) {
-            ops.symopCount = 0;
-            return {Status::Refused, "More than " + std::to_string(MAX_SYMMETRY_OPS) +
+        if (count == MAX_SYMOPS) {
+            doc.symopCount = 0;
+            return {Status::Refused, "More than " + std::to_string(MAX_SYMOPS) +
                                          " symmetry operators under " + std::string(wanted) +
                                          " in " + std::string(fileName)};
         }
-        if (!parseSymop(ops, count, line)) {
-            ops.symopCount = 0;
+        if (!parseSymop(doc, count, line)) {
+            doc.symopCount = 0;
             return {Status::Refused, "Invalid symmetry operator in " + std::string(fileName) +
                                          ", line " + std::to_string(lineNumber) + ": \"" +
                                          line + "\""};
         }
         ++count;
     }
-    ops.symopCount = count;
+    doc.symopCount = count;
     return {Status::Read, ""};
 }
 
-SymopReadResult readSymops(const std::string& programFolder, std::string_view key,
-                           SymmetryOps& ops) {
-    ops.symopCount = 0;
+SymopReadResult readSymops(DocumentData& doc, const std::string& programFolder, std::string_view key) {
+    doc.symopCount = 0;
     std::ifstream in(std::filesystem::path(programFolder) / "symop1.dat");
     if (!in) {
         static const char* const message = "Can't open symop1.dat file";
         std::fprintf(stderr, "%s\n", message);
         return {SymopReadResult::Status::FileMissing, message};
     }
-    return readSymops(in, key, ops, "symop1.dat");
+    return readSymops(doc, in, key, "symop1.dat");
 }
 
-std::array<double, 3> applySymop(const SymmetryOps& ops, int n, const std::array<double, 3>& u) {
-    const auto& r = ops.symopRotation[n];
-    const auto& t = ops.symopTranslation[n];
+std::array<double, 3> applySymop(const DocumentData& doc, int n, const std::array<double, 3>& u) {
+    const auto& r = doc.symopRotation[n];
+    const auto& t = doc.symopTranslation[n];
     std::array<double, 3> out{};
     for (int j = 0; j < 3; ++j)
         out[j] = r[j] * u[0] + r[3 + j] * u[1] + r[6 + j] * u[2] + t[j];
@@ -203,23 +202,8 @@ bool sameSite(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return true;
 }
 
-void FractionalAtoms::clear() {
-    x.clear();
-    y.clear();
-    z.clear();
-    types.clear();
-    typeNames.fill(std::string());
-}
-
-void FractionalAtoms::append(double u, double v, double w, int type) {
-    x.push_back(u);
-    y.push_back(v);
-    z.push_back(w);
-    types.push_back(type);
-}
-
-int speciesIndex(std::array<std::string, MAX_SPECIES>& names, const std::string& name) {
-    for (int k = 0; k < MAX_SPECIES; ++k) {
+int speciesIndex(std::array<std::string, MAX_TYPES>& names, const std::string& name) {
+    for (int k = 0; k < MAX_TYPES; ++k) {
         if (names[k].empty()) {
             names[k] = name;
             return k + 1;
@@ -229,37 +213,43 @@ int speciesIndex(std::array<std::string, MAX_SPECIES>& names, const std::string&
     return 0;
 }
 
-std::string expandAsymmetricCell(const FractionalAtoms& asym, const SymmetryOps& ops,
-                                 FractionalAtoms& unit, bool reduceAndMerge) {
-    unit.clear();
-    const int opCount = std::max(0, std::min(ops.symopCount, MAX_SYMMETRY_OPS));
-    for (int i = 0; i < asym.count(); ++i) {
-        const int type = i < static_cast<int>(asym.types.size()) ? asym.types[i] : 0;
-        if (type < 1 || type > MAX_SPECIES || asym.typeNames[type - 1].empty()) {
-            unit.clear();
+std::string expandAsymmetricCell(DocumentData& doc, bool reduceAndMerge) {
+    doc.unitCount = 0;
+    doc.unitTypeNames.fill(std::string());
+    const int opCount = std::clamp(doc.symopCount, 0, MAX_SYMOPS);
+    const int asymCount = std::clamp<int>(doc.asymCount, 0,
+        std::min({doc.asymX.size(), doc.asymY.size(), doc.asymZ.size(), doc.asymTypes.size()}));
+    int count = 0;
+    for (int i = 0; i < asymCount; ++i) {
+        const int type = doc.asymTypes[i];
+        if (type < 1 || type > MAX_TYPES || doc.asymTypeNames[type - 1].empty()) {
+            doc.unitTypeNames.fill(std::string());
             return "Atom " + std::to_string(i + 1) + " of the asymmetric cell has no species";
         }
-        const std::string& species = asym.typeNames[type - 1];
-        const std::array<double, 3> u{asym.x[i], asym.y[i], asym.z[i]};
+        const std::string& species = doc.asymTypeNames[type - 1];
+        const std::array<double, 3> u{doc.asymX[i], doc.asymY[i], doc.asymZ[i]};
         for (int n = 0; n < opCount; ++n) {
-            std::array<double, 3> image = applySymop(ops, n, u);
+            std::array<double, 3> image = applySymop(doc, n, u);
             if (reduceAndMerge) {
                 for (double& c : image) c = reduceFraction(c);
                 bool duplicate = false;
-                for (int m = 0; m < unit.count() && !duplicate; ++m) {
-                    duplicate = unit.typeNames[unit.types[m] - 1] == species &&
-                                sameSite(image, {unit.x[m], unit.y[m], unit.z[m]});
+                for (int m = 0; m < count && !duplicate; ++m) {
+                    duplicate = doc.unitTypeNames[doc.unitTypes[m] - 1] == species &&
+                                sameSite(image, {doc.unitX[m], doc.unitY[m], doc.unitZ[m]});
                 }
                 if (duplicate) continue;
             }
             for (double& c : image)
                 if (std::fabs(c) < COORDINATE_ZERO) c = 0.0;
+            doc.unitX.setAtGrow(count, image[0]);
+            doc.unitY.setAtGrow(count, image[1]);
+            doc.unitZ.setAtGrow(count, image[2]);
             // The unit cell holds no more species than the asymmetric cell
             // names, so a slot is always free.
-            unit.append(image[0], image[1], image[2], speciesIndex(unit.typeNames, species));
+            doc.unitTypes.setAtGrow(count, speciesIndex(doc.unitTypeNames, species));
+            ++count;
         }
     }
+    doc.unitCount = count;
     return {};
 }
-
-}  // namespace tavrel

@@ -1,31 +1,22 @@
 // Symmetry operators of a space-group setting ("symop1.dat"), their parser,
-// and the expansion of an asymmetric cell into the atoms of one unit cell.
-// FOX-free: the document, the importers and the crystal builder call these.
+// and the expansion of the document's asymmetric cell into the atoms of one
+// unit cell. FOX-free: the importers and the crystal builder call these on
+// the document's operator table (symopCount, symopRotation, symopTranslation)
+// and its asymmetric and unit cells.
 #pragma once
 #include <array>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace tavrel {
+#include "document/document_data.h"
 
-inline constexpr int MAX_SYMMETRY_OPS = 200;
-inline constexpr int MAX_SPECIES = 10;
 // Two images closer than this in every fractional coordinate (measured
 // across the cell boundary too) are one atom.
 inline constexpr double SITE_MERGE_TOLERANCE = 0.001;
 // Coordinates smaller than this in magnitude are stored as exactly 0.
 inline constexpr double COORDINATE_ZERO = 1e-7;
-
-// The operators of one setting. Operator n maps fractional (u0, u1, u2) to
-// u'j = sum_i symopRotation[n][3*i + j] * ui + symopTranslation[n][j].
-struct SymmetryOps {
-    int symopCount = 0;
-    std::array<std::array<double, 9>, MAX_SYMMETRY_OPS> symopRotation{};
-    std::array<std::array<double, 3>, MAX_SYMMETRY_OPS> symopTranslation{};
-};
 
 // One component of an operator line such as "-x+1/2": the coefficients of
 // x, y and z and the constant.
@@ -39,10 +30,10 @@ struct SymopComponent {
 // gives nullopt.
 std::optional<SymopComponent> parseSymopComponent(std::string_view text);
 
-// Parses a whole operator line "new x,new y,new z" into entry n of `ops`.
-// False (entry n untouched) when the line does not hold exactly three valid
-// components or the rotation is not invertible.
-bool parseSymop(SymmetryOps& ops, int n, std::string_view line);
+// Parses a whole operator line "new x,new y,new z" into operator n of the
+// document's table. False (operator n untouched) when the line does not hold
+// exactly three valid components or the rotation is not invertible.
+bool parseSymop(DocumentData& doc, int n, std::string_view line);
 
 // The key of a setting in the space-group tables and "symop1.dat": the group
 // number, followed by ":" and the setting code when the code is not empty.
@@ -55,19 +46,18 @@ struct SymopReadResult {
     bool ok() const { return status == Status::Read; }
 };
 
-// Fills `ops` with the operators listed under `key` in "symop1.dat" of the
-// program folder. The count is 0 unless the whole block was read: a missing
-// file ("Can't open symop1.dat file", also written to standard error), a key
-// the file lacks, a malformed operator line (shown in the message) or more
-// operators than the table holds all leave no operator.
-SymopReadResult readSymops(const std::string& programFolder, std::string_view key,
-                           SymmetryOps& ops);
+// Fills the document's operator table with the operators listed under `key`
+// in "symop1.dat" of the program folder. The count is 0 unless the whole
+// block was read: a missing file ("Can't open symop1.dat file", also written
+// to standard error), a key the file lacks, a malformed operator line (shown
+// in the message) or more operators than the table holds all leave none.
+SymopReadResult readSymops(DocumentData& doc, const std::string& programFolder, std::string_view key);
 // The same on an open stream; `fileName` names it in messages.
-SymopReadResult readSymops(std::istream& in, std::string_view key, SymmetryOps& ops,
+SymopReadResult readSymops(DocumentData& doc, std::istream& in, std::string_view key,
                            std::string_view fileName = "symop1.dat");
 
 // Operator n applied to fractional coordinates, without any reduction.
-std::array<double, 3> applySymop(const SymmetryOps& ops, int n, const std::array<double, 3>& u);
+std::array<double, 3> applySymop(const DocumentData& doc, int n, const std::array<double, 3>& u);
 
 // A fractional coordinate brought into [0, 1).
 double reduceFraction(double u);
@@ -76,29 +66,16 @@ double reduceFraction(double u);
 // coordinates, counting distances across the cell boundary (both reduced).
 bool sameSite(const std::array<double, 3>& a, const std::array<double, 3>& b);
 
-// A list of atoms in fractional coordinates with their species: types[i] is
-// 1-based into typeNames, whose leading non-empty entries are in use.
-struct FractionalAtoms {
-    std::vector<double> x, y, z;
-    std::vector<int> types;
-    std::array<std::string, MAX_SPECIES> typeNames;
-    int count() const { return static_cast<int>(x.size()); }
-    void clear();
-    void append(double u, double v, double w, int type);
-};
-
 // 1-based index of `name` among the leading names of `names`; the name is
 // stored in the first empty slot when it is not there yet. 0 when all slots
 // are taken by other names.
-int speciesIndex(std::array<std::string, MAX_SPECIES>& names, const std::string& name);
+int speciesIndex(std::array<std::string, MAX_TYPES>& names, const std::string& name);
 
-// Applies every operator to every atom of `asym`, in that order, into `unit`
-// (overwritten). With `reduceAndMerge` (every group but P1 in the builder)
-// the images are brought into [0, 1) and an image of the same species at the
-// site of an earlier one is dropped. Unit-cell species are numbered in the
-// order the expansion meets them. Returns an empty text, or what was wrong
-// (an atom whose species is not in the list), in which case `unit` is empty.
-std::string expandAsymmetricCell(const FractionalAtoms& asym, const SymmetryOps& ops,
-                                 FractionalAtoms& unit, bool reduceAndMerge = true);
-
-}  // namespace tavrel
+// Applies every operator to every asymmetric-cell atom, in that order, into
+// the unit cell (overwritten). With `reduceAndMerge` (every group but P1 in
+// the builder) the images are brought into [0, 1) and an image of the same
+// species at the site of an earlier one is dropped. Unit-cell species are
+// numbered in the order the expansion meets them. Returns an empty text, or
+// what was wrong (an atom whose species is not in the list), in which case
+// the unit cell is left empty.
+std::string expandAsymmetricCell(DocumentData& doc, bool reduceAndMerge = true);

@@ -1,20 +1,17 @@
-// The shipped space-group tables: "ItTable.dat", "spacegrpname.dat" and their
-// agreement with "symop1.dat". The lookups are exercised through a small
-// reader that follows the program's row layout.
+// The shipped space-group tables ("ItTable.dat", "spacegrpname.dat") as the
+// program loads them, their lookups, their agreement with "symop1.dat", and
+// the generator that writes all three from spglib.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "document/app_globals.h"
 #include "formats/symmetry_ops.h"
 #include "support/test_support.h"
-
-using namespace tavrel;
 
 namespace {
 
@@ -33,191 +30,134 @@ std::vector<std::string> lines(const std::string& name) {
     return out;
 }
 
-bool sameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+int keyNumber(const std::string& key) { return std::atoi(key.c_str()); }
 
-// The space-group rows as the program reads them.
-struct Tables {
-    std::vector<std::string> keys, symbols, alt1, alt2;
-
-    Tables() {
-        const auto rows = lines("ItTable.dat");
-        for (size_t j = 0; j < rows.size(); ++j) {
-            const std::string line = trimmed(rows[j]);
-            const auto blank = line.find(' ');
-            keys.push_back(line.substr(0, blank));
-            std::string rest = blank == std::string::npos ? "" : trimmed(line.substr(blank));
-            const auto end = rest.find(' ');
-            const std::string symbolPart = rest.substr(0, end);
-            symbols.push_back(symbolPart.substr(0, symbolPart.find(':')));
-            std::string a1, a2;
-            if (j >= 2 && j <= 106) {
-                std::string text = end == std::string::npos ? symbolPart : rest.substr(end);
-                const auto eq = text.find('=');
-                std::string after = eq == std::string::npos ? text : text.substr(eq + 1);
-                a1 = trimmed(after).substr(0, trimmed(after).find(' '));
-                if (eq != std::string::npos) {
-                    const auto eq2 = after.find('=');
-                    if (eq2 != std::string::npos) a2 = trimmed(after.substr(eq2 + 1));
-                }
-            }
-            alt1.push_back(a1);
-            alt2.push_back(a2);
-        }
+class ShippedSpaceGroupTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(globals.loadReferenceData(PROGRAM_DIR, &error)) << error;
     }
-    static int number(const std::string& key) { return std::atoi(key.c_str()); }
-    int firstRow(int n) const {
-        for (size_t j = 0; j < keys.size(); ++j)
-            if (number(keys[j]) == n) return static_cast<int>(j);
-        return static_cast<int>(keys.size());
+    std::vector<std::string> settings(int n) {
+        const int count = globals.listSpaceGroupSettings(n);
+        return {globals.settingsList.begin(), globals.settingsList.begin() + count};
     }
-    std::vector<std::string> settings(int n) const {
-        std::vector<std::string> out;
-        for (size_t j = firstRow(n); j < keys.size() && number(keys[j]) == n; ++j) {
-            const auto colon = keys[j].find(':');
-            out.push_back(colon == std::string::npos ? "None" : keys[j].substr(colon + 1));
-        }
-        return out;
-    }
-    int findRow(const std::string& symbol) const {
-        for (size_t j = 0; j < symbols.size(); ++j)
-            if (sameText(symbols[j], symbol)) return static_cast<int>(j);
-        for (size_t j = 0; j < 107 && j < keys.size(); ++j)
-            if (sameText(alt1[j], symbol) || sameText(alt2[j], symbol)) return static_cast<int>(j);
-        return -1;
-    }
-    int findNumber(const std::string& symbol) const {
-        const int row = findRow(symbol);
-        return row < 0 ? -1 : number(keys[row]);
-    }
-    std::string findSetting(const std::string& symbol) const {
-        const int row = findRow(symbol);
-        if (row < 0) return "None";
-        const auto colon = keys[row].find(':');
-        return colon == std::string::npos ? "None" : keys[row].substr(colon + 1);
-    }
-    std::string symbol(int n, const std::string& code) const {
-        const std::string key = spaceGroupKey(n, code);
-        for (size_t j = 0; j < keys.size(); ++j)
-            if (keys[j] == key) return symbols[j];
-        return symbols[firstRow(n)];
-    }
+    AppGlobals globals;
 };
 
 }  // namespace
 
-TEST(SpaceGroupTables, RowsInGroupOrderWithTheCrystalSystemRanges) {
-    const Tables t;
-    ASSERT_EQ(t.keys.size(), 530u);
-    for (size_t j = 1; j < t.keys.size(); ++j)
-        EXPECT_LE(Tables::number(t.keys[j - 1]), Tables::number(t.keys[j])) << j;
-    for (int n = 1; n <= 230; ++n) EXPECT_LT(t.firstRow(n), 530) << n;
+TEST_F(ShippedSpaceGroupTables, RowsInGroupOrderWithTheCrystalSystemRanges) {
+    EXPECT_EQ(lines("ItTable.dat").size(), 530u);
+    for (int j = 1; j < SPACE_GROUP_ROWS; ++j)
+        EXPECT_LE(keyNumber(globals.spaceGroupKeys[j - 1]), keyNumber(globals.spaceGroupKeys[j])) << j;
+    for (int n = 1; n <= 230; ++n) EXPECT_LT(globals.firstSpaceGroupRow(n), SPACE_GROUP_ROWS) << n;
     // First and last rows of each crystal system.
     const std::pair<int, int> ranges[] = {{0, 1}, {2, 3}, {106, 15}, {107, 16}, {347, 74},
                                           {348, 75}, {428, 142}, {429, 143}, {460, 167},
                                           {461, 168}, {487, 194}, {488, 195}, {529, 230}};
-    for (auto [row, number] : ranges) EXPECT_EQ(Tables::number(t.keys[row]), number) << row;
-    for (size_t j = 0; j < t.keys.size(); ++j) {
-        EXPECT_EQ(t.symbols[j].find(' '), std::string::npos) << j;
-        EXPECT_FALSE(t.symbols[j].empty()) << j;
-        EXPECT_LE(t.settings(Tables::number(t.keys[j])).size(), 20u);
+    for (auto [row, number] : ranges) EXPECT_EQ(keyNumber(globals.spaceGroupKeys[row]), number) << row;
+    for (int j = 0; j < SPACE_GROUP_ROWS; ++j) {
+        EXPECT_FALSE(globals.spaceGroupSymbols[j].empty()) << j;
+        EXPECT_EQ(globals.spaceGroupSymbols[j].find(' '), std::string::npos) << j;
     }
 }
 
-TEST(SpaceGroupTables, OnlyMonoclinicRowsCarryAlternatives) {
+TEST_F(ShippedSpaceGroupTables, OnlyMonoclinicRowsCarryAlternatives) {
     const auto rows = lines("ItTable.dat");
-    const Tables t;
-    for (size_t j = 0; j < rows.size(); ++j) {
+    for (int j = 0; j < SPACE_GROUP_ROWS; ++j) {
         const bool monoclinic = j >= 2 && j <= 106;
         EXPECT_EQ(rows[j].find('=') != std::string::npos, monoclinic) << rows[j];
         if (monoclinic) {
-            EXPECT_FALSE(t.alt1[j].empty()) << rows[j];
-            EXPECT_NE(t.keys[j].find(':'), std::string::npos) << rows[j];
+            EXPECT_FALSE(globals.alternativeSymbols1[j].empty()) << rows[j];
+            EXPECT_NE(globals.spaceGroupKeys[j].find(':'), std::string::npos) << rows[j];
         }
     }
     // The full symbol first, the setting's own short symbol second.
-    EXPECT_EQ(t.keys[81], "14:b2");
-    EXPECT_EQ(t.alt1[81], "P121/n1");
-    EXPECT_EQ(t.alt2[81], "P21/n");
+    EXPECT_EQ(globals.spaceGroupKeys[81], "14:b2");
+    EXPECT_EQ(globals.alternativeSymbols1[81], "P121/n1");
+    EXPECT_EQ(globals.alternativeSymbols2[81], "P21/n");
+    std::string code = "b2";
+    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(14, code), "P21/n");
+    EXPECT_EQ(code, "P121/n1");
+    code = "b1";
+    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(14, code), "");
+    EXPECT_EQ(code, "P121/c1");
 }
 
-TEST(SpaceGroupTables, GroupNames) {
+TEST_F(ShippedSpaceGroupTables, GroupNamesLeadBackToTheirGroups) {
     const auto names = lines("spacegrpname.dat");
     ASSERT_EQ(names.size(), 230u);
-    EXPECT_EQ(trimmed(names[0]), "'P 1'");
-    EXPECT_EQ(trimmed(names[13]), "'P 21/c'");
-    EXPECT_EQ(trimmed(names[61]), "'P n m a'");
-    EXPECT_EQ(trimmed(names[226]), "'F d -3 m'");
-    // A name, stripped of quotes and blanks as the importers do, finds its group.
-    const Tables t;
+    EXPECT_EQ(globals.spaceGroupNames[0], "'P 1'");
+    EXPECT_EQ(globals.spaceGroupNames[13], "'P 21/c'");
+    EXPECT_EQ(globals.spaceGroupNames[61], "'P n m a'");
+    EXPECT_EQ(globals.spaceGroupNames[226], "'F d -3 m'");
+    // Stripped of quotes and blanks, as the importers do, a name finds its group.
     for (int n = 1; n <= 230; ++n) {
         std::string compact;
-        for (char c : names[n - 1])
-            if (c != '\'' && c != ' ' && c != '\r') compact += c;
-        EXPECT_EQ(t.findNumber(compact), n) << names[n - 1];
+        for (char c : globals.spaceGroupNames[n - 1])
+            if (c != '\'' && c != ' ') compact += c;
+        EXPECT_EQ(globals.findSpaceGroupNumber(compact), n) << globals.spaceGroupNames[n - 1];
     }
 }
 
-TEST(SpaceGroupTables, LookupsBySymbolNumberAndSetting) {
-    const Tables t;
-    EXPECT_EQ(t.settings(227), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(t.settings(62), (std::vector<std::string>{"None", "ba-c", "cab", "-cba", "bca", "a-cb"}));
-    EXPECT_EQ(t.settings(166), (std::vector<std::string>{"H", "R"}));
-    EXPECT_EQ(t.settings(230), (std::vector<std::string>{"None"}));
-    EXPECT_EQ(t.settings(14).size(), 9u);
+TEST_F(ShippedSpaceGroupTables, LookupsBySymbolNumberAndSetting) {
+    EXPECT_EQ(settings(227), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(settings(62), (std::vector<std::string>{"None", "ba-c", "cab", "-cba", "bca", "a-cb"}));
+    EXPECT_EQ(settings(166), (std::vector<std::string>{"H", "R"}));
+    EXPECT_EQ(settings(230), (std::vector<std::string>{"None"}));
+    EXPECT_EQ(settings(14).size(), 9u);
 
     struct Case { const char* symbol; int number; const char* setting; };
     const Case cases[] = {
-        {"p21/c", 14, "b1"},  {"P121/C1", 14, "b1"}, {"P21/N", 14, "b2"}, {"P1211", 4, "b"},
-        {"C121", 5, "b1"},    {"FD-3M", 227, "1"},   {"R-3M", 166, "H"},  {"Pnma", 62, "None"},
-        {"Pbnm", 62, "cab"},  {"P42/MNM", 136, "None"}, {"P3221", 154, "None"},
-        {"Fm-3m", 225, "None"}, {"P1", 1, "None"},   {"Q9", -1, "None"},
+        {"p21/c", 14, "b1"},     {"P121/C1", 14, "b1"},    {"P21/N", 14, "b2"}, {"P1211", 4, "b"},
+        {"C121", 5, "b1"},       {"FD-3M", 227, "1"},      {"R-3M", 166, "H"},  {"Pnma", 62, "None"},
+        {"Pbnm", 62, "cab"},     {"P42/MNM", 136, "None"}, {"P3221", 154, "None"},
+        {"Fm-3m", 225, "None"},  {"P1", 1, "None"},        {"Q9", -1, "None"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(t.findNumber(c.symbol), c.number) << c.symbol;
-        EXPECT_EQ(t.findSetting(c.symbol), c.setting) << c.symbol;
+        EXPECT_EQ(globals.findSpaceGroupNumber(c.symbol), c.number) << c.symbol;
+        std::string setting;
+        EXPECT_EQ(globals.findSpaceGroupSetting(c.symbol, setting), std::string(c.setting) != "None")
+            << c.symbol;
+        EXPECT_EQ(setting, c.setting) << c.symbol;
     }
-    EXPECT_EQ(t.symbol(14, ""), "P21/c");
-    EXPECT_EQ(t.symbol(62, "cab"), "Pbnm");
-    EXPECT_EQ(t.symbol(62, "nonsense"), "Pnma");
+    EXPECT_EQ(globals.spaceGroupSymbol(14, ""), "P21/c");
+    EXPECT_EQ(globals.spaceGroupSymbol(62, "cab"), "Pbnm");
+    EXPECT_EQ(globals.spaceGroupSymbol(62, "nonsense"), "Pnma");
     // Every symbol and alternative leads back to its own group.
-    for (size_t j = 0; j < t.keys.size(); ++j) {
-        const int n = Tables::number(t.keys[j]);
-        EXPECT_EQ(t.findNumber(t.symbols[j]), n) << t.keys[j];
-        if (!t.alt1[j].empty()) {
-            EXPECT_EQ(t.findNumber(t.alt1[j]), n) << t.keys[j];
+    for (int j = 0; j < SPACE_GROUP_ROWS; ++j) {
+        const int n = keyNumber(globals.spaceGroupKeys[j]);
+        EXPECT_EQ(globals.findSpaceGroupNumber(globals.spaceGroupSymbols[j]), n) << j;
+        if (j < ALTERNATIVE_ROWS && !globals.alternativeSymbols1[j].empty()) {
+            EXPECT_EQ(globals.findSpaceGroupNumber(globals.alternativeSymbols1[j]), n) << j;
         }
-        if (!t.alt2[j].empty()) {
-            EXPECT_EQ(t.findNumber(t.alt2[j]), n) << t.keys[j];
+        if (j < ALTERNATIVE_ROWS && !globals.alternativeSymbols2[j].empty()) {
+            EXPECT_EQ(globals.findSpaceGroupNumber(globals.alternativeSymbols2[j]), n) << j;
         }
     }
 }
 
 // "symop1.dat" holds one readable block per table key, in table order, and
 // no operator line starts with a digit.
-TEST(SpaceGroupTables, OperatorFileHasOneBlockPerSetting) {
-    const Tables t;
+TEST_F(ShippedSpaceGroupTables, OperatorFileHasOneBlockPerSetting) {
     std::vector<std::string> fileKeys;
     for (const auto& line : lines("symop1.dat")) {
         ASSERT_FALSE(trimmed(line).empty());
         if (std::isdigit(static_cast<unsigned char>(line[0]))) fileKeys.push_back(trimmed(line));
     }
-    EXPECT_EQ(fileKeys, t.keys);
-    for (const auto& key : t.keys) {
-        SymmetryOps ops;
-        ASSERT_TRUE(readSymops(PROGRAM_DIR, key, ops).ok()) << key;
-        EXPECT_GE(ops.symopCount, 1) << key;
-        EXPECT_EQ(ops.symopRotation[0], (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1})) << key;
+    EXPECT_EQ(fileKeys, std::vector<std::string>(globals.spaceGroupKeys.begin(), globals.spaceGroupKeys.end()));
+    DocumentData doc;
+    for (const auto& key : globals.spaceGroupKeys) {
+        ASSERT_TRUE(readSymops(doc, PROGRAM_DIR, key).ok()) << key;
+        EXPECT_GE(doc.symopCount, 1) << key;
+        EXPECT_EQ(doc.symopRotation[0], (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1})) << key;
     }
 }
 
 // The committed tables are what the generator writes from spglib (skipped
 // where spglib for Python is not installed).
-TEST(SpaceGroupTables, GeneratorReproducesTheCommittedFiles) {
+TEST(SpaceGroupTableGenerator, ReproducesTheCommittedFiles) {
     std::string python;
     for (const char* candidate : {"/usr/bin/python3", "python3"}) {
         const std::string probe = std::string(candidate) + " -c 'import spglib' >/dev/null 2>&1";
@@ -228,9 +168,8 @@ TEST(SpaceGroupTables, GeneratorReproducesTheCommittedFiles) {
     }
     if (python.empty()) GTEST_SKIP() << "python3 with spglib not available";
     testsupport::TempDir dir;
-    const std::string command = python + " '" + REPO_DIR +
-                                "/tools/make_spacegroup_tables.py' '" + dir.path() + "' --orbits '" +
-                                dir.file("orbits.txt") + "'";
+    const std::string command = python + " '" + REPO_DIR + "/tools/make_spacegroup_tables.py' '" +
+                                dir.path() + "' --orbits '" + dir.file("orbits.txt") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     for (const char* name : {"ItTable.dat", "spacegrpname.dat", "symop1.dat"})
         EXPECT_EQ(testsupport::readFile(dir.file(name)),

@@ -13,7 +13,6 @@
 
 #include "support/test_support.h"
 
-using namespace tavrel;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
@@ -21,33 +20,39 @@ namespace {
 
 using Point = std::array<double, 3>;
 
-SymmetryOps opsFromLines(const std::vector<std::string>& lines) {
-    SymmetryOps ops;
+void setOps(DocumentData& doc, const std::vector<std::string>& lines) {
+    doc.symopCount = 0;
     for (const auto& line : lines) {
-        EXPECT_TRUE(parseSymop(ops, ops.symopCount, line)) << line;
-        ++ops.symopCount;
+        EXPECT_TRUE(parseSymop(doc, doc.symopCount, line)) << line;
+        ++doc.symopCount;
     }
-    return ops;
 }
 
-SymmetryOps shippedOps(const std::string& key) {
-    SymmetryOps ops;
-    auto result = readSymops(PROGRAM_DIR, key, ops);
+void readShippedOps(DocumentData& doc, const std::string& key) {
+    auto result = readSymops(doc, PROGRAM_DIR, key);
     EXPECT_TRUE(result.ok()) << key << ": " << result.message;
-    return ops;
 }
 
-FractionalAtoms asymmetricCell(const std::vector<std::pair<std::string, Point>>& atoms) {
-    FractionalAtoms asym;
-    for (const auto& [name, p] : atoms)
-        asym.append(p[0], p[1], p[2], speciesIndex(asym.typeNames, name));
-    return asym;
+void setAsymmetricCell(DocumentData& doc, const std::vector<std::pair<std::string, Point>>& atoms) {
+    doc.asymTypeNames.fill(std::string());
+    doc.asymCount = static_cast<int32_t>(atoms.size());
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        doc.asymX.setAtGrow(i, atoms[i].second[0]);
+        doc.asymY.setAtGrow(i, atoms[i].second[1]);
+        doc.asymZ.setAtGrow(i, atoms[i].second[2]);
+        doc.asymTypes.setAtGrow(i, speciesIndex(doc.asymTypeNames, atoms[i].first));
+    }
 }
 
-FractionalAtoms expand(const FractionalAtoms& asym, const SymmetryOps& ops) {
-    FractionalAtoms unit;
-    EXPECT_EQ(expandAsymmetricCell(asym, ops, unit), "");
-    return unit;
+// Expands and returns the number of unit-cell atoms.
+int expand(DocumentData& doc) {
+    EXPECT_EQ(expandAsymmetricCell(doc), "");
+    return doc.unitCount;
+}
+
+Point unitSite(const DocumentData& doc, int m) { return {doc.unitX[m], doc.unitY[m], doc.unitZ[m]}; }
+const std::string& unitSpecies(const DocumentData& doc, int m) {
+    return doc.unitTypeNames[doc.unitTypes[m] - 1];
 }
 
 double periodicDistance(double a, double b) {
@@ -89,170 +94,173 @@ TEST(SymopParser, MalformedComponentsAreRefused) {
 }
 
 TEST(SymopParser, LineFillsTheTableLayout) {
-    SymmetryOps ops;
-    ASSERT_TRUE(parseSymop(ops, 3, " -y+1/4 , x-y , z+1/2"));
+    DocumentData doc;
+    ASSERT_TRUE(parseSymop(doc, 3, " -y+1/4 , x-y , z+1/2"));
     // Entry 3*i + j: coefficient of input coordinate i in output coordinate j.
     const std::array<double, 9> rotation{0, 1, 0, -1, -1, 0, 0, 0, 1};
-    EXPECT_EQ(ops.symopRotation[3], rotation);
-    EXPECT_EQ(ops.symopTranslation[3], (std::array<double, 3>{0.25, 0, 0.5}));
-    EXPECT_EQ(applySymop(ops, 3, {0.1, 0.2, 0.3}),
-              (Point{-0.2 + 0.25, 0.1 - 0.2, 0.3 + 0.5}));
+    EXPECT_EQ(doc.symopRotation[3], rotation);
+    EXPECT_EQ(doc.symopTranslation[3], (std::array<double, 3>{0.25, 0, 0.5}));
+    EXPECT_EQ(applySymop(doc, 3, {0.1, 0.2, 0.3}), (Point{-0.2 + 0.25, 0.1 - 0.2, 0.3 + 0.5}));
 }
 
 TEST(SymopParser, PartialOrSingularLinesAreRefused) {
-    SymmetryOps ops;
-    ops.symopTranslation[0] = {7, 7, 7};
+    DocumentData doc;
+    doc.symopTranslation[0] = {7, 7, 7};
     for (const char* line : {"", "x,y", "x", "x,y,z,x", "x,,z", "x,y,2z", "x,x,z", "x+y,x+y,z",
                              "x,y,1/2"})
-        EXPECT_FALSE(parseSymop(ops, 0, line)) << line;
-    EXPECT_EQ(ops.symopTranslation[0], (std::array<double, 3>{7, 7, 7}));  // untouched
-    EXPECT_FALSE(parseSymop(ops, MAX_SYMMETRY_OPS, "x,y,z"));
+        EXPECT_FALSE(parseSymop(doc, 0, line)) << line;
+    EXPECT_EQ(doc.symopTranslation[0], (std::array<double, 3>{7, 7, 7}));  // untouched
+    EXPECT_FALSE(parseSymop(doc, MAX_SYMOPS, "x,y,z"));
+    EXPECT_FALSE(parseSymop(doc, -1, "x,y,z"));
 }
 
 TEST(SymopFile, BlockOfAKeyEndsAtTheNextKey) {
-    std::istringstream file("61\nx,y,z\n-x,-y,-z\n62\nx,y,z\n-x+1/2,-y,z+1/2\n -x,y+1/2,-z \n"
-                            "227:1\nx,y,z\n227:2\nx,y,z\n-x,-y,-z\n");
-    SymmetryOps ops;
-    EXPECT_TRUE(readSymops(file, "62", ops).ok());
-    ASSERT_EQ(ops.symopCount, 3);
-    EXPECT_EQ(ops.symopTranslation[1], (std::array<double, 3>{0.5, 0, 0.5}));
-    EXPECT_EQ(ops.symopRotation[2][4], 1.0);
+    const std::string text = "61\nx,y,z\n-x,-y,-z\n62\nx,y,z\n-x+1/2,-y,z+1/2\n -x,y+1/2,-z \n"
+                             "227:1\nx,y,z\n227:2\nx,y,z\n-x,-y,-z\n";
+    DocumentData doc;
+    std::istringstream file(text);
+    EXPECT_TRUE(readSymops(doc, file, "62").ok());
+    ASSERT_EQ(doc.symopCount, 3);
+    EXPECT_EQ(doc.symopTranslation[1], (std::array<double, 3>{0.5, 0, 0.5}));
+    EXPECT_EQ(doc.symopRotation[2][4], 1.0);
 
-    std::istringstream again(file.str());
-    EXPECT_TRUE(readSymops(again, " 227:2 ", ops).ok());
-    EXPECT_EQ(ops.symopCount, 2);
+    std::istringstream again(text);
+    EXPECT_TRUE(readSymops(doc, again, " 227:2 ").ok());
+    EXPECT_EQ(doc.symopCount, 2);
 
     for (const char* key : {"227", "22", "227:3", ""}) {
-        std::istringstream in(file.str());
-        ops.symopCount = 5;
-        auto result = readSymops(in, key, ops);
+        std::istringstream in(text);
+        doc.symopCount = 5;
+        auto result = readSymops(doc, in, key);
         EXPECT_EQ(result.status, SymopReadResult::Status::KeyMissing) << key;
-        EXPECT_EQ(ops.symopCount, 0) << key;
+        EXPECT_EQ(doc.symopCount, 0) << key;
     }
 }
 
 TEST(SymopFile, CrlfBlankLinesAndAMissingLastLineEnd) {
-    SymmetryOps ops;
+    DocumentData doc;
     std::istringstream crlf("2\r\nx,y,z\r\n\r\n-x,-y,-z\r\n3:b\r\nx,y,z");
-    ASSERT_TRUE(readSymops(crlf, "2", ops).ok());
-    EXPECT_EQ(ops.symopCount, 2);
+    ASSERT_TRUE(readSymops(doc, crlf, "2").ok());
+    EXPECT_EQ(doc.symopCount, 2);
     // The last line of a file without a final line end keeps its last character.
     std::istringstream last("1\nx,y,z");
-    ASSERT_TRUE(readSymops(last, "1", ops).ok());
-    ASSERT_EQ(ops.symopCount, 1);
-    EXPECT_EQ(ops.symopRotation[0][8], 1.0);
+    ASSERT_TRUE(readSymops(doc, last, "1").ok());
+    ASSERT_EQ(doc.symopCount, 1);
+    EXPECT_EQ(doc.symopRotation[0][8], 1.0);
 }
 
 TEST(SymopFile, MalformedLinesAndOverflowAreRefusedWithNothingRead) {
-    SymmetryOps ops;
+    DocumentData doc;
     std::istringstream bad("14\nx,y,z\n-x,y+1/2\n");
-    auto result = readSymops(bad, "14", ops);
+    auto result = readSymops(doc, bad, "14");
     EXPECT_EQ(result.status, SymopReadResult::Status::Refused);
-    EXPECT_EQ(ops.symopCount, 0);
+    EXPECT_EQ(doc.symopCount, 0);
     EXPECT_NE(result.message.find("line 3"), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("\"-x,y+1/2\""), std::string::npos) << result.message;
 
     std::string many = "1\n";
-    for (int i = 0; i < MAX_SYMMETRY_OPS; ++i) many += "x,y,z\n";
+    for (int i = 0; i < MAX_SYMOPS; ++i) many += "x,y,z\n";
     std::istringstream full(many);
-    EXPECT_TRUE(readSymops(full, "1", ops).ok());
-    EXPECT_EQ(ops.symopCount, MAX_SYMMETRY_OPS);
+    EXPECT_TRUE(readSymops(doc, full, "1").ok());
+    EXPECT_EQ(doc.symopCount, MAX_SYMOPS);
     std::istringstream over(many + "-x,-y,-z\n");
-    result = readSymops(over, "1", ops);
+    result = readSymops(doc, over, "1");
     EXPECT_EQ(result.status, SymopReadResult::Status::Refused);
-    EXPECT_EQ(ops.symopCount, 0);
+    EXPECT_EQ(doc.symopCount, 0);
     EXPECT_NE(result.message.find("More than 200"), std::string::npos) << result.message;
 }
 
 TEST(SymopFile, MissingFileIsReportedAndLeavesNoOperator) {
     TempDir dir;
-    SymmetryOps ops;
-    ops.symopCount = 4;
-    auto result = readSymops(dir.path(), "225", ops);
+    DocumentData doc;
+    doc.symopCount = 4;
+    auto result = readSymops(doc, dir.path(), "225");
     EXPECT_EQ(result.status, SymopReadResult::Status::FileMissing);
     EXPECT_EQ(result.message, "Can't open symop1.dat file");
-    EXPECT_EQ(ops.symopCount, 0);
-    FractionalAtoms unit;
-    EXPECT_EQ(expandAsymmetricCell(asymmetricCell({{"Na", {0, 0, 0}}}), ops, unit), "");
-    EXPECT_EQ(unit.count(), 0);
+    EXPECT_EQ(doc.symopCount, 0);
+    setAsymmetricCell(doc, {{"Na", {0, 0, 0}}});
+    EXPECT_EQ(expand(doc), 0);
 
     writeFile(dir.file("symop1.dat"), "2\nx,y,z\n-x,-y,-z\n");
-    EXPECT_TRUE(readSymops(dir.path() + "/", "2", ops).ok());
-    EXPECT_EQ(ops.symopCount, 2);
+    EXPECT_TRUE(readSymops(doc, dir.path() + "/", "2").ok());
+    EXPECT_EQ(doc.symopCount, 2);
 }
 
 TEST(Expansion, InversionMergesAndWraps) {
-    const SymmetryOps ops = opsFromLines({"x,y,z", "-x,-y,-z"});
-    EXPECT_EQ(expand(asymmetricCell({{"Si", {0, 0, 0}}}), ops).count(), 1);
-    const FractionalAtoms two = expand(asymmetricCell({{"Si", {0.25, 0.25, 0.25}}}), ops);
-    ASSERT_EQ(two.count(), 2);
-    EXPECT_EQ(two.x[1], 0.75);
-    EXPECT_EQ(two.y[1], 0.75);
-    EXPECT_EQ(two.z[1], 0.75);
+    DocumentData doc;
+    setOps(doc, {"x,y,z", "-x,-y,-z"});
+    setAsymmetricCell(doc, {{"Si", {0, 0, 0}}});
+    EXPECT_EQ(expand(doc), 1);
+    setAsymmetricCell(doc, {{"Si", {0.25, 0.25, 0.25}}});
+    ASSERT_EQ(expand(doc), 2);
+    EXPECT_EQ(unitSite(doc, 1), (Point{0.75, 0.75, 0.75}));
 }
 
 TEST(Expansion, ReductionIntoTheCell) {
     // -0.25 goes to 0.75; 1 + 1e-8 to 0; -3e-8 stays just below 1.
-    const SymmetryOps ops = opsFromLines({"x-1/2,y+1,z"});
-    const FractionalAtoms unit = expand(asymmetricCell({{"O", {0.25, 1e-8, -3e-8}}}), ops);
-    ASSERT_EQ(unit.count(), 1);
-    EXPECT_DOUBLE_EQ(unit.x[0], 0.75);
-    EXPECT_EQ(unit.y[0], 0.0);
-    EXPECT_NEAR(unit.z[0], 1.0 - 3e-8, 1e-15);
+    DocumentData doc;
+    setOps(doc, {"x-1/2,y+1,z"});
+    setAsymmetricCell(doc, {{"O", {0.25, 1e-8, -3e-8}}});
+    ASSERT_EQ(expand(doc), 1);
+    EXPECT_DOUBLE_EQ(doc.unitX[0], 0.75);
+    EXPECT_EQ(doc.unitY[0], 0.0);
+    EXPECT_NEAR(doc.unitZ[0], 1.0 - 3e-8, 1e-15);
     EXPECT_DOUBLE_EQ(reduceFraction(-12.25), 0.75);
     EXPECT_DOUBLE_EQ(reduceFraction(3.5), 0.5);
 }
 
 TEST(Expansion, MergeToleranceAndSpecies) {
-    const SymmetryOps identity = opsFromLines({"x,y,z"});
+    DocumentData doc;
+    setOps(doc, {"x,y,z"});
     // Images 0.0005 apart, and 0.9995 against 0.0 across the boundary, are one atom.
-    EXPECT_EQ(expand(asymmetricCell({{"Fe", {0.1, 0.2, 0.3}}, {"Fe", {0.1005, 0.2005, 0.3005}}}),
-                     identity).count(), 1);
-    EXPECT_EQ(expand(asymmetricCell({{"Fe", {0.0, 0.0, 0.0}}, {"Fe", {0.9995, 0.9995, 0.9995}}}),
-                     identity).count(), 1);
-    EXPECT_EQ(expand(asymmetricCell({{"Fe", {0.1, 0.2, 0.3}}, {"Fe", {0.1015, 0.2, 0.3}}}),
-                     identity).count(), 2);
+    setAsymmetricCell(doc, {{"Fe", {0.1, 0.2, 0.3}}, {"Fe", {0.1005, 0.2005, 0.3005}}});
+    EXPECT_EQ(expand(doc), 1);
+    setAsymmetricCell(doc, {{"Fe", {0.0, 0.0, 0.0}}, {"Fe", {0.9995, 0.9995, 0.9995}}});
+    EXPECT_EQ(expand(doc), 1);
+    setAsymmetricCell(doc, {{"Fe", {0.1, 0.2, 0.3}}, {"Fe", {0.1015, 0.2, 0.3}}});
+    EXPECT_EQ(expand(doc), 2);
     // Different species at one position are both kept.
-    const FractionalAtoms mixed =
-        expand(asymmetricCell({{"Fe", {0.5, 0.5, 0.5}}, {"Ni", {0.5, 0.5, 0.5}}}), identity);
-    ASSERT_EQ(mixed.count(), 2);
-    EXPECT_EQ(mixed.typeNames[mixed.types[1] - 1], "Ni");
+    setAsymmetricCell(doc, {{"Fe", {0.5, 0.5, 0.5}}, {"Ni", {0.5, 0.5, 0.5}}});
+    ASSERT_EQ(expand(doc), 2);
+    EXPECT_EQ(unitSpecies(doc, 1), "Ni");
 }
 
 TEST(Expansion, UnitSpeciesFollowFirstAppearance) {
-    FractionalAtoms asym;
-    asym.typeNames = {"Si", "O"};
-    asym.append(0.1, 0.2, 0.3, 2);  // O listed first
-    asym.append(0.0, 0.0, 0.0, 1);
-    const FractionalAtoms unit = expand(asym, opsFromLines({"x,y,z", "-x,-y,-z"}));
-    ASSERT_EQ(unit.count(), 3);
-    EXPECT_EQ(unit.typeNames[0], "O");
-    EXPECT_EQ(unit.typeNames[1], "Si");
-    EXPECT_EQ(unit.types, (std::vector<int>{1, 1, 2}));
+    DocumentData doc;
+    setOps(doc, {"x,y,z", "-x,-y,-z"});
+    doc.asymTypeNames = {"Si", "O"};
+    doc.asymCount = 2;
+    doc.asymX.setAtGrow(0, 0.1), doc.asymY.setAtGrow(0, 0.2), doc.asymZ.setAtGrow(0, 0.3);
+    doc.asymTypes.setAtGrow(0, 2);  // O listed first
+    doc.asymX.setAtGrow(1, 0.0), doc.asymY.setAtGrow(1, 0.0), doc.asymZ.setAtGrow(1, 0.0);
+    doc.asymTypes.setAtGrow(1, 1);
+    ASSERT_EQ(expand(doc), 3);
+    EXPECT_EQ(doc.unitTypeNames[0], "O");
+    EXPECT_EQ(doc.unitTypeNames[1], "Si");
+    EXPECT_EQ(doc.unitTypeNames[2], "");
+    EXPECT_EQ((std::vector<int>{doc.unitTypes[0], doc.unitTypes[1], doc.unitTypes[2]}),
+              (std::vector<int>{1, 1, 2}));
 }
 
 TEST(Expansion, WithoutReductionEveryImageStays) {
-    const SymmetryOps identity = opsFromLines({"x,y,z"});
-    FractionalAtoms unit;
-    const FractionalAtoms asym =
-        asymmetricCell({{"C", {1.5, -0.2, -3e-8}}, {"C", {1.5, -0.2, 2e-7}}});
-    EXPECT_EQ(expandAsymmetricCell(asym, identity, unit, false), "");
-    ASSERT_EQ(unit.count(), 2);
-    EXPECT_EQ(unit.x[0], 1.5);
-    EXPECT_EQ(unit.y[0], -0.2);
-    EXPECT_EQ(unit.z[0], 0.0);
-    EXPECT_EQ(unit.z[1], 2e-7);
+    DocumentData doc;
+    setOps(doc, {"x,y,z"});
+    setAsymmetricCell(doc, {{"C", {1.5, -0.2, -3e-8}}, {"C", {1.5, -0.2, 2e-7}}});
+    EXPECT_EQ(expandAsymmetricCell(doc, false), "");
+    ASSERT_EQ(doc.unitCount, 2);
+    EXPECT_EQ(unitSite(doc, 0), (Point{1.5, -0.2, 0.0}));
+    EXPECT_EQ(doc.unitZ[1], 2e-7);
 }
 
 TEST(Expansion, AtomWithoutSpeciesIsRefused) {
-    FractionalAtoms asym;
-    asym.typeNames = {"Na"};
-    asym.append(0, 0, 0, 1);
-    asym.append(0.5, 0.5, 0.5, 2);
-    FractionalAtoms unit;
-    EXPECT_EQ(expandAsymmetricCell(asym, opsFromLines({"x,y,z"}), unit),
-              "Atom 2 of the asymmetric cell has no species");
-    EXPECT_EQ(unit.count(), 0);
+    DocumentData doc;
+    setOps(doc, {"x,y,z"});
+    setAsymmetricCell(doc, {{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}});
+    doc.asymTypes[1] = 3;
+    doc.unitCount = 7;
+    EXPECT_EQ(expandAsymmetricCell(doc), "Atom 2 of the asymmetric cell has no species");
+    EXPECT_EQ(doc.unitCount, 0);
+    EXPECT_EQ(doc.unitTypeNames[0], "");
 }
 
 // Every setting of "symop1.dat", applied to a general point, gives the orbit
@@ -265,17 +273,18 @@ TEST(ShippedOperators, GeneralOrbitOfEverySettingMatchesSpglib) {
     int settings = 0;
     std::string key;
     int count = 0;
+    DocumentData doc;
+    setAsymmetricCell(doc, {{"X", {0.1234, 0.2345, 0.3456}}});
     while (ref >> key >> count) {
         std::vector<Point> expected(count);
         for (auto& p : expected) ref >> p[0] >> p[1] >> p[2];
         ++settings;
-        const SymmetryOps ops = shippedOps(key);
-        ASSERT_EQ(ops.symopCount, count) << key;
-        const FractionalAtoms unit = expand(asymmetricCell({{"X", {0.1234, 0.2345, 0.3456}}}), ops);
-        ASSERT_EQ(unit.count(), count) << key;
+        readShippedOps(doc, key);
+        ASSERT_EQ(doc.symopCount, count) << key;
+        ASSERT_EQ(expand(doc), count) << key;
         std::vector<bool> used(count, false);
         for (int m = 0; m < count; ++m) {
-            const Point p{unit.x[m], unit.y[m], unit.z[m]};
+            const Point p = unitSite(doc, m);
             auto it = std::find_if(expected.begin(), expected.end(), [&](const Point& e) {
                 return !used[&e - expected.data()] && samePointModOne(p, e, 1e-6);
             });
@@ -299,10 +308,12 @@ TEST(ShippedOperators, SpecialPositionsGiveWyckoffMultiplicities) {
         {"136", {0, 0, 0}, 2},          {"136", {0.3, 0.3, 0}, 4},     {"136", {0, 0.5, 0}, 4},
         {"221", {0.5, 0.5, 0.5}, 1},    {"1", {0.3, 0.3, 0.3}, 1},     {"2", {0.5, 0, 0.5}, 1},
     };
+    DocumentData doc;
     for (const auto& c : cases) {
-        const FractionalAtoms unit = expand(asymmetricCell({{"X", c.site}}), shippedOps(c.key));
-        EXPECT_EQ(unit.count(), c.multiplicity) << c.key << " at " << c.site[0] << ' ' << c.site[1]
-                                                << ' ' << c.site[2];
+        readShippedOps(doc, c.key);
+        setAsymmetricCell(doc, {{"X", c.site}});
+        EXPECT_EQ(expand(doc), c.multiplicity)
+            << c.key << " at " << c.site[0] << ' ' << c.site[1] << ' ' << c.site[2];
     }
 }
 
@@ -321,19 +332,21 @@ TEST(ShippedOperators, KnownCrystalsExpandToTheirUnitCells) {
          {{"Si", {0.4697, 0, 2.0 / 3}}, {"O", {0.4135, 0.2669, 0.7858}}},
          {{"Si", 3}, {"O", 6}}},
     };
+    DocumentData doc;
     for (const auto& c : cases) {
-        const FractionalAtoms unit = expand(asymmetricCell(c.atoms), shippedOps(c.key));
+        readShippedOps(doc, c.key);
+        setAsymmetricCell(doc, c.atoms);
+        const int n = expand(doc);
         std::map<std::string, int> counts;
-        for (int m = 0; m < unit.count(); ++m) {
-            ++counts[unit.typeNames[unit.types[m] - 1]];
-            for (double u : {unit.x[m], unit.y[m], unit.z[m]}) {
+        for (int m = 0; m < n; ++m) {
+            ++counts[unitSpecies(doc, m)];
+            for (double u : unitSite(doc, m)) {
                 EXPECT_GE(u, 0.0) << c.name;
                 EXPECT_LT(u, 1.0) << c.name;
             }
             for (int k = 0; k < m; ++k)
-                EXPECT_FALSE(unit.types[k] == unit.types[m] &&
-                             sameSite({unit.x[k], unit.y[k], unit.z[k]},
-                                      {unit.x[m], unit.y[m], unit.z[m]}))
+                EXPECT_FALSE(doc.unitTypes[k] == doc.unitTypes[m] &&
+                             sameSite(unitSite(doc, k), unitSite(doc, m)))
                     << c.name << ": atoms " << k << " and " << m << " coincide";
         }
         EXPECT_EQ(counts, c.counts) << c.name;
