@@ -101,7 +101,6 @@ struct InteractionState {
 
     // --- Box geometry.
     int FIRST_DUMMY = 0;  // next dummy atom still to be launched, 0 when none
-    std::array<double, 6> CENTER_WINDOW{};
     std::array<double, 3> BOX_EDGE{};  // current edge of an open direction (run set-up)
 
     // --- Morse walls: 1 lower a, 3 upper a, 4 lower b, 2 upper b, 5 lower c, 6 upper c.
