@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "document/app_globals.h"
@@ -10,25 +12,45 @@ using namespace FX;
 
 namespace testsupport {
 
+namespace {
+
+// A connection held open until the application has its own: an X server
+// resets when its last client leaves and refuses connections meanwhile, which
+// happens between two test processes.
+Display* probe = nullptr;
+
+Display* openDisplayWithRetries() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* display = XOpenDisplay(name)) return display;
+        usleep(100000);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool displayAvailable() {
     static int available = -1;
     if (available < 0) {
-        const char* name = std::getenv("DISPLAY");
-        Display* display = (name != nullptr && *name != '\0') ? XOpenDisplay(name) : nullptr;
-        available = display != nullptr ? 1 : 0;
-        if (display != nullptr) XCloseDisplay(display);
+        probe = openDisplayWithRetries();
+        available = probe != nullptr ? 1 : 0;
     }
     return available == 1;
 }
 
 FXApp& foxApp() {
     static FXApp* app = [] {
+        displayAvailable();
         static int argc = 1;
         static char name[] = "gui_tests";
         static char* argv[] = {name, nullptr};
         FXApp* created = new FXApp("Tavrel", "Ormikon");
         created->init(argc, argv, TRUE);
         created->create();
+        if (probe != nullptr) XCloseDisplay(probe);
+        probe = nullptr;
         return created;
     }();
     return *app;
