@@ -234,3 +234,45 @@ TEST_F(SceneView, LabelsDrawEveryCharacter) {
     EXPECT_GT(abc, 10);
     EXPECT_GT(xyz, 10);  // characters from code 120 up are drawn too
 }
+
+TEST(SceneObjects, BondsCopyAndStreamTheirShapeLengthAndRadius) {
+    FXMaterial material;
+    material.ambient = material.diffuse = FXVec4f(0.25f, 0.5f, 0.75f, 1);
+    material.specular = FXVec4f(1, 1, 1, 1);
+    material.emission = FXVec4f(0, 0, 0, 1);
+    material.shininess = 50;
+    GLBond bond(3, 7, 1, 2, 3, 1, 2, 5, 1.0f, 0.25f, material);
+    bond.slices = bond.stacks = 12;
+    std::unique_ptr<GLBond> copy(static_cast<GLBond*>(bond.copy()));
+    EXPECT_TRUE(copy->isMemberOf(FXMETACLASS(GLBond)));
+    EXPECT_EQ(copy->length, 1.0f);
+    EXPECT_EQ(copy->radius, 0.25f);
+    EXPECT_EQ(copy->slices, 20);
+    FXRangef box;
+    bond.bounds(box);
+    EXPECT_FLOAT_EQ(box.lower.x, 0.75f);
+    EXPECT_FLOAT_EQ(box.upper.y, 3.0f);
+
+    FXMemoryStream out;
+    ASSERT_TRUE(out.open(FXStreamSave, nullptr));
+    bond.save(out);
+    FXuchar* buffer = nullptr;
+    FXuval size = 0;
+    out.takeBuffer(buffer, size);
+    out.close();
+    FXMemoryStream in;
+    ASSERT_TRUE(in.open(FXStreamLoad, size, buffer));
+    GLBond loaded;
+    loaded.load(in);
+    in.close();
+    FXFREE(&buffer);
+    EXPECT_EQ(loaded.length, 1.0f);
+    EXPECT_EQ(loaded.radius, 0.25f);
+    FXMaterial front;
+    loaded.getMaterial(0, front);
+    EXPECT_FLOAT_EQ(front.diffuse[2], 0.75f);
+
+    GLLine line(0, 0, 0, 1, 1, 1);
+    EXPECT_EQ(line.width, 1.0f);
+    EXPECT_EQ(line.color, FXRGB(255, 0, 0));
+}
