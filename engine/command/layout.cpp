@@ -170,9 +170,12 @@ bool parseFortranReal(const std::string& text, double& value) {
         while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { s += text[i++]; ++digits; }
     }
     if (digits == 0) return false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    // The exponent letter may be left out before a signed exponent, as the
+    // exponent fields write exponents beyond 99 ("0.1000-299").
+    const bool letter = i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D');
+    if (letter || (i < n && (text[i] == '+' || text[i] == '-'))) {
         s += 'e';
-        ++i;
+        if (letter) ++i;
         if (i < n && (text[i] == '+' || text[i] == '-')) s += text[i++];
         size_t expDigits = 0;
         while (i < n && std::isdigit(static_cast<unsigned char>(text[i]))) { s += text[i++]; ++expDigits; }

@@ -6,18 +6,6 @@
 
 namespace zuro {
 
-void COP(const std::string&, std::string&, int&) { ERR_MSG("copy: not available in this build"); }
-void MOV(const std::string&, std::string&, int&) { ERR_MSG("move: not available in this build"); }
-void SELEC(const std::string&, std::string&, int&) { ERR_MSG("select: not available in this build"); }
-void WRIT(const std::string&, std::string&, int&) { ERR_MSG("write: not available in this build"); }
-void MULTI(const std::string&, std::string&, int&) { ERR_MSG("mul: not available in this build"); }
-void DELET() { ERR_MSG("del: not available in this build"); }
-void APPEN(const std::string&, std::string&, int&) { ERR_MSG("append: not available in this build"); }
-void SET_FORMAT(const std::string&, std::string&, int&) { ERR_MSG("output: not available in this build"); }
-void GENERATE(const std::string&, std::string&, int&) { ERR_MSG("gen: not available in this build"); }
-void READ_FILE(const std::string&, std::string&, int&) { ERR_MSG("read: not available in this build"); }
-void DO_SET(const std::string&, std::string&, int&) { ERR_MSG("set: not available in this build"); }
-void DO_BOX(const std::string&, std::string&, int&) { ERR_MSG("box: not available in this build"); }
 void SET_WALL(const std::string&, std::string&, int&) { ERR_MSG("wall: not available in this build"); }
 void SET_MASS(const std::string&, std::string&, int&) { ERR_MSG("mass: not available in this build"); }
 void SET_ZARIAD(const std::string&, std::string&, int&) { ERR_MSG("z: not available in this build"); }
@@ -41,13 +29,7 @@ void SET_AN(const std::string&, std::string&, int&) { ERR_MSG("an: not available
 void BUCKY_BALL(const std::string&, std::string&, int&) { ERR_MSG("buckyball: not available in this build"); }
 void SET_LINVEL(const std::string&, std::string&, int&) { ERR_MSG("linvel: not available in this build"); }
 void ROT(const std::string&, std::string&, int&) { ERR_MSG("rotate: not available in this build"); }
-void SET_RX(const std::string&, std::string&, int&) { ERR_MSG("rx: not available in this build"); }
-void SET_UX(const std::string&, std::string&, int&) { ERR_MSG("ux: not available in this build"); }
-void SET_AMX(const std::string&, std::string&, int&) { ERR_MSG("amx: not available in this build"); }
 void CALC_CORD_NUM(const std::string&, std::string&, int&) { ERR_MSG("cord_num: not available in this build"); }
-void SET_VEC_A(const std::string&, std::string&, int&) { ERR_MSG("vec_a: not available in this build"); }
-void SET_VEC_B(const std::string&, std::string&, int&) { ERR_MSG("vec_b: not available in this build"); }
-void SET_VEC_C(const std::string&, std::string&, int&) { ERR_MSG("vec_c: not available in this build"); }
 void SET_EWALD(const std::string&, std::string&, int&) { ERR_MSG("ewald: not available in this build"); }
 void SET_QQQ(const std::string&, std::string&, int&) { ERR_MSG("q: not available in this build"); }
 void SET_BKSA(const std::string&, std::string&, int&) { ERR_MSG("bksa: not available in this build"); }
@@ -83,6 +65,5 @@ void PARSE_CALC_COND(const std::string&, std::string&, int&) { ERR_MSG("calc_con
 void PARSE_SET_VOL_TEMP(const std::string&, std::string&, int&) { ERR_MSG("set_vol_temp: not available in this build"); }
 void PARSE_CALC_COND_HEAT_SOURCE(const std::string&, std::string&, int&) { ERR_MSG("calc_cond_heat_source: not available in this build"); }
 void PARSE_CALC_COND_HEAT_SOURCE2(const std::string&, std::string&, int&) { ERR_MSG("calc_cond_heat: not available in this build"); }
-void GROUPE(int, const std::string&, std::string&, int&) { ERR_MSG("group: not available in this build"); }
 
 }  // namespace zuro

@@ -1,6 +1,7 @@
 #include "command/particles.h"
 
 #include <new>
+#include <vector>
 
 #include "command/commands.h"
 #include "command/err_msg.h"
@@ -27,16 +28,66 @@ void resizeStore(int capacity) {
     G.PARTICLE_CAPACITY = capacity;
 }
 
+// Every array that SYNC_PARTICLE_ARRAYS keeps in step with the store, with
+// the number of values per particle, so that MOVE_PARTICLE moves all of them
+// without a second list to keep up to date.
+struct Follower {
+    void* array;
+    size_t stride;
+    void (*move)(void* array, size_t stride, int from, int to);
+    void (*clear)(void* array, size_t stride, int i);
+};
+std::vector<Follower> followers;
+
+template <typename T>
+void moveValues(void* array, size_t stride, int from, int to) {
+    auto& v = *static_cast<std::vector<T>*>(array);
+    const size_t f = stride * static_cast<size_t>(from), t = stride * static_cast<size_t>(to);
+    if (f + stride > v.size() || t + stride > v.size()) return;
+    for (size_t k = 0; k < stride; ++k) v[t + k] = v[f + k];
+}
+
+template <typename T>
+void clearValues(void* array, size_t stride, int i) {
+    auto& v = *static_cast<std::vector<T>*>(array);
+    const size_t f = stride * static_cast<size_t>(i);
+    if (f + stride > v.size()) return;
+    for (size_t k = 0; k < stride; ++k) v[f + k] = T{};
+}
+
 template <typename T>
 void follow(std::vector<T>& v, size_t n) {
     v.resize(n, T{});
     v.shrink_to_fit();
+    const size_t places = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
+    followers.push_back({&v, n / places, &moveValues<T>, &clearValues<T>});
 }
 
 }  // namespace
 
+void MOVE_PARTICLE(int from, int to) {
+    if (from == to) return;
+    POS_X(to) = POS_X(from);
+    POS_Y(to) = POS_Y(from);
+    POS_Z(to) = POS_Z(from);
+    G.PARTICLE_TYPE[static_cast<size_t>(to)] = G.PARTICLE_TYPE[static_cast<size_t>(from)];
+    G.SELECTED[static_cast<size_t>(to)] = G.SELECTED[static_cast<size_t>(from)];
+    G.VEL_X[static_cast<size_t>(to)] = G.VEL_X[static_cast<size_t>(from)];
+    G.VEL_Y[static_cast<size_t>(to)] = G.VEL_Y[static_cast<size_t>(from)];
+    G.VEL_Z[static_cast<size_t>(to)] = G.VEL_Z[static_cast<size_t>(from)];
+    for (const Follower& f : followers) f.move(f.array, f.stride, from, to);
+}
+
+void CLEAR_PARTICLE(int i) {
+    G.VEL_X[static_cast<size_t>(i)] = 0.0;
+    G.VEL_Y[static_cast<size_t>(i)] = 0.0;
+    G.VEL_Z[static_cast<size_t>(i)] = 0.0;
+    for (const Follower& f : followers) f.clear(f.array, f.stride, i);
+}
+
 void SYNC_PARTICLE_ARRAYS() {
     const size_t n = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
+    followers.clear();
     follow(G.FORCE_X, n);
     follow(G.FORCE_Y, n);
     follow(G.FORCE_Z, n);

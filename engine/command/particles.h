@@ -13,5 +13,11 @@ int GET_OFFSET(int k);
 // Called whenever the capacity changes; any subsystem that keeps a
 // per-particle array adds it here, so no array ever lags behind N.
 void SYNC_PARTICLE_ARRAYS();
+// Copies everything particle `from` holds (position, type, selection flag,
+// velocity and every array kept by SYNC_PARTICLE_ARRAYS) to place `to`.
+void MOVE_PARTICLE(int from, int to);
+// Gives place i the values of a fresh place: zero velocity and zero in every
+// array kept by SYNC_PARTICLE_ARRAYS (a place freed by "del" may hold old data).
+void CLEAR_PARTICLE(int i);
 
 }  // namespace zuro

@@ -64,13 +64,14 @@ TEST(Layout, FreeLayoutTable) {
 TEST(Layout, ParsesFortranReals) {
     const std::pair<const char*, double> good[] = {
         {"1.5", 1.5}, {"-2", -2.0}, {"1e-3", 1e-3}, {"2.5E+05", 2.5e5}, {"1d-3", 1e-3},
-        {".5", 0.5}, {"5.", 5.0}, {"+3", 3.0}, {"2D2", 200.0}, {" 7 ", 7.0}};
+        {".5", 0.5}, {"5.", 5.0}, {"+3", 3.0}, {"2D2", 200.0}, {" 7 ", 7.0},
+        {"0.1000-299", 1e-300}, {"0.15+001", 1.5}};
     for (const auto& [text, value] : good) {
         double v = 0.0;
         EXPECT_TRUE(parseFortranReal(text, v)) << text;
         EXPECT_EQ(v, value) << text;
     }
-    for (const char* bad : {"", "1e", "abc", "2x", "1.2.3", "--1", "1e+", "."}) {
+    for (const char* bad : {"", "1e", "abc", "2x", "1.2.3", "--1", "1e+", ".", "1+", "1-2-3"}) {
         double v = 0.0;
         EXPECT_FALSE(parseFortranReal(bad, v)) << bad;
     }

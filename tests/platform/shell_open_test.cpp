@@ -1,0 +1,64 @@
+#include "platform/shell_open.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "support/test_support.h"
+
+using testsupport::TempDir;
+
+TEST(ShellOpen, TestsCanReplaceTheOpener) {
+    std::vector<std::string> opened;
+    setShellOpenHandler([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    AppGlobals globals;
+    EXPECT_EQ(globals.shellOpen("/opt/tavrel/help/run.htm"), 1);
+    setShellOpenHandler(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "/opt/tavrel/help/run.htm");
+}
+
+namespace {
+
+// Opens the path with a stand-in opener that records its arguments, one per
+// line in brackets, and returns that record.
+std::string argumentsSeenByOpener(const TempDir& dir, const std::string& path) {
+    const std::string record = dir.file("args.txt");
+    const std::string opener = dir.file("fake-opener");
+    testsupport::writeFile(opener, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > '" + record +
+                                       ".tmp'\nmv '" + record + ".tmp' '" + record + "'\n");
+    chmod(opener.c_str(), 0755);
+    setShellOpenProgram(opener);
+    bool started = platformShellOpen(path);
+    setShellOpenProgram("xdg-open");
+    EXPECT_TRUE(started);
+    for (int i = 0; i < 500 && !testsupport::fileExists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return testsupport::fileExists(record) ? testsupport::readFile(record) : std::string("(no record)");
+}
+
+}  // namespace
+
+TEST(ShellOpen, PathReachesTheOpenerAsOneArgumentWithoutAShell) {
+    TempDir dir;
+    const std::string path = dir.path() + "/a b; touch pwned $(touch pwned2).htm";
+    EXPECT_EQ(argumentsSeenByOpener(dir, path), "[" + path + "]\n");
+    EXPECT_FALSE(testsupport::fileExists(dir.file("pwned")));
+    EXPECT_FALSE(testsupport::fileExists("pwned2"));
+
+    TempDir other;
+    EXPECT_EQ(argumentsSeenByOpener(other, "-help.htm"), "[./-help.htm]\n");  // never read as an option
+}
+
+TEST(ShellOpen, ReportsAnOpenerThatCannotStart) {
+    setShellOpenProgram("/nonexistent/opener");
+    EXPECT_FALSE(platformShellOpen("/tmp/x.htm"));
+    setShellOpenProgram("xdg-open");
+}

@@ -1,0 +1,99 @@
+#include "document/growable_array.h"
+
+#include <gtest/gtest.h>
+
+TEST(GrowableArray, NewArrayIsEmpty) {
+    DoubleArray d;
+    IntArray i;
+    EXPECT_EQ(d.size(), 0u);
+    EXPECT_EQ(d.data(), nullptr);
+    EXPECT_EQ(i.size(), 0u);
+    EXPECT_EQ(i.data(), nullptr);
+    EXPECT_EQ(d.growBy(), 1000000);
+}
+
+TEST(GrowableArray, SetSizeGrowsByGrowStepAndKeepsElements) {
+    DoubleArray a;
+    a.setSize(5);
+    EXPECT_EQ(a.capacity(), 5u);
+    EXPECT_EQ(a.size(), 5u);
+    for (uint32_t i = 0; i < 5; ++i) a[i] = 10.0 + i;
+    a.setSize(6);
+    EXPECT_EQ(a.capacity(), 5u + 1000000u);
+    EXPECT_EQ(a.size(), 6u);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(a.getAt(i), 10.0 + i);
+
+    // A request above capacity + growBy takes exactly what was asked.
+    IntArray b;
+    b.setGrowBy(3);
+    b.setSize(2);
+    b.setSize(100);
+    EXPECT_EQ(b.capacity(), 100u);
+    b.setSize(101);
+    EXPECT_EQ(b.capacity(), 103u);
+}
+
+TEST(GrowableArray, SetSizeNeverShrinksExceptToZero) {
+    IntArray a;
+    a.setSize(10);
+    a.setSize(3);
+    EXPECT_EQ(a.size(), 10u);
+    a.setSize(0);
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(a.capacity(), 0u);
+    EXPECT_EQ(a.data(), nullptr);
+    a.setSize(0);  // already empty: nothing happens
+    EXPECT_EQ(a.data(), nullptr);
+}
+
+TEST(GrowableArray, SetAtGrowAppendsPastTheCount) {
+    IntArray a;
+    a.setAtGrow(0, 1);
+    a.setAtGrow(1, 2);
+    a.setAtGrow(7, 42);
+    EXPECT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[7], 42);
+    EXPECT_EQ(a[0], 1);
+    EXPECT_EQ(a[1], 2);
+    a.setAtGrow(3, 5);  // below the count: no growth
+    EXPECT_EQ(a.size(), 8u);
+    EXPECT_EQ(a.setAt(4, 9), 4u);
+    EXPECT_EQ(a.elementAt(4), 9);
+}
+
+TEST(GrowableArray, RemoveAtRemoveAllAndReallocate) {
+    DoubleArray a;
+    for (double v : {1.0, 2.0, 3.0}) a.setAtGrow(a.size(), v);
+    EXPECT_EQ(a.removeAt(0), 2u);
+    EXPECT_EQ(a[0], 2.0);
+    EXPECT_EQ(a[1], 3.0);
+    a.removeAt(1);  // the last one: only the count drops
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], 2.0);
+
+    DoubleArray b;
+    b.removeAll();
+    EXPECT_EQ(b.data(), nullptr);
+    for (double v : {4.0, 5.0, 6.0}) b.setAtGrow(b.size(), v);
+    b.reallocate(2);
+    EXPECT_EQ(b.capacity(), 2u);
+    EXPECT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], 4.0);
+    EXPECT_EQ(b[1], 5.0);
+    b.removeAll();
+    EXPECT_EQ(b.size(), 0u);
+    EXPECT_EQ(b.capacity(), 0u);
+    EXPECT_EQ(b.data(), nullptr);
+}
+
+TEST(GrowableArray, MoveHandsTheBlockOn) {
+    IntArray a;
+    a.setSize(4);
+    a[3] = 7;
+    int32_t* block = a.data();
+    IntArray b(std::move(a));
+    EXPECT_EQ(b.data(), block);
+    EXPECT_EQ(b[3], 7);
+    EXPECT_EQ(a.data(), nullptr);
+    EXPECT_EQ(a.size(), 0u);
+}

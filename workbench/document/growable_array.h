@@ -1,0 +1,121 @@
+// Growable arrays that hold every per-atom quantity, bond list, atom list and
+// result series of the workbench. They are plain value holders: no bounds
+// checks, and the owner keeps its own element count beside them.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+template <typename T>
+class GrowableArray {
+    static_assert(std::is_trivially_copyable_v<T>, "elements are copied as raw memory");
+
+public:
+    static constexpr int32_t DEFAULT_GROW_BY = 1000000;
+
+    GrowableArray() = default;
+    ~GrowableArray() { delete[] data_; }
+
+    // Documents copy their arrays element by element; moving hands the block on.
+    GrowableArray(const GrowableArray&) = delete;
+    GrowableArray& operator=(const GrowableArray&) = delete;
+    GrowableArray(GrowableArray&& other) noexcept { swap(other); }
+    GrowableArray& operator=(GrowableArray&& other) noexcept {
+        if (this != &other) {
+            removeAll();
+            swap(other);
+        }
+        return *this;
+    }
+
+    T& elementAt(uint32_t i) { return data_[i]; }
+    const T& elementAt(uint32_t i) const { return data_[i]; }
+    T& operator[](uint32_t i) { return data_[i]; }
+    const T& operator[](uint32_t i) const { return data_[i]; }
+    T getAt(uint32_t i) const { return data_[i]; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    uint32_t size() const { return count_; }
+    uint32_t capacity() const { return capacity_; }
+    int32_t growBy() const { return growBy_; }
+    void setGrowBy(int32_t n) { growBy_ = n; }
+
+    uint32_t setAt(uint32_t i, T value) {
+        data_[i] = value;
+        return i;
+    }
+
+    void setAtGrow(uint32_t i, T value) {
+        if (i >= count_) setSize(i + 1);
+        data_[i] = value;
+    }
+
+    // Returns the new count.
+    uint32_t removeAt(uint32_t i) {
+        if (i + 1 < count_) std::memmove(data_ + i, data_ + i + 1, (count_ - i - 1) * sizeof(T));
+        --count_;
+        return count_;
+    }
+
+    void removeAll() {
+        if (data_ != nullptr) {
+            delete[] data_;
+            data_ = nullptr;
+            capacity_ = 0;
+            count_ = 0;
+        }
+    }
+
+    // Never shrinks except to zero; room beyond the old count is zero-filled.
+    void setSize(uint32_t n) {
+        if (n == 0) {
+            removeAll();
+        } else if (data_ == nullptr) {
+            data_ = new T[n]();
+            capacity_ = n;
+            count_ = n;
+        } else if (n > capacity_) {
+            uint64_t grown = uint64_t(capacity_) + uint64_t(std::max<int32_t>(growBy_, 0));
+            uint32_t newCapacity = uint32_t(std::min<uint64_t>(std::max<uint64_t>(n, grown), UINT32_MAX));
+            T* block = new T[newCapacity]();
+            std::memcpy(block, data_, count_ * sizeof(T));
+            delete[] data_;
+            data_ = block;
+            capacity_ = newCapacity;
+            count_ = n;
+        } else if (n > count_) {
+            count_ = n;
+        }
+    }
+
+    // Trims (or sets) the block to exactly n elements, keeping the first ones.
+    void reallocate(uint32_t n) {
+        if (n == 0) {
+            removeAll();
+            return;
+        }
+        T* block = new T[n]();
+        if (data_ != nullptr) std::memcpy(block, data_, std::min(n, count_) * sizeof(T));
+        delete[] data_;
+        data_ = block;
+        capacity_ = n;
+        count_ = n;
+    }
+
+private:
+    void swap(GrowableArray& other) noexcept {
+        std::swap(data_, other.data_);
+        std::swap(capacity_, other.capacity_);
+        std::swap(count_, other.count_);
+        std::swap(growBy_, other.growBy_);
+    }
+
+    T* data_ = nullptr;
+    uint32_t capacity_ = 0;
+    uint32_t count_ = 0;
+    int32_t growBy_ = DEFAULT_GROW_BY;
+};
+
+using DoubleArray = GrowableArray<double>;
+using IntArray = GrowableArray<int32_t>;

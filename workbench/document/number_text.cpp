@@ -1,0 +1,49 @@
+#include "document/number_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+locale_t cLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return locale;
+}
+
+}  // namespace
+
+std::string formatG(double value, int precision) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    return std::string(buffer, result.ptr);
+}
+
+bool scanDouble(std::string_view text, double& value, size_t* consumed) {
+    std::string copy(text);
+    const char* start = copy.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double parsed = strtod_l(start, &end, cLocale());
+    if (end == start) return false;
+    value = parsed;
+    if (consumed) *consumed = size_t(end - start);
+    return true;
+}
+
+bool scanInt(std::string_view text, int& value, size_t* consumed) {
+    std::string copy(text);
+    const char* start = copy.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long parsed = strtol_l(start, &end, 10, cLocale());
+    if (end == start) return false;
+    if (parsed > INT_MAX) parsed = INT_MAX;
+    if (parsed < INT_MIN) parsed = INT_MIN;
+    value = int(parsed);
+    if (consumed) *consumed = size_t(end - start);
+    return true;
+}
