@@ -34,12 +34,4 @@ void UPDATE_WALL_POSITION() {
     }
 }
 
-void FIRST_PARAL_INIT() {
-    // One process owns every particle.
-    G.LOCAL_FIRST = 1;
-    G.LOCAL_LAST = G.N_PARTICLES;
-}
-void PARAL_COORD_EXCHANGE() {}
-void PARAL_VELOSITY_EXCHANGE() {}
-
 }  // namespace zuro

@@ -2,7 +2,6 @@
 // integrators, the clamps, shock starts, dummy-atom launches, wall motion and
 // the volume temperature clamp. Each stops the engine with a clear message
 // when a script asks for it, so a run never silently skips what it was told.
-// Also the slice set-up of the (always single) process.
 #pragma once
 
 namespace zuro {
@@ -25,9 +24,5 @@ void CLAMP_TVOL2();
 void START_SHOCK_WAVE(int step);
 void MOVE_DUMMY_ATOM();
 void UPDATE_WALL_POSITION();
-
-void FIRST_PARAL_INIT();
-void PARAL_COORD_EXCHANGE();
-void PARAL_VELOSITY_EXCHANGE();
 
 }  // namespace zuro

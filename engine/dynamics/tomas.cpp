@@ -4,6 +4,7 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/slices.h"
 #include "command/layout.h"
 #include "command/particles.h"
 #include "command/timers.h"

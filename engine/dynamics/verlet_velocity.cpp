@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "command/globals.h"
+#include "command/slices.h"
 #include "dynamics/not_built_dynamics.h"
 #include "dynamics/pending_interactions.h"
 #include "dynamics/velocities.h"

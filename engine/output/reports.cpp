@@ -5,6 +5,7 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/slices.h"
 #include "command/layout.h"
 #include "command/timers.h"
 #include "dynamics/not_built_dynamics.h"

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "dynamics/not_built_dynamics.h"
+#include "command/slices.h"
 #include "dynamics/velocities.h"
 #include "engine_fixture.h"
 #include "output/volume_temperature.h"
