@@ -5,7 +5,8 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "dynamics/pending_interactions.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
 #include "dynamics/run.h"
 
 namespace zuro {
@@ -28,24 +29,6 @@ void refuseUnsetUnitsAndMasses() {
         if (!(G.TYPE_MASS[static_cast<size_t>(t)] > 0.0)) {
             ERR_MSG("Error in RUN: mass of particle type " + std::to_string(t) + " is not set (command mass)");
         }
-    }
-}
-
-// Fractional coordinates s = CELL_INV * r, the cell vectors being the columns
-// of the cell matrix: the rows of the inverse are the reciprocal vectors.
-void computeCellInverse() {
-    const auto& a = G.CELL_A;
-    const auto& b = G.CELL_B;
-    const auto& c = G.CELL_C;
-    const std::array<double, 3> bc{b[1] * c[2] - b[2] * c[1], b[2] * c[0] - b[0] * c[2], b[0] * c[1] - b[1] * c[0]};
-    const std::array<double, 3> ca{c[1] * a[2] - c[2] * a[1], c[2] * a[0] - c[0] * a[2], c[0] * a[1] - c[1] * a[0]};
-    const std::array<double, 3> ab{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    const double det = a[0] * bc[0] + a[1] * bc[1] + a[2] * bc[2];
-    if (det == 0.0 || !std::isfinite(det)) ERR_MSG("CONSTA: the cell vectors vec_a, vec_b, vec_c do not span a cell");
-    for (int k = 0; k < 3; ++k) {
-        G.CELL_INV[static_cast<size_t>(k)] = bc[static_cast<size_t>(k)] / det;
-        G.CELL_INV[static_cast<size_t>(3 + k)] = ca[static_cast<size_t>(k)] / det;
-        G.CELL_INV[static_cast<size_t>(6 + k)] = ab[static_cast<size_t>(k)] / det;
     }
 }
 
@@ -98,11 +81,7 @@ void CONSTA() {
     G.PI = 3.141592653589793;
     G.SQRT_PI = 1.7724538509055159;
 
-    G.PERIODIC_X = G.BOX_LX != 0.0;
-    G.PERIODIC_Y = G.BOX_LY != 0.0;
-    G.PERIODIC_Z = G.BOX_LZ != 0.0;
-    G.FULLY_PERIODIC = G.PERIODIC_X && G.PERIODIC_Y && G.PERIODIC_Z;
-    G.ANY_PERIODIC = G.PERIODIC_X || G.PERIODIC_Y || G.PERIODIC_Z;
+    SET_PERIODIC_FLAGS();
 
     if (G.DIRECT_COULOMB && G.ANY_PERIODIC) ERR_MSG("Direct columb sum and periodic not compatible");
     if (G.DIRECT_COULOMB && G.EWALD_ON) ERR_MSG("Direct columb sum and Ewald sum not compatible");
@@ -113,13 +92,13 @@ void CONSTA() {
     const double boxLength[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
     const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
     for (size_t j = 0; j < 3; ++j) {
-        for (size_t k = 0; k < 3; ++k) G.CELL_H[3 * j + k] = boxLength[j] * (*cell[j])[k];
+        for (size_t k = 0; k < 3; ++k) G.BOX_MATRIX[3 * j + k] = boxLength[j] * (*cell[j])[k];
     }
 
     if (fresh) {
-        for (size_t j = 0; j < 3; ++j) G.CELL_EDGE0[j] = boxLength[j] * length(*cell[j]);
-        G.CELL_EDGE = G.CELL_EDGE0;
-        G.BOX_VOLUME_REF = VOL2();
+        for (size_t j = 0; j < 3; ++j) G.BOX_EDGE0[j] = boxLength[j] * length(*cell[j]);
+        G.BOX_EDGE = G.BOX_EDGE0;
+        G.VOLUME0_REDUCED = VOL2();
         // Work arrays that follow the particle count are kept by the particle
         // store; a fresh run starts them from zero.
         if (G.KEEP_SHOCK_VEL == 1) std::fill(G.SHOCK_KEEP_VEL.begin(), G.SHOCK_KEEP_VEL.end(), ShockKeepVel{});
@@ -130,7 +109,7 @@ void CONSTA() {
                 G.CHARGE[k] = G.TYPE_CHARGE[static_cast<size_t>(G.PARTICLE_TYPE[k])];
             }
         }
-        computeCellInverse();
+        CELL_INVERSE();
     }
 
     CONSOLE_LINE(FreeLine().text("NTIP=").i32(G.N_TYPES));

@@ -5,7 +5,9 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "dynamics/pending_interactions.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "interactions/pair_kinds.h"
 #include "dynamics/run.h"
 #include "output/not_built_output.h"
 #include "output/progress.h"
@@ -226,16 +228,7 @@ void INIT_SOLUTION() {
     }
 
     // Pair tables generated from their analytic form, once per "poten".
-    for (int i = 1; i <= MAX_TYPES; ++i) {
-        for (int j = i; j <= MAX_TYPES; ++j) {
-            const int slot = PAIR_SLOT(i, j);
-            const PairPotSlot& p = G.PAIR_POT[static_cast<size_t>(slot)];
-            if (p.KIND != 0 && p.GENERATED) {
-                INITPOTEN(slot, i, j);
-                FORM_DUDR_TABLE(slot);
-            }
-        }
-    }
+    INIT_GENERATED_TABLES();
 
     if (G.PROC_RANK != 0) return;
     for (int i = 1; i <= G.N_PARTICLES; ++i) G.VOLUME_MASK[static_cast<size_t>(i)].volume = 0;

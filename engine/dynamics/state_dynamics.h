@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "command/state_command.h"
-#include "dynamics/pending_interactions.h"  // TEMPORARY, see there
 
 namespace zuro {
 
@@ -26,7 +25,7 @@ struct ShockKeepVel {
     double vx = 0.0, vy = 0.0, vz = 0.0;
 };
 
-struct DynamicsState : PendingInteractionState {  // TEMPORARY base, see pending_interactions.h
+struct DynamicsState {
     // --- Run constants derived by the run set-up (every run).
     double PI = 0.0, SQRT_PI = 0.0;
     double TIME_UNIT = 0.0;        // seconds per internal time unit
@@ -34,16 +33,15 @@ struct DynamicsState : PendingInteractionState {  // TEMPORARY base, see pending
     double VEL_UNIT_MS = 0.0;      // m/s per internal velocity unit
     double VEL_UNIT_KMS = 0.0;     // km/s per internal velocity unit
     double TEMP_FACTOR = 0.0;      // kelvin = TEMP_FACTOR * mean of m v^2
-    double FORCE_SCALE = 0.0;      // eV/A to internal force units
     double EV_IN_JOULE = 0.0;
     double RCUT_MAX = 0.0;         // largest pair cut-off, internal length units
     double PAIR_ENERGY_SHIFT = 0.0;
     int BOND_LIST_CAPACITY = 0;
-    // Cell matrix, column by column: column j is box length j times cell vector j.
-    std::array<double, 9> CELL_H{};
-    std::array<double, 3> CELL_EDGE{};   // current box edge lengths
-    std::array<double, 3> CELL_EDGE0{};  // box edge lengths at the fresh start
-    double BOX_VOLUME_REF = 0.0;         // box volume at the fresh start, internal units
+    // The box vectors, column by column: column j is box length j times cell
+    // vector j. The current edge lengths are BOX_EDGE of the interactions.
+    std::array<double, 9> BOX_MATRIX{};
+    std::array<double, 3> BOX_EDGE0{};  // box edge lengths at the fresh start
+    double VOLUME0_REDUCED = 0.0;       // box volume at the fresh start, internal units
 
     // --- References of the time-step loop and the run start.
     double E_TOTAL0 = 0.0;       // total energy per particle at the fresh start, eV
@@ -67,7 +65,6 @@ struct DynamicsState : PendingInteractionState {  // TEMPORARY base, see pending
     double SHOCK_COMPRESS_PARAM = 0.0;
 
     // --- Clamps.
-    bool CLAMP_MODE = false;
     double PRESS_CLAMP_BULK = 0.0;
     double PRESS_CLAMP_TAU = 0.0;
     bool PRESS_CLAMP_B = false;
@@ -102,7 +99,6 @@ struct DynamicsState : PendingInteractionState {  // TEMPORARY base, see pending
     int COND_START_STEP = 0;
     double VOLTEMP_TEMP = 0.0;
     bool REST_CLAMP_ON = false;
-    int FIRST_DUMMY = 0;
     int DUMMY_MOVE_PERIOD = 0;
     double REFLECT_PLANE_Z = 0.0;
 };

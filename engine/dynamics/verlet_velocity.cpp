@@ -5,7 +5,9 @@
 #include "command/globals.h"
 #include "command/slices.h"
 #include "dynamics/not_built_dynamics.h"
-#include "dynamics/pending_interactions.h"
+#include "interactions/energy.h"
+#include "interactions/forces.h"
+#include "interactions/walls.h"
 #include "dynamics/velocities.h"
 #include "output/not_built_output.h"
 

@@ -9,7 +9,7 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/strings.h"
-#include "dynamics/pending_interactions.h"
+#include "interactions/energy.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {

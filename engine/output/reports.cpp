@@ -9,7 +9,8 @@
 #include "command/layout.h"
 #include "command/timers.h"
 #include "dynamics/not_built_dynamics.h"
-#include "dynamics/pending_interactions.h"
+#include "interactions/energy.h"
+#include "interactions/forces.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {

@@ -2,7 +2,7 @@
 
 #include "command/globals.h"
 #include "command/particles.h"
-#include "dynamics/pending_interactions.h"
+#include "interactions/energy.h"
 
 namespace zuro {
 

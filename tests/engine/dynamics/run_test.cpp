@@ -107,16 +107,16 @@ TEST_F(RunTest, CellInverseGivesFractionalCoordinates) {
     G.BOX_LZ = 4.0;
     G.CELL_B = {0.5, 0.8660254037844386, 0.0};
     CONSTA();
-    EXPECT_EQ(G.CELL_H[3], 1.5);
-    EXPECT_EQ(G.CELL_H[4], 3.0 * 0.8660254037844386);
-    EXPECT_EQ(G.CELL_H[8], 4.0);
+    EXPECT_EQ(G.BOX_MATRIX[3], 1.5);
+    EXPECT_EQ(G.BOX_MATRIX[4], 3.0 * 0.8660254037844386);
+    EXPECT_EQ(G.BOX_MATRIX[8], 4.0);
     EXPECT_TRUE(G.FULLY_PERIODIC);
 }
 
 TEST_F(RunTest, CellVectorsThatSpanNoCellAreRefused) {
     freeParticles();
     G.CELL_B = G.CELL_A;
-    EXPECT_EQ(fatalMessage([] { CONSTA(); }), " CONSTA: the cell vectors vec_a, vec_b, vec_c do not span a cell");
+    EXPECT_EQ(fatalMessage([] { CONSTA(); }), " Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
 }
 
 TEST_F(RunTest, WallsOfOpenDirectionsStandBeyondTheParticles) {

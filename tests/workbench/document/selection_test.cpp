@@ -105,7 +105,9 @@ TEST(Selection, CopySelectedShiftedAppendsSelectedCopiesInOrder) {
         EXPECT_EQ(d.atomY[i], y[i]) << i;
         EXPECT_EQ(d.atomTypes[i], types[i]) << i;
         EXPECT_EQ(d.atomTags[i], tags[i]) << i;
-        if (i >= 3) EXPECT_EQ(d.atomSelected[i], 1);
+        if (i >= 3) {
+            EXPECT_EQ(d.atomSelected[i], 1);
+        }
     }
     // The variant for fresh copies clears their tags.
     d.copySelectedShifted2(0, 0, 1, 1);
