@@ -89,6 +89,10 @@ void CONSTA() {
     if (G.EWALD_ON && G.LIST_ON) ERR_MSG("Neibour list for Ewald sum not implemented");
 
     G.BOND_LIST_CAPACITY = 32 * G.N_PARTICLES;
+    if (G.STRESS_MAP) {
+        // Per-particle virials, sized like every per-particle array.
+        for (auto& component : G.PARTICLE_STRESS) component.resize(static_cast<size_t>(G.PARTICLE_CAPACITY) + 1, 0.0);
+    }
     const double boxLength[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
     const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
     for (size_t j = 0; j < 3; ++j) {

@@ -7,6 +7,7 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
+#include "command/slices.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
@@ -82,6 +83,9 @@ void SCALEVELOSITY(int vol, double dT1, double dT2, double dT3, double dT4) {
     if (G.PARTICLE_CAPACITY == 0) ERR_MSG("ScaleVelosity: first scale must be after first run");
     if (vol > G.N_VOLUMES) ERR_MSG("ScaleVelosity: (nVol > cur_offset) ");
     if (vol < 0) ERR_MSG("ScaleVelosity: volume number must not be negative");
+    // The temperatures are measured over the slice of the current particles,
+    // also before the first run.
+    FIRST_PARAL_INIT();
     const double dT[MAX_TYPES + 1] = {0.0, dT1, dT2, dT3, dT4};
     double factor[MAX_TYPES + 1] = {1.0, 1.0, 1.0, 1.0, 1.0};
     for (int t = 1; t <= MAX_TYPES; ++t) {
