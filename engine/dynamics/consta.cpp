@@ -5,9 +5,9 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
-#include "dynamics/run.h"
 
 namespace zuro {
 

@@ -5,10 +5,10 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/pair_kinds.h"
-#include "dynamics/run.h"
 #include "output/not_built_output.h"
 #include "output/progress.h"
 

@@ -5,10 +5,10 @@
 #include "command/globals.h"
 #include "command/slices.h"
 #include "dynamics/not_built_dynamics.h"
+#include "dynamics/velocities.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/walls.h"
-#include "dynamics/velocities.h"
 #include "output/not_built_output.h"
 
 namespace zuro {

@@ -5,10 +5,9 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
-#include "command/slices.h"
 #include "command/layout.h"
+#include "command/slices.h"
 #include "command/timers.h"
-#include "dynamics/not_built_dynamics.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "output/volume_temperature.h"
