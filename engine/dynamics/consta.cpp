@@ -120,12 +120,12 @@ void CONSTA() {
 
     G.FORCE_SCALE = G.LENGTH_UNIT / G.ENERGY_UNIT;
     G.EV_IN_JOULE = 1.602177e-19;
-    G.VEL_UNIT_MS = std::sqrt(G.ENERGY_UNIT * 1.602177e-19 / (G.MASS_UNIT * 1.66057e-27));
-    consoleValue("VX(m/s)=", G.VEL_UNIT_MS);
-    G.TIME_UNIT = G.LENGTH_UNIT * 1e-10 / G.VEL_UNIT_MS;
-    consoleValue("TIMEX(s)=", G.TIME_UNIT);
-    G.TIME_OUT_FACTOR = G.OUTPUT_TIME_PS ? G.TIME_UNIT * 1e12 : 1.0;
-    G.VEL_UNIT_KMS = G.VEL_UNIT_MS / 1000.0;
+    G.VELOCITY_UNIT = std::sqrt(G.ENERGY_UNIT * 1.602177e-19 / (G.MASS_UNIT * 1.66057e-27));
+    consoleValue("VX(m/s)=", G.VELOCITY_UNIT);
+    G.TIME_UNIT_SEC = G.LENGTH_UNIT * 1e-10 / G.VELOCITY_UNIT;
+    consoleValue("TIMEX(s)=", G.TIME_UNIT_SEC);
+    G.TIME_UNIT = G.OUTPUT_TIME_PS ? G.TIME_UNIT_SEC * 1e12 : 1.0;
+    G.VELOCITY_UNIT_KMS = G.VELOCITY_UNIT / 1000.0;
 
     double rcSq = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);

@@ -172,7 +172,7 @@ std::string VOLUME_FILE_NAME(const std::string& volumeName, int digit) {
 void INIT_SOLUTION() {
     const bool rewind = G.REWIND_RESULTS;
     const bool startSeries = G.FRESH_START || G.REWIND_RESULTS;
-    const bool ps = G.TIME_OUT_FACTOR != 1.0;
+    const bool ps = G.TIME_UNIT != 1.0;
     refuseUnsafeVolumeNames();
 
     if (G.PROC_RANK == 0) {

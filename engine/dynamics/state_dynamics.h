@@ -28,10 +28,10 @@ struct ShockKeepVel {
 struct DynamicsState {
     // --- Run constants derived by the run set-up (every run).
     double PI = 0.0, SQRT_PI = 0.0;
-    double TIME_UNIT = 0.0;        // seconds per internal time unit
-    double TIME_OUT_FACTOR = 1.0;  // internal time to the time column of result files
-    double VEL_UNIT_MS = 0.0;      // m/s per internal velocity unit
-    double VEL_UNIT_KMS = 0.0;     // km/s per internal velocity unit
+    double TIME_UNIT_SEC = 0.0;  // seconds per internal time unit
+    double TIME_UNIT = 1.0;  // internal time to the time column of result files (1, or ps)
+    double VELOCITY_UNIT = 0.0;  // m/s per internal velocity unit
+    double VELOCITY_UNIT_KMS = 0.0;  // km/s per internal velocity unit
     double TEMP_FACTOR = 0.0;      // kelvin = TEMP_FACTOR * mean of m v^2
     double EV_IN_JOULE = 0.0;
     double RCUT_MAX = 0.0;         // largest pair cut-off, internal length units

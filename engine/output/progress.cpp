@@ -59,7 +59,7 @@ const std::string& symbolOf(int i) {
 }
 
 std::string timeComment() {
-    return fmtES(16, 10, G.SIM_TIME) + " = " + fmtES(16, 10, G.SIM_TIME * G.TIME_UNIT) + TIME_LABEL;
+    return fmtES(16, 10, G.SIM_TIME) + " = " + fmtES(16, 10, G.SIM_TIME * G.TIME_UNIT_SEC) + TIME_LABEL;
 }
 
 std::string velocityLine(int i) {
@@ -99,12 +99,12 @@ void OUTPUT_PDB_V() {
     const double L = G.LENGTH_UNIT;
     if (!G.SNAPSHOT_XV) G.SNAPSHOT_XV.reset(std::fopen(SNAPSHOT_SIDE_FILE, "w"));
     if (FILE* f = G.SNAPSHOT_XV.get()) {
-        const double seconds = G.SIM_TIME * G.TIME_UNIT;
+        const double seconds = G.SIM_TIME * G.TIME_UNIT_SEC;
         for (int i = 1; i <= n; ++i) {
             const size_t k = static_cast<size_t>(i);
             putLine(f, " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
-                           fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VEL_UNIT_KMS) +
-                           fmtF(13, 5, G.VEL_Y[k] * G.VEL_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VEL_UNIT_KMS) +
+                           fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
+                           fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
                            fmtE(14, 5, seconds));
         }
         std::fflush(f);
@@ -127,7 +127,7 @@ void OUTPUT_PDB_V() {
 
     FILE* vel = std::fopen((base + ".v").c_str(), "w");
     if (!vel) return;
-    putLine(vel, FreeLine().f64(G.VEL_UNIT_MS));
+    putLine(vel, FreeLine().f64(G.VELOCITY_UNIT));
     for (int i = 1; i <= n; ++i) putLine(vel, velocityLine(i));
     std::fclose(vel);
 
@@ -162,7 +162,7 @@ void OUTPUT_STATE() {
     std::fclose(f);
 
     f = openOrFail("zuro.v");
-    putLine(f, FreeLine().f64(G.VEL_UNIT_MS));
+    putLine(f, FreeLine().f64(G.VELOCITY_UNIT));
     for (int i = 1; i <= G.N_PARTICLES; ++i) putLine(f, velocityLine(i));
     std::fclose(f);
 }

@@ -38,9 +38,9 @@ ReportValues computeReport() {
 void writeParamRow(double time, const ReportValues& r) {
     FILE* f = G.PARAM_RES.get();
     if (!f) return;
-    std::string row = fmtE(12, 5, time * G.TIME_OUT_FACTOR);
-    for (double v : {r.hsu, r.usu, r.T, r.typeT[1], r.typeT[2], r.typeT[3], r.typeT[4], r.vx * G.VEL_UNIT_KMS,
-                     r.vy * G.VEL_UNIT_KMS, r.vz * G.VEL_UNIT_KMS}) {
+    std::string row = fmtE(12, 5, time * G.TIME_UNIT);
+    for (double v : {r.hsu, r.usu, r.T, r.typeT[1], r.typeT[2], r.typeT[3], r.typeT[4], r.vx * G.VELOCITY_UNIT_KMS,
+                     r.vy * G.VELOCITY_UNIT_KMS, r.vz * G.VELOCITY_UNIT_KMS}) {
         row += fmtE3(15, 6, v);
     }
     row += fmtI(15, G.PAIR_LINK_COUNT);
@@ -52,8 +52,8 @@ void writeParamRow(double time, const ReportValues& r) {
 
 void consoleBlock(double time, const ReportValues& r) {
     CONSOLE_LINE(" " + std::string(62, '='));
-    const char* label = G.TIME_OUT_FACTOR == 1.0 ? "  TIME=" : "  TIME(pcsec)=";
-    CONSOLE_LINE(label + fmtE(12, 5, time * G.TIME_OUT_FACTOR) + "  HS=" + fmtE(12, 6, r.hsu) + "  T(K)=" +
+    const char* label = G.TIME_UNIT == 1.0 ? "  TIME=" : "  TIME(pcsec)=";
+    CONSOLE_LINE(label + fmtE(12, 5, time * G.TIME_UNIT) + "  HS=" + fmtE(12, 6, r.hsu) + "  T(K)=" +
                  fmtE(12, 5, r.T));
 }
 

@@ -47,10 +47,10 @@ protected:
 TEST_F(RunTest, UnitConstantsOnTheConsole) {
     freeParticles();
     CONSTA();
-    EXPECT_NEAR(G.VEL_UNIT_MS, 9822.60, 0.005);
-    EXPECT_NEAR(G.TIME_UNIT, 1.01806e-14, 0.000005e-14);
+    EXPECT_NEAR(G.VELOCITY_UNIT, 9822.60, 0.005);
+    EXPECT_NEAR(G.TIME_UNIT_SEC, 1.01806e-14, 0.000005e-14);
     EXPECT_NEAR(G.TEMP_FACTOR, 3868.18, 0.005);
-    EXPECT_EQ(G.TIME_OUT_FACTOR, 1.0);
+    EXPECT_EQ(G.TIME_UNIT, 1.0);
     EXPECT_EQ(G.FORCE_SCALE, 1.0);
     const std::string text = consoleText();
     EXPECT_NE(text.find(" VX(m/s)=   9822.60"), std::string::npos) << text;
@@ -64,7 +64,7 @@ TEST_F(RunTest, PicosecondTimeFactor) {
     freeParticles();
     G.OUTPUT_TIME_PS = true;
     CONSTA();
-    EXPECT_DOUBLE_EQ(G.TIME_OUT_FACTOR, G.TIME_UNIT * 1e12);
+    EXPECT_DOUBLE_EQ(G.TIME_UNIT, G.TIME_UNIT_SEC * 1e12);
 }
 
 TEST_F(RunTest, TemperatureAfterVelocitiesCountsTheMasses) {

@@ -34,9 +34,9 @@ protected:
         G.TYPE_SYMBOL[1] = "Ar   ";
         G.TYPE_SYMBOL[2] = "Kr   ";
         G.N_TYPES = 2;
-        G.VEL_UNIT_MS = 9822.604382288883;
-        G.VEL_UNIT_KMS = G.VEL_UNIT_MS / 1000.0;
-        G.TIME_UNIT = 1.0180599371416181e-14;
+        G.VELOCITY_UNIT = 9822.604382288883;
+        G.VELOCITY_UNIT_KMS = G.VELOCITY_UNIT / 1000.0;
+        G.TIME_UNIT_SEC = 1.0180599371416181e-14;
         G.TEMP_FACTOR = 1.0 / (3.0 * G.BOLTZMANN_EV);
         G.VEL_X[1] = 0.01;
         G.VEL_Y[2] = -0.02;
@@ -103,7 +103,7 @@ TEST_F(ProgressTest, SnapshotFilesAndTheirLayout) {
     EXPECT_EQ(pdb[2], "ATOM        Kr                2469.136********   6.000");
     const auto v = linesOf(file("pdb_v/00000010.v"));
     ASSERT_EQ(v.size(), 4u);
-    EXPECT_EQ(v[0], FreeLine().f64(G.VEL_UNIT_MS).str());
+    EXPECT_EQ(v[0], FreeLine().f64(G.VELOCITY_UNIT).str());
     EXPECT_EQ(v[2], FreeLine().f64(0.0).f64(-0.02).f64(0.0).str());
     const auto dump = linesOf(file("dump.vel"));
     ASSERT_EQ(dump.size(), 12u);
