@@ -33,7 +33,7 @@ struct DocumentView {
 void storeDocument(FX::FXStream& stream, const DocumentData& doc, const DocumentView& view);
 
 // Why a read failed; the message is the one the user is shown.
-enum class DocumentReadStatus { Ok, UnknownFile, NotSupportedVersion, Damaged };
+enum class DocumentReadStatus { Ok, CannotOpen, UnknownFile, NotSupportedVersion, Damaged };
 
 struct DocumentReadResult {
     DocumentReadStatus status = DocumentReadStatus::Ok;
@@ -50,3 +50,13 @@ DocumentReadResult loadDocument(FX::FXStream& stream, DocumentData& doc, Documen
 
 // The same on bytes already in memory.
 DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view);
+
+// The document file at a path (a toolkit file stream with an 8192-byte
+// buffer). A file that cannot be opened gives CannotOpen with the message
+// "Can't open file " and the path.
+DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, DocumentView& view);
+
+// Writes the document file at a path. The bytes go to a new file in the same
+// folder, which replaces the old file only when it is complete, so a failed
+// save leaves the old file as it was. False when anything failed.
+bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view);

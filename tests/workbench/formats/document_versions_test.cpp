@@ -2,6 +2,7 @@
 // the layout tables, independently of the workbench's writer.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <fxver.h>
 #include <fxdefs.h>
 #include <FXHash.h>
