@@ -13,7 +13,9 @@ constexpr int STRUCTURE_TYPE_COUNT = 7;
 
 // A reader fills the new document from the open file (text mode "r"); a
 // writer writes the whole file (text mode "w"). On failure they leave the
-// message for the user in `error` and return false.
+// message for the user in `error` and return false; the document commands
+// show it in an error box. After a successful read the commands create the
+// viewer and reset the view, so readers touch nothing but the document.
 using StructureImporter = bool (*)(std::FILE* file, DocumentData& doc, std::string& error);
 using StructureExporter = bool (*)(std::FILE* file, const DocumentData& doc, std::string& error);
 
