@@ -7,24 +7,108 @@
 
 namespace zuro {
 
+// Potential kinds, shared by `POTENTIAL_KIND` and every slot's `KIND`.
+enum PotentialKindCode : int {
+    KIND_NONE = 0,
+    KIND_MORSE = 1,
+    KIND_SW = 2,
+    KIND_TERSOFF = 3,
+    KIND_MORSEM = 4,
+    KIND_MARUYAMA = 5,
+    KIND_BUCKINGHAM = 6,
+    KIND_EAM = 7,
+    KIND_EWALDTEST = 8,
+    KIND_BKS = 9,
+    KIND_ABINIT = 10,
+    KIND_SIESTA = 11,
+    KIND_GAUSSIAN = 12,
+    KIND_LJ = 14,
+    KIND_RGL = 15,
+    KIND_MORSE_SHIFT = 16,
+};
+
+// The parameters of one unordered pair of types. P1..P5, R_MIN and R_MAX of
+// a table still to be generated are as written (eV, Å); a table read or
+// generated holds internal units.
+struct PairSlot {
+    int KIND = 0;
+    int N_POINTS = 0;
+    bool TABULATED = false;
+    bool GENERATED = false;
+    std::vector<double> DUDR_TAB;  // 0-based, N_POINTS values
+    std::vector<double> pot_tab;   // 0-based, N_POINTS values
+    double RC_SQ = 0.0;
+    double P1 = 0.0, P2 = 0.0, P3 = 0.0, P4 = 0.0, P5 = 0.0;
+    double R_STEP = 0.0;
+    double R_MIN = 0.0, R_MAX = 0.0;
+};
+
+// An equally spaced table of the embedded-atom method (density of a type,
+// or embedding energy of a type).
+struct EamTable {
+    double first = 0.0, last = 0.0, step = 0.0;
+    int n = 0;
+    std::vector<double> values;       // 0-based
+    std::vector<double> derivatives;  // 0-based
+};
+
 struct InteractionState {
+    // --- Pair potentials.
+    std::array<PairSlot, 11> PAIR_POT{};  // slots 1..10, element 0 unused
+    int TERSOFF_SUBTYPE = 0;
+    std::array<EamTable, 5> eam_dens{};  // types 1..4
+    std::array<EamTable, 5> tot_dens{};  // types 1..4
+    std::vector<double> EAM_RHO;         // 1-based, follows the particle count
+
+    // --- Coulomb options.
     bool EWALD_ON = false;
     double EWALD_RCUT = 0.0, EWALD_ALPHA = 0.0;
     std::array<int, 3> EWALD_KMAX{};
     bool DIRECT_COULOMB = false;
     bool QEQ_ON = false;
+    int QEQ_PERIOD = 0;
+    double COULOMB_RC_SQ = 0.0;
     bool EAM_ON = false;
     bool MORSE_TABLE_ON = false;
     bool NUMERIC_FORCES = false;
+    double DERIVE_STEP = 0.0;
+
+    // --- Neighbour lists.
     bool LIST_ON = false;
     bool LIST_REBUILD = true;
     std::vector<double> LIST_DISP_X, LIST_DISP_Y, LIST_DISP_Z;  // 1-based
     double RLIST = 1.1;
     int LIST_ROOM_PER_PARTICLE = 200;
     double RLIST_MIN = 0.01, RLIST_MAX = 0.01;
+
+    // --- Force entry.
     double FORCE_ENERGY = 0.0;
+    // eV/Å times this is an internal force; set by the run set-up.
+    double FORCE_SCALE = 0.0;
     // Virial sums xx, yy, zz, xy, yz, zx; element 0 the whole system, 1..20 the volumes.
     std::array<std::array<double, 21>, 6> STRESS_SUM{};
+    std::array<std::vector<double>, 3> PARTICLE_STRESS{};  // allocated by the run set-up
+    bool CLAMP_MODE = false;  // pressure clamp on: the stress sums are rebuilt every evaluation
+    // Periodic driving forces of "force_atom": pairs 1..count.
+    struct ForceAtomPairs {
+        int count = 0;
+        std::array<int, 11> first{};
+        std::array<int, 11> second{};
+        double F0 = 0.0;
+        double omega = 0.0;
+    } FORCE_ATOM_PAIRS;
+    double FORCE_DRIVE = 0.0;
+
+    // --- Box geometry.
+    int FIRST_DUMMY = 0;  // next dummy atom still to be launched, 0 when none
+    std::array<double, 3> BOX_EDGE{};  // current edge of an open direction (run set-up)
+
+    // --- Morse walls: 1 lower a, 3 upper a, 4 lower b, 2 upper b, 5 lower c, 6 upper c.
+    std::array<double, 7> WALL_POS{};  // 1..6, oblique distance from the origin
+    // Depth D (eV), equilibrium distance r0 (Å), steepness alpha (1/Å).
+    std::array<double, 3> WALL_MORSE{};
+    double WALL_CUTOFF = 0.0;
+    std::array<double, 3> WALL_GAP0{};  // wall gaps a, b, c when the walls were placed
 };
 
 }  // namespace zuro

@@ -1,0 +1,154 @@
+#include "interactions/box_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "command/err_msg.h"
+#include "command/layout.h"
+
+namespace zuro {
+
+namespace {
+
+std::array<double, 3> cross(const std::array<double, 3>& u, const std::array<double, 3>& v) {
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+}
+
+double dot(const std::array<double, 3>& u, const std::array<double, 3>& v) {
+    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+
+double norm(const std::array<double, 3>& u) { return std::sqrt(dot(u, u)); }
+
+// Reduced coordinates s = CELL_INV * r.
+inline void reduce(const double* inv, double x, double y, double z, double& sa, double& sb, double& sc) {
+    sa = inv[0] * x + inv[1] * y + inv[2] * z;
+    sb = inv[3] * x + inv[4] * y + inv[5] * z;
+    sc = inv[6] * x + inv[7] * y + inv[8] * z;
+}
+
+void extent(int axis, double& lo, double& hi, double& ext) {
+    lo = hi = ext = 0.0;
+    if (G.N_PARTICLES < 1) return;
+    const double* p = G.POSITIONS.data() + axis;
+    lo = hi = p[3];
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const double v = p[3 * static_cast<size_t>(i)];
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    ext = std::fabs(hi - lo);
+}
+
+}  // namespace
+
+MinimumImage MinimumImage::fromState() {
+    MinimumImage m{};
+    for (int k = 0; k < 9; ++k) m.inv[k] = G.CELL_INV[static_cast<size_t>(k)];
+    for (int k = 0; k < 3; ++k) {
+        m.a[k] = G.CELL_A[static_cast<size_t>(k)];
+        m.b[k] = G.CELL_B[static_cast<size_t>(k)];
+        m.c[k] = G.CELL_C[static_cast<size_t>(k)];
+    }
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const bool flag[3] = {G.PERIODIC_X, G.PERIODIC_Y, G.PERIODIC_Z};
+    m.any = false;
+    for (int k = 0; k < 3; ++k) {
+        m.periodic[k] = flag[k];
+        m.L[k] = flag[k] ? box[k] : 0.0;
+        m.half[k] = m.L[k] / 2.0;
+        m.any = m.any || flag[k];
+    }
+    return m;
+}
+
+void CELL_INVERSE() {
+    const auto& a = G.CELL_A;
+    const auto& b = G.CELL_B;
+    const auto& c = G.CELL_C;
+    // Rows of the inverse are the reciprocal vectors (b x c, c x a, a x b) / det.
+    const auto bc = cross(b, c);
+    const auto ca = cross(c, a);
+    const auto ab = cross(a, b);
+    const double det = dot(a, bc);
+    if (det == 0.0 || !std::isfinite(det)) ERR_MSG("Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
+    for (int k = 0; k < 3; ++k) {
+        G.CELL_INV[static_cast<size_t>(k)] = bc[static_cast<size_t>(k)] / det;
+        G.CELL_INV[static_cast<size_t>(3 + k)] = ca[static_cast<size_t>(k)] / det;
+        G.CELL_INV[static_cast<size_t>(6 + k)] = ab[static_cast<size_t>(k)] / det;
+    }
+}
+
+void SET_PERIODIC_FLAGS() {
+    G.PERIODIC_X = G.BOX_LX != 0.0;
+    G.PERIODIC_Y = G.BOX_LY != 0.0;
+    G.PERIODIC_Z = G.BOX_LZ != 0.0;
+    G.ANY_PERIODIC = G.PERIODIC_X || G.PERIODIC_Y || G.PERIODIC_Z;
+    G.FULLY_PERIODIC = G.PERIODIC_X && G.PERIODIC_Y && G.PERIODIC_Z;
+}
+
+void CORRECTDR(double& dx, double& dy, double& dz) { MinimumImage::fromState().apply(dx, dy, dz); }
+
+void RETURNINBOX2() {
+    const MinimumImage m = MinimumImage::fromState();
+    if (!m.any) return;
+    const int last = G.FIRST_DUMMY != 0 ? std::min(G.N_PARTICLES, G.FIRST_DUMMY - 1) : G.N_PARTICLES;
+    double* p = G.POSITIONS.data();
+    for (int i = 1; i <= last; ++i) {
+        double* r = p + 3 * static_cast<size_t>(i);
+        double s[3];
+        reduce(m.inv, r[0], r[1], r[2], s[0], s[1], s[2]);
+        for (int k = 0; k < 3; ++k) {
+            if (!m.periodic[k]) continue;
+            if (s[k] > m.L[k]) s[k] -= m.L[k];
+            if (s[k] < 0.0) s[k] += m.L[k];
+        }
+        r[0] = s[0] * m.a[0] + s[1] * m.b[0] + s[2] * m.c[0];
+        r[1] = s[0] * m.a[1] + s[1] * m.b[1] + s[2] * m.c[1];
+        r[2] = s[0] * m.a[2] + s[1] * m.b[2] + s[2] * m.c[2];
+    }
+}
+
+double CELL_WIDTH(int k) {
+    const std::array<double, 3>* v[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const auto face = cross(*v[(k + 1) % 3], *v[(k + 2) % 3]);
+    const double area = norm(face);
+    if (area == 0.0) return 0.0;
+    return std::fabs(dot(*v[k], face)) / area * std::fabs(box[k]);
+}
+
+void CHECKBOXSIZE() {
+    const double edge[3] = {norm(G.CELL_A) * G.BOX_LX, norm(G.CELL_B) * G.BOX_LY, norm(G.CELL_C) * G.BOX_LZ};
+    double rmax = 0.0;
+    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rmax = std::max(rmax, std::sqrt(G.PAIR_POT[static_cast<size_t>(s)].RC_SQ));
+    // The Coulomb sums use the minimum image too, so their cut-off counts.
+    if (G.EWALD_ON || G.DIRECT_COULOMB) rmax = std::max(rmax, std::fabs(G.EWALD_RCUT));
+    if (G.FRESH_START && G.PROC_RANK == 0) {
+        const char* label[3] = {"box size a=", "box size b=", "box size c="};
+        for (int k = 0; k < 3; ++k) CONSOLE_LINE(FreeLine().text(label[k]).f64(edge[k] * G.LENGTH_UNIT));
+        CONSOLE_LINE(FreeLine().text("max cutoff radius=").f64(rmax * G.LENGTH_UNIT));
+    }
+    // In a skewed cell a sphere of the cut-off must fit between opposite
+    // faces, so the width across each direction is what is tested.
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    for (int k = 0; k < 3; ++k) {
+        if (box[k] == 0.0) continue;
+        if (2.0 * rmax >= CELL_WIDTH(k))
+            ERR_MSG(" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius");
+    }
+}
+
+void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc) {
+    double sa, sb, sc;
+    reduce(G.CELL_INV.data(), POS_X(i), POS_Y(i), POS_Z(i), sa, sb, sc);
+    da = sa * norm(G.CELL_A);
+    db = sb * norm(G.CELL_B);
+    dc = sc * norm(G.CELL_C);
+}
+
+void SRX13(double& lo, double& hi, double& ext) { extent(0, lo, hi, ext); }
+void SRY42(double& lo, double& hi, double& ext) { extent(1, lo, hi, ext); }
+void SRZ56(double& lo, double& hi, double& ext) { extent(2, lo, hi, ext); }
+
+}  // namespace zuro

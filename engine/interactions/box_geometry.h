@@ -1,0 +1,68 @@
+// Geometry of the simulation cell: minimum images in a possibly skewed cell,
+// wrapping particles into the cell, the box-size check and the oblique
+// distances and extents that the walls use.
+#pragma once
+
+#include <array>
+
+#include "command/globals.h"
+
+namespace zuro {
+
+// A snapshot of the cell for the pair loops: the cell vectors, their inverse
+// and the periodic box lengths, held locally so that a loop that writes forces
+// keeps them in registers.
+struct MinimumImage {
+    double inv[9];
+    double a[3], b[3], c[3];
+    double L[3];      // box length of each periodic direction, 0 when open
+    double half[3];   // L / 2
+    bool periodic[3];
+    bool any;
+
+    static MinimumImage fromState();
+
+    // Minimum image of a Cartesian displacement: at most one box length is
+    // added or subtracted per periodic direction; exactly half a box stays.
+    inline void apply(double& dx, double& dy, double& dz) const {
+        double sa = inv[0] * dx + inv[1] * dy + inv[2] * dz;
+        double sb = inv[3] * dx + inv[4] * dy + inv[5] * dz;
+        double sc = inv[6] * dx + inv[7] * dy + inv[8] * dz;
+        if (periodic[0]) {
+            if (sa > half[0]) sa -= L[0];
+            else if (sa < -half[0]) sa += L[0];
+        }
+        if (periodic[1]) {
+            if (sb > half[1]) sb -= L[1];
+            else if (sb < -half[1]) sb += L[1];
+        }
+        if (periodic[2]) {
+            if (sc > half[2]) sc -= L[2];
+            else if (sc < -half[2]) sc += L[2];
+        }
+        dx = sa * a[0] + sb * b[0] + sc * c[0];
+        dy = sa * a[1] + sb * b[1] + sc * c[1];
+        dz = sa * a[2] + sb * b[2] + sc * c[2];
+    }
+};
+
+// CELL_INV := inverse of the matrix whose columns are CELL_A, CELL_B, CELL_C
+// (fractional = CELL_INV * Cartesian), from the cofactors. A singular cell
+// stops the engine.
+void CELL_INVERSE();
+// PERIODIC_X/Y/Z, ANY_PERIODIC and FULLY_PERIODIC from the box lengths.
+void SET_PERIODIC_FLAGS();
+
+void CORRECTDR(double& dx, double& dy, double& dz);
+void RETURNINBOX2();
+void CHECKBOXSIZE();
+void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc);
+void SRX13(double& lo, double& hi, double& extent);
+void SRY42(double& lo, double& hi, double& extent);
+void SRZ56(double& lo, double& hi, double& extent);
+
+// Width of the periodic cell across direction k (0 a, 1 b, 2 c): the distance
+// between the two faces spanned by the other two vectors, times the box length.
+double CELL_WIDTH(int k);
+
+}  // namespace zuro

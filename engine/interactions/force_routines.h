@@ -1,0 +1,44 @@
+// Force and energy routines that the force dispatch and the energy sums call
+// for the potential kinds and options of other parts of the engine:
+// neighbour lists, Ewald sums, many-body kinds, numerical forces, charge
+// equilibration and the external engines. Routines not built yet stop the
+// engine with a clear message (not_built_forces.cpp).
+#pragma once
+
+namespace zuro {
+
+// Neighbour-list pair forces of volume v (0 = whole system).
+void PAIR_FORCES_LIST(int v);
+// Pair energy summed over the neighbour list (not yet divided by N).
+double EPOT_PAIR_LIST();
+
+// Ewald summation.
+void EWALD_SETUP();
+void SIN_COS_SUM();
+void FURIER_FORCE(int i, double& fx, double& fy, double& fz);
+double FURIER_POT();
+double REAL_POT();
+void FUR_STRESS();
+double ERFC(double x);
+
+// Many-body and tabulated embedded-atom kinds.
+void EAM_FORCE();
+void EAM_FORCE2();
+void EAM_POT(double& e);
+void RGL_FORCE(double& e);
+void ANALYTICSTILLINGERWEBER(int v, bool forces, double& e, bool all);
+void TERSOFFNUMERICFORCES(int v);
+double TERSOFFPOTENTIAL(int i);
+void MARUYAMANUMERICFORCES(int v);
+double MARUYAMAPOTENTIAL();
+
+// Numerical forces from the energy.
+void FIRST_DERIVATE();
+
+// Charge equilibration and the external engines.
+void QEQPROG();
+void ABINITFORCEPOTEN(int v, double& e);
+void SIESTAFORCEPOTEN(int v, double& e);
+void GAUSSIANFORCEPOTEN(int v, double& e);
+
+}  // namespace zuro

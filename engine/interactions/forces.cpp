@@ -1,0 +1,277 @@
+#include "interactions/forces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/particles.h"
+#include "interactions/energy.h"
+#include "interactions/force_routines.h"
+#include "interactions/pair_model.h"
+
+namespace zuro {
+
+namespace {
+
+const double SQRT_PI = std::sqrt(3.14159265358979323846);
+
+// Virial sums of element 0, loaded and stored around a pair loop so the
+// loop keeps them in registers; the order of additions is unchanged.
+struct Virial {
+    double xx, yy, zz, xy, yz, zx;
+    void load() {
+        auto& S = G.STRESS_SUM;
+        xx = S[0][0], yy = S[1][0], zz = S[2][0], xy = S[3][0], yz = S[4][0], zx = S[5][0];
+    }
+    void store() const {
+        auto& S = G.STRESS_SUM;
+        S[0][0] = xx, S[1][0] = yy, S[2][0] = zz, S[3][0] = xy, S[4][0] = yz, S[5][0] = zx;
+    }
+    inline void subtract(double c, double dx, double dy, double dz) {
+        xx -= c * dx * dx;
+        yy -= c * dy * dy;
+        zz -= c * dz * dz;
+        xy -= c * dx * dy;
+        yz -= c * dy * dz;
+        zx -= c * dz * dx;
+    }
+};
+
+// dU/dr of the pair at internal distance r: the form is fixed at compile
+// time when every acting slot shares it, else chosen per slot.
+template <int FORM>
+inline double pairDerivative(const SlotEval& e, double r) {
+    if constexpr (FORM == FORM_INVALID) return slotDerivative(e, r);
+    else return formDerivativeT<FORM>(e, r * e.L) * e.fs;
+}
+
+// The whole-system loop over all pairs i < j.
+template <int FORM>
+void allPairs(const PairModel& m, bool stress) {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    double* fx = G.FORCE_X.data();
+    double* fy = G.FORCE_Y.data();
+    double* fz = G.FORCE_Z.data();
+    const MinimumImage cell = m.cell;
+    const bool coulomb = m.coulomb;
+    const bool ewald = m.ewald;
+    const bool anyCoulomb = coulomb || ewald;
+    const double alpha = m.alpha;
+    const double ewaldFactor = alpha * alpha * alpha * m.coulombFactor;
+    const double crc2 = m.coulombRc2;
+    const double ck = m.coulombFactor;
+    const double* q = m.charge.data();
+    Virial w;
+    w.load();
+    for (int i = 1; i < n; ++i) {
+        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+        const int ti = type[i];
+        const unsigned char* slotRow = m.slotOf + ti * (MAX_TYPES + 1);
+        const double qi = anyCoulomb ? q[i] : 0.0;
+        double fxi = fx[i], fyi = fy[i], fzi = fz[i];
+        for (int j = i + 1; j <= n; ++j) {
+            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+            if (cell.any) cell.apply(dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (ewald && r2 <= crc2) {
+                if (r2 == 0.0) coincidentParticles(i, j);
+                const double x = alpha * std::sqrt(r2);
+                const double c = -(ERFC(x) / (x * x * x) + 2.0 * std::exp(-x * x) / (SQRT_PI * x * x)) * qi *
+                                 q[j] * ewaldFactor;
+                fxi += c * dx, fyi += c * dy, fzi += c * dz;
+                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
+                if (stress) w.subtract(c, dx, dy, dz);
+            }
+            if (coulomb && r2 <= crc2) {
+                // Plain cut-off Coulomb; it adds nothing to the virial.
+                if (r2 == 0.0) coincidentParticles(i, j);
+                const double r = std::sqrt(r2);
+                const double c = -qi * q[j] * ck / (r2 * r);
+                fxi += c * dx, fyi += c * dy, fzi += c * dz;
+                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
+            }
+            const SlotEval& e = m.slot[slotRow[type[j]]];
+            if (r2 < e.rc2) {
+                if (r2 == 0.0) coincidentParticles(i, j);
+                const double r = std::sqrt(r2);
+                const double c = pairDerivative<FORM>(e, r) / r;
+                fxi += c * dx, fyi += c * dy, fzi += c * dz;
+                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
+                if (stress) w.subtract(c, dx, dy, dz);
+            }
+        }
+        fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
+    }
+    if (stress) w.store();
+}
+
+// Pairs among the members of one volume, plain Cartesian differences, pair
+// potentials only.
+void volumePairs(const PairModel& m, int v) {
+    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
+    const int first = GET_OFFSET(v);
+    const int* member = G.VOL_MEMBERS.data() + first;  // member[0] is the first member
+    const double* pos = G.POSITIONS.data();
+    for (int a = 0; a < count - 1; ++a) {
+        const int i = member[a];
+        const int ti = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+        for (int b = a + 1; b < count; ++b) {
+            const int j = member[b];
+            const int s = m.slotOf[ti * (MAX_TYPES + 1) + G.PARTICLE_TYPE[static_cast<size_t>(j)]];
+            if (G.PAIR_POT[static_cast<size_t>(s)].KIND == KIND_EAM) continue;
+            const SlotEval& e = m.slot[s];
+            const double dx = pos[3 * j] - pos[3 * i];
+            const double dy = pos[3 * j + 1] - pos[3 * i + 1];
+            const double dz = pos[3 * j + 2] - pos[3 * i + 2];
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 < e.rc2) {
+                if (r2 == 0.0) coincidentParticles(i, j);
+                const double r = std::sqrt(r2);
+                const double c = slotDerivative(e, r) / r;
+                G.FORCE_X[static_cast<size_t>(i)] += c * dx;
+                G.FORCE_Y[static_cast<size_t>(i)] += c * dy;
+                G.FORCE_Z[static_cast<size_t>(i)] += c * dz;
+                G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
+                G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
+                G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
+            }
+        }
+    }
+}
+
+void checkVolumeMembers(int v) {
+    if (v < 1 || v > MAX_VOLUMES) ERR_MSG("Error in forces: invalid volume number " + std::to_string(v));
+    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
+    const int first = GET_OFFSET(v);
+    if (count < 0 || static_cast<size_t>(first + count) > G.VOL_MEMBERS.size())
+        ERR_MSG("Error in forces: the members of volume " + std::to_string(v) + " are not stored");
+    for (int k = 0; k < count; ++k) {
+        const int i = G.VOL_MEMBERS[static_cast<size_t>(first + k)];
+        if (i < 1 || i > G.N_PARTICLES)
+            ERR_MSG("Error in forces: volume " + std::to_string(v) + " names a particle that does not exist");
+    }
+}
+
+void addDrivingForces() {
+    auto& pairs = G.FORCE_ATOM_PAIRS;
+    if (pairs.count < 1) return;
+    G.FORCE_DRIVE = std::cos(pairs.omega * G.SIM_TIME);
+    const int count = std::min(pairs.count, 10);
+    for (int k = 1; k <= count; ++k) {
+        const int i = pairs.first[static_cast<size_t>(k)];
+        const int j = pairs.second[static_cast<size_t>(k)];
+        if (i < 1 || i > G.N_PARTICLES || j < 1 || j > G.N_PARTICLES)
+            ERR_MSG("Error in force_atom: particle index out of range");
+        const double ex = POS_X(j) - POS_X(i), ey = POS_Y(j) - POS_Y(i), ez = POS_Z(j) - POS_Z(i);
+        const double len = std::sqrt(ex * ex + ey * ey + ez * ez);
+        // Two particles at one place give no direction to drive along.
+        if (len == 0.0) continue;
+        const double f = pairs.F0 * G.FORCE_DRIVE / len;
+        G.FORCE_X[static_cast<size_t>(i)] += f * ex;
+        G.FORCE_Y[static_cast<size_t>(i)] += f * ey;
+        G.FORCE_Z[static_cast<size_t>(i)] += f * ez;
+    }
+}
+
+}  // namespace
+
+void GLOBAL_FORCES() {
+    std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
+    std::fill(G.FORCE_Y.begin(), G.FORCE_Y.end(), 0.0);
+    std::fill(G.FORCE_Z.begin(), G.FORCE_Z.end(), 0.0);
+    if ((G.STRESS_ON && MYMOD(G.ISTEP, G.PRINT_PERIOD)) || G.CLAMP_MODE)
+        for (auto& component : G.STRESS_SUM) component[0] = 0.0;
+    if (G.STRESS_MAP && MYMOD(G.ISTEP, G.SAVE_PERIOD))
+        for (auto& component : G.PARTICLE_STRESS) std::fill(component.begin(), component.end(), 0.0);
+    CALC_FORCES_DIRECT(0);
+    for (int k = 0; k < 3; ++k) G.STRESS_SUM[static_cast<size_t>(k)][0] = -G.STRESS_SUM[static_cast<size_t>(k)][0];
+    addDrivingForces();
+}
+
+void CALC_FORCES_DIRECT(int v) {
+    if (G.NUMERIC_FORCES) {
+        FIRST_DERIVATE();
+        return;
+    }
+    switch (G.POTENTIAL_KIND) {
+    case KIND_SW:
+        ANALYTICSTILLINGERWEBER(v, true, G.FORCE_ENERGY, true);
+        return;
+    case KIND_TERSOFF:
+        TERSOFFNUMERICFORCES(v);
+        return;
+    case KIND_MARUYAMA:
+        MARUYAMANUMERICFORCES(v);
+        return;
+    case KIND_EAM:
+        if (v == 0) {
+            if (G.LIST_ON) EAM_FORCE2();
+            else EAM_FORCE();
+        }
+        return;
+    case KIND_ABINIT:
+        ABINITFORCEPOTEN(v, G.FORCE_ENERGY);
+        return;
+    case KIND_SIESTA:
+        SIESTAFORCEPOTEN(v, G.FORCE_ENERGY);
+        return;
+    case KIND_GAUSSIAN:
+        GAUSSIANFORCEPOTEN(v, G.FORCE_ENERGY);
+        return;
+    case KIND_RGL:
+        if (v == 0) RGL_FORCE(G.FORCE_ENERGY);
+        return;
+    default:
+        break;
+    }
+    if (G.EWALD_ON && v != 0) ERR_MSG("stresses in volume for ewald sum not calulated");
+    if (G.LIST_ON) {
+        if (G.EWALD_ON) ERR_MSG("Neighbour list is not valid for EwaldSum");
+        PAIR_FORCES_LIST(v);
+        return;
+    }
+    PAIR_FORCES_NOLIST(v);
+}
+
+void PAIR_FORCES_NOLIST(int v) {
+    const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool stress = (due && G.STRESS_ON) || G.CLAMP_MODE;
+    if (G.QEQ_ON && (MYMOD(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) QEQPROG();
+    if (G.EWALD_ON && G.CLAMP_MODE && !G.FRESH_START) EWALD_SETUP();
+    if (G.EWALD_ON) SIN_COS_SUM();
+    if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
+
+    if (v != 0) {
+        checkVolumeMembers(v);
+        const PairModel m = PairModel::fromState(false);
+        volumePairs(m, v);
+        return;
+    }
+    const PairModel m = PairModel::fromState(true);
+    switch (m.commonForm) {
+    case FORM_MORSE: allPairs<FORM_MORSE>(m, stress); break;
+    case FORM_MORSEM: allPairs<FORM_MORSEM>(m, stress); break;
+    case FORM_BUCKINGHAM: allPairs<FORM_BUCKINGHAM>(m, stress); break;
+    case FORM_BKS: allPairs<FORM_BKS>(m, stress); break;
+    case FORM_LJ126: allPairs<FORM_LJ126>(m, stress); break;
+    case FORM_LJNM: allPairs<FORM_LJNM>(m, stress); break;
+    case FORM_MORSE_SHIFT: allPairs<FORM_MORSE_SHIFT>(m, stress); break;
+    default: allPairs<FORM_INVALID>(m, stress); break;
+    }
+    if (G.EWALD_ON) {
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            double fx = 0.0, fy = 0.0, fz = 0.0;
+            FURIER_FORCE(i, fx, fy, fz);
+            G.FORCE_X[static_cast<size_t>(i)] += fx;
+            G.FORCE_Y[static_cast<size_t>(i)] += fy;
+            G.FORCE_Z[static_cast<size_t>(i)] += fz;
+        }
+        if ((due && G.STRESS_ON) || G.CLAMP_MODE) FUR_STRESS();
+    }
+}
+
+}  // namespace zuro

@@ -1,0 +1,16 @@
+// The one force entry of the engine and its dispatch by potential kind.
+#pragma once
+
+namespace zuro {
+
+// One complete force evaluation: clears the forces (and, when due, the
+// stress sums), computes the forces of the whole system, turns the virial
+// into the engine's stress convention and adds the "force_atom" drive.
+void GLOBAL_FORCES();
+// Adds the forces of the current potential kind; v = 0 the whole system,
+// 1..20 one analysis volume (per-volume stress analysis).
+void CALC_FORCES_DIRECT(int v);
+// All-pairs forces with minimum images, direct Coulomb and Ewald real space.
+void PAIR_FORCES_NOLIST(int v);
+
+}  // namespace zuro

@@ -1,0 +1,38 @@
+// Force routines whose potential kinds and options are not part of this
+// build yet. Each stops the engine with a clear message, so a script never
+// runs on with forces silently missing.
+
+#include "command/err_msg.h"
+#include "interactions/force_routines.h"
+
+namespace zuro {
+
+void PAIR_FORCES_LIST(int) { ERR_MSG("Neighbour lists (rlist): not available in this build"); }
+double EPOT_PAIR_LIST() { ERR_MSG("Neighbour lists (rlist): not available in this build"); }
+
+void EWALD_SETUP() { ERR_MSG("Ewald summation: not available in this build"); }
+void SIN_COS_SUM() { ERR_MSG("Ewald summation: not available in this build"); }
+void FURIER_FORCE(int, double&, double&, double&) { ERR_MSG("Ewald summation: not available in this build"); }
+double FURIER_POT() { ERR_MSG("Ewald summation: not available in this build"); }
+double REAL_POT() { ERR_MSG("Ewald summation: not available in this build"); }
+void FUR_STRESS() { ERR_MSG("Ewald summation: not available in this build"); }
+double ERFC(double) { ERR_MSG("Ewald summation: not available in this build"); }
+
+void EAM_FORCE() { ERR_MSG("eam potential: not available in this build"); }
+void EAM_FORCE2() { ERR_MSG("eam potential: not available in this build"); }
+void EAM_POT(double&) { ERR_MSG("eam potential: not available in this build"); }
+void RGL_FORCE(double&) { ERR_MSG("rgl potential: not available in this build"); }
+void ANALYTICSTILLINGERWEBER(int, bool, double&, bool) { ERR_MSG("sw potential: not available in this build"); }
+void TERSOFFNUMERICFORCES(int) { ERR_MSG("tersoff potential: not available in this build"); }
+double TERSOFFPOTENTIAL(int) { ERR_MSG("tersoff potential: not available in this build"); }
+void MARUYAMANUMERICFORCES(int) { ERR_MSG("maruyama potential: not available in this build"); }
+double MARUYAMAPOTENTIAL() { ERR_MSG("maruyama potential: not available in this build"); }
+
+void FIRST_DERIVATE() { ERR_MSG("derive: not available in this build"); }
+
+void QEQPROG() { ERR_MSG("qeq: not available in this build"); }
+void ABINITFORCEPOTEN(int, double&) { ERR_MSG("abinit: not available in this build"); }
+void SIESTAFORCEPOTEN(int, double&) { ERR_MSG("siesta: not available in this build"); }
+void GAUSSIANFORCEPOTEN(int, double&) { ERR_MSG("gaussian: not available in this build"); }
+
+}  // namespace zuro

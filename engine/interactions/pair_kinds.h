@@ -1,0 +1,171 @@
+// The analytic pair potentials of the parameter slots, their evaluation in
+// the pair loops, and the generation of pair tables from them.
+#pragma once
+
+#include <cmath>
+
+#include "command/globals.h"
+
+namespace zuro {
+
+// UATP(r^2, s): pair energy in internal energy units (no cut-off test).
+double UATP(double r2, int s);
+// DUDR(r, s): dU/dr in internal units (eV/Å times FORCE_SCALE).
+double DUDR(double r, int s);
+// Generates the table of slot s (types ti <= tj) from its analytic form and
+// writes it to "MORSEij.pot", "MORSEMij.pot" or "BUKINij.pot".
+void INITPOTEN(int s, int ti, int tj);
+// The run start's table generation: every pair i <= j whose slot has a kind
+// and a pending "table generate" gets its table and derivative table.
+void INIT_GENERATED_TABLES();
+
+// Forms of the pair formulas; a slot's kind and parameters are turned into
+// one of these once per evaluation, so no pair loop looks at a keyword.
+enum PairForm : int {
+    FORM_INVALID = 0,  // a kind without a pair formula: fatal when reached
+    FORM_MORSE,
+    FORM_MORSEM,
+    FORM_BUCKINGHAM,
+    FORM_BKS,
+    FORM_LJ126,
+    FORM_LJNM,
+    FORM_MORSE_SHIFT,
+    FORM_TABLE,
+    FORM_NO_TABLE,  // marked tabulated, but no table was read for the pair
+    FORM_FAULT,     // parameters without a finite formula (message in `fault`)
+};
+
+// One slot prepared for evaluation: every constant that does not depend on
+// the distance, with the unit factors folded in.
+struct SlotEval {
+    int form = FORM_INVALID;
+    double rc2 = 0.0;   // squared cut-off, internal units
+    double L = 0.0;     // LENGTH_UNIT: internal length -> Å
+    double invE = 0.0;  // 1 / ENERGY_UNIT
+    double fs = 0.0;    // FORCE_SCALE
+    // Parameters in Å and eV (meaning by form).
+    double r0 = 0.0, D = 0.0, alpha = 0.0, an = 0.0;
+    // Derived constants.
+    double k1 = 0.0, k2 = 0.0, k3 = 0.0, k4 = 0.0, xc = 0.0;
+    // Table (internal units).
+    const double* pot = nullptr;
+    const double* dudr = nullptr;
+    double tmin = 0.0, tmax = 0.0, tstep = 0.0;
+    int tn = 0;
+    const char* fault = nullptr;
+};
+
+// The slot's table is used when it is tabulated and `useTable` is set;
+// otherwise its analytic form.
+SlotEval PREPARE_SLOT(int s, bool useTable = true);
+
+// Stops the engine when the length or energy unit is still 0.
+void REQUIRE_FORCE_UNITS();
+
+// Stops the engine for a slot that cannot be evaluated (invalid kind,
+// missing table, degenerate parameters); `energy` picks the routine named.
+[[noreturn]] void slotFault(const SlotEval& e, bool energy);
+
+// Energy in eV of the analytic form F at x Å.
+template <int F>
+inline double formEnergyT(const SlotEval& e, double x) {
+    if constexpr (F == FORM_MORSE) {
+        const double ex = std::exp(-e.alpha * (x - e.r0));
+        return e.D * (ex * ex - 2.0 * ex);
+    } else if constexpr (F == FORM_MORSEM) {
+        const double y = -e.alpha * (x - e.r0);
+        return e.D * (std::exp(e.an * y) - e.an * std::exp(y)) / (e.an - 1.0);
+    } else if constexpr (F == FORM_BUCKINGHAM) {
+        const double A = e.k1;
+        const double E = std::exp(-A * (x / e.r0 - 1.0));
+        return (e.D * e.an * E - e.D * A * std::pow(e.r0 / x, e.an)) / (A - e.an);
+    } else if constexpr (F == FORM_BKS) {
+        const double x2 = x * x;
+        return e.k1 * std::exp(-e.k2 * x) - e.k3 / (x2 * x2 * x2);
+    } else if constexpr (F == FORM_LJ126) {
+        const double s = e.r0 / x;
+        const double s2 = s * s, s6 = s2 * s2 * s2;
+        return 4.0 * e.D * (s6 * s6 - s6);
+    } else if constexpr (F == FORM_LJNM) {
+        const double s = e.r0 / x;
+        const double u = e.k1 * (std::pow(s, e.an) - std::pow(s, e.k4));
+        return u - e.k2 + (x - e.xc) * e.k3;
+    } else if constexpr (F == FORM_MORSE_SHIFT) {
+        const double ex = std::exp(-e.alpha * (x - e.r0));
+        return e.D * (ex * ex - 2.0 * ex) - e.k1 + (x - e.xc) * e.k2;
+    } else {
+        slotFault(e, true);
+    }
+}
+
+// Derivative dU/dx in eV/Å of the analytic form F at x Å.
+template <int F>
+inline double formDerivativeT(const SlotEval& e, double x) {
+    if constexpr (F == FORM_MORSE) {
+        const double ex = std::exp(-e.alpha * (x - e.r0));
+        return 2.0 * e.alpha * e.D * (ex - ex * ex);
+    } else if constexpr (F == FORM_MORSEM) {
+        const double y = -e.alpha * (x - e.r0);
+        return -e.an * e.alpha * e.D * (std::exp(e.an * y) - std::exp(y)) / (e.an - 1.0);
+    } else if constexpr (F == FORM_BUCKINGHAM) {
+        const double A = e.k1;
+        const double E = std::exp(-A * (x / e.r0 - 1.0));
+        return (e.D * A * e.an / (A - e.an)) * (std::pow(e.r0 / x, e.an + 1.0) - E) / e.r0;
+    } else if constexpr (F == FORM_BKS) {
+        const double x2 = x * x, x6 = x2 * x2 * x2;
+        return -e.k1 * e.k2 * std::exp(-e.k2 * x) + 6.0 * e.k3 / (x6 * x);
+    } else if constexpr (F == FORM_LJ126) {
+        const double s = e.r0 / x;
+        const double s2 = s * s, s4 = s2 * s2, s5 = s4 * s;
+        const double s11 = s5 * s5 * s;
+        return 24.0 * e.D * e.r0 * (s5 - 2.0 * s11) / (x * x);
+    } else if constexpr (F == FORM_LJNM) {
+        const double s = e.r0 / x;
+        const double g = (e.k1 / x) * (e.an * std::pow(s, e.an) - e.k4 * std::pow(s, e.k4));
+        return e.k3 - g;
+    } else if constexpr (F == FORM_MORSE_SHIFT) {
+        const double ex = std::exp(-e.alpha * (x - e.r0));
+        return -2.0 * e.alpha * e.D * ((ex * ex - ex) - e.k3);
+    } else {
+        slotFault(e, false);
+    }
+}
+
+// The same, choosing the form at run time.
+double formEnergy(const SlotEval& e, double x);
+double formDerivative(const SlotEval& e, double x);
+
+[[noreturn]] void tableBelowFirstU();
+[[noreturn]] void tableBelowFirstDUDR();
+
+// Linear interpolation in an equally spaced table at x >= first; 0 above the
+// last point.
+inline double tableLookup(const double* T, int n, double first, double last, double step, double x) {
+    if (x > last) return 0.0;
+    int l = static_cast<int>((x - first) / step);
+    if (l > n - 2) l = n - 2;
+    return T[l] + (T[l + 1] - T[l]) * (x - (first + l * step)) / step;
+}
+
+// Pair energy (internal units) at squared internal distance r2.
+inline double slotEnergy(const SlotEval& e, double r2) {
+    if (e.form == FORM_TABLE) {
+        const double x = std::sqrt(r2);
+        if (x < e.tmin) tableBelowFirstU();
+        return tableLookup(e.pot, e.tn, e.tmin, e.tmax, e.tstep, x);
+    }
+    if (e.form >= FORM_NO_TABLE || e.form == FORM_INVALID) slotFault(e, true);
+    return formEnergy(e, std::sqrt(r2) * e.L) * e.invE;
+}
+
+// dU/dr (internal units) at internal distance r.
+inline double slotDerivative(const SlotEval& e, double r) {
+    if (e.form == FORM_TABLE) {
+        if (r < e.tmin) tableBelowFirstDUDR();
+        return tableLookup(e.dudr, e.tn, e.tmin, e.tmax, e.tstep, r);
+    }
+    if (e.form >= FORM_NO_TABLE || e.form == FORM_INVALID) slotFault(e, false);
+    return formDerivative(e, r * e.L) * e.fs;
+}
+
+}  // namespace zuro

@@ -1,0 +1,246 @@
+#include "interactions/tables.h"
+
+#include <cmath>
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/layout.h"
+#include "command/script.h"
+#include "command/strings.h"
+#include "interactions/pair_kinds.h"
+
+namespace zuro {
+
+namespace {
+
+constexpr double EV_PER_ERG = 624146000000.0;
+constexpr int MIN_TABLE_POINTS = 6;
+
+// Three-point differences: forward where two points follow, backward at the
+// last four points.
+void differentiate(const std::vector<double>& T, double h, std::vector<double>& D) {
+    const int n = static_cast<int>(T.size());
+    D.assign(T.size(), 0.0);
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        if (i < n - 4) D[k] = (4.0 * T[k + 1] - T[k + 2] - 3.0 * T[k]) / (2.0 * h);
+        else D[k] = (3.0 * T[k] - 4.0 * T[k - 1] + T[k - 2]) / (2.0 * h);
+    }
+}
+
+class TableFile {
+public:
+    TableFile(std::istream& in, const std::string& name) : reader_(in), name_(name) {}
+
+    bool nextLine(std::string& line) {
+        if (!reader_.readLine(line)) return false;
+        if (line.size() > 80) line.resize(80);
+        TO_LOWER_CASE(line);
+        return true;
+    }
+
+    // The next header operand; a missing one stops the engine.
+    std::string operand(const std::string& line, int& cursor) {
+        std::string token;
+        if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in READ_TABLE: Missing operand in file " + PAD80(name_));
+        return token;
+    }
+
+    int type(const std::string& line, int& cursor) {
+        const int t = GET_INT(operand(line, cursor));
+        if (t < 1 || t > MAX_TYPES) ERR_MSG("Error in READ_TABLE: Invalid particle type in file " + PAD80(name_));
+        return t;
+    }
+
+    int points(const std::string& line, int& cursor) {
+        const int n = GET_INT(operand(line, cursor));
+        if (n < MIN_TABLE_POINTS) ERR_MSG("Error in READ_TABLE: a table needs at least 6 points");
+        return n;
+    }
+
+    void range(const std::string& line, int& cursor, double& first, double& last) {
+        first = GET_DOUBLE2(operand(line, cursor));
+        last = GET_DOUBLE2(operand(line, cursor));
+        if (!(last > first)) ERR_MSG("Error in READ_TABLE: the last abscissa must exceed the first");
+    }
+
+    // n values in free form from the next line on; reading then resumes with
+    // the line after the last value.
+    void values(int n, double factor, std::vector<double>& out) {
+        for (int k = 0; k < n; ++k) {
+            double v = 0.0;
+            if (!reader_.readDouble(v))
+                ERR_MSG("Error in READ_TABLE: missing or invalid table value in file " + PAD80(name_));
+            out[static_cast<size_t>(k)] = factor * v;
+        }
+        reader_.skipRestOfLine();
+    }
+
+private:
+    FreeReader reader_;
+    std::string name_;
+};
+
+std::vector<double> allocate(int n, const char* message) {
+    try {
+        return std::vector<double>(static_cast<size_t>(n), 0.0);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(message);
+    }
+}
+
+const EamTable& eamTable(const std::array<EamTable, 5>& tables, int t, const char* message) {
+    if (t < 1 || t > MAX_TYPES || tables[static_cast<size_t>(t)].n < 2) ERR_MSG(message);
+    return tables[static_cast<size_t>(t)];
+}
+
+}  // namespace
+
+void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
+    if (G.LENGTH_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the length unit is not set (rx)");
+    if (G.ENERGY_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the energy unit is not set (ux)");
+    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    if (!in) ERR_MSG("Error in READ_TABLE: Open file error");
+    TableFile file(in, name);
+    double factor = 1.0;
+    std::string line, token;
+    while (file.nextLine(line)) {
+        int cursor = 1;
+        if (GET_TOKEN(line, token, cursor) == 0) continue;
+        if (token == "eunit") {
+            if (GET_TOKEN(line, token, cursor) == 0) continue;
+            if (token == "k") {
+                factor = G.BOLTZMANN_EV;
+                continue;
+            }
+            if (token == "erg") {
+                factor = EV_PER_ERG;
+                continue;
+            }
+            // Any other word is looked at as the line's keyword.
+        }
+        if (token == "pair") {
+            ti = file.type(line, cursor);
+            tj = file.type(line, cursor);
+            const int n = file.points(line, cursor);
+            double rmin, rmax;
+            file.range(line, cursor, rmin, rmax);
+            const int s = PAIR_SLOT(ti, tj);
+            PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
+            std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc pot_tab error");
+            file.values(n, factor / G.ENERGY_UNIT, values);
+            p.TABULATED = true;
+            p.N_POINTS = n;
+            p.R_MIN = rmin / G.LENGTH_UNIT;
+            p.R_MAX = rmax / G.LENGTH_UNIT;
+            p.RC_SQ = p.R_MAX * p.R_MAX;
+            p.pot_tab = std::move(values);
+            p.R_STEP = (p.R_MAX - p.R_MIN) / (n - 1);
+            FORM_DUDR_TABLE(s);
+        } else if (token == "dens") {
+            const int t = file.type(line, cursor);
+            const int n = file.points(line, cursor);
+            double rmin, rmax;
+            file.range(line, cursor, rmin, rmax);
+            EamTable& d = G.eam_dens[static_cast<size_t>(t)];
+            std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc eam_dens error");
+            file.values(n, 1.0, values);
+            d.first = rmin / G.LENGTH_UNIT;
+            d.last = rmax / G.LENGTH_UNIT;
+            d.n = n;
+            d.values = std::move(values);
+            d.step = (d.last - d.first) / (n - 1);
+            FORM_PRDEN_TABLE(t);
+        } else if (token == "embed") {
+            const int t = file.type(line, cursor);
+            const int n = file.points(line, cursor);
+            double rhomin, rhomax;
+            file.range(line, cursor, rhomin, rhomax);
+            EamTable& e = G.tot_dens[static_cast<size_t>(t)];
+            std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc tot_dens error");
+            file.values(n, factor / G.ENERGY_UNIT, values);
+            e.first = rhomin;
+            e.last = rhomax;
+            e.n = n;
+            e.values = std::move(values);
+            e.step = (rhomax - rhomin) / (n - 1);
+            FORM_PREMB_TABLE(t);
+        }
+    }
+}
+
+void FORM_DUDR_TABLE(int s) {
+    PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
+    if (p.N_POINTS < MIN_TABLE_POINTS || p.pot_tab.size() < static_cast<size_t>(p.N_POINTS))
+        ERR_MSG("Error in FORM_DUDR_TABLE: a table needs at least 6 points");
+    try {
+        differentiate(p.pot_tab, p.R_STEP, p.DUDR_TAB);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error in FORM_DUDR_TABLE: Alloc error");
+    }
+}
+
+void FORM_PRDEN_TABLE(int t) {
+    EamTable& d = G.eam_dens[static_cast<size_t>(t)];
+    try {
+        differentiate(d.values, d.step, d.derivatives);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error in FORM_PRDEN_TABLE: Alloc error");
+    }
+}
+
+void FORM_PREMB_TABLE(int t) {
+    EamTable& e = G.tot_dens[static_cast<size_t>(t)];
+    try {
+        differentiate(e.values, e.step, e.derivatives);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error in FORM_PREMB_TABLE: Alloc error");
+    }
+}
+
+double U_TABLE(double r2, int s) {
+    const PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
+    if (p.N_POINTS < 2 || p.pot_tab.size() < static_cast<size_t>(p.N_POINTS))
+        ERR_MSG("Error in U_TABLE: no table was read for this pair");
+    const double x = std::sqrt(r2);
+    if (x < p.R_MIN) ERR_MSG("Error in U_TABLE: R < RMIN");
+    return tableLookup(p.pot_tab.data(), p.N_POINTS, p.R_MIN, p.R_MAX, p.R_STEP, x);
+}
+
+double DUDR_TABLE(double r, int s) {
+    const PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
+    if (p.N_POINTS < 2 || p.DUDR_TAB.size() < static_cast<size_t>(p.N_POINTS))
+        ERR_MSG("Error in DUDR_TABLE: no table was read for this pair");
+    if (r < p.R_MIN) ERR_MSG("Error in DUDR_TABLE: Rad is out or range");
+    return tableLookup(p.DUDR_TAB.data(), p.N_POINTS, p.R_MIN, p.R_MAX, p.R_STEP, r);
+}
+
+double RO_TABLE(double r2, int t) {
+    const EamTable& d = eamTable(G.eam_dens, t, "Error in RO_TABLE: no density table for this type");
+    const double x = std::sqrt(r2);
+    if (x < d.first) ERR_MSG("Error in RO_TABLE: r < rmin");
+    return tableLookup(d.values.data(), d.n, d.first, d.last, d.step, x);
+}
+
+double DRODR_TABLE(double r, int t) {
+    const EamTable& d = eamTable(G.eam_dens, t, "Error in DRODR_TABLE: no density table for this type");
+    if (r < d.first) ERR_MSG("Error in DRODR_TABLE: r<rmin");
+    return tableLookup(d.derivatives.data(), d.n, d.first, d.last, d.step, r);
+}
+
+double E_TABLE(double rho, int t) {
+    const EamTable& e = eamTable(G.tot_dens, t, "Error in E_TABLE: no embedding table for this type");
+    if (rho < e.first) ERR_MSG("Error in E_TABLE: r < rmin");
+    return tableLookup(e.values.data(), e.n, e.first, e.last, e.step, rho);
+}
+
+double DEDRO_TABLE(double rho, int t) {
+    const EamTable& e = eamTable(G.tot_dens, t, "Error in DEDRO_TABLE: no embedding table for this type");
+    if (rho < e.first) ERR_MSG("Error in DEDRO_TABLE: Rad is out or range");
+    return tableLookup(e.derivatives.data(), e.n, e.first, e.last, e.step, rho);
+}
+
+}  // namespace zuro

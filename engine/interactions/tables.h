@@ -1,0 +1,24 @@
+// Tabulated pair and embedded-atom functions: the table file reader, the
+// derivative tables and the lookups by linear interpolation.
+#pragma once
+
+#include <string>
+
+namespace zuro {
+
+// Reads every section of a table file. `kind` is not used; ti and tj are
+// left holding the types of the last "pair" section read.
+void READ_TABLE(int kind, int& ti, int& tj, const std::string& name);
+
+void FORM_DUDR_TABLE(int s);
+void FORM_PRDEN_TABLE(int t);
+void FORM_PREMB_TABLE(int t);
+
+double U_TABLE(double r2, int s);
+double DUDR_TABLE(double r, int s);
+double RO_TABLE(double r2, int t);
+double DRODR_TABLE(double r, int t);
+double E_TABLE(double rho, int t);
+double DEDRO_TABLE(double rho, int t);
+
+}  // namespace zuro

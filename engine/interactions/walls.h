@@ -1,0 +1,56 @@
+// The Morse walls that close the open directions of the box: the wall
+// potential, the forces of the walls on the particles, the total force on a
+// wall, the wall pressures and the volume between the walls.
+#pragma once
+
+namespace zuro {
+
+// Wall energy (internal units) of a particle at signed distance d (internal
+// length) inside the wall; a particle that crossed the wall (d < 0) sits on
+// the straight continuation of the potential at the wall, so it is always
+// pushed back.
+double UST(double d);
+// dU/dd in internal force units.
+double DURS(double d);
+// Force of wall k (1..6) on particle i along its cell direction, positive
+// towards increasing reduced coordinate.
+double STEN(int k, int i);
+// Adds the wall forces of every open direction to FORCE_X, FORCE_Y, FORCE_Z.
+void SILSTEN();
+// Sum over particles 1..n of the force of wall k.
+double SILST(int k, int n);
+// Pressures (Mbar) on the two walls across a, b and c; 0 for a direction
+// that is periodic or whose particle cloud has no area.
+void PRESW13(double& p1, double& p3, int n);
+void PRESW24(double& p2, double& p4, int n);
+void PRESW56(double& p5, double& p6, int n);
+// Volume between the walls relative to their placement, and its inverse;
+// periodic directions count with factor 1.
+void DEFORM(double& v, double& vinv);
+
+inline double UST1(double d) { return UST(d); }
+inline double UST2(double d) { return UST(d); }
+inline double UST3(double d) { return UST(d); }
+inline double UST4(double d) { return UST(d); }
+inline double UST5(double d) { return UST(d); }
+inline double UST6(double d) { return UST(d); }
+inline double DURS1(double d) { return DURS(d); }
+inline double DURS2(double d) { return DURS(d); }
+inline double DURS3(double d) { return DURS(d); }
+inline double DURS4(double d) { return DURS(d); }
+inline double DURS5(double d) { return DURS(d); }
+inline double DURS6(double d) { return DURS(d); }
+inline void STEN1(int i, double& f) { f = STEN(1, i); }
+inline void STEN2(int i, double& f) { f = STEN(2, i); }
+inline void STEN3(int i, double& f) { f = STEN(3, i); }
+inline void STEN4(int i, double& f) { f = STEN(4, i); }
+inline void STEN5(int i, double& f) { f = STEN(5, i); }
+inline void STEN6(int i, double& f) { f = STEN(6, i); }
+inline void SILST1(double& f, int n) { f = SILST(1, n); }
+inline void SILST2(double& f, int n) { f = SILST(2, n); }
+inline void SILST3(double& f, int n) { f = SILST(3, n); }
+inline void SILST4(double& f, int n) { f = SILST(4, n); }
+inline void SILST5(double& f, int n) { f = SILST(5, n); }
+inline void SILST6(double& f, int n) { f = SILST(6, n); }
+
+}  // namespace zuro

@@ -1,0 +1,119 @@
+#include <cmath>
+
+#include "interaction_fixture.h"
+
+using namespace zuro;
+
+namespace {
+class BoxGeometryTest : public InteractionTest {};
+
+const std::string BOX_TOO_SMALL = "  Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius";
+}  // namespace
+
+TEST_F(BoxGeometryTest, MinimumImageOfAnOrthogonalBox) {
+    setCell(10, 10, 0);
+    const struct {
+        double in[3], out[3];
+    } cases[] = {
+        {{17, 0, 0}, {7, 0, 0}},      // 1.7 L: one correction only
+        {{5, -5, 3}, {5, -5, 3}},     // exactly half a box stays
+        {{5.000001, 0, 0}, {-4.999999, 0, 0}},
+        {{-6, 6, 40}, {4, -4, 40}},   // c is open
+    };
+    for (const auto& c : cases) {
+        double d[3] = {c.in[0], c.in[1], c.in[2]};
+        CORRECTDR(d[0], d[1], d[2]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], c.out[k], 1e-12) << c.in[0] << " " << c.in[1] << " " << c.in[2];
+    }
+}
+
+TEST_F(BoxGeometryTest, SkewedMinimumImageAgreesWithBruteForce) {
+    const std::array<double, 3> a{1, 0, 0}, b{0.5, 0.866, 0}, c{0.2, 0.3, 0.9};
+    setCell(8, 9, 10, a, b, c);
+    double halfWidth = 1e300;
+    for (int k = 0; k < 3; ++k) halfWidth = std::min(halfWidth, CELL_WIDTH(k) / 2);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int compared = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        // Reduced coordinates within a box length either side (wrapped positions).
+        const double s[3] = {8 * u(rng), 9 * u(rng), 10 * u(rng)};
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = s[0] * a[k] + s[1] * b[k] + s[2] * c[k];
+        double best = 1e300, bd[3] = {0, 0, 0};
+        for (int i = -2; i <= 2; ++i)
+            for (int j = -2; j <= 2; ++j)
+                for (int l = -2; l <= 2; ++l) {
+                    double e[3], r2 = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        e[k] = d[k] + 8 * i * a[k] + 9 * j * b[k] + 10 * l * c[k];
+                        r2 += e[k] * e[k];
+                    }
+                    if (r2 < best) best = r2, bd[0] = e[0], bd[1] = e[1], bd[2] = e[2];
+                }
+        // Within half the narrowest width the image found is the nearest one.
+        if (std::sqrt(best) >= halfWidth) continue;
+        ++compared;
+        CORRECTDR(d[0], d[1], d[2]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], bd[k], 1e-9);
+    }
+    EXPECT_GT(compared, 100);
+}
+
+TEST_F(BoxGeometryTest, WrappingIntoTheCell) {
+    setCell(10, 10, 10, {1, 0, 0}, {0.5, 0.866, 0}, {0, 0, 1});
+    // Reduced a-coordinates 10 (stays), -2 (to 8), 25 (to 15: one correction per call).
+    place({{10, 0, 5}, {-2, 0, 5}, {25, 0, 5}, {1 - 0.5, -0.866, 5}}, {});
+    RETURNINBOX2();
+    EXPECT_DOUBLE_EQ(POS_X(1), 10);
+    EXPECT_NEAR(POS_X(2), 8, 1e-12);
+    EXPECT_NEAR(POS_X(3), 15, 1e-12);
+    // Along b, not along y: b-coordinate -1 becomes 9 (a-coordinate 1 stays).
+    EXPECT_NEAR(POS_X(4), 1 + 0.5 * 9, 1e-12);
+    EXPECT_NEAR(POS_Y(4), 0.866 * 9, 1e-12);
+    // Dummy atoms still to be launched keep their places.
+    place({{-2, 0, 5}, {-2, 0, 5}, {-2, 0, 5}}, {});
+    G.FIRST_DUMMY = 3;
+    RETURNINBOX2();
+    EXPECT_NEAR(POS_X(2), 8, 1e-12);
+    EXPECT_DOUBLE_EQ(POS_X(3), -2);
+}
+
+TEST_F(BoxGeometryTest, BoxSizeCheck) {
+    setCell(10, 10, 0);
+    exec("rc 5 1 1");
+    // An edge of exactly twice the cut-off is refused; an open direction never.
+    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
+    EXPECT_NE(consoleText().find(" box size a="), std::string::npos);
+    EXPECT_NE(consoleText().find(" max cutoff radius="), std::string::npos);
+    exec("rc 4.99 1 1");
+    CHECKBOXSIZE();
+    // The Coulomb cut-off counts as well.
+    exec("direct_columb 5.5");
+    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
+    G.DIRECT_COULOMB = false;
+    // A skewed cell with edges 10 but a width of 10 * 0.6 across b.
+    setCell(10, 10, 10, {1, 0, 0}, {0.8, 0.6, 0}, {0, 0, 1});
+    exec("rc 3.1 1 1");
+    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
+    exec("rc 2.9 1 1");
+    CHECKBOXSIZE();
+}
+
+TEST_F(BoxGeometryTest, ObliqueDistancesExtentsAndVolume) {
+    setCell(10, 10, 10, {2, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    place({{3, -1, 2}, {1, 4, 7}}, {});
+    double da, db, dc;
+    GET_FRACT_REDUCED(1, da, db, dc);
+    EXPECT_DOUBLE_EQ(da, 3.0);
+    EXPECT_DOUBLE_EQ(db, -1.0);
+    double lo, hi, ext;
+    SRY42(lo, hi, ext);
+    EXPECT_EQ(lo, -1);
+    EXPECT_EQ(hi, 4);
+    EXPECT_EQ(ext, 5);
+    EXPECT_DOUBLE_EQ(VOL2(), 2000.0);
+    setCell(10, 10, 0);
+    G.BOX_EDGE = {0, 0, 7};
+    EXPECT_DOUBLE_EQ(VOL2(), 700.0);
+}

@@ -1,0 +1,255 @@
+#include "formats/symmetry_ops.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// An unsigned decimal number at `pos` ("2", "0.25", ".5"); advances `pos`.
+std::optional<double> readUnsigned(std::string_view s, size_t& pos) {
+    size_t end = pos;
+    bool digits = false;
+    while (end < s.size() && isDigit(s[end])) { ++end; digits = true; }
+    if (end < s.size() && s[end] == '.') {
+        ++end;
+        while (end < s.size() && isDigit(s[end])) { ++end; digits = true; }
+    }
+    if (!digits) return std::nullopt;
+    double value = 0.0;
+    auto [ptr, ec] = std::from_chars(s.data() + pos, s.data() + end, value);
+    if (ec != std::errc() || ptr != s.data() + end) return std::nullopt;
+    pos = end;
+    return value;
+}
+
+}  // namespace
+
+std::optional<SymopComponent> parseSymopComponent(std::string_view text) {
+    SymopComponent c;
+    bool seen[3] = {false, false, false};
+    bool haveConstant = false;
+    size_t pos = 0;
+    auto skipBlanks = [&] { while (pos < text.size() && isBlank(text[pos])) ++pos; };
+    skipBlanks();
+    bool first = true;
+    while (true) {
+        skipBlanks();
+        if (pos == text.size()) break;
+        double sign = 1.0;
+        if (text[pos] == '+' || text[pos] == '-') {
+            sign = text[pos] == '-' ? -1.0 : 1.0;
+            ++pos;
+            skipBlanks();
+        } else if (!first) {
+            return std::nullopt;  // two terms without a sign between them
+        }
+        first = false;
+        if (pos == text.size()) return std::nullopt;  // a dangling sign
+        const char ch = text[pos];
+        if (ch == 'x' || ch == 'y' || ch == 'z') {
+            const int axis = ch - 'x';
+            if (seen[axis]) return std::nullopt;
+            seen[axis] = true;
+            (axis == 0 ? c.cx : axis == 1 ? c.cy : c.cz) = sign;
+            ++pos;
+            continue;
+        }
+        if (haveConstant) return std::nullopt;
+        auto numerator = readUnsigned(text, pos);
+        if (!numerator) return std::nullopt;
+        double value = *numerator;
+        if (pos < text.size() && text[pos] == '/') {
+            ++pos;
+            auto denominator = readUnsigned(text, pos);
+            if (!denominator || *denominator == 0.0) return std::nullopt;
+            value /= *denominator;
+        }
+        c.t = sign * value;
+        haveConstant = true;
+    }
+    if (!seen[0] && !seen[1] && !seen[2]) return std::nullopt;
+    return c;
+}
+
+bool parseSymop(DocumentData& doc, int n, std::string_view line) {
+    if (n < 0 || n >= MAX_SYMOPS) return false;
+    const size_t first = line.find(',');
+    if (first == std::string_view::npos) return false;
+    const size_t second = line.find(',', first + 1);
+    if (second == std::string_view::npos) return false;
+    const std::string_view parts[3] = {line.substr(0, first),
+                                       line.substr(first + 1, second - first - 1),
+                                       line.substr(second + 1)};
+    SymopComponent c[3];
+    for (int j = 0; j < 3; ++j) {
+        auto parsed = parseSymopComponent(trim(parts[j]));
+        if (!parsed) return false;
+        c[j] = *parsed;
+    }
+    // A symmetry operation permutes the lattice: its matrix has determinant +-1.
+    const double det = c[0].cx * (c[1].cy * c[2].cz - c[1].cz * c[2].cy)
+                     - c[0].cy * (c[1].cx * c[2].cz - c[1].cz * c[2].cx)
+                     + c[0].cz * (c[1].cx * c[2].cy - c[1].cy * c[2].cx);
+    if (std::fabs(std::fabs(det) - 1.0) > 1e-9) return false;
+    for (int j = 0; j < 3; ++j) {
+        doc.symopRotation[n][j] = c[j].cx;
+        doc.symopRotation[n][3 + j] = c[j].cy;
+        doc.symopRotation[n][6 + j] = c[j].cz;
+        doc.symopTranslation[n][j] = c[j].t;
+    }
+    return true;
+}
+
+std::string spaceGroupKey(int number, std::string_view settingCode) {
+    std::string key = std::to_string(number);
+    if (!settingCode.empty()) {
+        key += ':';
+        key += settingCode;
+    }
+    return key;
+}
+
+SymopReadResult readSymops(DocumentData& doc, std::istream& in, std::string_view key,
+                           std::string_view fileName) {
+    using Status = SymopReadResult::Status;
+    doc.symopCount = 0;
+    const std::string_view wanted = trim(key);
+    if (wanted.empty()) return {Status::KeyMissing, ""};
+    std::string line;
+    long lineNumber = 0;
+    bool found = false;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (trim(line) == wanted) { found = true; break; }
+    }
+    if (!found) return {Status::KeyMissing, ""};
+
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        // Only the line end goes: the last line of a file may have none.
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!line.empty() && isDigit(line.front())) break;  // the next key
+        if (trim(line).empty()) continue;
+        if (count == MAX_SYMOPS) {
+            doc.symopCount = 0;
+            return {Status::Refused, "More than " + std::to_string(MAX_SYMOPS) +
+                                         " symmetry operators under " + std::string(wanted) +
+                                         " in " + std::string(fileName)};
+        }
+        if (!parseSymop(doc, count, line)) {
+            doc.symopCount = 0;
+            return {Status::Refused, "Invalid symmetry operator in " + std::string(fileName) +
+                                         ", line " + std::to_string(lineNumber) + ": \"" +
+                                         line + "\""};
+        }
+        ++count;
+    }
+    doc.symopCount = count;
+    return {Status::Read, ""};
+}
+
+SymopReadResult readSymops(DocumentData& doc, const std::string& programFolder, std::string_view key) {
+    doc.symopCount = 0;
+    std::ifstream in(std::filesystem::path(programFolder) / "symop1.dat");
+    if (!in) {
+        static const char* const message = "Can't open symop1.dat file";
+        std::fprintf(stderr, "%s\n", message);
+        return {SymopReadResult::Status::FileMissing, message};
+    }
+    return readSymops(doc, in, key, "symop1.dat");
+}
+
+std::array<double, 3> applySymop(const DocumentData& doc, int n, const std::array<double, 3>& u) {
+    const auto& r = doc.symopRotation[n];
+    const auto& t = doc.symopTranslation[n];
+    std::array<double, 3> out{};
+    for (int j = 0; j < 3; ++j)
+        out[j] = r[j] * u[0] + r[3 + j] * u[1] + r[6 + j] * u[2] + t[j];
+    return out;
+}
+
+double reduceFraction(double u) {
+    double r = std::fmod(u + 10.0, 1.0);
+    // Only coordinates at or below -10 leave a negative remainder.
+    if (r < 0.0) r += 1.0;
+    if (r >= 1.0) r = 0.0;
+    return r;
+}
+
+bool sameSite(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    for (int j = 0; j < 3; ++j) {
+        double d = std::fabs(a[j] - b[j]);
+        d = std::min(d, 1.0 - d);
+        if (!(d < SITE_MERGE_TOLERANCE)) return false;
+    }
+    return true;
+}
+
+int speciesIndex(std::array<std::string, MAX_TYPES>& names, const std::string& name) {
+    for (int k = 0; k < MAX_TYPES; ++k) {
+        if (names[k].empty()) {
+            names[k] = name;
+            return k + 1;
+        }
+        if (names[k] == name) return k + 1;
+    }
+    return 0;
+}
+
+std::string expandAsymmetricCell(DocumentData& doc, bool reduceAndMerge) {
+    doc.unitCount = 0;
+    doc.unitTypeNames.fill(std::string());
+    const int opCount = std::clamp(doc.symopCount, 0, MAX_SYMOPS);
+    const int asymCount = std::clamp<int>(doc.asymCount, 0,
+        std::min({doc.asymX.size(), doc.asymY.size(), doc.asymZ.size(), doc.asymTypes.size()}));
+    int count = 0;
+    for (int i = 0; i < asymCount; ++i) {
+        const int type = doc.asymTypes[i];
+        if (type < 1 || type > MAX_TYPES || doc.asymTypeNames[type - 1].empty()) {
+            doc.unitTypeNames.fill(std::string());
+            return "Atom " + std::to_string(i + 1) + " of the asymmetric cell has no species";
+        }
+        const std::string& species = doc.asymTypeNames[type - 1];
+        const std::array<double, 3> u{doc.asymX[i], doc.asymY[i], doc.asymZ[i]};
+        for (int n = 0; n < opCount; ++n) {
+            std::array<double, 3> image = applySymop(doc, n, u);
+            if (reduceAndMerge) {
+                for (double& c : image) c = reduceFraction(c);
+                bool duplicate = false;
+                for (int m = 0; m < count && !duplicate; ++m) {
+                    duplicate = doc.unitTypeNames[doc.unitTypes[m] - 1] == species &&
+                                sameSite(image, {doc.unitX[m], doc.unitY[m], doc.unitZ[m]});
+                }
+                if (duplicate) continue;
+            }
+            for (double& c : image)
+                if (std::fabs(c) < COORDINATE_ZERO) c = 0.0;
+            doc.unitX.setAtGrow(count, image[0]);
+            doc.unitY.setAtGrow(count, image[1]);
+            doc.unitZ.setAtGrow(count, image[2]);
+            // The unit cell holds no more species than the asymmetric cell
+            // names, so a slot is always free.
+            doc.unitTypes.setAtGrow(count, speciesIndex(doc.unitTypeNames, species));
+            ++count;
+        }
+    }
+    doc.unitCount = count;
+    return {};
+}

@@ -1,0 +1,81 @@
+// Symmetry operators of a space-group setting ("symop1.dat"), their parser,
+// and the expansion of the document's asymmetric cell into the atoms of one
+// unit cell. FOX-free: the importers and the crystal builder call these on
+// the document's operator table (symopCount, symopRotation, symopTranslation)
+// and its asymmetric and unit cells.
+#pragma once
+#include <array>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "document/document_data.h"
+
+// Two images closer than this in every fractional coordinate (measured
+// across the cell boundary too) are one atom.
+inline constexpr double SITE_MERGE_TOLERANCE = 0.001;
+// Coordinates smaller than this in magnitude are stored as exactly 0.
+inline constexpr double COORDINATE_ZERO = 1e-7;
+
+// One component of an operator line such as "-x+1/2": the coefficients of
+// x, y and z and the constant.
+struct SymopComponent {
+    double cx = 0.0, cy = 0.0, cz = 0.0, t = 0.0;
+};
+
+// Parses one component. A component is a sum of signed terms, at most one per
+// letter x, y, z (coefficient +-1) and at most one constant (decimal or a/b),
+// with at least one letter; blanks between terms are allowed. Anything else
+// gives nullopt.
+std::optional<SymopComponent> parseSymopComponent(std::string_view text);
+
+// Parses a whole operator line "new x,new y,new z" into operator n of the
+// document's table. False (operator n untouched) when the line does not hold
+// exactly three valid components or the rotation is not invertible.
+bool parseSymop(DocumentData& doc, int n, std::string_view line);
+
+// The key of a setting in the space-group tables and "symop1.dat": the group
+// number, followed by ":" and the setting code when the code is not empty.
+std::string spaceGroupKey(int number, std::string_view settingCode);
+
+struct SymopReadResult {
+    enum class Status { Read, KeyMissing, FileMissing, Refused };
+    Status status = Status::KeyMissing;
+    std::string message;  // what went wrong; empty for Read and KeyMissing
+    bool ok() const { return status == Status::Read; }
+};
+
+// Fills the document's operator table with the operators listed under `key`
+// in "symop1.dat" of the program folder. The count is 0 unless the whole
+// block was read: a missing file ("Can't open symop1.dat file", also written
+// to standard error), a key the file lacks, a malformed operator line (shown
+// in the message) or more operators than the table holds all leave none.
+SymopReadResult readSymops(DocumentData& doc, const std::string& programFolder, std::string_view key);
+// The same on an open stream; `fileName` names it in messages.
+SymopReadResult readSymops(DocumentData& doc, std::istream& in, std::string_view key,
+                           std::string_view fileName = "symop1.dat");
+
+// Operator n applied to fractional coordinates, without any reduction.
+std::array<double, 3> applySymop(const DocumentData& doc, int n, const std::array<double, 3>& u);
+
+// A fractional coordinate brought into [0, 1).
+double reduceFraction(double u);
+
+// True when a and b are closer than SITE_MERGE_TOLERANCE in each of the three
+// coordinates, counting distances across the cell boundary (both reduced).
+bool sameSite(const std::array<double, 3>& a, const std::array<double, 3>& b);
+
+// 1-based index of `name` among the leading names of `names`; the name is
+// stored in the first empty slot when it is not there yet. 0 when all slots
+// are taken by other names.
+int speciesIndex(std::array<std::string, MAX_TYPES>& names, const std::string& name);
+
+// Applies every operator to every asymmetric-cell atom, in that order, into
+// the unit cell (overwritten). With `reduceAndMerge` (every group but P1 in
+// the builder) the images are brought into [0, 1) and an image of the same
+// species at the site of an earlier one is dropped. Unit-cell species are
+// numbered in the order the expansion meets them. Returns an empty text, or
+// what was wrong (an atom whose species is not in the list), in which case
+// the unit cell is left empty.
+std::string expandAsymmetricCell(DocumentData& doc, bool reduceAndMerge = true);
