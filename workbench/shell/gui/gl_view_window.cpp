@@ -197,18 +197,20 @@ void GLViewWindow::buildMenus() {
         menuPanes[size_t(paneIndex++)] = pane;
         return pane;
     };
-    using namespace DocumentCommand;
+    // Document ids are always qualified: the window's own base classes have
+    // ids of the same names (FXTopWindow::ID_CLOSE).
+    namespace doc = DocumentCommand;
 
     FXMenuPane* file = menu("&File");
     mainItem(file, "&New\tCtrl+N\tCreate new document.", ID_NEW, newIcon);
     mainItem(file, "&Open...\tCtrl+O\tOpen document file.", ID_OPEN, openIcon);
-    documentItem(file, "&Save\tCtrl+S\tSave document.", ID_SAVE, saveIcon);
-    documentItem(file, "&Close\t\tClose active document.", ID_CLOSE);
-    documentItem(file, "Save &As...\t\tSave document to another file.", ID_SAVE_AS, saveAsIcon);
+    documentItem(file, "&Save\tCtrl+S\tSave document.", doc::ID_SAVE, saveIcon);
+    documentItem(file, "&Close\t\tClose active document.", doc::ID_CLOSE);
+    documentItem(file, "Save &As...\t\tSave document to another file.", doc::ID_SAVE_AS, saveAsIcon);
     separator(file);
     mainItem(file, "&Template...\t\tOpen template folder.", ID_TEMPLATE);
     mainItem(file, "&Import...\t\tImport files.", ID_IMPORT);
-    documentItem(file, "&Export...\t\tExport files.", ID_EXPORT);
+    documentItem(file, "&Export...\t\tExport files.", doc::ID_EXPORT);
     mainItem(file, "&Database...\t\tSearch structure in the database.", ID_DATABASE);
     separator(file);
     documentItem(file, "&Print...\tCtrl+P\tPrint snapshot image.", FXGLViewer::ID_PRINT_IMAGE);
@@ -221,12 +223,12 @@ void GLViewWindow::buildMenus() {
     mainItem(file, "&Exit\t\tClose application.", ID_EXIT);
 
     FXMenuPane* edit = menu("&Edit");
-    documentItem(edit, "Undo\tCtrl+Z\tReverse previous editing operation.", ID_UNDO);
-    documentItem(edit, "Redo\tCtrl+Y\tReverse previous undo command action.", ID_REDO);
+    documentItem(edit, "Undo\tCtrl+Z\tReverse previous editing operation.", doc::ID_UNDO);
+    documentItem(edit, "Redo\tCtrl+Y\tReverse previous undo command action.", doc::ID_REDO);
     separator(edit);
-    documentItem(edit, "Copy\tCtrl+C\tCopy the selection and put on the Clipboard.", ID_COPY);
-    documentItem(edit, "Cut\tCtrl+X\tCut the selection and put on the Clipboard.", ID_CUT);
-    documentItem(edit, "Paste\tCtrl+V\tInsert Clipboard contents.", ID_PASTE);
+    documentItem(edit, "Copy\tCtrl+C\tCopy the selection and put on the Clipboard.", doc::ID_COPY);
+    documentItem(edit, "Cut\tCtrl+X\tCut the selection and put on the Clipboard.", doc::ID_CUT);
+    documentItem(edit, "Paste\tCtrl+V\tInsert Clipboard contents.", doc::ID_PASTE);
 
     FXMenuPane* view = menu("&View");
     documentRadio(view, "Parallel\t\tSwitch to parallel projection.", FXGLViewer::ID_PARALLEL);
@@ -244,104 +246,104 @@ void GLViewWindow::buildMenus() {
     documentItem(view, "Zoom\t\tZoom in on area", FXGLViewer::ID_LASSO_ZOOM);
 
     FXMenuPane* display = menu("&Display");
-    documentItem(display, "Parameters...\t\tChange display parameters.", ID_DISPLAY_SETTINGS);
-    documentItem(display, "&Capture window...\t\tScreen shot of the current window.", ID_CAPTURE_WINDOW);
-    documentItem(display, "Capture &Image...\t\tSelect the part of the screen to capture.", ID_CAPTURE_IMAGE);
+    documentItem(display, "Parameters...\t\tChange display parameters.", doc::ID_DISPLAY_SETTINGS);
+    documentItem(display, "&Capture window...\t\tScreen shot of the current window.", doc::ID_CAPTURE_WINDOW);
+    documentItem(display, "Capture &Image...\t\tSelect the part of the screen to capture.", doc::ID_CAPTURE_IMAGE);
 
     FXMenuPane* lattice = menu("&Lattice");
-    documentItem(lattice, "&Build/Rebuild...\t\tBuild or rebuild crystal.", ID_BUILD_CRYSTAL);
-    documentItem(lattice, "&Delete\t\tDelete all atoms.", ID_DELETE_ALL);
-    documentItem(lattice, "&Rebuild as unit cell\t\tTransform current lattice to unit cell.", ID_REBUILD_UNIT_CELL);
-    documentItem(lattice, "&Enumerate CSL...\t\tFinding CSL vectors.", ID_ENUMERATE_CSL);
-    documentItem(lattice, "Bui&ld Bicrystal...\t\tCreate bicrystal.", ID_BUILD_BICRYSTAL);
-    documentItem(lattice, "Redefine &Lattice...\t\tRedefine lattice.", ID_REDEFINE_LATTICE);
-    documentItem(lattice, "Lattice &properties...\t\tLattice properties.", ID_LATTICE_PROPERTIES);
+    documentItem(lattice, "&Build/Rebuild...\t\tBuild or rebuild crystal.", doc::ID_BUILD_CRYSTAL);
+    documentItem(lattice, "&Delete\t\tDelete all atoms.", doc::ID_DELETE_ALL);
+    documentItem(lattice, "&Rebuild as unit cell\t\tTransform current lattice to unit cell.", doc::ID_REBUILD_UNIT_CELL);
+    documentItem(lattice, "&Enumerate CSL...\t\tFinding CSL vectors.", doc::ID_ENUMERATE_CSL);
+    documentItem(lattice, "Bui&ld Bicrystal...\t\tCreate bicrystal.", doc::ID_BUILD_BICRYSTAL);
+    documentItem(lattice, "Redefine &Lattice...\t\tRedefine lattice.", doc::ID_REDEFINE_LATTICE);
+    documentItem(lattice, "Lattice &properties...\t\tLattice properties.", doc::ID_LATTICE_PROPERTIES);
 
     FXMenuPane* surface = menu("&Surface");
-    documentItem(surface, "Cleave surface...\t\tCleave surface.", ID_CLEAVE_SURFACE);
-    documentItem(surface, "Add atom... \t\tAdd atoms to surface.", ID_ADD_ATOM_TO_SURFACE);
-    documentItem(surface, "Super cell... \t\tSuper cell surface.", ID_SURFACE_SUPER_CELL);
-    documentItem(surface, "&Make Unit Cell... \t\tMake uint cell.", ID_MAKE_UNIT_CELL);
-    documentItem(surface, "S&how surface parameters... \t\tShow surface.", ID_SHOW_SURFACE_PARAMETERS);
+    documentItem(surface, "Cleave surface...\t\tCleave surface.", doc::ID_CLEAVE_SURFACE);
+    documentItem(surface, "Add atom... \t\tAdd atoms to surface.", doc::ID_ADD_ATOM_TO_SURFACE);
+    documentItem(surface, "Super cell... \t\tSuper cell surface.", doc::ID_SURFACE_SUPER_CELL);
+    documentItem(surface, "&Make Unit Cell... \t\tMake uint cell.", doc::ID_MAKE_UNIT_CELL);
+    documentItem(surface, "S&how surface parameters... \t\tShow surface.", doc::ID_SHOW_SURFACE_PARAMETERS);
 
     FXMenuPane* operations = menu("&Operations");
-    documentItem(operations, "Select &geom...\t\tSelect atoms by region.", ID_SELECT_REGION);
-    documentItem(operations, "Select &all\tCtl+A\tSelect all atoms.", ID_SELECT_ALL);
-    documentItem(operations, "Select &none\tShift+A...\tDeselect all atoms.", ID_SELECT_NONE);
-    documentItem(operations, "Select &type...\t\tType selection.", ID_SELECT_TYPE);
-    documentItem(operations, "Select &invert\tAlt+A\tInvert selection.", ID_SELECT_INVERT);
-    documentItem(operations, "Select volu&mes\t\tSelect volumes.", ID_SELECT_VOLUMES);
-    documentItem(operations, "Select &fixed atoms\t\tSelect fixed atoms.", ID_SELECT_FIXED_ATOMS);
-    documentItem(operations, "Select by plane...\t\tSelects atoms from one side of the plane.", ID_SELECT_PLANE);
+    documentItem(operations, "Select &geom...\t\tSelect atoms by region.", doc::ID_SELECT_REGION);
+    documentItem(operations, "Select &all\tCtl+A\tSelect all atoms.", doc::ID_SELECT_ALL);
+    documentItem(operations, "Select &none\tShift+A...\tDeselect all atoms.", doc::ID_SELECT_NONE);
+    documentItem(operations, "Select &type...\t\tType selection.", doc::ID_SELECT_TYPE);
+    documentItem(operations, "Select &invert\tAlt+A\tInvert selection.", doc::ID_SELECT_INVERT);
+    documentItem(operations, "Select volu&mes\t\tSelect volumes.", doc::ID_SELECT_VOLUMES);
+    documentItem(operations, "Select &fixed atoms\t\tSelect fixed atoms.", doc::ID_SELECT_FIXED_ATOMS);
+    documentItem(operations, "Select by plane...\t\tSelects atoms from one side of the plane.", doc::ID_SELECT_PLANE);
     separator(operations);
-    documentItem(operations, "Show selected &only\t\tShow only selected atoms.", ID_SHOW_SELECTED_ONLY);
-    documentItem(operations, "Show a&ll\t\tShow all atoms.", ID_SHOW_ALL);
+    documentItem(operations, "Show selected &only\t\tShow only selected atoms.", doc::ID_SHOW_SELECTED_ONLY);
+    documentItem(operations, "Show a&ll\t\tShow all atoms.", doc::ID_SHOW_ALL);
     separator(operations);
-    documentItem(operations, "&Scale...\t\tScale coordinates.", ID_SCALE_ATOMS);
-    documentItem(operations, "&Move...\t\tMove selected atoms.", ID_MOVE_ATOMS);
-    documentItem(operations, "&Copy...\t\tCopy selected atoms.", ID_COPY_ATOMS);
-    documentItem(operations, "Set t&ype...\t\tSet type for selected atoms.", ID_SET_TYPE);
-    documentItem(operations, "&Delete\tDel\tDelete selected atoms.", ID_DELETE_SELECTED);
-    documentItem(operations, "C&heck lattice...\t\tCheck distances and angles between atoms.", ID_MEASURE);
-    documentItem(operations, "Add atoms...\t\tAdd atoms to lattice.", ID_ADD_ATOMS);
-    documentItem(operations, "&Edit atoms...\t\tList and edit atoms position.", ID_EDIT_ATOMS);
-    documentCheck(operations, "Add &bonds\t\tClick two atoms to add bond manually.", ID_ADD_BONDS);
-    documentCheck(operations, "&Remove bonds\t\tClick on bond to remove.", ID_REMOVE_BONDS);
-    documentItem(operations, "Atoms &properties...\t\tAtoms properties.", ID_ATOM_PROPERTIES);
+    documentItem(operations, "&Scale...\t\tScale coordinates.", doc::ID_SCALE_ATOMS);
+    documentItem(operations, "&Move...\t\tMove selected atoms.", doc::ID_MOVE_ATOMS);
+    documentItem(operations, "&Copy...\t\tCopy selected atoms.", doc::ID_COPY_ATOMS);
+    documentItem(operations, "Set t&ype...\t\tSet type for selected atoms.", doc::ID_SET_TYPE);
+    documentItem(operations, "&Delete\tDel\tDelete selected atoms.", doc::ID_DELETE_SELECTED);
+    documentItem(operations, "C&heck lattice...\t\tCheck distances and angles between atoms.", doc::ID_MEASURE);
+    documentItem(operations, "Add atoms...\t\tAdd atoms to lattice.", doc::ID_ADD_ATOMS);
+    documentItem(operations, "&Edit atoms...\t\tList and edit atoms position.", doc::ID_EDIT_ATOMS);
+    documentCheck(operations, "Add &bonds\t\tClick two atoms to add bond manually.", doc::ID_ADD_BONDS);
+    documentCheck(operations, "&Remove bonds\t\tClick on bond to remove.", doc::ID_REMOVE_BONDS);
+    documentItem(operations, "Atoms &properties...\t\tAtoms properties.", doc::ID_ATOM_PROPERTIES);
 
     FXMenuPane* tags = menu("&Tags");
-    documentItem(tags, "Create tag...\t\tCreate tag.", ID_CREATE_TAG);
-    documentItem(tags, "Select by tag...\t\tSelect atoms by tag name.", ID_SELECT_BY_TAG);
-    documentItem(tags, "Deselect by tag...\t\tDeselect atoms by tag name.", ID_DESELECT_BY_TAG);
-    documentItem(tags, "Delete tag...\t\tDelete tag.", ID_DELETE_TAG);
+    documentItem(tags, "Create tag...\t\tCreate tag.", doc::ID_CREATE_TAG);
+    documentItem(tags, "Select by tag...\t\tSelect atoms by tag name.", doc::ID_SELECT_BY_TAG);
+    documentItem(tags, "Deselect by tag...\t\tDeselect atoms by tag name.", doc::ID_DESELECT_BY_TAG);
+    documentItem(tags, "Delete tag...\t\tDelete tag.", doc::ID_DELETE_TAG);
 
     FXMenuPane* tasks = menu("&Tasks");
-    documentItem(tasks, "&Wall potential...\t\tSet potential for wall.", ID_WALL_POTENTIAL);
-    documentItem(tasks, "&Set  potential...\t\tSet type potential for different types of atoms.", ID_SET_POTENTIAL);
-    documentItem(tasks, "&Ewald sum...\t\tSet Ewald sum parameters.", ID_EWALD_SUM);
-    documentItem(tasks, "&qEq...\t\tUse qEq for calculating charges.", ID_QEQ);
-    documentItem(tasks, "Set &volumes...\t\tSet volumes and volume properties.", ID_SET_VOLUMES);
-    documentItem(tasks, "&Boundary Cond...\t\tChange boundary condition.", ID_BOUNDARY_CONDITIONS);
-    documentItem(tasks, "Set &atoms velocities...\t\tSet velocities for selected atoms.", ID_ATOM_VELOCITIES);
-    documentItem(tasks, "&Run...\t\tRun simulation.", ID_RUN);
-    documentItem(tasks, "Rese&t\t\tReset lattice and all parameters to saved values.", ID_RESET);
-    documentItem(tasks, "&Hard Spheres...\t\tAllows you to set hard spheres properties.", ID_HARD_SPHERES);
-    documentItem(tasks, "Add &fixed atoms\t\tAllows you to fix positions of the selected atoms.", ID_ADD_FIXED_ATOMS);
-    documentItem(tasks, "&Unfix atoms\t\tUse this command to unfix all atoms.", ID_UNFIX_ATOMS);
-    documentItem(tasks, "Re&duced units...\t\tSet reduced units.", ID_REDUCED_UNITS);
-    documentItem(tasks, "S&can surface...\t\tRun scan surface dialog.", ID_SCAN_SURFACE);
-    documentItem(tasks, "Atom force...\t\tApply force on selected atom.", ID_ATOM_FORCE);
-    documentItem(tasks, "Calc conductivity...\t\tCalculation conductivity.", ID_CALC_CONDUCTIVITY);
+    documentItem(tasks, "&Wall potential...\t\tSet potential for wall.", doc::ID_WALL_POTENTIAL);
+    documentItem(tasks, "&Set  potential...\t\tSet type potential for different types of atoms.", doc::ID_SET_POTENTIAL);
+    documentItem(tasks, "&Ewald sum...\t\tSet Ewald sum parameters.", doc::ID_EWALD_SUM);
+    documentItem(tasks, "&qEq...\t\tUse qEq for calculating charges.", doc::ID_QEQ);
+    documentItem(tasks, "Set &volumes...\t\tSet volumes and volume properties.", doc::ID_SET_VOLUMES);
+    documentItem(tasks, "&Boundary Cond...\t\tChange boundary condition.", doc::ID_BOUNDARY_CONDITIONS);
+    documentItem(tasks, "Set &atoms velocities...\t\tSet velocities for selected atoms.", doc::ID_ATOM_VELOCITIES);
+    documentItem(tasks, "&Run...\t\tRun simulation.", doc::ID_RUN);
+    documentItem(tasks, "Rese&t\t\tReset lattice and all parameters to saved values.", doc::ID_RESET);
+    documentItem(tasks, "&Hard Spheres...\t\tAllows you to set hard spheres properties.", doc::ID_HARD_SPHERES);
+    documentItem(tasks, "Add &fixed atoms\t\tAllows you to fix positions of the selected atoms.", doc::ID_ADD_FIXED_ATOMS);
+    documentItem(tasks, "&Unfix atoms\t\tUse this command to unfix all atoms.", doc::ID_UNFIX_ATOMS);
+    documentItem(tasks, "Re&duced units...\t\tSet reduced units.", doc::ID_REDUCED_UNITS);
+    documentItem(tasks, "S&can surface...\t\tRun scan surface dialog.", doc::ID_SCAN_SURFACE);
+    documentItem(tasks, "Atom force...\t\tApply force on selected atom.", doc::ID_ATOM_FORCE);
+    documentItem(tasks, "Calc conductivity...\t\tCalculation conductivity.", doc::ID_CALC_CONDUCTIVITY);
 
     FXMenuPane* results = menu("&Results");
-    documentItem(results, "&Local Rdf...\t\tCalculating local RDF.", ID_LOCAL_RDF);
-    documentItem(results, "&Msd...\t\tCalculating MSD.", ID_MSD);
-    documentItem(results, "&Temperature...\t\tCalculating temperature.", ID_TEMPERATURE);
+    documentItem(results, "&Local Rdf...\t\tCalculating local RDF.", doc::ID_LOCAL_RDF);
+    documentItem(results, "&Msd...\t\tCalculating MSD.", doc::ID_MSD);
+    documentItem(results, "&Temperature...\t\tCalculating temperature.", doc::ID_TEMPERATURE);
     separator(results);
-    documentItem(results, "&Tavrel RDF...\t\tShows the RDF graph.", ID_RDF_GRAPH);
-    documentItem(results, "Tavre&l MSD...\t\tShows the MSD graph.", ID_MSD_GRAPH);
-    documentItem(results, "T&avrel Temperature...\t\tShows the temperature graph.", ID_TEMPERATURE_GRAPH);
-    documentItem(results, "Ta&vrel Stresses...\t\tShows the stresses graph.", ID_STRESS_GRAPH);
-    documentItem(results, "Tavrel St&rain...\t\tShows the strain graph.", ID_STRAIN_GRAPH);
-    documentItem(results, "Tavrel T&otal Energy...\t\tShows the total energy graph.", ID_TOTAL_ENERGY_GRAPH);
+    documentItem(results, "&Tavrel RDF...\t\tShows the RDF graph.", doc::ID_RDF_GRAPH);
+    documentItem(results, "Tavre&l MSD...\t\tShows the MSD graph.", doc::ID_MSD_GRAPH);
+    documentItem(results, "T&avrel Temperature...\t\tShows the temperature graph.", doc::ID_TEMPERATURE_GRAPH);
+    documentItem(results, "Ta&vrel Stresses...\t\tShows the stresses graph.", doc::ID_STRESS_GRAPH);
+    documentItem(results, "Tavrel St&rain...\t\tShows the strain graph.", doc::ID_STRAIN_GRAPH);
+    documentItem(results, "Tavrel T&otal Energy...\t\tShows the total energy graph.", doc::ID_TOTAL_ENERGY_GRAPH);
     documentItem(results, "Tavrel &Potential Energy...\t\tShows the potential energy graph.",
-                 ID_POTENTIAL_ENERGY_GRAPH);
-    documentItem(results, "Tavrel &Kinetic Energy...\t\tShows the kinetic energy graph.", ID_KINETIC_ENERGY_GRAPH);
+                 doc::ID_POTENTIAL_ENERGY_GRAPH);
+    documentItem(results, "Tavrel &Kinetic Energy...\t\tShows the kinetic energy graph.", doc::ID_KINETIC_ENERGY_GRAPH);
     documentItem(results, "Tavrel Temp in Volumes...\t\tShows the volumes temperature graph.",
-                 ID_VOLUME_TEMPERATURE_GRAPH);
+                 doc::ID_VOLUME_TEMPERATURE_GRAPH);
     documentItem(results, "Tavrel Velocities in Volumes...\t\tShows the velocity of the volume center mass graph.",
-                 ID_VOLUME_VELOCITY_GRAPH);
+                 doc::ID_VOLUME_VELOCITY_GRAPH);
     documentItem(results, "Tavrel Stresses in Volumes...\t\tShows the volume stresses graph.",
-                 ID_VOLUME_STRESS_GRAPH);
+                 doc::ID_VOLUME_STRESS_GRAPH);
     documentItem(results, "Tavrel S&hock Velocity...\t\tDisplays the lammps shock velocity graph",
-                 ID_SHOCK_VELOCITY_GRAPH);
+                 doc::ID_SHOCK_VELOCITY_GRAPH);
     documentItem(results, "Tavrel Particle &Velocity...\t\tDisplays the lammps particle velocity graph",
-                 ID_PARTICLE_VELOCITY_GRAPH);
-    documentItem(results, "Tavrel &Conductivity...\t\tShows the conductivity graph.", ID_CONDUCTIVITY_GRAPH);
+                 doc::ID_PARTICLE_VELOCITY_GRAPH);
+    documentItem(results, "Tavrel &Conductivity...\t\tShows the conductivity graph.", doc::ID_CONDUCTIVITY_GRAPH);
 
     FXMenuPane* graphs = menu("&Graphs");
-    documentItem(graphs, "&Total energy\t\tShows the total energy graph.", ID_LIVE_TOTAL_ENERGY);
-    documentItem(graphs, "&Temperature\t\tShows the temperature graph.", ID_LIVE_TEMPERATURE);
+    documentItem(graphs, "&Total energy\t\tShows the total energy graph.", doc::ID_LIVE_TOTAL_ENERGY);
+    documentItem(graphs, "&Temperature\t\tShows the temperature graph.", doc::ID_LIVE_TEMPERATURE);
 
     FXMenuPane* windows = menu("&Windows");
     new FXMenuCommand(windows, "Tile Horizontally\t\tTile windows horizontally.", nullptr, mdiClient,
