@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include <FXPNGImage.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -66,6 +67,24 @@ void processEvents() {
         app.repaint();
     }
     app.flush(true);
+}
+
+bool saveScreenshot(FXWindow* window, const std::string& path) {
+    const FXint width = window->getWidth(), height = window->getHeight();
+    FXImage image(&application(), nullptr, IMAGE_KEEP | IMAGE_OWNED, width, height);
+    image.create();
+    {
+        FXDCWindow dc(&image);
+        dc.clipChildren(FALSE);  // take the child windows' pixels too
+        dc.drawArea(window, 0, 0, width, height, 0, 0);
+    }
+    image.restore();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FXFileStream stream;
+    if (!stream.open(path.c_str(), FXStreamSave)) return false;
+    bool saved = fxsavePNG(stream, image.getData(), width, height);
+    return stream.close() && saved;
 }
 
 void ShellTest::SetUp() {

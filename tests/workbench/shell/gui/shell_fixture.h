@@ -24,6 +24,9 @@ FX::FXApp& application();
 const std::string& homeFolder();
 bool displayAvailable();
 void processEvents();
+// Saves what the window shows on the screen, child windows and 3-D views
+// included, as a PNG file; false when it could not.
+bool saveScreenshot(FX::FXWindow* window, const std::string& path);
 
 struct ShownMessage {
     MessageKind kind;
