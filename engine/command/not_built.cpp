@@ -10,30 +10,15 @@ void SET_WALL(const std::string&, std::string&, int&) { ERR_MSG("wall: not avail
 void SET_U_WALL(const std::string&, std::string&, int&) { ERR_MSG("u_wall: not available in this build"); }
 void SET_R0_WALL(const std::string&, std::string&, int&) { ERR_MSG("r0_wall: not available in this build"); }
 void SET_ALFA_WALL(const std::string&, std::string&, int&) { ERR_MSG("alfa_wall: not available in this build"); }
-void SET_T0(const std::string&, std::string&, int&) { ERR_MSG("temp: not available in this build"); }
 void SET_CUTOFF_WALL(const std::string&, std::string&, int&) { ERR_MSG("cutoff_wall: not available in this build"); }
-void RUN_MD(const std::string&, std::string&, int&) { ERR_MSG("run: not available in this build"); }
-void SET_DTIME(const std::string&, std::string&, int&) { ERR_MSG("dtime: not available in this build"); }
-void SET_PRINT(const std::string&, std::string&, int&) { ERR_MSG("print: not available in this build"); }
-void SET_SAVE(const std::string&, std::string&, int&) { ERR_MSG("save: not available in this build"); }
-void SET_VELPER(const std::string&, std::string&, int&) { ERR_MSG("velper: not available in this build"); }
 void SET_RDF(const std::string&, std::string&, int&) { ERR_MSG("rdf: not available in this build"); }
 void SET_PARTICLES(const std::string&, std::string&, int&) { ERR_MSG("get_particles: not available in this build"); }
-void EXEC_FILE(const std::string&, std::string&, int&) { ERR_MSG("exec: not available in this build"); }
-void SORTING(const std::string&, std::string&, int&) { ERR_MSG("sort: not available in this build"); }
-void STRES(const std::string&, std::string&, int&) { ERR_MSG("stress: not available in this build"); }
-void SCAL(const std::string&, std::string&, int&) { ERR_MSG("scale: not available in this build"); }
 void SET_MSD(const std::string&, std::string&, int&) { ERR_MSG("msd: not available in this build"); }
-void DO_ERASE(const std::string&, std::string&, int&) { ERR_MSG("erase: not available in this build"); }
 void SET_CONDUCTIVITY(const std::string&, std::string&, int&) { ERR_MSG("cond: not available in this build"); }
-void SET_PRESS(const std::string&, std::string&, int&) { ERR_MSG("press: not available in this build"); }
-void SET_CLAMP(const std::string&, std::string&, int&) { ERR_MSG("clamp: not available in this build"); }
-void SET_TSTRESS(const std::string&, std::string&, int&) { ERR_MSG("tstress: not available in this build"); }
 void BUCKY_BALL(const std::string&, std::string&, int&) { ERR_MSG("buckyball: not available in this build"); }
 void SET_LINVEL(const std::string&, std::string&, int&) { ERR_MSG("linvel: not available in this build"); }
 void ROT(const std::string&, std::string&, int&) { ERR_MSG("rotate: not available in this build"); }
 void CALC_CORD_NUM(const std::string&, std::string&, int&) { ERR_MSG("cord_num: not available in this build"); }
-void SET_INTEGRATOR(const std::string&, std::string&, int&) { ERR_MSG("integrator: not available in this build"); }
 void SELECT_FRM_FILE(const std::string&, std::string&, int&) { ERR_MSG("select_from_file: not available in this build"); }
 void SHOCK_WAVE_COM(const std::string&, std::string&, int&) { ERR_MSG("shock_wave: not available in this build"); }
 void SET_DUMMY_GEN(const std::string&, std::string&, int&) { ERR_MSG("dummy_gen: not available in this build"); }
@@ -41,17 +26,10 @@ void SET_DUMMY_MOVE(const std::string&, std::string&, int&) { ERR_MSG("dummy_mov
 void SET_FIX_ATOMS() { ERR_MSG("fix_atoms: not available in this build"); }
 void SET_VZ_ZERO() { ERR_MSG("vz_zero: not available in this build"); }
 void SET_HOT_WALL(const std::string&, std::string&, int&) { ERR_MSG("hot_wall: not available in this build"); }
-void SET_CHANGE_SIZE(const std::string&, std::string&, int&) { ERR_MSG("change_size: not available in this build"); }
-void SET_PRESS_DEFORMATION() { ERR_MSG("const_deform: not available in this build"); }
-void SET_MINIMIZE(const std::string&, std::string&, int&) { ERR_MSG("minimize: not available in this build"); }
-void RUN_MONTE_CARLO(const std::string&, std::string&, int&) { ERR_MSG("run_mc: not available in this build"); }
 void TRACEATOM(const std::string&, std::string&, int&) { ERR_MSG("trace_atoms: not available in this build"); }
 void SET_SHOCK_VEL_CONST(const std::string&, std::string&, int&) { ERR_MSG("keep_shock_vel_const: not available in this build"); }
-void OUTPUTTIMEPS(const std::string&, std::string&, int&) { ERR_MSG("output_time: not available in this build"); }
-void SET_STRESS_MAP() { ERR_MSG("stress_map: not available in this build"); }
 void FORCE_ATOM(const std::string&, std::string&, int&) { ERR_MSG("force_atom: not available in this build"); }
 void TYPE_SYMBOLS(const std::string&, std::string&, int&) { ERR_MSG("type_symbols: not available in this build"); }
-void REVERSE_VELOCITIES(const std::string&, std::string&, int&) { ERR_MSG("reverse_velocities: not available in this build"); }
 void SCAN_SURFACE(const std::string&, std::string&, int&) { ERR_MSG("scan_surface: not available in this build"); }
 void PARSE_CALC_COND(const std::string&, std::string&, int&) { ERR_MSG("calc_cond: not available in this build"); }
 void PARSE_SET_VOL_TEMP(const std::string&, std::string&, int&) { ERR_MSG("set_vol_temp: not available in this build"); }

@@ -97,6 +97,8 @@ void SYNC_PARTICLE_ARRAYS() {
     follow(G.LIST_DISP_X, n);
     follow(G.LIST_DISP_Y, n);
     follow(G.LIST_DISP_Z, n);
+    follow(G.VOLUME_MASK, n);
+    follow(G.SHOCK_KEEP_VEL, n);
     follow(G.EAM_RHO, n);
 }
 

@@ -1,14 +1,106 @@
-// The engine's shared state owned by the dynamics. Every field starts at the
-// value the engine has before a script is read.
+// The engine's shared state owned by the dynamics: run-control settings, the
+// run constants derived by the run set-up, the time-step loop's references
+// and the settings the integrators read. Every field starts at the value the
+// engine has before a script is read.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "command/state_command.h"
 
 namespace zuro {
 
+// A particle's membership as the run set-up records it: the highest volume
+// that lists it, and whether any volume does.
+struct VolumeMaskEntry {
+    int volume = 0;
+    bool member = false;
+};
+
+// The velocity a piston particle of a shock group keeps (flag 1 = piston).
+struct ShockKeepVel {
+    int flag = 0;
+    double vx = 0.0, vy = 0.0, vz = 0.0;
+};
+
 struct DynamicsState {
-    // Run constants derived by the run set-up.
-    double TIME_UNIT = 0.0;    // seconds per internal time unit
-    double VEL_UNIT_MS = 0.0;  // m/s per internal velocity unit
-    double VEL_UNIT_KMS = 0.0; // km/s per internal velocity unit
+    // --- Run constants derived by the run set-up (every run).
+    double PI = 0.0, SQRT_PI = 0.0;
+    double TIME_UNIT_SEC = 0.0;  // seconds per internal time unit
+    double TIME_UNIT = 1.0;  // internal time to the time column of result files (1, or ps)
+    double VELOCITY_UNIT = 0.0;  // m/s per internal velocity unit
+    double VELOCITY_UNIT_KMS = 0.0;  // km/s per internal velocity unit
+    double TEMP_FACTOR = 0.0;      // kelvin = TEMP_FACTOR * mean of m v^2
+    double EV_IN_JOULE = 0.0;
+    double RCUT_MAX = 0.0;         // largest pair cut-off, internal length units
+    double PAIR_ENERGY_SHIFT = 0.0;
+    int BOND_LIST_CAPACITY = 0;
+    // The box vectors, column by column: column j is box length j times cell
+    // vector j. The current edge lengths are BOX_EDGE of the interactions.
+    std::array<double, 9> BOX_MATRIX{};
+    std::array<double, 3> BOX_EDGE0{};  // box edge lengths at the fresh start
+    double VOLUME0_REDUCED = 0.0;       // box volume at the fresh start, internal units
+
+    // --- References of the time-step loop and the run start.
+    double E_TOTAL0 = 0.0;       // total energy per particle at the fresh start, eV
+    double VOLUME0 = 0.0;        // box volume at the fresh start, A^3
+    double EXTENT_VOLUME0 = 0.0; // product of the particles' x, y, z extents at the fresh start
+    std::array<double, 3> BOX_L0{};
+    std::array<double, 3> CUBE_SIZE0{};  // extents of all particles at the fresh start
+    std::array<double, MAX_VOLUMES + 1> STRESS_VOLUME{};   // element 0: the whole system
+    std::array<double, MAX_VOLUMES + 1> STRESS_VOLUME0{};  // reference volume share of each volume
+    std::array<std::array<double, 3>, MAX_VOLUMES + 1> MEAN_OFFSET0{};
+    std::vector<VolumeMaskEntry> VOLUME_MASK;  // 1-based, follows the particle count
+    bool CLOCK_STARTED = false;
+
+    // --- Velocities: "temp" and the uniform random source.
+    double THERMAL_SPEED = 0.0;  // sqrt(kB T / ENERGY_UNIT), internal units
+    int64_t RANDOM_S1 = 2147483562;
+    int64_t RANDOM_S2 = 2147483398;
+
+    // --- Integrator choice and its operands.
+    double FRICTION_FACTOR = 0.0;
+    double SHOCK_COMPRESS_PARAM = 0.0;
+
+    // --- Clamps.
+    double PRESS_CLAMP_BULK = 0.0;
+    double PRESS_CLAMP_TAU = 0.0;
+    bool PRESS_CLAMP_B = false;
+    bool PRESS_CLAMP_ISOTROPIC = true;
+    int PRESS_CLAMP_N = 30;
+    bool TEMP_CLAMP_ON = false;
+    double TEMP_CLAMP_T = 0.0;
+    double TEMP_CLAMP_TAU = 0.0;
+    std::array<double, 3> TARGET_PRESS{};
+    bool PRESS_DEFORMATION = false;
+    std::array<double, 3> CHANGE_SIZE_FACTOR{};
+    int CHANGE_SIZE_ON = 0;
+
+    // --- Settings of the wall, shock, heating and volume commands that the
+    // run set-up, the time-step loop and the velocity Verlet step act on.
+    // Walls: offsets (lower, upper) per cell direction a, b, c; speeds and
+    // relaxation times per wall 1..6.
+    std::array<std::array<double, 2>, 3> WALL_OFFSET{};
+    std::array<bool, 3> WALL_REPLACE{true, true, true};
+    std::array<double, 7> WALL_SPEED{};
+    std::array<double, 7> WALL_TRELAX{};
+    int SHOCK_ON = 0;
+    int KEEP_SHOCK_VEL = 0;
+    double SHOCK_VEL_TAU = 0.0;
+    std::vector<ShockKeepVel> SHOCK_KEEP_VEL;  // 1-based; allocated by the run set-up
+    int FIX_ATOMS_ON = 0;
+    int HOT_WALL_MODE = 0;
+    double HOT_WALL_CENTER = 0.0, HOT_WALL_HALF_WIDTH = 0.0, HOT_WALL_TEMP = 0.0;
+    std::vector<int> HEAT_LIST;  // scratch of the slab reheating
+    std::vector<double> HEAT_VX, HEAT_VY, HEAT_VZ;
+    bool COND_ON = false, HEAT_SOURCE_ON = false, HEAT_SOURCE2_ON = false;
+    int COND_START_STEP = 0;
+    double VOLTEMP_TEMP = 0.0;
+    bool REST_CLAMP_ON = false;
+    int DUMMY_MOVE_PERIOD = 0;
+    double REFLECT_PLANE_Z = 0.0;
 };
 
 }  // namespace zuro

@@ -1,18 +1,26 @@
 #include "output/progress.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/strings.h"
+#include "interactions/energy.h"
+#include "output/volume_temperature.h"
 
 namespace zuro {
 
 namespace {
+
+// The side file of the snapshots: positions (A) and velocities (km/s) of
+// every particle, appended at each snapshot.
+constexpr const char* SNAPSHOT_SIDE_FILE = "snapshot_xv.txt";
+// Unit of the time in seconds on the snapshot and final-state comment lines.
+constexpr const char* TIME_LABEL = " s";
 
 // Writes `text` to `name` through a temporary file renamed over the old one,
 // so a reader never sees half a record. The workbench may hold the file for
@@ -41,6 +49,24 @@ FILE* openOrFail(const char* name) {
     return f;
 }
 
+void putLine(FILE* f, const std::string& line) {
+    std::fputs(line.c_str(), f);
+    std::fputc('\n', f);
+}
+
+const std::string& symbolOf(int i) {
+    return G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(i)])];
+}
+
+std::string timeComment() {
+    return fmtES(16, 10, G.SIM_TIME) + " = " + fmtES(16, 10, G.SIM_TIME * G.TIME_UNIT_SEC) + TIME_LABEL;
+}
+
+std::string velocityLine(int i) {
+    const size_t k = static_cast<size_t>(i);
+    return FreeLine().f64(G.VEL_X[k]).f64(G.VEL_Y[k]).f64(G.VEL_Z[k]).str();
+}
+
 }  // namespace
 
 void OUTPUT_XYZ(int flag) {
@@ -48,35 +74,96 @@ void OUTPUT_XYZ(int flag) {
     std::string text;
     if (count == 0) {
         text = zeroLine();
-    } else {
-        // The full progress record needs the energy sums of the run; until a
-        // run has set them up the end marker is all that can be written.
-        text = zeroLine();
+        // A failure here cannot go through ERR_MSG, which calls this routine.
+        replaceFileAtomically("out_xyz.txt", text);
+        return;
     }
-    // A failure here cannot go through ERR_MSG (it calls this routine).
-    replaceFileAtomically("out_xyz.txt", text);
+    double e = EPOT();
+    if (!G.FULLY_PERIODIC) e += EWALL();
+    const double T = TEMP_VOL_TYP(0, 0);
+    const double E = (e + EKIN()) * G.ENERGY_UNIT;
+    text.reserve(static_cast<size_t>(count + 1) * 42);
+    text += fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE(12, 3, G.SIM_TIME) + fmtE(12, 3, T) + fmtE(12, 3, E) + "\n";
+    for (int i = 1; i <= count; ++i) {
+        text += fmtI(5, G.PARTICLE_TYPE[static_cast<size_t>(i)]);
+        text += fmtE(12, 3, POS_X(i) * G.LENGTH_UNIT);
+        text += fmtE(12, 3, POS_Y(i) * G.LENGTH_UNIT);
+        text += fmtE(12, 3, POS_Z(i) * G.LENGTH_UNIT);
+        text += '\n';
+    }
+    if (!replaceFileAtomically("out_xyz.txt", text)) ERR_MSG("Can't open file: " + PAD80("out_xyz.txt"));
+}
+
+void OUTPUT_PDB_V() {
+    const int n = G.N_PARTICLES;
+    const double L = G.LENGTH_UNIT;
+    if (!G.SNAPSHOT_XV) G.SNAPSHOT_XV.reset(std::fopen(SNAPSHOT_SIDE_FILE, "w"));
+    if (FILE* f = G.SNAPSHOT_XV.get()) {
+        const double seconds = G.SIM_TIME * G.TIME_UNIT_SEC;
+        for (int i = 1; i <= n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            putLine(f, " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
+                           fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
+                           fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
+                           fmtE(14, 5, seconds));
+        }
+        std::fflush(f);
+    }
+
+    std::string number = fmtI(8, G.ISTEP - 1);
+    for (char& c : number) {
+        if (c == ' ') c = '0';
+    }
+    const std::string base = "pdb_v/" + number;
+
+    FILE* pdb = std::fopen((base + ".pdb").c_str(), "w");
+    if (!pdb) return;
+    putLine(pdb, "REMARK    " + timeComment());
+    for (int i = 1; i <= n; ++i) {
+        putLine(pdb, "ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
+                         fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L));
+    }
+    std::fclose(pdb);
+
+    FILE* vel = std::fopen((base + ".v").c_str(), "w");
+    if (!vel) return;
+    putLine(vel, FreeLine().f64(G.VELOCITY_UNIT));
+    for (int i = 1; i <= n; ++i) putLine(vel, velocityLine(i));
+    std::fclose(vel);
+
+    if (!G.DUMP_VEL) G.DUMP_VEL.reset(std::fopen("dump.vel", "w"));
+    if (FILE* f = G.DUMP_VEL.get()) {
+        putLine(f, FreeLine().text("ITEM:TIMESTEP"));
+        putLine(f, FreeLine().i32(G.ISTEP - 1));
+        putLine(f, FreeLine().text("ITEM:NUMBER OF ATOMS"));
+        putLine(f, FreeLine().i32(n));
+        putLine(f, FreeLine().text("ITEM:BOX BOUNDS"));
+        putLine(f, FreeLine().text("DIM1"));
+        putLine(f, FreeLine().text("DIM2"));
+        putLine(f, FreeLine().text("DIM3"));
+        putLine(f, FreeLine().text("ITEM:ATOMS"));
+        for (int i = 1; i <= n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            putLine(f, fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) +
+                           fmtE(14, 5, G.VEL_Y[k]) + fmtE(14, 5, G.VEL_Z[k]));
+        }
+        std::fflush(f);
+    }
 }
 
 void OUTPUT_STATE() {
-    const char* const timeLabel = " s";
+    const double L = G.LENGTH_UNIT;
     FILE* f = openOrFail("zuro.xyz");
-    std::fprintf(f, "%s\n", FreeLine().i32(G.N_PARTICLES).str().c_str());
-    std::fprintf(f, "time %s = %s%s\n", fmtES(16, 10, G.SIM_TIME).c_str(),
-                 fmtES(16, 10, G.SIM_TIME * G.TIME_UNIT).c_str(), timeLabel);
+    putLine(f, FreeLine().i32(G.N_PARTICLES));
+    putLine(f, "time " + timeComment());
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const std::string& sym = G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(i)])];
-        std::fprintf(f, "%s\n",
-                     FreeLine().text(sym).f64(POS_X(i) * G.LENGTH_UNIT).f64(POS_Y(i) * G.LENGTH_UNIT)
-                         .f64(POS_Z(i) * G.LENGTH_UNIT).str().c_str());
+        putLine(f, FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L));
     }
     std::fclose(f);
 
     f = openOrFail("zuro.v");
-    std::fprintf(f, "%s\n", FreeLine().f64(G.VEL_UNIT_MS).str().c_str());
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        std::fprintf(f, "%s\n", FreeLine().f64(G.VEL_X[k]).f64(G.VEL_Y[k]).f64(G.VEL_Z[k]).str().c_str());
-    }
+    putLine(f, FreeLine().f64(G.VELOCITY_UNIT));
+    for (int i = 1; i <= G.N_PARTICLES; ++i) putLine(f, velocityLine(i));
     std::fclose(f);
 }
 

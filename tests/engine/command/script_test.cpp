@@ -105,8 +105,8 @@ TEST_F(ScriptTest, CalculatorStatementsUseTheFirstTokenOnly) {
 }
 
 TEST_F(ScriptTest, CommandsNotYetBuiltSaySo) {
-    EXPECT_EQ(runScript("run 10\n"), 1);
-    EXPECT_EQ(file("error.txt"), " run: not available in this build\n");
+    EXPECT_EQ(runScript("run_mc 10\n"), 1);
+    EXPECT_EQ(file("error.txt"), " run_mc: not available in this build\n");
 }
 
 TEST_F(ScriptTest, EndOfScriptFinishes) {

@@ -1,0 +1,22 @@
+// One molecular-dynamics run: its set-up, its start (result files, headers,
+// first frame) and its time-step loop.
+#pragma once
+
+#include <string>
+
+namespace zuro {
+
+// Run constants, consistency checks, work arrays, inverse cell and walls.
+void CONSTA();
+// The steps ISTEP..ISTEP_END of one "run".
+void TOMAS();
+// Opens the result files with their headers and writes the first frame.
+void INIT_SOLUTION();
+// Reference box and volume data of the strains, on a fresh start.
+void INIT_STRESS_DATA();
+
+// Name of a volume's result file with the digit (2..5) inserted before the
+// first "." or appended; digit 0 gives the name itself.
+std::string VOLUME_FILE_NAME(const std::string& volumeName, int digit);
+
+}  // namespace zuro

@@ -1,0 +1,13 @@
+// Periodic reports: rows of "PARAM.RES" and the console block.
+#pragma once
+
+namespace zuro {
+
+// First report of a fresh run: evaluates the forces once, then reports.
+void PPRINT0(double time);
+// Every later report, from the sums of the integrator's last force evaluation.
+void PPRINT(double time);
+// Kinetic energy of the centre-of-mass motion of all particles, eV.
+double GETKINENCENTREOFMASS();
+
+}  // namespace zuro

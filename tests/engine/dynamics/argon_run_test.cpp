@@ -1,0 +1,165 @@
+// Whole runs of the engine binary on a Lennard-Jones argon crystal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::runIn;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+const double EPSILON = 0.0104, SIGMA = 3.405, RC = 2.5 * 3.405;
+
+// An fcc argon crystal of 4 (n+1)^3 atoms with lattice constant a; the shells
+// of neighbours at a*sqrt(2.5) and a*sqrt(3) lie well inside and outside the
+// cut-off for a = 5.2, so no pair crosses it at low temperature.
+std::string argonScript(double a, int n, const std::string& tail) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=" << a << "\n"
+      << "group 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+      << "gen " << n << " " << n << " " << n << "\na 0 0\n0 a 0\n0 0 a\n"
+      << "box " << n + 1 << " " << n + 1 << " " << n + 1 << "\n"
+      << "mass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
+      << "rc 2.5*3.405 1 1\ntemp 20\ndtime 0.2\n"
+      << tail << "finish\n";
+    return s.str();
+}
+
+struct Job {
+    TempDir dir;
+    testsupport::RunResult result;
+    explicit Job(const std::string& script, bool withSnapshots = true) {
+        writeFile(dir.file("lat.txt"), script);
+        if (withSnapshots) std::filesystem::create_directory(dir.file("pdb_v"));
+    }
+    void run() { result = runIn(dir.path(), ZURO_BINARY, 300); }
+    std::string file(const std::string& name) const { return readFile(dir.file(name)); }
+};
+
+std::vector<std::vector<double>> rowsOf(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // header
+    for (; std::getline(in, line);) {
+        std::istringstream l(line);
+        std::vector<double> row;
+        for (double v; l >> v;) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Potential energy per atom of the perfect fcc lattice: half the pair energy
+// of one atom with every other within the cut-off.
+double latticeSum(double a) {
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    double sum = 0.0;
+    for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j)
+            for (int k = -3; k <= 3; ++k)
+                for (const auto& b : basis) {
+                    const double x = a * (i + b[0]), y = a * (j + b[1]), z = a * (k + b[2]);
+                    const double r = std::sqrt(x * x + y * y + z * z);
+                    if (r == 0.0 || r > RC) continue;
+                    const double s6 = std::pow(SIGMA / r, 6);
+                    sum += 4.0 * EPSILON * (s6 * s6 - s6);
+                }
+    return 0.5 * sum;
+}
+
+double consoleValue(const std::string& console, const std::string& label) {
+    const size_t p = console.find(label);
+    if (p == std::string::npos) return NAN;
+    return std::strtod(console.c_str() + p + label.size(), nullptr);
+}
+
+}  // namespace
+
+TEST(ArgonRun, TotalEnergyIsConservedAndStartsAtTheLatticeSum) {
+    const double a = 5.2;
+    Job job(argonScript(a, 4, "print 10\nsave 250\nrun 1000\n"));
+    job.run();
+    ASSERT_EQ(job.result.status, 0) << job.result.output.substr(job.result.output.size() - 2000);
+    const auto rows = rowsOf(job.file("PARAM.RES"));
+    ASSERT_EQ(rows.size(), 101u);
+    const double e0 = rows[0][1];
+    double worst = 0.0;
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 13u);
+        worst = std::max(worst, std::fabs(r[1] - e0));
+    }
+    EXPECT_LT(worst, 1e-5) << "total energy per atom drifts by " << worst << " eV";
+    // The lattice starts at rest in its perfect positions.
+    EXPECT_NEAR(rows[0][2], latticeSum(a), 1e-6 * std::fabs(latticeSum(a)));
+    // Half of the kinetic energy goes into the potential energy.
+    EXPECT_NEAR(rows.back()[3], 10.0, 4.0);
+    EXPECT_EQ(rows.back()[0], 200.0);
+
+    const std::string& console = job.result.output;
+    EXPECT_NEAR(consoleValue(console, "VX(m/s)="), 9822.60, 0.005);
+    EXPECT_NEAR(consoleValue(console, "TIMEX(s)="), 1.01806e-14, 0.000005e-14);
+    EXPECT_NEAR(consoleValue(console, "TEMKIN="), 3868.18, 0.005);
+    EXPECT_NE(console.find(" Integration method: Velocity Verlet"), std::string::npos);
+
+    // Snapshots of steps 1, 251, 501 and 751, each with every atom.
+    for (const char* name : {"00000000", "00000250", "00000500", "00000750"}) {
+        const std::string pdb = job.file(std::string("pdb_v/") + name + ".pdb");
+        size_t atoms = 0;
+        for (size_t p = pdb.find("\nATOM"); p != std::string::npos; p = pdb.find("\nATOM", p + 1)) ++atoms;
+        EXPECT_EQ(atoms, 500u) << name;
+    }
+    EXPECT_FALSE(fileExists(job.dir.file("pdb_v/00001000.pdb")));
+    // The end-of-run marker, and the final files with every atom.
+    EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
+    std::istringstream xyz(job.file("zuro.xyz"));
+    int count = 0;
+    xyz >> count;
+    EXPECT_EQ(count, 500);
+}
+
+TEST(ArgonRun, TwoRunsOfFiftyStepsEqualOneOfAHundred) {
+    Job split(argonScript(5.2, 3, "run 50\nrun 50\n"));
+    Job whole(argonScript(5.2, 3, "run 100\n"));
+    split.run();
+    whole.run();
+    ASSERT_EQ(split.result.status, 0) << split.result.output;
+    ASSERT_EQ(whole.result.status, 0) << whole.result.output;
+    EXPECT_EQ(split.file("zuro.xyz"), whole.file("zuro.xyz"));
+    EXPECT_EQ(split.file("zuro.v"), whole.file("zuro.v"));
+    // The second run appends its rows under the one header.
+    EXPECT_EQ(split.file("PARAM.RES"), whole.file("PARAM.RES"));
+    EXPECT_EQ(rowsOf(split.file("PARAM.RES")).size(), 11u);
+}
+
+TEST(ArgonRun, SameScriptGivesIdenticalFiles) {
+    const std::string script = argonScript(5.26, 3, "print 5\nrun 60\n");
+    Job first(script), second(script);
+    first.run();
+    second.run();
+    ASSERT_EQ(first.result.status, 0);
+    ASSERT_EQ(second.result.status, 0);
+    EXPECT_EQ(first.file("zuro.v"), second.file("zuro.v"));
+    EXPECT_EQ(first.file("PARAM.RES"), second.file("PARAM.RES"));
+    EXPECT_EQ(first.file("dump.vel"), second.file("dump.vel"));
+}
+
+TEST(ArgonRun, AbortFileStopsTheRun) {
+    Job job(argonScript(5.2, 3, "run 100\n"));
+    writeFile(job.dir.file("abort.txt"), "");
+    job.run();
+    EXPECT_EQ(job.result.status, 1);
+    EXPECT_EQ(job.file("error.txt"), " Calculation was aborted by user\n");
+    EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
+    EXPECT_FALSE(fileExists(job.dir.file("zuro.xyz")));
+}

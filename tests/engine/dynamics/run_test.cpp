@@ -1,0 +1,326 @@
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "command/layout.h"
+#include "dynamics/run.h"
+#include "engine_fixture.h"
+#include "run_helpers.h"
+
+using namespace zuro;
+using runtest::command;
+
+namespace {
+
+const std::string ZERO_LINE = "         0         0   0.000E+00   0.000E+00   0.000E+00\n";
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+class RunTest : public EngineTest {
+protected:
+    // A few particles far apart (beyond any cut-off), with unit units and a
+    // potential kind, ready for "run".
+    void freeParticles(int n = 4) {
+        std::vector<int> types;
+        std::vector<std::array<double, 3>> positions;
+        for (int i = 0; i < n; ++i) {
+            types.push_back(1);
+            positions.push_back({100.0 * i, 50.0 * (i % 2), 25.0 * (i % 3)});
+        }
+        runtest::makeParticles(types, positions);
+        runtest::setUnits(1.0, 1.0, 1.0);
+        G.TYPE_MASS[1] = 40.0;
+        G.POTENTIAL_KIND = 1;
+        G.TIME_STEP = 0.5;
+        std::filesystem::create_directory(dir_.file("pdb_v"));
+    }
+};
+
+}  // namespace
+
+TEST_F(RunTest, UnitConstantsOnTheConsole) {
+    freeParticles();
+    CONSTA();
+    EXPECT_NEAR(G.VELOCITY_UNIT, 9822.60, 0.005);
+    EXPECT_NEAR(G.TIME_UNIT_SEC, 1.01806e-14, 0.000005e-14);
+    EXPECT_NEAR(G.TEMP_FACTOR, 3868.18, 0.005);
+    EXPECT_EQ(G.TIME_UNIT, 1.0);
+    EXPECT_EQ(G.FORCE_SCALE, 1.0);
+    const std::string text = consoleText();
+    EXPECT_NE(text.find(" VX(m/s)=   9822.60"), std::string::npos) << text;
+    EXPECT_NE(text.find(" TIMEX(s)=  1.01805"), std::string::npos) << text;
+    EXPECT_NE(text.find(" TEMKIN=   3868.17"), std::string::npos) << text;
+    EXPECT_NE(text.find(" UOBR="), std::string::npos);
+    EXPECT_NE(text.find(" N=           4"), std::string::npos);
+}
+
+TEST_F(RunTest, PicosecondTimeFactor) {
+    freeParticles();
+    G.OUTPUT_TIME_PS = true;
+    CONSTA();
+    EXPECT_DOUBLE_EQ(G.TIME_UNIT, G.TIME_UNIT_SEC * 1e12);
+}
+
+TEST_F(RunTest, TemperatureAfterVelocitiesCountsTheMasses) {
+    freeParticles(200);
+    G.PARTICLE_TYPE[2] = 2;
+    G.TYPE_MASS[2] = 4.0;
+    command(SET_T0, "temp 300");
+    CONSTA();
+    double sum = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        sum += G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])] *
+               (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
+    }
+    const std::string expected =
+        " TEMPERATURE AFTER DEFINITION OF VELOCITES" + fmtE(12, 5, G.TEMP_FACTOR * sum / G.N_PARTICLES);
+    EXPECT_NE(consoleText().find(expected), std::string::npos) << consoleText();
+    EXPECT_FALSE(G.VELPER_PENDING);
+    EXPECT_NE(consoleText().find(" TEMP=   300.000000000000"), std::string::npos);
+}
+
+TEST_F(RunTest, CellInverseGivesFractionalCoordinates) {
+    freeParticles();
+    G.CELL_A = {1.0, 0.0, 0.0};
+    G.CELL_B = {0.5, 0.8660254037844386, 0.0};
+    G.CELL_C = {0.2, 0.3, 0.9};
+    CONSTA();
+    const double s[3] = {0.3, -1.7, 2.25};
+    double r[3];
+    for (int k = 0; k < 3; ++k) r[k] = s[0] * G.CELL_A[k] + s[1] * G.CELL_B[k] + s[2] * G.CELL_C[k];
+    for (int row = 0; row < 3; ++row) {
+        const double back = G.CELL_INV[3 * row] * r[0] + G.CELL_INV[3 * row + 1] * r[1] + G.CELL_INV[3 * row + 2] * r[2];
+        EXPECT_NEAR(back, s[row], 1e-14) << row;
+    }
+    // The cell matrix holds the box vectors column by column.
+    SET_DEFAULTS();
+    freeParticles();
+    G.BOX_LX = 2.0;
+    G.BOX_LY = 3.0;
+    G.BOX_LZ = 4.0;
+    G.CELL_B = {0.5, 0.8660254037844386, 0.0};
+    CONSTA();
+    EXPECT_EQ(G.BOX_MATRIX[3], 1.5);
+    EXPECT_EQ(G.BOX_MATRIX[4], 3.0 * 0.8660254037844386);
+    EXPECT_EQ(G.BOX_MATRIX[8], 4.0);
+    EXPECT_TRUE(G.FULLY_PERIODIC);
+}
+
+TEST_F(RunTest, CellVectorsThatSpanNoCellAreRefused) {
+    freeParticles();
+    G.CELL_B = G.CELL_A;
+    EXPECT_EQ(fatalMessage([] { CONSTA(); }), " Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
+}
+
+TEST_F(RunTest, WallsOfOpenDirectionsStandBeyondTheParticles) {
+    freeParticles();
+    G.BOX_LZ = 200.0;  // periodic along c only
+    G.WALL_MORSE = {0.1, 2.0, 1.5};
+    G.WALL_OFFSET[0] = {-1.0, 3.0};
+    CONSTA();
+    EXPECT_EQ(G.WALL_POS[1], -1.0 + 0.0 - 2.0);
+    EXPECT_EQ(G.WALL_POS[3], 3.0 + 300.0 + 2.0);
+    EXPECT_EQ(G.WALL_GAP0[0], G.WALL_POS[3] - G.WALL_POS[1]);
+    EXPECT_EQ(G.WALL_POS[4], -2.0);
+    EXPECT_EQ(G.WALL_POS[2], 52.0);
+    // The b walls are stored back as its offsets.
+    EXPECT_EQ(G.WALL_OFFSET[1][0], -2.0);
+    EXPECT_EQ(G.WALL_OFFSET[1][1], 52.0);
+    EXPECT_EQ(G.WALL_POS[5], 0.0);
+    EXPECT_EQ(G.WALL_POS[6], 0.0);
+    EXPECT_FALSE(G.WALL_REPLACE[0]);
+    // A later run keeps the walls unless a wall command asked again.
+    G.FRESH_START = false;
+    G.WALL_POS[1] = -7.0;
+    CONSTA();
+    EXPECT_EQ(G.WALL_POS[1], -7.0);
+    G.WALL_REPLACE[0] = true;
+    CONSTA();
+    EXPECT_EQ(G.WALL_POS[1], -3.0);
+}
+
+TEST_F(RunTest, ConsistencyChecksInOrder) {
+    const struct {
+        bool direct, ewald, list;
+        double box;
+        const char* message;
+    } cases[] = {
+        {true, true, false, 10.0, " Direct columb sum and periodic not compatible"},
+        {true, true, false, 0.0, " Direct columb sum and Ewald sum not compatible"},
+        {false, true, false, 0.0, " Ewald sum needs periodic condition in all directions"},
+        {false, true, true, 10.0, " Neibour list for Ewald sum not implemented"},
+    };
+    for (const auto& c : cases) {
+        SET_DEFAULTS();
+        freeParticles();
+        G.DIRECT_COULOMB = c.direct;
+        G.EWALD_ON = c.ewald;
+        G.LIST_ON = c.list;
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = c.box;
+        EXPECT_EQ(fatalMessage([] { CONSTA(); }), c.message);
+    }
+}
+
+TEST_F(RunTest, RunRefusesUnsetUnitsMassesAndNoParticles) {
+    const struct {
+        void (*setup)();
+        const char* message;
+    } cases[] = {
+        {[] { G.LENGTH_UNIT = 0.0; }, " command RX must be executed"},
+        {[] { G.MASS_UNIT = 0.0; }, " command AMX must be executed"},
+        {[] { G.ENERGY_UNIT = 0.0; }, " command UX OR U must be executed"},
+        {[] { G.TYPE_MASS[1] = 0.0; }, " Error in RUN: mass of particle type 1 is not set (command mass)"},
+        {[] { G.N_PARTICLES = 0; }, " Error in RUN: there are no particles"},
+    };
+    for (const auto& c : cases) {
+        SET_DEFAULTS();
+        freeParticles();
+        c.setup();
+        EXPECT_EQ(fatalMessage([] { command(RUN_MD, "run 5"); }), c.message);
+    }
+}
+
+TEST_F(RunTest, FreeParticlesMoveInStraightLines) {
+    freeParticles();
+    G.VEL_X[2] = 0.25;
+    G.VEL_Z[3] = -0.125;
+    command(RUN_MD, "run 40");
+    EXPECT_EQ(G.ISTEP, 41);
+    EXPECT_EQ(G.SIM_TIME, 20.0);
+    EXPECT_EQ(POS_X(2), 100.0 + 0.25 * 20.0);
+    EXPECT_EQ(POS_Z(3), 50.0 - 0.125 * 20.0);
+    EXPECT_FALSE(G.FRESH_START);
+    EXPECT_FALSE(G.REWIND_RESULTS);
+    EXPECT_EQ(file("out_xyz.txt"), ZERO_LINE);
+}
+
+TEST_F(RunTest, ReportsAndSnapshotsFollowTheirPeriods) {
+    freeParticles();
+    G.PRINT_PERIOD = 10;
+    G.SAVE_PERIOD = 10;
+    command(RUN_MD, "run 25");
+    const auto rows = linesOf(file("PARAM.RES"));
+    // Header, the fresh start, and after the steps that end with ISTEP 11 and 21.
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].substr(0, 20), "  TIME         HSU  ");
+    EXPECT_EQ(rows[1].substr(0, 12), fmtE(12, 5, 0.0));
+    EXPECT_EQ(rows[2].substr(0, 12), fmtE(12, 5, 5.0));
+    EXPECT_EQ(rows[3].substr(0, 12), fmtE(12, 5, 10.0));
+    EXPECT_EQ(rows[1].size(), 12u + 15u * 12u);
+    // The first frame, then frames before the steps that begin at 11 and 21.
+    for (const char* name : {"00000000", "00000010", "00000020"}) {
+        EXPECT_TRUE(testsupport::fileExists(dir_.file(std::string("pdb_v/") + name + ".pdb"))) << name;
+        EXPECT_TRUE(testsupport::fileExists(dir_.file(std::string("pdb_v/") + name + ".v"))) << name;
+    }
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("pdb_v/00000001.pdb")));
+    EXPECT_NE(consoleText().find(" Integration method: Velocity Verlet"), std::string::npos);
+    EXPECT_NE(consoleText().find("  TIME= 0.50000E+01  HS="), std::string::npos);
+}
+
+TEST_F(RunTest, SecondRunAppendsWithoutHeader) {
+    freeParticles();
+    G.PRINT_PERIOD = 5;
+    command(RUN_MD, "run 10");
+    const size_t first = linesOf(file("PARAM.RES")).size();
+    command(RUN_MD, "run 10");
+    const auto rows = linesOf(file("PARAM.RES"));
+    EXPECT_EQ(first, 4u);  // header, start, steps ending at 6 and 11
+    ASSERT_EQ(rows.size(), first + 2);
+    EXPECT_EQ(rows[first].substr(0, 12), fmtE(12, 5, 7.5));
+    EXPECT_EQ(G.ISTEP, 21);
+    // A new script rewinds the results.
+    SET_DEFAULTS();
+    freeParticles();
+    command(RUN_MD, "run 3");
+    EXPECT_EQ(linesOf(file("PARAM.RES")).size(), 2u);
+}
+
+TEST_F(RunTest, AbortFileStopsTheFirstStep) {
+    freeParticles();
+    testsupport::writeFile(dir_.file("abort.txt"), "");
+    EXPECT_EQ(fatalMessage([] { command(RUN_MD, "run 10"); }), " Calculation was aborted by user");
+    EXPECT_EQ(file("out_xyz.txt"), ZERO_LINE);
+    EXPECT_EQ(G.ISTEP, 1);
+    // Set-up, first frame and first report happened before the stop.
+    EXPECT_EQ(linesOf(file("PARAM.RES")).size(), 2u);
+    EXPECT_TRUE(testsupport::fileExists(dir_.file("pdb_v/00000000.pdb")));
+    EXPECT_TRUE(testsupport::fileExists(dir_.file("abort.txt")));
+}
+
+TEST_F(RunTest, IntegratorsNotBuiltStopTheRun) {
+    const std::pair<int, const char*> cases[] = {
+        {1, " integrator beeman: not available in this build"},
+        {6, " integrator npt: not available in this build"},
+        {12, " Error in RUN: unknown integrator type 12"},
+    };
+    for (const auto& [type, message] : cases) {
+        SET_DEFAULTS();
+        freeParticles();
+        G.INTEGRATOR_TYPE = type;
+        EXPECT_EQ(fatalMessage([] { command(RUN_MD, "run 2"); }), message);
+    }
+}
+
+TEST_F(RunTest, HeadersInThePicosecondForm) {
+    freeParticles();
+    G.OUTPUT_TIME_PS = true;
+    command(RUN_MD, "run 1");
+    const auto rows = linesOf(file("PARAM.RES"));
+    EXPECT_EQ(rows[0].substr(0, 20), "  TIME(pcsec)    HSU");
+}
+
+TEST_F(RunTest, VolumeFileNames) {
+    EXPECT_EQ(VOLUME_FILE_NAME("hot.dat", 2), "hot2.dat");
+    EXPECT_EQ(VOLUME_FILE_NAME("a.b.c", 3), "a3.b.c");
+    EXPECT_EQ(VOLUME_FILE_NAME("left", 5), "left5");
+    EXPECT_EQ(VOLUME_FILE_NAME("left", 0), "left");
+}
+
+TEST_F(RunTest, VolumeFilesAndUnsafeNames) {
+    freeParticles();
+    G.N_VOLUMES = 1;
+    G.VOL_NAME[1] = "hot.dat";
+    G.VOL_COUNT[1] = 2;
+    G.VOL_MEMBERS = {0, 2, 3};
+    G.MSD_SETTINGS[1].FIRST_STEP = 0;
+    CONSTA();
+    INIT_SOLUTION();
+    G.VOL_FILES[1] = {};  // closes them
+    EXPECT_EQ(linesOf(file("hot2.dat"))[0].substr(0, 16), "  Time          ");
+    EXPECT_EQ(file("hot4.dat"), "   time          MSD\n");
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("hot.dat")));
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("hot3.dat")));
+    EXPECT_EQ(G.VOLUME_MASK[2].volume, 1);
+    EXPECT_EQ(G.VOLUME_MASK[1].volume, 0);
+    EXPECT_NE(consoleText().find(" Num particles in volume named: hot.dat" + std::string(23, ' ') + "     2"),
+              std::string::npos);
+
+    G.PARAM_RES.reset();
+    std::filesystem::remove(dir_.file("PARAM.RES"));
+    for (const char* bad : {"../up", "a/b", ".", "..", "PARAM.RES", "out_xyz.txt", "lat.txt", "param.res",
+                            "abcdefghijabcdefghijabcdefghij", "sp ace"}) {
+        SET_DEFAULTS();
+        freeParticles();
+        G.N_VOLUMES = 1;
+        G.VOL_NAME[1] = bad;
+        G.VOL_COUNT[1] = 1;
+        G.VOL_MEMBERS = {0, 1};
+        const std::string message = fatalMessage([] { command(RUN_MD, "run 1"); });
+        EXPECT_NE(message.find("can't name result files"), std::string::npos) << bad;
+        // Refused before any file was opened.
+        EXPECT_FALSE(testsupport::fileExists(dir_.file("PARAM.RES"))) << bad;
+    }
+}
+
+TEST_F(RunTest, ResultFileThatCannotBeOpenedStops) {
+    freeParticles();
+    std::filesystem::create_directory(dir_.file("PARAM.RES"));
+    EXPECT_EQ(fatalMessage([] { command(RUN_MD, "run 1"); }), " Can't create file:PARAM.RES" + std::string(21, ' '));
+}

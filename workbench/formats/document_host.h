@@ -1,0 +1,62 @@
+// What the document commands need of the window around a document: message
+// boxes, the save file dialog, the window title, the viewer and the main
+// window's recent-file list. The document window implements it with the
+// toolkit; tests answer the questions and record what was shown.
+#pragma once
+#include <string>
+
+#include "document/document_data.h"
+#include "formats/document_format.h"
+
+enum class MessageIcon { Error, Warning, Information, Question };
+
+// A save file dialog ("Save as", "Export file").
+struct FileDialogRequest {
+    std::string title;
+    int width = 500;
+    int height = 300;
+    std::string patterns;  // pattern list, one "Name (pattern)" per line
+    int currentPattern = 0;
+    std::string fileName;
+    std::string folder;
+};
+
+struct FileDialogAnswer {
+    bool accepted = false;  // false: cancelled
+    std::string path;
+    std::string folder;     // the folder the dialog ended in
+    int pattern = 0;        // the pattern chosen last
+};
+
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+
+    // Modal message boxes. askYesNo is true only for Yes.
+    virtual void showMessage(MessageIcon icon, const std::string& title, const std::string& text) = 0;
+    virtual bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) = 0;
+    virtual FileDialogAnswer askSaveFile(const FileDialogRequest& request) = 0;
+
+    virtual std::string windowTitle() const = 0;
+    virtual void setWindowTitle(const std::string& title) = 0;
+
+    // The viewer: created for the document's contents once they are known, or
+    // empty; `applyView` gives it the document's background colours and the
+    // zoom and rotation read with it; `captureView` takes the viewer's
+    // background colours into the document and its zoom and rotation into
+    // `view` before a save.
+    virtual void createViewer() {}
+    virtual void createViewerEmpty() {}
+    virtual void applyView(const DocumentView&) {}
+    virtual void captureView(DocumentData&, DocumentView&) {}
+    virtual void resetView() {}
+    virtual void rebuildScene() {}
+
+    // The main window: recent files and the atom-count and selected-count
+    // status fields; closing the window through the toolkit (which frees the
+    // document).
+    virtual void addRecentFile(const std::string&) {}
+    virtual void removeRecentFile(const std::string&) {}
+    virtual void clearStatusCounts() {}
+    virtual void closeWindow() {}
+};
