@@ -14,10 +14,10 @@ FileDialogHandler& defaultHandler() {
 
 }  // namespace
 
-FileDialogResult runFileDialog(const FileDialogRequest& request) {
-    if (overrideHandler()) return overrideHandler()(request);
-    if (defaultHandler()) return defaultHandler()(request);
-    return FileDialogResult{};  // nobody to ask: as if cancelled
+FileDialogAnswer runFileDialog(const FileDialogRequest& request, FileDialogMode mode) {
+    if (overrideHandler()) return overrideHandler()(request, mode);
+    if (defaultHandler()) return defaultHandler()(request, mode);
+    return FileDialogAnswer{};  // nobody to ask: as if cancelled
 }
 
 void setFileDialogHandler(FileDialogHandler handler) { overrideHandler() = std::move(handler); }

@@ -5,24 +5,28 @@
 #include <string>
 
 struct FileDialogRequest {
-    std::string title = "Open file";
-    std::string patterns;      // one pattern per line, e.g. "Tavrel Files (*.tvr)"
-    int patternIndex = 0;      // the pattern shown first
-    std::string folder;        // the folder shown first
-    std::string fileName;      // the text of the file-name field at start
-    bool save = false;         // a file that does not exist yet may be chosen
+    std::string title;
+    int width = 500;
+    int height = 300;
+    std::string patterns;  // pattern list, one "Name (pattern)" per line
+    int currentPattern = 0;
+    std::string fileName;  // the text of the file-name field at start
+    std::string folder;    // the folder shown first
 };
 
-struct FileDialogResult {
-    bool accepted = false;     // false: the user cancelled
-    std::string path;          // the chosen file
-    std::string folder;        // the dialog's folder when it closed
-    int patternIndex = 0;      // the dialog's pattern when it closed
+struct FileDialogAnswer {
+    bool accepted = false;  // false: cancelled
+    std::string path;
+    std::string folder;     // the folder the dialog ended in
+    int pattern = 0;        // the pattern chosen last
 };
 
-FileDialogResult runFileDialog(const FileDialogRequest& request);
+// Open: an existing file must be chosen. Save: any name will do.
+enum class FileDialogMode { Open, Save };
 
-using FileDialogHandler = std::function<FileDialogResult(const FileDialogRequest& request)>;
+FileDialogAnswer runFileDialog(const FileDialogRequest& request, FileDialogMode mode);
+
+using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest& request, FileDialogMode mode)>;
 
 // A handler set here takes precedence over the default (tests); an empty
 // function removes it.

@@ -14,14 +14,22 @@ MessageHandler& defaultHandler() {
     return h;
 }
 
+bool show(const MessageRequest& request) {
+    if (overrideHandler()) return overrideHandler()(request);
+    if (defaultHandler()) return defaultHandler()(request);
+    // No window to ask in: report, and answer No, which changes nothing.
+    std::cerr << request.title << ": " << request.text << std::endl;
+    return false;
+}
+
 }  // namespace
 
-MessageAnswer showMessage(MessageKind kind, const std::string& title, const std::string& text) {
-    if (overrideHandler()) return overrideHandler()(kind, title, text);
-    if (defaultHandler()) return defaultHandler()(kind, title, text);
-    // No window to ask in: report and take the answer that changes nothing.
-    std::cerr << title << ": " << text << std::endl;
-    return kind == MessageKind::Question ? MessageAnswer::No : MessageAnswer::Ok;
+void showMessage(MessageIcon icon, const std::string& title, const std::string& text) {
+    show(MessageRequest{icon, title, text, false});
+}
+
+bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) {
+    return show(MessageRequest{icon, title, text, true});
 }
 
 void setMessageHandler(MessageHandler handler) { overrideHandler() = std::move(handler); }

@@ -5,15 +5,22 @@
 #include <functional>
 #include <string>
 
-enum class MessageKind { Error, Warning, Information, Question };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageIcon { Error, Warning, Information, Question };
 
-// Error, warning and information boxes have an OK button and answer Ok; a
-// question has Yes and No.
-MessageAnswer showMessage(MessageKind kind, const std::string& title, const std::string& text);
+struct MessageRequest {
+    MessageIcon icon = MessageIcon::Information;
+    std::string title;
+    std::string text;
+    bool yesNo = false;  // Yes and No buttons instead of OK
+};
 
-using MessageHandler =
-    std::function<MessageAnswer(MessageKind kind, const std::string& title, const std::string& text)>;
+// A box with an OK button.
+void showMessage(MessageIcon icon, const std::string& title, const std::string& text);
+// A box with Yes and No buttons: true only for Yes.
+bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text);
+
+// Shows the box and returns true when Yes was chosen.
+using MessageHandler = std::function<bool(const MessageRequest& request)>;
 
 // A handler set here takes precedence over the default (tests); an empty
 // function removes it.

@@ -47,11 +47,3 @@ std::string runningProgramFolder(const char* argument0) {
     if (!own.empty() && own[0] == '/') return programFolderFromPath(own, "/");
     return programFolderFromPath(argument0 != nullptr ? argument0 : "", currentFolder());
 }
-
-std::string fileTitle(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
-    return name;
-}

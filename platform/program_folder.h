@@ -12,6 +12,3 @@ std::string programFolderFromPath(const std::string& programPath, const std::str
 // without a folder) still finds its folder; otherwise argument 0 is used.
 std::string runningProgramFolder(const char* argument0);
 
-// The file title of a path: its name without folder and last extension
-// ("/data/quartz.tvr" gives "quartz", "POSCAR" gives "POSCAR").
-std::string fileTitle(const std::string& path);

@@ -7,55 +7,49 @@ using namespace FX;
 
 namespace {
 
-MessageAnswer toolkitMessage(FXWindow* owner, MessageKind kind, const std::string& title, const std::string& text) {
-    // The text goes through "%s" so that a "%" in a path is shown, not read
-    // as a format.
-    switch (kind) {
-        case MessageKind::Error:
-            FXMessageBox::error(owner, MBOX_OK, title.c_str(), "%s", text.c_str());
-            return MessageAnswer::Ok;
-        case MessageKind::Warning:
-            FXMessageBox::warning(owner, MBOX_OK, title.c_str(), "%s", text.c_str());
-            return MessageAnswer::Ok;
-        case MessageKind::Information:
-            FXMessageBox::information(owner, MBOX_OK, title.c_str(), "%s", text.c_str());
-            return MessageAnswer::Ok;
-        case MessageKind::Question:
-            return FXMessageBox::question(owner, MBOX_YES_NO, title.c_str(), "%s", text.c_str()) == MBOX_CLICKED_YES
-                       ? MessageAnswer::Yes
-                       : MessageAnswer::No;
+bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
+    const FXuint buttons = request.yesNo ? MBOX_YES_NO : MBOX_OK;
+    const char* title = request.title.c_str();
+    const char* text = request.text.c_str();
+    // The text goes through "%s": a "%" in a path is shown, not read as a
+    // format.
+    FXuint answer = 0;
+    switch (request.icon) {
+        case MessageIcon::Error: answer = FXMessageBox::error(owner, buttons, title, "%s", text); break;
+        case MessageIcon::Warning: answer = FXMessageBox::warning(owner, buttons, title, "%s", text); break;
+        case MessageIcon::Information: answer = FXMessageBox::information(owner, buttons, title, "%s", text); break;
+        case MessageIcon::Question: answer = FXMessageBox::question(owner, buttons, title, "%s", text); break;
     }
-    return MessageAnswer::Ok;
+    return request.yesNo && answer == MBOX_CLICKED_YES;
 }
 
-FileDialogResult toolkitFileDialog(FXWindow* owner, const FileDialogRequest& request) {
-    FXFileDialog dialog(owner, request.title.c_str());
-    dialog.setSelectMode(request.save ? SELECTFILE_ANY : SELECTFILE_EXISTING);
+FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& request, FileDialogMode mode) {
+    FXFileDialog dialog(owner, request.title.c_str(), 0, 0, 0, request.width, request.height);
+    dialog.setSelectMode(mode == FileDialogMode::Save ? SELECTFILE_ANY : SELECTFILE_EXISTING);
     dialog.setPatternList(request.patterns.c_str());
-    dialog.setCurrentPattern(request.patternIndex);
+    dialog.setCurrentPattern(request.currentPattern);
     if (!request.folder.empty()) dialog.setDirectory(request.folder.c_str());
     if (!request.fileName.empty()) {
         std::string folder = dialog.getDirectory().text();
         if (!folder.empty() && folder.back() != '/') folder += '/';
         dialog.setFilename((folder + request.fileName).c_str());
     }
-    FileDialogResult result;
-    if (!dialog.execute(PLACEMENT_CURSOR)) return result;
-    result.accepted = true;
-    result.path = dialog.getFilename().text();
-    result.folder = dialog.getDirectory().text();
-    result.patternIndex = dialog.getCurrentPattern();
-    return result;
+    FileDialogAnswer answer;
+    if (!dialog.execute(PLACEMENT_CURSOR)) return answer;
+    answer.accepted = true;
+    answer.path = dialog.getFilename().text();
+    answer.folder = dialog.getDirectory().text();
+    answer.pattern = dialog.getCurrentPattern();
+    return answer;
 }
 
 }  // namespace
 
 void installToolkitDialogs(FXWindow* owner) {
-    setDefaultMessageHandler([owner](MessageKind kind, const std::string& title, const std::string& text) {
-        return toolkitMessage(owner, kind, title, text);
+    setDefaultMessageHandler([owner](const MessageRequest& request) { return toolkitMessage(owner, request); });
+    setDefaultFileDialogHandler([owner](const FileDialogRequest& request, FileDialogMode mode) {
+        return toolkitFileDialog(owner, request, mode);
     });
-    setDefaultFileDialogHandler(
-        [owner](const FileDialogRequest& request) { return toolkitFileDialog(owner, request); });
 }
 
 void removeToolkitDialogs() {

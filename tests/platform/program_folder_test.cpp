@@ -37,11 +37,3 @@ TEST(ProgramFolder, OfTheRunningProgramIsFoundWhateverArgumentZeroSays) {
     EXPECT_EQ(runningProgramFolder("workbench_tests"), expected);
     EXPECT_EQ(runningProgramFolder(nullptr), expected);
 }
-
-TEST(FileTitle, IsTheNameWithoutFolderAndLastExtension) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/data/quartz.tvr", "quartz"}, {"quartz.tvr", "quartz"},       {"/data/POSCAR", "POSCAR"},
-        {"/a.b/c.d.cif", "c.d"},        {"/data/dir.x/file", "file"},    {"Untitled", "Untitled"},
-    };
-    for (const auto& [path, title] : cases) EXPECT_EQ(fileTitle(path), title) << path;
-}

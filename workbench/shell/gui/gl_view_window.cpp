@@ -1,13 +1,15 @@
 #include "shell/gui/gl_view_window.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "formats/structure_formats.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/gui/toolkit_dialogs.h"
 #include "platform/message_box.h"
-#include "platform/program_folder.h"
 #include "shell/gui/about_dlg.h"
 #include "shell/gui/command_ids.h"
 #include "shell/gui/icons.h"
@@ -55,9 +57,10 @@ const char* const IMPORT_PATTERNS =
     "Vasp Files (POSCAR.*)\n"
     "XYZC Files (*.xyzc)";
 
-bool pathExists(const std::string& path) {
+bool readableFile(const std::string& path) {
     struct stat info;
-    return !path.empty() && stat(path.c_str(), &info) == 0;
+    return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), R_OK) == 0;
 }
 
 std::string text(const FXString& s) { return std::string(s.text(), size_t(s.length())); }
@@ -423,10 +426,11 @@ long GLViewWindow::onCmdNew(FXObject*, FXSelector, void*) {
 long GLViewWindow::onCmdOpen(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
     FileDialogRequest request;
+    request.title = "Open file";
     request.patterns = TAVREL_PATTERN;
     request.fileName = "*.tvr";
     request.folder = appGlobals->documentFolder;
-    FileDialogResult result = runFileDialog(request);
+    FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
     appGlobals->documentFolder = result.folder;
     openDocumentWindow(result.path.c_str());
@@ -436,10 +440,11 @@ long GLViewWindow::onCmdOpen(FXObject*, FXSelector, void*) {
 long GLViewWindow::onCmdTemplate(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
     FileDialogRequest request;
+    request.title = "Open file";
     request.patterns = TAVREL_PATTERN;
     request.fileName = "*.tvr";
     request.folder = appGlobals->programFolder + "Template";
-    FileDialogResult result = runFileDialog(request);
+    FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
     openDocumentWindow(result.path.c_str());
     return 1;
@@ -459,23 +464,26 @@ void GLViewWindow::openFile(const FXString& path) {
 long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
     FileDialogRequest request;
+    request.title = "Open file";
     request.patterns = IMPORT_PATTERNS;
-    request.patternIndex = appGlobals->importFilterIndex;
+    request.currentPattern = appGlobals->importFilterIndex;
     request.folder = appGlobals->importFolder;
-    FileDialogResult result = runFileDialog(request);
+    FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
-    if (!pathExists(result.path)) {
-        showMessage(MessageKind::Error, "Error", "Can't open file: " + result.path);
+    // A folder or a file that cannot be read would fail later without a
+    // word; it is refused here like a missing one.
+    if (!readableFile(result.path)) {
+        showMessage(MessageIcon::Error, "Error", "Can't open file: " + result.path);
         return 1;
     }
-    appGlobals->importFilterIndex = result.patternIndex;
+    appGlobals->importFilterIndex = result.pattern;
     appGlobals->importFolder = result.folder;
     importDocumentWindow(result.path.c_str());
     return 1;
 }
 
 long GLViewWindow::onCmdDatabase(FXObject*, FXSelector, void*) {
-    showMessage(MessageKind::Information, "Info", "The structure database is not available in this build.");
+    showMessage(MessageIcon::Information, "Info", "The structure database is not available in this build.");
     return 1;
 }
 
@@ -495,13 +503,28 @@ long GLViewWindow::onCmdAbout(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-// --- Document windows (not yet available) ---------------------------------
+// --- Document windows -----------------------------------------------------
 
-GLChild* GLViewWindow::newDocumentWindow(const FXString&, FXIcon*) {
-    showMessage(MessageKind::Information, "Info", "Document windows are not available in this build.");
-    return nullptr;
+GLChild* GLViewWindow::newDocumentWindow(const FXString& title, FXIcon* icon) {
+    // Maximised in the client; restored it stands at (30, 30), 400 x 300.
+    GLChild* child = new GLChild(glVisual, mdiClient, title, icon, windowMenu, MDI_MAXIMIZED, 30, 30, 400, 300);
+    mdiClient->setActiveChild(child, TRUE);
+    return child;
 }
 
-void GLViewWindow::openDocumentWindow(const FXString& path) { newDocumentWindow(FXString(fileTitle(text(path)).c_str()), documentIcon); }
+void GLViewWindow::openDocumentWindow(const FXString& path) {
+    const std::string file = text(path);
+    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), documentIcon);
+    // A file that cannot be read is reported there and the window closes.
+    child->openDocument(file);
+}
 
-void GLViewWindow::importDocumentWindow(const FXString& path) { newDocumentWindow(FXString(fileTitle(text(path)).c_str()), nullptr); }
+void GLViewWindow::importDocumentWindow(const FXString& path) {
+    const std::string file = text(path);
+    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
+    if (child->importFile(file)) return;
+    // The reason has been shown; a window without a structure or a view is
+    // of no use to anyone.
+    child->clearStatusCounts();
+    child->closeWindow();
+}

@@ -12,6 +12,7 @@
 #include "shell/gui/about_dlg.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
+#include "support/fox_harness.h"
 #include "support/test_support.h"
 
 using namespace FX;
@@ -99,23 +100,25 @@ TEST_F(MainWindow, OpenAndTemplateAskInTheirFolders) {
     const std::string templates = std::string(PROGRAM_DIR) + "/Template";
     EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
     ASSERT_EQ(fileDialogs.size(), 1u);
-    EXPECT_EQ(fileDialogs[0].title, "Open file");
-    EXPECT_EQ(fileDialogs[0].patterns, "Tavrel Files (*.tvr)");
-    EXPECT_EQ(fileDialogs[0].fileName, "*.tvr");
-    EXPECT_EQ(fileDialogs[0].folder, templates);
-    EXPECT_FALSE(fileDialogs[0].save);
+    EXPECT_EQ(fileDialogs[0].request.title, "Open file");
+    EXPECT_EQ(fileDialogs[0].request.width, 500);
+    EXPECT_EQ(fileDialogs[0].request.height, 300);
+    EXPECT_EQ(fileDialogs[0].request.patterns, "Tavrel Files (*.tvr)");
+    EXPECT_EQ(fileDialogs[0].request.fileName, "*.tvr");
+    EXPECT_EQ(fileDialogs[0].request.folder, templates);
+    EXPECT_EQ(fileDialogs[0].mode, FileDialogMode::Open);
 
     // Template always starts in the Template folder and leaves the
     // remembered document folder alone.
     appGlobals->documentFolder = "/data/elsewhere";
     EXPECT_EQ(command(GLViewWindow::ID_TEMPLATE), 1);
     ASSERT_EQ(fileDialogs.size(), 2u);
-    EXPECT_EQ(fileDialogs[1].folder, templates);
-    EXPECT_EQ(fileDialogs[1].patterns, "Tavrel Files (*.tvr)");
+    EXPECT_EQ(fileDialogs[1].request.folder, templates);
+    EXPECT_EQ(fileDialogs[1].request.patterns, "Tavrel Files (*.tvr)");
     EXPECT_EQ(appGlobals->documentFolder, "/data/elsewhere");
 
     EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
-    EXPECT_EQ(fileDialogs[2].folder, "/data/elsewhere");
+    EXPECT_EQ(fileDialogs[2].request.folder, "/data/elsewhere");
     // Cancelled dialogs made no window and showed nothing.
     EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
     EXPECT_TRUE(messages.empty());
@@ -128,16 +131,18 @@ TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
     EXPECT_EQ(command(GLViewWindow::ID_IMPORT), 1);
 
     ASSERT_EQ(fileDialogs.size(), 1u);
-    EXPECT_EQ(fileDialogs[0].title, "Open file");
-    EXPECT_EQ(fileDialogs[0].patterns,
+    EXPECT_EQ(fileDialogs[0].request.title, "Open file");
+    EXPECT_EQ(fileDialogs[0].mode, FileDialogMode::Open);
+    EXPECT_EQ(fileDialogs[0].request.patterns,
               "All Supported Files (*.pdb,*.cif,*.xtl,*.xyz,*.mop,POSCAR.*,*.xyzc)\n"
               "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\n"
               "Mopac Files (*.mop)\nVasp Files (POSCAR.*)\nXYZC Files (*.xyzc)");
-    EXPECT_EQ(fileDialogs[0].patternIndex, 3);
-    EXPECT_EQ(fileDialogs[0].folder, "/data/structures");
+    EXPECT_EQ(fileDialogs[0].request.currentPattern, 3);
+    EXPECT_EQ(fileDialogs[0].request.folder, "/data/structures");
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(messages[0].yesNo);
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(messages[0].text, "Can't open file: /nonexistent/folder/quartz.cif");
     EXPECT_EQ(appGlobals->importFilterIndex, 3);
@@ -161,7 +166,7 @@ TEST_F(Settings, AreWrittenOnExitAndRestoredAtTheNextStart) {
 
     EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
     window = nullptr;  // closed and deleted by the toolkit
-    shelltest::processEvents();
+    testsupport::processEvents();
 
     // What the next run will read: the registry file under HOME.
     const std::string file = shelltest::homeFolder() + "/.foxrc/Ormikon/Tavrel";

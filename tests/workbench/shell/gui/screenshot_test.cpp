@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "shell_fixture.h"
+#include "support/fox_harness.h"
 #include "support/test_support.h"
 
 using shelltest::ShellTest;
 
 TEST_F(ShellTest, ScreenshotOfTheMainWindowIsKept) {
-    shelltest::processEvents();
+    testsupport::processEvents();
     const std::string path = std::string(ARTIFACT_DIR) + "/main_window.png";
     ASSERT_TRUE(shelltest::saveScreenshot(window, path));
     EXPECT_TRUE(testsupport::fileExists(path));

@@ -1,16 +1,17 @@
 #include "shell_fixture.h"
 
 #include <FXPNGImage.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "document/app_globals.h"
+#include "document/gui/gl_child.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"
 #include "shell/startup.h"
+#include "support/fox_harness.h"
 
 using namespace FX;
 
@@ -21,7 +22,7 @@ const std::string& homeFolder() {
         std::string pattern = "/tmp/tavrel-home-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        std::string made = mkdtemp(buffer.data()) != nullptr ? buffer.data() : "/tmp";
+        std::string made = mkdtemp(buffer.data()) != nullptr ? buffer.data() : "/tmp/tavrel-home";
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(homeFolder(), ignored);
@@ -31,43 +32,12 @@ const std::string& homeFolder() {
     return folder;
 }
 
-bool displayAvailable() {
-    static int available = -1;
-    if (available < 0) {
-        // A local display ":N" listens on the socket /tmp/.X11-unix/XN.
-        const char* name = std::getenv("DISPLAY");
-        std::string display = name != nullptr ? name : "";
-        size_t colon = display.find(':');
-        std::string number = colon == std::string::npos ? "" : display.substr(colon + 1);
-        number = number.substr(0, number.find('.'));
-        struct stat info;
-        available = !number.empty() && stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0 ? 1 : 0;
-    }
-    return available == 1;
-}
+namespace {
+// Before main, so before any test creates the application.
+const bool homeMoved = setenv("HOME", homeFolder().c_str(), 1) == 0;
+}  // namespace
 
-FXApp& application() {
-    if (FXApp::instance() != nullptr) return *FXApp::instance();
-    setenv("HOME", homeFolder().c_str(), 1);
-    static int argc = 1;
-    static char name[] = "gui_tests";
-    static char* argv[] = {name, nullptr};
-    FXApp* app = new FXApp("Tavrel", "Ormikon");
-    app->init(argc, argv, TRUE);
-    app->create();
-    return *app;
-}
-
-void processEvents() {
-    FXApp& app = application();
-    for (int round = 0; round < 3; ++round) {
-        app.flush(true);
-        app.runWhileEvents();
-        app.forceRefresh();
-        app.repaint();
-    }
-    app.flush(true);
-}
+FXApp& application() { return testsupport::foxApp(); }
 
 bool saveScreenshot(FXWindow* window, const std::string& path) {
     const FXint width = window->getWidth(), height = window->getHeight();
@@ -88,24 +58,24 @@ bool saveScreenshot(FXWindow* window, const std::string& path) {
 }
 
 void ShellTest::SetUp() {
-    if (!displayAvailable()) GTEST_SKIP() << "no X display";
+    ASSERT_TRUE(homeMoved);
+    if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
     application();
     appGlobals = new AppGlobals();
     setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
     ASSERT_TRUE(appGlobals->loadReferenceData(appGlobals->programFolder));
 
-    setMessageHandler([this](MessageKind kind, const std::string& title, const std::string& text) {
-        messages.push_back({kind, title, text});
-        if (kind != MessageKind::Question) return MessageAnswer::Ok;
-        if (answers.empty()) return MessageAnswer::No;
-        MessageAnswer answer = answers.front();
+    setMessageHandler([this](const MessageRequest& request) {
+        messages.push_back(request);
+        if (!request.yesNo || answers.empty()) return false;
+        bool answer = answers.front();
         answers.pop_front();
         return answer;
     });
-    setFileDialogHandler([this](const FileDialogRequest& request) {
-        fileDialogs.push_back(request);
-        if (fileChoices.empty()) return FileDialogResult{};
-        FileDialogResult choice = fileChoices.front();
+    setFileDialogHandler([this](const FileDialogRequest& request, FileDialogMode mode) {
+        fileDialogs.push_back({request, mode});
+        if (fileChoices.empty()) return FileDialogAnswer{};
+        FileDialogAnswer choice = fileChoices.front();
         fileChoices.pop_front();
         return choice;
     });
@@ -128,14 +98,14 @@ void ShellTest::SetUp() {
 void ShellTest::openMainWindow() {
     window = new GLViewWindow(&application());
     window->create();
-    processEvents();
+    testsupport::processEvents();
 }
 
 void ShellTest::TearDown() {
-    if (!displayAvailable()) return;
+    if (!testsupport::displayAvailable()) return;
     delete window;
     window = nullptr;
-    processEvents();
+    testsupport::processEvents();
     setMessageHandler(nullptr);
     setFileDialogHandler(nullptr);
     setModalDialogHandler(nullptr);
@@ -153,6 +123,18 @@ long ShellTest::documentCommand(FXuint id, void* data) {
 bool ShellTest::enabledAfterUpdate(FXWindow* item) {
     item->handle(item, FXSEL(SEL_UPDATE, 0), nullptr);
     return item->isEnabled();
+}
+
+std::vector<GLChild*> ShellTest::documents() const {
+    std::vector<GLChild*> list;
+    for (FXWindow* w = window->getMdiClient()->getFirst(); w != nullptr; w = w->getNext())
+        if (w->isMemberOf(FXMETACLASS(GLChild))) list.push_back(static_cast<GLChild*>(w));
+    return list;
+}
+
+GLChild* ShellTest::activeDocument() const {
+    FXMDIChild* active = window->getMdiClient()->getActiveChild();
+    return active != nullptr && active->isMemberOf(FXMETACLASS(GLChild)) ? static_cast<GLChild*>(active) : nullptr;
 }
 
 }  // namespace shelltest
