@@ -368,6 +368,9 @@ void GLViewWindow::buildMenus() {
 
 void GLViewWindow::create() {
     FXMainWindow::create();
+    // Document windows and the menu bar's window button show it; none of
+    // them exists yet to create it.
+    documentIcon->create();
     show(PLACEMENT_SCREEN);
     restoreSettings();
     if (appGlobals == nullptr) return;
@@ -419,7 +422,7 @@ long GLViewWindow::onUpdStatusLine(FXObject* sender, FXSelector, void*) {
 }
 
 long GLViewWindow::onCmdNew(FXObject*, FXSelector, void*) {
-    newDocumentWindow("Untitled", documentIcon);
+    newDocumentWindow("Untitled", documentIcon)->createViewerEmpty();
     return 1;
 }
 
