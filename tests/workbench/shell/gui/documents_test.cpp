@@ -281,6 +281,16 @@ TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
     EXPECT_EQ(imageFolderSeen, (std::vector<std::string>{"/data/pictures", "/data/pictures"}));
 }
 
+TEST_F(Documents, RecentFilesSurviveARestart) {
+    writeSilicon(dir.file("kept.tvr"));
+    window->openFile(dir.file("kept.tvr").c_str());
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    window = nullptr;
+    FXRegistry stored("Tavrel", "Ormikon");
+    stored.read();
+    EXPECT_EQ(std::string(stored.readStringEntry("Recent Files", "FILE1", "")), dir.file("kept.tvr"));
+}
+
 TEST_F(Documents, ExitWithADialogOpenWarnsAndStillEnds) {
     command(GLViewWindow::ID_NEW);
     activeDocument()->doc.modified = 1;

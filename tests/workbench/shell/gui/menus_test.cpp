@@ -402,3 +402,38 @@ TEST_F(Menus, AcceleratorsReachTheirItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Menus, WindowsMenuShowsAndHidesTheToolBarAndThePanel) {
+    FXMenuPane* windows = window->getMenuPane(11);
+    for (FXWindow* target : {static_cast<FXWindow*>(window->getToolBar()), static_cast<FXWindow*>(window->getPanelFrame())}) {
+        FXMenuCheck* check = nullptr;
+        for (FXWindow* w = windows->getFirst(); w != nullptr; w = w->getNext())
+            if (w->getTarget() == target) check = static_cast<FXMenuCheck*>(w);
+        ASSERT_NE(check, nullptr);
+        check->handle(check, FXSEL(SEL_UPDATE, 0), nullptr);
+        EXPECT_TRUE(target->shown());
+        EXPECT_EQ(check->getCheck(), TRUE);
+        target->handle(check, FXSEL(SEL_COMMAND, check->getSelector()), nullptr);
+        check->handle(check, FXSEL(SEL_UPDATE, 0), nullptr);
+        EXPECT_FALSE(target->shown());
+        EXPECT_EQ(check->getCheck(), FALSE);
+        target->handle(check, FXSEL(SEL_COMMAND, check->getSelector()), nullptr);
+        EXPECT_TRUE(target->shown());
+    }
+}
+
+// The toolkit knows every window class of the shell by its name.
+TEST_F(Menus, WindowClassesAreRegisteredByName) {
+    for (const char* name : {"GLViewWindow", "GLChild", "AboutDlg"}) {
+        const FXMetaClass* meta = FXMetaClass::getMetaClassFromName(name);
+        ASSERT_NE(meta, nullptr) << name;
+        EXPECT_STREQ(meta->getClassName(), name);
+    }
+    EXPECT_EQ(FXMetaClass::getMetaClassFromName("GLViewWindow")->getBaseClass(), FXMETACLASS(FXMainWindow));
+    EXPECT_EQ(FXMetaClass::getMetaClassFromName("GLChild")->getBaseClass(), FXMETACLASS(FXMDIChild));
+    EXPECT_EQ(FXMetaClass::getMetaClassFromName("AboutDlg")->getBaseClass(), FXMETACLASS(FXDialogBox));
+}
+
+}  // namespace
