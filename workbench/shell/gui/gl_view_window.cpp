@@ -16,8 +16,8 @@
 
 using namespace FX;
 
-// The main window's command numbers are shared with the tool bar and with
-// stored key bindings; keep them where they have always been.
+// The tool bar sends these numbers too; a toolkit whose own ids moved would
+// shift them silently.
 static_assert(GLViewWindow::ID_ABOUT == 60 && GLViewWindow::ID_IMPORT == 61 && GLViewWindow::ID_OPEN == 62);
 static_assert(GLViewWindow::ID_STATUSLINE == 63 && GLViewWindow::ID_NEW == 65 && GLViewWindow::ID_DATABASE == 67);
 static_assert(GLViewWindow::ID_OPEN_RECENT == 84 && GLViewWindow::ID_EXIT == 86);
@@ -122,8 +122,8 @@ GLViewWindow::GLViewWindow(FXApp* app)
 
 GLViewWindow::~GLViewWindow() {
     removeToolkitDialogs();
-    if (appGlobals != nullptr) {
-        if (appGlobals->mainWindow == this) appGlobals->mainWindow = nullptr;
+    if (appGlobals != nullptr && appGlobals->mainWindow == this) {
+        appGlobals->mainWindow = nullptr;
         appGlobals->atomCountField = nullptr;
         appGlobals->selectedCountField = nullptr;
     }
