@@ -8,26 +8,8 @@
 
 #include "document/document_data.h"
 #include "formats/document_format.h"
-
-enum class MessageIcon { Error, Warning, Information, Question };
-
-// A save file dialog ("Save as", "Export file").
-struct FileDialogRequest {
-    std::string title;
-    int width = 500;
-    int height = 300;
-    std::string patterns;  // pattern list, one "Name (pattern)" per line
-    int currentPattern = 0;
-    std::string fileName;
-    std::string folder;
-};
-
-struct FileDialogAnswer {
-    bool accepted = false;  // false: cancelled
-    std::string path;
-    std::string folder;     // the folder the dialog ended in
-    int pattern = 0;        // the pattern chosen last
-};
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
 
 class DocumentHost {
 public:
