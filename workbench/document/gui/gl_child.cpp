@@ -8,7 +8,7 @@
 
 using namespace FX;
 
-static_assert(GLChild::ID_VIEWER == DocumentCommand::ID_VIEWER);
+static_assert(static_cast<int>(GLChild::ID_VIEWER) == static_cast<int>(DocumentCommand::ID_VIEWER));
 
 // clang-format off
 FXDEFMAP(GLChild) GLChildMap[] = {

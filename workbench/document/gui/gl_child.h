@@ -99,6 +99,9 @@ public:
     void removeRecentFile(const std::string& path) override;
     void clearStatusCounts() override;
     void closeWindow() override;
+    std::optional<int> askInteger(const std::string& title, const std::string& text, int low, int high,
+                                  int initial) override;
+    std::optional<int> choosePdbExportKind() override;
 
     SceneViewer* getViewer() const { return viewer; }
     FX::FXGLVisual* getVisual() const { return visual; }

@@ -3,6 +3,7 @@
 // through the program's seams, the recent files to the main window.
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "formats/gui/export_pdb_dialog.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -86,6 +87,13 @@ long GLChild::onUpdRedo(FXObject* sender, FXSelector, void*) { return enableSend
 void GLChild::showMessage(MessageIcon icon, const std::string& title, const std::string& text) {
     ::showMessage(icon, title, text);
 }
+
+std::optional<int> GLChild::askInteger(const std::string& title, const std::string& text, int low, int high,
+                                       int initial) {
+    return askIntegerWithToolkit(this, title, text, low, high, initial);
+}
+
+std::optional<int> GLChild::choosePdbExportKind() { return runExportPdbDialog(this); }
 
 bool GLChild::askYesNo(MessageIcon icon, const std::string& title, const std::string& text) {
     return ::askYesNo(icon, title, text);

@@ -1,6 +1,7 @@
 #include "formats/gui/export_pdb_dialog.h"
 
 #include "document/app_globals.h"
+#include "platform/gui/modal_dialog.h"
 
 using namespace FX;
 
@@ -45,13 +46,15 @@ long ExportPdbDialog::onCmdHelp(FXObject*, FXSelector, void*) {
 
 std::optional<int> runExportPdbDialog(FXWindow* owner) {
     ExportPdbDialog dialog(owner);
-    if (!dialog.execute(PLACEMENT_CURSOR)) return std::nullopt;
+    if (!runModalDialog(dialog, PLACEMENT_CURSOR)) return std::nullopt;
     return dialog.kind;
 }
 
 std::optional<int> askIntegerWithToolkit(FXWindow* owner, const std::string& title, const std::string& text,
                                          int low, int high, int initial) {
-    FXint answer = initial;
-    if (!FXInputDialog::getInteger(answer, owner, title.c_str(), text.c_str(), nullptr, low, high)) return std::nullopt;
-    return answer;
+    FXInputDialog dialog(owner, title.c_str(), text.c_str(), nullptr, INPUTDIALOG_INTEGER);
+    dialog.setText(FXStringVal(initial));
+    dialog.setLimits(low, high);
+    if (!runModalDialog(dialog, PLACEMENT_CURSOR)) return std::nullopt;
+    return FXIntVal(dialog.getText());
 }

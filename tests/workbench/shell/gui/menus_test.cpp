@@ -299,7 +299,9 @@ TEST_F(Menus, EveryItemHasItsTextKindIdAndTarget) {
             EXPECT_EQ(kindOf(got), want.kind);
             EXPECT_EQ(targetOf(got), want.target);
             if (want.kind == Kind::Separator) {
-                if (want.target != Target::None) EXPECT_EQ(got->getSelector(), want.id);
+                if (want.target != Target::None) {
+                    EXPECT_EQ(got->getSelector(), want.id);
+                }
                 continue;
             }
             EXPECT_EQ(itemText(*static_cast<FXMenuCommand*>(got)), want.text);
