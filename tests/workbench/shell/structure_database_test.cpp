@@ -132,3 +132,40 @@ TEST(StructureDatabase, EntriesLieInTheTemplateDatabaseFolder) {
 }
 
 }  // namespace
+
+#include <regex>
+#include <set>
+
+#include "formats/document_format.h"
+
+namespace {
+
+// Every entry of the shipped list is a document whose atom types are the
+// elements of its formula.
+TEST(StructureDatabase, ShippedEntriesOpenWithTheElementsOfTheirFormula) {
+    const std::string program = std::string(PROGRAM_DIR) + "/";
+    std::ifstream list(databaseListPath(program));
+    ASSERT_TRUE(list.good());
+    std::string line;
+    int entries = 0;
+    while (std::getline(list, line)) {
+        const DatabaseRecord record = parseDatabaseLine(line);
+        ASSERT_FALSE(record.fileName.empty()) << line;
+        DocumentData doc;
+        DocumentView view;
+        const DocumentReadResult read = readDocumentFile(databaseEntryPath(program, record.fileName), doc, view);
+        ASSERT_TRUE(read.ok()) << record.fileName << ": " << read.message;
+        EXPECT_GT(doc.atomCount, 0) << record.fileName;
+        std::set<std::string> types, elements;
+        for (int t = 0; t < doc.typeCount(); ++t) types.insert(doc.typeNames[size_t(t)]);
+        static const std::regex symbol("[A-Z][a-z]?");
+        for (auto it = std::sregex_iterator(record.formula.begin(), record.formula.end(), symbol);
+             it != std::sregex_iterator(); ++it)
+            elements.insert(it->str());
+        EXPECT_EQ(types, elements) << record.fileName;
+        ++entries;
+    }
+    EXPECT_GE(entries, 20);
+}
+
+}  // namespace
