@@ -68,12 +68,14 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
                                                  RADIOBUTTON_NORMAL | LAYOUT_CENTER_Y);
         radio->setCheck(i == 0);
     }
-    FXRealSpinner* atomSize = new FXRealSpinner(size, 6, documents, doc::ID_ATOM_SIZE, REALSPIN_NORMAL | FIELD);
+    // One spinner beside each style, stacked in the style rows' order.
+    const FXuint spinnerFrame = FRAME_SUNKEN | FRAME_THICK | JUSTIFY_RIGHT;
+    FXRealSpinner* atomSize = new FXRealSpinner(size, 6, documents, doc::ID_ATOM_SIZE, REALSPIN_NORMAL | spinnerFrame);
     atomSize->setRange(0.0, 2.0);
     atomSize->setIncrement(0.1);
     atomSize->setValue(0.5);
     for (FXuint id : {doc::ID_CROSS_LINE_WIDTH, doc::ID_POINT_SIZE}) {
-        FXSpinner* spinner = new FXSpinner(size, 6, documents, id, SPIN_NORMAL | FIELD);
+        FXSpinner* spinner = new FXSpinner(size, 6, documents, id, SPIN_NORMAL | spinnerFrame);
         spinner->setRange(1, 20);
     }
 
@@ -100,7 +102,7 @@ void buildAnimationPanel(FXComposite* tab, FXObject* documents) {
                                    LIST_SINGLESELECT | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0, 0, 200, 230);
 
     FXMatrix* buttons = new FXMatrix(tab, 2, MATRIX_BY_COLUMNS);
-    const FXuint button = BUTTON_NORMAL | BUTTON_AUTOGRAY | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT;
+    const FXuint button = BUTTON_NORMAL | BUTTON_AUTOGRAY | LAYOUT_FILL_X;
     struct Command {
         const char* text;
         FXuint id;
@@ -108,7 +110,13 @@ void buildAnimationPanel(FXComposite* tab, FXObject* documents) {
     const Command commands[] = {{"Open files", doc::ID_ANIMATION_OPEN_FILES}, {"Animate", doc::ID_ANIMATE},
                                 {"Pause", doc::ID_ANIMATION_PAUSE},           {"Clear", doc::ID_ANIMATION_CLEAR},
                                 {"Stop", doc::ID_ANIMATION_STOP},             {"Resume", doc::ID_ANIMATION_RESUME}};
-    for (const Command& c : commands) new FXButton(buttons, c.text, nullptr, documents, c.id, button, 0, 0, 65, 23);
+    for (const Command& c : commands) {
+        // The first sets the size of the column.
+        const bool first = c.id == doc::ID_ANIMATION_OPEN_FILES;
+        new FXButton(buttons, c.text, nullptr, documents, c.id,
+                     button | (first ? LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT : 0), 0, 0, first ? 65 : 0,
+                     first ? 23 : 0);
+    }
 
     // The fields share one id and the three checks another: their handlers
     // read the widgets recorded below rather than the sender.

@@ -53,8 +53,9 @@ SearchStructure::SearchStructure(GLViewWindow* owner)
     FXVerticalFrame* tableFrame =
         new FXVerticalFrame(content, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0);
     results = new FXTable(tableFrame, this, ID_RESULTS,
-                          TABLE_COL_SIZABLE | TABLE_READONLY | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_MIN_HEIGHT, 0, 0,
-                          0, 200);
+                          TABLE_COL_SIZABLE | TABLE_READONLY | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    results->setVisibleRows(10);
+    results->setVisibleColumns(3);
 
     FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
     new FXButton(buttons, "Open", nullptr, this, ID_OPEN, BUTTON_NORMAL | LAYOUT_LEFT);

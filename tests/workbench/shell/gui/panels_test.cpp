@@ -216,6 +216,11 @@ TEST_F(Panels, PanelControlsAreBuiltWithTheirRangesAndInitialStates) {
         EXPECT_FALSE(enabledAfterUpdate(b)) << id;
     }
     EXPECT_EQ(str(widget<FXButton>(panel(), doc::ID_ANIMATION_OPEN_FILES)->getText()), "Open files");
+    FXTabBook* tabs = dynamic_cast<FXTabBook*>(panel()->getFirst());
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrent(1);
+    testsupport::processEvents();
+    EXPECT_TRUE(shelltest::saveScreenshot(window, std::string(ARTIFACT_DIR) + "/animation_panel.png"));
 }
 
 TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
@@ -337,6 +342,7 @@ TEST_F(DisplayDialog, OpensOncePerDocumentAndShowsItsState) {
     EXPECT_EQ(dialog->qualitySlider->getValue(), document->doc.sphereSlices);
     EXPECT_EQ(str(dialog->bondMaxField->getText()), "1.1");
     EXPECT_EQ(str(dialog->bondMinField->getText()), "0.6");
+    EXPECT_TRUE(shelltest::saveScreenshot(dialog, std::string(ARTIFACT_DIR) + "/display_dialog.png"));
 
     // The document window will not close while the dialog is open.
     document->handle(document, FXSEL(SEL_COMMAND, doc::ID_CLOSE), nullptr);
@@ -555,6 +561,8 @@ TEST_F(DatabaseWindow, ListsTheShippedCrystalsAndOpensOneAsANewDocument) {
     EXPECT_EQ(str(w->prompt->getText()), "Structure contains following elements");
 
     search(w, "Cl");
+    testsupport::processEvents();
+    EXPECT_TRUE(shelltest::saveScreenshot(w, std::string(ARTIFACT_DIR) + "/database_window.png"));
     EXPECT_EQ(column(w, 0), (std::vector<std::string>{"NaCl", "KCl", "CsCl"}));
     EXPECT_EQ(str(w->results->getRowText(2)), "3");
     w->onlyTheseElements->setCheck(TRUE);
