@@ -11,6 +11,11 @@
 // The engine program in the program folder (which ends with "/").
 std::string enginePathIn(const std::string& programFolder);
 
+// Run is offered for a document with atoms while no job runs anywhere;
+// Reset for a document that has a file to reload.
+inline bool runEnabled(const DocumentData& doc, uint8_t jobRunning) { return doc.atomCount != 0 && !jobRunning; }
+inline bool resetEnabled(const DocumentData& doc) { return !doc.documentPath.empty(); }
+
 // Deletes "abort.txt" and then "out_xyz.txt" of the job folder; a missing
 // file is no error.
 void removeJobSignals(const std::string& folder);
