@@ -1,5 +1,6 @@
 #include "tasks/run_job.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,9 @@ namespace {
 std::string G(double v) { return fmtLowerG(v); }
 std::string D(long long v) { return std::to_string(v); }
 std::string U(int32_t v) { return std::to_string(static_cast<uint32_t>(v)); }
+
+// The stored type count, within the type table.
+int storedTypes(const DocumentData& doc) { return std::clamp<int>(doc.numTypes, 0, MAX_TYPES); }
 
 bool isMorseFamily(const std::string& kind) {
     return kind == "Morse" || kind == "MorseM" || kind == "Morse_shift" || kind == "Buckingham";
@@ -82,7 +86,7 @@ void writeWallPotentialAndWalls(const DocumentData& doc, ScriptText& s) {
 std::string pairTail(int i, int j) { return " " + D(i) + " " + D(j); }
 
 void writePairsAndTypes(const DocumentData& doc, ScriptText& s) {
-    const int n = doc.numTypes;
+    const int n = storedTypes(doc);
     int k = 0;
     for (int i = 1; i <= n; ++i) {
         for (int j = i; j <= n; ++j, ++k) {
@@ -122,7 +126,7 @@ void writePairsAndTypes(const DocumentData& doc, ScriptText& s) {
 
 void writeQeqLine(const DocumentData& doc, ScriptText& s) {
     std::string line = "qeq " + U(doc.qeqPeriod);
-    for (int t = 0; t < doc.numTypes; ++t) line += " " + doc.typeNames[size_t(t)];
+    for (int t = 0; t < storedTypes(doc); ++t) line += " " + doc.typeNames[size_t(t)];
     s.line(line);
 }
 
@@ -193,7 +197,7 @@ void writeTail(const DocumentData& doc, ScriptText& s, bool runJob) {
         s.line("integrator hard_spheres");
     }
     std::string symbols = "type_symbols";
-    for (int t = 0; t < doc.numTypes; ++t) symbols += " " + doc.typeNames[size_t(t)];
+    for (int t = 0; t < storedTypes(doc); ++t) symbols += " " + doc.typeNames[size_t(t)];
     s.line(symbols);
     if (!runJob) return;
     if (doc.hugoniostat) s.line("const_deform ");
