@@ -57,8 +57,8 @@ std::vector<CurveColumns> curveColumns(ResultGraph which) {
     }
 }
 
-CurveSpec columnCurve(const std::vector<ResultRow>& rows, int xColumn, int yColumn, Color color) {
-    CurveSpec curve;
+CurveData columnCurve(const std::vector<ResultRow>& rows, int xColumn, int yColumn, Color color) {
+    CurveData curve;
     curve.color = color;
     curve.x.reserve(rows.size());
     curve.y.reserve(rows.size());
@@ -115,33 +115,33 @@ bool shockVelocities(const ShockReference& reference, const std::vector<double>&
 ResultGraphOutcome makeResultGraph(ResultGraph which, const std::string& documentPath, bool reducedTime,
                                    const ShockReference& shock) {
     ResultGraphOutcome outcome;
-    const ResultGraphRow* spec = nullptr;
+    const ResultGraphRow* command = nullptr;
     for (const ResultGraphRow& row : RESULT_GRAPHS) {
-        if (row.which == which) spec = &row;
+        if (row.which == which) command = &row;
     }
-    if (spec == nullptr) return outcome;
+    if (command == nullptr) return outcome;
 
     std::vector<ResultRow> rows;
-    if (!readResultFile(resultFilePath(documentPath, spec->file), spec->columns, rows)) {
-        outcome.message = spec->openError;
+    if (!readResultFile(resultFilePath(documentPath, command->file), command->columns, rows)) {
+        outcome.message = command->openError;
         return outcome;
     }
     outcome.opened = true;
-    GraphSpec& graph = outcome.graph;
-    graph.legendKind = spec->legend;
-    graph.caption = spec->caption;
-    graph.title = spec->title;
+    GraphContent& graph = outcome.graph;
+    graph.legendKind = command->legend;
+    graph.caption = command->caption;
+    graph.title = command->title;
     graph.xTitle = which == ResultGraph::Conductivity ? timeAxisTitle(false) : timeAxisTitle(reducedTime);
-    graph.yTitle = spec->yTitle;
+    graph.yTitle = command->yTitle;
 
     if (which == ResultGraph::KineticEnergy) {
-        CurveSpec curve = columnCurve(rows, 1, 2, CURVE_RED);
+        CurveData curve = columnCurve(rows, 1, 2, CURVE_RED);
         for (size_t i = 0; i < rows.size(); ++i) curve.y[i] = rows[i][1] - rows[i][2];
         graph.curves.push_back(std::move(curve));
     } else if (which == ResultGraph::ParticleVelocity || which == ResultGraph::ShockVelocity) {
         // Rows without a real solution (the undeformed box at the start of a
         // run, above all) have no point on the curve.
-        CurveSpec curve;
+        CurveData curve;
         for (const ResultRow& row : rows) {
             double us, up;
             if (!shockVelocities(shock, row, us, up)) continue;
@@ -200,7 +200,7 @@ VolumeGraphOutcome makeVolumeGraphs(VolumeGraph which, const std::vector<VolumeE
             outcome.message = "Can't open " + (path.empty() ? fileName : path);
             return outcome;
         }
-        GraphSpec graph;
+        GraphContent graph;
         graph.xTitle = timeAxisTitle(reducedTime);
         switch (which) {
             case VolumeGraph::Temperature:

@@ -1,6 +1,6 @@
 // The result graphs of a job: which file each Results command reads, which
 // columns become which curves, and the texts of the window it opens. The
-// document window turns a GraphSpec into a graph window or shows the message.
+// document window turns a GraphContent into a graph window or shows the message.
 #pragma once
 #include <string>
 #include <vector>
@@ -39,16 +39,16 @@ constexpr Color CURVE_GREEN = makeColor(0, 255, 0);
 constexpr Color CURVE_BLUE = makeColor(0, 0, 255);
 constexpr Color CURVE_PURPLE = makeColor(128, 0, 128);
 
-struct CurveSpec {
+struct CurveData {
     std::vector<double> x, y;
     Color color = CURVE_RED;
 };
 
 // Everything a graph window is opened with.
-struct GraphSpec {
+struct GraphContent {
     int legendKind = LEGEND_NONE;
     std::string caption, title, xTitle, yTitle;
-    std::vector<CurveSpec> curves;
+    std::vector<CurveData> curves;
 };
 
 // "time (reduced)" or "time (ps)".
@@ -74,7 +74,7 @@ bool shockVelocities(const ShockReference& reference, const std::vector<double>&
 struct ResultGraphOutcome {
     bool opened = false;   // false: `message` is the error to show
     std::string message;
-    GraphSpec graph;
+    GraphContent graph;
 };
 
 // Reads the command's file from the job folder of `documentPath` and builds
@@ -89,7 +89,7 @@ struct VolumeEntry {
 };
 
 struct VolumeGraphOutcome {
-    std::vector<GraphSpec> graphs;  // one per qualifying volume, in table order
+    std::vector<GraphContent> graphs;  // one per qualifying volume, in table order
     enum class Message { None, Info, Error } messageKind = Message::None;
     std::string message;  // caption "Info" or "Error"
 };
