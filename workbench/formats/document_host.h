@@ -3,6 +3,7 @@
 // window's recent-file list. The document window implements it with the
 // toolkit; tests answer the questions and record what was shown.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "document/document_data.h"
@@ -36,6 +37,14 @@ public:
     virtual void showMessage(MessageIcon icon, const std::string& title, const std::string& text) = 0;
     virtual bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) = 0;
     virtual FileDialogAnswer askSaveFile(const FileDialogRequest& request) = 0;
+
+    // The toolkit's integer input dialog (the PDB import's question) and the
+    // PDB export options dialog (the kind 0..3); nullopt when cancelled.
+    virtual std::optional<int> askInteger(const std::string& /*title*/, const std::string& /*text*/, int /*low*/,
+                                          int /*high*/, int /*initial*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<int> choosePdbExportKind() { return std::nullopt; }
 
     virtual std::string windowTitle() const = 0;
     virtual void setWindowTitle(const std::string& title) = 0;
