@@ -56,8 +56,9 @@ TEST_F(CslTest, RationalNormalDirections) {
         if (c.kind == 2) hexagonalCell(doc, 3.0, 3.0 * std::sqrt(8.0 / 3.0));
         Vec3 d{};
         EXPECT_EQ(rationalDirection(doc, c.plane[0], c.plane[1], c.plane[2], d), c.ok) << c.what;
-        if (c.ok)
+        if (c.ok) {
             for (int i = 0; i < 3; ++i) EXPECT_NEAR(d[i], c.direction[i], 1e-9) << c.what;
+        }
     }
 }
 
@@ -97,7 +98,9 @@ TEST_F(CslTest, TiltListOrderAndText) {
         const TiltEntry& e = list[i];
         EXPECT_LE(e.sigma, 5);
         EXPECT_GT(e.sigma, 0);
-        if (i > 0) EXPECT_LE(list[i - 1].sigma, e.sigma);
+        if (i > 0) {
+            EXPECT_LE(list[i - 1].sigma, e.sigma);
+        }
         EXPECT_EQ(std::gcd(std::gcd(e.plane[0], e.plane[1]), e.plane[2]), 1);
         has100 |= e.plane == IndexTriple{1, 0, 0};
         hasMinus100 |= e.plane == IndexTriple{-1, 0, 0};
@@ -106,7 +109,9 @@ TEST_F(CslTest, TiltListOrderAndText) {
             EXPECT_EQ(e.sigma, 5);
             EXPECT_EQ(e.text, " 3  1  0         5");
         }
-        if (e.plane == IndexTriple{-1, 1, 0}) EXPECT_EQ(e.text, "-1  1  0         1");
+        if (e.plane == IndexTriple{-1, 1, 0}) {
+            EXPECT_EQ(e.text, "-1  1  0         1");
+        }
     }
     EXPECT_TRUE(has100 && hasMinus100 && has310);
     // Of equal sigma the plane scanned last comes first: (9 ... ) before (-9 ...).

@@ -127,8 +127,11 @@ TEST_F(GrainBoundaryTest, Sigma5TiltBicrystalKeepsTheDensity) {
         for (int i = 0; i < doc.atomCount; ++i) {
             const Vec3 f = doc.cartesianToFractional(doc.atomX[i], doc.atomY[i], doc.atomZ[i]);
             const int grain = grainOfTag(doc.atomTags[i]);
-            if (grain == 1) EXPECT_GE(f[2], 0.5 - 1e-9);
-            if (grain == 2) EXPECT_LE(f[2], 0.5 + 1e-9);
+            if (grain == 1) {
+                EXPECT_GE(f[2], 0.5 - 1e-9);
+            } else if (grain == 2) {
+                EXPECT_LE(f[2], 0.5 + 1e-9);
+            }
         }
     }
 }
