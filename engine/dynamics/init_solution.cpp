@@ -9,7 +9,6 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/pair_kinds.h"
-#include "output/volume_analyses.h"
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_measures.h"
