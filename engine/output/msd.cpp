@@ -58,6 +58,8 @@ void sample(int k, int chosen) {
     if (m.FIRST_STEP < 0 || G.ISTEP < m.FIRST_STEP || G.ISTEP > m.LAST_STEP) return;
     const int count = G.VOL_COUNT[static_cast<size_t>(k)];
     const int first = GET_OFFSET(k);
+    // Arrays that don't fit the volume (a changed state) start a new window.
+    if (m.STARTED != 0 && m.SUM_DISP.size() != 3 * static_cast<size_t>(count)) m.STARTED = 0;
     if (m.STARTED == 0) {
         start(m, first, count);
         // A window of one step has no displacement to report.

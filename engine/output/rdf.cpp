@@ -108,6 +108,10 @@ void CORRFUNC(int k) {
     RdfSettings& r = G.RDF_SETTINGS[static_cast<size_t>(k)];
     if (r.FIRST_STEP < 0 || G.ISTEP < r.FIRST_STEP || G.ISTEP > r.LAST_STEP) return;
     const int n = static_cast<int>(r.RMAX / r.DR);
+    // Sums kept for other shells (a changed request) can't be continued.
+    if (r.SAMPLE_COUNT > 0 && (r.SUMS.size() != static_cast<size_t>(n) || r.RADII.size() != r.SUMS.size())) {
+        r.SAMPLE_COUNT = 0;
+    }
     if (r.SAMPLE_COUNT == 0) {
         if (!r.GEOCENTER) GET_CENTER_ATOM(G.CENTER_ATOM[static_cast<size_t>(k)], k);
         r.RADII.assign(static_cast<size_t>(n), 0.0);
