@@ -14,8 +14,6 @@ void HARD_SPHERE() { ERR_MSG("integrator hard_spheres: not available in this bui
 void FRICTION_INTEGRATOR() { ERR_MSG("integrator friction: not available in this build"); }
 void SHOCK_COMP() { ERR_MSG("integrator shock_compress: not available in this build"); }
 
-void CLAMP_TVOL2() { ERR_MSG("set_vol_temp: not available in this build"); }
-
 void START_SHOCK_WAVE(int) { ERR_MSG("shock_wave: not available in this build"); }
 void MOVE_DUMMY_ATOM() { ERR_MSG("dummy_move: not available in this build"); }
 void UPDATE_WALL_POSITION() {

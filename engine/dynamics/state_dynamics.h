@@ -100,6 +100,12 @@ struct DynamicsState {
     int COND_START_STEP = 0;
     double VOLTEMP_TEMP = 0.0;
     bool REST_CLAMP_ON = false;
+    double REST_TEMP = 0.0;  // K, for the particles outside the volume
+    int REST_CLAMP_PERIOD = 1;
+    // The particles outside the volume, ascending, and the volume and
+    // particle count they were listed for (volume 0: not listed yet).
+    std::vector<int> REST_CLAMP_LIST;
+    int REST_CLAMP_LIST_VOLUME = 0, REST_CLAMP_LIST_N = 0;
     int DUMMY_MOVE_PERIOD = 0;
     double REFLECT_PLANE_Z = 0.0;
 };

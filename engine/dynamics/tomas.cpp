@@ -15,7 +15,6 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
-#include "output/not_built_output.h"
 #include "output/progress.h"
 #include "output/reports.h"
 #include "output/trajectory.h"
