@@ -11,6 +11,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
 #include "shell/gui/command_ids.h"
@@ -268,9 +269,14 @@ TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
     cpk->setCheck(TRUE);
     fire(cpk);
     EXPECT_EQ(salt->doc.cpkSpheres, 1);
+    // The quality changes the spheres in place: the scene is not rebuilt.
+    ASSERT_GT(salt->sphereGroup->no(), 0);
+    FXGLObject* firstSphere = salt->sphereGroup->child(0);
     window->qualitySlider->setValue(20);
     fire(window->qualitySlider);
     EXPECT_EQ(salt->doc.sphereSlices, 20);
+    EXPECT_EQ(salt->sphereGroup->child(0), firstSphere);
+    EXPECT_EQ(static_cast<FXGLSphere*>(firstSphere)->getSlices(), 20);
     EXPECT_EQ(salt->doc.undoCount, undoBefore);  // none of these takes a snapshot
 
     // A second document with its own state: the panel follows the active one.
