@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/state_command.h"
+#include "output/state_output.h"
 
 namespace zuro {
 
@@ -102,6 +103,10 @@ struct DynamicsState {
     bool REST_CLAMP_ON = false;
     int DUMMY_MOVE_PERIOD = 0;
     double REFLECT_PLANE_Z = 0.0;
+    // Wall motion: the speed wall 4 moved with at the last step (it keeps it
+    // while the b walls oscillate), and the trace of the b walls.
+    double WALL_SPEED4_NOW = 0.0;
+    FilePtr WALL_TRACE;
 };
 
 }  // namespace zuro
