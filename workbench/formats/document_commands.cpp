@@ -151,10 +151,10 @@ bool DocumentCommands::importFile(const std::string& path) {
         return false;
     }
     std::string error;
-    bool ok = format.importer(file, doc_, error);
+    bool ok = format.importer(file, doc_, host_, error);
     std::fclose(file);
     if (!ok) {
-        host_.showMessage(MessageIcon::Error, "Error", error);
+        if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", error);
         return false;
     }
     doc_.openedFilePath = absolutePath(path);
@@ -203,11 +203,11 @@ bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
         return false;
     }
     std::string error;
-    bool ok = format.exporter(file, doc_, error);
+    bool ok = format.exporter(file, doc_, host_, error);
     bool written = std::ferror(file) == 0;
     written = std::fclose(file) == 0 && written;
     if (!ok) {
-        host_.showMessage(MessageIcon::Error, "Error", error);
+        if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", error);
         return false;
     }
     if (!written) {

@@ -3,30 +3,13 @@
 // window's recent-file list. The document window implements it with the
 // toolkit; tests answer the questions and record what was shown.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "document/document_data.h"
 #include "formats/document_format.h"
-
-enum class MessageIcon { Error, Warning, Information, Question };
-
-// A save file dialog ("Save as", "Export file").
-struct FileDialogRequest {
-    std::string title;
-    int width = 500;
-    int height = 300;
-    std::string patterns;  // pattern list, one "Name (pattern)" per line
-    int currentPattern = 0;
-    std::string fileName;
-    std::string folder;
-};
-
-struct FileDialogAnswer {
-    bool accepted = false;  // false: cancelled
-    std::string path;
-    std::string folder;     // the folder the dialog ended in
-    int pattern = 0;        // the pattern chosen last
-};
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
 
 class DocumentHost {
 public:
@@ -36,6 +19,14 @@ public:
     virtual void showMessage(MessageIcon icon, const std::string& title, const std::string& text) = 0;
     virtual bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) = 0;
     virtual FileDialogAnswer askSaveFile(const FileDialogRequest& request) = 0;
+
+    // The toolkit's integer input dialog (the PDB import's question) and the
+    // PDB export options dialog (the kind 0..3); nullopt when cancelled.
+    virtual std::optional<int> askInteger(const std::string& /*title*/, const std::string& /*text*/, int /*low*/,
+                                          int /*high*/, int /*initial*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<int> choosePdbExportKind() { return std::nullopt; }
 
     virtual std::string windowTitle() const = 0;
     virtual void setWindowTitle(const std::string& title) = 0;

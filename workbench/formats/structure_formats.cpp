@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "formats/structure_file_io.h"
+
 const char* const EXPORT_PATTERNS =
     "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\nMopac Files (*.mop)\n"
     "POSCAR Files (poscar.*)\nXYZC Files (*.xyzc)";
@@ -11,14 +13,14 @@ namespace {
 
 // The one table of readers and writers, in export-type order.
 const std::array<StructureFormat, STRUCTURE_TYPE_COUNT> FORMATS = {{
-    {StructureType::Pdb, "PDB", "*.pdb", ".pdb", nullptr, nullptr},
-    {StructureType::Cif, "CIF", "*.cif", ".cif", nullptr, nullptr},
-    {StructureType::Xtl, "XTL", "*.xtl", ".xtl", nullptr, nullptr},
-    {StructureType::Xyz, "XYZ", "*.xyz", ".xyz", nullptr, nullptr},
-    {StructureType::Mopac, "Mopac", "*.mop", ".mop", nullptr, nullptr},
+    {StructureType::Pdb, "PDB", "*.pdb", ".pdb", importPdbFile, exportPdbFile},
+    {StructureType::Cif, "CIF", "*.cif", ".cif", importCifFile, exportCifFile},
+    {StructureType::Xtl, "XTL", "*.xtl", ".xtl", importXtlFile, exportXtlFile},
+    {StructureType::Xyz, "XYZ", "*.xyz", ".xyz", importXyzFile, exportXyzFile},
+    {StructureType::Mopac, "Mopac", "*.mop", ".mop", importMopacFile, exportMopacFile},
     // A POSCAR file is known by its name, so no extension is added.
-    {StructureType::Poscar, "POSCAR", "poscar.*", "", nullptr, nullptr},
-    {StructureType::Xyzc, "XYZC", "*.xyzc", ".xyzc", nullptr, nullptr},
+    {StructureType::Poscar, "POSCAR", "poscar.*", "", importPoscarFile, exportPoscarFile},
+    {StructureType::Xyzc, "XYZC", "*.xyzc", ".xyzc", importXyzcFile, exportXyzcFile},
 }};
 
 std::string lastComponent(const std::string& path) {

@@ -11,13 +11,17 @@
 enum class StructureType { Pdb = 0, Cif, Xtl, Xyz, Mopac, Poscar, Xyzc };
 constexpr int STRUCTURE_TYPE_COUNT = 7;
 
+class DocumentHost;
+
 // A reader fills the new document from the open file (text mode "r"); a
-// writer writes the whole file (text mode "w"). On failure they leave the
-// message for the user in `error` and return false; the document commands
-// show it in an error box. After a successful read the commands create the
-// viewer and reset the view, so readers touch nothing but the document.
-using StructureImporter = bool (*)(std::FILE* file, DocumentData& doc, std::string& error);
-using StructureExporter = bool (*)(std::FILE* file, const DocumentData& doc, std::string& error);
+// writer writes the whole file (text mode "w"). They reach the window (its
+// title, questions and their own message boxes) through the host. On failure
+// they return false and either have shown their message already or leave it
+// in `error` for the document commands to show in an error box. After a
+// successful read the commands create the viewer and reset the view, so
+// readers touch nothing but the document.
+using StructureImporter = bool (*)(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error);
+using StructureExporter = bool (*)(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error);
 
 struct StructureFormat {
     StructureType type;

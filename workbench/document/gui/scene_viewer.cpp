@@ -34,9 +34,19 @@ FXuint compileQuadric(Shape shape) {
     return list;
 }
 
+// Mesa's software renderer crashes when a display list is called in
+// selection mode (picks and tool tips of the view), so objects are drawn
+// directly then.
+bool picking() {
+    GLint mode = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &mode);
+    return mode == GL_SELECT;
+}
+
 }  // namespace
 
 FXuint SceneViewer::sphereList(FXint slices, FXint stacks) {
+    if (picking()) return 0;
     auto key = std::make_pair(slices, stacks);
     auto found = spheres_.find(key);
     if (found != spheres_.end()) return found->second;
@@ -46,6 +56,7 @@ FXuint SceneViewer::sphereList(FXint slices, FXint stacks) {
 }
 
 FXuint SceneViewer::cylinderList(FXint slices, FXint stacks) {
+    if (picking()) return 0;
     auto key = std::make_pair(slices, stacks);
     auto found = cylinders_.find(key);
     if (found != cylinders_.end()) return found->second;
