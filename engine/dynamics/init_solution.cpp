@@ -25,8 +25,8 @@ constexpr const char* ENGINE_FILES[] = {
     "STRESS.RES", "STRESSB.RES", "TSTRESS.RES", "part_energ.RES", "changebox.RES", "trace_atoms.res", "LENT.BIN", "LENT.Q",
     "rlist.res", "ScanSurface.res", "HARDSPHERE.RES", "hardenergy.res", "conductivity.res",
     "conductivity2.res", "conductivity3.res", "watanabe.dat", "QEq.inp", "bgf.bgf", "Charges.txt",
-    "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v", "coordnum1.txt", "coordnum2.txt",
-    "coordnum3.txt", "coordnum4.txt",
+    "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v", "wall_trace.res", "coordnum1.txt",
+    "coordnum2.txt", "coordnum3.txt", "coordnum4.txt",
 };
 
 bool isEngineFile(const std::string& name) {

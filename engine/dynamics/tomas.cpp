@@ -8,6 +8,7 @@
 #include "command/particles.h"
 #include "command/slices.h"
 #include "command/timers.h"
+#include "dynamics/drive.h"
 #include "dynamics/not_built_dynamics.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
