@@ -7,9 +7,6 @@
 
 namespace zuro {
 
-void PAIR_FORCES_LIST(int) { ERR_MSG("Neighbour lists (rlist): not available in this build"); }
-double EPOT_PAIR_LIST() { ERR_MSG("Neighbour lists (rlist): not available in this build"); }
-
 void EWALD_SETUP() { ERR_MSG("Ewald summation: not available in this build"); }
 void SIN_COS_SUM() { ERR_MSG("Ewald summation: not available in this build"); }
 void FURIER_FORCE(int, double&, double&, double&) { ERR_MSG("Ewald summation: not available in this build"); }

@@ -1,0 +1,573 @@
+#include "interactions/neighbour_list.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/layout.h"
+#include "command/particles.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "interactions/force_routines.h"
+#include "interactions/forces.h"
+#include "interactions/pair_loop.h"
+#include "interactions/pair_model.h"
+
+namespace zuro {
+
+namespace {
+
+// A displacement that fails every skin test: 1e15 in single precision.
+const double FAR_DISPLACEMENT = static_cast<double>(1e15f);
+
+double listRadius() { return G.RCUT_MAX * G.RLIST; }
+
+void clearDisplacements() {
+    const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
+    for (size_t k = 1; k < end; ++k) G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = 0.0;
+}
+
+// New storage for `capacity` entries (1-based) plus one spare entry that a
+// build may write before it checks the count; the first `keep` entries are
+// carried over.
+void reallocateList(long long capacity, int keep, const char* failure) {
+    if (capacity > INT_MAX - 2) ERR_MSG(failure);
+    std::unique_ptr<int[]> fresh;
+    try {
+        fresh = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(capacity) + 2);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    if (keep > 0) std::copy_n(G.NEIGHBOUR_LIST.get() + 1, keep, fresh.get() + 1);
+    G.NEIGHBOUR_LIST = std::move(fresh);
+    G.LIST_CAPACITY = static_cast<int>(capacity);
+}
+
+long long roomForParticles() {
+    return static_cast<long long>(G.LIST_ROOM_PER_PARTICLE) * G.N_PARTICLES / std::max(1, G.N_PROCS);
+}
+
+// Rows need N + 1 starts; a list that was never prepared (no run set-up
+// yet) gets the room the "rlist" command asked for.
+void ensureListStorage(const char* failure) {
+    const size_t starts = static_cast<size_t>(G.N_PARTICLES) + 2;
+    if (G.LIST_START.size() < starts) {
+        try {
+            G.LIST_START.resize(starts, 0);
+        } catch (const std::bad_alloc&) {
+            ERR_MSG(failure);
+        }
+    }
+    if (!G.NEIGHBOUR_LIST) reallocateList(std::max(0LL, roomForParticles()), 0, failure);
+}
+
+// ---------------------------------------------------------------------------
+// All-pairs build: every pair i < j, minimum image, in the order of the rows.
+
+template <bool AXES>
+void buildAllPairsT(const MinimumImage& cell) {
+    const int n = G.N_PARTICLES;
+    const double rl = listRadius();
+    const double rl2 = rl * rl;
+    const double* pos = G.POSITIONS.data();
+    int* list = G.NEIGHBOUR_LIST.get();
+    int* start = G.LIST_START.data();
+    const int capacity = G.LIST_CAPACITY;
+    int count = 0;
+    for (int i = 1; i < n; ++i) {
+        start[i] = count + 1;
+        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+        for (int j = i + 1; j <= n; ++j) {
+            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+            if (cell.any) {
+                if constexpr (AXES) cell.applyAxisAligned(dx, dy, dz);
+                else cell.apply(dx, dy, dz);
+            }
+            if (dx * dx + dy * dy + dz * dz < rl2) {
+                ++count;
+                if (count >= capacity) ERR_MSG("List too small");
+                list[count] = j;
+            }
+        }
+    }
+    if (n >= 1) start[n] = count + 1;
+    start[n + 1] = count + 1;
+}
+
+void buildAllPairs() {
+    ensureListStorage("List too small");
+    clearDisplacements();
+    const MinimumImage cell = MinimumImage::fromState();
+    if (cell.axisAligned) buildAllPairsT<true>(cell);
+    else buildAllPairsT<false>(cell);
+    G.LIST_BUILT_FOR = G.N_PARTICLES;
+}
+
+// ---------------------------------------------------------------------------
+// Cell-grid build. The cells are slabs of the reduced coordinates, at least
+// one list radius wide across each direction (the perpendicular width, so a
+// skewed cell is gridded correctly), and every particle lies in one of them
+// with its position folded into the periodic box. The 27 cells around a
+// particle's cell hold every partner within the list radius. The particles
+// are sorted by cell, so each cell is a contiguous run of positions.
+
+struct Grid {
+    int count[3];
+    double lower[3];       // reduced coordinate where cell 0 starts
+    double scale[3];       // cells per unit of reduced coordinate
+    bool periodic[3];
+    double period[3][3];   // Cartesian box vector of each periodic direction
+};
+
+// Reduced coordinates of particle i.
+inline void reduced(const MinimumImage& cell, const double* r, double s[3]) {
+    const double* inv = cell.inv;
+    s[0] = inv[0] * r[0] + inv[1] * r[1] + inv[2] * r[2];
+    s[1] = inv[3] * r[0] + inv[4] * r[1] + inv[5] * r[2];
+    s[2] = inv[6] * r[0] + inv[7] * r[1] + inv[8] * r[2];
+}
+
+// Cell of particle i and its position folded into the periodic box.
+inline int locate(const Grid& g, const MinimumImage& cell, const double* r, double folded[3]) {
+    double s[3];
+    reduced(cell, r, s);
+    folded[0] = r[0], folded[1] = r[1], folded[2] = r[2];
+    int index[3];
+    for (int k = 0; k < 3; ++k) {
+        double u = s[k] - g.lower[k];
+        if (g.periodic[k]) {
+            const double wraps = std::floor(u / cell.L[k]);
+            if (wraps != 0.0) {
+                u -= wraps * cell.L[k];
+                for (int d = 0; d < 3; ++d) folded[d] -= wraps * g.period[k][d];
+            }
+        }
+        int c = static_cast<int>(u * g.scale[k]);
+        index[k] = std::clamp(c, 0, g.count[k] - 1);
+    }
+    return index[0] + g.count[0] * (index[1] + g.count[1] * index[2]);
+}
+
+// Grows the list while a build is under way, by a factor estimated from the
+// share of particles still to come (at least 20 %, at most five-fold).
+void growDuringBuild(int i, int count) {
+    const int first = 1, last = G.N_PARTICLES;
+    double factor = 2.0;
+    if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
+    factor = std::min(factor, 5.0);
+    long long capacity = static_cast<long long>(G.LIST_CAPACITY * factor);
+    capacity = std::max(capacity, static_cast<long long>(count) + 1024);
+    CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(capacity));
+    reallocateList(capacity, count, "Error allocate list in cell_update_list.");
+}
+
+// Returns false (nothing built) when a periodic direction is narrower than
+// three list radii: the 27 cells would then not be distinct.
+bool buildOnCells() {
+    const int n = G.N_PARTICLES;
+    const double rl = listRadius();
+    const double rl2 = rl * rl;
+    const MinimumImage cell = MinimumImage::fromState();
+    const double* pos = G.POSITIONS.data();
+    const std::array<double, 3>* vec[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+
+    Grid g{};
+    double span[3];
+    for (int k = 0; k < 3; ++k) {
+        g.periodic[k] = cell.periodic[k];
+        for (int d = 0; d < 3; ++d) g.period[k][d] = cell.L[k] * (*vec[k])[static_cast<size_t>(d)];
+        if (g.periodic[k]) {
+            g.lower[k] = 0.0;
+            span[k] = cell.L[k];
+        } else {
+            double lo = 0.0, hi = 0.0;
+            for (int i = 1; i <= n; ++i) {
+                double s[3];
+                reduced(cell, pos + 3 * i, s);
+                if (i == 1 || s[k] < lo) lo = s[k];
+                if (i == 1 || s[k] > hi) hi = s[k];
+            }
+            g.lower[k] = lo;
+            span[k] = hi - lo;
+        }
+        // Width across the slab of one unit of this reduced coordinate.
+        const double* row = cell.inv + 3 * k;
+        const double unitWidth = 1.0 / std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+        const double cells = span[k] * unitWidth / rl;
+        g.count[k] = cells >= 1e6 ? 1000000 : static_cast<int>(cells);
+    }
+    CONSOLE_LINE(FreeLine().text("cell_update_list : Nx=").i32(g.count[0]).text(" Ny=").i32(g.count[1])
+                     .text(" Nz=").i32(g.count[2]));
+    for (int k = 0; k < 3; ++k) {
+        if (g.periodic[k] && g.count[k] < 3) return false;
+        g.count[k] = std::max(g.count[k], 1);
+    }
+    // A few particles spread far along an open direction would ask for a
+    // huge empty grid; larger cells hold the same partners.
+    const long long cellLimit = std::max(27LL, 2LL * n);
+    while (static_cast<long long>(g.count[0]) * g.count[1] * g.count[2] > cellLimit) {
+        int k = 0;
+        for (int d = 1; d < 3; ++d)
+            if (g.count[d] > g.count[k]) k = d;
+        g.count[k] = std::max(g.periodic[k] ? 3 : 1, g.count[k] / 2);
+    }
+    for (int k = 0; k < 3; ++k) g.scale[k] = span[k] > 0.0 ? g.count[k] / span[k] : 0.0;
+
+    ensureListStorage("Error allocate list in cell_update_list.");
+    clearDisplacements();
+
+    auto& grid = G.CELL_GRID;
+    const int cells = g.count[0] * g.count[1] * g.count[2];
+    grid.count = {g.count[0], g.count[1], g.count[2]};
+    try {
+        grid.CELL_START.assign(static_cast<size_t>(cells) + 1, 0);
+        grid.CELL_OF.resize(static_cast<size_t>(n) + 1);
+        grid.SLOT_OF.resize(static_cast<size_t>(n) + 1);
+        grid.CELL_ORDER.resize(static_cast<size_t>(n));
+        grid.folded.resize(3 * static_cast<size_t>(n));
+        grid.fill.resize(static_cast<size_t>(cells));
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    int* cellStart = grid.CELL_START.data();
+    int* cellOf = grid.CELL_OF.data();
+    int* slotOf = grid.SLOT_OF.data();
+    int* order = grid.CELL_ORDER.data();
+    double* folded = grid.folded.data();
+
+    // Count the particles of each cell, then place them in increasing order
+    // of their numbers, so each cell's run is sorted.
+    for (int i = 1; i <= n; ++i) {
+        double f[3];
+        const int c = locate(g, cell, pos + 3 * i, f);
+        cellOf[i] = c;
+        ++cellStart[c + 1];
+    }
+    for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+    std::copy_n(cellStart, cells, grid.fill.data());
+    for (int i = 1; i <= n; ++i) {
+        double f[3];
+        locate(g, cell, pos + 3 * i, f);
+        const int slot = grid.fill[static_cast<size_t>(cellOf[i])]++;
+        order[slot] = i;
+        slotOf[i] = slot;
+        folded[3 * slot] = f[0], folded[3 * slot + 1] = f[1], folded[3 * slot + 2] = f[2];
+    }
+
+    int* start = G.LIST_START.data();
+    int* list = G.NEIGHBOUR_LIST.get();
+    int count = 0;
+    const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
+    for (int i = 1; i <= n; ++i) {
+        start[i] = count + 1;
+        const int slot = slotOf[i];
+        const double xi = folded[3 * slot], yi = folded[3 * slot + 1], zi = folded[3 * slot + 2];
+        const int c = cellOf[i];
+        const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
+        for (int dz = -1; dz <= 1; ++dz) {
+            int z = cz + dz, wz = 0;
+            if (z < 0 || z >= nz) {
+                if (!g.periodic[2] || nz == 1) continue;
+                wz = z < 0 ? -1 : 1;
+                z -= wz * nz;
+            }
+            for (int dy = -1; dy <= 1; ++dy) {
+                int y = cy + dy, wy = 0;
+                if (y < 0 || y >= ny) {
+                    if (!g.periodic[1] || ny == 1) continue;
+                    wy = y < 0 ? -1 : 1;
+                    y -= wy * ny;
+                }
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int x = cx + dx, wx = 0;
+                    if (x < 0 || x >= nx) {
+                        if (!g.periodic[0] || nx == 1) continue;
+                        wx = x < 0 ? -1 : 1;
+                        x -= wx * nx;
+                    }
+                    const int other = x + nx * (y + ny * z);
+                    // Partners come from the image of the cell across the
+                    // box face: i is moved by the opposite box vector.
+                    double px = xi, py = yi, pz = zi;
+                    if (wx | wy | wz) {
+                        px -= wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
+                        py -= wx * g.period[0][1] + wy * g.period[1][1] + wz * g.period[2][1];
+                        pz -= wx * g.period[0][2] + wy * g.period[1][2] + wz * g.period[2][2];
+                    }
+                    const int* runBegin = order + cellStart[other];
+                    const int* runEnd = order + cellStart[other + 1];
+                    // Only partners numbered above i; the run is sorted.
+                    const int* first = std::upper_bound(runBegin, runEnd, i);
+                    for (const int* p = first; p != runEnd; ++p) {
+                        const size_t k = static_cast<size_t>(p - order);
+                        const double ex = folded[3 * k] - px, ey = folded[3 * k + 1] - py,
+                                     ez = folded[3 * k + 2] - pz;
+                        // Written before the test: the spare entry past the
+                        // capacity keeps this in bounds.
+                        list[count + 1] = *p;
+                        count += ex * ex + ey * ey + ez * ez < rl2 ? 1 : 0;
+                        if (count > G.LIST_CAPACITY) {
+                            growDuringBuild(i, count);
+                            list = G.NEIGHBOUR_LIST.get();
+                        }
+                    }
+                }
+            }
+        }
+        SORT_MAS(list, start[i], count);
+    }
+    start[n + 1] = count + 1;
+    G.LIST_BUILT_FOR = n;
+    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(count));
+    return true;
+}
+
+// The run set-up derives RCUT_MAX from the slots; a list used outside a run,
+// or after the slots changed, takes the current cut-offs and starts afresh.
+void refreshCutoff() {
+    double rcSq = 0.0;
+    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
+    const double rc = std::sqrt(rcSq);
+    if (rc == G.RCUT_MAX) return;
+    G.RCUT_MAX = rc;
+    G.LIST_BUILT_FOR = -1;
+}
+
+// Builds the list by the method the particle count calls for.
+void rebuild() {
+    G.LIST_BUILD_COUNT += 1;
+    if (G.N_PARTICLES > ALL_PAIRS_BUILD_LIMIT) {
+        CONSOLE_LINE(FreeLine().text("List is updating by CELL method. count=").i32(G.LIST_BUILD_COUNT));
+        CELL_UPDATE_LIST();
+        G.LIST_REBUILD = false;
+    } else {
+        CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.LIST_BUILD_COUNT));
+        buildAllPairs();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pair forces and energy over the list.
+
+template <int FORM, bool AXES>
+void listPairs(const PairModel& m, bool stress, bool particleStress) {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    double* fx = G.FORCE_X.data();
+    double* fy = G.FORCE_Y.data();
+    double* fz = G.FORCE_Z.data();
+    const int* list = G.NEIGHBOUR_LIST.get();
+    const int* start = G.LIST_START.data();
+    const MinimumImage cell = m.cell;
+    double* ps[3] = {nullptr, nullptr, nullptr};
+    if (particleStress)
+        for (int k = 0; k < 3; ++k) ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
+    int links = 0;
+    Virial w;
+    w.load();
+    for (int i = 1; i < n; ++i) {
+        const int* row = list + start[i];
+        const int* end = list + start[i + 1];
+        if (row == end) continue;
+        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+        const unsigned char* slotRow = m.slotOf + type[i] * (MAX_TYPES + 1);
+        double fxi = fx[i], fyi = fy[i], fzi = fz[i];
+        for (; row != end; ++row) {
+            const int j = *row;
+            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+            if (cell.any) {
+                if constexpr (AXES) cell.applyAxisAligned(dx, dy, dz);
+                else cell.apply(dx, dy, dz);
+            }
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            const SlotEval& e = m.slot[slotRow[type[j]]];
+            if (r2 < e.rc2) {
+                if (r2 == 0.0) coincidentParticles(i, j);
+                const double r = std::sqrt(r2);
+                const double c = pairDerivative<FORM>(e, r) / r;
+                ++links;
+                fxi += c * dx, fyi += c * dy, fzi += c * dz;
+                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
+                if (stress) w.subtract(c, dx, dy, dz);
+                if (particleStress) {
+                    const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
+                    ps[0][i] += sx, ps[1][i] += sy, ps[2][i] += sz;
+                    ps[0][j] += sx, ps[1][j] += sy, ps[2][j] += sz;
+                }
+            }
+        }
+        fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
+    }
+    if (stress) w.store();
+    G.LINK_COUNT = links;
+}
+
+template <bool AXES>
+double listEnergy(const PairModel& m) {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    const int* list = G.NEIGHBOUR_LIST.get();
+    const int* start = G.LIST_START.data();
+    double sum = 0.0;
+    for (int i = 1; i < n; ++i) {
+        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+        for (int k = start[i]; k < start[i + 1]; ++k) {
+            const int j = list[k];
+            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+            if (m.cell.any) {
+                if constexpr (AXES) m.cell.applyAxisAligned(dx, dy, dz);
+                else m.cell.apply(dx, dy, dz);
+            }
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            const SlotEval& e = m.pairSlot(type[i], type[j]);
+            if (r2 < e.rc2) {
+                if (r2 == 0.0) coincidentParticles(i, j);
+                sum += slotEnergy(e, r2);
+            }
+        }
+    }
+    return sum;
+}
+
+// Pairs among the members of volume v, plain Cartesian differences; the
+// virial goes to the volume's element of the stress sums.
+void volumePairs(int v) {
+    CHECK_VOLUME_MEMBERS(v);
+    const PairModel m = PairModel::fromState(false);
+    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
+    const int* member = G.VOL_MEMBERS.data() + GET_OFFSET(v);
+    const double* pos = G.POSITIONS.data();
+    const size_t e = static_cast<size_t>(v);
+    auto& S = G.STRESS_SUM;
+    for (int a = 0; a < count - 1; ++a) {
+        const int i = member[a];
+        for (int b = a + 1; b < count; ++b) {
+            const int j = member[b];
+            const SlotEval& slot = m.pairSlot(G.PARTICLE_TYPE[static_cast<size_t>(i)], G.PARTICLE_TYPE[static_cast<size_t>(j)]);
+            const double dx = pos[3 * j] - pos[3 * i];
+            const double dy = pos[3 * j + 1] - pos[3 * i + 1];
+            const double dz = pos[3 * j + 2] - pos[3 * i + 2];
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (!(r2 < slot.rc2)) continue;
+            if (r2 == 0.0) coincidentParticles(i, j);
+            const double r = std::sqrt(r2);
+            const double c = slotDerivative(slot, r) / r;
+            G.FORCE_X[static_cast<size_t>(i)] += c * dx;
+            G.FORCE_Y[static_cast<size_t>(i)] += c * dy;
+            G.FORCE_Z[static_cast<size_t>(i)] += c * dz;
+            G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
+            G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
+            G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
+            if (G.STRESS_ON) {
+                S[0][e] -= c * dx * dx;
+                S[1][e] -= c * dy * dy;
+                S[2][e] -= c * dz * dz;
+                S[3][e] -= c * dx * dy;
+                S[4][e] -= c * dy * dz;
+                S[5][e] -= c * dz * dx;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void REFUSE_LIST_COULOMB() {
+    if (G.DIRECT_COULOMB && G.LIST_ON)
+        ERR_MSG("Direct columb sum with neighbour list not implemented: remove rlist or columb");
+}
+
+void PREPARE_NEIGHBOUR_LIST() {
+    const char* failure = "CONSTA: Can't allocate arrays for neighbours list";
+    const long long room = std::max(0LL, roomForParticles());
+    if (!G.NEIGHBOUR_LIST || G.LIST_CAPACITY < room) reallocateList(room, 0, failure);
+    ensureListStorage(failure);
+    INVALIDATE_NEIGHBOUR_LIST();
+}
+
+void INVALIDATE_NEIGHBOUR_LIST() {
+    const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
+    for (size_t k = 1; k < end; ++k) G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = FAR_DISPLACEMENT;
+    G.LIST_BUILT_FOR = -1;
+}
+
+void CHECK_FOR_UPDATE() {
+    // One process: its slice is every particle.
+    const int n = G.N_PARTICLES;
+    if (n < 1 || G.LIST_DISP_X.size() < static_cast<size_t>(n) + 1) {
+        G.LIST_REBUILD = true;
+        return;
+    }
+    double d = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        d = std::max({d, std::fabs(G.LIST_DISP_X[k]), std::fabs(G.LIST_DISP_Y[k]), std::fabs(G.LIST_DISP_Z[k])});
+    }
+    G.LIST_REBUILD = 2.0 * std::sqrt(3.0 * d * d) > G.RCUT_MAX * G.RLIST - G.RCUT_MAX;
+}
+
+void CELL_UPDATE_LIST() {
+    if (buildOnCells()) return;
+    CONSOLE_LINE(" cell_update_list : fewer than 3 cells across a periodic direction, all pairs are tested");
+    buildAllPairs();
+}
+
+void SORT_MAS(int* a, int first, int last) {
+    // Insertion sort: rows come out of the cell build nearly in order.
+    for (int k = first + 1; k <= last; ++k) {
+        const int v = a[k];
+        int l = k - 1;
+        while (l >= first && a[l] > v) {
+            a[l + 1] = a[l];
+            --l;
+        }
+        a[l + 1] = v;
+    }
+}
+
+void PAIR_FORCES_LIST(int v) {
+    G.LINK_COUNT = 0;
+    const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool save = MYMOD(G.ISTEP, G.SAVE_PERIOD);
+    const bool stress = G.CLAMP_MODE || (due && G.STRESS_ON);
+    const bool particleStress = G.STRESS_MAP && save;
+    REFUSE_LIST_COULOMB();
+    if (v != 0) {
+        volumePairs(v);
+        return;
+    }
+    refreshCutoff();
+    CHECK_FOR_UPDATE();
+    // A list built for another particle count has rows for other particles.
+    if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
+    if (G.LIST_REBUILD) rebuild();
+
+    const PairModel m = PairModel::fromState(false);
+    if (particleStress) {
+        const size_t size = static_cast<size_t>(G.N_PARTICLES) + 1;
+        for (auto& component : G.PARTICLE_STRESS)
+            if (component.size() < size) component.resize(size, 0.0);
+    }
+    withCommonForm(m.commonForm, [&]<int FORM>() {
+        if (m.cell.axisAligned) listPairs<FORM, true>(m, stress, particleStress);
+        else listPairs<FORM, false>(m, stress, particleStress);
+    });
+}
+
+double EPOT_PAIR_LIST() {
+    REFUSE_LIST_COULOMB();
+    // The list as the last force evaluation left it; only a list that was
+    // never built for these particles is built here.
+    refreshCutoff();
+    if (G.LIST_BUILT_FOR != G.N_PARTICLES) rebuild();
+    const PairModel m = PairModel::fromState(false);
+    return m.cell.axisAligned ? listEnergy<true>(m) : listEnergy<false>(m);
+}
+
+}  // namespace zuro
