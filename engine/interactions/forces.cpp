@@ -19,7 +19,7 @@ namespace {
 const double SQRT_PI = std::sqrt(3.14159265358979323846);
 
 // The whole-system loop over all pairs i < j.
-template <int FORM>
+template <int FORM, bool AXES>
 void allPairs(const PairModel& m, bool stress) {
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
@@ -46,7 +46,10 @@ void allPairs(const PairModel& m, bool stress) {
         double fxi = fx[i], fyi = fy[i], fzi = fz[i];
         for (int j = i + 1; j <= n; ++j) {
             double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            if (cell.any) cell.apply(dx, dy, dz);
+            if (cell.any) {
+                if constexpr (AXES) cell.applyAxisAligned(dx, dy, dz);
+                else cell.apply(dx, dy, dz);
+            }
             const double r2 = dx * dx + dy * dy + dz * dz;
             if (ewald && r2 <= crc2) {
                 if (r2 == 0.0) coincidentParticles(i, j);
@@ -68,8 +71,7 @@ void allPairs(const PairModel& m, bool stress) {
             const SlotEval& e = m.slot[slotRow[type[j]]];
             if (r2 < e.rc2) {
                 if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                const double c = pairDerivative<FORM>(e, r) / r;
+                const double c = pairForceOverR<FORM>(e, r2);
                 fxi += c * dx, fyi += c * dy, fzi += c * dz;
                 fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
                 if (stress) w.subtract(c, dx, dy, dz);
@@ -223,7 +225,10 @@ void PAIR_FORCES_NOLIST(int v) {
         return;
     }
     const PairModel m = PairModel::fromState(true);
-    withCommonForm(m.commonForm, [&]<int FORM>() { allPairs<FORM>(m, stress); });
+    withCommonForm(m.commonForm, [&]<int FORM>() {
+        if (m.cell.axisAligned) allPairs<FORM, true>(m, stress);
+        else allPairs<FORM, false>(m, stress);
+    });
     if (G.EWALD_ON) {
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             double fx = 0.0, fy = 0.0, fz = 0.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -108,22 +109,24 @@ void buildAllPairs() {
 }
 
 // ---------------------------------------------------------------------------
-// Cell-grid build. The cells are slabs of the reduced coordinates, at least
-// one list radius wide across each direction (the perpendicular width, so a
-// skewed cell is gridded correctly), and every particle lies in one of them
-// with its position folded into the periodic box. The 27 cells around a
-// particle's cell hold every partner within the list radius. The particles
-// are sorted by cell, so each cell is a contiguous run of positions.
+// Cell-grid build. The cells are slabs of the reduced coordinates, cut across
+// each direction by its perpendicular width (so a skewed cell is gridded
+// correctly), each at least half a list radius wide where the box allows it
+// (else a whole one), so the cells within `reach` of a particle's cell hold
+// every partner within the list radius. Positions are folded into the
+// periodic box and the particles sorted by cell: a row of neighbouring cells
+// along a is one contiguous run, tested in one vectorisable pass.
 
 struct Grid {
     int count[3];
+    int reach;             // cells per list radius: the stencil runs over -reach..reach
     double lower[3];       // reduced coordinate where cell 0 starts
     double scale[3];       // cells per unit of reduced coordinate
     bool periodic[3];
     double period[3][3];   // Cartesian box vector of each periodic direction
 };
 
-// Reduced coordinates of particle i.
+// Reduced coordinates of the position r.
 inline void reduced(const MinimumImage& cell, const double* r, double s[3]) {
     const double* inv = cell.inv;
     s[0] = inv[0] * r[0] + inv[1] * r[1] + inv[2] * r[2];
@@ -131,7 +134,7 @@ inline void reduced(const MinimumImage& cell, const double* r, double s[3]) {
     s[2] = inv[6] * r[0] + inv[7] * r[1] + inv[8] * r[2];
 }
 
-// Cell of particle i and its position folded into the periodic box.
+// Cell of the position r, and r folded into the periodic box.
 inline int locate(const Grid& g, const MinimumImage& cell, const double* r, double folded[3]) {
     double s[3];
     reduced(cell, r, s);
@@ -146,37 +149,35 @@ inline int locate(const Grid& g, const MinimumImage& cell, const double* r, doub
                 for (int d = 0; d < 3; ++d) folded[d] -= wraps * g.period[k][d];
             }
         }
-        int c = static_cast<int>(u * g.scale[k]);
+        const int c = static_cast<int>(u * g.scale[k]);
         index[k] = std::clamp(c, 0, g.count[k] - 1);
     }
     return index[0] + g.count[0] * (index[1] + g.count[1] * index[2]);
 }
 
 // Grows the list while a build is under way, by a factor estimated from the
-// share of particles still to come (at least 20 %, at most five-fold).
-void growDuringBuild(int i, int count) {
+// share of particles still to come (at least 20 %, at most five-fold), until
+// `needed` entries fit.
+int* growDuringBuild(int i, int count, long long needed) {
     const int first = 1, last = G.N_PARTICLES;
     double factor = 2.0;
     if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
     factor = std::min(factor, 5.0);
     long long capacity = static_cast<long long>(G.LIST_CAPACITY * factor);
-    capacity = std::max(capacity, static_cast<long long>(count) + 1024);
+    capacity = std::max(capacity, needed + 1024);
     CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(capacity));
     reallocateList(capacity, count, "Error allocate list in cell_update_list.");
+    return G.NEIGHBOUR_LIST.get();
 }
 
-// Returns false (nothing built) when a periodic direction is narrower than
-// three list radii: the 27 cells would then not be distinct.
-bool buildOnCells() {
+// Sets up the grid; false when a periodic direction is narrower than three
+// list radii (the cells around a particle would not be distinct).
+bool makeGrid(Grid& g, const MinimumImage& cell, double rl) {
     const int n = G.N_PARTICLES;
-    const double rl = listRadius();
-    const double rl2 = rl * rl;
-    const MinimumImage cell = MinimumImage::fromState();
     const double* pos = G.POSITIONS.data();
     const std::array<double, 3>* vec[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
-
-    Grid g{};
-    double span[3];
+    double span[3], across[3];
+    int whole[3];
     for (int k = 0; k < 3; ++k) {
         g.periodic[k] = cell.periodic[k];
         for (int d = 0; d < 3; ++d) g.period[k][d] = cell.L[k] * (*vec[k])[static_cast<size_t>(d)];
@@ -197,26 +198,74 @@ bool buildOnCells() {
         // Width across the slab of one unit of this reduced coordinate.
         const double* row = cell.inv + 3 * k;
         const double unitWidth = 1.0 / std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
-        const double cells = span[k] * unitWidth / rl;
-        g.count[k] = cells >= 1e6 ? 1000000 : static_cast<int>(cells);
+        across[k] = span[k] * unitWidth / rl;  // in list radii
+        whole[k] = across[k] >= 1e6 ? 1000000 : static_cast<int>(across[k]);
     }
-    CONSOLE_LINE(FreeLine().text("cell_update_list : Nx=").i32(g.count[0]).text(" Ny=").i32(g.count[1])
-                     .text(" Nz=").i32(g.count[2]));
+    CONSOLE_LINE(FreeLine().text("cell_update_list : Nx=").i32(whole[0]).text(" Ny=").i32(whole[1])
+                     .text(" Nz=").i32(whole[2]));
+    g.reach = 2;
     for (int k = 0; k < 3; ++k) {
-        if (g.periodic[k] && g.count[k] < 3) return false;
-        g.count[k] = std::max(g.count[k], 1);
+        if (!g.periodic[k]) continue;
+        if (whole[k] < 3) return false;
+        if (static_cast<int>(2.0 * across[k]) < 5) g.reach = 1;
     }
     // A few particles spread far along an open direction would ask for a
     // huge empty grid; larger cells hold the same partners.
-    const long long cellLimit = std::max(27LL, 2LL * n);
+    const long long cellLimit = std::max(125LL, 2LL * n);
+    for (int k = 0; k < 3; ++k) {
+        const double cells = g.reach * across[k];
+        g.count[k] = std::max(1, cells >= 1e6 ? 1000000 : static_cast<int>(cells));
+    }
     while (static_cast<long long>(g.count[0]) * g.count[1] * g.count[2] > cellLimit) {
         int k = 0;
         for (int d = 1; d < 3; ++d)
             if (g.count[d] > g.count[k]) k = d;
-        g.count[k] = std::max(g.periodic[k] ? 3 : 1, g.count[k] / 2);
+        g.count[k] = std::max(g.periodic[k] ? 2 * g.reach + 1 : 1, g.count[k] / 2);
+        if (g.count[0] * g.count[1] * g.count[2] <= 27) break;
     }
     for (int k = 0; k < 3; ++k) g.scale[k] = span[k] > 0.0 ? g.count[k] / span[k] : 0.0;
+    return true;
+}
 
+// Cells along one direction seen from cell c: up to three contiguous pieces
+// (below the box, inside it, above it), each with its wrap (-1, 0, 1).
+struct Piece {
+    int first, last, wrap;
+};
+inline int piecesAround(int c, int reach, int count, bool periodic, Piece out[3]) {
+    int lo = c - reach, hi = c + reach, n = 0;
+    if (lo < 0) {
+        if (periodic) out[n++] = {lo + count, count - 1, -1};
+        lo = 0;
+    }
+    const int top = std::min(hi, count - 1);
+    out[n++] = {lo, top, 0};
+    if (hi >= count && periodic) out[n++] = {0, hi - count, 1};
+    return n;
+}
+
+// accept[k] := particle who[k], at (rx, ry, rz)[k], is numbered above i and
+// lies within the list radius of q. Kept free of branches and aliasing so the
+// compiler can vectorise it.
+inline void markPartners(int len, const double* __restrict rx, const double* __restrict ry,
+                         const double* __restrict rz, const int* __restrict who, double qx, double qy, double qz,
+                         double rl2, int i, unsigned char* __restrict accept) {
+    for (int k = 0; k < len; ++k) {
+        const double ex = rx[k] - qx, ey = ry[k] - qy, ez = rz[k] - qz;
+        accept[k] = static_cast<unsigned char>((ex * ex + ey * ey + ez * ez < rl2) & (who[k] > i));
+    }
+}
+
+// False when the grid cannot be used (see makeGrid); nothing is built then.
+bool buildOnCells() {
+    const int n = G.N_PARTICLES;
+    const double rl = listRadius();
+    const double rl2 = rl * rl;
+    const MinimumImage cell = MinimumImage::fromState();
+    const double* pos = G.POSITIONS.data();
+
+    Grid g{};
+    if (!makeGrid(g, cell, rl)) return false;
     ensureListStorage("Error allocate list in cell_update_list.");
     clearDisplacements();
 
@@ -228,7 +277,7 @@ bool buildOnCells() {
         grid.CELL_OF.resize(static_cast<size_t>(n) + 1);
         grid.SLOT_OF.resize(static_cast<size_t>(n) + 1);
         grid.CELL_ORDER.resize(static_cast<size_t>(n));
-        grid.folded.resize(3 * static_cast<size_t>(n));
+        for (auto& v : grid.folded) v.resize(static_cast<size_t>(n));
         grid.fill.resize(static_cast<size_t>(cells));
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
@@ -237,7 +286,9 @@ bool buildOnCells() {
     int* cellOf = grid.CELL_OF.data();
     int* slotOf = grid.SLOT_OF.data();
     int* order = grid.CELL_ORDER.data();
-    double* folded = grid.folded.data();
+    double* fx = grid.folded[0].data();
+    double* fy = grid.folded[1].data();
+    double* fz = grid.folded[2].data();
 
     // Count the particles of each cell, then place them in increasing order
     // of their numbers, so each cell's run is sorted.
@@ -247,7 +298,11 @@ bool buildOnCells() {
         cellOf[i] = c;
         ++cellStart[c + 1];
     }
-    for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+    int largest = 0;
+    for (int c = 0; c < cells; ++c) {
+        largest = std::max(largest, cellStart[c + 1]);
+        cellStart[c + 1] += cellStart[c];
+    }
     std::copy_n(cellStart, cells, grid.fill.data());
     for (int i = 1; i <= n; ++i) {
         double f[3];
@@ -255,8 +310,12 @@ bool buildOnCells() {
         const int slot = grid.fill[static_cast<size_t>(cellOf[i])]++;
         order[slot] = i;
         slotOf[i] = slot;
-        folded[3 * slot] = f[0], folded[3 * slot + 1] = f[1], folded[3 * slot + 2] = f[2];
+        fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
     }
+    // Scratch for the accept flags of one run of cells.
+    const size_t runMax = static_cast<size_t>(largest) * static_cast<size_t>(2 * g.reach + 1);
+    if (grid.accept.size() < runMax) grid.accept.resize(runMax);
+    unsigned char* accept = grid.accept.data();
 
     int* start = G.LIST_START.data();
     int* list = G.NEIGHBOUR_LIST.get();
@@ -265,59 +324,44 @@ bool buildOnCells() {
     for (int i = 1; i <= n; ++i) {
         start[i] = count + 1;
         const int slot = slotOf[i];
-        const double xi = folded[3 * slot], yi = folded[3 * slot + 1], zi = folded[3 * slot + 2];
+        const double xi = fx[slot], yi = fy[slot], zi = fz[slot];
         const int c = cellOf[i];
         const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
-        for (int dz = -1; dz <= 1; ++dz) {
-            int z = cz + dz, wz = 0;
-            if (z < 0 || z >= nz) {
-                if (!g.periodic[2] || nz == 1) continue;
-                wz = z < 0 ? -1 : 1;
-                z -= wz * nz;
-            }
-            for (int dy = -1; dy <= 1; ++dy) {
-                int y = cy + dy, wy = 0;
-                if (y < 0 || y >= ny) {
-                    if (!g.periodic[1] || ny == 1) continue;
-                    wy = y < 0 ? -1 : 1;
-                    y -= wy * ny;
-                }
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int x = cx + dx, wx = 0;
-                    if (x < 0 || x >= nx) {
-                        if (!g.periodic[0] || nx == 1) continue;
-                        wx = x < 0 ? -1 : 1;
-                        x -= wx * nx;
-                    }
-                    const int other = x + nx * (y + ny * z);
-                    // Partners come from the image of the cell across the
-                    // box face: i is moved by the opposite box vector.
-                    double px = xi, py = yi, pz = zi;
-                    if (wx | wy | wz) {
-                        px -= wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
-                        py -= wx * g.period[0][1] + wy * g.period[1][1] + wz * g.period[2][1];
-                        pz -= wx * g.period[0][2] + wy * g.period[1][2] + wz * g.period[2][2];
-                    }
-                    const int* runBegin = order + cellStart[other];
-                    const int* runEnd = order + cellStart[other + 1];
-                    // Only partners numbered above i; the run is sorted.
-                    const int* first = std::upper_bound(runBegin, runEnd, i);
-                    for (const int* p = first; p != runEnd; ++p) {
-                        const size_t k = static_cast<size_t>(p - order);
-                        const double ex = folded[3 * k] - px, ey = folded[3 * k + 1] - py,
-                                     ez = folded[3 * k + 2] - pz;
-                        // Written before the test: the spare entry past the
-                        // capacity keeps this in bounds.
-                        list[count + 1] = *p;
-                        count += ex * ex + ey * ey + ez * ez < rl2 ? 1 : 0;
-                        if (count > G.LIST_CAPACITY) {
-                            growDuringBuild(i, count);
-                            list = G.NEIGHBOUR_LIST.get();
+        Piece px[3], py[3], pz[3];
+        const int kx = piecesAround(cx, g.reach, nx, g.periodic[0], px);
+        const int ky = piecesAround(cy, g.reach, ny, g.periodic[1], py);
+        const int kz = piecesAround(cz, g.reach, nz, g.periodic[2], pz);
+        for (int a = 0; a < kz; ++a)
+            for (int z = pz[a].first; z <= pz[a].last; ++z)
+                for (int b = 0; b < ky; ++b)
+                    for (int y = py[b].first; y <= py[b].last; ++y)
+                        for (int d = 0; d < kx; ++d) {
+                            const int base = nx * (y + ny * z);
+                            const int begin = cellStart[base + px[d].first];
+                            const int end = cellStart[base + px[d].last + 1];
+                            if (begin == end) continue;
+                            // Partners come from the image of the cells across
+                            // the box faces: i is moved by the opposite vector.
+                            const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
+                            double qx = xi, qy = yi, qz = zi;
+                            if (wx | wy | wz) {
+                                qx -= wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
+                                qy -= wx * g.period[0][1] + wy * g.period[1][1] + wz * g.period[2][1];
+                                qz -= wx * g.period[0][2] + wy * g.period[1][2] + wz * g.period[2][2];
+                            }
+                            const int len = end - begin;
+                            const double* rx = fx + begin;
+                            const double* ry = fy + begin;
+                            const double* rz = fz + begin;
+                            const int* who = order + begin;
+                            markPartners(len, rx, ry, rz, who, qx, qy, qz, rl2, i, accept);
+                            if (static_cast<long long>(count) + len > G.LIST_CAPACITY)
+                                list = growDuringBuild(i, count, static_cast<long long>(count) + len);
+                            for (int k = 0; k < len; ++k) {
+                                list[count + 1] = who[k];
+                                count += accept[k];
+                            }
                         }
-                    }
-                }
-            }
-        }
         SORT_MAS(list, start[i], count);
     }
     start[n + 1] = count + 1;
@@ -353,7 +397,10 @@ void rebuild() {
 // ---------------------------------------------------------------------------
 // Pair forces and energy over the list.
 
-template <int FORM, bool AXES>
+// The list pair forces, specialised for the analytic form shared by every
+// acting slot (FORM), an axis-aligned cell (AXES) and a single particle type
+// (SOLE), whose slot is then fixed for the whole loop.
+template <int FORM, bool AXES, bool SOLE>
 void listPairs(const PairModel& m, bool stress, bool particleStress) {
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
@@ -364,6 +411,7 @@ void listPairs(const PairModel& m, bool stress, bool particleStress) {
     const int* list = G.NEIGHBOUR_LIST.get();
     const int* start = G.LIST_START.data();
     const MinimumImage cell = m.cell;
+    const SlotEval sole = SOLE ? m.pairSlot(type[1], type[1]) : SlotEval{};
     double* ps[3] = {nullptr, nullptr, nullptr};
     if (particleStress)
         for (int k = 0; k < 3; ++k) ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
@@ -385,20 +433,18 @@ void listPairs(const PairModel& m, bool stress, bool particleStress) {
                 else cell.apply(dx, dy, dz);
             }
             const double r2 = dx * dx + dy * dy + dz * dz;
-            const SlotEval& e = m.slot[slotRow[type[j]]];
-            if (r2 < e.rc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                const double c = pairDerivative<FORM>(e, r) / r;
-                ++links;
-                fxi += c * dx, fyi += c * dy, fzi += c * dz;
-                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
-                if (stress) w.subtract(c, dx, dy, dz);
-                if (particleStress) {
-                    const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
-                    ps[0][i] += sx, ps[1][i] += sy, ps[2][i] += sz;
-                    ps[0][j] += sx, ps[1][j] += sy, ps[2][j] += sz;
-                }
+            const SlotEval& e = SOLE ? sole : m.slot[slotRow[type[j]]];
+            if (!(r2 < e.rc2)) continue;
+            if (r2 == 0.0) coincidentParticles(i, j);
+            const double c = pairForceOverR<FORM>(e, r2);
+            ++links;
+            fxi += c * dx, fyi += c * dy, fzi += c * dz;
+            fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
+            if (stress) w.subtract(c, dx, dy, dz);
+            if (particleStress) {
+                const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
+                ps[0][i] += sx, ps[1][i] += sy, ps[2][i] += sz;
+                ps[0][j] += sx, ps[1][j] += sy, ps[2][j] += sz;
             }
         }
         fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
@@ -554,9 +600,18 @@ void PAIR_FORCES_LIST(int v) {
         for (auto& component : G.PARTICLE_STRESS)
             if (component.size() < size) component.resize(size, 0.0);
     }
+    // One particle type: the slot is fixed for the whole loop.
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    bool sole = G.N_PARTICLES >= 1;
+    for (int i = 2; i <= G.N_PARTICLES && sole; ++i) sole = type[i] == type[1];
     withCommonForm(m.commonForm, [&]<int FORM>() {
-        if (m.cell.axisAligned) listPairs<FORM, true>(m, stress, particleStress);
-        else listPairs<FORM, false>(m, stress, particleStress);
+        if (m.cell.axisAligned) {
+            if (sole) listPairs<FORM, true, true>(m, stress, particleStress);
+            else listPairs<FORM, true, false>(m, stress, particleStress);
+        } else {
+            if (sole) listPairs<FORM, false, true>(m, stress, particleStress);
+            else listPairs<FORM, false, false>(m, stress, particleStress);
+        }
     });
 }
 

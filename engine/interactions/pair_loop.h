@@ -2,6 +2,8 @@
 // the virial held in registers and the pair derivative specialised by form.
 #pragma once
 
+#include <cmath>
+
 #include "command/globals.h"
 #include "interactions/pair_kinds.h"
 
@@ -35,6 +37,22 @@ template <int FORM>
 inline double pairDerivative(const SlotEval& e, double r) {
     if constexpr (FORM == FORM_INVALID) return slotDerivative(e, r);
     else return formDerivativeT<FORM>(e, r * e.L) * e.fs;
+}
+
+// (dU/dr)/r of the pair at squared internal distance r2 > 0, the factor of
+// the pair force along the separation. The 12-6 Lennard-Jones form needs
+// neither a root nor more than one division.
+template <int FORM>
+inline double pairForceOverR(const SlotEval& e, double r2) {
+    if constexpr (FORM == FORM_LJ126) {
+        const double inv = 1.0 / r2;
+        const double s2 = e.k2 * inv;
+        const double s6 = s2 * s2 * s2;
+        return e.k1 * s6 * (1.0 - 2.0 * s6) * inv;
+    } else {
+        const double r = std::sqrt(r2);
+        return pairDerivative<FORM>(e, r) / r;
+    }
 }
 
 // Calls f.template operator()<FORM>() with the form shared by every acting

@@ -105,7 +105,8 @@ struct InteractionState {
     struct CellGrid {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
-        std::vector<double> folded;  // x, y, z of CELL_ORDER[k] at 3k .. 3k+2
+        std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
+        std::vector<unsigned char> accept;          // scratch of the build
     } CELL_GRID;
 
     // --- Force entry.
