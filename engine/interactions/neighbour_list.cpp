@@ -526,7 +526,7 @@ void volumePairs(int v) {
 
 void REFUSE_LIST_COULOMB() {
     if (G.DIRECT_COULOMB && G.LIST_ON)
-        ERR_MSG("Direct columb sum with neighbour list not implemented: remove rlist or columb");
+        ERR_MSG("Direct columb sum with neighbour list not implemented: remove rlist or direct_columb");
 }
 
 void PREPARE_NEIGHBOUR_LIST() {
