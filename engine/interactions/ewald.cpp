@@ -223,7 +223,7 @@ void FUR_STRESS() {
         s[5] += e * (0.0 - w * k[2] * k[0] / k2);
     }
     const double f = 2.0 * PI * coulombFactor() / G.EWALD_VOLUME;
-    for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][0] -= s[c] * f;
+    for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][0] += s[c] * f;
 }
 
 double ERFC(double x) {
