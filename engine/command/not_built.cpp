@@ -26,7 +26,6 @@ void SET_DUMMY_MOVE(const std::string&, std::string&, int&) { ERR_MSG("dummy_mov
 void SET_FIX_ATOMS() { ERR_MSG("fix_atoms: not available in this build"); }
 void SET_VZ_ZERO() { ERR_MSG("vz_zero: not available in this build"); }
 void SET_HOT_WALL(const std::string&, std::string&, int&) { ERR_MSG("hot_wall: not available in this build"); }
-void TRACEATOM(const std::string&, std::string&, int&) { ERR_MSG("trace_atoms: not available in this build"); }
 void SET_SHOCK_VEL_CONST(const std::string&, std::string&, int&) { ERR_MSG("keep_shock_vel_const: not available in this build"); }
 void FORCE_ATOM(const std::string&, std::string&, int&) { ERR_MSG("force_atom: not available in this build"); }
 void TYPE_SYMBOLS(const std::string&, std::string&, int&) { ERR_MSG("type_symbols: not available in this build"); }

@@ -104,6 +104,7 @@ void CONSTA() {
     if (fresh) {
         for (size_t j = 0; j < 3; ++j) G.BOX_EDGE0[j] = boxLength[j] * length(*cell[j]);
         G.BOX_EDGE = G.BOX_EDGE0;
+        G.BOX_EDGE_NOW = G.BOX_EDGE0;
         G.VOLUME0_REDUCED = VOL2();
         // Work arrays that follow the particle count are kept by the particle
         // store; a fresh run starts them from zero.

@@ -11,6 +11,8 @@
 #include "interactions/pair_kinds.h"
 #include "output/not_built_output.h"
 #include "output/progress.h"
+#include "output/trajectory.h"
+#include "output/volume_measures.h"
 
 namespace zuro {
 
@@ -21,7 +23,7 @@ namespace {
 constexpr const char* ENGINE_FILES[] = {
     "lat.txt", "coord.lat", "coord.txt", "fixed.sel", "resume.bin", "error.txt", "abort.txt", "out_xyz.txt",
     "out_xyz.txt.tmp", "timer.txt", "zuro.xyz", "zuro.v", "dump.vel", "snapshot_xv.txt", "PARAM.RES",
-    "STRESS.RES", "STRESSB.RES", "part_energ.RES", "changebox.RES", "trace_atoms.res", "LENT.BIN", "LENT.Q",
+    "STRESS.RES", "STRESSB.RES", "TSTRESS.RES", "part_energ.RES", "changebox.RES", "trace_atoms.res", "LENT.BIN", "LENT.Q",
     "rlist.res", "ScanSurface.res", "HARDSPHERE.RES", "hardenergy.res", "conductivity.res",
     "conductivity2.res", "conductivity3.res", "watanabe.dat", "QEq.inp", "bgf.bgf", "Charges.txt",
     "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v",
@@ -121,6 +123,13 @@ std::string volumeTemperatureHeader(bool ps) {
            "TK4" + blanks(11) + "VX" + blanks(12) + "VY" + blanks(12) + "VZ" + blanks(12) + "U";
 }
 
+// The kinetic part of the whole-system stress, written with "tstress on".
+std::string thermalStressHeader(bool ps) {
+    std::string h = fmtA(15, ps ? "Time(pcsec)" : "Time");
+    for (const char* label : {"PRESS_K", "K_XX", "K_YY", "K_ZZ"}) h += fmtA(15, label);
+    return h;
+}
+
 std::string traceHeader(bool ps) {
     std::string h = fmtA(15, ps ? "Time(pcsec)" : "Time");
     for (const char* label : {"xTrace1", "yTrace1", "zTrace1", "vxTrace1", "vyTrace1", "vzTrace1"}) {
@@ -197,6 +206,10 @@ void INIT_SOLUTION() {
         openResult(G.PARAM_RES, "PARAM.RES", rewind);
         if (G.STRESS_ON) openResult(G.STRESS_RES, "STRESS.RES", rewind);
         if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) openResult(G.STRESSB_RES, "STRESSB.RES", rewind);
+        if (G.STRESS_ON && G.TSTRESS_ON && !G.THERMAL_STRESS_RES) {
+            openResult(G.THERMAL_STRESS_RES, "TSTRESS.RES", rewind);
+            if (startSeries) writeHeader(G.THERMAL_STRESS_RES, thermalStressHeader(ps));
+        }
         if (G.SHOCK_ON != 0) {
             openResult(G.PART_ENERG_RES, "part_energ.RES", rewind);
             if (startSeries) writeHeader(G.PART_ENERG_RES, partEnergHeader(ps));

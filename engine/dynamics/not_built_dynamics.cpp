@@ -14,16 +14,6 @@ void HARD_SPHERE() { ERR_MSG("integrator hard_spheres: not available in this bui
 void FRICTION_INTEGRATOR() { ERR_MSG("integrator friction: not available in this build"); }
 void SHOCK_COMP() { ERR_MSG("integrator shock_compress: not available in this build"); }
 
-void CLAMP_TEMP() {
-    if (G.TEMP_CLAMP_ON) ERR_MSG("clamp temp: not available in this build");
-}
-void CLAMP_PRESS() {
-    if (G.CLAMP_MODE) ERR_MSG("clamp press: not available in this build");
-}
-void CLAMP_PRESS2() {
-    if (G.CLAMP_MODE) ERR_MSG("clamp press with const_deform: not available in this build");
-}
-void CHANGE_BOX_SIZE() { ERR_MSG("change_size: not available in this build"); }
 void CLAMP_TVOL2() { ERR_MSG("set_vol_temp: not available in this build"); }
 
 void START_SHOCK_WAVE(int) { ERR_MSG("shock_wave: not available in this build"); }

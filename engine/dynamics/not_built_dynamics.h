@@ -1,5 +1,5 @@
 // Parts of the run machinery that are not part of this build yet: the other
-// integrators, the clamps, shock starts, dummy-atom launches, wall motion and
+// integrators, shock starts, dummy-atom launches, wall motion and
 // the volume temperature clamp. Each stops the engine with a clear message
 // when a script asks for it, so a run never silently skips what it was told.
 #pragma once
@@ -15,10 +15,6 @@ void HARD_SPHERE();
 void FRICTION_INTEGRATOR();
 void SHOCK_COMP();
 
-void CLAMP_TEMP();
-void CLAMP_PRESS();
-void CLAMP_PRESS2();
-void CHANGE_BOX_SIZE();
 void CLAMP_TVOL2();
 
 void START_SHOCK_WAVE(int step);

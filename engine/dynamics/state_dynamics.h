@@ -41,6 +41,7 @@ struct DynamicsState {
     // vector j. The current edge lengths are BOX_EDGE of the interactions.
     std::array<double, 9> BOX_MATRIX{};
     std::array<double, 3> BOX_EDGE0{};  // box edge lengths at the fresh start
+    std::array<double, 3> BOX_EDGE_NOW{};  // edge lengths as the full-tensor pressure clamp leaves them
     double VOLUME0_REDUCED = 0.0;       // box volume at the fresh start, internal units
 
     // --- References of the time-step loop and the run start.

@@ -18,6 +18,7 @@
 #include "output/not_built_output.h"
 #include "output/progress.h"
 #include "output/reports.h"
+#include "output/trajectory.h"
 
 namespace zuro {
 

@@ -1,20 +1,26 @@
 #include "output/reports.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "command/particles.h"
 #include "command/slices.h"
 #include "command/timers.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
+#include "output/volume_measures.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
 
 namespace {
+
+// eV/A^3 in Mbar.
+constexpr double EV_PER_A3_IN_MBAR = 1.60218;
 
 struct ReportValues {
     double hsu = 0.0, usu = 0.0;
@@ -23,38 +29,237 @@ struct ReportValues {
     double vx = 0.0, vy = 0.0, vz = 0.0;
 };
 
-ReportValues computeReport() {
-    ReportValues r;
+// The six stress components xx, yy, zz, xy, yz, zx of one group, in Mbar.
+using Stress6 = std::array<double, 6>;
+
+double timeColumn(double time) { return time * G.TIME_UNIT; }
+
+void putRow(FILE* f, const std::string& row) {
+    if (!f) return;
+    std::fprintf(f, "%s\n", row.c_str());
+    // The workbench may plot the file while the run goes on.
+    std::fflush(f);
+}
+
+std::string field30(const std::string& text) {
+    std::string s = text.substr(0, 30);
+    s.resize(30, ' ');
+    return s;
+}
+
+void energies(ReportValues& r) {
     double e = EPOT();
     if (!G.FULLY_PERIODIC) e += EWALL();
     r.hsu = (e + EKIN()) * G.ENERGY_UNIT;
     r.usu = e * G.ENERGY_UNIT;
+}
+
+void typeTemperatures(ReportValues& r, int from) {
+    for (int t = from; t <= MAX_TYPES; ++t) r.typeT[t] = TEMP_VOL_TYP(0, t);
+}
+
+ReportValues computeReport() {
+    ReportValues r;
+    energies(r);
     r.T = TEMP_VOL_TYP(0, 0);
-    for (int t = 1; t <= MAX_TYPES; ++t) r.typeT[t] = TEMP_VOL_TYP(0, t);
+    typeTemperatures(r, 1);
     AVER_VEL_COM(r.vx, r.vy, r.vz, 0, 0);
     return r;
 }
 
 void writeParamRow(double time, const ReportValues& r) {
-    FILE* f = G.PARAM_RES.get();
-    if (!f) return;
-    std::string row = fmtE(12, 5, time * G.TIME_UNIT);
+    std::string row = fmtE(12, 5, timeColumn(time));
     for (double v : {r.hsu, r.usu, r.T, r.typeT[1], r.typeT[2], r.typeT[3], r.typeT[4], r.vx * G.VELOCITY_UNIT_KMS,
                      r.vy * G.VELOCITY_UNIT_KMS, r.vz * G.VELOCITY_UNIT_KMS}) {
         row += fmtE3(15, 6, v);
     }
     row += fmtI(15, G.LINK_COUNT);
     row += fmtE3(15, 6, GETKINENCENTREOFMASS());
-    std::fprintf(f, "%s\n", row.c_str());
-    // The workbench may plot the file while the run goes on.
-    std::fflush(f);
+    putRow(G.PARAM_RES.get(), row);
 }
 
 void consoleBlock(double time, const ReportValues& r) {
-    CONSOLE_LINE(" " + std::string(62, '='));
+    CONSOLE_LINE(FreeLine().text(std::string(62, '=')));
     const char* label = G.TIME_UNIT == 1.0 ? "  TIME=" : "  TIME(pcsec)=";
-    CONSOLE_LINE(label + fmtE(12, 5, time * G.TIME_UNIT) + "  HS=" + fmtE(12, 6, r.hsu) + "  T(K)=" +
+    CONSOLE_LINE(label + fmtE(12, 5, timeColumn(time)) + "  HS=" + fmtE(12, 6, r.hsu) + "  T(K)=" +
                  fmtE(12, 5, r.T));
+}
+
+void stressConsole(const Stress6& s, const char* lastLabel) {
+    CONSOLE_LINE("  SX(Mbar)=" + fmtE(12, 5, s[0]) + "  SXY(Mbar)=" + fmtE(12, 5, s[3]));
+    CONSOLE_LINE("  SY(Mbar)=" + fmtE(12, 5, s[1]) + "  SYZ(Mbar)=" + fmtE(12, 5, s[4]));
+    CONSOLE_LINE("  SZ(Mbar)=" + fmtE(12, 5, s[2]) + "  " + lastLabel + fmtE(12, 5, s[5]));
+}
+
+// Mbar per internal energy over the volume V (internal length units cubed);
+// no volume, no stress.
+double mbarFactor(double V) {
+    if (!(V > 0.0)) return 0.0;
+    return G.ENERGY_UNIT * EV_PER_A3_IN_MBAR / (V * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT);
+}
+
+// Converts the sums of group g in place to Mbar and subtracts the kinetic
+// term of the particles `each` visits when it is asked for; returns the
+// stresses and accumulates -sum m v_a^2 f into kinetic.
+template <typename Visit>
+Stress6 convertGroup(size_t g, double f, bool thermal, Visit each, std::array<double, 3>* kinetic) {
+    auto& S = G.STRESS_SUM;
+    for (auto& component : S) component[g] *= f;
+    if (thermal) {
+        double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
+        each([&](int i) {
+            const size_t k = static_cast<size_t>(i);
+            const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+            const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
+            xx += m * vx * vx;
+            yy += m * vy * vy;
+            zz += m * vz * vz;
+            xy += m * vx * vy;
+            yz += m * vy * vz;
+            zx += m * vz * vx;
+        });
+        S[0][g] -= xx * f;
+        S[1][g] -= yy * f;
+        S[2][g] -= zz * f;
+        S[3][g] -= xy * f;
+        S[4][g] -= yz * f;
+        S[5][g] -= zx * f;
+        if (kinetic) *kinetic = {-xx * f, -yy * f, -zz * f};
+    }
+    Stress6 s;
+    for (size_t c = 0; c < 6; ++c) s[c] = S[c][g];
+    return s;
+}
+
+std::string stressRow(double time, double sigm, double press, const Stress6& s) {
+    std::string row = fmtE(14, 6, timeColumn(time)) + fmtE(14, 6, sigm) + fmtE(14, 6, press);
+    for (double v : s) row += fmtE(14, 6, v);
+    return row;
+}
+
+// The whole-system stress of a report: STRESS.RES row and console lines;
+// with `sideRow`, the kinetic part goes to its own file first.
+Stress6 systemStress(double time, bool sideRow) {
+    double V;
+    if (G.FULLY_PERIODIC) {
+        V = VOL2();
+    } else {
+        double dx, dy, dz;
+        DEFORM_AVR_DXDYDZ(dx, dy, dz, 0);
+        V = (1.0 + dx) * (1.0 + dy) * (1.0 + dz) * G.STRESS_VOLUME[0];
+    }
+    const double f = mbarFactor(V);
+    std::array<double, 3> K{};
+    const Stress6 s = convertGroup(0, f, G.TSTRESS_ON,
+                                   [](auto fn) {
+                                       for (int i = 1; i <= G.N_PARTICLES; ++i) fn(i);
+                                   },
+                                   &K);
+    G.STRESS_VOLUME_RATIO = V > 0.0 ? G.STRESS_VOLUME[0] / V : 0.0;
+    const double press = (s[0] + s[1] + s[2]) / 3.0;
+    if (G.PROC_RANK == 0) {
+        if (sideRow && G.TSTRESS_ON) {
+            putRow(G.THERMAL_STRESS_RES.get(), fmtE(15, 3, timeColumn(time)) +
+                                                   fmtE(15, 3, (K[0] + K[1] + K[2]) / 3.0) + fmtE(15, 3, K[0]) +
+                                                   fmtE(15, 3, K[1]) + fmtE(15, 3, K[2]));
+        }
+        putRow(G.STRESS_RES.get(), stressRow(time, G.STRESS_VOLUME_RATIO, press, s));
+    }
+    stressConsole(s, "SZX(Mbar)=");
+    return s;
+}
+
+int tracedCount() {
+    int k = 0;
+    while (k < 10 && G.TRACE_ATOMS[static_cast<size_t>(k + 1)] > 0) ++k;
+    return k;
+}
+
+void traceRow(double time) {
+    const int K = tracedCount();
+    if (K == 0 || G.PROC_RANK != 0) return;
+    std::string row = fmtES(15, 5, timeColumn(time), 3);
+    for (int j = 1; j <= K; ++j) {
+        const int i = G.TRACE_ATOMS[static_cast<size_t>(j)];
+        if (i > G.N_PARTICLES) {
+            ERR_MSG("Error in trace_atoms: particle " + std::to_string(i) + " does not exist");
+        }
+        const size_t p = static_cast<size_t>(i);
+        for (double v : {POS_X(i), POS_Y(i), POS_Z(i), G.VEL_X[p], G.VEL_Y[p], G.VEL_Z[p]}) {
+            row += fmtES(15, 5, v, 3);
+        }
+    }
+    putRow(G.TRACE_ATOMS_RES.get(), row);
+}
+
+// Relative change of x against its reference; none without a reference.
+double strain(double x, double x0) { return x0 != 0.0 ? (x - x0) / x0 : 0.0; }
+
+void boxStrainReport(double time) {
+    // The full-tensor clamp keeps its own edge lengths; const_deform and the
+    // box changes of change_size (which never run with that clamp) keep
+    // BOX_EDGE.
+    const bool ownEdges = G.PRESS_DEFORMATION || G.CHANGE_SIZE_ON != 0;
+    const std::array<double, 3>& now = ownEdges ? G.BOX_EDGE : G.BOX_EDGE_NOW;
+    const std::array<double, 3>& ref = G.BOX_EDGE0;
+    CONSOLE_LINE("  da(A)=" + fmtE(12, 5, (now[0] - ref[0]) * G.LENGTH_UNIT) + "  db(A)=" +
+                 fmtE(12, 5, (now[1] - ref[1]) * G.LENGTH_UNIT) + "  dc(A)=" +
+                 fmtE(12, 5, (now[2] - ref[2]) * G.LENGTH_UNIT));
+    const double ea = strain(now[0], ref[0]), eb = strain(now[1], ref[1]), ec = strain(now[2], ref[2]);
+    CONSOLE_LINE("  da/a= " + fmtE(12, 5, ea) + "  db/b= " + fmtE(12, 5, eb) + "  dc/c= " + fmtE(12, 5, ec));
+    if (G.PROC_RANK != 0) return;
+    const auto& S = G.STRESS_SUM;
+    std::string row = fmtE(14, 6, timeColumn(time)) + fmtE(14, 6, ea) + fmtE(14, 6, eb) + fmtE(14, 6, ec);
+    for (size_t c = 0; c < 3; ++c) row += fmtE(14, 6, S[c][0]);
+    putRow(G.STRESSB_RES.get(), row);
+}
+
+void changeboxRow(double time, const ReportValues& r) {
+    if (G.PROC_RANK != 0) return;
+    const auto& S = G.STRESS_SUM;
+    const double V = VOL2();
+    const double eps = V != 0.0 ? G.VOLUME0_REDUCED / V : 0.0;
+    std::string row = fmtE(14, 6, timeColumn(time)) + fmtE(14, 6, eps) + fmtE(14, 6, r.T) +
+                      fmtE(14, 6, (S[0][0] + S[1][0] + S[2][0]) / 3.0);
+    for (size_t c = 0; c < 3; ++c) row += fmtE(14, 6, S[c][0]);
+    row += fmtE(14, 6, r.usu);
+    putRow(G.CHANGEBOX_RES.get(), row);
+}
+
+void volumeReport(double time, int k) {
+    const size_t v = static_cast<size_t>(k);
+    CONSOLE_LINE(FreeLine().text("--------").text(field30(G.VOL_NAME[v])));
+    CONSOLE_LINE("  T(K)=" + fmtE(12, 5, TEMP_VOL_TYP(k, 0)));
+
+    const int first = GET_OFFSET(k);
+    const int count = G.VOL_COUNT[v];
+    auto members = [first, count](auto fn) {
+        for (int j = 0; j < count; ++j) fn(G.VOL_MEMBERS[static_cast<size_t>(first + j)]);
+    };
+
+    if (G.STRESS_ON && G.POTENTIAL_KIND != KIND_EAM) {
+        double dx, dy, dz;
+        DEFORM_AVR_DXDYDZ(dx, dy, dz, k);
+        const double Vk = (1.0 + dx) * (1.0 + dy) * (1.0 + dz) * G.STRESS_VOLUME0[v];
+        G.STRESS_VOLUME[v] = Vk;
+        const Stress6 s = convertGroup(v, mbarFactor(Vk), G.TSTRESS_ON, members, nullptr);
+        const double press = (s[0] + s[1] + s[2]) / 3.0;
+        CONSOLE_LINE("  PR(Mbar)=" + fmtE(12, 5, press));
+        stressConsole(s, "SXZ(Mbar)=");
+        if (G.PROC_RANK == 0) {
+            const double sigm = Vk > 0.0 ? G.STRESS_VOLUME0[v] / Vk : 0.0;
+            putRow(G.VOL_FILES[v][1].get(), stressRow(time, sigm, press, s));
+        }
+    }
+
+    double vx, vy, vz;
+    AVER_VEL_COM(vx, vy, vz, k, 0);
+    std::string row = fmtE(14, 6, timeColumn(time));
+    for (int t = 1; t <= MAX_TYPES; ++t) row += fmtE(14, 6, TEMP_VOL_TYP(k, t));
+    for (double c : {vx, vy, vz}) row += fmtE(14, 6, c);
+    // The potential energy of a volume is not measured.
+    row += fmtE(14, 6, 0.0);
+    if (G.PROC_RANK == 0) putRow(G.VOL_FILES[v][2].get(), row);
 }
 
 }  // namespace
@@ -79,14 +284,25 @@ void PPRINT0(double time) {
     if (G.PROC_RANK == 0) writeParamRow(time, r);
     G.PAIR_LINK_COUNT_REPORTED = G.LINK_COUNT;
     consoleBlock(time, r);
+    if (G.STRESS_ON) systemStress(time, false);
 }
 
 void PPRINT(double time) {
     TIMETOFILE();
     if (G.N_PROCS > 1) PARAL_VELOSITY_EXCHANGE();
-    const ReportValues r = computeReport();
+    ReportValues r;
+    energies(r);
+    r.T = TEMP_VOL_TYP(0, 0);
+    r.typeT[1] = TEMP_VOL_TYP(0, 1);
+    traceRow(time);
+    typeTemperatures(r, 2);
+    AVER_VEL_COM(r.vx, r.vy, r.vz, 0, 0);
     if (G.PROC_RANK == 0) writeParamRow(time, r);
     consoleBlock(time, r);
+    if (G.STRESS_ON) systemStress(time, true);
+    if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) boxStrainReport(time);
+    if (G.CHANGE_SIZE_ON != 0) changeboxRow(time, r);
+    for (int k = 1; k <= G.N_VOLUMES; ++k) volumeReport(time, k);
 }
 
 }  // namespace zuro

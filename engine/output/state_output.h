@@ -37,6 +37,7 @@ struct CondRequest {
 struct OutputState {
     // Result files, opened by the run start.
     FilePtr PARAM_RES, STRESS_RES, STRESSB_RES, PART_ENERG_RES, CHANGEBOX_RES, TRACE_ATOMS_RES;
+    FilePtr THERMAL_STRESS_RES;  // kinetic part of the stress, with "tstress on"
     FilePtr LENT_BIN, LENT_Q;
     std::array<VolumeFiles, MAX_VOLUMES + 1> VOL_FILES{};
     // Snapshot side files, opened at the first snapshot.
@@ -46,6 +47,7 @@ struct OutputState {
     int PAIR_LINK_COUNT_REPORTED = 0;
     std::array<double, MAX_TYPES + 1> TEMP_BY_TYPE{};
     std::array<int, MAX_TYPES + 1> COUNT_BY_TYPE{};
+    double STRESS_VOLUME_RATIO = 0.0;  // reference over current volume of the whole system
 
     // Analysis requests per volume and the traced particles.
     std::array<RdfSettings, MAX_VOLUMES + 1> RDF_SETTINGS{};

@@ -328,6 +328,7 @@ struct DocumentData {
     CslSettings cslSettings;
     uint8_t interfaceLabels = 0;
     OpenDialogFlags openDialogFlags;
+    uint8_t removeBondMode = 0;  // picks in the view remove bonds
     uint8_t pasteCheckSuspended = 1;  // the Paste item's state is not recomputed
 
     // --- Types and elements

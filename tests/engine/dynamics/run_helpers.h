@@ -9,6 +9,7 @@
 #include "command/commands.h"
 #include "command/globals.h"
 #include "command/particles.h"
+#include "command/script.h"
 #include "command/strings.h"
 
 namespace runtest {
@@ -39,6 +40,23 @@ inline void command(zuro::CommandRoutine routine, const std::string& line) {
     int cursor = 1;
     zuro::GET_TOKEN(line, token, cursor);
     routine(line, token, cursor);
+}
+
+// Runs one script line through the command table, as the script loop does.
+inline void exec(const std::string& text) {
+    std::string line = text;
+    std::string token;
+    int cursor = 1;
+    const int length = zuro::GET_TOKEN(line, token, cursor);
+    zuro::COMMAND_TABLE[zuro::GET_COMMAND_ID(token, length) - 1].routine(line, token, cursor);
+}
+
+// Argon as a Lennard-Jones pair of type 1 in the units eV, A, amu.
+inline void argonPotential() {
+    for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 39.948", "poten 1 1 lj", "lj_sigma 3.405 1 1",
+                          "u 0.0104 1 1", "lj_n 12 1 1", "lj_m 6 1 1", "rc 8.5 1 1"}) {
+        exec(l);
+    }
 }
 
 }  // namespace runtest

@@ -1,0 +1,26 @@
+// Weak-coupling temperature and pressure clamps and the box changes the
+// integrators apply between their force evaluations. Each returns at once
+// unless its clamp is switched on.
+#pragma once
+
+#include <array>
+
+namespace zuro {
+
+// Berendsen thermostat: rescales every velocity towards TEMP_CLAMP_T.
+void CLAMP_TEMP();
+// Full-tensor weak-coupling barostat: deforms the periodic cell and the
+// positions towards TARGET_PRESS.
+void CLAMP_PRESS();
+// After "const_deform": scales the box axis by axis towards TARGET_PRESS,
+// then sets the temperature of the Hugoniot energy balance.
+void CLAMP_PRESS2();
+// The affine box change of "change_size".
+void CHANGE_BOX_SIZE();
+
+// The configurational pressure tensor in Mbar from the virial sums of the
+// last force evaluation (row-major 3x3, symmetric), plus the kinetic term
+// when `withKinetic`; `volume` in internal length units cubed.
+std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic);
+
+}  // namespace zuro

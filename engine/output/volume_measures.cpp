@@ -1,0 +1,125 @@
+#include "output/volume_measures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "command/globals.h"
+#include "command/particles.h"
+#include "interactions/forces.h"
+
+namespace zuro {
+
+namespace {
+
+// Calls fn(i) for every particle of the group, in member order.
+template <typename Fn>
+void forEachMember(int group, Fn fn) {
+    if (group == 0) {
+        for (int i = 1; i <= G.N_PARTICLES; ++i) fn(i);
+        return;
+    }
+    const int first = GET_OFFSET(group);
+    const int n = G.VOL_COUNT[static_cast<size_t>(group)];
+    for (int j = 0; j < n; ++j) fn(G.VOL_MEMBERS[static_cast<size_t>(first + j)]);
+}
+
+int groupSize(int group) { return group == 0 ? G.N_PARTICLES : G.VOL_COUNT[static_cast<size_t>(group)]; }
+
+std::array<double, 3> position(int i) { return {POS_X(i), POS_Y(i), POS_Z(i)}; }
+
+}  // namespace
+
+void GET_CUBE_SIZE(double& lx, double& ly, double& lz, int group) {
+    std::array<double, 3> lo{}, hi{};
+    bool first = true;
+    forEachMember(group, [&](int i) {
+        const std::array<double, 3> r = position(i);
+        for (size_t a = 0; a < 3; ++a) {
+            lo[a] = first ? r[a] : std::min(lo[a], r[a]);
+            hi[a] = first ? r[a] : std::max(hi[a], r[a]);
+        }
+        first = false;
+    });
+    lx = std::fabs(hi[0] - lo[0]);
+    ly = std::fabs(hi[1] - lo[1]);
+    lz = std::fabs(hi[2] - lo[2]);
+}
+
+double VOL(int group) {
+    double lx, ly, lz;
+    GET_CUBE_SIZE(lx, ly, lz, group);
+    return lx * ly * lz;
+}
+
+void GET_CENTER_ATOM(int& center, int group) {
+    center = 1;
+    const int n = groupSize(group);
+    if (n <= 0) return;
+    std::array<double, 3> mean{};
+    forEachMember(group, [&](int i) {
+        const std::array<double, 3> r = position(i);
+        for (size_t a = 0; a < 3; ++a) mean[a] += r[a];
+    });
+    for (double& m : mean) m /= n;
+    double best = std::numeric_limits<double>::infinity();
+    forEachMember(group, [&](int i) {
+        const std::array<double, 3> r = position(i);
+        const double dx = r[0] - mean[0], dy = r[1] - mean[1], dz = r[2] - mean[2];
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < best) {
+            best = d2;
+            center = i;
+        }
+    });
+}
+
+void GET_AVR_DXDYDZ(double& dx, double& dy, double& dz, int group) {
+    dx = dy = dz = 0.0;
+    const int n = groupSize(group);
+    // One member has no offsets to average.
+    if (n < 2) return;
+    int c = 1;
+    GET_CENTER_ATOM(c, group);
+    const std::array<double, 3> rc = position(c);
+    forEachMember(group, [&](int i) {
+        if (i == c) return;
+        const std::array<double, 3> r = position(i);
+        dx += std::fabs(r[0] - rc[0]);
+        dy += std::fabs(r[1] - rc[1]);
+        dz += std::fabs(r[2] - rc[2]);
+    });
+    dx /= n - 1;
+    dy /= n - 1;
+    dz /= n - 1;
+}
+
+void DEFORM_AVR_DXDYDZ(double& ex, double& ey, double& ez, int group) {
+    double d[3];
+    GET_AVR_DXDYDZ(d[0], d[1], d[2], group);
+    const auto& d0 = G.MEAN_OFFSET0[static_cast<size_t>(group)];
+    double e[3];
+    for (size_t a = 0; a < 3; ++a) e[a] = d0[a] != 0.0 ? (d[a] - d0[a]) / d0[a] : 0.0;
+    ex = e[0];
+    ey = e[1];
+    ez = e[2];
+}
+
+void STRESS_IN_VOLUMES() {
+    // The embedded-atom forces are evaluated for the whole system only.
+    if (G.POTENTIAL_KIND == KIND_EAM) return;
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
+        std::fill(G.FORCE_Y.begin(), G.FORCE_Y.end(), 0.0);
+        std::fill(G.FORCE_Z.begin(), G.FORCE_Z.end(), 0.0);
+        if (!G.STRESS_ON) continue;
+        const size_t v = static_cast<size_t>(k);
+        for (auto& component : G.STRESS_SUM) component[v] = 0.0;
+        CALC_FORCES_DIRECT(k);
+        // The whole system's convention: diagonal negated, shear as summed.
+        for (size_t c = 0; c < 3; ++c) G.STRESS_SUM[c][v] = -G.STRESS_SUM[c][v];
+    }
+}
+
+}  // namespace zuro

@@ -1,0 +1,35 @@
+// The modal file dialog, reached through one seam so that tests can choose a
+// file. The window layer installs the toolkit's dialog as the default.
+#pragma once
+#include <functional>
+#include <string>
+
+struct FileDialogRequest {
+    std::string title;
+    int width = 500;
+    int height = 300;
+    std::string patterns;  // pattern list, one "Name (pattern)" per line
+    int currentPattern = 0;
+    std::string fileName;  // the text of the file-name field at start
+    std::string folder;    // the folder shown first
+};
+
+struct FileDialogAnswer {
+    bool accepted = false;  // false: cancelled
+    std::string path;
+    std::string folder;     // the folder the dialog ended in
+    int pattern = 0;        // the pattern chosen last
+};
+
+// Open: an existing file must be chosen. Save: any name will do.
+enum class FileDialogMode { Open, Save };
+
+FileDialogAnswer runFileDialog(const FileDialogRequest& request, FileDialogMode mode);
+
+using FileDialogHandler = std::function<FileDialogAnswer(const FileDialogRequest& request, FileDialogMode mode)>;
+
+// A handler set here takes precedence over the default (tests); an empty
+// function removes it.
+void setFileDialogHandler(FileDialogHandler handler);
+// The toolkit's dialog of the window layer; an empty function removes it.
+void setDefaultFileDialogHandler(FileDialogHandler handler);

@@ -1,0 +1,9 @@
+// The toolkit's message boxes and file dialog as the defaults of the
+// message-box and file-dialog seams, owned by a window of the program.
+#pragma once
+#include <fx.h>
+
+// Installs them with `owner` as the owner of every box and dialog.
+void installToolkitDialogs(FX::FXWindow* owner);
+// Removes them again (the owner is going away).
+void removeToolkitDialogs();

@@ -1,0 +1,29 @@
+// Modal message boxes, reached through one seam so that tests can answer
+// them and see what was asked. The window layer installs the toolkit's boxes
+// as the default; without it the text goes to the standard error.
+#pragma once
+#include <functional>
+#include <string>
+
+enum class MessageIcon { Error, Warning, Information, Question };
+
+struct MessageRequest {
+    MessageIcon icon = MessageIcon::Information;
+    std::string title;
+    std::string text;
+    bool yesNo = false;  // Yes and No buttons instead of OK
+};
+
+// A box with an OK button.
+void showMessage(MessageIcon icon, const std::string& title, const std::string& text);
+// A box with Yes and No buttons: true only for Yes.
+bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text);
+
+// Shows the box and returns true when Yes was chosen.
+using MessageHandler = std::function<bool(const MessageRequest& request)>;
+
+// A handler set here takes precedence over the default (tests); an empty
+// function removes it.
+void setMessageHandler(MessageHandler handler);
+// The boxes of the window layer; an empty function removes them.
+void setDefaultMessageHandler(MessageHandler handler);

@@ -1,0 +1,274 @@
+// Temperature and pressure clamps and the box change of change_size.
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "command/slices.h"
+#include "dynamics/clamps.h"
+#include "dynamics/run.h"
+#include "engine_fixture.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "output/volume_temperature.h"
+#include "run_helpers.h"
+
+using namespace zuro;
+using runtest::command;
+using runtest::exec;
+
+namespace {
+
+const double KB = 8.61732168e-5;
+
+class ClampTest : public EngineTest {
+protected:
+    // n free argon atoms (no pair acts) in a periodic cube of edge L, with
+    // Maxwell velocities at T kelvin and the run constants in place.
+    void freeGas(int n, double L, double T) {
+        std::vector<int> types(static_cast<size_t>(n), 1);
+        std::vector<std::array<double, 3>> positions;
+        for (int i = 0; i < n; ++i) positions.push_back({L * ((i * 7) % n) / n, L * ((i * 3) % n) / n, L * i / n});
+        runtest::makeParticles(types, positions);
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 39.948"}) exec(l);
+        G.POTENTIAL_KIND = 14;
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = L;
+        G.TIME_STEP = 1.0;
+        if (T > 0.0) exec("temp " + std::to_string(T));
+        CONSTA();
+        FIRST_PARAL_INIT();
+    }
+
+    std::vector<double> velocities() const {
+        std::vector<double> v;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            v.insert(v.end(), {G.VEL_X[k], G.VEL_Y[k], G.VEL_Z[k]});
+        }
+        return v;
+    }
+};
+
+std::vector<std::vector<double>> rowsOf(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);  // header
+    for (; std::getline(in, line);) {
+        std::istringstream l(line);
+        std::vector<double> row;
+        for (double v; l >> v;) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(ClampTest, TemperatureClampStepsTowardsItsTarget) {
+    freeGas(64, 100.0, 300.0);
+    const double T0 = TEMP_VOL_TYP(0, 0);
+    // A relaxation time of one step reaches the target at once.
+    exec("clamp temp 500 1");
+    CLAMP_TEMP();
+    EXPECT_NEAR(TEMP_VOL_TYP(0, 0), 500.0, 1e-9);
+    // At the target nothing changes.
+    const auto before = velocities();
+    CLAMP_TEMP();
+    const auto after = velocities();
+    for (size_t k = 0; k < before.size(); ++k) EXPECT_NEAR(after[k], before[k], 1e-15 * std::fabs(before[k]) + 1e-300);
+    // With tau = 4 dt one call closes a quarter of the gap in T.
+    exec("clamp temp " + std::to_string(T0) + " 4");
+    CLAMP_TEMP();
+    EXPECT_NEAR(TEMP_VOL_TYP(0, 0), 500.0 + (T0 - 500.0) / 4.0, 1e-9 * 500.0);
+    // Switched off, it does nothing.
+    exec("clamp temp off");
+    const auto kept = velocities();
+    CLAMP_TEMP();
+    EXPECT_EQ(velocities(), kept);
+}
+
+TEST_F(ClampTest, TemperatureClampLeavesParticlesAtRestAndRefusesNoRelaxationTime) {
+    freeGas(8, 100.0, 0.0);
+    exec("clamp temp 300 10");
+    CLAMP_TEMP();
+    for (double v : velocities()) EXPECT_EQ(v, 0.0);
+    // A target so far below that lambda^2 < 0 changes nothing either.
+    G.VEL_X[1] = 0.01;
+    exec("clamp temp 0 0.5");
+    CLAMP_TEMP();
+    EXPECT_EQ(G.VEL_X[1], 0.01);
+    exec("clamp temp 300 0");
+    EXPECT_EQ(fatalMessage([] { CLAMP_TEMP(); }),
+              " ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
+}
+
+TEST_F(ClampTest, BerendsenRunOfAnArgonCrystalHoldsItsTemperature) {
+    // 256 atoms of fcc argon, started at 20 K and clamped at 60 K.
+    const std::string script =
+        "rx 1\namx 1\nux 1\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+        "gen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+        "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2.5*3.405 1 1\ntemp 20\ndtime 0.2\nprint 10\nsave 0\n"
+        "clamp temp 60 10\nrun 2000\nfinish\n";
+    std::filesystem::create_directory(dir_.file("pdb_v"));
+    ASSERT_EQ(runScript(script), 0) << file("error.txt");
+    const auto rows = rowsOf(file("PARAM.RES"));
+    ASSERT_EQ(rows.size(), 201u);
+    double sum = 0.0;
+    int count = 0;
+    for (size_t r = 101; r < rows.size(); ++r, ++count) sum += rows[r][3];
+    EXPECT_NEAR(sum / count, 60.0, 0.02 * 60.0);
+}
+
+TEST_F(ClampTest, PressureClampNeedsAPeriodicBoxAndARelaxationTime) {
+    freeGas(8, 100.0, 100.0);
+    exec("clamp pressb 1 100");
+    G.BOX_LZ = 0.0;
+    SET_PERIODIC_FLAGS();
+    EXPECT_EQ(fatalMessage([] { CLAMP_PRESS(); }), " ERROR in CLAMP_PRESS: PBC must be in all directions");
+
+    SET_DEFAULTS();
+    freeGas(8, 100.0, 100.0);
+    exec("clamp press 1");
+    EXPECT_EQ(fatalMessage([] { CLAMP_PRESS(); }),
+              " ERROR in CLAMP_PRESS: the pressure clamp needs a bulk modulus and a relaxation time "
+              "(clamp pressb B tau)");
+
+    // The same through a run of an open box.
+    SET_DEFAULTS();
+    std::filesystem::create_directory(dir_.file("pdb_v"));
+    const std::string script =
+        "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 5 0 0\ngen 0 0 0\n1 0 0\n0 1 0\n0 0 1\nmass 39.948\n"
+        "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
+        "clamp pressb 1 100\ndtime 1\nrun 2\nfinish\n";
+    EXPECT_EQ(runScript(script), 1);
+    EXPECT_EQ(file("error.txt"), " ERROR in CLAMP_PRESS: PBC must be in all directions\n");
+}
+
+TEST_F(ClampTest, PressureClampDeformsCellAndPositionsByTheCouplingMatrix) {
+    freeGas(4, 20.0, 0.0);
+    POS_X(2) = 3.0, POS_Y(2) = 4.0, POS_Z(2) = 5.0;
+    exec("clamp pressb 2 50 orto");
+    exec("press 0.01 0.02 0.03");
+    // Virial sums for P = diag(0.05, 0.01, 0.03) Mbar and Pxy = 0.004 Mbar.
+    const double V = 8000.0, c = 1.60218 / V;
+    for (auto& s : G.STRESS_SUM) s[0] = 0.0;
+    G.STRESS_SUM[0][0] = -0.05 / c;
+    G.STRESS_SUM[1][0] = -0.01 / c;
+    G.STRESS_SUM[2][0] = -0.03 / c;
+    G.STRESS_SUM[3][0] = 0.004 / c;
+    G.FRESH_START = false;
+    CLAMP_PRESS();
+    const double k = 1.0 / (2.0 * 50.0);
+    const double mxx = 1.0 - (0.01 - 0.05) * k, myy = 1.0 - (0.02 - 0.01) * k, mzz = 1.0, mxy = 0.004 * k;
+    EXPECT_NEAR(G.CELL_A[0], mxx * 20.0, 1e-12);
+    EXPECT_NEAR(G.CELL_A[1], mxy * 20.0, 1e-12);  // sheared, "orto" or not
+    EXPECT_NEAR(G.CELL_B[0], mxy * 20.0, 1e-12);
+    EXPECT_NEAR(G.CELL_B[1], myy * 20.0, 1e-12);
+    EXPECT_NEAR(G.CELL_C[2], mzz * 20.0, 1e-12);
+    EXPECT_NEAR(POS_X(2), mxx * 3.0 + mxy * 4.0, 1e-12);
+    EXPECT_NEAR(POS_Y(2), mxy * 3.0 + myy * 4.0, 1e-12);
+    EXPECT_NEAR(POS_Z(2), 5.0, 1e-12);
+    EXPECT_EQ(G.BOX_LX, 1.0);
+    EXPECT_EQ(G.BOX_LY, 1.0);
+    EXPECT_EQ(G.BOX_LZ, 1.0);
+    EXPECT_DOUBLE_EQ(G.CELL_LEN_A, std::hypot(G.CELL_A[0], G.CELL_A[1], G.CELL_A[2]));
+    EXPECT_DOUBLE_EQ(G.BOX_EDGE_NOW[0], G.CELL_LEN_A);
+    EXPECT_EQ(G.BOX_EDGE0[0], 20.0);  // only a fresh start takes new references
+    // The inverse follows the new cell: particle 2 keeps its fractional place.
+    const double s = G.CELL_INV[0] * POS_X(2) + G.CELL_INV[1] * POS_Y(2) + G.CELL_INV[2] * POS_Z(2);
+    EXPECT_NEAR(s, 0.15, 1e-12);
+    EXPECT_NEAR(VOL2(), mxx * myy * 8000.0 - mxy * mxy * 8000.0, 1e-9);
+}
+
+TEST_F(ClampTest, PressureClampOfAStretchedCrystalShrinksTheBox) {
+    // fcc argon at a = 5.6 A is under tension; the clamp to zero pressure
+    // shrinks it towards a = 5.26 A.
+    const std::string script =
+        "rx 1\namx 1\nux 1\na=5.6\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+        "gen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+        "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2.5*3.405 1 1\ntemp 5\ndtime 0.5\nprint 50\nsave 0\n"
+        "stress on\nclamp pressb 0.03 20\npress 0 0 0\nrun 600\nfinish\n";
+    std::filesystem::create_directory(dir_.file("pdb_v"));
+    ASSERT_EQ(runScript(script), 0) << file("error.txt");
+    const auto strains = rowsOf(file("STRESSB.RES"));
+    ASSERT_FALSE(strains.empty());
+    const auto& last = strains.back();
+    ASSERT_EQ(last.size(), 7u);
+    EXPECT_LT(last[1], -0.03);
+    EXPECT_NEAR(last[1], last[2], 1e-3);
+    EXPECT_NEAR(last[1], last[3], 1e-3);
+    const auto stress = rowsOf(file("STRESS.RES"));
+    EXPECT_GT(stress[0][2], 0.001);                           // tension at the start
+    EXPECT_LT(std::fabs(stress.back()[2]), stress[0][2] / 100);  // relaxed
+}
+
+TEST_F(ClampTest, HugoniotClampScalesTheBoxAxisByAxisAndSetsTheTemperature) {
+    freeGas(64, 100.0, 300.0);
+    exec("const_deform");
+    exec("clamp press 1 10");
+    exec("press 0 0 0");
+    G.E_TOTAL0 = 0.03;  // eV per particle, no potential energy
+    G.VOLUME0 = VOL2();
+    const std::vector<double> positions = G.POSITIONS;
+    CLAMP_PRESS2();
+    // Zero targets scale no axis, but the velocities follow the Hugoniot
+    // temperature (2/3) E0 / kB.
+    EXPECT_EQ(G.POSITIONS, positions);
+    EXPECT_EQ(G.BOX_LX, 100.0);
+    const double TH = 2.0 / 3.0 * 0.03 / KB;
+    EXPECT_NEAR(TEMP_VOL_TYP(0, 0), TH, 1e-9 * TH);
+    EXPECT_NEAR(G.THERMAL_SPEED, std::sqrt(KB * TH), 1e-15);
+
+    // The "press" form: an axis with a target moves by e = (P - P0)/(3 B n);
+    // without interactions P = 0 and the three means are equal.
+    exec("press 0.3 0 0");
+    CLAMP_PRESS2();
+    const double e = (0.0 - 0.3) / (3.0 * 1.0 * 10.0) / 3.0;
+    EXPECT_NEAR(G.BOX_LX, 100.0 * (1.0 + e), 1e-12);
+    EXPECT_EQ(G.BOX_LY, 100.0);
+    EXPECT_NEAR(G.BOX_EDGE[0], 100.0 * (1.0 + e), 1e-12);
+    EXPECT_NEAR(POS_X(2), positions[6] * (1.0 + e), 1e-12);
+}
+
+TEST_F(ClampTest, HugoniotClampStaysFiniteOnDegenerateSteps) {
+    freeGas(8, 100.0, 300.0);
+    exec("const_deform");
+    // A base below zero under the cube root: that axis keeps its size.
+    exec("clamp pressb 1 1");
+    exec("press 1e6 1e6 1e6");
+    G.TIME_STEP = 10.0;
+    G.E_TOTAL0 = 0.03;
+    G.VOLUME0 = VOL2();
+    CLAMP_PRESS2();
+    EXPECT_EQ(G.BOX_LX, 100.0);
+    for (double v : velocities()) EXPECT_TRUE(std::isfinite(v));
+    // Particles at rest: nothing to scale, nothing turns into NaN.
+    for (auto* v : {&G.VEL_X, &G.VEL_Y, &G.VEL_Z}) std::fill(v->begin(), v->end(), 0.0);
+    exec("press 0 0 0");
+    CLAMP_PRESS2();
+    for (double v : velocities()) EXPECT_EQ(v, 0.0);
+    // A "press" clamp relaxing over 0 steps is refused.
+    exec("clamp press 1 0");
+    EXPECT_EQ(fatalMessage([] { CLAMP_PRESS2(); }),
+              " ERROR in CLAMP_PRESS2: the pressure clamp needs a bulk modulus and a relaxation in steps "
+              "(clamp press B n)");
+}
+
+TEST_F(ClampTest, ChangeSizeScalesBoxAndMarksTheNeighbourList) {
+    freeGas(4, 50.0, 0.0);
+    G.LIST_ON = true;
+    for (auto* d : {&G.LIST_DISP_X, &G.LIST_DISP_Y, &G.LIST_DISP_Z}) d->assign(5, 0.0);
+    exec("change_size 1 1 1 3");
+    const std::vector<double> positions = G.POSITIONS;
+    CHANGE_BOX_SIZE();
+    EXPECT_EQ(G.POSITIONS, positions);
+    EXPECT_EQ(G.LIST_DISP_X[3], 999999986991104.0);
+    EXPECT_EQ(G.LIST_DISP_Z[1], 999999986991104.0);
+    exec("change_size 1.1 0.9 1 3");
+    CHANGE_BOX_SIZE();
+    EXPECT_NEAR(G.BOX_LX, 55.0, 1e-12);
+    EXPECT_NEAR(G.BOX_LY, 45.0, 1e-12);
+    EXPECT_NEAR(G.BOX_EDGE[1], 45.0, 1e-12);
+    EXPECT_NEAR(POS_X(2), positions[6] * 1.1, 1e-12);
+    EXPECT_NEAR(POS_Y(2), positions[7] * 0.9, 1e-12);
+}

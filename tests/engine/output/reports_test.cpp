@@ -1,0 +1,319 @@
+// Report rows and result files of runs: headers, row layouts, stresses, box
+// strains, traced particles and the files of analysis volumes.
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "../dynamics/run_helpers.h"
+#include "command/layout.h"
+#include "dynamics/run.h"
+#include "dynamics/verlet_velocity.h"
+#include "engine_fixture.h"
+#include "interactions/energy.h"
+#include "output/progress.h"
+#include "output/reports.h"
+
+using namespace zuro;
+using runtest::command;
+using runtest::exec;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::vector<double> numbersOf(const std::string& line) {
+    std::vector<double> v;
+    std::istringstream in(line);
+    for (std::string item; in >> item;) v.push_back(std::stod(item));
+    return v;
+}
+
+// A header from its description: blank counts and labels, "|"-separated.
+std::string header(const std::string& description) {
+    std::string out;
+    std::istringstream in(description);
+    bool blanks = true;
+    for (std::string item; std::getline(in, item, '|'); blanks = !blanks) {
+        out += blanks ? std::string(static_cast<size_t>(std::stoi(item)), ' ') : item;
+    }
+    return out;
+}
+
+// Splits a row into fields of the given widths; the row must be exactly as long.
+std::vector<std::string> fields(const std::string& row, const std::vector<int>& widths) {
+    std::vector<std::string> out;
+    size_t at = 0;
+    for (int w : widths) {
+        out.push_back(row.substr(at, static_cast<size_t>(w)));
+        at += static_cast<size_t>(w);
+    }
+    EXPECT_EQ(at, row.size()) << row;
+    return out;
+}
+
+const double MBAR = 1.60218;  // eV/A^3
+const double KB = 8.61732168e-5;
+
+class ReportTest : public EngineTest {
+protected:
+    // n argon atoms on a coarse grid in a periodic cube of edge L (internal
+    // units = eV, A, amu); with `interacting` false no pair acts.
+    void gas(int n, double L, bool interacting) {
+        std::vector<int> types(static_cast<size_t>(n), 1);
+        std::vector<std::array<double, 3>> positions;
+        const int side = static_cast<int>(std::ceil(std::cbrt(n)));
+        const double h = L / side;
+        for (int i = 0; i < n; ++i) positions.push_back({h * (i % side) + 0.3, h * ((i / side) % side) + 0.2,
+                                                         h * (i / (side * side)) + 0.1});
+        runtest::makeParticles(types, positions);
+        if (interacting) {
+            runtest::argonPotential();
+        } else {
+            for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 39.948"}) exec(l);
+            G.POTENTIAL_KIND = 14;
+        }
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = L;
+        G.TIME_STEP = 1.0;
+        std::filesystem::create_directory(dir_.file("pdb_v"));
+    }
+};
+
+}  // namespace
+
+TEST_F(ReportTest, ParamHeaderInBothForms) {
+    const std::string plain = header(
+        "2|TIME|9|HSU|9|USU|13|T(K)|11|T1(K)|10|T2(K)|8|T3(K)|11|T4(K)|11|vx|11|vy|11|vz|11|nLinkKadr|3|KinEnCenOfMa");
+    const std::string ps = header("2|TIME(pcsec)|4|HSU|11|USU|15|T(K)|13|T1(K)|12|T2(K)|10|T3(K)|13|T4(K)|13|vx|13|"
+                                  "vy|13|vz|13|nLinkKadr|5|KinEnCenOfMa");
+    for (bool picoseconds : {false, true}) {
+        SET_DEFAULTS();
+        gas(8, 40.0, false);
+        if (picoseconds) exec("output_time ps");
+        exec("stress on");
+        command(RUN_MD, "run 3");
+        const auto lines = linesOf(file("PARAM.RES"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], picoseconds ? ps : plain);
+        const std::string stress = linesOf(file("STRESS.RES"))[0];
+        EXPECT_EQ(stress, header(picoseconds ? "2|Time(pcsec)|3|Sigm|10|PRESS|9|S_XX|10|S_YY|10|S_ZZ|10|S_XY|10|S_YZ|10|S_ZX"
+                                             : "2|Time|10|Sigm|10|PRESS|9|S_XX|10|S_YY|10|S_ZZ|10|S_XY|10|S_YZ|10|S_ZX"));
+        G.PARAM_RES.reset();
+        G.STRESS_RES.reset();
+    }
+}
+
+TEST_F(ReportTest, ParamRowsAndTheProgressFileAgree) {
+    gas(27, 18.0, true);
+    exec("temp 60");
+    G.PRINT_PERIOD = 5;
+    command(RUN_MD, "run 10");
+    const auto lines = linesOf(file("PARAM.RES"));
+    ASSERT_EQ(lines.size(), 4u);  // header, start, after the steps ending at 6 and 11
+    const std::regex e12_5(R"( *-?0\.\d{5}E[+-]\d{2})");
+    const std::regex e15_6(R"( *-?0\.\d{6}E[+-]\d{3})");
+    for (size_t r = 1; r < lines.size(); ++r) {
+        std::vector<int> widths{12};
+        for (int k = 0; k < 12; ++k) widths.push_back(15);
+        const auto f = fields(lines[r], widths);
+        EXPECT_TRUE(std::regex_match(f[0], e12_5)) << f[0];
+        for (size_t k = 1; k <= 10; ++k) EXPECT_TRUE(std::regex_match(f[k], e15_6)) << f[k];
+        EXPECT_EQ(f[11], fmtI(15, 0));  // no neighbour list: no pairs counted
+        EXPECT_TRUE(std::regex_match(f[12], e15_6)) << f[12];
+    }
+
+    // A report and the progress file at the same state give the same energy.
+    for (int k = 0; k < 3; ++k) VERLET_VELOCITY();
+    OUTPUT_XYZ(1);
+    PPRINT(G.SIM_TIME);
+    const double hsu = numbersOf(linesOf(file("PARAM.RES")).back())[1];
+    const double progress = numbersOf(linesOf(file("out_xyz.txt"))[0])[4];
+    EXPECT_NE(hsu, 0.0);
+    // The progress file keeps three digits.
+    EXPECT_NEAR(progress, hsu, 5e-3 * std::fabs(hsu));
+}
+
+TEST_F(ReportTest, KineticStressOfADiluteGas) {
+    const int n = 512;
+    const double L = 2000.0;
+    gas(n, L, false);
+    exec("temp 300");
+    exec("stress on");
+    exec("tstress on");
+    G.PRINT_PERIOD = 2;
+    command(RUN_MD, "run 4");
+    const auto stress = linesOf(file("STRESS.RES"));
+    const auto param = linesOf(file("PARAM.RES"));
+    ASSERT_EQ(stress.size(), 4u);
+    ASSERT_EQ(param.size(), 4u);
+    for (size_t r = 1; r < stress.size(); ++r) {
+        const auto s = numbersOf(stress[r]);
+        ASSERT_EQ(s.size(), 9u);
+        EXPECT_NEAR(s[1], 1.0, 1e-12);  // Sigm: the box did not change
+        EXPECT_NEAR((s[3] + s[4] + s[5]) / 3.0, s[2], 1e-6 * std::fabs(s[2]));
+        // The stress of an ideal gas is minus its pressure n kB T / V.
+        const double T = numbersOf(param[r])[3];
+        const double ideal = n * KB * T / (L * L * L) * MBAR;
+        EXPECT_NEAR(-s[2], ideal, 0.01 * ideal);
+    }
+    // The kinetic side rows: time, mean and the three diagonal terms.
+    const auto thermal = linesOf(file("TSTRESS.RES"));
+    ASSERT_EQ(thermal.size(), 3u);  // header and the two later reports
+    const auto k = numbersOf(thermal[2]);
+    const auto s = numbersOf(stress[3]);
+    EXPECT_NEAR(k[2], s[3], 5e-3 * std::fabs(s[3]));
+    EXPECT_NEAR(k[1], (k[2] + k[3] + k[4]) / 3.0, 5e-3 * std::fabs(k[1]));
+    EXPECT_NE(consoleText().find("  SX(Mbar)="), std::string::npos);
+    EXPECT_NE(consoleText().find("  SZ(Mbar)="), std::string::npos);
+}
+
+TEST_F(ReportTest, VirialSignsOfTwoAtoms) {
+    // Two argon atoms closer than the potential minimum, at rest, along a
+    // diagonal of the xy plane, in a large periodic box.
+    const double L = 100.0, d = 3.0;
+    gas(2, L, true);
+    const double dx = d / std::sqrt(2.0), dy = dx;
+    POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
+    POS_X(2) = 50.0 + dx, POS_Y(2) = 50.0 + dy, POS_Z(2) = 50.0;
+    exec("stress on");
+    G.PRINT_PERIOD = 1;
+    command(RUN_MD, "run 1");
+    const auto s = numbersOf(linesOf(file("STRESS.RES"))[1]);
+    // dU/dr of the 12-6 pair at d: repulsive, so negative.
+    const double eps = 0.0104, sigma = 3.405;
+    const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
+    ASSERT_LT(dudr, 0.0);
+    const double f = MBAR / (L * L * L);
+    // The diagonal holds minus the pressure (dU/dr)/r d_a d_a; the shear
+    // terms hold the pressure tensor's own off-diagonal -(dU/dr)/r d_a d_b.
+    EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
+    EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
+    EXPECT_NEAR(s[5], 0.0, 1e-15);
+    EXPECT_NEAR(s[6], -f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
+    EXPECT_NEAR(s[7], 0.0, 1e-15);
+    EXPECT_NEAR(s[8], 0.0, 1e-15);
+    EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress
+}
+
+TEST_F(ReportTest, SecondRunAppendsAndRepeatsOnlyTheTraceHeader) {
+    gas(8, 40.0, false);
+    exec("temp 100");
+    exec("stress on");
+    exec("trace_atoms 2 5");
+    G.PRINT_PERIOD = 5;
+    command(RUN_MD, "run 10");
+    command(RUN_MD, "run 10");
+    const std::string traceHeader = fmtA(15, "Time") + fmtA(15, "xTrace1") + fmtA(15, "yTrace1") + fmtA(15, "zTrace1") +
+                                    fmtA(15, "vxTrace1") + fmtA(15, "vyTrace1") + fmtA(15, "vzTrace1");
+    const auto trace = linesOf(file("trace_atoms.res"));
+    ASSERT_EQ(trace.size(), 6u);
+    EXPECT_EQ(trace[0], traceHeader);
+    EXPECT_EQ(trace[3], traceHeader);
+    const std::regex es15_5(R"( *-?[1-9]\.\d{5}E[+-]\d{3}| *0\.00000E\+000)");
+    const auto row = fields(trace[1], std::vector<int>(13, 15));
+    for (const auto& f : row) EXPECT_TRUE(std::regex_match(f, es15_5)) << f;
+    // Particle 5's x at the report after the step ending at 6.
+    EXPECT_NE(std::stod(row[7]), 0.0);
+    for (const char* name : {"PARAM.RES", "STRESS.RES"}) {
+        const auto lines = linesOf(file(name));
+        EXPECT_EQ(lines.size(), 1u + 1u + 2u + 2u) << name;
+        for (size_t k = 1; k < lines.size(); ++k) EXPECT_NE(lines[k].find("E"), std::string::npos) << name;
+    }
+}
+
+TEST_F(ReportTest, TracedParticleThatDoesNotExistStops) {
+    gas(8, 40.0, false);
+    exec("trace_atoms 3 9");
+    G.PRINT_PERIOD = 1;
+    EXPECT_EQ(fatalMessage([] { command(RUN_MD, "run 2"); }), " Error in trace_atoms: particle 9 does not exist");
+}
+
+TEST_F(ReportTest, FilesOfVolumes) {
+    gas(8, 40.0, true);
+    exec("temp 50");
+    exec("stress on");
+    exec("tstress on");
+    G.N_VOLUMES = 3;
+    G.VOL_NAME[1] = "grain.dat";
+    G.VOL_NAME[2] = "gb";
+    G.VOL_NAME[3] = "none";
+    G.VOL_COUNT = {0, 4, 3, 0};
+    G.VOL_MEMBERS = {0, 1, 2, 3, 4, 5, 6, 7};
+    G.PRINT_PERIOD = 2;
+    command(RUN_MD, "run 4");
+    const std::string stressHeader = header("2|Time|10|Sigm|10|PRESS|9|S_XX|10|S_YY|10|S_ZZ|10|S_XY|10|S_YZ|10|S_ZX");
+    const std::string temperatureHeader = header("2|Time|10|TK|12|TK2|11|TK3|11|TK4|11|VX|12|VY|12|VZ|12|U");
+    for (const auto& [stressFile, temperatureFile] :
+         std::vector<std::pair<std::string, std::string>>{{"grain.dat", "grain2.dat"}, {"gb", "gb2"}, {"none", "none2"}}) {
+        const auto stress = linesOf(file(stressFile));
+        const auto temperature = linesOf(file(temperatureFile));
+        ASSERT_EQ(stress.size(), 3u) << stressFile;
+        ASSERT_EQ(temperature.size(), 3u) << temperatureFile;
+        EXPECT_EQ(stress[0], stressHeader);
+        EXPECT_EQ(temperature[0], temperatureHeader);
+        for (size_t r = 1; r < 3; ++r) {
+            const auto s = numbersOf(stress[r]);
+            const auto t = numbersOf(temperature[r]);
+            ASSERT_EQ(s.size(), 9u);
+            ASSERT_EQ(t.size(), 9u);
+            for (double v : s) EXPECT_TRUE(std::isfinite(v)) << stressFile;
+            for (double v : t) EXPECT_TRUE(std::isfinite(v)) << temperatureFile;
+            EXPECT_EQ(t[8], 0.0);
+        }
+    }
+    // The empty volume reports zeros; a moving one a temperature.
+    EXPECT_EQ(numbersOf(linesOf(file("none2"))[2])[1], 0.0);
+    EXPECT_GT(numbersOf(linesOf(file("grain2.dat"))[2])[1], 0.0);
+    EXPECT_NE(consoleText().find(" --------grain.dat"), std::string::npos);
+    EXPECT_NE(consoleText().find("  PR(Mbar)="), std::string::npos);
+    EXPECT_NE(consoleText().find("  SZ(Mbar)="), std::string::npos);
+    EXPECT_NE(consoleText().find("SXZ(Mbar)="), std::string::npos);
+}
+
+TEST_F(ReportTest, EmbeddedAtomKindWritesNoVolumeStress) {
+    gas(8, 40.0, false);
+    G.POTENTIAL_KIND = 7;
+    exec("stress on");
+    G.N_VOLUMES = 1;
+    G.VOL_NAME[1] = "left";
+    G.VOL_COUNT[1] = 2;
+    G.VOL_MEMBERS = {0, 1, 2};
+    CONSTA();
+    INIT_SOLUTION();
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("left")));
+    EXPECT_TRUE(testsupport::fileExists(dir_.file("left2")));
+}
+
+TEST_F(ReportTest, ChangeSizeScalesOnItsStepsAndReportsStrains) {
+    gas(8, 40.0, false);
+    exec("change_size 1.01 1 1 5");
+    G.PRINT_PERIOD = 1;
+    command(RUN_MD, "run 12");
+    const auto strains = linesOf(file("STRESSB.RES"));
+    EXPECT_EQ(strains[0], header("2|Time|10|da/a|11|db/b|9|dc/c|10|S_XX|10|S_YY|10|S_ZZ|10|PRESS"));
+    const auto box = linesOf(file("changebox.RES"));
+    EXPECT_EQ(box[0], header("2|Time|11|eps|10|temp|9|press|10|S_XX|10|S_YY|10|S_ZZ|10|U"));
+    ASSERT_EQ(strains.size(), 13u);
+    ASSERT_EQ(box.size(), 13u);
+    // The steps that begin at 6 and 11 scale the box; row k follows step k.
+    for (size_t k = 1; k <= 12; ++k) {
+        const auto s = numbersOf(strains[k]);
+        const auto b = numbersOf(box[k]);
+        ASSERT_EQ(s.size(), 7u);
+        ASSERT_EQ(b.size(), 8u);
+        const int scalings = (k >= 6) + (k >= 11);
+        const double growth = std::pow(1.01, scalings);
+        EXPECT_DOUBLE_EQ(s[0], static_cast<double>(k));
+        EXPECT_NEAR(s[1], growth - 1.0, 1e-6) << k;
+        EXPECT_EQ(s[2], 0.0);
+        EXPECT_NEAR(b[1], 1.0 / growth, 1e-6) << k;
+    }
+    EXPECT_NEAR(G.BOX_LX, 40.0 * 1.01 * 1.01, 1e-12);
+    EXPECT_NEAR(POS_X(2), (40.0 / 2 + 0.3) * 1.01 * 1.01, 1e-12);
+    EXPECT_NE(consoleText().find("  da/a=  0.10000E-01"), std::string::npos);
+}

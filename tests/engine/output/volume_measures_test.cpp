@@ -1,0 +1,126 @@
+// Temperatures, extents, centre particle, strains and stress sums of groups.
+#include <cmath>
+
+#include "../dynamics/run_helpers.h"
+#include "command/slices.h"
+#include "engine_fixture.h"
+#include "output/volume_measures.h"
+#include "output/volume_temperature.h"
+
+using namespace zuro;
+
+namespace {
+
+class VolumeMeasureTest : public EngineTest {
+protected:
+    void particles(const std::vector<int>& types, const std::vector<std::array<double, 3>>& positions) {
+        runtest::makeParticles(types, positions);
+        runtest::setUnits(1.0, 1.0, 1.0);
+        G.TYPE_MASS = {0.0, 2.0, 8.0, 1.0, 1.0};
+        G.N_TYPES = 2;
+        G.TEMP_FACTOR = 1.0;  // kelvin = mean m v^2
+        FIRST_PARAL_INIT();
+    }
+    void volume(std::vector<int> members) {
+        G.N_VOLUMES = 1;
+        G.VOL_COUNT[1] = static_cast<int>(members.size());
+        members.insert(members.begin(), 0);
+        G.VOL_MEMBERS = members;
+    }
+};
+
+}  // namespace
+
+TEST_F(VolumeMeasureTest, TemperaturesRemoveDriftsAndCountMovingParticles) {
+    // Type 1 drifts along +x, type 2 along -x, each with a spread in y.
+    particles({1, 1, 2, 2}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    const double vx[5] = {0, 1.0, 1.0, -0.25, -0.25};
+    const double vy[5] = {0, 0.5, -0.5, 0.25, -0.25};
+    for (size_t i = 1; i <= 4; ++i) G.VEL_X[i] = vx[i], G.VEL_Y[i] = vy[i];
+    // Whole system: each type's own drift removed; types 1 and 2 at 0.5.
+    EXPECT_DOUBLE_EQ(TEMP_VOL_TYP(0, 0), 0.5);
+    EXPECT_DOUBLE_EQ(G.TEMP_BY_TYPE[1], 0.5);
+    EXPECT_DOUBLE_EQ(G.TEMP_BY_TYPE[2], 0.5);
+    EXPECT_DOUBLE_EQ(TEMP_VOL_TYP(0, 2), 0.5);
+    // A volume of all four removes only the common drift, which is zero.
+    volume({1, 2, 3, 4});
+    EXPECT_DOUBLE_EQ(TEMP_VOL_TYP(1, 0), (2 * 1.25 + 2 * 1.25 + 8 * 0.125 * 2) / 4.0);
+    // A type above N_TYPES, an empty type and an empty volume give 0.
+    EXPECT_EQ(TEMP_VOL_TYP(0, 3), 0.0);
+    G.N_TYPES = 4;
+    EXPECT_EQ(TEMP_VOL_TYP(0, 3), 0.0);
+    volume({});
+    EXPECT_EQ(TEMP_VOL_TYP(1, 0), 0.0);
+    // Two fixed particles: the sum is shared by the two moving ones.
+    G.N_TYPES = 2;
+    G.FIX_ATOMS_ON = 2;
+    EXPECT_DOUBLE_EQ(TEMP_VOL_TYP(0, 0), 1.0);
+}
+
+TEST_F(VolumeMeasureTest, ExtentsCentreAndOffsets) {
+    particles({1, 1, 1, 1, 1}, {{0, 0, 5}, {2, 0, 5}, {1, 0, 5}, {1, 4, 5}, {1, -4, 5}});
+    double lx, ly, lz;
+    GET_CUBE_SIZE(lx, ly, lz, 0);
+    EXPECT_EQ(lx, 2.0);
+    EXPECT_EQ(ly, 8.0);
+    EXPECT_EQ(lz, 0.0);
+    EXPECT_EQ(VOL(0), 0.0);
+    int c = 0;
+    GET_CENTER_ATOM(c, 0);
+    EXPECT_EQ(c, 3);
+    double dx, dy, dz;
+    GET_AVR_DXDYDZ(dx, dy, dz, 0);
+    EXPECT_DOUBLE_EQ(dx, 0.5);  // (1 + 1 + 0 + 0) / 4
+    EXPECT_DOUBLE_EQ(dy, 2.0);
+    EXPECT_EQ(dz, 0.0);  // all in one plane
+    // Equally near the mean: the first in member order wins.
+    volume({2, 1});
+    GET_CENTER_ATOM(c, 1);
+    EXPECT_EQ(c, 2);
+    GET_CUBE_SIZE(lx, ly, lz, 1);
+    EXPECT_EQ(lx, 2.0);
+    // One member has no offsets, an empty group no centre.
+    volume({4});
+    GET_AVR_DXDYDZ(dx, dy, dz, 1);
+    EXPECT_EQ(dx, 0.0);
+    volume({});
+    GET_CENTER_ATOM(c, 1);
+    EXPECT_EQ(c, 1);
+    GET_AVR_DXDYDZ(dx, dy, dz, 1);
+    EXPECT_EQ(dy, 0.0);
+}
+
+TEST_F(VolumeMeasureTest, StrainsAgainstTheReferenceOffsets) {
+    particles({1, 1, 1}, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    G.MEAN_OFFSET0[0] = {0.8, 0.0, 0.0};
+    double ex, ey, ez;
+    DEFORM_AVR_DXDYDZ(ex, ey, ez, 0);
+    EXPECT_DOUBLE_EQ(ex, 0.25);
+    // No reference offset, no strain (never a NaN).
+    EXPECT_EQ(ey, 0.0);
+    EXPECT_EQ(ez, 0.0);
+}
+
+TEST_F(VolumeMeasureTest, StressSumsOfVolumes) {
+    particles({1, 1, 1}, {{0, 0, 0}, {3.5, 0, 0}, {20, 0, 0}});
+    runtest::argonPotential();
+    G.N_TYPES = 1;
+    volume({1, 2});
+    G.FORCE_X.assign(G.FORCE_X.size(), 7.0);
+    // Without stress output the forces are cleared and nothing is summed.
+    STRESS_IN_VOLUMES();
+    EXPECT_EQ(G.FORCE_X[1], 0.0);
+    EXPECT_EQ(G.STRESS_SUM[0][1], 0.0);
+    // The embedded-atom kind leaves forces and sums alone.
+    G.POTENTIAL_KIND = 7;
+    G.FORCE_X.assign(G.FORCE_X.size(), 7.0);
+    STRESS_IN_VOLUMES();
+    EXPECT_EQ(G.FORCE_X[1], 7.0);
+    // With stress output the volume's pairs give its forces.
+    G.POTENTIAL_KIND = 14;
+    G.STRESS_ON = true;
+    STRESS_IN_VOLUMES();
+    EXPECT_LT(G.FORCE_X[1], 0.0);  // repelled by particle 2 at 3.5 A
+    EXPECT_DOUBLE_EQ(G.FORCE_X[1], -G.FORCE_X[2]);
+    EXPECT_EQ(G.FORCE_X[3], 0.0);
+}

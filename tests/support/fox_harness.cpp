@@ -1,0 +1,98 @@
+#include "support/fox_harness.h"
+
+#include <X11/Xlib.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "document/app_globals.h"
+
+using namespace FX;
+
+namespace testsupport {
+
+namespace {
+
+// A connection held open until the application has its own: an X server
+// resets when its last client leaves and refuses connections meanwhile, which
+// happens between two test processes.
+Display* probe = nullptr;
+
+Display* openDisplayWithRetries() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (Display* display = XOpenDisplay(name)) return display;
+        usleep(100000);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool displayAvailable() {
+    static int available = -1;
+    if (available < 0) {
+        probe = openDisplayWithRetries();
+        available = probe != nullptr ? 1 : 0;
+    }
+    return available == 1;
+}
+
+FXApp& foxApp() {
+    static FXApp* app = [] {
+        displayAvailable();
+        static int argc = 1;
+        static char name[] = "gui_tests";
+        static char* argv[] = {name, nullptr};
+        FXApp* created = new FXApp("Tavrel", "Ormikon");
+        created->init(argc, argv, TRUE);
+        created->create();
+        if (probe != nullptr) XCloseDisplay(probe);
+        probe = nullptr;
+        return created;
+    }();
+    return *app;
+}
+
+void processEvents() {
+    FXApp& app = foxApp();
+    for (int round = 0; round < 3; ++round) {
+        app.flush(true);
+        app.runWhileEvents();
+        app.forceRefresh();
+        app.repaint();
+    }
+    app.flush(true);
+}
+
+MainWindowHarness::MainWindowHarness(int width, int height) {
+    FXApp& app = foxApp();
+    window_ = new FXMainWindow(&app, "Tavrel", nullptr, nullptr, DECOR_ALL, 0, 0, width, height);
+    FXHorizontalFrame* status = new FXHorizontalFrame(window_, LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X);
+    atomCount_ = new FXTextField(status, 8, nullptr, 0, FXuint(TEXTFIELD_READONLY) | FXuint(FRAME_SUNKEN));
+    selectedCount_ = new FXTextField(status, 8, nullptr, 0, FXuint(TEXTFIELD_READONLY) | FXuint(FRAME_SUNKEN));
+    client_ = new FXMDIClient(window_, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    visual_ = new FXGLVisual(&app, VISUAL_DOUBLEBUFFER);
+    window_->create();
+    visual_->create();
+    window_->show(PLACEMENT_DEFAULT);
+    if (appGlobals != nullptr) {
+        appGlobals->atomCountField = atomCount_;
+        appGlobals->selectedCountField = selectedCount_;
+    }
+    processEvents();
+}
+
+MainWindowHarness::~MainWindowHarness() {
+    if (appGlobals != nullptr && appGlobals->atomCountField == atomCount_) {
+        appGlobals->atomCountField = nullptr;
+        appGlobals->selectedCountField = nullptr;
+    }
+    delete window_;  // with the client and every document window in it
+    delete visual_;
+    processEvents();
+}
+
+}  // namespace testsupport

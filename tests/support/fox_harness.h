@@ -1,0 +1,45 @@
+// In-process window tests: one toolkit application for the whole test program
+// (the toolkit allows only one), windows created inside the test and events
+// processed until the queue is empty. The X display comes from DISPLAY (the
+// test script starts a virtual server).
+#pragma once
+#include <fx.h>
+#include <fx3d.h>
+
+namespace testsupport {
+
+// True when DISPLAY names a display that can be opened.
+bool displayAvailable();
+
+// The test program's application, initialised and created on first use.
+FX::FXApp& foxApp();
+
+// Handles every pending event, runs the GUI update and repaints, until the
+// queue stays empty.
+void processEvents();
+
+// A shown main window holding an MDI client and the two counter fields of
+// the program-wide object (atom count and selected count), for document
+// windows. Installs the fields into `appGlobals` while it lives, when there is one.
+class MainWindowHarness {
+public:
+    MainWindowHarness(int width = 800, int height = 600);
+    ~MainWindowHarness();
+    MainWindowHarness(const MainWindowHarness&) = delete;
+    MainWindowHarness& operator=(const MainWindowHarness&) = delete;
+
+    FX::FXMainWindow* window() const { return window_; }
+    FX::FXMDIClient* client() const { return client_; }
+    FX::FXGLVisual* visual() const { return visual_; }
+    FX::FXTextField* atomCountField() const { return atomCount_; }
+    FX::FXTextField* selectedCountField() const { return selectedCount_; }
+
+private:
+    FX::FXMainWindow* window_ = nullptr;
+    FX::FXMDIClient* client_ = nullptr;
+    FX::FXGLVisual* visual_ = nullptr;
+    FX::FXTextField* atomCount_ = nullptr;
+    FX::FXTextField* selectedCount_ = nullptr;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,144 @@
+#include "document/bonds.h"
+
+#include <cmath>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "scene_fixture.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> bondList(const DocumentData& d) {
+    std::vector<std::pair<int, int>> list;
+    for (int k = 0; k < d.bondCount; ++k) list.emplace_back(d.bondFirst[k], d.bondSecond[k]);
+    return list;
+}
+
+}  // namespace
+
+using Bonds = SceneTest;
+
+TEST_F(Bonds, DistanceBandOfTheBondRadii) {
+    struct Case {
+        double distance;
+        bool bonded;
+    } cases[] = {{2.35, true}, {2.6, false}, {1.41, true}, {1.40, false}, {2.57, true}, {2.58, false}};
+    for (const Case& c : cases) {
+        DocumentData d;
+        int si = addType(d, "Si", makeColor(240, 200, 160), 0.5);
+        addAtom(d, 0, 0, 0, si);
+        addAtom(d, 0, 0, c.distance, si);
+        buildBondsByDistance(d);
+        EXPECT_EQ(d.bondCount, c.bonded ? 1 : 0) << "distance " << c.distance;
+        if (c.bonded) {
+            EXPECT_EQ(bondList(d), (std::vector<std::pair<int, int>>{{0, 1}}));
+        }
+    }
+}
+
+TEST_F(Bonds, BothEndsOfTheBandAreIncluded) {
+    globals_.bondRadii[13] = 1.0;  // s = 2: the band is [1.2, 2.2]
+    for (double distance : {2.2, 1.2}) {
+        DocumentData d;
+        int si = addType(d, "Si", 0, 0.5);
+        addAtom(d, 0, 0, 0, si);
+        addAtom(d, distance, 0, 0, si);
+        buildBondsByDistance(d);
+        EXPECT_EQ(d.bondCount, 1) << distance;
+    }
+}
+
+TEST_F(Bonds, OneAtomOrNoneHasNoBonds) {
+    DocumentData d;
+    int si = addType(d, "Si", 0, 0.5);
+    d.bondFirst.setAtGrow(0, 3);
+    d.bondSecond.setAtGrow(0, 4);
+    d.bondCount = 1;
+    buildBondsByDistance(d);
+    EXPECT_EQ(d.bondCount, 0);
+    addAtom(d, 0, 0, 0, si);
+    buildBondsByDistance(d);
+    EXPECT_EQ(d.bondCount, 0);
+}
+
+// Large structures are searched through a grid; the list must be the one the
+// plain search over all pairs gives, in the same order.
+TEST_F(Bonds, LargeStructuresGiveTheAllPairsList) {
+    DocumentData d;
+    int si = addType(d, "Si", 0, 0.5);
+    int o = addType(d, "O", 0, 0.5);
+    int x = addType(d, "Xx", 0, 0.5);  // no element: bond radius 0
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-6.0, 9.0);
+    for (int i = 0; i < 700; ++i) addAtom(d, coordinate(random), coordinate(random), coordinate(random), 1 + i % 3);
+    addAtom(d, 1.5, 1.5, 1.5, x);
+    addAtom(d, 1.5, 1.5, 1.5, x);  // coincident atoms of radius 0 are within [0, 0]
+    (void)si;
+    (void)o;
+
+    std::vector<std::pair<int, int>> expected;
+    for (int i = 0; i < d.atomCount; ++i)
+        for (int j = i + 1; j < d.atomCount; ++j) {
+            double dx = d.atomX[j] - d.atomX[i], dy = d.atomY[j] - d.atomY[i], dz = d.atomZ[j] - d.atomZ[i];
+            double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+            double s = d.elementBondRadius(d.typeNames[d.atomTypes[i] - 1]) +
+                       d.elementBondRadius(d.typeNames[d.atomTypes[j] - 1]);
+            if (d.bondMin * s <= dist && dist <= d.bondMax * s) expected.emplace_back(i, j);
+        }
+    ASSERT_GT(expected.size(), 100u);
+    buildBondsByDistance(d);
+    EXPECT_EQ(bondList(d), expected);
+
+    // A wider band changes the grid; the answer still matches.
+    d.bondMin = 0.0;
+    d.bondMax = 2.5;
+    expected.clear();
+    for (int i = 0; i < d.atomCount; ++i)
+        for (int j = i + 1; j < d.atomCount; ++j) {
+            double dx = d.atomX[j] - d.atomX[i], dy = d.atomY[j] - d.atomY[i], dz = d.atomZ[j] - d.atomZ[i];
+            double dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+            double s = d.elementBondRadius(d.typeNames[d.atomTypes[i] - 1]) +
+                       d.elementBondRadius(d.typeNames[d.atomTypes[j] - 1]);
+            if (d.bondMin * s <= dist && dist <= d.bondMax * s) expected.emplace_back(i, j);
+        }
+    buildBondsByDistance(d);
+    EXPECT_EQ(bondList(d), expected);
+}
+
+TEST_F(Bonds, RemoveBondInEitherOrderAndLeaveThePickModeWithTheLast) {
+    DocumentData d;
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 1}}) {
+        d.bondFirst.setAtGrow(d.bondCount, a);
+        d.bondSecond.setAtGrow(d.bondCount, b);
+        ++d.bondCount;
+    }
+    d.removeBondMode = 1;
+
+    EXPECT_FALSE(removeBond(d, 0, 2));
+    EXPECT_EQ(d.bondCount, 3);
+    EXPECT_EQ(d.modified, 0);
+
+    EXPECT_TRUE(removeBond(d, 2, 1));  // stored as (1, 2)
+    EXPECT_EQ(bondList(d), (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}}));
+    EXPECT_EQ(d.modified, 1);
+    EXPECT_EQ(d.removeBondMode, 1);
+
+    EXPECT_TRUE(removeBond(d, 1, 0));  // only the first of two equal bonds
+    EXPECT_EQ(d.bondCount, 1);
+    EXPECT_EQ(d.removeBondMode, 1);
+    EXPECT_TRUE(removeBond(d, 0, 1));
+    EXPECT_EQ(d.bondCount, 0);
+    EXPECT_EQ(d.removeBondMode, 0);
+}
+
+TEST_F(Bonds, RemovingTheBondsOfAnAtomRenumbersTheRest) {
+    DocumentData d;
+    for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{0, 3}}) {
+        d.bondFirst.setAtGrow(d.bondCount, a);
+        d.bondSecond.setAtGrow(d.bondCount, b);
+        ++d.bondCount;
+    }
+    removeBondsOfAtom(d, 1);
+    EXPECT_EQ(bondList(d), (std::vector<std::pair<int, int>>{{1, 2}, {0, 2}}));
+}

@@ -1,0 +1,358 @@
+#include "formats/document_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "document/app_globals.h"
+#include "support/test_support.h"
+#include "workbench/formats/document_samples.h"
+#include "workbench/formats/fake_document_host.h"
+
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+// The program-wide object with a program folder inside a test folder.
+class WithGlobals {
+public:
+    explicit WithGlobals(const std::string& programFolder) : saved_(appGlobals) {
+        globals_.programFolder = programFolder;
+        appGlobals = &globals_;
+    }
+    ~WithGlobals() { appGlobals = saved_; }
+    AppGlobals& globals() { return globals_; }
+
+private:
+    AppGlobals globals_;
+    AppGlobals* saved_;
+};
+
+FileDialogAnswer chosen(const std::string& path, int pattern = 0) {
+    FileDialogAnswer a;
+    a.accepted = true;
+    a.path = path;
+    a.folder = std::filesystem::path(path).parent_path().string();
+    a.pattern = pattern;
+    return a;
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A folder where no file can be created, also for root.
+std::string unwritableFolder(const TempDir& dir) {
+    std::string folder = dir.file("locked");
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0555);
+    if (::access(folder.c_str(), W_OK) == 0) return "/proc";  // permissions do not stop root
+    return folder;
+}
+
+}  // namespace
+
+TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
+    TempDir dir;
+    WithGlobals g(dir.file("prog/"));
+    DocumentData d;
+    populateDocument(d);
+    d.modified = 1;
+    FakeDocumentHost host;
+    host.title = "model";
+    host.viewerView.zoom = 1.5;
+    host.dialogAnswer = chosen(dir.file("first.tvr"));
+    DocumentCommands commands(d, host);
+
+    ASSERT_TRUE(commands.saveAs());
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].title, "Save as");
+    EXPECT_EQ(host.dialogs[0].patterns, "Tavrel Files (*.tvr)");
+    EXPECT_EQ(host.dialogs[0].fileName, "model.tvr");
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(d.modified, 0);
+    EXPECT_EQ(d.documentPath, dir.file("first.tvr"));
+    EXPECT_EQ(host.title, "first");
+    EXPECT_EQ(g.globals().documentFolder, dir.path());
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"first.tvr"}));  // no temporary file left
+
+    // Save over it keeps the file's permissions.
+    ::chmod(dir.file("first.tvr").c_str(), 0640);
+    d.stepCount = 777;
+    ASSERT_TRUE(commands.save());
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("first.tvr").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+
+    DocumentData opened;
+    FakeDocumentHost openHost;
+    DocumentCommands openCommands(opened, openHost);
+    {
+        testsupport::ChangeDir in(dir.path());
+        ASSERT_TRUE(openCommands.openDocument("first.tvr"));  // a relative path becomes absolute
+    }
+    EXPECT_EQ(opened.documentPath, dir.file("first.tvr"));
+    EXPECT_EQ(opened.stepCount, 777);
+    EXPECT_EQ(openHost.recentFiles, std::vector<std::string>{dir.file("first.tvr")});
+    EXPECT_EQ(openHost.title, "first");
+    EXPECT_EQ(openHost.viewersCreated, 1);
+    EXPECT_EQ(openHost.lastView.zoom, 1.5);
+    EXPECT_EQ(storeToBytes(opened), storeToBytes(d));
+}
+
+TEST(DocumentCommands, SaveOfANewDocumentAsksForANameAndCancelKeepsItModified) {
+    DocumentData d;
+    d.modified = 1;
+    FakeDocumentHost host;
+    DocumentCommands commands(d, host);
+    EXPECT_FALSE(commands.save());
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].title, "Save as");
+    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.documentPath.empty());
+}
+
+TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothing) {
+    TempDir dir;
+    WithGlobals g(dir.path() + "/");
+    std::filesystem::create_directory(dir.file("Template"));
+    const std::string target = dir.file("Template/old.tvr");
+    writeFile(target, "old contents");
+
+    struct Case {
+        std::deque<bool> answers;
+        std::vector<std::string> asked;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {{false}, {"Owerwrite file"}, false},
+        {{true, false}, {"Owerwrite file", "Template directory"}, false},
+        {{true, true}, {"Owerwrite file", "Template directory"}, true},
+    };
+    for (const Case& c : cases) {
+        writeFile(target, "old contents");
+        DocumentData d;
+        d.modified = 1;
+        FakeDocumentHost host;
+        host.answers = c.answers;
+        host.dialogAnswer = chosen(target);
+        DocumentCommands commands(d, host);
+        EXPECT_EQ(commands.saveAs(), c.saved);
+        EXPECT_EQ(host.questions, c.asked);
+        EXPECT_EQ(readFile(target) == "old contents", !c.saved);
+        EXPECT_EQ(d.modified, c.saved ? 0 : 1);
+    }
+
+    // Save of a document whose file is in the Template folder warns first.
+    DocumentData d;
+    d.documentPath = target;
+    d.modified = 1;
+    FakeDocumentHost host;
+    host.answers = {false};
+    DocumentCommands commands(d, host);
+    writeFile(target, "old contents");
+    EXPECT_FALSE(commands.save());
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Template directory"});
+    EXPECT_EQ(readFile(target), "old contents");
+    EXPECT_EQ(d.modified, 1);
+}
+
+TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
+    TempDir dir;
+    const std::string locked = unwritableFolder(dir);
+    DocumentData d;
+    populateDocument(d);
+    d.modified = 1;
+    d.documentPath = dir.file("kept.tvr");
+    FakeDocumentHost host;
+    host.dialogAnswer = chosen(locked + "/doc.tvr");
+    DocumentCommands commands(d, host);
+
+    EXPECT_FALSE(commands.saveAs());
+    EXPECT_EQ(host.lastMessage(), "Can't save file");
+    EXPECT_EQ(host.messages.back().title, "Error");
+    EXPECT_EQ(d.modified, 1);
+    EXPECT_EQ(d.documentPath, dir.file("kept.tvr"));
+    EXPECT_FALSE(fileExists(locked + "/doc.tvr"));
+
+    d.documentPath = locked + "/doc.tvr";
+    host.messages.clear();
+    EXPECT_FALSE(commands.save());
+    EXPECT_EQ(host.lastMessage(), "Can't save file");
+    EXPECT_EQ(d.modified, 1);
+
+    // Close asks, the save fails again, and the window stays with its document.
+    host.questions.clear();
+    host.title = "doc";
+    EXPECT_FALSE(commands.close());
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Save document"});
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_EQ(d.modified, 1);
+
+    // Answering No closes it.
+    host.answers = {false};
+    EXPECT_TRUE(commands.close());
+    EXPECT_EQ(host.windowCloses, 1);
+    EXPECT_EQ(host.statusClears, 1);
+    ::chmod(dir.file("locked").c_str(), 0755);
+}
+
+TEST(DocumentCommands, CloseWithAnOpenDialogIsRefused) {
+    DocumentData d;
+    FakeDocumentHost host;
+    DocumentCommands commands(d, host);
+    d.openDialogFlags.measurement[2] = 1;
+    EXPECT_FALSE(commands.close());
+    EXPECT_EQ(host.lastMessage(), "Please close all dialogs.");
+    EXPECT_EQ(host.messages.back().title, "Warning");
+    EXPECT_EQ(host.windowCloses, 0);
+
+    d.openDialogFlags.measurement[2] = 0;
+    EXPECT_TRUE(commands.close());  // not modified: no question
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_EQ(host.windowCloses, 1);
+    EXPECT_TRUE(commands.canClose());
+    EXPECT_FALSE(commands.canSave());
+    EXPECT_FALSE(commands.canExport());
+}
+
+TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
+    TempDir dir;
+    writeFile(dir.file("notes.tvr"), "just some text\n");
+
+    // A file that cannot be opened: empty viewer, message, off the recent
+    // list, and the window closes.
+    {
+        DocumentData d;
+        FakeDocumentHost host;
+        host.recentFiles = {dir.file("gone.tvr")};
+        DocumentCommands commands(d, host);
+        EXPECT_FALSE(commands.openDocument(dir.file("gone.tvr")));
+        EXPECT_EQ(host.emptyViewersCreated, 1);
+        EXPECT_EQ(host.lastMessage(), "Can't open file " + dir.file("gone.tvr"));
+        EXPECT_TRUE(host.recentFiles.empty());
+        EXPECT_EQ(host.windowCloses, 1);
+    }
+    // A foreign file: reported, nothing changed, the window stays usable.
+    {
+        DocumentData d;
+        populateDocument(d);
+        const std::vector<uint8_t> before = storeToBytes(d);
+        FakeDocumentHost host;
+        DocumentCommands commands(d, host);
+        EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
+        EXPECT_EQ(host.lastMessage(), "Unknown file");
+        EXPECT_EQ(host.messages.back().title, "Error");
+        EXPECT_EQ(host.windowCloses, 0);
+        EXPECT_TRUE(d.documentPath.empty());
+        EXPECT_EQ(storeToBytes(d), before);
+    }
+}
+
+TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
+    struct Case {
+        const char* name;
+        std::optional<StructureType> type;
+    };
+    const Case cases[] = {
+        {"POSCAR", StructureType::Poscar},      {"poscar.vasp", StructureType::Poscar},
+        {"/data/run.1/POSCAR", StructureType::Poscar}, {"x.PDB", StructureType::Pdb},
+        {"data.PDB", StructureType::Pdb},       {"a.cif", StructureType::Cif},
+        {"a.Xyz", StructureType::Xyz},          {"a.xtl", StructureType::Xtl},
+        {"a.mop", StructureType::Mopac},        {"a.xyzc", StructureType::Xyzc},
+        {"pdb.xyzc", StructureType::Xyzc},      {"data.txt", std::nullopt},
+        {"README", std::nullopt},               {"x.pdb.bak", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(importTypeForPath(c.name), c.type) << c.name;
+
+    TempDir dir;
+    writeFile(dir.file("data.txt"), "1 2 3\n");
+    writeFile(dir.file("x.PDB"), "END\n");
+    DocumentData d;
+    FakeDocumentHost host;
+    DocumentCommands commands(d, host);
+    EXPECT_FALSE(commands.importFile(dir.file("data.txt")));
+    EXPECT_EQ(host.lastMessage(), "Unknown file extension");
+    EXPECT_EQ(host.messages.back().title, "Error");
+
+    host.messages.clear();
+    EXPECT_FALSE(commands.importFile(dir.file("missing.pdb")));  // cannot be opened: no message
+    EXPECT_TRUE(host.messages.empty());
+
+    // The PDB file reaches the PDB entry of the table.
+    commands.importFile(dir.file("x.PDB"));
+    EXPECT_NE(host.lastMessage(), "Unknown file extension");
+    if (structureFormat(StructureType::Pdb).importer == nullptr) {
+        EXPECT_EQ(host.lastMessage(), "PDB import is not available in this build");
+    }
+}
+
+TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
+    TempDir dir;
+    WithGlobals g(dir.file("prog/"));
+    DocumentData d;
+    populateDocument(d);  // atom 3 carries TAG_INTERFACE_1
+    d.atomTags[5] = TAG_INTERFACE_2;
+    d.atomTags[6] = TAG_SURFACE;
+    FakeDocumentHost host;
+    DocumentCommands commands(d, host);
+    DocumentCommands::setLastExportType(0);
+
+    host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
+    commands.exportCommand();
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].title, "Export file");
+    EXPECT_EQ(host.dialogs[0].fileName, "*.pdb");
+    EXPECT_EQ(host.dialogs[0].currentPattern, 0);
+    EXPECT_EQ(host.dialogs[0].patterns,
+              "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\nMopac Files (*.mop)\n"
+              "POSCAR Files (poscar.*)\nXYZC Files (*.xyzc)");
+    EXPECT_EQ(DocumentCommands::lastExportType(), 1);
+    EXPECT_EQ(g.globals().importFolder, dir.path());
+    EXPECT_EQ(readFile(dir.file("model.tag")), "0\n0\n0\n1\n0\n1\n0\n");
+    if (structureFormat(StructureType::Cif).exporter != nullptr) {
+        EXPECT_TRUE(fileExists(dir.file("model.cif")));
+    } else {
+        EXPECT_EQ(host.lastMessage(), "CIF export is not available in this build");
+    }
+
+    // The next Export starts with the CIF pattern.
+    host.dialogAnswer.accepted = false;
+    commands.exportCommand();
+    EXPECT_EQ(host.dialogs.back().fileName, "*.cif");
+    EXPECT_EQ(host.dialogs.back().currentPattern, 1);
+
+    host.messages.clear();
+    EXPECT_FALSE(commands.exportFile(dir.file("x.dat"), 7));
+    EXPECT_EQ(host.lastMessage(), "Unknown extension");
+
+    // Without interface marks no side file.
+    d.interfaceLabels = 0;
+    commands.exportFile(dir.file("plain.xyz"), int(StructureType::Xyz));
+    EXPECT_FALSE(fileExists(dir.file("plain.tag")));
+    DocumentCommands::setLastExportType(0);
+}
+
+TEST(DocumentCommands, ExportAsksBeforeReplacingTheFileItWouldWrite) {
+    TempDir dir;
+    writeFile(dir.file("model.cif"), "keep");
+    DocumentData d;
+    populateDocument(d);
+    FakeDocumentHost host;
+    host.answers = {false};
+    host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
+    DocumentCommands commands(d, host);
+    commands.exportCommand();
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Owerwrite file"});
+    EXPECT_EQ(readFile(dir.file("model.cif")), "keep");
+    EXPECT_FALSE(fileExists(dir.file("model.tag")));
+    DocumentCommands::setLastExportType(0);
+}

@@ -1,0 +1,64 @@
+// The PDB export options dialog: its title, the kind its radio buttons set
+// and show, and the help page it opens.
+#include "formats/gui/export_pdb_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "document/app_globals.h"
+#include "platform/shell_open.h"
+
+using namespace FX;
+
+namespace {
+
+FXApp& application() {
+    if (FXApp::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "gui_tests";
+        static char* argv[] = {name, nullptr};
+        auto* app = new FXApp("gui_tests", "Tavrel");
+        app->init(argc, argv);
+        app->create();
+    }
+    return *FXApp::instance();
+}
+
+TEST(ExportPdbDialog, RadioButtonsSetAndShowTheKind) {
+    FXApp& app = application();
+    FXMainWindow owner(&app, "owner");
+    owner.create();
+    ExportPdbDialog dialog(&owner);
+    dialog.create();
+    EXPECT_EQ(std::string(dialog.getTitle().text()), "PDB Export Options");
+    EXPECT_EQ(dialog.kind, 0);
+    EXPECT_EQ(std::string(dialog.kindButton(3)->getText().text()), "Asymmetric cell");
+
+    dialog.handle(dialog.kindButton(2), FXSEL(SEL_COMMAND, ExportPdbDialog::ID_KIND_2), nullptr);
+    EXPECT_EQ(dialog.kind, 2);
+    for (int k = 0; k < 4; ++k) {
+        dialog.handle(dialog.kindButton(k), FXSEL(SEL_UPDATE, ExportPdbDialog::ID_KIND_0 + k), nullptr);
+        EXPECT_EQ(dialog.kindButton(k)->getCheck(), k == 2 ? TRUE : FALSE) << k;
+    }
+}
+
+TEST(ExportPdbDialog, HelpOpensAPageOfTheProgramFolder) {
+    FXApp& app = application();
+    FXMainWindow owner(&app, "owner");
+    owner.create();
+    AppGlobals globals;
+    globals.programFolder = "/opt/tavrel/";
+    AppGlobals* saved = appGlobals;
+    appGlobals = &globals;
+    std::string opened;
+    setShellOpenHandler([&](const std::string& path) {
+        opened = path;
+        return true;
+    });
+    ExportPdbDialog dialog(&owner);
+    dialog.handle(nullptr, FXSEL(SEL_COMMAND, ExportPdbDialog::ID_HELP), nullptr);
+    setShellOpenHandler({});
+    appGlobals = saved;
+    EXPECT_EQ(opened, "/opt/tavrel/help/PdbExport.htm");
+}
+
+}  // namespace

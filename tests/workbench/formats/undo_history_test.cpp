@@ -1,0 +1,169 @@
+#include "formats/undo_history.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "workbench/formats/document_samples.h"
+#include "workbench/formats/fake_document_host.h"
+
+using testsupport::fileExists;
+using testsupport::readFile;
+
+namespace {
+
+struct UndoRedo : ::testing::Test {
+    DocumentData d;
+    FakeDocumentHost host;
+    DocumentCommands commands{d, host};
+    UndoHistory history{commands};
+
+    // One change of the document, as every editing command makes it: first
+    // the snapshot, then the change. The atom's x coordinate names the state.
+    void change(double x) {
+        history.saveUndoSnapshot();
+        d.atomX[0] = x;
+        d.modified = 1;
+    }
+    std::string file(const std::string& name) const { return d.tempFolder.path() + "/" + name; }
+    std::vector<std::string> snapshotFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(d.tempFolder.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void expectCounters(int undoCount, int undoMax, int redoCount) {
+        EXPECT_EQ(d.undoCount, undoCount);
+        EXPECT_EQ(d.undoMax, undoMax);
+        EXPECT_EQ(d.redoCount, redoCount);
+    }
+
+    void SetUp() override {
+        populateDocument(d);
+        d.atomX[0] = 0;
+        ASSERT_FALSE(d.tempFolder.path().empty());
+    }
+};
+
+}  // namespace
+
+TEST_F(UndoRedo, TheWorkedSequence) {
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(history.canRedo());
+    change(1);
+    EXPECT_TRUE(fileExists(file("tvr_1.tmp")));
+    change(2);
+    change(3);
+    expectCounters(3, 3, 0);
+    EXPECT_EQ(snapshotFiles(), (std::vector<std::string>{"tvr_1.tmp", "tvr_2.tmp", "tvr_3.tmp"}));
+
+    history.undo();
+    expectCounters(2, 3, 3);
+    EXPECT_EQ(snapshotFiles(), (std::vector<std::string>{"redo_3.tmp", "tvr_1.tmp", "tvr_2.tmp", "tvr_3.tmp",
+                                                         "tvr_4.tmp"}));
+    EXPECT_EQ(readFile(file("tvr_4.tmp")), readFile(file("redo_3.tmp")));
+    EXPECT_EQ(d.atomX[0], 2.0);  // the state before the third change
+    EXPECT_EQ(d.modified, 1);    // Undo does not touch it
+    EXPECT_EQ(host.rebuilds, 1);
+    EXPECT_EQ(host.viewersCreated, 0);  // the window keeps its viewer
+    EXPECT_TRUE(host.recentFiles.empty());
+
+    history.undo();
+    expectCounters(1, 3, 2);
+    EXPECT_TRUE(fileExists(file("redo_2.tmp")));
+    EXPECT_EQ(d.atomX[0], 1.0);
+
+    history.redo();
+    expectCounters(2, 3, 3);
+    EXPECT_EQ(d.atomX[0], 2.0);
+
+    history.redo();
+    expectCounters(3, 3, 0);
+    EXPECT_EQ(d.atomX[0], 3.0);
+    EXPECT_FALSE(history.canRedo());
+    EXPECT_TRUE(history.canUndo());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(UndoRedo, AChangeAfterUndoDisablesRedo) {
+    change(1);
+    change(2);
+    change(3);
+    history.undo();
+    history.undo();
+    ASSERT_EQ(d.atomX[0], 1.0);
+    ASSERT_TRUE(history.canRedo());
+
+    change(10);
+    EXPECT_FALSE(history.canRedo());
+    expectCounters(2, 2, 0);
+    EXPECT_FALSE(fileExists(file("redo_2.tmp")));
+
+    // Undo and redo now walk the new branch only.
+    history.undo();
+    EXPECT_EQ(d.atomX[0], 1.0);
+    history.redo();
+    EXPECT_EQ(d.atomX[0], 10.0);
+    EXPECT_FALSE(history.canRedo());
+    history.undo();
+    history.undo();
+    EXPECT_EQ(d.atomX[0], 0.0);
+    EXPECT_FALSE(history.canUndo());
+}
+
+TEST_F(UndoRedo, ADialogDisablesBothCommands) {
+    change(1);
+    history.undo();
+    ASSERT_TRUE(history.canRedo());
+    d.dialogActive = 1;
+    EXPECT_FALSE(history.canUndo());
+    EXPECT_FALSE(history.canRedo());
+}
+
+TEST_F(UndoRedo, AnUnreadableSnapshotIsReportedAndChangesNothing) {
+    change(1);
+    change(2);
+    std::filesystem::remove(file("tvr_2.tmp"));
+    history.undo();
+    EXPECT_EQ(host.lastMessage(), "Can't open file " + file("tvr_2.tmp"));
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_EQ(d.atomX[0], 2.0);
+    EXPECT_EQ(d.undoCount, 2);
+    EXPECT_EQ(d.redoCount, 0);
+
+    // A damaged snapshot the same.
+    testsupport::writeFile(file("tvr_2.tmp"), std::string("\0\xA3\xCF\x67\0\xF5\x03\0\0\x05", 10));
+    history.undo();
+    EXPECT_NE(host.lastMessage().find("Damaged document file"), std::string::npos);
+    EXPECT_EQ(d.atomX[0], 2.0);
+    EXPECT_EQ(d.undoCount, 2);
+    EXPECT_EQ(host.windowCloses, 0);
+}
+
+TEST_F(UndoRedo, ASnapshotThatCannotBeWrittenIsReportedAndUndoKeepsTheState) {
+    change(1);
+    std::filesystem::remove_all(d.tempFolder.path());
+    change(2);  // cannot be written
+    EXPECT_EQ(host.lastMessage(), "Can't save file");
+    EXPECT_EQ(d.atomX[0], 2.0);
+    host.messages.clear();
+    history.undo();  // the current state cannot be kept for Redo: nothing happens
+    EXPECT_EQ(host.lastMessage(), "Can't save file");
+    EXPECT_EQ(d.atomX[0], 2.0);
+    EXPECT_EQ(host.windowCloses, 0);
+    EXPECT_EQ(d.redoCount, 0);
+}
+
+TEST(UndoFolders, TwoDocumentsUseTwoFolders) {
+    DocumentData a, b;
+    EXPECT_NE(a.tempFolder.path(), b.tempFolder.path());
+    std::string folder = a.tempFolder.path();
+    {
+        DocumentData c;
+        folder = c.tempFolder.path();
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}

@@ -1,0 +1,325 @@
+// Document windows seen from the main window: New, Open, recent files,
+// Import, the documents of the command line, routing of document and view
+// commands to the active document, and Exit with documents open.
+#include <fx.h>
+#include <fx3d.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "document/gui/scene_viewer.h"
+#include "formats/document_format.h"
+#include "formats/structure_formats.h"
+#include "shell/gui/command_ids.h"
+#include "shell_fixture.h"
+#include "support/fox_harness.h"
+#include "support/test_support.h"
+
+using namespace FX;
+using shelltest::ShellTest;
+using testsupport::TempDir;
+
+namespace {
+
+// A small document file: silicon in the diamond structure, 8 atoms.
+void writeSilicon(const std::string& path) {
+    DocumentData d;
+    d.numTypes = 1;
+    d.typeNames[0] = "Si";
+    d.typeRadii[0] = 0.6;
+    d.typeColors[0] = makeColor(240, 200, 160);
+    d.typeMasses[0] = 28.0855;
+    d.cellA = d.cellB = d.cellC = 5.431;
+    d.cellVectorsFromParameters();
+    const double fractions[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},     {0.5, 0, 0.5},     {0.5, 0.5, 0},
+                                    {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 r = d.fractionalToCartesian(fractions[i][0], fractions[i][1], fractions[i][2]);
+        d.setAtom(uint32_t(i), r[0], r[1], r[2], 1, 0, 0);
+    }
+    d.atomCount = 8;
+    ASSERT_TRUE(writeDocumentFile(path, d, DocumentView{}));
+}
+
+std::string title(FXMDIChild* child) { return child->getTitle().text(); }
+
+class Documents : public ShellTest {
+protected:
+    // Restarts the main window as the program does with these arguments.
+    void startWith(const std::vector<std::string>& arguments) {
+        delete window;
+        window = nullptr;
+        testsupport::processEvents();
+        appGlobals->argumentCount = int(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i) appGlobals->commandLine[i] = arguments[i];
+        openMainWindow();
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Documents, NewTwiceGivesTwoUntitledWindowsTheSecondActive) {
+    EXPECT_EQ(command(GLViewWindow::ID_NEW), 1);
+    EXPECT_EQ(command(GLViewWindow::ID_NEW), 1);
+    testsupport::processEvents();
+    std::vector<GLChild*> docs = documents();
+    ASSERT_EQ(docs.size(), 2u);
+    for (GLChild* doc : docs) {
+        EXPECT_EQ(title(doc), "Untitled");
+        EXPECT_EQ(doc->getIcon(), window->getDocumentIcon());
+        ASSERT_NE(doc->getViewer(), nullptr);
+        EXPECT_TRUE(doc->shown());
+        EXPECT_EQ(doc->doc.atomCount, 0);
+    }
+    EXPECT_EQ(activeDocument(), docs[1]);
+    EXPECT_TRUE(messages.empty());
+    // The active window fills the client; so does the other once chosen.
+    EXPECT_TRUE(docs[1]->isMaximized());
+    window->getMdiClient()->handle(nullptr, FXSEL(SEL_COMMAND, FXMDIClient::ID_MDI_1), nullptr);
+    EXPECT_EQ(activeDocument(), docs[0]);
+    EXPECT_TRUE(docs[0]->isMaximized());
+}
+
+TEST_F(Documents, CommandLineDocumentsOpenInOrderTheLastActive) {
+    writeSilicon(dir.file("a.tvr"));
+    writeSilicon(dir.file("b.tvr"));
+    startWith({dir.file("a.tvr"), dir.file("b.tvr")});
+    std::vector<GLChild*> docs = documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(title(docs[0]), "a");
+    EXPECT_EQ(title(docs[1]), "b");
+    EXPECT_EQ(activeDocument(), docs[1]);
+    EXPECT_EQ(docs[1]->doc.atomCount, 8);
+    EXPECT_EQ(docs[1]->doc.documentPath, dir.file("b.tvr"));
+    EXPECT_TRUE(messages.empty());
+    // Both opened files are remembered, the last first.
+    EXPECT_EQ(std::string(window->getRecentFiles().getFile(1).text()), dir.file("b.tvr"));
+    EXPECT_EQ(std::string(window->getRecentFiles().getFile(2).text()), dir.file("a.tvr"));
+    // The status bar shows the active document.
+    EXPECT_EQ(std::string(appGlobals->atomCountField->getText().text()), "8");
+}
+
+TEST_F(Documents, AnUnreadableArgumentIsReportedAndOnlyItsWindowCloses) {
+    writeSilicon(dir.file("a.tvr"));
+    writeSilicon(dir.file("b.tvr"));
+    const std::string missing = dir.file("missing.tvr");
+    startWith({dir.file("a.tvr"), missing, dir.file("b.tvr")});
+    std::vector<GLChild*> docs = documents();
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(title(docs[0]), "a");
+    EXPECT_EQ(title(docs[1]), "b");
+    EXPECT_EQ(activeDocument(), docs[1]);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "Can't open file " + missing);
+}
+
+TEST_F(Documents, OpenRemembersTheFolderAndTheFile) {
+    writeSilicon(dir.file("quartz.tvr"));
+    fileChoices.push_back({true, dir.file("quartz.tvr"), dir.path(), 0});
+    EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(title(activeDocument()), "quartz");
+    EXPECT_TRUE(activeDocument()->isMaximized());
+    EXPECT_EQ(appGlobals->documentFolder, dir.path());
+    EXPECT_EQ(std::string(window->getRecentFiles().getFile(1).text()), dir.file("quartz.tvr"));
+
+    command(GLViewWindow::ID_OPEN);  // cancelled
+    ASSERT_EQ(fileDialogs.size(), 2u);
+    EXPECT_EQ(fileDialogs[1].request.folder, dir.path());
+}
+
+TEST_F(Documents, RecentFileEntriesOpenTheirDocument) {
+    writeSilicon(dir.file("recent.tvr"));
+    window->getRecentFiles().appendFile(dir.file("recent.tvr").c_str());
+    // What the File menu's first entry does.
+    window->getRecentFiles().handle(nullptr, FXSEL(SEL_COMMAND, FXRecentFiles::ID_FILE_1), nullptr);
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(title(activeDocument()), "recent");
+    EXPECT_EQ(activeDocument()->doc.atomCount, 8);
+
+    // A file that went away is reported and leaves the list.
+    window->getRecentFiles().appendFile(dir.file("gone.tvr").c_str());
+    command(GLViewWindow::ID_OPEN_RECENT, const_cast<char*>(dir.file("gone.tvr").c_str()));
+    EXPECT_EQ(documents().size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Can't open file " + dir.file("gone.tvr"));
+    EXPECT_EQ(std::string(window->getRecentFiles().getFile(1).text()), dir.file("recent.tvr"));
+}
+
+TEST_F(Documents, OpenFileServesTheDatabaseWindow) {
+    writeSilicon(dir.file("found.tvr"));
+    window->openFile(dir.file("found.tvr").c_str());
+    EXPECT_EQ(std::string(window->openedPath.text()), dir.file("found.tvr"));
+    ASSERT_NE(activeDocument(), nullptr);
+    EXPECT_EQ(title(activeDocument()), "found");
+}
+
+TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
+    fileChoices.push_back({true, dir.path(), dir.path(), 0});
+    command(GLViewWindow::ID_IMPORT);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Can't open file: " + dir.path());
+
+    testsupport::writeFile(dir.file("notes.txt"), "hello\n");
+    fileChoices.push_back({true, dir.file("notes.txt"), dir.path(), 4});
+    command(GLViewWindow::ID_IMPORT);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Error");
+    EXPECT_EQ(messages[1].text, "Unknown file extension");
+    // The choices of an accepted dialog are remembered even so.
+    EXPECT_EQ(appGlobals->importFilterIndex, 4);
+    EXPECT_EQ(appGlobals->importFolder, dir.path());
+    EXPECT_TRUE(documents().empty());
+}
+
+TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
+    if (structureFormat(StructureType::Xyz).importer == nullptr) GTEST_SKIP() << "no XYZ reader in this build";
+    testsupport::writeFile(dir.file("water.xyz"), "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n");
+    fileChoices.push_back({true, dir.file("water.xyz"), dir.path(), 4});
+    command(GLViewWindow::ID_IMPORT);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(title(activeDocument()), "water");
+    EXPECT_EQ(activeDocument()->getIcon(), nullptr);
+    EXPECT_EQ(activeDocument()->doc.atomCount, 3);
+    // Imports are not remembered as recent documents.
+    EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
+}
+
+TEST_F(Documents, DocumentCommandsReachTheActiveDocumentOnly) {
+    writeSilicon(dir.file("a.tvr"));
+    writeSilicon(dir.file("b.tvr"));
+    startWith({dir.file("a.tvr"), dir.file("b.tvr")});
+    // Save As asks for a file named after the document it runs on.
+    documentCommand(DocumentCommand::ID_SAVE_AS);
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0].request.fileName, "b.tvr");
+    EXPECT_EQ(fileDialogs[0].mode, FileDialogMode::Save);
+
+    // Choosing the first window in the Windows menu makes it the target.
+    window->getMdiClient()->handle(nullptr, FXSEL(SEL_COMMAND, FXMDIClient::ID_MDI_1), nullptr);
+    EXPECT_EQ(title(activeDocument()), "a");
+    documentCommand(DocumentCommand::ID_SAVE_AS);
+    ASSERT_EQ(fileDialogs.size(), 2u);
+    EXPECT_EQ(fileDialogs[1].request.fileName, "a.tvr");
+
+    // Close closes the active one only.
+    documentCommand(DocumentCommand::ID_CLOSE);
+    std::vector<GLChild*> docs = documents();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(title(docs[0]), "b");
+    EXPECT_EQ(activeDocument(), docs[0]);
+}
+
+TEST_F(Documents, MenuItemsFollowTheActiveDocument) {
+    auto item = [this](int menu, FXuint id) -> FXWindow* {
+        for (FXWindow* w = window->getMenuPane(menu)->getFirst(); w != nullptr; w = w->getNext())
+            if (w->getSelector() == id && w->getTarget() == window->getMdiClient()) return w;
+        ADD_FAILURE() << "no item " << id;
+        return window;
+    };
+    FXWindow* save = item(0, DocumentCommand::ID_SAVE);
+    FXWindow* close = item(0, DocumentCommand::ID_CLOSE);
+    FXWindow* undo = item(1, DocumentCommand::ID_UNDO);
+    FXWindow* front = item(2, FXGLViewer::ID_FRONT);
+    FXWindow* selectAll = item(6, DocumentCommand::ID_SELECT_ALL);
+
+    command(GLViewWindow::ID_NEW);  // no atoms
+    EXPECT_FALSE(enabledAfterUpdate(save));
+    EXPECT_TRUE(enabledAfterUpdate(close));
+    EXPECT_FALSE(enabledAfterUpdate(undo));
+    EXPECT_TRUE(enabledAfterUpdate(front));  // the viewer answers
+    EXPECT_FALSE(enabledAfterUpdate(selectAll));  // nobody handles it yet
+
+    writeSilicon(dir.file("si.tvr"));
+    window->openFile(dir.file("si.tvr").c_str());
+    EXPECT_TRUE(enabledAfterUpdate(save));
+}
+
+TEST_F(Documents, ViewCommandsReachTheActiveDocumentsViewer) {
+    command(GLViewWindow::ID_NEW);
+    command(GLViewWindow::ID_NEW);
+    std::vector<GLChild*> docs = documents();
+    ASSERT_EQ(docs.size(), 2u);
+    const FXuint before = docs[0]->getViewer()->getProjection();
+    for (FXuint id : {FXuint(FXGLViewer::ID_PERSPECTIVE), FXuint(FXGLViewer::ID_PARALLEL)}) {
+        EXPECT_EQ(documentCommand(id), 1);
+        EXPECT_EQ(docs[1]->getViewer()->getProjection(),
+                  id == FXGLViewer::ID_PERSPECTIVE ? FXuint(FXGLViewer::PERSPECTIVE) : FXuint(FXGLViewer::PARALLEL));
+        EXPECT_EQ(docs[0]->getViewer()->getProjection(), before);
+    }
+}
+
+TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
+    writeSilicon(dir.file("a.tvr"));
+    writeSilicon(dir.file("b.tvr"));
+    startWith({dir.file("a.tvr"), dir.file("b.tvr")});
+    for (GLChild* doc : documents()) doc->doc.modified = 1;
+    appGlobals->imageFolder = "/data/pictures";
+    std::vector<std::string> imageFolderSeen;
+    setMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        imageFolderSeen.push_back(shelltest::application().reg().readStringEntry("ImagePath", "Path", "?"));
+        return false;  // No: the changes are discarded
+    });
+
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    window = nullptr;  // the toolkit deleted it
+    ASSERT_EQ(messages.size(), 2u);
+    for (const MessageRequest& m : messages) {
+        EXPECT_EQ(m.title, "Save document");
+        EXPECT_TRUE(m.yesNo);
+        EXPECT_EQ(m.icon, MessageIcon::Question);
+    }
+    EXPECT_EQ(messages[0].text, "Document a was modified. Do you want save changes?");
+    EXPECT_EQ(messages[1].text, "Document b was modified. Do you want save changes?");
+    EXPECT_EQ(imageFolderSeen, (std::vector<std::string>{"/data/pictures", "/data/pictures"}));
+}
+
+TEST_F(Documents, RecentFilesSurviveARestart) {
+    writeSilicon(dir.file("kept.tvr"));
+    window->openFile(dir.file("kept.tvr").c_str());
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    window = nullptr;
+    FXRegistry stored("Tavrel", "Ormikon");
+    stored.read();
+    EXPECT_EQ(std::string(stored.readStringEntry("Recent Files", "FILE1", "")), dir.file("kept.tvr"));
+}
+
+TEST_F(Documents, ExitWithADialogOpenWarnsAndStillEnds) {
+    command(GLViewWindow::ID_NEW);
+    activeDocument()->doc.modified = 1;
+    activeDocument()->doc.openDialogFlags.display = 1;
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    window = nullptr;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Warning");
+    EXPECT_EQ(messages[0].text, "Please close all dialogs.");
+}
+
+}  // namespace
+
+namespace {
+
+// The view's tool tips and picks draw the scene in selection mode; that must
+// work with atoms in two documents at once.
+TEST_F(Documents, PickingInAViewWithAtomsWorks) {
+    writeSilicon(dir.file("a.tvr"));
+    writeSilicon(dir.file("b.tvr"));
+    startWith({dir.file("a.tvr"), dir.file("b.tvr")});
+    for (GLChild* doc : documents()) {
+        SceneViewer* viewer = doc->getViewer();
+        ASSERT_NE(viewer, nullptr);
+        for (FXint x = 0; x < viewer->getWidth(); x += viewer->getWidth() / 8 + 1)
+            for (FXint y = 0; y < viewer->getHeight(); y += viewer->getHeight() / 8 + 1) viewer->pick(x, y);
+    }
+    testsupport::processEvents();
+    EXPECT_EQ(documents().size(), 2u);
+}
+
+}  // namespace

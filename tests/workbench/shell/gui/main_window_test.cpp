@@ -1,0 +1,217 @@
+// The main window's own commands and its life: status bar, Help Topics,
+// About, the file dialogs of Open, Template and Import, and the six settings
+// kept in the registry from one run to the next.
+#include <fx.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "platform/gui/modal_dialog.h"
+#include "shell/gui/about_dlg.h"
+#include "shell/startup.h"
+#include "shell_fixture.h"
+#include "support/fox_harness.h"
+#include "support/test_support.h"
+
+using namespace FX;
+using shelltest::ShellTest;
+
+namespace {
+
+std::string str(const FXString& s) { return s.text(); }
+
+using MainWindow = ShellTest;
+
+TEST_F(MainWindow, StartsEmptyWithItsStatusBarAndIsRegistered) {
+    EXPECT_EQ(str(window->getTitle()), "Tavrel");
+    EXPECT_EQ(window->getWidth(), 900);
+    EXPECT_EQ(window->getHeight(), 700);
+    EXPECT_TRUE(window->shown());
+    EXPECT_EQ(appGlobals->mainWindow, window);
+    EXPECT_EQ(window->getMdiClient()->getActiveChild(), nullptr);
+    EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
+
+    ASSERT_NE(appGlobals->atomCountField, nullptr);
+    ASSERT_NE(appGlobals->selectedCountField, nullptr);
+    for (FXTextField* field : {appGlobals->atomCountField, appGlobals->selectedCountField}) {
+        EXPECT_EQ(str(field->getText()), "0");
+        EXPECT_FALSE(field->isEnabled());
+    }
+    EXPECT_EQ(str(window->getStatusBar()->getStatusLine()->getNormalText()), "Ready.");
+    EXPECT_EQ(appGlobals->clipboardFormat, shelltest::application().registerDragType("Tavrel2"));
+}
+
+TEST_F(MainWindow, HelpTopicsOpensTheUserManualOfTheProgramFolder) {
+    EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::string(PROGRAM_DIR) + "/Doc/UserManual.htm");
+}
+
+TEST_F(MainWindow, AboutBoxShowsItsButtonsAndOpensTheWebSite) {
+    int runs = 0;
+    setModalDialogHandler([&](FXDialogBox& dialog, FXuint placement) -> FXuint {
+        ++runs;
+        EXPECT_EQ(placement, FXuint(PLACEMENT_CURSOR));
+        EXPECT_EQ(str(dialog.getTitle()), "About Tavrel");
+        EXPECT_EQ(dialog.getDecorations() & DECOR_CLOSE, 0u);
+        EXPECT_EQ(dialog.getOwner(), window);
+        dialog.create();
+
+        std::vector<FXButton*> buttons;
+        std::vector<FXWindow*> pending{&dialog};
+        while (!pending.empty()) {
+            FXWindow* w = pending.back();
+            pending.pop_back();
+            if (w->isMemberOf(FXMETACLASS(FXButton))) buttons.push_back(static_cast<FXButton*>(w));
+            for (FXWindow* c = w->getFirst(); c != nullptr; c = c->getNext()) pending.push_back(c);
+        }
+        FXButton* ok = nullptr;
+        FXButton* web = nullptr;
+        for (FXButton* b : buttons) {
+            if (str(b->getText()) == "OK") ok = b;
+            if (str(b->getText()) == "Web Site") web = b;
+        }
+        EXPECT_EQ(buttons.size(), 2u);
+        if (ok == nullptr || web == nullptr) {
+            ADD_FAILURE() << "the OK and Web Site buttons are missing";
+            return 0;
+        }
+        EXPECT_EQ(ok->getTarget(), &dialog);
+        EXPECT_EQ(ok->getSelector(), FXuint(FXDialogBox::ID_ACCEPT));
+        EXPECT_TRUE(ok->getButtonStyle() & BUTTON_DEFAULT);
+        EXPECT_EQ(web->getTarget(), &dialog);
+        EXPECT_EQ(web->getSelector(), 64u);
+        // The two buttons stand one under the other.
+        dialog.layout();
+        EXPECT_LT(ok->getY() + ok->getHeight(), web->getY() + 1);
+
+        web->getTarget()->handle(web, FXSEL(SEL_COMMAND, web->getSelector()), nullptr);
+        EXPECT_EQ(opened, std::vector<std::string>{AboutDlg::WEB_SITE});
+        return 1;
+    });
+    EXPECT_EQ(command(GLViewWindow::ID_ABOUT), 1);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainWindow, OpenAndTemplateAskInTheirFolders) {
+    // First run: documents are looked for in the program's Template folder.
+    const std::string templates = std::string(PROGRAM_DIR) + "/Template";
+    EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0].request.title, "Open file");
+    EXPECT_EQ(fileDialogs[0].request.width, 500);
+    EXPECT_EQ(fileDialogs[0].request.height, 300);
+    EXPECT_EQ(fileDialogs[0].request.patterns, "Tavrel Files (*.tvr)");
+    EXPECT_EQ(fileDialogs[0].request.fileName, "*.tvr");
+    EXPECT_EQ(fileDialogs[0].request.folder, templates);
+    EXPECT_EQ(fileDialogs[0].mode, FileDialogMode::Open);
+
+    // Template always starts in the Template folder and leaves the
+    // remembered document folder alone.
+    appGlobals->documentFolder = "/data/elsewhere";
+    EXPECT_EQ(command(GLViewWindow::ID_TEMPLATE), 1);
+    ASSERT_EQ(fileDialogs.size(), 2u);
+    EXPECT_EQ(fileDialogs[1].request.folder, templates);
+    EXPECT_EQ(fileDialogs[1].request.patterns, "Tavrel Files (*.tvr)");
+    EXPECT_EQ(appGlobals->documentFolder, "/data/elsewhere");
+
+    EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
+    EXPECT_EQ(fileDialogs[2].request.folder, "/data/elsewhere");
+    // Cancelled dialogs made no window and showed nothing.
+    EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
+    appGlobals->importFilterIndex = 3;
+    appGlobals->importFolder = "/data/structures";
+    fileChoices.push_back({true, "/nonexistent/folder/quartz.cif", "/nonexistent/folder", 2});
+    EXPECT_EQ(command(GLViewWindow::ID_IMPORT), 1);
+
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0].request.title, "Open file");
+    EXPECT_EQ(fileDialogs[0].mode, FileDialogMode::Open);
+    EXPECT_EQ(fileDialogs[0].request.patterns,
+              "All Supported Files (*.pdb,*.cif,*.xtl,*.xyz,*.mop,POSCAR.*,*.xyzc)\n"
+              "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\n"
+              "Mopac Files (*.mop)\nVasp Files (POSCAR.*)\nXYZC Files (*.xyzc)");
+    EXPECT_EQ(fileDialogs[0].request.currentPattern, 3);
+    EXPECT_EQ(fileDialogs[0].request.folder, "/data/structures");
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(messages[0].yesNo);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "Can't open file: /nonexistent/folder/quartz.cif");
+    EXPECT_EQ(appGlobals->importFilterIndex, 3);
+    EXPECT_EQ(appGlobals->importFolder, "/data/structures");
+    EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
+}
+
+// --- Settings ---------------------------------------------------------------
+
+using Settings = ShellTest;
+
+const char* const SECTIONS[] = {"ImportPath", "FileFilter", "DocPath", "ImagePath", "ImageFilter", "RezultFilter"};
+
+TEST_F(Settings, AreWrittenOnExitAndRestoredAtTheNextStart) {
+    appGlobals->importFolder = "/data/my structures";
+    appGlobals->importFilterIndex = 2;
+    appGlobals->documentFolder = "/data/documents";
+    appGlobals->imageFolder = "/data/pictures";
+    appGlobals->imageFilterIndex = 4;
+    appGlobals->resultFilterIndex = 1;
+
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    window = nullptr;  // closed and deleted by the toolkit
+    testsupport::processEvents();
+
+    // What the next run will read: the registry file under HOME.
+    const std::string file = shelltest::homeFolder() + "/.foxrc/Ormikon/Tavrel";
+    ASSERT_TRUE(testsupport::fileExists(file)) << file;
+    FXRegistry stored("Tavrel", "Ormikon");
+    stored.read();
+    EXPECT_EQ(std::string(stored.readStringEntry("ImportPath", "Path", "?")), "/data/my structures");
+    EXPECT_EQ(stored.readIntEntry("FileFilter", "Filter", -1), 2);
+    EXPECT_EQ(std::string(stored.readStringEntry("DocPath", "Path", "?")), "/data/documents");
+    EXPECT_EQ(std::string(stored.readStringEntry("ImagePath", "Path", "?")), "/data/pictures");
+    EXPECT_EQ(stored.readIntEntry("ImageFilter", "Filter", -1), 4);
+    EXPECT_EQ(stored.readIntEntry("RezultFilter", "Filter", -1), 1);
+
+    // Next start: start-up values first, then what the registry holds.
+    setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
+    FXRegistry& registry = shelltest::application().reg();
+    registry.clear();
+    registry.read();
+    openMainWindow();
+    EXPECT_EQ(appGlobals->importFolder, "/data/my structures");
+    EXPECT_EQ(appGlobals->importFilterIndex, 2);
+    EXPECT_EQ(appGlobals->documentFolder, "/data/documents");
+    EXPECT_EQ(appGlobals->imageFolder, "/data/pictures");
+    EXPECT_EQ(appGlobals->imageFilterIndex, 4);
+    EXPECT_EQ(appGlobals->resultFilterIndex, 1);
+}
+
+TEST_F(Settings, AbsentSectionsKeepTheStartValuesAndEmptyOnesClearThem) {
+    delete window;
+    window = nullptr;
+    FXRegistry& registry = shelltest::application().reg();
+    for (const char* section : SECTIONS) registry.deleteSection(section);
+    // Present without their keys.
+    registry.writeStringEntry("DocPath", "Other", "x");
+    registry.writeStringEntry("ImageFilter", "Other", "x");
+    setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
+    appGlobals->imageFilterIndex = 5;
+
+    openMainWindow();
+    const std::string folder = std::string(PROGRAM_DIR) + "/";
+    EXPECT_EQ(appGlobals->importFolder, folder);
+    EXPECT_EQ(appGlobals->imageFolder, folder);
+    EXPECT_EQ(appGlobals->documentFolder, "");
+    EXPECT_EQ(appGlobals->imageFilterIndex, 0);
+    for (const char* section : SECTIONS) registry.deleteSection(section);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "shell_fixture.h"
+
+#include <FXPNGImage.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "platform/gui/modal_dialog.h"
+#include "platform/shell_open.h"
+#include "shell/startup.h"
+#include "support/fox_harness.h"
+
+using namespace FX;
+
+namespace shelltest {
+
+const std::string& homeFolder() {
+    static const std::string folder = [] {
+        std::string pattern = "/tmp/tavrel-home-XXXXXX";
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        std::string made = mkdtemp(buffer.data()) != nullptr ? buffer.data() : "/tmp/tavrel-home";
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(homeFolder(), ignored);
+        });
+        return made;
+    }();
+    return folder;
+}
+
+namespace {
+// Before main, so before any test creates the application.
+const bool homeMoved = setenv("HOME", homeFolder().c_str(), 1) == 0;
+}  // namespace
+
+FXApp& application() { return testsupport::foxApp(); }
+
+bool saveScreenshot(FXWindow* window, const std::string& path) {
+    const FXint width = window->getWidth(), height = window->getHeight();
+    FXImage image(&application(), nullptr, IMAGE_KEEP | IMAGE_OWNED, width, height);
+    image.create();
+    {
+        FXDCWindow dc(&image);
+        dc.clipChildren(FALSE);  // take the child windows' pixels too
+        dc.drawArea(window, 0, 0, width, height, 0, 0);
+    }
+    image.restore();
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FXFileStream stream;
+    if (!stream.open(path.c_str(), FXStreamSave)) return false;
+    bool saved = fxsavePNG(stream, image.getData(), width, height);
+    return stream.close() && saved;
+}
+
+void ShellTest::SetUp() {
+    ASSERT_TRUE(homeMoved);
+    if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
+    application();
+    appGlobals = new AppGlobals();
+    setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
+    ASSERT_TRUE(appGlobals->loadReferenceData(appGlobals->programFolder));
+
+    setMessageHandler([this](const MessageRequest& request) {
+        messages.push_back(request);
+        if (!request.yesNo || answers.empty()) return false;
+        bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+    setFileDialogHandler([this](const FileDialogRequest& request, FileDialogMode mode) {
+        fileDialogs.push_back({request, mode});
+        if (fileChoices.empty()) return FileDialogAnswer{};
+        FileDialogAnswer choice = fileChoices.front();
+        fileChoices.pop_front();
+        return choice;
+    });
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint {
+        ADD_FAILURE() << "a modal dialog was run that the test did not expect";
+        return 0;
+    });
+    setShellOpenHandler([this](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    // Every test starts as a first run: nothing remembered.
+    FXRegistry& registry = application().reg();
+    for (const char* section :
+         {"ImportPath", "FileFilter", "DocPath", "ImagePath", "ImageFilter", "RezultFilter", "Recent Files"})
+        registry.deleteSection(section);
+    openMainWindow();
+}
+
+void ShellTest::openMainWindow() {
+    window = new GLViewWindow(&application());
+    window->create();
+    testsupport::processEvents();
+}
+
+void ShellTest::TearDown() {
+    if (!testsupport::displayAvailable()) return;
+    delete window;
+    window = nullptr;
+    testsupport::processEvents();
+    setMessageHandler(nullptr);
+    setFileDialogHandler(nullptr);
+    setModalDialogHandler(nullptr);
+    setShellOpenHandler(nullptr);
+    delete appGlobals;
+    appGlobals = nullptr;
+}
+
+long ShellTest::command(FXuint id, void* data) { return window->handle(window, FXSEL(SEL_COMMAND, id), data); }
+
+long ShellTest::documentCommand(FXuint id, void* data) {
+    return window->getMdiClient()->handle(window, FXSEL(SEL_COMMAND, id), data);
+}
+
+bool ShellTest::enabledAfterUpdate(FXWindow* item) {
+    item->handle(item, FXSEL(SEL_UPDATE, 0), nullptr);
+    return item->isEnabled();
+}
+
+std::vector<GLChild*> ShellTest::documents() const {
+    std::vector<GLChild*> list;
+    for (FXWindow* w = window->getMdiClient()->getFirst(); w != nullptr; w = w->getNext())
+        if (w->isMemberOf(FXMETACLASS(GLChild))) list.push_back(static_cast<GLChild*>(w));
+    return list;
+}
+
+GLChild* ShellTest::activeDocument() const {
+    FXMDIChild* active = window->getMdiClient()->getActiveChild();
+    return active != nullptr && active->isMemberOf(FXMETACLASS(GLChild)) ? static_cast<GLChild*>(active) : nullptr;
+}
+
+}  // namespace shelltest

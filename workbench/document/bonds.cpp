@@ -1,0 +1,154 @@
+#include "document/bonds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "document/document_data.h"
+
+namespace {
+
+// The bond radius of every atom, looked up once per type.
+std::vector<double> atomBondRadii(const DocumentData& doc) {
+    std::array<double, MAX_TYPES> typeRadius{};
+    for (int t = 0; t < MAX_TYPES; ++t) typeRadius[t] = doc.elementBondRadius(doc.typeNames[t]);
+    std::vector<double> radii(doc.atomCount, 0.0);
+    for (int i = 0; i < doc.atomCount; ++i) {
+        int t = doc.atomTypes[i];
+        radii[i] = (t >= 1 && t <= MAX_TYPES) ? typeRadius[t - 1] : 0.0;
+    }
+    return radii;
+}
+
+double distance(const DocumentData& doc, int i, int j) {
+    double dx = doc.atomX[j] - doc.atomX[i];
+    double dy = doc.atomY[j] - doc.atomY[i];
+    double dz = doc.atomZ[j] - doc.atomZ[i];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool bonded(const DocumentData& doc, const std::vector<double>& radii, int i, int j) {
+    double d = distance(doc, i, j);
+    double s = radii[i] + radii[j];
+    return doc.bondMin * s <= d && d <= doc.bondMax * s;
+}
+
+void appendBond(DocumentData& doc, int i, int j) {
+    doc.bondFirst.setAtGrow(doc.bondCount, i);
+    doc.bondSecond.setAtGrow(doc.bondCount, j);
+    ++doc.bondCount;
+}
+
+void buildAllPairs(DocumentData& doc, const std::vector<double>& radii) {
+    for (int i = 0; i < doc.atomCount; ++i)
+        for (int j = i + 1; j < doc.atomCount; ++j)
+            if (bonded(doc, radii, i, j)) appendBond(doc, i, j);
+}
+
+// The same pairs in the same order as the all-pairs search, found through a
+// grid of cells at least as wide as the longest possible bond, so large
+// structures do not cost the square of their atom count.
+void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double reach) {
+    const int n = doc.atomCount;
+    double lo[3] = {doc.atomX[0], doc.atomY[0], doc.atomZ[0]};
+    double hi[3] = {lo[0], lo[1], lo[2]};
+    for (int i = 1; i < n; ++i) {
+        double p[3] = {doc.atomX[i], doc.atomY[i], doc.atomZ[i]};
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], p[k]);
+            hi[k] = std::max(hi[k], p[k]);
+        }
+    }
+    // A cell a little wider than the reach; widened further when the grid
+    // would have far more cells than atoms.
+    double cell = reach * (1.0 + 1e-9) + 1e-12;
+    int dims[3];
+    for (;;) {
+        double cells = 1.0;
+        for (int k = 0; k < 3; ++k) {
+            double count = std::floor((hi[k] - lo[k]) / cell) + 1.0;
+            dims[k] = int(std::min(count, 1.0e6));
+            cells *= count;
+        }
+        if (cells <= 4.0 * n + 64.0) break;
+        cell *= 2.0;
+    }
+    auto cellOf = [&](int i, int k) {
+        double p = k == 0 ? doc.atomX[i] : k == 1 ? doc.atomY[i] : doc.atomZ[i];
+        return std::min(int((p - lo[k]) / cell), dims[k] - 1);
+    };
+    const size_t cellCount = size_t(dims[0]) * dims[1] * dims[2];
+    std::vector<int> head(cellCount, -1), next(n, -1);
+    std::vector<int> ci(n), cj(n), ck(n);
+    for (int i = n - 1; i >= 0; --i) {
+        ci[i] = cellOf(i, 0);
+        cj[i] = cellOf(i, 1);
+        ck[i] = cellOf(i, 2);
+        size_t c = (size_t(ck[i]) * dims[1] + cj[i]) * dims[0] + ci[i];
+        next[i] = head[c];
+        head[c] = i;
+    }
+    std::vector<int> partners;
+    for (int i = 0; i < n; ++i) {
+        partners.clear();
+        for (int z = std::max(ck[i] - 1, 0); z <= std::min(ck[i] + 1, dims[2] - 1); ++z)
+            for (int y = std::max(cj[i] - 1, 0); y <= std::min(cj[i] + 1, dims[1] - 1); ++y)
+                for (int x = std::max(ci[i] - 1, 0); x <= std::min(ci[i] + 1, dims[0] - 1); ++x)
+                    for (int j = head[(size_t(z) * dims[1] + y) * dims[0] + x]; j >= 0; j = next[j])
+                        if (j > i && bonded(doc, radii, i, j)) partners.push_back(j);
+        std::sort(partners.begin(), partners.end());
+        for (int j : partners) appendBond(doc, i, j);
+    }
+}
+
+}  // namespace
+
+void buildBondsByDistance(DocumentData& doc) {
+    doc.bondFirst.removeAll();
+    doc.bondSecond.removeAll();
+    doc.bondCount = 0;
+    if (doc.atomCount < 2) return;
+
+    std::vector<double> radii = atomBondRadii(doc);
+    double maxRadius = *std::max_element(radii.begin(), radii.end());
+    double minRadius = *std::min_element(radii.begin(), radii.end());
+    double reach = doc.bondMax * 2.0 * maxRadius;
+    // The grid needs a bounded reach and finite positions; anything odd takes
+    // the plain search, which gives the same answer.
+    bool gridUsable = std::isfinite(reach) && doc.bondMax >= 0.0 && minRadius >= 0.0;
+    for (int i = 0; gridUsable && i < doc.atomCount; ++i)
+        gridUsable = std::isfinite(doc.atomX[i]) && std::isfinite(doc.atomY[i]) && std::isfinite(doc.atomZ[i]);
+    if (doc.atomCount < 64 || !gridUsable)
+        buildAllPairs(doc, radii);
+    else
+        buildWithGrid(doc, radii, reach);
+}
+
+bool removeBond(DocumentData& doc, int a, int b) {
+    for (int k = 0; k < doc.bondCount; ++k) {
+        int first = doc.bondFirst[k], second = doc.bondSecond[k];
+        if ((first == a && second == b) || (first == b && second == a)) {
+            doc.bondFirst.removeAt(k);
+            doc.bondSecond.removeAt(k);
+            --doc.bondCount;
+            if (doc.bondCount == 0) doc.removeBondMode = 0;
+            doc.modified = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void removeBondsOfAtom(DocumentData& doc, int a) {
+    int kept = 0;
+    for (int k = 0; k < doc.bondCount; ++k) {
+        int first = doc.bondFirst[k], second = doc.bondSecond[k];
+        if (first == a || second == a) continue;
+        doc.bondFirst[kept] = first > a ? first - 1 : first;
+        doc.bondSecond[kept] = second > a ? second - 1 : second;
+        ++kept;
+    }
+    doc.bondCount = kept;
+}

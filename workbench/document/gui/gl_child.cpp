@@ -1,0 +1,294 @@
+#include "document/gui/gl_child.h"
+
+#include "document/app_globals.h"
+#include "document/bonds.h"
+#include "document/gui/scene_objects.h"
+#include "document/gui/scene_viewer.h"
+#include "shell/gui/command_ids.h"
+
+using namespace FX;
+
+static_assert(static_cast<int>(GLChild::ID_VIEWER) == static_cast<int>(DocumentCommand::ID_VIEWER));
+
+// clang-format off
+FXDEFMAP(GLChild) GLChildMap[] = {
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SAVE, GLChild::onCmdSave),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SAVE, GLChild::onUpdSave),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SAVE_AS, GLChild::onCmdSaveAs),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SAVE_AS, GLChild::onUpdSaveAs),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_EXPORT, GLChild::onCmdExport),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_EXPORT, GLChild::onUpdExport),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CLOSE, GLChild::onCmdClose),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CLOSE, GLChild::onUpdClose),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_UNDO, GLChild::onCmdUndo),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_UNDO, GLChild::onUpdUndo),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDO, GLChild::onCmdRedo),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
+};
+// clang-format on
+
+FXIMPLEMENT(GLChild, FXMDIChild, GLChildMap, ARRAYNUMBER(GLChildMap))
+
+namespace {
+
+// Ambient = diffuse = the colour, specular white, shininess 50; the emission
+// stays that of the shape's default material.
+FXMaterial materialOf(FXMaterial material, Color color) {
+    FXVec4f rgb(FXREDVAL(color) / 255.0f, FXGREENVAL(color) / 255.0f, FXBLUEVAL(color) / 255.0f, 1.0f);
+    material.ambient = rgb;
+    material.diffuse = rgb;
+    material.specular = FXVec4f(1, 1, 1, 1);
+    material.shininess = 50;
+    return material;
+}
+
+}  // namespace
+
+GLChild::GLChild() {}
+
+GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
+                 FXuint options, FXint x, FXint y, FXint width, FXint height)
+    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height), visual(visual) {
+    FXFontDesc description;
+    getApp()->getNormalFont()->getFontDesc(description);
+    description.size = 160;  // 16 points
+    labelFont = new FXFont(getApp(), description);
+    labelFont->create();
+    const char* names[4] = {"o", "a", "b", "c"};
+    for (int i = 0; i < 4; ++i) axisLabels[i] = new GLText(labelFont, names[i], doc.labelColor, 0, 0, 0);
+}
+
+GLChild::~GLChild() {
+    if (viewer != nullptr) viewer->setScene(nullptr);
+    if (sceneRoot != nullptr) {
+        for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) clearGroup(group);
+        delete sceneRoot;  // deletes the five groups
+    }
+    for (GLText* label : axisLabels) delete label;
+    delete labelFont;
+}
+
+void GLChild::makeViewer() {
+    viewer = new SceneViewer(this, visual, this, ID_VIEWER, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    sceneRoot = new FXGLGroup;
+    sphereGroup = new FXGLGroup;
+    bondGroup = new FXGLGroup;
+    cellGroup = new FXGLGroup;
+    lineGroup = new FXGLGroup;
+    labelGroup = new FXGLGroup;
+    fillRoot();
+    viewer->setScene(sceneRoot);
+    viewer->setProjection(doc.parallelProjection == 0 ? FXGLViewer::PERSPECTIVE : FXGLViewer::PARALLEL);
+    viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundTop)), FALSE);
+    viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundBottom)), TRUE);
+    // Realise the window now when the client already exists; otherwise the
+    // application does it with the rest of the windows.
+    if (getParent()->id()) {
+        create();
+        recalc();
+        layout();
+    }
+    doc.noViewer = 0;
+    doc.pasteCheckSuspended = 0;
+}
+
+void GLChild::createViewer() {
+    if (viewer != nullptr) return;
+    makeViewer();
+    rebuildScene();
+    resetView();
+}
+
+void GLChild::createViewerEmpty() {
+    if (viewer != nullptr) return;
+    makeViewer();
+    sceneRoot->clear();  // the first rebuild fills it
+}
+
+void GLChild::fillRoot() {
+    sceneRoot->clear();
+    for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) sceneRoot->append(group);
+}
+
+// Deletes what a group holds, except the window's own axis labels, which are
+// reused by every rebuild.
+void GLChild::clearGroup(FXGLGroup* group) {
+    for (FXint i = 0; i < group->no(); ++i) {
+        FXGLObject* object = group->child(i);
+        bool axisLabel = false;
+        for (GLText* label : axisLabels) axisLabel = axisLabel || object == label;
+        if (!axisLabel) delete object;
+    }
+    group->clear();
+}
+
+SceneOptions GLChild::sceneOptions() const {
+    SceneOptions options;
+    FXCheckButton* velocity = appGlobals != nullptr ? appGlobals->animationWidgets.showTempCheck : nullptr;
+    options.velocityColoring = velocity != nullptr && velocity->getCheck() == TRUE;
+    return options;
+}
+
+void GLChild::writeCounters() {
+    if (appGlobals == nullptr) return;
+    if (appGlobals->atomCountField != nullptr) appGlobals->atomCountField->setText(FXStringVal(doc.atomCount));
+    if (appGlobals->selectedCountField != nullptr)
+        appGlobals->selectedCountField->setText(FXStringVal(doc.selectedCount));
+}
+
+void GLChild::rebuildScene() {
+    if (viewer == nullptr) return;
+    for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) clearGroup(group);
+    fillRoot();
+
+    FXLight light;
+    viewer->getLight(light);
+    light.specular = FXVec4f(1, 1, 1, 1);
+    light.position = FXVec4f(1, 1, 1, 1);
+    light.exponent = 0;
+    light.cutoff = 180;
+    viewer->setLight(light);
+
+    SceneDescription scene = describeScene(doc, sceneOptions());
+    for (const SceneSphere& s : scene.spheres) {
+        GLSphere* sphere = new GLSphere(s.x, s.y, s.z, s.radius);
+        sphere->style = s.style;
+        sphere->lineWidth = s.lineWidth;
+        sphere->pointSize = s.pointSize;
+        sphere->atomIndex = s.atomIndex;
+        sphere->setSlices(s.slices);
+        sphere->setStacks(s.slices);
+        sphere->setTipText(FXString(s.tip.c_str()));
+        FXMaterial front;
+        sphere->getMaterial(0, front);
+        FXMaterial material = materialOf(front, s.color);
+        sphere->setMaterial(0, material);
+        sphere->setMaterial(1, material);
+        sphere->materialCopy = material;
+        sphereGroup->append(sphere);
+    }
+    FXMaterial defaultMaterial;
+    {
+        GLBond probe;
+        probe.getMaterial(0, defaultMaterial);
+    }
+    for (const SceneBond& b : scene.bonds) {
+        GLBond* bond = new GLBond(b.atom1, b.atom2, b.x1, b.y1, b.z1, b.x2, b.y2, b.z2, b.length, b.radius,
+                                  materialOf(defaultMaterial, b.color));
+        bond->slices = b.slices;
+        bond->stacks = b.slices;
+        bond->setTipText(FXString(b.tip.c_str()));
+        bondGroup->append(bond);
+    }
+    if (doc.cellBoxMode != 0 && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
+    viewer->update();
+    writeCounters();
+}
+
+void GLChild::updateAtomSpheres() {
+    if (viewer == nullptr) return;
+    SceneOptions options = sceneOptions();
+    for (FXint k = 0; k < sphereGroup->no(); ++k) {
+        GLSphere* sphere = static_cast<GLSphere*>(sphereGroup->child(k));
+        // Each sphere knows its atom, also while only the selection is shown;
+        // a sphere whose atom has gone since the last rebuild is left alone.
+        int atom = sphere->atomIndex;
+        if (atom < 0 || atom >= doc.atomCount) continue;
+        sphere->setPosition(FXfloat(doc.atomX[atom]), FXfloat(doc.atomY[atom]), FXfloat(doc.atomZ[atom]));
+        sphere->setSlices(doc.sphereSlices);
+        sphere->setStacks(doc.sphereSlices);
+        sphere->setTipText(FXString(atomTipText(doc, atom).c_str()));
+        FXMaterial front;
+        sphere->getMaterial(0, front);
+        Color color = atomColor(doc, atom, options);
+        FXVec4f rgb(FXREDVAL(color) / 255.0f, FXGREENVAL(color) / 255.0f, FXBLUEVAL(color) / 255.0f, 1.0f);
+        front.ambient = rgb;
+        front.diffuse = rgb;
+        sphere->setMaterial(0, front);
+        sphere->setMaterial(1, front);
+    }
+    viewer->update();
+    if (doc.animationPlaying == 0) writeCounters();
+}
+
+void GLChild::addLines(FXGLGroup* group, const std::vector<SceneLine>& lines) {
+    for (const SceneLine& l : lines) {
+        GLLine* line = new GLLine(l.x1, l.y1, l.z1, l.x2, l.y2, l.z2);
+        line->width = l.width;
+        line->color = l.color;
+        group->append(line);
+    }
+}
+
+// Labels of overlays are objects of their own, deleted with the next rebuild.
+void GLChild::addLabels(const std::vector<SceneLabel>& labels) {
+    for (const SceneLabel& l : labels)
+        labelGroup->append(new GLText(labelFont, FXString(l.text.c_str()), l.color, l.x, l.y, l.z));
+}
+
+void GLChild::drawCellBox(int mode) {
+    if (viewer == nullptr) return;
+    std::vector<SceneLine> lines;
+    std::vector<SceneLabel> labels;
+    describeCellBox(doc, mode, lines, labels);
+    addLines(cellGroup, lines);
+    for (size_t i = 0; i < labels.size() && i < axisLabels.size(); ++i) {
+        const SceneLabel& l = labels[i];
+        GLText* label = axisLabels[i];
+        if (labelGroup->getList().find(label) >= 0) continue;  // already placed by this rebuild
+        label->set(labelFont, FXString(l.text.c_str()), l.color, l.x, l.y, l.z);
+        labelGroup->append(label);
+    }
+}
+
+void GLChild::drawLatticePlane(int h, int k, int l) {
+    if (viewer == nullptr) return;
+    addLines(cellGroup, describeLatticePlane(doc, h, k, l));
+    viewer->update();
+}
+
+void GLChild::drawSurfaceVectors(const std::array<int, 3>& u, const std::array<int, 3>& v, double offset1,
+                                 double offset2, FXColor color, FXfloat width) {
+    rebuildScene();
+    std::vector<SceneLine> lines;
+    std::vector<SceneLabel> labels;
+    describeSurfaceBox(doc, u, v, offset1, offset2, Color(color), width, lines, labels);
+    if (viewer == nullptr) return;
+    addLines(lineGroup, lines);
+    addLabels(labels);
+    viewer->update();
+}
+
+void GLChild::drawVectorBox(const Vec3& u, const Vec3& v, const Vec3& w, FXColor color, FXfloat width) {
+    rebuildScene();
+    if (viewer == nullptr) return;
+    std::vector<SceneLine> lines;
+    std::vector<SceneLabel> labels;
+    describeVectorBox(u, v, w, Color(color), width, lines, labels);
+    addLines(lineGroup, lines);
+    addLabels(labels);
+    viewer->update();
+}
+
+void GLChild::refreshView() {
+    if (viewer == nullptr) return;
+    clearGroup(lineGroup);
+    viewer->update();
+}
+
+// The view commands go to the document, which passes what it does not handle
+// on to its viewer.
+void GLChild::resetView() {
+    if (viewer == nullptr) return;
+    handle(this, FXSEL(SEL_COMMAND, FXGLViewer::ID_RESETVIEW), nullptr);
+    viewer->setZoom(0.8);
+}
+
+void GLChild::fitView() {
+    if (viewer == nullptr) return;
+    handle(this, FXSEL(SEL_COMMAND, FXGLViewer::ID_FITVIEW), nullptr);
+}
+
+void GLChild::removeBond(int atom1, int atom2) {
+    if (::removeBond(doc, atom1, atom2)) rebuildScene();
+}

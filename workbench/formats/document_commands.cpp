@@ -1,0 +1,241 @@
+#include "formats/document_commands.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "document/app_globals.h"
+#include "formats/document_format.h"
+
+namespace {
+
+int lastExport = 0;
+
+std::string absolutePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    return ec ? path : absolute.string();
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+// The text between the parentheses of a pattern-list entry.
+std::string patternOf(int type) { return structureFormat(StructureType(type)).pattern; }
+
+}  // namespace
+
+int DocumentCommands::lastExportType() { return lastExport; }
+void DocumentCommands::setLastExportType(int type) { lastExport = type; }
+
+bool DocumentCommands::inTemplateFolder(const std::string& path) const {
+    if (appGlobals == nullptr || appGlobals->programFolder.empty()) return false;
+    return path.find(appGlobals->programFolder + "Template") != std::string::npos;
+}
+
+bool DocumentCommands::confirmTemplateFolder() {
+    return host_.askYesNo(MessageIcon::Warning, "Template directory",
+                          "Do you really want to save or owerwrite file in Template directory");
+}
+
+bool DocumentCommands::confirmOverwrite() {
+    return host_.askYesNo(MessageIcon::Question, "Owerwrite file",
+                          "File already exists. Do you want owerwrite existing file?");
+}
+
+bool DocumentCommands::openDocument(const std::string& path) {
+    DocumentView view;
+    DocumentReadResult result = readDocumentFile(path, doc_, view);
+    if (result.status == DocumentReadStatus::CannotOpen) {
+        if (doc_.loading != 0) {
+            // A snapshot that cannot be read leaves the window as it is.
+            host_.showMessage(MessageIcon::Error, "Error", result.message);
+            return false;
+        }
+        if (doc_.noViewer != 0) host_.createViewerEmpty();
+        host_.showMessage(MessageIcon::Error, "Error", result.message);
+        host_.removeRecentFile(path);
+        close();
+        return false;
+    }
+    if (!result.ok()) {
+        // Nothing of the document changed; the window stays usable.
+        if (doc_.loading == 0 && doc_.noViewer != 0) host_.createViewerEmpty();
+        host_.showMessage(MessageIcon::Error, "Error", result.message);
+        return false;
+    }
+    if (doc_.loading == 0) {
+        const std::string absolute = absolutePath(path);
+        doc_.documentPath = absolute;
+        doc_.openedFilePath = absolute;
+        host_.setWindowTitle(fileTitle(absolute));
+        host_.addRecentFile(absolute);
+        host_.createViewer();
+    }
+    host_.applyView(view);
+    return true;
+}
+
+bool DocumentCommands::saveDocument(const std::string& path) {
+    DocumentView view;
+    host_.captureView(doc_, view);
+    doc_.backgroundColor = doc_.backgroundTop;
+    if (writeDocumentFile(path, doc_, view)) return true;
+    host_.showMessage(MessageIcon::Error, "Error", "Can't save file");
+    return false;
+}
+
+bool DocumentCommands::saveAs() {
+    FileDialogRequest request;
+    request.title = "Save as";
+    request.patterns = "Tavrel Files (*.tvr)";
+    request.fileName = host_.windowTitle() + ".tvr";
+    if (appGlobals != nullptr) request.folder = appGlobals->documentFolder;
+    FileDialogAnswer answer = host_.askSaveFile(request);
+    if (!answer.accepted || answer.path.empty()) return false;
+    if (fileExists(answer.path) && !confirmOverwrite()) return false;
+    if (inTemplateFolder(answer.path) && !confirmTemplateFolder()) return false;
+    // A failed save keeps the old path and the modified mark.
+    if (!saveDocument(answer.path)) return false;
+    const std::string absolute = absolutePath(answer.path);
+    doc_.documentPath = absolute;
+    doc_.openedFilePath = absolute;
+    if (appGlobals != nullptr) appGlobals->documentFolder = answer.folder;
+    doc_.modified = 0;
+    host_.setWindowTitle(fileTitle(absolute));
+    return true;
+}
+
+bool DocumentCommands::save() {
+    if (doc_.documentPath.empty()) return saveAs();
+    if (inTemplateFolder(doc_.documentPath) && !confirmTemplateFolder()) return false;
+    if (!saveDocument(doc_.documentPath)) return false;
+    doc_.modified = 0;
+    return true;
+}
+
+bool DocumentCommands::close() {
+    if (doc_.openDialogFlags.anyOpen() || doc_.dialogActive != 0) {
+        host_.showMessage(MessageIcon::Warning, "Warning", "Please close all dialogs.");
+        return false;
+    }
+    if (doc_.modified != 0 &&
+        host_.askYesNo(MessageIcon::Question, "Save document",
+                       "Document " + host_.windowTitle() + " was modified. Do you want save changes?")) {
+        // The user wants the changes kept: a save that did not happen keeps
+        // the window open.
+        if (!save()) return false;
+    }
+    host_.clearStatusCounts();
+    host_.closeWindow();
+    return true;
+}
+
+bool DocumentCommands::importFile(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return false;
+    doc_.noViewer = 1;
+    std::optional<StructureType> type = importTypeForPath(path);
+    if (!type) {
+        std::fclose(file);
+        host_.showMessage(MessageIcon::Error, "Error", "Unknown file extension");
+        return false;
+    }
+    const StructureFormat& format = structureFormat(*type);
+    if (format.importer == nullptr) {
+        std::fclose(file);
+        host_.showMessage(MessageIcon::Error, "Error",
+                          std::string(format.name) + " import is not available in this build");
+        return false;
+    }
+    std::string error;
+    bool ok = format.importer(file, doc_, host_, error);
+    std::fclose(file);
+    if (!ok) {
+        if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", error);
+        return false;
+    }
+    doc_.openedFilePath = absolutePath(path);
+    doc_.pasteCheckSuspended = 1;
+    host_.createViewer();
+    host_.resetView();
+    return true;
+}
+
+bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
+    if (type < 0 || type >= STRUCTURE_TYPE_COUNT) {
+        host_.showMessage(MessageIcon::Error, "Error", "Unknown extension");
+        return false;
+    }
+    const StructureFormat& format = structureFormat(StructureType(type));
+
+    if (doc_.interfaceLabels != 0) {
+        // One line per atom: 1 for an interface atom, else 0.
+        const std::string tagPath = withoutExtension(chosenPath) + ".tag";
+        std::FILE* tags = std::fopen(tagPath.c_str(), "w");
+        if (tags == nullptr) {
+            host_.showMessage(MessageIcon::Error, "Error", "Can't open file " + tagPath + " for write");
+            return false;
+        }
+        for (int32_t i = 0; i < doc_.atomCount && uint32_t(i) < doc_.atomTags.size(); ++i) {
+            int32_t tag = doc_.atomTags[i];
+            std::fprintf(tags, "%d\n", tag == TAG_INTERFACE_1 || tag == TAG_INTERFACE_2 ? 1 : 0);
+        }
+        bool written = std::ferror(tags) == 0;
+        written = std::fclose(tags) == 0 && written;
+        if (!written) {
+            host_.showMessage(MessageIcon::Error, "Error", "Can't write file " + tagPath);
+            return false;
+        }
+    }
+
+    std::string path = chosenPath;
+    if (fileExtension(path).empty()) path += format.extension;
+    if (format.exporter == nullptr) {
+        host_.showMessage(MessageIcon::Error, "Error", std::string(format.name) + " export is not available in this build");
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        host_.showMessage(MessageIcon::Error, "Error", "Can't open file " + path + " for write");
+        return false;
+    }
+    std::string error;
+    bool ok = format.exporter(file, doc_, host_, error);
+    bool written = std::ferror(file) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (!ok) {
+        if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", error);
+        return false;
+    }
+    if (!written) {
+        host_.showMessage(MessageIcon::Error, "Error", "Can't write file " + path);
+        return false;
+    }
+    return true;
+}
+
+void DocumentCommands::exportCommand() {
+    FileDialogRequest request;
+    request.title = "Export file";
+    request.patterns = EXPORT_PATTERNS;
+    int current = lastExport >= 0 && lastExport < STRUCTURE_TYPE_COUNT ? lastExport : 0;
+    request.currentPattern = current;
+    request.fileName = patternOf(current);
+    if (appGlobals != nullptr) request.folder = appGlobals->importFolder;
+    FileDialogAnswer answer = host_.askSaveFile(request);
+    if (!answer.accepted || answer.path.empty()) return;
+
+    // Asked about the file that will be written, with its extension added.
+    std::string finalPath = answer.path;
+    if (fileExtension(finalPath).empty() && answer.pattern >= 0 && answer.pattern < STRUCTURE_TYPE_COUNT)
+        finalPath += structureFormat(StructureType(answer.pattern)).extension;
+    if (fileExists(finalPath) && !confirmOverwrite()) return;
+    if (inTemplateFolder(finalPath) && !confirmTemplateFolder()) return;
+
+    if (appGlobals != nullptr) appGlobals->importFolder = answer.folder;
+    lastExport = answer.pattern;
+    exportFile(answer.path, answer.pattern);
+}

@@ -1,0 +1,63 @@
+// The document window's file operations: open, save, save as, close, import
+// and export, with their questions and messages. They work on the document
+// and reach the window only through DocumentHost, so the window's command
+// handlers just call them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/document_data.h"
+#include "formats/document_host.h"
+#include "formats/structure_formats.h"
+
+class DocumentCommands {
+public:
+    DocumentCommands(DocumentData& doc, DocumentHost& host) : doc_(doc), host_(host) {}
+
+    DocumentData& document() { return doc_; }
+    DocumentHost& host() { return host_; }
+
+    // Reads a document file into this window. Unless `loading` is set (an
+    // undo or redo snapshot or another temporary copy), the path becomes the
+    // document's path, title and recent file and the viewer is created. A
+    // file that cannot be opened is reported; outside `loading` the window
+    // then closes. A foreign or damaged file is reported and changes nothing.
+    bool openDocument(const std::string& path);
+
+    // Writes the document to a path; "Can't save file" when that fails.
+    bool saveDocument(const std::string& path);
+
+    // The Save As command: true when the document was saved.
+    bool saveAs();
+    // The Save command: true when the document was saved.
+    bool save();
+    // The window's close: asks to save a modified document. True when the
+    // window was closed.
+    bool close();
+
+    // Fills this new window from a structure file chosen by its name.
+    bool importFile(const std::string& path);
+    // Writes the structure as export type 0 to 6, with the ".tag" side file
+    // when the atoms carry interface marks.
+    bool exportFile(const std::string& path, int type);
+    // The Export command: asks for a file and a type, then exports.
+    void exportCommand();
+
+    // Save, Save As and Export are enabled exactly for a document with atoms;
+    // Close always.
+    bool canSave() const { return doc_.atomCount != 0; }
+    bool canExport() const { return doc_.atomCount != 0; }
+    bool canClose() const { return true; }
+
+    // The program-wide export type the Export dialog starts with.
+    static int lastExportType();
+    static void setLastExportType(int type);
+
+private:
+    bool inTemplateFolder(const std::string& path) const;
+    bool confirmTemplateFolder();
+    bool confirmOverwrite();
+
+    DocumentData& doc_;
+    DocumentHost& host_;
+};

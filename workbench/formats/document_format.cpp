@@ -1,0 +1,521 @@
+#include "formats/document_format.h"
+
+#include <fxver.h>
+#include <fxdefs.h>
+#include <FXHash.h>
+#include <FXStream.h>
+#include <FXMemoryStream.h>
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+using namespace FX;
+
+namespace {
+
+// --- Writing
+
+class Writer {
+public:
+    static constexpr bool reading = false;
+    explicit Writer(FXStream& stream) : s_(stream) {}
+    bool failed() const { return false; }
+
+    void u8(const uint8_t& v, const char*) { s_ << FXuchar(v); }
+    void i32(const int32_t& v, const char*) { s_ << FXint(v); }
+    void color(const Color& v, const char*) { s_ << FXuint(v); }
+    void f64(const double& v, const char*) { s_ << FXdouble(v); }
+    void f32(const float& v, const char*) { s_ << FXfloat(v); }
+    void count(const int32_t& v, int32_t, const char*) { s_ << FXint(v); }
+    void text(const std::string& v, const char*) {
+        s_ << FXint(v.size());
+        if (!v.empty()) s_.save(v.data(), FXuval(v.size()));
+    }
+    // n values from the array; a list shorter than its count is written as
+    // if grown to it, with zeros.
+    template <typename T>
+    void array(const GrowableArray<T>& a, int32_t n, const char*) {
+        if (n <= 0) return;
+        uint32_t have = std::min<uint32_t>(uint32_t(n), a.size());
+        if (have > 0) save(a.data(), have);
+        for (uint32_t i = have; i < uint32_t(n); ++i) save(&ZERO<T>, 1);
+    }
+
+private:
+    template <typename T>
+    static constexpr T ZERO = T{};
+    void save(const double* p, uint32_t n) { s_.save(reinterpret_cast<const FXdouble*>(p), n); }
+    void save(const int32_t* p, uint32_t n) { s_.save(reinterpret_cast<const FXint*>(p), n); }
+
+    FXStream& s_;
+};
+
+// --- Reading, with every length checked against the bytes that are left
+
+class Reader {
+public:
+    static constexpr bool reading = true;
+    Reader(FXStream& stream, size_t size) : s_(stream), size_(size) {}
+
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+
+    void fail(const std::string& why) {
+        if (failed_) return;
+        failed_ = true;
+        error_ = why;
+    }
+
+    void u8(uint8_t& v, const char* what) {
+        if (need(1, what)) {
+            FXuchar b;
+            s_ >> b;
+            v = b;
+        }
+    }
+    void i32(int32_t& v, const char* what) {
+        if (need(4, what)) {
+            FXint x;
+            s_ >> x;
+            v = x;
+        }
+    }
+    void color(Color& v, const char* what) {
+        if (need(4, what)) {
+            FXuint x;
+            s_ >> x;
+            v = x;
+        }
+    }
+    void f64(double& v, const char* what) {
+        if (need(8, what)) {
+            FXdouble x;
+            s_ >> x;
+            v = x;
+        }
+    }
+    void f32(float& v, const char* what) {
+        if (need(4, what)) {
+            FXfloat x;
+            s_ >> x;
+            v = x;
+        }
+    }
+    void count(int32_t& v, int32_t max, const char* what) {
+        int32_t n = 0;
+        i32(n, what);
+        if (failed_) return;
+        if (n < 0 || n > max) {
+            fail("the " + std::string(what) + " " + std::to_string(n) + " is out of range");
+            return;
+        }
+        v = n;
+    }
+    void text(std::string& v, const char* what) {
+        int32_t n = 0;
+        if (!need(4, what)) return;
+        FXint x;
+        s_ >> x;
+        n = x;
+        if (n < 0 || size_t(n) > left()) {
+            fail("the length " + std::to_string(n) + " of the " + std::string(what) + " is out of range");
+            return;
+        }
+        std::string t(size_t(n), '\0');
+        if (n > 0) s_.load(t.data(), FXuval(n));
+        v = std::move(t);
+    }
+    template <typename T>
+    void array(GrowableArray<T>& a, int32_t n, const char* what) {
+        if (failed_ || n <= 0) return;
+        if (!need(uint64_t(n) * sizeof(T), what)) return;
+        a.setSize(uint32_t(n));
+        load(a.data(), uint32_t(n));
+    }
+
+private:
+    size_t left() const {
+        FXlong pos = s_.position();
+        return pos < 0 || size_t(pos) > size_ ? 0 : size_ - size_t(pos);
+    }
+    bool need(uint64_t bytes, const char* what) {
+        if (failed_) return false;
+        if (bytes > left()) {
+            fail("the file ends inside the " + std::string(what));
+            return false;
+        }
+        return true;
+    }
+    void load(double* p, uint32_t n) { s_.load(reinterpret_cast<FXdouble*>(p), n); }
+    void load(int32_t* p, uint32_t n) { s_.load(reinterpret_cast<FXint*>(p), n); }
+
+    FXStream& s_;
+    size_t size_;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// A reader checks that the indexes in a list stay inside [low, high].
+void checkRange(Reader& r, const IntArray& a, int32_t n, int32_t low, int32_t high, const char* what) {
+    if (r.failed()) return;
+    for (int32_t i = 0; i < n; ++i)
+        if (a[i] < low || a[i] > high) {
+            r.fail("the " + std::string(what) + " " + std::to_string(a[i]) + " is out of range");
+            return;
+        }
+}
+void checkRange(Writer&, const IntArray&, int32_t, int32_t, int32_t, const char*) {}
+
+// The body of the file after the header, in file order. One walk serves the
+// writer (Doc is const) and the reader.
+template <typename Io, typename Doc>
+void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
+    constexpr int32_t ANY = INT32_MAX;
+
+    // Block A: structure and display scalars.
+    io.count(d.atomCount, ANY, "atom count");
+    io.i32(d.selectedCount, "selected count");
+    io.count(d.asymCount, ANY, "asymmetric-cell atom count");
+    io.count(d.unitCount, ANY, "unit-cell atom count");
+    io.u8(d.sphereSlices, "sphere slices");
+    io.count(d.bondCount, ANY, "bond count");
+    io.f64(d.bondMax, "bond settings");
+    io.f64(d.bondMin, "bond settings");
+    io.i32(d.bondRadiusPercent, "bond settings");
+    io.u8(d.cpkSpheres, "display settings");
+    io.u8(d.showBonds, "display settings");
+    io.u8(d.autoBonds, "display settings");
+    io.f64(d.cellA, "cell parameters");
+    io.f64(d.cellB, "cell parameters");
+    io.f64(d.cellC, "cell parameters");
+    io.f64(d.cellAlpha, "cell parameters");
+    io.f64(d.cellBeta, "cell parameters");
+    io.f64(d.cellGamma, "cell parameters");
+    io.i32(d.spaceGroup, "space group");
+    io.count(d.numTypes, MAX_TYPES, "type count");
+    if constexpr (Io::reading) {
+        if (!io.failed()) d.cellVectorsFromParameters();
+    }
+    io.i32(d.parallelProjection, "display settings");
+    io.text(d.spaceGroupSetting, "space-group setting");
+    io.i32(d.superCellN1, "super-cell size");
+    io.i32(d.superCellN2, "super-cell size");
+    io.i32(d.superCellN3, "super-cell size");
+    io.f64(d.boxA, "box size");
+    io.f64(d.boxB, "box size");
+    io.f64(d.boxC, "box size");
+    io.i32(d.cellBoxMode, "display settings");
+    io.color(d.backgroundColor, "background colours");
+    io.color(d.backgroundTop, "background colours");
+    io.color(d.backgroundBottom, "background colours");
+    if (version >= 2) {
+        io.u8(d.bondColorByType, "bond colour");
+        io.color(d.bondColor, "bond colour");
+    }
+    if (version >= 3) io.u8(d.rebuildUnitCellOnOk, "crystal-builder flag");
+    if (version >= 4) io.color(d.selectionColor, "selection colour");
+    if (version >= 6) {
+        io.u8(d.twoDimensional, "boundary flags");
+        io.u8(d.nonPeriodic, "boundary flags");
+    }
+    if (version >= 1010) io.count(d.tagCount, MAX_TAGS, "tag count");
+    if (version >= 1011) io.u8(d.interfaceLabels, "interface flag");
+
+    // Block T: one group per type.
+    for (int32_t i = 0; i < d.numTypes && !io.failed(); ++i) {
+        io.text(d.typeNames[i], "type name");
+        io.text(d.asymTypeNames[i], "type name");
+        io.text(d.unitTypeNames[i], "type name");
+        io.f64(d.typeMasses[i], "type table");
+        io.f64(d.typeElementValues[i], "type table");
+        io.f64(d.typeRadii[i], "type table");
+        io.color(d.typeColors[i], "type table");
+        if constexpr (Io::reading) {
+            // The type's look becomes its element's look in this document.
+            if (!io.failed()) {
+                d.setElementRadius(d.typeNames[i], d.typeRadii[i]);
+                d.setElementColor(d.typeNames[i], d.typeColors[i]);
+            }
+        }
+    }
+
+    // Block G: the tag table.
+    if (version >= 1010) {
+        for (int32_t k = 0; k < d.tagCount && !io.failed(); ++k) {
+            io.text(d.tagNames[k], "tag name");
+            io.i32(d.tagValues[k], "tag table");
+        }
+    }
+
+    // Block P: per-atom data.
+    const int32_t n = d.atomCount;
+    io.array(d.atomX, n, "atom coordinates");
+    io.array(d.atomY, n, "atom coordinates");
+    io.array(d.atomZ, n, "atom coordinates");
+    io.array(d.atomTypes, n, "atom types");
+    checkRange(io, d.atomTypes, n, 0, MAX_TYPES, "atom type");
+    io.array(d.atomSelected, n, "atom selection");
+    if (version >= 5) {
+        io.array(d.atomTags, n, "atom tags");
+    } else if constexpr (Io::reading) {
+        if (!io.failed() && n > 0) {
+            d.atomTags.setSize(uint32_t(n));
+            std::fill(d.atomTags.data(), d.atomTags.data() + n, 0);
+        }
+    }
+    io.array(d.asymX, d.asymCount, "asymmetric-cell atoms");
+    io.array(d.asymY, d.asymCount, "asymmetric-cell atoms");
+    io.array(d.asymZ, d.asymCount, "asymmetric-cell atoms");
+    io.array(d.asymTypes, d.asymCount, "asymmetric-cell atoms");
+    checkRange(io, d.asymTypes, d.asymCount, 0, MAX_TYPES, "asymmetric-cell atom type");
+    io.array(d.unitX, d.unitCount, "unit-cell atoms");
+    io.array(d.unitY, d.unitCount, "unit-cell atoms");
+    io.array(d.unitZ, d.unitCount, "unit-cell atoms");
+    io.array(d.unitTypes, d.unitCount, "unit-cell atoms");
+    checkRange(io, d.unitTypes, d.unitCount, 0, MAX_TYPES, "unit-cell atom type");
+    if (d.bondCount != 0) {
+        io.array(d.bondFirst, d.bondCount, "bonds");
+        io.array(d.bondSecond, d.bondCount, "bonds");
+        checkRange(io, d.bondFirst, d.bondCount, 0, n - 1, "bonded atom");
+        checkRange(io, d.bondSecond, d.bondCount, 0, n - 1, "bonded atom");
+    }
+    if (version < 1007) return;
+
+    // Block R: task settings.
+    io.f64(d.wallU, "wall potential");
+    io.f64(d.wallR0, "wall potential");
+    io.f64(d.wallAlfa, "wall potential");
+    io.f64(d.wallCutoff, "wall potential");
+    io.u8(d.constPressure, "run settings");
+    io.u8(d.constTemperature, "run settings");
+    io.u8(d.isotropicPressure, "run settings");
+    io.u8(d.restart, "run settings");
+    io.f64(d.bulkModulus, "run settings");
+    io.f64(d.timeStep, "run settings");
+    io.i32(d.stepCount, "run settings");
+    io.f64(d.pressureRelaxTime, "run settings");
+    io.i32(d.printPeriod, "run settings");
+    io.f64(d.pressureX, "run settings");
+    io.f64(d.pressureY, "run settings");
+    io.f64(d.pressureZ, "run settings");
+    io.i32(d.savePeriod, "run settings");
+    io.f64(d.clampTemperature, "run settings");
+    io.f64(d.initialTemperature, "run settings");
+    io.f64(d.temperatureRelaxTime, "run settings");
+    io.u8(d.useNeighbourList, "run settings");
+    io.f64(d.listCutoffFactor, "run settings");
+    io.i32(d.listMaxNeighbours, "run settings");
+    io.f64(d.listHmin, "run settings");
+    io.f64(d.listHmax, "run settings");
+    io.u8(d.writeStress, "run settings");
+    io.u8(d.thermalStress, "run settings");
+    io.f64(d.lengthUnit, "units");
+    io.f64(d.massUnit, "units");
+    io.f64(d.energyUnit, "units");
+    io.u8(d.timeReduced, "units");
+    io.u8(d.timeFemtoseconds, "units");
+    io.i32(d.qeqPeriod, "charge settings");
+    io.u8(d.useQeq, "charge settings");
+    io.u8(d.periodicA, "boundary settings");
+    io.u8(d.periodicB, "boundary settings");
+    io.u8(d.periodicC, "boundary settings");
+    io.u8(d.useHardSpheres, "hard-sphere settings");
+    io.f64(d.hardSphereDiameter, "hard-sphere settings");
+    io.f64(d.hardSphereEmin, "hard-sphere settings");
+    io.u8(d.directCoulomb, "Coulomb settings");
+    io.u8(d.useEwald, "Coulomb settings");
+    io.f64(d.ewaldChargeEntry, "Coulomb settings");
+    for (auto& w : d.walls) {
+        io.u8(w.lowerFree, "wall settings");
+        io.u8(w.upperFree, "wall settings");
+    }
+    for (auto& w : d.walls) {
+        io.f64(w.lowerOffset, "wall settings");
+        io.f64(w.upperOffset, "wall settings");
+        io.f64(w.lowerVelocity, "wall settings");
+        io.f64(w.upperVelocity, "wall settings");
+        io.f64(w.relaxTime1, "wall settings");
+        io.f64(w.relaxTime2, "wall settings");
+    }
+    io.count(d.fixedCount, ANY, "fixed-atom count");
+    io.count(d.shockGroupCount, MAX_SHOCK_GROUPS, "shock-group count");
+    io.u8(d.keepShockVelocity, "shock settings");
+    io.count(d.volumeCount, MAX_VOLUMES, "volume count");
+    auto& e = d.externalEngineSettings;
+    io.text(e.reservedText, "external-engine settings");
+    io.text(e.abinitProgram, "external-engine settings");
+    io.text(e.abinitTemplate, "external-engine settings");
+    io.text(e.gaussianProgram, "external-engine settings");
+    io.i32(e.gaussianCharge, "external-engine settings");
+    io.u8(e.energyFromEnergyLine, "external-engine settings");
+    io.u8(e.energyFromScfDone, "external-engine settings");
+    io.u8(e.gaussian03, "external-engine settings");
+    io.u8(e.gaussian98, "external-engine settings");
+    io.i32(e.spinIndex, "external-engine settings");
+    io.text(e.gaussianMethod, "external-engine settings");
+    io.u8(d.applyForce, "applied force");
+    if (version >= 1008) {
+        // The scan dialog's open flag is kept in the file, but reading never
+        // marks a dialog open: no dialog is open for a document just read.
+        if constexpr (Io::reading) {
+            uint8_t ignored = 0;
+            io.u8(ignored, "surface-scan settings");
+        } else {
+            io.u8(d.openDialogFlags.surfaceScan, "surface-scan settings");
+        }
+        io.u8(d.scanStored, "surface-scan settings");
+        for (auto& p : d.scanPoints) io.i32(p, "surface-scan settings");
+        io.i32(d.scanAtom, "surface-scan settings");
+        for (auto* vec : {&d.scanOrigin, &d.scanVectorA, &d.scanVectorB, &d.scanVectorC})
+            for (auto& x : *vec) io.f64(x, "surface-scan settings");
+    }
+    if (version >= 1012) {
+        io.u8(d.hugoniostat, "run settings");
+        io.f64(d.sphereScale, "display settings");
+    }
+    if (version >= 1013) {
+        for (auto& c : d.conductivitySettings) io.i32(c, "conductivity settings");
+        io.u8(d.conductivityRunNve, "conductivity settings");
+    }
+    if (d.applyForce != 0) {
+        io.i32(d.forceAtom1, "applied force");
+        io.i32(d.forceAtom2, "applied force");
+        io.f64(d.forceFrequency, "applied force");
+        io.f64(d.forceValue, "applied force");
+    }
+    io.array(d.fixedAtoms, d.fixedCount, "fixed atoms");
+    for (int32_t i = 0; i < d.numTypes && !io.failed(); ++i) {
+        io.f64(d.typeCharges[i], "type charges");
+        io.text(d.typePseudoFiles[i], "pseudopotential file name");
+    }
+    for (auto& p : d.pairPotentials) {
+        if (io.failed()) break;
+        io.f64(p.alfa, "pair potentials");
+        io.f64(p.an, "pair potentials");
+        io.u8(p.tabulate, "pair potentials");
+        io.f64(p.rc, "pair potentials");
+        io.text(p.kind, "pair-potential kind");
+        io.f64(p.r0, "pair potentials");
+        io.i32(p.tablePoints, "pair potentials");
+        io.f64(p.u, "pair potentials");
+        io.text(p.file, "pair-potential file name");
+        io.f64(p.bksA, "pair potentials");
+        io.f64(p.bksB, "pair potentials");
+        io.f64(p.c25, "pair potentials");
+        io.f64(p.bksRc, "pair potentials");
+        // Every record carries the document's Ewald parameters; the last
+        // record's values are the ones that stay.
+        for (auto& x : d.ewaldParams) io.f64(x, "pair potentials");
+        io.f64(p.ljU, "pair potentials");
+        io.f64(p.ljSigma, "pair potentials");
+        io.f64(p.ljN, "pair potentials");
+        io.f64(p.ljM, "pair potentials");
+        io.f64(p.ljRc, "pair potentials");
+        for (auto& x : p.extraParams) io.f64(x, "pair potentials");
+    }
+    for (int32_t k = 0; k < d.shockGroupCount && !io.failed(); ++k) {
+        auto& g = d.shockWaves[k];
+        io.text(g.name, "shock-group name");
+        io.i32(g.startStep, "shock groups");
+        io.f64(g.velocity, "shock groups");
+        for (auto& x : g.direction) io.f64(x, "shock groups");
+        io.count(g.atomCount, ANY, "shock-group atom count");
+        io.array(g.atoms, g.atomCount, "shock-group atoms");
+    }
+    for (int32_t k = 0; k < d.volumeCount && !io.failed(); ++k) {
+        auto& v = d.volumes[k];
+        io.count(v.atomCount, ANY, "volume atom count");
+        io.text(v.name, "volume name");
+        io.u8(v.used, "volumes");
+        io.u8(v.rdf, "volumes");
+        io.u8(v.stress, "volumes");
+        io.u8(v.msd, "volumes");
+        io.i32(v.rdfType1, "volumes");
+        io.i32(v.rdfType2, "volumes");
+        io.f64(v.rdfRmin, "volumes");
+        io.f64(v.rdfRmax, "volumes");
+        io.i32(v.msdFirst, "volumes");
+        io.i32(v.msdLast, "volumes");
+        io.i32(v.msdPeriod, "volumes");
+        io.array(v.atoms, v.atomCount, "volume atoms");
+    }
+
+    // Block V: the view.
+    if (version >= 1009) {
+        io.f64(view.zoom, "view");
+        for (auto& q : view.rotation) io.f32(q, "view");
+    }
+}
+
+bool acceptedVersion(int32_t version) {
+    return (version >= 1 && version <= 6) || (version >= 1007 && version <= DOCUMENT_VERSION);
+}
+
+// Reads the header and the body from the stream; false with a result that
+// says why.
+bool readDocument(FXStream& stream, size_t size, DocumentData& doc, DocumentView& view, DocumentReadResult& result) {
+    Reader r(stream, size);
+    uint8_t order = 0;
+    int32_t magic = 0, version = 0;
+    r.u8(order, "header");
+    if (order != 0) stream.swapBytes(true);
+    r.i32(magic, "header");
+    if (r.failed() || magic != DOCUMENT_MAGIC) {
+        result = {DocumentReadStatus::UnknownFile, "Unknown file"};
+        return false;
+    }
+    r.i32(version, "header");
+    if (r.failed() || !acceptedVersion(version)) {
+        result = {DocumentReadStatus::NotSupportedVersion, "Not supported version"};
+        return false;
+    }
+    documentBody(r, doc, view, version);
+    if (r.failed()) {
+        result = {DocumentReadStatus::Damaged, "Damaged document file: " + r.error()};
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void storeDocument(FXStream& stream, const DocumentData& doc, const DocumentView& view) {
+    Writer w(stream);
+    w.u8(0, "header");
+    w.i32(DOCUMENT_MAGIC, "header");
+    w.i32(DOCUMENT_VERSION, "header");
+    documentBody(w, doc, view, DOCUMENT_VERSION);
+}
+
+DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view) {
+    DocumentReadResult result;
+    auto* data = const_cast<FXuchar*>(reinterpret_cast<const FXuchar*>(bytes));
+    {
+        // First the whole file into a scratch document, so that nothing of
+        // the real one changes unless every item is sound.
+        DocumentData scratch;
+        DocumentView scratchView;
+        FXMemoryStream stream;
+        stream.open(FXStreamLoad, FXuval(size), data);
+        if (!readDocument(stream, size, scratch, scratchView, result)) return result;
+    }
+    FXMemoryStream stream;
+    stream.open(FXStreamLoad, FXuval(size), data);
+    readDocument(stream, size, doc, view, result);
+    return result;
+}
+
+DocumentReadResult loadDocument(FXStream& stream, DocumentData& doc, DocumentView& view) {
+    // The stream is read to its end first, so that every count can be
+    // checked against the bytes that are really there. Byte by byte: a short
+    // bulk read does not say how much it delivered.
+    std::vector<uint8_t> bytes;
+    for (;;) {
+        FXuchar b;
+        stream >> b;
+        if (stream.status() != FXStreamOK) break;
+        bytes.push_back(b);
+    }
+    return loadDocumentBytes(bytes.data(), bytes.size(), doc, view);
+}

@@ -1,0 +1,62 @@
+// The ".tvr" document file: one binary file holding the whole document
+// (structure, cell, types, tags, bonds, display state, every task setting and
+// the view). The same layout serves the undo and redo snapshots and the
+// temporary copies that builders and analyses reload.
+//
+// The writer always writes the current version; the reader accepts versions
+// 1 to 6 and 1007 to 1013. Multi-byte values are in the writing machine's
+// byte order, announced by the first byte (0 for little-endian as written).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "document/document_data.h"
+
+namespace FX {
+class FXStream;
+}
+
+constexpr int32_t DOCUMENT_MAGIC = 6803363;  // 0x67CFA3
+constexpr int32_t DOCUMENT_VERSION = 1013;
+
+// The view kept at the end of the file: the viewer's zoom and its rotation
+// quaternion (x, y, z, w). Files older than the view block give the defaults.
+struct DocumentView {
+    double zoom = 0.8;
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+// Writes the document as the current version. It writes the fields as they
+// stand: the window first takes the viewer's background colours into the
+// document (see DocumentCommands). Stream failures show in the stream's status.
+void storeDocument(FX::FXStream& stream, const DocumentData& doc, const DocumentView& view);
+
+// Why a read failed; the message is the one the user is shown.
+enum class DocumentReadStatus { Ok, CannotOpen, UnknownFile, NotSupportedVersion, Damaged };
+
+struct DocumentReadResult {
+    DocumentReadStatus status = DocumentReadStatus::Ok;
+    std::string message;  // "Unknown file", "Not supported version" or what is damaged
+    bool ok() const { return status == DocumentReadStatus::Ok; }
+};
+
+// Reads a document of any accepted version from the stream (read to its end)
+// into `doc`. Fields the file's version does not hold keep their values. The
+// whole file is checked first, every count and text length against the
+// layout's limits and the bytes that are left, so a foreign, damaged or
+// truncated file leaves `doc` and `view` exactly as they were.
+DocumentReadResult loadDocument(FX::FXStream& stream, DocumentData& doc, DocumentView& view);
+
+// The same on bytes already in memory.
+DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view);
+
+// The document file at a path (a toolkit file stream with an 8192-byte
+// buffer). A file that cannot be opened gives CannotOpen with the message
+// "Can't open file " and the path.
+DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, DocumentView& view);
+
+// Writes the document file at a path. The bytes go to a new file in the same
+// folder, which replaces the old file only when it is complete, so a failed
+// save leaves the old file as it was. False when anything failed.
+bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view);

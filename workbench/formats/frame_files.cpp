@@ -1,0 +1,25 @@
+#include "formats/frame_files.h"
+
+#include <fstream>
+
+#include "formats/cif_file.h"
+#include "formats/pdb_file.h"
+
+bool openFrameFile(DocumentData& doc, const FormatContext& ctx) {
+    if (doc.frameIndex < 0 || size_t(doc.frameIndex) >= doc.frameFiles.size()) return false;
+    const std::string path = doc.frameFiles[size_t(doc.frameIndex)];
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ctx.ui.information("Error", "Can not open file" + path);
+        return false;
+    }
+    ++doc.frameIndex;
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const std::string extension =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : toLowerText(path.substr(dot + 1));
+    if (extension == "pdb") return readPdbFrame(in, doc);
+    if (extension == "cif") return readCifFrame(in, doc, ctx);
+    return true;
+}

@@ -1,0 +1,10 @@
+// Frame lists of the animation and the analyses over saved frames: each
+// entry is a PDB or P1 CIF file whose coordinates replace the document's.
+#pragma once
+#include "formats/format_support.h"
+
+// Opens the entry of doc.frameFiles at doc.frameIndex, advances frameIndex
+// and reads it by its extension ("pdb", "cif"; any other reads nothing and
+// succeeds). False when the entry is missing or empty, when the file cannot
+// be opened ("Can not open file" and the path) or when the reader failed.
+bool openFrameFile(DocumentData& doc, const FormatContext& ctx);

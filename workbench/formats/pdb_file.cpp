@@ -1,0 +1,347 @@
+#include "formats/pdb_file.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "formats/symmetry_ops.h"
+
+namespace {
+
+constexpr size_t PDB_BUFFER = 100;
+
+// The characters of columns first..last (1-based); empty beyond the line.
+std::string field(const std::string& line, size_t first, size_t last) {
+    if (line.size() < first) return {};
+    return line.substr(first - 1, std::min(line.size(), last) - (first - 1));
+}
+
+bool isAtomRecord(const std::string& line) {
+    return line.compare(0, 6, "ATOM  ") == 0 || line.compare(0, 6, "HETATM") == 0;
+}
+
+double fieldNumber(const std::string& line, size_t first, size_t last) {
+    double value = 0.0;
+    if (!readDouble(field(line, first, last), value)) value = 0.0;
+    return value;
+}
+
+// The element name of an atom record: columns 13-14, a digit in the second
+// column dropped, trimmed, the second letter of two lower-cased.
+std::string importElementName(const std::string& line) {
+    std::string name = field(line, 13, 14);
+    if (name.size() == 2 && name[1] >= '0' && name[1] <= '9') name[1] = ' ';
+    name = trimText(name);
+    if (name.size() == 2 && name[1] >= 'A' && name[1] <= 'Z') name[1] = char(name[1] - 'A' + 'a');
+    return name;
+}
+
+std::string frameElementName(const std::string& line) {
+    std::string name = trimText(field(line, 13, 14));
+    if (name.size() == 2 && name[1] >= 'A' && name[1] <= 'Z') name[1] = char(name[1] - 'A' + 'a');
+    return name;
+}
+
+// The numbers of a CONECT record as "%6s%5d%5d..." scans them: each number
+// after leading white space, at most five characters of sign and digits;
+// the scan stops at the first field that does not read.
+std::vector<int> conectNumbers(const std::string& line) {
+    std::vector<int> numbers;
+    size_t pos = 0;
+    auto skipSpace = [&] {
+        while (pos < line.size() && isBlankChar(line[pos])) ++pos;
+    };
+    skipSpace();
+    size_t width = 0;
+    while (pos < line.size() && !isBlankChar(line[pos]) && width < 6) ++pos, ++width;
+    if (width == 0) return numbers;
+    for (int k = 0; k < 11; ++k) {
+        skipSpace();
+        size_t start = pos, end = pos;
+        if (end < line.size() && (line[end] == '+' || line[end] == '-')) ++end;
+        size_t digitsStart = end;
+        while (end < line.size() && end - start < 5 && line[end] >= '0' && line[end] <= '9') ++end;
+        if (end == digitsStart) break;
+        int value = 0;
+        readInt(line.substr(start, end - start), value);
+        numbers.push_back(value);
+        pos = end;
+    }
+    return numbers;
+}
+
+std::string cryst1Line(double a, double b, double c, double alpha, double beta, double gamma,
+                       const std::string& symbol) {
+    return cformat("CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-s\n", a, b, c, alpha, beta, gamma, symbol.c_str());
+}
+
+std::string atomLine(const std::string& name, const Vec3& p) {
+    return cformat("ATOM        %-2s                %8.3f%8.3f%8.3f\n", name.c_str(), p[0], p[1], p[2]);
+}
+
+// The unit-cell atom at the document atom's site (same species, same place
+// in the cell), or -1.
+int unitAtomAt(const DocumentData& doc, const Mat3& inverse, int atom) {
+    Vec3 f = matrixTimesVector(inverse, {doc.atomX[atom], doc.atomY[atom], doc.atomZ[atom]});
+    std::array<double, 3> site{reduceFraction(f[0]), reduceFraction(f[1]), reduceFraction(f[2])};
+    const std::string& species = typeNameOf(doc.typeNames, doc.atomTypes[atom]);
+    for (int m = 0; m < doc.unitCount; ++m) {
+        const std::string& unitSpecies = typeNameOf(doc.unitTypeNames, doc.unitTypes[m]);
+        const std::string& name = unitSpecies.empty() ? typeNameOf(doc.typeNames, doc.unitTypes[m]) : unitSpecies;
+        if (name == species && sameSite(site, {reduceFraction(doc.unitX[m]), reduceFraction(doc.unitY[m]),
+                                               reduceFraction(doc.unitZ[m])}))
+            return m;
+    }
+    return -1;
+}
+
+// Bonds of the unit cell written by kind 2: each document bond whose two
+// atoms are unit-cell sites, joined inside the cell at the bond's length.
+std::vector<std::pair<int, int>> unitCellBonds(const DocumentData& doc) {
+    std::vector<std::pair<int, int>> bonds;
+    if (doc.bondCount <= 0 || doc.unitCount <= 0) return bonds;
+    const Mat3 inverse = invert3(doc.cellMatrix);
+    std::vector<int> site(size_t(doc.atomCount), -2);
+    auto siteOf = [&](int atom) {
+        if (site[size_t(atom)] == -2) site[size_t(atom)] = unitAtomAt(doc, inverse, atom);
+        return site[size_t(atom)];
+    };
+    std::set<std::pair<int, int>> seen;
+    for (int k = 0; k < doc.bondCount; ++k) {
+        const int a = doc.bondFirst[k], b = doc.bondSecond[k];
+        if (a < 0 || b < 0 || a >= doc.atomCount || b >= doc.atomCount) continue;
+        const int ua = siteOf(a), ub = siteOf(b);
+        if (ua < 0 || ub < 0 || ua == ub) continue;
+        const Vec3 pa = doc.fractionalToCartesian(doc.unitX[ua], doc.unitY[ua], doc.unitZ[ua]);
+        const Vec3 pb = doc.fractionalToCartesian(doc.unitX[ub], doc.unitY[ub], doc.unitZ[ub]);
+        const double inCell = vectorLength({pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]});
+        const double length = vectorLength({doc.atomX[a] - doc.atomX[b], doc.atomY[a] - doc.atomY[b],
+                                            doc.atomZ[a] - doc.atomZ[b]});
+        if (std::fabs(inCell - length) > 1e-3) continue;  // the bond crosses the cell's boundary
+        if (!seen.insert({std::min(ua, ub), std::max(ua, ub)}).second) continue;
+        bonds.emplace_back(ua, ub);
+    }
+    return bonds;
+}
+
+}  // namespace
+
+bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
+    const AppGlobals& globals = ctx.globals;
+    doc.cellA = doc.cellB = doc.cellC = 1;
+    doc.cellAlpha = doc.cellBeta = doc.cellGamma = 90;
+    doc.spaceGroup = 1;
+    doc.nonPeriodic = 1;
+    doc.spaceGroupSymbol = "P1";
+    doc.bondCount = 0;
+    bool build = false;
+    bool haveCell = false;
+    std::vector<std::pair<int, int>> bonds;
+
+    LineReader reader(in, PDB_BUFFER, true);
+    std::string line;
+    int count = 0;
+    while (reader.next(line)) {
+        if (isAtomRecord(line)) {
+            const std::string name = importElementName(line);
+            int type = 0;
+            for (int t = 0; t < doc.numTypes; ++t)
+                if (doc.typeNames[t] == name) type = t + 1;
+            if (type == 0) {
+                if (!isElementSymbol(globals, name)) {
+                    doc.atomCount = count;
+                    ctx.ui.error("Error", "Invalid atomic symbol");
+                    return false;
+                }
+                type = typeForSymbol(doc, globals, name);
+                if (type == 0) {
+                    doc.atomCount = count;
+                    ctx.ui.error("Error", TOO_MANY_TYPES);
+                    return false;
+                }
+            }
+            doc.setAtom(uint32_t(count), throughFloat(fieldNumber(line, 31, 38)),
+                        throughFloat(fieldNumber(line, 39, 46)), throughFloat(fieldNumber(line, 47, 54)), type,
+                        0, 0);
+            ++count;
+        } else if (line.compare(0, 6, "CRYST1") == 0) {
+            if (ctx.ui.askInteger) {
+                std::optional<int> answer = ctx.ui.askInteger(
+                    "PDB Import Options", "Automatically build crystal ?\n(0 - No, 1 - Yes)", 0, 1, 0);
+                if (answer) build = *answer == 1;
+            }
+            haveCell = true;
+            doc.nonPeriodic = 0;
+            doc.cellA = throughFloat(fieldNumber(line, 7, 15));
+            doc.cellB = throughFloat(fieldNumber(line, 16, 24));
+            doc.cellC = throughFloat(fieldNumber(line, 25, 33));
+            doc.cellAlpha = throughFloat(fieldNumber(line, 34, 40));
+            doc.cellBeta = throughFloat(fieldNumber(line, 41, 47));
+            doc.cellGamma = throughFloat(fieldNumber(line, 48, 54));
+            std::string symbol;
+            for (char c : field(line, 56, 66))
+                if (!isBlankChar(c)) symbol.push_back(c);
+            if (symbol.empty()) {
+                symbol = "P1";
+                build = false;
+            }
+            doc.spaceGroupSymbol = symbol;
+            doc.spaceGroup = globals.findSpaceGroupNumber(currentSpaceGroupSymbol(symbol));
+        } else if (line.compare(0, 6, "CONECT") == 0) {
+            std::vector<int> numbers = conectNumbers(line);
+            for (size_t k = 1; k < numbers.size(); ++k)
+                if (numbers[k] != 0) bonds.emplace_back(numbers[0] - 1, numbers[k] - 1);
+        }
+    }
+    doc.atomCount = count;
+
+    // Partners that name no atom of the file would leave the scene with
+    // bonds to nothing.
+    doc.bondCount = 0;
+    for (const auto& [a, b] : bonds) {
+        if (a < 0 || b < 0 || a >= count || b >= count) continue;
+        doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), a);
+        doc.bondSecond.setAtGrow(uint32_t(doc.bondCount), b);
+        ++doc.bondCount;
+    }
+
+    setTypeColorsAndRadii(doc, globals);
+    doc.cellVectorsFromParameters();
+    if (haveCell && !cellIsUsable(doc)) {
+        ctx.ui.error("Error", INVALID_CELL);
+        return false;
+    }
+    if (doc.spaceGroup < 1) {
+        if (build) {
+            ctx.ui.error("Error", "Unknown space group " + doc.spaceGroupSymbol);
+            return false;
+        }
+        doc.spaceGroup = 1;  // the atoms are the whole structure
+    }
+    const Mat3 inverse = invert3(doc.cellMatrix);
+    doc.asymCount = count;
+    for (int i = 0; i < count; ++i) {
+        Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
+        doc.asymX.setAtGrow(uint32_t(i), f[0]);
+        doc.asymY.setAtGrow(uint32_t(i), f[1]);
+        doc.asymZ.setAtGrow(uint32_t(i), f[2]);
+        doc.asymTypes.setAtGrow(uint32_t(i), doc.atomTypes[i]);
+    }
+    doc.asymTypeNames = doc.typeNames;
+
+    if (build) {
+        std::string setting;
+        if (!globals.findSpaceGroupSetting(currentSpaceGroupSymbol(doc.spaceGroupSymbol), setting)) setting.clear();
+        doc.spaceGroupSetting = setting;
+        SymopReadResult read = readSymops(doc, globals.programFolder, spaceGroupKey(doc.spaceGroup, setting));
+        if (!read.ok()) {
+            ctx.ui.error("Error", read.message.empty()
+                                      ? "No symmetry operators for " + spaceGroupKey(doc.spaceGroup, setting)
+                                      : read.message);
+            return false;
+        }
+        std::string problem = expandAsymmetricCell(doc);
+        if (!problem.empty()) {
+            ctx.ui.error("Error", problem);
+            return false;
+        }
+        doc.atomCount = doc.unitCount;
+        for (int m = 0; m < doc.unitCount; ++m) {
+            const Vec3 p = doc.fractionalToCartesian(doc.unitX[m], doc.unitY[m], doc.unitZ[m]);
+            const int type = doc.findTypeIndex(typeNameOf(doc.unitTypeNames, doc.unitTypes[m])) + 1;
+            doc.setAtom(uint32_t(m), p[0], p[1], p[2], type, 0, 0);
+        }
+        // The file numbers its bonds by its own atoms, which are gone now.
+        doc.bondCount = 0;
+        setTypeColorsAndRadii(doc, globals);
+    }
+    doc.copyCursor = doc.atomCount;
+    doc.modified = 1;
+    doc.cellBoxMode = build ? 2 : 0;
+    if (doc.bondCount != 0) doc.autoBonds = 0;
+    return true;
+}
+
+void writePdb(std::ostream& out, const DocumentData& doc, int kind, const FormatContext& ctx) {
+    const AppGlobals& globals = ctx.globals;
+    if (kind == PDB_SUPER_CELL_P1) {
+        out << cryst1Line(doc.superCellN1 * doc.cellA, doc.superCellN2 * doc.cellB, doc.superCellN3 * doc.cellC,
+                          doc.cellAlpha, doc.cellBeta, doc.cellGamma, "P1");
+    } else if (kind == PDB_UNIT_CELL_P1) {
+        out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, "P1");
+    } else if (kind == PDB_ASYMMETRIC_CELL) {
+        std::string symbol = doc.spaceGroup >= 1 && doc.spaceGroup <= SPACE_GROUP_COUNT
+                                 ? globals.spaceGroupNames[size_t(doc.spaceGroup - 1)]
+                                 : doc.spaceGroupSymbol;
+        std::erase(symbol, '\'');
+        out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, symbol);
+    }
+
+    if (kind == PDB_UNIT_CELL_P1 || kind == PDB_ASYMMETRIC_CELL) {
+        const bool unit = kind == PDB_UNIT_CELL_P1;
+        const int n = unit ? doc.unitCount : doc.asymCount;
+        const DoubleArray& u = unit ? doc.unitX : doc.asymX;
+        const DoubleArray& v = unit ? doc.unitY : doc.asymY;
+        const DoubleArray& w = unit ? doc.unitZ : doc.asymZ;
+        const IntArray& types = unit ? doc.unitTypes : doc.asymTypes;
+        const auto& names = unit ? doc.unitTypeNames : doc.asymTypeNames;
+        for (int i = 0; i < n; ++i) {
+            // The cell's own species list names its atoms; an empty one
+            // means the document's types.
+            const std::string& own = typeNameOf(names, types[i]);
+            const std::string& name = own.empty() ? typeNameOf(doc.typeNames, types[i]) : own;
+            out << atomLine(name, doc.fractionalToCartesian(u[i], v[i], w[i]));
+        }
+    } else {
+        for (int i = 0; i < doc.atomCount; ++i)
+            out << atomLine(typeNameOf(doc.typeNames, doc.atomTypes[i]), {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
+    }
+
+    if (kind == PDB_ASYMMETRIC_CELL) {
+        if (doc.bondCount > 0) ctx.ui.error("Warning", "Bonds are not saved for this case (intIWhatSave=3)");
+    } else if (kind == PDB_UNIT_CELL_P1) {
+        for (const auto& [a, b] : unitCellBonds(doc)) out << cformat("CONECT%5d%5d\n", a + 1, b + 1);
+    } else {
+        for (int k = 0; k < doc.bondCount; ++k)
+            out << cformat("CONECT%5d%5d\n", doc.bondFirst[k] + 1, doc.bondSecond[k] + 1);
+    }
+}
+
+bool exportPdb(std::ostream& out, const DocumentData& doc, const FormatContext& ctx) {
+    if (!ctx.ui.choosePdbExportKind) return false;
+    std::optional<int> kind = ctx.ui.choosePdbExportKind();
+    if (!kind || *kind < PDB_WITHOUT_CELL || *kind > PDB_ASYMMETRIC_CELL) return false;
+    writePdb(out, doc, *kind, ctx);
+    return true;
+}
+
+bool readPdbFrame(std::istream& in, DocumentData& doc) {
+    LineReader reader(in, PDB_BUFFER, true);
+    std::string line;
+    const int oldCount = doc.atomCount;
+    int count = 0;
+    while (reader.next(line)) {
+        if (!isAtomRecord(line)) continue;
+        const std::string name = frameElementName(line);
+        int type = 0;
+        for (int t = 0; t < MAX_TYPES && type == 0 && !name.empty(); ++t)
+            if (doc.typeNames[t] == name) type = t + 1;
+        const double x = fieldNumber(line, 31, 38), y = fieldNumber(line, 39, 46), z = fieldNumber(line, 47, 54);
+        if (count < oldCount) {
+            doc.atomX[count] = x;
+            doc.atomY[count] = y;
+            doc.atomZ[count] = z;
+            doc.atomTypes[count] = type;
+        } else {
+            doc.setAtom(uint32_t(count), x, y, z, type, 0, 0);
+        }
+        ++count;
+    }
+    doc.atomCount = count;
+    if (count < oldCount) dropBondsBeyondAtoms(doc);
+    return true;
+}

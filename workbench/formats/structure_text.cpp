@@ -1,0 +1,25 @@
+#include "formats/structure_text.h"
+
+#include "document/app_globals.h"
+
+bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& symbol, const Vec3& position,
+             int& count) {
+    const int type = typeForSymbol(doc, ctx.globals, symbol);
+    if (type == 0) {
+        doc.atomCount = count;
+        ctx.ui.error("Error", TOO_MANY_TYPES);
+        return false;
+    }
+    doc.setAtom(uint32_t(count), position[0], position[1], position[2], type, 0, 0);
+    ++count;
+    return true;
+}
+
+std::string invalidAtomLine(long lineNumber) { return "Invalid atom line " + std::to_string(lineNumber); }
+
+void cellParametersFromMatrix(DocumentData& doc) {
+    doc.cellA = vectorLength(doc.cellMatrix[0]);
+    doc.cellB = vectorLength(doc.cellMatrix[1]);
+    doc.cellC = vectorLength(doc.cellMatrix[2]);
+    doc.cellParametersFromVectors();
+}

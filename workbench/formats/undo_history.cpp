@@ -1,0 +1,72 @@
+#include "formats/undo_history.h"
+
+#include <cstdio>
+
+std::string UndoHistory::undoSnapshotPath(int n) const {
+    return doc_.tempFolder.path() + "/tvr_" + std::to_string(n) + ".tmp";
+}
+
+std::string UndoHistory::redoSnapshotPath(int n) const {
+    return doc_.tempFolder.path() + "/redo_" + std::to_string(n) + ".tmp";
+}
+
+bool UndoHistory::writeUndoSnapshot() {
+    ++doc_.undoCount;
+    if (doc_.undoMax < doc_.undoCount) ++doc_.undoMax;
+    return commands_.saveDocument(undoSnapshotPath(doc_.undoCount));
+}
+
+bool UndoHistory::saveUndoSnapshot() {
+    const int oldMax = doc_.undoMax;
+    bool ok = writeUndoSnapshot();
+    // The states beyond this one belong to the undone branch: they can no
+    // longer be reached, nor their redo snapshots.
+    doc_.undoMax = doc_.undoCount;
+    if (doc_.redoCount != 0) {
+        for (int n = 1; n <= oldMax + 1; ++n) std::remove(redoSnapshotPath(n).c_str());
+        doc_.redoCount = 0;
+    }
+    return ok;
+}
+
+bool UndoHistory::saveRedoSnapshot() { return commands_.saveDocument(redoSnapshotPath(doc_.redoCount)); }
+
+bool UndoHistory::reload(const std::string& path) {
+    doc_.loading = 1;
+    bool ok = commands_.openDocument(path);
+    doc_.loading = 0;
+    return ok;
+}
+
+void UndoHistory::undo() {
+    const int c = doc_.undoCount;
+    if (c == 0) return;
+    const int oldRedo = doc_.redoCount;
+    doc_.redoCount = c;
+    if (c == doc_.undoMax) {
+        // Undo from the newest state: keep that state as the next snapshot.
+        bool ok = writeUndoSnapshot();
+        --doc_.undoCount;
+        --doc_.undoMax;
+        if (!ok) {
+            doc_.redoCount = oldRedo;
+            return;
+        }
+    }
+    // Without a redo snapshot of the current state Undo would lose it.
+    if (!saveRedoSnapshot() || !reload(undoSnapshotPath(c))) {
+        doc_.redoCount = oldRedo;
+        return;
+    }
+    --doc_.undoCount;
+    commands_.host().rebuildScene();
+}
+
+void UndoHistory::redo() {
+    const int r = doc_.redoCount;
+    if (r == 0) return;
+    if (!reload(redoSnapshotPath(r))) return;
+    ++doc_.undoCount;
+    commands_.host().rebuildScene();
+    doc_.redoCount = r + 1 > doc_.undoMax ? 0 : r + 1;
+}

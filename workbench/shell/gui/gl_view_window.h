@@ -1,0 +1,106 @@
+// The workbench's one main window: menus, tool bar, panels, status bar and
+// the MDI client that holds the document windows. It handles the
+// application commands (New, Open, Open recent, Template, Import, Database,
+// Exit, Help Topics, About); every document command goes through the MDI
+// client to the active document window and from there to its 3-D viewer.
+#pragma once
+#include <fx.h>
+#include <fx3d.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+class GLChild;
+
+class GLViewWindow : public FX::FXMainWindow {
+    FXDECLARE(GLViewWindow)
+protected:
+    GLViewWindow();
+
+public:
+    // Commands of the main window, numbered after the toolkit's own ids.
+    enum : FX::FXuint {
+        ID_ABOUT = FX::FXMainWindow::ID_LAST,
+        ID_IMPORT = FX::FXMainWindow::ID_LAST + 1,
+        ID_OPEN = FX::FXMainWindow::ID_LAST + 2,
+        ID_STATUSLINE = FX::FXMainWindow::ID_LAST + 3,
+        ID_NEW = FX::FXMainWindow::ID_LAST + 5,
+        ID_DATABASE = FX::FXMainWindow::ID_LAST + 7,
+        ID_OPEN_RECENT = FX::FXMainWindow::ID_LAST + 24,
+        ID_EXIT = FX::FXMainWindow::ID_LAST + 26,
+        ID_TEMPLATE = FX::FXMainWindow::ID_LAST + 27,
+        ID_HELP = FX::FXMainWindow::ID_LAST + 29,
+    };
+
+    explicit GLViewWindow(FX::FXApp* app);
+    ~GLViewWindow() override;
+
+    // Realises and shows the window centred on the screen, restores the
+    // settings and opens the documents of the command line.
+    void create() override;
+    // Writes the settings, asks every document to close and closes the
+    // program; always true.
+    FX::FXbool close(FX::FXbool notify = FALSE) override;
+
+    long onCmdAbout(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdImport(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdOpen(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdStatusLine(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdNew(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDatabase(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdOpenRecent(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdExit(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTemplate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+
+    // Opens a document file in a new window (the structure database window
+    // uses it).
+    void openFile(const FX::FXString& path);
+
+    FX::FXMDIClient* getMdiClient() const { return mdiClient; }
+    FX::FXMDIMenu* getWindowMenu() const { return windowMenu; }
+    FX::FXGLVisual* getGlVisual() const { return glVisual; }
+    FX::FXIcon* getDocumentIcon() const { return documentIcon; }
+    FX::FXRecentFiles& getRecentFiles() { return *recentFiles; }
+    FX::FXMenuBar* getMenuBar() const { return menuBar; }
+    FX::FXToolBar* getToolBar() const { return toolBar; }
+    FX::FXVerticalFrame* getPanelFrame() const { return panelFrame; }
+    FX::FXStatusBar* getStatusBar() const { return statusBar; }
+    // The thirteen menu panes, left to right.
+    static constexpr int MENU_COUNT = 13;
+    FX::FXMenuPane* getMenuPane(int index) const { return menuPanes[size_t(index)]; }
+
+    FX::FXString openedPath;                  // path last given to openFile
+    FX::FXSlider* qualitySlider = nullptr;    // the control panel's sphere quality
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    // The six remembered folders and filters.
+    void restoreSettings();
+    void saveSettings();
+    // A new document window in the MDI client, made the active one.
+    GLChild* newDocumentWindow(const FX::FXString& title, FX::FXIcon* icon);
+    // A new window titled with the path's file title, filled from the
+    // document file or by importing the structure file.
+    void openDocumentWindow(const FX::FXString& path);
+    void importDocumentWindow(const FX::FXString& path);
+
+    FX::FXMenuBar* menuBar = nullptr;
+    FX::FXToolBar* toolBar = nullptr;
+    FX::FXStatusBar* statusBar = nullptr;
+    FX::FXMDIClient* mdiClient = nullptr;
+    FX::FXVerticalFrame* panelFrame = nullptr;
+    FX::FXTabBook* panelTabs = nullptr;
+    FX::FXIcon* programIcon = nullptr;
+    FX::FXIcon* documentIcon = nullptr;
+    FX::FXIcon* newIcon = nullptr;
+    FX::FXIcon* openIcon = nullptr;
+    FX::FXIcon* saveIcon = nullptr;
+    FX::FXIcon* saveAsIcon = nullptr;
+    FX::FXMDIMenu* windowMenu = nullptr;
+    FX::FXGLVisual* glVisual = nullptr;
+    std::array<FX::FXMenuPane*, MENU_COUNT> menuPanes{};
+    std::unique_ptr<FX::FXRecentFiles> recentFiles;
+};
