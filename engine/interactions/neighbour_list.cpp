@@ -149,8 +149,9 @@ inline int locate(const Grid& g, const MinimumImage& cell, const double* r, doub
                 for (int d = 0; d < 3; ++d) folded[d] -= wraps * g.period[k][d];
             }
         }
-        const int c = static_cast<int>(u * g.scale[k]);
-        index[k] = std::clamp(c, 0, g.count[k] - 1);
+        // Anything outside the grid (or not a number) goes to its nearest cell.
+        const double t = u * g.scale[k];
+        index[k] = t > 0.0 ? (t < g.count[k] ? static_cast<int>(t) : g.count[k] - 1) : 0;
     }
     return index[0] + g.count[0] * (index[1] + g.count[1] * index[2]);
 }
@@ -207,7 +208,7 @@ bool makeGrid(Grid& g, const MinimumImage& cell, double rl) {
     for (int k = 0; k < 3; ++k) {
         if (!g.periodic[k]) continue;
         if (whole[k] < 3) return false;
-        if (static_cast<int>(2.0 * across[k]) < 5) g.reach = 1;
+        if (2.0 * across[k] < 5.0) g.reach = 1;
     }
     // A few particles spread far along an open direction would ask for a
     // huge empty grid; larger cells hold the same partners.
@@ -559,6 +560,14 @@ void CHECK_FOR_UPDATE() {
 }
 
 void CELL_UPDATE_LIST() {
+    if (!(listRadius() > 0.0)) {
+        // No pair has a cut-off: every row is empty.
+        ensureListStorage("Error allocate list in cell_update_list.");
+        clearDisplacements();
+        std::fill_n(G.LIST_START.begin() + 1, G.N_PARTICLES + 1, 1);
+        G.LIST_BUILT_FOR = G.N_PARTICLES;
+        return;
+    }
     if (buildOnCells()) return;
     CONSOLE_LINE(" cell_update_list : fewer than 3 cells across a periodic direction, all pairs are tested");
     buildAllPairs();
