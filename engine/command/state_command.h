@@ -44,10 +44,6 @@ struct StateFileReserved {
     std::array<std::array<double, 10>, 3> record13{};
     std::array<std::array<double, MAX_VOLUMES>, 3> strainArrays{};
     double record16 = 0.0;
-    int EWALD_NK = 0;
-    double EWALD_VOLUME = 0.0;
-    std::vector<std::array<double, 3>> EWALD_KVEC;
-    std::vector<double> EWALD_KFACTOR;
     // The three table channels of each pair slot beyond the first.
     struct SlotChannels {
         std::array<int, 3> count{};

@@ -555,13 +555,12 @@ void eamType(A& a, int t) {
 
 template <typename A>
 void record21(A& a, int& shockCount, int& fixedCount) {
-    auto& r = G.STATE_RESERVED;
     a.begin();
     for (int& k : G.EWALD_KMAX) a.i32(k);
-    a.i32(r.EWALD_NK);
+    a.i32(G.EWALD_NK);
     a.f64(G.EWALD_ALPHA);
     a.f64(G.EWALD_RCUT);
-    a.f64(r.EWALD_VOLUME);
+    a.f64(G.EWALD_VOLUME);
     a.f64(G.PI);
     a.f64(G.SQRT_PI);
     a.flag(G.EWALD_ON);
@@ -577,11 +576,11 @@ void record21(A& a, int& shockCount, int& fixedCount) {
 
 template <typename A>
 void record22(A& a) {
-    auto& r = G.STATE_RESERVED;
     a.begin();
-    for (size_t k = 0; k < static_cast<size_t>(r.EWALD_NK); ++k) {
-        a.f64s(r.EWALD_KVEC[k].data(), 3);
-        a.f64(r.EWALD_KFACTOR[k]);
+    const size_t held = std::min(G.EWALD_KVEC.size(), G.EWALD_KFACTOR.size());
+    for (size_t k = 0; k < static_cast<size_t>(G.EWALD_NK) && k < held; ++k) {
+        a.f64s(G.EWALD_KVEC[k].data(), 3);
+        a.f64(G.EWALD_KFACTOR[k]);
     }
     a.end();
 }
@@ -831,16 +830,16 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     int shockCount = 0, fixedCount = 0;
     record21(r, shockCount, fixedCount);
     if (shockCount < 0 || shockCount > MAX_SHOCK_GROUPS || fixedCount < 0 || fixedCount > n ||
-        G.STATE_RESERVED.EWALD_NK < 0)
+        G.EWALD_NK < 0)
         r.damaged();
     G.SHOCK_ON = shockCount;
     G.FIX_ATOMS_ON = fixedCount;
     if (G.EWALD_ON) {
-        const size_t nk = at(G.STATE_RESERVED.EWALD_NK);
+        const size_t nk = at(G.EWALD_NK);
         if (static_cast<uint64_t>(nk) * 32 > r.remaining()) r.damaged();
         try {
-            G.STATE_RESERVED.EWALD_KVEC.assign(nk, {});
-            G.STATE_RESERVED.EWALD_KFACTOR.assign(nk, 0.0);
+            G.EWALD_KVEC.assign(nk, {});
+            G.EWALD_KFACTOR.assign(nk, 0.0);
         } catch (const std::bad_alloc&) {
             ERR_MSG("Can't allocate arrays");
         }

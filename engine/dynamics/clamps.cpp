@@ -4,6 +4,7 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "interactions/neighbour_list.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "output/volume_temperature.h"
@@ -41,14 +42,6 @@ double kineticAlong(int axis) {
     return sum;
 }
 
-// A box change moves every particle; the neighbour-list test must see it.
-void addListDisplacement(int i, double dx, double dy, double dz) {
-    if (!G.LIST_ON) return;
-    const size_t k = static_cast<size_t>(i);
-    G.LIST_DISP_X[k] += dx;
-    G.LIST_DISP_Y[k] += dy;
-    G.LIST_DISP_Z[k] += dz;
-}
 
 }  // namespace
 
@@ -149,7 +142,7 @@ void CLAMP_PRESS() {
         const double nx = mu[0] * x + mu[1] * y + mu[2] * z;
         const double ny = mu[3] * x + mu[4] * y + mu[5] * z;
         const double nz = mu[6] * x + mu[7] * y + mu[8] * z;
-        addListDisplacement(i, nx - x, ny - y, nz - z);
+        LIST_DISPLACE(i, nx - x, ny - y, nz - z);
         POS_X(i) = nx;
         POS_Y(i) = ny;
         POS_Z(i) = nz;
@@ -217,7 +210,7 @@ void CLAMP_PRESS2() {
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             double& coordinate = G.POSITIONS[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
             const double moved = coordinate * s - coordinate;
-            addListDisplacement(i, a == 0 ? moved : 0.0, a == 1 ? moved : 0.0, a == 2 ? moved : 0.0);
+            LIST_DISPLACE(i, a == 0 ? moved : 0.0, a == 1 ? moved : 0.0, a == 2 ? moved : 0.0);
             coordinate *= s;
         }
         *boxLength[a] *= s;

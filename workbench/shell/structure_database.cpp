@@ -6,8 +6,6 @@
 
 namespace {
 
-bool isBlank(char c) { return c == ' '; }
-
 bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 std::string trimmed(const std::string& text) {

@@ -103,7 +103,9 @@ TEST_F(MsdTest, RowsCountFromTheFirstStepOfTheWindow) {
         G.SIM_TIME = step;
         POS_X(1) += 0.1;
         GET_MSD(1);
-        if (step == 100) EXPECT_EQ(m.STARTED, 1);
+        if (step == 100) {
+            EXPECT_EQ(m.STARTED, 1);
+        }
     }
     G.VOL_FILES = {};
     std::istringstream in(file("p4"));

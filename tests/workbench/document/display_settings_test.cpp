@@ -66,7 +66,9 @@ TEST_F(DisplaySettings, FieldNumbersReadAndWriteInTheCLocale) {
     for (const Case& c : cases) {
         const std::optional<double> got = readLeadingReal(c.text);
         EXPECT_EQ(got.has_value(), c.number) << c.text;
-        if (got && c.number) EXPECT_DOUBLE_EQ(*got, c.value) << c.text;
+        if (got && c.number) {
+            EXPECT_DOUBLE_EQ(*got, c.value) << c.text;
+        }
     }
     EXPECT_EQ(formatGeneral(0.5), "0.5");
     EXPECT_EQ(formatGeneral(1.1), "1.1");

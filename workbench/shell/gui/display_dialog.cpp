@@ -13,7 +13,7 @@
 
 using namespace FX;
 
-static_assert(FXDialogDisplay::ID_BUILD_BONDS > FXDialogBox::ID_LAST);
+static_assert(static_cast<int>(FXDialogDisplay::ID_BUILD_BONDS) > static_cast<int>(FXDialogBox::ID_LAST));
 
 // --- MyTableItem and MyTable -----------------------------------------------
 
