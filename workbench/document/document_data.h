@@ -329,6 +329,9 @@ struct DocumentData {
     uint8_t interfaceLabels = 0;
     OpenDialogFlags openDialogFlags;
     uint8_t removeBondMode = 0;  // picks in the view remove bonds
+    uint8_t addBondMode = 0;     // two picked atoms get a bond
+    Vec3 planeIntercepts{1, 1, 1};  // last intercepts of Select by plane
+    uint8_t moveSameForAll = 1;     // the move dialog's "same for all directions"
     uint8_t pasteCheckSuspended = 1;  // the Paste item's state is not recomputed
 
     // --- Types and elements

@@ -24,6 +24,7 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_UNDO, GLChild::onUpdUndo),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDO, GLChild::onCmdRedo),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
+#include "editing/gui/gl_child_editing_map.inc"
 };
 // clang-format on
 

@@ -87,6 +87,18 @@ public:
     long onCmdRedo(FX::FXObject*, FX::FXSelector, void*);
     long onUpdRedo(FX::FXObject*, FX::FXSelector, void*);
 
+    // --- Selection, editing, clipboard, tags and picks (editing/gui)
+    // Removes the selected atoms (all of them through Delete all) and
+    // returns the number removed; takes an undo snapshot unless an editing
+    // dialog has taken one. Callers rebuild the scene.
+    int deleteSelectedAtoms();
+    // One picked scene object: a bond half or an atom sphere.
+    void pickAtoms(FX::FXGLObject* object);
+#define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
+#include "editing/gui/gl_child_editing_handlers.inc"
+#undef GLCHILD_EDITING_HANDLER
+    bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
+
     // --- What the file commands ask of the window
     void showMessage(MessageIcon icon, const std::string& title, const std::string& text) override;
     bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) override;
