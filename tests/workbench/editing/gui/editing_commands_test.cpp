@@ -1,0 +1,468 @@
+// The document window's editing commands seen through its message map:
+// enable rules, undo snapshots, the clipboard between two windows, the tag,
+// type and geometry dialogs (answered through the modal-dialog seam) and
+// picks in the 3-D view.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/gui/gl_child.h"
+#include "document/gui/scene_objects.h"
+#include "document/gui/scene_viewer.h"
+#include "editing/gui/editing_dialogs.h"
+#include "editing/gui/tag_dialogs.h"
+#include "platform/gui/modal_dialog.h"
+#include "platform/message_box.h"
+#include "shell/gui/command_ids.h"
+#include "support/fox_harness.h"
+#include "workbench/document/scene_fixture.h"
+
+using namespace FX;
+namespace doc = DocumentCommand;
+
+namespace {
+
+class EditingCommands : public SceneTest {
+protected:
+    void SetUp() override {
+        if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
+        SceneTest::SetUp();
+        globals_.elements[5].symbol = "C";
+        globals_.elements[5].mass = 12.011;
+        harness = std::make_unique<testsupport::MainWindowHarness>();
+        child = newWindow();
+        setMessageHandler([this](const MessageRequest& request) {
+            messages.push_back(request.text);
+            return false;
+        });
+    }
+    void TearDown() override {
+        setMessageHandler({});
+        setModalDialogHandler({});
+        harness.reset();
+        SceneTest::TearDown();
+    }
+    GLChild* newWindow() {
+        GLChild* window = new GLChild(harness->visual(), harness->client(), "Untitled", nullptr, nullptr, MDI_NORMAL,
+                                      0, 0, 400, 300);
+        return window;
+    }
+    // n Si atoms 2 Å apart along x in a cubic cell of 4 Å, shown.
+    void atoms(GLChild* window, int n) {
+        DocumentData& d = window->doc;
+        d.cellA = d.cellB = d.cellC = 4;
+        d.cellVectorsFromParameters();
+        int si = addType(d, "Si", makeColor(200, 200, 200), 0.4);
+        for (int i = 0; i < n; ++i) addAtom(d, 2.0 * i, 0, 0, si);
+        window->createViewer();
+        window->show();
+        harness->client()->setActiveChild(window);
+        testsupport::processEvents();
+    }
+    long command(FXuint id, void* data = nullptr) { return child->handle(nullptr, FXSEL(SEL_COMMAND, id), data); }
+    // Whether the command's update handler enables a widget.
+    bool enabled(FXuint id) {
+        FXButton probe(harness->window(), "probe");
+        child->handle(&probe, FXSEL(SEL_UPDATE, id), nullptr);
+        return probe.isEnabled() != FALSE;
+    }
+    void select(std::initializer_list<int> list) {
+        for (int i : list) {
+            child->doc.atomSelected[i] = 1;
+            ++child->doc.selectedCount;
+        }
+    }
+    std::string selectedField() const { return harness->selectedCountField()->getText().text(); }
+
+    std::unique_ptr<testsupport::MainWindowHarness> harness;
+    GLChild* child = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(EditingCommands, SelectionCommandsFollowTheirEnableRulesAndTakeSnapshots) {
+    atoms(child, 3);
+    EXPECT_TRUE(enabled(doc::ID_SELECT_ALL));
+    EXPECT_FALSE(enabled(doc::ID_SELECT_NONE));
+    EXPECT_FALSE(enabled(doc::ID_DELETE_SELECTED));
+    EXPECT_FALSE(enabled(doc::ID_COPY));
+    EXPECT_FALSE(enabled(doc::ID_CREATE_TAG));
+    EXPECT_FALSE(enabled(doc::BASE + 3));
+    command(doc::ID_SELECT_ALL);
+    EXPECT_EQ(child->doc.selectedCount, 3);
+    EXPECT_EQ(selectedField(), "3");
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(enabled(doc::ID_SELECT_ALL));
+    EXPECT_TRUE(enabled(doc::ID_COPY));
+    EXPECT_TRUE(enabled(doc::ID_CREATE_TAG));
+    command(doc::ID_SELECT_INVERT);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(selectedField(), "0");
+    EXPECT_EQ(child->doc.undoCount, 2);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(child->doc.selectedCount, 3);
+}
+
+TEST_F(EditingCommands, DeleteSelectedOfEveryAtomIsDeleteAll) {
+    atoms(child, 3);
+    child->doc.nonPeriodic = 1;
+    command(doc::ID_SELECT_ALL);
+    const int snapshots = child->doc.undoCount;
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(child->doc.atomCount, 0);
+    EXPECT_EQ(child->doc.typeCount(), 0);
+    EXPECT_EQ(child->doc.nonPeriodic, 0);
+    EXPECT_EQ(child->doc.undoCount, snapshots + 1);
+    EXPECT_EQ(std::string(harness->atomCountField()->getText().text()), "0");
+    EXPECT_FALSE(enabled(doc::ID_DELETE_ALL));
+    EXPECT_FALSE(enabled(doc::ID_SELECT_INVERT));
+}
+
+TEST_F(EditingCommands, DeletingUnderAnOpenEditingDialogTakesNoSnapshot) {
+    atoms(child, 4);
+    select({1});
+    child->doc.dialogActive = 1;
+    EXPECT_EQ(child->deleteSelectedAtoms(), 1);
+    EXPECT_EQ(child->doc.undoCount, 0);
+    EXPECT_EQ(child->doc.atomCount, 3);
+    child->doc.dialogActive = 0;
+    select({0});
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(child->doc.atomCount, 2);
+}
+
+TEST_F(EditingCommands, RemovingTheLastAtomOfATypeDropsTheType) {
+    atoms(child, 2);
+    int o = addType(child->doc, "O", 0, 0.5);
+    addAtom(child->doc, 1, 1, 1, o);
+    int h = addType(child->doc, "H", 0, 0.5);
+    addAtom(child->doc, 2, 2, 2, h);
+    select({2});
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(child->doc.typeCount(), 2);
+    EXPECT_EQ(child->doc.typeNames[1], "H");
+    EXPECT_EQ(child->doc.atomTypes[2], 2);
+    EXPECT_EQ(child->doc.modified, 1);
+}
+
+TEST_F(EditingCommands, ShowSelectedOnlyDrawsTheSelectionAndIgnoresPicks) {
+    atoms(child, 10);
+    select({2, 5});
+    EXPECT_TRUE(enabled(doc::ID_SHOW_SELECTED_ONLY));
+    EXPECT_FALSE(enabled(doc::ID_SHOW_ALL));
+    command(doc::ID_SHOW_SELECTED_ONLY);
+    EXPECT_EQ(child->sphereGroup->no(), 2);
+    EXPECT_EQ(child->bondGroup->no(), 0);
+    FXGLObject* picked[2] = {child->sphereGroup->child(0), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_FALSE(enabled(doc::ID_SHOW_SELECTED_ONLY));
+    command(doc::ID_SHOW_ALL);
+    EXPECT_EQ(child->sphereGroup->no(), 10);
+}
+
+TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
+    atoms(child, 5);
+    FXGLObject* one[2] = {child->sphereGroup->child(3), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), one);
+    EXPECT_EQ(child->doc.atomSelected[3], 1);
+    EXPECT_EQ(selectedField(), "1");
+    select({1});
+    FXGLObject* lasso[5] = {child->sphereGroup->child(0), child->sphereGroup->child(1), child->sphereGroup->child(3),
+                            child->cellGroup, nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
+    EXPECT_EQ(child->doc.atomSelected[0], 1);
+    EXPECT_EQ(child->doc.atomSelected[1], 0);
+    EXPECT_EQ(child->doc.atomSelected[3], 0);
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.undoCount, 0);
+}
+
+TEST_F(EditingCommands, AddAndRemoveBondsByPicking) {
+    atoms(child, 3);
+    child->doc.autoBonds = 1;
+    command(doc::ID_ADD_BONDS);
+    EXPECT_EQ(child->doc.addBondMode, 1);
+    EXPECT_EQ(child->doc.autoBonds, 0);
+    for (int i : {0, 2}) {
+        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    }
+    ASSERT_EQ(child->doc.bondCount, 1);
+    for (int i : {2, 0}) {
+        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"Already bonded."}));
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.bondCount, 1);
+
+    ASSERT_GT(child->bondGroup->no(), 0);
+    EXPECT_TRUE(enabled(doc::ID_REMOVE_BONDS));
+    command(doc::ID_REMOVE_BONDS);
+    EXPECT_EQ(child->doc.addBondMode, 0);
+    FXGLObject* bond[2] = {child->bondGroup->child(0), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), bond);
+    EXPECT_EQ(child->doc.bondCount, 0);
+    EXPECT_EQ(child->doc.removeBondMode, 0);
+    EXPECT_FALSE(enabled(doc::ID_REMOVE_BONDS));
+}
+
+TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
+    atoms(child, 3);
+    select({0, 2});
+    command(doc::ID_COPY);
+    EXPECT_EQ(child->doc.atomCount, 3);
+    GLChild* other = newWindow();
+    other->createViewerEmpty();
+    other->show();
+    harness->client()->setActiveChild(other);
+    testsupport::processEvents();
+    FXButton probe(harness->window(), "probe");
+    probe.disable();
+    other->doc.pasteCheckSuspended = 0;
+    other->handle(&probe, FXSEL(SEL_UPDATE, doc::ID_PASTE), nullptr);
+    EXPECT_TRUE(probe.isEnabled());
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    ASSERT_EQ(other->doc.atomCount, 2);
+    EXPECT_EQ(other->doc.atomX[1], 4.0);
+    EXPECT_EQ(other->doc.typeNames[0], "Si");
+    EXPECT_EQ(other->doc.cellA, 1);
+    EXPECT_EQ(other->doc.modified, 1);
+    EXPECT_EQ(other->sphereGroup->no(), 2);
+
+    // Cut takes the atoms away from the first window after copying them.
+    child->doc.selectNone();
+    select({1});
+    command(doc::ID_CUT);
+    EXPECT_EQ(child->doc.atomCount, 2);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    EXPECT_EQ(other->doc.atomCount, 3);
+    EXPECT_EQ(other->doc.atomX[2], 2.0);
+}
+
+TEST_F(EditingCommands, CreateTagOffersTheNextGroupAndRefusesDuplicates) {
+    atoms(child, 3);
+    select({0});
+    std::string offeredName, offeredNumber;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<TagsDialog&>(box);
+        offeredName = dialog.nameField->getText().text();
+        offeredNumber = dialog.numberField->getText().text();
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, TagsDialog::ID_OK), nullptr);
+        return dialog.accepted ? 1 : 0;
+    });
+    command(doc::ID_CREATE_TAG);
+    EXPECT_EQ(offeredName, "Group1");
+    EXPECT_EQ(offeredNumber, "1");
+    EXPECT_EQ(child->doc.tagCount, 1);
+    EXPECT_EQ(child->doc.atomTags[0], 1);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.undoCount, 0);
+
+    // Same number under another name: refused, selection kept.
+    select({1});
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<TagsDialog&>(box);
+        dialog.nameField->setText("Other");
+        dialog.numberField->setText("1");
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, TagsDialog::ID_OK), nullptr);
+        return dialog.accepted ? 1 : 0;
+    });
+    command(doc::ID_CREATE_TAG);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Such name or value tag allredy exists"}));
+    EXPECT_EQ(child->doc.tagCount, 1);
+    EXPECT_EQ(child->doc.selectedCount, 1);
+
+    // A number that is not positive keeps the dialog open with a warning.
+    messages.clear();
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<TagsDialog&>(box);
+        dialog.numberField->setText("0");
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, TagsDialog::ID_OK), nullptr);
+        EXPECT_FALSE(dialog.accepted);
+        return 0;
+    });
+    command(doc::ID_CREATE_TAG);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Tag value must be >0 "}));
+    EXPECT_EQ(child->doc.selectedCount, 0);  // cancelling deselects
+}
+
+TEST_F(EditingCommands, TagChooserSelectsDeselectsAndDeletes) {
+    atoms(child, 4);
+    child->doc.tagNames[0] = "A";
+    child->doc.tagValues[0] = 7;
+    child->doc.tagNames[1] = "B";
+    child->doc.tagValues[1] = 8;
+    child->doc.tagCount = 2;
+    child->doc.atomTags[1] = 8;
+    child->doc.atomTags[3] = 8;
+    std::string title;
+    int items = 0;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<SelectTagDialog&>(box);
+        title = dialog.getTitle().text();
+        items = dialog.combo->getNumItems();
+        EXPECT_EQ(std::string(dialog.combo->getText().text()), "A");
+        dialog.combo->setCurrentItem(1);
+        return 1;
+    });
+    EXPECT_TRUE(enabled(doc::ID_SELECT_BY_TAG));
+    EXPECT_FALSE(enabled(doc::ID_DESELECT_BY_TAG));
+    command(doc::ID_SELECT_BY_TAG);
+    EXPECT_EQ(title, "Select by tag");
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_EQ(child->doc.atomSelected[3], 1);
+    command(doc::ID_DESELECT_BY_TAG);
+    EXPECT_EQ(title, "Deselect tag");
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    command(doc::ID_DELETE_TAG);
+    EXPECT_EQ(title, "Delete tag");
+    EXPECT_EQ(child->doc.tagCount, 1);
+    EXPECT_EQ(child->doc.atomTags[3], 0);
+    EXPECT_EQ(child->doc.modified, 1);
+}
+
+TEST_F(EditingCommands, SelectTypeAndSetTypeRunTheirDialogs) {
+    atoms(child, 2);
+    int o = addType(child->doc, "O", 0, 0.5);
+    addAtom(child->doc, 1, 1, 1, o, 1);
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogSelectType&>(box);
+        EXPECT_EQ(child->doc.dialogActive, 1);
+        EXPECT_EQ(dialog.combo->getNumItems(), 2);
+        dialog.combo->setText("Si");
+        return 1;
+    });
+    command(doc::ID_SELECT_TYPE);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_EQ(child->doc.atomSelected[2], 0);
+    EXPECT_EQ(child->doc.undoCount, 1);
+
+    std::string first;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogSelectType&>(box);
+        first = dialog.combo->getItem(0).text();
+        dialog.combo->setText("O");
+        return 1;
+    });
+    command(doc::ID_SET_TYPE);
+    EXPECT_EQ(child->doc.typeCount(), 1);
+    EXPECT_EQ(child->doc.typeNames[0], "O");
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 2);
+
+    // Cancel still marks the document modified, without a snapshot.
+    child->doc.modified = 0;
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
+    select({0});
+    command(doc::ID_SET_TYPE);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 2);
+    EXPECT_EQ(child->doc.selectedCount, 1);
+}
+
+TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
+    atoms(child, 5);
+    select({0, 2});
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogCopy&>(box);
+        EXPECT_EQ(std::string(dialog.fields[0]->getText().text()), "1");
+        EXPECT_EQ(std::string(dialog.fields[3]->getText().text()), "1");
+        dialog.fields[3]->setText("2");
+        return 1;
+    });
+    command(doc::ID_COPY_ATOMS);
+    EXPECT_EQ(child->doc.atomCount, 9);
+    EXPECT_EQ(child->doc.selectedCount, 6);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[7], 8.0);
+    EXPECT_EQ(child->doc.atomTags[8], 1);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(copyShift().rep, 2);
+    copyShift() = CopyShift{};
+
+    child->doc.selectNone();
+    select({1});
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogScaleVector&>(box);
+        EXPECT_FALSE(dialog.fields[1]->isEnabled());
+        dialog.same->setCheck(FALSE);
+        dialog.handle(dialog.same, FXSEL(SEL_COMMAND, FXDialogScaleVector::ID_SAME), nullptr);
+        EXPECT_TRUE(dialog.fields[1]->isEnabled());
+        dialog.fields[0]->setText("3");
+        return 1;
+    });
+    command(doc::ID_SCALE_ATOMS);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 6.0);
+    EXPECT_EQ(scaleFactors().same, 0);
+    scaleFactors() = ScaleFactors{};
+
+    const int snapshots = child->doc.undoCount;
+    child->doc.modified = 0;
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
+    command(doc::ID_SCALE_ATOMS);
+    EXPECT_EQ(child->doc.undoCount, snapshots);
+    EXPECT_EQ(child->doc.modified, 0);
+}
+
+TEST_F(EditingCommands, MoveDialogStaysOpenAndStoresItsShiftOnClose) {
+    atoms(child, 2);
+    select({1});
+    command(doc::ID_MOVE_ATOMS);
+    EXPECT_FALSE(enabled(doc::ID_MOVE_ATOMS));
+    EXPECT_FALSE(enabled(doc::ID_UNDO));
+    FXDialogMove* move = nullptr;
+    for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+        if (auto* candidate = dynamic_cast<FXDialogMove*>(w); candidate != nullptr && candidate->shown()) move = candidate;
+    ASSERT_NE(move, nullptr);
+    EXPECT_FALSE(move->fields[1]->isEnabled());
+    move->fields[0]->setText("0.5");
+    move->handle(move->fields[0], FXSEL(SEL_CHANGED, FXDialogMove::ID_FIELD_X), nullptr);
+    EXPECT_EQ(std::string(move->fields[2]->getText().text()), "0.5");
+    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_MOVE), nullptr);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_MOVE), nullptr);
+    EXPECT_EQ(child->doc.undoCount, 2);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 6.0);
+    EXPECT_DOUBLE_EQ(child->doc.atomZ[1], 4.0);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_CLOSE_MOVE), nullptr);
+    EXPECT_EQ(child->doc.moveShift, (Vec3{0.5, 0.5, 0.5}));
+    EXPECT_EQ(child->doc.openDialogFlags.move, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_TRUE(enabled(doc::ID_MOVE_ATOMS));
+    command(doc::ID_UNDO);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 4.0);
+}
+
+TEST_F(EditingCommands, PlaneDialogSelectsOnEachPress) {
+    atoms(child, 3);  // x = 0, 2, 4 in a 4 Å cube
+    command(doc::ID_SELECT_PLANE);
+    EXPECT_FALSE(enabled(doc::ID_SELECT_PLANE));
+    FXDialogSelPlane* plane = nullptr;
+    for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+        if (auto* candidate = dynamic_cast<FXDialogSelPlane*>(w); candidate != nullptr && candidate->shown())
+            plane = candidate;
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(std::string(plane->fields[0]->getText().text()), "1");
+    plane->fields[0]->setText("0.5");
+    plane->fields[1]->setText("");
+    plane->fields[2]->setText("0");
+    plane->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelPlane::ID_SELECT), nullptr);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_EQ(child->doc.atomSelected[2], 0);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(plane->handle(nullptr, FXSEL(SEL_COMMAND, FXTopWindow::ID_CLOSE), nullptr), 1);
+    EXPECT_TRUE(plane->shown());
+    plane->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(child->doc.openDialogFlags.selectType, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.planeIntercepts, (Vec3{0.5, 0, 0}));
+}
+
+}  // namespace
