@@ -13,6 +13,7 @@
 #include "editing/atom_editing.h"
 #include "editing/gui/dialog_support.h"
 #include "editing/gui/editing_dialogs.h"
+#include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
@@ -444,4 +445,23 @@ long GLChild::onCmdSetType(FXObject*, FXSelector, void*) {
     rebuildScene();
     doc.modified = 1;
     return 1;
+}
+
+// --- Region selection
+
+long GLChild::onCmdSelectRegion(FXObject*, FXSelector, void*) {
+    FXDialogSelect* dialog = new FXDialogSelect(this);
+    doc.openDialogFlags.select = 1;
+    for (FXTextField* const* group : {dialog->boxFields, dialog->sphereFields})
+        for (int k = 0; k < (group == dialog->boxFields ? 6 : 4); ++k) group[k]->setText("0");
+    for (FXTextField* field : dialog->cylinderFields) field->setText("0");
+    dialog->axisList->setCurrentItem(0);
+    dialog->axisList->setNumVisible(3);
+    dialog->create();
+    dialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onUpdSelectRegion(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.select == 0);
 }

@@ -12,6 +12,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/editing_dialogs.h"
+#include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
@@ -463,6 +464,98 @@ TEST_F(EditingCommands, PlaneDialogSelectsOnEachPress) {
     EXPECT_EQ(child->doc.openDialogFlags.selectType, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
     EXPECT_EQ(child->doc.planeIntercepts, (Vec3{0.5, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+class RegionDialog : public EditingCommands {
+protected:
+    FXDialogSelect* open() {
+        command(doc::ID_SELECT_REGION);
+        FXDialogSelect* found = nullptr;
+        for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+            if (auto* candidate = dynamic_cast<FXDialogSelect*>(w); candidate != nullptr && candidate->shown())
+                found = candidate;
+        return found;
+    }
+    static void set(FXTextField* const* fields, std::initializer_list<const char*> texts) {
+        int k = 0;
+        for (const char* text : texts) fields[k++]->setText(text);
+    }
+};
+
+TEST_F(RegionDialog, BoxSphereAndCylinderReplaceTheSelection) {
+    DocumentData& d = child->doc;
+    d.cellA = d.cellB = d.cellC = 4;
+    d.cellVectorsFromParameters();
+    int si = addType(d, "Si", 0, 0.4);
+    const double points[][3] = {{-0.000005, 1, 1}, {-0.00002, 1, 1}, {10.000005, 1, 1}, {10.00002, 1, 1},
+                                {3, 0.5, 0.5},     {-0.1, 0, 0},     {3, 1, 1},         {2, 2, 2}};
+    for (const auto& p : points) addAtom(d, p[0], p[1], p[2], si);
+    child->createViewer();
+    FXDialogSelect* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(enabled(doc::ID_SELECT_REGION));
+    EXPECT_EQ(d.dialogActive, 1);
+    EXPECT_EQ(std::string(dialog->boxFields[3]->getText().text()), "0");
+    auto selectedAtoms = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < d.atomCount; ++i)
+            if (d.atomSelected[i]) out.push_back(i);
+        return out;
+    };
+
+    set(dialog->boxFields, {"0", "0", "0", "10", "10", "10"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 2, 4, 6, 7}));
+    EXPECT_EQ(d.selectedCount, 5);
+
+    // Fractional box of half the cell.
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM + 2), nullptr);
+    EXPECT_EQ(d.coordinateSystem, 2);
+    EXPECT_TRUE(dialog->boxSystem[2]->getCheck());
+    EXPECT_FALSE(dialog->boxSystem[0]->getCheck());
+    set(dialog->boxFields, {"0", "0", "0", "0.5", "0.5", "0.5"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 1, 7}));  // 1e-5 of the cell, not of an Å
+
+    // Reduced box: 0..1 times the task's length unit.
+    d.lengthUnit = 3.405;
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM + 1), nullptr);
+    set(dialog->boxFields, {"0", "0", "0", "1", "1", "1"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 4, 6, 7}));
+
+    set(dialog->sphereFields, {"2", "2", "2", "0"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
+
+    set(dialog->cylinderFields, {"1", "0", "5", "0", "0"});  // R xc H yc zc, along x
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{4}));
+    dialog->axisList->setCurrentItem(2);  // along z: base at the origin, up to z = 5
+    set(dialog->cylinderFields, {"1", "2", "5", "2", "0"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
+    EXPECT_EQ(d.undoCount, 1);  // one snapshot per opening
+    EXPECT_EQ(d.modified, 0);
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SELECT_ALL), nullptr);
+    EXPECT_EQ(d.selectedCount, d.atomCount);
+    EXPECT_EQ(d.undoCount, 2);
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(d.openDialogFlags.select, 0);
+    EXPECT_EQ(d.dialogActive, 0);
+    FXDialogSelect* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->boxSystem[1]->getCheck());
+    EXPECT_FALSE(again->firstApply == false);
+    again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
+    EXPECT_EQ(d.undoCount, 3);
+    again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
 }
 
 }  // namespace
