@@ -12,6 +12,7 @@
 #include "document/gui/scene_viewer.h"
 #include "editing/atom_editing.h"
 #include "editing/gui/dialog_support.h"
+#include "editing/gui/atom_properties_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
@@ -464,4 +465,17 @@ long GLChild::onCmdSelectRegion(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdSelectRegion(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.select == 0);
+}
+
+// --- Type properties
+
+long GLChild::onCmdAtomProperties(FXObject*, FXSelector, void*) {
+    EditAtomPropDialog dialog(this);
+    runModalDialog(dialog, PLACEMENT_CURSOR);
+    dialog.hide();
+    return 1;
+}
+
+long GLChild::onUpdAtomProperties(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.typeCount() != 0);
 }

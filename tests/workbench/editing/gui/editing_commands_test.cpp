@@ -11,6 +11,7 @@
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
+#include "editing/gui/atom_properties_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
@@ -556,6 +557,46 @@ TEST_F(RegionDialog, BoxSphereAndCylinderReplaceTheSelection) {
     again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
     EXPECT_EQ(d.undoCount, 3);
     again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingCommands, AtomPropertiesEditMassAndChargeOfTheChosenRow) {
+    atoms(child, 2);
+    int o = addType(child->doc, "O", 0, 0.5);
+    addAtom(child->doc, 1, 1, 1, o, 1);
+    child->doc.typeMasses[1] = 16;
+    EXPECT_TRUE(enabled(doc::ID_ATOM_PROPERTIES));
+    std::vector<std::string> seen;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        if (auto* edit = dynamic_cast<EditPropDialog*>(&box)) {
+            seen.push_back(edit->massField->getText().text());
+            edit->massField->setText("28.0855");
+            edit->chargeField->setText("2.4");
+            return 1;
+        }
+        auto& dialog = dynamic_cast<EditAtomPropDialog&>(box);
+        EXPECT_EQ(dialog.table->getNumRows(), 2);
+        EXPECT_EQ(std::string(dialog.table->getColumnText(1).text()), "Mass");
+        EXPECT_EQ(std::string(dialog.table->getItemText(1, 0).text()), "O");
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, EditAtomPropDialog::ID_EDIT), nullptr);
+        EXPECT_TRUE(seen.empty());  // no row chosen yet
+        dialog.table->setCurrentItem(1, 0);
+        dialog.handle(dialog.table, FXSEL(SEL_CLICKED, EditAtomPropDialog::ID_TABLE), nullptr);
+        EXPECT_EQ(child->doc.selectedCount, 0);
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, EditAtomPropDialog::ID_EDIT), nullptr);
+        EXPECT_EQ(std::string(dialog.table->getItemText(1, 1).text()), "28.0855");
+        return 1;
+    });
+    command(doc::ID_ATOM_PROPERTIES);
+    EXPECT_EQ(seen, (std::vector<std::string>{"16"}));
+    EXPECT_DOUBLE_EQ(child->doc.typeMasses[1], 28.0855);
+    EXPECT_DOUBLE_EQ(child->doc.typeCharges[1], 2.4);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
 }
 
 }  // namespace
