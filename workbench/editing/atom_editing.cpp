@@ -345,3 +345,32 @@ bool setSelectedType(DocumentData& doc, const AppGlobals& globals, const std::st
     doc.selectNone();
     return true;
 }
+
+// --- Adding atoms
+
+AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const std::string& symbol, double x,
+                             double y, double z) {
+    int type = 0;
+    const int types = doc.typeCount();
+    for (int t = 0; t < types; ++t)
+        if (doc.typeNames[t] == symbol) {
+            type = t + 1;
+            break;
+        }
+    if (type == 0) {
+        const int element = globals.elementIndexBySymbol(symbol);
+        if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
+        if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
+        doc.typeNames[types] = symbol;
+        doc.typeMasses[types] = globals.elements[element].mass;
+        doc.typeColors[types] = doc.elementColors[element];
+        doc.typeRadii[types] = doc.elementRadii[element];
+        doc.numTypes = types + 1;
+        type = types + 1;
+    }
+    doc.setAtom(uint32_t(doc.atomCount), x, y, z, type, 0, 0);
+    ++doc.atomCount;
+    doc.copyCursor = doc.atomCount;
+    doc.modified = 1;
+    return AddAtomResult::Added;
+}

@@ -96,3 +96,12 @@ void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z);
 // radius from the element display table and deselects all. False (nothing
 // changed) when the name is empty or would need an eleventh type.
 bool setSelectedType(DocumentData& doc, const AppGlobals& globals, const std::string& name);
+
+// --- Adding atoms
+
+enum class AddAtomResult { Added, InvalidSymbol, TooManyTypes };
+// Appends an unselected, untagged atom of the element at the Cartesian
+// position, creating the element's type (mass from the periodic table,
+// display colour and radius of the document) when the document has none.
+AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const std::string& symbol, double x,
+                             double y, double z);

@@ -451,4 +451,20 @@ TEST_F(AtomEditing, SetTypeRefusesABlankNameAndAnEleventhType) {
     EXPECT_EQ(doc.typeCount(), MAX_TYPES - 1);
 }
 
+TEST_F(AtomEditing, AddedAtomsNeedAnElementSymbolAndRoomForItsType) {
+    EXPECT_EQ(addElementAtom(doc, globals_, "Xx", 0, 0, 0), AddAtomResult::InvalidSymbol);
+    EXPECT_EQ(addElementAtom(doc, globals_, "", 0, 0, 0), AddAtomResult::InvalidSymbol);
+    EXPECT_EQ(doc.atomCount, 0);
+    EXPECT_EQ(doc.modified, 0);
+    EXPECT_EQ(addElementAtom(doc, globals_, "C", 1, 2, 3), AddAtomResult::Added);
+    EXPECT_EQ(doc.typeColors[0], C_COLOR);
+    EXPECT_DOUBLE_EQ(doc.typeRadii[0], 0.7);
+    EXPECT_DOUBLE_EQ(doc.typeMasses[0], 12.011);
+    for (int k = 1; k < MAX_TYPES; ++k) addType(doc, "X" + std::to_string(k), 0, 0.5);
+    EXPECT_EQ(addElementAtom(doc, globals_, "Cl", 0, 0, 0), AddAtomResult::TooManyTypes);
+    EXPECT_EQ(addElementAtom(doc, globals_, "C", 0, 0, 0), AddAtomResult::Added);
+    EXPECT_EQ(doc.atomCount, 2);
+    EXPECT_EQ(doc.atomTypes[1], 1);
+}
+
 }  // namespace

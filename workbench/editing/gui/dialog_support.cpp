@@ -1,5 +1,8 @@
 #include "editing/gui/dialog_support.h"
 
+#include <cctype>
+#include <string>
+
 #include "document/app_globals.h"
 #include "document/number_text.h"
 
@@ -22,6 +25,12 @@ int fieldInt(const FXTextField* field) {
 }
 
 FXString numberText(double value) { return FXString(formatG(value, 6).c_str()); }
+
+FXString numberTextUpper(double value) {
+    std::string text = formatG(value, 6);
+    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return FXString(text.c_str());
+}
 
 FXTextField* realField(FXComposite* parent, int columns, FXObject* target, FXSelector selector) {
     return new FXTextField(parent, columns, target, selector,

@@ -12,6 +12,8 @@ double fieldDouble(const FX::FXTextField* field);
 int fieldInt(const FX::FXTextField* field);
 // "%g" in the C locale.
 FX::FXString numberText(double value);
+// "%.6G" in the C locale.
+FX::FXString numberTextUpper(double value);
 // Right-justified text field of the given columns accepting a real number.
 FX::FXTextField* realField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,
                            FX::FXSelector selector = 0);

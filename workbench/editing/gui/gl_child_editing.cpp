@@ -12,6 +12,7 @@
 #include "document/gui/scene_viewer.h"
 #include "editing/atom_editing.h"
 #include "editing/gui/dialog_support.h"
+#include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
@@ -478,4 +479,23 @@ long GLChild::onCmdAtomProperties(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdAtomProperties(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.typeCount() != 0);
+}
+
+// --- Adding atoms
+
+long GLChild::onCmdAddAtoms(FXObject*, FXSelector, void*) {
+    FXDialogAddAtoms* dialog = new FXDialogAddAtoms(this);
+    doc.openDialogFlags.addAtoms = 1;
+    for (FXTextField* field : dialog->fields) field->setText("0");
+    if (appGlobals != nullptr)
+        for (const ElementRecord& element : appGlobals->elements) dialog->elements->appendItem(element.symbol.c_str());
+    dialog->elements->setSortFunc(FXList::ascending);
+    dialog->elements->sortItems();
+    dialog->create();
+    dialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onUpdAddAtoms(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.openDialogFlags.addAtoms == 0);
 }

@@ -11,6 +11,7 @@
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
+#include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
@@ -597,6 +598,61 @@ TEST_F(EditingCommands, AtomPropertiesEditMassAndChargeOfTheChosenRow) {
     EXPECT_EQ(child->doc.modified, 1);
     EXPECT_EQ(child->doc.undoCount, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
+    globals_.elements[13].mass = 28.0855;
+    DocumentData& d = child->doc;
+    d.cellA = d.cellB = d.cellC = 4;
+    d.cellVectorsFromParameters();
+    child->createViewerEmpty();
+    EXPECT_TRUE(enabled(doc::ID_ADD_ATOMS));
+    command(doc::ID_ADD_ATOMS);
+    EXPECT_FALSE(enabled(doc::ID_ADD_ATOMS));
+    FXDialogAddAtoms* dialog = nullptr;
+    for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+        if (auto* candidate = dynamic_cast<FXDialogAddAtoms*>(w); candidate != nullptr && candidate->shown())
+            dialog = candidate;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0");
+    const int si = dialog->elements->findItem("Si");
+    ASSERT_GE(si, 0);
+    dialog->elements->setCurrentItem(si);
+    dialog->fields[0]->setText("1.5");
+    dialog->fields[1]->setText("");
+    dialog->fields[2]->setText("2");
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    ASSERT_EQ(d.atomCount, 2);
+    EXPECT_EQ(d.atomX[1], 1.5);
+    EXPECT_EQ(d.atomY[1], 0);
+    EXPECT_EQ(d.atomZ[1], 2);
+    EXPECT_EQ(d.atomSelected[1], 0);
+    EXPECT_EQ(d.typeCount(), 1);
+    EXPECT_DOUBLE_EQ(d.typeMasses[0], 28.0855);
+    EXPECT_EQ(d.undoCount, 1);
+
+    dialog->fields[0]->setText("2");
+    dialog->fields[2]->setText("0");
+    d.modified = 0;
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM + 2), nullptr);
+    EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0.5");
+    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(dialog->systems[2]->getCheck());
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    EXPECT_DOUBLE_EQ(d.atomX[2], 2.0);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM), nullptr);
+    EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "2");
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(d.openDialogFlags.addAtoms, 0);
+    EXPECT_EQ(d.dialogActive, 0);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(d.atomCount, 0);
 }
 
 }  // namespace
