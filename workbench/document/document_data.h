@@ -337,6 +337,8 @@ struct DocumentData {
     int32_t coordinateSystem = 0;
     int32_t sphereCoordinateSystem = 0;
     int32_t cylinderCoordinateSystem = 0;
+    int32_t editAtomsSystem = 0;  // the atom table's coordinates, as above
+    uint8_t editAtomsMode = 0;    // picks choose the atom table's row
     uint8_t pasteCheckSuspended = 1;  // the Paste item's state is not recomputed
 
     // --- Types and elements

@@ -374,3 +374,30 @@ AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const
     doc.modified = 1;
     return AddAtomResult::Added;
 }
+
+AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, int atom, const std::string& symbol) {
+    if (atom < 0 || atom >= doc.atomCount) return AddAtomResult::InvalidSymbol;
+    const int types = doc.typeCount();
+    int type = 0;
+    for (int t = 0; t < types; ++t)
+        if (doc.typeNames[t] == symbol) {
+            type = t + 1;
+            break;
+        }
+    if (type == 0) {
+        const int element = globals.elementIndexBySymbol(symbol);
+        if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
+        if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
+        doc.typeNames[types] = symbol;
+        doc.typeMasses[types] = globals.elements[element].mass;
+        doc.typeElementValues[types] = globals.elements[element].value1;
+        doc.typeColors[types] = doc.elementColors[element];
+        doc.typeRadii[types] = doc.elementRadii[element];
+        doc.numTypes = types + 1;
+        type = types + 1;
+    }
+    doc.atomTypes[atom] = type;
+    doc.removeUnusedTypes();
+    doc.modified = 1;
+    return AddAtomResult::Added;
+}

@@ -105,3 +105,8 @@ enum class AddAtomResult { Added, InvalidSymbol, TooManyTypes };
 // display colour and radius of the document) when the document has none.
 AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const std::string& symbol, double x,
                              double y, double z);
+
+// Gives atom `atom` the type of the element (created with the element's
+// mass, element value, display colour and radius when missing) and drops
+// the types no atom uses any more.
+AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, int atom, const std::string& symbol);

@@ -19,6 +19,7 @@
 
 class SceneViewer;
 class GLText;
+class FXDialogEditAtoms;
 
 class GLChild : public FX::FXMDIChild, public DocumentHost {
     FXDECLARE(GLChild)
@@ -97,6 +98,7 @@ public:
 #define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
 #include "editing/gui/gl_child_editing_handlers.inc"
 #undef GLCHILD_EDITING_HANDLER
+    FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
     bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
 
     // --- What the file commands ask of the window

@@ -14,6 +14,7 @@
 #include "editing/gui/dialog_support.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
+#include "editing/gui/edit_atoms_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
@@ -307,6 +308,13 @@ void GLChild::pickAtoms(FXGLObject* object) {
     if (sphereGroup->getList().find(object) < 0 || !object->isMemberOf(FXMETACLASS(GLSphere))) return;
     // Each sphere knows its atom, whatever its place in the group.
     const int atom = static_cast<const GLSphere*>(object)->atomIndex;
+    if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
+        FXTable* table = editAtomsDialog->table;
+        if (atom < 0 || atom >= table->getNumRows()) return;
+        table->setCurrentItem(atom, 0, FALSE);
+        editAtomsDialog->onCmdRowSelected(nullptr, 0, nullptr);
+        return;
+    }
     switch (pickAtom(doc, atom, bondFirstAtom)) {
         case PickEffect::RefreshSpheres:
             updateAtomSpheres();
@@ -498,4 +506,36 @@ long GLChild::onCmdAddAtoms(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdAddAtoms(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.openDialogFlags.addAtoms == 0);
+}
+
+// --- Atom table editor
+
+long GLChild::onCmdEditAtoms(FXObject*, FXSelector, void*) {
+    FXDialogEditAtoms* dialog = new FXDialogEditAtoms(this);
+    editAtomsDialog = dialog;
+    for (FXTextField* field : dialog->fields) field->setText("0");
+    dialog->fillRows(true);
+    if (appGlobals != nullptr)
+        for (const ElementRecord& element : appGlobals->elements) dialog->elements->appendItem(element.symbol.c_str());
+    dialog->elements->setNumVisible(8);
+    dialog->elements->setSortFunc(FXList::ascending);
+    dialog->elements->sortItems();
+    if (doc.atomCount > 0) {
+        dialog->table->setCurrentItem(0, 0, FALSE);
+        dialog->table->selectRow(0, FALSE);
+        dialog->showRow(0);
+        if (doc.atomSelected[0] != 1) {
+            doc.atomSelected[0] = 1;
+            ++doc.selectedCount;
+        }
+    }
+    rebuildScene();
+    dialog->create();
+    dialog->show(PLACEMENT_SCREEN);
+    doc.editAtomsMode = 1;
+    return 1;
+}
+
+long GLChild::onUpdEditAtoms(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.atomCount != 0 && doc.editAtomsMode == 0);
 }

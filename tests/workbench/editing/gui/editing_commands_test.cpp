@@ -13,6 +13,7 @@
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
+#include "editing/gui/edit_atoms_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
@@ -653,6 +654,109 @@ TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
     EXPECT_EQ(d.dialogActive, 0);
     command(doc::ID_UNDO);
     EXPECT_EQ(d.atomCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class AtomTable : public EditingCommands {
+protected:
+    FXDialogEditAtoms* open() {
+        command(doc::ID_EDIT_ATOMS);
+        return child->editAtomsDialog;
+    }
+    std::string cell(FXDialogEditAtoms* d, int r, int c) { return d->table->getItemText(r, c).text(); }
+    void press(FXDialogEditAtoms* d, FXuint id) { d->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
+};
+
+TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
+    atoms(child, 3);
+    int o = addType(child->doc, "O", 0, 0.5);
+    child->doc.atomTypes[2] = o;
+    child->rebuildScene();
+    FXDialogEditAtoms* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(enabled(doc::ID_EDIT_ATOMS));
+    ASSERT_EQ(d->table->getNumRows(), 3);
+    EXPECT_EQ(std::string(d->table->getRowText(2).text()), "3");
+    EXPECT_EQ(cell(d, 1, 1), "2.0000");
+    EXPECT_EQ(std::string(d->fields[0]->getText().text()), "0.0000");
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.atomSelected[0], 1);
+
+    // A pick chooses the row instead of toggling the atom.
+    FXGLObject* picked[2] = {child->sphereGroup->child(2), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    EXPECT_EQ(d->table->getCurrentRow(), 2);
+    EXPECT_EQ(std::string(d->elements->getText().text()), "O");
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.atomSelected[2], 1);
+
+    // Fractional Apply in the 4 Å cube; the row keeps the typed text.
+    press(d, FXDialogEditAtoms::ID_SYSTEM + 2);
+    EXPECT_EQ(cell(d, 1, 1), "0.5");
+    EXPECT_EQ(child->doc.modified, 0);
+    d->fields[0]->setText("0.50");
+    d->fields[1]->setText("0");
+    d->fields[2]->setText("0.25");
+    press(d, FXDialogEditAtoms::ID_APPLY);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[2], 2.0);
+    EXPECT_DOUBLE_EQ(child->doc.atomZ[2], 1.0);
+    EXPECT_EQ(cell(d, 2, 1), "0.50");
+
+    // The only O atom becomes Si: the O type goes.
+    d->elements->setCurrentItem(d->elements->findItem("Si"));
+    press(d, FXDialogEditAtoms::ID_CHANGE_ATOM);
+    EXPECT_EQ(child->doc.typeCount(), 1);
+    EXPECT_EQ(child->doc.atomTypes[2], 1);
+    EXPECT_EQ(cell(d, 2, 0), "Si");
+    EXPECT_EQ(child->doc.undoCount, 1);  // one snapshot for the whole opening
+
+    press(d, FXDialogEditAtoms::ID_ADD_ATOM);
+    ASSERT_EQ(child->doc.atomCount, 4);
+    EXPECT_EQ(d->table->getNumRows(), 4);
+    EXPECT_EQ(std::string(d->table->getRowText(3).text()), "4");
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.atomSelected[3], 1);
+    EXPECT_EQ(child->doc.atomX[3], 0);
+
+    press(d, FXDialogEditAtoms::ID_CLOSE_EDITOR);
+    EXPECT_EQ(child->doc.editAtomsMode, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(child->doc.atomCount, 3);
+    EXPECT_EQ(child->doc.typeCount(), 2);
+}
+
+TEST_F(AtomTable, DeletingRowsKeepsANeighbourCurrentAndTheTypes) {
+    atoms(child, 4);
+    FXDialogEditAtoms* d = open();
+    ASSERT_NE(d, nullptr);
+    d->table->setCurrentItem(3, 0);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    EXPECT_EQ(d->table->getNumRows(), 3);
+    EXPECT_EQ(d->table->getCurrentRow(), 2);
+    d->table->setCurrentItem(1, 0);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    EXPECT_EQ(d->table->getCurrentRow(), 1);
+    EXPECT_EQ(cell(d, 1, 1), "4.0000");  // the former third row
+    EXPECT_EQ(std::string(d->table->getRowText(1).text()), "2");
+    ASSERT_EQ(child->doc.atomCount, 2);
+    EXPECT_EQ(child->doc.atomX[1], 4.0);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    EXPECT_EQ(d->table->getNumRows(), 0);
+    EXPECT_EQ(child->doc.atomCount, 0);
+    EXPECT_EQ(child->doc.typeCount(), 1);
+    EXPECT_EQ(std::string(d->fields[0]->getText().text()), "0");
+    EXPECT_EQ(child->doc.undoCount, 1);
+    FXButton probe(harness->window(), "probe");
+    d->handle(&probe, FXSEL(SEL_UPDATE, FXDialogEditAtoms::ID_DELETE_ATOM), nullptr);
+    EXPECT_FALSE(probe.isEnabled());
+    d->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(child->doc.editAtomsMode, 0);
 }
 
 }  // namespace
