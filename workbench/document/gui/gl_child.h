@@ -13,6 +13,7 @@
 
 #include "document/document_data.h"
 #include "document/scene.h"
+#include "editing/measurement.h"
 #include "formats/document_commands.h"
 #include "formats/document_host.h"
 #include "formats/undo_history.h"
@@ -20,6 +21,7 @@
 class SceneViewer;
 class GLText;
 class FXDialogEditAtoms;
+class FXDialogCheckLattice;
 
 class GLChild : public FX::FXMDIChild, public DocumentHost {
     FXDECLARE(GLChild)
@@ -99,6 +101,10 @@ public:
 #include "editing/gui/gl_child_editing_handlers.inc"
 #undef GLCHILD_EDITING_HANDLER
     FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
+    MeasureState measure;                          // the measurement dialog's modes and results
+    FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on
+    // Puts a text on the clipboard as plain text only (never as atoms).
+    void servePlainText(const std::string& text);
     bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
 
     // --- What the file commands ask of the window

@@ -15,6 +15,7 @@
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
 #include "editing/gui/edit_atoms_dialog.h"
+#include "editing/gui/measure_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
@@ -287,6 +288,10 @@ long GLChild::onViewerSelected(FXObject*, FXSelector, void* data) {
         pickAtoms(objects[0]);
         return 1;
     }
+    if (measure.distanceMode) {
+        showMessage(MessageIcon::Information, "Info", "You are running some dialog which forbids the lasso mode.");
+        return 1;
+    }
     std::vector<int> atoms;
     for (int k = 0; objects[k] != nullptr; ++k)
         if (objects[k]->isMemberOf(FXMETACLASS(GLSphere)) && sphereGroup != nullptr &&
@@ -315,7 +320,24 @@ void GLChild::pickAtoms(FXGLObject* object) {
         editAtomsDialog->onCmdRowSelected(nullptr, 0, nullptr);
         return;
     }
-    switch (pickAtom(doc, atom, bondFirstAtom)) {
+    const bool measuring = measureDialog != nullptr && measure.anyMode();
+    if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
+        measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
+        measureDialog->showLines(2);
+        updateAtomSpheres();
+    }
+    const PickEffect effect = pickAtom(doc, atom, bondFirstAtom);
+    if (measuring && effect == PickEffect::RefreshSpheres && doc.addBondMode == 0) {
+        if (measure.distanceMode) {
+            measureDistancePick(doc, measure, atom, measureDialog->lines[0]);
+            measureDialog->showLines(0);
+        }
+        if (measure.angleMode) {
+            measureAnglePick(doc, measure, atom, measureDialog->lines[1]);
+            measureDialog->showLines(1);
+        }
+    }
+    switch (effect) {
         case PickEffect::RefreshSpheres:
             updateAtomSpheres();
             break;
@@ -538,4 +560,33 @@ long GLChild::onCmdEditAtoms(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdEditAtoms(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.editAtomsMode == 0);
+}
+
+// --- Measurement
+
+void GLChild::servePlainText(const std::string& text) {
+    const FXDragType types[2] = {stringType, textType};
+    if (!acquireClipboard(types, 2)) return;
+    doc.clipboardText = text;
+    doc.clipboardText.push_back('\0');
+    clipboardServed = true;
+}
+
+long GLChild::onCmdMeasure(FXObject*, FXSelector, void*) {
+    measure.distanceState = 1;
+    FXDialogCheckLattice* dialog = new FXDialogCheckLattice(this);
+    measureDialog = dialog;
+    measure.distanceMode = true;
+    measure.angleMode = measure.surfaceMode = false;
+    doc.openDialogFlags.measurement[0] = 1;
+    dialog->torsionCheck->setCheck(measure.torsion, FALSE);
+    doc.selectNone();
+    rebuildScene();
+    dialog->create();
+    dialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onUpdMeasure(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.atomCount != 0 && !measure.anyMode());
 }
