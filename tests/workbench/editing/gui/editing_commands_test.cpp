@@ -14,6 +14,7 @@
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
 #include "editing/gui/edit_atoms_dialog.h"
+#include "editing/gui/measure_dialog.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
@@ -757,6 +758,72 @@ TEST_F(AtomTable, DeletingRowsKeepsANeighbourCurrentAndTheTypes) {
     EXPECT_FALSE(probe.isEnabled());
     d->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
     EXPECT_EQ(child->doc.editAtomsMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
+    DocumentData& d = child->doc;
+    atoms(child, 1);
+    int si = 1;
+    addAtom(d, 3, 4, 0, si);
+    addAtom(d, 0, 0, 0, si);
+    d.atomX[0] = 0;
+    child->rebuildScene();
+    EXPECT_TRUE(enabled(doc::ID_MEASURE));
+    command(doc::ID_MEASURE);
+    FXDialogCheckLattice* dialog = child->measureDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(enabled(doc::ID_MEASURE));
+    EXPECT_FALSE(dialog->surfaceTab->isEnabled());
+    EXPECT_TRUE(dialog->units[0][0]->getCheck());
+
+    FXButton copy(harness->window(), "copy");
+    auto pickAtom = [&](int i) {
+        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    };
+    pickAtom(0);
+    dialog->handle(&copy, FXSEL(SEL_UPDATE, FXDialogCheckLattice::ID_COPY), nullptr);
+    EXPECT_FALSE(copy.isEnabled());
+    pickAtom(1);
+    ASSERT_EQ(dialog->lists[0]->getNumItems(), 3);
+    EXPECT_EQ(std::string(dialog->lists[0]->getItemText(2).text()), "dx=-3.0000  dy=-4.0000  dz=0.0000  dr=5.0000  ");
+    dialog->handle(&copy, FXSEL(SEL_UPDATE, FXDialogCheckLattice::ID_COPY), nullptr);
+    EXPECT_TRUE(copy.isEnabled());
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_COPY), nullptr);
+    FXString text;
+    ASSERT_TRUE(child->getDNDData(FROM_CLIPBOARD, FXWindow::textType, text));
+    EXPECT_EQ(std::string(text.text()), "5.0000");
+    // A measured value is no atom list: Paste stays off.
+    FXButton paste(harness->window(), "paste");
+    child->doc.pasteCheckSuspended = 0;
+    child->handle(&paste, FXSEL(SEL_UPDATE, doc::ID_PASTE), nullptr);
+    EXPECT_FALSE(paste.isEnabled());
+
+    // Lassos are refused while distances are measured.
+    FXGLObject* lasso[3] = {child->sphereGroup->child(0), child->sphereGroup->child(2), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
+    EXPECT_EQ(messages, (std::vector<std::string>{"You are running some dialog which forbids the lasso mode."}));
+    EXPECT_EQ(d.selectedCount, 2);
+
+    // The angle tab: vertex at the first pick.
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_TAB), reinterpret_cast<void*>(FXival(1)));
+    EXPECT_TRUE(child->measure.angleMode);
+    EXPECT_FALSE(child->measure.distanceMode);
+    EXPECT_EQ(d.selectedCount, 0);
+    for (int i : {2, 0, 1}) pickAtom(i);
+    ASSERT_EQ(dialog->lists[1]->getNumItems(), 4);
+    EXPECT_EQ(d.undoCount, 0);
+    EXPECT_EQ(d.modified, 0);
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_CLOSE_MEASURE), nullptr);
+    EXPECT_FALSE(child->measure.anyMode());
+    EXPECT_EQ(d.selectedCount, 0);
+    EXPECT_TRUE(enabled(doc::ID_MEASURE));
+    EXPECT_EQ(d.openDialogFlags.anyOpen(), false);
 }
 
 }  // namespace
