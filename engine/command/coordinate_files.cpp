@@ -13,6 +13,7 @@
 #include "command/particles.h"
 #include "command/script.h"
 #include "command/selection.h"
+#include "command/state_file.h"
 #include "command/strings.h"
 
 namespace zuro {
@@ -272,7 +273,7 @@ void WRIT(const std::string& line, std::string& token, int& cursor) {
         const std::string name = token;
         writeFile(name, "Error in WRITE: Can't create file: " + PAD80(name), coordvelLines());
     } else if (CMP_STR(token, "state")) {
-        ERR_MSG("write state: not available in this build");
+        WRITE_STATE_COMMAND(line, token, cursor);
     } else {
         ERR_MSG("Error in WRITE: Invalid operand");
     }
@@ -282,7 +283,10 @@ void READ_FILE(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR in READ: missing operand");
     const bool coord = CMP_STR(token, "coord");
     const bool coordvel = CMP_STR(token, "coordvel");
-    if (CMP_STR(token, "state")) ERR_MSG("read state: not available in this build");
+    if (CMP_STR(token, "state")) {
+        READ_STATE_COMMAND(line, token, cursor);
+        return;
+    }
     if (!coord && !coordvel) ERR_MSG("ERROR in READ: invalid operand");
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR in READ: missing file name");
     const std::string name = token;

@@ -16,6 +16,49 @@ inline constexpr int N_PAIR_SLOTS = 10;
 inline constexpr int N_CALC_VARIABLES = 100;
 inline constexpr int CALC_NAME_MAX = 29;  // 30-character field with its "$"
 
+// One shock-wave group of "shock_wave": the selection file named `name`
+// gets the velocity increment at the group's start step.
+struct ShockGroup {
+    std::string name;
+    int startStep = 0;
+    double vx = 0.0, vy = 0.0, vz = 0.0;
+};
+inline constexpr int MAX_SHOCK_GROUPS = 20;
+inline constexpr int MAX_DUMMY_TYPES = 20;
+
+// Values the state file carries that no other routine reads or writes: they
+// are written as held and read back into the same place, so a state file
+// read and written again keeps them.
+struct StateFileReserved {
+    std::array<double, 3> record1{};
+    std::array<double, 6> CENTER_WINDOW{};
+    std::array<double, 10> record3{};
+    std::array<double, 4> record4a{};
+    std::array<double, 16> record4b{};
+    double MORSE_TABLE_R2_MIN = 0.0, MORSE_TABLE_R2_STEP = 0.0;
+    bool MORSE_TABLE_FLAG = false;
+    std::vector<double> MORSE_TABLE_U, MORSE_TABLE_DU;
+    std::vector<int> record10;
+    int VOL_UNIT_BASE = 0;
+    std::array<double, 10> record12{};
+    std::array<std::array<double, 10>, 3> record13{};
+    std::array<std::array<double, MAX_VOLUMES>, 3> strainArrays{};
+    double record16 = 0.0;
+    int EWALD_NK = 0;
+    double EWALD_VOLUME = 0.0;
+    std::vector<std::array<double, 3>> EWALD_KVEC;
+    std::vector<double> EWALD_KFACTOR;
+    // The three table channels of each pair slot beyond the first.
+    struct SlotChannels {
+        std::array<int, 3> count{};
+        std::array<double, 4> reserved{};
+        std::array<double, 3> step{};
+        std::array<double, 6> range{};
+        std::array<std::vector<double>, 3> values, derivatives;
+    };
+    std::array<SlotChannels, N_PAIR_SLOTS + 1> slots{};
+};
+
 struct CalcVariable {
     std::string name;  // empty: unused entry
     double value = 0.0;
@@ -118,6 +161,19 @@ struct CommandState {
     // minutes, hour, minute, second, millisecond.
     std::array<int, 8> CLOCK_START{};
     std::array<int, 8> CLOCK_END{};
+
+    // --- Walls, shock groups and dummy atoms set by their commands.
+    int CRACK_STOP_LINKS = 0;
+    double Y_WALL_AMPLITUDE = 0.0, Y_WALL_OMEGA = 0.0;
+    std::array<ShockGroup, MAX_SHOCK_GROUPS + 1> SHOCK_GROUPS{};  // 1-based
+    int SHOCK_FIRST_PARTICLE = 0;
+    int DUMMY_BATCH = 0;
+    std::array<int, MAX_DUMMY_TYPES + 1> DUMMY_TYPES{};  // 1-based
+    double DUMMY_SPEED = 0.0;
+    std::array<double, 3> DUMMY_DIRECTION{};
+
+    // --- State file.
+    StateFileReserved STATE_RESERVED;
 
     // --- Calculator variables.
     std::array<CalcVariable, N_CALC_VARIABLES> CALC_VARIABLES{};

@@ -9,7 +9,6 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/pair_kinds.h"
-#include "output/not_built_output.h"
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_measures.h"
@@ -26,7 +25,8 @@ constexpr const char* ENGINE_FILES[] = {
     "STRESS.RES", "STRESSB.RES", "TSTRESS.RES", "part_energ.RES", "changebox.RES", "trace_atoms.res", "LENT.BIN", "LENT.Q",
     "rlist.res", "ScanSurface.res", "HARDSPHERE.RES", "hardenergy.res", "conductivity.res",
     "conductivity2.res", "conductivity3.res", "watanabe.dat", "QEq.inp", "bgf.bgf", "Charges.txt",
-    "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v",
+    "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v", "wall_trace.res", "coordnum1.txt",
+    "coordnum2.txt", "coordnum3.txt", "coordnum4.txt",
 };
 
 bool isEngineFile(const std::string& name) {
@@ -36,26 +36,8 @@ bool isEngineFile(const std::string& name) {
     return false;
 }
 
-// A volume's name becomes the name of its result files: 1 to 29 letters,
-// digits, "_", "-" and ".", not "." or "..", and none of its files may be
-// one the engine uses itself.
 void refuseUnsafeVolumeNames() {
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        const std::string& name = G.VOL_NAME[static_cast<size_t>(k)];
-        bool safe = !name.empty() && name.size() <= 29 && name != "." && name != "..";
-        for (char c : name) {
-            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                 c == '_' || c == '-' || c == '.';
-            if (!allowed) safe = false;
-        }
-        for (int digit : {0, 2, 3, 4, 5}) {
-            if (safe && isEngineFile(VOLUME_FILE_NAME(name, digit))) safe = false;
-        }
-        if (!safe) {
-            ERR_MSG("Volume name " + name +
-                    " can't name result files: use 1 to 29 letters, digits, _ - . and no file name of the engine");
-        }
-    }
+    for (int k = 1; k <= G.N_VOLUMES; ++k) CHECK_VOLUME_NAME(G.VOL_NAME[static_cast<size_t>(k)]);
 }
 
 std::string field30(const std::string& text) {
@@ -157,13 +139,32 @@ void openVolumeFiles(bool rewind, bool headers, bool ps) {
         open(2, volumeTemperatureHeader(ps));
         if (G.RDF_SETTINGS[v].FIRST_STEP >= 0) open(3, blanks(3) + "R(i)" + blanks(10) + "W(i)");
         if (G.MSD_SETTINGS[v].FIRST_STEP >= 0) open(4, blanks(3) + "time" + blanks(10) + "MSD");
-        if (G.COND_REQUEST[v].VALUES[2] >= 0) {
+        if (G.COND_REQUEST[v].B >= 0) {
             open(5, blanks(3) + "time" + blanks(13) + "LX" + blanks(13) + "LY" + blanks(13) + "LZ" + blanks(13) + "L");
         }
     }
 }
 
 }  // namespace
+
+// A volume's name becomes the name of its result files: 1 to 29 letters,
+// digits, "_", "-" and ".", not "." or "..", and none of its files may be
+// one the engine uses itself.
+void CHECK_VOLUME_NAME(const std::string& name) {
+    bool safe = !name.empty() && name.size() <= 29 && name != "." && name != "..";
+    for (char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '_' || c == '-' || c == '.';
+        if (!allowed) safe = false;
+    }
+    for (int digit : {0, 2, 3, 4, 5}) {
+        if (safe && isEngineFile(VOLUME_FILE_NAME(name, digit))) safe = false;
+    }
+    if (!safe) {
+        ERR_MSG("Volume name " + name +
+                " can't name result files: use 1 to 29 letters, digits, _ - . and no file name of the engine");
+    }
+}
 
 std::string VOLUME_FILE_NAME(const std::string& volumeName, int digit) {
     if (digit == 0) return volumeName;

@@ -1,7 +1,6 @@
 #include "dynamics/not_built_dynamics.h"
 
 #include "command/err_msg.h"
-#include "command/globals.h"
 
 namespace zuro {
 
@@ -13,15 +12,5 @@ void NOSEPARR() { ERR_MSG("integrator npt: not available in this build"); }
 void HARD_SPHERE() { ERR_MSG("integrator hard_spheres: not available in this build"); }
 void FRICTION_INTEGRATOR() { ERR_MSG("integrator friction: not available in this build"); }
 void SHOCK_COMP() { ERR_MSG("integrator shock_compress: not available in this build"); }
-
-void CLAMP_TVOL2() { ERR_MSG("set_vol_temp: not available in this build"); }
-
-void START_SHOCK_WAVE(int) { ERR_MSG("shock_wave: not available in this build"); }
-void MOVE_DUMMY_ATOM() { ERR_MSG("dummy_move: not available in this build"); }
-void UPDATE_WALL_POSITION() {
-    for (int w = 1; w <= 6; ++w) {
-        if (G.WALL_SPEED[static_cast<size_t>(w)] != 0.0) ERR_MSG("moving walls: not available in this build");
-    }
-}
 
 }  // namespace zuro

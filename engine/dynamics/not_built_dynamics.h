@@ -1,7 +1,6 @@
 // Parts of the run machinery that are not part of this build yet: the other
-// integrators, shock starts, dummy-atom launches, wall motion and
-// the volume temperature clamp. Each stops the engine with a clear message
-// when a script asks for it, so a run never silently skips what it was told.
+// integrators. Each stops the engine with a clear message when a script asks
+// for it, so a run never silently skips what it was told.
 #pragma once
 
 namespace zuro {
@@ -14,11 +13,5 @@ void NOSEPARR();
 void HARD_SPHERE();
 void FRICTION_INTEGRATOR();
 void SHOCK_COMP();
-
-void CLAMP_TVOL2();
-
-void START_SHOCK_WAVE(int step);
-void MOVE_DUMMY_ATOM();
-void UPDATE_WALL_POSITION();
 
 }  // namespace zuro

@@ -18,5 +18,9 @@ void INIT_STRESS_DATA();
 // Name of a volume's result file with the digit (2..5) inserted before the
 // first "." or appended; digit 0 gives the name itself.
 std::string VOLUME_FILE_NAME(const std::string& volumeName, int digit);
+// Stops the engine unless the volume name can name its result files: 1 to 29
+// letters, digits, "_", "-" and ".", not "." or "..", and none of its files
+// one that the engine uses itself.
+void CHECK_VOLUME_NAME(const std::string& name);
 
 }  // namespace zuro

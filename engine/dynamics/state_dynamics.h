@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command/state_command.h"
+#include "output/state_output.h"
 
 namespace zuro {
 
@@ -100,8 +101,18 @@ struct DynamicsState {
     int COND_START_STEP = 0;
     double VOLTEMP_TEMP = 0.0;
     bool REST_CLAMP_ON = false;
+    double REST_TEMP = 0.0;  // K, for the particles outside the volume
+    int REST_CLAMP_PERIOD = 1;
+    // The particles outside the volume, ascending, and the volume and
+    // particle count they were listed for (volume 0: not listed yet).
+    std::vector<int> REST_CLAMP_LIST;
+    int REST_CLAMP_LIST_VOLUME = 0, REST_CLAMP_LIST_N = 0;
     int DUMMY_MOVE_PERIOD = 0;
     double REFLECT_PLANE_Z = 0.0;
+    // Wall motion: the speed wall 4 moved with at the last step (it keeps it
+    // while the b walls oscillate), and the trace of the b walls.
+    double WALL_SPEED4_NOW = 0.0;
+    FilePtr WALL_TRACE;
 };
 
 }  // namespace zuro

@@ -4,13 +4,14 @@
 
 #include "command/globals.h"
 #include "command/slices.h"
+#include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
 #include "dynamics/not_built_dynamics.h"
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/walls.h"
-#include "output/not_built_output.h"
+#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {

@@ -226,14 +226,15 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         {"write coord nofolder/x.txt\n", "Error in WRITE: Can't create file: nofolder/x.txt" + std::string(66, ' ')},
         {"write coordvel nofolder/x.txt\n",
          "Error in WRITE: Can't create file: nofolder/x.txt" + std::string(66, ' ')},
-        {"write state\n", "write state: not available in this build"},
+        {"write state nofolder/x.bin\n", "Error in WRITE: Can't create file: nofolder/x.bin" + std::string(66, ' ')},
         {"read\n", "ERROR in READ: missing operand"},
         {"read coords x\n", "ERROR in READ: invalid operand"},
         {"read coord\n", "ERROR in READ: missing file name"},
         {"read coordvel\n", "ERROR in READ: missing file name"},
         {"read coord missing.lat\n", "Error in READ: Can't open file"},
         {"read coordvel missing.lat\n", "Error in READ: Can't open file"},
-        {"read state\n", "read state: not available in this build"},
+        {"read state\n", "Error in READ: Can't open file: resume.bin" + std::string(70, ' ')},
+        {"read state x.bin more\n", "Error in READ: invalid operand"},
     };
     for (const auto& [script, message] : commands) {
         EXPECT_EQ(runScript(script), 1) << script;

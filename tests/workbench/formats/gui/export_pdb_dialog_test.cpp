@@ -6,24 +6,17 @@
 
 #include "document/app_globals.h"
 #include "platform/shell_open.h"
+#include "support/fox_harness.h"
 
 using namespace FX;
 
 namespace {
 
-FXApp& application() {
-    if (FXApp::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "gui_tests";
-        static char* argv[] = {name, nullptr};
-        auto* app = new FXApp("gui_tests", "Tavrel");
-        app->init(argc, argv);
-        app->create();
-    }
-    return *FXApp::instance();
-}
+// The one application of the test program, shared with the other window tests.
+FXApp& application() { return testsupport::foxApp(); }
 
 TEST(ExportPdbDialog, RadioButtonsSetAndShowTheKind) {
+    if (!testsupport::displayAvailable()) GTEST_SKIP() << "no display";
     FXApp& app = application();
     FXMainWindow owner(&app, "owner");
     owner.create();
@@ -42,6 +35,7 @@ TEST(ExportPdbDialog, RadioButtonsSetAndShowTheKind) {
 }
 
 TEST(ExportPdbDialog, HelpOpensAPageOfTheProgramFolder) {
+    if (!testsupport::displayAvailable()) GTEST_SKIP() << "no display";
     FXApp& app = application();
     FXMainWindow owner(&app, "owner");
     owner.create();

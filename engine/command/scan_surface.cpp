@@ -1,0 +1,119 @@
+// "scan_surface": the potential energy felt by one particle placed in turn
+// at the points of a grid spanned by an origin and three vectors, one row of
+// "ScanSurface.res" per point.
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "command/commands.h"
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/layout.h"
+#include "command/strings.h"
+#include "command/timers.h"
+#include "dynamics/run.h"
+#include "interactions/energy.h"
+#include "interactions/force_routines.h"
+#include "interactions/state_interactions.h"
+
+namespace zuro {
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+int requiredInt(const std::string& line, std::string& token, int& cursor, const std::string& which) {
+    if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in scan_surface: Missing operand: " + which);
+    return GET_INT(token);
+}
+
+// One vector line after the command: three numbers in free format, taken
+// from the script as written (no command, so neither lower-cased nor cut).
+Vec vectorLine(const char* what) {
+    const std::string message = std::string("Error in scan_surface: the line of the ") + what +
+                                " must hold three numbers";
+    if (G.SCRIPT_NEXT_RECORD >= static_cast<int>(G.SCRIPT_RECORDS.size())) ERR_MSG(message);
+    std::istringstream in(G.SCRIPT_RECORDS[static_cast<size_t>(G.SCRIPT_NEXT_RECORD++)]);
+    if (G.CYCLE_RECORDING) ++G.CYCLE_LINES;
+    FreeReader reader(in);
+    Vec v{};
+    for (double& c : v)
+        if (!reader.readDouble(c)) ERR_MSG(message);
+    return v;
+}
+
+bool abortRequested() {
+    std::error_code ec;
+    return std::filesystem::exists("abort.txt", ec);
+}
+
+double pointEnergy() {
+    double e = 0.0;
+    switch (G.POTENTIAL_KIND) {
+        case KIND_SW: ANALYTICSTILLINGERWEBER(0, true, e, false); return e / G.N_PARTICLES;
+        case KIND_ABINIT: ABINITFORCEPOTEN(0, e); return e / G.N_PARTICLES;
+        // The Siesta engine is asked like the other two, so every point gets
+        // an energy of its own.
+        case KIND_SIESTA: SIESTAFORCEPOTEN(0, e); return e / G.N_PARTICLES;
+        case KIND_GAUSSIAN: GAUSSIANFORCEPOTEN(0, e); return e / G.N_PARTICLES;
+        default:
+            e = EPOT();
+            if (!G.FULLY_PERIODIC) e += EWALL();
+            return e;
+    }
+}
+
+}  // namespace
+
+void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
+    START_CLOCK();
+    const int nA = requiredInt(line, token, cursor, "nA");
+    const int nB = requiredInt(line, token, cursor, "nB");
+    const int nC = requiredInt(line, token, cursor, "nC");
+    const int atom = requiredInt(line, token, cursor, "AtomNumber");
+    const Vec O = vectorLine("origin");
+    const Vec A = vectorLine("vector A");
+    const Vec B = vectorLine("vector B");
+    const Vec C = vectorLine("vector C");
+    if (atom < 1 || atom > G.N_PARTICLES)
+        ERR_MSG("Error in scan_surface: particle " + std::to_string(atom) + " does not exist");
+
+    CONSTA();
+
+    std::FILE* f = std::fopen("ScanSurface.res", "w");
+    if (!f) ERR_MSG("Error in scan_surface: Can't create file: " + PAD80("ScanSurface.res"));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
+
+    const double dA = nA - 1 != 0 ? nA - 1 : 9999;
+    const double dB = nB - 1 != 0 ? nB - 1 : 9999;
+    const double dC = nC - 1 != 0 ? nC - 1 : 9999;
+    const size_t i = static_cast<size_t>(atom);
+    for (int kc = 0; kc < nC; ++kc) {
+        for (int kb = 0; kb < nB; ++kb) {
+            for (int ka = 0; ka < nA; ++ka) {
+                if (abortRequested()) ERR_MSG("Calculation was aborted by user");
+                Vec P;
+                for (size_t k = 0; k < 3; ++k) P[k] = O[k] + A[k] * ka / dA + B[k] * kb / dB + C[k] * kc / dC;
+                POS_X(atom) = P[0] / G.LENGTH_UNIT;
+                POS_Y(atom) = P[1] / G.LENGTH_UNIT;
+                POS_Z(atom) = P[2] / G.LENGTH_UNIT;
+                // The moved particle makes any neighbour list out of date.
+                if (G.LIST_ON && i < G.LIST_DISP_Z.size()) G.LIST_DISP_Z[i] = 1e19;
+                const double e = pointEnergy();
+                const std::string row = fmtI(5, ka) + fmtI(5, kb) + fmtI(5, kc) + fmtE(16, 7, P[0]) +
+                                        fmtE(16, 7, P[1]) + fmtE(16, 7, P[2]) + fmtE(16, 7, e) + "\n";
+                if (std::fputs(row.c_str(), f) < 0) ERR_MSG("Error in scan_surface: Can't write file ScanSurface.res");
+                std::fflush(f);
+            }
+        }
+    }
+    END_CLOCK_PRINT();
+    TIMETOFILE();
+}
+
+}  // namespace zuro

@@ -1,0 +1,232 @@
+#include "tasks/job_control.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/engine_launcher.h"
+#include "support/test_support.h"
+#include "workbench/tasks/job_fixtures.h"
+
+using testsupport::TempDir;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// A launcher that starts nothing and reports what the test says.
+struct FakeLauncher : ProcessLauncher {
+    bool startWorks = true;
+    std::string program, folder;
+    ProcessPoll next{true, -1, 0};
+    int closes = 0;
+
+    bool start(const std::string& p, const std::string& f, LaunchedProcess& process) override {
+        program = p;
+        folder = f;
+        if (!startWorks) return false;
+        process.pid = 4242;
+        process.stdinFd = 99;
+        return true;
+    }
+    ProcessPoll poll(int) override { return next; }
+    void closeInput(int& fd) override {
+        if (fd >= 0) ++closes;
+        fd = -1;
+    }
+};
+
+struct JobControlTest : ::testing::Test {
+    TempDir program, job;
+    FakeLauncher launcher;
+    DocumentData doc;
+    uint8_t jobRunning = 0;
+
+    void SetUp() override {
+        setProcessLauncher(&launcher);
+        writeFile(program.file("qeq_params.dat"), "qeq\n");
+        writeFile(program.file("watanabe.dat"), "w\n");
+        makeArgonCrystal(doc, 1);
+        doc.documentPath = job.file("argon.tvr");
+    }
+    void TearDown() override { setProcessLauncher(nullptr); }
+
+    std::string programFolder() const { return program.path() + "/"; }
+    void start() {
+        std::string error;
+        ASSERT_TRUE(startEngine(doc, programFolder(), "/opt/zuro", error)) << error;
+    }
+};
+
+}  // namespace
+
+TEST_F(JobControlTest, StartPreparesTheJobFolderAndRunsTheEngineThere) {
+    std::filesystem::create_directory(job.file("pdb_v"));
+    writeFile(job.file("pdb_v/00000001.pdb"), "old");
+    writeFile(job.file("qeq_params.dat"), "stale");
+    start();
+    EXPECT_EQ(launcher.program, "/opt/zuro");
+    EXPECT_EQ(launcher.folder, job.path());
+    EXPECT_EQ(doc.engineProcess.pid, 4242);
+    EXPECT_TRUE(std::filesystem::is_directory(job.file("pdb_v")));
+    EXPECT_TRUE(std::filesystem::is_empty(job.file("pdb_v")));
+    EXPECT_EQ(readFile(job.file("qeq_params.dat")), "qeq\n");
+    EXPECT_EQ(readFile(job.file("watanabe.dat")), "w\n");
+    EXPECT_EQ(enginePathIn("/usr/lib/tavrel/"), "/usr/lib/tavrel/zuro");
+}
+
+TEST_F(JobControlTest, StartFailuresLeaveNoEngine) {
+    std::string error;
+    std::filesystem::remove(program.file("watanabe.dat"));
+    EXPECT_FALSE(startEngine(doc, programFolder(), "/opt/zuro", error));
+    EXPECT_EQ(error, "CopyFile from " + programFolder() + "watanabe.dat to " + job.file("watanabe.dat") + " failed!");
+    EXPECT_TRUE(launcher.program.empty());
+
+    // A document saved in the program folder would copy the files onto
+    // themselves: refused, and the file stays whole.
+    writeFile(program.file("watanabe.dat"), "w\n");
+    doc.documentPath = program.file("argon.tvr");
+    EXPECT_FALSE(startEngine(doc, programFolder(), "/opt/zuro", error));
+    EXPECT_EQ(error, "CopyFile from " + programFolder() + "qeq_params.dat to " + program.file("qeq_params.dat") +
+                         " failed!");
+    EXPECT_EQ(readFile(program.file("qeq_params.dat")), "qeq\n");
+
+    doc.documentPath = job.file("argon.tvr");
+    launcher.startWorks = false;
+    EXPECT_FALSE(startEngine(doc, programFolder(), "/opt/zuro", error));
+    EXPECT_EQ(error, "Can't start zuro");
+    EXPECT_EQ(doc.engineProcess.pid, 0);
+}
+
+TEST_F(JobControlTest, RunAndResetEnabling) {
+    EXPECT_TRUE(runEnabled(doc, 0));
+    EXPECT_FALSE(runEnabled(doc, 1));
+    EXPECT_TRUE(resetEnabled(doc));
+    DocumentData empty;
+    EXPECT_FALSE(runEnabled(empty, 0));
+    EXPECT_FALSE(resetEnabled(empty));
+}
+
+TEST_F(JobControlTest, RunRemovesTheOldSignalsAndSeries) {
+    writeFile(job.file("abort.txt"), "");
+    writeFile(job.file("out_xyz.txt"), "0 0 0 0 0\n");
+    removeJobSignals(job.path());
+    removeJobSignals(job.path());  // missing files are no error
+    EXPECT_FALSE(fileExists(job.file("abort.txt")));
+    EXPECT_FALSE(fileExists(job.file("out_xyz.txt")));
+    doc.liveTime.setAtGrow(0, 1);
+    doc.liveCount = 1;
+    clearLiveSeries(doc);
+    EXPECT_EQ(doc.liveCount, 0);
+    EXPECT_EQ(doc.liveTime.size(), 0u);
+}
+
+TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::NoJob);
+    start();
+    // No progress file yet.
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    EXPECT_EQ(jobRunning, 1);
+
+    std::string record = "4 20 0.5 301.5 -1.25E+01\n";
+    for (int i = 0; i < 4; ++i) record += "1 " + std::to_string(i + 0.5) + " 2.0 3.0\n";
+    writeFile(job.file("out_xyz.txt"), record);
+    PollResult r = pollJob(doc, jobRunning);
+    EXPECT_EQ(r.status, PollStatus::Updated);
+    EXPECT_TRUE(r.rearm());
+    EXPECT_EQ(doc.liveCount, 1);
+    EXPECT_EQ(doc.liveTime[0], 0.5);
+    EXPECT_EQ(doc.liveEnergy[0], -12.5);
+    EXPECT_EQ(doc.liveTemperature[0], 301.5);
+    EXPECT_EQ(doc.atomX[3], 3.5);
+    EXPECT_EQ(doc.atomZ[0], 3.0);
+
+    // The same step again changes nothing.
+    doc.atomX[3] = 9;
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    EXPECT_EQ(doc.liveCount, 1);
+    EXPECT_EQ(doc.atomX[3], 9);
+
+    // A record cut short is not taken at all.
+    writeFile(job.file("out_xyz.txt"), "4 40 1.0 310 -12\n1 7 7 7\n1 7 7");
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    EXPECT_EQ(doc.liveCount, 1);
+    EXPECT_EQ(doc.atomX[0], 0.5);
+
+    // More atoms than the document has: only the document's atoms move.
+    record = "6 60 1.5 320 -11 \n";
+    for (int i = 0; i < 6; ++i) record += "1 " + std::to_string(10 + i) + " 0 0\n";
+    writeFile(job.file("out_xyz.txt"), record);
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+    EXPECT_EQ(doc.atomX[3], 13);
+    EXPECT_EQ(doc.liveCount, 2);
+
+    // A new job takes its first record even with the step of the last one.
+    launcher.next = {false, 0, 0};
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Ended);
+    start();
+    launcher.next = {true, -1, 0};
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+}
+
+TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
+    struct Case {
+        const char* errorText;  // nullptr: no "error.txt"
+        ProcessPoll exit;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, {false, 0, 0}, "Solution is done"},
+        {" Calculation was aborted by user\r\n", {false, 1, 0}, " Calculation was aborted by user"},
+        {"first\nsecond\n", {false, 1, 0}, "first"},
+        {nullptr, {false, 3, 0}, "The engine stopped with exit status 3"},
+        {nullptr, {false, -1, 9}, "The engine was stopped by signal 9"},
+    };
+    for (const Case& c : cases) {
+        start();
+        launcher.next = {true, -1, 0};
+        EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+        if (c.errorText) writeFile(job.file("error.txt"), c.errorText);
+        launcher.next = c.exit;
+        PollResult r = pollJob(doc, jobRunning);
+        EXPECT_EQ(r.status, PollStatus::Ended);
+        EXPECT_FALSE(r.rearm());
+        EXPECT_EQ(r.title, "Инфо");
+        EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(jobRunning, 0);
+        EXPECT_EQ(doc.engineProcess.pid, 0);
+        EXPECT_EQ(doc.engineProcess.stdinFd, -1);
+        EXPECT_FALSE(fileExists(job.file("error.txt")));
+        EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::NoJob);
+    }
+}
+
+TEST_F(JobControlTest, ZeroRecordKeepsWatchingAndReleasesAnEngineThatStopped) {
+    start();
+    // The end of one run of several: keep watching, the engine goes on.
+    writeFile(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    EXPECT_EQ(launcher.closes, 0);
+    // A stop on an error: the engine waits for Enter, which closing its
+    // input gives it; the message comes with its exit.
+    writeFile(job.file("error.txt"), " Error in RUN: Potention type was not defined\n");
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    EXPECT_EQ(launcher.closes, 1);
+    launcher.next = {false, 1, 0};
+    EXPECT_EQ(pollJob(doc, jobRunning).message, " Error in RUN: Potention type was not defined");
+}
+
+TEST_F(JobControlTest, AbortCreatesTheStopFileOnce) {
+    start();
+    EXPECT_TRUE(requestAbort(doc));
+    EXPECT_TRUE(fileExists(job.file("abort.txt")));
+    EXPECT_EQ(launcher.closes, 1);
+    writeFile(job.file("abort.txt"), "kept");
+    EXPECT_TRUE(requestAbort(doc));
+    EXPECT_EQ(readFile(job.file("abort.txt")), "kept");
+    doc.documentPath = job.file("missing/argon.tvr");
+    EXPECT_FALSE(requestAbort(doc));
+}

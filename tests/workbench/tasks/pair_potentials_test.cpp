@@ -1,0 +1,133 @@
+#include "tasks/pair_potentials.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "workbench/tasks/job_fixtures.h"
+
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+TEST(PairPotentialTable, KindsButtonsAndPairs) {
+    EXPECT_EQ(PAIR_KINDS.size(), 14u);
+    EXPECT_STREQ(PAIR_KINDS[0], "EAM");
+    EXPECT_STREQ(PAIR_KINDS[13], "Gaussian");
+    struct Case {
+        const char* kind;
+        ParameterDialog dialog;
+        bool enabled;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"EAM", ParameterDialog::EamFile, true, "Poten file"},
+        {"Morse", ParameterDialog::Morse, true, "Set Properties"},
+        {"MorseM", ParameterDialog::MorseM, true, "Set Properties"},
+        {"Morse_shift", ParameterDialog::MorseShift, true, "Set Properties"},
+        {"Buckingham", ParameterDialog::Buckingham, true, "Set Properties"},
+        {"LJ", ParameterDialog::LJ, true, "Set Properties"},
+        {"BKS", ParameterDialog::BKS, true, "Set Properties"},
+        {"Abinit", ParameterDialog::Abinit, true, "Set Properties"},
+        {"Gaussian", ParameterDialog::Gaussian, true, "Set Properties"},
+        {"SW", ParameterDialog::None, false, ""},
+        {"Tersoff B", ParameterDialog::None, false, ""},
+        {"Tersoff C", ParameterDialog::None, false, ""},
+        {"Maruyama", ParameterDialog::None, false, ""},
+        {"Watanabe", ParameterDialog::None, false, ""},
+        {"morse", ParameterDialog::None, false, ""},  // kinds are case-sensitive
+        {"", ParameterDialog::None, false, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parameterDialogFor(c.kind), c.dialog) << c.kind;
+        SetPropertiesState s = setPropertiesState(c.kind);
+        EXPECT_EQ(s.enabled, c.enabled) << c.kind;
+        EXPECT_EQ(s.text, c.text) << c.kind;
+    }
+    EXPECT_TRUE(isMorseFamilyKind("Buckingham"));
+    EXPECT_FALSE(isMorseFamilyKind("BKS"));
+
+    DocumentData d;
+    setTypes(d, {"A", "B", "C"}, {1, 1, 1});
+    EXPECT_EQ(pairListEntries(d), (std::vector<std::string>{"A and A", "A and B", "A and C", "B and B", "B and C",
+                                                           "C and C"}));
+    const std::vector<std::string> entries = pairListEntries(d);
+    for (int k = 0; k < 6; ++k) {
+        const std::string& e = entries[size_t(k)];
+        int i = e[0] - 'A' + 1, j = e[6] - 'A' + 1;
+        EXPECT_EQ(d.pairIndex(i, j), k);
+    }
+}
+
+TEST(PotentialDatabase, KeysOfPairEntries) {
+    EXPECT_EQ(databaseKey("Ar and Ar"), "ar-ar");
+    EXPECT_EQ(databaseKey("Si and O"), "si-o");
+    EXPECT_EQ(databaseKey("Na and Nd"), "na-nd");
+}
+
+TEST(PotentialDatabase, LookupInAFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("potentials"));
+    const std::string folder = dir.path() + "/";
+    writeFile(dir.file("potentials/lj.pot"), "ar-ar 9 9 9 9 9 (line 1 is never data)\r\nAR-Ar 0.0104 3.4 12 6 8.5\r\n"
+                                             "ne-ne 1 2 3 4 5\nkr-ar 1 2\neof\nar-kr 7 7 7 7 7\n");
+    DatabaseResult r = lookupPotentialDatabase(folder, LJ_DATABASE, "Ar and Ar");
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.values, (std::vector<double>{0.0104, 3.4, 12, 6, 8.5}));
+
+    // The reverse order, a key inside another key and lines after "eof" do
+    // not match.
+    r = lookupPotentialDatabase(folder, LJ_DATABASE, "Ar and Kr");
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.title, "Info");
+    EXPECT_EQ(r.message, "ar-kr not found for LJ potential");
+    r = lookupPotentialDatabase(folder, LJ_DATABASE, "N and Ne");
+    EXPECT_EQ(r.message, "n-ne not found for LJ potential");
+
+    r = lookupPotentialDatabase(folder, LJ_DATABASE, "Kr and Ar");
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.title, "Error");
+    EXPECT_EQ(r.message, "Too few values for kr-ar in lj.pot");
+
+    writeFile(dir.file("potentials/morse.pot"), "header\nar-ar 0.5 2.1 1.3 6");  // no "eof"
+    r = lookupPotentialDatabase(folder, MORSE_DATABASE, "Ar and Ar");
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.values, (std::vector<double>{0.5, 2.1, 1.3, 6}));
+    r = lookupPotentialDatabase(folder, MORSE_DATABASE, "Si and O");
+    EXPECT_EQ(r.message, "si-o not found for Morse potential");
+
+    r = lookupPotentialDatabase(folder, MORSEM_DATABASE, "Ar and Ar");
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.title, "Error");
+    EXPECT_EQ(r.message, "can't open file morsem.pot");
+}
+
+TEST(PotentialDatabase, ShippedDatabases) {
+    const std::string folder = std::string(PROGRAM_DIR) + "/";
+    // Argon: eps/k = 119.8 K, sigma = 3.405 A, cut-off 2.5 sigma.
+    DatabaseResult r = lookupPotentialDatabase(folder, LJ_DATABASE, "Ar and Ar");
+    ASSERT_TRUE(r.found);
+    EXPECT_NEAR(r.values[0], 119.8 * 8.617333262e-5, 1e-6);
+    EXPECT_EQ(r.values[1], 3.405);
+    EXPECT_EQ(r.values[2], 12);
+    EXPECT_EQ(r.values[3], 6);
+    EXPECT_NEAR(r.values[4], 2.5 * 3.405, 1e-4);
+    // Unlike pairs in both orders.
+    EXPECT_TRUE(lookupPotentialDatabase(folder, LJ_DATABASE, "Kr and Ar").found);
+    EXPECT_TRUE(lookupPotentialDatabase(folder, LJ_DATABASE, "Ar and Kr").found);
+
+    // Copper: the Morse well is at r0 with depth D; the cut-off leaves 1 % of
+    // the attraction.
+    r = lookupPotentialDatabase(folder, MORSE_DATABASE, "Cu and Cu");
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.values[0], 0.3429);
+    EXPECT_EQ(r.values[1], 2.866);
+    EXPECT_EQ(r.values[2], 1.3588);
+    EXPECT_NEAR(std::exp(-r.values[2] * (r.values[3] - r.values[1])), 0.01, 1e-5);
+    DatabaseResult m = lookupPotentialDatabase(folder, MORSEM_DATABASE, "Cu and Cu");
+    ASSERT_TRUE(m.found);
+    EXPECT_EQ(m.values.size(), 5u);
+    EXPECT_EQ(m.values[4], 2);  // the modified form with n = 2 is the Morse form
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(m.values[size_t(k)], r.values[size_t(k)]);
+}

@@ -1,0 +1,454 @@
+#include "tasks/run_job.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <sys/stat.h>
+
+#include "support/test_support.h"
+#include "workbench/tasks/job_fixtures.h"
+
+using testsupport::TempDir;
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// Two types, a skewed cell, an open a axis and every optional task set.
+void makePopulatedDocument(DocumentData& d) {
+    setTypes(d, {"Si", "O"}, {28.0855, 15.9994});
+    d.typeCharges[0] = 2.4;
+    d.typeCharges[1] = -1.2;
+    d.setAtom(0, 0, 0, 0, 1, 0, 0);
+    d.setAtom(1, 1.5, 2.25, 3.125, 2, 0, 0);
+    d.setAtom(2, 4, 5, 6, 2, 0, 0);
+    d.atomCount = 3;
+    d.cellA = 5, d.cellB = 6, d.cellC = 7;
+    d.cellMatrix = Mat3{{{5, 0, 0}, {0, 6, 0}, {0.5, 0, 7}}};
+    d.lengthUnit = 2;
+    d.timeReduced = 0;
+    d.timeStep = 1;
+    d.periodicA = 0;
+    d.boxB = 2, d.boxC = 3;
+
+    d.volumeCount = 2;
+    AnalysisVolume& v = d.volumes[0];
+    v.name = "core";
+    v.used = v.rdf = v.msd = v.stress = 1;
+    v.atomCount = 2;
+    v.atoms.setAtGrow(0, 0);
+    v.atoms.setAtGrow(1, 2);
+    v.rdfType1 = 10, v.rdfType2 = 90, v.rdfRmin = 0.05, v.rdfRmax = 6.5;
+    v.msdFirst = 5, v.msdLast = 95, v.msdPeriod = 10;
+    d.volumes[1].name = "skip";
+    d.volumes[1].used = 0;
+
+    PairPotential& p11 = d.pairPotentials[0];
+    p11.kind = "Morse";
+    p11.u = 1.2345678912, p11.r0 = 2.5, p11.rc = 6, p11.alfa = 1.1;
+    p11.tabulate = 1;
+    p11.file = "/tab/sisi.pot";
+    PairPotential& p12 = d.pairPotentials[1];
+    p12.kind = "BKS";
+    p12.bksA = 18003.7572, p12.bksB = 4.87318, p12.c25 = 133.5381, p12.bksRc = 10;
+    PairPotential& p22 = d.pairPotentials[2];
+    p22.kind = "EAM";
+    p22.file = "/pot/o.eam";
+
+    d.useEwald = 1;
+    d.ewaldParams = {9.5, 0.3, 5, 6, 7};
+    d.directCoulomb = 1;
+    d.useQeq = 1;
+    d.qeqPeriod = 10;
+    d.walls[0].lowerOffset = -1.5, d.walls[0].upperOffset = 12.5;
+    d.walls[0].lowerVelocity = 0.01, d.walls[0].upperVelocity = -0.01;
+    d.walls[0].relaxTime1 = 0.5;
+    d.initialTemperature = 300;
+    d.printPeriod = 10, d.savePeriod = 50;
+    d.constPressure = 1, d.isotropicPressure = 0;
+    d.pressureX = 0.001, d.pressureZ = -0.002;
+    d.constTemperature = 1, d.clampTemperature = 1000, d.temperatureRelaxTime = 0.05;
+    d.writeStress = 1, d.thermalStress = 1;
+
+    d.shockGroupCount = 1;
+    ShockWaveGroup& g = d.shockWaves[0];
+    g.name = "piston";
+    g.velocity = 2;
+    g.startStep = 100;
+    g.direction = {1, 0, 0};
+    g.atomCount = 2;
+    g.atoms.setAtGrow(0, 2);
+    g.atoms.setAtGrow(1, 3);
+    d.keepShockVelocity = 1;
+
+    d.fixedCount = 1;
+    d.fixedAtoms.setAtGrow(0, 0);
+    d.applyForce = 1;
+    d.forceAtom1 = 1, d.forceAtom2 = 3, d.forceValue = 0.5, d.forceFrequency = 0.25;
+    d.useHardSpheres = 1;
+    d.hugoniostat = 1;
+    d.calcConductivity = 1;
+}
+
+const char* const POPULATED_SCRIPT =
+    "a=5\n"
+    "b=6\n"
+    "c=7\n"
+    "L=2\n"
+    "vec_a (5)/L (0)/L (0)/L\n"
+    "vec_b (0)/L (6)/L (0)/L\n"
+    "vec_c (0.5)/L (0)/L (7)/L\n"
+    "AMX 1\n"
+    "UX 1\n"
+    "RX L\n"
+    "output_time ps\n"
+    "box  0 2 3\n"
+    "read coord coord.lat\n"
+    "mem_free\n"
+    "select_from_file core.sel\n"
+    "get_particles core\n"
+    "select all\n"
+    "rdf core 10 90 0.05 6.5\n"
+    "msd core 5 95 10\n"
+    "stress on\n"
+    "ac 2\n"
+    "poten 1 1 Morse table /tab/sisi.pot\n"
+    "u 1.2345679 1 1\n"
+    "r0 2.5 1 1\n"
+    "rc 6 1 1\n"
+    "alfa 1.1 1 1\n"
+    "an 0 1 1\n"
+    "c25 0 1 1\n"
+    "poten 1 2 BKS\n"
+    "bksa 18003.757 1 2\n"
+    "bksb 4.87318 1 2\n"
+    "bksc 133.5381 1 2\n"
+    "rc 10 1 2\n"
+    "select type 1\n"
+    "mass 28.0855\n"
+    "q 2.4\n"
+    "diam 1.4\n"
+    "select all\n"
+    "poten 2 2 EAM /pot/o.eam\n"
+    "select type 2\n"
+    "mass 15.9994\n"
+    "q -1.2\n"
+    "diam 1.4\n"
+    "select all\n"
+    "ewald 9.5 0.3 5 6 7\n"
+    "direct_columb 9.5\n"
+    "qeq 10 Si O\n"
+    "u_wall 0.295\n"
+    "r0_wall 3.321\n"
+    "u_wall 0.295\n"
+    "alfa_wall 1.062\n"
+    "cutoff_wall 2.2\n"
+    "wall x -1.5 12.5 0.01 -0.01 0.5 0\n"
+    "temp 300\n"
+    "dtime 0.049113\n"
+    "print 10\n"
+    "save 50\n"
+    "rlist 1.2 300 0.01 0.01\n"
+    "clamp pressB 0.623 0.1 orto\n"
+    "press 0.001 0 -0.002\n"
+    "clamp temp 1000 0.05\n"
+    "stress on\n"
+    "tstress on\n"
+    "shock_wave piston 100 2 0 0\n"
+    "keep_shock_vel_const 1\n"
+    "select_from_file fixed.sel\n"
+    "fix_atoms\n"
+    "select all\n"
+    "force_atom 1 3 0.5 0.25\n"
+    "emin  1E+19\n"
+    "integrator hard_spheres\n"
+    "type_symbols Si O\n"
+    "const_deform \n"
+    "calc_cond 20 50 5000 100\n"
+    "run 100\n"
+    "clamp temp off\n"
+    "clamp press off\n"
+    "run 100000\n"
+    "finish\n";
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::vector<std::string>& words) {
+    std::vector<std::string> found;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        for (const auto& w : words)
+            if (line.compare(0, w.size(), w) == 0) found.push_back(line);
+    return found;
+}
+
+}  // namespace
+
+TEST(RunJobScript, PopulatedDocumentGivesTheWholeScriptAndItsSelectionFiles) {
+    DocumentData d;
+    makePopulatedDocument(d);
+    d.numTypes = 0;  // stored anew by the writer
+    JobScript job = buildRunScript(d);
+    EXPECT_EQ(job.script, POPULATED_SCRIPT);
+    EXPECT_EQ(d.numTypes, 2);
+    ASSERT_EQ(job.files.size(), 3u);
+    EXPECT_EQ(job.files[0].name, "core.sel");
+    EXPECT_EQ(job.files[0].text, "2\n1\n3\n");
+    EXPECT_EQ(job.files[1].name, "piston");
+    EXPECT_EQ(job.files[1].text, "2\n2\n3\n");
+    EXPECT_EQ(job.files[2].name, "fixed.sel");
+    EXPECT_EQ(job.files[2].text, "1\n1\n");
+}
+
+TEST(RunJobScript, PlainDocumentWritesNoOptionalLinesOrFiles) {
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    JobScript job = buildRunScript(d);
+    EXPECT_TRUE(job.files.empty());
+    EXPECT_EQ(job.script,
+              "a=5.26\nb=5.26\nc=5.26\nL=1\n"
+              "vec_a (5.26)/L (0)/L (0)/L\nvec_b (0)/L (5.26)/L (0)/L\nvec_c (0)/L (0)/L (5.26)/L\n"
+              "AMX 1\nUX 1\nRX L\n"
+              "box 1 1 1\n"
+              "read coord coord.lat\nmem_free\n"
+              "ac 1\n"
+              "poten 1 1 LJ\nu 0.0104 1 1\nrc 8.5 1 1\nlj_sigma 3.405 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
+              "select type 1\nmass 39.948\nq 0\nselect all\n"
+              "u_wall 0.295\nr0_wall 3.321\nu_wall 0.295\nalfa_wall 1.062\ncutoff_wall 2.2\n"
+              "temp 293\ndtime 0.01\nprint 20\nsave 20\nrlist 1.2 300 0.01 0.01\n"
+              "clamp pressB off\nclamp temp off\nstress off\n"
+              "type_symbols Ar\nrun 100\nfinish\n");
+}
+
+TEST(RunJobScript, BoxAndWallLinesFollowThePeriodicFlags) {
+    struct Case {
+        uint8_t a, b, c, twoDimensional;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, 1, 0, {"box 1 2 3"}},
+        {0, 0, 0, 0, {"wall x -1000 1000 0 0 0 0", "wall y -1000 1000 0 0 0 0", "wall z -1000 1000 0 0 0 0"}},
+        {0, 1, 1, 0, {"box  0 2 3", "wall x -1000 1000 0 0 0 0"}},
+        {1, 0, 1, 0, {"box 1 0 3", "wall y -1000 1000 0 0 0 0"}},
+        {1, 1, 1, 1, {"box 1 2 0", "wall z -1000 1000 0 0 0 0"}},
+    };
+    for (const Case& c : cases) {
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        d.periodicA = c.a, d.periodicB = c.b, d.periodicC = c.c, d.twoDimensional = c.twoDimensional;
+        d.boxA = 1, d.boxB = 2, d.boxC = 3;
+        JobScript job = buildRunScript(d);
+        EXPECT_EQ(linesStartingWith(job.script, {"box", "wall "}), c.lines)
+            << int(c.a) << int(c.b) << int(c.c) << int(c.twoDimensional);
+        if (c.twoDimensional) EXPECT_EQ(d.periodicC, 0);
+    }
+}
+
+TEST(RunJobScript, ThreeTypesUseTheRecordsRowByRow) {
+    DocumentData d;
+    setTypes(d, {"A", "B", "C"}, {1, 2, 3});
+    const char* kinds[6] = {"SW", "Tersoff B", "Maruyama", "Watanabe", "Abinit", "Gaussian"};
+    for (int k = 0; k < 6; ++k) d.pairPotentials[k].kind = kinds[k];
+    JobScript job = buildRunScript(d);
+    EXPECT_EQ(linesStartingWith(job.script, {"poten", "select type"}),
+              (std::vector<std::string>{"poten 1 1 SW", "poten 1 2 Tersoff B", "poten 1 3 Maruyama", "select type 1",
+                                        "poten 2 2 Watanabe", "poten 2 3 Abinit", "select type 2",
+                                        "poten 3 3 Gaussian", "select type 3"}));
+}
+
+TEST(RunJobScript, TimeStepInFemtosecondsIsDividedByTheReducedUnit) {
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    EXPECT_EQ(linesStartingWith(buildRunScript(d).script, {"dtime"}), std::vector<std::string>{"dtime 0.01"});
+    d.timeReduced = 0;
+    d.timeStep = 1;
+    EXPECT_EQ(linesStartingWith(buildRunScript(d).script, {"dtime", "output_time"}),
+              (std::vector<std::string>{"output_time ps", "dtime 0.098226"}));
+    d.massUnit = 4;  // the reduced time unit grows with sqrt(mass / energy)
+    EXPECT_NEAR(reducedTimeStep(d), 1 / (2 * 10.1806), 1e-15);
+}
+
+TEST(RunJobScript, RestartJobTakesEverythingElseFromTheSavedState) {
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    d.restart = 1;
+    d.timeReduced = 0;
+    d.timeStep = 1;
+    d.typeNames[1] = "Kr";  // the stored type count is used unchanged
+    d.numTypes = 1;
+    d.periodicA = 0;        // open, but not marked for restart: no wall x line
+    d.wallRestartOnly = {0, 0, 1};
+    d.volumeCount = 1;
+    d.volumes[0].name = "bad name";
+    d.volumes[0].used = 1;
+    d.fixedCount = 1;
+    d.fixedAtoms.setAtGrow(0, 0);
+    JobScript job = buildRunScript(d);
+    EXPECT_EQ(job.script,
+              "read state\nprint 20\nsave 20\ndtime 0.098226\nclamp pressB off\nclamp temp off\nstress off\n"
+              "wall z -1000 1000 0 0 0 0\ntype_symbols Ar\nrun 100\nfinish\n");
+    EXPECT_TRUE(job.files.empty());
+    EXPECT_EQ(invalidJobNameMessage(d), "");
+}
+
+TEST(RunJobScript, ConductivityWithoutNveRunsOnce) {
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    d.calcConductivity = 1;
+    d.conductivityRunNve = 0;
+    d.stepCount = 2000;
+    EXPECT_EQ(linesStartingWith(buildRunScript(d).script, {"calc_cond", "run", "clamp temp"}),
+              (std::vector<std::string>{"clamp temp off", "calc_cond 20 50 5000 100", "run 2000"}));
+}
+
+TEST(RunJobScript, CoordinatesAreInLengthUnits) {
+    DocumentData d;
+    makePopulatedDocument(d);
+    EXPECT_EQ(coordFileText(d),
+              "3\n"
+              "         1 0.0000000000000000 0.0000000000000000 0.0000000000000000\n"
+              "         2 0.7500000000000000 1.1250000000000000 1.5625000000000000\n"
+              "         2 2.0000000000000000 2.5000000000000000 3.0000000000000000\n");
+    EXPECT_EQ(scanCoordFileText(d),
+              "3\n"
+              "         1            0.000000            0.000000            0.000000\n"
+              "         2            0.750000            1.125000            1.562500\n"
+              "         2            2.000000            2.500000            3.000000\n");
+}
+
+TEST(RunJobScript, NamesThatCannotBeFileNamesAreRefused) {
+    struct Case {
+        std::string volume, group;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"core", "piston", true},
+        {"a.b-c_9", "g.1", true},
+        {"../etc/x", "piston", false},
+        {"core", "/tmp/x", false},
+        {"", "piston", false},
+        {"with blank", "piston", false},
+        {"fixed", "piston", false},       // would replace "fixed.sel"
+        {"core", "lat.txt", false},
+        {"core", "OUT_XYZ.TXT", false},
+        {std::string(29, 'v'), "piston", true},
+        {std::string(30, 'v'), "piston", false},
+        {"..", "piston", false},
+    };
+    for (const Case& c : cases) {
+        DocumentData d;
+        makePopulatedDocument(d);
+        d.volumes[0].name = c.volume;
+        d.shockWaves[0].name = c.group;
+        EXPECT_EQ(invalidJobNameMessage(d).empty(), c.ok) << c.volume << " " << c.group;
+    }
+    DocumentData d;
+    makePopulatedDocument(d);
+    d.volumes[0].used = 0;
+    d.volumes[0].name = "../x";  // an unused volume writes nothing
+    EXPECT_EQ(invalidJobNameMessage(d), "");
+    d.shockWaves[0].direction = {0, 0, 0};
+    EXPECT_EQ(invalidJobNameMessage(d), "Shock wave group \"piston\" has no direction.");
+}
+
+TEST(RunJobWriter, UntitledDocumentCancelledWritesNothing) {
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    FakeJobUi ui;
+    ui.doc = &d;
+    EXPECT_FALSE(writeRunJob(d, ui));
+    EXPECT_EQ(ui.saveAsCalls, 1);
+    EXPECT_TRUE(ui.reviewed.empty());
+    EXPECT_TRUE(ui.errors.empty());
+}
+
+TEST(RunJobWriter, WritesReviewsConfirmsAndWritesTheEditedScriptBack) {
+    TempDir dir;
+    DocumentData d;
+    makePopulatedDocument(d);
+    FakeJobUi ui;
+    ui.doc = &d;
+    ui.pathOnSave = dir.file("job.tvr");
+    ui.editedScript = "edited\n";
+    ASSERT_TRUE(writeRunJob(d, ui));
+    EXPECT_EQ(ui.saveAsCalls, 1);
+    EXPECT_TRUE(ui.errors.empty());
+    EXPECT_EQ(readFile(dir.file("coord.lat")), coordFileText(d));
+    EXPECT_EQ(readFile(dir.file("core.sel")), "2\n1\n3\n");
+    EXPECT_EQ(readFile(dir.file("piston")), "2\n2\n3\n");
+    EXPECT_EQ(readFile(dir.file("fixed.sel")), "1\n1\n");
+    EXPECT_FALSE(fileExists(dir.file("skip.sel")));
+    // The review text is trimmed line by line.
+    std::string expected = POPULATED_SCRIPT;
+    expected.replace(expected.find("const_deform \n"), 14, "const_deform\n");
+    EXPECT_EQ(ui.reviewed, expected);
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].first, "Confirm working directory");
+    EXPECT_EQ(ui.questions[0].second, "The working directory is\n" + dir.path() + "\nstart MD simulation?");
+    EXPECT_EQ(readFile(dir.file("lat.txt")), "edited\n");
+}
+
+TEST(RunJobWriter, RefusalsKeepTheGeneratedScript) {
+    TempDir dir;
+    for (bool reviewAccepted : {false, true}) {
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        d.documentPath = dir.file("job.tvr");
+        FakeJobUi ui;
+        ui.doc = &d;
+        ui.reviewAccepted = reviewAccepted;
+        ui.answerYes = false;
+        ui.editedScript = "edited\n";
+        EXPECT_FALSE(writeRunJob(d, ui));
+        EXPECT_EQ(ui.questions.size(), reviewAccepted ? 1u : 0u);
+        EXPECT_EQ(readFile(dir.file("lat.txt")), buildRunScript(d).script);
+        EXPECT_EQ(ui.saveAsCalls, 0);
+    }
+}
+
+TEST(RunJobWriter, FilesThatCannotBeWrittenAreReported) {
+    TempDir dir;
+    DocumentData d;
+    makePopulatedDocument(d);
+    // A folder named like a selection file: reported, and the job goes on.
+    ASSERT_EQ(mkdir(dir.file("core.sel").c_str(), 0755), 0);
+    d.documentPath = dir.file("job.tvr");
+    FakeJobUi ui;
+    ui.doc = &d;
+    EXPECT_TRUE(writeRunJob(d, ui));
+    EXPECT_EQ(ui.errors, std::vector<std::string>{"Can't open " + dir.file("core.sel") + " for write"});
+
+    // A job folder that does not exist: "coord.lat" fails first.
+    DocumentData e;
+    makeArgonCrystal(e, 1);
+    e.documentPath = dir.file("missing/job.tvr");
+    FakeJobUi ui2;
+    ui2.doc = &e;
+    EXPECT_FALSE(writeRunJob(e, ui2));
+    EXPECT_EQ(ui2.errors, std::vector<std::string>{"Can't open " + dir.file("missing/coord.lat") + " for write"});
+    EXPECT_TRUE(ui2.reviewed.empty());
+
+    // A name that would write outside the job folder stops before any file.
+    DocumentData f;
+    makePopulatedDocument(f);
+    f.volumes[0].name = "../escape";
+    f.documentPath = dir.file("sub/job.tvr");
+    ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+    FakeJobUi ui3;
+    ui3.doc = &f;
+    EXPECT_FALSE(writeRunJob(f, ui3));
+    ASSERT_EQ(ui3.errors.size(), 1u);
+    EXPECT_NE(ui3.errors[0].find("Invalid volume name \"../escape\""), std::string::npos);
+    EXPECT_FALSE(fileExists(dir.file("sub/coord.lat")));
+    EXPECT_FALSE(fileExists(dir.file("escape.sel")));
+}
+
+TEST(RunJobWriter, ReviewTextSplitsLongLinesAndTrims) {
+    TempDir dir;
+    const std::string longLine(600, 'x');
+    writeFile(dir.file("lat.txt"), "  print 20 \r\n\tfinish\n" + longLine + "\nlast");
+    std::string text;
+    ASSERT_TRUE(readReviewText(dir.file("lat.txt"), text));
+    EXPECT_EQ(text, "print 20\nfinish\n" + std::string(499, 'x') + "\n" + std::string(101, 'x') + "\nlast\n");
+    EXPECT_FALSE(readReviewText(dir.file("none.txt"), text));
+}

@@ -1,0 +1,36 @@
+// Mean-square displacement of chosen atoms over a series of frames. Each
+// atom's displacement is followed from frame to frame and added up; in a
+// periodic cell every step is folded to its nearest image first, so an atom
+// that leaves through one face and comes back through the other is unfolded.
+#pragma once
+#include <vector>
+
+#include "document/lattice.h"
+#include "results/frame_source.h"
+
+class MsdAccumulator {
+public:
+    // `atoms`: 0-based numbers of the followed atoms; `cell`: rows are the
+    // cell vectors a, b, c (Å).
+    MsdAccumulator(std::vector<int> atoms, const Mat3& cell, bool nonPeriodic);
+
+    // Takes the next frame and returns its MSD (Å²): 0 for the first frame.
+    // Atoms that the frame does not hold are left out of that frame.
+    double addFrame(const FrameAtoms& frame);
+
+    int framesSeen() const { return frames_; }
+
+private:
+    std::vector<int> atoms_;
+    Mat3 cell_;
+    Mat3 inverse_;
+    bool fold_;
+    int frames_ = 0;
+    std::vector<double> prevX_, prevY_, prevZ_;
+    std::vector<double> sumX_, sumY_, sumZ_;
+    std::vector<char> seen_;
+};
+
+// MSD of every frame of the source, entry k for frame k.
+std::vector<double> msdOverFrames(FrameSource& frames, const std::vector<int>& atoms, const Mat3& cell,
+                                  bool nonPeriodic);

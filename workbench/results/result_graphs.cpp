@@ -1,0 +1,245 @@
+#include "results/result_graphs.h"
+
+#include <cmath>
+
+#include "results/result_files.h"
+
+namespace {
+
+// One curve: the y column (1-based) against column 1, or a derived value.
+struct CurveColumns {
+    int column;
+    Color color;
+};
+
+struct ResultGraphRow {
+    ResultGraph which;
+    const char* file;
+    int columns;  // numbers read per row
+    int legend;
+    const char* caption;
+    const char* title;
+    const char* yTitle;
+    const char* openError;
+};
+
+const ResultGraphRow RESULT_GRAPHS[] = {
+    {ResultGraph::TotalEnergy, "PARAM.RES", 2, LEGEND_NONE, "Total Energy Graph", "Total energy versus time",
+     "Energy (eV/atom)", "Can't open param.res file"},
+    {ResultGraph::PotentialEnergy, "PARAM.RES", 3, LEGEND_NONE, "Potential Energy Graph",
+     "Potential energy versus time", "Energy (eV/atom)", "Can't open param.res file"},
+    {ResultGraph::KineticEnergy, "PARAM.RES", 3, LEGEND_NONE, "Kinetic Energy Graph", "Kinetic energy versus time",
+     "Energy (eV/atom)", "Can't open param.res file"},
+    {ResultGraph::Temperature, "PARAM.RES", 4, LEGEND_NONE, "Temperature Graph", "Temperature versus time",
+     "Temperature (K)", "Can't open param.res file"},
+    {ResultGraph::Stresses, "STRESS.RES", 6, LEGEND_STRESS, "Stresses Graph", "Stresses versus time",
+     "Stresses (Mbar)", "Can't open stress.res file"},
+    {ResultGraph::Strain, "STRESSB.RES", 4, LEGEND_STRAIN, "Strain Graph", "Strains versus time", "Strain",
+     "Can't open STRESSB.RES file"},
+    {ResultGraph::ParticleVelocity, "STRESSB.RES", 7, LEGEND_NONE, "Particle velocity Graph",
+     "Particle velocity versus time", "Particle velocity (Km/s)", "Can't open STRESSB.RES file"},
+    {ResultGraph::ShockVelocity, "STRESSB.RES", 7, LEGEND_NONE, "Shock velocity Graph", "Shock velocity versus time",
+     "Shock velocity (Km/s)", "Can't open STRESSB.RES file"},
+    {ResultGraph::Conductivity, "conductivity.res", 2, LEGEND_NONE, "Conductivity Graph", "Conductivity versus time",
+     "Conductivity (watt/m/K)", "Can't open CONDUCTIVITY.RES file"},
+};
+
+std::vector<CurveColumns> curveColumns(ResultGraph which) {
+    switch (which) {
+        case ResultGraph::TotalEnergy: return {{2, CURVE_RED}};
+        case ResultGraph::PotentialEnergy: return {{3, CURVE_RED}};
+        case ResultGraph::Temperature: return {{4, CURVE_RED}};
+        case ResultGraph::Conductivity: return {{2, CURVE_RED}};
+        case ResultGraph::Stresses:
+            return {{3, CURVE_PURPLE}, {4, CURVE_RED}, {5, CURVE_GREEN}, {6, CURVE_BLUE}};
+        case ResultGraph::Strain: return {{2, CURVE_RED}, {3, CURVE_GREEN}, {4, CURVE_BLUE}};
+        default: return {};
+    }
+}
+
+CurveData columnCurve(const std::vector<ResultRow>& rows, int xColumn, int yColumn, Color color) {
+    CurveData curve;
+    curve.color = color;
+    curve.x.reserve(rows.size());
+    curve.y.reserve(rows.size());
+    for (const ResultRow& row : rows) {
+        curve.x.push_back(row[size_t(xColumn - 1)]);
+        curve.y.push_back(row[size_t(yColumn - 1)]);
+    }
+    return curve;
+}
+
+}  // namespace
+
+std::string timeAxisTitle(bool reducedTime) {
+    return std::string("time") + (reducedTime ? " (reduced)" : " (ps)");
+}
+
+ShockReference shockReference(const DocumentData& document) {
+    ShockReference reference;
+    reference.boxA = document.superCellN1 * document.cellA;
+    reference.boxB = document.superCellN2 * document.cellB;
+    reference.boxC = document.superCellN3 * document.cellC;
+    const double pi = std::acos(-1.0);
+    double ca = std::cos(document.cellAlpha * pi / 180), cb = std::cos(document.cellBeta * pi / 180),
+           cg = std::cos(document.cellGamma * pi / 180);
+    reference.angleFactor = std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+    double mass = 0;
+    for (int i = 0; i < document.atomCount; ++i) {
+        int type = document.atomTypes[uint32_t(i)];
+        if (type >= 1 && type <= MAX_TYPES) mass += document.typeMasses[size_t(type - 1)];
+    }
+    reference.mass = mass * 1.660565586e-24;
+    return reference;
+}
+
+bool shockVelocities(const ShockReference& reference, const std::vector<double>& row, double& shock,
+                     double& particle) {
+    shock = particle = 0;
+    if (row.size() < 7) return false;
+    double v0 = reference.volume();
+    if (!(v0 > 0) || !(reference.mass > 0)) return false;
+    double rho0 = reference.mass / v0;
+    double v = (1 + row[1]) * reference.boxA * (1 + row[2]) * reference.boxB * (1 + row[3]) * reference.boxC *
+               reference.angleFactor * 1e-24;
+    double rho = reference.mass / v;
+    double compression = 1 - rho0 / rho;
+    if (compression == 0 || !std::isfinite(compression)) return false;
+    double square = -row[6] * 100 / (compression * rho0);
+    if (!(square >= 0) || !std::isfinite(square)) return false;
+    shock = std::sqrt(square);
+    particle = compression * shock;
+    return true;
+}
+
+ResultGraphOutcome makeResultGraph(ResultGraph which, const std::string& documentPath, bool reducedTime,
+                                   const ShockReference& shock) {
+    ResultGraphOutcome outcome;
+    const ResultGraphRow* command = nullptr;
+    for (const ResultGraphRow& row : RESULT_GRAPHS) {
+        if (row.which == which) command = &row;
+    }
+    if (command == nullptr) return outcome;
+
+    std::vector<ResultRow> rows;
+    if (!readResultFile(resultFilePath(documentPath, command->file), command->columns, rows)) {
+        outcome.message = command->openError;
+        return outcome;
+    }
+    outcome.opened = true;
+    GraphContent& graph = outcome.graph;
+    graph.legendKind = command->legend;
+    graph.caption = command->caption;
+    graph.title = command->title;
+    graph.xTitle = which == ResultGraph::Conductivity ? timeAxisTitle(false) : timeAxisTitle(reducedTime);
+    graph.yTitle = command->yTitle;
+
+    if (which == ResultGraph::KineticEnergy) {
+        CurveData curve = columnCurve(rows, 1, 2, CURVE_RED);
+        for (size_t i = 0; i < rows.size(); ++i) curve.y[i] = rows[i][1] - rows[i][2];
+        graph.curves.push_back(std::move(curve));
+    } else if (which == ResultGraph::ParticleVelocity || which == ResultGraph::ShockVelocity) {
+        // Rows without a real solution (the undeformed box at the start of a
+        // run, above all) have no point on the curve.
+        CurveData curve;
+        for (const ResultRow& row : rows) {
+            double us, up;
+            if (!shockVelocities(shock, row, us, up)) continue;
+            curve.x.push_back(row[0]);
+            curve.y.push_back(which == ResultGraph::ShockVelocity ? us : up);
+        }
+        graph.curves.push_back(std::move(curve));
+    } else {
+        for (const CurveColumns& c : curveColumns(which)) graph.curves.push_back(columnCurve(rows, 1, c.column, c.color));
+    }
+    return outcome;
+}
+
+std::vector<VolumeEntry> volumeEntries(const DocumentData& document) {
+    std::vector<VolumeEntry> entries;
+    for (int i = 0; i < document.volumeCount && i < MAX_VOLUMES; ++i) {
+        const AnalysisVolume& volume = document.volumes[size_t(i)];
+        entries.push_back({volume.name, volume.used != 0, volume.rdf != 0, volume.msd != 0});
+    }
+    return entries;
+}
+
+VolumeGraphOutcome makeVolumeGraphs(VolumeGraph which, const std::vector<VolumeEntry>& volumes,
+                                    const std::string& documentPath, bool reducedTime) {
+    VolumeGraphOutcome outcome;
+    if (volumes.empty()) {
+        outcome.messageKind = VolumeGraphOutcome::Message::Info;
+        switch (which) {
+            case VolumeGraph::Temperature: outcome.message = "Volume temperature is not available"; break;
+            case VolumeGraph::Velocity: outcome.message = "Volume velocity is not available"; break;
+            case VolumeGraph::Stresses: outcome.message = "Volume stresses are not available"; break;
+            case VolumeGraph::Rdf: outcome.message = "RDF is not available"; break;
+            case VolumeGraph::Msd: outcome.message = "MSD is not available"; break;
+        }
+        return outcome;
+    }
+    for (const VolumeEntry& volume : volumes) {
+        if (!volume.used) continue;
+        if (which == VolumeGraph::Rdf && !volume.rdf) continue;
+        if (which == VolumeGraph::Msd && !volume.msd) continue;
+
+        char digit = '\0';
+        int columns = 2;
+        switch (which) {
+            case VolumeGraph::Temperature: digit = '2'; break;
+            case VolumeGraph::Velocity: digit = '2', columns = 8; break;
+            case VolumeGraph::Stresses: columns = 6; break;
+            case VolumeGraph::Rdf: digit = '3'; break;
+            case VolumeGraph::Msd: digit = '4'; break;
+        }
+        std::string fileName = volumeResultFileName(volume.name, digit);
+        std::string path = resultFilePath(documentPath, fileName);
+        std::vector<ResultRow> rows;
+        if (!readResultFile(path, columns, rows)) {
+            outcome.messageKind = VolumeGraphOutcome::Message::Error;
+            outcome.message = "Can't open " + (path.empty() ? fileName : path);
+            return outcome;
+        }
+        GraphContent graph;
+        graph.xTitle = timeAxisTitle(reducedTime);
+        switch (which) {
+            case VolumeGraph::Temperature:
+                graph.caption = "Volume Temperature Graph";
+                graph.title = "Temperature in volume (file " + fileName + ")";
+                graph.yTitle = "temperature (K)";
+                graph.curves.push_back(columnCurve(rows, 1, 2, CURVE_RED));
+                break;
+            case VolumeGraph::Velocity:
+                graph.caption = "Volume velocity Graph";
+                graph.title = "Velocity of the volume center mass (file " + fileName + ")";
+                graph.yTitle = "velocity";
+                graph.curves.push_back(columnCurve(rows, 1, 6, CURVE_RED));
+                graph.curves.push_back(columnCurve(rows, 1, 7, CURVE_GREEN));
+                graph.curves.push_back(columnCurve(rows, 1, 8, CURVE_BLUE));
+                break;
+            case VolumeGraph::Stresses:
+                graph.caption = "Volume stresses Graph";
+                graph.title = "Stresses in volume (file " + fileName + ")";
+                graph.yTitle = "stress (Mbar)";
+                graph.curves.push_back(columnCurve(rows, 1, 4, CURVE_RED));
+                graph.curves.push_back(columnCurve(rows, 1, 5, CURVE_GREEN));
+                graph.curves.push_back(columnCurve(rows, 1, 6, CURVE_BLUE));
+                break;
+            case VolumeGraph::Rdf:
+                graph.caption = "RDF Graph";
+                graph.title = "Radial distribution function (file " + fileName + ")";
+                graph.xTitle = "R (A)";
+                graph.yTitle = "RDF";
+                graph.curves.push_back(columnCurve(rows, 1, 2, CURVE_RED));
+                break;
+            case VolumeGraph::Msd:
+                graph.caption = "MSD Graph";
+                graph.title = "Mean square displacement (file " + fileName + ")";
+                graph.yTitle = "MSD";
+                graph.curves.push_back(columnCurve(rows, 1, 2, CURVE_RED));
+                break;
+        }
+        outcome.graphs.push_back(std::move(graph));
+    }
+    return outcome;
+}

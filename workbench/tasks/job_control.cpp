@@ -1,0 +1,193 @@
+#include "tasks/job_control.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "document/number_text.h"
+#include "platform/engine_launcher.h"
+#include "tasks/job_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The step of the last progress record taken; a new job starts afresh so
+// that its first record is never mistaken for an old one.
+int32_t lastPolledStep = -1;
+
+bool copyProgramFile(const std::string& programFolder, const std::string& folder, const std::string& name,
+                     std::string& error) {
+    const std::string source = programFolder + name;
+    const std::string destination = joinPath(folder, name);
+    std::error_code ec;
+    // Refuses a missing source and a destination that is the source itself.
+    bool copied = fs::is_regular_file(source, ec) &&
+                  fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec) && !ec;
+    if (!copied) error = "CopyFile from " + source + " to " + destination + " failed!";
+    return copied;
+}
+
+struct ProgressRecord {
+    int32_t count = 0;
+    int32_t step = 0;
+    double time = 0, temperature = 0, energy = 0;
+    std::vector<double> positions;  // x, y, z of each atom line
+};
+
+// Reads the progress file as the engine writes it; false when it is absent
+// or any number of the header or of the atom lines cannot be read.
+bool readProgress(const std::string& path, ProgressRecord& record) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    std::string_view rest(text);
+    auto nextInt = [&](int32_t& v) {
+        int value = 0;
+        size_t used = 0;
+        if (!scanInt(rest, value, &used)) return false;
+        v = value;
+        rest.remove_prefix(used);
+        return true;
+    };
+    auto nextReal = [&](double& v) {
+        size_t used = 0;
+        if (!scanDouble(rest, v, &used)) return false;
+        rest.remove_prefix(used);
+        return true;
+    };
+    if (!nextInt(record.count) || !nextInt(record.step) || !nextReal(record.time) ||
+        !nextReal(record.temperature) || !nextReal(record.energy))
+        return false;
+    if (record.count < 0) return false;
+    record.positions.clear();
+    for (int32_t i = 0; i < record.count; ++i) {
+        int32_t type = 0;
+        double x = 0, y = 0, z = 0;
+        if (!nextInt(type) || !nextReal(x) || !nextReal(y) || !nextReal(z)) return false;
+        record.positions.insert(record.positions.end(), {x, y, z});
+    }
+    return true;
+}
+
+// The first line of "error.txt" without its line end; false when absent.
+bool readErrorLine(const std::string& path, std::string& line) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buffer[256];
+    line = std::fgets(buffer, sizeof buffer, f) ? buffer : "";
+    std::fclose(f);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    return true;
+}
+
+void endJob(DocumentData& doc, uint8_t& jobRunning) {
+    processLauncher().closeInput(doc.engineProcess.stdinFd);
+    doc.engineProcess.pid = 0;
+    jobRunning = 0;
+}
+
+}  // namespace
+
+std::string enginePathIn(const std::string& programFolder) { return programFolder + "zuro"; }
+
+void removeJobSignals(const std::string& folder) {
+    std::remove(joinPath(folder, "abort.txt").c_str());
+    std::remove(joinPath(folder, "out_xyz.txt").c_str());
+}
+
+void clearLiveSeries(DocumentData& doc) {
+    doc.liveTime.removeAll();
+    doc.liveEnergy.removeAll();
+    doc.liveTemperature.removeAll();
+    doc.liveCount = 0;
+}
+
+bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,
+                 std::string& error) {
+    const std::string folder = folderOf(doc.documentPath);
+    std::error_code ec;
+    fs::remove_all(joinPath(folder, "pdb_v"), ec);
+    fs::create_directory(joinPath(folder, "pdb_v"), ec);
+    if (!copyProgramFile(programFolder, folder, "qeq_params.dat", error)) return false;
+    if (!copyProgramFile(programFolder, folder, "watanabe.dat", error)) return false;
+    LaunchedProcess process;
+    if (!processLauncher().start(enginePath, folder, process)) {
+        error = "Can't start zuro";
+        return false;
+    }
+    doc.engineProcess.pid = process.pid;
+    doc.engineProcess.stdinFd = process.stdinFd;
+    lastPolledStep = -1;
+    return true;
+}
+
+PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
+    PollResult result;
+    if (doc.engineProcess.pid == 0) {
+        jobRunning = 0;
+        return result;
+    }
+    const std::string folder = folderOf(doc.documentPath);
+    const std::string errorPath = joinPath(folder, "error.txt");
+    const ProcessPoll process = processLauncher().poll(doc.engineProcess.pid);
+    if (!process.running) {
+        endJob(doc, jobRunning);
+        result.status = PollStatus::Ended;
+        result.title = "Инфо";
+        std::string line;
+        if (readErrorLine(errorPath, line)) {
+            result.message = line;
+            std::remove(errorPath.c_str());
+        } else if (process.exitStatus == 0) {
+            result.message = "Solution is done";
+        } else if (process.signal != 0) {
+            result.message = "The engine was stopped by signal " + std::to_string(process.signal);
+        } else {
+            // Never report a failed engine as a finished one.
+            result.message = "The engine stopped with exit status " + std::to_string(process.exitStatus);
+        }
+        return result;
+    }
+    jobRunning = 1;
+    result.status = PollStatus::Waiting;
+    ProgressRecord record;
+    if (!readProgress(joinPath(folder, "out_xyz.txt"), record)) return result;
+    if (record.count == 0) {
+        // The end of a run, or a stop on an error: an engine that stopped
+        // waits for Enter, which the closed input gives it.
+        if (fs::exists(errorPath)) processLauncher().closeInput(doc.engineProcess.stdinFd);
+        return result;
+    }
+    if (record.step == lastPolledStep) return result;
+    lastPolledStep = record.step;
+    const uint32_t k = uint32_t(doc.liveCount);
+    doc.liveTime.setAtGrow(k, record.time);
+    doc.liveEnergy.setAtGrow(k, record.energy);
+    doc.liveTemperature.setAtGrow(k, record.temperature);
+    ++doc.liveCount;
+    // Only the document's own atoms take positions.
+    const int32_t n = std::min(record.count, doc.atomCount);
+    for (int32_t i = 0; i < n; ++i) {
+        doc.atomX[uint32_t(i)] = record.positions[size_t(3 * i)];
+        doc.atomY[uint32_t(i)] = record.positions[size_t(3 * i + 1)];
+        doc.atomZ[uint32_t(i)] = record.positions[size_t(3 * i + 2)];
+    }
+    result.status = PollStatus::Updated;
+    return result;
+}
+
+bool requestAbort(DocumentData& doc) {
+    const std::string path = joinPath(folderOf(doc.documentPath), "abort.txt");
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd >= 0) close(fd);
+    processLauncher().closeInput(doc.engineProcess.stdinFd);
+    return fd >= 0;
+}

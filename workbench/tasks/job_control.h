@@ -1,0 +1,59 @@
+// Starting the engine for a document's job and following it. The window's
+// thin handlers call these: Run clears the old signal files and starts the
+// engine, a 200 ms timer calls pollJob until it asks for no more ticks, and
+// Reset asks a running engine to stop.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/document_data.h"
+
+// The engine program in the program folder (which ends with "/").
+std::string enginePathIn(const std::string& programFolder);
+
+// Run is offered for a document with atoms while no job runs anywhere;
+// Reset for a document that has a file to reload.
+inline bool runEnabled(const DocumentData& doc, uint8_t jobRunning) { return doc.atomCount != 0 && !jobRunning; }
+inline bool resetEnabled(const DocumentData& doc) { return !doc.documentPath.empty(); }
+
+// Deletes "abort.txt" and then "out_xyz.txt" of the job folder; a missing
+// file is no error.
+void removeJobSignals(const std::string& folder);
+
+// Empties the live series behind the energy and temperature graphs.
+void clearLiveSeries(DocumentData& doc);
+
+// Prepares the job folder of the document and starts the engine there: a
+// fresh empty "pdb_v", "qeq_params.dat" and "watanabe.dat" copied from the
+// program folder, then the engine with its standard input on a pipe. False
+// with the message for an error box titled "Error" when a copy or the start
+// failed (no engine runs then).
+bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,
+                 std::string& error);
+
+enum class PollStatus {
+    NoJob,    // the document has no engine; stop ticking
+    Waiting,  // the engine runs; nothing new to show
+    Updated,  // a new progress record moved the atoms and grew the live series
+    Ended,    // the engine has ended; show `title` and `message`
+};
+
+struct PollResult {
+    PollStatus status = PollStatus::NoJob;
+    std::string title;
+    std::string message;
+    bool rearm() const { return status == PollStatus::Waiting || status == PollStatus::Updated; }
+};
+
+// One tick of the job monitor. Keeps `jobRunning` set while the engine of the
+// document is alive and clears it when the job ends. The job ends when the
+// engine process has exited, also across the several runs of one script;
+// the message is then the first line of "error.txt" (deleted afterwards)
+// when the engine stopped on an error, else "Solution is done".
+PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
+
+// Asks the engine of the job folder to stop: creates "abort.txt" (an
+// existing file is kept) and closes the engine's standard input, so that the
+// engine can end after writing its message. False when the file cannot be
+// created.
+bool requestAbort(DocumentData& doc);

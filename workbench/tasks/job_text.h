@@ -1,0 +1,35 @@
+// Number layouts and small file helpers of the job writers. Every number is
+// written in the C locale, whatever locale the toolkit or the user set.
+#pragma once
+#include <string>
+
+// printf "%g".
+std::string fmtLowerG(double value);
+// printf "%.6G" and "%.8G": the toolkit's number text with 6 or 8 digits.
+std::string fmtG6(double value);
+std::string fmtG8(double value);
+// printf "%.<decimals>f", right-aligned in at least `width` characters.
+std::string fmtFixed(double value, int decimals, int width = 0);
+// printf "%<width>d".
+std::string fmtInt(long long value, int width = 0);
+
+// The folder of a document path (without the trailing separator); "." for a
+// bare file name.
+std::string folderOf(const std::string& path);
+// folder + "/" + name.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// Replaces the file with `text`; false when it cannot be created or written.
+bool writeTextFile(const std::string& path, const std::string& text);
+// The "Can't open <path> for write" message of the job writers.
+std::string cantWriteMessage(const std::string& path);
+
+// A name that may become a file of the job folder: 1 to 29 letters, digits,
+// '_', '-' or '.', not "." or "..", and not the name of a file the engine or
+// the workbench keep in that folder (compared ignoring case).
+bool isSafeJobFileName(const std::string& name);
+// The name of a file the engine or the workbench keep in the job folder.
+bool isReservedJobFileName(const std::string& name);
+
+// The text between single quotes for /bin/sh, each ' written as '\''.
+std::string shellQuote(const std::string& text);

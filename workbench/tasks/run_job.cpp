@@ -1,0 +1,428 @@
+#include "tasks/run_job.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "tasks/job_text.h"
+
+namespace {
+
+// Script number layouts: %g for lengths and units, G6 and G8 for operands,
+// signed (D) and unsigned (U) decimal integers.
+std::string G(double v) { return fmtLowerG(v); }
+std::string D(long long v) { return std::to_string(v); }
+std::string U(int32_t v) { return std::to_string(static_cast<uint32_t>(v)); }
+
+// The stored type count, within the type table.
+int storedTypes(const DocumentData& doc) { return std::clamp<int>(doc.numTypes, 0, MAX_TYPES); }
+
+bool isMorseFamily(const std::string& kind) {
+    return kind == "Morse" || kind == "MorseM" || kind == "Morse_shift" || kind == "Buckingham";
+}
+
+class ScriptText {
+public:
+    void line(const std::string& text) {
+        text_ += text;
+        text_ += '\n';
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+void writeCellAndUnits(const DocumentData& doc, ScriptText& s) {
+    const double L = doc.lengthUnit;
+    s.line("a=" + G(doc.cellA));
+    s.line("b=" + G(doc.cellB));
+    s.line("c=" + G(doc.cellC));
+    s.line("L=" + G(L));
+    static const char* const vectorCommands[3] = {"vec_a", "vec_b", "vec_c"};
+    for (int r = 0; r < 3; ++r) {
+        const Vec3& v = doc.cellMatrix[r];
+        s.line(std::string(vectorCommands[r]) + " (" + G(v[0]) + ")/L (" + G(v[1]) + ")/L (" + G(v[2]) + ")/L");
+    }
+    s.line("AMX " + G(doc.massUnit));
+    s.line("UX " + G(doc.energyUnit));
+    s.line("RX L");
+    if (!doc.timeReduced) s.line("output_time ps");
+}
+
+void writeBoxLine(const DocumentData& doc, ScriptText& s) {
+    if (!doc.periodicA && !doc.periodicB && !doc.periodicC) return;
+    std::string line = "box ";
+    line += doc.periodicA ? G(doc.boxA) : " 0";
+    line += doc.periodicB ? " " + G(doc.boxB) : " 0";
+    line += doc.periodicC ? " " + G(doc.boxC) : " 0";
+    s.line(line);
+}
+
+std::string wallLine(const DocumentData& doc, int axis) {
+    static const char* const commands[3] = {"wall x ", "wall y ", "wall z "};
+    const WallRecord& w = doc.walls[size_t(axis)];
+    return std::string(commands[axis]) + fmtG6(w.lowerOffset) + " " + fmtG6(w.upperOffset) + " " +
+           fmtG6(w.lowerVelocity) + " " + fmtG6(w.upperVelocity) + " " + fmtG6(w.relaxTime1) + " " +
+           fmtG6(w.relaxTime2);
+}
+
+bool periodicAlong(const DocumentData& doc, int axis) {
+    return (axis == 0 ? doc.periodicA : axis == 1 ? doc.periodicB : doc.periodicC) != 0;
+}
+
+void writeWallPotentialAndWalls(const DocumentData& doc, ScriptText& s) {
+    s.line("u_wall " + fmtG6(doc.wallU));
+    s.line("r0_wall " + fmtG6(doc.wallR0));
+    s.line("u_wall " + fmtG6(doc.wallU));
+    s.line("alfa_wall " + fmtG6(doc.wallAlfa));
+    s.line("cutoff_wall " + fmtG6(doc.wallCutoff));
+    for (int axis = 0; axis < 3; ++axis)
+        if (!periodicAlong(doc, axis)) s.line(wallLine(doc, axis));
+}
+
+std::string pairTail(int i, int j) { return " " + D(i) + " " + D(j); }
+
+void writePairsAndTypes(const DocumentData& doc, ScriptText& s) {
+    const int n = storedTypes(doc);
+    int k = 0;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = i; j <= n; ++j, ++k) {
+            const PairPotential& p = doc.pairPotentials[size_t(k)];
+            std::string poten = "poten " + D(i) + " " + D(j) + " " + p.kind;
+            if (p.kind == "EAM") poten += " " + p.file;
+            if (isMorseFamily(p.kind) && p.tabulate) poten += " table " + p.file;
+            s.line(poten);
+            const std::string ij = pairTail(i, j);
+            if (isMorseFamily(p.kind)) {
+                s.line("u " + fmtG8(p.u) + ij);
+                s.line("r0 " + fmtG8(p.r0) + ij);
+                s.line("rc " + fmtG8(p.rc) + ij);
+                s.line("alfa " + fmtG8(p.alfa) + ij);
+                s.line("an " + fmtG8(p.an) + ij);
+                s.line("c25 " + fmtG8(p.c25) + ij);
+            } else if (p.kind == "BKS") {
+                s.line("bksa " + fmtG8(p.bksA) + ij);
+                s.line("bksb " + fmtG8(p.bksB) + ij);
+                s.line("bksc " + fmtG8(p.c25) + ij);
+                s.line("rc " + fmtG8(p.bksRc) + ij);
+            } else if (p.kind == "LJ") {
+                s.line("u " + fmtG8(p.ljU) + ij);
+                s.line("rc " + fmtG8(p.ljRc) + ij);
+                s.line("lj_sigma " + fmtG8(p.ljSigma) + ij);
+                s.line("lj_n " + fmtG6(p.ljN) + ij);
+                s.line("lj_m " + fmtG6(p.ljM) + ij);
+            }
+        }
+        s.line("select type " + D(i));
+        s.line("mass " + fmtG6(doc.typeMasses[size_t(i - 1)]));
+        s.line("q " + fmtG6(doc.typeCharges[size_t(i - 1)]));
+        if (doc.useHardSpheres) s.line("diam " + fmtG6(doc.hardSphereDiameter));
+        s.line("select all");
+    }
+}
+
+void writeQeqLine(const DocumentData& doc, ScriptText& s) {
+    std::string line = "qeq " + U(doc.qeqPeriod);
+    for (int t = 0; t < storedTypes(doc); ++t) line += " " + doc.typeNames[size_t(t)];
+    s.line(line);
+}
+
+void writePressureClamp(const DocumentData& doc, ScriptText& s) {
+    if (doc.constPressure) {
+        std::string line = "clamp pressB " + fmtG6(doc.bulkModulus) + " " + fmtG6(doc.pressureRelaxTime);
+        if (!doc.isotropicPressure) line += " orto";
+        s.line(line);
+        s.line("press " + fmtG6(doc.pressureX) + " " + fmtG6(doc.pressureY) + " " + fmtG6(doc.pressureZ));
+    } else {
+        s.line("clamp pressB off");
+    }
+}
+
+void writeTemperatureClamp(const DocumentData& doc, ScriptText& s) {
+    if (doc.constTemperature)
+        s.line("clamp temp " + fmtG6(doc.clampTemperature) + " " + fmtG6(doc.temperatureRelaxTime));
+    else
+        s.line("clamp temp off");
+}
+
+void writeStressLines(const DocumentData& doc, ScriptText& s) {
+    if (doc.writeStress) {
+        s.line("stress on");
+        if (doc.thermalStress) s.line("tstress on");
+    } else {
+        s.line("stress off");
+    }
+}
+
+// Count, then one 1-based atom number a line.
+std::string selectionText(int32_t count, const IntArray& atoms, int add, bool unsignedNumbers) {
+    std::string text = (unsignedNumbers ? U(count) : D(count)) + "\n";
+    for (int32_t m = 0; m < count; ++m) {
+        const int32_t number = atoms[uint32_t(m)] + add;
+        text += (unsignedNumbers ? U(number) : D(number)) + "\n";
+    }
+    return text;
+}
+
+void writeVolumeBlock(const AnalysisVolume& v, ScriptText& s, std::vector<JobFile>& files) {
+    files.push_back({v.name + ".sel", selectionText(v.atomCount, v.atoms, 1, false)});
+    s.line("select_from_file " + v.name + ".sel");
+    s.line("get_particles " + v.name);
+    s.line("select all");
+    // The record's first two integers and two reals are the RDF step window,
+    // the bin width and the largest radius.
+    if (v.rdf)
+        s.line("rdf " + v.name + " " + D(v.rdfType1) + " " + D(v.rdfType2) + " " + G(v.rdfRmin) + " " + G(v.rdfRmax));
+    if (v.msd) s.line("msd " + v.name + " " + D(v.msdFirst) + " " + D(v.msdLast) + " " + D(v.msdPeriod));
+    s.line(v.stress ? "stress on" : "stress off");
+}
+
+void writeShockBlock(const DocumentData& doc, int group, ScriptText& s, std::vector<JobFile>& files) {
+    const ShockWaveGroup& g = doc.shockWaves[size_t(group)];
+    // The group file: a signed count, then the stored 1-based numbers unsigned.
+    std::string text = D(g.atomCount) + "\n";
+    for (int32_t m = 0; m < g.atomCount; ++m) text += U(g.atoms[uint32_t(m)]) + "\n";
+    files.push_back({g.name, text});
+    const Vec3 v = doc.shockVelocityVector(group);
+    s.line("shock_wave " + g.name + " " + D(g.startStep) + " " + fmtG6(v[0]) + " " + fmtG6(v[1]) + " " +
+           fmtG6(v[2]));
+}
+
+void writeTail(const DocumentData& doc, ScriptText& s, bool runJob) {
+    if (doc.useHardSpheres) {
+        s.line("emin  " + fmtG6(doc.hardSphereEmin));
+        s.line("integrator hard_spheres");
+    }
+    std::string symbols = "type_symbols";
+    for (int t = 0; t < storedTypes(doc); ++t) symbols += " " + doc.typeNames[size_t(t)];
+    s.line(symbols);
+    if (!runJob) return;
+    if (doc.hugoniostat) s.line("const_deform ");
+    if (doc.calcConductivity) {
+        const auto& c = doc.conductivitySettings;  // divisions, first step, frequency, averaging, steps
+        s.line("calc_cond " + U(c[0]) + " " + U(c[2]) + " " + U(c[1]) + " " + U(c[3]));
+        s.line("run " + U(doc.stepCount));
+        if (doc.conductivityRunNve) {
+            s.line("clamp temp off");
+            s.line("clamp press off");
+            s.line("run " + U(c[4]));
+        }
+    } else {
+        s.line("run " + U(doc.stepCount));
+    }
+}
+
+bool invalidName(const std::string& name) { return !isSafeJobFileName(name); }
+
+}  // namespace
+
+double reducedTimeStep(const DocumentData& doc) {
+    if (doc.timeReduced) return doc.timeStep;
+    return doc.timeStep / (std::sqrt(doc.massUnit / doc.energyUnit) * doc.lengthUnit * 1.01806 * 10);
+}
+
+std::string coordFileText(const DocumentData& doc) {
+    const double L = doc.lengthUnit;
+    std::string text = D(doc.atomCount) + "\n";
+    for (int32_t i = 0; i < doc.atomCount; ++i) {
+        const uint32_t k = uint32_t(i);
+        text += fmtInt(doc.atomTypes[k], 10) + " " + fmtFixed(doc.atomX[k] / L, 16) + " " +
+                fmtFixed(doc.atomY[k] / L, 16) + " " + fmtFixed(doc.atomZ[k] / L, 16) + "\n";
+    }
+    return text;
+}
+
+std::string scanCoordFileText(const DocumentData& doc) {
+    const double L = doc.lengthUnit;
+    std::string text = D(doc.atomCount) + "\n";
+    for (int32_t i = 0; i < doc.atomCount; ++i) {
+        const uint32_t k = uint32_t(i);
+        text += fmtInt(doc.atomTypes[k], 10) + fmtFixed(doc.atomX[k] / L, 6, 20) + fmtFixed(doc.atomY[k] / L, 6, 20) +
+                fmtFixed(doc.atomZ[k] / L, 6, 20) + "\n";
+    }
+    return text;
+}
+
+JobScript buildRunScript(DocumentData& doc) {
+    JobScript job;
+    ScriptText s;
+    if (doc.restart) {
+        s.line("read state");
+        s.line("print " + U(doc.printPeriod));
+        s.line("save " + U(doc.savePeriod));
+        s.line("dtime " + fmtG6(reducedTimeStep(doc)));
+        writePressureClamp(doc, s);
+        writeTemperatureClamp(doc, s);
+        writeStressLines(doc, s);
+        for (int axis = 0; axis < 3; ++axis)
+            if (doc.wallRestartOnly[size_t(axis)]) s.line(wallLine(doc, axis));
+    } else {
+        writeCellAndUnits(doc, s);
+        if (doc.twoDimensional) doc.periodicC = 0;
+        writeBoxLine(doc, s);
+        s.line("read coord coord.lat");
+        s.line("mem_free");
+        for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v)
+            if (doc.volumes[size_t(v)].used) writeVolumeBlock(doc.volumes[size_t(v)], s, job.files);
+        s.line("ac " + G(doc.lengthUnit));
+        doc.numTypes = doc.typeCount();
+        writePairsAndTypes(doc, s);
+        if (doc.useEwald) {
+            const auto& e = doc.ewaldParams;  // cut-off, alpha, kmax, kmay, kmaz
+            s.line("ewald " + fmtG6(e[0]) + " " + fmtG6(e[1]) + " " + fmtG6(e[2]) + " " + fmtG6(e[3]) + " " +
+                   fmtG6(e[4]));
+        }
+        if (doc.directCoulomb) s.line("direct_columb " + fmtG6(doc.ewaldParams[0]));
+        if (doc.useQeq) writeQeqLine(doc, s);
+        writeWallPotentialAndWalls(doc, s);
+        s.line("temp " + fmtG6(doc.initialTemperature));
+        s.line("dtime " + fmtG6(reducedTimeStep(doc)));
+        s.line("print " + U(doc.printPeriod));
+        s.line("save " + U(doc.savePeriod));
+        if (doc.useNeighbourList)
+            s.line("rlist " + fmtG6(doc.listCutoffFactor) + " " + U(doc.listMaxNeighbours) + " " +
+                   fmtG6(doc.listHmin) + " " + fmtG6(doc.listHmax));
+        writePressureClamp(doc, s);
+        writeTemperatureClamp(doc, s);
+        writeStressLines(doc, s);
+        for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g) writeShockBlock(doc, g, s, job.files);
+        if (doc.shockGroupCount > 0) s.line(std::string("keep_shock_vel_const ") + (doc.keepShockVelocity ? "1" : "0"));
+        if (doc.fixedCount != 0) {
+            job.files.push_back({"fixed.sel", selectionText(doc.fixedCount, doc.fixedAtoms, 1, true)});
+            s.line("select_from_file fixed.sel");
+            s.line("fix_atoms");
+            s.line("select all");
+        }
+        if (doc.applyForce)
+            s.line("force_atom " + U(doc.forceAtom1) + " " + U(doc.forceAtom2) + " " + fmtG6(doc.forceValue) + " " +
+                   fmtG6(doc.forceFrequency));
+    }
+    writeTail(doc, s, true);
+    s.line("finish");
+    job.script = s.text();
+    return job;
+}
+
+JobScript buildScanSurfaceScript(DocumentData& doc) {
+    JobScript job;
+    ScriptText s;
+    if (!doc.restart) {
+        writeCellAndUnits(doc, s);
+        writeBoxLine(doc, s);
+        s.line("read coord coord.lat");
+        s.line("mem_free");
+        s.line("ac " + G(doc.lengthUnit));
+        doc.numTypes = doc.typeCount();
+        writePairsAndTypes(doc, s);
+        if (doc.useQeq) writeQeqLine(doc, s);
+        writeWallPotentialAndWalls(doc, s);
+    }
+    writeTail(doc, s, false);
+    s.line("scan_surface " + U(doc.scanPoints[0]) + " " + U(doc.scanPoints[1]) + " " + U(doc.scanPoints[2]) + " " +
+           U(doc.scanAtom));
+    for (const Vec3* v : {&doc.scanOrigin, &doc.scanVectorA, &doc.scanVectorB, &doc.scanVectorC})
+        s.line(fmtG6((*v)[0]) + " " + fmtG6((*v)[1]) + " " + fmtG6((*v)[2]));
+    s.line("finish");
+    job.script = s.text();
+    return job;
+}
+
+std::string invalidJobNameMessage(const DocumentData& doc) {
+    const std::string rule = "\nA name may hold 1 to 29 letters, digits, '_', '-' or '.' and must not be "
+                             "the name of a file of the job.";
+    if (doc.restart) return "";
+    for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v) {
+        const AnalysisVolume& volume = doc.volumes[size_t(v)];
+        if (volume.used && (invalidName(volume.name) || isReservedJobFileName(volume.name + ".sel")))
+            return "Invalid volume name \"" + volume.name + "\"." + rule;
+    }
+    for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g) {
+        const ShockWaveGroup& group = doc.shockWaves[size_t(g)];
+        if (invalidName(group.name)) return "Invalid shock wave group name \"" + group.name + "\"." + rule;
+        const Vec3 d = doc.fractionalToCartesian(group.direction[0], group.direction[1], group.direction[2]);
+        if (group.velocity != 0 && d[0] == 0 && d[1] == 0 && d[2] == 0)
+            return "Shock wave group \"" + group.name + "\" has no direction.";
+    }
+    return "";
+}
+
+bool readReviewText(const std::string& path, std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    text.clear();
+    char buffer[500];
+    while (std::fgets(buffer, sizeof buffer, f)) {
+        std::string piece(buffer);
+        if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+        size_t first = 0, last = piece.size();
+        while (first < last && std::isspace(static_cast<unsigned char>(piece[first]))) ++first;
+        while (last > first && std::isspace(static_cast<unsigned char>(piece[last - 1]))) --last;
+        text += piece.substr(first, last - first);
+        text += '\n';
+    }
+    std::fclose(f);
+    return true;
+}
+
+namespace {
+
+// Steps shared by both writers: save an untitled document, write the
+// coordinates, the selection files and the script, then review and confirm.
+bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
+    if (doc.documentPath.empty() && !ui.saveAs()) return false;
+    if (doc.documentPath.empty()) return false;
+    const std::string message = runJob ? invalidJobNameMessage(doc) : "";
+    if (!message.empty()) {
+        ui.showError(message);
+        return false;
+    }
+    const std::string folder = folderOf(doc.documentPath);
+    const std::string coordPath = joinPath(folder, "coord.lat");
+    if (!writeTextFile(coordPath, runJob ? coordFileText(doc) : scanCoordFileText(doc))) {
+        ui.showError(cantWriteMessage(coordPath));
+        return false;
+    }
+    const std::string scriptPath = joinPath(folder, "lat.txt");
+    FILE* script = std::fopen(scriptPath.c_str(), "wb");
+    if (!script) {
+        ui.showError(cantWriteMessage(scriptPath));
+        return false;
+    }
+    const JobScript job = runJob ? buildRunScript(doc) : buildScanSurfaceScript(doc);
+    // A selection file that cannot be written is reported; the script still
+    // names it and the engine stops there with its own message.
+    for (const JobFile& file : job.files) {
+        const std::string path = joinPath(folder, file.name);
+        if (!writeTextFile(path, file.text)) ui.showError(cantWriteMessage(path));
+    }
+    bool written = std::fwrite(job.script.data(), 1, job.script.size(), script) == job.script.size();
+    written = (std::fclose(script) == 0) && written;
+    if (!written) {
+        ui.showError(cantWriteMessage(scriptPath));
+        return false;
+    }
+
+    std::string text;
+    if (!readReviewText(scriptPath, text)) {
+        ui.showError("Can't open lat.txt file");
+        return false;
+    }
+    if (!ui.reviewScript(text)) return false;
+    if (!ui.askYesNo("Confirm working directory",
+                     "The working directory is\n" + folder + "\n" + "start MD simulation?"))
+        return false;
+    if (!writeTextFile(scriptPath, text)) {
+        ui.showError(cantWriteMessage(scriptPath));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeRunJob(DocumentData& doc, JobUi& ui) { return writeJob(doc, ui, true); }
+
+bool writeScanSurfaceJob(DocumentData& doc, JobUi& ui) { return writeJob(doc, ui, false); }

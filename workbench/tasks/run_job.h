@@ -1,0 +1,67 @@
+// The job writers: they turn a document into the input of one engine job in
+// the document's folder (the job folder): the coordinates "coord.lat", the
+// selection files of the analysis volumes, shock-wave groups and fixed atoms,
+// and the command script "lat.txt", which the user reviews before the run.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "document/document_data.h"
+
+// What the job writers ask of the window: the save-as dialog of an untitled
+// document, error boxes, the script review dialog and a Yes/No question.
+class JobUi {
+public:
+    virtual ~JobUi() = default;
+    // Lets the user save an untitled document (documentPath is set when it
+    // returns true).
+    virtual bool saveAs() = 0;
+    // An error box titled "Error".
+    virtual void showError(const std::string& text) = 0;
+    // The script review dialog with `text`; the user may edit it. False when
+    // cancelled, true when "Run" was pressed.
+    virtual bool reviewScript(std::string& text) = 0;
+    // A question box with Yes and No; true for Yes.
+    virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
+};
+
+// A file that a job writes beside the script.
+struct JobFile {
+    std::string name;
+    std::string text;
+};
+
+struct JobScript {
+    std::string script;           // the text of "lat.txt"
+    std::vector<JobFile> files;   // selection files, in the order the script names them
+};
+
+// The text of "coord.lat" of a run job (type, then x, y, z in length units
+// with 16 decimals) and of a surface-scan job (fields of 20 with 6 decimals).
+std::string coordFileText(const DocumentData& doc);
+std::string scanCoordFileText(const DocumentData& doc);
+
+// The script of a run job and its selection files. Stores the type count in
+// the document and, for a two-dimensional structure, clears periodicity
+// along c (a set-up job only).
+JobScript buildRunScript(DocumentData& doc);
+// The script of a surface-scan job (it has no selection files).
+JobScript buildScanSurfaceScript(DocumentData& doc);
+
+// The time step in reduced time units.
+double reducedTimeStep(const DocumentData& doc);
+
+// Volume and shock-group names become file names of the job folder; the
+// first one that may not is reported as a message, "" when all are fine.
+std::string invalidJobNameMessage(const DocumentData& doc);
+
+// Writes a run job and lets the user review and confirm it; true only when
+// the reviewed script was written back and the engine may start.
+bool writeRunJob(DocumentData& doc, JobUi& ui);
+// The same for a surface-scan job.
+bool writeScanSurfaceJob(DocumentData& doc, JobUi& ui);
+
+// The review text of a script file: every piece of at most 499 characters
+// with its line end removed and trimmed, followed by "\n". False when the
+// file cannot be read.
+bool readReviewText(const std::string& path, std::string& text);
