@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "builders/atom_deletion.h"
 #include "document/app_globals.h"
 #include "document/bonds.h"
 #include "document/number_text.h"
@@ -20,58 +21,15 @@ void invertSelection(DocumentData& doc) {
     doc.selectedCount = n;
 }
 
-void deleteAllAtoms(DocumentData& doc) {
-    doc.selectNone();
-    for (IntArray* a : {&doc.atomTypes, &doc.atomTags, &doc.atomSelected}) a->removeAll();
-    for (DoubleArray* a : {&doc.atomX, &doc.atomY, &doc.atomZ}) a->removeAll();
+void emptyAtomsKeepingTypes(DocumentData& doc) {
+    const auto names = doc.typeNames;
+    const int32_t types = doc.numTypes;
+    const uint8_t nonPeriodic = doc.nonPeriodic;
+    deleteAllAtoms(doc);
     doc.atomColors.clear();
-    if (doc.bondCount != 0) {
-        doc.bondFirst.removeAll();
-        doc.bondSecond.removeAll();
-        doc.bondCount = 0;
-    }
-    doc.atomCount = 0;
-    doc.copyCursor = 0;
-    doc.selectedCount = 0;
-    doc.numTypes = 0;
-    for (std::string& name : doc.typeNames) name.clear();
-    doc.modified = 1;
-    doc.nonPeriodic = 0;
-}
-
-int removeSelectedAtoms(DocumentData& doc) {
-    const int n = doc.atomCount;
-    const bool colors = int(doc.atomColors.size()) >= n && !doc.atomColors.empty();
-    int removed = 0;
-    for (int i = 0; i < n; ++i) {
-        const int a = i - removed;
-        doc.atomSelected[a] = doc.atomSelected[i];
-        doc.atomTags[a] = doc.atomTags[i];
-        doc.atomTypes[a] = doc.atomTypes[i];
-        doc.atomX[a] = doc.atomX[i];
-        doc.atomY[a] = doc.atomY[i];
-        doc.atomZ[a] = doc.atomZ[i];
-        if (colors) doc.atomColors[a] = doc.atomColors[i];
-        if (doc.atomSelected[a] != 1) continue;
-        // Bond indices always follow the current numbering: drop the bonds
-        // of atom a, then close the gap it leaves.
-        int kept = 0;
-        for (int k = 0; k < doc.bondCount; ++k) {
-            int first = doc.bondFirst[k], second = doc.bondSecond[k];
-            if (first == a || second == a) continue;
-            doc.bondFirst[kept] = first > a ? first - 1 : first;
-            doc.bondSecond[kept] = second > a ? second - 1 : second;
-            ++kept;
-        }
-        doc.bondCount = kept;
-        ++removed;
-    }
-    doc.atomCount = n - removed;
-    doc.copyCursor = doc.atomCount;
-    if (colors) doc.atomColors.resize(size_t(doc.atomCount));
-    doc.selectNone();
-    doc.modified = 1;
-    return removed;
+    doc.typeNames = names;
+    doc.numTypes = types;
+    doc.nonPeriodic = nonPeriodic;
 }
 
 // --- Clipboard

@@ -16,15 +16,10 @@ class AppGlobals;
 // Flips every selection flag and recounts.
 void invertSelection(DocumentData& doc);
 
-// Removes every atom, bond and type (the tag table stays); marks the
-// document modified and clears the non-periodic flag.
-void deleteAllAtoms(DocumentData& doc);
-
-// Removes the atoms whose flag is set, keeping the order of the others and
-// the bonds between kept atoms (renumbered). Trusts the flags over the
-// selected count. Leaves nothing selected, marks the document modified and
-// returns the number removed. Types losing their last atom stay.
-int removeSelectedAtoms(DocumentData& doc);
+// Removes every atom and bond but keeps the type table (deleting atoms one
+// by one down to none); removing atoms otherwise goes through
+// deleteAllAtoms and deleteSelectedAtoms of builders/atom_deletion.h.
+void emptyAtomsKeepingTypes(DocumentData& doc);
 
 // --- Clipboard
 

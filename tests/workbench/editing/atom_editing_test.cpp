@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "builders/atom_deletion.h"
 #include "document/number_text.h"
 #include "workbench/document/scene_fixture.h"
 
@@ -67,7 +68,7 @@ TEST_F(AtomEditing, DeletingAtomsRenumbersTheKeptAtomsAndTheirBonds) {
     bond(3, 4);
     bond(0, 4);
     select({1, 3});
-    EXPECT_EQ(removeSelectedAtoms(doc), 2);
+    EXPECT_EQ(deleteSelectedAtoms(doc), 2);
     ASSERT_EQ(doc.atomCount, 3);
     EXPECT_EQ(doc.selectedCount, 0);
     EXPECT_EQ(doc.modified, 1);
@@ -85,7 +86,7 @@ TEST_F(AtomEditing, DeletionTrustsTheFlagsOverTheCount) {
     int si = addType(doc, "Si", 0, 0.5);
     for (int i = 0; i < 4; ++i) addAtom(doc, i, 0, 0, si);
     doc.atomSelected[2] = 1;  // the count still says 0
-    EXPECT_EQ(removeSelectedAtoms(doc), 1);
+    EXPECT_EQ(deleteSelectedAtoms(doc), 1);
     EXPECT_EQ(doc.atomCount, 3);
     EXPECT_EQ(doc.atomX[2], 3.0);
 }
@@ -107,6 +108,19 @@ TEST_F(AtomEditing, DeleteAllEmptiesAtomsBondsAndTypesButKeepsTags) {
     EXPECT_EQ(doc.nonPeriodic, 0);
     EXPECT_EQ(doc.modified, 1);
     EXPECT_EQ(doc.tagCount, 1);
+}
+
+TEST_F(AtomEditing, TheLastAtomOfTheTableEditorGoesWithoutItsType) {
+    int si = addType(doc, "Si", 0, 0.5);
+    addAtom(doc, 0, 0, 0, si, 1);
+    doc.nonPeriodic = 1;
+    emptyAtomsKeepingTypes(doc);
+    EXPECT_EQ(doc.atomCount, 0);
+    EXPECT_EQ(doc.selectedCount, 0);
+    EXPECT_EQ(doc.typeCount(), 1);
+    EXPECT_EQ(doc.numTypes, 1);
+    EXPECT_EQ(doc.nonPeriodic, 1);
+    EXPECT_EQ(doc.modified, 1);
 }
 
 TEST_F(AtomEditing, InvertFlipsEveryFlagAndRecounts) {

@@ -186,7 +186,7 @@ long FXDialogEditAtoms::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
         doc.selectedCount = 1;
         // The last atom goes without the Delete-all path, so the types stay.
         if (doc.atomCount == 1)
-            removeSelectedAtoms(doc);
+            emptyAtomsKeepingTypes(doc);
         else
             owner_->deleteSelectedAtoms();
     }

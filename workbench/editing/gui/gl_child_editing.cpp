@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "builders/atom_deletion.h"
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
@@ -102,12 +103,9 @@ int GLChild::deleteSelectedAtoms() {
         return doc.atomCount;
     }
     if (doc.dialogActive == 0) saveUndoSnapshot();
-    int removed = removeSelectedAtoms(doc);
-    if (doc.atomCount == 0) {
-        onCmdDeleteAll(nullptr, 0, nullptr);
-        return doc.atomCount;
-    }
-    return removed;
+    // Flags that disagree with the count may leave nothing: the structure
+    // is then emptied as by Delete all.
+    return ::deleteSelectedAtoms(doc);
 }
 
 long GLChild::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
