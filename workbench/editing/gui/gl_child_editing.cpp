@@ -181,6 +181,8 @@ long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
     FXString text;
     if (!getDNDData(FROM_CLIPBOARD, textType, text)) return 1;
     if (appGlobals == nullptr) return 1;
+    // Pasted atoms can be taken back like every other change of the structure.
+    saveUndoSnapshot();
     pasteAtomsText(doc, *appGlobals, text.text());
     rebuildScene();
     return 1;

@@ -238,6 +238,11 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     EXPECT_EQ(other->doc.cellA, 1);
     EXPECT_EQ(other->doc.modified, 1);
     EXPECT_EQ(other->sphereGroup->no(), 2);
+    EXPECT_EQ(other->doc.undoCount, 1);
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_UNDO), nullptr);
+    EXPECT_EQ(other->doc.atomCount, 0);
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    ASSERT_EQ(other->doc.atomCount, 2);
 
     // Cut takes the atoms away from the first window after copying them.
     child->doc.selectNone();
