@@ -8,6 +8,7 @@
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/neighbour_list.h"
 
 namespace zuro {
 
@@ -87,6 +88,7 @@ void CONSTA() {
     if (G.DIRECT_COULOMB && G.EWALD_ON) ERR_MSG("Direct columb sum and Ewald sum not compatible");
     if (G.EWALD_ON && !G.FULLY_PERIODIC) ERR_MSG("Ewald sum needs periodic condition in all directions");
     if (G.EWALD_ON && G.LIST_ON) ERR_MSG("Neibour list for Ewald sum not implemented");
+    REFUSE_LIST_COULOMB();
 
     G.BOND_LIST_CAPACITY = 32 * G.N_PARTICLES;
     if (G.STRESS_MAP) {
@@ -132,15 +134,9 @@ void CONSTA() {
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
     G.RCUT_MAX = std::sqrt(rcSq);
 
-    if (G.LIST_ON) {
-        // Every displacement beyond the skin: the first force evaluation
-        // rebuilds the list.
-        const double far = static_cast<double>(1e15f);
-        for (int i = 1; i <= G.N_PARTICLES; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = far;
-        }
-    }
+    // Room for the list follows the particle count; every displacement
+    // beyond the skin, so the first force evaluation rebuilds the list.
+    if (G.LIST_ON) PREPARE_NEIGHBOUR_LIST();
 
     G.PAIR_ENERGY_SHIFT = 0.0;
     consoleValue("UOBR=", 0.0);

@@ -110,7 +110,7 @@ void MOVE_DUMMY_ATOM() {
 void UPDATE_WALL_POSITION() {
     moveWall(1);
     moveWall(3);
-    if (G.CRACK_STOP_LINKS > 0 && G.CRACK_STOP_LINKS < G.PAIR_LINK_COUNT_REPORTED - G.PAIR_LINK_COUNT) {
+    if (G.CRACK_STOP_LINKS > 0 && G.CRACK_STOP_LINKS < G.PAIR_LINK_COUNT_REPORTED - G.LINK_COUNT) {
         CONSOLE_LINE(" ((nLinkKadr0-nLinkKadr) > nLinkCrackStopWallY)");
         CONSOLE_LINE(" wall(Y) velosities set to 0.0");
         G.WALL_SPEED[2] = 0.0;

@@ -59,6 +59,8 @@ MinimumImage MinimumImage::fromState() {
         m.half[k] = m.L[k] / 2.0;
         m.any = m.any || flag[k];
     }
+    m.axisAligned = m.a[1] == 0.0 && m.a[2] == 0.0 && m.b[0] == 0.0 && m.b[2] == 0.0 && m.c[0] == 0.0 &&
+                    m.c[1] == 0.0;
     return m;
 }
 

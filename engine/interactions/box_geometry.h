@@ -19,6 +19,7 @@ struct MinimumImage {
     double half[3];   // L / 2
     bool periodic[3];
     bool any;
+    bool axisAligned;  // each cell vector lies along its own axis (a along x, b along y, c along z)
 
     static MinimumImage fromState();
 
@@ -43,6 +44,27 @@ struct MinimumImage {
         dx = sa * a[0] + sb * b[0] + sc * c[0];
         dy = sa * a[1] + sb * b[1] + sc * c[1];
         dz = sa * a[2] + sb * b[2] + sc * c[2];
+    }
+
+    // The same for a cell with `axisAligned` set: the terms that are zero in
+    // such a cell are left out, so the result is that of apply().
+    inline void applyAxisAligned(double& dx, double& dy, double& dz) const {
+        double sa = inv[0] * dx, sb = inv[4] * dy, sc = inv[8] * dz;
+        if (periodic[0]) {
+            if (sa > half[0]) sa -= L[0];
+            else if (sa < -half[0]) sa += L[0];
+        }
+        if (periodic[1]) {
+            if (sb > half[1]) sb -= L[1];
+            else if (sb < -half[1]) sb += L[1];
+        }
+        if (periodic[2]) {
+            if (sc > half[2]) sc -= L[2];
+            else if (sc < -half[2]) sc += L[2];
+        }
+        dx = sa * a[0];
+        dy = sb * b[1];
+        dz = sc * c[2];
     }
 };
 

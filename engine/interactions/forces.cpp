@@ -9,6 +9,7 @@
 #include "command/particles.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
+#include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
 
 namespace zuro {
@@ -17,38 +18,8 @@ namespace {
 
 const double SQRT_PI = std::sqrt(3.14159265358979323846);
 
-// Virial sums of element 0, loaded and stored around a pair loop so the
-// loop keeps them in registers; the order of additions is unchanged.
-struct Virial {
-    double xx, yy, zz, xy, yz, zx;
-    void load() {
-        auto& S = G.STRESS_SUM;
-        xx = S[0][0], yy = S[1][0], zz = S[2][0], xy = S[3][0], yz = S[4][0], zx = S[5][0];
-    }
-    void store() const {
-        auto& S = G.STRESS_SUM;
-        S[0][0] = xx, S[1][0] = yy, S[2][0] = zz, S[3][0] = xy, S[4][0] = yz, S[5][0] = zx;
-    }
-    inline void subtract(double c, double dx, double dy, double dz) {
-        xx -= c * dx * dx;
-        yy -= c * dy * dy;
-        zz -= c * dz * dz;
-        xy -= c * dx * dy;
-        yz -= c * dy * dz;
-        zx -= c * dz * dx;
-    }
-};
-
-// dU/dr of the pair at internal distance r: the form is fixed at compile
-// time when every acting slot shares it, else chosen per slot.
-template <int FORM>
-inline double pairDerivative(const SlotEval& e, double r) {
-    if constexpr (FORM == FORM_INVALID) return slotDerivative(e, r);
-    else return formDerivativeT<FORM>(e, r * e.L) * e.fs;
-}
-
 // The whole-system loop over all pairs i < j.
-template <int FORM>
+template <int FORM, bool AXES>
 void allPairs(const PairModel& m, bool stress) {
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
@@ -75,7 +46,10 @@ void allPairs(const PairModel& m, bool stress) {
         double fxi = fx[i], fyi = fy[i], fzi = fz[i];
         for (int j = i + 1; j <= n; ++j) {
             double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            if (cell.any) cell.apply(dx, dy, dz);
+            if (cell.any) {
+                if constexpr (AXES) cell.applyAxisAligned(dx, dy, dz);
+                else cell.apply(dx, dy, dz);
+            }
             const double r2 = dx * dx + dy * dy + dz * dz;
             if (ewald && r2 <= crc2) {
                 if (r2 == 0.0) coincidentParticles(i, j);
@@ -97,8 +71,7 @@ void allPairs(const PairModel& m, bool stress) {
             const SlotEval& e = m.slot[slotRow[type[j]]];
             if (r2 < e.rc2) {
                 if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                const double c = pairDerivative<FORM>(e, r) / r;
+                const double c = pairForceOverR<FORM>(e, r2);
                 fxi += c * dx, fyi += c * dy, fzi += c * dz;
                 fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
                 if (stress) w.subtract(c, dx, dy, dz);
@@ -143,19 +116,6 @@ void volumePairs(const PairModel& m, int v) {
     }
 }
 
-void checkVolumeMembers(int v) {
-    if (v < 1 || v > MAX_VOLUMES) ERR_MSG("Error in forces: invalid volume number " + std::to_string(v));
-    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
-    const int first = GET_OFFSET(v);
-    if (count < 0 || static_cast<size_t>(first + count) > G.VOL_MEMBERS.size())
-        ERR_MSG("Error in forces: the members of volume " + std::to_string(v) + " are not stored");
-    for (int k = 0; k < count; ++k) {
-        const int i = G.VOL_MEMBERS[static_cast<size_t>(first + k)];
-        if (i < 1 || i > G.N_PARTICLES)
-            ERR_MSG("Error in forces: volume " + std::to_string(v) + " names a particle that does not exist");
-    }
-}
-
 void addDrivingForces() {
     auto& pairs = G.FORCE_ATOM_PAIRS;
     if (pairs.count < 1) return;
@@ -178,6 +138,19 @@ void addDrivingForces() {
 }
 
 }  // namespace
+
+void CHECK_VOLUME_MEMBERS(int v) {
+    if (v < 1 || v > MAX_VOLUMES) ERR_MSG("Error in forces: invalid volume number " + std::to_string(v));
+    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
+    const int first = GET_OFFSET(v);
+    if (count < 0 || static_cast<size_t>(first + count) > G.VOL_MEMBERS.size())
+        ERR_MSG("Error in forces: the members of volume " + std::to_string(v) + " are not stored");
+    for (int k = 0; k < count; ++k) {
+        const int i = G.VOL_MEMBERS[static_cast<size_t>(first + k)];
+        if (i < 1 || i > G.N_PARTICLES)
+            ERR_MSG("Error in forces: volume " + std::to_string(v) + " names a particle that does not exist");
+    }
+}
 
 void GLOBAL_FORCES() {
     std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
@@ -246,22 +219,16 @@ void PAIR_FORCES_NOLIST(int v) {
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
 
     if (v != 0) {
-        checkVolumeMembers(v);
+        CHECK_VOLUME_MEMBERS(v);
         const PairModel m = PairModel::fromState(false);
         volumePairs(m, v);
         return;
     }
     const PairModel m = PairModel::fromState(true);
-    switch (m.commonForm) {
-    case FORM_MORSE: allPairs<FORM_MORSE>(m, stress); break;
-    case FORM_MORSEM: allPairs<FORM_MORSEM>(m, stress); break;
-    case FORM_BUCKINGHAM: allPairs<FORM_BUCKINGHAM>(m, stress); break;
-    case FORM_BKS: allPairs<FORM_BKS>(m, stress); break;
-    case FORM_LJ126: allPairs<FORM_LJ126>(m, stress); break;
-    case FORM_LJNM: allPairs<FORM_LJNM>(m, stress); break;
-    case FORM_MORSE_SHIFT: allPairs<FORM_MORSE_SHIFT>(m, stress); break;
-    default: allPairs<FORM_INVALID>(m, stress); break;
-    }
+    withCommonForm(m.commonForm, [&]<int FORM>() {
+        if (m.cell.axisAligned) allPairs<FORM, true>(m, stress);
+        else allPairs<FORM, false>(m, stress);
+    });
     if (G.EWALD_ON) {
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             double fx = 0.0, fy = 0.0, fz = 0.0;

@@ -12,5 +12,7 @@ void GLOBAL_FORCES();
 void CALC_FORCES_DIRECT(int v);
 // All-pairs forces with minimum images, direct Coulomb and Ewald real space.
 void PAIR_FORCES_NOLIST(int v);
+// Stops the engine unless volume v exists and names only existing particles.
+void CHECK_VOLUME_MEMBERS(int v);
 
 }  // namespace zuro

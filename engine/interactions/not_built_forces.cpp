@@ -7,17 +7,6 @@
 
 namespace zuro {
 
-void PAIR_FORCES_LIST(int) { ERR_MSG("Neighbour lists (rlist): not available in this build"); }
-double EPOT_PAIR_LIST() { ERR_MSG("Neighbour lists (rlist): not available in this build"); }
-
-void EWALD_SETUP() { ERR_MSG("Ewald summation: not available in this build"); }
-void SIN_COS_SUM() { ERR_MSG("Ewald summation: not available in this build"); }
-void FURIER_FORCE(int, double&, double&, double&) { ERR_MSG("Ewald summation: not available in this build"); }
-double FURIER_POT() { ERR_MSG("Ewald summation: not available in this build"); }
-double REAL_POT() { ERR_MSG("Ewald summation: not available in this build"); }
-void FUR_STRESS() { ERR_MSG("Ewald summation: not available in this build"); }
-double ERFC(double) { ERR_MSG("Ewald summation: not available in this build"); }
-
 void EAM_FORCE() { ERR_MSG("eam potential: not available in this build"); }
 void EAM_FORCE2() { ERR_MSG("eam potential: not available in this build"); }
 void EAM_POT(double&) { ERR_MSG("eam potential: not available in this build"); }

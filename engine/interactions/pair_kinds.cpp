@@ -76,6 +76,10 @@ SlotEval PREPARE_SLOT(int s, bool useTable) {
         e.r0 = p.P1, e.D = p.P2;  // sigma, epsilon
         if (isLj126(n, m)) {
             e.form = FORM_LJ126;
+            // For the pair loops, which work with r^2 in internal units:
+            // (dU/dr)/r = k1 (s^6 - 2 s^12) / r^2 with s^2 = k2 / r^2.
+            e.k1 = 24.0 * e.D * e.fs / e.L;
+            e.k2 = (e.r0 / e.L) * (e.r0 / e.L);
             break;
         }
         e.form = FORM_LJNM;

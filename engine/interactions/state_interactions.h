@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zuro {
@@ -63,7 +64,13 @@ struct InteractionState {
     // --- Coulomb options.
     bool EWALD_ON = false;
     double EWALD_RCUT = 0.0, EWALD_ALPHA = 0.0;
-    std::array<int, 3> EWALD_KMAX{};
+    std::array<int, 3> EWALD_KMAX{};  // as given; 0: derived from the box at every set-up
+    // Wave vectors of the Ewald sum, built by its set-up (0-based, EWALD_NK each).
+    int EWALD_NK = 0;
+    std::array<int, 3> EWALD_KUSED{};  // limits of the wave-vector indices in use
+    std::vector<std::array<double, 3>> EWALD_KVEC;
+    std::vector<double> EWALD_KFACTOR, EWALD_COS_SUM, EWALD_SIN_SUM;
+    double EWALD_VOLUME = 0.0;
     bool DIRECT_COULOMB = false;
     bool QEQ_ON = false;
     int QEQ_PERIOD = 0;
@@ -80,6 +87,27 @@ struct InteractionState {
     double RLIST = 1.1;
     int LIST_ROOM_PER_PARTICLE = 200;
     double RLIST_MIN = 0.01, RLIST_MAX = 0.01;
+    // The rows of the list: the neighbours of i are NEIGHBOUR_LIST[LIST_START[i]]
+    // .. NEIGHBOUR_LIST[LIST_START[i + 1] - 1] (1-based). The entries are left
+    // uninitialised until a build writes them, so room reserved for the list
+    // costs no memory until it is used.
+    std::vector<int> LIST_START;
+    std::unique_ptr<int[]> NEIGHBOUR_LIST;  // LIST_CAPACITY + 1 entries, element 0 unused
+    int LIST_CAPACITY = 0;
+    int LIST_BUILD_COUNT = 0;
+    int LIST_BUILT_FOR = -1;  // particle count of the last build, -1 before the first
+    // Pairs inside their cut-off found by the last list pair-force evaluation.
+    int LINK_COUNT = 0;
+    // Cell grid of the list build: cells per direction, the particles sorted
+    // by cell (cell c holds CELL_ORDER[CELL_START[c]] .. CELL_ORDER[CELL_START[c + 1] - 1],
+    // in increasing order), each particle's cell and place in that order, and
+    // the positions folded into the periodic box. Kept from one build to the next.
+    struct CellGrid {
+        std::array<int, 3> count{};
+        std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
+        std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
+        std::vector<unsigned char> accept;          // scratch of the build
+    } CELL_GRID;
 
     // --- Force entry.
     double FORCE_ENERGY = 0.0;

@@ -73,7 +73,7 @@ void writeParamRow(double time, const ReportValues& r) {
                      r.vy * G.VELOCITY_UNIT_KMS, r.vz * G.VELOCITY_UNIT_KMS}) {
         row += fmtE3(15, 6, v);
     }
-    row += fmtI(15, G.PAIR_LINK_COUNT);
+    row += fmtI(15, G.LINK_COUNT);
     row += fmtE3(15, 6, GETKINENCENTREOFMASS());
     putRow(G.PARAM_RES.get(), row);
 }
@@ -282,7 +282,7 @@ void PPRINT0(double time) {
     GLOBAL_FORCES();
     const ReportValues r = computeReport();
     if (G.PROC_RANK == 0) writeParamRow(time, r);
-    G.PAIR_LINK_COUNT_REPORTED = G.PAIR_LINK_COUNT;
+    G.PAIR_LINK_COUNT_REPORTED = G.LINK_COUNT;
     consoleBlock(time, r);
     if (G.STRESS_ON) systemStress(time, false);
 }

@@ -96,9 +96,7 @@ struct OutputState {
     // Snapshot side files, opened at the first snapshot.
     FilePtr DUMP_VEL, SNAPSHOT_XV;
 
-    // Reports. The pair count within the cut-offs is counted by the
-    // neighbour-list pair forces (0 without lists).
-    int PAIR_LINK_COUNT = 0;
+    // Reports: the pairs inside their cut-offs (LINK_COUNT) at the first report.
     int PAIR_LINK_COUNT_REPORTED = 0;
     std::array<double, MAX_TYPES + 1> TEMP_BY_TYPE{};
     std::array<int, MAX_TYPES + 1> COUNT_BY_TYPE{};

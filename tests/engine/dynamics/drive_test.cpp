@@ -171,11 +171,11 @@ TEST_F(DriveTest, CrackStopAndOscillatingWalls) {
     G.PRINT_PERIOD = 1;
     exec("wall y 0 0 -1 1 0 0 0 0 5");
     G.PAIR_LINK_COUNT_REPORTED = 100;
-    G.PAIR_LINK_COUNT = 95;
+    G.LINK_COUNT = 95;
     UPDATE_WALL_POSITION();
     EXPECT_EQ(G.WALL_POS[4], -1.0);
     EXPECT_EQ(G.WALL_POS[2], 1.0);
-    G.PAIR_LINK_COUNT = 94;
+    G.LINK_COUNT = 94;
     UPDATE_WALL_POSITION();
     EXPECT_EQ(G.WALL_POS[4], -1.0);
     EXPECT_EQ(G.WALL_POS[2], 1.0);

@@ -233,7 +233,8 @@ TEST_F(ForcesTest, DispatchOfOtherKindsAndOptions) {
     EXPECT_EQ(fatalMessage([] { CALC_FORCES_DIRECT(2); }), " stresses in volume for ewald sum not calulated");
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Neighbour list is not valid for EwaldSum");
     G.EWALD_ON = false;
-    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Neighbour lists (rlist): not available in this build");
+    GLOBAL_FORCES();  // the list path; no slot has a cut-off here
+    EXPECT_EQ(G.FORCE_X[1], 0.0);
     G.LIST_ON = false;
     G.POTENTIAL_KIND = KIND_TERSOFF;
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " tersoff potential: not available in this build");

@@ -5,6 +5,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "shell/gui/command_ids.h"
+#include "shell/gui/display_dialog.h"
 
 using namespace FX;
 
@@ -25,6 +26,24 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDO, GLChild::onCmdRedo),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
 #include "editing/gui/gl_child_editing_map.inc"
+    // Display panel and display settings
+    FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onCmdAtomStyle),
+    FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onUpdAtomStyle),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ATOM_SIZE, GLChild::onCmdAtomSize),
+    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_ATOM_SIZE, GLChild::onCmdAtomSize),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ATOM_SIZE, GLChild::onUpdAtomSize),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CROSS_LINE_WIDTH, GLChild::onCmdCrossLineWidth),
+    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_CROSS_LINE_WIDTH, GLChild::onCmdCrossLineWidth),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CROSS_LINE_WIDTH, GLChild::onUpdCrossLineWidth),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_POINT_SIZE, GLChild::onCmdPointSize),
+    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_POINT_SIZE, GLChild::onCmdPointSize),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_POINT_SIZE, GLChild::onUpdPointSize),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CPK_VIEW, GLChild::onCmdCpkView),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CPK_VIEW, GLChild::onUpdCpkView),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SPHERE_QUALITY, GLChild::onCmdSphereQuality),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SPHERE_QUALITY, GLChild::onUpdSphereQuality),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onCmdDisplaySettings),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onUpdDisplaySettings),
 };
 // clang-format on
 
@@ -60,6 +79,10 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
 }
 
 GLChild::~GLChild() {
+    if (displayDialog != nullptr) {
+        displayDialog->forgetDocument();
+        delete displayDialog;
+    }
     if (viewer != nullptr) viewer->setScene(nullptr);
     if (sceneRoot != nullptr) {
         for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) clearGroup(group);

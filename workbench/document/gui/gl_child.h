@@ -22,6 +22,7 @@ class SceneViewer;
 class GLText;
 class FXDialogEditAtoms;
 class FXDialogCheckLattice;
+class FXDialogDisplay;
 
 class GLChild : public FX::FXMDIChild, public DocumentHost {
     FXDECLARE(GLChild)
@@ -106,6 +107,23 @@ public:
     // Puts a text on the clipboard as plain text only (never as atoms).
     void servePlainText(const std::string& text);
     bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
+    // --- Display: the control panel's style, sizes, CPK view and sphere
+    // quality, and the display settings dialog (gl_child_display.cpp)
+    long onCmdAtomStyle(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdAtomStyle(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAtomSize(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdAtomSize(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCrossLineWidth(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCrossLineWidth(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdPointSize(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdPointSize(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCpkView(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCpkView(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSphereQuality(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdSphereQuality(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
+    FXDialogDisplay* getDisplayDialog() const { return displayDialog; }
 
     // --- What the file commands ask of the window
     void showMessage(MessageIcon icon, const std::string& title, const std::string& text) override;
@@ -149,4 +167,5 @@ private:
 
     FX::FXGLVisual* visual = nullptr;
     SceneViewer* viewer = nullptr;
+    FXDialogDisplay* displayDialog = nullptr;  // the last display settings dialog, until the window goes
 };

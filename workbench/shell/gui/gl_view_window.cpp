@@ -12,7 +12,10 @@
 #include "platform/message_box.h"
 #include "shell/gui/about_dlg.h"
 #include "shell/gui/command_ids.h"
+#include "shell/gui/control_panel.h"
+#include "shell/gui/database_window.h"
 #include "shell/gui/icons.h"
+#include "shell/gui/tool_bar.h"
 
 using namespace FX;
 
@@ -90,9 +93,10 @@ GLViewWindow::GLViewWindow(FXApp* app)
     panelFrame = new FXVerticalFrame(workArea, FRAME_SUNKEN | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0);
     panelTabs = new FXTabBook(panelFrame, nullptr, 0, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     new FXTabItem(panelTabs, "Control panel\tControl panel\tUse Windows menu to hide/show control panel.");
-    new FXVerticalFrame(panelTabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    qualitySlider =
+        buildControlPanel(new FXVerticalFrame(panelTabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y), mdiClient);
     new FXTabItem(panelTabs, "Animation\tAnimation panel\tUse Windows menu to hide/show control panel.");
-    new FXVerticalFrame(panelTabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    buildAnimationPanel(new FXVerticalFrame(panelTabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y), mdiClient);
 
     // The window menu of the documents and, on the menu bar, the controls of
     // a maximised document.
@@ -106,6 +110,7 @@ GLViewWindow::GLViewWindow(FXApp* app)
     glVisual = new FXGLVisual(app, VISUAL_DOUBLEBUFFER);
 
     buildMenus();
+    toolBarIcons = buildToolBar(toolBar, this, mdiClient, {newIcon, openIcon, saveIcon, saveAsIcon});
 
     new FXToolTip(app);
 
@@ -122,10 +127,12 @@ GLViewWindow::GLViewWindow(FXApp* app)
 
 GLViewWindow::~GLViewWindow() {
     removeToolkitDialogs();
+    delete databaseWindow;
     if (appGlobals != nullptr && appGlobals->mainWindow == this) {
         appGlobals->mainWindow = nullptr;
         appGlobals->atomCountField = nullptr;
         appGlobals->selectedCountField = nullptr;
+        appGlobals->animationWidgets = AnimationWidgets{};
     }
     // The document windows go first: their viewers use the shared visual.
     if (mdiClient != nullptr) {
@@ -142,6 +149,7 @@ GLViewWindow::~GLViewWindow() {
     delete openIcon;
     delete saveIcon;
     delete saveAsIcon;
+    for (FXIcon* icon : toolBarIcons) delete icon;
     delete programIcon;
 }
 
@@ -486,7 +494,12 @@ long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
 }
 
 long GLViewWindow::onCmdDatabase(FXObject*, FXSelector, void*) {
-    showMessage(MessageIcon::Information, "Info", "The structure database is not available in this build.");
+    // Each command makes a new window; the one before is no longer needed.
+    delete databaseWindow;
+    databaseWindow = new SearchStructure(this);
+    databaseWindow->setupResultTable();
+    databaseWindow->create();
+    databaseWindow->show(PLACEMENT_SCREEN);
     return 1;
 }
 

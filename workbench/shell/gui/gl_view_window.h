@@ -10,8 +10,10 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class GLChild;
+class SearchStructure;
 
 class GLViewWindow : public FX::FXMainWindow {
     FXDECLARE(GLViewWindow)
@@ -73,6 +75,7 @@ public:
 
     FX::FXString openedPath;                  // path last given to openFile
     FX::FXSlider* qualitySlider = nullptr;    // the control panel's sphere quality
+    SearchStructure* databaseWindow = nullptr;  // the structure database window last opened
 
 private:
     void buildMenus();
@@ -99,6 +102,7 @@ private:
     FX::FXIcon* openIcon = nullptr;
     FX::FXIcon* saveIcon = nullptr;
     FX::FXIcon* saveAsIcon = nullptr;
+    std::vector<FX::FXIcon*> toolBarIcons;
     FX::FXMDIMenu* windowMenu = nullptr;
     FX::FXGLVisual* glVisual = nullptr;
     std::array<FX::FXMenuPane*, MENU_COUNT> menuPanes{};

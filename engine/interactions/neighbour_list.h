@@ -1,0 +1,45 @@
+// Verlet neighbour lists of the pair kinds: the skin test, the list builds
+// (all pairs up to 5000 particles, a cell grid above) and the pair forces and
+// energy over the list. PAIR_FORCES_LIST and EPOT_PAIR_LIST are declared with
+// the other force routines (force_routines.h).
+#pragma once
+
+#include "command/globals.h"
+
+namespace zuro {
+
+// Above this many particles the list is built on a cell grid.
+inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
+
+// Skin test: LIST_REBUILD := two particles, each moved by at most sqrt(3)
+// times the largest displacement component since the last build, could have
+// closed the skin (RLIST - 1) * RCUT_MAX.
+void CHECK_FOR_UPDATE();
+// Rebuilds the half list on the cell grid. A periodic direction narrower
+// than three list radii falls back to testing all pairs.
+void CELL_UPDATE_LIST();
+// Sorts a[first..last] ascending in place.
+void SORT_MAS(int* a, int first, int last);
+
+// Run set-up: room for LIST_ROOM_PER_PARTICLE neighbours per particle (kept
+// when larger already) and every displacement far beyond the skin, so the
+// first evaluation rebuilds the list.
+void PREPARE_NEIGHBOUR_LIST();
+// Marks the list as due for a rebuild at the next evaluation (for routines
+// that move particles other than one at a time, such as box scaling).
+void INVALIDATE_NEIGHBOUR_LIST();
+// Every routine that moves particle i by (dx, dy, dz) while lists are on
+// adds the move here, so the skin test sees it.
+inline void LIST_DISPLACE(int i, double dx, double dy, double dz) {
+    if (!G.LIST_ON) return;
+    const size_t k = static_cast<size_t>(i);
+    if (k >= G.LIST_DISP_X.size()) return;
+    G.LIST_DISP_X[k] += dx;
+    G.LIST_DISP_Y[k] += dy;
+    G.LIST_DISP_Z[k] += dz;
+}
+
+// Direct Coulomb sums have no list path: refused rather than left out.
+void REFUSE_LIST_COULOMB();
+
+}  // namespace zuro

@@ -1,0 +1,74 @@
+// Pieces shared by the pair loops (all pairs, neighbour list, per volume):
+// the virial held in registers and the pair derivative specialised by form.
+#pragma once
+
+#include <cmath>
+
+#include "command/globals.h"
+#include "interactions/pair_kinds.h"
+
+namespace zuro {
+
+// Virial sums of element 0, loaded and stored around a pair loop so the
+// loop keeps them in registers; the order of additions is unchanged.
+struct Virial {
+    double xx, yy, zz, xy, yz, zx;
+    void load() {
+        auto& S = G.STRESS_SUM;
+        xx = S[0][0], yy = S[1][0], zz = S[2][0], xy = S[3][0], yz = S[4][0], zx = S[5][0];
+    }
+    void store() const {
+        auto& S = G.STRESS_SUM;
+        S[0][0] = xx, S[1][0] = yy, S[2][0] = zz, S[3][0] = xy, S[4][0] = yz, S[5][0] = zx;
+    }
+    inline void subtract(double c, double dx, double dy, double dz) {
+        xx -= c * dx * dx;
+        yy -= c * dy * dy;
+        zz -= c * dz * dz;
+        xy -= c * dx * dy;
+        yz -= c * dy * dz;
+        zx -= c * dz * dx;
+    }
+};
+
+// dU/dr of the pair at internal distance r: the form is fixed at compile
+// time when every acting slot shares it, else chosen per slot.
+template <int FORM>
+inline double pairDerivative(const SlotEval& e, double r) {
+    if constexpr (FORM == FORM_INVALID) return slotDerivative(e, r);
+    else return formDerivativeT<FORM>(e, r * e.L) * e.fs;
+}
+
+// (dU/dr)/r of the pair at squared internal distance r2 > 0, the factor of
+// the pair force along the separation. The 12-6 Lennard-Jones form needs
+// neither a root nor more than one division.
+template <int FORM>
+inline double pairForceOverR(const SlotEval& e, double r2) {
+    if constexpr (FORM == FORM_LJ126) {
+        const double inv = 1.0 / r2;
+        const double s2 = e.k2 * inv;
+        const double s6 = s2 * s2 * s2;
+        return e.k1 * s6 * (1.0 - 2.0 * s6) * inv;
+    } else {
+        const double r = std::sqrt(r2);
+        return pairDerivative<FORM>(e, r) / r;
+    }
+}
+
+// Calls f.template operator()<FORM>() with the form shared by every acting
+// slot, so one pair loop serves every analytic form at full speed.
+template <class F>
+inline void withCommonForm(int form, F&& f) {
+    switch (form) {
+    case FORM_MORSE: f.template operator()<FORM_MORSE>(); break;
+    case FORM_MORSEM: f.template operator()<FORM_MORSEM>(); break;
+    case FORM_BUCKINGHAM: f.template operator()<FORM_BUCKINGHAM>(); break;
+    case FORM_BKS: f.template operator()<FORM_BKS>(); break;
+    case FORM_LJ126: f.template operator()<FORM_LJ126>(); break;
+    case FORM_LJNM: f.template operator()<FORM_LJNM>(); break;
+    case FORM_MORSE_SHIFT: f.template operator()<FORM_MORSE_SHIFT>(); break;
+    default: f.template operator()<FORM_INVALID>(); break;
+    }
+}
+
+}  // namespace zuro

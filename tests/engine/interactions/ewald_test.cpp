@@ -1,0 +1,200 @@
+// Ewald summation against physics: the Madelung energy of rock salt, forces
+// against the derivative of the energy, the virial of a Coulomb system, and
+// the wave-vector sets of the set-up.
+#include <cmath>
+
+#include "interaction_fixture.h"
+#include "interactions/force_routines.h"
+#include "interactions/pair_model.h"
+
+using namespace zuro;
+
+namespace {
+
+class EwaldTest : public InteractionTest {
+protected:
+    // Charges +1 (type 1) and -1 (type 2), no pair potential.
+    static void ions() {
+        G.TYPE_CHARGE[1] = 1.0;
+        G.TYPE_CHARGE[2] = -1.0;
+        G.N_TYPES = 2;
+    }
+    static void ewald(double rc, double alpha, int kmax) {
+        G.EWALD_ON = true;
+        G.EWALD_RCUT = rc;
+        G.EWALD_ALPHA = alpha;
+        G.EWALD_KMAX = {kmax, kmax, kmax};
+        G.FRESH_START = true;
+    }
+    // Rock salt: n x n x n conventional cells of edge a in a periodic box.
+    static void rockSalt(int n, double a) {
+        setCell(n, n, n, {a, 0, 0}, {0, a, 0}, {0, 0, a});
+        const double fcc[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+        std::vector<std::array<double, 3>> r;
+        std::vector<int> t;
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y)
+                for (int z = 0; z < n; ++z)
+                    for (const auto& b : fcc)
+                        for (int kind = 0; kind < 2; ++kind) {
+                            r.push_back({a * (x + b[0] + 0.5 * kind), a * (y + b[1]), a * (z + b[2])});
+                            t.push_back(1 + kind);
+                        }
+        place(r, t);
+    }
+    static double coulombEnergy() {
+        SIN_COS_SUM();
+        return REAL_POT() + FURIER_POT();
+    }
+};
+
+}  // namespace
+
+// 2x2x2 conventional cells of rock salt: the Coulomb energy per ion pair is
+// the Madelung energy -1.747565 k / r0, here with alpha large enough that the
+// real-space sum is tiny and the reciprocal sum converged.
+TEST_F(EwaldTest, RockSaltMadelungEnergy) {
+    ions();
+    const double a = 5.64, r0 = a / 2;
+    rockSalt(2, a);
+    ASSERT_EQ(G.N_PARTICLES, 64);
+    ewald(5.6, 1.2, 22);
+    EWALD_SETUP();
+    const double perPair = coulombEnergy() / (G.N_PARTICLES / 2);
+    const double madelung = -1.747565 * COULOMB_K / r0;
+    EXPECT_NEAR(perPair / madelung, 1.0, 1e-6);
+    // The same at a smaller alpha, where the real-space sum carries much of it.
+    ewald(5.6, 0.6, 12);
+    EWALD_SETUP();
+    EXPECT_NEAR(coulombEnergy() / (G.N_PARTICLES / 2) / madelung, 1.0, 1e-5);
+}
+
+// Forces (real space in the pair loop plus the reciprocal force) are minus
+// the derivative of the energy, sum to zero, and the virial of a pure
+// Coulomb system is minus its energy.
+TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
+    ions();
+    rockSalt(2, 5.64);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> u(-0.3, 0.3);
+    for (double& x : G.POSITIONS) x += u(rng);
+    ewald(5.6, 1.0, 16);
+    EWALD_SETUP();
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    GLOBAL_FORCES();
+    const int n = G.N_PARTICLES;
+    double sum[3] = {0, 0, 0};
+    for (int i = 1; i <= n; ++i) {
+        sum[0] += G.FORCE_X[i];
+        sum[1] += G.FORCE_Y[i];
+        sum[2] += G.FORCE_Z[i];
+    }
+    for (double s : sum) EXPECT_NEAR(s, 0.0, 1e-9);
+    const double energy = coulombEnergy();
+    const double trace = G.STRESS_SUM[0][0] + G.STRESS_SUM[1][0] + G.STRESS_SUM[2][0];
+    EXPECT_NEAR(trace, -energy, 1e-5 * std::fabs(energy)) << "trace " << trace;
+
+    // A shear x += e y of box and particles: the xy sum is -dE/de.
+    const double xy = G.STRESS_SUM[3][0];
+    auto sheared = [&](double e) {
+        const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
+        const std::vector<double> p0 = G.POSITIONS;
+        for (auto* v : {&G.CELL_A, &G.CELL_B, &G.CELL_C}) (*v)[0] += e * (*v)[1];
+        for (int i = 1; i <= n; ++i) POS_X(i) += e * POS_Y(i);
+        CELL_INVERSE();
+        EWALD_SETUP();
+        const double energy = coulombEnergy();
+        G.CELL_A = a0, G.CELL_B = b0, G.CELL_C = c0;
+        G.POSITIONS = p0;
+        CELL_INVERSE();
+        EWALD_SETUP();
+        return energy;
+    };
+    const double e = 1e-5;
+    EXPECT_NEAR(xy, -(sheared(e) - sheared(-e)) / (2 * e), 1e-4 * std::fabs(energy));
+
+    const std::vector<double> f = {G.FORCE_X[5], G.FORCE_Y[5], G.FORCE_Z[5], G.FORCE_X[40], G.FORCE_Y[40]};
+    const int who[5][2] = {{5, 0}, {5, 1}, {5, 2}, {40, 0}, {40, 1}};
+    const double h = 1e-5;
+    for (int k = 0; k < 5; ++k) {
+        double& x = G.POSITIONS[3 * static_cast<size_t>(who[k][0]) + static_cast<size_t>(who[k][1])];
+        const double x0 = x;
+        x = x0 + h;
+        const double ep = coulombEnergy();
+        x = x0 - h;
+        const double em = coulombEnergy();
+        x = x0;
+        EXPECT_NEAR(f[static_cast<size_t>(k)], -(ep - em) / (2 * h), 1e-4) << k;
+    }
+}
+
+// Uncharged particles: no energy, no force, no stress; a uniform shift of
+// every particle leaves both energies as they were.
+TEST_F(EwaldTest, NeutralParticlesAndUniformShift) {
+    rockSalt(2, 5.64);
+    ewald(5.0, 0.0, 6);
+    EWALD_SETUP();
+    EXPECT_EQ(coulombEnergy(), 0.0);
+    double fx, fy, fz;
+    FURIER_FORCE(3, fx, fy, fz);
+    EXPECT_EQ(fx, 0.0);
+    EXPECT_EQ(fz, 0.0);
+    for (auto& c : G.STRESS_SUM) c[0] = 0.0;
+    FUR_STRESS();
+    for (auto& c : G.STRESS_SUM) EXPECT_EQ(c[0], 0.0);
+
+    ions();
+    const double before = coulombEnergy();
+    for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.37, POS_Z(i) -= 0.11;
+    EXPECT_NEAR(coulombEnergy(), before, 1e-9 * std::fabs(before));
+}
+
+// The wave-vector sets: given limits 3 use 0..4 by -4..4 by -4..4, less k = 0
+// (404 vectors); a cubic box of edge 20 with cut-off 8 derives 8, so 9 is
+// used (3609 vectors); a later set-up uses the same set again; a zero alpha
+// becomes 3.2/rc in single-precision 3.2.
+TEST_F(EwaldTest, WaveVectorSets) {
+    setCell(20, 20, 20);
+    place({{1, 1, 1}}, {});
+    ewald(8.0, 0.0, 3);
+    EWALD_SETUP();
+    EXPECT_EQ(G.EWALD_NK, 404);
+    EXPECT_EQ(G.EWALD_ALPHA, static_cast<double>(3.2f) / 8.0);
+    EXPECT_NE(consoleText().find("Using Ewald sum. Number of wave vectors:         404"), std::string::npos);
+    G.FRESH_START = false;
+    EWALD_SETUP();
+    EXPECT_EQ(G.EWALD_NK, 404);
+    EXPECT_EQ(G.EWALD_KMAX[0], 3);
+    ewald(8.0, 0.0, 0);
+    EWALD_SETUP();
+    EXPECT_EQ(G.EWALD_NK, 3609);
+    EWALD_SETUP();
+    EXPECT_EQ(G.EWALD_NK, 3609);
+    // The clamp changes the box: the limits follow it at every set-up.
+    G.CLAMP_MODE = true;
+    G.FRESH_START = false;
+    G.EWALD_KMAX = {3, 3, 3};
+    EWALD_SETUP();
+    EXPECT_EQ(G.EWALD_NK, 3609);
+}
+
+// The set-up refuses a zero cut-off and one beyond half the box width.
+TEST_F(EwaldTest, CutOffChecks) {
+    setCell(10, 10, 10, {1, 0, 0}, {0.6, 0.8, 0}, {0, 0, 1});  // width across b: 8
+    place({{1, 1, 1}}, {});
+    ewald(0.0, 0.0, 2);
+    EXPECT_EQ(fatalMessage([] { EWALD_SETUP(); }), " Rcut for ewald sum =0");
+    ewald(4.5, 0.0, 2);
+    EXPECT_EQ(fatalMessage([] { EWALD_SETUP(); }),
+              " Ewald sum: rc must not exceed half the smallest width of the periodic box");
+    ewald(4.0, 0.0, 2);
+    EWALD_SETUP();
+    EXPECT_GT(G.EWALD_NK, 0);
+}
+
+// erfc by the five-term approximation, within its published error.
+TEST(ErfcTest, FiveTermApproximation) {
+    for (double x : {0.0, 0.1, 0.5, 1.0, 2.0, 3.2, 5.0}) EXPECT_NEAR(ERFC(x), std::erfc(x), 1.5e-7) << x;
+    EXPECT_EQ(ERFC(0.0), 0.2548295855522156 + (-0.284496736 + (1.421413779258728 + (-1.453152027 + 1.0614054203033447))));
+}

@@ -1,0 +1,348 @@
+// Neighbour lists against the all-pairs reference: the list contents of both
+// builds, the forces and energies over the list, the skin test at its edge,
+// the list room, and whole runs with and without "rlist".
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "interaction_fixture.h"
+#include "interactions/force_routines.h"
+#include "interactions/pair_kinds.h"
+#include "interactions/neighbour_list.h"
+#include "support/test_support.h"
+
+using namespace zuro;
+
+namespace {
+
+class ListTest : public InteractionTest {
+protected:
+    // Lennard-Jones argon between types 1 and 1 (and 1-2, 2-2 when asked).
+    static void argon(int types = 1) {
+        for (int a = 1; a <= types; ++a)
+            for (int b = a; b <= types; ++b) {
+                const std::string t = std::to_string(a) + " " + std::to_string(b);
+                execAll({"poten " + t + " lj", "lj_sigma 3.405 " + t, "u 0.0104 " + t, "lj_n 12 " + t,
+                         "lj_m 6 " + t, "rc 8.5125 " + t});
+            }
+    }
+
+    // An fcc crystal of nx*ny*nz unit cells spanned by the cell vectors, each
+    // atom moved at random by up to `jitter` along each axis, filling the
+    // periodic box lengths; types alternate over `types`.
+    static void crystal(int nx, int ny, int nz, double jitter, int types = 1, unsigned seed = 7) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(-jitter, jitter);
+        const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+        std::vector<std::array<double, 3>> r;
+        std::vector<int> t;
+        for (int z = 0; z < nz; ++z)
+            for (int y = 0; y < ny; ++y)
+                for (int x = 0; x < nx; ++x)
+                    for (const auto& b : basis) {
+                        const double s[3] = {(x + b[0]) / nx, (y + b[1]) / ny, (z + b[2]) / nz};
+                        std::array<double, 3> p{};
+                        const double box[3] = {G.BOX_LX != 0 ? G.BOX_LX : nx, G.BOX_LY != 0 ? G.BOX_LY : ny,
+                                               G.BOX_LZ != 0 ? G.BOX_LZ : nz};
+                        for (int d = 0; d < 3; ++d)
+                            p[static_cast<size_t>(d)] = s[0] * box[0] * G.CELL_A[static_cast<size_t>(d)] +
+                                                        s[1] * box[1] * G.CELL_B[static_cast<size_t>(d)] +
+                                                        s[2] * box[2] * G.CELL_C[static_cast<size_t>(d)] + u(rng);
+                        r.push_back(p);
+                        t.push_back(1 + static_cast<int>(r.size()) % types);
+                    }
+        place(r, t);
+    }
+
+    // Every pair i < j within the list radius, by brute force over minimum images.
+    static std::set<std::pair<int, int>> pairsWithin(double radius) {
+        std::set<std::pair<int, int>> out;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (int j = i + 1; j <= G.N_PARTICLES; ++j) {
+                double dx = POS_X(j) - POS_X(i), dy = POS_Y(j) - POS_Y(i), dz = POS_Z(j) - POS_Z(i);
+                if (G.ANY_PERIODIC) CORRECTDR(dx, dy, dz);
+                if (dx * dx + dy * dy + dz * dz < radius * radius) out.insert({i, j});
+            }
+        return out;
+    }
+
+    // The rows of the current list as pairs; rows must be ascending.
+    static std::set<std::pair<int, int>> listedPairs() {
+        std::set<std::pair<int, int>> out;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            int previous = i;
+            for (int k = G.LIST_START[static_cast<size_t>(i)]; k < G.LIST_START[static_cast<size_t>(i) + 1]; ++k) {
+                const int j = G.NEIGHBOUR_LIST[static_cast<size_t>(k)];
+                EXPECT_GT(j, previous) << "row " << i << " is not ascending";
+                previous = j;
+                out.insert({i, j});
+            }
+        }
+        return out;
+    }
+
+    struct Snapshot {
+        std::vector<double> f;
+        std::array<double, 6> stress{};
+    };
+    static Snapshot forces() {
+        G.STRESS_ON = true;
+        G.ISTEP = 1;
+        G.PRINT_PERIOD = 1;
+        GLOBAL_FORCES();
+        Snapshot s;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (const auto* a : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) s.f.push_back((*a)[static_cast<size_t>(i)]);
+        for (size_t c = 0; c < 6; ++c) s.stress[c] = G.STRESS_SUM[c][0];
+        return s;
+    }
+
+    static void listsOn(double rlist = 1.1, int room = 200) {
+        G.LIST_ON = true;
+        G.RLIST = rlist;
+        G.LIST_ROOM_PER_PARTICLE = room;
+        G.RCUT_MAX = 8.5125;
+        PREPARE_NEIGHBOUR_LIST();
+    }
+};
+
+}  // namespace
+
+// Above 5000 particles the list is built on the cell grid; its forces and
+// stresses agree with the all-pairs reference to the last bits, also when
+// the list room runs out and the list grows during the build.
+TEST_F(ListTest, CellMethodForcesMatchAllPairs) {
+    argon(2);
+    setCell(10, 10, 15, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+    crystal(10, 10, 15, 0.4, 2);
+    ASSERT_EQ(G.N_PARTICLES, 6000);
+    const Snapshot reference = forces();
+    listsOn(1.1, 20);
+    const Snapshot listed = forces();
+    EXPECT_NE(consoleText().find("List is updating by CELL method. count="), std::string::npos);
+    EXPECT_NE(consoleText().find("Reallocate LIST. New max_list"), std::string::npos);
+    EXPECT_GT(G.LINK_COUNT, 0);
+    ASSERT_EQ(listed.f.size(), reference.f.size());
+    double worst = 0.0;
+    for (size_t k = 0; k < reference.f.size(); ++k) worst = std::max(worst, std::fabs(listed.f[k] - reference.f[k]));
+    EXPECT_LT(worst, 1e-10);
+    for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(listed.stress[c], reference.stress[c], 1e-10 * std::fabs(reference.stress[c]) + 1e-12);
+    EXPECT_EQ(listedPairs(), pairsWithin(1.1 * 8.5125));
+}
+
+// The cell grid holds every pair within the list radius, whatever the cell:
+// periodic, skewed (gridded by its widths across), open along some or all
+// directions, or too thin for three cells (then all pairs are tested).
+TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
+    struct Case {
+        const char* name;
+        double box[3];
+        std::array<double, 3> a, b, c;
+        int cells[3];
+        bool fallback;
+    };
+    const std::vector<Case> cases = {
+        {"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}, false},
+        {"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}, false},
+        {"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 2}, false},
+        {"open cluster", {0, 0, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {5, 4, 3}, false},
+        {"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}, true},
+    };
+    argon();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SET_DEFAULTS();
+        setUnits(1, 1, 1);
+        argon();
+        setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
+        crystal(k.cells[0], k.cells[1], k.cells[2], 0.5);
+        console_.str("");
+        listsOn(1.12);
+        G.RCUT_MAX = 8.5125;
+        CELL_UPDATE_LIST();
+        EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
+        EXPECT_EQ(consoleText().find("all pairs are tested") != std::string::npos, k.fallback);
+        EXPECT_NE(consoleText().find("cell_update_list : Nx="), std::string::npos);
+    }
+}
+
+// A periodic cube of 8 list radii is cut into 8 cells along each edge.
+TEST_F(ListTest, CellCountsOfACube) {
+    argon();
+    const double rl = 1.1 * 8.5125;
+    setCell(8 * rl, 8 * rl, 8 * rl);
+    place({{1, 1, 1}, {2, 2, 2}}, {});
+    listsOn(1.1);
+    CELL_UPDATE_LIST();
+    EXPECT_NE(consoleText().find(" cell_update_list : Nx=           8 Ny=           8 Nz=           8"), std::string::npos)
+        << consoleText();
+}
+
+// Up to 5000 particles the list is built by testing all pairs; above, on cells.
+TEST_F(ListTest, BuildMethodChangesAbove5000Particles) {
+    argon();
+    setCell(0, 0, 0);
+    for (int n : {5000, 5001}) {
+        std::vector<std::array<double, 3>> r;
+        for (int i = 0; i < n; ++i) r.push_back({4.0 * (i % 20), 4.0 * ((i / 20) % 20), 4.0 * (i / 400)});
+        place(r, {});
+        console_.str("");
+        listsOn();
+        GLOBAL_FORCES();
+        const bool cells = consoleText().find("List is updating by CELL method.") != std::string::npos;
+        EXPECT_EQ(cells, n > 5000) << n;
+        EXPECT_EQ(consoleText().find("List is updating. count=") != std::string::npos, n <= 5000) << n;
+    }
+}
+
+// The skin test: with RLIST 1.1 and RCUT_MAX 5 the skin is 0.5; 2*sqrt(3)*d
+// of 0.4988 keeps the list, 0.5023 rebuilds it. With no skin at all the list
+// stays exactly at zero displacement and is rebuilt just above it.
+TEST_F(ListTest, SkinTestAtItsEdge) {
+    place({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {});
+    G.LIST_ON = true;
+    G.RCUT_MAX = 5.0;
+    struct Case {
+        double rlist, d;
+        bool rebuild;
+    };
+    for (const Case& c : {Case{1.1, 0.144, false}, Case{1.1, -0.145, true}, Case{1.0, 0.0, false},
+                          Case{1.0, 1e-12, true}, Case{1.0, -1e-12, true}}) {
+        G.RLIST = c.rlist;
+        for (int i = 1; i <= 3; ++i) G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
+        G.LIST_DISP_Z[2] = c.d;
+        CHECK_FOR_UPDATE();
+        EXPECT_EQ(G.LIST_REBUILD, c.rebuild) << c.rlist << " " << c.d;
+    }
+    G.N_PARTICLES = 0;
+    CHECK_FOR_UPDATE();
+    EXPECT_TRUE(G.LIST_REBUILD);
+}
+
+// The all-pairs build stops when the list fills its room exactly: a ring of
+// n particles has n neighbour pairs, one more than a room of n entries holds.
+TEST_F(ListTest, ListTooSmallWhenTheRoomIsFull) {
+    argon();
+    const int n = 10;
+    std::vector<std::array<double, 3>> r;
+    for (int i = 0; i < n; ++i) r.push_back({5.0 * i, 0, 0});
+    setCell(0, 0, 0);
+    place(r, {});
+    listsOn(0.7, 1);  // list radius 5.96: nearest neighbours only
+    GLOBAL_FORCES();  // an open chain: n - 1 pairs fit
+    EXPECT_EQ(G.LIST_START[n + 1] - 1, n - 1);
+    setCell(5.0 * n / 10.0, 0, 0, {10, 0, 0});
+    place(r, {});
+    listsOn(0.7, 1);
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " List too small");
+}
+
+// The list energy counts a pair only inside its cut-off, the all-pairs energy
+// also at it; the link count is that of the pairs inside.
+TEST_F(ListTest, EnergyOverTheListAndPairsAtTheCutOff) {
+    argon();
+    setCell(0, 0, 0);
+    place({{0, 0, 0}, {8.5125, 0, 0}, {4.25, 3.0, 0}}, {});
+    const double allPairs = EPOT() * 3;
+    listsOn();
+    GLOBAL_FORCES();
+    EXPECT_EQ(G.LINK_COUNT, 2);  // 1-3 and 2-3; 1-2 sits at the cut-off
+    const double listed = EPOT() * 3;
+    const double atCutOff = UATP(8.5125 * 8.5125, 1);
+    EXPECT_NEAR(allPairs - listed, atCutOff, 1e-15);
+    EXPECT_NE(atCutOff, 0.0);
+}
+
+// Lists carry no plain Coulomb sum: asking for both is refused, not ignored.
+TEST_F(ListTest, DirectCoulombWithListIsRefused) {
+    argon();
+    setCell(0, 0, 0);
+    place({{0, 0, 0}, {4, 0, 0}}, {});
+    listsOn();
+    G.DIRECT_COULOMB = true;
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }),
+              " Direct columb sum with neighbour list not implemented: remove rlist or direct_columb");
+}
+
+namespace {
+
+std::string crystalScript(const std::string& extra) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.26\n"
+      << "group 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+      << "gen 9 9 9\na 0 0\n0 a 0\n0 0 a\nbox 10 10 10\n"
+      << "mass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
+      << "rc 2.5*3.405 1 1\n"
+      << extra << "temp 30\ndtime 0.5\nprint 10\nsave 1000\nrun 100\nfinish\n";
+    return s.str();
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+}  // namespace
+
+// A 4000-atom crystal run 100 steps with and without "rlist": every energy
+// of PARAM.RES agrees to its last digit, the positions to 1e-9 A, and the
+// list is rebuilt only a few times at this low temperature.
+TEST(ListRun, CrystalRunsAlikeWithAndWithoutLists) {
+    testsupport::TempDir plain, listed;
+    testsupport::writeFile(plain.file("lat.txt"), crystalScript(""));
+    testsupport::writeFile(listed.file("lat.txt"), crystalScript("rlist 1.1\n"));
+    const auto a = testsupport::runIn(plain.path(), ZURO_BINARY, 600);
+    const auto b = testsupport::runIn(listed.path(), ZURO_BINARY, 600);
+    ASSERT_EQ(a.status, 0) << a.output.substr(a.output.size() > 2000 ? a.output.size() - 2000 : 0);
+    ASSERT_EQ(b.status, 0) << b.output.substr(b.output.size() > 2000 ? b.output.size() - 2000 : 0);
+
+    const auto rowsA = lines(testsupport::readFile(plain.file("PARAM.RES")));
+    const auto rowsB = lines(testsupport::readFile(listed.file("PARAM.RES")));
+    ASSERT_EQ(rowsA.size(), rowsB.size());
+    ASSERT_GT(rowsA.size(), 5u);
+    for (size_t k = 1; k < rowsA.size(); ++k) {
+        // Time and the ten energy, temperature and velocity fields; the pair
+        // count that follows is counted by the list forces only.
+        const size_t width = 12 + 10 * 15;
+        EXPECT_EQ(rowsA[k].substr(0, width), rowsB[k].substr(0, width)) << "row " << k;
+        EXPECT_EQ(std::stol(rowsA[k].substr(width, 15)), 0);
+        EXPECT_GT(std::stol(rowsB[k].substr(width, 15)), 4000 * 6);
+    }
+
+    const auto xyzA = lines(testsupport::readFile(plain.file("zuro.xyz")));
+    const auto xyzB = lines(testsupport::readFile(listed.file("zuro.xyz")));
+    ASSERT_EQ(xyzA.size(), 4002u);
+    ASSERT_EQ(xyzB.size(), xyzA.size());
+    double worst = 0.0;
+    for (size_t k = 2; k < xyzA.size(); ++k) {
+        std::istringstream la(xyzA[k]), lb(xyzB[k]);
+        for (int d = 0; d < 3; ++d) {
+            double u = 0, v = 0;
+            la >> u;
+            lb >> v;
+            worst = std::max(worst, std::fabs(u - v));
+        }
+    }
+    EXPECT_LT(worst, 1e-9);
+
+    int builds = 0;
+    for (const auto& l : lines(b.output))
+        if (l.find("List is updating. count=") != std::string::npos) ++builds;
+    EXPECT_GE(builds, 1);
+    EXPECT_LE(builds, 8);
+}
+
+// "ewald" together with "rlist" is refused at the run set-up.
+TEST(ListRun, EwaldWithListIsRefused) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("lat.txt"),
+                           crystalScript("rlist 1.1\newald 5 0 3\n"));
+    const auto r = testsupport::runIn(dir.path(), ZURO_BINARY, 120);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), " Neibour list for Ewald sum not implemented\n");
+}

@@ -1,0 +1,37 @@
+#include "document/display_settings.h"
+
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+void setAllTypeRadii(DocumentData& doc, double radius) {
+    for (int i = 0; i < doc.typeCount(); ++i) setTypeRadius(doc, i, radius);
+}
+
+void setTypeRadius(DocumentData& doc, int type, double radius) {
+    if (type < 0 || type >= MAX_TYPES) return;
+    doc.typeRadii[size_t(type)] = radius;
+    doc.setElementRadius(doc.typeNames[size_t(type)], radius);
+}
+
+void setTypeColor(DocumentData& doc, int type, Color color) {
+    if (type < 0 || type >= MAX_TYPES) return;
+    doc.typeColors[size_t(type)] = color;
+    doc.setElementColor(doc.typeNames[size_t(type)], color);
+}
+
+std::optional<double> readLeadingReal(const std::string& text) {
+    // The C locale whatever the program's: a stream imbued with it.
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value)) return std::nullopt;
+    return value;
+}
+
+std::string formatGeneral(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << value;  // the default float field is "%g" with 6 digits
+    return out.str();
+}

@@ -1,0 +1,162 @@
+// The display settings dialog "Display Parameters" of a document: radii and
+// colours of its atom types, sphere quality, bonds, background, selection,
+// label and cell-box colours, projection and cell outline. Modeless; every
+// control acts on the document at once. The first change that can be undone
+// takes one undo snapshot, so all that is done while the dialog is open is
+// undone in one step.
+#pragma once
+#include <fx.h>
+
+#include <array>
+
+#include "document/document_data.h"
+
+class GLChild;
+
+// A table cell that paints its background in a colour of its own (white
+// unless set), also while selected: the type table's "Color" column.
+class MyTableItem : public FX::FXTableItem {
+    FXDECLARE(MyTableItem)
+protected:
+    MyTableItem() {}
+
+public:
+    MyTableItem(const FX::FXString& text, FX::FXColor color) : FX::FXTableItem(text), color(color) {}
+    void draw(const FX::FXTable* table, FX::FXDC& dc, FX::FXint x, FX::FXint y, FX::FXint w,
+              FX::FXint h) const override;
+    void drawBackground(const FX::FXTable* table, FX::FXDC& dc, FX::FXint x, FX::FXint y, FX::FXint w,
+                        FX::FXint h) const override;
+
+    FX::FXColor color = FXRGBA(255, 255, 255, 255);
+};
+
+// A table whose every new cell is a white MyTableItem.
+class MyTable : public FX::FXTable {
+    FXDECLARE(MyTable)
+protected:
+    MyTable() {}
+
+public:
+    MyTable(FX::FXComposite* parent, FX::FXObject* target, FX::FXSelector selector, FX::FXuint options)
+        : FX::FXTable(parent, target, selector, options) {}
+    FX::FXTableItem* createItem(const FX::FXString& text, FX::FXIcon* icon, void* data) override;
+};
+
+class FXDialogDisplay : public FX::FXDialogBox {
+    FXDECLARE(FXDialogDisplay)
+protected:
+    FXDialogDisplay() {}
+
+public:
+    enum {
+        ID_BUILD_BONDS = 95,
+        ID_SAME_SIZE = 96,
+        ID_TYPE_TABLE = 97,
+        ID_QUALITY = 98,
+        ID_BOND_MIN = 99,
+        ID_BOND_MAX = 100,
+        ID_BOND_RADIUS = 101,
+        ID_SHOW_BONDS = 102,
+        ID_CPK_VIEW = 103,
+        ID_AUTO_REBUILD = 104,
+        ID_ORTHOGONAL = 105,
+        ID_PERSPECTIVE = 106,
+        ID_CONTOUR_LATTICE = 107,
+        ID_CONTOUR_HIDE = 108,
+        ID_CONTOUR_UNIT_CELL = 109,
+        ID_SELECTION_COLOR = 110,
+        ID_BACKGROUND = 111,
+        ID_TOP_BACK = 112,
+        ID_BOTTOM_BACK = 113,
+        ID_CLOSE = 114,
+        ID_AUTO_BOND_COLORS = 115,
+        ID_BOND_COLOR = 116,
+        ID_LIVE_TYPE_COLOR = 117,
+        ID_LABEL_COLOR = 118,
+        ID_HIDE_AXIS_LABELS = 119,
+        ID_BOX_COLOR = 120,
+        ID_HELP = 121,
+        ID_TABS = 122,
+        ID_ATOM_SCALE = 123,
+    };
+
+    // Builds the widgets and marks an editing dialog of the document open.
+    explicit FXDialogDisplay(GLChild* document);
+    // Fills the widgets from the document and its viewer.
+    void loadFromDocument();
+    // Every way of closing ends here: the document's dialog flags go off.
+    void hide() override;
+    // The document window is going; nothing is written to it any more.
+    void forgetDocument() { document = nullptr; }
+
+    long onCmdQuality(FX::FXObject*, FX::FXSelector, void*);
+    long onClickedTypeTable(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSameSize(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBuildBonds(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdBuildBonds(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBondMin(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBondMax(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBondRadius(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdShowBonds(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCpkView(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAutoRebuild(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAtomScale(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdOrthogonal(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdPerspective(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdContourHide(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdContourUnitCell(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdContourLattice(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSelectionColor(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBackground(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTopBack(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBottomBack(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBondColor(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdBondColor(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAutoBondColors(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdLabelColor(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHideAxisLabels(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBoxColor(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdLiveTypeColor(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
+
+    GLChild* document = nullptr;
+    bool snapshotPending = true;
+    std::array<Color, MAX_TYPES> savedTypeColors{};
+    int currentRow = 0;
+    int currentTab = 0;
+
+    MyTable* typeTable = nullptr;
+    FX::FXSlider* qualitySlider = nullptr;
+    FX::FXTextField* bondMinField = nullptr;
+    FX::FXTextField* bondMaxField = nullptr;
+    FX::FXSpinner* bondRadiusSpinner = nullptr;
+    FX::FXRealSpinner* atomScaleSpinner = nullptr;
+    FX::FXCheckButton* showBondsCheck = nullptr;
+    FX::FXCheckButton* autoRebuildCheck = nullptr;
+    FX::FXCheckButton* cpkViewCheck = nullptr;
+    FX::FXColorWell* backgroundWell = nullptr;
+    FX::FXColorWell* topBackWell = nullptr;
+    FX::FXColorWell* bottomBackWell = nullptr;
+    FX::FXColorWell* bondColorWell = nullptr;
+    FX::FXColorWell* boxColorWell = nullptr;
+    FX::FXColorWell* selectionColorWell = nullptr;
+    FX::FXColorWell* labelColorWell = nullptr;
+    FX::FXCheckButton* hideAxisLabelsCheck = nullptr;
+    FX::FXCheckButton* autoBondColorsCheck = nullptr;
+    FX::FXRadioButton* orthogonalRadio = nullptr;
+    FX::FXRadioButton* perspectiveRadio = nullptr;
+    FX::FXRadioButton* hideRadio = nullptr;
+    FX::FXRadioButton* unitCellRadio = nullptr;
+    FX::FXRadioButton* latticeRadio = nullptr;
+
+private:
+    // Takes the one undo snapshot of this opening before its first change.
+    void snapshot();
+    void rebuild();
+    void setContour(int mode);
+    void setProjection(bool orthogonal);
+    void fillTypeTable();
+    void saveTypeColors();
+};
