@@ -329,6 +329,16 @@ struct DocumentData {
     uint8_t interfaceLabels = 0;
     OpenDialogFlags openDialogFlags;
     uint8_t removeBondMode = 0;  // picks in the view remove bonds
+    uint8_t addBondMode = 0;     // two picked atoms get a bond
+    Vec3 planeIntercepts{1, 1, 1};  // last intercepts of Select by plane
+    uint8_t moveSameForAll = 1;     // the move dialog's "same for all directions"
+    // Coordinates of the region dialog's box (also the add-atoms dialog's),
+    // sphere and cylinder: 0 Cartesian Å, 1 Cartesian reduced, 2 fractional.
+    int32_t coordinateSystem = 0;
+    int32_t sphereCoordinateSystem = 0;
+    int32_t cylinderCoordinateSystem = 0;
+    int32_t editAtomsSystem = 0;  // the atom table's coordinates, as above
+    uint8_t editAtomsMode = 0;    // picks choose the atom table's row
     uint8_t pasteCheckSuspended = 1;  // the Paste item's state is not recomputed
 
     // --- Types and elements

@@ -13,12 +13,15 @@
 
 #include "document/document_data.h"
 #include "document/scene.h"
+#include "editing/measurement.h"
 #include "formats/document_commands.h"
 #include "formats/document_host.h"
 #include "formats/undo_history.h"
 
 class SceneViewer;
 class GLText;
+class FXDialogEditAtoms;
+class FXDialogCheckLattice;
 class FXDialogDisplay;
 
 class GLChild : public FX::FXMDIChild, public DocumentHost {
@@ -88,6 +91,22 @@ public:
     long onCmdRedo(FX::FXObject*, FX::FXSelector, void*);
     long onUpdRedo(FX::FXObject*, FX::FXSelector, void*);
 
+    // --- Selection, editing, clipboard, tags and picks (editing/gui)
+    // Removes the selected atoms (all of them through Delete all) and
+    // returns the number removed; takes an undo snapshot unless an editing
+    // dialog has taken one. Callers rebuild the scene.
+    int deleteSelectedAtoms();
+    // One picked scene object: a bond half or an atom sphere.
+    void pickAtoms(FX::FXGLObject* object);
+#define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
+#include "editing/gui/gl_child_editing_handlers.inc"
+#undef GLCHILD_EDITING_HANDLER
+    FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
+    MeasureState measure;                          // the measurement dialog's modes and results
+    FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on
+    // Puts a text on the clipboard as plain text only (never as atoms).
+    void servePlainText(const std::string& text);
+    bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
     // --- Display: the control panel's style, sizes, CPK view and sphere
     // quality, and the display settings dialog (gl_child_display.cpp)
     long onCmdAtomStyle(FX::FXObject*, FX::FXSelector, void*);

@@ -1,0 +1,834 @@
+// The document window's editing commands seen through its message map:
+// enable rules, undo snapshots, the clipboard between two windows, the tag,
+// type and geometry dialogs (answered through the modal-dialog seam) and
+// picks in the 3-D view.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/gui/gl_child.h"
+#include "document/gui/scene_objects.h"
+#include "document/gui/scene_viewer.h"
+#include "editing/gui/add_atoms_dialog.h"
+#include "editing/gui/atom_properties_dialog.h"
+#include "editing/gui/edit_atoms_dialog.h"
+#include "editing/gui/measure_dialog.h"
+#include "editing/gui/editing_dialogs.h"
+#include "editing/gui/region_dialog.h"
+#include "editing/gui/tag_dialogs.h"
+#include "platform/gui/modal_dialog.h"
+#include "platform/message_box.h"
+#include "shell/gui/command_ids.h"
+#include "support/fox_harness.h"
+#include "workbench/document/scene_fixture.h"
+
+using namespace FX;
+namespace doc = DocumentCommand;
+
+namespace {
+
+class EditingCommands : public SceneTest {
+protected:
+    void SetUp() override {
+        if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
+        SceneTest::SetUp();
+        globals_.elements[5].symbol = "C";
+        globals_.elements[5].mass = 12.011;
+        harness = std::make_unique<testsupport::MainWindowHarness>();
+        child = newWindow();
+        setMessageHandler([this](const MessageRequest& request) {
+            messages.push_back(request.text);
+            return false;
+        });
+    }
+    void TearDown() override {
+        setMessageHandler({});
+        setModalDialogHandler({});
+        harness.reset();
+        SceneTest::TearDown();
+    }
+    GLChild* newWindow() {
+        GLChild* window = new GLChild(harness->visual(), harness->client(), "Untitled", nullptr, nullptr, MDI_NORMAL,
+                                      0, 0, 400, 300);
+        return window;
+    }
+    // n Si atoms 2 Å apart along x in a cubic cell of 4 Å, shown.
+    void atoms(GLChild* window, int n) {
+        DocumentData& d = window->doc;
+        d.cellA = d.cellB = d.cellC = 4;
+        d.cellVectorsFromParameters();
+        int si = addType(d, "Si", makeColor(200, 200, 200), 0.4);
+        for (int i = 0; i < n; ++i) addAtom(d, 2.0 * i, 0, 0, si);
+        window->createViewer();
+        window->show();
+        harness->client()->setActiveChild(window);
+        testsupport::processEvents();
+    }
+    long command(FXuint id, void* data = nullptr) { return child->handle(nullptr, FXSEL(SEL_COMMAND, id), data); }
+    // Whether the command's update handler enables a widget.
+    bool enabled(FXuint id) {
+        FXButton probe(harness->window(), "probe");
+        child->handle(&probe, FXSEL(SEL_UPDATE, id), nullptr);
+        return probe.isEnabled() != FALSE;
+    }
+    void select(std::initializer_list<int> list) {
+        for (int i : list) {
+            child->doc.atomSelected[i] = 1;
+            ++child->doc.selectedCount;
+        }
+    }
+    std::string selectedField() const { return harness->selectedCountField()->getText().text(); }
+
+    std::unique_ptr<testsupport::MainWindowHarness> harness;
+    GLChild* child = nullptr;
+    std::vector<std::string> messages;
+};
+
+TEST_F(EditingCommands, SelectionCommandsFollowTheirEnableRulesAndTakeSnapshots) {
+    atoms(child, 3);
+    EXPECT_TRUE(enabled(doc::ID_SELECT_ALL));
+    EXPECT_FALSE(enabled(doc::ID_SELECT_NONE));
+    EXPECT_FALSE(enabled(doc::ID_DELETE_SELECTED));
+    EXPECT_FALSE(enabled(doc::ID_COPY));
+    EXPECT_FALSE(enabled(doc::ID_CREATE_TAG));
+    EXPECT_FALSE(enabled(doc::BASE + 3));
+    command(doc::ID_SELECT_ALL);
+    EXPECT_EQ(child->doc.selectedCount, 3);
+    EXPECT_EQ(selectedField(), "3");
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(enabled(doc::ID_SELECT_ALL));
+    EXPECT_TRUE(enabled(doc::ID_COPY));
+    EXPECT_TRUE(enabled(doc::ID_CREATE_TAG));
+    command(doc::ID_SELECT_INVERT);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(selectedField(), "0");
+    EXPECT_EQ(child->doc.undoCount, 2);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(child->doc.selectedCount, 3);
+}
+
+TEST_F(EditingCommands, DeleteSelectedOfEveryAtomIsDeleteAll) {
+    atoms(child, 3);
+    child->doc.nonPeriodic = 1;
+    command(doc::ID_SELECT_ALL);
+    const int snapshots = child->doc.undoCount;
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(child->doc.atomCount, 0);
+    EXPECT_EQ(child->doc.typeCount(), 0);
+    EXPECT_EQ(child->doc.nonPeriodic, 0);
+    EXPECT_EQ(child->doc.undoCount, snapshots + 1);
+    EXPECT_EQ(std::string(harness->atomCountField()->getText().text()), "0");
+    EXPECT_FALSE(enabled(doc::ID_DELETE_ALL));
+    EXPECT_FALSE(enabled(doc::ID_SELECT_INVERT));
+}
+
+TEST_F(EditingCommands, DeletingUnderAnOpenEditingDialogTakesNoSnapshot) {
+    atoms(child, 4);
+    select({1});
+    child->doc.dialogActive = 1;
+    EXPECT_EQ(child->deleteSelectedAtoms(), 1);
+    EXPECT_EQ(child->doc.undoCount, 0);
+    EXPECT_EQ(child->doc.atomCount, 3);
+    child->doc.dialogActive = 0;
+    select({0});
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(child->doc.atomCount, 2);
+}
+
+TEST_F(EditingCommands, RemovingTheLastAtomOfATypeDropsTheType) {
+    atoms(child, 2);
+    int o = addType(child->doc, "O", 0, 0.5);
+    addAtom(child->doc, 1, 1, 1, o);
+    int h = addType(child->doc, "H", 0, 0.5);
+    addAtom(child->doc, 2, 2, 2, h);
+    select({2});
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(child->doc.typeCount(), 2);
+    EXPECT_EQ(child->doc.typeNames[1], "H");
+    EXPECT_EQ(child->doc.atomTypes[2], 2);
+    EXPECT_EQ(child->doc.modified, 1);
+}
+
+TEST_F(EditingCommands, ShowSelectedOnlyDrawsTheSelectionAndIgnoresPicks) {
+    atoms(child, 10);
+    select({2, 5});
+    EXPECT_TRUE(enabled(doc::ID_SHOW_SELECTED_ONLY));
+    EXPECT_FALSE(enabled(doc::ID_SHOW_ALL));
+    command(doc::ID_SHOW_SELECTED_ONLY);
+    EXPECT_EQ(child->sphereGroup->no(), 2);
+    EXPECT_EQ(child->bondGroup->no(), 0);
+    FXGLObject* picked[2] = {child->sphereGroup->child(0), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_FALSE(enabled(doc::ID_SHOW_SELECTED_ONLY));
+    command(doc::ID_SHOW_ALL);
+    EXPECT_EQ(child->sphereGroup->no(), 10);
+}
+
+TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
+    atoms(child, 5);
+    FXGLObject* one[2] = {child->sphereGroup->child(3), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), one);
+    EXPECT_EQ(child->doc.atomSelected[3], 1);
+    EXPECT_EQ(selectedField(), "1");
+    select({1});
+    FXGLObject* lasso[5] = {child->sphereGroup->child(0), child->sphereGroup->child(1), child->sphereGroup->child(3),
+                            child->cellGroup, nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
+    EXPECT_EQ(child->doc.atomSelected[0], 1);
+    EXPECT_EQ(child->doc.atomSelected[1], 0);
+    EXPECT_EQ(child->doc.atomSelected[3], 0);
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.undoCount, 0);
+}
+
+TEST_F(EditingCommands, AddAndRemoveBondsByPicking) {
+    atoms(child, 3);
+    child->doc.autoBonds = 1;
+    command(doc::ID_ADD_BONDS);
+    EXPECT_EQ(child->doc.addBondMode, 1);
+    EXPECT_EQ(child->doc.autoBonds, 0);
+    for (int i : {0, 2}) {
+        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    }
+    ASSERT_EQ(child->doc.bondCount, 1);
+    for (int i : {2, 0}) {
+        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"Already bonded."}));
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.bondCount, 1);
+
+    ASSERT_GT(child->bondGroup->no(), 0);
+    EXPECT_TRUE(enabled(doc::ID_REMOVE_BONDS));
+    command(doc::ID_REMOVE_BONDS);
+    EXPECT_EQ(child->doc.addBondMode, 0);
+    FXGLObject* bond[2] = {child->bondGroup->child(0), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), bond);
+    EXPECT_EQ(child->doc.bondCount, 0);
+    EXPECT_EQ(child->doc.removeBondMode, 0);
+    EXPECT_FALSE(enabled(doc::ID_REMOVE_BONDS));
+}
+
+TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
+    atoms(child, 3);
+    select({0, 2});
+    command(doc::ID_COPY);
+    EXPECT_EQ(child->doc.atomCount, 3);
+    GLChild* other = newWindow();
+    other->createViewerEmpty();
+    other->show();
+    harness->client()->setActiveChild(other);
+    testsupport::processEvents();
+    FXButton probe(harness->window(), "probe");
+    probe.disable();
+    other->doc.pasteCheckSuspended = 0;
+    other->handle(&probe, FXSEL(SEL_UPDATE, doc::ID_PASTE), nullptr);
+    EXPECT_TRUE(probe.isEnabled());
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    ASSERT_EQ(other->doc.atomCount, 2);
+    EXPECT_EQ(other->doc.atomX[1], 4.0);
+    EXPECT_EQ(other->doc.typeNames[0], "Si");
+    EXPECT_EQ(other->doc.cellA, 1);
+    EXPECT_EQ(other->doc.modified, 1);
+    EXPECT_EQ(other->sphereGroup->no(), 2);
+    EXPECT_EQ(other->doc.undoCount, 1);
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_UNDO), nullptr);
+    EXPECT_EQ(other->doc.atomCount, 0);
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    ASSERT_EQ(other->doc.atomCount, 2);
+
+    // Cut takes the atoms away from the first window after copying them.
+    child->doc.selectNone();
+    select({1});
+    command(doc::ID_CUT);
+    EXPECT_EQ(child->doc.atomCount, 2);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    EXPECT_EQ(other->doc.atomCount, 3);
+    EXPECT_EQ(other->doc.atomX[2], 2.0);
+}
+
+TEST_F(EditingCommands, CreateTagOffersTheNextGroupAndRefusesDuplicates) {
+    atoms(child, 3);
+    select({0});
+    std::string offeredName, offeredNumber;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<TagsDialog&>(box);
+        offeredName = dialog.nameField->getText().text();
+        offeredNumber = dialog.numberField->getText().text();
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, TagsDialog::ID_OK), nullptr);
+        return dialog.accepted ? 1 : 0;
+    });
+    command(doc::ID_CREATE_TAG);
+    EXPECT_EQ(offeredName, "Group1");
+    EXPECT_EQ(offeredNumber, "1");
+    EXPECT_EQ(child->doc.tagCount, 1);
+    EXPECT_EQ(child->doc.atomTags[0], 1);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.undoCount, 0);
+
+    // Same number under another name: refused, selection kept.
+    select({1});
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<TagsDialog&>(box);
+        dialog.nameField->setText("Other");
+        dialog.numberField->setText("1");
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, TagsDialog::ID_OK), nullptr);
+        return dialog.accepted ? 1 : 0;
+    });
+    command(doc::ID_CREATE_TAG);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Such name or value tag allredy exists"}));
+    EXPECT_EQ(child->doc.tagCount, 1);
+    EXPECT_EQ(child->doc.selectedCount, 1);
+
+    // A number that is not positive keeps the dialog open with a warning.
+    messages.clear();
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<TagsDialog&>(box);
+        dialog.numberField->setText("0");
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, TagsDialog::ID_OK), nullptr);
+        EXPECT_FALSE(dialog.accepted);
+        return 0;
+    });
+    command(doc::ID_CREATE_TAG);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Tag value must be >0 "}));
+    EXPECT_EQ(child->doc.selectedCount, 0);  // cancelling deselects
+}
+
+TEST_F(EditingCommands, TagChooserSelectsDeselectsAndDeletes) {
+    atoms(child, 4);
+    child->doc.tagNames[0] = "A";
+    child->doc.tagValues[0] = 7;
+    child->doc.tagNames[1] = "B";
+    child->doc.tagValues[1] = 8;
+    child->doc.tagCount = 2;
+    child->doc.atomTags[1] = 8;
+    child->doc.atomTags[3] = 8;
+    std::string title;
+    int items = 0;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<SelectTagDialog&>(box);
+        title = dialog.getTitle().text();
+        items = dialog.combo->getNumItems();
+        EXPECT_EQ(std::string(dialog.combo->getText().text()), "A");
+        dialog.combo->setCurrentItem(1);
+        return 1;
+    });
+    EXPECT_TRUE(enabled(doc::ID_SELECT_BY_TAG));
+    EXPECT_FALSE(enabled(doc::ID_DESELECT_BY_TAG));
+    command(doc::ID_SELECT_BY_TAG);
+    EXPECT_EQ(title, "Select by tag");
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_EQ(child->doc.atomSelected[3], 1);
+    command(doc::ID_DESELECT_BY_TAG);
+    EXPECT_EQ(title, "Deselect tag");
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    command(doc::ID_DELETE_TAG);
+    EXPECT_EQ(title, "Delete tag");
+    EXPECT_EQ(child->doc.tagCount, 1);
+    EXPECT_EQ(child->doc.atomTags[3], 0);
+    EXPECT_EQ(child->doc.modified, 1);
+}
+
+TEST_F(EditingCommands, SelectTypeAndSetTypeRunTheirDialogs) {
+    atoms(child, 2);
+    int o = addType(child->doc, "O", 0, 0.5);
+    addAtom(child->doc, 1, 1, 1, o, 1);
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogSelectType&>(box);
+        EXPECT_EQ(child->doc.dialogActive, 1);
+        EXPECT_EQ(dialog.combo->getNumItems(), 2);
+        dialog.combo->setText("Si");
+        return 1;
+    });
+    command(doc::ID_SELECT_TYPE);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_EQ(child->doc.atomSelected[2], 0);
+    EXPECT_EQ(child->doc.undoCount, 1);
+
+    std::string first;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogSelectType&>(box);
+        first = dialog.combo->getItem(0).text();
+        dialog.combo->setText("O");
+        return 1;
+    });
+    command(doc::ID_SET_TYPE);
+    EXPECT_EQ(child->doc.typeCount(), 1);
+    EXPECT_EQ(child->doc.typeNames[0], "O");
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 2);
+
+    // Cancel still marks the document modified, without a snapshot.
+    child->doc.modified = 0;
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
+    select({0});
+    command(doc::ID_SET_TYPE);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 2);
+    EXPECT_EQ(child->doc.selectedCount, 1);
+}
+
+TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
+    atoms(child, 5);
+    select({0, 2});
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogCopy&>(box);
+        EXPECT_EQ(std::string(dialog.fields[0]->getText().text()), "1");
+        EXPECT_EQ(std::string(dialog.fields[3]->getText().text()), "1");
+        dialog.fields[3]->setText("2");
+        return 1;
+    });
+    command(doc::ID_COPY_ATOMS);
+    EXPECT_EQ(child->doc.atomCount, 9);
+    EXPECT_EQ(child->doc.selectedCount, 6);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[7], 8.0);
+    EXPECT_EQ(child->doc.atomTags[8], 1);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(copyShift().rep, 2);
+    copyShift() = CopyShift{};
+
+    child->doc.selectNone();
+    select({1});
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        auto& dialog = static_cast<FXDialogScaleVector&>(box);
+        EXPECT_FALSE(dialog.fields[1]->isEnabled());
+        dialog.same->setCheck(FALSE);
+        dialog.handle(dialog.same, FXSEL(SEL_COMMAND, FXDialogScaleVector::ID_SAME), nullptr);
+        EXPECT_TRUE(dialog.fields[1]->isEnabled());
+        dialog.fields[0]->setText("3");
+        return 1;
+    });
+    command(doc::ID_SCALE_ATOMS);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 6.0);
+    EXPECT_EQ(scaleFactors().same, 0);
+    scaleFactors() = ScaleFactors{};
+
+    const int snapshots = child->doc.undoCount;
+    child->doc.modified = 0;
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
+    command(doc::ID_SCALE_ATOMS);
+    EXPECT_EQ(child->doc.undoCount, snapshots);
+    EXPECT_EQ(child->doc.modified, 0);
+}
+
+TEST_F(EditingCommands, MoveDialogStaysOpenAndStoresItsShiftOnClose) {
+    atoms(child, 2);
+    select({1});
+    command(doc::ID_MOVE_ATOMS);
+    EXPECT_FALSE(enabled(doc::ID_MOVE_ATOMS));
+    EXPECT_FALSE(enabled(doc::ID_UNDO));
+    FXDialogMove* move = nullptr;
+    for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+        if (auto* candidate = dynamic_cast<FXDialogMove*>(w); candidate != nullptr && candidate->shown()) move = candidate;
+    ASSERT_NE(move, nullptr);
+    EXPECT_FALSE(move->fields[1]->isEnabled());
+    move->fields[0]->setText("0.5");
+    move->handle(move->fields[0], FXSEL(SEL_CHANGED, FXDialogMove::ID_FIELD_X), nullptr);
+    EXPECT_EQ(std::string(move->fields[2]->getText().text()), "0.5");
+    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_MOVE), nullptr);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_MOVE), nullptr);
+    EXPECT_EQ(child->doc.undoCount, 2);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 6.0);
+    EXPECT_DOUBLE_EQ(child->doc.atomZ[1], 4.0);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_CLOSE_MOVE), nullptr);
+    EXPECT_EQ(child->doc.moveShift, (Vec3{0.5, 0.5, 0.5}));
+    EXPECT_EQ(child->doc.openDialogFlags.move, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_TRUE(enabled(doc::ID_MOVE_ATOMS));
+    command(doc::ID_UNDO);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 4.0);
+}
+
+TEST_F(EditingCommands, PlaneDialogSelectsOnEachPress) {
+    atoms(child, 3);  // x = 0, 2, 4 in a 4 Å cube
+    command(doc::ID_SELECT_PLANE);
+    EXPECT_FALSE(enabled(doc::ID_SELECT_PLANE));
+    FXDialogSelPlane* plane = nullptr;
+    for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+        if (auto* candidate = dynamic_cast<FXDialogSelPlane*>(w); candidate != nullptr && candidate->shown())
+            plane = candidate;
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(std::string(plane->fields[0]->getText().text()), "1");
+    plane->fields[0]->setText("0.5");
+    plane->fields[1]->setText("");
+    plane->fields[2]->setText("0");
+    plane->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelPlane::ID_SELECT), nullptr);
+    EXPECT_EQ(child->doc.selectedCount, 2);
+    EXPECT_EQ(child->doc.atomSelected[2], 0);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(plane->handle(nullptr, FXSEL(SEL_COMMAND, FXTopWindow::ID_CLOSE), nullptr), 1);
+    EXPECT_TRUE(plane->shown());
+    plane->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(child->doc.openDialogFlags.selectType, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.planeIntercepts, (Vec3{0.5, 0, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+class RegionDialog : public EditingCommands {
+protected:
+    FXDialogSelect* open() {
+        command(doc::ID_SELECT_REGION);
+        FXDialogSelect* found = nullptr;
+        for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+            if (auto* candidate = dynamic_cast<FXDialogSelect*>(w); candidate != nullptr && candidate->shown())
+                found = candidate;
+        return found;
+    }
+    static void set(FXTextField* const* fields, std::initializer_list<const char*> texts) {
+        int k = 0;
+        for (const char* text : texts) fields[k++]->setText(text);
+    }
+};
+
+TEST_F(RegionDialog, BoxSphereAndCylinderReplaceTheSelection) {
+    DocumentData& d = child->doc;
+    d.cellA = d.cellB = d.cellC = 4;
+    d.cellVectorsFromParameters();
+    int si = addType(d, "Si", 0, 0.4);
+    const double points[][3] = {{-0.000005, 1, 1}, {-0.00002, 1, 1}, {10.000005, 1, 1}, {10.00002, 1, 1},
+                                {3, 0.5, 0.5},     {-0.1, 0, 0},     {3, 1, 1},         {2, 2, 2}};
+    for (const auto& p : points) addAtom(d, p[0], p[1], p[2], si);
+    child->createViewer();
+    FXDialogSelect* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(enabled(doc::ID_SELECT_REGION));
+    EXPECT_EQ(d.dialogActive, 1);
+    EXPECT_EQ(std::string(dialog->boxFields[3]->getText().text()), "0");
+    auto selectedAtoms = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < d.atomCount; ++i)
+            if (d.atomSelected[i]) out.push_back(i);
+        return out;
+    };
+
+    set(dialog->boxFields, {"0", "0", "0", "10", "10", "10"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 2, 4, 6, 7}));
+    EXPECT_EQ(d.selectedCount, 5);
+
+    // Fractional box of half the cell.
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM + 2), nullptr);
+    EXPECT_EQ(d.coordinateSystem, 2);
+    EXPECT_TRUE(dialog->boxSystem[2]->getCheck());
+    EXPECT_FALSE(dialog->boxSystem[0]->getCheck());
+    set(dialog->boxFields, {"0", "0", "0", "0.5", "0.5", "0.5"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 1, 7}));  // 1e-5 of the cell, not of an Å
+
+    // Reduced box: 0..1 times the task's length unit.
+    d.lengthUnit = 3.405;
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM + 1), nullptr);
+    set(dialog->boxFields, {"0", "0", "0", "1", "1", "1"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 4, 6, 7}));
+
+    set(dialog->sphereFields, {"2", "2", "2", "0"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
+
+    set(dialog->cylinderFields, {"1", "0", "5", "0", "0"});  // R xc H yc zc, along x
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{4}));
+    dialog->axisList->setCurrentItem(2);  // along z: base at the origin, up to z = 5
+    set(dialog->cylinderFields, {"1", "2", "5", "2", "0"});
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY), nullptr);
+    EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
+    EXPECT_EQ(d.undoCount, 1);  // one snapshot per opening
+    EXPECT_EQ(d.modified, 0);
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SELECT_ALL), nullptr);
+    EXPECT_EQ(d.selectedCount, d.atomCount);
+    EXPECT_EQ(d.undoCount, 2);
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(d.openDialogFlags.select, 0);
+    EXPECT_EQ(d.dialogActive, 0);
+    FXDialogSelect* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->boxSystem[1]->getCheck());
+    EXPECT_FALSE(again->firstApply == false);
+    again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
+    EXPECT_EQ(d.undoCount, 3);
+    again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingCommands, AtomPropertiesEditMassAndChargeOfTheChosenRow) {
+    atoms(child, 2);
+    int o = addType(child->doc, "O", 0, 0.5);
+    addAtom(child->doc, 1, 1, 1, o, 1);
+    child->doc.typeMasses[1] = 16;
+    EXPECT_TRUE(enabled(doc::ID_ATOM_PROPERTIES));
+    std::vector<std::string> seen;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        if (auto* edit = dynamic_cast<EditPropDialog*>(&box)) {
+            seen.push_back(edit->massField->getText().text());
+            edit->massField->setText("28.0855");
+            edit->chargeField->setText("2.4");
+            return 1;
+        }
+        auto& dialog = dynamic_cast<EditAtomPropDialog&>(box);
+        EXPECT_EQ(dialog.table->getNumRows(), 2);
+        EXPECT_EQ(std::string(dialog.table->getColumnText(1).text()), "Mass");
+        EXPECT_EQ(std::string(dialog.table->getItemText(1, 0).text()), "O");
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, EditAtomPropDialog::ID_EDIT), nullptr);
+        EXPECT_TRUE(seen.empty());  // no row chosen yet
+        dialog.table->setCurrentItem(1, 0);
+        dialog.handle(dialog.table, FXSEL(SEL_CLICKED, EditAtomPropDialog::ID_TABLE), nullptr);
+        EXPECT_EQ(child->doc.selectedCount, 0);
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, EditAtomPropDialog::ID_EDIT), nullptr);
+        EXPECT_EQ(std::string(dialog.table->getItemText(1, 1).text()), "28.0855");
+        return 1;
+    });
+    command(doc::ID_ATOM_PROPERTIES);
+    EXPECT_EQ(seen, (std::vector<std::string>{"16"}));
+    EXPECT_DOUBLE_EQ(child->doc.typeMasses[1], 28.0855);
+    EXPECT_DOUBLE_EQ(child->doc.typeCharges[1], 2.4);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
+    globals_.elements[13].mass = 28.0855;
+    DocumentData& d = child->doc;
+    d.cellA = d.cellB = d.cellC = 4;
+    d.cellVectorsFromParameters();
+    child->createViewerEmpty();
+    EXPECT_TRUE(enabled(doc::ID_ADD_ATOMS));
+    command(doc::ID_ADD_ATOMS);
+    EXPECT_FALSE(enabled(doc::ID_ADD_ATOMS));
+    FXDialogAddAtoms* dialog = nullptr;
+    for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+        if (auto* candidate = dynamic_cast<FXDialogAddAtoms*>(w); candidate != nullptr && candidate->shown())
+            dialog = candidate;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0");
+    const int si = dialog->elements->findItem("Si");
+    ASSERT_GE(si, 0);
+    dialog->elements->setCurrentItem(si);
+    dialog->fields[0]->setText("1.5");
+    dialog->fields[1]->setText("");
+    dialog->fields[2]->setText("2");
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    ASSERT_EQ(d.atomCount, 2);
+    EXPECT_EQ(d.atomX[1], 1.5);
+    EXPECT_EQ(d.atomY[1], 0);
+    EXPECT_EQ(d.atomZ[1], 2);
+    EXPECT_EQ(d.atomSelected[1], 0);
+    EXPECT_EQ(d.typeCount(), 1);
+    EXPECT_DOUBLE_EQ(d.typeMasses[0], 28.0855);
+    EXPECT_EQ(d.undoCount, 1);
+
+    dialog->fields[0]->setText("2");
+    dialog->fields[2]->setText("0");
+    d.modified = 0;
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM + 2), nullptr);
+    EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0.5");
+    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(dialog->systems[2]->getCheck());
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    EXPECT_DOUBLE_EQ(d.atomX[2], 2.0);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM), nullptr);
+    EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "2");
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(d.openDialogFlags.addAtoms, 0);
+    EXPECT_EQ(d.dialogActive, 0);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(d.atomCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class AtomTable : public EditingCommands {
+protected:
+    FXDialogEditAtoms* open() {
+        command(doc::ID_EDIT_ATOMS);
+        return child->editAtomsDialog;
+    }
+    std::string cell(FXDialogEditAtoms* d, int r, int c) { return d->table->getItemText(r, c).text(); }
+    void press(FXDialogEditAtoms* d, FXuint id) { d->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
+};
+
+TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
+    atoms(child, 3);
+    int o = addType(child->doc, "O", 0, 0.5);
+    child->doc.atomTypes[2] = o;
+    child->rebuildScene();
+    FXDialogEditAtoms* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(enabled(doc::ID_EDIT_ATOMS));
+    ASSERT_EQ(d->table->getNumRows(), 3);
+    EXPECT_EQ(std::string(d->table->getRowText(2).text()), "3");
+    EXPECT_EQ(cell(d, 1, 1), "2.0000");
+    EXPECT_EQ(std::string(d->fields[0]->getText().text()), "0.0000");
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.atomSelected[0], 1);
+
+    // A pick chooses the row instead of toggling the atom.
+    FXGLObject* picked[2] = {child->sphereGroup->child(2), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    EXPECT_EQ(d->table->getCurrentRow(), 2);
+    EXPECT_EQ(std::string(d->elements->getText().text()), "O");
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.atomSelected[2], 1);
+
+    // Fractional Apply in the 4 Å cube; the row keeps the typed text.
+    press(d, FXDialogEditAtoms::ID_SYSTEM + 2);
+    EXPECT_EQ(cell(d, 1, 1), "0.5");
+    EXPECT_EQ(child->doc.modified, 0);
+    d->fields[0]->setText("0.50");
+    d->fields[1]->setText("0");
+    d->fields[2]->setText("0.25");
+    press(d, FXDialogEditAtoms::ID_APPLY);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[2], 2.0);
+    EXPECT_DOUBLE_EQ(child->doc.atomZ[2], 1.0);
+    EXPECT_EQ(cell(d, 2, 1), "0.50");
+
+    // The only O atom becomes Si: the O type goes.
+    d->elements->setCurrentItem(d->elements->findItem("Si"));
+    press(d, FXDialogEditAtoms::ID_CHANGE_ATOM);
+    EXPECT_EQ(child->doc.typeCount(), 1);
+    EXPECT_EQ(child->doc.atomTypes[2], 1);
+    EXPECT_EQ(cell(d, 2, 0), "Si");
+    EXPECT_EQ(child->doc.undoCount, 1);  // one snapshot for the whole opening
+
+    press(d, FXDialogEditAtoms::ID_ADD_ATOM);
+    ASSERT_EQ(child->doc.atomCount, 4);
+    EXPECT_EQ(d->table->getNumRows(), 4);
+    EXPECT_EQ(std::string(d->table->getRowText(3).text()), "4");
+    EXPECT_EQ(child->doc.selectedCount, 1);
+    EXPECT_EQ(child->doc.atomSelected[3], 1);
+    EXPECT_EQ(child->doc.atomX[3], 0);
+
+    press(d, FXDialogEditAtoms::ID_CLOSE_EDITOR);
+    EXPECT_EQ(child->doc.editAtomsMode, 0);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(child->doc.atomCount, 3);
+    EXPECT_EQ(child->doc.typeCount(), 2);
+}
+
+TEST_F(AtomTable, DeletingRowsKeepsANeighbourCurrentAndTheTypes) {
+    atoms(child, 4);
+    FXDialogEditAtoms* d = open();
+    ASSERT_NE(d, nullptr);
+    d->table->setCurrentItem(3, 0);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    EXPECT_EQ(d->table->getNumRows(), 3);
+    EXPECT_EQ(d->table->getCurrentRow(), 2);
+    d->table->setCurrentItem(1, 0);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    EXPECT_EQ(d->table->getCurrentRow(), 1);
+    EXPECT_EQ(cell(d, 1, 1), "4.0000");  // the former third row
+    EXPECT_EQ(std::string(d->table->getRowText(1).text()), "2");
+    ASSERT_EQ(child->doc.atomCount, 2);
+    EXPECT_EQ(child->doc.atomX[1], 4.0);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    EXPECT_EQ(d->table->getNumRows(), 0);
+    EXPECT_EQ(child->doc.atomCount, 0);
+    EXPECT_EQ(child->doc.typeCount(), 1);
+    EXPECT_EQ(std::string(d->fields[0]->getText().text()), "0");
+    EXPECT_EQ(child->doc.undoCount, 1);
+    FXButton probe(harness->window(), "probe");
+    d->handle(&probe, FXSEL(SEL_UPDATE, FXDialogEditAtoms::ID_DELETE_ATOM), nullptr);
+    EXPECT_FALSE(probe.isEnabled());
+    d->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    EXPECT_EQ(child->doc.editAtomsMode, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
+    DocumentData& d = child->doc;
+    atoms(child, 1);
+    int si = 1;
+    addAtom(d, 3, 4, 0, si);
+    addAtom(d, 0, 0, 0, si);
+    d.atomX[0] = 0;
+    child->rebuildScene();
+    EXPECT_TRUE(enabled(doc::ID_MEASURE));
+    command(doc::ID_MEASURE);
+    FXDialogCheckLattice* dialog = child->measureDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(enabled(doc::ID_MEASURE));
+    EXPECT_FALSE(dialog->surfaceTab->isEnabled());
+    EXPECT_TRUE(dialog->units[0][0]->getCheck());
+
+    FXButton copy(harness->window(), "copy");
+    auto pickAtom = [&](int i) {
+        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    };
+    pickAtom(0);
+    dialog->handle(&copy, FXSEL(SEL_UPDATE, FXDialogCheckLattice::ID_COPY), nullptr);
+    EXPECT_FALSE(copy.isEnabled());
+    pickAtom(1);
+    ASSERT_EQ(dialog->lists[0]->getNumItems(), 3);
+    EXPECT_EQ(std::string(dialog->lists[0]->getItemText(2).text()), "dx=-3.0000  dy=-4.0000  dz=0.0000  dr=5.0000  ");
+    dialog->handle(&copy, FXSEL(SEL_UPDATE, FXDialogCheckLattice::ID_COPY), nullptr);
+    EXPECT_TRUE(copy.isEnabled());
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_COPY), nullptr);
+    FXString text;
+    ASSERT_TRUE(child->getDNDData(FROM_CLIPBOARD, FXWindow::textType, text));
+    EXPECT_EQ(std::string(text.text()), "5.0000");
+    // A measured value is no atom list: Paste stays off.
+    FXButton paste(harness->window(), "paste");
+    child->doc.pasteCheckSuspended = 0;
+    child->handle(&paste, FXSEL(SEL_UPDATE, doc::ID_PASTE), nullptr);
+    EXPECT_FALSE(paste.isEnabled());
+
+    // Lassos are refused while distances are measured.
+    FXGLObject* lasso[3] = {child->sphereGroup->child(0), child->sphereGroup->child(2), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
+    EXPECT_EQ(messages, (std::vector<std::string>{"You are running some dialog which forbids the lasso mode."}));
+    EXPECT_EQ(d.selectedCount, 2);
+
+    // The angle tab: vertex at the first pick.
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_TAB), reinterpret_cast<void*>(FXival(1)));
+    EXPECT_TRUE(child->measure.angleMode);
+    EXPECT_FALSE(child->measure.distanceMode);
+    EXPECT_EQ(d.selectedCount, 0);
+    for (int i : {2, 0, 1}) pickAtom(i);
+    ASSERT_EQ(dialog->lists[1]->getNumItems(), 4);
+    EXPECT_EQ(d.undoCount, 0);
+    EXPECT_EQ(d.modified, 0);
+
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_CLOSE_MEASURE), nullptr);
+    EXPECT_FALSE(child->measure.anyMode());
+    EXPECT_EQ(d.selectedCount, 0);
+    EXPECT_TRUE(enabled(doc::ID_MEASURE));
+    EXPECT_EQ(d.openDialogFlags.anyOpen(), false);
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+#include "editing/atom_editing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "builders/atom_deletion.h"
+#include "document/app_globals.h"
+#include "document/bonds.h"
+#include "document/number_text.h"
+#include "formats/format_support.h"
+
+// --- Selection and deletion
+
+void invertSelection(DocumentData& doc) {
+    int n = 0;
+    for (int i = 0; i < doc.atomCount; ++i) {
+        doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
+        n += doc.atomSelected[i];
+    }
+    doc.selectedCount = n;
+}
+
+void emptyAtomsKeepingTypes(DocumentData& doc) {
+    const auto names = doc.typeNames;
+    const int32_t types = doc.numTypes;
+    const uint8_t nonPeriodic = doc.nonPeriodic;
+    deleteAllAtoms(doc);
+    doc.atomColors.clear();
+    doc.typeNames = names;
+    doc.numTypes = types;
+    doc.nonPeriodic = nonPeriodic;
+}
+
+// --- Clipboard
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// scanf "%s": blanks skipped, then the run of non-blank characters.
+bool scanWord(std::string_view text, std::string& word, size_t& consumed) {
+    size_t p = 0;
+    while (p < text.size() && isBlank(text[p])) ++p;
+    size_t start = p;
+    while (p < text.size() && !isBlank(text[p])) ++p;
+    if (p == start) return false;
+    word.assign(text.substr(start, p - start));
+    consumed = p;
+    return true;
+}
+
+// The type named `word`, added with its element's data when new; 0 when the
+// table is full.
+int pasteType(DocumentData& doc, const AppGlobals& globals, const std::string& word) {
+    for (int t = 0; t < doc.numTypes && t < MAX_TYPES; ++t)
+        if (doc.typeNames[t] == word) return t + 1;
+    if (doc.numTypes >= MAX_TYPES) return 0;
+    const int t = std::max(doc.numTypes, 0);
+    const int element = globals.elementIndexBySymbol(word);
+    const bool known = element < ELEMENT_COUNT;
+    doc.typeNames[t] = word;
+    doc.typeMasses[t] = known ? globals.elements[element].mass : 0.0;
+    doc.typeElementValues[t] = known ? globals.elements[element].value1 : 0.0;
+    doc.typeColors[t] = known ? doc.elementColors[element] : 0;
+    doc.typeRadii[t] = known ? doc.elementRadii[element] : 0.5;
+    doc.numTypes = t + 1;
+    return t + 1;
+}
+
+}  // namespace
+
+int pasteAtomsText(DocumentData& doc, const AppGlobals& globals, const std::string& clipboard) {
+    std::string text;
+    for (char c : clipboard) {
+        if (c == '\0') break;
+        if (c != '\r') text.push_back(c);
+    }
+    if (doc.atomCount == 0) {
+        doc.cellA = doc.cellB = doc.cellC = 1;
+        doc.cellAlpha = doc.cellBeta = doc.cellGamma = 90;
+        doc.cellVectorsFromParameters();
+        for (std::string& name : doc.typeNames) name.clear();
+        doc.numTypes = 0;
+    }
+    doc.modified = 1;
+    const std::string head = "NumberAtoms=";
+    int count = 0;
+    if (text.compare(0, head.size(), head) != 0 || !scanInt(std::string_view(text).substr(head.size()), count))
+        return 0;
+
+    int added = 0;
+    std::string_view rest(text);
+    for (int k = 0; k < count; ++k) {
+        // Each atom is on the line after the previous one; a text that runs
+        // out of lines ends the paste rather than reading a line twice.
+        size_t lineFeed = rest.find('\n');
+        if (lineFeed == std::string_view::npos) break;
+        rest.remove_prefix(lineFeed + 1);
+        std::string word;
+        size_t used = 0;
+        double r[3];
+        if (!scanWord(rest, word, used)) break;
+        std::string_view numbers = rest.substr(used);
+        bool ok = true;
+        for (double& value : r) {
+            size_t n = 0;
+            if (!scanDouble(numbers, value, &n)) {
+                ok = false;
+                break;
+            }
+            numbers.remove_prefix(n);
+        }
+        if (!ok) break;
+        const int type = pasteType(doc, globals, word);
+        if (type == 0) continue;
+        doc.setAtom(uint32_t(doc.atomCount), r[0], r[1], r[2], type, 0, 0);
+        ++doc.atomCount;
+        ++added;
+    }
+    doc.copyCursor = doc.atomCount;
+    return added;
+}
+
+// --- Tags
+
+std::string defaultTagName(const DocumentData& doc) { return "Group" + std::to_string(doc.tagCount + 1); }
+
+bool createTag(DocumentData& doc, const std::string& name, int32_t value) {
+    if (doc.tagCount < 0 || doc.tagCount >= MAX_TAGS) return false;
+    for (int k = 0; k < doc.tagCount; ++k)
+        if (doc.tagValues[k] == value || doc.tagNames[k] == name) return false;
+    doc.tagNames[doc.tagCount] = name;
+    doc.tagValues[doc.tagCount] = value;
+    for (int i = 0; i < doc.atomCount; ++i)
+        if (doc.atomSelected[i] == 1) doc.atomTags[i] = value;
+    ++doc.tagCount;
+    return true;
+}
+
+std::optional<int32_t> tagValueByName(const DocumentData& doc, const std::string& name) {
+    for (int k = 0; k < doc.tagCount && k < MAX_TAGS; ++k)
+        if (doc.tagNames[k] == name) return doc.tagValues[k];
+    return std::nullopt;
+}
+
+void deselectByTag(DocumentData& doc, int32_t value) {
+    for (int i = 0; i < doc.atomCount; ++i) {
+        if (doc.atomSelected[i] != 1 || doc.atomTags[i] != value) continue;
+        doc.atomSelected[i] = 0;
+        --doc.selectedCount;
+    }
+}
+
+bool deleteTag(DocumentData& doc, const std::string& name) {
+    int entry = -1;
+    for (int k = 0; k < doc.tagCount && k < MAX_TAGS; ++k)
+        if (doc.tagNames[k] == name) {
+            entry = k;
+            break;
+        }
+    if (entry < 0) return false;
+    const int32_t value = doc.tagValues[entry];
+    for (int k = entry; k + 1 < doc.tagCount; ++k) {
+        doc.tagNames[k] = doc.tagNames[k + 1];
+        doc.tagValues[k] = doc.tagValues[k + 1];
+    }
+    --doc.tagCount;
+    doc.tagNames[doc.tagCount].clear();
+    doc.tagValues[doc.tagCount] = 0;
+    for (int i = 0; i < doc.atomCount; ++i)
+        if (doc.atomTags[i] == value) doc.atomTags[i] = 0;
+    doc.selectNone();
+    return true;
+}
+
+// --- Picks
+
+bool picksIgnored(const DocumentData& doc) {
+    return doc.atomCount == 0 || doc.showSelectedOnly != 0 || doc.openDialogFlags.cleave != 0;
+}
+
+PickEffect pickBond(DocumentData& doc, int a, int b) {
+    if (picksIgnored(doc) || doc.removeBondMode == 0) return PickEffect::None;
+    return removeBond(doc, a, b) ? PickEffect::RebuildScene : PickEffect::None;
+}
+
+PickEffect pickAtom(DocumentData& doc, int i, int& bondFirstAtom) {
+    if (picksIgnored(doc) || i < 0 || i >= doc.atomCount) return PickEffect::None;
+    if (doc.removeBondMode != 0) return PickEffect::None;
+    doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
+    doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
+    if (doc.addBondMode == 0) return PickEffect::RefreshSpheres;
+    if (doc.selectedCount == 1) {
+        bondFirstAtom = i;
+        return PickEffect::RefreshSpheres;
+    }
+    if (doc.selectedCount != 2) return PickEffect::None;
+    for (int k = 0; k < doc.bondCount; ++k) {
+        int first = doc.bondFirst[k], second = doc.bondSecond[k];
+        if ((first == bondFirstAtom && second == i) || (first == i && second == bondFirstAtom)) {
+            doc.selectNone();
+            return PickEffect::AlreadyBonded;
+        }
+    }
+    doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), bondFirstAtom);
+    doc.bondSecond.setAtGrow(uint32_t(doc.bondCount), i);
+    ++doc.bondCount;
+    doc.selectNone();
+    doc.modified = 1;
+    return PickEffect::RebuildScene;
+}
+
+void toggleAtoms(DocumentData& doc, const int* atoms, int count) {
+    for (int k = 0; k < count; ++k) {
+        int i = atoms[k];
+        if (i < 0 || i >= doc.atomCount) continue;
+        doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
+        doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
+    }
+}
+
+// --- Selection by plane and type
+
+void selectByPlane(DocumentData& doc, double a, double b, double c) {
+    doc.planeIntercepts = {a, b, c};
+    const double ta = a == 0 ? 1e15 : a, tb = b == 0 ? 1e15 : b, tc = c == 0 ? 1e15 : c;
+    const Vec3 p1 = doc.fractionalToCartesian(ta, 0, 0);
+    const Vec3 p2 = doc.fractionalToCartesian(0, tb, 0);
+    const Vec3 p3 = doc.fractionalToCartesian(0, 0, tc);
+    const Vec3 n = cross3({p3[0] - p1[0], p3[1] - p1[1], p3[2] - p1[2]}, {p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]});
+    const double length = vectorLength(n);
+    doc.selectNone();
+    for (int i = 0; i < doc.atomCount; ++i) {
+        const double s = dot3(n, {doc.atomX[i] - p1[0], doc.atomY[i] - p1[1], doc.atomZ[i] - p1[2]}) / length;
+        doc.atomSelected[i] = s >= 0 ? 1 : 0;
+        doc.selectedCount += doc.atomSelected[i];
+    }
+}
+
+void selectByTypeName(DocumentData& doc, const std::string& name) {
+    const int n = doc.typeCount();
+    int k = n + 1;
+    for (int t = 0; t < n; ++t)
+        if (doc.typeNames[t] == name) {
+            k = t + 1;
+            break;
+        }
+    doc.selectedCount = 0;
+    for (int i = 0; i < doc.atomCount; ++i) {
+        doc.atomSelected[i] = doc.atomTypes[i] == k ? 1 : 0;
+        doc.selectedCount += doc.atomSelected[i];
+    }
+}
+
+// --- Copy, move, scale
+
+void copySelectedAtoms(DocumentData& doc, double a, double b, double c, int rep) {
+    doc.copySelectedShiftedFractional(a, b, c, std::max(rep, 0));
+}
+
+void moveSelectedAtoms(DocumentData& doc, double x, double y, double z) {
+    const Vec3 s = doc.fractionalToCartesian(x, y, z);
+    for (int i = 0; i < doc.atomCount; ++i) {
+        if (doc.atomSelected[i] != 1) continue;
+        doc.atomX[i] += s[0];
+        doc.atomY[i] += s[1];
+        doc.atomZ[i] += s[2];
+    }
+}
+
+void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z) {
+    for (int i = 0; i < doc.atomCount; ++i) {
+        if (doc.atomSelected[i] != 1) continue;
+        doc.atomX[i] *= x;
+        doc.atomY[i] *= y;
+        doc.atomZ[i] *= z;
+    }
+}
+
+// --- Types
+
+bool setSelectedType(DocumentData& doc, const AppGlobals& globals, const std::string& name) {
+    // A blank name would end the type table early and orphan later types.
+    if (std::all_of(name.begin(), name.end(), [](char ch) { return isBlank(ch); })) return false;
+    doc.numTypes = doc.typeCount();
+    const int oldCount = doc.numTypes;
+    int k = typeForSymbol(doc, globals, name);
+    if (k == 0) return false;
+    if (k > oldCount) {
+        // A new type starts neutral, with the default sphere for a name that
+        // is no element.
+        doc.typeCharges[k - 1] = 0;
+        doc.typeRadii[k - 1] = 0.5;
+        doc.typeElementValues[k - 1] = 0;
+        doc.typePseudoFiles[k - 1].clear();
+    }
+    doc.selectedCount = 0;
+    for (int i = 0; i < doc.atomCount; ++i)
+        if (doc.atomSelected[i] == 1) doc.atomTypes[i] = k;
+    doc.removeUnusedTypes();
+    setTypeColorsAndRadii(doc, globals);
+    doc.selectNone();
+    return true;
+}
+
+// --- Adding atoms
+
+AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const std::string& symbol, double x,
+                             double y, double z) {
+    int type = 0;
+    const int types = doc.typeCount();
+    for (int t = 0; t < types; ++t)
+        if (doc.typeNames[t] == symbol) {
+            type = t + 1;
+            break;
+        }
+    if (type == 0) {
+        const int element = globals.elementIndexBySymbol(symbol);
+        if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
+        if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
+        doc.typeNames[types] = symbol;
+        doc.typeMasses[types] = globals.elements[element].mass;
+        doc.typeColors[types] = doc.elementColors[element];
+        doc.typeRadii[types] = doc.elementRadii[element];
+        doc.numTypes = types + 1;
+        type = types + 1;
+    }
+    doc.setAtom(uint32_t(doc.atomCount), x, y, z, type, 0, 0);
+    ++doc.atomCount;
+    doc.copyCursor = doc.atomCount;
+    doc.modified = 1;
+    return AddAtomResult::Added;
+}
+
+AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, int atom, const std::string& symbol) {
+    if (atom < 0 || atom >= doc.atomCount) return AddAtomResult::InvalidSymbol;
+    const int types = doc.typeCount();
+    int type = 0;
+    for (int t = 0; t < types; ++t)
+        if (doc.typeNames[t] == symbol) {
+            type = t + 1;
+            break;
+        }
+    if (type == 0) {
+        const int element = globals.elementIndexBySymbol(symbol);
+        if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
+        if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
+        doc.typeNames[types] = symbol;
+        doc.typeMasses[types] = globals.elements[element].mass;
+        doc.typeElementValues[types] = globals.elements[element].value1;
+        doc.typeColors[types] = doc.elementColors[element];
+        doc.typeRadii[types] = doc.elementRadii[element];
+        doc.numTypes = types + 1;
+        type = types + 1;
+    }
+    doc.atomTypes[atom] = type;
+    doc.removeUnusedTypes();
+    doc.modified = 1;
+    return AddAtomResult::Added;
+}

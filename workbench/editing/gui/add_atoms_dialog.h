@@ -1,0 +1,26 @@
+// The modeless "Add Atoms" dialog: each Add appends one atom of the chosen
+// element at the typed position.
+#pragma once
+#include <fx.h>
+
+#include "editing/gui/editing_dialogs.h"
+
+class FXDialogAddAtoms : public EditingDialog {
+    FXDECLARE(FXDialogAddAtoms)
+protected:
+    FXDialogAddAtoms() = default;
+
+public:
+    enum { ID_ADD = 95, ID_SYSTEM = 96, ID_HELP = 99, ID_LAST };  // ID_SYSTEM .. ID_SYSTEM + 2
+    explicit FXDialogAddAtoms(GLChild* owner);
+    void hide() override;
+    long onCmdAdd(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSystem(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+
+    FX::FXTextField* fields[3] = {};
+    FX::FXComboBox* elements = nullptr;
+    FX::FXRadioButton* systems[3] = {};
+    double position[3] = {0, 0, 0};  // the coordinates last read
+    bool snapshotPending = true;
+};

@@ -1,0 +1,31 @@
+// The type table's masses and charges: a table of the types and a small
+// dialog that edits the mass and the charge of one of them.
+#pragma once
+#include <fx.h>
+
+#include "editing/gui/editing_dialogs.h"
+
+class EditPropDialog : public FX::FXDialogBox {
+    FXDECLARE(EditPropDialog)
+protected:
+    EditPropDialog() = default;
+
+public:
+    explicit EditPropDialog(FX::FXWindow* owner);
+    FX::FXTextField* massField = nullptr;
+    FX::FXTextField* chargeField = nullptr;
+};
+
+class EditAtomPropDialog : public EditingDialog {
+    FXDECLARE(EditAtomPropDialog)
+protected:
+    EditAtomPropDialog() = default;
+
+public:
+    enum { ID_EDIT = 62, ID_TABLE = 63, ID_LAST };
+    // Fills the table with the owner's types.
+    explicit EditAtomPropDialog(GLChild* owner);
+    long onCmdTableClicked(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdEdit(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXTable* table = nullptr;
+};

@@ -1,0 +1,267 @@
+#include "editing/gui/edit_atoms_dialog.h"
+
+#include <charconv>
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "editing/atom_editing.h"
+#include "editing/gui/dialog_support.h"
+#include "platform/message_box.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(FXDialogEditAtoms) EditAtomsMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_ADD_ATOM, FXDialogEditAtoms::onCmdAddAtom),
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_DELETE_ATOM, FXDialogEditAtoms::onCmdDeleteAtom),
+    FXMAPFUNC(SEL_UPDATE, FXDialogEditAtoms::ID_DELETE_ATOM, FXDialogEditAtoms::onUpdDeleteAtom),
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_TABLE, FXDialogEditAtoms::onCmdRowSelected),
+    FXMAPFUNC(SEL_CLICKED, FXDialogEditAtoms::ID_TABLE, FXDialogEditAtoms::onCmdRowSelected),
+    FXMAPFUNCS(SEL_COMMAND, FXDialogEditAtoms::ID_SYSTEM, FXDialogEditAtoms::ID_SYSTEM + 2, FXDialogEditAtoms::onCmdSystem),
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_CHANGE_ATOM, FXDialogEditAtoms::onCmdChangeAtom),
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_CLOSE_EDITOR, FXDialogEditAtoms::onCmdCloseEditor),
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_APPLY, FXDialogEditAtoms::onCmdApply),
+    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_HELP, FXDialogEditAtoms::onCmdHelp),
+};
+// clang-format on
+
+FXIMPLEMENT(FXDialogEditAtoms, EditingDialog, EditAtomsMap, ARRAYNUMBER(EditAtomsMap))
+
+namespace {
+
+FXString fixed4(double value) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    return FXString(buffer, FXint(result.ptr - buffer));
+}
+
+const char* typeName(const DocumentData& doc, int atom) {
+    const int t = doc.atomTypes[atom];
+    return t >= 1 && t <= MAX_TYPES ? doc.typeNames[t - 1].c_str() : "";
+}
+
+}  // namespace
+
+FXDialogEditAtoms::FXDialogEditAtoms(GLChild* owner) : EditingDialog(owner, "List and edit atoms positions") {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* list = new FXGroupBox(content, "Atom positions", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXVerticalFrame* frame =
+        new FXVerticalFrame(list, FRAME_SUNKEN | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0, 0, 250, 180, 0, 0, 0, 0);
+    table = new FXTable(frame, this, ID_TABLE, TABLE_READONLY | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXHorizontalFrame* middle = new FXHorizontalFrame(content, LAYOUT_FILL_X);
+    FXGroupBox* edit = new FXGroupBox(middle, "Edit positions", GROUPBOX_TITLE_LEFT | FRAME_GROOVE);
+    FXMatrix* grid = new FXMatrix(edit, 2, MATRIX_BY_COLUMNS);
+    const char* labels[3] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k) {
+        new FXLabel(grid, labels[k]);
+        fields[k] = realField(grid, 10);
+    }
+    new FXLabel(grid, " ");
+    new FXButton(grid, "Apply", nullptr, this, ID_APPLY, FRAME_RAISED | FRAME_THICK | LAYOUT_FIX_WIDTH, 0, 0, 70);
+    FXVerticalFrame* right = new FXVerticalFrame(middle, LAYOUT_FILL_X);
+    FXGroupBox* atom = new FXGroupBox(right, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    elements = new FXComboBox(atom, 10, this, ID_CHANGE_ATOM, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
+    FXGroupBox* system = new FXGroupBox(right, "Coordinate system", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    const char* names[3] = {"Cartesian(Angstorms)", "Cartesian(Reduced)", "Fractional"};
+    for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);
+    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    const FXuint style = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);
+    new FXButton(buttons, "Add Atom", nullptr, this, ID_ADD_ATOM, style);
+    new FXButton(buttons, "Delete Atom", nullptr, this, ID_DELETE_ATOM, style);
+    new FXButton(buttons, "Close", nullptr, this, ID_CLOSE_EDITOR, style);
+    new FXButton(buttons, "Help", nullptr, this, ID_HELP, style);
+    const int chosen = owner->doc.editAtomsSystem;
+    for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == chosen);
+}
+
+void FXDialogEditAtoms::hide() {
+    if (owner_ != nullptr) {
+        owner_->doc.editAtomsMode = 0;
+        owner_->doc.selectNone();
+        owner_->rebuildScene();
+    }
+    EditingDialog::hide();
+}
+
+void FXDialogEditAtoms::takeSnapshot() {
+    if (!snapshotPending) return;
+    owner_->saveUndoSnapshot();
+    snapshotPending = false;
+}
+
+void FXDialogEditAtoms::setRowHeaders() {
+    for (int r = 0; r < table->getNumRows(); ++r) table->setRowText(r, FXStringVal(r + 1));
+}
+
+void FXDialogEditAtoms::fillRows(bool fixed) {
+    const DocumentData& doc = owner_->doc;
+    if (table->getNumColumns() != 4 || table->getNumRows() != doc.atomCount) table->setTableSize(doc.atomCount, 4);
+    const char* headers[4] = {"Atom", "X", "Y", "Z"};
+    for (int c = 0; c < 4; ++c) {
+        table->setColumnText(c, headers[c]);
+        table->setColumnWidth(c, 50);
+    }
+    for (int i = 0; i < doc.atomCount; ++i) {
+        Vec3 r{doc.atomX[i], doc.atomY[i], doc.atomZ[i]};
+        if (doc.editAtomsSystem == 1) {
+            for (double& v : r) v /= doc.reducedUnit;
+        } else if (doc.editAtomsSystem == 2) {
+            r = doc.cartesianToFractional(r[0], r[1], r[2]);
+        }
+        table->setItemText(i, 0, typeName(doc, i));
+        for (int c = 0; c < 3; ++c) table->setItemText(i, c + 1, fixed ? fixed4(r[c]) : numberText(r[c]));
+        for (int c = 0; c < 4; ++c) table->setItemJustify(i, c, FXTableItem::LEFT | FXTableItem::CENTER_Y);
+    }
+    setRowHeaders();
+}
+
+void FXDialogEditAtoms::showRow(int row) {
+    if (row < 0 || row >= table->getNumRows()) return;
+    for (int k = 0; k < 3; ++k) fields[k]->setText(table->getItemText(row, k + 1));
+    const FXint item = elements->findItem(table->getItemText(row, 0));
+    if (item >= 0 && elements->getItem(item) == table->getItemText(row, 0)) elements->setCurrentItem(item);
+}
+
+void FXDialogEditAtoms::selectRow(int row) {
+    table->killSelection(FALSE);
+    table->setCurrentItem(row, 0, FALSE);
+    table->selectRow(row, FALSE);
+    table->makePositionVisible(row, 0);
+}
+
+long FXDialogEditAtoms::onCmdRowSelected(FXObject*, FXSelector, void*) {
+    const int row = table->getCurrentRow();
+    if (table->getNumRows() == 0 || row < 0) return 1;
+    selectRow(row);
+    showRow(row);
+    DocumentData& doc = owner_->doc;
+    doc.selectNone();
+    if (row < doc.atomCount) {
+        doc.atomSelected[row] = 1;
+        doc.selectedCount = 1;
+    }
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogEditAtoms::onCmdAddAtom(FXObject*, FXSelector, void*) {
+    if (appGlobals == nullptr) return 1;
+    takeSnapshot();
+    DocumentData& doc = owner_->doc;
+    const std::string symbol = elements->getText().text();
+    doc.selectNone();
+    switch (addElementAtom(doc, *appGlobals, symbol, 0, 0, 0)) {
+        case AddAtomResult::InvalidSymbol:
+            showMessage(MessageIcon::Error, "Error", "Invalid atomic symbol");
+            return 1;
+        case AddAtomResult::TooManyTypes:
+            showMessage(MessageIcon::Error, "Error", "No more than 10 atom types are possible.");
+            return 1;
+        case AddAtomResult::Added:
+            break;
+    }
+    const int r = table->getNumRows();
+    table->insertRows(r, 1, FALSE);
+    table->setItemText(r, 0, symbol.c_str());
+    for (int c = 1; c < 4; ++c) table->setItemText(r, c, "0");
+    for (int c = 0; c < 4; ++c) table->setItemJustify(r, c, FXTableItem::LEFT | FXTableItem::CENTER_Y);
+    setRowHeaders();
+    for (FXTextField* field : fields) field->setText("0");
+    selectRow(r);
+    doc.atomSelected[doc.atomCount - 1] = 1;
+    doc.selectedCount = 1;
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogEditAtoms::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
+    const int n = table->getNumRows();
+    const int r = table->getCurrentRow();
+    if (n == 0 || r < 0 || r >= n) return 1;
+    takeSnapshot();
+    DocumentData& doc = owner_->doc;
+    doc.selectNone();
+    if (r < doc.atomCount) {
+        doc.atomSelected[r] = 1;
+        doc.selectedCount = 1;
+        // The last atom goes without the Delete-all path, so the types stay.
+        if (doc.atomCount == 1)
+            emptyAtomsKeepingTypes(doc);
+        else
+            owner_->deleteSelectedAtoms();
+    }
+    table->killSelection(FALSE);
+    table->removeRows(r, 1, FALSE);
+    setRowHeaders();
+    if (table->getNumRows() == 0) {
+        for (FXTextField* field : fields) field->setText("0");
+    } else {
+        const int next = r < table->getNumRows() ? r : r - 1;
+        selectRow(next);
+        showRow(next);
+    }
+    doc.modified = 1;
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogEditAtoms::onUpdDeleteAtom(FXObject* sender, FXSelector, void*) {
+    sender->handle(this, FXSEL(SEL_COMMAND, table->getNumRows() > 0 ? ID_ENABLE : ID_DISABLE), nullptr);
+    return 1;
+}
+
+long FXDialogEditAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
+    DocumentData& doc = owner_->doc;
+    doc.editAtomsSystem = int(FXSELID(selector)) - ID_SYSTEM;
+    for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == doc.editAtomsSystem);
+    fillRows(false);
+    showRow(table->getCurrentRow());
+    return 1;
+}
+
+long FXDialogEditAtoms::onCmdChangeAtom(FXObject*, FXSelector, void*) {
+    const int r = table->getCurrentRow();
+    DocumentData& doc = owner_->doc;
+    // Without a current atom there is nothing to retype.
+    if (appGlobals == nullptr || r < 0 || r >= doc.atomCount) return 1;
+    takeSnapshot();
+    const std::string symbol = elements->getText().text();
+    if (changeAtomElement(doc, *appGlobals, r, symbol) == AddAtomResult::TooManyTypes) {
+        showMessage(MessageIcon::Error, "Error", "No more than 10 atom types are possible.");
+        return 1;
+    }
+    table->setItemText(r, 0, symbol.c_str());
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogEditAtoms::onCmdCloseEditor(FXObject* sender, FXSelector, void* data) {
+    owner_->doc.editAtomsMode = 0;
+    return FXDialogBox::onCmdCancel(sender, FXSEL(SEL_COMMAND, ID_CANCEL), data);
+}
+
+long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
+    const int r = table->getCurrentRow();
+    DocumentData& doc = owner_->doc;
+    if (r < 0 || r >= doc.atomCount) return 1;
+    takeSnapshot();
+    for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
+    for (int k = 0; k < 3; ++k) table->setItemText(r, k + 1, fields[k]->getText());
+    Vec3 p{position[0], position[1], position[2]};
+    if (doc.editAtomsSystem == 1) {
+        for (double& v : p) v *= doc.reducedUnit;
+    } else if (doc.editAtomsSystem == 2) {
+        p = doc.fractionalToCartesian(p[0], p[1], p[2]);
+    }
+    doc.atomX[r] = p[0];
+    doc.atomY[r] = p[1];
+    doc.atomZ[r] = p[2];
+    doc.modified = 1;
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogEditAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("editatomdlg.htm");
+    return 1;
+}

@@ -1,0 +1,268 @@
+#include "editing/gui/editing_dialogs.h"
+
+#include "document/gui/gl_child.h"
+#include "editing/atom_editing.h"
+#include "editing/gui/dialog_support.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(FXDialogSelPlane) SelPlaneMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogSelPlane::ID_SELECT, FXDialogSelPlane::onCmdSelect),
+    FXMAPFUNC(SEL_COMMAND, FXDialogSelPlane::ID_HELP, FXDialogSelPlane::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, FXTopWindow::ID_CLOSE, FXDialogSelPlane::onCmdClose),
+};
+FXDEFMAP(FXDialogSelectType) SelectTypeMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogSelectType::ID_HELP, FXDialogSelectType::onCmdHelp),
+};
+FXDEFMAP(FXDialogCopy) CopyMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogCopy::ID_HELP, FXDialogCopy::onCmdHelp),
+};
+FXDEFMAP(FXDialogMove) MoveMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_SAME, FXDialogMove::onCmdSame),
+    FXMAPFUNC(SEL_CHANGED, FXDialogMove::ID_FIELD_X, FXDialogMove::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_FIELD_X, FXDialogMove::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_HELP, FXDialogMove::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_MOVE, FXDialogMove::onCmdMove),
+    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_CLOSE_MOVE, FXDialogMove::onCmdCloseMove),
+};
+FXDEFMAP(FXDialogScaleVector) ScaleMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogScaleVector::ID_SAME, FXDialogScaleVector::onCmdSame),
+    FXMAPFUNC(SEL_CHANGED, FXDialogScaleVector::ID_FIELD_X, FXDialogScaleVector::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, FXDialogScaleVector::ID_FIELD_X, FXDialogScaleVector::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, FXDialogScaleVector::ID_HELP, FXDialogScaleVector::onCmdHelp),
+};
+// clang-format on
+
+FXIMPLEMENT_ABSTRACT(EditingDialog, FXDialogBox, nullptr, 0)
+FXIMPLEMENT(FXDialogSelPlane, EditingDialog, SelPlaneMap, ARRAYNUMBER(SelPlaneMap))
+FXIMPLEMENT(FXDialogSelectType, EditingDialog, SelectTypeMap, ARRAYNUMBER(SelectTypeMap))
+FXIMPLEMENT(FXDialogCopy, EditingDialog, CopyMap, ARRAYNUMBER(CopyMap))
+FXIMPLEMENT(FXDialogMove, EditingDialog, MoveMap, ARRAYNUMBER(MoveMap))
+FXIMPLEMENT(FXDialogScaleVector, EditingDialog, ScaleMap, ARRAYNUMBER(ScaleMap))
+
+namespace {
+
+constexpr FXuint BUTTON_STYLE = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);
+
+FXHorizontalFrame* buttonRow(FXComposite* parent) {
+    return new FXHorizontalFrame(parent, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+}
+
+// The "same for all directions" rules of the check box and the X field.
+void copyXInto(FXTextField* const fields[3]) {
+    fields[1]->setText(fields[0]->getText());
+    fields[2]->setText(fields[0]->getText());
+}
+void enableYZ(FXTextField* const fields[3], bool enabled) {
+    for (int k = 1; k < 3; ++k) enabled ? fields[k]->enable() : fields[k]->disable();
+}
+
+}  // namespace
+
+CopyShift& copyShift() {
+    static CopyShift values;
+    return values;
+}
+
+ScaleFactors& scaleFactors() {
+    static ScaleFactors values;
+    return values;
+}
+
+EditingDialog::EditingDialog(GLChild* owner, const FXString& title)
+    : FXDialogBox(owner, title, DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
+    owner_->doc.dialogActive = 1;
+}
+
+void EditingDialog::hide() {
+    if (owner_ != nullptr) owner_->doc.dialogActive = 0;
+    FXDialogBox::hide();
+}
+
+// --- Select by plane
+
+FXDialogSelPlane::FXDialogSelPlane(GLChild* owner) : EditingDialog(owner, "Input plane position") {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    new FXLabel(content, "Input line segments on a,b,c axises");
+    FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    for (const char* name : {"a", "b", "c"}) new FXLabel(grid, name, nullptr, LAYOUT_CENTER_X);
+    for (FXTextField*& field : fields) field = realField(grid, 7);
+    FXHorizontalFrame* buttons = buttonRow(content);
+    new FXButton(buttons, "Select", nullptr, this, ID_SELECT, BUTTON_STYLE);
+    new FXButton(buttons, "Close", nullptr, this, ID_CANCEL, BUTTON_STYLE);
+    new FXButton(buttons, "Help", nullptr, this, ID_HELP, BUTTON_STYLE);
+    owner->doc.openDialogFlags.selectType = 1;
+    for (int k = 0; k < 3; ++k) fields[k]->setText(numberText(owner->doc.planeIntercepts[k]));
+}
+
+void FXDialogSelPlane::hide() {
+    if (owner_ != nullptr) owner_->doc.openDialogFlags.selectType = 0;
+    EditingDialog::hide();
+}
+
+long FXDialogSelPlane::onCmdSelect(FXObject*, FXSelector, void*) {
+    owner_->saveUndoSnapshot();
+    selectByPlane(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogSelPlane::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("selectbyplane.htm");
+    return 1;
+}
+
+long FXDialogSelPlane::onCmdClose(FXObject*, FXSelector, void*) { return 1; }
+
+// --- Select type and set type
+
+FXDialogSelectType::FXDialogSelectType(GLChild* owner, const FXString& title, const char* helpPage,
+                                       int visibleItems)
+    : EditingDialog(owner, title), helpPage_(helpPage) {
+    FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    combo = new FXComboBox(group, 10, nullptr, 0, COMBOBOX_INSERT_LAST | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
+    combo->setNumVisible(visibleItems);
+    FXHorizontalFrame* buttons = buttonRow(group);
+    new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUTTON_STYLE | BUTTON_DEFAULT);
+    new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
+    new FXButton(buttons, "Help", nullptr, this, ID_HELP, BUTTON_STYLE);
+}
+
+long FXDialogSelectType::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage(helpPage_);
+    return 1;
+}
+
+// --- Copy
+
+FXDialogCopy::FXDialogCopy(GLChild* owner) : EditingDialog(owner, "Copy atoms") {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* group = new FXGroupBox(content, "fractional units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    for (const char* name : {"A", "B", "C", "Rep"}) new FXLabel(grid, name, nullptr, LAYOUT_CENTER_X);
+    for (FXTextField*& field : fields) field = realField(grid, 8);
+    fields[3]->setTextStyle((fields[3]->getTextStyle() & ~TEXTFIELD_REAL) | TEXTFIELD_INTEGER);
+    FXHorizontalFrame* buttons = buttonRow(content);
+    new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUTTON_STYLE | BUTTON_DEFAULT);
+    new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
+    new FXButton(buttons, "Help", nullptr, this, ID_HELP, BUTTON_STYLE);
+}
+
+long FXDialogCopy::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("copydlg.htm");
+    return 1;
+}
+
+// --- Move
+
+FXDialogMove::FXDialogMove(GLChild* owner) : EditingDialog(owner, "Move atoms") {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* group = new FXGroupBox(content, "fractional units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    const char* labels[3] = {"X shift:", "Y shift:", "Z shift:"};
+    const char* buttons[3] = {"Move", "Close", "Help"};
+    const FXuint ids[3] = {ID_MOVE, ID_CLOSE_MOVE, ID_HELP};
+    for (int k = 0; k < 3; ++k) {
+        new FXLabel(grid, labels[k]);
+        fields[k] = k == 0 ? realField(grid, 10, this, ID_FIELD_X) : realField(grid, 10);
+        new FXButton(grid, buttons[k], nullptr, this, ids[k], BUTTON_STYLE);
+    }
+    same = new FXCheckButton(content, "use the same for all directions", this, ID_SAME);
+    DocumentData& doc = owner->doc;
+    doc.openDialogFlags.move = 1;
+    same->setCheck(doc.moveSameForAll != 0);
+    for (int k = 0; k < 3; ++k) fields[k]->setText(numberText(doc.moveShift[k]));
+    if (doc.moveSameForAll != 0) enableYZ(fields, false);
+}
+
+void FXDialogMove::hide() {
+    if (owner_ != nullptr) owner_->doc.openDialogFlags.move = 0;
+    EditingDialog::hide();
+}
+
+long FXDialogMove::onCmdSame(FXObject*, FXSelector, void*) {
+    if (same->getCheck()) {
+        enableYZ(fields, false);
+        copyXInto(fields);
+    } else if (!fields[1]->isEnabled()) {
+        copyXInto(fields);
+        enableYZ(fields, true);
+    }
+    return 1;
+}
+
+long FXDialogMove::onCmdFieldX(FXObject*, FXSelector, void*) {
+    if (same->getCheck()) {
+        copyXInto(fields);
+        enableYZ(fields, false);
+    } else {
+        enableYZ(fields, true);
+    }
+    return 1;
+}
+
+long FXDialogMove::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("movedlg.htm");
+    return 1;
+}
+
+long FXDialogMove::onCmdMove(FXObject*, FXSelector, void*) {
+    owner_->saveUndoSnapshot();
+    owner_->doc.modified = 1;
+    moveSelectedAtoms(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogMove::onCmdCloseMove(FXObject*, FXSelector, void*) {
+    DocumentData& doc = owner_->doc;
+    doc.moveSameForAll = same->getCheck() ? 1 : 0;
+    for (int k = 0; k < 3; ++k) doc.moveShift[k] = fieldDouble(fields[k]);
+    hide();
+    return 1;
+}
+
+// --- Scale
+
+FXDialogScaleVector::FXDialogScaleVector(GLChild* owner) : EditingDialog(owner, "Scale coordinates of atoms") {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    const char* labels[3] = {"X scale factor:", "Y scale factor:", "Z scale factor:"};
+    const char* buttons[3] = {"OK", "Cancel", "Help"};
+    const FXuint ids[3] = {ID_ACCEPT, ID_CANCEL, ID_HELP};
+    for (int k = 0; k < 3; ++k) {
+        new FXLabel(grid, labels[k]);
+        fields[k] = k == 0 ? realField(grid, 10, this, ID_FIELD_X) : realField(grid, 10);
+        new FXButton(grid, buttons[k], nullptr, this, ids[k], BUTTON_STYLE);
+    }
+    same = new FXCheckButton(content, "use the same for all directions", this, ID_SAME);
+    const ScaleFactors& stored = scaleFactors();
+    same->setCheck(stored.same != 0);
+    fields[0]->setText(numberText(stored.x));
+    fields[1]->setText(numberText(stored.y));
+    fields[2]->setText(numberText(stored.z));
+    if (stored.same != 0) enableYZ(fields, false);
+}
+
+long FXDialogScaleVector::onCmdSame(FXObject*, FXSelector, void*) {
+    if (same->getCheck()) {
+        enableYZ(fields, false);
+        copyXInto(fields);
+    } else {
+        enableYZ(fields, true);
+    }
+    return 1;
+}
+
+long FXDialogScaleVector::onCmdFieldX(FXObject*, FXSelector, void*) {
+    if (same->getCheck()) copyXInto(fields);
+    return 1;
+}
+
+long FXDialogScaleVector::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("scaledlg.htm");
+    return 1;
+}

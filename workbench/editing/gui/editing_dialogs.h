@@ -1,0 +1,115 @@
+// The dialogs of the selection and geometry commands: select by plane and by
+// type, set type, and shifted copies, moves and scaling of selected atoms.
+// The modeless ones (plane, move) and the modal editing ones raise the
+// document's editing flag while they exist and lower it in their hide.
+#pragma once
+#include <fx.h>
+
+class GLChild;
+
+// Editing dialogs raise `dialogActive` of their document when made and
+// lower it when hidden.
+class EditingDialog : public FX::FXDialogBox {
+    FXDECLARE_ABSTRACT(EditingDialog)
+protected:
+    EditingDialog() = default;
+    EditingDialog(GLChild* owner, const FX::FXString& title);
+
+public:
+    void hide() override;
+    GLChild* document() const { return owner_; }
+
+protected:
+    GLChild* owner_ = nullptr;
+};
+
+class FXDialogSelPlane : public EditingDialog {
+    FXDECLARE(FXDialogSelPlane)
+protected:
+    FXDialogSelPlane() = default;
+
+public:
+    enum { ID_SELECT = 95, ID_HELP = 96, ID_LAST };
+    explicit FXDialogSelPlane(GLChild* owner);
+    void hide() override;
+    long onCmdSelect(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXTextField* fields[3] = {};
+};
+
+// A list box of names the user may also type into (Select type, Set type).
+class FXDialogSelectType : public EditingDialog {
+    FXDECLARE(FXDialogSelectType)
+protected:
+    FXDialogSelectType() = default;
+
+public:
+    enum { ID_HELP = 95, ID_LAST };
+    // `helpPage` names the page Help opens.
+    FXDialogSelectType(GLChild* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXComboBox* combo = nullptr;
+
+private:
+    const char* helpPage_ = "";
+};
+
+class FXDialogCopy : public EditingDialog {
+    FXDECLARE(FXDialogCopy)
+protected:
+    FXDialogCopy() = default;
+
+public:
+    enum { ID_HELP = 95, ID_LAST };
+    explicit FXDialogCopy(GLChild* owner);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXTextField* fields[4] = {};  // A, B, C, Rep
+};
+
+// Shared by the move and the scale dialog: three fields with a "same for
+// all directions" check box.
+class FXDialogMove : public EditingDialog {
+    FXDECLARE(FXDialogMove)
+protected:
+    FXDialogMove() = default;
+
+public:
+    enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_MOVE = 65, ID_CLOSE_MOVE = 66, ID_LAST };
+    explicit FXDialogMove(GLChild* owner);
+    void hide() override;
+    long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdMove(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCloseMove(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXTextField* fields[3] = {};
+    FX::FXCheckButton* same = nullptr;
+};
+
+class FXDialogScaleVector : public EditingDialog {
+    FXDECLARE(FXDialogScaleVector)
+protected:
+    FXDialogScaleVector() = default;
+
+public:
+    enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_LAST };
+    explicit FXDialogScaleVector(GLChild* owner);
+    long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXTextField* fields[3] = {};
+    FX::FXCheckButton* same = nullptr;
+};
+
+// The values the copy and scale dialogs remember for the program's run.
+struct CopyShift {
+    double a = 1.0, b = 0, c = 0;
+    int rep = 1;
+};
+struct ScaleFactors {
+    double x = 1.0, y = 1.0, z = 1.0;
+    unsigned char same = 1;
+};
+CopyShift& copyShift();
+ScaleFactors& scaleFactors();

@@ -1,0 +1,162 @@
+#include "editing/gui/measure_dialog.h"
+
+#include "document/gui/gl_child.h"
+#include "editing/gui/dialog_support.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(FXDialogCheckLattice) CheckLatticeMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_CLEAR, FXDialogCheckLattice::onCmdClear),
+    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_CLOSE_MEASURE, FXDialogCheckLattice::onCmdCloseMeasure),
+    FXMAPFUNCS(SEL_COMMAND, FXDialogCheckLattice::ID_DISTANCE_UNITS, FXDialogCheckLattice::ID_ANGLE_UNITS + 2, FXDialogCheckLattice::onCmdUnits),
+    FXMAPFUNCS(SEL_COMMAND, FXDialogCheckLattice::ID_SURFACE_UNITS, FXDialogCheckLattice::ID_SURFACE_UNITS + 2, FXDialogCheckLattice::onCmdUnits),
+    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_TAB, FXDialogCheckLattice::onCmdTab),
+    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_TORSION, FXDialogCheckLattice::onCmdTorsion),
+    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_COPY, FXDialogCheckLattice::onCmdCopy),
+    FXMAPFUNC(SEL_UPDATE, FXDialogCheckLattice::ID_COPY, FXDialogCheckLattice::onUpdCopy),
+    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_HELP, FXDialogCheckLattice::onCmdHelp),
+};
+// clang-format on
+
+FXIMPLEMENT(FXDialogCheckLattice, FXDialogBox, CheckLatticeMap, ARRAYNUMBER(CheckLatticeMap))
+
+FXDialogCheckLattice::FXDialogCheckLattice(GLChild* owner)
+    : FXDialogBox(owner, "Check lattice", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
+    FXTabBook* tabs = new FXTabBook(this, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    const char* captions[3] = {"Check Distance\tCheck Distance\tClick two atoms.",
+                               "Check Angles\tCheck Angles\tClick atoms to measure angle.",
+                               "Surface distance\tMesure distance\tClick atoms measure distance to surface."};
+    const FXuint firstUnits[3] = {ID_DISTANCE_UNITS, ID_ANGLE_UNITS, ID_SURFACE_UNITS};
+    const char* unitNames[3] = {"Angstroem", "Reduced", "Fractional"};
+    const FXuint buttonStyle = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FIX_WIDTH) |
+                               FXuint(LAYOUT_FIX_HEIGHT);
+    for (int t = 0; t < 3; ++t) {
+        FXTabItem* item = new FXTabItem(tabs, captions[t]);
+        if (t == 2) surfaceTab = item;
+        FXVerticalFrame* page = new FXVerticalFrame(tabs, FRAME_THICK | FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+        FXHorizontalFrame* top = new FXHorizontalFrame(page, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+        FXVerticalFrame* listFrame = new FXVerticalFrame(top, FRAME_SUNKEN | LAYOUT_FILL_X | LAYOUT_FILL_Y |
+                                                                  LAYOUT_MIN_WIDTH | LAYOUT_MIN_HEIGHT,
+                                                         0, 0, 360, 120, 0, 0, 0, 0);
+        lists[t] = new FXList(listFrame, nullptr, 0, LIST_SINGLESELECT | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+        FXGroupBox* group = new FXGroupBox(top, "Choose units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE);
+        for (int u = 0; u < 3; ++u) units[t][u] = new FXRadioButton(group, unitNames[u], this, firstUnits[t] + u);
+        FXHorizontalFrame* buttons = new FXHorizontalFrame(page, LAYOUT_FILL_X);
+        new FXButton(buttons, "Clear", nullptr, this, ID_CLEAR, buttonStyle, 0, 0, 75, 23);
+        new FXButton(buttons, "Close", nullptr, this, ID_CLOSE_MEASURE, buttonStyle | BUTTON_DEFAULT, 0, 0, 75, 23);
+        new FXButton(buttons, "Copy", nullptr, this, ID_COPY, buttonStyle, 0, 0, 75, 23);
+        new FXButton(buttons, "Help", nullptr, this, ID_HELP, buttonStyle, 0, 0, 75, 23);
+        if (t == 1) torsionCheck = new FXCheckButton(buttons, "Torsion angles", this, ID_TORSION);
+        new FXLabel(page, " ");
+    }
+    if (owner->doc.twoDimensional == 0) surfaceTab->disable();
+    checkUnits();
+}
+
+void FXDialogCheckLattice::checkUnits() {
+    const MeasureState& state = owner_->measure;
+    const int chosen[3] = {state.distanceUnits, state.angleUnits, state.surfaceUnits};
+    for (int t = 0; t < 3; ++t)
+        for (int u = 0; u < 3; ++u) units[t][u]->setCheck(u == chosen[t]);
+}
+
+void FXDialogCheckLattice::showLines(int tab) {
+    lists[tab]->clearItems();
+    for (const std::string& line : lines[tab]) lists[tab]->appendItem(line.c_str());
+}
+
+void FXDialogCheckLattice::hide() {
+    if (owner_ != nullptr) {
+        owner_->doc.selectNone();
+        owner_->rebuildScene();
+        MeasureState& state = owner_->measure;
+        state.distanceMode = state.angleMode = state.surfaceMode = false;
+        owner_->doc.openDialogFlags.measurement[0] = 0;
+    }
+    FXDialogBox::hide();
+}
+
+long FXDialogCheckLattice::onCmdClear(FXObject*, FXSelector, void*) {
+    for (int t = 0; t < 3; ++t) {
+        lines[t].clear();
+        showLines(t);
+    }
+    owner_->doc.selectNone();
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogCheckLattice::onCmdCloseMeasure(FXObject*, FXSelector, void*) {
+    hide();
+    return 1;
+}
+
+long FXDialogCheckLattice::onCmdUnits(FXObject*, FXSelector selector, void*) {
+    const int id = int(FXSELID(selector));
+    DocumentData& doc = owner_->doc;
+    MeasureState& state = owner_->measure;
+    int tab = 0, chosen = 0;
+    bool rebuild = false;
+    if (id < ID_ANGLE_UNITS) {
+        tab = 0;
+        chosen = id - ID_DISTANCE_UNITS;
+        rebuild = redisplayDistance(doc, state, chosen, lines[0]);
+    } else if (id < ID_TAB) {
+        tab = 1;
+        chosen = id - ID_ANGLE_UNITS;
+        rebuild = redisplayAngle(doc, state, chosen, lines[1]);
+    } else {
+        tab = 2;
+        chosen = id - ID_SURFACE_UNITS;
+        redisplaySurface(doc, state, chosen, lines[2]);
+    }
+    checkUnits();
+    showLines(tab);
+    if (rebuild) owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogCheckLattice::onCmdTab(FXObject*, FXSelector, void* data) {
+    currentTab = int(reinterpret_cast<FXival>(data));
+    MeasureState& state = owner_->measure;
+    state.distanceMode = currentTab == 0;
+    state.angleMode = currentTab == 1;
+    state.surfaceMode = currentTab == 2;
+    owner_->doc.selectNone();
+    if (currentTab >= 0 && currentTab < 3) {
+        lines[currentTab].clear();
+        showLines(currentTab);
+    }
+    owner_->rebuildScene();
+    return 1;
+}
+
+long FXDialogCheckLattice::onCmdTorsion(FXObject*, FXSelector, void*) {
+    MeasureState& state = owner_->measure;
+    state.torsion = torsionCheck->getCheck() != FALSE;
+    lines[1].clear();
+    showLines(1);
+    owner_->doc.selectNone();
+    owner_->rebuildScene();
+    state.angleState = 0;
+    return 1;
+}
+
+long FXDialogCheckLattice::onCmdCopy(FXObject*, FXSelector, void*) {
+    std::optional<std::string> value = measuredValueText(currentTab, lines[currentTab], owner_->measure.torsion);
+    if (value) owner_->servePlainText(*value);
+    return 1;
+}
+
+long FXDialogCheckLattice::onUpdCopy(FXObject* sender, FXSelector, void*) {
+    const bool complete = measuredValueText(currentTab, lines[currentTab], owner_->measure.torsion).has_value();
+    sender->handle(this, FXSEL(SEL_COMMAND, complete ? ID_ENABLE : ID_DISABLE), nullptr);
+    return 1;
+}
+
+long FXDialogCheckLattice::onCmdHelp(FXObject*, FXSelector, void*) {
+    const char* pages[3] = {"checkdistancetab.htm", "checkanglestab.htm", "misctab.htm"};
+    openHelpPage(pages[currentTab >= 0 && currentTab < 3 ? currentTab : 0]);
+    return 1;
+}

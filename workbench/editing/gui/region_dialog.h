@@ -1,0 +1,55 @@
+// The modeless region selection dialog: the atoms inside a box, a sphere or
+// a cylinder become the selection at each Apply.
+#pragma once
+#include <fx.h>
+
+#include "editing/gui/editing_dialogs.h"
+
+class FXDialogSelect : public EditingDialog {
+    FXDECLARE(FXDialogSelect)
+protected:
+    FXDialogSelect() = default;
+
+public:
+    enum {
+        ID_BOX_SYSTEM = 95,  // 95, 96, 97
+        ID_SPHERE_SYSTEM = 98,  // 98, 99
+        ID_CYLINDER_SYSTEM = 100,  // 100, 101
+        ID_BOX_APPLY = 102,
+        ID_SPHERE_APPLY = 103,
+        ID_CYLINDER_APPLY = 104,
+        ID_SELECT_INVERT = 105,
+        ID_SELECT_ALL = 106,
+        ID_SELECT_NONE = 107,
+        ID_HELP = 108,
+        ID_TAB = 109,
+        ID_LAST
+    };
+
+    explicit FXDialogSelect(GLChild* owner);
+    void hide() override;
+
+    long onCmdBoxSystem(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSphereSystem(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCylinderSystem(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBoxApply(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSphereApply(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCylinderApply(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSelectCommand(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
+
+    FX::FXTextField* boxFields[6] = {};       // X1 Y1 Z1 X2 Y2 Z2
+    FX::FXTextField* sphereFields[4] = {};    // xc yc zc R
+    FX::FXTextField* cylinderFields[5] = {};  // R xc H yc zc
+    FX::FXComboBox* axisList = nullptr;
+    FX::FXRadioButton* boxSystem[3] = {};
+    FX::FXRadioButton* sphereSystem[2] = {};
+    FX::FXRadioButton* cylinderSystem[2] = {};
+    bool firstApply = true;
+    int currentTab = 0;
+
+private:
+    void beginApply();
+    void showSystems();
+};

@@ -1,0 +1,80 @@
+#include "editing/gui/tag_dialogs.h"
+
+#include "editing/gui/dialog_support.h"
+#include "platform/message_box.h"
+
+using namespace FX;
+
+static_assert(int(TagsDialog::ID_OK) >= int(FXDialogBox::ID_LAST));
+
+// clang-format off
+FXDEFMAP(TagsDialog) TagsDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, TagsDialog::ID_OK, TagsDialog::onCmdAccept),
+    FXMAPFUNC(SEL_COMMAND, TagsDialog::ID_HELP, TagsDialog::onCmdHelp),
+};
+FXDEFMAP(SelectTagDialog) SelectTagDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, SelectTagDialog::ID_HELP, SelectTagDialog::onCmdHelp),
+};
+// clang-format on
+
+FXIMPLEMENT(TagsDialog, FXDialogBox, TagsDialogMap, ARRAYNUMBER(TagsDialogMap))
+FXIMPLEMENT(SelectTagDialog, FXDialogBox, SelectTagDialogMap, ARRAYNUMBER(SelectTagDialogMap))
+
+namespace {
+constexpr FXuint BUTTON_STYLE = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);
+}
+
+TagsDialog::TagsDialog(FXWindow* owner, unsigned char* modified)
+    : FXDialogBox(owner, "Create Tag", DECOR_TITLE | DECOR_BORDER), modified_(modified) {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* group = new FXGroupBox(content, "Create tags", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* rows = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    new FXLabel(rows, "Tag name:");
+    nameField = new FXTextField(rows, 10, nullptr, 0, FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    new FXLabel(rows, "Tag number:");
+    numberField = new FXTextField(rows, 10, nullptr, 0,
+                                  FXuint(TEXTFIELD_INTEGER) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    new FXButton(buttons, "&OK", nullptr, this, ID_OK, BUTTON_STYLE | BUTTON_DEFAULT);
+    new FXButton(buttons, "&Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
+    new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUTTON_STYLE);
+}
+
+void TagsDialog::setValues(const std::string& newName, int newNumber) {
+    nameField->setText(newName.c_str());
+    numberField->setText(FXStringVal(newNumber));
+}
+
+long TagsDialog::onCmdAccept(FXObject* sender, FXSelector, void* data) {
+    name = nameField->getText().text();
+    number = fieldInt(numberField);
+    accepted = false;
+    if (number <= 0) {
+        showMessage(MessageIcon::Warning, "Warning", "Tag value must be >0 ");
+        return 1;
+    }
+    if (modified_ != nullptr) *modified_ = 1;
+    accepted = true;
+    return FXDialogBox::onCmdAccept(sender, FXSEL(SEL_COMMAND, ID_ACCEPT), data);
+}
+
+long TagsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("Crttagdlg.htm");
+    return 1;
+}
+
+SelectTagDialog::SelectTagDialog(FXWindow* owner, const FXString& title)
+    : FXDialogBox(owner, title, DECOR_TITLE | DECOR_BORDER) {
+    FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    combo = new FXComboBox(group, 10, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
+    combo->setNumVisible(3);
+    FXHorizontalFrame* buttons = new FXHorizontalFrame(group, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUTTON_STYLE | BUTTON_DEFAULT);
+    new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
+    new FXButton(buttons, "Help", nullptr, this, ID_HELP, BUTTON_STYLE);
+}
+
+long SelectTagDialog::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("Seltagdlg.htm");
+    return 1;
+}
