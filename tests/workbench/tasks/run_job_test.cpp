@@ -240,7 +240,9 @@ TEST(RunJobScript, BoxAndWallLinesFollowThePeriodicFlags) {
         JobScript job = buildRunScript(d);
         EXPECT_EQ(linesStartingWith(job.script, {"box", "wall "}), c.lines)
             << int(c.a) << int(c.b) << int(c.c) << int(c.twoDimensional);
-        if (c.twoDimensional) EXPECT_EQ(d.periodicC, 0);
+        if (c.twoDimensional) {
+            EXPECT_EQ(d.periodicC, 0);
+        }
     }
 }
 
