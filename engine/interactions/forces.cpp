@@ -82,40 +82,6 @@ void allPairs(const PairModel& m, bool stress) {
     if (stress) w.store();
 }
 
-// Pairs among the members of one volume, plain Cartesian differences, pair
-// potentials only.
-void volumePairs(const PairModel& m, int v) {
-    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
-    const int first = GET_OFFSET(v);
-    const int* member = G.VOL_MEMBERS.data() + first;  // member[0] is the first member
-    const double* pos = G.POSITIONS.data();
-    for (int a = 0; a < count - 1; ++a) {
-        const int i = member[a];
-        const int ti = G.PARTICLE_TYPE[static_cast<size_t>(i)];
-        for (int b = a + 1; b < count; ++b) {
-            const int j = member[b];
-            const int s = m.slotOf[ti * (MAX_TYPES + 1) + G.PARTICLE_TYPE[static_cast<size_t>(j)]];
-            if (G.PAIR_POT[static_cast<size_t>(s)].KIND == KIND_EAM) continue;
-            const SlotEval& e = m.slot[s];
-            const double dx = pos[3 * j] - pos[3 * i];
-            const double dy = pos[3 * j + 1] - pos[3 * i + 1];
-            const double dz = pos[3 * j + 2] - pos[3 * i + 2];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 < e.rc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                const double c = slotDerivative(e, r) / r;
-                G.FORCE_X[static_cast<size_t>(i)] += c * dx;
-                G.FORCE_Y[static_cast<size_t>(i)] += c * dy;
-                G.FORCE_Z[static_cast<size_t>(i)] += c * dz;
-                G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
-                G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
-                G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
-            }
-        }
-    }
-}
-
 void addDrivingForces() {
     auto& pairs = G.FORCE_ATOM_PAIRS;
     if (pairs.count < 1) return;
@@ -210,6 +176,51 @@ void CALC_FORCES_DIRECT(int v) {
     PAIR_FORCES_NOLIST(v);
 }
 
+// Pairs among the members of volume v (plain Cartesian differences, pair
+// potentials only), for the per-volume stress: the virial goes to the
+// volume's element of the stress sums, whether or not lists are on.
+void VOLUME_PAIR_FORCES(int v) {
+    CHECK_VOLUME_MEMBERS(v);
+    const PairModel m = PairModel::fromState(false);
+    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
+    const int* member = G.VOL_MEMBERS.data() + GET_OFFSET(v);
+    const double* pos = G.POSITIONS.data();
+    const size_t e = static_cast<size_t>(v);
+    auto& S = G.STRESS_SUM;
+    for (int a = 0; a < count - 1; ++a) {
+        const int i = member[a];
+        const int ti = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+        for (int b = a + 1; b < count; ++b) {
+            const int j = member[b];
+            const int s = m.slotOf[ti * (MAX_TYPES + 1) + G.PARTICLE_TYPE[static_cast<size_t>(j)]];
+            if (G.PAIR_POT[static_cast<size_t>(s)].KIND == KIND_EAM) continue;
+            const SlotEval& slot = m.slot[s];
+            const double dx = pos[3 * j] - pos[3 * i];
+            const double dy = pos[3 * j + 1] - pos[3 * i + 1];
+            const double dz = pos[3 * j + 2] - pos[3 * i + 2];
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (!(r2 < slot.rc2)) continue;
+            if (r2 == 0.0) coincidentParticles(i, j);
+            const double r = std::sqrt(r2);
+            const double c = slotDerivative(slot, r) / r;
+            G.FORCE_X[static_cast<size_t>(i)] += c * dx;
+            G.FORCE_Y[static_cast<size_t>(i)] += c * dy;
+            G.FORCE_Z[static_cast<size_t>(i)] += c * dz;
+            G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
+            G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
+            G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
+            if (G.STRESS_ON) {
+                S[0][e] -= c * dx * dx;
+                S[1][e] -= c * dy * dy;
+                S[2][e] -= c * dz * dz;
+                S[3][e] -= c * dx * dy;
+                S[4][e] -= c * dy * dz;
+                S[5][e] -= c * dz * dx;
+            }
+        }
+    }
+}
+
 void PAIR_FORCES_NOLIST(int v) {
     const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     const bool stress = (due && G.STRESS_ON) || G.CLAMP_MODE;
@@ -219,9 +230,7 @@ void PAIR_FORCES_NOLIST(int v) {
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
 
     if (v != 0) {
-        CHECK_VOLUME_MEMBERS(v);
-        const PairModel m = PairModel::fromState(false);
-        volumePairs(m, v);
+        VOLUME_PAIR_FORCES(v);
         return;
     }
     const PairModel m = PairModel::fromState(true);

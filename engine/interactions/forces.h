@@ -12,6 +12,8 @@ void GLOBAL_FORCES();
 void CALC_FORCES_DIRECT(int v);
 // All-pairs forces with minimum images, direct Coulomb and Ewald real space.
 void PAIR_FORCES_NOLIST(int v);
+// Pair forces and virial among the members of volume v (the per-volume stress pass).
+void VOLUME_PAIR_FORCES(int v);
 // Stops the engine unless volume v exists and names only existing particles.
 void CHECK_VOLUME_MEMBERS(int v);
 

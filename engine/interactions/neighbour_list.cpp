@@ -482,47 +482,6 @@ double listEnergy(const PairModel& m) {
     return sum;
 }
 
-// Pairs among the members of volume v, plain Cartesian differences; the
-// virial goes to the volume's element of the stress sums.
-void volumePairs(int v) {
-    CHECK_VOLUME_MEMBERS(v);
-    const PairModel m = PairModel::fromState(false);
-    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
-    const int* member = G.VOL_MEMBERS.data() + GET_OFFSET(v);
-    const double* pos = G.POSITIONS.data();
-    const size_t e = static_cast<size_t>(v);
-    auto& S = G.STRESS_SUM;
-    for (int a = 0; a < count - 1; ++a) {
-        const int i = member[a];
-        for (int b = a + 1; b < count; ++b) {
-            const int j = member[b];
-            const SlotEval& slot = m.pairSlot(G.PARTICLE_TYPE[static_cast<size_t>(i)], G.PARTICLE_TYPE[static_cast<size_t>(j)]);
-            const double dx = pos[3 * j] - pos[3 * i];
-            const double dy = pos[3 * j + 1] - pos[3 * i + 1];
-            const double dz = pos[3 * j + 2] - pos[3 * i + 2];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (!(r2 < slot.rc2)) continue;
-            if (r2 == 0.0) coincidentParticles(i, j);
-            const double r = std::sqrt(r2);
-            const double c = slotDerivative(slot, r) / r;
-            G.FORCE_X[static_cast<size_t>(i)] += c * dx;
-            G.FORCE_Y[static_cast<size_t>(i)] += c * dy;
-            G.FORCE_Z[static_cast<size_t>(i)] += c * dz;
-            G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
-            G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
-            G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
-            if (G.STRESS_ON) {
-                S[0][e] -= c * dx * dx;
-                S[1][e] -= c * dy * dy;
-                S[2][e] -= c * dz * dz;
-                S[3][e] -= c * dx * dy;
-                S[4][e] -= c * dy * dz;
-                S[5][e] -= c * dz * dx;
-            }
-        }
-    }
-}
-
 }  // namespace
 
 void REFUSE_LIST_COULOMB() {
@@ -594,7 +553,7 @@ void PAIR_FORCES_LIST(int v) {
     const bool particleStress = G.STRESS_MAP && save;
     REFUSE_LIST_COULOMB();
     if (v != 0) {
-        volumePairs(v);
+        VOLUME_PAIR_FORCES(v);
         return;
     }
     refreshCutoff();

@@ -258,6 +258,17 @@ TEST_F(ForcesTest, VolumePairsUsePlainDifferences) {
     CALC_FORCES_DIRECT(1);
     EXPECT_DOUBLE_EQ(G.FORCE_X[1], DUDR(2.5, 1));
     EXPECT_EQ(G.FORCE_X[3], 0.0);
+
+    // The per-volume stress pass sums the volume's virial, lists on or off.
+    G.STRESS_ON = true;
+    const double c = DUDR(2.5, 1) / 2.5;
+    for (bool lists : {false, true}) {
+        G.LIST_ON = lists;
+        G.STRESS_SUM[0][1] = 0.0;
+        CALC_FORCES_DIRECT(1);
+        EXPECT_DOUBLE_EQ(G.STRESS_SUM[0][1], -c * 2.5 * 2.5) << lists;
+        EXPECT_EQ(G.STRESS_SUM[0][0], 0.0) << lists;
+    }
 }
 
 TEST(PeriodTest, MyMod) {
