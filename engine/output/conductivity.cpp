@@ -153,6 +153,26 @@ double sinkFactor2(double tc0) {
 
 bool inSink(double z) { return 0.0 <= z && z <= slabHigh(1); }
 
+// Heat taken out of the sink slab per unit time when its velocities are
+// scaled by sqrt(s2), from the velocities before the scaling.
+double sinkHeatFlow(double s2) {
+    double sinkSum = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        if (inSink(POS_Z(i))) sinkSum += mv2(i);
+    }
+    return -(s2 - 1.0) * sinkSum / (2.0 * G.TIME_STEP);
+}
+
+void scaleSink(double s) {
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        if (!inSink(POS_Z(i))) continue;
+        const size_t k = static_cast<size_t>(i);
+        G.VEL_X[k] *= s;
+        G.VEL_Y[k] *= s;
+        G.VEL_Z[k] *= s;
+    }
+}
+
 }  // namespace
 
 void GET_CONDUCTIVITY(int) {}
@@ -290,24 +310,14 @@ void CALC_COND_HEAT_SOURCE() {
     const double w = G.COND_SLAB_TABLE.width;
     const double D = (L - w) * 0.5;
     const double V = (L - w) * crossSection();
-    double sinkSum = 0.0;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        if (inSink(POS_Z(i))) sinkSum += mv2(i);
-    }
-    const double q = -(s2 - 1.0) * sinkSum / (2.0 * G.TIME_STEP);
+    const double q = sinkHeatFlow(s2);
     const int K = hotSlab();
     const double th = SLAB_TEMP(slabLow(K), slabHigh(K));
     const double tc = tc0;
     const double thMean = pushHistory(m.history1, c, th);
     const double qMean = pushHistory(m.history2, c, q);
 
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        if (!inSink(POS_Z(i))) continue;
-        const size_t k = static_cast<size_t>(i);
-        G.VEL_X[k] *= s;
-        G.VEL_Y[k] *= s;
-        G.VEL_Z[k] *= s;
-    }
+    scaleSink(s);
     if (MYMOD(G.ISTEP, G.HEAT_SOURCE_PERIOD)) {
         const double top = slabHigh(1);
         kick([top](double z) { return z < 0.0 || z > top; }, m.heatInput, m.meanKick2);
@@ -335,11 +345,7 @@ void CALC_COND_HEAT_SOURCE2() {
     m.count += 1;
     const int c = m.count;
 
-    double sinkSum = 0.0;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        if (inSink(POS_Z(i))) sinkSum += mv2(i);
-    }
-    const double q = -(s2 - 1.0) * sinkSum / (2.0 * G.TIME_STEP);
+    const double q = sinkHeatFlow(s2);
     const int K = hotSlab();
     const double th = SLAB_TEMP(slabLow(K), slabHigh(K));
     const double tc = tc0;
@@ -347,13 +353,7 @@ void CALC_COND_HEAT_SOURCE2() {
     const double tcMean = pushHistory(m.history2, c, tc);
     const double qMean = pushHistory(m.history3, c, q);
 
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        if (!inSink(POS_Z(i))) continue;
-        const size_t k = static_cast<size_t>(i);
-        G.VEL_X[k] *= s;
-        G.VEL_Y[k] *= s;
-        G.VEL_Z[k] *= s;
-    }
+    scaleSink(s);
     if (MYMOD(G.ISTEP, G.HEAT_SOURCE_PERIOD)) {
         const double lo = slabLow(K), hi = slabHigh(K);
         kick([lo, hi](double z) { return lo <= z && z < hi; }, m.heatInput, m.meanKick2);
