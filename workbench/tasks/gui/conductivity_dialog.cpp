@@ -46,9 +46,9 @@ DialogConductivity::DialogConductivity(GLChild* owner) : EditingDialog(owner, "C
     for (int k = 3; k < 5; ++k) made[k] = integerField(grid, 10);
     for (int k = 0; k < 5; ++k) fields[GRID[k].setting] = made[k];
     FXHorizontalFrame* checks = new FXHorizontalFrame(group, LAYOUT_FILL_X);
-    runNve = new FXCheckButton(checks, "Run NVE ensemble", nullptr, 0, CHECKBUTTON_NORMAL | ICON_AFTER_TEXT);
+    runNve = new FXCheckButton(checks, "Run NVE ensemble", nullptr, 0, JUSTIFY_NORMAL | ICON_AFTER_TEXT);
     calcConductivity =
-        new FXCheckButton(checks, "Calc conductivity", this, ID_CALC, CHECKBUTTON_NORMAL | ICON_AFTER_TEXT);
+        new FXCheckButton(checks, "Calc conductivity", this, ID_CALC, JUSTIFY_NORMAL | ICON_AFTER_TEXT);
     FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
     fixedButton(buttons, "Close", this, ID_STORE_CLOSE, 70);
     fixedButton(buttons, "Help", this, ID_HELP, 70);

@@ -130,8 +130,11 @@ long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
     }
     // The running job, if any, goes on being watched until it ends.
     doc.loading = 1;
-    openDocument(doc.documentPath);
+    const bool reloaded = openDocument(doc.documentPath);
     doc.loading = 0;
+    // A file that could not be read was reported and left the document as
+    // it was, unsaved changes included.
+    if (!reloaded) return 1;
     doc.modified = 0;
     rebuildScene();
     return 1;

@@ -138,6 +138,18 @@ TEST_F(JobMonitor, ResetWithoutAJobReloadsWithoutAsking) {
     EXPECT_EQ(child->doc.atomX[0], 0);
     EXPECT_EQ(child->doc.modified, 0);
     EXPECT_FALSE(fileExists(job.file("abort.txt")));
+
+    // A saved file that cannot be read back is reported; the document keeps
+    // its changes and stays marked.
+    std::filesystem::remove(job.file("argon.tvr"));
+    child->doc.atomX[0] = 3;
+    child->doc.modified = 1;
+    command(doc::ID_RESET);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(child->doc.atomX[0], 3);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.atomCount, 4);
 }
 
 TEST_F(JobMonitor, RunIsOfferedForAtomsWhileNoJobRuns) {

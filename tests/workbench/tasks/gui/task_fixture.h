@@ -184,7 +184,9 @@ protected:
         if (FX::FXObject* target = field->getTarget())
             target->handle(field, FXSEL(FX::SEL_COMMAND, field->getSelector()), const_cast<char*>(text));
     }
-    static void click(FX::FXCheckButton* check, bool on) {
+    // Sets a check or radio button as a click does and tells its target.
+    template <class Button>
+    static void click(Button* check, bool on) {
         check->setCheck(on);
         if (FX::FXObject* target = check->getTarget())
             target->handle(check, FXSEL(FX::SEL_COMMAND, check->getSelector()),
