@@ -181,9 +181,9 @@ long GLChild::onCmdReducedUnits(FXObject*, FXSelector, void*) {
 }
 
 long GLChild::onCmdCalcConductivity(FXObject*, FXSelector, void*) {
-    // Only the latest dialog is kept; an older one that is still shown goes
-    // with the window.
-    if (conductivityDialog != nullptr && !conductivityDialog->shown()) delete conductivityDialog;
+    // The new dialog replaces the last one, also one still shown, so that no
+    // dialog outlives the window it writes to.
+    delete conductivityDialog;
     conductivityDialog = new DialogConductivity(this);
     conductivityDialog->create();
     conductivityDialog->show(PLACEMENT_SCREEN);

@@ -353,9 +353,14 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
     EXPECT_EQ(child->doc.conductivitySettings[0], 20);
     EXPECT_EQ(child->doc.conductivityRunNve, 1);
 
-    // Without the NVE run a single run follows calc_cond.
+    // A second command replaces a dialog still shown.
+    command(doc::ID_CALC_CONDUCTIVITY);
     command(doc::ID_CALC_CONDUCTIVITY);
     dialog = child->conductivityDialog;
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(child->doc.dialogActive, 1);
+
+    // Without the NVE run a single run follows calc_cond.
     dialog->fields[0]->setText("21x");
     dialog->runNve->setCheck(FALSE);
     press(dialog, DialogConductivity::ID_STORE_CLOSE);

@@ -82,6 +82,11 @@ protected:
         setModalDialogHandler({});
         setFileDialogHandler({});
         setShellOpenHandler({});
+        // An engine still running after a failed test is asked to stop.
+        if (child != nullptr && child->doc.engineProcess.pid != 0) {
+            testsupport::writeFile(job.file("abort.txt"), "");
+            waitFor([&] { return child->doc.engineProcess.pid == 0; }, 60);
+        }
         harness.reset();  // with the document window
         if (!startFolder.empty()) (void)chdir(startFolder.c_str());
         SceneTest::TearDown();
