@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
 
 #include <sys/mman.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "command/err_msg.h"
 #include "command/layout.h"
@@ -313,12 +316,37 @@ int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
 // Eight candidates at a time: the distance test of a run is done in blocks
 // of eight lanes (one AVX-512 register, or four SSE2 registers), reading up
 // to seven slots past the run's end into the padding of the slot arrays; the
-// lanes past the end are masked off. Each block yields one byte per lane,
-// 1 for a partner, in a 64-bit word.
+// lanes past the end are masked off. Each block yields one bit per lane, set
+// for a partner.
 using Lanes8d = double __attribute__((vector_size(64)));
 using Lanes8l = long long __attribute__((vector_size(64)));
 using Lanes8i = int __attribute__((vector_size(32)));
-using Lanes8c = unsigned char __attribute__((vector_size(8)));
+
+// Bit l set where lane l of the mask is set (all ones).
+inline __attribute__((always_inline)) unsigned laneBits(const Lanes8l& m) {
+#if defined(__AVX512F__)
+    __m512i v;
+    std::memcpy(&v, &m, sizeof v);
+    return _mm512_test_epi64_mask(v, v);
+#elif defined(__AVX__)
+    __m256d lo, hi;
+    std::memcpy(&lo, &m, sizeof lo);
+    std::memcpy(&hi, reinterpret_cast<const char*>(&m) + sizeof lo, sizeof hi);
+    return static_cast<unsigned>(_mm256_movemask_pd(lo) | (_mm256_movemask_pd(hi) << 4));
+#elif defined(__SSE2__)
+    unsigned bits = 0;
+    for (int q = 0; q < 4; ++q) {
+        __m128d pair;
+        std::memcpy(&pair, reinterpret_cast<const char*>(&m) + q * sizeof pair, sizeof pair);
+        bits |= static_cast<unsigned>(_mm_movemask_pd(pair)) << (2 * q);
+    }
+    return bits;
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < 8; ++l) bits |= static_cast<unsigned>(m[l] != 0) << l;
+    return bits;
+#endif
+}
 
 // Padding of the slot arrays for the blocks that run past the last slot.
 constexpr int SLOT_PADDING = 8;
@@ -330,7 +358,7 @@ struct Query {
 };
 
 template <bool ABOVE>
-inline __attribute__((always_inline)) uint64_t partnersOfBlock(const Query& q, const double* rx, const double* ry,
+inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
                                                                const double* rz, const int* who, int left) {
     static const Lanes8l lane = {0, 1, 2, 3, 4, 5, 6, 7};
     Lanes8d x, y, z;
@@ -344,10 +372,7 @@ inline __attribute__((always_inline)) uint64_t partnersOfBlock(const Query& q, c
     const Lanes8l wide = __builtin_convertvector(w, Lanes8l);
     const Lanes8l side = ABOVE ? (wide > q.number) : (wide < q.number);
     const Lanes8l inside = lane < static_cast<long long>(left);
-    const Lanes8c bytes = __builtin_convertvector(within & side & inside & 1, Lanes8c);
-    uint64_t word;
-    std::memcpy(&word, &bytes, sizeof word);
-    return word;
+    return laneBits(within & side & inside);
 }
 
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
@@ -363,8 +388,6 @@ inline Query queryAt(double x, double y, double z, double rl2, int number) {
 // The most runs a stencil can have: (2 reach + 1)^2 rows of cells along a,
 // each cut in at most three pieces by the box faces.
 constexpr int MAX_RUNS = 5 * 5 * 3;
-
-static_assert(std::endian::native == std::endian::little, "the partner bytes of a block are read as one word");
 
 // False when the grid cannot be used (see makeGrid); nothing is built then.
 //
@@ -468,9 +491,9 @@ bool buildOnCells() {
             const Run& run = runs[r];
             const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
             for (int k0 = run.begin; k0 < run.end; k0 += 8) {
-                uint64_t word = partnersOfBlock<false>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
+                unsigned word = partnersOfBlock<false>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
                 while (word != 0) {
-                    const int k = k0 + std::countr_zero(word) / 8;
+                    const int k = k0 + std::countr_zero(word);
                     word &= word - 1;
                     list[fill[order[k]]++] = j;
                 }
@@ -628,16 +651,12 @@ struct LJBlocks {
         r2 = dx * dx + dy * dy + dz * dz;
         const Lanes8l inside = (r2 < rc2) & (lane < static_cast<long long>(left));
         const Lanes8l clash = inside & (r2 == Lanes8d{});
-        for (int l = 0; l < 8; ++l)
-            if (clash[l]) coincidentParticles(i, j8[l]);
+        if (const unsigned bits = laneBits(clash)) coincidentParticles(i, j8[std::countr_zero(bits)]);
         return inside;
     }
 
     static int count(const Lanes8l& inside) {
-        const Lanes8c flags = __builtin_convertvector(inside & 1, Lanes8c);
-        uint64_t word;
-        std::memcpy(&word, &flags, sizeof word);
-        return std::popcount(word);
+        return std::popcount(laneBits(inside));
     }
 };
 
