@@ -257,7 +257,7 @@ TEST_F(RunTest, AbortFileStopsTheFirstStep) {
 TEST_F(RunTest, IntegratorsNotBuiltStopTheRun) {
     const std::pair<int, const char*> cases[] = {
         {1, " integrator beeman: not available in this build"},
-        {6, " integrator npt: not available in this build"},
+        {6, " ERROR in npt: PBC must be in all directions"},
         {12, " Error in RUN: unknown integrator type 12"},
     };
     for (const auto& [type, message] : cases) {
