@@ -29,17 +29,7 @@ protected:
     // An fcc argon crystal of 4 n^3 atoms with lattice constant a (A) in a
     // periodic cube, velocities for T kelvin, the run set up.
     void crystal(int n, double a, double T, bool smooth = false) {
-        std::vector<int> types;
-        std::vector<std::array<double, 3>> positions;
-        const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-        for (int x = 0; x < n; ++x)
-            for (int y = 0; y < n; ++y)
-                for (int z = 0; z < n; ++z)
-                    for (const auto& b : basis) {
-                        types.push_back(1);
-                        positions.push_back({a * (x + b[0]) + 0.01, a * (y + b[1]) + 0.01, a * (z + b[2]) + 0.01});
-                    }
-        runtest::makeParticles(types, positions);
+        runtest::fccCrystal(n, a);
         runtest::argonPotential();
         exec("rc 2.2*3.405 1 1");
         // An argon-like Morse pair whose energy and force go smoothly to 0
@@ -48,7 +38,6 @@ protected:
             for (const char* l : {"poten 1 1 morse_shift", "r0 3.82 1 1", "u 0.0104 1 1", "alfa 1.57 1 1", "rc 7.4 1 1"})
                 exec(l);
         }
-        G.BOX_LX = G.BOX_LY = G.BOX_LZ = n * a;
         G.TIME_STEP = 0.2;  // about 2 fs
         G.PRINT_PERIOD = 0;
         G.SAVE_PERIOD = 0;

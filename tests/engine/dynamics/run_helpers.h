@@ -59,4 +59,21 @@ inline void argonPotential() {
     }
 }
 
+// An fcc crystal of 4 n^3 particles of type 1 with lattice constant a
+// (internal units) in a periodic cube, shifted off the cube's faces.
+inline void fccCrystal(int n, double a) {
+    std::vector<int> types;
+    std::vector<std::array<double, 3>> positions;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            for (int z = 0; z < n; ++z)
+                for (const auto& b : basis) {
+                    types.push_back(1);
+                    positions.push_back({a * (x + b[0]) + 0.01, a * (y + b[1]) + 0.01, a * (z + b[2]) + 0.01});
+                }
+    makeParticles(types, positions);
+    zuro::G.BOX_LX = zuro::G.BOX_LY = zuro::G.BOX_LZ = n * a;
+}
+
 }  // namespace runtest
