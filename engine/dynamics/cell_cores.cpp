@@ -61,6 +61,15 @@ void scaledPositions(int n, const double* hinv, const double* r, double* s, cons
     }
 }
 
+// Volume |det h|, h^-1 and the inverse of the metric G = h^T h.
+double cellMetrics(const double* h, double* hinv, double* ginv) {
+    double gm[9];
+    MAT3_TMUL(h, h, gm);
+    INVER(h, hinv, 3);
+    INVER(gm, ginv, 3);
+    return VOLCEL(h);
+}
+
 // Set-up of the previous step: h(t - dt) = h - dt hdot, s(t - dt) = h^-1 (r - dt v).
 void startFromVelocities(int n, double dt, const double* hinv, const double* r, const double* v, const double* h,
                          const double* hdot, double* prev, double* hPrev) {
@@ -163,11 +172,8 @@ void PARRIMELLO_RAMEN(int istep, int unitOption, int quench, int n, const double
     double* hPrev = G.PR_H_PREV.data();
     const double dt2 = dt * dt, twoDt = 2.0 * dt;
 
-    const double V = VOLCEL(h);
-    double gm[9], hinv[9], ginv[9];
-    MAT3_TMUL(h, h, gm);
-    INVER(h, hinv, 3);
-    INVER(gm, ginv, 3);
+    double hinv[9], ginv[9];
+    const double V = cellMetrics(h, hinv, ginv);
 
     // s(t) goes into the kept array only at the end; it is built in `aux`.
     double* s = work.aux.data();
@@ -265,11 +271,8 @@ void NPT(int istep, int unitOption, int n, const double* f, const double* sigma,
     const double target = g * halfKT;
     const double dt2 = dt * dt, halfDt = 0.5 * dt, twoDt = 2.0 * dt;
 
-    const double V = VOLCEL(h);
-    double gm[9], hinv[9], ginv[9];
-    MAT3_TMUL(h, h, gm);
-    INVER(h, hinv, 3);
-    INVER(gm, ginv, 3);
+    double hinv[9], ginv[9];
+    const double V = cellMetrics(h, hinv, ginv);
 
     // s(t) goes into the kept array only at the end; it is built in `aux`.
     double* s = work.aux.data();

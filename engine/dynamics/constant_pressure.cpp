@@ -146,11 +146,7 @@ void constantPressureStep(CellCore core) {
     fromCoreUnits(velocityToAfs);
     // A cell that shrank below twice the cut-off would give wrong images.
     CHECKBOXSIZE();
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        CORRFUNC(k);
-        GET_MSD(k);
-        GET_CONDUCTIVITY(k);
-    }
+    SAMPLE_VOLUMES();
 }
 
 }  // namespace

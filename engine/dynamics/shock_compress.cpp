@@ -113,16 +113,8 @@ void SHOCK_COMP() {
         G.HUG_ALPHA0[e] += (2.0 * G.HUG_RATE[e] + 5.0 * G.HUG_RATE1[e] - G.HUG_RATE2[e]) * dt / 6.0;
     }
 
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        CORRFUNC(k);
-        GET_MSD(k);
-        GET_CONDUCTIVITY(k);
-    }
-    if (G.PRESS_DEFORMATION) {
-        CLAMP_PRESS2();
-    } else {
-        CLAMP_PRESS();
-    }
+    SAMPLE_VOLUMES();
+    CLAMP_PRESS_OF_STEP();
 }
 
 }  // namespace zuro

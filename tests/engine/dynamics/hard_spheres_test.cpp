@@ -13,15 +13,9 @@
 
 using namespace zuro;
 using runtest::exec;
+using runtest::linesOf;
 
 namespace {
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 class HardSphereTest : public EngineTest {
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "command/strings.h"
 
 namespace runtest {
+
+// The lines of a text without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // N particles of the given types at the given positions (internal units).
 inline void makeParticles(const std::vector<int>& types, const std::vector<std::array<double, 3>>& positions) {
