@@ -240,3 +240,20 @@ TEST_F(ConstantPressureTest, CoreStepsWithoutParticlesAndWithWrappedParticles) {
         EXPECT_NEAR(r[0], 9.9 + 6 * 0.05 - 10.0, 1e-12);
     }
 }
+
+TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
+    const int status = runScript(
+        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
+        "a 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\n"
+        "lj_n 12 1 1\nlj_m 6 1 1\nrc 2.2*3.405 1 1\ntemp 40\ndtime 0.2\nprint 50\nsave 0\npress 0\n"
+        "clamp pressb 1 3000\nclamp temp 40 20000\nintegrator npt\nrun 300\nintegrator nph\nrun 200\nfinish\n");
+    EXPECT_EQ(status, 0) << file("error.txt");
+    // Header, first report, one row every 50 steps.
+    EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), 2u + 10u);
+    EXPECT_EQ(file("out_xyz.txt").substr(0, 10), "         0");  // the end marker
+    // The compressed crystal has expanded; the box lengths are 1 and the
+    // cell vectors carry the edges.
+    EXPECT_EQ(G.BOX_LX, 1.0);
+    EXPECT_GT(G.CELL_LEN_A, 3 * 5.2 * 1.005);
+    EXPECT_EQ(G.ISTEP, 501);
+}

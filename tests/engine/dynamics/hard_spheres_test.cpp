@@ -209,3 +209,16 @@ TEST_F(HardSphereTest, RefusalsAndTheStopFile) {
     EXPECT_EQ(fatalMessage([] { exec("run 100000"); }), " Calculation was aborted by user");
     EXPECT_LT(G.ISTEP, 1000);
 }
+
+TEST_F(HardSphereTest, ScriptOfAHardSphereRun) {
+    const int status = runScript(
+        "rx 1\namx 1\nux 1\na=4\ngroup 1\n1 0.1 0.2 0.3\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+        "mass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\n"
+        "temp 300\ndtime 1\nprint 100\nsave 0\nintegrator hard_spheres\nrun 301\nfinish\n");
+    EXPECT_EQ(status, 0) << file("error.txt");
+    const auto rows = linesOf(file("HARDSPHERE.RES"));
+    ASSERT_GT(rows.size(), 7u);
+    EXPECT_EQ(rows[1].substr(0, 12), fmtI(12, 101));  // every 100 collisions
+    EXPECT_EQ(rows[rows.size() - 5].substr(0, 18), " Total collisions=");
+    EXPECT_TRUE(testsupport::fileExists(dir_.file("zuro.xyz")));
+}
