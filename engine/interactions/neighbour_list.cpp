@@ -565,83 +565,110 @@ void listPairs(const PairModel& m, bool stress, bool particleStress) {
     G.LINK_COUNT = links;
 }
 
-// The 12-6 Lennard-Jones forces of one particle type in a box with its cell
-// vectors along the axes, on a step that sums no stresses: the common case
-// of long runs. Each row is taken eight entries at a time; the separations,
-// minimum images and force factors of a block are computed in vector lanes
-// by the same operations in the same order as listPairs does one pair at a
-// time, and the products are then added in row order, so every force comes
-// out bit for bit as there. A pair outside its cut-off adds +0.0 to the
-// row's particle (by subtracting it) and subtracts +0.0 from its partner,
-// which leaves every value, even a signed zero, as it was.
+// Lennard-Jones 12-6 sums of one particle type in a box with its cell
+// vectors along the axes, taken eight list entries at a time: the
+// separations, minimum images, forces and energies of a block are computed
+// in vector lanes by the same operations in the same order as the per-pair
+// loops do one pair at a time, and the results are then summed in row order,
+// so every sum comes out bit for bit as there. A pair outside its cut-off
+// contributes +0.0 on the side that is subtracted (x - (+0.0) is x, even
+// for a signed zero), and a contribution v that is added is applied as the
+// subtraction of -v, which rounds alike.
+struct LJBlocks {
+    Lanes8d inv[3], half[3], len[3], axis[3];
+    Lanes8d rc2, k1, k2;      // squared cut-off and the constants of pairForceOverR
+    double r0, D, L, invE;    // the constants of slotEnergy
+    bool image;
+    const double* pos;
+    const int* list;
+    const int* start;
+
+    explicit LJBlocks(const PairModel& m) {
+        const MinimumImage& cell = m.cell;
+        const SlotEval& e = m.pairSlot(G.PARTICLE_TYPE[1], G.PARTICLE_TYPE[1]);
+        const double inf = std::numeric_limits<double>::infinity();
+        const Lanes8d zero{};
+        // An open direction never wraps.
+        image = cell.any;
+        const double axisLength[3] = {cell.a[0], cell.b[1], cell.c[2]};
+        for (int k = 0; k < 3; ++k) {
+            inv[k] = cell.inv[4 * k] - zero;
+            half[k] = (cell.periodic[k] ? cell.half[k] : inf) - zero;
+            len[k] = cell.L[k] - zero;
+            axis[k] = axisLength[k] - zero;
+        }
+        rc2 = e.rc2 - zero, k1 = e.k1 - zero, k2 = e.k2 - zero;
+        r0 = e.r0, D = e.D, L = e.L, invE = e.invE;
+        pos = G.POSITIONS.data();
+        list = G.NEIGHBOUR_LIST.get();
+        start = G.LIST_START.data();
+    }
+
+    // Partners of the block of row i that starts at entry k0 (lanes past the
+    // row's end take i itself), their separations and squared distances,
+    // and which lanes are inside the cut-off.
+    inline __attribute__((always_inline)) Lanes8l block(int i, int k0, int last, int j8[8], Lanes8d& dx, Lanes8d& dy,
+                                                       Lanes8d& dz, Lanes8d& r2) const {
+        static const Lanes8l lane = {0, 1, 2, 3, 4, 5, 6, 7};
+        const int left = last - k0;
+        for (int l = 0; l < 8; ++l) j8[l] = l < left ? list[k0 + l] : i;
+        for (int l = 0; l < 8; ++l) {
+            const double* r = pos + 3 * j8[l];
+            dx[l] = r[0], dy[l] = r[1], dz[l] = r[2];
+        }
+        dx -= pos[3 * i], dy -= pos[3 * i + 1], dz -= pos[3 * i + 2];
+        if (image) {
+            Lanes8d* d[3] = {&dx, &dy, &dz};
+            for (int k = 0; k < 3; ++k) {
+                Lanes8d sa = inv[k] * *d[k];
+                sa = sa > half[k] ? sa - len[k] : (sa < -half[k] ? sa + len[k] : sa);
+                *d[k] = sa * axis[k];
+            }
+        }
+        r2 = dx * dx + dy * dy + dz * dz;
+        const Lanes8l inside = (r2 < rc2) & (lane < static_cast<long long>(left));
+        const Lanes8l clash = inside & (r2 == Lanes8d{});
+        for (int l = 0; l < 8; ++l)
+            if (clash[l]) coincidentParticles(i, j8[l]);
+        return inside;
+    }
+
+    static int count(const Lanes8l& inside) {
+        const Lanes8c flags = __builtin_convertvector(inside & 1, Lanes8c);
+        uint64_t word;
+        std::memcpy(&word, &flags, sizeof word);
+        return std::popcount(word);
+    }
+};
+
 void listPairsLJBlocks(const PairModel& m) {
+    const LJBlocks b(m);
     const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
     double* fx = G.FORCE_X.data();
     double* fy = G.FORCE_Y.data();
     double* fz = G.FORCE_Z.data();
-    const int* list = G.NEIGHBOUR_LIST.get();
-    const int* start = G.LIST_START.data();
-    const MinimumImage& cell = m.cell;
-    const SlotEval& e = m.pairSlot(G.PARTICLE_TYPE[1], G.PARTICLE_TYPE[1]);
-    const double inf = std::numeric_limits<double>::infinity();
-    const Lanes8l lane = {0, 1, 2, 3, 4, 5, 6, 7};
     const Lanes8d zero{};
-    // Minimum image along each axis; an open direction never wraps.
-    const bool image = cell.any;
-    Lanes8d inv[3], half[3], len[3], axis[3];
-    const double axisLength[3] = {cell.a[0], cell.b[1], cell.c[2]};
-    for (int k = 0; k < 3; ++k) {
-        inv[k] = cell.inv[4 * k] - zero;
-        half[k] = (cell.periodic[k] ? cell.half[k] : inf) - zero;
-        len[k] = cell.L[k] - zero;
-        axis[k] = axisLength[k] - zero;
-    }
-    const Lanes8d rc2 = e.rc2 - zero, k1 = e.k1 - zero, k2 = e.k2 - zero;
     int links = 0;
     alignas(64) double ux[8], uy[8], uz[8], tx[8], ty[8], tz[8];
     for (int i = 1; i < n; ++i) {
-        const int first = start[i], last = start[i + 1];
+        const int first = b.start[i], last = b.start[i + 1];
         if (first == last) continue;
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
         double fxi = fx[i], fyi = fy[i], fzi = fz[i];
         for (int k0 = first; k0 < last; k0 += 8) {
-            const int left = last - k0;
             int j8[8];
-            for (int l = 0; l < 8; ++l) j8[l] = l < left ? list[k0 + l] : i;
-            Lanes8d dx, dy, dz;
-            for (int l = 0; l < 8; ++l) {
-                const double* r = pos + 3 * j8[l];
-                dx[l] = r[0], dy[l] = r[1], dz[l] = r[2];
-            }
-            dx -= xi, dy -= yi, dz -= zi;
-            if (image) {
-                Lanes8d* d[3] = {&dx, &dy, &dz};
-                for (int k = 0; k < 3; ++k) {
-                    Lanes8d sa = inv[k] * *d[k];
-                    sa = sa > half[k] ? sa - len[k] : (sa < -half[k] ? sa + len[k] : sa);
-                    *d[k] = sa * axis[k];
-                }
-            }
-            const Lanes8d r2 = dx * dx + dy * dy + dz * dz;
-            const Lanes8l inside = (r2 < rc2) & (lane < static_cast<long long>(left));
+            Lanes8d dx, dy, dz, r2;
+            const Lanes8l inside = b.block(i, k0, last, j8, dx, dy, dz, r2);
             const Lanes8d invR2 = 1.0 / r2;
-            const Lanes8d s2 = k2 * invR2;
+            const Lanes8d s2 = b.k2 * invR2;
             const Lanes8d s6 = s2 * s2 * s2;
-            const Lanes8d c = k1 * s6 * (1.0 - 2.0 * s6) * invR2;
+            const Lanes8d c = b.k1 * s6 * (1.0 - 2.0 * s6) * invR2;
             const Lanes8d px = c * dx, py = c * dy, pz = c * dz;
             const Lanes8d vx = inside ? px : zero, vy = inside ? py : zero, vz = inside ? pz : zero;
             const Lanes8d wx = inside ? -px : zero, wy = inside ? -py : zero, wz = inside ? -pz : zero;
             std::memcpy(ux, &vx, sizeof ux), std::memcpy(uy, &vy, sizeof uy), std::memcpy(uz, &vz, sizeof uz);
             std::memcpy(tx, &wx, sizeof tx), std::memcpy(ty, &wy, sizeof ty), std::memcpy(tz, &wz, sizeof tz);
-            const Lanes8l clash = inside & (r2 == zero);
-            const Lanes8c flags = __builtin_convertvector(inside & 1, Lanes8c);
-            uint64_t word;
-            std::memcpy(&word, &flags, sizeof word);
-            links += std::popcount(word);
-            for (int l = 0; l < 8; ++l)
-                if (clash[l]) coincidentParticles(i, j8[l]);
-            const int count = std::min(left, 8);
+            links += LJBlocks::count(inside);
+            const int count = std::min(last - k0, 8);
             for (int l = 0; l < count; ++l) {
                 const int j = j8[l];
                 fxi -= tx[l], fyi -= ty[l], fzi -= tz[l];
@@ -651,6 +678,34 @@ void listPairsLJBlocks(const PairModel& m) {
         fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
     }
     G.LINK_COUNT = links;
+}
+
+double listEnergyLJBlocks(const PairModel& m) {
+    const LJBlocks b(m);
+    const int n = G.N_PARTICLES;
+    const Lanes8d zero{};
+    alignas(64) double t[8];
+    double sum = 0.0;
+    for (int i = 1; i < n; ++i) {
+        const int first = b.start[i], last = b.start[i + 1];
+        for (int k0 = first; k0 < last; k0 += 8) {
+            int j8[8];
+            Lanes8d dx, dy, dz, r2;
+            const Lanes8l inside = b.block(i, k0, last, j8, dx, dy, dz, r2);
+            // formEnergy of the 12-6 form at x = r * L, in energy units.
+            Lanes8d x;
+            for (int l = 0; l < 8; ++l) x[l] = std::sqrt(r2[l]);
+            x *= b.L;
+            const Lanes8d s1 = b.r0 / x;
+            const Lanes8d s2 = s1 * s1, s6 = s2 * s2 * s2;
+            const Lanes8d u = 4.0 * b.D * (s6 * s6 - s6) * b.invE;
+            const Lanes8d w = inside ? -u : zero;
+            std::memcpy(t, &w, sizeof t);
+            const int count = std::min(last - k0, 8);
+            for (int l = 0; l < count; ++l) sum -= t[l];
+        }
+    }
+    return sum;
 }
 
 template <bool AXES>
@@ -679,6 +734,14 @@ double listEnergy(const PairModel& m) {
         }
     }
     return sum;
+}
+
+// All particles are of one type.
+bool soleType() {
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    bool sole = G.N_PARTICLES >= 1;
+    for (int i = 2; i <= G.N_PARTICLES && sole; ++i) sole = type[i] == type[1];
+    return sole;
 }
 
 }  // namespace
@@ -768,9 +831,7 @@ void PAIR_FORCES_LIST(int v) {
             if (component.size() < size) component.resize(size, 0.0);
     }
     // One particle type: the slot is fixed for the whole loop.
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    bool sole = G.N_PARTICLES >= 1;
-    for (int i = 2; i <= G.N_PARTICLES && sole; ++i) sole = type[i] == type[1];
+    const bool sole = soleType();
     if (sole && m.commonForm == FORM_LJ126 && m.cell.axisAligned && !stress && !particleStress) {
         listPairsLJBlocks(m);
         return;
@@ -793,6 +854,7 @@ double EPOT_PAIR_LIST() {
     refreshCutoff();
     if (G.LIST_BUILT_FOR != G.N_PARTICLES) rebuild();
     const PairModel m = PairModel::fromState(false);
+    if (m.commonForm == FORM_LJ126 && m.cell.axisAligned && soleType()) return listEnergyLJBlocks(m);
     return m.cell.axisAligned ? listEnergy<true>(m) : listEnergy<false>(m);
 }
 

@@ -135,9 +135,9 @@ TEST_F(ListTest, CellMethodForcesMatchAllPairs) {
 
 // Particles numbered in no spatial order, a box periodic along two axes and
 // open along the third: the cell build still gives ascending rows, and the
-// Lennard-Jones forces over the list (taken eight pairs at a time on a step
-// without stresses) equal the all-pairs forces bit for bit, as does the
-// per-pair list loop of a step that sums the stresses.
+// Lennard-Jones forces and energy over the list (taken eight pairs at a time
+// on a step without stresses) equal the all-pairs sums bit for bit, as do the
+// forces of the per-pair list loop of a step that sums the stresses.
 TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
     argon();
     setCell(10, 10, 0, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
@@ -158,8 +158,10 @@ TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
         return std::make_pair(f, G.LINK_COUNT);
     };
     const auto reference = evaluate(false);
+    const double referenceEnergy = EPOT();
     listsOn(1.12, 20);
     const auto blocks = evaluate(false);
+    EXPECT_EQ(EPOT(), referenceEnergy);
     EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
     const auto pairs = evaluate(true);
     size_t differing = 0;
