@@ -12,6 +12,7 @@
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
 #include "interactions/many_body.h"
+#include "interactions/pair_kinds.h"
 
 namespace zuro {
 
@@ -150,6 +151,7 @@ double MARUYAMA_FC(double r) {
 }
 
 double MARUYAMAPOTENTIAL() {
+    REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
     std::vector<Near> near;
@@ -159,6 +161,7 @@ double MARUYAMAPOTENTIAL() {
 
 void MARUYAMANUMERICFORCES(int v) {
     if (v != 0) ERR_MSG("MaruyamaNumericForces : nVol /= 0");
+    REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
     buildBonds(f, rows);

@@ -20,6 +20,7 @@
 #include "interactions/forces.h"
 #include "interactions/full_list.h"
 #include "interactions/many_body.h"
+#include "interactions/pair_kinds.h"
 
 namespace zuro {
 
@@ -218,6 +219,7 @@ double WATANABE_G(double z, double& dg) {
 
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     if (!lPot && !lForces) ERR_MSG("?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
+    REQUIRE_FORCE_UNITS();
     const TripletTable triplets(readWatanabe());
     const int n = G.N_PARTICLES;
     if (v != 0) CHECK_VOLUME_MEMBERS(v);

@@ -10,6 +10,7 @@
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
 #include "interactions/many_body.h"
+#include "interactions/pair_kinds.h"
 
 namespace zuro {
 
@@ -141,6 +142,7 @@ void buildBonds(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows
 double FC(double r) { return cutoff(install(), r); }
 
 double TERSOFFPOTENTIAL(int i) {
+    REQUIRE_FORCE_UNITS();
     const Tersoff t = install();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
@@ -151,6 +153,7 @@ double TERSOFFPOTENTIAL(int i) {
 
 void TERSOFFNUMERICFORCES(int v) {
     if (v != 0) ERR_MSG("TersoffNumericForces : nVol /= 0");
+    REQUIRE_FORCE_UNITS();
     const Tersoff t = install();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
