@@ -92,6 +92,24 @@ TEST_F(TersoffTest, ListsOnAndOffGiveTheSameForces) {
     EXPECT_NEAR(EPOT(), moved, 1e-12);
 }
 
+TEST_F(TersoffTest, SurfaceScanSeesEveryPoint) {
+    // With lists on, each point of the scan moves the atom far beyond the
+    // skin; the energy must be that of the point, not of a stale list.
+    ASSERT_EQ(runScript("rx 1\namx 1\nux 1\nmass 28.0855\npoten 1 1 tersoff b\nrlist\ngroup 2\n1 0 0 0\n"
+                        "1 2.3 0 0\nscan_surface 4 1 1 2\n2.3 0 0\n0.9 0 0\n0 1 0\n0 0 1\n"),
+              0)
+        << consoleText();
+    std::istringstream in(file("ScanSurface.res"));
+    int k = 0;
+    for (std::string line; std::getline(in, line); ++k) {
+        std::istringstream l(line);
+        double a, b, c, x, y, z, e;
+        l >> a >> b >> c >> x >> y >> z >> e;
+        EXPECT_NEAR(e, FC(x) * (3264.7 * std::exp(-3.2394 * x) - 95.373 * std::exp(-1.3258 * x)) / 2.0, 1e-6) << x;
+    }
+    EXPECT_EQ(k, 4);
+}
+
 TEST_F(TersoffTest, Errors) {
     exec("poten 1 1 tersoff b");
     diamond(5.431, 2);
