@@ -19,9 +19,4 @@ double MARUYAMAPOTENTIAL() { ERR_MSG("maruyama potential: not available in this 
 
 void FIRST_DERIVATE() { ERR_MSG("derive: not available in this build"); }
 
-void QEQPROG() { ERR_MSG("qeq: not available in this build"); }
-void ABINITFORCEPOTEN(int, double&) { ERR_MSG("abinit: not available in this build"); }
-void SIESTAFORCEPOTEN(int, double&) { ERR_MSG("siesta: not available in this build"); }
-void GAUSSIANFORCEPOTEN(int, double&) { ERR_MSG("gaussian: not available in this build"); }
-
 }  // namespace zuro
