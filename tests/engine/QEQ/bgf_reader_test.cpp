@@ -4,20 +4,13 @@
 
 #include "QEQ/qeq_package.h"
 #include "engine_fixture.h"
+#include "qeq_test_support.h"
 
 using namespace zuro;
+using qeqtest::atom;
+using qeqtest::FORMAT_LINE;
 
 namespace {
-
-const std::string FORMAT_LINE =
-    "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)\n";
-
-std::string atom(int i, const std::string& type, double x, double y, double z, double q) {
-    char line[128];
-    std::snprintf(line, sizeof line, "HETATM %5d %-5s %3s %1s %5s%10.5f%10.5f%10.5f %-5s%3d%2d %8.5f\n", i,
-                  type.c_str(), "", "", "", x, y, z, type.c_str(), 0, 0, q);
-    return line;
-}
 
 const std::string CRYSTAL_HEADER =
     "XTLGRF 200\nDESCRP bgf.bgf\nREMARK BGF file created by zuro\nFORCEFIELD DREIDING\nPERIOD 111\n"

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "command/globals.h"
@@ -72,6 +74,17 @@ inline void placeAtoms(const std::vector<Atom>& atoms) {
     G.QEQ_N_LIST = static_cast<int>(n);
     G.QEQ_N_EXCLUDED = 0;
     G.QEQ_PI = 3.1415926535898;
+}
+
+// The atom records of a BGF file, in the layout the engine writes.
+inline const std::string FORMAT_LINE =
+    "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)\n";
+
+inline std::string atom(int i, const std::string& type, double x, double y, double z, double q) {
+    char line[128];
+    std::snprintf(line, sizeof line, "HETATM %5d %-5s %3s %1s %5s%10.5f%10.5f%10.5f %-5s%3d%2d %8.5f\n", i,
+                  type.c_str(), "", "", "", x, y, z, type.c_str(), 0, 0, q);
+    return line;
 }
 
 // A cubic (or orthorhombic) cell for the periodic solver.
