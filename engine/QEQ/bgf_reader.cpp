@@ -28,11 +28,14 @@ public:
         record.resize(RECORD_LENGTH, ' ');
         return true;
     }
+
 private:
     std::ifstream in_;
 };
 
-bool startsWith(const std::string& record, const char* keyword) { return record.compare(0, std::char_traits<char>::length(keyword), keyword) == 0; }
+bool startsWith(const std::string& record, const char* keyword) {
+    return record.compare(0, std::char_traits<char>::length(keyword), keyword) == 0;
+}
 
 // Reads the header records after the first line. Returns -1 with the first
 // record that is no header record left in `record`, or 0 at the end of the
@@ -125,11 +128,11 @@ void readAtomRecord(const std::string& record, BgfStructure& s) {
 
 const std::array<std::string, 112>& TYPE_SYMBOL_TABLE() {
     static const std::array<std::string, 112> table = [] {
-        static const char* const first[] = {
-            "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-            "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
-            "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
-            "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La"};
+        static const char* const first[] = {"H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg",
+                                            "Al", "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr",
+                                            "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr",
+                                            "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd",
+                                            "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La"};
         static const char* const second[] = {"Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg",
                                              "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac"};
         std::array<std::string, 112> t;

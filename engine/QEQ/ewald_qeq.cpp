@@ -9,10 +9,10 @@ namespace zuro {
 namespace {
 
 constexpr double COULOMB = 14.39976223;
-constexpr double SELF_COEFFICIENT = 16.248391711460823;  // 2 k_e / sqrt(pi)
-constexpr double REAL_ERROR = 90.47636045891232;         // 2 pi k_e
-constexpr double RECIPROCAL_ERROR = 28.79952;            // 2 k_e
-constexpr double PENETRATION_ERROR = 180.95274798108068; // 4 pi k_e
+constexpr double SELF_COEFFICIENT = 16.248391711460823;   // 2 k_e / sqrt(pi)
+constexpr double REAL_ERROR = 90.47636045891232;          // 2 pi k_e
+constexpr double RECIPROCAL_ERROR = 28.79952;             // 2 k_e
+constexpr double PENETRATION_ERROR = 180.95274798108068;  // 4 pi k_e
 constexpr double SQRT_PI = 1.7724538509055159;
 constexpr double PI = 3.141592653589793;
 constexpr double PI2 = 9.869604401089358;
@@ -30,8 +30,10 @@ double bisect(double lo, double hi, double eps, Error error) {
     for (int step = 0; step < MAX_HALVINGS; ++step) {
         m = (lo + hi) / 2.0;
         const double e = error(m) - eps;
-        if (e >= 0.0) lo = m;
-        else hi = m;
+        if (e >= 0.0)
+            lo = m;
+        else
+            hi = m;
         if (std::fabs(e) <= tolerance) break;
     }
     return m;
@@ -99,7 +101,8 @@ void EWALDQEQ(std::vector<double>& Phi, int la, int lb, int lc, int ha, int hb, 
                 for (int i = 1; i <= N; ++i) {
                     const double ci = cosines[static_cast<size_t>(i)], si = sines[static_cast<size_t>(i)];
                     for (int j = i + 1; j <= N; ++j) {
-                        const double term = f * (ci * cosines[static_cast<size_t>(j)] + si * sines[static_cast<size_t>(j)]);
+                        const double term =
+                            f * (ci * cosines[static_cast<size_t>(j)] + si * sines[static_cast<size_t>(j)]);
                         Q[idx(i, j)] += term;
                         Q[idx(j, i)] += term;
                     }

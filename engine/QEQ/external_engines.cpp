@@ -3,16 +3,17 @@
 // appended to a copy of the user's template, a batch file in the working
 // directory runs the program through /bin/sh, and small result files bring
 // the numbers back.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include "command/coordinate_files.h"
 #include "command/err_msg.h"

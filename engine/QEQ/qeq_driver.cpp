@@ -15,8 +15,7 @@ namespace zuro {
 
 namespace {
 
-const char* const ATOM_FORMAT_LINE =
-    "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)";
+const char* const ATOM_FORMAT_LINE = "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)";
 
 double norm(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -52,10 +51,10 @@ void writeStructureFile() {
                "FORCEFIELD DREIDING\n"
                "PERIOD 111\n"
                "AXES   ZYX\n"
-               "SGNAME P 1" << std::string(18, ' ') << "1    1\n"
-            << "CRYSTX " << fmtF(11, 5, a) << fmtF(11, 5, b) << fmtF(11, 5, c)
-            << fmtF(11, 5, angle(G.CELL_B, G.CELL_C)) << fmtF(11, 5, angle(G.CELL_A, G.CELL_C))
-            << fmtF(11, 5, angle(G.CELL_A, G.CELL_B)) << "\n"
+               "SGNAME P 1"
+            << std::string(18, ' ') << "1    1\n"
+            << "CRYSTX " << fmtF(11, 5, a) << fmtF(11, 5, b) << fmtF(11, 5, c) << fmtF(11, 5, angle(G.CELL_B, G.CELL_C))
+            << fmtF(11, 5, angle(G.CELL_A, G.CELL_C)) << fmtF(11, 5, angle(G.CELL_A, G.CELL_B)) << "\n"
             << "CELLS    -1    1   -1    1   -1    1\n";
     } else {
         out << "BIOGRF 200\n"

@@ -39,8 +39,8 @@ void QEQ_PAUSE(const std::string& text) {
 }
 
 double GAMMLN(double x) {
-    static const double cof[6] = {76.18009172947146,     -86.50532032941678,    24.01409824083091,
-                                  -1.231739572450155,    0.001208650973866179, -5.395239384953e-06};
+    static const double cof[6] = {76.18009172947146,  -86.50532032941678,   24.01409824083091,
+                                  -1.231739572450155, 0.001208650973866179, -5.395239384953e-06};
     double y = x;
     const double tmp = (x + 0.5) * std::log(x + 5.5) - (x + 5.5);
     double ser = 1.000000000190015;
@@ -375,8 +375,7 @@ void LUF(double* A, int lda, int n, int* pivots, int& info) {
         for (int i = 2; i < j; ++i)
             RGMMUL(2, 1, i - 1, 1, &at(A, lda, i, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, i, j), 1, lda);
         // The diagonal and below: subtract the products of the columns done.
-        RGMMUL(2, n - j + 1, j - 1, 1, &at(A, lda, j, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, j, j), 1,
-               lda);
+        RGMMUL(2, n - j + 1, j - 1, 1, &at(A, lda, j, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, j, j), 1, lda);
         int p = j;
         for (int i = j + 1; i <= n; ++i)
             if (std::fabs(at(A, lda, i, j)) > std::fabs(at(A, lda, p, j))) p = i;
@@ -395,8 +394,7 @@ void LUF(double* A, int lda, int n, int* pivots, int& info) {
     info = 0;
 }
 
-void LUSN(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X,
-          int ldx) {
+void LUSN(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X, int ldx) {
     if (n <= 0 || nrhs <= 0 || lda < n || ldb < n || ldx < n) return;
     for (int r = 0; r < nrhs; ++r) {
         double* x = X + static_cast<long>(r) * ldx;

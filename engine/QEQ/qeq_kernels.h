@@ -60,8 +60,7 @@ void LUBKSB(const double* A, int n, const int* index, double* b);
 // reciprocals of the pivots. info = index of a zero pivot, 0 on success.
 void LUF(double* A, int lda, int n, int* pivots, int& info);
 // X = A^-1 * B for `nrhs` right-hand sides with the factors of LUF.
-void LUSN(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X,
-          int ldx);
+void LUSN(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X, int ldx);
 
 // A console line of the package followed by a wait for the Enter key (an
 // empty input line, or the end of input); the computation then goes on.

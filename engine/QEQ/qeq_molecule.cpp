@@ -41,6 +41,7 @@ public:
         if (j > i) std::swap(i, j);
         return data_[static_cast<size_t>(i) * static_cast<size_t>(i - 1) / 2 + static_cast<size_t>(j)];
     }
+
 private:
     std::vector<double> data_;
 };
@@ -153,7 +154,8 @@ void CHRGEQ() {
                 return s;
             };
             const double sLast = fixedTerm(V[sn - 1]);
-            for (int r = 1; r < n; ++r) b[static_cast<size_t>(r - 1)] = sLast - fixedTerm(V[static_cast<size_t>(r - 1)]);
+            for (int r = 1; r < n; ++r)
+                b[static_cast<size_t>(r - 1)] = sLast - fixedTerm(V[static_cast<size_t>(r - 1)]);
             b[sn - 1] = static_cast<double>(G.QEQ_TOTAL_CHARGE) - fixedSum;
             LUBKSB(A.data(), n, index.data(), b.data());
         }
@@ -203,7 +205,8 @@ void CHRGEQ() {
         hydrogenChange = 0.0;
         for (int k = 1; k <= nt; ++k)
             if (isHydrogen(k))
-                hydrogenChange = std::max(hydrogenChange, std::fabs(Q[static_cast<size_t>(k)] - Qold[static_cast<size_t>(k)]));
+                hydrogenChange =
+                    std::max(hydrogenChange, std::fabs(Q[static_cast<size_t>(k)] - Qold[static_cast<size_t>(k)]));
         const bool again = pass < MAX_PASSES && (hydrogenChange > G.QEQ_TOL || fixedNow);
         if (!again) break;
         if (pass % 2 == 1)
@@ -222,7 +225,8 @@ void CHRGEQ() {
         G.QEQ_Q[static_cast<size_t>(atoms[static_cast<size_t>(k - 1)])] = q;
         total += q;
     }
-    for (int k = nt + 1; k <= G.QEQ_N_LIST; ++k) G.QEQ_Q[static_cast<size_t>(G.QEQ_LIST[static_cast<size_t>(k)])] = 0.0f;
+    for (int k = nt + 1; k <= G.QEQ_N_LIST; ++k)
+        G.QEQ_Q[static_cast<size_t>(G.QEQ_LIST[static_cast<size_t>(k)])] = 0.0f;
     G.QEQ_TOTAL_CHARGE = static_cast<float>(total);
 }
 

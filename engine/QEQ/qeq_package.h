@@ -16,10 +16,10 @@ const std::array<std::string, 112>& TYPE_SYMBOL_TABLE();
 // The structure buffers that the BGF reader fills.
 struct BgfStructure {
     int N_ATOMS = 0;
-    std::vector<int> ELEMENT;           // 1-based; 0 = no element
+    std::vector<int> ELEMENT;               // 1-based; 0 = no element
     std::vector<std::array<float, 3>> XYZ;  // 1-based
-    std::vector<float> CHARGE;          // 1-based
-    std::array<float, 6> CELL{};        // a, b, c (Å), alpha, beta, gamma (degrees)
+    std::vector<float> CHARGE;              // 1-based
+    std::array<float, 6> CELL{};            // a, b, c (Å), alpha, beta, gamma (degrees)
     std::string AXES = "   ";
     std::array<int, 3> PERIODIC_FLAGS{};
     int PERIODICITY = 0;
@@ -49,8 +49,8 @@ void QEQXTL();
 
 // Cell matrix (rows = cell vectors, "ZYX": c along z, b in the y-z plane)
 // and volume from lengths and angles, in single precision.
-void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, std::array<float, 9>& H,
-               float& volume, const std::string& axes);
+void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, std::array<float, 9>& H, float& volume,
+               const std::string& axes);
 // Reciprocal basis G = (H^-1)^T from the rows of H and the volume V.
 void RECIPRO(double V, const double* H, double* G, int n);
 void VECPRODUCT(double* c, const double* a, const double* b);

@@ -59,8 +59,8 @@ void RECIPRO(double V, const double* H, double* G, int n) {
     }
 }
 
-void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, std::array<float, 9>& H,
-               float& volume, const std::string& axes) {
+void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, std::array<float, 9>& H, float& volume,
+               const std::string& axes) {
     auto h = [&](int i, int j) -> float& { return H[static_cast<size_t>((i - 1) + (j - 1) * 3)]; };
     if (axes == "ZYX") {
         const float degree = 0.017453292f;
@@ -142,7 +142,8 @@ void QEQXTL() {
     // The splitting length of least estimated work.
     const double pairs = static_cast<double>(N) * (N - 1);
     auto work = [&](double Rc, double Kc) {
-        return 0.5 * pairs * (4.0 * pi * Rc * Rc * Rc / (3.0 * V)) + 0.125 * pairs * (4.0 * pi * Kc * Kc * Kc * V / 3.0 - 1.0);
+        return 0.5 * pairs * (4.0 * pi * Rc * Rc * Rc / (3.0 * V)) +
+               0.125 * pairs * (4.0 * pi * Kc * Kc * Kc * V / 3.0 - 1.0);
     };
     double etaE = 0.0, previous = 0.0;
     for (int t = 1; t <= 1000; ++t) {

@@ -116,8 +116,12 @@ void TRANSLATOR(const std::string& parameterFile, BgfStructure& s) {
     if (!out) ERR_MSG("Can't create file: Charges.txt");
     out << FreeLine().i32(n).str() << '\n';
     for (size_t i = 1; i <= static_cast<size_t>(n); ++i)
-        out << FreeLine().f32(s.CHARGE[i]).i32(static_cast<long long>(i)).text(" ").text(
-                   TYPE_SYMBOL_TABLE()[static_cast<size_t>(s.ELEMENT[i])]).str()
+        out << FreeLine()
+                   .f32(s.CHARGE[i])
+                   .i32(static_cast<long long>(i))
+                   .text(" ")
+                   .text(TYPE_SYMBOL_TABLE()[static_cast<size_t>(s.ELEMENT[i])])
+                   .str()
             << '\n';
 }
 

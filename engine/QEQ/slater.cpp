@@ -90,8 +90,9 @@ void BGEN(int N, double y, double* out) {
     } else if (beta < 25.0) {
         static const double limits[6] = {1.0, 2.5, 5.0, 9.0, 16.0, 25.0};
         static const float sums[6] = {1.1f, 3.5f, 7.5f, 14.0f, 25.0f, 41.0f};
-        static const float inverseWidths[6] = {static_cast<float>(1.0 / 0.9), static_cast<float>(1.0 / 1.5), 0.4f,
-                                               0.25f, static_cast<float>(1.0 / 7.0), static_cast<float>(1.0 / 9.0)};
+        static const float inverseWidths[6] = {
+            static_cast<float>(1.0 / 0.9), static_cast<float>(1.0 / 1.5), 0.4f, 0.25f,
+            static_cast<float>(1.0 / 7.0), static_cast<float>(1.0 / 9.0)};
         int range = 0;
         while (beta >= limits[range]) ++range;
         const double u = (2.0 * beta - sums[range]) * static_cast<double>(inverseWidths[range]);

@@ -13,10 +13,10 @@
 
 namespace zuro {
 
-inline constexpr int QEQ_MAX_ELEMENT = 107;      // element tables 1..107
+inline constexpr int QEQ_MAX_ELEMENT = 107;        // element tables 1..107
 inline constexpr int QEQ_SYMBOL_TABLE_SIZE = 111;  // TYPE_SYMBOL_TABLE 1..111
-inline constexpr int QEQ_DTABLE_M = 31;           // D(m, a, b): m = 0..30
-inline constexpr int QEQ_DTABLE_AB = 15;          // a, b = 0..14
+inline constexpr int QEQ_DTABLE_M = 31;            // D(m, a, b): m = 0..30
+inline constexpr int QEQ_DTABLE_AB = 15;           // a, b = 0..14
 inline constexpr int QEQ_DTABLE_SIZE = QEQ_DTABLE_M * QEQ_DTABLE_AB * QEQ_DTABLE_AB;
 
 struct QeqState {
@@ -27,8 +27,8 @@ struct QeqState {
     std::array<float, 6> QEQ_CELL{};  // a, b, c (Å), alpha, beta, gamma (degrees)
     std::array<float, 9> QEQ_HMAT{};  // column by column
     float QEQ_VOLUME = 0.0f;
-    std::vector<float> QEQ_X, QEQ_Y, QEQ_Z, QEQ_Q;  // 1-based
-    std::vector<int16_t> QEQ_ATOM_TYPE;             // 1-based; the atomic number
+    std::vector<float> QEQ_X, QEQ_Y, QEQ_Z, QEQ_Q;                  // 1-based
+    std::vector<int16_t> QEQ_ATOM_TYPE;                             // 1-based; the atomic number
     std::array<int, QEQ_SYMBOL_TABLE_SIZE + 1> QEQ_TYPE_ELEMENT{};  // 0..111
 
     // --- Element tables, from the parameter file; kept between calls.

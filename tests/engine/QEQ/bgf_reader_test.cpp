@@ -73,7 +73,8 @@ TEST_F(BgfReader, RecordRules) {
     EXPECT_EQ(s.N_ATOMS, 1);
     EXPECT_EQ(s.ELEMENT[1], 8);
     // A FORMAT record of another kind ends the atoms with a remark.
-    s = read("BIOGRF 200\n" + FORMAT_LINE + atom(1, "Si", 0, 0, 0, 0) + "FORMAT BONDS  (a6)\n" + atom(2, "O", 1, 0, 0, 0));
+    s = read("BIOGRF 200\n" + FORMAT_LINE + atom(1, "Si", 0, 0, 0, 0) + "FORMAT BONDS  (a6)\n" +
+             atom(2, "O", 1, 0, 0, 0));
     EXPECT_EQ(s.N_ATOMS, 1);
     EXPECT_EQ(consoleText(), " unrecognized formatr recordBONDS \n");
     // CRLF line ends; a line cut short reads its missing fields as blanks.
@@ -109,8 +110,7 @@ TEST_F(BgfReader, UnreadableFilesStopTheEngine) {
         // The record that ends the header is not looked at.
         {CRYSTAL_HEADER + "XTLUNQ\n", " Error reading record"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(fatalMessage([&] { read(c.text); }), c.message) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(fatalMessage([&] { read(c.text); }), c.message) << c.text;
     EXPECT_EQ(fatalMessage([&] {
                   BgfStructure s;
                   RDEXTBGF(s, "missing.bgf");
@@ -141,8 +141,8 @@ TEST_F(BgfReader, ForcedExtensionAndShortMessages) {
     EXPECT_EQ(consoleText(), "\n  File name changed to : data.bgf\n  doing MOLXTL case\n");
     // A PERIOD record that marks a molecular crystal says so.
     console_.str("");
-    const BgfStructure s = read("XTLGRF 200\nPERIOD 111            T\nCELLS    -1    1   -1    1   -1    1\n" + FORMAT_LINE +
-                                atom(1, "Na", 0, 0, 0, 1) + "END\n");
+    const BgfStructure s = read("XTLGRF 200\nPERIOD 111            T\nCELLS    -1    1   -1    1   -1    1\n" +
+                                FORMAT_LINE + atom(1, "Na", 0, 0, 0, 1) + "END\n");
     EXPECT_EQ(s.N_ATOMS, 1);
     EXPECT_EQ(s.CELL[0], 5.0f);  // the crystal default without a CRYSTX record
     EXPECT_EQ(consoleText(), "  doing MOLXTL case\n");

@@ -1,9 +1,10 @@
 // The Ewald matrix of the periodic solver against Madelung constants, its
 // independence of the splitting length, and the accuracy cut-offs.
+#include "QEQ/ewald_qeq.h"
+
 #include <cmath>
 #include <vector>
 
-#include "QEQ/ewald_qeq.h"
 #include "QEQ/qeq_kernels.h"
 #include "QEQ/slater.h"
 #include "engine_fixture.h"
@@ -82,8 +83,7 @@ TEST_F(EwaldMatrix, PairTermIsCoulombInALargeBox) {
     const double L = 60.0, V = L * L * L, eta = 3.0;
     const std::vector<double> Phi = phi(L, eta, {{0, 0, 0}, {10, 10, 10}, {12, 10, 10}, {10, 11.5, 10}});
     auto periodic = [&](double r) {
-        return (r > 0 ? KE / r : 0.0) - 2.837297479 * KE / L + 2.0 * M_PI * r * r / (3.0 * V) * KE +
-               background(eta, V);
+        return (r > 0 ? KE / r : 0.0) - 2.837297479 * KE / L + 2.0 * M_PI * r * r / (3.0 * V) * KE + background(eta, V);
     };
     EXPECT_NEAR(Phi[0 + 1 * 3], periodic(2.0), 2e-5);
     EXPECT_NEAR(Phi[0 + 2 * 3], periodic(1.5), 2e-5);

@@ -178,13 +178,15 @@ TEST_F(ExternalEngines, Failures) {
         EXPECT_EQ(fatalMessage([&] { c.routine(0, e); }), " Can't open file: energy.txt");
     }
     // Results cut short.
-    testsupport::writeFile(dir_.file("r_Abinit.bat"),
-                           "#!/bin/sh\necho 1.5 > energy.txt\necho '1 2 3' > forces.txt\nhead -2 press.in > press.txt\n");
+    testsupport::writeFile(
+        dir_.file("r_Abinit.bat"),
+        "#!/bin/sh\necho 1.5 > energy.txt\necho '1 2 3' > forces.txt\nhead -2 press.in > press.txt\n");
     testsupport::writeFile(dir_.file("press.in"), PRESS);
     double e = 0.0;
     EXPECT_EQ(fatalMessage([&] { ABINITFORCEPOTEN(0, e); }), " Error reading file: forces.txt");
-    testsupport::writeFile(dir_.file("r_Abinit.bat"),
-                           "#!/bin/sh\necho 1.5 > energy.txt\nprintf '1 2 3\\n4 5 6\\n' > forces.txt\nhead -2 press.in > press.txt\n");
+    testsupport::writeFile(
+        dir_.file("r_Abinit.bat"),
+        "#!/bin/sh\necho 1.5 > energy.txt\nprintf '1 2 3\\n4 5 6\\n' > forces.txt\nhead -2 press.in > press.txt\n");
     EXPECT_EQ(fatalMessage([&] { ABINITFORCEPOTEN(0, e); }), " Error reading file: press.txt");
     testsupport::writeFile(dir_.file("r_Abinit.bat"), "#!/bin/sh\n: > energy.txt\n");
     EXPECT_EQ(fatalMessage([&] { ABINITFORCEPOTEN(0, e); }), " Error reading file: energy.txt");
@@ -207,8 +209,9 @@ TEST_F(ExternalEngines, RunWithForcesFromOutside) {
                            "           printf \"%.15e %.15e %.15e\\n\", -f * dx, -f * dy, -f * dz > \"forces.txt\"\n"
                            "           printf \"%.15e %.15e %.15e\\n\", f * dx, f * dy, f * dz >> \"forces.txt\"\n"
                            "           printf \"\\n\\n\\n\\n\" > \"press.txt\" }' Abinit.in\n");
-    const std::string script = "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 1.5 0.2 0\nmass 10\npoten 1 1 abinit\n"
-                               "dtime 0.05\nprint 3\nrun 30\nfinish\n";
+    const std::string script =
+        "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 1.5 0.2 0\nmass 10\npoten 1 1 abinit\n"
+        "dtime 0.05\nprint 3\nrun 30\nfinish\n";
     ASSERT_EQ(runScript(script), 0) << file("error.txt");
     std::istringstream rows(file("PARAM.RES"));
     std::string line;
@@ -223,7 +226,8 @@ TEST_F(ExternalEngines, RunWithForcesFromOutside) {
     ASSERT_GE(total.size(), 8u);
     // Velocity Verlet's energy error for omega dt = 0.05 is about (omega dt)^2 / 4.
     for (double e : total) EXPECT_NEAR(e, total[0], 1e-3 * total[0]);
-    EXPECT_NEAR(total[0], 0.5 * 5.0 * (std::sqrt(1.5 * 1.5 + 0.04) - 1.2) * (std::sqrt(1.5 * 1.5 + 0.04) - 1.2) / 2, 1e-6);
+    EXPECT_NEAR(total[0], 0.5 * 5.0 * (std::sqrt(1.5 * 1.5 + 0.04) - 1.2) * (std::sqrt(1.5 * 1.5 + 0.04) - 1.2) / 2,
+                1e-6);
     // The bond has swung through its minimum.
     EXPECT_LT(std::hypot(POS_X(2) - POS_X(1), POS_Y(2) - POS_Y(1)), 1.5);
     const std::string runs = file("runs.txt");

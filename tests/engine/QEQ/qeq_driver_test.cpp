@@ -91,8 +91,7 @@ TEST_F(QeqDriver, CrystalExchangeFile) {
     G.CELL_B = {0.5, std::sqrt(3.0) / 2.0, 0.0};
     G.CELL_C = {0.0, 0.0, 2.0};
     QEQPROG();
-    EXPECT_EQ(linesOf(file("bgf.bgf"))[7],
-              "CRYSTX    10.00000   10.00000   20.00000   90.00000   90.00000   60.00000");
+    EXPECT_EQ(linesOf(file("bgf.bgf"))[7], "CRYSTX    10.00000   10.00000   20.00000   90.00000   90.00000   60.00000");
 }
 
 TEST_F(QeqDriver, PartlyPeriodicBoxIsRefused) {
@@ -126,7 +125,9 @@ TEST_F(QeqDriver, ScriptRun) {
     };
     auto waits = [](const std::string& text) {
         int n = 0;
-        for (size_t p = text.find("Waiting for qEq..."); p != std::string::npos; p = text.find("Waiting for qEq...", p + 1)) ++n;
+        for (size_t p = text.find("Waiting for qEq..."); p != std::string::npos;
+             p = text.find("Waiting for qEq...", p + 1))
+            ++n;
         return n;
     };
     ASSERT_EQ(runScript(script(0)), 0) << file("error.txt") << consoleText();

@@ -1,9 +1,10 @@
 // The numerical kernels of the charge-equilibration package against known
 // values of the special functions and against exact solutions.
+#include "QEQ/qeq_kernels.h"
+
 #include <cmath>
 #include <vector>
 
-#include "QEQ/qeq_kernels.h"
 #include "engine_fixture.h"
 
 using namespace zuro;
@@ -24,7 +25,8 @@ std::vector<double> testMatrix(int n) {
 std::vector<double> times(const std::vector<double>& A, const std::vector<double>& x, int n) {
     std::vector<double> b(static_cast<size_t>(n), 0.0);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) b[static_cast<size_t>(i)] += A[static_cast<size_t>(i + j * n)] * x[static_cast<size_t>(j)];
+        for (int j = 0; j < n; ++j)
+            b[static_cast<size_t>(i)] += A[static_cast<size_t>(i + j * n)] * x[static_cast<size_t>(j)];
     return b;
 }
 
@@ -104,8 +106,10 @@ TEST_F(QeqKernels, StridedProductModes) {
     const double AB[4] = {7, 16, 8, 17};
     for (int variant = 0; variant < 2; ++variant) {
         double C[4] = {1, 1, 1, 1};
-        if (variant == 0) RGMMUL(0, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
-        else RGMMUL(0, 2, 3, 1, A, 1, 2, B, 1, 3, C, 1, 2), RGMMUL(0, 2, 3, 1, A, 1, 2, B + 3, 1, 3, C + 2, 1, 2);
+        if (variant == 0)
+            RGMMUL(0, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
+        else
+            RGMMUL(0, 2, 3, 1, A, 1, 2, B, 1, 3, C, 1, 2), RGMMUL(0, 2, 3, 1, A, 1, 2, B + 3, 1, 3, C + 2, 1, 2);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(C[k], AB[k]) << variant << " " << k;
         RGMMUL(3, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
         for (double c : C) EXPECT_EQ(c, 0.0);

@@ -31,14 +31,15 @@ const std::string WATER = "BIOGRF 200\n" + FORMAT_LINE + atom(1, "O", 0, 0, 0, -
 }  // namespace
 
 TEST_F(QeqProgram, ParameterFileLayout) {
-    params("# comment\n"
-           "Si 3 -4 4 4.168 3.487 1.176\n"
-           "O, 2, -2, 6, 8.741, 6.682, 0.669\r\n"
-           "si 9 -9 9 9 9 9\n"            // lower case: no element of the table
-           "Si 3 -4 4 4.5 3.487 1.2\n"    // a later line wins
-           "\n"
-           "C 2 -4 4 5.343 5.063\n"       // the radius stays as the line before gave it
-           "N 2 -3 5 6.899 5.880                                             0.715\n");  // beyond column 60
+    params(
+        "# comment\n"
+        "Si 3 -4 4 4.168 3.487 1.176\n"
+        "O, 2, -2, 6, 8.741, 6.682, 0.669\r\n"
+        "si 9 -9 9 9 9 9\n"          // lower case: no element of the table
+        "Si 3 -4 4 4.5 3.487 1.2\n"  // a later line wins
+        "\n"
+        "C 2 -4 4 5.343 5.063\n"  // the radius stays as the line before gave it
+        "N 2 -3 5 6.899 5.880                                             0.715\n");  // beyond column 60
     READ_QEQ_PARAMETERS("QEq_params.dat");
     EXPECT_EQ(G.QEQ_NQN[14], 3);
     EXPECT_EQ(G.QEQ_CHI[14], 4.5f);
@@ -57,7 +58,8 @@ TEST_F(QeqProgram, ParameterFileLayout) {
 
     for (const char* bad : {"Si 3.5 -4 4 4.168 3.487 1.176\n", "O 2 -2 6 8.741 x 0.669\n"}) {
         params(bad);
-        EXPECT_EQ(fatalMessage([] { READ_QEQ_PARAMETERS("QEq_params.dat"); }), " Error reading QEq parameters. Will stop")
+        EXPECT_EQ(fatalMessage([] { READ_QEQ_PARAMETERS("QEq_params.dat"); }),
+                  " Error reading QEq parameters. Will stop")
             << bad;
     }
 }
@@ -124,9 +126,10 @@ TEST_F(QeqProgram, RefusedStructureKeepsTheStartingCharges) {
 
 TEST_F(QeqProgram, CrystalGoesToThePeriodicSolver) {
     shippedParams();
-    structure("XTLGRF 200\nPERIOD 111\nAXES   ZYX\n"
-              "CRYSTX     5.64000    5.64000    5.64000   90.00000   90.00000   90.00000\n" +
-              FORMAT_LINE + atom(1, "Na", 0, 0, 0, 0) + atom(2, "Cl", 2.82, 2.82, 2.82, 0) + "END\n");
+    structure(
+        "XTLGRF 200\nPERIOD 111\nAXES   ZYX\n"
+        "CRYSTX     5.64000    5.64000    5.64000   90.00000   90.00000   90.00000\n" +
+        FORMAT_LINE + atom(1, "Na", 0, 0, 0, 0) + atom(2, "Cl", 2.82, 2.82, 2.82, 0) + "END\n");
     MAINQEQ();
     EXPECT_EQ(G.QEQ_PERIODICITY, 3);
     EXPECT_NEAR(G.QEQ_VOLUME, 5.64f * 5.64f * 5.64f, 1e-3);

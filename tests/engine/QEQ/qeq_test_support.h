@@ -34,14 +34,14 @@ inline void setElement(int z, int n, int qmin, int qmax, float chi, float eta, f
 // The published values of the shipped parameter file for the elements the
 // tests use.
 inline void standardElements() {
-    setElement(1, 1, -1, 1, 4.528f, 6.4923f, 0.371f);   // H
-    setElement(6, 2, -4, 4, 5.343f, 5.063f, 0.759f);    // C
-    setElement(7, 2, -3, 5, 6.899f, 5.880f, 0.715f);    // N
-    setElement(8, 2, -2, 6, 8.741f, 6.682f, 0.669f);    // O
-    setElement(9, 2, -1, 7, 10.874f, 7.474f, 0.706f);   // F
-    setElement(11, 3, -1, 1, 2.843f, 2.296f, 2.085f);   // Na
-    setElement(14, 3, -4, 4, 4.168f, 3.487f, 1.176f);   // Si
-    setElement(17, 3, -1, 7, 8.564f, 4.946f, 0.994f);   // Cl
+    setElement(1, 1, -1, 1, 4.528f, 6.4923f, 0.371f);  // H
+    setElement(6, 2, -4, 4, 5.343f, 5.063f, 0.759f);   // C
+    setElement(7, 2, -3, 5, 6.899f, 5.880f, 0.715f);   // N
+    setElement(8, 2, -2, 6, 8.741f, 6.682f, 0.669f);   // O
+    setElement(9, 2, -1, 7, 10.874f, 7.474f, 0.706f);  // F
+    setElement(11, 3, -1, 1, 2.843f, 2.296f, 2.085f);  // Na
+    setElement(14, 3, -4, 4, 4.168f, 3.487f, 1.176f);  // Si
+    setElement(17, 3, -1, 7, 8.564f, 4.946f, 0.994f);  // Cl
 }
 
 struct Atom {
@@ -77,8 +77,7 @@ inline void placeAtoms(const std::vector<Atom>& atoms) {
 }
 
 // The atom records of a BGF file, in the layout the engine writes.
-inline const std::string FORMAT_LINE =
-    "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)\n";
+inline const std::string FORMAT_LINE = "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)\n";
 
 inline std::string atom(int i, const std::string& type, double x, double y, double z, double q) {
     char line[128];

@@ -1,11 +1,12 @@
 // Coulomb integrals of Slater orbitals against published values, against
 // their limits (1/R far apart, the self-repulsion of the density at R = 0)
 // and the auxiliary integrals against their defining integrals.
+#include "QEQ/slater.h"
+
 #include <cmath>
 #include <vector>
 
 #include "QEQ/qeq_kernels.h"
-#include "QEQ/slater.h"
 #include "engine_fixture.h"
 #include "qeq_test_support.h"
 
@@ -67,8 +68,8 @@ TEST_F(SlaterIntegrals, AuxiliaryIntegrals) {
     for (int k = 0; k < 31; ++k) EXPECT_EQ(b[k], k % 2 ? 0.0 : 2.0 / (k + 1));
     // Every branch: series, the six Chebyshev intervals (and their ends), the
     // asymptotic form; and negative arguments.
-    for (double y : {1e-8, 0.05, 0.1, 0.1000001, 0.5, 0.99, 1.0, 1.7, 2.5, 4.0, 5.0, 7.5, 9.0, 12.0, 16.0, 20.0,
-                     24.99, 25.0, 31.0, -0.3, -3.0, -18.0}) {
+    for (double y : {1e-8, 0.05, 0.1,  0.1000001, 0.5,  0.99,  1.0,  1.7,  2.5,  4.0,  5.0,
+                     7.5,  9.0,  12.0, 16.0,      20.0, 24.99, 25.0, 31.0, -0.3, -3.0, -18.0}) {
         BGEN(31, y, b);
         for (int k = 0; k < 31; ++k) {
             const double exact = static_cast<double>(exactScaledB(k, y));
