@@ -31,7 +31,8 @@ double angle(const std::array<double, 3>& u, const std::array<double, 3>& v) {
 
 std::string atomLine(int i) {
     const size_t k = static_cast<size_t>(i);
-    const std::string& symbol = G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+    // The atom name and force-field type take exactly five columns.
+    const std::string symbol = (G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[k])] + "     ").substr(0, 5);
     return "HETATM " + fmtI(5, i) + " " + symbol + " " + "   " + " " + " " + " " + "     " +
            fmtF(10, 5, POS_X(i) * G.LENGTH_UNIT) + fmtF(10, 5, POS_Y(i) * G.LENGTH_UNIT) +
            fmtF(10, 5, POS_Z(i) * G.LENGTH_UNIT) + " " + symbol + fmtI(3, 0) + fmtI(2, 0) + " " +
