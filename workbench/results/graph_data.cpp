@@ -215,6 +215,34 @@ bool GraphData::exportTable(const std::string& path) const {
     return bool(out);
 }
 
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
+                 double bottom) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0, t1 = 1;
+    // Each edge as p * t <= q for the points inside.
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(p[k]) || !std::isfinite(q[k])) return false;
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const double ax = x1, ay = y1;
+    if (t1 < 1) x2 = ax + t1 * dx, y2 = ay + t1 * dy;
+    if (t0 > 0) x1 = ax + t0 * dx, y1 = ay + t0 * dy;
+    return true;
+}
+
 std::string withDefaultExtension(const std::string& name, const std::string& extension) {
     return pathExtension(name).empty() ? name + extension : name;
 }
