@@ -78,6 +78,7 @@ void scaleAxisAutomatically(GraphAxis& axis, double low, double high, bool widen
     double h = std::trunc(std::fabs(axis.min) / step);
     if (h * step == axis.min) h -= 1;
     axis.min = axis.min > 0 ? h * step : -(h + 1) * step;
+    if (axis.min == 0) axis.min = 0;  // never -0, which reads "-0"
 
     axis.tickCount = int(std::trunc((axis.max - axis.min) / step + 0.4));
 }

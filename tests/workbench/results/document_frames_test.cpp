@@ -13,6 +13,7 @@
 #include "results/document_frames.h"
 #include "results/image_files.h"
 #include "support/test_support.h"
+#include "workbench/results/pdb_frames.h"
 #include "workbench/document/scene_fixture.h"
 #include "workbench/formats/fake_document_host.h"
 
@@ -21,19 +22,7 @@ using testsupport::writeFile;
 
 namespace {
 
-// One PDB atom line with the element name in columns 13-14 and x, y, z in
-// columns 31-54.
-std::string pdbAtom(int serial, const char* name, double x, double y, double z) {
-    char line[96];
-    std::snprintf(line, sizeof line, "ATOM  %5d %-4s              %8.3f%8.3f%8.3f\n", serial, name, x, y, z);
-    return line;
-}
-
-std::string pdbFrame(const std::vector<std::array<double, 3>>& atoms) {
-    std::string text = "REMARK frame\n";
-    for (size_t i = 0; i < atoms.size(); ++i) text += pdbAtom(int(i + 1), "AR", atoms[i][0], atoms[i][1], atoms[i][2]);
-    return text;
-}
+using pdbframes::argonFrame;
 
 constexpr double ARGON_MASS = 39.948;
 
@@ -58,8 +47,8 @@ protected:
 }  // namespace
 
 TEST_F(DocumentFramesTest, FramesReplaceTheAtomsAndAMissingFileIsPassedOver) {
-    writeFile(dir.file("0.pdb"), pdbFrame({{1, 1, 1}, {2, 2, 2}}));
-    writeFile(dir.file("2.pdb"), pdbFrame({{3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}}));
+    writeFile(dir.file("0.pdb"), argonFrame({{1, 1, 1}, {2, 2, 2}}));
+    writeFile(dir.file("2.pdb"), argonFrame({{3, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}}));
     doc.frameFiles = {"animation list"};
     const FormatContext ctx = context();
     DocumentFrames frames(doc, {dir.file("0.pdb"), dir.file("1.pdb"), dir.file("2.pdb")}, ctx);
@@ -97,7 +86,7 @@ TEST_F(DocumentFramesTest, TheCopyPutsTheDocumentBackAndKeepsItsPath) {
         ASSERT_TRUE(copy.saved());
         copyPath = doc.tempFolder.path() + "/kyqtemp_msd.tmp";
         EXPECT_TRUE(testsupport::fileExists(copyPath));
-        writeFile(dir.file("frame.pdb"), pdbFrame({{9, 9, 9}}));
+        writeFile(dir.file("frame.pdb"), argonFrame({{9, 9, 9}}));
         const FormatContext ctx = context();
         DocumentFrames frames(doc, {dir.file("frame.pdb")}, ctx);
         FrameAtoms frame;
@@ -125,7 +114,7 @@ TEST_F(DocumentFramesTest, TheCopyPutsTheDocumentBackAndKeepsItsPath) {
 }
 
 TEST_F(DocumentFramesTest, TheAnimationLoadsFramesByTheirExtension) {
-    writeFile(dir.file("a.PDB"), pdbFrame({{1, 2, 3}}));
+    writeFile(dir.file("a.PDB"), argonFrame({{1, 2, 3}}));
     writeFile(dir.file("a.xyz"), "1\n\nAr 0 0 0\n");
     writeFile(dir.file("b.cif"), "data_b\n_symmetry_space_group_name_H-M 'P 21'\n");
     const FormatContext ctx = context();

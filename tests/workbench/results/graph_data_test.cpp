@@ -190,3 +190,11 @@ TEST(GraphDataTest, SegmentsAreCutToThePlotRectangle) {
     double nx = std::nan(""), y = 0, x2 = 10, y2 = 10;
     EXPECT_FALSE(clipSegment(nx, y, x2, y2, 0, 0, 100, 50));
 }
+
+TEST(GraphAxisTest, ALowerEndOfZeroIsNeverNegativeZero) {
+    GraphAxis axis;
+    scaleAxisAutomatically(axis, 0, 100, true);
+    EXPECT_EQ(axis.min, 0);
+    EXPECT_FALSE(std::signbit(axis.min));
+    EXPECT_EQ(formatG6(axis.min), "0");
+}
