@@ -156,6 +156,7 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     list->setCurrentItem(0);
     list->selectItem(0);
     doc.frameIndex = 0;
+    resultWindowsOf(*this);  // it lets go of the panel when the document goes
     appGlobals->animatingDocument = this;
     doc.selectNone();
     rebuildScene();
@@ -187,7 +188,7 @@ long GLChild::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
 long GLChild::onCmdAnimate(FXObject*, FXSelector, void*) {
     doc.frameIndex = 0;
     doc.animationPlaying = 1;
-    getApp()->addTimeout(this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
+    armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
     return 1;
 }
 
@@ -209,7 +210,7 @@ long GLChild::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
     const int current = widgets != nullptr && widgets->frameList != nullptr ? widgets->frameList->getCurrentItem() : 0;
     doc.frameIndex = std::max(current, 0);
     doc.animationPlaying = 1;
-    getApp()->addTimeout(this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
+    armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
     return 1;
 }
 
@@ -278,7 +279,7 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     if (doc.animationPlaying == 0) return 1;
     if (frameToggle) {
         frameToggle = false;
-        getApp()->addTimeout(this, ID_ANIMATION_TIMER, TOGGLE_WAIT_MS);
+        armDocumentTimer(*this, ID_ANIMATION_TIMER, TOGGLE_WAIT_MS);
         return 1;
     }
     if (doc.frameIndex == 0 && !doc.frameFiles.empty() &&
@@ -314,6 +315,6 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
             widgets->frameList->makeItemVisible(item);
         }
     }
-    getApp()->addTimeout(this, ID_ANIMATION_TIMER, FXuint(std::max(doc.animationDelay, 0)));
+    armDocumentTimer(*this, ID_ANIMATION_TIMER, FXuint(std::max(doc.animationDelay, 0)));
     return 1;
 }

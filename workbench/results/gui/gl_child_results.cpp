@@ -324,7 +324,7 @@ long GLChild::onUpdMsd(FXObject* sender, FXSelector, void*) { return enableSende
 
 long GLChild::onCmdCaptureWindow(FXObject*, FXSelector, void*) {
     // Late enough for the menu to have closed and the view to be redrawn.
-    getApp()->addTimeout(this, ID_CAPTURE_TIMER, 500);
+    armDocumentTimer(*this, ID_CAPTURE_TIMER, 500);
     return 1;
 }
 

@@ -495,6 +495,9 @@ long GraphWindow::onCanvasLeftPress(FXObject*, FXSelector, void* ptr) {
     const FXEvent* event = static_cast<const FXEvent*>(ptr);
     pressOpenedDialog = false;
     if (event == nullptr) return 1;
+    // The frame grabbed the pointer for the press; a dialog opened from here
+    // must get the clicks.
+    if (imageFrame->grabbed()) imageFrame->ungrab();
     const int border = imageFrame->getBorderWidth();
     const int x = event->win_x - border, y = event->win_y - border;
     pressX_ = x;

@@ -24,10 +24,15 @@ ResultWindows& resultWindowsOf(GLChild& child) {
     return *child.resultWindows;
 }
 
+void armDocumentTimer(GLChild& child, FXuint id, FXuint milliseconds) {
+    resultWindowsOf(child);  // it removes the timers when the document goes
+    child.getApp()->addTimeout(&child, id, milliseconds);
+}
+
 ResultWindows::~ResultWindows() {
     FXApp* app = owner_.getApp();
-    app->removeTimeout(&owner_, FXSEL(SEL_TIMEOUT, GLChild::ID_CAPTURE_TIMER));
-    app->removeTimeout(&owner_, FXSEL(SEL_TIMEOUT, GLChild::ID_ANIMATION_TIMER));
+    app->removeTimeout(&owner_, GLChild::ID_CAPTURE_TIMER);
+    app->removeTimeout(&owner_, GLChild::ID_ANIMATION_TIMER);
     finishMovies();
     if (appGlobals != nullptr && appGlobals->animatingDocument == &owner_) {
         appGlobals->animatingDocument = nullptr;

@@ -57,6 +57,9 @@ private:
 // The document's windows, made on first use.
 ResultWindows& resultWindowsOf(GLChild& child);
 
+// Arms one of the document's one-shot timers (removed with the document).
+void armDocumentTimer(GLChild& child, FX::FXuint id, FX::FXuint milliseconds);
+
 // The process's folder while a movie is made: the folder of the first frame
 // file, where the movie writers create their files; empty when no movie runs.
 std::string& movieStartFolder();

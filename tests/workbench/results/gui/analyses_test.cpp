@@ -11,6 +11,7 @@
 #include "results/temperature_analysis.h"
 #include "shell/gui/command_ids.h"
 #include "workbench/results/gui/results_fixture.h"
+#include "workbench/shell/gui/shell_fixture.h"
 
 using namespace FX;
 using pdbframes::argonFrame;
@@ -150,6 +151,8 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_EQ(items(dialog->type1List), (std::vector<std::string>{"Ar", "All types"}));
     EXPECT_FALSE(enabled(doc::ID_LOCAL_RDF));
     EXPECT_FALSE(enabled(doc::ID_UNDO));
+    testsupport::processEvents();
+    EXPECT_TRUE(shelltest::saveScreenshot(dialog, std::string(ARTIFACT_DIR) + "/local_rdf_dialog.png"));
 
     dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
     GraphWindow* rdf = lastGraph();
