@@ -249,7 +249,9 @@ long GLChild::onCmdLocalRdf(FXObject*, FXSelector, void*) {
 }
 
 long GLChild::onUpdLocalRdf(FXObject* sender, FXSelector, void*) {
-    return enableSender(sender, doc.atomCount != 0 && !pickDialogOpen);
+    // Not while another dialog takes the picks in the view.
+    const bool picksTaken = pickDialogOpen || doc.openDialogFlags.surfaceScan != 0 || doc.openDialogFlags.applyForce != 0;
+    return enableSender(sender, doc.atomCount != 0 && !picksTaken);
 }
 
 bool GLChild::localRdfPick(int atom) {

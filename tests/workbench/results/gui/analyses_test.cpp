@@ -213,6 +213,8 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
     EXPECT_TRUE(enabled(doc::ID_LOCAL_RDF));
+    child->doc.openDialogFlags.surfaceScan = 1;
+    EXPECT_FALSE(enabled(doc::ID_LOCAL_RDF));
 }
 
 TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
