@@ -321,6 +321,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
         editAtomsDialog->onCmdRowSelected(nullptr, 0, nullptr);
         return;
     }
+    if (localRdfPick(atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();
     if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
         measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
