@@ -260,15 +260,36 @@ std::array<std::string, 3> makeUnitCellFields(const DocumentData& doc) {
             formatUpperG(doc.superCellN3 * doc.cellC, 6)};
 }
 
-BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>& fields) {
-    std::array<double, 3> lengths{};
+namespace {
+
+// The three lengths of the fields; false for a text that is no length.
+bool unitCellLengths(const std::array<std::string, 3>& fields, std::array<double, 3>& lengths,
+                     BuilderOutcome& outcome) {
     static const char* const names[3] = {"A", "B", "C"};
     for (int i = 0; i < 3; ++i) {
         double value = 0.0;
-        if (!scanDouble(fields[i], value) || !(value > 0.0) || !std::isfinite(value))
-            return BuilderOutcome::error(std::string("The length ") + names[i] + " must be a number above 0");
+        if (!scanDouble(fields[i], value) || !(value > 0.0) || !std::isfinite(value)) {
+            outcome = BuilderOutcome::error(std::string("The length ") + names[i] + " must be a number above 0");
+            return false;
+        }
         lengths[i] = value;
     }
+    return true;
+}
+
+}  // namespace
+
+BuilderOutcome checkUnitCellFields(const std::array<std::string, 3>& fields) {
+    std::array<double, 3> lengths{};
+    BuilderOutcome outcome;
+    unitCellLengths(fields, lengths, outcome);
+    return outcome;
+}
+
+BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>& fields) {
+    std::array<double, 3> lengths{};
+    BuilderOutcome outcome;
+    if (!unitCellLengths(fields, lengths, outcome)) return outcome;
     doc.cellA = lengths[0];
     doc.cellB = lengths[1];
     doc.cellC = lengths[2];

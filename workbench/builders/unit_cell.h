@@ -96,5 +96,7 @@ void rebuildAsUnitCell(DocumentData& doc);
 // The three fields of "Make unit cell": na*a, nb*b and nc*c with "%.6G".
 std::array<std::string, 3> makeUnitCellFields(const DocumentData& doc);
 // "Make unit cell" on a slab: a, b, c from the three texts, counts 1, a
-// periodic cell again. Lengths that are not positive numbers are refused.
+// periodic cell again. Lengths that are not positive numbers are refused
+// (checkUnitCellFields) before anything changes.
+BuilderOutcome checkUnitCellFields(const std::array<std::string, 3>& fields);
 BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>& fields);

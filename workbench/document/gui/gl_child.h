@@ -101,6 +101,7 @@ public:
 #define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
 #include "editing/gui/gl_child_editing_handlers.inc"
 #undef GLCHILD_EDITING_HANDLER
+#include "builders/gui/gl_child_builders_handlers.inc"
     FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
     MeasureState measure;                          // the measurement dialog's modes and results
     FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on

@@ -1,0 +1,33 @@
+// Small pieces the builder dialogs share: enabling a widget from an update
+// handler, exact lookups in list boxes, the element list and the error box
+// of a builder outcome.
+#pragma once
+#include <fx.h>
+
+#include <string>
+
+#include "builders/builder_text.h"
+
+class GLChild;
+
+// Answers an update message: enables or disables the sender.
+long enableSender(FX::FXObject* sender, bool enabled);
+// Index of the item whose text is exactly `text`; -1 when none is.
+int exactItem(const FX::FXComboBox* combo, const std::string& text);
+// Makes the item of that text current; with none, the list shows no item.
+void chooseItem(FX::FXComboBox* combo, const std::string& text);
+// Fills a list with the element symbols of the periodic table, sorted, with
+// the first element current, showing `visible` rows.
+void fillElementList(FX::FXComboBox* combo, int visible);
+// The text of a field as a standard string.
+std::string fieldText(const FX::FXTextField* field);
+// Shows the outcome's error box (nothing for a success); false for an error.
+bool reportOutcome(const BuilderOutcome& outcome);
+// Shows and hides a widget with its label and lays the dialog out again.
+void showWithLabel(FX::FXWindow* label, FX::FXWindow* widget, bool shown);
+// Whether the window is one of the document windows of the MDI client (a
+// document closed since a dialog took note of it is not).
+bool documentStillOpen(FX::FXMDIClient* client, const GLChild* document);
+// The style of the dialogs' push buttons.
+constexpr FX::FXuint BUILDER_BUTTON =
+    FX::FXuint(FX::FRAME_RAISED) | FX::FXuint(FX::FRAME_THICK) | FX::FXuint(FX::LAYOUT_FILL_X);
