@@ -114,14 +114,16 @@ protected:
     // A spinner set and reported as the user does it.
     void spin(FX::FXSpinner* spinner, int value) {
         spinner->setValue(value);
-        spinner->getTarget()->handle(spinner, FXSEL(FX::SEL_COMMAND, spinner->getSelector()),
-                                     reinterpret_cast<void*>(FX::FXival(value)));
+        if (spinner->getTarget() != nullptr)
+            spinner->getTarget()->handle(spinner, FXSEL(FX::SEL_COMMAND, spinner->getSelector()),
+                                         reinterpret_cast<void*>(FX::FXival(value)));
         testsupport::processEvents();
     }
     void spin(FX::FXRealSpinner* spinner, double value) {
         spinner->setValue(value);
         double v = spinner->getValue();
-        spinner->getTarget()->handle(spinner, FXSEL(FX::SEL_COMMAND, spinner->getSelector()), &v);
+        if (spinner->getTarget() != nullptr)
+            spinner->getTarget()->handle(spinner, FXSEL(FX::SEL_COMMAND, spinner->getSelector()), &v);
         testsupport::processEvents();
     }
     void press(FX::FXObject* dialog, FX::FXuint id) { send(dialog, FX::SEL_COMMAND, id); }
