@@ -36,14 +36,6 @@ FXIMPLEMENT(BiStructureDialog, FXDialogBox, BiStructureDialogMap, ARRAYNUMBER(Bi
 
 namespace {
 
-constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_X);
-
-FXTextField* readOnlyField(FXComposite* parent, int columns) {
-    FXTextField* field = realField(parent, columns);
-    field->setEditable(FALSE);
-    return field;
-}
-
 // Checks the radio of `index` among `radios` and unchecks the others.
 template <size_t N>
 void checkOne(std::array<FXRadioButton*, N>& radios, size_t index) {
@@ -70,13 +62,13 @@ BiStructureDialog::BiStructureDialog(GLChild* owner)
             new FXComboBox(grid, 15, this, ID_CRYSTAL_1 + k, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
         crystals[size_t(k)]->setNumVisible(5);
     }
-    FXGroupBox* cellGroup = new FXGroupBox(select, "Unit Cell as:", GROUP_STYLE);
+    FXGroupBox* cellGroup = new FXGroupBox(select, "Unit Cell as:", BUILDER_GROUP);
     FXHorizontalFrame* cellRow = new FXHorizontalFrame(cellGroup, LAYOUT_FILL_X);
     const char* cellNames[3] = {"Crystal_1", "Crystal_2", "Average"};
     for (int k = 0; k < 3; ++k) cellChoice[size_t(k)] = new FXRadioButton(cellRow, cellNames[k], this, ID_CELL_CRYSTAL_1 + k);
     // The radios stand in the order 1, 2, average; the choice numbers them 1, 2, 0.
     checkOne(cellChoice, size_t(choices.unitCellChoice == 0 ? 2 : choices.unitCellChoice - 1));
-    FXGroupBox* parameters = new FXGroupBox(select, "Unit Cell Parameters:", GROUP_STYLE);
+    FXGroupBox* parameters = new FXGroupBox(select, "Unit Cell Parameters:", BUILDER_GROUP);
     FXMatrix* parameterGrid = new FXMatrix(parameters, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* head : {"           A", "           B", "      Gamma", "   Mismatch %"}) new FXLabel(parameterGrid, head);
     for (FXTextField*& field : cellFields) field = readOnlyField(parameterGrid, 10);
@@ -88,17 +80,17 @@ BiStructureDialog::BiStructureDialog(GLChild* owner)
 
     optionsTab = new FXTabItem(tabs, "Options\tOptions\tSwitch to options panel.");
     FXVerticalFrame* options = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* removal = new FXGroupBox(options, "Remove atoms by separation", GROUP_STYLE);
+    FXGroupBox* removal = new FXGroupBox(options, "Remove atoms by separation", BUILDER_GROUP);
     FXHorizontalFrame* removalRow = new FXHorizontalFrame(removal, LAYOUT_FILL_X);
     new FXLabel(removalRow, "Minimum separation (Angstr):");
     separation = realField(removalRow, 8);
     new FXButton(removalRow, "&Remove", nullptr, this, ID_REMOVE, BUILDER_BUTTON);
-    FXGroupBox* method = new FXGroupBox(options, "Removal method", GROUP_STYLE);
+    FXGroupBox* method = new FXGroupBox(options, "Removal method", BUILDER_GROUP);
     FXHorizontalFrame* methodRow = new FXHorizontalFrame(method, LAYOUT_FILL_X);
     const char* methods[3] = {"Random", "Crystal_1", "Crystal_2"};
     for (int k = 0; k < 3; ++k) removalMethod[size_t(k)] = new FXRadioButton(methodRow, methods[k], this, ID_REMOVE_RANDOM + k);
     checkOne(removalMethod, size_t(std::clamp(choices.removalMethod, 0, 2)));
-    FXGroupBox* shift = new FXGroupBox(options, "Translation(Angstroms)", GROUP_STYLE);
+    FXGroupBox* shift = new FXGroupBox(options, "Translation(Angstroms)", BUILDER_GROUP);
     FXHorizontalFrame* shiftRow = new FXHorizontalFrame(shift, LAYOUT_FILL_X);
     const char* axes[3] = {"A", "B", "C"};
     for (int k = 0; k < 3; ++k) {
@@ -111,7 +103,7 @@ BiStructureDialog::BiStructureDialog(GLChild* owner)
     new FXButton(moveRow, "&Translate", nullptr, this, ID_TRANSLATE, BUILDER_BUTTON);
     optionsTab->disable();
 
-    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    FXHorizontalFrame* buttons = buttonRow(content);
     new FXButton(buttons, "&Build", nullptr, this, ID_BUILD, BUILDER_BUTTON);
     new FXButton(buttons, "&Close", nullptr, this, ID_CANCEL, BUILDER_BUTTON);
     new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);

@@ -2,6 +2,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "editing/gui/dialog_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -54,4 +55,18 @@ bool documentStillOpen(FXMDIClient* client, const GLChild* document) {
     for (FXWindow* w = client->getFirst(); w != nullptr; w = w->getNext())
         if (w == document) return true;
     return false;
+}
+
+FXTextField* textField(FXComposite* parent, int columns, FXObject* target, FXSelector id) {
+    return new FXTextField(parent, columns, target, id, BUILDER_FIELD);
+}
+
+FXTextField* readOnlyField(FXComposite* parent, int columns) {
+    FXTextField* field = realField(parent, columns);
+    field->setEditable(FALSE);
+    return field;
+}
+
+FXHorizontalFrame* buttonRow(FXComposite* parent) {
+    return new FXHorizontalFrame(parent, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
 }

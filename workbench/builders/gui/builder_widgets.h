@@ -28,6 +28,18 @@ void showWithLabel(FX::FXWindow* label, FX::FXWindow* widget, bool shown);
 // Whether the window is one of the document windows of the MDI client (a
 // document closed since a dialog took note of it is not).
 bool documentStillOpen(FX::FXMDIClient* client, const GLChild* document);
-// The style of the dialogs' push buttons.
+// The styles of the dialogs' push buttons, group boxes, sunken fields and
+// window decorations.
 constexpr FX::FXuint BUILDER_BUTTON =
     FX::FXuint(FX::FRAME_RAISED) | FX::FXuint(FX::FRAME_THICK) | FX::FXuint(FX::LAYOUT_FILL_X);
+constexpr FX::FXuint BUILDER_GROUP =
+    FX::FXuint(FX::GROUPBOX_TITLE_LEFT) | FX::FXuint(FX::FRAME_GROOVE) | FX::FXuint(FX::LAYOUT_FILL_X);
+constexpr FX::FXuint BUILDER_FIELD = FX::FXuint(FX::FRAME_SUNKEN) | FX::FXuint(FX::FRAME_THICK);
+constexpr FX::FXuint BUILDER_DECOR = FX::FXuint(FX::DECOR_TITLE) | FX::FXuint(FX::DECOR_BORDER) | FX::FXuint(FX::DECOR_CLOSE);
+// A sunken text field of the columns, reporting to the target.
+FX::FXTextField* textField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,
+                           FX::FXSelector id = 0);
+// A real-number field that shows a value only.
+FX::FXTextField* readOnlyField(FX::FXComposite* parent, int columns);
+// A row of buttons of equal width under a dialog's content.
+FX::FXHorizontalFrame* buttonRow(FX::FXComposite* parent);

@@ -47,9 +47,6 @@ FXIMPLEMENT(EnumerateCSLDialog, FXDialogBox, EnumerateCSLDialogMap, ARRAYNUMBER(
 
 namespace {
 
-constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_X);
-constexpr FXuint FIELD_STYLE = FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
-
 // Whether the next Show Interface selects (1) or deselects (0), shared by
 // every CSL dialog of the program.
 int showInterfaceNext = 1;
@@ -57,10 +54,6 @@ int showInterfaceNext = 1;
 // Settings the document remembers for the dialog, in the order of its
 // choice bytes.
 enum Choice { TWO_D, THREE_D, REMOVE_RANDOM, REMOVE_1, REMOVE_2, MOVE_1, MOVE_2 };
-
-FXTextField* textField(FXComposite* parent, int columns, FXObject* target, FXSelector id) {
-    return new FXTextField(parent, columns, target, id, FIELD_STYLE);
-}
 
 // A list with two column heads above it.
 FXList* headedList(FXComposite* parent, const char* first, const char* second, FXObject* target, FXSelector id) {
@@ -118,7 +111,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     new FXLabel(tiltGrid, "Plane(h k l):");
     tiltPlaneField = textField(tiltGrid, 10, this, ID_TILT_PLANE);
     new FXLabel(tiltGrid, "Max sigma (twin index):");
-    tiltSigma = new FXSpinner(tiltGrid, 5, nullptr, 0, FIELD_STYLE);
+    tiltSigma = new FXSpinner(tiltGrid, 5, nullptr, 0, BUILDER_FIELD);
     new FXLabel(tiltGrid, " ");
     enumerateTiltButton = new FXButton(tiltGrid, "&Enumerate", nullptr, this, ID_ENUMERATE_TILT, BUILDER_BUTTON);
     new FXLabel(tiltGrid, "Normal[u v w]:");
@@ -139,7 +132,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     new FXLabel(twistGrid, "Plane(h k l):");
     twistPlaneField = textField(twistGrid, 10, this, ID_TWIST_PLANE);
     new FXLabel(twistGrid, "Max planar sigma:         ");
-    twistSigma = new FXSpinner(twistGrid, 5, nullptr, 0, FIELD_STYLE);
+    twistSigma = new FXSpinner(twistGrid, 5, nullptr, 0, BUILDER_FIELD);
     new FXLabel(twistGrid, " ");
     enumerateTwistButton = new FXButton(twistGrid, "&Enumerate", nullptr, this, ID_ENUMERATE_TWIST, BUILDER_BUTTON);
     new FXLabel(twistGrid, "Normal[u v w]:");
@@ -159,7 +152,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     // Options
     new FXTabItem(tabs, "Options\tOptions panel\tSwitch to options panel.");
     FXVerticalFrame* optionsPage = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* removal = new FXGroupBox(optionsPage, "Remove atoms by separation", GROUP_STYLE);
+    FXGroupBox* removal = new FXGroupBox(optionsPage, "Remove atoms by separation", BUILDER_GROUP);
     FXHorizontalFrame* removalRow = new FXHorizontalFrame(removal, LAYOUT_FILL_X);
     new FXLabel(removalRow, "Minimum separation (Angstr):");
     separationField = realField(removalRow, 8);
@@ -167,10 +160,10 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     separationField->disable();
     removeButton->disable();
     FXHorizontalFrame* groups = new FXHorizontalFrame(optionsPage, LAYOUT_FILL_X);
-    FXGroupBox* periodicity = new FXGroupBox(groups, "2D/3D periodicity", GROUP_STYLE);
+    FXGroupBox* periodicity = new FXGroupBox(groups, "2D/3D periodicity", BUILDER_GROUP);
     twoDimensional = new FXRadioButton(periodicity, "2D periodic", this, ID_TWO_DIMENSIONAL);
     threeDimensional = new FXRadioButton(periodicity, "3D periodic", this, ID_THREE_DIMENSIONAL);
-    FXGroupBox* method = new FXGroupBox(groups, "Removal method", GROUP_STYLE);
+    FXGroupBox* method = new FXGroupBox(groups, "Removal method", BUILDER_GROUP);
     removalMethod[0] = new FXRadioButton(method, "Random", this, ID_REMOVE_RANDOM);
     removalMethod[1] = new FXRadioButton(method, "Cristal_1", this, ID_REMOVE_CRYSTAL_1);
     removalMethod[2] = new FXRadioButton(method, "Cristal_2", this, ID_REMOVE_CRYSTAL_2);
@@ -178,12 +171,12 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     const bool twoD = settings.choices[TWO_D] != 0;
     widthLabel = new FXLabel(widthGrid, twoD ? "Width(Angstroms)" : "Width (Fractional)");
     widthField = new FXTextField(widthGrid, 8, this, ID_WIDTH,
-                                 FIELD_STYLE | (twoD ? FXuint(TEXTFIELD_REAL) : FXuint(TEXTFIELD_INTEGER)));
+                                 BUILDER_FIELD | (twoD ? FXuint(TEXTFIELD_REAL) : FXuint(TEXTFIELD_INTEGER)));
     widthField->setText("1");
     new FXLabel(widthGrid, "Distance to label atoms (Angstr.)");
     labelDistanceField = realField(widthGrid, 8, this, ID_LABEL_DISTANCE);
     labelDistanceField->setText("4");
-    FXGroupBox* shift = new FXGroupBox(optionsPage, "Translation(Angstroms)", GROUP_STYLE);
+    FXGroupBox* shift = new FXGroupBox(optionsPage, "Translation(Angstroms)", BUILDER_GROUP);
     FXHorizontalFrame* shiftRow = new FXHorizontalFrame(shift, LAYOUT_FILL_X);
     const char* axes[3] = {"A", "B", "C"};
     for (int k = 0; k < 3; ++k) {
@@ -200,7 +193,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
                         static_cast<FXWindow*>(translateButton)})
         w->disable();
 
-    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    FXHorizontalFrame* buttons = buttonRow(content);
     buildButton = new FXButton(buttons, "&Build", nullptr, this, ID_BUILD, BUILDER_BUTTON);
     new FXButton(buttons, "&Close", nullptr, this, ID_CLOSE_DIALOG, BUILDER_BUTTON);
     undoBuildButton = new FXButton(buttons, "&Undo Build", nullptr, this, ID_UNDO_BUILD, BUILDER_BUTTON);

@@ -67,7 +67,6 @@ enum Parameter { A, B, C, ALPHA, BETA, GAMMA };
 const char* const HELP_PAGES[6] = {"spacegrptab.htm", "celltab.htm",     "asymtab.htm",
                                    "cellvectab.htm",  "unitcelltab.htm", "supercelltab.htm"};
 
-constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_X);
 constexpr FXuint STATIC_COMBO = FXuint(COMBOBOX_STATIC) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
 
 FXHorizontalFrame* row(FXComposite* parent) { return new FXHorizontalFrame(parent, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0); }
@@ -106,7 +105,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
 
     // Space groups
     FXVerticalFrame* groupsPage = page(tabs, "Space Groups\tSpace Groups\tSwitch to camera space .");
-    FXGroupBox* groups = new FXGroupBox(groupsPage, "Space Groups Data", GROUP_STYLE | LAYOUT_FILL_Y);
+    FXGroupBox* groups = new FXGroupBox(groupsPage, "Space Groups Data", BUILDER_GROUP | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(groups, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     new FXLabel(grid, "Group number");
     groupNumber = new FXSpinner(grid, 5, this, ID_GROUP_NUMBER, FRAME_SUNKEN | FRAME_THICK);
@@ -130,7 +129,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
 
     // Cell
     FXVerticalFrame* cellPage = page(tabs, "Cell\tCell\tSwitch to cell panel.");
-    FXGroupBox* cell = new FXGroupBox(cellPage, "Cell data", GROUP_STYLE);
+    FXGroupBox* cell = new FXGroupBox(cellPage, "Cell data", BUILDER_GROUP);
     FXMatrix* cellGrid = new FXMatrix(cell, 7, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     const char* names[6] = {"a", "b", "c", "alpha", "betta", "gamma"};
     for (int k = 0; k < 6; ++k) {
@@ -145,10 +144,10 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
     auto atomPanel = [&](const char* caption, AtomPanel& panel, FXSelector tableId, FXSelector fieldId,
                          FXSelector elementId, FXSelector addId, FXSelector deleteId, FXSelector clearId) {
         FXHorizontalFrame* frame = new FXHorizontalFrame(page(tabs, caption), LAYOUT_FILL_X | LAYOUT_FILL_Y);
-        FXGroupBox* positions = new FXGroupBox(frame, "Atom positions(fractional)", GROUP_STYLE | LAYOUT_FILL_Y);
+        FXGroupBox* positions = new FXGroupBox(frame, "Atom positions(fractional)", BUILDER_GROUP | LAYOUT_FILL_Y);
         panel.table = atomTable(positions, this, tableId);
         FXVerticalFrame* side = new FXVerticalFrame(frame, LAYOUT_FILL_Y);
-        FXGroupBox* edit = new FXGroupBox(side, "Edit positions", GROUP_STYLE);
+        FXGroupBox* edit = new FXGroupBox(side, "Edit positions", BUILDER_GROUP);
         FXMatrix* fields = new FXMatrix(edit, 2, MATRIX_BY_COLUMNS);
         const char* axes[3] = {"x", "y", "z"};
         for (int k = 0; k < 3; ++k) {
@@ -156,7 +155,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
             panel.fields[size_t(k)] = realField(fields, 10, this, fieldId + k);
             panel.fields[size_t(k)]->setText("0.");
         }
-        FXGroupBox* change = new FXGroupBox(side, "Change Atom", GROUP_STYLE);
+        FXGroupBox* change = new FXGroupBox(side, "Change Atom", BUILDER_GROUP);
         panel.elements = new FXComboBox(change, 5, this, elementId, STATIC_COMBO);
         new FXButton(side, "Add Atom", nullptr, this, addId, BUILDER_BUTTON);
         new FXButton(side, "Delete Atom", nullptr, this, deleteId, BUILDER_BUTTON);
@@ -172,7 +171,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
 
     // Cell vectors
     FXVerticalFrame* vectorsPage = page(tabs, "Cell Vectors\tCell Vectors\tSwitch to cell vectors panel.");
-    FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstorms)", GROUP_STYLE);
+    FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstorms)", BUILDER_GROUP);
     FXMatrix* vectorGrid = new FXMatrix(vectors, 6, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     const char* vectorNames[9] = {"Ax", "Ay", "Az", "Bx", "By", "Bz", "Cx", "Cy", "Cz"};
     for (int k = 0; k < 9; ++k) {
@@ -186,7 +185,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
 
     // Super cell
     FXVerticalFrame* superPage = page(tabs, "Super Cell\tSuper Cell\tSwitch to supercell panel.");
-    FXGroupBox* super = new FXGroupBox(superPage, "SuperCell data(box size in fractional units)", GROUP_STYLE);
+    FXGroupBox* super = new FXGroupBox(superPage, "SuperCell data(box size in fractional units)", BUILDER_GROUP);
     FXMatrix* superGrid = new FXMatrix(super, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     const char* directions[3] = {"a", "b", "c"};
     for (int k = 0; k < 3; ++k) {
@@ -206,7 +205,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
     manualBoxCheck = new FXCheckButton(super, "Allow me to change box size manually");
     manualBoxCheck->disable();
 
-    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    FXHorizontalFrame* buttons = buttonRow(content);
     new FXButton(buttons, "&Ok", nullptr, this, ID_OK, BUILDER_BUTTON);
     new FXButton(buttons, "&Cancel", nullptr, this, ID_CANCEL, BUILDER_BUTTON);
     new FXButton(buttons, "&Apply Now", nullptr, this, ID_APPLY, BUILDER_BUTTON);

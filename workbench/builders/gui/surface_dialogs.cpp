@@ -54,9 +54,6 @@ FXIMPLEMENT(ShowSurfaceParameters, FXDialogBox, nullptr, 0)
 
 namespace {
 
-constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_X);
-constexpr FXuint DIALOG_DECOR = FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER) | FXuint(DECOR_CLOSE);
-constexpr FXuint FIELD_STYLE = FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
 const FXColor BOX_COLOR = FXRGB(0, 0, 255);
 
 // The Top spinner's value at its previous change, shared by every cleave
@@ -65,25 +62,15 @@ double previousTopValue = 0.0;
 
 FXString fixed6(double value) { return FXString(formatFixed(value, 6).c_str()); }
 
-FXTextField* textField(FXComposite* parent, int columns, FXObject* target = nullptr, FXSelector id = 0) {
-    return new FXTextField(parent, columns, target, id, FIELD_STYLE);
-}
-
-FXTextField* readOnlyField(FXComposite* parent, int columns) {
-    FXTextField* field = realField(parent, columns);
-    field->setEditable(FALSE);
-    return field;
-}
-
 FXRealSpinner* realSpinner(FXComposite* parent, FXObject* target, FXSelector id) {
-    return new FXRealSpinner(parent, 8, target, id, FIELD_STYLE);
+    return new FXRealSpinner(parent, 8, target, id, BUILDER_FIELD);
 }
 
 }  // namespace
 
 // --- Cleave
 
-CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface", DIALOG_DECOR), document(owner) {
+CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
@@ -92,7 +79,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     FXHorizontalFrame* millerRow = new FXHorizontalFrame(boxPage, LAYOUT_FILL_X);
     new FXLabel(millerRow, "Miller indexes:         ");
     miller = textField(millerRow, 12, this, ID_MILLER);
-    FXGroupBox* position = new FXGroupBox(boxPage, "Surface position", GROUP_STYLE);
+    FXGroupBox* position = new FXGroupBox(boxPage, "Surface position", BUILDER_GROUP);
     FXMatrix* positionGrid = new FXMatrix(position, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* head : {" ", "Fractional", "Angstrom"}) new FXLabel(positionGrid, head);
     new FXLabel(positionGrid, "Top                 ");
@@ -101,7 +88,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     new FXLabel(positionGrid, "Depth               ");
     depth = realSpinner(positionGrid, this, ID_DEPTH);
     depthAngstrom = realField(positionGrid, 12, this, ID_DEPTH_ANGSTROM);
-    FXGroupBox* vectors = new FXGroupBox(boxPage, "Surface vectors", GROUP_STYLE);
+    FXGroupBox* vectors = new FXGroupBox(boxPage, "Surface vectors", BUILDER_GROUP);
     FXMatrix* vectorGrid = new FXMatrix(vectors, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* head : {" ", "        U            ", "        V            "}) new FXLabel(vectorGrid, head);
     new FXLabel(vectorGrid, "Components:   ");
@@ -127,7 +114,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     }
     pairs->setRowHeaderMode(0);
     FXVerticalFrame* side = new FXVerticalFrame(optionsPage, LAYOUT_FILL_Y);
-    FXGroupBox* constraints = new FXGroupBox(side, "Constrains", GROUP_STYLE);
+    FXGroupBox* constraints = new FXGroupBox(side, "Constrains", BUILDER_GROUP);
     FXMatrix* constraintGrid = new FXMatrix(constraints, 2, MATRIX_BY_COLUMNS);
     new FXLabel(constraintGrid, "Max Length");
     maxLength = realField(constraintGrid, 8);
@@ -138,7 +125,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     new FXButton(side, "&Generete", nullptr, this, ID_GENERATE, BUILDER_BUTTON);
     new FXButton(side, "&Set vectors", nullptr, this, ID_SET_VECTORS, BUILDER_BUTTON);
     fractional = new FXCheckButton(side, "Fractional", this, ID_FRACTIONAL);
-    FXGroupBox* find = new FXGroupBox(side, "Find vector closest to", GROUP_STYLE);
+    FXGroupBox* find = new FXGroupBox(side, "Find vector closest to", BUILDER_GROUP);
     FXMatrix* findGrid = new FXMatrix(find, 2, MATRIX_BY_COLUMNS);
     const char* wantedNames[3] = {"U", "V", "Angle UV"};
     for (int k = 0; k < 3; ++k) {
@@ -147,7 +134,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     }
     new FXButton(side, "&Find", nullptr, this, ID_FIND, BUILDER_BUTTON);
 
-    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    FXHorizontalFrame* buttons = buttonRow(content);
     new FXButton(buttons, "&Ok", nullptr, this, ID_ACCEPT_CUT, BUILDER_BUTTON | BUTTON_DEFAULT | BUTTON_INITIAL);
     new FXButton(buttons, "&Cancel", nullptr, this, ID_CANCEL_CUT, BUILDER_BUTTON);
     new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);
@@ -377,7 +364,7 @@ long CleaveDialog::onCmdTab(FXObject*, FXSelector, void* data) {
 // --- Atoms added above a surface
 
 AddAtomsToSurface::AddAtomsToSurface(GLChild* owner)
-    : FXDialogBox(owner, "Add atoms to surface", DIALOG_DECOR), document(owner) {
+    : FXDialogBox(owner, "Add atoms to surface", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
     elements = new FXComboBox(top, 7, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
@@ -501,27 +488,27 @@ long AddAtomsToSurface::onCmdClose(FXObject*, FXSelector, void*) {
 
 // --- Surface super cell and parameters
 
-SurfSuperCell::SurfSuperCell(GLChild* owner) : FXDialogBox(owner, "Make super cell", DIALOG_DECOR) {
+SurfSuperCell::SurfSuperCell(GLChild* owner) : FXDialogBox(owner, "Make super cell", BUILDER_DECOR) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* group = new FXGroupBox(content, "Super cell", GROUP_STYLE);
+    FXGroupBox* group = new FXGroupBox(content, "Super cell", BUILDER_GROUP);
     FXMatrix* grid = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     new FXLabel(grid, "U");
-    repeatU = new FXSpinner(grid, 5, nullptr, 0, FIELD_STYLE);
+    repeatU = new FXSpinner(grid, 5, nullptr, 0, BUILDER_FIELD);
     new FXLabel(grid, "V");
-    repeatV = new FXSpinner(grid, 5, nullptr, 0, FIELD_STYLE);
+    repeatV = new FXSpinner(grid, 5, nullptr, 0, BUILDER_FIELD);
     for (FXSpinner* spinner : {repeatU, repeatV}) {
         spinner->setRange(SURFACE_REPEAT_MIN, SURFACE_REPEAT_MAX);
         spinner->setIncrement(1);
     }
-    FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
+    FXHorizontalFrame* buttons = buttonRow(content);
     new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUILDER_BUTTON | BUTTON_DEFAULT | BUTTON_INITIAL);
     new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUILDER_BUTTON);
 }
 
 ShowSurfaceParameters::ShowSurfaceParameters(GLChild* owner)
-    : FXDialogBox(owner, "Show surface parameters", DIALOG_DECOR), document(owner) {
+    : FXDialogBox(owner, "Show surface parameters", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* group = new FXGroupBox(content, "Parameters", GROUP_STYLE);
+    FXGroupBox* group = new FXGroupBox(content, "Parameters", BUILDER_GROUP);
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* head : {"a", "b", "\xCE\xB3", "Area"}) new FXLabel(grid, head);
     for (FXTextField*& field : fields) field = readOnlyField(grid, 10);

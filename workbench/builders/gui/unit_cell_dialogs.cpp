@@ -28,9 +28,6 @@ FXIMPLEMENT(RedefineLattice, FXDialogBox, RedefineLatticeMap, ARRAYNUMBER(Redefi
 
 namespace {
 
-constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_X);
-constexpr FXuint DIALOG_DECOR = FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER) | FXuint(DECOR_CLOSE);
-
 // A group of `columns` labelled fields, each label above its field.
 template <size_t N>
 void labelledFields(FXComposite* group, const char* const (&labels)[N], std::array<FXTextField*, N>& fields,
@@ -42,10 +39,6 @@ void labelledFields(FXComposite* group, const char* const (&labels)[N], std::arr
     }
 }
 
-FXHorizontalFrame* buttonRow(FXComposite* parent) {
-    return new FXHorizontalFrame(parent, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
-}
-
 FXString upperG(double value, int precision) { return FXString(formatUpperG(value, precision).c_str()); }
 
 }  // namespace
@@ -53,9 +46,9 @@ FXString upperG(double value, int precision) { return FXString(formatUpperG(valu
 // --- Make unit cell
 
 MakeUnitSaleDialog::MakeUnitSaleDialog(GLChild* owner)
-    : FXDialogBox(owner, "Make unit cell", DIALOG_DECOR), document(owner) {
+    : FXDialogBox(owner, "Make unit cell", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* group = new FXGroupBox(content, "Make unit cell", GROUP_STYLE);
+    FXGroupBox* group = new FXGroupBox(content, "Make unit cell", BUILDER_GROUP);
     const char* const labels[3] = {"A", "B", "C"};
     const int columns[3] = {10, 10, 10};
     labelledFields(group, labels, fields, columns);
@@ -77,14 +70,14 @@ void MakeUnitSaleDialog::hide() {
 // --- Lattice properties
 
 DialogLatticeProperties::DialogLatticeProperties(GLChild* owner)
-    : FXDialogBox(owner, "Lattice properties", DIALOG_DECOR), document(owner) {
+    : FXDialogBox(owner, "Lattice properties", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     const char* const cellLabels[6] = {"a", "b", "c", "alpha", "betta", "gamma"};
     const int cellColumns[6] = {10, 10, 10, 10, 10, 10};
-    labelledFields(new FXGroupBox(content, "Unit cell parameters", GROUP_STYLE), cellLabels, cellFields, cellColumns);
+    labelledFields(new FXGroupBox(content, "Unit cell parameters", BUILDER_GROUP), cellLabels, cellFields, cellColumns);
     const char* const volumeLabels[3] = {"Volume (nm^3)", "Density (g/cm^3)", "Mass (g)"};
     const int volumeColumns[3] = {10, 10, 12};
-    labelledFields(new FXGroupBox(content, "Unit cell volumes", GROUP_STYLE), volumeLabels, volumeFields,
+    labelledFields(new FXGroupBox(content, "Unit cell volumes", BUILDER_GROUP), volumeLabels, volumeFields,
                    volumeColumns);
     FXHorizontalFrame* buttons = buttonRow(content);
     new FXButton(buttons, "&Close", nullptr, this, ID_CLOSE_VIEW, BUILDER_BUTTON | BUTTON_DEFAULT);
@@ -118,9 +111,9 @@ long DialogLatticeProperties::onCmdHelp(FXObject*, FXSelector, void*) {
 // --- Lattice redefinition
 
 RedefineLattice::RedefineLattice(GLChild* owner)
-    : FXDialogBox(owner, "Redefine Lattice", DIALOG_DECOR), document(owner) {
+    : FXDialogBox(owner, "Redefine Lattice", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* vectors = new FXGroupBox(content, "Lattice vectors", GROUP_STYLE);
+    FXGroupBox* vectors = new FXGroupBox(content, "Lattice vectors", BUILDER_GROUP);
     FXMatrix* grid = new FXMatrix(vectors, 10, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (int k = 0; k < 10; ++k) new FXLabel(grid, " ");
     // The three rows define A', B' and C' in this order.
@@ -138,10 +131,10 @@ RedefineLattice::RedefineLattice(GLChild* owner)
     }
     const char* const cellLabels[6] = {"a", "b", "c", "\xCE\xB1", "\xCE\xB2", "\xCE\xB3"};
     const int cellColumns[6] = {10, 10, 10, 10, 10, 10};
-    labelledFields(new FXGroupBox(content, "Unit cell parameters", GROUP_STYLE), cellLabels, cellFields, cellColumns);
+    labelledFields(new FXGroupBox(content, "Unit cell parameters", BUILDER_GROUP), cellLabels, cellFields, cellColumns);
     const char* const volumeLabels[3] = {"vol_new", "vol_cur", "vol_new/vol_cur"};
     const int volumeColumns[3] = {10, 10, 10};
-    labelledFields(new FXGroupBox(content, "Unit cell volumes", GROUP_STYLE), volumeLabels, volumeFields,
+    labelledFields(new FXGroupBox(content, "Unit cell volumes", BUILDER_GROUP), volumeLabels, volumeFields,
                    volumeColumns);
     for (FXTextField* field : cellFields) field->disable();
     for (FXTextField* field : volumeFields) field->disable();

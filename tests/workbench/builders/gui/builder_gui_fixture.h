@@ -136,6 +136,15 @@ protected:
     static std::string text(const FX::FXTextField* field) { return field->getText().text(); }
     static std::string text(const FX::FXLabel* label) { return label->getText().text(); }
     static std::string text(const FX::FXComboBox* combo) { return combo->getText().text(); }
+    // A picture of the dialog as it stands, for a person to look at:
+    // build/artifacts/<name>.png.
+    static bool keepPicture(FX::FXTopWindow* dialog, const std::string& name) {
+        dialog->layout();
+        dialog->repaint();
+        shelltest::application().flush(TRUE);
+        testsupport::processEvents();
+        return shelltest::saveScreenshot(dialog, std::string(ARTIFACT_DIR) + "/" + name + ".png");
+    }
     static int countTag(const DocumentData& d, int32_t tag) {
         int n = 0;
         for (int i = 0; i < d.atomCount; ++i) n += d.atomTags[i] == tag;

@@ -386,11 +386,7 @@ TEST_F(CrystalBuilderWindow, ScreenshotOfTheBuilderIsKept) {
     LatticeBuilder* b = open(d);
     ASSERT_NE(b, nullptr);
     b->tabs->setCurrent(2, TRUE);
-    b->layout();
-    b->repaint();
-    shelltest::application().flush(TRUE);
-    testsupport::processEvents();
-    EXPECT_TRUE(shelltest::saveScreenshot(b, std::string(ARTIFACT_DIR) + "/crystal_builder.png"));
+    EXPECT_TRUE(keepPicture(b, "crystal_builder"));
     press(b, FXDialogBox::ID_CANCEL);
 }
 

@@ -326,11 +326,7 @@ TEST_F(SurfaceWindow, ScreenshotOfTheCleaveDialogIsKept) {
     GLChild* d = crystalDocument(fcc(A, {2, 2, 2}));
     CleaveDialog* c = openCleave(d);
     ASSERT_NE(c, nullptr);
-    c->layout();
-    c->repaint();
-    shelltest::application().flush(TRUE);
-    testsupport::processEvents();
-    EXPECT_TRUE(shelltest::saveScreenshot(c, std::string(ARTIFACT_DIR) + "/cleave_dialog.png"));
+    EXPECT_TRUE(keepPicture(c, "cleave_dialog"));
     press(c, CleaveDialog::ID_CANCEL_CUT);
 }
 
