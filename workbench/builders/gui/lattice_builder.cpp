@@ -620,6 +620,11 @@ long LatticeBuilder::onCmdSuperCellCount(FXObject*, FXSelector selector, void*) 
 }
 
 long LatticeBuilder::onCmdApply(FXObject*, FXSelector, void*) {
+    apply();
+    return 1;
+}
+
+bool LatticeBuilder::apply() {
     CrystalDescription crystal;
     crystal.group = groupNumber->getValue();
     crystal.settingName = settingName;
@@ -631,21 +636,21 @@ long LatticeBuilder::onCmdApply(FXObject*, FXSelector, void*) {
         crystal.counts[k] = counts[k]->getValue();
         crystal.boxSizes[k] = fieldText(boxSizes[k]);
     }
-    if (!reportOutcome(checkCrystal(crystal))) return 0;
+    if (!reportOutcome(checkCrystal(crystal))) return false;
     document->saveUndoSnapshot();
     const CrystalApply result = applyCrystal(document->doc, crystal, appGlobals->programFolder);
-    if (!reportOutcome(result.outcome)) return 0;
+    if (!reportOutcome(result.outcome)) return false;
     if (result.unitRowsRebuilt) refillUnitTable(result.unitRows);
     densityField->setText(numberText(result.density));
     document->rebuildScene();
     document->resetView();
     if (result.unitRowsRebuilt) showOperatorProblem(result.operators);
-    return 1;
+    return true;
 }
 
 long LatticeBuilder::onCmdOk(FXObject*, FXSelector, void*) {
     // A refused crystal leaves the builder open to be mended.
-    if (onCmdApply(nullptr, 0, nullptr) == 0) return 1;
+    if (!apply()) return 1;
     handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
     return 1;
 }

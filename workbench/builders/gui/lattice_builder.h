@@ -151,6 +151,8 @@ private:
     void showRow(AtomPanel& panel, int row);
     void refillUnitTable(const std::vector<CrystalAtomRow>& rows);
     void showOperatorProblem(const SymopReadResult& operators);
+    // Apply: false when the crystal was refused (and said so).
+    bool apply();
 
     std::array<double, 6> cellScratch{1, 1, 1, 90, 90, 90};
 };
