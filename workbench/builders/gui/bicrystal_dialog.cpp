@@ -15,6 +15,7 @@
 #include "shell/gui/gl_view_window.h"
 
 using namespace FX;
+using namespace builder_ui;
 
 // clang-format off
 FXDEFMAP(BiStructureDialog) BiStructureDialogMap[] = {

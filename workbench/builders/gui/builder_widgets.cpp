@@ -7,6 +7,8 @@
 
 using namespace FX;
 
+namespace builder_ui {
+
 long enableSender(FXObject* sender, bool enabled) {
     if (sender != nullptr)
         sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
@@ -70,3 +72,5 @@ FXTextField* readOnlyField(FXComposite* parent, int columns) {
 FXHorizontalFrame* buttonRow(FXComposite* parent) {
     return new FXHorizontalFrame(parent, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
 }
+
+}  // namespace builder_ui

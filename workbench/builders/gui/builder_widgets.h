@@ -10,6 +10,9 @@
 
 class GLChild;
 
+// Kept in a namespace of their own: other windows have helpers of these names.
+namespace builder_ui {
+
 // Answers an update message: enables or disables the sender.
 long enableSender(FX::FXObject* sender, bool enabled);
 // Index of the item whose text is exactly `text`; -1 when none is.
@@ -43,3 +46,5 @@ FX::FXTextField* textField(FX::FXComposite* parent, int columns, FX::FXObject* t
 FX::FXTextField* readOnlyField(FX::FXComposite* parent, int columns);
 // A row of buttons of equal width under a dialog's content.
 FX::FXHorizontalFrame* buttonRow(FX::FXComposite* parent);
+
+}  // namespace builder_ui

@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 
 using namespace FX;
+using namespace builder_ui;
 
 // clang-format off
 FXDEFMAP(EnumerateCSLDialog) EnumerateCSLDialogMap[] = {

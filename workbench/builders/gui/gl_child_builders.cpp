@@ -19,6 +19,7 @@
 #include "platform/message_box.h"
 
 using namespace FX;
+using namespace builder_ui;
 
 void GLChild::keepBuilderDialog(FXTopWindow* dialog) {
     std::vector<FXTopWindow*>& windows = builderDialogs.windows;

@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 
 using namespace FX;
+using namespace builder_ui;
 
 // clang-format off
 FXDEFMAP(LatticeBuilder) LatticeBuilderMap[] = {

@@ -9,6 +9,7 @@
 #include "editing/gui/dialog_support.h"
 
 using namespace FX;
+using namespace builder_ui;
 
 // clang-format off
 FXDEFMAP(CleaveDialog) CleaveDialogMap[] = {

@@ -6,6 +6,7 @@
 #include "editing/gui/dialog_support.h"
 
 using namespace FX;
+using namespace builder_ui;
 
 // clang-format off
 FXDEFMAP(DialogLatticeProperties) LatticePropertiesMap[] = {
