@@ -103,6 +103,7 @@ public:
 #include "editing/gui/gl_child_editing_handlers.inc"
 #undef GLCHILD_EDITING_HANDLER
 #include "results/gui/gl_child_results_handlers.inc"
+#include "builders/gui/gl_child_builders_handlers.inc"
     FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
     MeasureState measure;                          // the measurement dialog's modes and results
     FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on
