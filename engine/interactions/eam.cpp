@@ -181,7 +181,6 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
     }
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
-    auto& S = G.STRESS_SUM;
 
     Virial w;
     w.load();
@@ -222,15 +221,7 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
             if (stress) w.subtract(c, dx, dy, dz);
             if (volumeStress) {
                 const int v = mask[i].volume;
-                if (v != 0 && v == mask[j].volume) {
-                    const size_t e2 = static_cast<size_t>(v);
-                    S[0][e2] -= c * dx * dx;
-                    S[1][e2] -= c * dy * dy;
-                    S[2][e2] -= c * dz * dz;
-                    S[3][e2] -= c * dx * dy;
-                    S[4][e2] -= c * dy * dz;
-                    S[5][e2] -= c * dz * dx;
-                }
+                if (v != 0 && v == mask[j].volume) subtractVirial(static_cast<size_t>(v), c, dx, dy, dz);
             }
             if (particleStress) {
                 const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
