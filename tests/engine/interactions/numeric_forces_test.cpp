@@ -85,8 +85,9 @@ TEST_F(NumericForcesTest, DifferencesOfTheEnergyGiveTheForces) {
     for (size_t k = 0; k < analytic.size(); ++k) EXPECT_NEAR(coarse[k], analytic[k], 1e-5);
 }
 
-// One particle alone feels no force; a step of 0 is refused.
-TEST_F(NumericForcesTest, OneParticleAndAZeroStep) {
+// One particle alone feels no force, nor do particles whose energy EPOT
+// takes from the last analytic evaluation (RGL); a step of 0 is refused.
+TEST_F(NumericForcesTest, ZeroForcesAndAZeroStep) {
     morseBox();
     place({{1, 1, 1}}, {1});
     exec("derive");
@@ -96,6 +97,15 @@ TEST_F(NumericForcesTest, OneParticleAndAZeroStep) {
     EXPECT_EQ(G.FORCE_X[1], 0.0);
     EXPECT_EQ(G.FORCE_Y[1], 0.0);
     EXPECT_EQ(G.FORCE_Z[1], 0.0);
+
+    morseBox();
+    execAll({"poten 1 1 rgl", "rgl_a -0.1 1 1", "rgl_hi -1.2 1 1", "rgl_p 10 1 1", "rgl_q 3 1 1", "rgl_r0 2.9 1 1"});
+    G.NUMERIC_FORCES = false;
+    GLOBAL_FORCES();
+    EXPECT_NE(G.FORCE_ENERGY, 0.0);
+    exec("derive");
+    for (double f : forcesOf()) EXPECT_EQ(f, 0.0);
+
     exec("derive 0");
     EXPECT_EQ(fatalMessage([] { CALC_FORCES_DIRECT(0); }),
               " Error in DERIVE: the difference step must be a non-zero number");
