@@ -57,10 +57,7 @@ protected:
         G.ISTEP = 1;
         G.PRINT_PERIOD = 1;
         GLOBAL_FORCES();
-        std::vector<double> f;
-        for (int i = 1; i <= G.N_PARTICLES; ++i)
-            for (const auto* a : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) f.push_back((*a)[static_cast<size_t>(i)]);
-        return f;
+        return forceList();
     }
 
     // Derivative at 0 of f by the five-point central difference.

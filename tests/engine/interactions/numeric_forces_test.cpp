@@ -39,10 +39,7 @@ protected:
     static std::vector<double> forcesOf(int volume = 0) {
         for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
         CALC_FORCES_DIRECT(volume);
-        std::vector<double> f;
-        for (int i = 1; i <= G.N_PARTICLES; ++i)
-            for (const auto* a : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) f.push_back((*a)[static_cast<size_t>(i)]);
-        return f;
+        return forceList();
     }
 
     static void listsOn() {

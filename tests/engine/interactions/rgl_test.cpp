@@ -71,14 +71,11 @@ protected:
         return e / n / G.ENERGY_UNIT;
     }
 
+    // The forces laid out like the positions: x, y, z of particle i at 3i.
     static std::vector<double> forces() {
         GLOBAL_FORCES();
-        std::vector<double> f(3 * static_cast<size_t>(G.N_PARTICLES) + 3, 0.0);
-        for (int i = 1; i <= G.N_PARTICLES; ++i) {
-            f[3 * static_cast<size_t>(i)] = G.FORCE_X[static_cast<size_t>(i)];
-            f[3 * static_cast<size_t>(i) + 1] = G.FORCE_Y[static_cast<size_t>(i)];
-            f[3 * static_cast<size_t>(i) + 2] = G.FORCE_Z[static_cast<size_t>(i)];
-        }
+        std::vector<double> f = forceList();
+        f.insert(f.begin(), 3, 0.0);
         return f;
     }
 
