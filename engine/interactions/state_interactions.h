@@ -98,6 +98,11 @@ struct InteractionState {
     std::unique_ptr<int[]> NEIGHBOUR_LIST;  // LIST_CAPACITY + 1 entries, element 0 unused
     int LIST_CAPACITY = 0;
     int LIST_BUILD_COUNT = 0;
+    // Builds of the embedded-atom list routines (all pairs, cell method),
+    // counted apart from the pair kinds' builds; they only number the
+    // console lines.
+    int EAM_LIST_BUILD_COUNT = 0;
+    int EAM_CELL_BUILD_COUNT = 0;
     int LIST_BUILT_FOR = -1;  // particle count of the last build, -1 before the first
     // Pairs inside their cut-off found by the last list pair-force evaluation.
     int LINK_COUNT = 0;
