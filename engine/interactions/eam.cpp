@@ -295,35 +295,7 @@ void EAM_POT_TYP(double& e, int t) {
 void UPDATENEIBLIST() {
     G.EAM_LIST_BUILD_COUNT += 1;
     CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.EAM_LIST_BUILD_COUNT));
-    const int n = std::max(G.N_PARTICLES, 0);
-    if (G.LIST_START.size() < static_cast<size_t>(n) + 2 || !G.NEIGHBOUR_LIST) PREPARE_NEIGHBOUR_LIST();
-    const double rl = G.RLIST * G.RCUT_MAX;
-    const double rl2 = rl * rl;
-    const size_t moved = std::min(static_cast<size_t>(n) + 1, G.LIST_DISP_X.size());
-    for (size_t k = 1; k < moved; ++k) G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = 0.0;
-
-    const MinimumImage cell = MinimumImage::fromState();
-    const double* pos = G.POSITIONS.data();
-    int* list = G.NEIGHBOUR_LIST.get();
-    int* start = G.LIST_START.data();
-    const int capacity = G.LIST_CAPACITY;
-    int count = 0;
-    for (int i = 1; i < n; ++i) {
-        start[i] = count + 1;
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        for (int j = i + 1; j <= n; ++j) {
-            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            image(cell, dx, dy, dz);
-            if (dx * dx + dy * dy + dz * dz < rl2) {
-                ++count;
-                if (count >= capacity) ERR_MSG("List too small");
-                list[count] = j;
-            }
-        }
-    }
-    if (n >= 1) start[n] = count + 1;
-    start[n + 1] = count + 1;
-    G.LIST_BUILT_FOR = n;
+    BUILD_HALF_LIST_ALL_PAIRS();
 }
 
 }  // namespace zuro

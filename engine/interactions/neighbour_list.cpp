@@ -119,7 +119,9 @@ void buildAllPairsT(const MinimumImage& cell) {
     start[n + 1] = count + 1;
 }
 
-void buildAllPairs() {
+}  // namespace
+
+void BUILD_HALF_LIST_ALL_PAIRS() {
     ensureListStorage("List too small");
     clearDisplacements();
     const MinimumImage cell = MinimumImage::fromState();
@@ -127,6 +129,8 @@ void buildAllPairs() {
     else buildAllPairsT<false>(cell);
     G.LIST_BUILT_FOR = G.N_PARTICLES;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Cell-grid build. The cells are slabs of the reduced coordinates, cut across
@@ -565,7 +569,7 @@ void rebuild() {
         G.LIST_REBUILD = false;
     } else {
         CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.LIST_BUILD_COUNT));
-        buildAllPairs();
+        BUILD_HALF_LIST_ALL_PAIRS();
     }
 }
 
@@ -850,7 +854,7 @@ void CELL_UPDATE_LIST() {
     }
     if (buildOnCells()) return;
     CONSOLE_LINE(" cell_update_list : fewer than 3 cells across a periodic direction, all pairs are tested");
-    buildAllPairs();
+    BUILD_HALF_LIST_ALL_PAIRS();
 }
 
 bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
