@@ -5,13 +5,9 @@
 
 namespace zuro {
 
-void BEEMAN_INTEGRATOR();
-void DIFYR(double time);
-void GEAR_INTEGRATOR();
 void PARRINELLO();
 void NOSEPARR();
 void HARD_SPHERE();
-void FRICTION_INTEGRATOR();
 void SHOCK_COMP();
 
 }  // namespace zuro

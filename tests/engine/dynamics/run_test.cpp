@@ -256,7 +256,7 @@ TEST_F(RunTest, AbortFileStopsTheFirstStep) {
 
 TEST_F(RunTest, IntegratorsNotBuiltStopTheRun) {
     const std::pair<int, const char*> cases[] = {
-        {1, " integrator beeman: not available in this build"},
+        {5, " integrator nph: not available in this build"},
         {6, " integrator npt: not available in this build"},
         {12, " Error in RUN: unknown integrator type 12"},
     };

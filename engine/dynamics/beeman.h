@@ -1,0 +1,80 @@
+// The Beeman family of integrators: Beeman's third-order predictor-corrector
+// step with an optional per-type friction thermostat, the friction
+// integrator that damps every particle towards rest, and a second Beeman step
+// whose friction follows each type's temperature error directly. They share
+// the force history FORCE_PREV, FORCE_CUR and the predicted velocities
+// VEL_PRED, and the pieces of the step declared here.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "command/state_command.h"
+
+namespace zuro {
+
+using TypeCounts = std::array<int, MAX_TYPES + 1>;
+using TypeValues = std::array<double, MAX_TYPES + 1>;
+
+// --- The "beeman" integrator.
+// One time step of the integrator "beeman".
+void BEEMAN_INTEGRATOR();
+// Start of a Beeman-family run: the history arrays, the first forces (with
+// the walls), a report row, F(t - dt) := F and the start step VERLET_STEP.
+// For the shock-compression integrator it also records the energy and volume
+// references of the Hugoniot. The history belongs to INTEGRATOR_TYPE.
+void INIT_BEEMAN();
+// The start step: x += dt v + dt^2/2 F/m, wrap, v += dt/2 F/m with the old
+// forces, new forces. The velocities are left at the half step.
+void VERLET_STEP();
+// Rate of the thermostat's friction coefficient of each type 1..N_TYPES from
+// the type's temperature error.
+void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
+// counts(t) := number of particles of type t, t = 1..N_TYPES.
+void CALC_ATOMS_IN_TYP(TypeCounts& counts);
+
+// --- The "friction" integrator.
+void FRICTION_INTEGRATOR();
+void INIT_BEEMAN3();
+// alpha(t) := FRICTION_FACTOR for t = 1..N_TYPES.
+void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts& counts);
+
+// --- The second Beeman step with a friction thermostat (selected by no
+// integrator keyword).
+void NOSEHOV2();
+void INIT_BEEMAN2();
+// alpha(t) := (1 - T0 / T_t) / (2 tau) for t = 1..N_TYPES.
+void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts& counts);
+// The start step of the friction integrator and of NOSEHOV2.
+void VERLET_STEP2();
+void CALC_ATOMS_IN_TYP2(TypeCounts& counts);
+
+// --- Pieces shared by the steps of the family.
+// The start of INIT_BEEMAN for the integrator `owner` (its type; the second
+// Beeman step uses NOSEHOV2_OWNER); the history then belongs to it.
+void INIT_BEEMAN_FOR(int owner);
+inline constexpr int NOSEHOV2_OWNER = 10;
+// True when the history has to be set up again before a step of integrator
+// `owner`: on a fresh start, after another integrator used the arrays, or
+// when the particle count has changed since they were set up.
+bool BEEMAN_HISTORY_STALE(int owner);
+// Predictor, per particle: x += dt v + (4F - F_prev) dt^2/6 / m (and the list
+// displacement); VEL_PRED := v + (3F - F_prev) dt/2 / m when
+// `predictVelocity`; FORCE_CUR := F.
+void BEEMAN_PREDICT(bool predictVelocity);
+// Forces at the predicted positions: wrap into the box, GLOBAL_FORCES, and the
+// wall forces unless the box is periodic in all directions.
+void BEEMAN_NEW_FORCES();
+// Keeps the forces at t + dt, without friction, for the corrector passes.
+void KEEP_BARE_FORCES();
+// One corrector pass with friction alpha(type): F := F_bare - m alpha VEL_PRED;
+// VEL_PRED := v + (2F + 5 F_cur - F_prev) dt/6 / m.
+void BEEMAN_CORRECT(const TypeValues& alpha);
+// v += (2F + 5 F_cur - F_prev) dt/6 / m with F the force arrays; then
+// F_prev := F_cur.
+void BEEMAN_VELOCITIES();
+// The samplers of every analysis volume after a step: radial distribution,
+// mean-square displacement, conductivity.
+void SAMPLE_VOLUMES();
+
+}  // namespace zuro
