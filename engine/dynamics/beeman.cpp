@@ -193,6 +193,53 @@ void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts) {
     }
 }
 
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
+    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    BEEMAN_PREDICT(predictVelocity);
+    // The per-volume stress pass overwrites the force arrays, so it runs
+    // while they hold nothing that is still needed: F(t) is in FORCE_CUR now.
+    if (reportDue) STRESS_IN_VOLUMES();
+    BEEMAN_NEW_FORCES();
+    if (corrector) corrector();
+    BEEMAN_VELOCITIES();
+    SAMPLE_VOLUMES();
+    CLAMP_PRESS();
+}
+
+void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,
+                     const TypeCounts& counts) {
+    // The friction at t + dt depends on the velocity it damps: three passes
+    // refine the predicted velocity.
+    KEEP_BARE_FORCES();
+    for (int pass = 0; pass < 3; ++pass) {
+        coefficients(alpha, counts);
+        BEEMAN_CORRECT(alpha);
+    }
+}
+
+namespace {
+
+// The thermostat's corrector: the friction coefficient of each type is
+// integrated with Beeman's formula from its rate.
+void thermostatPasses() {
+    const double c = G.TIME_STEP / 6.0;
+    G.BEEMAN_RATE_PREV = G.BEEMAN_RATE;
+    G.BEEMAN_RATE = G.BEEMAN_RATE_NEXT;
+    const auto zetaNext = [c](size_t t) {
+        return G.BEEMAN_ZETA[t] + (2.0 * G.BEEMAN_RATE_NEXT[t] + 5.0 * G.BEEMAN_RATE[t] - G.BEEMAN_RATE_PREV[t]) * c;
+    };
+    KEEP_BARE_FORCES();
+    TypeValues zeta{};
+    for (int pass = 0; pass < 3; ++pass) {
+        CALC_ALPHAV(G.BEEMAN_RATE_NEXT, G.BEEMAN_TYPE_COUNT);
+        for (size_t t = 1; t <= MAX_TYPES; ++t) zeta[t] = zetaNext(t);
+        BEEMAN_CORRECT(zeta);
+    }
+    for (size_t t = 1; t <= MAX_TYPES; ++t) G.BEEMAN_ZETA[t] = zetaNext(t);
+}
+
+}  // namespace
+
 void BEEMAN_INTEGRATOR() {
     const bool thermostat = G.TEMP_CLAMP_ON;
     if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
@@ -206,37 +253,7 @@ void BEEMAN_INTEGRATOR() {
         G.BEEMAN_RATE.fill(0.0);
         G.BEEMAN_RATE_PREV.fill(0.0);
     }
-    const double c = G.TIME_STEP / 6.0;
-    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
-
-    BEEMAN_PREDICT(thermostat);
-    // The per-volume stress pass overwrites the force arrays, so it runs
-    // while they hold nothing that is still needed: F(t) is in FORCE_CUR now.
-    if (reportDue) STRESS_IN_VOLUMES();
-    BEEMAN_NEW_FORCES();
-
-    if (thermostat) {
-        G.BEEMAN_RATE_PREV = G.BEEMAN_RATE;
-        G.BEEMAN_RATE = G.BEEMAN_RATE_NEXT;
-        KEEP_BARE_FORCES();
-        TypeValues zeta{};
-        for (int pass = 0; pass < 3; ++pass) {
-            CALC_ALPHAV(G.BEEMAN_RATE_NEXT, G.BEEMAN_TYPE_COUNT);
-            for (size_t t = 1; t <= MAX_TYPES; ++t) {
-                zeta[t] = G.BEEMAN_ZETA[t] +
-                          (2.0 * G.BEEMAN_RATE_NEXT[t] + 5.0 * G.BEEMAN_RATE[t] - G.BEEMAN_RATE_PREV[t]) * c;
-            }
-            BEEMAN_CORRECT(zeta);
-        }
-    }
-    BEEMAN_VELOCITIES();
-    if (thermostat) {
-        for (size_t t = 1; t <= MAX_TYPES; ++t) {
-            G.BEEMAN_ZETA[t] += (2.0 * G.BEEMAN_RATE_NEXT[t] + 5.0 * G.BEEMAN_RATE[t] - G.BEEMAN_RATE_PREV[t]) * c;
-        }
-    }
-    SAMPLE_VOLUMES();
-    CLAMP_PRESS();
+    BEEMAN_STEP(thermostat, thermostat ? thermostatPasses : nullptr);
 }
 
 }  // namespace zuro

@@ -73,6 +73,15 @@ void BEEMAN_CORRECT(const TypeValues& alpha);
 // v += (2F + 5 F_cur - F_prev) dt/6 / m with F the force arrays; then
 // F_prev := F_cur.
 void BEEMAN_VELOCITIES();
+// One step of the family: predictor (with VEL_PRED when `predictVelocity`),
+// the per-volume stress on report steps, forces at t + dt, the corrector
+// passes of `corrector` (none when null), velocities, the volume samplers and
+// the pressure clamp.
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)());
+// Three corrector passes, each with the friction coefficients `coefficients`
+// writes into alpha.
+void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,
+                     const TypeCounts& counts);
 // The samplers of every analysis volume after a step: radial distribution,
 // mean-square displacement, conductivity.
 void SAMPLE_VOLUMES();

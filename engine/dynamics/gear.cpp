@@ -15,8 +15,8 @@ namespace zuro {
 
 namespace {
 
-// The six values r0..r5 of one particle component: position, velocity and
-// the plain time derivatives 2 to 5.
+// The six values r0..r5 of one particle component (position, velocity and
+// the plain time derivatives 2 to 5), its force and its list displacement.
 struct Axis {
     double* r0;  // interleaved positions, stride 3
     std::vector<double>& r1;
@@ -25,14 +25,24 @@ struct Axis {
     std::vector<double>& r4;
     std::vector<double>& r5;
     std::vector<double>& force;
+    std::vector<double>& disp;
+    bool list;  // the list displacement is kept
 };
 
 Axis axis(int k) {
     double* pos = G.POSITIONS.data() + k;
+    const auto make = [pos](std::vector<double>& r1, std::vector<double>& r2, std::vector<double>& r3,
+                            std::vector<double>& r4, std::vector<double>& r5, std::vector<double>& f,
+                            std::vector<double>& d) {
+        return Axis{pos, r1, r2, r3, r4, r5, f, d, G.LIST_ON && d.size() > static_cast<size_t>(G.N_PARTICLES)};
+    };
     switch (k) {
-        case 0: return {pos, G.VEL_X, G.FORCE_PREV_X, G.FORCE_CUR_X, G.VEL_PRED_X, G.GEAR_DERIV5_X, G.FORCE_X};
-        case 1: return {pos, G.VEL_Y, G.FORCE_PREV_Y, G.FORCE_CUR_Y, G.VEL_PRED_Y, G.GEAR_DERIV5_Y, G.FORCE_Y};
-        default: return {pos, G.VEL_Z, G.FORCE_PREV_Z, G.FORCE_CUR_Z, G.VEL_PRED_Z, G.GEAR_DERIV5_Z, G.FORCE_Z};
+        case 0:
+            return make(G.VEL_X, G.FORCE_PREV_X, G.FORCE_CUR_X, G.VEL_PRED_X, G.GEAR_DERIV5_X, G.FORCE_X, G.LIST_DISP_X);
+        case 1:
+            return make(G.VEL_Y, G.FORCE_PREV_Y, G.FORCE_CUR_Y, G.VEL_PRED_Y, G.GEAR_DERIV5_Y, G.FORCE_Y, G.LIST_DISP_Y);
+        default:
+            return make(G.VEL_Z, G.FORCE_PREV_Z, G.FORCE_CUR_Z, G.VEL_PRED_Z, G.GEAR_DERIV5_Z, G.FORCE_Z, G.LIST_DISP_Z);
     }
 }
 
@@ -90,17 +100,15 @@ void GEAR_PREDICT2() {
     const Factors c;
     const int n = G.N_PARTICLES;
     for (int k = 0; k < 3; ++k) {
-        Axis a = axis(k);
-        std::vector<double>& disp = k == 0 ? G.LIST_DISP_X : k == 1 ? G.LIST_DISP_Y : G.LIST_DISP_Z;
         // The list displacement follows the predicted move at once, so that
         // the force evaluation at the predicted positions sees it.
-        const bool list = G.LIST_ON && disp.size() > static_cast<size_t>(n);
+        Axis a = axis(k);
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
             const double r1 = a.r1[p], r2 = a.r2[p], r3 = a.r3[p], r4 = a.r4[p], r5 = a.r5[p];
             const double dp = c.c1 * r1 + c.c2 * r2 + c.c3 * r3 + c.c4 * r4 + c.c5 * r5;
             a.r0[3 * p] += dp;
-            if (list) disp[p] += dp;
+            if (a.list) a.disp[p] += dp;
             a.r1[p] = r1 + c.c1 * r2 + c.c2 * r3 + c.c3 * r4 + c.c4 * r5;
             a.r2[p] = r2 + c.c1 * r3 + c.c2 * r4 + c.c3 * r5;
             a.r3[p] = r3 + c.c1 * r4 + c.c2 * r5;
@@ -117,15 +125,13 @@ void GEAR_CORRECT2() {
     const bool moving = c.c1 != 0.0;
     for (int k = 0; k < 3; ++k) {
         Axis a = axis(k);
-        std::vector<double>& disp = k == 0 ? G.LIST_DISP_X : k == 1 ? G.LIST_DISP_Y : G.LIST_DISP_Z;
-        const bool list = G.LIST_ON && disp.size() > static_cast<size_t>(n);
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
             const double acc = a.force[p] / massOf(p);
             const double d = (acc - a.r2[p]) * c.c2;
             const double dc = d * GEAR_K0;
             a.r0[3 * p] += dc;
-            if (list) disp[p] += dc;
+            if (a.list) a.disp[p] += dc;
             a.r2[p] = acc;
             if (!moving) continue;
             a.r1[p] += d * GEAR_K1 / c.c1;

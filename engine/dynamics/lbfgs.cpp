@@ -25,6 +25,30 @@ const double STEP_MAX = static_cast<double>(1e12f);
 constexpr int MAX_EVALUATIONS_PER_SEARCH = 400;
 constexpr double INITIAL_DIAGONAL = 2.0;
 
+// Slope term and root of the cubic through two trial steps t1, t2 with the
+// values f1, f2 and the derivatives d1, d2 (the root clipped at 0 when asked:
+// the cubic may not tend to infinity in the direction of the step).
+double cubicTheta(double f1, double f2, double t1, double t2, double d1, double d2) {
+    return 3.0 * (f1 - f2) / (t2 - t1) + d1 + d2;
+}
+
+double cubicGamma(double theta, double d1, double d2, bool clipAtZero) {
+    const double s = std::max({std::fabs(theta), std::fabs(d1), std::fabs(d2)});
+    const double q = (theta / s) * (theta / s) - (d1 / s) * (d2 / s);
+    return s * std::sqrt(clipAtZero ? std::max(0.0, q) : q);
+}
+
+// The minimiser of the cubic through the trial step (stp, fp, dp) and the
+// end (t, f, d) of the interval, reached from stp.
+double cubicMinimiserFrom(double stp, double fp, double dp, double t, double f, double d) {
+    const double theta = cubicTheta(f, fp, t, stp, d, dp);
+    double gamma = cubicGamma(theta, d, dp, false);
+    if (stp > t) gamma = -gamma;
+    const double p = (gamma - dp) + theta;
+    const double q = ((gamma - dp) + gamma) + d;
+    return stp + (p / q) * (t - stp);
+}
+
 }  // namespace
 
 double DDOTS(int n, const double* x, int incx, const double* y, int incy) {
@@ -78,9 +102,8 @@ void MCSTEP(double& stx, double& fx, double& dx, double& sty, double& fy, double
         // A higher function value: the minimum is bracketed.
         info = 1;
         bound = true;
-        const double theta = 3.0 * (fx - fp) / (stp - stx) + dx + dp;
-        const double s = std::max({std::fabs(theta), std::fabs(dx), std::fabs(dp)});
-        double gamma = s * std::sqrt((theta / s) * (theta / s) - (dx / s) * (dp / s));
+        const double theta = cubicTheta(fx, fp, stx, stp, dx, dp);
+        double gamma = cubicGamma(theta, dx, dp, false);
         if (stp < stx) gamma = -gamma;
         const double p = (gamma - dx) + theta;
         const double q = ((gamma - dx) + gamma) + dp;
@@ -93,14 +116,7 @@ void MCSTEP(double& stx, double& fx, double& dx, double& sty, double& fy, double
         // Derivatives of opposite sign: the minimum is bracketed.
         info = 2;
         bound = false;
-        const double theta = 3.0 * (fx - fp) / (stp - stx) + dx + dp;
-        const double s = std::max({std::fabs(theta), std::fabs(dx), std::fabs(dp)});
-        double gamma = s * std::sqrt((theta / s) * (theta / s) - (dx / s) * (dp / s));
-        if (stp > stx) gamma = -gamma;
-        const double p = (gamma - dp) + theta;
-        const double q = ((gamma - dp) + gamma) + dx;
-        const double r = p / q;
-        const double stpc = stp + r * (stx - stp);
+        const double stpc = cubicMinimiserFrom(stp, fp, dp, stx, fx, dx);
         const double stpq = stp + (dp / (dp - dx)) * (stx - stp);
         stpf = std::fabs(stpc - stp) > std::fabs(stpq - stp) ? stpc : stpq;
         brackt = true;
@@ -108,11 +124,8 @@ void MCSTEP(double& stx, double& fx, double& dx, double& sty, double& fy, double
         // Same sign, the derivative decreases in magnitude.
         info = 3;
         bound = true;
-        const double theta = 3.0 * (fx - fp) / (stp - stx) + dx + dp;
-        const double s = std::max({std::fabs(theta), std::fabs(dx), std::fabs(dp)});
-        // gamma is 0 only when the cubic does not tend to infinity in the
-        // direction of the step.
-        double gamma = s * std::sqrt(std::max(0.0, (theta / s) * (theta / s) - (dx / s) * (dp / s)));
+        const double theta = cubicTheta(fx, fp, stx, stp, dx, dp);
+        double gamma = cubicGamma(theta, dx, dp, true);
         if (stp > stx) gamma = -gamma;
         const double p = (gamma - dp) + theta;
         const double q = (gamma + (dx - dp)) + gamma;
@@ -136,14 +149,7 @@ void MCSTEP(double& stx, double& fx, double& dx, double& sty, double& fy, double
         info = 4;
         bound = false;
         if (brackt) {
-            const double theta = 3.0 * (fp - fy) / (sty - stp) + dy + dp;
-            const double s = std::max({std::fabs(theta), std::fabs(dy), std::fabs(dp)});
-            double gamma = s * std::sqrt((theta / s) * (theta / s) - (dy / s) * (dp / s));
-            if (stp > sty) gamma = -gamma;
-            const double p = (gamma - dp) + theta;
-            const double q = ((gamma - dp) + gamma) + dy;
-            const double r = p / q;
-            stpf = stp + r * (sty - stp);
+            stpf = cubicMinimiserFrom(stp, fp, dp, sty, fy, dy);
         } else if (stp > stx) {
             stpf = stpmax;
         } else {
@@ -303,7 +309,10 @@ void LBFGS(int n, int m, std::vector<double>& X, double f, std::vector<double>& 
         // and the last m gradient changes.
         L.ispt = n + 2 * m;
         L.iypt = L.ispt + n * m;
-        for (int i = 0; i < n; ++i) W[static_cast<size_t>(L.ispt + i)] = -Gr[static_cast<size_t>(i)] * DIAG[static_cast<size_t>(i)];
+        for (int i = 0; i < n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            W[static_cast<size_t>(L.ispt) + k] = -Gr[k] * DIAG[k];
+        }
         const double gnorm = std::sqrt(DDOTS(n, Gr.data(), 1, Gr.data(), 1));
         L.stp1 = 1.0 / gnorm;
         next = Next::Iterate;

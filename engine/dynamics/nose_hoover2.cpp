@@ -1,8 +1,6 @@
 #include "command/globals.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
-#include "interactions/energy.h"
-#include "output/volume_measures.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
@@ -26,24 +24,8 @@ void NOSEHOV2() {
         CALC_ATOMS_IN_TYP2(G.NH_TYPE_COUNT);
         G.NH_ALPHA.fill(0.0);
     }
-    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
-
-    BEEMAN_PREDICT(thermostat);
-    // The per-volume stress pass overwrites the force arrays, which are not
-    // read again before the force evaluation that follows.
-    if (reportDue) STRESS_IN_VOLUMES();
-    BEEMAN_NEW_FORCES();
-
-    if (thermostat) {
-        KEEP_BARE_FORCES();
-        for (int pass = 0; pass < 3; ++pass) {
-            CALC_ALPHAV2(G.NH_ALPHA, G.NH_TYPE_COUNT);
-            BEEMAN_CORRECT(G.NH_ALPHA);
-        }
-    }
-    BEEMAN_VELOCITIES();
-    SAMPLE_VOLUMES();
-    CLAMP_PRESS();
+    const auto passes = [] { FRICTION_PASSES(CALC_ALPHAV2, G.NH_ALPHA, G.NH_TYPE_COUNT); };
+    BEEMAN_STEP(thermostat, thermostat ? +passes : nullptr);
 }
 
 }  // namespace zuro

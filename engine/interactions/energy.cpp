@@ -219,7 +219,8 @@ double PARTICLE_PAIR_ENERGY(const PairModel& m, int i) {
         const double r2 = dx * dx + dy * dy + dz * dz;
         if (m.coulomb && r2 <= m.coulombRc2) {
             if (r2 == 0.0) coincidentParticles(i, j);
-            sum += m.charge[static_cast<size_t>(i)] * m.charge[static_cast<size_t>(j)] * m.coulombFactor / std::sqrt(r2);
+            const double qq = m.charge[static_cast<size_t>(i)] * m.charge[static_cast<size_t>(j)];
+            sum += qq * m.coulombFactor / std::sqrt(r2);
         }
         const SlotEval& e = m.pairSlot(ti, type[j]);
         if (r2 <= e.rc2) {

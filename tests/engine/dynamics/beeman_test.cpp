@@ -1,5 +1,4 @@
 #include <cmath>
-#include <sstream>
 #include <vector>
 
 #include "crystal_fixture.h"
@@ -13,13 +12,6 @@ namespace {
 
 std::vector<double> positions() {
     return std::vector<double>(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 3 * (G.N_PARTICLES + 1));
-}
-
-size_t rowsIn(const std::string& text) {
-    std::istringstream in(text);
-    size_t n = 0;
-    for (std::string l; std::getline(in, l);) ++n;
-    return n;
 }
 
 class BeemanTest : public CrystalTest {
@@ -136,7 +128,7 @@ TEST_F(BeemanTest, FreshStartWritesOneMoreReportRow) {
         runtest::exec("save 0");
         runtest::exec(choice);
         runtest::exec("run 25");
-        EXPECT_EQ(rowsIn(file("PARAM.RES")), rows) << choice;
+        EXPECT_EQ(testsupport::linesOf(file("PARAM.RES")).size(), rows) << choice;
         EXPECT_EQ(G.ISTEP, 26);
     }
 }

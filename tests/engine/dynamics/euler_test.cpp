@@ -1,5 +1,4 @@
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +9,6 @@
 using namespace zuro;
 
 namespace {
-
-std::vector<std::string> rowsOf(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) rows.push_back(l);
-    return rows;
-}
 
 void eulerStep() { DIFYR(G.SIM_TIME); }
 
@@ -40,7 +32,7 @@ TEST_F(EulerTest, ReportRowsComeFromInsideTheStep) {
     runtest::exec("integrator verlet");
     runtest::exec("print 10");
     runtest::exec("run 25");
-    const auto rows = rowsOf(file("PARAM.RES"));
+    const auto rows = testsupport::linesOf(file("PARAM.RES"));
     // Header, the fresh start, and the rows written inside the steps that
     // start with ISTEP 11 and 21, at the times before those steps.
     ASSERT_EQ(rows.size(), 4u);
@@ -79,5 +71,5 @@ TEST_F(EulerTest, ZeroStepMovesNothingButReportsAndFixedParticlesMove) {
     runtest::exec("run 4");
     EXPECT_EQ(POS_X(2), 100.0);
     EXPECT_EQ(G.VEL_X[2], 0.25);
-    EXPECT_EQ(rowsOf(file("PARAM.RES")).size(), 2u + 4u);
+    EXPECT_EQ(testsupport::linesOf(file("PARAM.RES")).size(), 2u + 4u);
 }

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,6 @@ using namespace zuro;
 namespace {
 
 constexpr double BOLTZMANN = 8.61732168e-5;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
 
 class MonteCarloTest : public EngineTest {
 protected:
@@ -42,7 +34,7 @@ protected:
     // Lines of the console that are the progress line's fixed field.
     size_t progressLines() const {
         size_t n = 0;
-        for (const std::string& l : linesOf(consoleText())) {
+        for (const std::string& l : testsupport::linesOf(consoleText())) {
             double v;
             if (l.size() == 16 && l.find('.') == 9 && parseFortranReal(l, v)) ++n;
         }
