@@ -49,13 +49,6 @@ std::string readFile(const std::string& path) {
 
 bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 RunResult runIn(const std::string& dir, const std::string& program, int timeoutSeconds) {
     RunResult r;
     const std::string cmd = "cd '" + dir + "' && timeout " + std::to_string(timeoutSeconds) + " '" +

@@ -2,7 +2,6 @@
 // running a program with its standard input at end of file.
 #pragma once
 #include <string>
-#include <vector>
 
 namespace testsupport {
 
@@ -31,8 +30,6 @@ private:
 void writeFile(const std::string& path, const std::string& text);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
-// The lines of a text, without their line ends.
-std::vector<std::string> linesOf(const std::string& text);
 
 struct RunResult {
     int status = -1;      // exit status, or -1 when the program did not exit normally

@@ -128,7 +128,7 @@ TEST_F(BeemanTest, FreshStartWritesOneMoreReportRow) {
         runtest::exec("save 0");
         runtest::exec(choice);
         runtest::exec("run 25");
-        EXPECT_EQ(testsupport::linesOf(file("PARAM.RES")).size(), rows) << choice;
+        EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), rows) << choice;
         EXPECT_EQ(G.ISTEP, 26);
     }
 }

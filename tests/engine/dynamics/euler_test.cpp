@@ -32,7 +32,7 @@ TEST_F(EulerTest, ReportRowsComeFromInsideTheStep) {
     runtest::exec("integrator verlet");
     runtest::exec("print 10");
     runtest::exec("run 25");
-    const auto rows = testsupport::linesOf(file("PARAM.RES"));
+    const auto rows = runtest::linesOf(file("PARAM.RES"));
     // Header, the fresh start, and the rows written inside the steps that
     // start with ISTEP 11 and 21, at the times before those steps.
     ASSERT_EQ(rows.size(), 4u);
@@ -71,5 +71,5 @@ TEST_F(EulerTest, ZeroStepMovesNothingButReportsAndFixedParticlesMove) {
     runtest::exec("run 4");
     EXPECT_EQ(POS_X(2), 100.0);
     EXPECT_EQ(G.VEL_X[2], 0.25);
-    EXPECT_EQ(testsupport::linesOf(file("PARAM.RES")).size(), 2u + 4u);
+    EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), 2u + 4u);
 }

@@ -34,7 +34,7 @@ protected:
     // Lines of the console that are the progress line's fixed field.
     size_t progressLines() const {
         size_t n = 0;
-        for (const std::string& l : testsupport::linesOf(consoleText())) {
+        for (const std::string& l : runtest::linesOf(consoleText())) {
             double v;
             if (l.size() == 16 && l.find('.') == 9 && parseFortranReal(l, v)) ++n;
         }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@
 #include "command/strings.h"
 
 namespace runtest {
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
 
 // N particles of the given types at the given positions (internal units).
 inline void makeParticles(const std::vector<int>& types, const std::vector<std::array<double, 3>>& positions) {
