@@ -63,17 +63,6 @@ void follow(std::vector<T>& v, size_t n) {
     followers.push_back({&v, n / places, &moveValues<T>, &clearValues<T>});
 }
 
-// An array that exists only once a routine has allocated it (through
-// ALLOC_PARTICLE_ARRAY): resized only then, but always moved and cleared.
-template <typename T>
-void followAllocated(std::vector<T>& v) {
-    if (!v.empty()) {
-        v.resize(static_cast<size_t>(G.PARTICLE_CAPACITY) + 1, T{});
-        v.shrink_to_fit();
-    }
-    followers.push_back({&v, 1, &moveValues<T>, &clearValues<T>});
-}
-
 }  // namespace
 
 void MOVE_PARTICLE(int from, int to) {
@@ -111,16 +100,19 @@ void SYNC_PARTICLE_ARRAYS() {
     follow(G.VOLUME_MASK, n);
     follow(G.SHOCK_KEEP_VEL, n);
     follow(G.EAM_RHO, n);
-    for (auto* v : {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X, &G.FORCE_CUR_Y,
-                    &G.FORCE_CUR_Z, &G.VEL_PRED_X, &G.VEL_PRED_Y, &G.VEL_PRED_Z, &G.GEAR_DERIV5_X,
-                    &G.GEAR_DERIV5_Y, &G.GEAR_DERIV5_Z}) {
-        followAllocated(*v);
-    }
-}
-
-void ALLOC_PARTICLE_ARRAY(std::vector<double>& v) {
-    if (!v.empty()) return;
-    v.assign(static_cast<size_t>(G.PARTICLE_CAPACITY) + 1, 0.0);
+    follow(G.FORCE_PREV_X, n);
+    follow(G.FORCE_PREV_Y, n);
+    follow(G.FORCE_PREV_Z, n);
+    follow(G.FORCE_CUR_X, n);
+    follow(G.FORCE_CUR_Y, n);
+    follow(G.FORCE_CUR_Z, n);
+    follow(G.VEL_PRED_X, n);
+    follow(G.VEL_PRED_Y, n);
+    follow(G.VEL_PRED_Z, n);
+    follow(G.GEAR_DERIV5_X, n);
+    follow(G.GEAR_DERIV5_Y, n);
+    follow(G.GEAR_DERIV5_Z, n);
+    follow(G.HS_EMIN_MARK, n);
 }
 
 void ALLOC(int n) {

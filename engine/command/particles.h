@@ -1,8 +1,6 @@
 // The particle store: growable per-particle arrays, trimmed by "mem_free".
 #pragma once
 
-#include <vector>
-
 namespace zuro {
 
 // Makes room for n particles, keeping particles 1..N and their data.
@@ -15,9 +13,6 @@ int GET_OFFSET(int k);
 // Called whenever the capacity changes; any subsystem that keeps a
 // per-particle array adds it here, so no array ever lags behind N.
 void SYNC_PARTICLE_ARRAYS();
-// Allocates, when it does not exist yet, a per-particle work array that
-// SYNC_PARTICLE_ARRAYS keeps in step with the store from then on (zeros).
-void ALLOC_PARTICLE_ARRAY(std::vector<double>& v);
 // Copies everything particle `from` holds (position, type, selection flag,
 // velocity and every array kept by SYNC_PARTICLE_ARRAYS) to place `to`.
 void MOVE_PARTICLE(int from, int to);

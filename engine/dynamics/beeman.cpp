@@ -1,14 +1,12 @@
 #include "dynamics/beeman.h"
 
 #include "command/globals.h"
-#include "command/particles.h"
 #include "dynamics/clamps.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
-#include "output/reports.h"
 #include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
@@ -29,30 +27,9 @@ bool BEEMAN_HISTORY_STALE(int owner) {
 }
 
 void INIT_BEEMAN_FOR(int owner) {
-    for (auto* v : {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X, &G.FORCE_CUR_Y,
-                    &G.FORCE_CUR_Z, &G.VEL_PRED_X, &G.VEL_PRED_Y, &G.VEL_PRED_Z}) {
-        ALLOC_PARTICLE_ARRAY(*v);
-    }
-    GLOBAL_FORCES();
-    if (!G.FULLY_PERIODIC) SILSTEN();
-    if (owner == 9) {
-        const double L = G.LENGTH_UNIT;
-        G.VOLUME0 = VOL2() * L * L * L;
-        double e = EPOT();
-        if (!G.FULLY_PERIODIC) e += EWALL();
-        G.E_TOTAL0 = (EKIN() + e) * G.ENERGY_UNIT;
-    }
-    PPRINT(G.SIM_TIME);
-    const int n = G.N_PARTICLES;
-    for (int i = 1; i <= n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        G.FORCE_PREV_X[k] = G.FORCE_X[k];
-        G.FORCE_PREV_Y[k] = G.FORCE_Y[k];
-        G.FORCE_PREV_Z[k] = G.FORCE_Z[k];
-    }
-    VERLET_STEP2();
+    INIT_BEEMAN();
     G.HISTORY_OWNER = owner;
-    G.HISTORY_N = n;
+    G.HISTORY_N = G.N_PARTICLES;
 }
 
 void BEEMAN_PREDICT(bool predictVelocity) {
@@ -131,68 +108,6 @@ void BEEMAN_VELOCITIES() {
     }
 }
 
-void SAMPLE_VOLUMES() {
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        CORRFUNC(k);
-        GET_MSD(k);
-        GET_CONDUCTIVITY(k);
-    }
-}
-
-void VERLET_STEP2() {
-    const double dt = G.TIME_STEP;
-    const double h2 = dt * dt * 0.5;
-    const double h = dt * 0.5;
-    const int n = G.N_PARTICLES;
-    double* pos = G.POSITIONS.data();
-    for (int i = 1; i <= n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
-        const double dx = dt * G.VEL_X[k] + h2 * G.FORCE_X[k] / m;
-        const double dy = dt * G.VEL_Y[k] + h2 * G.FORCE_Y[k] / m;
-        const double dz = dt * G.VEL_Z[k] + h2 * G.FORCE_Z[k] / m;
-        pos[3 * k] += dx;
-        pos[3 * k + 1] += dy;
-        pos[3 * k + 2] += dz;
-        LIST_DISPLACE(i, dx, dy, dz);
-    }
-    RETURNINBOX2();
-    for (int i = 1; i <= n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
-        G.VEL_X[k] += h * G.FORCE_X[k] / m;
-        G.VEL_Y[k] += h * G.FORCE_Y[k] / m;
-        G.VEL_Z[k] += h * G.FORCE_Z[k] / m;
-    }
-    GLOBAL_FORCES();
-    if (!G.FULLY_PERIODIC) SILSTEN();
-}
-
-void VERLET_STEP() { VERLET_STEP2(); }
-
-void CALC_ATOMS_IN_TYP2(TypeCounts& counts) {
-    counts.fill(0);
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const int t = G.PARTICLE_TYPE[static_cast<size_t>(i)];
-        if (t >= 1 && t <= MAX_TYPES) counts[static_cast<size_t>(t)] += 1;
-    }
-}
-
-void CALC_ATOMS_IN_TYP(TypeCounts& counts) { CALC_ATOMS_IN_TYP2(counts); }
-
-// ---------------------------------------------------------------------------
-// The "beeman" integrator.
-
-void INIT_BEEMAN() { INIT_BEEMAN_FOR(G.INTEGRATOR_TYPE); }
-
-void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts) {
-    const double scale = G.BOLTZMANN_EV / G.ENERGY_UNIT;
-    for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) {
-        const size_t k = static_cast<size_t>(t);
-        rate[k] = (TEMP_VOL_TYP(0, t) - G.TEMP_CLAMP_T) * 3.0 * counts[k] / G.TEMP_CLAMP_TAU * scale;
-    }
-}
-
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
     const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     BEEMAN_PREDICT(predictVelocity);
@@ -214,6 +129,17 @@ void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeV
     for (int pass = 0; pass < 3; ++pass) {
         coefficients(alpha, counts);
         BEEMAN_CORRECT(alpha);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The "beeman" integrator.
+
+void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts) {
+    const double scale = G.BOLTZMANN_EV / G.ENERGY_UNIT;
+    for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) {
+        const size_t k = static_cast<size_t>(t);
+        rate[k] = (TEMP_VOL_TYP(0, t) - G.TEMP_CLAMP_T) * 3.0 * counts[k] / G.TEMP_CLAMP_TAU * scale;
     }
 }
 

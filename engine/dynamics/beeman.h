@@ -2,13 +2,14 @@
 // step with an optional per-type friction thermostat, the friction
 // integrator that damps every particle towards rest, and a second Beeman step
 // whose friction follows each type's temperature error directly. They share
-// the force history FORCE_PREV, FORCE_CUR and the predicted velocities
-// VEL_PRED, and the pieces of the step declared here.
+// the start of beeman_start.h, the force history FORCE_PREV, FORCE_CUR and
+// the predicted velocities VEL_PRED, and the pieces of the step declared here.
 #pragma once
 
 #include <array>
 
 #include "command/state_command.h"
+#include "dynamics/beeman_start.h"
 
 namespace zuro {
 
@@ -18,19 +19,9 @@ using TypeValues = std::array<double, MAX_TYPES + 1>;
 // --- The "beeman" integrator.
 // One time step of the integrator "beeman".
 void BEEMAN_INTEGRATOR();
-// Start of a Beeman-family run: the history arrays, the first forces (with
-// the walls), a report row, F(t - dt) := F and the start step VERLET_STEP.
-// For the shock-compression integrator it also records the energy and volume
-// references of the Hugoniot. The history belongs to INTEGRATOR_TYPE.
-void INIT_BEEMAN();
-// The start step: x += dt v + dt^2/2 F/m, wrap, v += dt/2 F/m with the old
-// forces, new forces. The velocities are left at the half step.
-void VERLET_STEP();
 // Rate of the thermostat's friction coefficient of each type 1..N_TYPES from
 // the type's temperature error.
 void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
-// counts(t) := number of particles of type t, t = 1..N_TYPES.
-void CALC_ATOMS_IN_TYP(TypeCounts& counts);
 
 // --- The "friction" integrator.
 void FRICTION_INTEGRATOR();
@@ -44,13 +35,14 @@ void NOSEHOV2();
 void INIT_BEEMAN2();
 // alpha(t) := (1 - T0 / T_t) / (2 tau) for t = 1..N_TYPES.
 void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts& counts);
-// The start step of the friction integrator and of NOSEHOV2.
-void VERLET_STEP2();
-void CALC_ATOMS_IN_TYP2(TypeCounts& counts);
+// The start step of the friction integrator and of NOSEHOV2 is the Beeman
+// start step, and so is their count of particles per type.
+inline void VERLET_STEP2() { VERLET_STEP(); }
+inline void CALC_ATOMS_IN_TYP2(TypeCounts& counts) { CALC_ATOMS_IN_TYP(counts); }
 
 // --- Pieces shared by the steps of the family.
-// The start of INIT_BEEMAN for the integrator `owner` (its type; the second
-// Beeman step uses NOSEHOV2_OWNER); the history then belongs to it.
+// INIT_BEEMAN for the integrator `owner` (its type; the second Beeman step
+// uses NOSEHOV2_OWNER); the history then belongs to it.
 void INIT_BEEMAN_FOR(int owner);
 inline constexpr int NOSEHOV2_OWNER = 10;
 // True when the history has to be set up again before a step of integrator
@@ -81,8 +73,5 @@ void BEEMAN_STEP(bool predictVelocity, void (*corrector)());
 // writes into alpha.
 void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,
                      const TypeCounts& counts);
-// The samplers of every analysis volume after a step: radial distribution,
-// mean-square displacement, conductivity.
-void SAMPLE_VOLUMES();
 
 }  // namespace zuro

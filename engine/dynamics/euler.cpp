@@ -8,6 +8,7 @@
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
 #include "output/reports.h"
+#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "command/globals.h"
-#include "command/particles.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/walls.h"
+#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {
@@ -77,11 +77,6 @@ inline double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTIC
 }  // namespace
 
 void GEAR_INIT() {
-    for (auto* v : {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X, &G.FORCE_CUR_Y,
-                    &G.FORCE_CUR_Z, &G.VEL_PRED_X, &G.VEL_PRED_Y, &G.VEL_PRED_Z, &G.GEAR_DERIV5_X,
-                    &G.GEAR_DERIV5_Y, &G.GEAR_DERIV5_Z}) {
-        ALLOC_PARTICLE_ARRAY(*v);
-    }
     gearForces();
     const int n = G.N_PARTICLES;
     for (int k = 0; k < 3; ++k) {

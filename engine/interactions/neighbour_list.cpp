@@ -1,12 +1,21 @@
 #include "interactions/neighbour_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
+
+#include <sys/mman.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "command/err_msg.h"
 #include "command/layout.h"
@@ -32,6 +41,15 @@ void clearDisplacements() {
     for (size_t k = 1; k < end; ++k) G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = 0.0;
 }
 
+// A list of a large system is read through once per step: huge pages spare
+// the address translations of its many small ones.
+void adviseHugePages(void* data, size_t bytes) {
+    const uintptr_t huge = uintptr_t{2} << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + huge - 1) & ~(huge - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(huge - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
 // New storage for `capacity` entries (1-based) plus one spare entry that a
 // build may write before it checks the count; the first `keep` entries are
 // carried over.
@@ -43,6 +61,7 @@ void reallocateList(long long capacity, int keep, const char* failure) {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
+    adviseHugePages(fresh.get(), (static_cast<size_t>(capacity) + 2) * sizeof(int));
     if (keep > 0) std::copy_n(G.NEIGHBOUR_LIST.get() + 1, keep, fresh.get() + 1);
     G.NEIGHBOUR_LIST = std::move(fresh);
     G.LIST_CAPACITY = static_cast<int>(capacity);
@@ -156,19 +175,29 @@ inline int locate(const Grid& g, const MinimumImage& cell, const double* r, doub
     return index[0] + g.count[0] * (index[1] + g.count[1] * index[2]);
 }
 
-// Grows the list while a build is under way, by a factor estimated from the
-// share of particles still to come (at least 20 %, at most five-fold), until
-// `needed` entries fit.
-int* growDuringBuild(int i, int count, long long needed) {
+// The room the list would reach by growing during a build that fills its
+// rows in order: each time an entry would pass the room, it grows by a
+// factor estimated from the share of particles still to come (at least 20 %,
+// at most five-fold). `rowEnd[i]` is the number of entries of rows 1..i.
+void growForRows(const std::vector<int>& rowEnd) {
     const int first = 1, last = G.N_PARTICLES;
-    double factor = 2.0;
-    if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
-    factor = std::min(factor, 5.0);
-    long long capacity = static_cast<long long>(G.LIST_CAPACITY * factor);
-    capacity = std::max(capacity, needed + 1024);
-    CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(capacity));
-    reallocateList(capacity, count, "Error allocate list in cell_update_list.");
-    return G.NEIGHBOUR_LIST.get();
+    const long long total = last >= 1 ? rowEnd[static_cast<size_t>(last)] : 0;
+    long long capacity = G.LIST_CAPACITY;
+    bool grown = false;
+    while (total > capacity) {
+        // The row that holds entry capacity + 1.
+        const auto it = std::upper_bound(rowEnd.begin() + 1, rowEnd.begin() + last + 1, capacity);
+        const int i = static_cast<int>(it - rowEnd.begin());
+        double factor = 2.0;
+        if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
+        factor = std::min(factor, 5.0);
+        long long next = static_cast<long long>(static_cast<double>(capacity) * factor);
+        if (next <= capacity) next = total;  // an empty room does not grow by a factor
+        capacity = next;
+        CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(capacity));
+        grown = true;
+    }
+    if (grown) reallocateList(capacity, 0, "Error allocate list in cell_update_list.");
 }
 
 // Sets up the grid; false when a periodic direction is narrower than three
@@ -245,19 +274,139 @@ inline int piecesAround(int c, int reach, int count, bool periodic, Piece out[3]
     return n;
 }
 
-// accept[k] := particle who[k], at (rx, ry, rz)[k], is numbered above i and
-// lies within the list radius of q. Kept free of branches and aliasing so the
-// compiler can vectorise it.
-inline void markPartners(int len, const double* __restrict rx, const double* __restrict ry,
-                         const double* __restrict rz, const int* __restrict who, double qx, double qy, double qz,
-                         double rl2, int i, unsigned char* __restrict accept) {
-    for (int k = 0; k < len; ++k) {
-        const double ex = rx[k] - qx, ey = ry[k] - qy, ez = rz[k] - qz;
-        accept[k] = static_cast<unsigned char>((ex * ex + ey * ey + ez * ez < rl2) & (who[k] > i));
-    }
+// One contiguous run of candidate slots, seen from a query position moved
+// by -shift (the partners of a run across a box face are images).
+struct Run {
+    int begin, end;
+    double sx, sy, sz;
+};
+
+// The runs of the stencil around cell c: every cell within `reach` along
+// each direction, a row of neighbouring cells along a being one run.
+int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
+    const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
+    const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
+    Piece px[3], py[3], pz[3];
+    const int kx = piecesAround(cx, g.reach, nx, g.periodic[0], px);
+    const int ky = piecesAround(cy, g.reach, ny, g.periodic[1], py);
+    const int kz = piecesAround(cz, g.reach, nz, g.periodic[2], pz);
+    int n = 0;
+    for (int a = 0; a < kz; ++a)
+        for (int z = pz[a].first; z <= pz[a].last; ++z)
+            for (int b = 0; b < ky; ++b)
+                for (int y = py[b].first; y <= py[b].last; ++y)
+                    for (int d = 0; d < kx; ++d) {
+                        const int base = nx * (y + ny * z);
+                        const int begin = cellStart[base + px[d].first];
+                        const int end = cellStart[base + px[d].last + 1];
+                        if (begin == end) continue;
+                        const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
+                        Run& r = runs[n++];
+                        r.begin = begin, r.end = end;
+                        r.sx = r.sy = r.sz = 0.0;
+                        if (wx | wy | wz) {
+                            r.sx = wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
+                            r.sy = wx * g.period[0][1] + wy * g.period[1][1] + wz * g.period[2][1];
+                            r.sz = wx * g.period[0][2] + wy * g.period[1][2] + wz * g.period[2][2];
+                        }
+                    }
+    return n;
 }
 
+// Candidates and list entries are taken a vector at a time: LANES doubles,
+// the width of the machine's vector registers (8 with AVX-512, 4 with AVX,
+// 2 with SSE2). A block may run past the end of its run or row; the lanes
+// past the end are masked off (the slot arrays carry LANES slots of padding
+// for the reads). Masks come back as one bit per lane.
+#if defined(__AVX512F__)
+constexpr int LANES = 8;
+#elif defined(__AVX__)
+constexpr int LANES = 4;
+#else
+constexpr int LANES = 2;
+#endif
+using LanesD = double __attribute__((vector_size(8 * LANES)));
+using LanesL = long long __attribute__((vector_size(8 * LANES)));
+using LanesI = int __attribute__((vector_size(4 * LANES)));
+
+// 0, 1, 2, ... in lane order.
+LanesL laneNumbers() {
+    LanesL lane{};
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    return lane;
+}
+const LanesL LANE_NUMBERS = laneNumbers();
+
+// Bit l set where lane l of the mask is set (all ones).
+inline __attribute__((always_inline)) unsigned laneBits(const LanesL& m) {
+#if defined(__AVX512F__)
+    __m512i v;
+    std::memcpy(&v, &m, sizeof v);
+    return _mm512_test_epi64_mask(v, v);
+#elif defined(__AVX__)
+    __m256d v;
+    std::memcpy(&v, &m, sizeof v);
+    return static_cast<unsigned>(_mm256_movemask_pd(v));
+#elif defined(__SSE2__)
+    __m128d v;
+    std::memcpy(&v, &m, sizeof v);
+    return static_cast<unsigned>(_mm_movemask_pd(v));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < LANES; ++l) bits |= static_cast<unsigned>(m[l] != 0) << l;
+    return bits;
+#endif
+}
+
+// Padding of the slot arrays for the blocks that run past the last slot.
+constexpr int SLOT_PADDING = LANES;
+
+struct Query {
+    LanesD x, y, z;
+    LanesD rl2;
+    LanesL number;  // the query particle's number
+};
+
+template <bool ABOVE>
+inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
+                                                               const double* rz, const int* who, int left) {
+    const LanesL& lane = LANE_NUMBERS;
+    LanesD x, y, z;
+    LanesI w;
+    std::memcpy(&x, rx, sizeof x);
+    std::memcpy(&y, ry, sizeof y);
+    std::memcpy(&z, rz, sizeof z);
+    std::memcpy(&w, who, sizeof w);
+    const LanesD ex = x - q.x, ey = y - q.y, ez = z - q.z;
+    const LanesL within = (ex * ex + ey * ey + ez * ez) < q.rl2;
+    const LanesL wide = __builtin_convertvector(w, LanesL);
+    const LanesL side = ABOVE ? (wide > q.number) : (wide < q.number);
+    const LanesL inside = lane < static_cast<long long>(left);
+    return laneBits(within & side & inside);
+}
+
+inline Query queryAt(double x, double y, double z, double rl2, int number) {
+    Query q;
+    q.x = x - LanesD{};
+    q.y = y - LanesD{};
+    q.z = z - LanesD{};
+    q.rl2 = rl2 - LanesD{};
+    q.number = static_cast<long long>(number) - LanesL{};
+    return q;
+}
+
+// The most runs a stencil can have: (2 reach + 1)^2 rows of cells along a,
+// each cut in at most three pieces by the box faces.
+constexpr int MAX_RUNS = 5 * 5 * 3;
+
 // False when the grid cannot be used (see makeGrid); nothing is built then.
+//
+// Rows must come out in increasing order of the partner's number, the order
+// of the all-pairs build, so the forces are summed alike. Instead of sorting
+// each row, the build makes two passes: the first counts the partners above
+// each particle (which sizes every row), the second visits the particles in
+// increasing order and appends each one to the rows of its partners below
+// it, so every row fills in increasing order.
 bool buildOnCells() {
     const int n = G.N_PARTICLES;
     const double rl = listRadius();
@@ -277,9 +426,10 @@ bool buildOnCells() {
         grid.CELL_START.assign(static_cast<size_t>(cells) + 1, 0);
         grid.CELL_OF.resize(static_cast<size_t>(n) + 1);
         grid.SLOT_OF.resize(static_cast<size_t>(n) + 1);
-        grid.CELL_ORDER.resize(static_cast<size_t>(n));
-        for (auto& v : grid.folded) v.resize(static_cast<size_t>(n));
-        grid.fill.resize(static_cast<size_t>(cells));
+        grid.CELL_ORDER.assign(static_cast<size_t>(n) + SLOT_PADDING, 0);
+        for (auto& v : grid.folded) v.assign(static_cast<size_t>(n) + SLOT_PADDING, 0.0);
+        grid.fill.resize(std::max(static_cast<size_t>(cells), static_cast<size_t>(n) + 1));
+        grid.rowEnd.resize(static_cast<size_t>(n) + 1);
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
@@ -299,11 +449,7 @@ bool buildOnCells() {
         cellOf[i] = c;
         ++cellStart[c + 1];
     }
-    int largest = 0;
-    for (int c = 0; c < cells; ++c) {
-        largest = std::max(largest, cellStart[c + 1]);
-        cellStart[c + 1] += cellStart[c];
-    }
+    for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
     std::copy_n(cellStart, cells, grid.fill.data());
     for (int i = 1; i <= n; ++i) {
         double f[3];
@@ -313,61 +459,59 @@ bool buildOnCells() {
         slotOf[i] = slot;
         fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
     }
-    // Scratch for the accept flags of one run of cells.
-    const size_t runMax = static_cast<size_t>(largest) * static_cast<size_t>(2 * g.reach + 1);
-    if (grid.accept.size() < runMax) grid.accept.resize(runMax);
-    unsigned char* accept = grid.accept.data();
+    Run runs[MAX_RUNS];
 
+    // Pass 1, cell by cell (the particles of a cell share their runs): the
+    // number of partners above each particle.
+    std::vector<int>& rowEnd = grid.rowEnd;
+    int* fill = grid.fill.data();
+    for (int c = 0; c < cells; ++c) {
+        if (cellStart[c] == cellStart[c + 1]) continue;
+        const int nr = runsAround(g, cellStart, c, runs);
+        for (int s = cellStart[c]; s < cellStart[c + 1]; ++s) {
+            const int i = order[s];
+            int above = 0;
+            for (int r = 0; r < nr; ++r) {
+                const Run& run = runs[r];
+                const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, i);
+                for (int k = run.begin; k < run.end; k += LANES)
+                    above += std::popcount(partnersOfBlock<true>(q, fx + k, fy + k, fz + k, order + k, run.end - k));
+            }
+            fill[i] = above;
+        }
+    }
+    rowEnd[0] = 0;
+    for (int i = 1; i <= n; ++i) {
+        const long long end = static_cast<long long>(rowEnd[static_cast<size_t>(i) - 1]) + fill[i];
+        if (end > INT_MAX - 2) ERR_MSG("Error allocate list in cell_update_list.");
+        rowEnd[static_cast<size_t>(i)] = static_cast<int>(end);
+    }
+    growForRows(rowEnd);
     int* start = G.LIST_START.data();
     int* list = G.NEIGHBOUR_LIST.get();
-    int count = 0;
-    const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
-    for (int i = 1; i <= n; ++i) {
-        start[i] = count + 1;
-        const int slot = slotOf[i];
-        const double xi = fx[slot], yi = fy[slot], zi = fz[slot];
-        const int c = cellOf[i];
-        const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
-        Piece px[3], py[3], pz[3];
-        const int kx = piecesAround(cx, g.reach, nx, g.periodic[0], px);
-        const int ky = piecesAround(cy, g.reach, ny, g.periodic[1], py);
-        const int kz = piecesAround(cz, g.reach, nz, g.periodic[2], pz);
-        for (int a = 0; a < kz; ++a)
-            for (int z = pz[a].first; z <= pz[a].last; ++z)
-                for (int b = 0; b < ky; ++b)
-                    for (int y = py[b].first; y <= py[b].last; ++y)
-                        for (int d = 0; d < kx; ++d) {
-                            const int base = nx * (y + ny * z);
-                            const int begin = cellStart[base + px[d].first];
-                            const int end = cellStart[base + px[d].last + 1];
-                            if (begin == end) continue;
-                            // Partners come from the image of the cells across
-                            // the box faces: i is moved by the opposite vector.
-                            const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
-                            double qx = xi, qy = yi, qz = zi;
-                            if (wx | wy | wz) {
-                                qx -= wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
-                                qy -= wx * g.period[0][1] + wy * g.period[1][1] + wz * g.period[2][1];
-                                qz -= wx * g.period[0][2] + wy * g.period[1][2] + wz * g.period[2][2];
-                            }
-                            const int len = end - begin;
-                            const double* rx = fx + begin;
-                            const double* ry = fy + begin;
-                            const double* rz = fz + begin;
-                            const int* who = order + begin;
-                            markPartners(len, rx, ry, rz, who, qx, qy, qz, rl2, i, accept);
-                            if (static_cast<long long>(count) + len > G.LIST_CAPACITY)
-                                list = growDuringBuild(i, count, static_cast<long long>(count) + len);
-                            for (int k = 0; k < len; ++k) {
-                                list[count + 1] = who[k];
-                                count += accept[k];
-                            }
-                        }
-        SORT_MAS(list, start[i], count);
+    for (int i = 1; i <= n; ++i) start[i] = fill[i] = rowEnd[static_cast<size_t>(i) - 1] + 1;
+    start[n + 1] = rowEnd[static_cast<size_t>(n)] + 1;
+
+    // Pass 2: particle j, in increasing order, joins the rows of its
+    // partners below it.
+    for (int j = 1; j <= n; ++j) {
+        const int s = slotOf[j];
+        const int nr = runsAround(g, cellStart, cellOf[j], runs);
+        for (int r = 0; r < nr; ++r) {
+            const Run& run = runs[r];
+            const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
+            for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
+                unsigned word = partnersOfBlock<false>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
+                while (word != 0) {
+                    const int k = k0 + std::countr_zero(word);
+                    word &= word - 1;
+                    list[fill[order[k]]++] = j;
+                }
+            }
+        }
     }
-    start[n + 1] = count + 1;
     G.LIST_BUILT_FOR = n;
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(count));
+    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(rowEnd[static_cast<size_t>(n)]));
     return true;
 }
 
@@ -454,6 +598,145 @@ void listPairs(const PairModel& m, bool stress, bool particleStress) {
     G.LINK_COUNT = links;
 }
 
+// Lennard-Jones 12-6 sums of one particle type in a box with its cell
+// vectors along the axes, taken a vector of list entries at a time: the
+// separations, minimum images, forces and energies of a block are computed
+// in vector lanes by the same operations in the same order as the per-pair
+// loops do one pair at a time, and the results are then summed in row order,
+// so every sum comes out bit for bit as there. A pair outside its cut-off
+// contributes +0.0 on the side that is subtracted (x - (+0.0) is x, even
+// for a signed zero), and a contribution v that is added is applied as the
+// subtraction of -v, which rounds alike.
+struct LJBlocks {
+    LanesD inv[3], half[3], len[3], axis[3];
+    LanesD rc2, k1, k2;      // squared cut-off and the constants of pairForceOverR
+    double r0, D, L, invE;    // the constants of slotEnergy
+    bool image;
+    const double* pos;
+    const int* list;
+    const int* start;
+
+    explicit LJBlocks(const PairModel& m) {
+        const MinimumImage& cell = m.cell;
+        const SlotEval& e = m.pairSlot(G.PARTICLE_TYPE[1], G.PARTICLE_TYPE[1]);
+        const double inf = std::numeric_limits<double>::infinity();
+        const LanesD zero{};
+        // An open direction never wraps.
+        image = cell.any;
+        const double axisLength[3] = {cell.a[0], cell.b[1], cell.c[2]};
+        for (int k = 0; k < 3; ++k) {
+            inv[k] = cell.inv[4 * k] - zero;
+            half[k] = (cell.periodic[k] ? cell.half[k] : inf) - zero;
+            len[k] = cell.L[k] - zero;
+            axis[k] = axisLength[k] - zero;
+        }
+        rc2 = e.rc2 - zero, k1 = e.k1 - zero, k2 = e.k2 - zero;
+        r0 = e.r0, D = e.D, L = e.L, invE = e.invE;
+        pos = G.POSITIONS.data();
+        list = G.NEIGHBOUR_LIST.get();
+        start = G.LIST_START.data();
+    }
+
+    // Partners of the block of row i that starts at entry k0 (lanes past the
+    // row's end take i itself), their separations and squared distances,
+    // and which lanes are inside the cut-off.
+    inline __attribute__((always_inline)) LanesL block(int i, int k0, int last, int js[LANES], LanesD& dx, LanesD& dy,
+                                                       LanesD& dz, LanesD& r2) const {
+        const LanesL& lane = LANE_NUMBERS;
+        const int left = last - k0;
+        for (int l = 0; l < LANES; ++l) js[l] = l < left ? list[k0 + l] : i;
+        for (int l = 0; l < LANES; ++l) {
+            const double* r = pos + 3 * js[l];
+            dx[l] = r[0], dy[l] = r[1], dz[l] = r[2];
+        }
+        dx -= pos[3 * i], dy -= pos[3 * i + 1], dz -= pos[3 * i + 2];
+        if (image) {
+            LanesD* d[3] = {&dx, &dy, &dz};
+            for (int k = 0; k < 3; ++k) {
+                LanesD sa = inv[k] * *d[k];
+                sa = sa > half[k] ? sa - len[k] : (sa < -half[k] ? sa + len[k] : sa);
+                *d[k] = sa * axis[k];
+            }
+        }
+        r2 = dx * dx + dy * dy + dz * dz;
+        const LanesL inside = (r2 < rc2) & (lane < static_cast<long long>(left));
+        const LanesL clash = inside & (r2 == LanesD{});
+        if (const unsigned bits = laneBits(clash)) coincidentParticles(i, js[std::countr_zero(bits)]);
+        return inside;
+    }
+
+    static int count(const LanesL& inside) {
+        return std::popcount(laneBits(inside));
+    }
+};
+
+void listPairsLJBlocks(const PairModel& m) {
+    const LJBlocks b(m);
+    const int n = G.N_PARTICLES;
+    double* fx = G.FORCE_X.data();
+    double* fy = G.FORCE_Y.data();
+    double* fz = G.FORCE_Z.data();
+    const LanesD zero{};
+    int links = 0;
+    alignas(64) double ux[LANES], uy[LANES], uz[LANES], tx[LANES], ty[LANES], tz[LANES];
+    for (int i = 1; i < n; ++i) {
+        const int first = b.start[i], last = b.start[i + 1];
+        if (first == last) continue;
+        double fxi = fx[i], fyi = fy[i], fzi = fz[i];
+        for (int k0 = first; k0 < last; k0 += LANES) {
+            int js[LANES];
+            LanesD dx, dy, dz, r2;
+            const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
+            const LanesD invR2 = 1.0 / r2;
+            const LanesD s2 = b.k2 * invR2;
+            const LanesD s6 = s2 * s2 * s2;
+            const LanesD c = b.k1 * s6 * (1.0 - 2.0 * s6) * invR2;
+            const LanesD px = c * dx, py = c * dy, pz = c * dz;
+            const LanesD vx = inside ? px : zero, vy = inside ? py : zero, vz = inside ? pz : zero;
+            const LanesD wx = inside ? -px : zero, wy = inside ? -py : zero, wz = inside ? -pz : zero;
+            std::memcpy(ux, &vx, sizeof ux), std::memcpy(uy, &vy, sizeof uy), std::memcpy(uz, &vz, sizeof uz);
+            std::memcpy(tx, &wx, sizeof tx), std::memcpy(ty, &wy, sizeof ty), std::memcpy(tz, &wz, sizeof tz);
+            links += LJBlocks::count(inside);
+            const int count = std::min(last - k0, LANES);
+            for (int l = 0; l < count; ++l) {
+                const int j = js[l];
+                fxi -= tx[l], fyi -= ty[l], fzi -= tz[l];
+                fx[j] -= ux[l], fy[j] -= uy[l], fz[j] -= uz[l];
+            }
+        }
+        fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
+    }
+    G.LINK_COUNT = links;
+}
+
+double listEnergyLJBlocks(const PairModel& m) {
+    const LJBlocks b(m);
+    const int n = G.N_PARTICLES;
+    const LanesD zero{};
+    alignas(64) double t[LANES];
+    double sum = 0.0;
+    for (int i = 1; i < n; ++i) {
+        const int first = b.start[i], last = b.start[i + 1];
+        for (int k0 = first; k0 < last; k0 += LANES) {
+            int js[LANES];
+            LanesD dx, dy, dz, r2;
+            const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
+            // formEnergy of the 12-6 form at x = r * L, in energy units.
+            LanesD x{};
+            for (int l = 0; l < LANES; ++l) x[l] = std::sqrt(r2[l]);
+            x *= b.L;
+            const LanesD s1 = b.r0 / x;
+            const LanesD s2 = s1 * s1, s6 = s2 * s2 * s2;
+            const LanesD u = 4.0 * b.D * (s6 * s6 - s6) * b.invE;
+            const LanesD w = inside ? -u : zero;
+            std::memcpy(t, &w, sizeof t);
+            const int count = std::min(last - k0, LANES);
+            for (int l = 0; l < count; ++l) sum -= t[l];
+        }
+    }
+    return sum;
+}
+
 template <bool AXES>
 double listEnergy(const PairModel& m) {
     const int n = G.N_PARTICLES;
@@ -480,6 +763,14 @@ double listEnergy(const PairModel& m) {
         }
     }
     return sum;
+}
+
+// All particles are of one type.
+bool soleType() {
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    bool sole = G.N_PARTICLES >= 1;
+    for (int i = 2; i <= G.N_PARTICLES && sole; ++i) sole = type[i] == type[1];
+    return sole;
 }
 
 }  // namespace
@@ -569,9 +860,11 @@ void PAIR_FORCES_LIST(int v) {
             if (component.size() < size) component.resize(size, 0.0);
     }
     // One particle type: the slot is fixed for the whole loop.
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    bool sole = G.N_PARTICLES >= 1;
-    for (int i = 2; i <= G.N_PARTICLES && sole; ++i) sole = type[i] == type[1];
+    const bool sole = soleType();
+    if (sole && m.commonForm == FORM_LJ126 && m.cell.axisAligned && !stress && !particleStress) {
+        listPairsLJBlocks(m);
+        return;
+    }
     withCommonForm(m.commonForm, [&]<int FORM>() {
         if (m.cell.axisAligned) {
             if (sole) listPairs<FORM, true, true>(m, stress, particleStress);
@@ -590,6 +883,7 @@ double EPOT_PAIR_LIST() {
     refreshCutoff();
     if (G.LIST_BUILT_FOR != G.N_PARTICLES) rebuild();
     const PairModel m = PairModel::fromState(false);
+    if (m.commonForm == FORM_LJ126 && m.cell.axisAligned && soleType()) return listEnergyLJBlocks(m);
     return m.cell.axisAligned ? listEnergy<true>(m) : listEnergy<false>(m);
 }
 

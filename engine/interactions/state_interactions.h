@@ -106,7 +106,7 @@ struct InteractionState {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
         std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
-        std::vector<unsigned char> accept;          // scratch of the build
+        std::vector<int> rowEnd;                     // entries of rows 1..i, for the build
     } CELL_GRID;
 
     // --- Force entry.

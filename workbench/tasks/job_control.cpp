@@ -191,3 +191,8 @@ bool requestAbort(DocumentData& doc) {
     processLauncher().closeInput(doc.engineProcess.stdinFd);
     return fd >= 0;
 }
+
+void abandonJob(DocumentData& doc, uint8_t& jobRunning) {
+    if (doc.engineProcess.pid == 0) return;
+    endJob(doc, jobRunning);
+}

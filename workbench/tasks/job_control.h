@@ -57,3 +57,9 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
 // engine can end after writing its message. False when the file cannot be
 // created.
 bool requestAbort(DocumentData& doc);
+
+// The document's window is going while its engine runs: nobody will watch
+// the job any more. Closes the engine's standard input, forgets the engine
+// and clears `jobRunning`, so that Run is offered again; the engine itself
+// runs on to its end.
+void abandonJob(DocumentData& doc, uint8_t& jobRunning);

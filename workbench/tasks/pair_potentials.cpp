@@ -111,3 +111,51 @@ DatabaseResult lookupPotentialDatabase(const std::string& programFolder, const P
     result.message = key + " not found for " + database.kindWord + " potential";
     return result;
 }
+
+std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog) {
+    using P = PairPotential;
+    switch (dialog) {
+        case ParameterDialog::Morse:
+            return {{"U(eV):", &P::u, 8}, {"Alpha (1/A):", &P::alfa, 8}, {"R0(A):", &P::r0, 8}, {"Cutoff (A):", &P::rc, 8}};
+        case ParameterDialog::MorseShift:
+            return {{"U(eV):", &P::u, 6}, {"Alpha (1/A):", &P::alfa, 6}, {"R0(A):", &P::r0, 6}, {"Cutoff (A):", &P::rc, 6}};
+        case ParameterDialog::MorseM:
+            return {{"U(eV):", &P::u, 8}, {"Alfa (1/A):", &P::alfa, 8}, {"n:", &P::an, 6}, {"R0(A):", &P::r0, 8},
+                    {"Cutoff (A):", &P::rc, 8}};
+        case ParameterDialog::Buckingham:
+            return {{"U(eV):", &P::u, 8}, {"Alfa (1/A):", &P::alfa, 8}, {"n:", &P::an, 8}, {"R0(A):", &P::r0, 8},
+                    {"Cutoff (A):", &P::rc, 8}};
+        case ParameterDialog::LJ:
+            return {{"U(eV):", &P::ljU, 8}, {"Sigma:", &P::ljSigma, 8}, {"Cutoff (A):", &P::ljRc, 8},
+                    {"n:", &P::ljN, 8}, {"m:", &P::ljM, 8}};
+        case ParameterDialog::BKS:
+            // The record keeps the BKS parameter C where the Morse family
+            // keeps its c25.
+            return {{"A", &P::bksA, 8}, {"B", &P::bksB, 8}, {"C", &P::c25, 8}, {"Cutoff", &P::bksRc, 8}};
+        default: return {};
+    }
+}
+
+std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& database) {
+    using P = PairPotential;
+    if (&database == &MORSE_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc};
+    if (&database == &MORSEM_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc, &P::an};
+    if (&database == &LJ_DATABASE) return {&P::ljU, &P::ljSigma, &P::ljN, &P::ljM, &P::ljRc};
+    return {};
+}
+
+PairTableEditor::PairTableEditor(const DocumentData& doc) : entries_(pairListEntries(doc)) {
+    for (int k = 0; k < pairCount(); ++k) working_[size_t(k)] = doc.pairPotentials[size_t(k)];
+}
+
+void PairTableEditor::setKind(int pair, const std::string& kind) {
+    if (pair >= 0 && pair < pairCount()) working_[size_t(pair)].kind = kind;
+}
+
+void PairTableEditor::setKindForAll(const std::string& kind) {
+    for (int k = 0; k < pairCount(); ++k) working_[size_t(k)].kind = kind;
+}
+
+void PairTableEditor::commit(DocumentData& doc) const {
+    for (int k = 0; k < pairCount(); ++k) doc.pairPotentials[size_t(k)] = working_[size_t(k)];
+}

@@ -24,6 +24,41 @@ struct SetPropertiesState {
 // The state of the "Set Properties" button for the kind shown.
 SetPropertiesState setPropertiesState(const std::string& kind);
 
+// One number box of a parameter dialog: its label, the record's field it
+// shows and the significant digits it is shown with.
+struct ParameterBox {
+    const char* label;
+    double PairPotential::*field;
+    int digits;
+};
+// The boxes of the Morse, MorseM, Morse_shift, Buckingham, LJ and BKS
+// dialogs in creation order; none for the other dialogs.
+std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog);
+
+// The kinds' working copy in the Set potential dialog: the records of the
+// listed pairs, changed there and copied back to the document only on OK.
+class PairTableEditor {
+public:
+    explicit PairTableEditor(const DocumentData& doc);
+
+    // The pair box's entries, "A and B"; entry k is record k.
+    const std::vector<std::string>& entries() const { return entries_; }
+    int pairCount() const { return int(entries_.size()); }
+    PairPotential& record(int pair) { return working_[size_t(pair)]; }
+    const PairPotential& record(int pair) const { return working_[size_t(pair)]; }
+
+    // A kind chosen for one pair, or for every listed pair at once.
+    void setKind(int pair, const std::string& kind);
+    void setKindForAll(const std::string& kind);
+
+    // Copies the listed pairs' records whole into the document.
+    void commit(DocumentData& doc) const;
+
+private:
+    std::vector<std::string> entries_;
+    std::array<PairPotential, MAX_PAIR_RECORDS> working_;
+};
+
 // The entries of the pair box, "A and B", for the stored type count; entry k
 // belongs to pair record k.
 std::vector<std::string> pairListEntries(const DocumentData& doc);
@@ -37,6 +72,8 @@ struct PotentialDatabase {
     int valueCount;
     const char* kindWord;
 };
+// The record fields that a database's values fill, in file order.
+std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& database);
 extern const PotentialDatabase MORSE_DATABASE;   // U, R0, Alpha, Cutoff
 extern const PotentialDatabase MORSEM_DATABASE;  // U, R0, Alfa, Cutoff, n
 extern const PotentialDatabase LJ_DATABASE;      // U, Sigma, n, m, Cutoff

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "tasks/job_text.h"
+#include "tasks/task_settings.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ bool invalidName(const std::string& name) { return !isSafeJobFileName(name); }
 
 double reducedTimeStep(const DocumentData& doc) {
     if (doc.timeReduced) return doc.timeStep;
-    return doc.timeStep / (std::sqrt(doc.massUnit / doc.energyUnit) * doc.lengthUnit * 1.01806 * 10);
+    return doc.timeStep / reducedTimeUnitFs(doc.massUnit, doc.energyUnit, doc.lengthUnit);
 }
 
 std::string coordFileText(const DocumentData& doc) {

@@ -119,7 +119,7 @@ TEST_F(BeemanTest, FreshStartWritesOneMoreReportRow) {
                                                     {"integrator gear", 4}};
     for (const auto& [choice, rows] : cases) {
         SET_DEFAULTS();
-        runtest::fccCrystal(LATTICE, 4);
+        runtest::fccCrystal(4, LATTICE);
         runtest::argonPotential();
         runtest::exec("rc 8.6 1 1");
         runtest::exec("temp 10");

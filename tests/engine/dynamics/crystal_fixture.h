@@ -22,7 +22,7 @@ protected:
     // 4 x 4 x 4 cells (256 atoms) with Maxwell velocities at T kelvin, set
     // up as a run: walls, units, first forces zero, ISTEP 1.
     void crystal(double T, double dt, int cells = 4) {
-        runtest::fccCrystal(LATTICE, cells);
+        runtest::fccCrystal(cells, LATTICE);
         runtest::argonPotential();
         runtest::exec("rc " + std::to_string(CUTOFF) + " 1 1");
         if (T > 0.0) runtest::exec("temp " + std::to_string(T));

@@ -25,7 +25,7 @@ protected:
                               "u 0.0104 1 1", "lj_n 12 1 1", "lj_m 6 1 1", "rc 8.6 1 1"}) {
             runtest::exec(l);
         }
-        runtest::fccCrystal(A / SIGMA, 4);
+        runtest::fccCrystal(4, A / SIGMA);
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             POS_X(i) += shift * std::sin(1.3 * i);
             POS_Y(i) += shift * std::sin(2.9 * i + 1.0);

@@ -21,7 +21,7 @@ protected:
     void crystal() {
         runtest::argonPotential();
         runtest::exec("rc 7.7 1 1");
-        runtest::fccCrystal(5.2, 3);
+        runtest::fccCrystal(3, 5.2);
     }
 
     // Particles far apart, with a pair potential that reaches none of them.

@@ -16,11 +16,11 @@
 
 namespace runtest {
 
-// The lines of a text, without their line ends.
+// The lines of a text without their line ends.
 inline std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
@@ -69,21 +69,21 @@ inline void argonPotential() {
     }
 }
 
-// An fcc crystal of 4 cells^3 particles of type 1 with lattice constant a,
-// in a periodic cubic box of cells lattice constants.
-inline void fccCrystal(double a, int cells) {
-    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+// An fcc crystal of 4 n^3 particles of type 1 with lattice constant a
+// (internal units) in a periodic cube, shifted off the cube's faces.
+inline void fccCrystal(int n, double a) {
     std::vector<int> types;
     std::vector<std::array<double, 3>> positions;
-    for (int i = 0; i < cells; ++i)
-        for (int j = 0; j < cells; ++j)
-            for (int k = 0; k < cells; ++k)
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            for (int z = 0; z < n; ++z)
                 for (const auto& b : basis) {
                     types.push_back(1);
-                    positions.push_back({a * (i + b[0]), a * (j + b[1]), a * (k + b[2])});
+                    positions.push_back({a * (x + b[0]) + 0.01, a * (y + b[1]) + 0.01, a * (z + b[2]) + 0.01});
                 }
     makeParticles(types, positions);
-    zuro::G.BOX_LX = zuro::G.BOX_LY = zuro::G.BOX_LZ = a * cells;
+    zuro::G.BOX_LX = zuro::G.BOX_LY = zuro::G.BOX_LZ = n * a;
 }
 
 // Potential energy per particle of the perfect fcc lattice of the

@@ -133,6 +133,47 @@ TEST_F(ListTest, CellMethodForcesMatchAllPairs) {
     EXPECT_EQ(listedPairs(), pairsWithin(1.1 * 8.5125));
 }
 
+// Particles numbered in no spatial order, a box periodic along two axes and
+// open along the third: the cell build still gives ascending rows, and the
+// Lennard-Jones forces and energy over the list (taken eight pairs at a time
+// on a step without stresses) equal the all-pairs sums bit for bit, as do the
+// forces of the per-pair list loop of a step that sums the stresses.
+TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
+    argon();
+    setCell(10, 10, 0, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+    crystal(10, 10, 16, 0.6);
+    std::vector<std::array<double, 3>> r;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+    std::shuffle(r.begin(), r.end(), std::mt19937(11));
+    place(r, {});
+    ASSERT_EQ(G.N_PARTICLES, 6400);
+    auto evaluate = [](bool stress) {
+        G.STRESS_ON = stress;
+        G.ISTEP = 1;
+        G.PRINT_PERIOD = 1;
+        GLOBAL_FORCES();
+        std::vector<double> f;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (const auto* a : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) f.push_back((*a)[static_cast<size_t>(i)]);
+        return std::make_pair(f, G.LINK_COUNT);
+    };
+    const auto reference = evaluate(false);
+    const double referenceEnergy = EPOT();
+    listsOn(1.12, 20);
+    const auto blocks = evaluate(false);
+    EXPECT_EQ(EPOT(), referenceEnergy);
+    EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
+    const auto pairs = evaluate(true);
+    size_t differing = 0;
+    for (size_t k = 0; k < reference.first.size(); ++k) {
+        differing += blocks.first[k] != reference.first[k];
+        differing += pairs.first[k] != reference.first[k];
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(blocks.second, pairs.second);
+    EXPECT_GT(blocks.second, 6400 * 6);
+}
+
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
 // directions, or too thin for three cells (then all pairs are tested).

@@ -230,3 +230,20 @@ TEST_F(JobControlTest, AbortCreatesTheStopFileOnce) {
     doc.documentPath = job.file("missing/argon.tvr");
     EXPECT_FALSE(requestAbort(doc));
 }
+
+TEST_F(JobControlTest, AJobWhoseWindowGoesIsForgottenAndFreesRun) {
+    start();
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    EXPECT_EQ(jobRunning, 1);
+    abandonJob(doc, jobRunning);
+    EXPECT_EQ(jobRunning, 0);
+    EXPECT_EQ(doc.engineProcess.pid, 0);
+    EXPECT_EQ(doc.engineProcess.stdinFd, -1);
+    EXPECT_EQ(launcher.closes, 1);
+    EXPECT_TRUE(runEnabled(doc, jobRunning));
+    // Nothing more to forget.
+    jobRunning = 1;
+    abandonJob(doc, jobRunning);
+    EXPECT_EQ(jobRunning, 1);
+    EXPECT_EQ(launcher.closes, 1);
+}

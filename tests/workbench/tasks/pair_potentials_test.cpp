@@ -131,3 +131,62 @@ TEST(PotentialDatabase, ShippedDatabases) {
     EXPECT_EQ(m.values[4], 2);  // the modified form with n = 2 is the Morse form
     for (int k = 0; k < 4; ++k) EXPECT_EQ(m.values[size_t(k)], r.values[size_t(k)]);
 }
+
+TEST(PairTableEditor, KindsChangeOnlyTheWorkingCopyUntilCommitted) {
+    DocumentData d;
+    setTypes(d, {"A", "B"}, {1, 1});
+    d.pairPotentials[2].kind = "BKS";
+    d.pairPotentials[2].bksA = 7;
+    d.pairPotentials[40].kind = "unlisted";
+    PairTableEditor editor(d);
+    ASSERT_EQ(editor.pairCount(), 3);
+    EXPECT_EQ(editor.entries()[2], "B and B");
+    EXPECT_EQ(editor.record(2).kind, "BKS");
+    editor.setKind(1, "LJ");
+    editor.record(1).ljU = 0.5;
+    EXPECT_EQ(d.pairPotentials[1].kind, "Morse");
+    editor.setKind(3, "EAM");  // not a listed pair: nothing
+    editor.commit(d);
+    EXPECT_EQ(d.pairPotentials[1].kind, "LJ");
+    EXPECT_EQ(d.pairPotentials[1].ljU, 0.5);
+    EXPECT_EQ(d.pairPotentials[2].bksA, 7);
+    EXPECT_EQ(d.pairPotentials[3].kind, "Morse");
+    EXPECT_EQ(d.pairPotentials[40].kind, "unlisted");
+
+    PairTableEditor all(d);
+    all.setKindForAll("");
+    all.commit(d);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(d.pairPotentials[size_t(k)].kind, "") << k;
+    EXPECT_EQ(d.pairPotentials[3].kind, "Morse");
+}
+
+TEST(PairTableEditor, ParameterBoxesAndDatabaseColumnsNameTheRecordFields) {
+    PairPotential p;
+    p.u = 1, p.alfa = 2, p.r0 = 3, p.rc = 4, p.an = 5, p.ljU = 6, p.ljSigma = 7, p.ljRc = 8, p.ljN = 9, p.ljM = 10;
+    p.bksA = 11, p.bksB = 12, p.c25 = 13, p.bksRc = 14;
+    auto values = [&](ParameterDialog dialog) {
+        std::vector<double> v;
+        for (const ParameterBox& box : parameterBoxes(dialog)) v.push_back(p.*box.field);
+        return v;
+    };
+    EXPECT_EQ(values(ParameterDialog::Morse), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(values(ParameterDialog::MorseShift), (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(values(ParameterDialog::MorseM), (std::vector<double>{1, 2, 5, 3, 4}));
+    EXPECT_EQ(values(ParameterDialog::Buckingham), (std::vector<double>{1, 2, 5, 3, 4}));
+    EXPECT_EQ(values(ParameterDialog::LJ), (std::vector<double>{6, 7, 8, 9, 10}));
+    EXPECT_EQ(values(ParameterDialog::BKS), (std::vector<double>{11, 12, 13, 14}));
+    EXPECT_TRUE(parameterBoxes(ParameterDialog::EamFile).empty());
+    EXPECT_EQ(parameterBoxes(ParameterDialog::MorseShift)[0].digits, 6);
+    EXPECT_EQ(parameterBoxes(ParameterDialog::MorseM)[2].digits, 6);
+    EXPECT_EQ(parameterBoxes(ParameterDialog::MorseM)[0].digits, 8);
+
+    auto columns = [&](const PotentialDatabase& db) {
+        std::vector<double> v;
+        for (auto field : databaseFields(db)) v.push_back(p.*field);
+        EXPECT_EQ(int(v.size()), db.valueCount);
+        return v;
+    };
+    EXPECT_EQ(columns(MORSE_DATABASE), (std::vector<double>{1, 3, 2, 4}));          // U, R0, Alpha, Cutoff
+    EXPECT_EQ(columns(MORSEM_DATABASE), (std::vector<double>{1, 3, 2, 4, 5}));      // U, R0, Alfa, Cutoff, n
+    EXPECT_EQ(columns(LJ_DATABASE), (std::vector<double>{6, 7, 9, 10, 8}));         // U, Sigma, n, m, Cutoff
+}

@@ -1,0 +1,221 @@
+// Run, the job monitor and Reset in a document window, with the real engine:
+// the run settings dialog, the review of the script and the confirmation
+// answered through the seams, the engine started in the document's folder
+// and followed by the window's 200 ms timer to its end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tasks/gui/lat_file_dialog.h"
+#include "tasks/gui/run_dialog.h"
+#include "workbench/tasks/gui/task_fixture.h"
+
+using namespace FX;
+using testsupport::fileExists;
+using testsupport::readFile;
+namespace doc = DocumentCommand;
+
+namespace tasktest {
+namespace {
+
+class JobMonitor : public TaskWindowTest {
+protected:
+    // Run with the dialog's values accepted, the script reviewed (and
+    // replaced by `script` when given) and the folder confirmed.
+    void run(const std::string& script = "") {
+        steps.push_back([](FXDialogBox& d) {
+            press(&as<RunDialog>(d), RunDialog::ID_OK);
+            return d.shown() ? 0u : 1u;
+        });
+        steps.push_back([this, script](FXDialogBox& d) {
+            LatFileDialog& review = as<LatFileDialog>(d);
+            reviewed = review.text->getText().text();
+            if (!script.empty()) review.text->setText(script.c_str());
+            return accept(d);
+        });
+        answers.push_back(true);
+        command(doc::ID_RUN);
+    }
+    bool ended() const { return endOfJob() != nullptr; }
+
+    std::string reviewed;
+};
+
+TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
+    argonDocument(4);
+    child->doc.stepCount = 1500;  // long enough for several ticks
+    EXPECT_TRUE(enabled(doc::ID_RUN));
+    EXPECT_TRUE(enabled(doc::ID_RESET));
+    const double x0 = child->doc.atomX[3];
+    fs::create_directory(job.file("pdb_v"));
+    testsupport::writeFile(job.file("pdb_v/00000001.pdb"), "an old snapshot");
+    testsupport::writeFile(job.file("abort.txt"), "");
+    run();
+    ASSERT_EQ(dialogs, (std::vector<std::string>{"RunDialog", "LatFileDialog"}));
+    EXPECT_NE(reviewed.find("read coord coord.lat\n"), std::string::npos);
+    EXPECT_NE(reviewed.find("run 1500\nfinish\n"), std::string::npos);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Confirm working directory");
+    EXPECT_EQ(messages[0].text, "The working directory is\n" + job.path() + "\nstart MD simulation?");
+    // The old stop file and snapshots are gone; the engine runs in the folder.
+    EXPECT_FALSE(fileExists(job.file("abort.txt")));
+    EXPECT_FALSE(fileExists(job.file("pdb_v/00000001.pdb")));
+    EXPECT_TRUE(fileExists(job.file("qeq_params.dat")));
+    EXPECT_NE(child->doc.engineProcess.pid, 0);
+    EXPECT_TRUE(pollArmed());
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(job.path()));
+    // Between the start and the first tick Run is still offered.
+    EXPECT_TRUE(enabled(doc::ID_RUN));
+
+    bool sawRunning = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (globals_.jobRunning != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
+        return ended();
+    }));
+    EXPECT_TRUE(sawRunning);
+    EXPECT_EQ(endOfJob()->title, "Инфо");
+    EXPECT_EQ(endOfJob()->text, "Solution is done");
+    EXPECT_EQ(globals_.jobRunning, 0);
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+    EXPECT_FALSE(pollArmed());
+    EXPECT_TRUE(enabled(doc::ID_RUN));
+    // The monitor moved the atoms and kept the series of the live graphs.
+    EXPECT_NE(child->doc.atomX[3], x0);
+    EXPECT_GE(child->doc.liveCount, 1);
+    for (int k = 0; k < child->doc.liveCount; ++k) EXPECT_GT(child->doc.liveTemperature[uint32_t(k)], 0.0);
+    EXPECT_TRUE(fileExists(job.file("PARAM.RES")));
+    EXPECT_TRUE(fileExists(job.file("zuro.xyz")));
+    EXPECT_FALSE(fileExists(job.file("error.txt")));
+}
+
+TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
+    argonDocument(1);
+    run("read coord missing.lat\nfinish\n");
+    EXPECT_EQ(readFile(job.file("lat.txt")), "read coord missing.lat\nfinish\n");
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
+    EXPECT_EQ(endOfJob()->title, "Инфо");
+    EXPECT_NE(endOfJob()->text.find("Can't open file"), std::string::npos) << endOfJob()->text;
+    EXPECT_EQ(endOfJob()->text.find('\n'), std::string::npos);
+    EXPECT_FALSE(fileExists(job.file("error.txt")));  // read and deleted
+    EXPECT_EQ(globals_.jobRunning, 0);
+}
+
+TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
+    argonDocument(4);
+    child->doc.stepCount = 2000000;
+    run();
+    ASSERT_TRUE(waitFor([&] { return child->doc.liveCount > 0; }));
+    EXPECT_EQ(globals_.jobRunning, 1);
+    child->doc.cellA = 99;  // an unsaved change
+    messages.clear();
+    answers.push_back(true);
+    command(doc::ID_RESET);
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "Abort job");
+    EXPECT_EQ(messages[0].text, "Terminate process?");
+    EXPECT_EQ(messages[1].title, "Info");
+    EXPECT_EQ(messages[1].text, "Process will be terminated\n at the end of the current step");
+    EXPECT_TRUE(fileExists(job.file("abort.txt")));
+    EXPECT_EQ(child->doc.cellA, 4 * 5.26);
+    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_EQ(child->doc.documentPath, job.file("argon.tvr"));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
+    EXPECT_NE(endOfJob()->text.find("Calculation was aborted by user"), std::string::npos) << endOfJob()->text;
+    EXPECT_EQ(globals_.jobRunning, 0);
+    EXPECT_TRUE(fileExists(job.file("abort.txt")));  // until the next Run
+}
+
+TEST_F(JobMonitor, ResetWithoutAJobReloadsWithoutAsking) {
+    argonDocument(1, false);
+    EXPECT_FALSE(enabled(doc::ID_RESET));
+    ASSERT_TRUE(child->saveDocument(job.file("argon.tvr")));
+    child->doc.documentPath = job.file("argon.tvr");
+    EXPECT_TRUE(enabled(doc::ID_RESET));
+    child->doc.atomX[0] = 3;
+    child->doc.modified = 1;
+    command(doc::ID_RESET);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(child->doc.atomX[0], 0);
+    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(fileExists(job.file("abort.txt")));
+
+    // A saved file that cannot be read back is reported; the document keeps
+    // its changes and stays marked.
+    std::filesystem::remove(job.file("argon.tvr"));
+    child->doc.atomX[0] = 3;
+    child->doc.modified = 1;
+    command(doc::ID_RESET);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(child->doc.atomX[0], 3);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.atomCount, 4);
+}
+
+TEST_F(JobMonitor, RunIsOfferedForAtomsWhileNoJobRuns) {
+    EXPECT_FALSE(enabled(doc::ID_RUN));
+    argonDocument(1);
+    EXPECT_TRUE(enabled(doc::ID_RUN));
+    globals_.jobRunning = 1;  // a job of another document
+    EXPECT_FALSE(enabled(doc::ID_RUN));
+    globals_.jobRunning = 0;
+}
+
+TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {
+    argonDocument(1, false);
+    // Cancelled run settings: nothing is asked or written.
+    steps.push_back(cancel);
+    command(doc::ID_RUN);
+    EXPECT_TRUE(fileRequests.empty());
+    // An untitled document asks for a file name; cancelling it writes nothing.
+    steps.push_back([](FXDialogBox& d) {
+        as<RunDialog>(d).stepCount->setText("7");
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    });
+    command(doc::ID_RUN);
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(child->doc.stepCount, 7);  // the settings entered stay
+    EXPECT_TRUE(fs::is_empty(job.path()));
+    // A cancelled review asks nothing more; a refused working folder keeps
+    // the generated script. Neither starts the engine.
+    child->doc.documentPath = job.file("argon.tvr");
+    auto ok = [](FXDialogBox& d) {
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    };
+    steps.insert(steps.end(), {ok, cancel});
+    command(doc::ID_RUN);
+    EXPECT_TRUE(messages.empty());
+    steps.insert(steps.end(), {ok, [](FXDialogBox& d) {
+                                   as<LatFileDialog>(d).text->setText("edited\n");
+                                   return accept(d);
+                               }});
+    answers.push_back(false);
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Confirm working directory");
+    EXPECT_NE(readFile(job.file("lat.txt")).find("run 7\nfinish\n"), std::string::npos);
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+    EXPECT_FALSE(pollArmed());
+}
+
+TEST_F(JobMonitor, AStartThatFailsIsReportedAndArmsNothing) {
+    argonDocument(1);
+    makeProgramFolder(false);
+    run();
+    EXPECT_TRUE(hasMessage("Can't start zuro")) << messages.back().text;
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+    EXPECT_FALSE(pollArmed());
+
+    fs::remove(program->file("watanabe.dat"));
+    messages.clear();
+    run();
+    EXPECT_TRUE(hasMessage("CopyFile from " + program->file("watanabe.dat") + " to " + job.file("watanabe.dat") +
+                           " failed!"));
+    EXPECT_EQ(messages.back().icon, MessageIcon::Error);
+    EXPECT_FALSE(pollArmed());
+}
+
+}  // namespace
+}  // namespace tasktest

@@ -1,0 +1,312 @@
+// The pair potential table, its parameter dialogs with the potential
+// databases, and the wall potential, driven through their widgets.
+#include <gtest/gtest.h>
+
+#include "tasks/gui/pair_parameter_dialogs.h"
+#include "tasks/gui/set_potential_dialog.h"
+#include "tasks/gui/wall_potential_dialog.h"
+#include "workbench/shell/gui/shell_fixture.h"
+#include "workbench/tasks/gui/task_fixture.h"
+
+using namespace FX;
+namespace doc = DocumentCommand;
+
+namespace tasktest {
+namespace {
+
+class PotentialDialogs : public TaskWindowTest {
+protected:
+    // Three types A, B, C with one atom each.
+    void threeTypes() {
+        argonDocument(1);
+        DocumentData& d = child->doc;
+        setTypes(d, {"A", "B", "C"}, {1, 2, 3});
+        d.atomTypes[1] = 2;
+        d.atomTypes[2] = 3;
+        for (int k = 0; k < 6; ++k) d.pairPotentials[size_t(k)] = PairPotential{};
+    }
+    // Chooses a pair or a kind in a box as the user does.
+    static void choose(FXComboBox* box, int index) {
+        box->setCurrentItem(index);
+        box->getTarget()->handle(box, FXSEL(SEL_COMMAND, box->getSelector()),
+                                 const_cast<char*>(box->getItemText(index).text()));
+    }
+    static int indexOf(FXComboBox* box, const char* text) {
+        for (int k = 0; k < box->getNumItems(); ++k)
+            if (box->getItemText(k) == text) return k;
+        return -1;
+    }
+    // The Set Properties button as the toolkit's update leaves it.
+    static bool propertiesEnabled(SetPotentialDialog& dialog) {
+        dialog.handle(dialog.setProperties, FXSEL(SEL_UPDATE, SetPotentialDialog::ID_SET_PROPERTIES), nullptr);
+        return dialog.setProperties->isEnabled() != FALSE;
+    }
+    static std::vector<std::string> fieldTexts(PairParameterDialog& dialog) {
+        std::vector<std::string> texts;
+        for (FXTextField* field : dialog.fields) texts.push_back(text(field));
+        return texts;
+    }
+};
+
+TEST_F(PotentialDialogs, PairsKindsAndTheSetPropertiesButton) {
+    EXPECT_FALSE(enabled(doc::ID_SET_POTENTIAL));
+    EXPECT_FALSE(enabled(doc::ID_WALL_POTENTIAL));
+    threeTypes();
+    EXPECT_TRUE(enabled(doc::ID_SET_POTENTIAL));
+    child->doc.pairPotentials[4].kind = "Tersoff B";
+    steps.push_back([this](FXDialogBox& d) {
+        SetPotentialDialog& dialog = as<SetPotentialDialog>(d);
+        EXPECT_EQ(child->doc.dialogActive, 1);
+        std::vector<std::string> pairs;
+        for (int k = 0; k < dialog.pairBox->getNumItems(); ++k) pairs.push_back(dialog.pairBox->getItemText(k).text());
+        EXPECT_EQ(pairs, (std::vector<std::string>{"A and A", "A and B", "A and C", "B and B", "B and C", "C and C"}));
+        EXPECT_EQ(dialog.kindBox->getNumItems(), 14);
+        EXPECT_EQ(dialog.pairBox->getCurrentItem(), 0);
+        EXPECT_EQ(dialog.currentKind(), "Morse");
+        EXPECT_TRUE(propertiesEnabled(dialog));
+        EXPECT_STREQ(dialog.setProperties->getText().text(), "Set Properties");
+        testsupport::processEvents();
+        EXPECT_TRUE(shelltest::saveScreenshot(&dialog, std::string(ARTIFACT_DIR) + "/set_potential_dialog.png"));
+
+        choose(dialog.pairBox, 4);
+        EXPECT_EQ(dialog.currentKind(), "Tersoff B");
+        EXPECT_FALSE(propertiesEnabled(dialog));
+        for (const char* kind : {"SW", "Tersoff C", "Maruyama", "Watanabe"}) {
+            choose(dialog.kindBox, indexOf(dialog.kindBox, kind));
+            EXPECT_FALSE(propertiesEnabled(dialog)) << kind;
+        }
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "EAM"));
+        EXPECT_TRUE(propertiesEnabled(dialog));
+        EXPECT_STREQ(dialog.setProperties->getText().text(), "Poten file");
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "BKS"));
+        EXPECT_TRUE(propertiesEnabled(dialog));
+        EXPECT_STREQ(dialog.setProperties->getText().text(), "Set Properties");
+        // "For all types" gives every pair the kind shown.
+        click(dialog.forAllTypes, true);
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "LJ"));
+        choose(dialog.pairBox, 1);
+        EXPECT_EQ(dialog.currentKind(), "LJ");
+        return accept(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(child->doc.pairPotentials[size_t(k)].kind, "LJ") << k;
+    EXPECT_EQ(child->doc.pairPotentials[6].kind, "Morse");
+
+    // Cancel leaves the document and its modified flag as they were; a kind
+    // outside the list shows nothing and ticking "For all types" then
+    // empties every kind of the working copy.
+    child->doc.modified = 0;
+    child->doc.pairPotentials[0].kind = "RGL";
+    steps.push_back([](FXDialogBox& d) {
+        SetPotentialDialog& dialog = as<SetPotentialDialog>(d);
+        EXPECT_EQ(dialog.currentKind(), "");
+        EXPECT_FALSE(propertiesEnabled(dialog));
+        click(dialog.forAllTypes, true);
+        choose(dialog.pairBox, 2);
+        EXPECT_EQ(dialog.currentKind(), "");
+        return cancel(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(child->doc.pairPotentials[0].kind, "RGL");
+    EXPECT_EQ(child->doc.pairPotentials[2].kind, "LJ");
+    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_EQ(child->doc.undoCount, 1);
+}
+
+TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
+    threeTypes();
+    PairPotential& p = child->doc.pairPotentials[1];
+    p.u = 1.2345678912;
+    p.an = 2.123456789;
+    const auto pair1 = [](FXDialogBox& d) -> SetPotentialDialog& {
+        SetPotentialDialog& dialog = as<SetPotentialDialog>(d);
+        choose(dialog.pairBox, 1);
+        return dialog;
+    };
+    std::vector<std::vector<std::string>> shown;
+    steps.push_back([&](FXDialogBox& d) {
+        SetPotentialDialog& dialog = pair1(d);
+        // A new pair's Morse dialog shows its values; Morse_shift 6 digits.
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "Morse_shift"));
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "MorseM"));
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "BKS"));
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "Buckingham"));
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(d);
+    });
+    auto look = [&](FXDialogBox& d) {
+        shown.push_back(fieldTexts(static_cast<PairParameterDialog&>(d)));
+        return cancel(d);
+    };
+    steps.push_back(look);
+    steps.push_back(look);
+    steps.push_back(look);
+    steps.push_back([&](FXDialogBox& d) {
+        BKSDialog& bks = as<BKSDialog>(d);
+        EXPECT_STREQ(bks.getTitle().text(), "Set parametrs for BKS potential");
+        bks.fields[0]->setText("1500.5");
+        bks.fields[2]->setText("");
+        bks.fields[3]->setText("7");
+        return accept(d);
+    });
+    steps.push_back([&](FXDialogBox& d) {
+        BuckinghamDialog& buck = as<BuckinghamDialog>(d);
+        buck.fields[2]->setText("9");
+        return cancel(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"SetPotentialDialog", "MorseDialog", "MorseDialog", "MorseMDialog",
+                                                 "BKSDialog", "BuckinghamDialog"}));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], (std::vector<std::string>{"1.2345679", "0", "0", "0"}));
+    EXPECT_EQ(shown[1], (std::vector<std::string>{"1.23457", "0", "0", "0"}));
+    EXPECT_EQ(shown[2], (std::vector<std::string>{"1.2345679", "0", "2.12346", "0", "0"}));
+    EXPECT_EQ(p.kind, "Buckingham");
+    EXPECT_EQ(p.bksA, 1500.5);
+    EXPECT_EQ(p.c25, 0);
+    EXPECT_EQ(p.bksRc, 7);
+    EXPECT_EQ(p.an, 2.123456789);  // the cancelled dialog stored nothing
+}
+
+TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
+    argonDocument(1);
+    setTypes(child->doc, {"Ar", "Kr"}, {39.948, 83.798});
+    child->doc.pairPotentials[0].kind = "LJ";
+    std::vector<std::string> found;
+    steps.push_back([&](FXDialogBox& d) {
+        SetPotentialDialog& dialog = as<SetPotentialDialog>(d);
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);  // Ar and Ar
+        choose(dialog.pairBox, 1);                               // Ar and Kr
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "Morse"));
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(d);
+    });
+    steps.push_back([&](FXDialogBox& d) {
+        LJDialog& lj = as<LJDialog>(d);
+        press(&lj, PairParameterDialog::ID_DATABASE);
+        found = fieldTexts(lj);
+        return accept(d);
+    });
+    steps.push_back([&](FXDialogBox& d) {
+        MorseDialog& morse = as<MorseDialog>(d);
+        morse.fields[0]->setText("0.25");
+        press(&morse, PairParameterDialog::ID_DATABASE);
+        EXPECT_EQ(text(morse.fields[0]), "0.25");
+        return cancel(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    // Argon: U, Sigma, Cutoff, n, m from lj.pot's U, Sigma, n, m, Cutoff.
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[1], "3.405");
+    EXPECT_EQ(found[2], "8.5125");
+    EXPECT_EQ(found[3], "12");
+    EXPECT_EQ(found[4], "6");
+    EXPECT_EQ(child->doc.pairPotentials[0].ljSigma, 3.405);
+    EXPECT_EQ(child->doc.pairPotentials[0].ljRc, 8.5125);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().title, "Info");
+    EXPECT_EQ(messages.back().text, "ar-kr not found for Morse potential");
+    EXPECT_EQ(child->doc.pairPotentials[1].kind, "Morse");
+    EXPECT_EQ(child->doc.pairPotentials[1].u, 0);
+
+    // A missing database file is an error and changes nothing.
+    fs::remove(program->file("potentials/lj.pot"));
+    messages.clear();
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
+        return cancel(d);
+    });
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, PairParameterDialog::ID_DATABASE);
+        return cancel(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "can't open file lj.pot");
+}
+
+TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
+    argonDocument(1);
+    child->doc.pairPotentials[0].kind = "EAM";
+    child->doc.pairPotentials[0].file = "/old/ar.pot";
+    globals_.documentFolder = "/start";
+    auto openEam = [](FXDialogBox& d) {
+        press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(d);
+    };
+    steps.push_back(openEam);
+    steps.push_back([&](FXDialogBox& d) {
+        SetEAMBrowseDialog& eam = as<SetEAMBrowseDialog>(d);
+        EXPECT_EQ(text(eam.path), "/old/ar.pot");
+        press(&eam, SetEAMBrowseDialog::ID_BROWSE);  // cancelled
+        EXPECT_EQ(text(eam.path), "/old/ar.pot");
+        fileChoices.push_back({true, "/data/cu.pot", "/data", 0});
+        press(&eam, SetEAMBrowseDialog::ID_BROWSE);
+        return accept(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    ASSERT_EQ(fileRequests.size(), 2u);
+    EXPECT_EQ(fileRequests[0].title, "Open file");
+    EXPECT_EQ(fileRequests[0].patterns, "Potential Files (*.pot)\nAll Files (*.*)");
+    EXPECT_EQ(fileRequests[0].folder, "/start");
+    EXPECT_EQ(child->doc.pairPotentials[0].file, "/data/cu.pot");
+    EXPECT_EQ(globals_.documentFolder, "/data");
+    steps.push_back(openEam);
+    steps.push_back([](FXDialogBox& d) {
+        as<SetEAMBrowseDialog>(d).path->setText("");
+        return accept(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(child->doc.pairPotentials[0].file, "");
+}
+
+TEST_F(PotentialDialogs, WallPotentialStoresSixDigitValuesOnOk) {
+    argonDocument(1);
+    EXPECT_TRUE(enabled(doc::ID_WALL_POTENTIAL));
+    child->doc.wallR0 = 1.2345678912;
+    steps.push_back([this](FXDialogBox& d) {
+        WallPotentialDialog& wall = as<WallPotentialDialog>(d);
+        EXPECT_EQ(child->doc.dialogActive, 0);  // the wall dialog leaves Undo alone
+        EXPECT_EQ(text(wall.u), "0.295");
+        EXPECT_EQ(text(wall.alfa), "1.062");
+        EXPECT_EQ(text(wall.r0), "1.23457");
+        EXPECT_EQ(text(wall.cutoff), "2.2");
+        press(&wall, WallPotentialDialog::ID_HELP);
+        return accept(d);
+    });
+    command(doc::ID_WALL_POTENTIAL);
+    EXPECT_EQ(opened, (std::vector<std::string>{globals_.programFolder + "help/wallpotentialdlg.htm"}));
+    EXPECT_EQ(child->doc.wallR0, 1.23457);
+    EXPECT_EQ(child->doc.wallU, 0.295);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(child->doc.modified, 1);
+    steps.push_back([](FXDialogBox& d) {
+        WallPotentialDialog& wall = as<WallPotentialDialog>(d);
+        wall.u->setText("");
+        wall.cutoff->setText("-3");
+        return cancel(d);
+    });
+    command(doc::ID_WALL_POTENTIAL);
+    EXPECT_EQ(child->doc.wallU, 0.295);
+    steps.push_back([](FXDialogBox& d) {
+        WallPotentialDialog& wall = as<WallPotentialDialog>(d);
+        wall.u->setText("");
+        wall.cutoff->setText("-3");
+        return accept(d);
+    });
+    command(doc::ID_WALL_POTENTIAL);
+    EXPECT_EQ(child->doc.wallU, 0);
+    EXPECT_EQ(child->doc.wallCutoff, -3);
+    EXPECT_EQ(child->doc.undoCount, 2);
+}
+
+}  // namespace
+}  // namespace tasktest

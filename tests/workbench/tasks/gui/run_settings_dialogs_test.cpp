@@ -1,0 +1,375 @@
+// The run-control dialogs driven through their widgets: run settings,
+// script review, reduced units, hard spheres and the conductivity task.
+#include <fxkeys.h>
+#include <gtest/gtest.h>
+
+#include "tasks/gui/conductivity_dialog.h"
+#include "tasks/gui/hard_sphere_dialog.h"
+#include "tasks/gui/lat_file_dialog.h"
+#include "tasks/gui/reduced_units_dialog.h"
+#include "tasks/gui/run_dialog.h"
+#include "tasks/run_job.h"
+#include "workbench/shell/gui/shell_fixture.h"
+#include "workbench/tasks/gui/task_fixture.h"
+
+using namespace FX;
+namespace doc = DocumentCommand;
+
+namespace tasktest {
+namespace {
+
+// Runs a dialog's own modal loop while `action` works it from a timer, so
+// that its buttons and close box end the loop as they do for a person.
+class TimedAction : public FXObject {
+    FXDECLARE(TimedAction)
+public:
+    enum { ID_ACT = 1 };
+    std::function<void()> action;
+    long onTimeout(FXObject*, FXSelector, void*) {
+        action();
+        return 1;
+    }
+};
+FXDEFMAP(TimedAction) TimedActionMap[] = {FXMAPFUNC(SEL_TIMEOUT, TimedAction::ID_ACT, TimedAction::onTimeout)};
+FXIMPLEMENT(TimedAction, FXObject, TimedActionMap, ARRAYNUMBER(TimedActionMap))
+
+FXuint executeWith(FXDialogBox& dialog, std::function<void()> action) {
+    TimedAction timer;
+    timer.action = std::move(action);
+    dialog.getApp()->addTimeout(&timer, TimedAction::ID_ACT, 50);
+    const FXuint result = dialog.execute(PLACEMENT_SCREEN);
+    dialog.getApp()->removeTimeout(&timer, TimedAction::ID_ACT);
+    return result;
+}
+
+class RunSettingsDialogs : public TaskWindowTest {};
+
+TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
+    argonDocument(1);
+    DocumentData defaults;
+    RunDialog dialog(child);
+    EXPECT_EQ(child->doc.dialogActive, 1);
+    dialog.load(defaults);
+    const std::pair<FXTextField*, const char*> shown[] = {
+        {dialog.timeStep, "0.01"},        {dialog.stepCount, "100"},     {dialog.initialTemperature, "293"},
+        {dialog.temperature, "293"},      {dialog.temperatureRelaxation, "0.1"}, {dialog.maxNeighbours, "300"},
+        {dialog.cutoffFactor, "1.2"},     {dialog.hmin, "0.01"},          {dialog.hmax, "0.01"},
+        {dialog.savePeriod, "20"},        {dialog.printPeriod, "20"},     {dialog.px, "0"},
+        {dialog.py, "0"},                 {dialog.pz, "0"},               {dialog.pressureRelaxation, "0.1"},
+        {dialog.bulkModulus, "0.623"},    {dialog.ux, "1"},               {dialog.rx, "1"},
+        {dialog.amx, "1"},
+    };
+    for (const auto& [field, value] : shown) EXPECT_EQ(text(field), value);
+    EXPECT_EQ(dialog.reduced->getCheck(), TRUE);
+    EXPECT_EQ(dialog.femtoseconds->getCheck(), FALSE);
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step()");
+    EXPECT_STREQ(dialog.timeFactorLabel->getText().text(), "Reduced time factor =1.01806e-14 s");
+    for (FXWindow* off : std::initializer_list<FXWindow*>{dialog.temperature, dialog.temperatureRelaxation, dialog.px,
+                                                          dialog.py, dialog.pz, dialog.isotropy,
+                                                          dialog.pressureRelaxation, dialog.bulkModulus,
+                                                          dialog.thermalStress, dialog.ux, dialog.rx, dialog.amx})
+        EXPECT_FALSE(off->isEnabled());
+    for (FXWindow* on : std::initializer_list<FXWindow*>{dialog.maxNeighbours, dialog.cutoffFactor, dialog.hmin,
+                                                         dialog.hmax, dialog.useNeighbourList,
+                                                         dialog.initialTemperature, dialog.constPressure,
+                                                         dialog.hugoniostat, dialog.stress, dialog.restart})
+        EXPECT_TRUE(on->isEnabled());
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    testsupport::processEvents();
+    ASSERT_TRUE(shelltest::saveScreenshot(&dialog, std::string(ARTIFACT_DIR) + "/run_dialog.png"));
+    dialog.hide();
+    EXPECT_EQ(child->doc.dialogActive, 0);
+
+    // A document whose time unit is femtoseconds says so.
+    defaults.timeFemtoseconds = 1;
+    defaults.timeReduced = 0;
+    RunDialog second(child);
+    second.load(defaults);
+    EXPECT_STREQ(second.timeStepLabel->getText().text(), "Time step(fs)");
+}
+
+TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
+    argonDocument(1);
+    RunDialog dialog(child);
+    dialog.load(child->doc);
+    dialog.create();
+
+    // The time unit converts the step with the reduced time unit.
+    dialog.timeStep->setText("0.01");
+    click(dialog.femtoseconds, true);
+    EXPECT_EQ(text(dialog.timeStep), "0.101806");
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step(fs)");
+    EXPECT_EQ(dialog.reduced->getCheck(), FALSE);
+    click(dialog.femtoseconds, true);  // already shown: nothing happens
+    EXPECT_EQ(text(dialog.timeStep), "0.101806");
+    click(dialog.reduced, true);
+    EXPECT_EQ(text(dialog.timeStep), "0.01");
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step()");
+
+    // Restart takes the list and the initial temperature away.
+    click(dialog.restart, true);
+    for (FXWindow* w : std::initializer_list<FXWindow*>{dialog.maxNeighbours, dialog.cutoffFactor, dialog.hmin,
+                                                        dialog.hmax, dialog.useNeighbourList,
+                                                        dialog.initialTemperature})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(child->doc.modified, 0);
+    click(dialog.useNeighbourList, false);
+    click(dialog.restart, false);
+    EXPECT_TRUE(dialog.useNeighbourList->isEnabled());
+    EXPECT_TRUE(dialog.initialTemperature->isEnabled());
+    EXPECT_FALSE(dialog.maxNeighbours->isEnabled());
+    EXPECT_EQ(child->doc.modified, 1);  // the list check marks the document
+
+    // Isotropic pressure copies Px into Py and Pz while typing.
+    click(dialog.constPressure, true);
+    EXPECT_TRUE(dialog.px->isEnabled());
+    EXPECT_FALSE(dialog.py->isEnabled());
+    dialog.px->setText(FXString::null);
+    for (const char* key : {"0", ".", "5"}) type(dialog.px, key);
+    EXPECT_EQ(text(dialog.px), "0.5");
+    EXPECT_EQ(text(dialog.py), "0.5");
+    EXPECT_EQ(text(dialog.pz), "0.5");
+    click(dialog.isotropy, false);
+    EXPECT_TRUE(dialog.py->isEnabled());
+    EXPECT_EQ(text(dialog.pz), "0.5");
+    EXPECT_EQ(child->doc.isotropicPressure, 0);  // stored at once, also after Cancel
+    click(dialog.stress, true);
+    EXPECT_TRUE(dialog.thermalStress->isEnabled());
+
+    // The guarded fields refuse a negative number, not a lone minus sign.
+    dialog.stepCount->setText(FXString::null);
+    type(dialog.stepCount, "-");
+    EXPECT_EQ(text(dialog.stepCount), "-");
+    type(dialog.stepCount, "5");
+    EXPECT_EQ(text(dialog.stepCount), "-");
+    dialog.px->setText(FXString::null);
+    type(dialog.px, "-");
+    type(dialog.px, "2");
+    EXPECT_EQ(text(dialog.px), "-2");  // pressures may be negative
+
+    press(&dialog, RunDialog::ID_HELP);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], globals_.programFolder + "help/rundlg.htm");
+}
+
+TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
+    argonDocument(1);
+    child->doc.lengthUnit = 3.401234567;
+    child->doc.constTemperature = 0;
+    RunDialog dialog(child);
+    dialog.load(child->doc);
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    // A zero relaxation time blocks OK even in the disabled temperature group.
+    dialog.temperatureRelaxation->setText("0");
+    press(&dialog, RunDialog::ID_OK);
+    EXPECT_TRUE(dialog.shown());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "Relaxation time must be > 0.");
+    EXPECT_TRUE(dialog.temperatureRelaxation->isPosSelected(0));
+    dialog.temperatureRelaxation->setText("0.2");
+    dialog.timeStep->setText("");
+    press(&dialog, RunDialog::ID_OK);
+    EXPECT_EQ(messages.back().text, "Time step must be > 0.");
+    EXPECT_TRUE(dialog.shown());
+    dialog.timeStep->setText("1e-3");
+    dialog.stepCount->setText("7.9");
+    press(&dialog, RunDialog::ID_OK);
+    EXPECT_FALSE(dialog.shown());
+    EXPECT_EQ(messages.size(), 2u);
+    dialog.store(child->doc);
+    EXPECT_EQ(child->doc.timeStep, 1e-3);
+    EXPECT_EQ(child->doc.stepCount, 7);
+    EXPECT_EQ(child->doc.temperatureRelaxTime, 0.2);
+    EXPECT_EQ(child->doc.lengthUnit, 3.40123);  // through its 6-digit text
+    EXPECT_EQ(child->doc.timeReduced, 0);
+    EXPECT_EQ(child->doc.timeFemtoseconds, 0);  // as loaded from the test document
+
+    // The dialog's own loop: OK gives true, the close box false.
+    RunDialog modal(child);
+    modal.load(child->doc);
+    EXPECT_EQ(executeWith(modal, [&] { press(&modal, RunDialog::ID_OK); }), 1u);
+    EXPECT_EQ(executeWith(modal, [&] { modal.handle(&modal, FXSEL(SEL_CLOSE, 0), nullptr); }), 0u);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+}
+
+TEST_F(RunSettingsDialogs, RunCommandStoresTheSettingsOnOkOnly) {
+    argonDocument(1);
+    steps.push_back([](FXDialogBox& d) {
+        as<RunDialog>(d).stepCount->setText("555");
+        return cancel(d);
+    });
+    command(doc::ID_RUN);
+    EXPECT_EQ(child->doc.stepCount, 60);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    steps.push_back([](FXDialogBox& d) {
+        as<RunDialog>(d).stepCount->setText("555");
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    });
+    command(doc::ID_RUN);  // then the review is cancelled
+    EXPECT_EQ(child->doc.stepCount, 555);
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"RunDialog", "RunDialog", "LatFileDialog"}));
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+}
+
+TEST_F(RunSettingsDialogs, ScriptReviewKeepsLinesAndLineBreaks) {
+    argonDocument(1);
+    LatFileDialog dialog(child);
+    EXPECT_STREQ(dialog.getTitle().text(), "MD Script File");
+    dialog.text->setText("print 20\n");
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    dialog.text->setFocus();
+    dialog.text->setCursorPos(dialog.text->getLength());
+    FXEvent enter;
+    enter.type = SEL_KEYPRESS;
+    enter.code = KEY_Return;
+    enter.state = 0;
+    enter.text = "\r";
+    dialog.text->handle(&dialog, FXSEL(SEL_KEYPRESS, 0), &enter);
+    EXPECT_TRUE(dialog.shown());
+    EXPECT_EQ(std::string(dialog.text->getText().text()), "print 20\n\n");
+    EXPECT_EQ(dialog.text->getTextStyle() & TEXT_WORDWRAP, 0u);
+    testsupport::processEvents();
+    ASSERT_TRUE(shelltest::saveScreenshot(&dialog, std::string(ARTIFACT_DIR) + "/script_review_dialog.png"));
+    // The close box counts as Cancel.
+    EXPECT_EQ(executeWith(dialog, [&] { dialog.handle(&dialog, FXSEL(SEL_CLOSE, 0), nullptr); }), 0u);
+}
+
+TEST_F(RunSettingsDialogs, ReducedUnitsApplyWithAnUndoSnapshotEach) {
+    argonDocument(1);
+    EXPECT_TRUE(enabled(doc::ID_REDUCED_UNITS));
+    steps.push_back([this](FXDialogBox& d) {
+        ReducedUnitsDialog& units = as<ReducedUnitsDialog>(d);
+        EXPECT_EQ(child->doc.dialogActive, 1);
+        EXPECT_EQ(text(units.ux), "1");
+        EXPECT_EQ(text(units.rx), "1");
+        EXPECT_EQ(text(units.amx), "1");
+        EXPECT_EQ(text(units.timeFactor), "1.01806e-14 s");
+        EXPECT_EQ(text(units.velocityFactor), "9.8226 km/s");
+        units.ux->setText("0.0104");
+        units.rx->setText("3.4");
+        units.amx->setText("39.948");
+        press(&units, ReducedUnitsDialog::ID_APPLY);
+        EXPECT_EQ(text(units.timeFactor), "2.14528e-12 s");
+        EXPECT_EQ(text(units.velocityFactor), "0.158488 km/s");
+        press(&units, ReducedUnitsDialog::ID_APPLY);
+        units.ux->setText("5");  // not applied
+        return cancel(d);
+    });
+    command(doc::ID_REDUCED_UNITS);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.energyUnit, 0.0104);
+    EXPECT_EQ(child->doc.lengthUnit, 3.4);
+    EXPECT_EQ(child->doc.massUnit, 39.948);
+    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_EQ(child->doc.undoCount, 2);
+    command(doc::ID_UNDO);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(child->doc.energyUnit, 1);
+    EXPECT_EQ(child->doc.lengthUnit, 1);
+}
+
+TEST_F(RunSettingsDialogs, HardSpheresStoreOnOkWithASnapshot) {
+    argonDocument(1);
+    EXPECT_TRUE(enabled(doc::ID_HARD_SPHERES));
+    steps.push_back([](FXDialogBox& d) {
+        HardSphereDialog& spheres = as<HardSphereDialog>(d);
+        EXPECT_EQ(text(spheres.diameter), "1.4");
+        EXPECT_EQ(text(spheres.emin), "1E+19");
+        EXPECT_EQ(spheres.useIntegrator->getCheck(), FALSE);
+        spheres.diameter->setText("2.5");
+        return cancel(d);
+    });
+    command(doc::ID_HARD_SPHERES);
+    EXPECT_EQ(child->doc.hardSphereDiameter, 1.4);
+    EXPECT_EQ(child->doc.undoCount, 0);
+    EXPECT_EQ(child->doc.modified, 0);
+    steps.push_back(accept);
+    command(doc::ID_HARD_SPHERES);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(child->doc.modified, 1);
+    steps.push_back([](FXDialogBox& d) {
+        HardSphereDialog& spheres = as<HardSphereDialog>(d);
+        spheres.diameter->setText("2.5");
+        spheres.emin->setText("abc");
+        spheres.useIntegrator->setCheck(TRUE);
+        return accept(d);
+    });
+    command(doc::ID_HARD_SPHERES);
+    EXPECT_EQ(child->doc.hardSphereDiameter, 2.5);
+    EXPECT_EQ(child->doc.hardSphereEmin, 0);
+    EXPECT_EQ(child->doc.useHardSpheres, 1);
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    const std::string script = buildRunScript(child->doc).script;
+    EXPECT_NE(script.find("diam 2.5\n"), std::string::npos);
+    EXPECT_NE(script.find("emin  0\nintegrator hard_spheres\n"), std::string::npos);
+}
+
+TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
+    EXPECT_FALSE(enabled(doc::ID_CALC_CONDUCTIVITY));
+    argonDocument(1);
+    EXPECT_TRUE(enabled(doc::ID_CALC_CONDUCTIVITY));
+    command(doc::ID_CALC_CONDUCTIVITY);
+    DialogConductivity* dialog = child->conductivityDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(child->doc.dialogActive, 1);
+    EXPECT_STREQ(dialog->getTitle().text(), "Conductivity calculation ");
+    const char* values[5] = {"20", "5000", "50", "100", "100000"};
+    for (int k = 0; k < 5; ++k) {
+        EXPECT_EQ(text(dialog->fields[k]), values[k]);
+        EXPECT_FALSE(dialog->fields[k]->isEnabled());
+    }
+    EXPECT_EQ(dialog->runNve->getCheck(), TRUE);
+    EXPECT_FALSE(dialog->runNve->isEnabled());
+    EXPECT_EQ(dialog->calcConductivity->getCheck(), FALSE);
+    click(dialog->calcConductivity, true);
+    EXPECT_TRUE(dialog->fields[0]->isEnabled());
+    EXPECT_TRUE(dialog->runNve->isEnabled());
+    testsupport::processEvents();
+    ASSERT_TRUE(shelltest::saveScreenshot(dialog, std::string(ARTIFACT_DIR) + "/conductivity_dialog.png"));
+    press(dialog, DialogConductivity::ID_STORE_CLOSE);
+    EXPECT_FALSE(dialog->shown());
+    EXPECT_EQ(child->doc.dialogActive, 0);
+    EXPECT_EQ(child->doc.calcConductivity, 1);
+    EXPECT_EQ(child->doc.modified, 0);
+    std::string script = buildRunScript(child->doc).script;
+    EXPECT_NE(script.find("calc_cond 20 50 5000 100\nrun 60\nclamp temp off\nclamp press off\nrun 100000\nfinish\n"),
+              std::string::npos)
+        << script;
+
+    // The close box keeps the stored settings.
+    command(doc::ID_CALC_CONDUCTIVITY);
+    dialog = child->conductivityDialog;
+    EXPECT_EQ(dialog->calcConductivity->getCheck(), TRUE);
+    dialog->fields[0]->setText("21");
+    click(dialog->runNve, false);
+    dialog->handle(dialog, FXSEL(SEL_CLOSE, 0), nullptr);
+    EXPECT_FALSE(dialog->shown());
+    EXPECT_EQ(child->doc.conductivitySettings[0], 20);
+    EXPECT_EQ(child->doc.conductivityRunNve, 1);
+
+    // A second command replaces a dialog still shown.
+    command(doc::ID_CALC_CONDUCTIVITY);
+    command(doc::ID_CALC_CONDUCTIVITY);
+    dialog = child->conductivityDialog;
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(child->doc.dialogActive, 1);
+
+    // Without the NVE run a single run follows calc_cond.
+    dialog->fields[0]->setText("21x");
+    dialog->runNve->setCheck(FALSE);
+    press(dialog, DialogConductivity::ID_STORE_CLOSE);
+    EXPECT_EQ(child->doc.conductivitySettings[0], 21);
+    script = buildRunScript(child->doc).script;
+    EXPECT_NE(script.find("calc_cond 21 50 5000 100\nrun 60\nfinish\n"), std::string::npos) << script;
+    press(dialog, DialogConductivity::ID_HELP);
+    EXPECT_EQ(opened.back(), globals_.programFolder + "help/conductivity.htm");
+}
+
+}  // namespace
+}  // namespace tasktest

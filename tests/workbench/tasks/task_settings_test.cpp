@@ -1,0 +1,117 @@
+#include "tasks/task_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tasks/run_job.h"
+#include "workbench/tasks/job_fixtures.h"
+
+TEST(ReducedUnits, TimeAndVelocityUnits) {
+    EXPECT_DOUBLE_EQ(reducedTimeUnitSeconds(1, 1, 1), 1.01806e-14);
+    EXPECT_DOUBLE_EQ(reducedTimeUnitFs(1, 1, 1), 10.1806);
+    EXPECT_EQ(timeFactorText(reducedTimeUnitSeconds(1, 1, 1)), "1.01806e-14 s");
+    EXPECT_EQ(velocityFactorText(reducedVelocityUnit(1, 1, 1)), "9.8226 km/s");
+    // Argon's Lennard-Jones units.
+    EXPECT_EQ(timeFactorText(reducedTimeUnitSeconds(39.948, 0.0104, 3.4)), "2.14528e-12 s");
+    EXPECT_EQ(velocityFactorText(reducedVelocityUnit(39.948, 0.0104, 3.4)), "0.158488 km/s");
+    // A zero unit gives what printf prints for it, no crash.
+    EXPECT_EQ(timeFactorText(reducedTimeUnitSeconds(1, 0, 1)), "inf s");
+
+    DocumentData d;
+    EXPECT_EQ(reducedTimeFactorLabel(d), "Reduced time factor =1.01806e-14 s");
+    // The run job converts a step in fs with the same unit.
+    d.timeReduced = 0;
+    d.timeStep = 1;
+    EXPECT_DOUBLE_EQ(reducedTimeStep(d), 1 / 10.1806);
+}
+
+TEST(RunSettings, TimeUnitSwitchAndLabels) {
+    const double t0 = reducedTimeUnitFs(1, 1, 1);
+    EXPECT_DOUBLE_EQ(switchedTimeStep(0.01, t0, false), 0.101806);
+    EXPECT_DOUBLE_EQ(switchedTimeStep(0.101806, t0, true), 0.01);
+    EXPECT_STREQ(timeStepLabel(false), "Time step()");
+    EXPECT_STREQ(timeStepLabel(true), "Time step(fs)");
+}
+
+TEST(RunSettings, EnablingRules) {
+    RunDialogChecks c;  // the defaults of a new document
+    RunDialogEnables e = runDialogEnables(c);
+    EXPECT_FALSE(e.temperatureFields);
+    EXPECT_TRUE(e.neighbourListFields);
+    EXPECT_TRUE(e.neighbourListCheck);
+    EXPECT_FALSE(e.pressureFields);
+    EXPECT_FALSE(e.pressureYZ);
+    EXPECT_FALSE(e.thermalStress);
+
+    c.restart = true;
+    e = runDialogEnables(c);
+    EXPECT_FALSE(e.neighbourListFields);
+    EXPECT_FALSE(e.neighbourListCheck);
+    c.restart = false;
+    c.useNeighbourList = false;
+    EXPECT_FALSE(runDialogEnables(c).neighbourListFields);
+    EXPECT_TRUE(runDialogEnables(c).neighbourListCheck);
+
+    c.constPressure = true;
+    e = runDialogEnables(c);
+    EXPECT_TRUE(e.pressureFields);
+    EXPECT_FALSE(e.pressureYZ);
+    c.isotropicPressure = false;
+    EXPECT_TRUE(runDialogEnables(c).pressureYZ);
+    c.constPressure = false;
+    EXPECT_FALSE(runDialogEnables(c).pressureYZ);
+
+    c.constTemperature = c.stress = true;
+    e = runDialogEnables(c);
+    EXPECT_TRUE(e.temperatureFields);
+    EXPECT_TRUE(e.thermalStress);
+}
+
+TEST(RunSettings, ChecksOfOk) {
+    struct Case {
+        double pressureRelax, temperatureRelax, step;
+        RunSettingsField field;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0.1, 0.1, 0.01, RunSettingsField::None, ""},
+        {0, 0, 0, RunSettingsField::PressureRelaxationTime, "Relaxation time must be > 0."},
+        {1e-21, 0.1, 0.01, RunSettingsField::PressureRelaxationTime, "Relaxation time must be > 0."},
+        {0.1, -1e-21, 0.01, RunSettingsField::TemperatureRelaxationTime, "Relaxation time must be > 0."},
+        {0.1, 0.1, 0, RunSettingsField::TimeStep, "Time step must be > 0."},
+        {0.1, 0.1, -1, RunSettingsField::TimeStep, "Time step must be > 0."},
+        {-0.1, 0.1, 1e-30, RunSettingsField::None, ""},
+    };
+    for (const Case& c : cases) {
+        RunSettingsProblem p = checkRunSettings(c.pressureRelax, c.temperatureRelax, c.step);
+        EXPECT_EQ(p.field, c.field) << c.pressureRelax << " " << c.temperatureRelax << " " << c.step;
+        EXPECT_EQ(p.message, c.message);
+    }
+    EXPECT_FALSE(negativeNumberText("-"));
+    EXPECT_TRUE(negativeNumberText("-5"));
+    EXPECT_FALSE(negativeNumberText(""));
+    EXPECT_FALSE(negativeNumberText("1e-3"));
+    EXPECT_TRUE(negativeNumberText("-1E+2"));
+}
+
+TEST(ScanSurface, StartVectorsAndAtom) {
+    DocumentData d;
+    setCubicCell(d, 4);
+    d.superCellN1 = d.superCellN2 = 2;
+    std::array<Vec3, 3> v = scanSurfaceStartVectors(d);
+    EXPECT_EQ(v[0], (Vec3{8, 0, 0}));
+    EXPECT_EQ(v[1], (Vec3{0, 8, 0}));
+    EXPECT_EQ(v[2], (Vec3{0, 0, 4}));
+    d.scanStored = 1;
+    d.scanVectorA = {1, 2, 3};
+    EXPECT_EQ(scanSurfaceStartVectors(d)[0], (Vec3{1, 2, 3}));
+    EXPECT_EQ(scanSurfaceStartVectors(d)[1], (Vec3{0, 0, 0}));
+
+    d.scanAtom = 7;
+    EXPECT_EQ(clampedScanAtom(d), 1);
+    makeArgonCrystal(d, 1);
+    EXPECT_EQ(clampedScanAtom(d), 4);
+    d.scanAtom = 2;
+    EXPECT_EQ(clampedScanAtom(d), 2);
+}

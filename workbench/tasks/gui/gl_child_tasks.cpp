@@ -1,0 +1,246 @@
+// The document window's simulation-task commands: Run with its settings
+// dialog, the job writers' review and confirmation, the engine start and
+// the 200 ms job monitor, Reset with the abort request, and the run-control,
+// surface-scan, pair and wall potential dialogs. The handlers call the
+// FOX-free job functions and show what they report.
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "editing/gui/dialog_support.h"
+#include "platform/gui/modal_dialog.h"
+#include "platform/message_box.h"
+#include "shell/gui/command_ids.h"
+#include "tasks/gui/conductivity_dialog.h"
+#include "tasks/gui/hard_sphere_dialog.h"
+#include "tasks/gui/lat_file_dialog.h"
+#include "tasks/gui/reduced_units_dialog.h"
+#include "tasks/gui/run_dialog.h"
+#include "tasks/gui/scan_surface_dialog.h"
+#include "tasks/gui/set_potential_dialog.h"
+#include "tasks/gui/task_dialog_support.h"
+#include "tasks/gui/wall_potential_dialog.h"
+#include "tasks/job_control.h"
+#include "tasks/job_text.h"
+#include "tasks/run_job.h"
+
+using namespace FX;
+
+static_assert(GLChild::ID_JOB_POLL == 163 && GLChild::ID_JOB_POLL != DocumentCommand::ID_VIEWER);
+
+namespace {
+
+long enableIf(FXObject* sender, bool enabled) {
+    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
+    return 1;
+}
+
+// What the job writers ask of the window: its save-as dialog, error boxes,
+// the script review dialog and the confirmation question.
+class WindowJobUi : public JobUi {
+public:
+    explicit WindowJobUi(GLChild& window) : window_(window) {}
+
+    bool saveAs() override { return window_.saveAs(); }
+
+    void showError(const std::string& text) override { showMessage(MessageIcon::Error, "Error", text); }
+
+    bool reviewScript(std::string& text) override {
+        LatFileDialog dialog(&window_);
+        dialog.text->setText(text.c_str(), FXint(text.size()));
+        if (runModalDialog(dialog, PLACEMENT_CURSOR) == 0) return false;
+        text = dialog.text->getText().text();
+        return true;
+    }
+
+    bool askYesNo(const std::string& title, const std::string& text) override {
+        return ::askYesNo(MessageIcon::Question, title, text);
+    }
+
+private:
+    GLChild& window_;
+};
+
+uint8_t& jobRunningFlag() {
+    static uint8_t withoutGlobals = 0;
+    return appGlobals != nullptr ? appGlobals->jobRunning : withoutGlobals;
+}
+
+std::string programFolder() { return appGlobals != nullptr ? appGlobals->programFolder : std::string(); }
+
+}  // namespace
+
+// --- The job
+
+bool GLChild::writeRunJob() {
+    WindowJobUi ui(*this);
+    return ::writeRunJob(doc, ui);
+}
+
+bool GLChild::writeScanSurfaceJob() {
+    WindowJobUi ui(*this);
+    return ::writeScanSurfaceJob(doc, ui);
+}
+
+void GLChild::startEngine() {
+    const std::string folder = programFolder();
+    std::string error;
+    if (!::startEngine(doc, folder, enginePathIn(folder), error)) {
+        showMessage(MessageIcon::Error, "Error", error);
+        return;
+    }
+    getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
+}
+
+long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
+    RunDialog dialog(this);
+    dialog.load(doc);
+    const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
+    if (accepted) dialog.store(doc);
+    dialog.hide();
+    // A job that is not confirmed starts nothing; the settings stay.
+    if (!accepted || !writeRunJob()) return 1;
+    saveDocument(doc.documentPath);
+    const std::string folder = folderOf(doc.documentPath);
+    FXSystem::setCurrentDirectory(folder.c_str());
+    removeJobSignals(folder);
+    clearLiveSeries(doc);
+    startEngine();
+    return 1;
+}
+
+long GLChild::onUpdRun(FXObject* sender, FXSelector, void*) {
+    return enableIf(sender, runEnabled(doc, jobRunningFlag()));
+}
+
+long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
+    const PollResult result = pollJob(doc, jobRunningFlag());
+    if (result.status == PollStatus::Updated) {
+        updateLiveGraphs();
+        rebuildScene();
+    }
+    if (result.rearm()) getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
+    if (result.status == PollStatus::Ended) showMessage(MessageIcon::Information, result.title, result.message);
+    return 1;
+}
+
+long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
+    if (jobRunningFlag() != 0) {
+        if (!askYesNo(MessageIcon::Question, "Abort job", "Terminate process?")) return 1;
+        showMessage(MessageIcon::Information, "Info", "Process will be terminated\n at the end of the current step");
+        requestAbort(doc);
+    }
+    // The running job, if any, goes on being watched until it ends.
+    doc.loading = 1;
+    const bool reloaded = openDocument(doc.documentPath);
+    doc.loading = 0;
+    // A file that could not be read was reported and left the document as
+    // it was, unsaved changes included.
+    if (!reloaded) return 1;
+    doc.modified = 0;
+    rebuildScene();
+    return 1;
+}
+
+long GLChild::onUpdReset(FXObject* sender, FXSelector, void*) { return enableIf(sender, resetEnabled(doc)); }
+
+void GLChild::destroyTaskWindows() {
+    getApp()->removeTimeout(this, ID_JOB_POLL);
+    // Nobody watches the engine once its window is gone: Run must not stay
+    // disabled in the other documents.
+    if (doc.engineProcess.pid != 0) abandonJob(doc, jobRunningFlag());
+    for (FXDialogBox* dialog : {static_cast<FXDialogBox*>(scanSurfaceDialog),
+                                static_cast<FXDialogBox*>(conductivityDialog)})
+        delete dialog;
+    scanSurfaceDialog = nullptr;
+    conductivityDialog = nullptr;
+}
+
+// --- Run-control dialogs
+
+long GLChild::onCmdHardSpheres(FXObject*, FXSelector, void*) {
+    HardSphereDialog dialog(this);
+    dialog.diameter->setText(textG6(doc.hardSphereDiameter));
+    dialog.emin->setText(textG6(doc.hardSphereEmin));
+    dialog.useIntegrator->setCheck(doc.useHardSpheres != 0);
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
+        saveUndoSnapshot();
+        doc.modified = 1;
+        doc.hardSphereDiameter = fieldDouble(dialog.diameter);
+        doc.hardSphereEmin = fieldDouble(dialog.emin);
+        doc.useHardSpheres = dialog.useIntegrator->getCheck() == TRUE;
+    }
+    dialog.hide();
+    return 1;
+}
+
+long GLChild::onCmdReducedUnits(FXObject*, FXSelector, void*) {
+    ReducedUnitsDialog dialog(this);
+    dialog.load();
+    runModalDialog(dialog, PLACEMENT_CURSOR);
+    dialog.hide();
+    return 1;
+}
+
+long GLChild::onCmdCalcConductivity(FXObject*, FXSelector, void*) {
+    // The new dialog replaces the last one, also one still shown, so that no
+    // dialog outlives the window it writes to.
+    delete conductivityDialog;
+    conductivityDialog = new DialogConductivity(this);
+    conductivityDialog->create();
+    conductivityDialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onCmdScanSurface(FXObject*, FXSelector, void*) {
+    delete scanSurfaceDialog;  // hidden: the command is off while it is shown
+    scanSurfaceDialog = new ScanSurfaceDialog(this);
+    doc.openDialogFlags.surfaceScan = 1;
+    scanSurfaceDialog->load();
+    scanSurfaceDialog->create();
+    scanSurfaceDialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onUpdScanSurface(FXObject* sender, FXSelector, void*) {
+    return enableIf(sender, doc.atomCount != 0 && doc.openDialogFlags.surfaceScan == 0);
+}
+
+bool GLChild::pickForScanSurface(int atom) {
+    if (doc.openDialogFlags.surfaceScan == 0 || scanSurfaceDialog == nullptr) return false;
+    if (atom < 0 || atom >= doc.atomCount) return true;
+    doc.selectNone();
+    doc.atomSelected[uint32_t(atom)] = 1;
+    ++doc.selectedCount;
+    scanSurfaceDialog->showPickedAtom(atom);
+    updateAtomSpheres();
+    return true;
+}
+
+// --- Pair and wall potentials
+
+long GLChild::onCmdSetPotential(FXObject*, FXSelector, void*) {
+    SetPotentialDialog dialog(this);
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
+        saveUndoSnapshot();
+        doc.modified = 1;
+        dialog.commit();
+    }
+    dialog.hide();
+    return 1;
+}
+
+long GLChild::onCmdWallPotential(FXObject*, FXSelector, void*) {
+    WallPotentialDialog dialog(this);
+    dialog.u->setText(textG6(doc.wallU));
+    dialog.alfa->setText(textG6(doc.wallAlfa));
+    dialog.r0->setText(textG6(doc.wallR0));
+    dialog.cutoff->setText(textG6(doc.wallCutoff));
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
+        saveUndoSnapshot();
+        doc.modified = 1;
+        doc.wallAlfa = fieldDouble(dialog.alfa);
+        doc.wallU = fieldDouble(dialog.u);
+        doc.wallR0 = fieldDouble(dialog.r0);
+        doc.wallCutoff = fieldDouble(dialog.cutoff);
+    }
+    return 1;
+}

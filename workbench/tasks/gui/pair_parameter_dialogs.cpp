@@ -1,0 +1,143 @@
+#include "tasks/gui/pair_parameter_dialogs.h"
+
+#include <algorithm>
+
+#include "document/app_globals.h"
+#include "editing/gui/dialog_support.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "tasks/gui/task_dialog_support.h"
+#include "tasks/job_text.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(PairParameterDialog) PairParameterDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, PairParameterDialog::ID_DATABASE, PairParameterDialog::onCmdDatabase),
+};
+FXDEFMAP(SetEAMBrowseDialog) SetEAMBrowseDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, SetEAMBrowseDialog::ID_BROWSE, SetEAMBrowseDialog::onCmdBrowse),
+};
+// clang-format on
+
+FXIMPLEMENT_ABSTRACT(PairParameterDialog, FXDialogBox, PairParameterDialogMap, ARRAYNUMBER(PairParameterDialogMap))
+FXIMPLEMENT(MorseDialog, PairParameterDialog, nullptr, 0)
+FXIMPLEMENT(MorseMDialog, PairParameterDialog, nullptr, 0)
+FXIMPLEMENT(BuckinghamDialog, PairParameterDialog, nullptr, 0)
+FXIMPLEMENT(LJDialog, PairParameterDialog, nullptr, 0)
+FXIMPLEMENT(BKSDialog, PairParameterDialog, nullptr, 0)
+FXIMPLEMENT(SetEAMBrowseDialog, FXDialogBox, SetEAMBrowseDialogMap, ARRAYNUMBER(SetEAMBrowseDialogMap))
+
+namespace {
+
+constexpr FXuint DIALOG_STYLE = FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER) | FXuint(DECOR_CLOSE);
+
+// Columns of each dialog's grid; the BKS grid has its labels in a row above
+// their boxes, the others label-box pairs row by row.
+int gridColumns(ParameterDialog kind) {
+    return kind == ParameterDialog::MorseM || kind == ParameterDialog::Buckingham || kind == ParameterDialog::LJ ? 6 : 4;
+}
+
+FXTextField* parameterField(FXComposite* parent, int columns) {
+    return new FXTextField(parent, columns, nullptr, 0,
+                           FXuint(TEXTFIELD_REAL) | FXuint(JUSTIFY_RIGHT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+}
+
+}  // namespace
+
+PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title,
+                                         ParameterDialog kind, const char* groupTitle,
+                                         const PotentialDatabase* database)
+    : FXDialogBox(owner, title, DIALOG_STYLE), boxes_(parameterBoxes(kind)), pairBox_(pairBox), database_(database) {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* group = new FXGroupBox(content, groupTitle, GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* grid = new FXMatrix(group, gridColumns(kind), MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    if (kind == ParameterDialog::BKS) {
+        for (const ParameterBox& box : boxes_) new FXLabel(grid, box.label);
+        for (size_t k = 0; k < boxes_.size(); ++k) fields.push_back(parameterField(grid, 8));
+    } else {
+        for (const ParameterBox& box : boxes_) {
+            new FXLabel(grid, box.label);
+            fields.push_back(parameterField(grid, 10));
+        }
+    }
+    FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
+    fixedButton(buttons, "OK", this, ID_ACCEPT, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
+    fixedButton(buttons, "Cancel", this, ID_CANCEL, 60);
+    if (database_ != nullptr) fixedButton(buttons, "Database", this, ID_DATABASE, 60);
+}
+
+void PairParameterDialog::fill(const PairPotential& record) {
+    for (size_t k = 0; k < boxes_.size(); ++k) {
+        const double value = record.*boxes_[k].field;
+        fields[k]->setText(boxes_[k].digits == 6 ? textG6(value) : textG8(value));
+    }
+}
+
+void PairParameterDialog::read(PairPotential& record) const {
+    for (size_t k = 0; k < boxes_.size(); ++k) record.*boxes_[k].field = fieldDouble(fields[k]);
+}
+
+long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
+    if (database_ == nullptr || pairBox_ == nullptr) return 1;
+    const std::string folder = appGlobals != nullptr ? appGlobals->programFolder : std::string();
+    const DatabaseResult result = lookupPotentialDatabase(folder, *database_, pairBox_->getText().text());
+    if (!result.found) {
+        showMessage(result.title == "Error" ? MessageIcon::Error : MessageIcon::Information, result.title,
+                    result.message);
+        return 1;
+    }
+    const std::vector<double PairPotential::*> columns = databaseFields(*database_);
+    for (size_t v = 0; v < columns.size() && v < result.values.size(); ++v) {
+        auto box = std::find_if(boxes_.begin(), boxes_.end(),
+                                [&](const ParameterBox& b) { return b.field == columns[v]; });
+        if (box != boxes_.end()) fields[size_t(box - boxes_.begin())]->setText(textG8(result.values[v]));
+    }
+    return 1;
+}
+
+MorseDialog::MorseDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title, bool shifted)
+    : PairParameterDialog(owner, pairBox, title, shifted ? ParameterDialog::MorseShift : ParameterDialog::Morse,
+                          "potential parametrs", &MORSE_DATABASE) {}
+
+MorseMDialog::MorseMDialog(FXWindow* owner, FXComboBox* pairBox)
+    : PairParameterDialog(owner, pairBox, "Set parameters for MorseM potentials", ParameterDialog::MorseM,
+                          "potential parametrs", &MORSEM_DATABASE) {}
+
+BuckinghamDialog::BuckinghamDialog(FXWindow* owner, FXComboBox* pairBox)
+    : PairParameterDialog(owner, pairBox, "Set parameters for Buckingham potentials", ParameterDialog::Buckingham,
+                          "potential parametrs", nullptr) {}
+
+LJDialog::LJDialog(FXWindow* owner, FXComboBox* pairBox)
+    : PairParameterDialog(owner, pairBox, "Set parameters for LJ potentials", ParameterDialog::LJ,
+                          "potential parametrs", &LJ_DATABASE) {}
+
+BKSDialog::BKSDialog(FXWindow* owner, FXComboBox* pairBox)
+    : PairParameterDialog(owner, pairBox, "Set parametrs for BKS potential", ParameterDialog::BKS,
+                          "Potential parameters", nullptr) {}
+
+SetEAMBrowseDialog::SetEAMBrowseDialog(FXWindow* owner) : FXDialogBox(owner, "Set EAM potential file", DIALOG_STYLE) {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
+    path = new FXTextField(group, 50, nullptr, 0,
+                           FXuint(TEXTFIELD_READONLY) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
+    fixedButton(buttons, "OK", this, ID_ACCEPT, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
+    fixedButton(buttons, "Cancel", this, ID_CANCEL, 60);
+    fixedButton(buttons, "Browse...", this, ID_BROWSE, 60);
+}
+
+long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
+    FileDialogRequest request;
+    request.title = "Open file";
+    request.width = 500;
+    request.height = 300;
+    request.patterns = "Potential Files (*.pot)\nAll Files (*.*)";
+    request.currentPattern = 0;
+    if (appGlobals != nullptr) request.folder = appGlobals->documentFolder;
+    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
+    if (!answer.accepted) return 1;
+    path->setText(answer.path.c_str());
+    if (appGlobals != nullptr) appGlobals->documentFolder = answer.folder;
+    return 1;
+}

@@ -1,0 +1,97 @@
+// The parameter dialogs of one pair of atom types, opened by "Set
+// Properties" of the Set potential dialog for the kind shown: one box per
+// parameter of the pair's working record, and for Morse, MorseM and LJ a
+// "Database" button that fills the boxes from the program's potential
+// databases by the pair's element names. Plus the embedded-atom file dialog.
+#pragma once
+#include <fx.h>
+
+#include <vector>
+
+#include "tasks/pair_potentials.h"
+
+class PairParameterDialog : public FX::FXDialogBox {
+    FXDECLARE_ABSTRACT(PairParameterDialog)
+protected:
+    PairParameterDialog() = default;
+    // `pairBox` is the owner's pair box, whose entry names the pair; a null
+    // database means no "Database" button.
+    PairParameterDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, const FX::FXString& title,
+                        ParameterDialog kind, const char* groupTitle, const PotentialDatabase* database);
+
+public:
+    enum { ID_DATABASE = FXDialogBox::ID_LAST, ID_LAST };
+
+    // Shows the record's parameters, each with the digits of its box.
+    void fill(const PairPotential& record);
+    // Stores every box back into the record (an empty box gives 0).
+    void read(PairPotential& record) const;
+    long onCmdDatabase(FX::FXObject*, FX::FXSelector, void*);
+
+    std::vector<FX::FXTextField*> fields;  // in the boxes' creation order
+
+protected:
+    std::vector<ParameterBox> boxes_;
+    FX::FXComboBox* pairBox_ = nullptr;
+    const PotentialDatabase* database_ = nullptr;
+};
+
+// "Morse" and "Morse_shift" (which shows its values with 6 digits).
+class MorseDialog : public PairParameterDialog {
+    FXDECLARE(MorseDialog)
+protected:
+    MorseDialog() = default;
+
+public:
+    MorseDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, const FX::FXString& title, bool shifted = false);
+};
+
+class MorseMDialog : public PairParameterDialog {
+    FXDECLARE(MorseMDialog)
+protected:
+    MorseMDialog() = default;
+
+public:
+    MorseMDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
+};
+
+class BuckinghamDialog : public PairParameterDialog {
+    FXDECLARE(BuckinghamDialog)
+protected:
+    BuckinghamDialog() = default;
+
+public:
+    BuckinghamDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
+};
+
+class LJDialog : public PairParameterDialog {
+    FXDECLARE(LJDialog)
+protected:
+    LJDialog() = default;
+
+public:
+    LJDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
+};
+
+class BKSDialog : public PairParameterDialog {
+    FXDECLARE(BKSDialog)
+protected:
+    BKSDialog() = default;
+
+public:
+    BKSDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
+};
+
+// "Set EAM potential file": the pair's potential file, chosen with
+// "Browse...".
+class SetEAMBrowseDialog : public FX::FXDialogBox {
+    FXDECLARE(SetEAMBrowseDialog)
+protected:
+    SetEAMBrowseDialog() = default;
+
+public:
+    enum { ID_BROWSE = FXDialogBox::ID_LAST, ID_LAST };
+    explicit SetEAMBrowseDialog(FX::FXWindow* owner);
+    long onCmdBrowse(FX::FXObject*, FX::FXSelector, void*);
+    FX::FXTextField* path = nullptr;
+};

@@ -1,0 +1,59 @@
+#include "tasks/gui/reduced_units_dialog.h"
+
+#include "document/gui/gl_child.h"
+#include "editing/gui/dialog_support.h"
+#include "tasks/gui/task_dialog_support.h"
+#include "tasks/task_settings.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(ReducedUnitsDialog) ReducedUnitsDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, ReducedUnitsDialog::ID_APPLY, ReducedUnitsDialog::onCmdApply),
+};
+// clang-format on
+
+FXIMPLEMENT(ReducedUnitsDialog, EditingDialog, ReducedUnitsDialogMap, ARRAYNUMBER(ReducedUnitsDialogMap))
+
+ReducedUnitsDialog::ReducedUnitsDialog(GLChild* owner) : EditingDialog(owner, "Set reduced units") {
+    FXGroupBox* group = new FXGroupBox(this, "Set reduced units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXMatrix* grid = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    new FXLabel(grid, "UX(eV):");
+    ux = realField(grid, 10);
+    new FXLabel(grid, "RX(A):");
+    rx = realField(grid, 10);
+    new FXLabel(grid, "AMX(aum):");
+    amx = realField(grid, 10);
+    const FXuint factorStyle = FXuint(TEXTFIELD_REAL) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
+    new FXLabel(grid, "Time factor:");
+    timeFactor = new FXTextField(grid, 13, nullptr, 0, factorStyle);
+    new FXLabel(grid, "Velocity factor:");
+    velocityFactor = new FXTextField(grid, 13, nullptr, 0, factorStyle);
+    FXHorizontalFrame* buttons = uniformButtonRow(group, 15);
+    fixedButton(buttons, "&Apply", this, ID_APPLY, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
+    fixedButton(buttons, "&Close", this, ID_CANCEL, 60);
+}
+
+void ReducedUnitsDialog::showFactors() {
+    const DocumentData& d = owner_->doc;
+    setFieldText(timeFactor, timeFactorText(reducedTimeUnitSeconds(d.massUnit, d.energyUnit, d.lengthUnit)));
+    setFieldText(velocityFactor, velocityFactorText(reducedVelocityUnit(d.massUnit, d.energyUnit, d.lengthUnit)));
+}
+
+void ReducedUnitsDialog::load() {
+    showFactors();
+    ux->setText(textG6(owner_->doc.energyUnit));
+    rx->setText(textG6(owner_->doc.lengthUnit));
+    amx->setText(textG6(owner_->doc.massUnit));
+}
+
+long ReducedUnitsDialog::onCmdApply(FXObject*, FXSelector, void*) {
+    owner_->saveUndoSnapshot();
+    DocumentData& d = owner_->doc;
+    d.modified = 1;
+    d.lengthUnit = fieldDouble(rx);
+    d.massUnit = fieldDouble(amx);
+    d.energyUnit = fieldDouble(ux);
+    showFactors();
+    return 1;
+}

@@ -1,0 +1,310 @@
+#include "tasks/gui/run_dialog.h"
+
+#include "document/document_data.h"
+#include "document/gui/gl_child.h"
+#include "editing/gui/dialog_support.h"
+#include "platform/message_box.h"
+#include "tasks/gui/task_dialog_support.h"
+#include "tasks/job_text.h"
+#include "tasks/task_settings.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(RunDialog) RunDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_USE_LIST, RunDialog::onCmdUseList),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_CONST_TEMPERATURE, RunDialog::onCmdConstTemperature),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_STRESS, RunDialog::onCmdStress),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_CONST_PRESSURE, RunDialog::onCmdConstPressure),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_ISOTROPY, RunDialog::onCmdIsotropy),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_PX, RunDialog::onCmdPx),
+    FXMAPFUNC(SEL_CHANGED, RunDialog::ID_PX, RunDialog::onCmdPx),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_RESTART, RunDialog::onCmdRestart),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_HUGONIOSTAT, RunDialog::onCmdHugoniostat),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_REDUCED, RunDialog::onCmdTimeUnit),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_FEMTOSECONDS, RunDialog::onCmdTimeUnit),
+    FXMAPFUNC(SEL_VERIFY, RunDialog::ID_NON_NEGATIVE, RunDialog::onVerifyNonNegative),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_OK, RunDialog::onCmdOk),
+    FXMAPFUNC(SEL_COMMAND, RunDialog::ID_HELP, RunDialog::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, FXTopWindow::ID_CLOSE, RunDialog::onCmdClose),
+};
+// clang-format on
+
+FXIMPLEMENT(RunDialog, EditingDialog, RunDialogMap, ARRAYNUMBER(RunDialogMap))
+
+namespace {
+
+constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_Y);
+
+FXMatrix* labelledGrid(FXComposite* parent, const char* title, int columns = 2) {
+    FXGroupBox* group = new FXGroupBox(parent, title, GROUP_STYLE);
+    return new FXMatrix(group, columns, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+}
+
+FXTextField* labelled(FXMatrix* grid, const char* label, FXTextField* (*make)(FXComposite*, int, FXObject*, FXSelector),
+                      int columns, FXObject* target = nullptr, FXSelector selector = 0) {
+    new FXLabel(grid, label);
+    return make(grid, columns, target, selector);
+}
+
+FXTextField* makeReal(FXComposite* parent, int columns, FXObject* target, FXSelector selector) {
+    return realField(parent, columns, target, selector);
+}
+
+FXTextField* makeInteger(FXComposite* parent, int columns, FXObject* target, FXSelector selector) {
+    return integerField(parent, columns, target, selector);
+}
+
+}  // namespace
+
+RunDialog::RunDialog(GLChild* owner) : EditingDialog(owner, "Set parameters for run") {
+    FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+
+    FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
+    FXMatrix* general = labelledGrid(top, "General options");
+    timeStepLabel = new FXLabel(general, "Time step()");
+    timeStep = realField(general, 13, this, ID_NON_NEGATIVE);
+    stepCount = labelled(general, "Number steps", makeInteger, 13, this, ID_NON_NEGATIVE);
+    initialTemperature = labelled(general, "Initial temperature (K)", makeReal, 13, this, ID_NON_NEGATIVE);
+
+    FXMatrix* thermostat = labelledGrid(top, "Constant temperature options");
+    temperature = labelled(thermostat, "Temperature (K)", makeReal, 16);
+    temperatureRelaxation = labelled(thermostat, "Relaxation time", makeReal, 16, this, ID_NON_NEGATIVE);
+    new FXLabel(thermostat, " ");
+    constTemperature = new FXCheckButton(thermostat, "const temperature", this, ID_CONST_TEMPERATURE);
+
+    FXMatrix* list = labelledGrid(top, "Neighbors list options");
+    maxNeighbours = labelled(list, "Max neighbors", makeInteger, 10, this, ID_NON_NEGATIVE);
+    cutoffFactor = labelled(list, "Cutoff factor", makeReal, 10, this, ID_NON_NEGATIVE);
+    hmin = labelled(list, "Hmin", makeReal, 10, this, ID_NON_NEGATIVE);
+    hmax = labelled(list, "Hmax", makeReal, 10, this, ID_NON_NEGATIVE);
+    useNeighbourList = new FXCheckButton(list, "use neighbors list", this, ID_USE_LIST);
+
+    FXHorizontalFrame* middle = new FXHorizontalFrame(content, LAYOUT_FILL_X);
+    FXVerticalFrame* left = new FXVerticalFrame(middle, LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0);
+    FXMatrix* output = labelledGrid(left, "Output options");
+    savePeriod = labelled(output, "Save step", makeInteger, 10, this, ID_NON_NEGATIVE);
+    printPeriod = labelled(output, "Print step", makeInteger, 10, this, ID_NON_NEGATIVE);
+    FXGroupBox* units = new FXGroupBox(left, "Time uints", GROUP_STYLE | LAYOUT_FILL_X);
+    reduced = new FXRadioButton(units, "Reduced", this, ID_REDUCED);
+    femtoseconds = new FXRadioButton(units, "Femtoseconds", this, ID_FEMTOSECONDS);
+
+    FXMatrix* barostat = labelledGrid(middle, "Const pressure options", 3);
+    for (const char* label : {"Px(Mbar)", "Isotropy", "Const pressure"}) new FXLabel(barostat, label);
+    px = realField(barostat, 13, this, ID_PX);
+    isotropy = new FXCheckButton(barostat, FXString::null, this, ID_ISOTROPY);
+    constPressure = new FXCheckButton(barostat, FXString::null, this, ID_CONST_PRESSURE);
+    for (const char* label : {"Py(Mbar)", "Relaxation time", "Hugoniostat"}) new FXLabel(barostat, label);
+    py = realField(barostat, 13);
+    pressureRelaxation = realField(barostat, 13, this, ID_NON_NEGATIVE);
+    hugoniostat = new FXCheckButton(barostat, FXString::null, this, ID_HUGONIOSTAT);
+    for (const char* label : {"Pz(Mbar)", "Bulk module(Mbar)", ""}) new FXLabel(barostat, label);
+    pz = realField(barostat, 13);
+    bulkModulus = realField(barostat, 13);
+    new FXLabel(barostat, "");
+
+    FXGroupBox* flags = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
+    FXHorizontalFrame* flagRow = new FXHorizontalFrame(flags, LAYOUT_FILL_X);
+    stress = new FXCheckButton(flagRow, "stress", this, ID_STRESS);
+    thermalStress = new FXCheckButton(flagRow, "Include thermal stress");
+    restart = new FXCheckButton(flagRow, "Restart", this, ID_RESTART);
+
+    FXHorizontalFrame* unitRow = new FXHorizontalFrame(content, LAYOUT_FILL_X);
+    new FXLabel(unitRow, "                    Ux(eV)");
+    ux = realField(unitRow, 7);
+    new FXLabel(unitRow, "Rx(A)");
+    rx = realField(unitRow, 7);
+    new FXLabel(unitRow, "AMX(amu)");
+    amx = realField(unitRow, 7);
+    timeFactorLabel = new FXLabel(content, "Reduced time factor =");
+
+    FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
+    fixedButton(buttons, "&OK", this, ID_OK, 70, BUTTON_DEFAULT | BUTTON_INITIAL);
+    fixedButton(buttons, "&Cancel", this, ID_CANCEL, 70);
+    fixedButton(buttons, "&Help", this, ID_HELP, 70);
+}
+
+void RunDialog::load(const DocumentData& d) {
+    timeStep->setText(textG6(d.timeStep));
+    stepCount->setText(textInt(d.stepCount));
+    initialTemperature->setText(textG6(d.initialTemperature));
+    temperature->setText(textG6(d.clampTemperature));
+    temperatureRelaxation->setText(textG6(d.temperatureRelaxTime));
+    constTemperature->setCheck(d.constTemperature != 0);
+    maxNeighbours->setText(textInt(d.listMaxNeighbours));
+    cutoffFactor->setText(textG6(d.listCutoffFactor));
+    hmin->setText(textG6(d.listHmin));
+    hmax->setText(textG6(d.listHmax));
+    useNeighbourList->setCheck(d.useNeighbourList != 0);
+    savePeriod->setText(textInt(d.savePeriod));
+    printPeriod->setText(textInt(d.printPeriod));
+    px->setText(textG6(d.pressureX));
+    py->setText(textG6(d.pressureY));
+    pz->setText(textG6(d.pressureZ));
+    isotropy->setCheck(d.isotropicPressure != 0);
+    constPressure->setCheck(d.constPressure != 0);
+    pressureRelaxation->setText(textG6(d.pressureRelaxTime));
+    hugoniostat->setCheck(d.hugoniostat != 0);
+    bulkModulus->setText(textG6(d.bulkModulus));
+    stress->setCheck(d.writeStress != 0);
+    thermalStress->setCheck(d.thermalStress != 0);
+    restart->setCheck(d.restart != 0);
+    ux->setText(textG6(d.energyUnit));
+    rx->setText(textG6(d.lengthUnit));
+    amx->setText(textG6(d.massUnit));
+    reduced->setCheck(d.timeReduced != 0);
+    femtoseconds->setCheck(d.timeFemtoseconds != 0);
+    femtosecondsShown_ = d.timeFemtoseconds != 0;
+    timeStepLabel->setText(::timeStepLabel(femtosecondsShown_));
+    timeFactorLabel->setText(reducedTimeFactorLabel(d).c_str());
+    applyEnables();
+}
+
+void RunDialog::store(DocumentData& d) const {
+    d.timeStep = fieldDouble(timeStep);
+    d.stepCount = fieldInt(stepCount);
+    d.initialTemperature = fieldDouble(initialTemperature);
+    d.clampTemperature = fieldDouble(temperature);
+    d.temperatureRelaxTime = fieldDouble(temperatureRelaxation);
+    d.constTemperature = constTemperature->getCheck() == TRUE;
+    d.listMaxNeighbours = fieldInt(maxNeighbours);
+    d.listCutoffFactor = fieldDouble(cutoffFactor);
+    d.listHmin = fieldDouble(hmin);
+    d.listHmax = fieldDouble(hmax);
+    d.useNeighbourList = useNeighbourList->getCheck() == TRUE;
+    d.savePeriod = fieldInt(savePeriod);
+    d.printPeriod = fieldInt(printPeriod);
+    d.pressureX = fieldDouble(px);
+    d.pressureY = fieldDouble(py);
+    d.pressureZ = fieldDouble(pz);
+    d.isotropicPressure = isotropy->getCheck() == TRUE;
+    d.constPressure = constPressure->getCheck() == TRUE;
+    d.pressureRelaxTime = fieldDouble(pressureRelaxation);
+    d.hugoniostat = hugoniostat->getCheck() == TRUE;
+    d.bulkModulus = fieldDouble(bulkModulus);
+    d.writeStress = stress->getCheck() == TRUE;
+    d.thermalStress = thermalStress->getCheck() == TRUE;
+    d.restart = restart->getCheck() == TRUE;
+    d.energyUnit = fieldDouble(ux);
+    d.lengthUnit = fieldDouble(rx);
+    d.massUnit = fieldDouble(amx);
+    d.timeReduced = reduced->getCheck() == TRUE;
+    d.timeFemtoseconds = femtoseconds->getCheck() == TRUE;
+}
+
+void RunDialog::applyEnables() {
+    RunDialogChecks checks;
+    checks.constTemperature = constTemperature->getCheck() == TRUE;
+    checks.useNeighbourList = useNeighbourList->getCheck() == TRUE;
+    checks.restart = restart->getCheck() == TRUE;
+    checks.constPressure = constPressure->getCheck() == TRUE;
+    checks.isotropicPressure = isotropy->getCheck() == TRUE;
+    checks.stress = stress->getCheck() == TRUE;
+    const RunDialogEnables e = runDialogEnables(checks);
+    for (FXWindow* w : {static_cast<FXWindow*>(temperature), static_cast<FXWindow*>(temperatureRelaxation)})
+        setEnabled(w, e.temperatureFields);
+    for (FXWindow* w : {maxNeighbours, cutoffFactor, hmin, hmax}) setEnabled(w, e.neighbourListFields);
+    setEnabled(useNeighbourList, e.neighbourListCheck);
+    setEnabled(initialTemperature, e.neighbourListCheck);
+    for (FXWindow* w : {static_cast<FXWindow*>(px), static_cast<FXWindow*>(isotropy),
+                        static_cast<FXWindow*>(pressureRelaxation), static_cast<FXWindow*>(bulkModulus)})
+        setEnabled(w, e.pressureFields);
+    setEnabled(py, e.pressureYZ);
+    setEnabled(pz, e.pressureYZ);
+    setEnabled(thermalStress, e.thermalStress);
+    // The reduced units are edited in their own dialog.
+    for (FXWindow* w : {ux, rx, amx}) w->disable();
+}
+
+void RunDialog::markModified() {
+    if (owner_ != nullptr) owner_->doc.modified = 1;
+}
+
+long RunDialog::onCmdUseList(FXObject*, FXSelector, void*) {
+    applyEnables();
+    markModified();
+    return 1;
+}
+
+long RunDialog::onCmdConstTemperature(FXObject*, FXSelector, void*) {
+    applyEnables();
+    markModified();
+    return 1;
+}
+
+long RunDialog::onCmdStress(FXObject*, FXSelector, void*) {
+    applyEnables();
+    markModified();
+    return 1;
+}
+
+long RunDialog::onCmdConstPressure(FXObject*, FXSelector, void*) {
+    applyEnables();
+    markModified();
+    return 1;
+}
+
+long RunDialog::onCmdIsotropy(FXObject*, FXSelector, void*) {
+    if (owner_ != nullptr) owner_->doc.isotropicPressure = isotropy->getCheck() == TRUE;
+    applyEnables();
+    markModified();
+    return 1;
+}
+
+long RunDialog::onCmdPx(FXObject*, FXSelector, void*) {
+    if (isotropy->getCheck() == TRUE) {
+        py->setText(px->getText());
+        pz->setText(px->getText());
+    }
+    return 1;
+}
+
+long RunDialog::onCmdRestart(FXObject*, FXSelector, void*) {
+    applyEnables();
+    return 1;
+}
+
+long RunDialog::onCmdHugoniostat(FXObject*, FXSelector, void*) {
+    markModified();
+    return 1;
+}
+
+long RunDialog::onCmdTimeUnit(FXObject*, FXSelector selector, void*) {
+    const bool toFemtoseconds = FXSELID(selector) == ID_FEMTOSECONDS;
+    reduced->setCheck(!toFemtoseconds);
+    femtoseconds->setCheck(toFemtoseconds);
+    if (toFemtoseconds == femtosecondsShown_) return 1;  // the unit shown already
+    femtosecondsShown_ = toFemtoseconds;
+    const double unitFs = reducedTimeUnitFs(fieldDouble(amx), fieldDouble(ux), fieldDouble(rx));
+    setFieldText(timeStep, fmtLowerG(switchedTimeStep(fieldDouble(timeStep), unitFs, !toFemtoseconds)));
+    timeStepLabel->setText(::timeStepLabel(toFemtoseconds));
+    return 1;
+}
+
+long RunDialog::onVerifyNonNegative(FXObject*, FXSelector, void* data) {
+    const char* text = static_cast<const char*>(data);
+    return text != nullptr && negativeNumberText(text) ? 1 : 0;
+}
+
+long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
+    const RunSettingsProblem problem =
+        checkRunSettings(fieldDouble(pressureRelaxation), fieldDouble(temperatureRelaxation), fieldDouble(timeStep));
+    FXTextField* field = nullptr;
+    switch (problem.field) {
+        case RunSettingsField::None: return handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
+        case RunSettingsField::PressureRelaxationTime: field = pressureRelaxation; break;
+        case RunSettingsField::TemperatureRelaxationTime: field = temperatureRelaxation; break;
+        case RunSettingsField::TimeStep: field = timeStep; break;
+    }
+    showMessage(MessageIcon::Error, "Error", problem.message);
+    field->setFocus();
+    field->selectAll();
+    return 1;
+}
+
+long RunDialog::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("rundlg.htm");
+    return 1;
+}
+
+long RunDialog::onCmdClose(FXObject*, FXSelector, void*) { return 1; }

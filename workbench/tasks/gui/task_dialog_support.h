@@ -1,0 +1,23 @@
+// Small pieces the task dialogs share: integer fields, rows of buttons of
+// one size, and numbers shown in the layouts the dialogs use.
+#pragma once
+#include <fx.h>
+
+#include <string>
+
+// Right-justified text field of the given columns accepting an integer.
+FX::FXTextField* integerField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,
+                              FX::FXSelector selector = 0, FX::FXuint extraOptions = 0);
+// A centred row whose buttons all take the same width.
+FX::FXHorizontalFrame* uniformButtonRow(FX::FXComposite* parent, int spacing = 4);
+// A button of the given fixed width in such a row.
+FX::FXButton* fixedButton(FX::FXComposite* row, const char* text, FX::FXObject* target, FX::FXSelector selector,
+                          int width, FX::FXuint extraOptions = 0);
+// printf "%.6G" and "%.8G" of a value, and a decimal integer, for a field.
+FX::FXString textG6(double value);
+FX::FXString textG8(double value);
+FX::FXString textInt(long long value);
+// Sets a field's text without notifying its target.
+void setFieldText(FX::FXTextField* field, const std::string& text);
+// Enables or disables a window.
+void setEnabled(FX::FXWindow* window, bool enabled);

@@ -1,0 +1,25 @@
+// "Set potential for wall": the Morse potential that every wall of an open
+// box axis shares. The command fills it and stores it back on OK.
+#pragma once
+#include <fx.h>
+
+class GLChild;
+
+class WallPotentialDialog : public FX::FXDialogBox {
+    FXDECLARE(WallPotentialDialog)
+protected:
+    WallPotentialDialog() = default;
+
+public:
+    enum { ID_HELP = FXDialogBox::ID_LAST, ID_LAST };
+    explicit WallPotentialDialog(GLChild* document);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+
+    FX::FXTextField* u = nullptr;
+    FX::FXTextField* alfa = nullptr;
+    FX::FXTextField* r0 = nullptr;
+    FX::FXTextField* cutoff = nullptr;
+
+private:
+    GLChild* document_ = nullptr;
+};

@@ -1,0 +1,69 @@
+#include "tasks/task_settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/number_text.h"
+#include "tasks/job_text.h"
+
+double reducedTimeUnitSeconds(double massUnit, double energyUnit, double lengthUnit) {
+    return std::sqrt(massUnit / energyUnit) * lengthUnit * 1.01806e-14;
+}
+
+double reducedTimeUnitFs(double massUnit, double energyUnit, double lengthUnit) {
+    return std::sqrt(massUnit / energyUnit) * lengthUnit * 1.01806 * 10;
+}
+
+double reducedVelocityUnit(double massUnit, double energyUnit, double lengthUnit) {
+    return lengthUnit / reducedTimeUnitSeconds(massUnit, energyUnit, lengthUnit) * 1e-13;
+}
+
+std::string timeFactorText(double seconds) { return fmtLowerG(seconds) + " s"; }
+
+std::string velocityFactorText(double kmPerSecond) { return fmtLowerG(kmPerSecond) + " km/s"; }
+
+std::string reducedTimeFactorLabel(const DocumentData& doc) {
+    return "Reduced time factor =" + timeFactorText(reducedTimeUnitSeconds(doc.massUnit, doc.energyUnit, doc.lengthUnit));
+}
+
+double switchedTimeStep(double step, double unitFs, bool toReduced) { return toReduced ? step / unitFs : step * unitFs; }
+
+const char* timeStepLabel(bool femtoseconds) { return femtoseconds ? "Time step(fs)" : "Time step()"; }
+
+RunDialogEnables runDialogEnables(const RunDialogChecks& c) {
+    RunDialogEnables e;
+    e.temperatureFields = c.constTemperature;
+    // A restarted job takes the list and the velocities from the saved state.
+    e.neighbourListFields = c.useNeighbourList && !c.restart;
+    e.neighbourListCheck = !c.restart;
+    e.pressureFields = c.constPressure;
+    e.pressureYZ = c.constPressure && !c.isotropicPressure;
+    e.thermalStress = c.stress;
+    return e;
+}
+
+RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temperatureRelaxationTime,
+                                    double timeStep) {
+    if (std::fabs(pressureRelaxationTime) < 1e-20)
+        return {RunSettingsField::PressureRelaxationTime, "Relaxation time must be > 0."};
+    if (std::fabs(temperatureRelaxationTime) < 1e-20)
+        return {RunSettingsField::TemperatureRelaxationTime, "Relaxation time must be > 0."};
+    if (timeStep <= 0) return {RunSettingsField::TimeStep, "Time step must be > 0."};
+    return {};
+}
+
+bool negativeNumberText(const std::string& text) {
+    double value = 0;
+    return scanDouble(text, value) && value < 0;
+}
+
+std::array<Vec3, 3> scanSurfaceStartVectors(const DocumentData& doc) {
+    if (doc.scanStored != 0) return {doc.scanVectorA, doc.scanVectorB, doc.scanVectorC};
+    const int counts[3] = {doc.superCellN1, doc.superCellN2, doc.superCellN3};
+    std::array<Vec3, 3> vectors{};
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) vectors[size_t(r)][size_t(k)] = counts[r] * doc.cellMatrix[size_t(r)][size_t(k)];
+    return vectors;
+}
+
+int clampedScanAtom(const DocumentData& doc) { return std::clamp(doc.scanAtom, 1, std::max(1, doc.atomCount)); }

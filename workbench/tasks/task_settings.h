@@ -1,0 +1,68 @@
+// The logic behind the run-control task dialogs (run settings, reduced
+// units, surface scan): the reduced time and velocity units, the rules that
+// enable the run dialog's fields and the checks of its OK button.
+#pragma once
+#include <array>
+#include <string>
+
+#include "document/document_data.h"
+
+// The time unit of the reduced units (mass unit AMX in amu, energy unit UX in
+// eV, length unit RX in Å): sqrt(AMX / UX) × RX × 1.01806e-14 s, 10.1806 fs
+// for unit values.
+double reducedTimeUnitSeconds(double massUnit, double energyUnit, double lengthUnit);
+// The same unit in femtoseconds, as the time-step conversions use it.
+double reducedTimeUnitFs(double massUnit, double energyUnit, double lengthUnit);
+// The velocity unit RX / time unit, in km/s (9.8226 km/s for unit values).
+double reducedVelocityUnit(double massUnit, double energyUnit, double lengthUnit);
+
+// "%g s" of the time unit and "%g km/s" of the velocity unit.
+std::string timeFactorText(double seconds);
+std::string velocityFactorText(double kmPerSecond);
+// The run dialog's line under the unit fields.
+std::string reducedTimeFactorLabel(const DocumentData& doc);
+
+// The time step converted when the time unit is switched: to reduced units
+// it is divided by the unit in fs, to femtoseconds multiplied by it.
+double switchedTimeStep(double step, double unitFs, bool toReduced);
+// "Time step()" for reduced time, "Time step(fs)" for femtoseconds.
+const char* timeStepLabel(bool femtoseconds);
+
+// The checks of the run dialog that decide which fields are enabled.
+struct RunDialogChecks {
+    bool constTemperature = false;
+    bool useNeighbourList = true;
+    bool restart = false;
+    bool constPressure = false;
+    bool isotropicPressure = true;
+    bool stress = false;
+};
+
+struct RunDialogEnables {
+    bool temperatureFields = false;   // target temperature and its relaxation time
+    bool neighbourListFields = false; // maximum neighbours, cut-off factor, Hmin, Hmax
+    bool neighbourListCheck = false;  // the "use neighbors list" check and the initial temperature
+    bool pressureFields = false;      // Px, the isotropy check, relaxation time, bulk modulus
+    bool pressureYZ = false;          // Py and Pz
+    bool thermalStress = false;
+};
+RunDialogEnables runDialogEnables(const RunDialogChecks& checks);
+
+// What blocks the run dialog's OK, in the order it is checked.
+enum class RunSettingsField { None, PressureRelaxationTime, TemperatureRelaxationTime, TimeStep };
+struct RunSettingsProblem {
+    RunSettingsField field = RunSettingsField::None;
+    std::string message;
+};
+RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temperatureRelaxationTime,
+                                    double timeStep);
+
+// The fields that refuse a negative value: true when the text, read as a
+// number, is negative (a text that is no number reads as 0).
+bool negativeNumberText(const std::string& text);
+
+// The grid vectors the scan dialog starts with: the stored ones once the
+// dialog's OK stored them, else the super cell's edges.
+std::array<Vec3, 3> scanSurfaceStartVectors(const DocumentData& doc);
+// The scan atom within 1..atomCount (1 when the document has no atoms).
+int clampedScanAtom(const DocumentData& doc);
