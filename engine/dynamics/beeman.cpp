@@ -108,7 +108,7 @@ void BEEMAN_VELOCITIES() {
     }
 }
 
-void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {
     const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     BEEMAN_PREDICT(predictVelocity);
     // The per-volume stress pass overwrites the force arrays, so it runs
@@ -118,7 +118,7 @@ void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
     if (corrector) corrector();
     BEEMAN_VELOCITIES();
     SAMPLE_VOLUMES();
-    CLAMP_PRESS();
+    pressureClamp();
 }
 
 void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,
