@@ -26,6 +26,13 @@ bool BEEMAN_HISTORY_STALE(int owner) {
     return G.FRESH_START || G.HISTORY_OWNER != owner || G.HISTORY_N != G.N_PARTICLES;
 }
 
+bool BEEMAN_START(int owner, TypeCounts& counts) {
+    if (!BEEMAN_HISTORY_STALE(owner)) return false;
+    INIT_BEEMAN_FOR(owner);
+    CALC_ATOMS_IN_TYP(counts);
+    return true;
+}
+
 void INIT_BEEMAN_FOR(int owner) {
     INIT_BEEMAN();
     G.HISTORY_OWNER = owner;
@@ -169,11 +176,9 @@ void thermostatPasses() {
 void BEEMAN_INTEGRATOR() {
     const bool thermostat = G.TEMP_CLAMP_ON;
     if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
-    if (BEEMAN_HISTORY_STALE(1)) {
-        INIT_BEEMAN_FOR(1);
-        // Counted whether or not the clamp is on yet, so that a clamp given
-        // between two runs finds the counts.
-        CALC_ATOMS_IN_TYP(G.BEEMAN_TYPE_COUNT);
+    // The counts are taken whether or not the clamp is on yet, so that a
+    // clamp given between two runs finds them.
+    if (BEEMAN_START(1, G.BEEMAN_TYPE_COUNT)) {
         G.BEEMAN_ZETA.fill(0.0);
         G.BEEMAN_RATE_NEXT.fill(0.0);
         G.BEEMAN_RATE.fill(0.0);

@@ -26,14 +26,12 @@ void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
 
 // --- The "friction" integrator.
 void FRICTION_INTEGRATOR();
-void INIT_BEEMAN3();
 // alpha(t) := FRICTION_FACTOR for t = 1..N_TYPES.
 void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts& counts);
 
 // --- The second Beeman step with a friction thermostat (selected by no
 // integrator keyword).
 void NOSEHOV2();
-void INIT_BEEMAN2();
 // alpha(t) := (1 - T0 / T_t) / (2 tau) for t = 1..N_TYPES.
 void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts& counts);
 // The start step of the friction integrator and of NOSEHOV2 is the Beeman
@@ -46,6 +44,9 @@ inline void CALC_ATOMS_IN_TYP2(TypeCounts& counts) { CALC_ATOMS_IN_TYP(counts); 
 // uses NOSEHOV2_OWNER); the history then belongs to it.
 void INIT_BEEMAN_FOR(int owner);
 inline constexpr int NOSEHOV2_OWNER = 10;
+// Sets the history up for `owner` when it is stale (INIT_BEEMAN_FOR) and
+// counts the particles per type into `counts`; true when it did.
+bool BEEMAN_START(int owner, TypeCounts& counts);
 // True when the history has to be set up again before a step of integrator
 // `owner`: on a fresh start, after another integrator used the arrays, or
 // when the particle count has changed since they were set up.

@@ -3,18 +3,12 @@
 
 namespace zuro {
 
-void INIT_BEEMAN3() { INIT_BEEMAN_FOR(8); }
-
 void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts&) {
     for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) alpha[static_cast<size_t>(t)] = G.FRICTION_FACTOR;
 }
 
 void FRICTION_INTEGRATOR() {
-    if (BEEMAN_HISTORY_STALE(8)) {
-        INIT_BEEMAN3();
-        CALC_ATOMS_IN_TYP2(G.FRICTION_TYPE_COUNT);
-        G.FRICTION_ALPHA.fill(0.0);
-    }
+    if (BEEMAN_START(8, G.FRICTION_TYPE_COUNT)) G.FRICTION_ALPHA.fill(0.0);
     BEEMAN_STEP(true, [] { FRICTION_PASSES(CALC_ALPHAV3, G.FRICTION_ALPHA, G.FRICTION_TYPE_COUNT); });
 }
 

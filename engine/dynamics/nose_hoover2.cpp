@@ -5,8 +5,6 @@
 
 namespace zuro {
 
-void INIT_BEEMAN2() { INIT_BEEMAN_FOR(NOSEHOV2_OWNER); }
-
 void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts&) {
     for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) {
         const double T = TEMP_VOL_TYP(0, t);
@@ -19,11 +17,7 @@ void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts&) {
 void NOSEHOV2() {
     const bool thermostat = G.TEMP_CLAMP_ON;
     if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
-    if (BEEMAN_HISTORY_STALE(NOSEHOV2_OWNER)) {
-        INIT_BEEMAN2();
-        CALC_ATOMS_IN_TYP2(G.NH_TYPE_COUNT);
-        G.NH_ALPHA.fill(0.0);
-    }
+    if (BEEMAN_START(NOSEHOV2_OWNER, G.NH_TYPE_COUNT)) G.NH_ALPHA.fill(0.0);
     const auto passes = [] { FRICTION_PASSES(CALC_ALPHAV2, G.NH_ALPHA, G.NH_TYPE_COUNT); };
     BEEMAN_STEP(thermostat, thermostat ? +passes : nullptr);
 }

@@ -58,9 +58,7 @@ void hugoniotPasses() {
 }  // namespace
 
 void SHOCK_COMP() {
-    if (BEEMAN_HISTORY_STALE(9)) {
-        INIT_BEEMAN_FOR(9);
-        CALC_ATOMS_IN_TYP(G.HUG_TYPE_COUNT);
+    if (BEEMAN_START(9, G.HUG_TYPE_COUNT)) {
         G.HUG_ALPHA0.fill(0.0);
         G.HUG_ALPHA.fill(0.0);
         G.HUG_RATE.fill(0.0);
