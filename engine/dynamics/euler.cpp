@@ -1,7 +1,6 @@
 #include "dynamics/euler.h"
 
 #include "command/globals.h"
-#include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
