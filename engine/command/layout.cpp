@@ -1,14 +1,34 @@
 #include "command/layout.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 
 namespace zuro {
 
 namespace {
+
+// printf's "%.*e" and "%.*f" of v (correctly rounded, C locale), without
+// printf's cost: the result files and progress file write millions of
+// numbers.
+std::string_view scientific(char* buf, size_t size, double v, int precision) {
+    const auto r = std::to_chars(buf, buf + size, v, std::chars_format::scientific, precision);
+    return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
+}
+std::string_view fixed(char* buf, size_t size, double v, int precision) {
+    const auto r = std::to_chars(buf, buf + size, v, std::chars_format::fixed, precision);
+    return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
+}
+
+// A fixed-point text with its decimal point even without decimals, as
+// printf's "#" flag writes it.
+std::string pointed(std::string_view text) {
+    std::string s(text);
+    if (s.find('.') == std::string::npos) s += '.';
+    return s;
+}
 
 std::string stars(int w) { return std::string(static_cast<size_t>(w > 0 ? w : 0), '*'); }
 
@@ -36,25 +56,31 @@ std::string fitOptionalZero(std::string s, int w) {
 // decimal exponent e of the leading digit (v = 0.d1d2... x 10^(e+1)).
 void significantDigits(double v, int digits, std::string& mant, int& e) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(v));
+    const std::string_view text = scientific(buf, sizeof buf, std::fabs(v), digits - 1);
     mant.clear();
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p)
-        if (std::isdigit(static_cast<unsigned char>(*p))) mant += *p;
-    e = std::atoi(p + 1);
+    size_t k = 0;
+    for (; k < text.size() && text[k] != 'e'; ++k)
+        if (std::isdigit(static_cast<unsigned char>(text[k]))) mant += text[k];
+    e = 0;
+    if (k + 1 < text.size()) std::from_chars(text.data() + k + (text[k + 1] == '+' ? 2 : 1), text.data() + text.size(), e);
+}
+
+// Sign and the digits of |e|, zero-padded to `digits`.
+std::string signedDigits(int e, int digits) {
+    std::string a = std::to_string(std::abs(e));
+    if (static_cast<int>(a.size()) < digits) a.insert(0, static_cast<size_t>(digits) - a.size(), '0');
+    return (e < 0 ? "-" : "+") + a;
 }
 
 std::string exponentText(int e, int expDigits, bool dropLetterWhenWide) {
     const int a = std::abs(e);
-    char buf[16];
     if (expDigits == 2 && a > 99) {
         if (!dropLetterWhenWide || a > 999) return std::string();
-        std::snprintf(buf, sizeof buf, "%c%03d", e < 0 ? '-' : '+', a);
-        return buf;
+        return signedDigits(e, 3);
     }
-    std::snprintf(buf, sizeof buf, "E%c%0*d", e < 0 ? '-' : '+', expDigits, a);
-    if (static_cast<int>(std::string(buf).size()) > expDigits + 2) return std::string();
-    return buf;
+    const std::string text = "E" + signedDigits(e, expDigits);
+    if (static_cast<int>(text.size()) > expDigits + 2) return std::string();
+    return text;
 }
 
 std::string exponentField(int w, int d, double v, int expDigits) {
@@ -82,8 +108,7 @@ std::string fmtI(int w, long long v) { return rightAlign(std::to_string(v), w); 
 std::string fmtF(int w, int d, double v) {
     if (!std::isfinite(v)) return nonFinite(w, v);
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", d, v);
-    std::string s = buf;
+    std::string s(fixed(buf, sizeof buf, v, d));
     // A value that rounds to zero keeps no minus sign, as Fortran writes it.
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return fitOptionalZero(s, w);
@@ -126,8 +151,7 @@ std::string freeF64(double v) {
         significantDigits(v, 15, mant, e);
         if (e >= -1 && e <= 14) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%#.*f", 14 - e, v);
-            return rightAlign(buf, 19) + "     ";
+            return rightAlign(pointed(fixed(buf, sizeof buf, v, 14 - e)), 19) + "     ";
         }
     }
     return fmtES(24, 15, v, 3);
@@ -144,8 +168,7 @@ std::string freeF32(float f) {
         significantDigits(v, 7, mant, e);
         if (e >= -1 && e <= 6) {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%#.*f", 6 - e, v);
-            return rightAlign(buf, 11) + "    ";
+            return rightAlign(pointed(fixed(buf, sizeof buf, v, 6 - e)), 11) + "    ";
         }
     }
     return fmtES(15, 7, v, 2);

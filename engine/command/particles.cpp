@@ -55,12 +55,26 @@ void clearValues(void* array, size_t stride, int i) {
     for (size_t k = 0; k < stride; ++k) v[f + k] = T{};
 }
 
+// An array that only some integrators use (`whenUsed`) stays empty until
+// one of them starts (USE_PARTICLE_HISTORY) and follows the store from then
+// on, so a run that never needs it does not carry its memory.
 template <typename T>
-void follow(std::vector<T>& v, size_t n) {
-    v.resize(n, T{});
-    v.shrink_to_fit();
+void follow(std::vector<T>& v, size_t n, bool whenUsed = false) {
+    if (!whenUsed || !v.empty()) {
+        v.resize(n, T{});
+        v.shrink_to_fit();
+    }
     const size_t places = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
     followers.push_back({&v, n / places, &moveValues<T>, &clearValues<T>});
+}
+
+// The history arrays of the predictor-corrector and event-driven integrators.
+template <class F>
+void forEachHistoryArray(F&& f) {
+    for (auto* v : {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X, &G.FORCE_CUR_Y, &G.FORCE_CUR_Z,
+                    &G.VEL_PRED_X, &G.VEL_PRED_Y, &G.VEL_PRED_Z, &G.GEAR_DERIV5_X, &G.GEAR_DERIV5_Y, &G.GEAR_DERIV5_Z})
+        f(*v);
+    f(G.HS_EMIN_MARK);
 }
 
 }  // namespace
@@ -100,19 +114,18 @@ void SYNC_PARTICLE_ARRAYS() {
     follow(G.VOLUME_MASK, n);
     follow(G.SHOCK_KEEP_VEL, n);
     follow(G.EAM_RHO, n);
-    follow(G.FORCE_PREV_X, n);
-    follow(G.FORCE_PREV_Y, n);
-    follow(G.FORCE_PREV_Z, n);
-    follow(G.FORCE_CUR_X, n);
-    follow(G.FORCE_CUR_Y, n);
-    follow(G.FORCE_CUR_Z, n);
-    follow(G.VEL_PRED_X, n);
-    follow(G.VEL_PRED_Y, n);
-    follow(G.VEL_PRED_Z, n);
-    follow(G.GEAR_DERIV5_X, n);
-    follow(G.GEAR_DERIV5_Y, n);
-    follow(G.GEAR_DERIV5_Z, n);
-    follow(G.HS_EMIN_MARK, n);
+    forEachHistoryArray([n](auto& v) { follow(v, n, true); });
+}
+
+void USE_PARTICLE_HISTORY() {
+    const size_t n = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
+    try {
+        forEachHistoryArray([n](auto& v) {
+            if (v.size() < n) v.resize(n, {});
+        });
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("ALLOC: Out of memory");
+    }
 }
 
 void ALLOC(int n) {

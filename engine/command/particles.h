@@ -13,6 +13,9 @@ int GET_OFFSET(int k);
 // Called whenever the capacity changes; any subsystem that keeps a
 // per-particle array adds it here, so no array ever lags behind N.
 void SYNC_PARTICLE_ARRAYS();
+// Sizes the history arrays of the predictor-corrector and event-driven
+// integrators (empty until one of them starts) to the store's capacity.
+void USE_PARTICLE_HISTORY();
 // Copies everything particle `from` holds (position, type, selection flag,
 // velocity and every array kept by SYNC_PARTICLE_ARRAYS) to place `to`.
 void MOVE_PARTICLE(int from, int to);

@@ -1,6 +1,7 @@
 #include "dynamics/beeman_start.h"
 
 #include "command/globals.h"
+#include "command/particles.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
@@ -53,6 +54,7 @@ void VERLET_STEP() {
 }
 
 void INIT_BEEMAN() {
+    USE_PARTICLE_HISTORY();
     forcesWithWalls();
     if (G.INTEGRATOR_TYPE == 9) {
         const double L = G.LENGTH_UNIT;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "command/globals.h"
+#include "command/particles.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "interactions/energy.h"
@@ -77,6 +78,7 @@ inline double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTIC
 }  // namespace
 
 void GEAR_INIT() {
+    USE_PARTICLE_HISTORY();
     gearForces();
     const int n = G.N_PARTICLES;
     for (int k = 0; k < 3; ++k) {

@@ -8,6 +8,7 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/particles.h"
 #include "command/layout.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -275,6 +276,7 @@ void PRINT_REZULT() {
 void HARD_SPHERE() {
     if (G.TYPE_DIAMETER[1] == 0.0) ERR_MSG("The sphere diameter is not set. Use diam command to set");
     const int n = G.N_PARTICLES;
+    USE_PARTICLE_HISTORY();
     if (!G.HS_STARTED) {
         G.HS_STARTED = true;
         std::fill(G.HS_EMIN_MARK.begin(), G.HS_EMIN_MARK.end(), 0);

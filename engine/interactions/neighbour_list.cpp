@@ -409,6 +409,59 @@ inline Query queryAt(double x, double y, double z, double rl2, int number) {
 // each cut in at most three pieces by the box faces.
 constexpr int MAX_RUNS = 5 * 5 * 3;
 
+// More room for the partners found by a build's sweep, keeping the first
+// `used`. The room starts at the list's own room, which a build rarely
+// outgrows; pages of it that are never written take no memory.
+void growFound(size_t used, size_t needed) {
+    auto& grid = G.CELL_GRID;
+    const size_t capacity = std::max({needed, grid.foundCapacity + grid.foundCapacity / 2,
+                                      static_cast<size_t>(std::max(G.LIST_CAPACITY, 0)) + 1});
+    std::unique_ptr<int[]> fresh;
+    try {
+        fresh = std::make_unique_for_overwrite<int[]>(capacity);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate list in cell_update_list.");
+    }
+    if (used > 0) std::copy_n(grid.found.get(), used, fresh.get());
+    grid.found = std::move(fresh);
+    grid.foundCapacity = capacity;
+}
+
+// The sorted slot arrays of the cell grid.
+struct SlotArrays {
+    const double* fx;
+    const double* fy;
+    const double* fz;
+    const int* order;
+};
+
+// Writes to `out` the partners of particle j (in slot s) on SIDE from the
+// runs of its stencil, and counts each one in `fill`; returns how many.
+// Kept out of line, so the loop keeps its values in registers.
+template <Side SIDE>
+__attribute__((noinline)) int sweepParticle(const SlotArrays& a, int s, int j, const Run* runs, int nr, double rl2,
+                                            int* __restrict out, int* __restrict fill) {
+    const double* fx = a.fx;
+    const double* fy = a.fy;
+    const double* fz = a.fz;
+    const int* order = a.order;
+    int count = 0;
+    for (int r = 0; r < nr; ++r) {
+        const Run& run = runs[r];
+        const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
+        for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
+            unsigned word = partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
+            while (word != 0) {
+                const int i = order[k0 + std::countr_zero(word)];
+                word &= word - 1;
+                out[count++] = i;
+                ++fill[i];
+            }
+        }
+    }
+    return count;
+}
+
 // Rows of partners on the cell grid: each particle's partners within rl
 // (positions `pos`, minimum images of `cell`) in increasing order of their
 // numbers: those above it for a half list (FILL_SIDE below), every other or
@@ -474,38 +527,32 @@ bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bo
     Run runs[MAX_RUNS];
 
     // One sweep over the particles in increasing order: the partners of
-    // particle j that stand in rows with j in them (FILL_SIDE) go to `found`,
-    // grouped by j, and each such partner's row grows by one.
-    std::vector<int>& found = grid.found;
+    // particle j that stand in rows with j in them (FILL_SIDE) go to `found`
+    // (a buffer kept from build to build), grouped by j, and each such
+    // partner's row grows by one.
     std::vector<int>& foundStart = grid.foundStart;
     int* fill = grid.fill.data();
     try {
         foundStart.resize(static_cast<size_t>(n) + 2);
-        found.clear();
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
     std::fill_n(fill, n + 1, 0);
+    const SlotArrays slots{fx, fy, fz, order};
+    size_t used = 0;
     for (int j = 1; j <= n; ++j) {
-        foundStart[static_cast<size_t>(j)] = static_cast<int>(found.size());
-        const int s = slotOf[j];
+        if (used > static_cast<size_t>(INT_MAX - 2)) ERR_MSG("Error allocate list in cell_update_list.");
+        foundStart[static_cast<size_t>(j)] = static_cast<int>(used);
         const int nr = runsAround(g, cellStart, cellOf[j], runs);
-        for (int r = 0; r < nr; ++r) {
-            const Run& run = runs[r];
-            const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
-            for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
-                unsigned word =
-                    partnersOfBlock<FILL_SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
-                while (word != 0) {
-                    const int i = order[k0 + std::countr_zero(word)];
-                    word &= word - 1;
-                    found.push_back(i);
-                    ++fill[i];
-                }
-            }
-        }
+        // Room for every candidate, so the sweep of j writes without checks.
+        size_t candidates = 0;
+        for (int r = 0; r < nr; ++r) candidates += static_cast<size_t>(runs[r].end - runs[r].begin);
+        if (used + candidates > grid.foundCapacity) growFound(used, used + candidates);
+        used += static_cast<size_t>(
+            sweepParticle<FILL_SIDE>(slots, slotOf[j], j, runs, nr, rl2, grid.found.get() + used, fill));
     }
-    foundStart[static_cast<size_t>(n) + 1] = static_cast<int>(found.size());
+    if (used > static_cast<size_t>(INT_MAX - 2)) ERR_MSG("Error allocate list in cell_update_list.");
+    foundStart[static_cast<size_t>(n) + 1] = static_cast<int>(used);
 
     // Row sizes, room for the rows, and their starts.
     std::vector<int>& rowEnd = grid.rowEnd;
@@ -521,7 +568,7 @@ bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bo
 
     // Particle j, in increasing order, joins the rows of its partners found
     // in the sweep: every row fills in increasing order.
-    const int* partner = found.data();
+    const int* partner = grid.found.get();
     for (int j = 1; j <= n; ++j) {
         const int last = foundStart[static_cast<size_t>(j) + 1];
         for (int k = foundStart[static_cast<size_t>(j)]; k < last; ++k) list[fill[partner[k]]++] = j;

@@ -115,7 +115,9 @@ struct InteractionState {
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
         std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
         std::vector<int> rowEnd;                     // entries of rows 1..i, for the build
-        std::vector<int> found, foundStart;          // partners found by the build's sweep, by particle
+        std::unique_ptr<int[]> found;                // partners found by the build's sweep, by particle
+        size_t foundCapacity = 0;
+        std::vector<int> foundStart;
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).
