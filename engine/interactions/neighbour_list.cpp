@@ -759,11 +759,28 @@ void listPairsLJBlocks(const PairModel& m) {
     double* fz = G.FORCE_Z.data();
     const LanesD zero{};
     int links = 0;
-    alignas(64) double ux[LANES], uy[LANES], uz[LANES], tx[LANES], ty[LANES], tz[LANES];
+    alignas(64) double ux[LANES], uy[LANES], uz[LANES];
+#if defined(__AVX__)
+    // The forces as x, y, z (and an unused fourth value) side by side, so
+    // each pair's three subtractions are one vector operation; every
+    // component still takes the same values in the same order.
+    std::vector<double>& f4 = G.CELL_GRID.forces4;
+    if (f4.size() < 4 * (static_cast<size_t>(n) + 1)) f4.resize(4 * (static_cast<size_t>(n) + 1));
+    for (int i = 1; i <= n; ++i) {
+        double* f = f4.data() + 4 * i;
+        f[0] = fx[i], f[1] = fy[i], f[2] = fz[i], f[3] = 0.0;
+    }
+    double* F = f4.data();
+    const __m256d zero4 = _mm256_setzero_pd();
+#endif
     for (int i = 1; i < n; ++i) {
         const int first = b.start[i], last = b.start[i + 1];
         if (first == last) continue;
+#if defined(__AVX__)
+        __m256d fi = _mm256_loadu_pd(F + 4 * i);
+#else
         double fxi = fx[i], fyi = fy[i], fzi = fz[i];
+#endif
         for (int k0 = first; k0 < last; k0 += LANES) {
             int js[LANES];
             LanesD dx, dy, dz, r2;
@@ -774,19 +791,38 @@ void listPairsLJBlocks(const PairModel& m) {
             const LanesD c = b.k1 * s6 * (1.0 - 2.0 * s6) * invR2;
             const LanesD px = c * dx, py = c * dy, pz = c * dz;
             const LanesD vx = inside ? px : zero, vy = inside ? py : zero, vz = inside ? pz : zero;
-            const LanesD wx = inside ? -px : zero, wy = inside ? -py : zero, wz = inside ? -pz : zero;
             std::memcpy(ux, &vx, sizeof ux), std::memcpy(uy, &vy, sizeof uy), std::memcpy(uz, &vz, sizeof uz);
-            std::memcpy(tx, &wx, sizeof tx), std::memcpy(ty, &wy, sizeof ty), std::memcpy(tz, &wz, sizeof tz);
             links += LJBlocks::count(inside);
             const int count = std::min(last - k0, LANES);
+            // The row's particle gains p: it subtracts 0 - p, which is -p
+            // for a pair inside the cut-off and +0.0 outside it.
+#if defined(__AVX__)
+            for (int l = 0; l < count; ++l) {
+                const __m256d u = _mm256_set_pd(0.0, uz[l], uy[l], ux[l]);
+                fi = _mm256_sub_pd(fi, _mm256_sub_pd(zero4, u));
+                double* fj = F + 4 * js[l];
+                _mm256_storeu_pd(fj, _mm256_sub_pd(_mm256_loadu_pd(fj), u));
+            }
+#else
             for (int l = 0; l < count; ++l) {
                 const int j = js[l];
-                fxi -= tx[l], fyi -= ty[l], fzi -= tz[l];
+                fxi -= 0.0 - ux[l], fyi -= 0.0 - uy[l], fzi -= 0.0 - uz[l];
                 fx[j] -= ux[l], fy[j] -= uy[l], fz[j] -= uz[l];
             }
+#endif
         }
+#if defined(__AVX__)
+        _mm256_storeu_pd(F + 4 * i, fi);
+#else
         fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
+#endif
     }
+#if defined(__AVX__)
+    for (int i = 1; i <= n; ++i) {
+        const double* f = F + 4 * i;
+        fx[i] = f[0], fy[i] = f[1], fz[i] = f[2];
+    }
+#endif
     G.LINK_COUNT = links;
 }
 

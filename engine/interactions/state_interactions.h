@@ -118,6 +118,7 @@ struct InteractionState {
         std::unique_ptr<int[]> found;                // partners found by the build's sweep, by particle
         size_t foundCapacity = 0;
         std::vector<int> foundStart;
+        std::vector<double> forces4;                 // x, y, z, 0 of each force, for the list forces
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).
