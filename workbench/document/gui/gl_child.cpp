@@ -27,6 +27,7 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
 #include "editing/gui/gl_child_editing_map.inc"
 #include "tasks/gui/gl_child_tasks_map.inc"
+#include "tasks/gui/gl_child_settings_map.inc"
     // Display panel and display settings
     FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onCmdAtomStyle),
     FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onUpdAtomStyle),
@@ -81,6 +82,7 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
 
 GLChild::~GLChild() {
     destroyTaskWindows();
+    destroySettingsWindows();
     if (displayDialog != nullptr) {
         displayDialog->forgetDocument();
         delete displayDialog;
