@@ -78,6 +78,7 @@ ShockWavesDialog::ShockWavesDialog(GLChild* document) : EditingDialog(document, 
 void ShockWavesDialog::load() {
     const DocumentData& doc = owner_->doc;
     table->setTableSize(0, 6);
+    table->setRowHeaderMode(0);  // as wide as the row numbers
     const char* const headers[6] = {"Name", "Step", "Velocity", "A", "B", "C"};
     for (int c = 0; c < 6; ++c) {
         table->setColumnText(c, headers[c]);

@@ -204,6 +204,9 @@ long SetVolumeDialog::onClickedTable(FXObject*, FXSelector, void*) {
     const FXint row = table->getCurrentRow();
     if (row < 0 || row >= table->getNumRows()) return 1;
     table->setCurrentItem(row, 0);
+    // The row chosen is the row the checks and fields edit.
+    table->killSelection();
+    table->selectRow(row);
     selectVolumeAtoms(owner_->doc, working_[size_t(row)]);
     showRecord(row);
     const AnalysisVolume& v = working_[size_t(row)];
