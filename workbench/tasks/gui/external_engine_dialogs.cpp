@@ -94,7 +94,6 @@ void AbinitConfigDialog::fill(const DocumentData& doc) {
     table->setColumnWidth(1, 230);
     table->setColumnText(2, FXString::null);
     table->setRowHeaderMode(0);  // sized to the row numbers
-    table->setCurrentItem(0, 0);
     const int types = doc.typeCount();
     for (int i = 0; i < types; ++i) {
         table->insertRows(i);
@@ -106,7 +105,10 @@ void AbinitConfigDialog::fill(const DocumentData& doc) {
     }
     const std::string& text = doc.externalEngineSettings.abinitTemplate;
     templateEditor->setText(text.c_str(), FXint(text.size()));
-    if (types > 0) table->selectRow(0);
+    if (types > 0) {
+        table->setCurrentItem(0, 0);
+        table->selectRow(0);
+    }
 }
 
 void AbinitConfigDialog::hide() { FXDialogBox::hide(); }
