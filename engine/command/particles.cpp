@@ -100,6 +100,16 @@ void SYNC_PARTICLE_ARRAYS() {
     follow(G.VOLUME_MASK, n);
     follow(G.SHOCK_KEEP_VEL, n);
     follow(G.EAM_RHO, n);
+    follow(G.FORCE_PREV_X, n);
+    follow(G.FORCE_PREV_Y, n);
+    follow(G.FORCE_PREV_Z, n);
+    follow(G.FORCE_CUR_X, n);
+    follow(G.FORCE_CUR_Y, n);
+    follow(G.FORCE_CUR_Z, n);
+    follow(G.VEL_PRED_X, n);
+    follow(G.VEL_PRED_Y, n);
+    follow(G.VEL_PRED_Z, n);
+    follow(G.HS_EMIN_MARK, n);
 }
 
 void ALLOC(int n) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <sys/time.h>
 
 #include "command/err_msg.h"
@@ -25,6 +26,14 @@ ClockRecord systemClock() {
 }
 
 ClockSource clockSource = nullptr;
+CpuTimeSource cpuTimeSource = nullptr;
+
+double processCpuTime() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian calendar).
 long long daysFromCivil(int y, int m, int d) {
@@ -48,6 +57,10 @@ long long toMillis(const ClockRecord& c) {
 void SET_CLOCK_SOURCE(ClockSource source) { clockSource = source; }
 
 ClockRecord CLOCK_NOW() { return clockSource ? clockSource() : systemClock(); }
+
+void SET_CPU_TIME_SOURCE(CpuTimeSource source) { cpuTimeSource = source; }
+
+double CPU_TIME() { return cpuTimeSource ? cpuTimeSource() : processCpuTime(); }
 
 void START_CLOCK() { G.CLOCK_START = CLOCK_NOW(); }
 

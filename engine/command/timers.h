@@ -13,6 +13,11 @@ using ClockSource = ClockRecord (*)();
 void SET_CLOCK_SOURCE(ClockSource source);  // nullptr: the system clock
 ClockRecord CLOCK_NOW();
 
+// CPU time of the process (user plus kernel) in seconds; tests replace it.
+using CpuTimeSource = double (*)();
+void SET_CPU_TIME_SOURCE(CpuTimeSource source);  // nullptr: the process's own times
+double CPU_TIME();
+
 void START_CLOCK();
 void END_CLOCK();
 void END_CLOCK_PRINT();

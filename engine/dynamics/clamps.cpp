@@ -240,6 +240,14 @@ void CLAMP_PRESS2() {
     if (G.FULLY_PERIODIC) CHECKBOXSIZE();
 }
 
+void CLAMP_PRESS_OF_STEP() {
+    if (G.PRESS_DEFORMATION) {
+        CLAMP_PRESS2();
+    } else {
+        CLAMP_PRESS();
+    }
+}
+
 void CHANGE_BOX_SIZE() {
     const auto& f = G.CHANGE_SIZE_FACTOR;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {

@@ -15,6 +15,9 @@ void CLAMP_PRESS();
 // After "const_deform": scales the box axis by axis towards TARGET_PRESS,
 // then sets the temperature of the Hugoniot energy balance.
 void CLAMP_PRESS2();
+// The pressure clamp an integrator applies after its step: CLAMP_PRESS2
+// after "const_deform", CLAMP_PRESS otherwise.
+void CLAMP_PRESS_OF_STEP();
 // The affine box change of "change_size".
 void CHANGE_BOX_SIZE();
 

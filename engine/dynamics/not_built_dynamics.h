@@ -8,10 +8,6 @@ namespace zuro {
 void BEEMAN_INTEGRATOR();
 void DIFYR(double time);
 void GEAR_INTEGRATOR();
-void PARRINELLO();
-void NOSEPARR();
-void HARD_SPHERE();
 void FRICTION_INTEGRATOR();
-void SHOCK_COMP();
 
 }  // namespace zuro

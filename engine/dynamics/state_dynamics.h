@@ -66,6 +66,55 @@ struct DynamicsState {
     double FRICTION_FACTOR = 0.0;
     double SHOCK_COMPRESS_PARAM = 0.0;
 
+    // --- Constant-pressure integrators "nph" and "npt". Work arrays of both
+    // drivers in the units of their cores (masses, positions in A,
+    // velocities in A/fs, forces in eV/A), sized for the current count.
+    std::vector<double> CP_MASS, CP_POS, CP_VEL, CP_FORCE;
+    // Per driver: the cell handed to the core (A, column j = cell vector j),
+    // its velocity (A/fs), the virial tensor (eV), and the step and particle
+    // count of its last call (a step that does not follow it starts afresh).
+    std::array<double, 9> PR_CELL{}, PR_CELL_VEL{}, PR_VIRIAL{};
+    std::array<double, 9> NPT_CELL{}, NPT_CELL_VEL{}, NPT_VIRIAL{};
+    int PR_LAST_STEP = 0, PR_LAST_N = -1;
+    int NPT_LAST_STEP = 0, NPT_LAST_N = -1;
+    // Kept state of the Parrinello-Rahman core: scaled positions s(t - dt)
+    // and s(t) (3 per particle, room for CELL_CORE_NMAX), the cell h(t - dt).
+    std::vector<double> PR_S_PREV, PR_S_NOW;
+    std::array<double, 9> PR_H_PREV{};
+    // Kept state of the Nose core: s(t - dt), s(t) as last returned, the
+    // cell h(t - dt), the thermostat variable at t and t - dt.
+    std::vector<double> NPT_S_OLD, NPT_S_NOW;
+    std::array<double, 9> NPT_H_OLD{};
+    double NPT_ZETA = 0.0, NPT_ZETA_OLD = 0.0;
+
+    // --- Beeman start and the shock-compression integrator: forces of the
+    // previous step, forces at the start of the step, predicted velocities
+    // (1-based, follow the particle count).
+    std::vector<double> FORCE_PREV_X, FORCE_PREV_Y, FORCE_PREV_Z;
+    std::vector<double> FORCE_CUR_X, FORCE_CUR_Y, FORCE_CUR_Z;
+    std::vector<double> VEL_PRED_X, VEL_PRED_Y, VEL_PRED_Z;
+    // Friction coefficient of the Hugoniot coupling per type 1..4: at the
+    // start and end of the step, its rate at the end, start and one step
+    // earlier.
+    std::array<double, MAX_TYPES + 1> HUG_ALPHA0{}, HUG_ALPHA{}, HUG_RATE{}, HUG_RATE1{}, HUG_RATE2{};
+    std::array<int, MAX_TYPES + 1> HUG_TYPE_COUNT{};
+
+    // --- Event-driven hard spheres. Predictions per particle (rebuilt every
+    // run): time to the earliest collision (1e15: none) and its partner.
+    std::vector<double> HS_COLL_TIME;
+    std::vector<int> HS_PARTNER;
+    // Kept from the first hard-sphere run on: the energy marks of shock mode
+    // (follow the particle count), their count, the particles outside the
+    // starting bounds at the last report, the bounds (x, y, z min and max).
+    bool HS_STARTED = false;
+    std::vector<int> HS_EMIN_MARK;
+    int HS_NUM_EMIN = 0;
+    int HS_NUM_LEAVE = 0;
+    std::array<double, 6> HS_BOUNDS{};
+    double HS_VIRIAL_SUM = 0.0;               // sum of m (r_ij . dv_i) over the collisions
+    std::array<double, 4> HS_PATH{};          // tracked particle: path length, summed dx, dy, dz
+    std::array<double, 3> HS_PATH_LAST{};     // its last recorded position
+
     // --- Clamps.
     double PRESS_CLAMP_BULK = 0.0;
     double PRESS_CLAMP_TAU = 0.0;

@@ -114,17 +114,9 @@ void VERLET_VELOCITY() {
         if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
     }
 
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        CORRFUNC(k);
-        GET_MSD(k);
-        GET_CONDUCTIVITY(k);
-    }
+    SAMPLE_VOLUMES();
 
-    if (G.PRESS_DEFORMATION) {
-        CLAMP_PRESS2();
-    } else {
-        CLAMP_PRESS();
-    }
+    CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();
 
     if (G.COND_ON && G.ISTEP >= G.COND_START_STEP) CALC_COND();

@@ -26,9 +26,15 @@ void EAM_FORCE();
 void EAM_FORCE2();
 void EAM_POT(double& e);
 void RGL_FORCE(double& e);
-void ANALYTICSTILLINGERWEBER(int v, bool forces, double& e, bool all);
+// Stillinger-Weber/Watanabe of volume v (0 = whole system): with lPot the
+// potential energy into e, with lForces the forces added.
+void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& e, bool lForces);
+// Tersoff: the forces of the whole system (v must be 0) added; the energy of
+// the whole system (i = 0, internal units) or the local energy of particle i (eV).
 void TERSOFFNUMERICFORCES(int v);
 double TERSOFFPOTENTIAL(int i);
+// Maruyama: the forces of the whole system (v must be 0) added; the energy
+// of the whole system in internal units.
 void MARUYAMANUMERICFORCES(int v);
 double MARUYAMAPOTENTIAL();
 

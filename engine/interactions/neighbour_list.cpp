@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <climits>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
 
 #include <sys/mman.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "command/err_msg.h"
 #include "command/layout.h"
@@ -310,61 +313,91 @@ int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
     return n;
 }
 
-// Eight candidates at a time: the distance test of a run is done in blocks
-// of eight lanes (one AVX-512 register, or four SSE2 registers), reading up
-// to seven slots past the run's end into the padding of the slot arrays; the
-// lanes past the end are masked off. Each block yields one byte per lane,
-// 1 for a partner, in a 64-bit word.
-using Lanes8d = double __attribute__((vector_size(64)));
-using Lanes8l = long long __attribute__((vector_size(64)));
-using Lanes8i = int __attribute__((vector_size(32)));
-using Lanes8c = unsigned char __attribute__((vector_size(8)));
+// Candidates and list entries are taken a vector at a time: LANES doubles,
+// the width of the machine's vector registers (8 with AVX-512, 4 with AVX,
+// 2 with SSE2). A block may run past the end of its run or row; the lanes
+// past the end are masked off (the slot arrays carry LANES slots of padding
+// for the reads). Masks come back as one bit per lane.
+#if defined(__AVX512F__)
+constexpr int LANES = 8;
+#elif defined(__AVX__)
+constexpr int LANES = 4;
+#else
+constexpr int LANES = 2;
+#endif
+using LanesD = double __attribute__((vector_size(8 * LANES)));
+using LanesL = long long __attribute__((vector_size(8 * LANES)));
+using LanesI = int __attribute__((vector_size(4 * LANES)));
+
+// 0, 1, 2, ... in lane order.
+LanesL laneNumbers() {
+    LanesL lane{};
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    return lane;
+}
+const LanesL LANE_NUMBERS = laneNumbers();
+
+// Bit l set where lane l of the mask is set (all ones).
+inline __attribute__((always_inline)) unsigned laneBits(const LanesL& m) {
+#if defined(__AVX512F__)
+    __m512i v;
+    std::memcpy(&v, &m, sizeof v);
+    return _mm512_test_epi64_mask(v, v);
+#elif defined(__AVX__)
+    __m256d v;
+    std::memcpy(&v, &m, sizeof v);
+    return static_cast<unsigned>(_mm256_movemask_pd(v));
+#elif defined(__SSE2__)
+    __m128d v;
+    std::memcpy(&v, &m, sizeof v);
+    return static_cast<unsigned>(_mm_movemask_pd(v));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < LANES; ++l) bits |= static_cast<unsigned>(m[l] != 0) << l;
+    return bits;
+#endif
+}
 
 // Padding of the slot arrays for the blocks that run past the last slot.
-constexpr int SLOT_PADDING = 8;
+constexpr int SLOT_PADDING = LANES;
 
 struct Query {
-    Lanes8d x, y, z;
-    Lanes8d rl2;
-    Lanes8l number;  // the query particle's number
+    LanesD x, y, z;
+    LanesD rl2;
+    LanesL number;  // the query particle's number
 };
 
 template <bool ABOVE>
-inline __attribute__((always_inline)) uint64_t partnersOfBlock(const Query& q, const double* rx, const double* ry,
+inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
                                                                const double* rz, const int* who, int left) {
-    static const Lanes8l lane = {0, 1, 2, 3, 4, 5, 6, 7};
-    Lanes8d x, y, z;
-    Lanes8i w;
+    const LanesL& lane = LANE_NUMBERS;
+    LanesD x, y, z;
+    LanesI w;
     std::memcpy(&x, rx, sizeof x);
     std::memcpy(&y, ry, sizeof y);
     std::memcpy(&z, rz, sizeof z);
     std::memcpy(&w, who, sizeof w);
-    const Lanes8d ex = x - q.x, ey = y - q.y, ez = z - q.z;
-    const Lanes8l within = (ex * ex + ey * ey + ez * ez) < q.rl2;
-    const Lanes8l wide = __builtin_convertvector(w, Lanes8l);
-    const Lanes8l side = ABOVE ? (wide > q.number) : (wide < q.number);
-    const Lanes8l inside = lane < static_cast<long long>(left);
-    const Lanes8c bytes = __builtin_convertvector(within & side & inside & 1, Lanes8c);
-    uint64_t word;
-    std::memcpy(&word, &bytes, sizeof word);
-    return word;
+    const LanesD ex = x - q.x, ey = y - q.y, ez = z - q.z;
+    const LanesL within = (ex * ex + ey * ey + ez * ez) < q.rl2;
+    const LanesL wide = __builtin_convertvector(w, LanesL);
+    const LanesL side = ABOVE ? (wide > q.number) : (wide < q.number);
+    const LanesL inside = lane < static_cast<long long>(left);
+    return laneBits(within & side & inside);
 }
 
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
     Query q;
-    q.x = x - Lanes8d{};
-    q.y = y - Lanes8d{};
-    q.z = z - Lanes8d{};
-    q.rl2 = rl2 - Lanes8d{};
-    q.number = static_cast<long long>(number) - Lanes8l{};
+    q.x = x - LanesD{};
+    q.y = y - LanesD{};
+    q.z = z - LanesD{};
+    q.rl2 = rl2 - LanesD{};
+    q.number = static_cast<long long>(number) - LanesL{};
     return q;
 }
 
 // The most runs a stencil can have: (2 reach + 1)^2 rows of cells along a,
 // each cut in at most three pieces by the box faces.
 constexpr int MAX_RUNS = 5 * 5 * 3;
-
-static_assert(std::endian::native == std::endian::little, "the partner bytes of a block are read as one word");
 
 // False when the grid cannot be used (see makeGrid); nothing is built then.
 //
@@ -441,7 +474,7 @@ bool buildOnCells() {
             for (int r = 0; r < nr; ++r) {
                 const Run& run = runs[r];
                 const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, i);
-                for (int k = run.begin; k < run.end; k += 8)
+                for (int k = run.begin; k < run.end; k += LANES)
                     above += std::popcount(partnersOfBlock<true>(q, fx + k, fy + k, fz + k, order + k, run.end - k));
             }
             fill[i] = above;
@@ -467,10 +500,10 @@ bool buildOnCells() {
         for (int r = 0; r < nr; ++r) {
             const Run& run = runs[r];
             const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
-            for (int k0 = run.begin; k0 < run.end; k0 += 8) {
-                uint64_t word = partnersOfBlock<false>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
+            for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
+                unsigned word = partnersOfBlock<false>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
                 while (word != 0) {
-                    const int k = k0 + std::countr_zero(word) / 8;
+                    const int k = k0 + std::countr_zero(word);
                     word &= word - 1;
                     list[fill[order[k]]++] = j;
                 }
@@ -566,7 +599,7 @@ void listPairs(const PairModel& m, bool stress, bool particleStress) {
 }
 
 // Lennard-Jones 12-6 sums of one particle type in a box with its cell
-// vectors along the axes, taken eight list entries at a time: the
+// vectors along the axes, taken a vector of list entries at a time: the
 // separations, minimum images, forces and energies of a block are computed
 // in vector lanes by the same operations in the same order as the per-pair
 // loops do one pair at a time, and the results are then summed in row order,
@@ -575,8 +608,8 @@ void listPairs(const PairModel& m, bool stress, bool particleStress) {
 // for a signed zero), and a contribution v that is added is applied as the
 // subtraction of -v, which rounds alike.
 struct LJBlocks {
-    Lanes8d inv[3], half[3], len[3], axis[3];
-    Lanes8d rc2, k1, k2;      // squared cut-off and the constants of pairForceOverR
+    LanesD inv[3], half[3], len[3], axis[3];
+    LanesD rc2, k1, k2;      // squared cut-off and the constants of pairForceOverR
     double r0, D, L, invE;    // the constants of slotEnergy
     bool image;
     const double* pos;
@@ -587,7 +620,7 @@ struct LJBlocks {
         const MinimumImage& cell = m.cell;
         const SlotEval& e = m.pairSlot(G.PARTICLE_TYPE[1], G.PARTICLE_TYPE[1]);
         const double inf = std::numeric_limits<double>::infinity();
-        const Lanes8d zero{};
+        const LanesD zero{};
         // An open direction never wraps.
         image = cell.any;
         const double axisLength[3] = {cell.a[0], cell.b[1], cell.c[2]};
@@ -607,37 +640,33 @@ struct LJBlocks {
     // Partners of the block of row i that starts at entry k0 (lanes past the
     // row's end take i itself), their separations and squared distances,
     // and which lanes are inside the cut-off.
-    inline __attribute__((always_inline)) Lanes8l block(int i, int k0, int last, int j8[8], Lanes8d& dx, Lanes8d& dy,
-                                                       Lanes8d& dz, Lanes8d& r2) const {
-        static const Lanes8l lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    inline __attribute__((always_inline)) LanesL block(int i, int k0, int last, int js[LANES], LanesD& dx, LanesD& dy,
+                                                       LanesD& dz, LanesD& r2) const {
+        const LanesL& lane = LANE_NUMBERS;
         const int left = last - k0;
-        for (int l = 0; l < 8; ++l) j8[l] = l < left ? list[k0 + l] : i;
-        for (int l = 0; l < 8; ++l) {
-            const double* r = pos + 3 * j8[l];
+        for (int l = 0; l < LANES; ++l) js[l] = l < left ? list[k0 + l] : i;
+        for (int l = 0; l < LANES; ++l) {
+            const double* r = pos + 3 * js[l];
             dx[l] = r[0], dy[l] = r[1], dz[l] = r[2];
         }
         dx -= pos[3 * i], dy -= pos[3 * i + 1], dz -= pos[3 * i + 2];
         if (image) {
-            Lanes8d* d[3] = {&dx, &dy, &dz};
+            LanesD* d[3] = {&dx, &dy, &dz};
             for (int k = 0; k < 3; ++k) {
-                Lanes8d sa = inv[k] * *d[k];
+                LanesD sa = inv[k] * *d[k];
                 sa = sa > half[k] ? sa - len[k] : (sa < -half[k] ? sa + len[k] : sa);
                 *d[k] = sa * axis[k];
             }
         }
         r2 = dx * dx + dy * dy + dz * dz;
-        const Lanes8l inside = (r2 < rc2) & (lane < static_cast<long long>(left));
-        const Lanes8l clash = inside & (r2 == Lanes8d{});
-        for (int l = 0; l < 8; ++l)
-            if (clash[l]) coincidentParticles(i, j8[l]);
+        const LanesL inside = (r2 < rc2) & (lane < static_cast<long long>(left));
+        const LanesL clash = inside & (r2 == LanesD{});
+        if (const unsigned bits = laneBits(clash)) coincidentParticles(i, js[std::countr_zero(bits)]);
         return inside;
     }
 
-    static int count(const Lanes8l& inside) {
-        const Lanes8c flags = __builtin_convertvector(inside & 1, Lanes8c);
-        uint64_t word;
-        std::memcpy(&word, &flags, sizeof word);
-        return std::popcount(word);
+    static int count(const LanesL& inside) {
+        return std::popcount(laneBits(inside));
     }
 };
 
@@ -647,30 +676,30 @@ void listPairsLJBlocks(const PairModel& m) {
     double* fx = G.FORCE_X.data();
     double* fy = G.FORCE_Y.data();
     double* fz = G.FORCE_Z.data();
-    const Lanes8d zero{};
+    const LanesD zero{};
     int links = 0;
-    alignas(64) double ux[8], uy[8], uz[8], tx[8], ty[8], tz[8];
+    alignas(64) double ux[LANES], uy[LANES], uz[LANES], tx[LANES], ty[LANES], tz[LANES];
     for (int i = 1; i < n; ++i) {
         const int first = b.start[i], last = b.start[i + 1];
         if (first == last) continue;
         double fxi = fx[i], fyi = fy[i], fzi = fz[i];
-        for (int k0 = first; k0 < last; k0 += 8) {
-            int j8[8];
-            Lanes8d dx, dy, dz, r2;
-            const Lanes8l inside = b.block(i, k0, last, j8, dx, dy, dz, r2);
-            const Lanes8d invR2 = 1.0 / r2;
-            const Lanes8d s2 = b.k2 * invR2;
-            const Lanes8d s6 = s2 * s2 * s2;
-            const Lanes8d c = b.k1 * s6 * (1.0 - 2.0 * s6) * invR2;
-            const Lanes8d px = c * dx, py = c * dy, pz = c * dz;
-            const Lanes8d vx = inside ? px : zero, vy = inside ? py : zero, vz = inside ? pz : zero;
-            const Lanes8d wx = inside ? -px : zero, wy = inside ? -py : zero, wz = inside ? -pz : zero;
+        for (int k0 = first; k0 < last; k0 += LANES) {
+            int js[LANES];
+            LanesD dx, dy, dz, r2;
+            const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
+            const LanesD invR2 = 1.0 / r2;
+            const LanesD s2 = b.k2 * invR2;
+            const LanesD s6 = s2 * s2 * s2;
+            const LanesD c = b.k1 * s6 * (1.0 - 2.0 * s6) * invR2;
+            const LanesD px = c * dx, py = c * dy, pz = c * dz;
+            const LanesD vx = inside ? px : zero, vy = inside ? py : zero, vz = inside ? pz : zero;
+            const LanesD wx = inside ? -px : zero, wy = inside ? -py : zero, wz = inside ? -pz : zero;
             std::memcpy(ux, &vx, sizeof ux), std::memcpy(uy, &vy, sizeof uy), std::memcpy(uz, &vz, sizeof uz);
             std::memcpy(tx, &wx, sizeof tx), std::memcpy(ty, &wy, sizeof ty), std::memcpy(tz, &wz, sizeof tz);
             links += LJBlocks::count(inside);
-            const int count = std::min(last - k0, 8);
+            const int count = std::min(last - k0, LANES);
             for (int l = 0; l < count; ++l) {
-                const int j = j8[l];
+                const int j = js[l];
                 fxi -= tx[l], fyi -= ty[l], fzi -= tz[l];
                 fx[j] -= ux[l], fy[j] -= uy[l], fz[j] -= uz[l];
             }
@@ -683,25 +712,25 @@ void listPairsLJBlocks(const PairModel& m) {
 double listEnergyLJBlocks(const PairModel& m) {
     const LJBlocks b(m);
     const int n = G.N_PARTICLES;
-    const Lanes8d zero{};
-    alignas(64) double t[8];
+    const LanesD zero{};
+    alignas(64) double t[LANES];
     double sum = 0.0;
     for (int i = 1; i < n; ++i) {
         const int first = b.start[i], last = b.start[i + 1];
-        for (int k0 = first; k0 < last; k0 += 8) {
-            int j8[8];
-            Lanes8d dx, dy, dz, r2;
-            const Lanes8l inside = b.block(i, k0, last, j8, dx, dy, dz, r2);
+        for (int k0 = first; k0 < last; k0 += LANES) {
+            int js[LANES];
+            LanesD dx, dy, dz, r2;
+            const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
             // formEnergy of the 12-6 form at x = r * L, in energy units.
-            Lanes8d x;
-            for (int l = 0; l < 8; ++l) x[l] = std::sqrt(r2[l]);
+            LanesD x{};
+            for (int l = 0; l < LANES; ++l) x[l] = std::sqrt(r2[l]);
             x *= b.L;
-            const Lanes8d s1 = b.r0 / x;
-            const Lanes8d s2 = s1 * s1, s6 = s2 * s2 * s2;
-            const Lanes8d u = 4.0 * b.D * (s6 * s6 - s6) * b.invE;
-            const Lanes8d w = inside ? -u : zero;
+            const LanesD s1 = b.r0 / x;
+            const LanesD s2 = s1 * s1, s6 = s2 * s2 * s2;
+            const LanesD u = 4.0 * b.D * (s6 * s6 - s6) * b.invE;
+            const LanesD w = inside ? -u : zero;
             std::memcpy(t, &w, sizeof t);
-            const int count = std::min(last - k0, 8);
+            const int count = std::min(last - k0, LANES);
             for (int l = 0; l < count; ++l) sum -= t[l];
         }
     }

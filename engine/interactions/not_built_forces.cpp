@@ -11,11 +11,6 @@ void EAM_FORCE() { ERR_MSG("eam potential: not available in this build"); }
 void EAM_FORCE2() { ERR_MSG("eam potential: not available in this build"); }
 void EAM_POT(double&) { ERR_MSG("eam potential: not available in this build"); }
 void RGL_FORCE(double&) { ERR_MSG("rgl potential: not available in this build"); }
-void ANALYTICSTILLINGERWEBER(int, bool, double&, bool) { ERR_MSG("sw potential: not available in this build"); }
-void TERSOFFNUMERICFORCES(int) { ERR_MSG("tersoff potential: not available in this build"); }
-double TERSOFFPOTENTIAL(int) { ERR_MSG("tersoff potential: not available in this build"); }
-void MARUYAMANUMERICFORCES(int) { ERR_MSG("maruyama potential: not available in this build"); }
-double MARUYAMAPOTENTIAL() { ERR_MSG("maruyama potential: not available in this build"); }
 
 void FIRST_DERIVATE() { ERR_MSG("derive: not available in this build"); }
 

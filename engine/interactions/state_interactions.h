@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "output/state_output.h"
 
 namespace zuro {
 
@@ -108,6 +111,35 @@ struct InteractionState {
         std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
         std::vector<int> rowEnd;                     // entries of rows 1..i, for the build
     } CELL_GRID;
+
+    // --- Full lists of the many-body kinds (every pair stands in both rows).
+    // Tuning of RLIST by the full-list builds, kept for the whole process.
+    struct RlistTuning {
+        int builds = 0;
+        double cpuMark = 0.0;   // CPU seconds at the last move
+        double stepMark = 0.0;  // ISTEP at the last move
+        double prevCost = 0.0;  // CPU seconds per step measured at the last move
+        double prevFactor = 0.0;  // RLIST before the last move
+        uint64_t random = 0x2545F4914F6CDD1DULL;  // source of the move sizes
+        FilePtr file;  // "rlist.res", open from the first build on
+    } RLIST_TUNING;
+    // What the shared list arrays hold after a full-list build: the particle
+    // count (-1: no full list), the cut-off, the length scale of the
+    // positions and whether each particle stands in its own row.
+    struct FullListStamp {
+        int n = -1;
+        double cutoff = 0.0, scale = 0.0;
+        bool includeSelf = false;
+    } FULL_LIST_STAMP;
+    // The full list of Tersoff and Maruyama when neighbour lists are off,
+    // built afresh at every evaluation.
+    std::vector<int> OWN_LIST_START, OWN_LIST;
+    // Step of the last full-list build of each many-body kind.
+    int SW_LIST_STEP = 0, TERSOFF_LIST_STEP = 0, MARUYAMA_LIST_STEP = 0;
+    // Bond list of Tersoff and Maruyama: the particles near enough to
+    // particle p to feel its displacement (p itself included) are
+    // BOND_LIST[BOND_START[p]] .. BOND_LIST[BOND_START[p + 1] - 1] (1-based).
+    std::vector<int> BOND_START, BOND_LIST;
 
     // --- Force entry.
     double FORCE_ENERGY = 0.0;

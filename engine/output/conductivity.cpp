@@ -177,6 +177,14 @@ void scaleSink(double s) {
 
 void GET_CONDUCTIVITY(int) {}
 
+void SAMPLE_VOLUMES() {
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        CORRFUNC(k);
+        GET_MSD(k);
+        GET_CONDUCTIVITY(k);
+    }
+}
+
 int FIND_HOTTEST(double low, double high, int type, double& e) {
     int best = 0;
     double largest = -1.0;

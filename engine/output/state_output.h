@@ -92,6 +92,8 @@ struct OutputState {
     FilePtr PARAM_RES, STRESS_RES, STRESSB_RES, PART_ENERG_RES, CHANGEBOX_RES, TRACE_ATOMS_RES;
     FilePtr THERMAL_STRESS_RES;  // kinetic part of the stress, with "tstress on"
     FilePtr LENT_BIN, LENT_Q;
+    // The hard-sphere run's own files, open to the end of the engine.
+    FilePtr HARDSPHERE_RES, HARDENERGY_RES;
     std::array<VolumeFiles, MAX_VOLUMES + 1> VOL_FILES{};
     // Snapshot side files, opened at the first snapshot.
     FilePtr DUMP_VEL, SNAPSHOT_XV;

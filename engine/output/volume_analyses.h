@@ -13,6 +13,11 @@ namespace zuro {
 // open it.
 FILE* VOLUME_RESULT_FILE(int k, int digit);
 
+// The per-volume samplers every integrator calls after its step: for each
+// volume the radial distribution, the mean-square displacement and the
+// conductivity hook, in that order.
+void SAMPLE_VOLUMES();
+
 // --- Radial distribution and coordination numbers.
 // One sample of volume k's distribution inside its step window; at the last
 // step of the window its rows go to the volume's file with the digit 3.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,14 @@
 #include "command/strings.h"
 
 namespace runtest {
+
+// The lines of a text without their line ends.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 // N particles of the given types at the given positions (internal units).
 inline void makeParticles(const std::vector<int>& types, const std::vector<std::array<double, 3>>& positions) {
@@ -57,6 +66,23 @@ inline void argonPotential() {
                           "u 0.0104 1 1", "lj_n 12 1 1", "lj_m 6 1 1", "rc 8.5 1 1"}) {
         exec(l);
     }
+}
+
+// An fcc crystal of 4 n^3 particles of type 1 with lattice constant a
+// (internal units) in a periodic cube, shifted off the cube's faces.
+inline void fccCrystal(int n, double a) {
+    std::vector<int> types;
+    std::vector<std::array<double, 3>> positions;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int x = 0; x < n; ++x)
+        for (int y = 0; y < n; ++y)
+            for (int z = 0; z < n; ++z)
+                for (const auto& b : basis) {
+                    types.push_back(1);
+                    positions.push_back({a * (x + b[0]) + 0.01, a * (y + b[1]) + 0.01, a * (z + b[2]) + 0.01});
+                }
+    makeParticles(types, positions);
+    zuro::G.BOX_LX = zuro::G.BOX_LY = zuro::G.BOX_LZ = n * a;
 }
 
 }  // namespace runtest

@@ -10,17 +10,11 @@
 
 using namespace zuro;
 using runtest::command;
+using runtest::linesOf;
 
 namespace {
 
 const std::string ZERO_LINE = "         0         0   0.000E+00   0.000E+00   0.000E+00\n";
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
 
 class RunTest : public EngineTest {
 protected:
@@ -257,7 +251,7 @@ TEST_F(RunTest, AbortFileStopsTheFirstStep) {
 TEST_F(RunTest, IntegratorsNotBuiltStopTheRun) {
     const std::pair<int, const char*> cases[] = {
         {1, " integrator beeman: not available in this build"},
-        {6, " integrator npt: not available in this build"},
+        {6, " ERROR in npt: PBC must be in all directions"},
         {12, " Error in RUN: unknown integrator type 12"},
     };
     for (const auto& [type, message] : cases) {

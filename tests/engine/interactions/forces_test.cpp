@@ -237,7 +237,13 @@ TEST_F(ForcesTest, DispatchOfOtherKindsAndOptions) {
     EXPECT_EQ(G.FORCE_X[1], 0.0);
     G.LIST_ON = false;
     G.POTENTIAL_KIND = KIND_TERSOFF;
-    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " tersoff potential: not available in this build");
+    EXPECT_EQ(fatalMessage([] { CALC_FORCES_DIRECT(2); }), " TersoffNumericForces : nVol /= 0");
+    G.POTENTIAL_KIND = KIND_MARUYAMA;
+    EXPECT_EQ(fatalMessage([] { CALC_FORCES_DIRECT(2); }), " MaruyamaNumericForces : nVol /= 0");
+    G.POTENTIAL_KIND = KIND_SW;
+    G.ENERGY_UNIT = 0;
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Error in forces: the energy unit is not set (ux)");
+    G.ENERGY_UNIT = 1;
     G.POTENTIAL_KIND = KIND_MORSE;
     G.LENGTH_UNIT = 0;
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Error in forces: the length unit is not set (rx)");

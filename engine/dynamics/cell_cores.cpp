@@ -1,0 +1,354 @@
+// The two variable-cell cores. Both integrate the particles in scaled
+// coordinates s = h^-1 r and the cell h with central differences over 2 dt;
+// the terms that depend on the new cell (and the new thermostat variable)
+// are found by a fixed-point iteration.
+#include <cmath>
+#include <vector>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "dynamics/cell_matrix.h"
+#include "dynamics/constant_pressure.h"
+
+namespace zuro {
+
+namespace {
+
+// Passes of a fixed-point iteration before the step is given up: a step
+// that needs more is not converging at all.
+constexpr int MAX_PASSES = 1000;
+constexpr double TOLERANCE = 1e-12;
+
+// Work arrays of one step (3 values per particle); their content is not
+// carried from one call to the next.
+struct CoreWork {
+    std::vector<double> pred, sdot, snew, aux;
+    void ensure() {
+        const size_t size = 3 * static_cast<size_t>(CELL_CORE_NMAX);
+        if (pred.size() == size) return;
+        pred.assign(size, 0.0);
+        sdot.assign(size, 0.0);
+        snew.assign(size, 0.0);
+        aux.assign(size, 0.0);
+    }
+};
+CoreWork work;
+
+void ensureKept(std::vector<double>& v) {
+    if (v.size() != 3 * static_cast<size_t>(CELL_CORE_NMAX)) v.assign(3 * static_cast<size_t>(CELL_CORE_NMAX), 0.0);
+}
+
+double accelerationFactor(int unitOption, const char* routine) {
+    if (unitOption == 1) return CELL_CORE_ACCEL_EV;
+    if (unitOption == 2) return CELL_CORE_ACCEL_RY;
+    ERR_MSG(std::string(routine) + ": Wrong iunit option;  must be 1 or 2");
+}
+
+// s := h^-1 r for every particle. Between two calls the time-step loop may
+// have wrapped a particle into the cell, which moves its s by a whole cell
+// vector; the kept s(t - dt) is moved with it, so that the scaled velocity
+// sees no jump. `kept` is the s(t + dt) the previous call returned.
+void scaledPositions(int n, const double* hinv, const double* r, double* s, const double* kept, double* prev,
+                     bool followWraps) {
+    for (int i = 0; i < n; ++i) {
+        double* si = s + 3 * i;
+        MAT3_VEC(hinv, r + 3 * i, si);
+        if (!followWraps) continue;
+        for (int k = 0; k < 3; ++k) {
+            const double jump = std::nearbyint(si[k] - kept[3 * i + k]);
+            if (jump != 0.0) prev[3 * i + k] += jump;
+        }
+    }
+}
+
+// Volume |det h|, h^-1 and the inverse of the metric G = h^T h.
+double cellMetrics(const double* h, double* hinv, double* ginv) {
+    double gm[9];
+    MAT3_TMUL(h, h, gm);
+    INVER(h, hinv, 3);
+    INVER(gm, ginv, 3);
+    return VOLCEL(h);
+}
+
+// Set-up of the previous step: h(t - dt) = h - dt hdot, s(t - dt) = h^-1 (r - dt v).
+void startFromVelocities(int n, double dt, const double* hinv, const double* r, const double* v, const double* h,
+                         const double* hdot, double* prev, double* hPrev) {
+    for (int k = 0; k < 9; ++k) hPrev[k] = h[k] - dt * hdot[k];
+    for (int i = 0; i < n; ++i) {
+        const double back[3] = {r[3 * i] - dt * v[3 * i], r[3 * i + 1] - dt * v[3 * i + 1], r[3 * i + 2] - dt * v[3 * i + 2]};
+        MAT3_VEC(hinv, back, prev + 3 * i);
+    }
+}
+
+// pred_i := 2 s_i - s_prev,i + (c dt^2 / m_i) h^-1 f_i.
+void predict(int n, double cdt2, const double* hinv, const double* f, const double* m, const double* s,
+             const double* prev, double* pred) {
+    for (int i = 0; i < n; ++i) {
+        double a[3];
+        MAT3_VEC(hinv, f + 3 * i, a);
+        const double k = cdt2 / m[i];
+        for (int c = 0; c < 3; ++c) pred[3 * i + c] = 2.0 * s[3 * i + c] - prev[3 * i + c] + k * a[c];
+    }
+}
+
+// sdot_i := B (pred_i - s_prev,i), and the kinetic tensor K = sum m u u^T / c
+// with u = h sdot (column by column, summed in particle order).
+void scaledVelocities(int n, const double* b, const double* pred, const double* prev, const double* h, const double* m,
+                      double c, double* sdot, double* kin) {
+    for (int k = 0; k < 9; ++k) kin[k] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double d[3] = {pred[3 * i] - prev[3 * i], pred[3 * i + 1] - prev[3 * i + 1], pred[3 * i + 2] - prev[3 * i + 2]};
+        double* sd = sdot + 3 * i;
+        MAT3_VEC(b, d, sd);
+        double u[3];
+        MAT3_VEC(h, sd, u);
+        for (int col = 0; col < 3; ++col) {
+            for (int row = 0; row < 3; ++row) kin[row + 3 * col] += m[i] * u[row] * u[col];
+        }
+    }
+    for (int k = 0; k < 9; ++k) kin[k] /= c;
+}
+
+// Gdot = hdot^T h + h^T hdot.
+void metricRate(const double* h, const double* hdot, double* gdot) {
+    double a[9], b[9];
+    MAT3_TMUL(hdot, h, a);
+    MAT3_TMUL(h, hdot, b);
+    for (int k = 0; k < 9; ++k) gdot[k] = a[k] + b[k];
+}
+
+// Fc = (Pi - p I) h^-T, element (i, j) = sum_k (Pi - p I)(i, k) h^-1(j, k).
+void cellForce(const double* pi, double p, const double* hinv, double* fc) {
+    double d[9];
+    for (int k = 0; k < 9; ++k) d[k] = pi[k];
+    d[0] -= p;
+    d[4] -= p;
+    d[8] -= p;
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            fc[i + 3 * j] = d[i] * hinv[j] + d[i + 3] * hinv[j + 3] + d[i + 6] * hinv[j + 6];
+        }
+    }
+}
+
+// Sum of |a - b| and of |b| over nine elements; the cell has converged when
+// the first is within the tolerance relative to the second (absolute when
+// the second is 0).
+bool cellSettled(const double* a, const double* b) {
+    double e = 0.0, q = 0.0;
+    for (int k = 0; k < 9; ++k) {
+        e += std::fabs(a[k] - b[k]);
+        q += std::fabs(b[k]);
+    }
+    return q == 0.0 ? !(e > TOLERANCE) : !(e / q > TOLERANCE);
+}
+
+void identityPlus(const double* a, double* out) {
+    for (int k = 0; k < 9; ++k) out[k] = a[k];
+    out[0] += 1.0;
+    out[4] += 1.0;
+    out[8] += 1.0;
+}
+
+// Positions and velocities of the new cell: r = h s_new, v = h sdot.
+void handBack(int n, const double* h, const double* snew, const double* sdot, double* r, double* v) {
+    for (int i = 0; i < n; ++i) {
+        MAT3_VEC(h, snew + 3 * i, r + 3 * i);
+        MAT3_VEC(h, sdot + 3 * i, v + 3 * i);
+    }
+}
+
+}  // namespace
+
+void PARRIMELLO_RAMEN(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
+                      double dt, const double* m, double wc, double* v, double* r, double* hdot, double* h) {
+    const double c = accelerationFactor(unitOption, "pr");
+    CHKDIM("pr", "nmax", CELL_CORE_NMAX, n, 1);
+    if (n < 0) n = 0;
+    work.ensure();
+    ensureKept(G.PR_S_PREV);
+    ensureKept(G.PR_S_NOW);
+    double* prev = G.PR_S_PREV.data();
+    double* hPrev = G.PR_H_PREV.data();
+    const double dt2 = dt * dt, twoDt = 2.0 * dt;
+
+    double hinv[9], ginv[9];
+    const double V = cellMetrics(h, hinv, ginv);
+
+    // s(t) goes into the kept array only at the end; it is built in `aux`.
+    double* s = work.aux.data();
+    scaledPositions(n, hinv, r, s, G.PR_S_NOW.data(), prev, istep != 1);
+    if (istep == 1) startFromVelocities(n, dt, hinv, r, v, h, hdot, prev, hPrev);
+    predict(n, c * dt2, hinv, f, m, s, prev, work.pred.data());
+
+    double hNew[9], wv[9];
+    for (int k = 0; k < 9; ++k) {
+        hNew[k] = 2.0 * h[k] - hPrev[k];
+        wv[k] = w[k] / V;
+    }
+    const double cw = V * dt2 / wc;
+
+    double a[9], b[9], fh[9];
+    for (int pass = 1;; ++pass) {
+        if (pass > MAX_PASSES) ERR_MSG("pr: the cell iteration does not converge");
+        double hLast[9];
+        for (int k = 0; k < 9; ++k) {
+            hLast[k] = hNew[k];
+            hdot[k] = (hNew[k] - hPrev[k]) / twoDt;
+        }
+        double gdot[9], prod[9], ia[9];
+        metricRate(h, hdot, gdot);
+        MAT3_MUL(ginv, gdot, prod);
+        for (int k = 0; k < 9; ++k) a[k] = 0.5 * dt * prod[k];
+        identityPlus(a, ia);
+        INVER(ia, b, 3);
+        for (int k = 0; k < 9; ++k) b[k] /= twoDt;
+        double kin[9], pi[9];
+        scaledVelocities(n, b, work.pred.data(), prev, h, m, c, work.sdot.data(), kin);
+        for (int k = 0; k < 9; ++k) pi[k] = kin[k] / V - wv[k];
+        cellForce(pi, p, hinv, fh);
+        for (int k = 0; k < 9; ++k) hNew[k] = 2.0 * h[k] - hPrev[k] + cw * fh[k];
+        if (cellSettled(hNew, hLast)) break;
+    }
+
+    // s_new = 2 dt B (pred + A s_prev): the exact solution of
+    // (I + A)(s(t + dt) - s(t - dt)) = pred - s_prev for the converged cell.
+    const double* pred = work.pred.data();
+    double* snew = work.snew.data();
+    double* sdot = work.sdot.data();
+    for (int i = 0; i < n; ++i) {
+        double as[3];
+        MAT3_VEC(a, prev + 3 * i, as);
+        const double x[3] = {pred[3 * i] + as[0], pred[3 * i + 1] + as[1], pred[3 * i + 2] + as[2]};
+        double y[3];
+        MAT3_VEC(b, x, y);
+        for (int k = 0; k < 3; ++k) snew[3 * i + k] = twoDt * y[k];
+    }
+
+    if (quench == 1) {
+        for (int i = 0; i < n; ++i) {
+            double acc[3];
+            MAT3_VEC(hinv, f + 3 * i, acc);
+            for (int k = 0; k < 3; ++k) {
+                if (c * acc[k] / m[i] * sdot[3 * i + k] < 0.0) {
+                    sdot[3 * i + k] = 0.0;
+                    snew[3 * i + k] = s[3 * i + k];
+                }
+            }
+        }
+        for (int k = 0; k < 9; ++k) {
+            if (hdot[k] * fh[k] <= 0.0) {
+                hdot[k] = 0.0;
+                hNew[k] = h[k];
+            }
+        }
+    }
+
+    for (int k = 0; k < 3 * n; ++k) {
+        prev[k] = s[k];
+        G.PR_S_NOW[static_cast<size_t>(k)] = snew[k];
+    }
+    for (int k = 0; k < 9; ++k) {
+        hPrev[k] = h[k];
+        h[k] = hNew[k];
+    }
+    handBack(n, h, snew, sdot, r, v);
+}
+
+void NPT(int istep, int unitOption, int n, const double* f, const double* sigma, double p, double t, double dt,
+         const double* m, double q, double wc, double* v, double* r, double* hdot, double* h) {
+    const double c = accelerationFactor(unitOption, "npr");
+    // Thermal energy of one degree of freedom, kT / 2, in the option's unit.
+    const double halfKT = unitOption == 1 ? 0.5 * 8.617e-05 * t : 0.036749033500418936 * 8.617e-05 * t;
+    CHKDIM("npr", "nmax", CELL_CORE_NMAX, n, 1);
+    if (n < 0) n = 0;
+    work.ensure();
+    ensureKept(G.NPT_S_OLD);
+    ensureKept(G.NPT_S_NOW);
+    double* sOld = G.NPT_S_OLD.data();
+    double* hOld = G.NPT_H_OLD.data();
+    const double g = n == 1 ? 3.0 : 3.0 * n - 3.0;
+    const double target = g * halfKT;
+    const double dt2 = dt * dt, halfDt = 0.5 * dt, twoDt = 2.0 * dt;
+
+    double hinv[9], ginv[9];
+    const double V = cellMetrics(h, hinv, ginv);
+
+    // s(t) goes into the kept array only at the end; it is built in `aux`.
+    double* s = work.aux.data();
+    scaledPositions(n, hinv, r, s, G.NPT_S_NOW.data(), sOld, istep != 1);
+    if (istep == 1) {
+        G.NPT_ZETA = 0.0;
+        G.NPT_ZETA_OLD = 0.0;
+        startFromVelocities(n, dt, hinv, r, v, h, hdot, sOld, hOld);
+    }
+    double* pred = work.pred.data();
+    predict(n, c * dt2, hinv, f, m, s, sOld, pred);
+
+    const double zeta = G.NPT_ZETA, zetaOld = G.NPT_ZETA_OLD;
+    double zetaNew = 2.0 * zeta - zetaOld;
+    double hNew[9], sv[9];
+    for (int k = 0; k < 9; ++k) {
+        hNew[k] = 2.0 * h[k] - hOld[k];
+        sv[k] = sigma[k] / V;
+    }
+    const double dtq = dt2 / q;
+    const double cw = std::exp(2.0 * zeta) * dt2 * V / wc;
+
+    double d[9], mInv[9];
+    double* sdot = work.sdot.data();
+    for (int pass = 1;; ++pass) {
+        if (pass > MAX_PASSES) ERR_MSG("npr: the cell and thermostat iteration does not converge");
+        double hPrevIt[9];
+        for (int k = 0; k < 9; ++k) hPrevIt[k] = hNew[k];
+        const double zetaPrevIt = zetaNew;
+        const double zetaDot = (zetaNew - zetaOld) / twoDt;
+        for (int k = 0; k < 9; ++k) hdot[k] = (hNew[k] - hOld[k]) / twoDt;
+        double gdot[9], prod[9], id[9];
+        metricRate(h, hdot, gdot);
+        MAT3_MUL(ginv, gdot, prod);
+        for (int k = 0; k < 9; ++k) d[k] = halfDt * prod[k];
+        d[0] += halfDt * zetaDot;
+        d[4] += halfDt * zetaDot;
+        d[8] += halfDt * zetaDot;
+        identityPlus(d, id);
+        INVER(id, mInv, 3);
+        double b[9];
+        for (int k = 0; k < 9; ++k) b[k] = mInv[k] / twoDt;
+        double kin[9], pi[9], fc[9];
+        scaledVelocities(n, b, pred, sOld, h, m, c, sdot, kin);
+        for (int k = 0; k < 9; ++k) pi[k] = kin[k] / V - sv[k];
+        zetaNew = 2.0 * zeta - zetaOld + dtq * (kin[0] + kin[4] + kin[8] - 2.0 * target);
+        cellForce(pi, p, hinv, fc);
+        const double lower = 1.0 - zetaDot * halfDt, upper = 1.0 + zetaDot * halfDt;
+        for (int k = 0; k < 9; ++k) hNew[k] = (cw * fc[k] + 2.0 * h[k] - upper * hOld[k]) / lower;
+        if (!std::isfinite(zetaNew) || !std::isfinite(hNew[0] + hNew[4] + hNew[8]))
+            ERR_MSG("npr: the cell or the thermostat variable is no longer finite");
+        const double dz = std::fabs(zetaNew - zetaPrevIt);
+        const bool thermostatSettled = zetaPrevIt == 0.0 ? dz <= TOLERANCE : dz <= TOLERANCE * std::fabs(zetaPrevIt);
+        if (thermostatSettled && cellSettled(hNew, hPrevIt)) break;
+    }
+
+    // s_new = M (pred + D s_old), that is s_old + 2 dt sdot.
+    double* snew = work.snew.data();
+    for (int i = 0; i < n; ++i) {
+        double ds[3];
+        MAT3_VEC(d, sOld + 3 * i, ds);
+        const double x[3] = {pred[3 * i] + ds[0], pred[3 * i + 1] + ds[1], pred[3 * i + 2] + ds[2]};
+        MAT3_VEC(mInv, x, snew + 3 * i);
+    }
+
+    for (int k = 0; k < 3 * n; ++k) {
+        sOld[k] = s[k];
+        G.NPT_S_NOW[static_cast<size_t>(k)] = snew[k];
+    }
+    for (int k = 0; k < 9; ++k) {
+        hOld[k] = h[k];
+        h[k] = hNew[k];
+    }
+    G.NPT_ZETA_OLD = zeta;
+    G.NPT_ZETA = zetaNew;
+    handBack(n, h, snew, sdot, r, v);
+}
+
+}  // namespace zuro

@@ -1,0 +1,158 @@
+#include "dynamics/constant_pressure.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "dynamics/cell_matrix.h"
+#include "interactions/box_geometry.h"
+#include "interactions/forces.h"
+#include "interactions/neighbour_list.h"
+#include "output/volume_analyses.h"
+
+namespace zuro {
+
+namespace {
+
+enum class CellCore { ParrinelloRahman, Nose };
+
+// The settings a driver needs, refused before anything moves: the cell is a
+// dynamical variable only when it is periodic along all three vectors, and
+// the virial of every step is summed only while the pressure clamp is on.
+void checkSettings(CellCore core) {
+    const std::string name = core == CellCore::Nose ? "npt" : "nph";
+    if (!G.FULLY_PERIODIC) ERR_MSG("ERROR in " + name + ": PBC must be in all directions");
+    if (!G.CLAMP_MODE || !(G.PRESS_CLAMP_TAU > 0.0))
+        ERR_MSG("ERROR in " + name + ": the cell mass is not set (clamp pressb B mass)");
+    if (core == CellCore::Nose && !(G.TEMP_CLAMP_TAU > 0.0))
+        ERR_MSG("ERROR in npt: the thermostat mass is not set (clamp temp T mass)");
+}
+
+// Engine state into the work arrays: masses, positions in A, velocities in
+// A/fs, forces in eV/A.
+void toCoreUnits(double velocityToAfs) {
+    const size_t n = static_cast<size_t>(G.N_PARTICLES > 0 ? G.N_PARTICLES : 0);
+    G.CP_MASS.resize(n);
+    G.CP_POS.resize(3 * n);
+    G.CP_VEL.resize(3 * n);
+    G.CP_FORCE.resize(3 * n);
+    const double L = G.LENGTH_UNIT;
+    const double forceToEvA = G.ENERGY_UNIT / G.LENGTH_UNIT;
+    for (size_t i = 1; i <= n; ++i) {
+        const size_t k = 3 * (i - 1);
+        G.CP_MASS[i - 1] = G.MASS_UNIT * G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])];
+        G.CP_POS[k] = L * G.POSITIONS[3 * i];
+        G.CP_POS[k + 1] = L * G.POSITIONS[3 * i + 1];
+        G.CP_POS[k + 2] = L * G.POSITIONS[3 * i + 2];
+        G.CP_VEL[k] = G.VEL_X[i] * velocityToAfs;
+        G.CP_VEL[k + 1] = G.VEL_Y[i] * velocityToAfs;
+        G.CP_VEL[k + 2] = G.VEL_Z[i] * velocityToAfs;
+        G.CP_FORCE[k] = forceToEvA * G.FORCE_X[i];
+        G.CP_FORCE[k + 1] = forceToEvA * G.FORCE_Y[i];
+        G.CP_FORCE[k + 2] = forceToEvA * G.FORCE_Z[i];
+    }
+}
+
+// Virial tensor in eV from the stress sums of the last force evaluation:
+// the diagonal as the force entry leaves it, the off-diagonal sums negated.
+void virialTensor(std::array<double, 9>& w) {
+    const auto& S = G.STRESS_SUM;
+    const double e = G.ENERGY_UNIT;
+    w[0] = e * S[0][0];
+    w[4] = e * S[1][0];
+    w[8] = e * S[2][0];
+    w[1] = w[3] = -e * S[3][0];
+    w[5] = w[7] = -e * S[4][0];
+    w[2] = w[6] = -e * S[5][0];
+}
+
+// The new cell (A) becomes the engine's cell: its columns are the cell
+// vectors and the box lengths are 1.
+void adoptCell(const std::array<double, 9>& h) {
+    for (int k = 0; k < 9; ++k) {
+        if (!std::isfinite(h[static_cast<size_t>(k)]))
+            ERR_MSG("ERROR in constant-pressure step: the cell is no longer finite");
+    }
+    if (!(VOLCEL(h.data()) > 0.0)) ERR_MSG("ERROR in constant-pressure step: the cell has collapsed");
+    std::array<double, 3>* vec[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    for (size_t j = 0; j < 3; ++j) {
+        for (size_t x = 0; x < 3; ++x) {
+            G.BOX_MATRIX[3 * j + x] = h[3 * j + x] / G.LENGTH_UNIT;
+            (*vec[j])[x] = G.BOX_MATRIX[3 * j + x];
+        }
+    }
+    CELL_INVERSE();
+    const auto length = [](const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); };
+    G.CELL_LEN_A = length(G.CELL_A);
+    G.CELL_LEN_B = length(G.CELL_B);
+    G.CELL_LEN_C = length(G.CELL_C);
+    G.BOX_EDGE_NOW = {G.CELL_LEN_A, G.CELL_LEN_B, G.CELL_LEN_C};
+}
+
+void fromCoreUnits(double velocityToAfs) {
+    const double L = G.LENGTH_UNIT;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = 3 * static_cast<size_t>(i - 1);
+        const size_t p = static_cast<size_t>(i);
+        const double x = G.CP_POS[k] / L, y = G.CP_POS[k + 1] / L, z = G.CP_POS[k + 2] / L;
+        // The neighbour list's skin test has to see the move.
+        LIST_DISPLACE(i, x - POS_X(i), y - POS_Y(i), z - POS_Z(i));
+        POS_X(i) = x;
+        POS_Y(i) = y;
+        POS_Z(i) = z;
+        G.VEL_X[p] = G.CP_VEL[k] / velocityToAfs;
+        G.VEL_Y[p] = G.CP_VEL[k + 1] / velocityToAfs;
+        G.VEL_Z[p] = G.CP_VEL[k + 2] / velocityToAfs;
+    }
+}
+
+void constantPressureStep(CellCore core) {
+    checkSettings(core);
+    GLOBAL_FORCES();
+    const double p = G.TARGET_PRESS[0];
+    const double wc = G.PRESS_CLAMP_TAU;
+    const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
+    const double velocityToAfs = G.LENGTH_UNIT / 1e15 / G.TIME_UNIT_SEC;
+    toCoreUnits(velocityToAfs);
+
+    const bool nose = core == CellCore::Nose;
+    std::array<double, 9>& cell = nose ? G.NPT_CELL : G.PR_CELL;
+    std::array<double, 9>& cellVelocity = nose ? G.NPT_CELL_VEL : G.PR_CELL_VEL;
+    std::array<double, 9>& virial = nose ? G.NPT_VIRIAL : G.PR_VIRIAL;
+    int& lastStep = nose ? G.NPT_LAST_STEP : G.PR_LAST_STEP;
+    int& lastN = nose ? G.NPT_LAST_N : G.PR_LAST_N;
+    virialTensor(virial);
+    for (size_t k = 0; k < 9; ++k) cell[k] = G.LENGTH_UNIT * G.BOX_MATRIX[k];
+    G.BOX_LX = G.BOX_LY = G.BOX_LZ = 1.0;
+
+    // The core continues its previous step only when this call follows it;
+    // after another integrator, a state file or a change of the particles
+    // it starts afresh from the present velocities.
+    const bool follows = G.ISTEP == lastStep + 1 && G.N_PARTICLES == lastN;
+    const int step = follows ? G.ISTEP : 1;
+    lastStep = G.ISTEP;
+    lastN = G.N_PARTICLES;
+    if (nose) {
+        NPT(step, 1, G.N_PARTICLES, G.CP_FORCE.data(), virial.data(), p, G.TEMP_CLAMP_T, dt, G.CP_MASS.data(),
+            G.TEMP_CLAMP_TAU, wc, G.CP_VEL.data(), G.CP_POS.data(), cellVelocity.data(), cell.data());
+    } else {
+        PARRIMELLO_RAMEN(step, 1, 0, G.N_PARTICLES, G.CP_FORCE.data(), virial.data(), p, dt, G.CP_MASS.data(), wc,
+                         G.CP_VEL.data(), G.CP_POS.data(), cellVelocity.data(), cell.data());
+    }
+
+    adoptCell(cell);
+    fromCoreUnits(velocityToAfs);
+    // A cell that shrank below twice the cut-off would give wrong images.
+    CHECKBOXSIZE();
+    SAMPLE_VOLUMES();
+}
+
+}  // namespace
+
+void PARRINELLO() { constantPressureStep(CellCore::ParrinelloRahman); }
+
+void NOSEPARR() { constantPressureStep(CellCore::Nose); }
+
+}  // namespace zuro

@@ -1,0 +1,398 @@
+#include "dynamics/hard_spheres.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/layout.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "output/progress.h"
+#include "output/trajectory.h"
+#include "output/volume_temperature.h"
+
+namespace zuro {
+
+namespace {
+
+constexpr double NO_COLLISION = 1e15;
+// Collisions between two looks for "abort.txt": often enough that a stop
+// request is seen at once, rarely enough that the file test costs nothing.
+constexpr int ABORT_TEST_PERIOD = 256;
+
+size_t at(int i) { return static_cast<size_t>(i); }
+
+double sphereMass() { return G.TYPE_MASS[1]; }
+
+double timeColumn() { return G.SIM_TIME * G.TIME_UNIT; }
+
+bool picoseconds() { return G.TIME_UNIT != 1.0; }
+
+void putLine(FILE* f, const std::string& line) {
+    if (!f) return;
+    std::fprintf(f, "%s\n", line.c_str());
+    std::fflush(f);
+}
+
+// Opens one of the run's own files unless it is open (rewound on a
+// rewound start, else appended to); true when it was opened now.
+bool openOwnFile(FilePtr& file, const char* name) {
+    if (file) return false;
+    file.reset(std::fopen(name, G.REWIND_RESULTS ? "w" : "a"));
+    if (!file) {
+        std::string padded = name;
+        padded.resize(80, ' ');
+        ERR_MSG("Can't create file:" + padded);
+    }
+    return true;
+}
+
+// Time to the collision of k and l, or NO_COLLISION when they do not meet.
+// `routine` names the caller in the message of a negative time.
+double pairTime(double sigma2, int k, int l, const char* message) {
+    double rx = POS_X(k) - POS_X(l), ry = POS_Y(k) - POS_Y(l), rz = POS_Z(k) - POS_Z(l);
+    CORRECTDR(rx, ry, rz);
+    const double vx = G.VEL_X[at(k)] - G.VEL_X[at(l)];
+    const double vy = G.VEL_Y[at(k)] - G.VEL_Y[at(l)];
+    const double vz = G.VEL_Z[at(k)] - G.VEL_Z[at(l)];
+    const double b = rx * vx + ry * vy + rz * vz;
+    if (!(b < 0.0)) return NO_COLLISION;
+    const double v2 = vx * vx + vy * vy + vz * vz;
+    const double r2 = rx * rx + ry * ry + rz * rz;
+    const double s = b * b - v2 * (r2 - sigma2);
+    if (!(s > 0.0)) return NO_COLLISION;
+    const double t = -(b + std::sqrt(s)) / v2;
+    if (t < 0.0) {
+        // Two spheres left at contact by the previous collision can overlap
+        // by a rounding error; they touch now.
+        if (r2 >= sigma2 * (1.0 - 1e-12)) return 0.0;
+        CONSOLE_LINE(FreeLine().i32(k).i32(l).f64(t));
+        ERR_MSG(message);
+    }
+    return t;
+}
+
+void markEnergetic(int k, double e) {
+    if (e >= G.EMIN && G.HS_EMIN_MARK[at(k)] == 0) {
+        G.HS_EMIN_MARK[at(k)] = k;
+        G.HS_NUM_EMIN += 1;
+    }
+}
+
+double kineticEnergy(int k) {
+    const size_t i = at(k);
+    return 0.5 * sphereMass() *
+           (G.VEL_X[i] * G.VEL_X[i] + G.VEL_Y[i] * G.VEL_Y[i] + G.VEL_Z[i] * G.VEL_Z[i]);
+}
+
+int trackedParticle() {
+    const int p = G.SHOCK_FIRST_PARTICLE;
+    if (p < 1 || p > G.N_PARTICLES) ERR_MSG("Error in hard spheres: the particle followed in shock mode does not exist");
+    return p;
+}
+
+void hardEnergyRow() {
+    const int p = trackedParticle();
+    std::string row = fmtE(12, 4, timeColumn()) + fmtE(12, 4, kineticEnergy(p) * G.ENERGY_UNIT);
+    for (double v : G.HS_PATH) row += fmtE(12, 4, v * G.LENGTH_UNIT);
+    row += fmtI(10, G.HS_NUM_EMIN) + fmtI(10, G.HS_NUM_LEAVE);
+    putLine(G.HARDENERGY_RES.get(), row);
+}
+
+void recordBounds() {
+    auto& b = G.HS_BOUNDS;
+    b = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    if (G.N_PARTICLES < 1) return;
+    for (int a = 0; a < 3; ++a) {
+        double lo = G.POSITIONS[3 + at(a)], hi = lo;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const double c = G.POSITIONS[3 * at(i) + at(a)];
+            lo = std::min(lo, c);
+            hi = std::max(hi, c);
+        }
+        b[2 * at(a)] = lo - 0.5;
+        b[2 * at(a) + 1] = hi + 0.5;
+    }
+}
+
+int countLeft() {
+    const auto& b = G.HS_BOUNDS;
+    int n = 0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        for (size_t a = 0; a < 3; ++a) {
+            const double c = G.POSITIONS[3 * at(i) + a];
+            if (c < b[2 * a] || c > b[2 * a + 1]) {
+                ++n;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+// PV/NkT - 1 from the virial collected over the simulated time.
+double compressibilityExcess(double T) {
+    const double denominator = 3.0 * G.N_PARTICLES * G.BOLTZMANN_EV * T / G.ENERGY_UNIT;
+    // Spheres at rest, or no time simulated: nothing collided.
+    if (G.SIM_TIME == 0.0 || denominator == 0.0) return 0.0;
+    return (G.HS_VIRIAL_SUM / G.SIM_TIME) / denominator;
+}
+
+double length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+void endReport() {
+    const int n = G.N_PARTICLES;
+    const int collisions = G.ISTEP - 1;
+    const double seconds = G.SIM_TIME * 1.018e-14 * G.LENGTH_UNIT * std::sqrt(G.MASS_UNIT / G.ENERGY_UNIT);
+    const double rate = seconds > 0.0 ? collisions / seconds : 0.0;
+    const double T = TEMP_VOL_TYP(0, 0);
+    const double eOverNkT = T > 0.0 ? EKIN() * G.ENERGY_UNIT / (T * G.BOLTZMANN_EV) : 0.0;
+    CONSOLE_LINE(FreeLine().text("========================================="));
+    CONSOLE_LINE(FreeLine().text(" "));
+    CONSOLE_LINE(FreeLine().text(" "));
+    const std::string lines[] = {
+        FreeLine().text("Total collisions=").i32(collisions).str(),
+        FreeLine().text("Collisions rate=").f64(rate).text(" col/s").str(),
+        FreeLine().text("Mean collisions time=").f64(rate > 0.0 ? n / rate * 0.5 : 0.0).text(" s").str(),
+        FreeLine().text("Final E/NKT =").f64(eOverNkT).str(),
+        FreeLine().text("PV/NKT - 1 =").f64(compressibilityExcess(T)).str(),
+    };
+    for (const std::string& line : lines) {
+        putLine(G.HARDSPHERE_RES.get(), line);
+        CONSOLE_LINE(line);
+    }
+}
+
+bool abortRequested() {
+    std::error_code ec;
+    return std::filesystem::exists("abort.txt", ec);
+}
+
+}  // namespace
+
+double SIGSQ(int, int, double sigma) { return sigma * sigma; }
+
+void UPLIST(double sigma, int i) {
+    const int n = G.N_PARTICLES;
+    if (i == n) return;
+    G.HS_COLL_TIME[at(i)] = NO_COLLISION;
+    const double sigma2 = SIGSQ(i, i, sigma);
+    for (int j = i + 1; j <= n; ++j) {
+        const double t = pairTime(sigma2, i, j, "Collision time is negative");
+        if (t < G.HS_COLL_TIME[at(i)]) {
+            G.HS_COLL_TIME[at(i)] = t;
+            G.HS_PARTNER[at(i)] = j;
+        }
+    }
+}
+
+void DNLIST(double sigma, int j) {
+    const double sigma2 = SIGSQ(j, j, sigma);
+    for (int i = 1; i < j; ++i) {
+        const double t = pairTime(sigma2, i, j, "DNLIST:Collision time is negative");
+        if (t < G.HS_COLL_TIME[at(i)]) {
+            G.HS_COLL_TIME[at(i)] = t;
+            G.HS_PARTNER[at(i)] = j;
+        }
+    }
+}
+
+void INIT_HARD_SPHERE(double sigma) {
+    const size_t size = at(G.N_PARTICLES) + 1;
+    G.HS_COLL_TIME.assign(size, NO_COLLISION);
+    G.HS_PARTNER.assign(size, G.N_PARTICLES);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) UPLIST(sigma, i);
+}
+
+void BUMP(double sigma, int i, int j, double& w) {
+    double rx = POS_X(i) - POS_X(j), ry = POS_Y(i) - POS_Y(j), rz = POS_Z(i) - POS_Z(j);
+    CORRECTDR(rx, ry, rz);
+    const size_t a = at(i), b = at(j);
+    const double vx = G.VEL_X[a] - G.VEL_X[b], vy = G.VEL_Y[a] - G.VEL_Y[b], vz = G.VEL_Z[a] - G.VEL_Z[b];
+    const double f = (rx * vx + ry * vy + rz * vz) / SIGSQ(i, j, sigma);
+    const double dvx = -f * rx, dvy = -f * ry, dvz = -f * rz;
+    G.VEL_X[a] += dvx;
+    G.VEL_Y[a] += dvy;
+    G.VEL_Z[a] += dvz;
+    G.VEL_X[b] -= dvx;
+    G.VEL_Y[b] -= dvy;
+    G.VEL_Z[b] -= dvz;
+    w = (dvx * rx + dvy * ry + dvz * rz) * G.TYPE_MASS[1];
+}
+
+void PRINT_REZULT() {
+    const int n = G.N_PARTICLES;
+    const double T = TEMP_VOL_TYP(0, 0);
+    const double E = EKIN() * G.ENERGY_UNIT;
+    double vx, vy, vz;
+    AVER_VEL_COM(vx, vy, vz, 0, 0);
+    std::string row = fmtE(12, 5, timeColumn());
+    for (double v : {E, 0.0, T, T, T, T, T, vx * G.VELOCITY_UNIT_KMS, vy * G.VELOCITY_UNIT_KMS, vz * G.VELOCITY_UNIT_KMS})
+        row += fmtE(14, 6, v);
+    putLine(G.PARAM_RES.get(), row);
+
+    const double excess = compressibilityExcess(T);
+    // The single-precision constant of the original order parameter, not 4 pi.
+    const double q = static_cast<double>(12.56f);
+    const double la = length(G.CELL_A), lb = length(G.CELL_B), lc = length(G.CELL_C);
+    double cx = 0.0, cy = 0.0, cz = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        cx += std::cos(q * POS_X(i) / la);
+        cy += std::cos(q * POS_Y(i) / lb);
+        cz += std::cos(q * POS_Z(i) / lc);
+    }
+    const double disorder = n > 0 ? (cx + cy + cz) / 3.0 / n : 0.0;
+    putLine(G.HARDSPHERE_RES.get(), fmtI(12, G.ISTEP) + fmtE(14, 6, timeColumn()) + fmtE(14, 6, excess) +
+                                        fmtE(14, 6, disorder));
+
+    if (G.SHOCK_ON != 0) {
+        G.HS_NUM_LEAVE = countLeft();
+        hardEnergyRow();
+    }
+
+    CONSOLE_LINE(FreeLine().text("============================================="));
+    CONSOLE_LINE(FreeLine().text("Col=").i32(G.ISTEP).text(" t=").f64(G.SIM_TIME));
+    CONSOLE_LINE(FreeLine().text("PV/NKT -1=").f64(excess).text(" DISORDER=").f64(disorder));
+
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        std::string name = G.VOL_NAME[at(k)].substr(0, 30);
+        name.resize(30, ' ');
+        CONSOLE_LINE(FreeLine().text("--------").text(name));
+        CONSOLE_LINE(FreeLine().text("  T(K)=").text(fmtE(12, 5, TEMP_VOL_TYP(k, 0))));
+        double ux, uy, uz;
+        AVER_VEL_COM(ux, uy, uz, k, 0);
+        std::string volumeRow = fmtE(14, 6, timeColumn());
+        for (double v : {TEMP_VOL_TYP(k, 1), TEMP_VOL_TYP(k, 2), TEMP_VOL_TYP(k, 3), TEMP_VOL_TYP(k, 4), ux, uy, uz})
+            volumeRow += fmtE(14, 6, v);
+        putLine(G.VOL_FILES[at(k)][2].get(), volumeRow);
+    }
+}
+
+void HARD_SPHERE() {
+    if (G.TYPE_DIAMETER[1] == 0.0) ERR_MSG("The sphere diameter is not set. Use diam command to set");
+    const int n = G.N_PARTICLES;
+    if (!G.HS_STARTED) {
+        G.HS_STARTED = true;
+        std::fill(G.HS_EMIN_MARK.begin(), G.HS_EMIN_MARK.end(), 0);
+        G.HS_NUM_EMIN = 0;
+        G.HS_NUM_LEAVE = 0;
+        recordBounds();
+    }
+    const bool ps = picoseconds();
+    if (openOwnFile(G.HARDSPHERE_RES, "HARDSPHERE.RES")) {
+        putLine(G.HARDSPHERE_RES.get(),
+                FreeLine().text(ps ? " Collision     TIME(pcsec)   PV/NKT-1      DISORDER   "
+                                   : " Collision     TIME          PV/NKT-1      DISORDER   "));
+    }
+    const bool shock = G.SHOCK_ON != 0;
+    if (shock) {
+        if (openOwnFile(G.HARDENERGY_RES, "hardenergy.res")) {
+            putLine(G.HARDENERGY_RES.get(),
+                    FreeLine().text(ps ? " TIME(pcsec) Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   "
+                                         "num_emin   num_leave"
+                                       : " TIME        Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   "
+                                         "num_emin   num_leave"));
+            for (int k = 1; k <= n; ++k) markEnergetic(k, kineticEnergy(k) * G.ENERGY_UNIT);
+            const std::array<double, 4> path = G.HS_PATH;
+            G.HS_PATH = {0.0, 0.0, 0.0, 0.0};
+            hardEnergyRow();
+            G.HS_PATH = path;
+        }
+        G.HS_PATH = {0.0, 0.0, 0.0, 0.0};
+        const int p = trackedParticle();
+        G.HS_PATH_LAST = {POS_X(p), POS_Y(p), POS_Z(p)};
+    }
+
+    const double sigma = G.TYPE_DIAMETER[1] / G.LENGTH_UNIT;
+    const double sigma2 = SIGSQ(1, 1, sigma);
+    const double tEnd = G.SIM_TIME + (G.ISTEP_END - G.ISTEP) * G.TIME_STEP;
+    if (G.FRESH_START) G.HS_VIRIAL_SUM = 0.0;
+    INIT_HARD_SPHERE(sigma);
+
+    const double m = sphereMass();
+    int sinceAbortTest = 0;
+    while (G.SIM_TIME <= tEnd) {
+        if (++sinceAbortTest == ABORT_TEST_PERIOD) {
+            sinceAbortTest = 0;
+            if (abortRequested()) ERR_MSG("Calculation was aborted by user");
+        }
+        double tij = NO_COLLISION;
+        int i = 0;
+        for (int k = 1; k <= n; ++k) {
+            if (G.HS_COLL_TIME[at(k)] < tij) {
+                tij = G.HS_COLL_TIME[at(k)];
+                i = k;
+            }
+        }
+        if (i == 0) {
+            // Nothing will ever collide: the spheres fly freely to the end
+            // of the run.
+            const double rest = tEnd - G.SIM_TIME;
+            for (int k = 1; k <= n; ++k) {
+                POS_X(k) += rest * G.VEL_X[at(k)];
+                POS_Y(k) += rest * G.VEL_Y[at(k)];
+                POS_Z(k) += rest * G.VEL_Z[at(k)];
+            }
+            RETURNINBOX2();
+            G.SIM_TIME = tEnd;
+            break;
+        }
+        const int j = G.HS_PARTNER[at(i)];
+        G.SIM_TIME += tij;
+        for (int k = 1; k <= n; ++k) {
+            const size_t e = at(k);
+            if (shock) markEnergetic(k, 0.5 * m * (G.VEL_X[e] * G.VEL_X[e] + G.VEL_Y[e] * G.VEL_Y[e] + G.VEL_Z[e] * G.VEL_Z[e]) * G.ENERGY_UNIT);
+            G.HS_COLL_TIME[e] -= tij;
+            POS_X(k) += tij * G.VEL_X[e];
+            POS_Y(k) += tij * G.VEL_Y[e];
+            POS_Z(k) += tij * G.VEL_Z[e];
+        }
+        RETURNINBOX2();
+        if (shock) {
+            const int p = trackedParticle();
+            double dx = POS_X(p) - G.HS_PATH_LAST[0], dy = POS_Y(p) - G.HS_PATH_LAST[1], dz = POS_Z(p) - G.HS_PATH_LAST[2];
+            CORRECTDR(dx, dy, dz);
+            G.HS_PATH[0] += std::sqrt(dx * dx + dy * dy + dz * dz);
+            G.HS_PATH[1] += dx;
+            G.HS_PATH[2] += dy;
+            G.HS_PATH[3] += dz;
+            G.HS_PATH_LAST = {POS_X(p), POS_Y(p), POS_Z(p)};
+        }
+        double w = 0.0;
+        BUMP(sigma, i, j, w);
+        G.HS_VIRIAL_SUM += w;
+        if (MYMOD(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
+            LENTA(G.SIM_TIME);
+            OUTPUT_XYZ(1);
+            OUTPUT_PDB_V();
+        }
+        if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) PRINT_REZULT();
+        G.ISTEP += 1;
+
+        // Repair the predictions that involved i or j.
+        for (int k = 1; k <= n; ++k) {
+            const int partner = G.HS_PARTNER[at(k)];
+            if (k != i && k != j && partner != i && partner != j) continue;
+            G.HS_COLL_TIME[at(k)] = NO_COLLISION;
+            for (int l = 1; l <= n; ++l) {
+                if (l == k) continue;
+                const double t = pairTime(sigma2, k, l, "Collision time is negative");
+                if (t < G.HS_COLL_TIME[at(k)]) {
+                    G.HS_COLL_TIME[at(k)] = t;
+                    G.HS_PARTNER[at(k)] = l;
+                }
+                if (t < G.HS_COLL_TIME[at(l)]) {
+                    G.HS_COLL_TIME[at(l)] = t;
+                    G.HS_PARTNER[at(l)] = k;
+                }
+            }
+        }
+    }
+    endReport();
+}
+
+}  // namespace zuro

@@ -1,0 +1,207 @@
+#include "interactions/full_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/layout.h"
+#include "command/strings.h"
+#include "command/timers.h"
+#include "interactions/neighbour_list.h"
+
+namespace zuro {
+
+namespace {
+
+const char* const RLIST_FILE = "rlist.res";
+
+// Uniform number in (0, 1) for the size of a tuning move. Kept apart from
+// the engine's own random source, so that velocities drawn later in a script
+// do not depend on how often the list was tuned.
+double tuningUniform() {
+    uint64_t& x = G.RLIST_TUNING.random;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    const uint64_t bits = (x * 0x2545F4914F6CDD1DULL) >> 11;
+    return (static_cast<double>(bits) + 0.5) * 0x1.0p-53;
+}
+
+double moveSize() { return G.RLIST_MIN + tuningUniform() * (G.RLIST_MAX - G.RLIST_MIN); }
+
+// CPU seconds per time step since the last move; no step since then (as
+// with several builds inside one step of a minimisation) costs infinitely.
+double costPerStep(double cpuSeconds) {
+    const double steps = G.ISTEP - G.RLIST_TUNING.stepMark;
+    if (!(steps > 0.0)) return std::numeric_limits<double>::infinity();
+    return cpuSeconds / steps;
+}
+
+void openRlistFile() {
+    auto& t = G.RLIST_TUNING;
+    t.file.reset(std::fopen(RLIST_FILE, "w"));
+    if (!t.file) ERR_MSG("Can't open file: " + PAD80(RLIST_FILE));
+    // Results in picoseconds get the "TIME(ps)" form of the header.
+    const bool ps = G.TIME_UNIT != 1.0;
+    const std::string header = std::string("      JT") + (ps ? "       TIME(ps) part/sec" : "       TIME    part/sec") +
+                               "        rlist     rListNew  nlist/N        flist";
+    std::fprintf(t.file.get(), "%s\n", header.c_str());
+    std::fflush(t.file.get());
+}
+
+// Moves RLIST by the cost of the steps since the last move. Returns the CPU
+// seconds since that move (0 for the first two builds).
+double tuneListFactor() {
+    auto& t = G.RLIST_TUNING;
+    const double now = CPU_TIME();
+    if (t.builds == 0) {
+        t.prevFactor = G.RLIST;
+        openRlistFile();
+        t.stepMark = G.ISTEP;
+        t.cpuMark = CPU_TIME();
+        return 0.0;
+    }
+    if (t.builds == 1) {
+        t.prevCost = costPerStep(now - t.cpuMark);
+        G.RLIST += G.RLIST_MIN;
+        t.stepMark = G.ISTEP;
+        t.cpuMark = CPU_TIME();
+        return 0.0;
+    }
+    const double gap = now - t.cpuMark;
+    // Less than a CPU second is too little to measure a cost on.
+    if (gap < 1.0) return gap;
+    const double cost = costPerStep(gap);
+    const double cur = G.RLIST, prev = t.prevFactor;
+    double next;
+    if (cost > t.prevCost) {
+        // The last move made things worse: step back past where it started.
+        next = prev < cur ? prev - moveSize() : prev > cur ? prev + moveSize() : prev + G.RLIST_MIN;
+    } else if (cost < t.prevCost) {
+        // The last move helped: go on in the same direction.
+        next = prev < cur ? cur + moveSize() : prev > cur ? cur - moveSize() : cur + G.RLIST_MIN;
+    } else {
+        next = (prev + cur) / 2.0;
+    }
+    t.prevFactor = cur;
+    t.prevCost = cost;
+    if (next < 1.0) next = 1.0 + G.RLIST_MIN;
+    G.RLIST = next;
+    t.stepMark = G.ISTEP;
+    t.cpuMark = CPU_TIME();
+    return gap;
+}
+
+void reportMove(int count) {
+    auto& t = G.RLIST_TUNING;
+    const int n = G.N_PARTICLES;
+    const double rate = n / t.prevCost;
+    CONSOLE_LINE(FreeLine().f64(rate).text(" = ").f64(t.prevFactor).f64(G.RLIST).text("**"));
+    const float perParticle = n > 0 ? static_cast<float>(count) / static_cast<float>(n) : 0.0f;
+    const std::string row = fmtI(8, G.ISTEP) + fmtF(11, 3, G.SIM_TIME * G.TIME_UNIT) + fmtF(10, 1, rate) +
+                            fmtF(13, 5, t.prevFactor) + fmtF(13, 5, G.RLIST) + fmtF(9, 1, perParticle) +
+                            fmtF(13, 5, t.prevCost);
+    if (!t.file) return;
+    std::fprintf(t.file.get(), "%s\n", row.c_str());
+    std::fflush(t.file.get());
+}
+
+// Rows of every particle j (in increasing order) within the squared radius
+// rl2 of particle i, i itself only when includeSelf is set; store(count, j)
+// keeps entry number `count`. start must hold N + 2 entries.
+template <class Store>
+int fillRows(bool includeSelf, double rl2, const ScaledFrame& f, int* start, Store&& store) {
+    const int n = G.N_PARTICLES;
+    int count = 0;
+    for (int i = 1; i <= n; ++i) {
+        start[i] = count + 1;
+        for (int j = 1; j <= n; ++j) {
+            if (j == i && !includeSelf) continue;
+            double dx, dy, dz;
+            f.separation(i, j, dx, dy, dz);
+            if (dx * dx + dy * dy + dz * dz < rl2) store(++count, j);
+        }
+    }
+    start[n + 1] = count + 1;
+    return count;
+}
+
+// The skin test of the lists, measured against the kind's own cut-off when
+// the pair cut-offs are larger: the list only reaches RLIST times that
+// cut-off, so a skin taken from a larger one would let partners in unseen.
+void skinTest(double cutoffInternal) {
+    const double pairCutoff = G.RCUT_MAX;
+    if (pairCutoff > cutoffInternal) G.RCUT_MAX = cutoffInternal;
+    CHECK_FOR_UPDATE();
+    G.RCUT_MAX = pairCutoff;
+}
+
+bool holdsFullList(bool includeSelf, double cutoff, double scale) {
+    const auto& s = G.FULL_LIST_STAMP;
+    // A half list built since has set LIST_BUILT_FOR to its particle count.
+    return s.n == G.N_PARTICLES && G.LIST_BUILT_FOR == -1 && s.cutoff == cutoff && s.scale == scale &&
+           s.includeSelf == includeSelf && G.NEIGHBOUR_LIST && G.LIST_START.size() >= static_cast<size_t>(s.n) + 2;
+}
+
+}  // namespace
+
+ScaledFrame::ScaledFrame(double s) : cell(MinimumImage::fromState()), scale(s) {
+    const size_t values = 3 * (static_cast<size_t>(G.N_PARTICLES) + 1);
+    pos.resize(values);
+    for (size_t k = 3; k < values; ++k) pos[k] = G.POSITIONS[k] * s;
+    for (int k = 0; k < 3; ++k) {
+        cell.L[k] *= s;
+        cell.half[k] = cell.L[k] / 2.0;
+    }
+}
+
+void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame) {
+    const double gap = tuneListFactor();
+    const double rl = G.RLIST * cutoff;
+    const double rl2 = rl * rl;
+
+    const int n = G.N_PARTICLES;
+    if (!G.NEIGHBOUR_LIST || G.LIST_START.size() < static_cast<size_t>(n) + 2) PREPARE_NEIGHBOUR_LIST();
+    for (auto* d : {&G.LIST_DISP_X, &G.LIST_DISP_Y, &G.LIST_DISP_Z}) std::fill(d->begin(), d->end(), 0.0);
+    G.RLIST_TUNING.builds += 1;
+
+    int* list = G.NEIGHBOUR_LIST.get();
+    const int capacity = G.LIST_CAPACITY;
+    const int count = fillRows(includeSelf, rl2, frame, G.LIST_START.data(), [&](int k, int j) {
+        if (k > capacity) {
+            CONSOLE_LINE(FreeLine().text(" BuildFullList : nlist, rlist = ").i32(k).f64(G.RLIST));
+            ERR_MSG(" BuildFullList : List too small");
+        }
+        list[k] = j;
+    });
+    // The arrays no longer hold the half list of the pair kinds.
+    G.LIST_BUILT_FOR = -1;
+    G.FULL_LIST_STAMP = {n, cutoff, frame.scale, includeSelf};
+
+    if (G.RLIST_TUNING.builds > 2 && gap > 1.0) reportMove(count);
+}
+
+FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep) {
+    if (G.LIST_ON) {
+        skinTest(cutoff / frame.scale);
+        if (G.LIST_REBUILD || !holdsFullList(includeSelf, cutoff, frame.scale)) {
+            BUILDFULLLIST(includeSelf, cutoff, frame);
+            lastBuildStep = G.ISTEP;
+        }
+        return {G.LIST_START.data(), G.NEIGHBOUR_LIST.get()};
+    }
+    // Without lists: every partner within a tenth beyond the cut-off, so the
+    // small trial moves of the numerical forces find all of them.
+    const double rl = 1.1 * cutoff;
+    auto& own = G.OWN_LIST;
+    own.assign(1, 0);
+    G.OWN_LIST_START.assign(static_cast<size_t>(G.N_PARTICLES) + 2, 1);
+    fillRows(includeSelf, rl * rl, frame, G.OWN_LIST_START.data(), [&](int, int j) { own.push_back(j); });
+    return {G.OWN_LIST_START.data(), own.data()};
+}
+
+}  // namespace zuro

@@ -1,0 +1,53 @@
+// Full neighbour lists of the many-body kinds (every pair in the rows of
+// both partners), the self-tuning of the list factor RLIST that goes with
+// them, and the working copy of the positions those kinds compute on.
+#pragma once
+
+#include <vector>
+
+#include "interactions/box_geometry.h"
+
+namespace zuro {
+
+// The positions of all particles in the working length unit of a many-body
+// potential (internal positions times `scale`), with the periodic box scaled
+// alike. The stored coordinates are not touched, so an evaluation never
+// moves a particle by rounding.
+struct ScaledFrame {
+    std::vector<double> pos;  // x, y, z of particle i at 3i, 3i+1, 3i+2
+    MinimumImage cell;
+    double scale = 1.0;
+
+    explicit ScaledFrame(double scale);
+    // Separation r_i - r_j, minimum image.
+    inline void separation(int i, int j, double& dx, double& dy, double& dz) const {
+        const double* a = pos.data() + 3 * i;
+        const double* b = pos.data() + 3 * j;
+        dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+        if (cell.any) {
+            if (cell.axisAligned) cell.applyAxisAligned(dx, dy, dz);
+            else cell.apply(dx, dy, dz);
+        }
+    }
+};
+
+// The rows of a full list: the neighbours of particle i are
+// entry[start[i]] .. entry[start[i + 1] - 1].
+struct FullListRows {
+    const int* start;
+    const int* entry;
+};
+
+// Builds the full list of every particle within RLIST * cutoff (in the
+// frame's length unit) into the shared list arrays, by testing all pairs;
+// every build may first move RLIST towards a lower CPU cost per step and logs
+// the move to "rlist.res".
+void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame);
+
+// The full list a many-body routine reads. With lists on: the skin test, and
+// a build when it fails or the shared arrays hold no full list of this kind
+// (lastBuildStep then takes ISTEP). With lists off: a list of its own built
+// afresh, without tuning.
+FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep);
+
+}  // namespace zuro

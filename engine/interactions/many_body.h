@@ -1,0 +1,18 @@
+// Pieces of the many-body potentials (Stillinger-Weber/Watanabe, Tersoff,
+// Maruyama) below their force and energy entries (force_routines.h).
+#pragma once
+
+namespace zuro {
+
+// Silicon coordination of an oxygen atom in the Watanabe potential (reduced
+// units): the share fc of a silicon neighbour at distance r and dfc/dr.
+void WATANABE_COORDINATION(double r, double& fc, double& dfc);
+// The Si-O bond factor g(z) of an oxygen with coordination z, and g'(z).
+double WATANABE_G(double z, double& dg);
+
+// Tersoff cut-off function of the parameter set TERSOFF_SUBTYPE (Å).
+double FC(double r);
+// Maruyama cut-off function (Å).
+double MARUYAMA_FC(double r);
+
+}  // namespace zuro

@@ -1,0 +1,186 @@
+// Potential kind 5: a Brenner-type bond-order potential of carbon (every
+// type but 2) with built-in parameters, plus a Morse term between carbon and
+// the atoms of type 2, which do not interact with each other. The energy is
+// analytic; the forces are central differences of the total energy. Lengths
+// in Å and energies in eV inside.
+
+#include <cmath>
+#include <vector>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "interactions/force_routines.h"
+#include "interactions/full_list.h"
+#include "interactions/many_body.h"
+#include "interactions/pair_kinds.h"
+
+namespace zuro {
+
+namespace {
+
+// From De = 6.325 eV, S = 1.29, beta = 1.5 1/Å, Re = 1.315 Å, delta = 0.80469,
+// a0 = 0.011304, c0 = 19, d0 = 2.5.
+constexpr double REPULSIVE = 21.810344827586206;    // De / (S - 1)
+constexpr double ATTRACTIVE = 28.135344827586206;   // De S / (S - 1)
+constexpr double REPULSIVE_EXP = -2.4093567606313515;
+constexpr double ATTRACTIVE_EXP = -1.8677184190940708;
+constexpr double RE = 1.315;
+constexpr double ANGLE0 = 0.66422304;   // a0 (1 + c0^2 / d0^2)
+constexpr double ANGLE1 = -4.080744;    // -a0 c0^2
+constexpr double D0_SQ = 6.25;
+constexpr double MINUS_DELTA = -0.80469;
+constexpr double R1 = 1.7, R2 = 2.0, PHASE = 10.471975511965965;
+
+// Carbon with a type-2 atom.
+constexpr double MORSE_D = 0.4000000059604645;
+constexpr double MORSE_ALPHA = 1.25;
+constexpr double MORSE_R0 = 2.3299999237060547;
+constexpr double MORSE_RC = 10.0;
+
+constexpr int SECOND_SPECIES = 2;
+// Trial displacement of the numerical forces, Å.
+constexpr double STEP = 0.0005;
+
+// A neighbour inside the bond-order cut-off: separation r_p - r_k, distance
+// and cut-off value.
+struct Near {
+    int k;
+    double d[3], r, fc;
+};
+
+// MARUYAMAPOTENTIAL2(0): each pair of the full list once (eV). The
+// bond-order sums run over the partners with a non-zero cut-off value, in
+// the order of the rows; the others add nothing.
+double energySum(const ScaledFrame& f, const FullListRows& rows, std::vector<Near>& near, std::vector<int>& nearStart) {
+    const int n = G.N_PARTICLES;
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    near.clear();
+    nearStart.resize(static_cast<size_t>(n) + 2);
+    for (int p = 1; p <= n; ++p) {
+        nearStart[static_cast<size_t>(p)] = static_cast<int>(near.size());
+        for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
+            const int k = rows.entry[e];
+            if (k == p) continue;
+            Near b;
+            f.separation(p, k, b.d[0], b.d[1], b.d[2]);
+            const double r2 = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
+            if (!(r2 < R2 * R2)) continue;
+            b.r = std::sqrt(r2);
+            b.fc = MARUYAMA_FC(b.r);
+            if (!(b.fc > 0.0)) continue;
+            b.k = k;
+            near.push_back(b);
+        }
+    }
+    nearStart[static_cast<size_t>(n) + 1] = static_cast<int>(near.size());
+
+    double sum = 0.0;
+    for (int p = 1; p <= n; ++p) {
+        const bool secondP = type[p] == SECOND_SPECIES;
+        for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
+            const int q = rows.entry[e];
+            if (q >= p) continue;
+            const bool secondQ = type[q] == SECOND_SPECIES;
+            double s[3];
+            f.separation(p, q, s[0], s[1], s[2]);
+            const double r = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+            if (secondP != secondQ) {
+                if (r < MORSE_RC) {
+                    const double x = r - MORSE_R0;
+                    sum += MORSE_D * (std::exp(-2.0 * MORSE_ALPHA * x) - 2.0 * std::exp(-MORSE_ALPHA * x));
+                }
+                continue;
+            }
+            if (secondP) continue;
+            const double fc = MARUYAMA_FC(r);
+            if (!(fc > 0.0)) continue;
+            // Bond order of the ends: the angles at p between p->q and p->k,
+            // and at q between q->p and q->k.
+            double bp = 0.0, bq = 0.0;
+            for (int a = nearStart[static_cast<size_t>(p)]; a < nearStart[static_cast<size_t>(p) + 1]; ++a) {
+                const Near& b = near[static_cast<size_t>(a)];
+                if (b.k == q) continue;
+                const double c = (s[0] * b.d[0] + s[1] * b.d[1] + s[2] * b.d[2]) / (r * b.r);
+                bp += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+            }
+            for (int a = nearStart[static_cast<size_t>(q)]; a < nearStart[static_cast<size_t>(q) + 1]; ++a) {
+                const Near& b = near[static_cast<size_t>(a)];
+                if (b.k == p) continue;
+                const double c = (s[0] * -b.d[0] + s[1] * -b.d[1] + s[2] * -b.d[2]) / (r * b.r);
+                bq += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+            }
+            const double order = (std::pow(1.0 + bp, MINUS_DELTA) + std::pow(1.0 + bq, MINUS_DELTA)) / 2.0;
+            sum += fc * (REPULSIVE * std::exp(REPULSIVE_EXP * (r - RE)) - order * ATTRACTIVE * std::exp(ATTRACTIVE_EXP * (r - RE)));
+        }
+    }
+    return sum;
+}
+
+// BUILDFBOND of this potential: row p takes p itself and every entry of its
+// full-list row within reach of the bond-order cut-off after a trial move.
+void buildBonds(const ScaledFrame& f, const FullListRows& rows) {
+    const double reach = STEP + R2;
+    const int n = G.N_PARTICLES;
+    auto& start = G.BOND_START;
+    auto& list = G.BOND_LIST;
+    start.assign(static_cast<size_t>(n) + 2, 0);
+    list.assign(1, 0);
+    for (int p = 1; p <= n; ++p) {
+        start[static_cast<size_t>(p)] = static_cast<int>(list.size());
+        for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
+            const int q = rows.entry[e];
+            if (q != p) {
+                double dx, dy, dz;
+                f.separation(p, q, dx, dy, dz);
+                if (std::fabs(dx) > reach || std::fabs(dy) > reach || std::fabs(dz) > reach) continue;
+                if (dx * dx + dy * dy + dz * dz > reach * reach) continue;
+            }
+            if (static_cast<long long>(list.size()) > G.BOND_LIST_CAPACITY) ERR_MSG("(N_BondNeighbors > MaxBondNeighbor) ");
+            list.push_back(q);
+        }
+    }
+    start[static_cast<size_t>(n) + 1] = static_cast<int>(list.size());
+}
+
+}  // namespace
+
+double MARUYAMA_FC(double r) {
+    if (r >= R2) return 0.0;
+    if (r <= R1) return 1.0;
+    return 0.5 + 0.5 * std::cos((r - R1) * PHASE);
+}
+
+double MARUYAMAPOTENTIAL() {
+    REQUIRE_FORCE_UNITS();
+    ScaledFrame f(G.LENGTH_UNIT);
+    const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
+    std::vector<Near> near;
+    std::vector<int> nearStart;
+    return energySum(f, rows, near, nearStart) / G.ENERGY_UNIT;
+}
+
+void MARUYAMANUMERICFORCES(int v) {
+    if (v != 0) ERR_MSG("MaruyamaNumericForces : nVol /= 0");
+    REQUIRE_FORCE_UNITS();
+    ScaledFrame f(G.LENGTH_UNIT);
+    const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
+    buildBonds(f, rows);
+    const double toInternal = G.LENGTH_UNIT / G.ENERGY_UNIT;
+    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    std::vector<Near> near;
+    std::vector<int> nearStart;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            double& x = f.pos[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
+            const double u = x;
+            x = u + STEP;
+            const double plus = energySum(f, rows, near, nearStart);
+            x = u - STEP;
+            const double minus = energySum(f, rows, near, nearStart);
+            force[a][i] -= toInternal * (plus - minus) / (2.0 * STEP);
+            x = u;
+        }
+    }
+}
+
+}  // namespace zuro

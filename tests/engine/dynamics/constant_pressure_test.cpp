@@ -1,0 +1,259 @@
+// Variable-cell dynamics: the barostat of "nph" and "npt" brings a
+// Lennard-Jones crystal to the set pressure, the extended system conserves
+// its energy, and the drivers refuse what they cannot integrate.
+#include <cmath>
+#include <numeric>
+
+#include "command/slices.h"
+#include "dynamics/cell_matrix.h"
+#include "dynamics/clamps.h"
+#include "dynamics/constant_pressure.h"
+#include "dynamics/run.h"
+#include "engine_fixture.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "interactions/forces.h"
+#include "output/volume_temperature.h"
+#include "run_helpers.h"
+
+using namespace zuro;
+using runtest::exec;
+
+namespace {
+
+constexpr double KB_CORE = 8.617e-05;
+constexpr double MBAR_PER_EV_A3 = 1.60218;
+
+class ConstantPressureTest : public EngineTest {
+protected:
+    // An fcc argon crystal of 4 n^3 atoms with lattice constant a (A) in a
+    // periodic cube, velocities for T kelvin, the run set up.
+    void crystal(int n, double a, double T, bool smooth = false) {
+        runtest::fccCrystal(n, a);
+        runtest::argonPotential();
+        exec("rc 2.2*3.405 1 1");
+        // An argon-like Morse pair whose energy and force go smoothly to 0
+        // at the cut-off, for energy balances.
+        if (smooth) {
+            for (const char* l : {"poten 1 1 morse_shift", "r0 3.82 1 1", "u 0.0104 1 1", "alfa 1.57 1 1", "rc 7.4 1 1"})
+                exec(l);
+        }
+        G.TIME_STEP = 0.2;  // about 2 fs
+        G.PRINT_PERIOD = 0;
+        G.SAVE_PERIOD = 0;
+        exec("temp " + std::to_string(T));
+    }
+
+    // Set-up as a run does it, without steps.
+    void startRun() {
+        G.ISTEP_END = 0;
+        CONSTA();
+        TOMAS();
+        G.ISTEP = 1;
+    }
+
+    // One step of the time-step loop for integrator `type`.
+    void step(int type) {
+        RETURNINBOX2();
+        if (type == 5) PARRINELLO();
+        else NOSEPARR();
+        G.ISTEP += 1;
+        G.SIM_TIME += G.TIME_STEP;
+    }
+
+    double cellVolume() const {
+        double h[9];
+        for (int k = 0; k < 9; ++k) h[k] = G.BOX_MATRIX[static_cast<size_t>(k)];
+        return VOLCEL(h);
+    }
+
+    // Instantaneous pressure in eV/A^3 at the present positions and cell.
+    double pressure() {
+        GLOBAL_FORCES();
+        const auto P = PRESSURE_TENSOR(VOL2(), true);
+        return (P[0] + P[4] + P[8]) / 3.0 / MBAR_PER_EV_A3;
+    }
+};
+
+}  // namespace
+
+TEST_F(ConstantPressureTest, BarostatBringsTheCrystalToTheSetPressure) {
+    // A compressed crystal at 40 K: far above the set pressure at the start.
+    const double target = 2.0e-4;  // eV/A^3, about 0.3 kbar
+    crystal(3, 5.2, 40.0);
+    exec("press " + std::to_string(target));
+    exec("clamp pressb 1 3000");
+    exec("integrator nph");
+    startRun();
+    const double p0 = pressure();
+    const double v0 = cellVolume();
+    EXPECT_GT(p0, 5.0 * target);
+
+    double sumP = 0.0, sumV = 0.0;
+    int samples = 0;
+    for (int k = 0; k < 1500; ++k) {
+        step(5);
+        if (k >= 300) {
+            sumP += pressure();
+            sumV += cellVolume();
+            ++samples;
+        }
+    }
+    const double meanP = sumP / samples, meanV = sumV / samples;
+    // The cell expands and oscillates about the volume where the internal
+    // pressure meets the set one.
+    EXPECT_NEAR(meanP, target, 0.05 * (p0 - target)) << p0 << " " << meanP;
+    EXPECT_GT(meanV, v0 * 1.02);
+    // The cell stays nearly cubic: only thermal fluctuations of the small
+    // crystal shear it.
+    EXPECT_NEAR(G.CELL_A[1], 0.0, 0.01 * G.CELL_LEN_A);
+    EXPECT_NEAR(G.CELL_LEN_A, G.CELL_LEN_B, 0.02 * G.CELL_LEN_A);
+    // The box lengths are 1 and the cell vectors carry the edges.
+    EXPECT_EQ(G.BOX_LX, 1.0);
+    EXPECT_NEAR(G.CELL_LEN_A * G.CELL_LEN_B * G.CELL_LEN_C, cellVolume(), 1e-3 * cellVolume());
+    double s[3] = {G.CELL_INV[0] * G.CELL_A[0] + G.CELL_INV[1] * G.CELL_A[1] + G.CELL_INV[2] * G.CELL_A[2],
+                   G.CELL_INV[3] * G.CELL_A[0] + G.CELL_INV[4] * G.CELL_A[1] + G.CELL_INV[5] * G.CELL_A[2], 0.0};
+    EXPECT_NEAR(s[0], 1.0, 1e-12);
+    EXPECT_NEAR(s[1], 0.0, 1e-12);
+}
+
+TEST_F(ConstantPressureTest, ExtendedSystemOfNptConservesItsEnergy) {
+    // Energy of particles, cell and thermostat: kinetic + potential + P V
+    // + W/2 e^(-2 zeta) |hdot|^2 + Q/2 zetadot^2 + g kT zeta, all in eV.
+    const double target = 1.0e-4, T = 60.0, Q = 2.0e5, W = 3000.0;
+    crystal(3, 5.3, 120.0, true);
+    exec("press " + std::to_string(target));
+    exec("clamp pressb 1 " + std::to_string(W));
+    exec("clamp temp " + std::to_string(T) + " " + std::to_string(Q));
+    exec("integrator npt");
+    startRun();
+    const int n = G.N_PARTICLES;
+    const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
+    const double toAfs = G.LENGTH_UNIT / 1e15 / G.TIME_UNIT_SEC;
+    const double m = G.TYPE_MASS[1] * G.MASS_UNIT;
+    const double gkT = (3.0 * n - 3.0) * KB_CORE * T;
+
+    std::vector<double> energy, kinetic;
+    double tempSum = 0.0;
+    for (int k = 0; k < 2000; ++k) {
+        double h[9];
+        for (int e = 0; e < 9; ++e) h[e] = G.BOX_MATRIX[static_cast<size_t>(e)] * G.LENGTH_UNIT;
+        const double U = EPOT() * n * G.ENERGY_UNIT;
+        const double zetaBefore = G.NPT_ZETA_OLD;
+        step(6);
+        // The velocities come back as h(t + dt) sdot(t); the energy of time
+        // t needs h(t) sdot(t).
+        double hNew[9], hNewInv[9], map[9];
+        for (int e = 0; e < 9; ++e) hNew[e] = G.BOX_MATRIX[static_cast<size_t>(e)] * G.LENGTH_UNIT;
+        INVER(hNew, hNewInv, 3);
+        MAT3_MUL(h, hNewInv, map);
+        double K = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            const size_t p = static_cast<size_t>(i);
+            const double v[3] = {G.VEL_X[p] * toAfs, G.VEL_Y[p] * toAfs, G.VEL_Z[p] * toAfs};
+            double u[3];
+            MAT3_VEC(map, v, u);
+            K += 0.5 * m * (u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) / CELL_CORE_ACCEL_EV;
+        }
+        const double zeta = G.NPT_ZETA_OLD;
+        const double zetaDot = (G.NPT_ZETA - zetaBefore) / (2.0 * dt);
+        double cellKinetic = 0.0;
+        for (double hd : G.NPT_CELL_VEL) cellKinetic += hd * hd;
+        cellKinetic *= 0.5 * W * std::exp(-2.0 * zeta);
+        energy.push_back(K + U + target * VOLCEL(h) + cellKinetic + 0.5 * Q * zetaDot * zetaDot + gkT * zeta);
+        kinetic.push_back(K);
+        if (k >= 1000) tempSum += TEMP_VOL_TYP(0, 0);
+    }
+    const auto [kMin, kMax] = std::minmax_element(kinetic.begin(), kinetic.end());
+    double drift = 0.0;
+    for (double e : energy) drift = std::max(drift, std::fabs(e - energy.front()));
+    // The particles exchange several tenths of an eV with the cell and the
+    // thermostat; the extended energy stays put to a small part of that.
+    EXPECT_GT(*kMax - *kMin, 0.1);
+    EXPECT_LT(drift, 1e-3 * (*kMax - *kMin)) << drift << " " << (*kMax - *kMin);
+    // The thermostat has drawn the start temperature of 120 K towards 60 K
+    // (the core's energy unit differs from the engine's by the mass unit,
+    // 1.6726 against 1.66057).
+    EXPECT_NEAR(tempSum / 1000.0, T, 0.15 * T);
+}
+
+TEST_F(ConstantPressureTest, DriversRefuseWhatTheyCannotIntegrate) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        bool openBox;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"open box", {"integrator nph", "clamp pressb 1 3000"}, true, " ERROR in nph: PBC must be in all directions"},
+        {"no cell mass", {"integrator nph"}, false, " ERROR in nph: the cell mass is not set (clamp pressb B mass)"},
+        {"clamp switched off", {"integrator npt", "clamp pressb 1 3000", "clamp pressb off", "clamp temp 50 100"}, false,
+         " ERROR in npt: the cell mass is not set (clamp pressb B mass)"},
+        {"no thermostat mass", {"integrator npt", "clamp pressb 1 3000"}, false,
+         " ERROR in npt: the thermostat mass is not set (clamp temp T mass)"},
+    };
+    for (const Case& c : cases) {
+        SET_DEFAULTS();
+        crystal(3, 5.3, 20.0);
+        if (c.openBox) G.BOX_LX = 0.0;
+        for (const auto& l : c.lines) exec(l);
+        EXPECT_EQ(fatalMessage([] { exec("run 2"); }), c.message) << c.name;
+    }
+}
+
+TEST_F(ConstantPressureTest, MoreParticlesThanTheCoresHoldStopTheRun) {
+    // 2048 particles: one more shell of cells than the cores take.
+    crystal(8, 5.3, 20.0);
+    exec("integrator npt");
+    exec("clamp pressb 1 3000");
+    exec("clamp temp 20 100");
+    EXPECT_EQ(fatalMessage([] { exec("run 1"); }),
+              " chkdim: ERROR: In npr, dimension nmax =    2000. It must be at least     2048");
+}
+
+TEST_F(ConstantPressureTest, CoreStepsWithoutParticlesAndWithWrappedParticles) {
+    // No particles: the cell still moves under -W/V - p from rest.
+    const double w[9] = {0.3, 0, 0, 0, 0.2, 0, 0, 0, 0.1};
+    double h[9] = {10, 0, 0, 0, 10, 0, 0, 0, 10}, hdot[9] = {};
+    PARRIMELLO_RAMEN(1, 1, 0, 0, nullptr, w, 0.0, 2.0, nullptr, 50.0, nullptr, nullptr, hdot, h);
+    const double V = 1000.0, c = V * 4.0 / 50.0;
+    EXPECT_DOUBLE_EQ(h[0], 10.0 + c * (-0.3 / V) / 10.0);
+    EXPECT_DOUBLE_EQ(h[8], 10.0 + c * (-0.1 / V) / 10.0);
+    EXPECT_EQ(h[1], 0.0);
+    EXPECT_EQ(fatalMessage([&] { PARRIMELLO_RAMEN(2, 3, 0, 0, nullptr, w, 0.0, 2.0, nullptr, 50.0, nullptr, nullptr, hdot, h); }),
+              " pr: Wrong iunit option;  must be 1 or 2");
+
+    // One free particle in a rigid cell crosses the face at x = 10 and is
+    // wrapped back between two steps: its velocity does not jump.
+    for (int core = 0; core < 2; ++core) {
+        SET_DEFAULTS();
+        double cell[9] = {10, 0, 0, 0, 10, 0, 0, 0, 10}, cellVel[9] = {};
+        double r[3] = {9.9, 5.0, 5.0}, v[3] = {0.05, 0.01, 0.0};
+        const double f[3] = {0, 0, 0}, m[1] = {40.0}, zero[9] = {};
+        for (int istep = 1; istep <= 6; ++istep) {
+            if (core == 0) PARRIMELLO_RAMEN(istep, 1, 0, 1, f, zero, 0.0, 1.0, m, 1e30, v, r, cellVel, cell);
+            else NPT(istep, 1, 1, f, zero, 0.0, 0.0, 1.0, m, 1e30, 1e30, v, r, cellVel, cell);
+            if (r[0] >= 10.0) r[0] -= 10.0;
+            EXPECT_NEAR(v[0], 0.05, 1e-12) << core << " " << istep;
+            EXPECT_NEAR(v[1], 0.01, 1e-12);
+        }
+        EXPECT_NEAR(r[0], 9.9 + 6 * 0.05 - 10.0, 1e-12);
+    }
+}
+
+TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
+    const int status = runScript(
+        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
+        "a 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\n"
+        "lj_n 12 1 1\nlj_m 6 1 1\nrc 2.2*3.405 1 1\ntemp 40\ndtime 0.2\nprint 50\nsave 0\npress 0\n"
+        "clamp pressb 1 3000\nclamp temp 40 20000\nintegrator npt\nrun 300\nintegrator nph\nrun 200\nfinish\n");
+    EXPECT_EQ(status, 0) << file("error.txt");
+    // Header, first report, one row every 50 steps.
+    EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), 2u + 10u);
+    EXPECT_EQ(file("out_xyz.txt").substr(0, 10), "         0");  // the end marker
+    // The compressed crystal has expanded; the box lengths are 1 and the
+    // cell vectors carry the edges.
+    EXPECT_EQ(G.BOX_LX, 1.0);
+    EXPECT_GT(G.CELL_LEN_A, 3 * 5.2 * 1.005);
+    EXPECT_EQ(G.ISTEP, 501);
+}

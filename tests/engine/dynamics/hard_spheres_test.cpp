@@ -1,0 +1,224 @@
+// Event-driven hard spheres: collision times and velocity exchange, energy
+// and momentum through many collisions, the reports and the refusals.
+#include <cmath>
+#include <sstream>
+
+#include "command/layout.h"
+#include "dynamics/hard_spheres.h"
+#include "dynamics/run.h"
+#include "engine_fixture.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "run_helpers.h"
+
+using namespace zuro;
+using runtest::exec;
+using runtest::linesOf;
+
+namespace {
+
+class HardSphereTest : public EngineTest {
+protected:
+    // Units A, amu, eV; spheres of diameter 3 and mass 40; a pair potential
+    // only so that the run is accepted (the spheres never feel it).
+    void spheres(const std::vector<std::array<double, 3>>& positions) {
+        runtest::makeParticles(std::vector<int>(positions.size(), 1), positions);
+        runtest::argonPotential();
+        exec("mass 40");
+        exec("diam 3");
+        exec("integrator hard_spheres");
+        G.TIME_STEP = 1.0;
+        G.SAVE_PERIOD = 0;
+        G.PRINT_PERIOD = 1;
+    }
+
+    // A gas of n^3 spheres on a simple cubic grid of spacing a in a periodic
+    // cube, with velocities for T kelvin.
+    void gas(int n, double a, double T) {
+        std::vector<std::array<double, 3>> p;
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y)
+                for (int z = 0; z < n; ++z) p.push_back({a * x + 0.1, a * y + 0.2, a * z + 0.3});
+        spheres(p);
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = n * a;
+        exec("rc 3 1 1");
+        exec("temp " + std::to_string(T));
+    }
+
+    double kinetic() const {
+        double e = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            e += G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k];
+        }
+        return 0.5 * G.TYPE_MASS[1] * e;
+    }
+
+    std::array<double, 3> momentum() const {
+        std::array<double, 3> p{};
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            p[0] += G.VEL_X[static_cast<size_t>(i)];
+            p[1] += G.VEL_Y[static_cast<size_t>(i)];
+            p[2] += G.VEL_Z[static_cast<size_t>(i)];
+        }
+        return p;
+    }
+};
+
+}  // namespace
+
+TEST_F(HardSphereTest, HeadOnPairMeetsAtTheGapOverTwiceTheSpeedAndSwapsVelocities) {
+    // Surfaces 2 A apart, closing at 2 x 0.1 A per time unit: contact at t = 10.
+    spheres({{0, 0, 0}, {5, 0, 0}});
+    G.VEL_X[1] = 0.1;
+    G.VEL_X[2] = -0.1;
+    exec("run 13");
+    EXPECT_EQ(G.ISTEP, 2);  // one collision
+    EXPECT_EQ(G.ISTEP_END, 0);
+    EXPECT_DOUBLE_EQ(G.VEL_X[1], -0.1);
+    EXPECT_DOUBLE_EQ(G.VEL_X[2], 0.1);
+    // w = m sigma 2v at a head-on contact.
+    EXPECT_NEAR(G.HS_VIRIAL_SUM, 40.0 * 3.0 * 0.2, 1e-12);
+    // The run covers (13 - 1) time units; after the only collision the pair
+    // flies apart to the end of it.
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 12.0);
+    EXPECT_NEAR(POS_X(2) - POS_X(1), 3.0 + 0.2 * 2.0, 1e-12);
+
+    const auto rows = linesOf(file("HARDSPHERE.RES"));
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], "  Collision     TIME          PV/NKT-1      DISORDER   ");
+    EXPECT_EQ(rows[1].substr(0, 26), "           1  0.100000E+02");
+    EXPECT_NE(rows[2].find("Total collisions="), std::string::npos);
+    // "PARAM.RES" gets the collision's row after the first report.
+    const auto param = linesOf(file("PARAM.RES"));
+    ASSERT_EQ(param.size(), 3u);
+    EXPECT_EQ(param[2].size(), 12u + 10u * 14u);
+    EXPECT_EQ(param[2].substr(0, 12), " 0.10000E+02");
+}
+
+TEST_F(HardSphereTest, GasKeepsEnergyAndMomentumThroughManyCollisions) {
+    gas(5, 4.0, 300.0);
+    G.PRINT_PERIOD = 500;
+    const double e0 = kinetic();
+    const auto p0 = momentum();
+    exec("run 2001");
+    EXPECT_GT(G.ISTEP, 1000);
+    EXPECT_GT(e0, 0.0);
+    EXPECT_NEAR(kinetic(), e0, 1e-12 * e0);
+    const auto p = momentum();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], p0[k], 1e-12);
+    // No two spheres overlap.
+    double closest = 1e9;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        for (int j = i + 1; j <= G.N_PARTICLES; ++j) {
+            double dx = POS_X(j) - POS_X(i), dy = POS_Y(j) - POS_Y(i), dz = POS_Z(j) - POS_Z(i);
+            CORRECTDR(dx, dy, dz);
+            closest = std::min(closest, std::sqrt(dx * dx + dy * dy + dz * dz));
+        }
+    }
+    EXPECT_GT(closest, 3.0 * (1.0 - 1e-9));
+    // The compressibility of the hard-sphere fluid at packing fraction
+    // eta = pi sigma^3 rho / 6 = 0.22 (Carnahan-Starling: 1.65).
+    const double eta = 3.14159265358979 * 27.0 / 64.0 / 6.0;
+    const double cs = (1 + eta + eta * eta - eta * eta * eta) / std::pow(1 - eta, 3) - 1.0;
+    const auto rows = linesOf(file("HARDSPHERE.RES"));
+    const std::string& last = rows[rows.size() - 6];
+    EXPECT_NEAR(std::stod(last.substr(26, 14)), cs, 0.15);
+}
+
+TEST_F(HardSphereTest, SecondRunCountsAgainAndContinuesItsFiles) {
+    gas(4, 4.0, 300.0);
+    exec("run 201");
+    const int first = G.ISTEP - 1;
+    const double virial = G.HS_VIRIAL_SUM, time = G.SIM_TIME;
+    EXPECT_GT(first, 20);
+    exec("run 201");
+    EXPECT_GT(G.ISTEP - 1, 20);
+    EXPECT_GT(G.HS_VIRIAL_SUM, virial);
+    EXPECT_GT(G.SIM_TIME, time + 200.0);
+    const std::string text = file("HARDSPHERE.RES");
+    EXPECT_EQ(text.find("Collision "), text.rfind("Collision "));  // one header
+    const auto rows = linesOf(text);
+    EXPECT_EQ(rows[1].substr(0, 12), fmtI(12, 1));
+    EXPECT_EQ(rows[static_cast<size_t>(first)].substr(0, 12), fmtI(12, first));
+    EXPECT_EQ(rows[static_cast<size_t>(first) + 6].substr(0, 12), fmtI(12, 1));
+}
+
+TEST_F(HardSphereTest, ShockModeFollowsOneSphereAndCountsEnergeticOnes) {
+    spheres({{0, 0, 0}, {5, 0, 0}, {20, 0, 0}});
+    G.VEL_X[1] = 0.1;
+    G.VEL_X[2] = -0.1;
+    // A shock group that never starts; particle 1 is the one followed.
+    G.SHOCK_ON = 1;
+    G.SHOCK_GROUPS[1].name = "group.sel";
+    G.SHOCK_GROUPS[1].startStep = 1000000;
+    G.SHOCK_FIRST_PARTICLE = 1;
+    exec("emin 0.5*40*0.01*0.99");  // the two moving spheres reach it
+    exec("run 13");
+    const auto rows = linesOf(file("hardenergy.res"));
+    // The run ends at t = 12, but the collision of t = 10 sends sphere 2 on
+    // to sphere 3, and the next event (t = 140) is processed in full.
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 140.0);
+    EXPECT_EQ(rows[0], "  TIME        Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   num_emin   num_leave");
+    // Start: no path yet, both moving spheres marked.
+    EXPECT_EQ(rows[1].substr(48), fmtE(12, 4, 0.0) + fmtE(12, 4, 0.0) + fmtI(10, 2) + fmtI(10, 0));
+    // At the collision particle 1 has run 1 A along x.
+    EXPECT_EQ(rows[2].substr(24, 24), fmtE(12, 4, 1.0) + fmtE(12, 4, 1.0));
+    EXPECT_EQ(G.HS_NUM_EMIN, 2);
+    // By then sphere 1 has left the starting bounds; its path is 14 A.
+    EXPECT_EQ(rows[3].substr(24), fmtE(12, 4, 14.0) + fmtE(12, 4, -12.0) + fmtE(12, 4, 0.0) + fmtE(12, 4, 0.0) +
+                                      fmtI(10, 2) + fmtI(10, 1));
+    // The shock report of the ordinary integrators gets no rows.
+    EXPECT_EQ(linesOf(file("part_energ.RES")).size(), 1u);
+}
+
+TEST_F(HardSphereTest, OrderParameterAndFreeFlight) {
+    // A single sphere never collides: it flies to the end of the run.
+    spheres({{0, 0, 0}});
+    G.VEL_Y[1] = 0.5;
+    exec("run 11");
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 10.0);
+    EXPECT_DOUBLE_EQ(POS_Y(1), 5.0);
+    EXPECT_EQ(G.ISTEP, 1);
+
+    // Every sphere at the origin: DISORDER is exactly 1.
+    SET_DEFAULTS();
+    spheres({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    G.SIM_TIME = 1.0;
+    PRINT_REZULT();
+    EXPECT_NE(consoleText().find(" DISORDER=" + freeF64(1.0)), std::string::npos) << consoleText();
+}
+
+TEST_F(HardSphereTest, RefusalsAndTheStopFile) {
+    spheres({{0, 0, 0}, {5, 0, 0}});
+    G.TYPE_DIAMETER[1] = 0.0;
+    EXPECT_EQ(fatalMessage([] { exec("run 5"); }), " The sphere diameter is not set. Use diam command to set");
+
+    // Two spheres that already overlap and approach.
+    SET_DEFAULTS();
+    spheres({{0, 0, 0}, {2, 0, 0}});
+    G.VEL_X[1] = 0.1;
+    EXPECT_EQ(fatalMessage([] { exec("run 5"); }), " Collision time is negative");
+
+    // "abort.txt" stops a run of many collisions.
+    SET_DEFAULTS();
+    gas(4, 4.0, 300.0);
+    G.PRINT_PERIOD = 0;
+    testsupport::writeFile(dir_.file("abort.txt"), "");
+    EXPECT_EQ(fatalMessage([] { exec("run 100000"); }), " Calculation was aborted by user");
+    EXPECT_LT(G.ISTEP, 1000);
+}
+
+TEST_F(HardSphereTest, ScriptOfAHardSphereRun) {
+    const int status = runScript(
+        "rx 1\namx 1\nux 1\na=4\ngroup 1\n1 0.1 0.2 0.3\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+        "mass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\n"
+        "temp 300\ndtime 1\nprint 100\nsave 0\nintegrator hard_spheres\nrun 301\nfinish\n");
+    EXPECT_EQ(status, 0) << file("error.txt");
+    const auto rows = linesOf(file("HARDSPHERE.RES"));
+    ASSERT_GT(rows.size(), 7u);
+    EXPECT_EQ(rows[1].substr(0, 12), fmtI(12, 101));  // every 100 collisions
+    EXPECT_EQ(rows[rows.size() - 5].substr(0, 18), " Total collisions=");
+    EXPECT_TRUE(testsupport::fileExists(dir_.file("zuro.xyz")));
+}

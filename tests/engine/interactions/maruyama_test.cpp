@@ -1,0 +1,154 @@
+// The Maruyama carbon potential: the carbon dimer and its cut-off, the
+// Morse term of the second species, the bond order of diamond, the
+// numerical forces against the derivative of the energy, lists on and off,
+// its errors, and a run of a C60 cage.
+#include <sstream>
+
+#include "interactions/many_body.h"
+#include "many_body_fixture.h"
+
+using namespace zuro;
+
+namespace {
+
+constexpr double DE = 6.325, S = 1.29, BETA = 1.5, RE = 1.315, DELTA = 0.80469;
+
+// Bond energy of a carbon pair at r whose bond order is b.
+double bond(double r, double b) {
+    const double vr = DE / (S - 1.0) * std::exp(-BETA * std::sqrt(2.0 * S) * (r - RE));
+    const double va = DE * S / (S - 1.0) * std::exp(-BETA * std::sqrt(2.0 / S) * (r - RE));
+    return MARUYAMA_FC(r) * (vr - b * va);
+}
+
+double morse(double r) {
+    const double x = r - 2.33;
+    return 0.4 * (std::exp(-2.5 * x) - 2.0 * std::exp(-1.25 * x));
+}
+
+class MaruyamaTest : public ManyBodyTest {
+protected:
+    void SetUp() override {
+        ManyBodyTest::SetUp();
+        exec("poten 1 1 maruyama");
+    }
+    static double pairEnergy(double r, int t1, int t2) {
+        place({{0, 0, 0}, {r, 0, 0}}, {t1, t2});
+        setCell(0, 0, 0);
+        prepare();
+        return MARUYAMAPOTENTIAL();
+    }
+};
+
+TEST_F(MaruyamaTest, DimersAndTheSecondSpecies) {
+    // A carbon dimer at the equilibrium distance has the well depth.
+    EXPECT_NEAR(pairEnergy(RE, 1, 1), -DE, 1e-6);
+    for (const double r : {1.2, 1.7, 1.85, 1.99, 2.0, 2.5}) EXPECT_NEAR(pairEnergy(r, 1, 1), bond(r, 1.0), 1e-6) << r;
+    EXPECT_EQ(MARUYAMA_FC(1.7), 1.0);
+    EXPECT_NEAR(MARUYAMA_FC(1.85), 0.5, 1e-15);
+    EXPECT_EQ(MARUYAMA_FC(2.0), 0.0);
+    // Carbon with the second species: Morse up to 10 A; the second species
+    // does not interact with itself. Types other than 2 are carbon.
+    EXPECT_NEAR(pairEnergy(2.33, 1, 2), -0.4, 1e-7);
+    EXPECT_NEAR(pairEnergy(3.0, 2, 3), morse(3.0), 1e-7);
+    EXPECT_NEAR(pairEnergy(9.99, 2, 1), morse(9.99), 1e-9);
+    EXPECT_EQ(pairEnergy(10.0, 1, 2), 0.0);
+    EXPECT_EQ(pairEnergy(2.33, 2, 2), 0.0);
+    EXPECT_NEAR(pairEnergy(RE, 1, 3), -DE, 1e-6);
+}
+
+TEST_F(MaruyamaTest, SecondSpeciesEntersTheBondOrderOfCarbon) {
+    // A second-species atom about 1.5 A from the first carbon and beyond
+    // 2 A from the second weakens the bond of the dimer from one end.
+    const double x[3] = {-0.3, 1.5, 0.0};
+    place({{0, 0, 0}, {RE, 0, 0}, {x[0], x[1], x[2]}}, {1, 1, 2});
+    setCell(0, 0, 0);
+    prepare();
+    const double r1 = std::hypot(x[0], x[1]), r2 = std::hypot(RE - x[0], x[1]);
+    ASSERT_GT(r2, 2.0);
+    const double c = x[0] / r1;  // the angle at the first carbon
+    const double g = 0.011304 * (1.0 + 361.0 / 6.25 - 361.0 / (6.25 + (1.0 + c) * (1.0 + c)));
+    const double b = (std::pow(1.0 + g, -DELTA) + 1.0) / 2.0;
+    const double expected = bond(RE, b) + morse(r1) + morse(r2);
+    EXPECT_NEAR(MARUYAMAPOTENTIAL(), expected, 1e-6);
+}
+
+TEST_F(MaruyamaTest, DiamondBondOrder) {
+    const double a = 3.567;
+    diamond(a, 2);
+    const double r = a * std::sqrt(3.0) / 4.0;
+    const double g = 0.011304 * (1.0 + 361.0 / 6.25 - 361.0 / (6.25 + 4.0 / 9.0));  // cos = -1/3
+    const double b = std::pow(1.0 + 3.0 * g, -DELTA);
+    EXPECT_NEAR(energy() / G.N_PARTICLES, 2.0 * bond(r, b), 1e-6);
+    EXPECT_NEAR(energy() / G.N_PARTICLES, -7.34, 0.01);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) ASSERT_NEAR(G.FORCE_Z[static_cast<size_t>(i)], 0.0, 1e-7);
+}
+
+TEST_F(MaruyamaTest, NumericalForcesFollowTheEnergy) {
+    diamond(3.567, 2, 0.12);
+    expectForcesFromEnergy({1, 5, 6, 40}, 1e-4, 5e-5);
+    for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-4);
+    // A carbon cluster with atoms of the second species around it, one of
+    // them close enough to enter the bond orders.
+    auto r = diamondSites(3.567, 1, 0.1);
+    r.push_back({-1.2, 0.3, 0.5});
+    r.push_back({4.5, 2.0, 1.0});
+    r.push_back({1.0, 5.5, -2.0});
+    std::vector<int> t(r.size(), 1);
+    t[8] = t[9] = t[10] = 2;
+    place(r, t);
+    setCell(0, 0, 0);
+    prepare();
+    expectForcesFromEnergy({1, 2, 9, 10, 11}, 1e-4, 5e-5);
+    for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-4);
+    // Other units: lengths of 2 A, energies of 0.5 eV.
+    SET_DEFAULTS();
+    setUnits(2.0, 0.5, 1.0);
+    exec("poten 1 1 maruyama");
+    diamond(3.567 / 2.0, 2, 0.05);
+    expectForcesFromEnergy({3, 17}, 1e-4, 1e-4);
+}
+
+TEST_F(MaruyamaTest, ListsOnAndOffGiveTheSameForces) {
+    diamond(3.567, 2, 0.1);
+    GLOBAL_FORCES();
+    const std::vector<double> fx = G.FORCE_X;
+    const double e = EPOT();
+    exec("rlist 1.1 300");
+    GLOBAL_FORCES();
+    EXPECT_NEAR(EPOT(), e, 1e-12);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) ASSERT_NEAR(G.FORCE_X[static_cast<size_t>(i)], fx[static_cast<size_t>(i)], 1e-9);
+}
+
+TEST_F(MaruyamaTest, Errors) {
+    diamond(3.567, 1);
+    EXPECT_EQ(fatalMessage([] { MARUYAMANUMERICFORCES(2); }), " MaruyamaNumericForces : nVol /= 0");
+    G.BOND_LIST_CAPACITY = 4;
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (N_BondNeighbors > MaxBondNeighbor) ");
+    // The full list of 10 A radius needs room for every particle here.
+    exec("rlist 1.1 5");
+    prepare();
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), "  BuildFullList : List too small");
+}
+
+TEST_F(MaruyamaTest, CageConservesEnergyInARun) {
+    const std::string script =
+        "rx 1\namx 1\nux 1\nbuckyball 1\nmass 12.011\npoten 1 1 maruyama\nrlist 1.1 100\n"
+        "temp 1500\ndtime 0.05\nprint 10\nrun 120\nfinish\n";
+    ASSERT_EQ(runScript(script), 0) << consoleText();
+    std::istringstream rows(file("PARAM.RES"));
+    std::string line;
+    std::getline(rows, line);
+    std::vector<double> total;
+    while (std::getline(rows, line)) {
+        std::istringstream l(line);
+        double t, h;
+        l >> t >> h;
+        total.push_back(h);
+    }
+    ASSERT_GE(total.size(), 10u);
+    const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
+    EXPECT_LT(*hi - *lo, 5e-4) << "total energy per atom drifts";
+    EXPECT_LT(total.front(), -6.5);
+}
+
+}  // namespace

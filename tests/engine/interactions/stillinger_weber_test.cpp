@@ -1,0 +1,286 @@
+// The silicon-oxygen Stillinger-Weber potential: the diamond lattice energy,
+// forces and stresses against derivatives of the energy for silicon, for
+// silicon-oxygen-helium clusters and in scaled units, the list path against
+// the all-pairs path, its errors, and energy conservation in a run.
+#include <filesystem>
+#include <sstream>
+
+#include "command/particles.h"
+#include "interactions/many_body.h"
+#include "many_body_fixture.h"
+
+using namespace zuro;
+
+namespace {
+
+constexpr double EPSILON_EV = 2.1682048957027753;
+constexpr double SIGMA_A = 2.0951;
+
+class SwTest : public ManyBodyTest {
+protected:
+    void SetUp() override {
+        ManyBodyTest::SetUp();
+        exec("poten 1 1 sw");
+    }
+
+    // Silicon, oxygen and helium in an open box: an oxygen bridging two
+    // silicon atoms, a third silicon at 1.3 sigma from it (inside the band
+    // where its coordination share falls from 1 to 0), a second oxygen, and
+    // helium atoms near both species.
+    static void mixedCluster() {
+        const double s = SIGMA_A;
+        place({{0, 0, 0},
+               {0.78 * s, 0.12 * s, 0.05 * s},
+               {-0.74 * s, 0.2 * s, -0.1 * s},
+               {0.1 * s, 1.3 * s, 0.15 * s},
+               {1.55 * s, 0.9 * s, 0.3 * s},
+               {-0.3 * s, -1.1 * s, 0.9 * s},
+               {1.2 * s, -0.8 * s, -0.6 * s},
+               {-1.4 * s, 1.1 * s, 0.4 * s}},
+              {2, 1, 1, 1, 2, 3, 3, 1});
+        setCell(0, 0, 0);
+        prepare();
+    }
+
+    static double swEnergy() {
+        double e = 0.0;
+        ANALYTICSTILLINGERWEBER(0, true, e, false);
+        return e;
+    }
+};
+
+TEST_F(SwTest, DiamondSiliconHasTheCohesiveEnergyOfTwoEpsilon) {
+    // At a = 5.431 A the nearest neighbours sit at the minimum of the pair
+    // term (-epsilon) and every bond angle is tetrahedral.
+    for (const bool lists : {false, true}) {
+        SCOPED_TRACE(lists ? "with lists" : "without lists");
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec("poten 1 1 sw");
+        if (lists) exec("rlist");
+        diamond(5.431, 2);
+        const double perAtom = energy() / G.N_PARTICLES;
+        EXPECT_NEAR(perAtom, -2.0 * EPSILON_EV, 2e-6);
+        EXPECT_NEAR(perAtom, -4.3366, 5e-4);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            ASSERT_NEAR(G.FORCE_X[static_cast<size_t>(i)], 0.0, 1e-9);
+            ASSERT_NEAR(G.FORCE_Y[static_cast<size_t>(i)], 0.0, 1e-9);
+            ASSERT_NEAR(G.FORCE_Z[static_cast<size_t>(i)], 0.0, 1e-9);
+        }
+    }
+}
+
+TEST_F(SwTest, ForcesAreTheNegativeGradientOfTheEnergy) {
+    diamond(5.431, 2, 0.25);
+    expectForcesFromEnergy({1, 2, 7, 30, 64}, 1e-5, 1e-6);
+    for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-10);
+
+    // The same in other units: lengths of 2 A and energies of 0.5 eV.
+    SET_DEFAULTS();
+    exec("poten 1 1 sw");
+    setUnits(2.0, 0.5, 1.0);
+    diamond(5.431 / 2.0, 2);
+    EXPECT_NEAR(energy() / G.N_PARTICLES * 0.5, -2.0 * EPSILON_EV, 2e-6);
+    diamond(5.431 / 2.0, 2, 0.1);
+    expectForcesFromEnergy({3, 40}, 1e-5, 1e-5);
+}
+
+TEST_F(SwTest, SiliconOxygenHeliumForcesFollowTheEnergy) {
+    mixedCluster();
+    // The third silicon lies in the band where its share of the oxygen's
+    // coordination changes, so the coordination factor moves with it.
+    double fc = 0.0, dfc = 0.0;
+    WATANABE_COORDINATION(std::sqrt(0.1 * 0.1 + 1.3 * 1.3 + 0.15 * 0.15), fc, dfc);
+    EXPECT_GT(fc, 0.0);
+    EXPECT_LT(fc, 1.0);
+    const double e = energy();
+    EXPECT_TRUE(std::isfinite(e));
+    std::vector<int> all;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) all.push_back(i);
+    expectForcesFromEnergy(all, 1e-6, 2e-6);
+    for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-9);
+}
+
+TEST_F(SwTest, CoordinationShareAndBondFactor) {
+    struct Case {
+        double r, fc;
+    };
+    for (const Case& c : {Case{1.0, 1.0}, Case{1.1999, 1.0}, Case{1.3, 0.5}, Case{1.4, 0.0}, Case{1.9, 0.0}}) {
+        double fc = -1.0, dfc = -1.0;
+        WATANABE_COORDINATION(c.r, fc, dfc);
+        EXPECT_NEAR(fc, c.fc, 1e-6) << c.r;
+    }
+    // The derivatives are those of the values.
+    for (const double r : {1.22, 1.27, 1.33, 1.38}) {
+        double f1, f2, d, unused;
+        WATANABE_COORDINATION(r + 1e-6, f1, unused);
+        WATANABE_COORDINATION(r - 1e-6, f2, unused);
+        WATANABE_COORDINATION(r, unused, d);
+        EXPECT_NEAR(d, (f1 - f2) / 2e-6, 1e-6) << r;
+    }
+    for (const double z : {0.0, 1.0, 2.0, 2.7, 4.0}) {
+        double dg, unused;
+        const double g = WATANABE_G(z, dg);
+        EXPECT_GT(g, 0.0);
+        EXPECT_NEAR(dg, (WATANABE_G(z + 1e-6, unused) - WATANABE_G(z - 1e-6, unused)) / 2e-6, 1e-6 * (1 + std::fabs(dg)));
+    }
+    // An oxygen with two silicon neighbours keeps its bonds nearly unscaled.
+    double unused;
+    EXPECT_NEAR(WATANABE_G(2.0, unused), 1.0, 2e-3);
+}
+
+TEST_F(SwTest, StressIsTheStrainDerivativeOfTheEnergy) {
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    diamond(5.431, 2, 0.2);
+    const double e = 1e-6;
+    for (int a = 0; a < 3; ++a) {
+        energy();
+        const double stress = G.STRESS_SUM[static_cast<size_t>(a)][0];
+        EXPECT_NEAR(stress, (strainedEnergy(a, e) - strainedEnergy(a, -e)) / (2 * e), 1e-5) << a;
+    }
+    // A shear of an open cluster against the xy sum, which holds the virial
+    // itself: minus the derivative.
+    mixedCluster();
+    energy();
+    const double xy = G.STRESS_SUM[3][0];
+    EXPECT_NEAR(xy, -(strainedEnergy(3, e) - strainedEnergy(3, -e)) / (2 * e), 1e-5);
+}
+
+TEST_F(SwTest, ListForcesEqualTheAllPairsForces) {
+    diamond(5.431, 3, 0.3);
+    GLOBAL_FORCES();
+    const std::vector<double> fx = G.FORCE_X, fy = G.FORCE_Y, fz = G.FORCE_Z;
+    const double e0 = G.FORCE_ENERGY;
+    exec("rlist");
+    GLOBAL_FORCES();
+    EXPECT_NEAR(G.FORCE_ENERGY, e0, 1e-10);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        ASSERT_NEAR(G.FORCE_X[k], fx[k], 1e-10);
+        ASSERT_NEAR(G.FORCE_Y[k], fy[k], 1e-10);
+        ASSERT_NEAR(G.FORCE_Z[k], fz[k], 1e-10);
+    }
+}
+
+TEST_F(SwTest, StoredCoordinatesAreLeftAsTheyWere) {
+    diamond(5.431, 2, 0.3);
+    const std::vector<double> before = G.POSITIONS;
+    const double box = G.BOX_LX;
+    exec("rlist");
+    GLOBAL_FORCES();
+    EXPECT_EQ(G.POSITIONS, before);
+    EXPECT_EQ(G.BOX_LX, box);
+}
+
+TEST_F(SwTest, EnergyOnlyLeavesForcesButFillsDueStress) {
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    diamond(5.431, 2, 0.2);
+    std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 7.0);
+    for (auto& c : G.STRESS_SUM) c[0] = 0.0;
+    const double e = swEnergy();
+    EXPECT_LT(e, 0.0);
+    EXPECT_EQ(G.FORCE_X[5], 7.0);
+    EXPECT_NE(G.STRESS_SUM[0][0], 0.0);
+}
+
+TEST_F(SwTest, VolumeTreatsOnlyItsMembers) {
+    // Two silicon dimers far apart; the volume holds the first.
+    const double r = 1.2 * SIGMA_A;
+    place({{0, 0, 0}, {r, 0, 0}, {20, 0, 0}, {20 + r, 0, 0}}, {1, 1, 1, 1});
+    setCell(0, 0, 0);
+    prepare();
+    G.N_VOLUMES = 1;
+    G.VOL_COUNT[1] = 2;
+    G.VOL_MEMBERS = {0, 1, 2};
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    double whole = 0.0, part = 0.0;
+    ANALYTICSTILLINGERWEBER(0, true, whole, false);
+    ANALYTICSTILLINGERWEBER(1, true, part, true);
+    EXPECT_NEAR(part, whole / 2.0, 1e-12);
+    EXPECT_NE(G.FORCE_X[1], 0.0);
+    EXPECT_EQ(G.FORCE_X[3], 0.0);
+    EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
+}
+
+TEST_F(SwTest, Errors) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no parameter file", [&] { std::filesystem::remove(dir_.file("watanabe.dat")); },
+         " Can't open file: watanabe.dat"},
+        {"short parameter file", [&] { testsupport::writeFile(dir_.file("watanabe.dat"), "1\n2\n3\n"); },
+         " Error in watanabe.dat: 33 numbers are needed, one at the start of each line"},
+        {"a fourth type", [] { G.PARTICLE_TYPE[2] = 4; }, "  not ((SiType) or (O_type) or (HeType)) "},
+        {"helium with a fourth type", [] { G.PARTICLE_TYPE[1] = 3, G.PARTICLE_TYPE[2] = 4; },
+         "  not ((SiType) or (O_type) or (HeType)) "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        place({{0, 0, 0}, {2.5, 0, 0}}, {1, 1});
+        setCell(0, 0, 0);
+        testsupport::writeFile(dir_.file("watanabe.dat"),
+                               testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
+        c.setup();
+        EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }).substr(0, c.message.size()), c.message);
+    }
+    double e = 0.0;
+    EXPECT_EQ(fatalMessage([&] { ANALYTICSTILLINGERWEBER(0, false, e, false); }),
+              " ?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
+}
+
+TEST_F(SwTest, ThirtyOneBondNeighboursAreAcceptedAndThirtyTwoRefused) {
+    // A centre with neighbours on a sphere of 1.85 sigma: far apart enough
+    // from each other to be a crowd, not a collapse.
+    for (const int k : {31, 32}) {
+        SCOPED_TRACE(k);
+        std::vector<std::array<double, 3>> r = {{0, 0, 0}};
+        const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
+        for (int j = 0; j < k; ++j) {
+            const double y = 1.0 - 2.0 * (j + 0.5) / k, rad = std::sqrt(1.0 - y * y);
+            const double R = 1.85 * SIGMA_A;
+            r.push_back({R * rad * std::cos(golden * j), R * y, R * rad * std::sin(golden * j)});
+        }
+        place(r, std::vector<int>(r.size(), 2));  // oxygen: no angle terms among oxygen neighbours
+        setCell(0, 0, 0);
+        if (k == 31) {
+            EXPECT_NO_THROW(GLOBAL_FORCES());
+        } else {
+            EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (NumBondNeighbors >= MaxBondNeighbor) ");
+        }
+    }
+}
+
+TEST_F(SwTest, ConservesEnergyInARun) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n"
+      << "1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n"
+      << "1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
+      << "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\n"
+      << "mass 28.0855\npoten 1 1 sw\nrlist\ntemp 1200\ndtime 0.1\nprint 20\nrun 400\nfinish\n";
+    ASSERT_EQ(runScript(s.str()), 0) << consoleText();
+    std::istringstream rows(file("PARAM.RES"));
+    std::string line;
+    std::getline(rows, line);
+    std::vector<double> total;
+    double temperature = 0.0;
+    while (std::getline(rows, line)) {
+        std::istringstream l(line);
+        double t, h, u, T;
+        l >> t >> h >> u >> T;
+        total.push_back(h);
+        temperature = T;
+    }
+    ASSERT_GE(total.size(), 20u);
+    EXPECT_GT(temperature, 200.0);
+    const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
+    EXPECT_LT(*hi - *lo, 2e-4) << "total energy per atom drifts";
+    EXPECT_NEAR(total.front(), -4.3364 + 3 * 8.617e-5 * 600, 0.05);
+}
+
+}  // namespace

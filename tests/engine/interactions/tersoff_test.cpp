@@ -1,0 +1,156 @@
+// The Tersoff potential: diamond silicon with both parameter sets, the
+// bond energy of a dimer and its cut-off, the numerical forces against the
+// derivative of the energy, lists on and off, its errors, and a whole run.
+#include <sstream>
+
+#include "interactions/many_body.h"
+#include "interactions/neighbour_list.h"
+#include "many_body_fixture.h"
+
+using namespace zuro;
+
+namespace {
+
+class TersoffTest : public ManyBodyTest {};
+
+TEST_F(TersoffTest, DiamondSiliconCohesiveEnergy) {
+    struct Case {
+        const char* set;
+        double a;
+    };
+    for (const Case& c : {Case{"b", 5.431}, Case{"c", 5.432}}) {
+        for (const bool lists : {false, true}) {
+            SCOPED_TRACE(std::string(c.set) + (lists ? " with lists" : ""));
+            SET_DEFAULTS();
+            setUnits(1.0, 1.0, 1.0);
+            exec(std::string("poten 1 1 tersoff ") + c.set);
+            if (lists) exec("rlist");
+            diamond(c.a, 2);
+            EXPECT_NEAR(energy() / G.N_PARTICLES, -4.63, 0.01);
+            for (int i = 1; i <= G.N_PARTICLES; ++i) ASSERT_NEAR(G.FORCE_Y[static_cast<size_t>(i)], 0.0, 1e-7);
+        }
+    }
+}
+
+TEST_F(TersoffTest, DimerBondEnergyAndCutoff) {
+    // Set b: R = 3.0, D = 0.2. Without a third atom the bond order is 1.
+    exec("poten 1 1 tersoff b");
+    const auto bond = [](double r) {
+        return FC(r) * (3264.7 * std::exp(-3.2394 * r) - 95.373 * std::exp(-1.3258 * r));
+    };
+    for (const double r : {2.35, 2.8, 2.95, 3.1, 3.2, 3.3}) {
+        place({{0, 0, 0}, {r, 0, 0}}, {1, 1});
+        setCell(0, 0, 0);
+        prepare();
+        EXPECT_NEAR(TERSOFFPOTENTIAL(0), bond(r), 1e-12) << r;
+    }
+    EXPECT_EQ(FC(2.8), 1.0);
+    EXPECT_EQ(FC(3.2), 0.0);
+    EXPECT_NEAR(FC(3.0), 0.5, 1e-15);
+    exec("poten 1 1 tersoff c");
+    EXPECT_EQ(FC(2.7), 1.0);
+    EXPECT_EQ(FC(3.0), 0.0);
+}
+
+TEST_F(TersoffTest, NumericalForcesFollowTheEnergy) {
+    for (const char* set : {"b", "c"}) {
+        SCOPED_TRACE(set);
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec(std::string("poten 1 1 tersoff ") + set);
+        diamond(5.431, 2, 0.25);
+        expectForcesFromEnergy({1, 9, 33, 64}, 1e-4, 2e-5);
+        // Zero up to the error of the central differences.
+        for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-4);
+    }
+    // Other units: lengths of 2 A, energies of 0.5 eV.
+    SET_DEFAULTS();
+    setUnits(2.0, 0.5, 1.0);
+    exec("poten 1 1 tersoff b");
+    diamond(5.431 / 2.0, 2);
+    EXPECT_NEAR(energy() / G.N_PARTICLES * 0.5, -4.63, 0.01);
+    diamond(5.431 / 2.0, 2, 0.1);
+    expectForcesFromEnergy({5, 20}, 1e-4, 1e-4);
+}
+
+TEST_F(TersoffTest, ListsOnAndOffGiveTheSameForces) {
+    exec("poten 1 1 tersoff c");
+    diamond(5.432, 2, 0.2);
+    GLOBAL_FORCES();
+    const std::vector<double> fx = G.FORCE_X;
+    const double e = EPOT();
+    exec("rlist");
+    GLOBAL_FORCES();
+    EXPECT_NEAR(EPOT(), e, 1e-12);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) ASSERT_NEAR(G.FORCE_X[static_cast<size_t>(i)], fx[static_cast<size_t>(i)], 1e-9);
+    // The energy of a configuration moved since the last force evaluation
+    // is that of the new positions.
+    POS_X(3) += 0.3;
+    LIST_DISPLACE(3, 0.3, 0.0, 0.0);
+    const double moved = EPOT();
+    G.LIST_ON = false;
+    EXPECT_NEAR(EPOT(), moved, 1e-12);
+}
+
+TEST_F(TersoffTest, SurfaceScanSeesEveryPoint) {
+    // With lists on, each point of the scan moves the atom far beyond the
+    // skin; the energy must be that of the point, not of a stale list.
+    ASSERT_EQ(runScript("rx 1\namx 1\nux 1\nmass 28.0855\npoten 1 1 tersoff b\nrlist\ngroup 2\n1 0 0 0\n"
+                        "1 2.3 0 0\nscan_surface 4 1 1 2\n2.3 0 0\n0.9 0 0\n0 1 0\n0 0 1\n"),
+              0)
+        << consoleText();
+    std::istringstream in(file("ScanSurface.res"));
+    int k = 0;
+    for (std::string line; std::getline(in, line); ++k) {
+        std::istringstream l(line);
+        double a, b, c, x, y, z, e;
+        l >> a >> b >> c >> x >> y >> z >> e;
+        EXPECT_NEAR(e, FC(x) * (3264.7 * std::exp(-3.2394 * x) - 95.373 * std::exp(-1.3258 * x)) / 2.0, 1e-6) << x;
+    }
+    EXPECT_EQ(k, 4);
+}
+
+TEST_F(TersoffTest, Errors) {
+    exec("poten 1 1 tersoff b");
+    diamond(5.431, 2);
+    EXPECT_EQ(fatalMessage([] { TERSOFFNUMERICFORCES(1); }), " TersoffNumericForces : nVol /= 0");
+    // Each bond row holds the atom and its four neighbours.
+    G.BOND_LIST_CAPACITY = 5 * G.N_PARTICLES;
+    EXPECT_NO_THROW(GLOBAL_FORCES());
+    G.BOND_LIST_CAPACITY = 5 * G.N_PARTICLES - 1;
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (N_BondNeighbors > MaxBondNeighbor) ");
+    // 32 atoms within R + D of one.
+    std::vector<std::array<double, 3>> r = {{0, 0, 0}};
+    for (int k = 0; k < 32; ++k) r.push_back({2.5 * std::cos(0.2 * k), 2.5 * std::sin(0.2 * k), 0.1 * k - 1.6});
+    place(r, {});
+    setCell(0, 0, 0);
+    prepare();
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (NumBondNeighbors >= MaxBondNeighbor) ");
+}
+
+TEST_F(TersoffTest, ConservesEnergyInARunAndTunesTheList) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n"
+      << "1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n"
+      << "1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
+      << "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\n"
+      << "mass 28.0855\npoten 1 1 tersoff b\nrlist\ntemp 1200\ndtime 0.1\nprint 20\nrun 300\nfinish\n";
+    ASSERT_EQ(runScript(s.str()), 0) << consoleText();
+    std::istringstream rows(file("PARAM.RES"));
+    std::string line;
+    std::getline(rows, line);
+    std::vector<double> total;
+    while (std::getline(rows, line)) {
+        std::istringstream l(line);
+        double t, h;
+        l >> t >> h;
+        total.push_back(h);
+    }
+    ASSERT_GE(total.size(), 15u);
+    const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
+    EXPECT_LT(*hi - *lo, 5e-4) << "total energy per atom drifts";
+    EXPECT_NEAR(total.front(), -4.63 + 3 * 8.617e-5 * 600, 0.05);
+    EXPECT_EQ(file("rlist.res").substr(0, 8), "      JT");
+}
+
+}  // namespace
