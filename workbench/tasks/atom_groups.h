@@ -36,7 +36,8 @@ void selectVolumeAtoms(DocumentData& doc, const AnalysisVolume& volume);
 void selectAllVolumeAtoms(DocumentData& doc);
 // The document's volumes become the first `rows` records of the table, each
 // named by the text of its row.
-void storeVolumes(DocumentData& doc, const VolumeTable& table, int rows, const std::array<std::string, MAX_VOLUMES>& names);
+void storeVolumes(DocumentData& doc, const VolumeTable& table, int rows,
+                  const std::array<std::string, MAX_VOLUMES>& names);
 // The document's volumes as a working table.
 void loadVolumes(const DocumentData& doc, VolumeTable& table);
 

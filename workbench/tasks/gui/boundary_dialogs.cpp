@@ -48,7 +48,8 @@ SetBondCondDialog::SetBondCondDialog(GLChild* document) : EditingDialog(document
         new FXLabel(row, axes[k], nullptr, LAYOUT_CENTER_Y);
         boxSize[k] = realField(row, 7);
     }
-    FXGroupBox* walls = new FXGroupBox(content, "Periodic boundaries", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXGroupBox* walls =
+        new FXGroupBox(content, "Periodic boundaries", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(walls, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     const char* const checks[3] = {"a-direction", "b-ditection", "c-direction"};
     for (int k = 0; k < 3; ++k) periodic[k] = new FXCheckButton(grid, checks[k], this, FXSelector(ID_PERIODIC_A + k));

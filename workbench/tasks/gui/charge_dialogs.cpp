@@ -42,7 +42,8 @@ FXIMPLEMENT(SetEwaldSumDialog, EditingDialog, SetEwaldSumDialogMap, ARRAYNUMBER(
 
 SetEwaldSumDialog::SetEwaldSumDialog(GLChild* document) : EditingDialog(document, "Set Ewald sum parameters") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* sums = new FXGroupBox(content, "Ewald sum parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXGroupBox* sums =
+        new FXGroupBox(content, "Ewald sum parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(sums, 5, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* label : {"Cutoff", "Alfa", "KMAX", "KMAY", "KMAZ"}) new FXLabel(grid, label);
     cutoff = ewaldField(grid);
@@ -133,7 +134,8 @@ long SetEwaldSumDialog::onCmdCharge(FXObject*, FXSelector, void*) {
     const std::string typed = charge->getText().text();
     types->setItemText(editedItem_, chargeItemText(owner_->doc.typeNames[size_t(editedItem_)], typed).c_str());
     types->selectItem(editedItem_);
-    if (chargeOutOfRange(fieldDouble(charge))) showMessage(MessageIcon::Warning, CHARGE_RANGE_TITLE, CHARGE_RANGE_MESSAGE);
+    if (chargeOutOfRange(fieldDouble(charge)))
+        showMessage(MessageIcon::Warning, CHARGE_RANGE_TITLE, CHARGE_RANGE_MESSAGE);
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "tasks/gui/external_engine_dialogs.h"
 
+#include <optional>
+
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
 #include "platform/file_dialog.h"

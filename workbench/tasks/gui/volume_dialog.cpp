@@ -1,5 +1,7 @@
 #include "tasks/gui/volume_dialog.h"
 
+#include <algorithm>
+
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
