@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 struct FileDialogRequest {
     std::string title;
@@ -19,10 +20,12 @@ struct FileDialogAnswer {
     std::string path;
     std::string folder;     // the folder the dialog ended in
     int pattern = 0;        // the pattern chosen last
+    std::vector<std::string> paths;  // every chosen file (OpenMultiple), in the dialog's order
 };
 
 // Open: an existing file must be chosen. Save: any name will do.
-enum class FileDialogMode { Open, Save };
+// OpenMultiple: one or more existing files.
+enum class FileDialogMode { Open, Save, OpenMultiple };
 
 FileDialogAnswer runFileDialog(const FileDialogRequest& request, FileDialogMode mode);
 

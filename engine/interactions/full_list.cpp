@@ -171,11 +171,20 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame) {
 
     int* list = G.NEIGHBOUR_LIST.get();
     const int capacity = G.LIST_CAPACITY;
-    const int count = fillRows(includeSelf, rl2, frame, G.LIST_START.data(), [&](int k, int j) {
-        if (k > capacity) {
-            CONSOLE_LINE(FreeLine().text(" BuildFullList : nlist, rlist = ").i32(k).f64(G.RLIST));
-            ERR_MSG(" BuildFullList : List too small");
-        }
+    auto tooSmall = [](long long k) {
+        CONSOLE_LINE(FreeLine().text(" BuildFullList : nlist, rlist = ").i32(k).f64(G.RLIST));
+        ERR_MSG(" BuildFullList : List too small");
+    };
+    // A large system is searched on the cell grid, which finds the same rows.
+    int count = 0;
+    const bool onCells =
+        FULL_ROWS_ON_CELLS(includeSelf, frame.pos.data(), frame.cell, rl, G.LIST_START.data(), [&](long long entries) {
+            if (entries > capacity) tooSmall(static_cast<long long>(capacity) + 1);
+            count = static_cast<int>(entries);
+            return list;
+        });
+    if (!onCells) count = fillRows(includeSelf, rl2, frame, G.LIST_START.data(), [&](int k, int j) {
+        if (k > capacity) tooSmall(k);
         list[k] = j;
     });
     // The arrays no longer hold the half list of the pair kinds.
@@ -200,7 +209,12 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
     auto& own = G.OWN_LIST;
     own.assign(1, 0);
     G.OWN_LIST_START.assign(static_cast<size_t>(G.N_PARTICLES) + 2, 1);
-    fillRows(includeSelf, rl * rl, frame, G.OWN_LIST_START.data(), [&](int, int j) { own.push_back(j); });
+    const bool onCells =
+        FULL_ROWS_ON_CELLS(includeSelf, frame.pos.data(), frame.cell, rl, G.OWN_LIST_START.data(), [&](long long entries) {
+            own.resize(static_cast<size_t>(entries) + 1);
+            return own.data();
+        });
+    if (!onCells) fillRows(includeSelf, rl * rl, frame, G.OWN_LIST_START.data(), [&](int, int j) { own.push_back(j); });
     return {G.OWN_LIST_START.data(), own.data()};
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -202,9 +203,8 @@ void growForRows(const std::vector<int>& rowEnd) {
 
 // Sets up the grid; false when a periodic direction is narrower than three
 // list radii (the cells around a particle would not be distinct).
-bool makeGrid(Grid& g, const MinimumImage& cell, double rl) {
+bool makeGrid(Grid& g, const MinimumImage& cell, const double* pos, double rl, bool report) {
     const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
     const std::array<double, 3>* vec[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
     double span[3], across[3];
     int whole[3];
@@ -231,8 +231,9 @@ bool makeGrid(Grid& g, const MinimumImage& cell, double rl) {
         across[k] = span[k] * unitWidth / rl;  // in list radii
         whole[k] = across[k] >= 1e6 ? 1000000 : static_cast<int>(across[k]);
     }
-    CONSOLE_LINE(FreeLine().text("cell_update_list : Nx=").i32(whole[0]).text(" Ny=").i32(whole[1])
-                     .text(" Nz=").i32(whole[2]));
+    if (report)
+        CONSOLE_LINE(FreeLine().text("cell_update_list : Nx=").i32(whole[0]).text(" Ny=").i32(whole[1])
+                         .text(" Nz=").i32(whole[2]));
     g.reach = 2;
     for (int k = 0; k < 3; ++k) {
         if (!g.periodic[k]) continue;
@@ -361,13 +362,17 @@ inline __attribute__((always_inline)) unsigned laneBits(const LanesL& m) {
 // Padding of the slot arrays for the blocks that run past the last slot.
 constexpr int SLOT_PADDING = LANES;
 
+// Which candidates of a block count: numbered above or below the query
+// particle, any other particle, or any particle at all (itself included).
+enum class Side { ABOVE, BELOW, OTHER, ANY };
+
 struct Query {
     LanesD x, y, z;
     LanesD rl2;
     LanesL number;  // the query particle's number
 };
 
-template <bool ABOVE>
+template <Side SIDE>
 inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
                                                                const double* rz, const int* who, int left) {
     const LanesL& lane = LANE_NUMBERS;
@@ -378,11 +383,12 @@ inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, c
     std::memcpy(&z, rz, sizeof z);
     std::memcpy(&w, who, sizeof w);
     const LanesD ex = x - q.x, ey = y - q.y, ez = z - q.z;
-    const LanesL within = (ex * ex + ey * ey + ez * ez) < q.rl2;
+    LanesL found = ((ex * ex + ey * ey + ez * ez) < q.rl2) & (lane < static_cast<long long>(left));
     const LanesL wide = __builtin_convertvector(w, LanesL);
-    const LanesL side = ABOVE ? (wide > q.number) : (wide < q.number);
-    const LanesL inside = lane < static_cast<long long>(left);
-    return laneBits(within & side & inside);
+    if constexpr (SIDE == Side::ABOVE) found &= wide > q.number;
+    if constexpr (SIDE == Side::BELOW) found &= wide < q.number;
+    if constexpr (SIDE == Side::OTHER) found &= wide != q.number;
+    return laneBits(found);
 }
 
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
@@ -399,25 +405,27 @@ inline Query queryAt(double x, double y, double z, double rl2, int number) {
 // each cut in at most three pieces by the box faces.
 constexpr int MAX_RUNS = 5 * 5 * 3;
 
-// False when the grid cannot be used (see makeGrid); nothing is built then.
+// Rows of partners on the cell grid: each particle's partners within rl
+// (positions `pos`, minimum images of `cell`), those of COUNT_SIDE, in
+// increasing order of their numbers. False when the grid cannot be used (see
+// makeGrid); nothing is built then.
 //
 // Rows must come out in increasing order of the partner's number, the order
-// of the all-pairs build, so the forces are summed alike. Instead of sorting
-// each row, the build makes two passes: the first counts the partners above
-// each particle (which sizes every row), the second visits the particles in
-// increasing order and appends each one to the rows of its partners below
-// it, so every row fills in increasing order.
-bool buildOnCells() {
+// of the all-pairs builds, so the forces are summed alike. Instead of
+// sorting each row, the build makes two passes: the first counts each
+// particle's partners (which sizes every row), the second visits the
+// particles in increasing order and appends each one to the rows of the
+// partners it belongs to (FILL_SIDE: for a half list, the rows of its
+// partners below it; for a full list, all of them), so every row fills in
+// increasing order. `room(rowEnd)` is given the number of entries of rows
+// 1..i for every i and returns the 1-based entries to fill.
+template <Side COUNT_SIDE, Side FILL_SIDE, class Room>
+bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bool report, int* start, Room&& room) {
     const int n = G.N_PARTICLES;
-    const double rl = listRadius();
     const double rl2 = rl * rl;
-    const MinimumImage cell = MinimumImage::fromState();
-    const double* pos = G.POSITIONS.data();
 
     Grid g{};
-    if (!makeGrid(g, cell, rl)) return false;
-    ensureListStorage("Error allocate list in cell_update_list.");
-    clearDisplacements();
+    if (!makeGrid(g, cell, pos, rl, report)) return false;
 
     auto& grid = G.CELL_GRID;
     const int cells = g.count[0] * g.count[1] * g.count[2];
@@ -462,7 +470,7 @@ bool buildOnCells() {
     Run runs[MAX_RUNS];
 
     // Pass 1, cell by cell (the particles of a cell share their runs): the
-    // number of partners above each particle.
+    // size of each particle's row.
     std::vector<int>& rowEnd = grid.rowEnd;
     int* fill = grid.fill.data();
     for (int c = 0; c < cells; ++c) {
@@ -470,14 +478,15 @@ bool buildOnCells() {
         const int nr = runsAround(g, cellStart, c, runs);
         for (int s = cellStart[c]; s < cellStart[c + 1]; ++s) {
             const int i = order[s];
-            int above = 0;
+            int size = 0;
             for (int r = 0; r < nr; ++r) {
                 const Run& run = runs[r];
                 const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, i);
                 for (int k = run.begin; k < run.end; k += LANES)
-                    above += std::popcount(partnersOfBlock<true>(q, fx + k, fy + k, fz + k, order + k, run.end - k));
+                    size += std::popcount(
+                        partnersOfBlock<COUNT_SIDE>(q, fx + k, fy + k, fz + k, order + k, run.end - k));
             }
-            fill[i] = above;
+            fill[i] = size;
         }
     }
     rowEnd[0] = 0;
@@ -486,14 +495,11 @@ bool buildOnCells() {
         if (end > INT_MAX - 2) ERR_MSG("Error allocate list in cell_update_list.");
         rowEnd[static_cast<size_t>(i)] = static_cast<int>(end);
     }
-    growForRows(rowEnd);
-    int* start = G.LIST_START.data();
-    int* list = G.NEIGHBOUR_LIST.get();
+    int* list = room(rowEnd);
     for (int i = 1; i <= n; ++i) start[i] = fill[i] = rowEnd[static_cast<size_t>(i) - 1] + 1;
     start[n + 1] = rowEnd[static_cast<size_t>(n)] + 1;
 
-    // Pass 2: particle j, in increasing order, joins the rows of its
-    // partners below it.
+    // Pass 2: particle j, in increasing order, joins the rows it belongs to.
     for (int j = 1; j <= n; ++j) {
         const int s = slotOf[j];
         const int nr = runsAround(g, cellStart, cellOf[j], runs);
@@ -501,7 +507,8 @@ bool buildOnCells() {
             const Run& run = runs[r];
             const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
             for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
-                unsigned word = partnersOfBlock<false>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
+                unsigned word =
+                    partnersOfBlock<FILL_SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
                 while (word != 0) {
                     const int k = k0 + std::countr_zero(word);
                     word &= word - 1;
@@ -510,8 +517,26 @@ bool buildOnCells() {
             }
         }
     }
+    return true;
+}
+
+// The half list of the pair kinds on the cell grid; false when the grid
+// cannot be used.
+bool buildOnCells() {
+    const double rl = listRadius();
+    const MinimumImage cell = MinimumImage::fromState();
+    ensureListStorage("Error allocate list in cell_update_list.");
+    if (!buildRowsOnCells<Side::ABOVE, Side::BELOW>(G.POSITIONS.data(), cell, rl, true, G.LIST_START.data(),
+                                                      [](const std::vector<int>& rowEnd) {
+                                                          growForRows(rowEnd);
+                                                          return G.NEIGHBOUR_LIST.get();
+                                                      }))
+        return false;
+    clearDisplacements();
+    const int n = G.N_PARTICLES;
     G.LIST_BUILT_FOR = n;
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(rowEnd[static_cast<size_t>(n)]));
+    if (G.PROC_RANK == 0)
+        CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(G.LIST_START[static_cast<size_t>(n) + 1] - 1));
     return true;
 }
 
@@ -821,6 +846,14 @@ void CELL_UPDATE_LIST() {
     if (buildOnCells()) return;
     CONSOLE_LINE(" cell_update_list : fewer than 3 cells across a periodic direction, all pairs are tested");
     buildAllPairs();
+}
+
+bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
+                        const std::function<int*(long long entries)>& room) {
+    if (G.N_PARTICLES <= ALL_PAIRS_BUILD_LIMIT || !(rl > 0.0)) return false;
+    auto give = [&](const std::vector<int>& rowEnd) { return room(rowEnd[static_cast<size_t>(G.N_PARTICLES)]); };
+    return includeSelf ? buildRowsOnCells<Side::ANY, Side::ANY>(pos, cell, rl, false, start, give)
+                       : buildRowsOnCells<Side::OTHER, Side::OTHER>(pos, cell, rl, false, start, give);
 }
 
 void SORT_MAS(int* a, int first, int last) {

@@ -4,7 +4,10 @@
 // the other force routines (force_routines.h).
 #pragma once
 
+#include <functional>
+
 #include "command/globals.h"
+#include "interactions/box_geometry.h"
 
 namespace zuro {
 
@@ -18,6 +21,14 @@ void CHECK_FOR_UPDATE();
 // Rebuilds the half list on the cell grid. A periodic direction narrower
 // than three list radii falls back to testing all pairs.
 void CELL_UPDATE_LIST();
+// Full rows (every partner within rl of each particle, itself too when
+// includeSelf is set, in increasing order) of positions `pos` (particle i at
+// 3i) with the minimum images of `cell`, built on the cell grid when the
+// system is large enough for it: false, and nothing built, otherwise (the
+// caller then tests all pairs). room(entries) returns the 1-based storage
+// for that many entries; start gets N + 1 row starts.
+bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
+                        const std::function<int*(long long entries)>& room);
 // Sorts a[first..last] ascending in place.
 void SORT_MAS(int* a, int first, int last);
 

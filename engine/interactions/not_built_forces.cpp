@@ -14,9 +14,4 @@ void RGL_FORCE(double&) { ERR_MSG("rgl potential: not available in this build");
 
 void FIRST_DERIVATE() { ERR_MSG("derive: not available in this build"); }
 
-void QEQPROG() { ERR_MSG("qeq: not available in this build"); }
-void ABINITFORCEPOTEN(int, double&) { ERR_MSG("abinit: not available in this build"); }
-void SIESTAFORCEPOTEN(int, double&) { ERR_MSG("siesta: not available in this build"); }
-void GAUSSIANFORCEPOTEN(int, double&) { ERR_MSG("gaussian: not available in this build"); }
-
 }  // namespace zuro

@@ -25,7 +25,9 @@ bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
 
 FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& request, FileDialogMode mode) {
     FXFileDialog dialog(owner, request.title.c_str(), 0, 0, 0, request.width, request.height);
-    dialog.setSelectMode(mode == FileDialogMode::Save ? SELECTFILE_ANY : SELECTFILE_EXISTING);
+    dialog.setSelectMode(mode == FileDialogMode::Save           ? SELECTFILE_ANY
+                         : mode == FileDialogMode::OpenMultiple ? SELECTFILE_MULTIPLE
+                                                                : SELECTFILE_EXISTING);
     dialog.setPatternList(request.patterns.c_str());
     dialog.setCurrentPattern(request.currentPattern);
     if (!request.folder.empty()) dialog.setDirectory(request.folder.c_str());
@@ -38,6 +40,15 @@ FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& req
     if (!dialog.execute(PLACEMENT_CURSOR)) return answer;
     answer.accepted = true;
     answer.path = dialog.getFilename().text();
+    if (mode == FileDialogMode::OpenMultiple) {
+        if (FXString* names = dialog.getFilenames()) {
+            for (FXString* name = names; !name->empty(); ++name) answer.paths.push_back(name->text());
+            delete[] names;
+        }
+        if (!answer.paths.empty()) answer.path = answer.paths.front();
+    } else {
+        answer.paths.push_back(answer.path);
+    }
     answer.folder = dialog.getDirectory().text();
     answer.pattern = dialog.getCurrentPattern();
     return answer;

@@ -355,3 +355,26 @@ BuilderOutcome checkCslLattice(const DocumentData& doc) {
 std::string directionText(const Vec3& direction) {
     return formatUpperG(direction[0], 6) + " " + formatUpperG(direction[1], 6) + " " + formatUpperG(direction[2], 6);
 }
+
+IndexTriple reducedIndices(const std::string& text) {
+    IndexTriple t{0, 0, 0};
+    scanInts(text, t.data(), 3);
+    for (int d = 999; d >= 2; --d)
+        if (t[0] % d == 0 && t[1] % d == 0 && t[2] % d == 0) {
+            for (int& x : t) x /= d;
+            break;
+        }
+    return t;
+}
+
+std::string normalTextOfPlane(const DocumentData& doc, const IndexTriple& plane) {
+    Vec3 d{};
+    if (!rationalDirection(doc, plane[0], plane[1], plane[2], d)) return {};
+    return directionText(d);
+}
+
+std::string planeTextOfDirection(const DocumentData& doc, const IndexTriple& direction) {
+    int h = 0, k = 0, l = 0;
+    if (!doc.planeIndicesOfDirection(direction[0], direction[1], direction[2], h, k, l)) return {};
+    return formatUpperG(h, 6) + " " + formatUpperG(k, 6) + " " + formatUpperG(l, 6);
+}

@@ -91,3 +91,13 @@ bool cslCellOfTwistEntry(const DocumentData& doc, const std::string& planeText, 
 BuilderOutcome checkCslLattice(const DocumentData& doc);
 // The direction text of the normal field: three numbers with "%.6G".
 std::string directionText(const Vec3& direction);
+
+// The three integers of a plane or direction field divided by the largest
+// number up to 999 that divides all three (2 4 6 becomes 1 2 3; 0 0 0
+// stays); missing integers count as 0.
+IndexTriple reducedIndices(const std::string& text);
+// The normal field of a plane (h k l) and the plane field of a direction
+// [u v w]; empty when the plane has no rational normal or the direction no
+// small plane.
+std::string normalTextOfPlane(const DocumentData& doc, const IndexTriple& plane);
+std::string planeTextOfDirection(const DocumentData& doc, const IndexTriple& direction);

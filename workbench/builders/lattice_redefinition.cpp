@@ -26,8 +26,11 @@ Mat3 combine(const LatticeCoefficients& m, const Mat3& basis) {
     return w;
 }
 
+// A vector of no length (a row of zero coefficients) makes no angle.
 double angleDegrees(const Vec3& p, const Vec3& q) {
-    return std::acos(dot3(p, q) / (vectorLength(p) * vectorLength(q))) * 180.0 / PI;
+    const double lengths = vectorLength(p) * vectorLength(q);
+    if (!(lengths > 0.0)) return 0.0;
+    return std::acos(std::clamp(dot3(p, q) / lengths, -1.0, 1.0)) * 180.0 / PI;
 }
 
 Vec3 sum(const Vec3& p, const Vec3& q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }

@@ -110,14 +110,27 @@ BuilderOutcome storeUnitCell(DocumentData& doc, const std::vector<CrystalAtomRow
     return outcome;
 }
 
-std::vector<CrystalAtomRow> unitCellRows(const DocumentData& doc) {
+namespace {
+
+std::vector<CrystalAtomRow> rowsOf(int count, const DoubleArray& x, const DoubleArray& y, const DoubleArray& z,
+                                   const IntArray& types, const std::array<std::string, MAX_TYPES>& names) {
     std::vector<CrystalAtomRow> rows;
-    for (int i = 0; i < doc.unitCount; ++i) {
-        int type = doc.unitTypes[i];
-        std::string name = type >= 1 && type <= MAX_TYPES ? doc.unitTypeNames[type - 1] : std::string();
-        rows.push_back({name, formatG(doc.unitX[i], 6), formatG(doc.unitY[i], 6), formatG(doc.unitZ[i], 6)});
+    for (int i = 0; i < count; ++i) {
+        int type = types[i];
+        std::string name = type >= 1 && type <= MAX_TYPES ? names[size_t(type - 1)] : std::string();
+        rows.push_back({name, formatG(x[i], 6), formatG(y[i], 6), formatG(z[i], 6)});
     }
     return rows;
+}
+
+}  // namespace
+
+std::vector<CrystalAtomRow> unitCellRows(const DocumentData& doc) {
+    return rowsOf(doc.unitCount, doc.unitX, doc.unitY, doc.unitZ, doc.unitTypes, doc.unitTypeNames);
+}
+
+std::vector<CrystalAtomRow> asymmetricCellRows(const DocumentData& doc) {
+    return rowsOf(doc.asymCount, doc.asymX, doc.asymY, doc.asymZ, doc.asymTypes, doc.asymTypeNames);
 }
 
 UnitCellBuild buildUnitCell(DocumentData& doc, int group, const std::string& settingName,
@@ -134,15 +147,17 @@ UnitCellBuild buildUnitCell(DocumentData& doc, int group, const std::string& set
     return build;
 }
 
+BuilderOutcome checkCrystal(const CrystalDescription& crystal) {
+    for (int count : crystal.counts)
+        if (count < 1) return BuilderOutcome::error("The number of unit cells along a, b and c must be at least 1");
+    BuilderOutcome outcome = checkTable(crystal.asymmetricRows);
+    if (outcome.ok() && !crystal.rebuildUnitCell) outcome = checkTable(crystal.unitRows);
+    return outcome;
+}
+
 CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder) {
     CrystalApply result;
-    for (int count : crystal.counts)
-        if (count < 1) {
-            result.outcome = BuilderOutcome::error("The number of unit cells along a, b and c must be at least 1");
-            return result;
-        }
-    result.outcome = checkTable(crystal.asymmetricRows);
-    if (result.outcome.ok() && !crystal.rebuildUnitCell) result.outcome = checkTable(crystal.unitRows);
+    result.outcome = checkCrystal(crystal);
     if (!result.outcome.ok()) return result;
 
     doc.spaceGroup = crystal.group;
@@ -156,6 +171,7 @@ CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, 
                                             programFolder);
         result.unitRowsRebuilt = true;
         result.unitRows = std::move(build.unitRows);
+        result.operators = build.operators;
     } else {
         storeAsymmetricCell(doc, crystal.asymmetricRows);
         storeUnitCell(doc, crystal.unitRows);
@@ -244,15 +260,36 @@ std::array<std::string, 3> makeUnitCellFields(const DocumentData& doc) {
             formatUpperG(doc.superCellN3 * doc.cellC, 6)};
 }
 
-BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>& fields) {
-    std::array<double, 3> lengths{};
+namespace {
+
+// The three lengths of the fields; false for a text that is no length.
+bool unitCellLengths(const std::array<std::string, 3>& fields, std::array<double, 3>& lengths,
+                     BuilderOutcome& outcome) {
     static const char* const names[3] = {"A", "B", "C"};
     for (int i = 0; i < 3; ++i) {
         double value = 0.0;
-        if (!scanDouble(fields[i], value) || !(value > 0.0) || !std::isfinite(value))
-            return BuilderOutcome::error(std::string("The length ") + names[i] + " must be a number above 0");
+        if (!scanDouble(fields[i], value) || !(value > 0.0) || !std::isfinite(value)) {
+            outcome = BuilderOutcome::error(std::string("The length ") + names[i] + " must be a number above 0");
+            return false;
+        }
         lengths[i] = value;
     }
+    return true;
+}
+
+}  // namespace
+
+BuilderOutcome checkUnitCellFields(const std::array<std::string, 3>& fields) {
+    std::array<double, 3> lengths{};
+    BuilderOutcome outcome;
+    unitCellLengths(fields, lengths, outcome);
+    return outcome;
+}
+
+BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>& fields) {
+    std::array<double, 3> lengths{};
+    BuilderOutcome outcome;
+    if (!unitCellLengths(fields, lengths, outcome)) return outcome;
     doc.cellA = lengths[0];
     doc.cellB = lengths[1];
     doc.cellC = lengths[2];

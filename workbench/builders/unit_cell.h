@@ -34,8 +34,10 @@ std::string crystalGroupKey(int group, const std::string& settingName);
 // an eleventh species is refused with a message and leaves the list as it was.
 BuilderOutcome storeAsymmetricCell(DocumentData& doc, const std::vector<CrystalAtomRow>& rows);
 BuilderOutcome storeUnitCell(DocumentData& doc, const std::vector<CrystalAtomRow>& rows);
-// The unit cell as table rows, coordinates written with "%g".
+// The unit cell and the asymmetric cell as table rows, coordinates written
+// with "%g".
 std::vector<CrystalAtomRow> unitCellRows(const DocumentData& doc);
+std::vector<CrystalAtomRow> asymmetricCellRows(const DocumentData& doc);
 
 struct UnitCellBuild {
     BuilderOutcome outcome;                // a refused table; the document is unchanged then
@@ -68,7 +70,12 @@ struct CrystalApply {
     double density = 0;                    // g/cm^3
     bool unitRowsRebuilt = false;          // the unit-cell table is to be refilled
     std::vector<CrystalAtomRow> unitRows;  // with these rows
+    SymopReadResult operators;             // what reading the operators gave, when rebuilt
 };
+
+// What "Apply" refuses before it changes anything: counts below 1 and
+// tables that do not read.
+BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 
 // "Apply": writes group, setting code, cell and the rebuild choice into the
 // document, rebuilds the unit cell or stores both tables as they stand, and
@@ -89,5 +96,7 @@ void rebuildAsUnitCell(DocumentData& doc);
 // The three fields of "Make unit cell": na*a, nb*b and nc*c with "%.6G".
 std::array<std::string, 3> makeUnitCellFields(const DocumentData& doc);
 // "Make unit cell" on a slab: a, b, c from the three texts, counts 1, a
-// periodic cell again. Lengths that are not positive numbers are refused.
+// periodic cell again. Lengths that are not positive numbers are refused
+// (checkUnitCellFields) before anything changes.
+BuilderOutcome checkUnitCellFields(const std::array<std::string, 3>& fields);
 BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>& fields);

@@ -202,6 +202,11 @@ bool DocumentData::planeIndicesOfDirection(double u, double v, double w, int& h,
         sign[i] = x[i] < 0.0 ? -1.0 : 1.0;
         x[i] = std::fabs(x[i]);
     }
+    // The metric brings in the squared lengths, which are rarely a fraction
+    // with a small denominator (3.61^2 = 130321/10000): the ratios of the
+    // indices are what must be rational.
+    const double largest = std::max({x[0], x[1], x[2]});
+    for (double& s : x) s /= largest;
     int multiplier = 0;
     for (int i = 1; i <= 9999 && multiplier == 0; ++i)
         if (nearInteger(i * x[0]) && nearInteger(i * x[1]) && nearInteger(i * x[2])) multiplier = i;

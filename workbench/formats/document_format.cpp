@@ -240,6 +240,16 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
         }
     }
 
+    if constexpr (Io::reading) {
+        // Names the file does not hold are none: a document read over one
+        // with more types (an undo of a new type) must not keep the extra ones.
+        for (int32_t i = std::max(d.numTypes, 0); i < MAX_TYPES; ++i) {
+            d.typeNames[size_t(i)].clear();
+            d.asymTypeNames[size_t(i)].clear();
+            d.unitTypeNames[size_t(i)].clear();
+        }
+    }
+
     // Block G: the tag table.
     if (version >= 1010) {
         for (int32_t k = 0; k < d.tagCount && !io.failed(); ++k) {

@@ -5,9 +5,12 @@
 #include "formats/cif_file.h"
 #include "formats/pdb_file.h"
 
-bool openFrameFile(DocumentData& doc, const FormatContext& ctx) {
-    if (doc.frameIndex < 0 || size_t(doc.frameIndex) >= doc.frameFiles.size()) return false;
-    const std::string path = doc.frameFiles[size_t(doc.frameIndex)];
+bool openFrameFile(DocumentData& doc, const FormatContext& ctx) { return openFrameFile(doc, doc.frameFiles, ctx); }
+
+bool openFrameFile(DocumentData& doc, const std::vector<std::string>& files, const FormatContext& ctx) {
+    if (doc.frameIndex < 0 || size_t(doc.frameIndex) >= files.size()) return false;
+    // A copy: the reader may change the document that holds the list.
+    const std::string path = files[size_t(doc.frameIndex)];
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {

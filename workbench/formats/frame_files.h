@@ -8,3 +8,6 @@
 // succeeds). False when the entry is missing or empty, when the file cannot
 // be opened ("Can not open file" and the path) or when the reader failed.
 bool openFrameFile(DocumentData& doc, const FormatContext& ctx);
+// The same on a list of the caller's own (the analyses over frames keep
+// their chosen files apart from the animation's list).
+bool openFrameFile(DocumentData& doc, const std::vector<std::string>& files, const FormatContext& ctx);

@@ -78,6 +78,7 @@ void scaleAxisAutomatically(GraphAxis& axis, double low, double high, bool widen
     double h = std::trunc(std::fabs(axis.min) / step);
     if (h * step == axis.min) h -= 1;
     axis.min = axis.min > 0 ? h * step : -(h + 1) * step;
+    if (axis.min == 0) axis.min = 0;  // never -0, which reads "-0"
 
     axis.tickCount = int(std::trunc((axis.max - axis.min) / step + 0.4));
 }
@@ -213,6 +214,34 @@ bool GraphData::exportTable(const std::string& path) const {
     writeTable(out);
     out.close();
     return bool(out);
+}
+
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
+                 double bottom) {
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0, t1 = 1;
+    // Each edge as p * t <= q for the points inside.
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - left, right - x1, y1 - top, bottom - y1};
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(p[k]) || !std::isfinite(q[k])) return false;
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const double ax = x1, ay = y1;
+    if (t1 < 1) x2 = ax + t1 * dx, y2 = ay + t1 * dy;
+    if (t0 > 0) x1 = ax + t0 * dx, y1 = ay + t0 * dy;
+    return true;
 }
 
 std::string withDefaultExtension(const std::string& name, const std::string& extension) {

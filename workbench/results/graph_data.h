@@ -13,15 +13,15 @@
 constexpr int MAX_CURVES = 15;
 
 // Line styles of a curve: solid, on-off dash, double dash.
-constexpr int LINE_SOLID = 0;
-constexpr int LINE_DASHED = 1;
-constexpr int LINE_DOUBLE_DASHED = 2;
+constexpr int CURVE_SOLID = 0;
+constexpr int CURVE_DASHED = 1;
+constexpr int CURVE_DOUBLE_DASHED = 2;
 
 struct GraphCurve {
     std::vector<double> x, y;
     Color color = makeColor(0, 0, 0);
     int width = 1;
-    int style = LINE_SOLID;
+    int style = CURVE_SOLID;
     // Extent of the points; meaningless while the curve has none.
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     int points() const { return int(x.size()); }
@@ -107,6 +107,13 @@ public:
 private:
     std::vector<GraphCurve> curves_;
 };
+
+// Cuts the segment from (x1, y1) to (x2, y2) to the rectangle
+// [left, right] x [top, bottom] (Liang-Barsky). False when no part of it lies
+// inside. Curves are clipped before their points become window coordinates,
+// which cannot hold the far-away points of a zoomed graph.
+bool clipSegment(double& x1, double& y1, double& x2, double& y2, double left, double top, double right,
+                 double bottom);
 
 // The export and image file names: `extension` (with its dot) is appended when
 // the name's last component has no extension of its own.

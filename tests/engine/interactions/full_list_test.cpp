@@ -51,20 +51,26 @@ protected:
     }
 };
 
+// Small systems are searched pair by pair, large ones (above 5000 particles)
+// on the cell grid: the rows are the same.
 TEST_F(FullListTest, RowsHoldEveryPartnerWithinTheListRadius) {
     struct Case {
         const char* what;
         double box;
         bool self;
         double scale;
+        int n = 120;
+        double edge = 9.0;
     };
     for (const Case& c : {Case{"open", 0.0, false, 1.0}, Case{"periodic", 9.0, false, 1.0},
-                          Case{"periodic with self", 9.0, true, 1.0}, Case{"scaled", 9.0, false, 0.5}}) {
+                          Case{"periodic with self", 9.0, true, 1.0}, Case{"scaled", 9.0, false, 0.5},
+                          Case{"cells, periodic, scaled", 30.0, false, 0.5, 6000, 30.0},
+                          Case{"cells, open, with self", 0.0, true, 1.0, 6000, 30.0}}) {
         SCOPED_TRACE(c.what);
         SET_DEFAULTS();
         setUnits(1.0, 1.0, 1.0);
         G.LIST_ON = true;
-        cluster(120, 9.0);
+        cluster(c.n, c.edge);
         setCell(c.box, c.box, c.box);
         const ScaledFrame frame(c.scale);
         const double cutoff = 2.5 * c.scale;

@@ -261,3 +261,26 @@ TEST_F(CslTest, OnlyCubicAndHexagonalCellsOpenTheBuilder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CslTest, PlaneAndNormalFieldsReduceTheirIndices) {
+    EXPECT_EQ(reducedIndices("2 4 6"), (IndexTriple{1, 2, 3}));
+    EXPECT_EQ(reducedIndices("-1 1 0"), (IndexTriple{-1, 1, 0}));
+    EXPECT_EQ(reducedIndices("0 0 0"), (IndexTriple{0, 0, 0}));
+    EXPECT_EQ(reducedIndices("0 0 5"), (IndexTriple{0, 0, 1}));
+    EXPECT_EQ(reducedIndices("6"), (IndexTriple{1, 0, 0}));  // missing integers are 0
+    DocumentData cubic;
+    cubicCell(cubic, 3.6);
+    EXPECT_EQ(normalTextOfPlane(cubic, {1, 1, 0}), "1 1 0");
+    EXPECT_EQ(planeTextOfDirection(cubic, {1, 1, 1}), "1 1 1");
+    DocumentData hexagonal;
+    hexagonalCell(hexagonal, 3.0, 3.0 * std::sqrt(8.0 / 3.0));
+    EXPECT_EQ(normalTextOfPlane(hexagonal, {1, 0, 0}), "2 1 0");
+    // An irrational c/a gives no direction for (1 0 1).
+    hexagonal.cellC = 3.0 * std::acos(-1.0);
+    hexagonal.cellVectorsFromParameters();
+    EXPECT_EQ(normalTextOfPlane(hexagonal, {1, 0, 1}), "");
+}
+
+}  // namespace

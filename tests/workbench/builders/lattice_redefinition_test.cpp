@@ -130,3 +130,18 @@ TEST_F(LatticeRedefinitionTest, BondsAreRebuiltWhenThereWereSome) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LatticeRedefinitionTest, ARowOfZerosPreviewsNoAngleRatherThanNaN) {
+    DocumentData doc;
+    makeSimpleCubic(doc, 3.0);
+    const LatticePreview p = latticePreview(doc, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
+    EXPECT_EQ(p.lengths[0], 0.0);
+    EXPECT_EQ(p.angles[1], 0.0);
+    EXPECT_EQ(p.angles[2], 0.0);
+    EXPECT_NEAR(p.angles[0], 90.0, 1e-12);
+    EXPECT_EQ(p.volume, 0.0);
+}
+
+}  // namespace

@@ -149,6 +149,17 @@ TEST(Lattice, PlaneIndicesOfDirection) {
     ASSERT_TRUE(d.planeIndicesOfDirection(0, 0, -3, h, k, l));
     EXPECT_EQ(l, -1);
 
+    // Whatever the lattice constant: 3.61^2 is no fraction of small numbers.
+    setCell(d, 3.61, 3.61, 3.61, 90, 90, 90);
+    ASSERT_TRUE(d.planeIndicesOfDirection(1, 1, 0, h, k, l));
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(k, 1);
+    EXPECT_EQ(l, 0);
+    ASSERT_TRUE(d.planeIndicesOfDirection(-2, 4, 6, h, k, l));
+    EXPECT_EQ(h, -1);
+    EXPECT_EQ(k, 2);
+    EXPECT_EQ(l, 3);
+
     // Hexagonal: the direction [1 0 0] is normal to the plane (2 -1 0).
     setCell(d, 3, 3, 5, 90, 90, 120);
     ASSERT_TRUE(d.planeIndicesOfDirection(1, 0, 0, h, k, l));

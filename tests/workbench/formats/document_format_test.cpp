@@ -196,3 +196,22 @@ TEST(DocumentFormat, ABondToAMissingAtomIsRefused) {
     EXPECT_EQ(r.status, DocumentReadStatus::Damaged);
     EXPECT_EQ(d.atomCount, 0);
 }
+
+TEST(DocumentFormat, ReadingOverADocumentWithMoreTypesLeavesOnlyTheFilesTypes) {
+    DocumentData original;
+    original.numTypes = 1;
+    original.typeNames[0] = original.asymTypeNames[0] = original.unitTypeNames[0] = "Cu";
+    const std::vector<uint8_t> bytes = storeToBytes(original, DocumentView{});
+    // What an undo reads into: the same document with a type added since.
+    DocumentData later;
+    later.numTypes = 2;
+    later.typeNames = {"Cu", "O"};
+    later.asymTypeNames = later.typeNames;
+    later.unitTypeNames = later.typeNames;
+    DocumentView view;
+    ASSERT_TRUE(loadBytes(bytes, later, view).ok());
+    EXPECT_EQ(later.typeCount(), 1);
+    EXPECT_EQ(later.typeNames[1], "");
+    EXPECT_EQ(later.asymTypeNames[1], "");
+    EXPECT_EQ(later.unitTypeNames[1], "");
+}

@@ -161,3 +161,40 @@ TEST(GraphDataTest, ExportWritesAFixedWidthTable) {
     EXPECT_EQ(withDefaultExtension("/data/energy.dat", ".txt"), "/data/energy.dat");
     EXPECT_EQ(withDefaultExtension("/data.d/.hidden", ".txt"), "/data.d/.hidden.txt");
 }
+
+TEST(GraphDataTest, SegmentsAreCutToThePlotRectangle) {
+    struct Case {
+        double x1, y1, x2, y2;
+        bool visible;
+        double cx1, cy1, cx2, cy2;
+    };
+    // Rectangle [0, 100] x [0, 50].
+    const Case cases[] = {
+        {10, 10, 90, 40, true, 10, 10, 90, 40},          // inside
+        {-100, 25, 200, 25, true, 0, 25, 100, 25},       // through both sides
+        {50, -1e12, 50, 1e12, true, 50, 0, 50, 50},      // far-away points of a zoomed graph
+        {-10, -10, -1, 60, false, 0, 0, 0, 0},           // left of it
+        {120, 10, 150, 30, false, 0, 0, 0, 0},           // right of it
+        {0, 60, 100, 60, false, 0, 0, 0, 0},             // parallel below
+        {-50, 0, 50, 100, true, 0, 50, 0, 50},           // touches the corner (0, 50) only
+    };
+    for (const Case& c : cases) {
+        double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+        ASSERT_EQ(clipSegment(x1, y1, x2, y2, 0, 0, 100, 50), c.visible) << c.x1 << " " << c.y1;
+        if (!c.visible) continue;
+        EXPECT_NEAR(x1, c.cx1, 1e-9);
+        EXPECT_NEAR(y1, c.cy1, 1e-9);
+        EXPECT_NEAR(x2, c.cx2, 1e-9);
+        EXPECT_NEAR(y2, c.cy2, 1e-9);
+    }
+    double nx = std::nan(""), y = 0, x2 = 10, y2 = 10;
+    EXPECT_FALSE(clipSegment(nx, y, x2, y2, 0, 0, 100, 50));
+}
+
+TEST(GraphAxisTest, ALowerEndOfZeroIsNeverNegativeZero) {
+    GraphAxis axis;
+    scaleAxisAutomatically(axis, 0, 100, true);
+    EXPECT_EQ(axis.min, 0);
+    EXPECT_FALSE(std::signbit(axis.min));
+    EXPECT_EQ(formatG6(axis.min), "0");
+}

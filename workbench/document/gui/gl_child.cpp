@@ -26,8 +26,10 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDO, GLChild::onCmdRedo),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
 #include "editing/gui/gl_child_editing_map.inc"
+#include "builders/gui/gl_child_builders_map.inc"
 #include "tasks/gui/gl_child_tasks_map.inc"
 #include "tasks/gui/gl_child_settings_map.inc"
+#include "results/gui/gl_child_results_map.inc"
     // Display panel and display settings
     FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onCmdAtomStyle),
     FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onUpdAtomStyle),

@@ -9,6 +9,7 @@
 #include <fx3d.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "document/document_data.h"
@@ -101,6 +102,8 @@ public:
 #define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
 #include "editing/gui/gl_child_editing_handlers.inc"
 #undef GLCHILD_EDITING_HANDLER
+#include "results/gui/gl_child_results_handlers.inc"
+#include "builders/gui/gl_child_builders_handlers.inc"
     FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
     MeasureState measure;                          // the measurement dialog's modes and results
     FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on

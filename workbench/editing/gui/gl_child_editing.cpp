@@ -315,18 +315,20 @@ void GLChild::pickAtoms(FXGLObject* object) {
     const int atom = static_cast<const GLSphere*>(object)->atomIndex;
     if (pickForAtomForce(atom)) return;
     if (pickForScanSurface(atom)) return;
+    if (localRdfPick(atom)) return;
+    const bool measuring = measureDialog != nullptr && measure.anyMode();
+    if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
+        measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
+        measureDialog->showLines(2);
+        updateAtomSpheres();
+    }
+    if (pickSurfaceAtom(atom)) return;
     if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
         FXTable* table = editAtomsDialog->table;
         if (atom < 0 || atom >= table->getNumRows()) return;
         table->setCurrentItem(atom, 0, FALSE);
         editAtomsDialog->onCmdRowSelected(nullptr, 0, nullptr);
         return;
-    }
-    const bool measuring = measureDialog != nullptr && measure.anyMode();
-    if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
-        measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
-        measureDialog->showLines(2);
-        updateAtomSpheres();
     }
     const PickEffect effect = pickAtom(doc, atom, bondFirstAtom);
     if (measuring && effect == PickEffect::RefreshSpheres && doc.addBondMode == 0) {

@@ -120,7 +120,7 @@ TEST_F(Documents, AnUnreadableArgumentIsReportedAndOnlyItsWindowCloses) {
 
 TEST_F(Documents, OpenRemembersTheFolderAndTheFile) {
     writeSilicon(dir.file("quartz.tvr"));
-    fileChoices.push_back({true, dir.file("quartz.tvr"), dir.path(), 0});
+    fileChoices.push_back({true, dir.file("quartz.tvr"), dir.path(), 0, {}});
     EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
     ASSERT_EQ(documents().size(), 1u);
     EXPECT_EQ(title(activeDocument()), "quartz");
@@ -160,13 +160,13 @@ TEST_F(Documents, OpenFileServesTheDatabaseWindow) {
 }
 
 TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
-    fileChoices.push_back({true, dir.path(), dir.path(), 0});
+    fileChoices.push_back({true, dir.path(), dir.path(), 0, {}});
     command(GLViewWindow::ID_IMPORT);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Can't open file: " + dir.path());
 
     testsupport::writeFile(dir.file("notes.txt"), "hello\n");
-    fileChoices.push_back({true, dir.file("notes.txt"), dir.path(), 4});
+    fileChoices.push_back({true, dir.file("notes.txt"), dir.path(), 4, {}});
     command(GLViewWindow::ID_IMPORT);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].title, "Error");
@@ -180,7 +180,7 @@ TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
 TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
     if (structureFormat(StructureType::Xyz).importer == nullptr) GTEST_SKIP() << "no XYZ reader in this build";
     testsupport::writeFile(dir.file("water.xyz"), "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n");
-    fileChoices.push_back({true, dir.file("water.xyz"), dir.path(), 4});
+    fileChoices.push_back({true, dir.file("water.xyz"), dir.path(), 4, {}});
     command(GLViewWindow::ID_IMPORT);
     EXPECT_TRUE(messages.empty());
     ASSERT_EQ(documents().size(), 1u);

@@ -127,7 +127,7 @@ TEST_F(MainWindow, OpenAndTemplateAskInTheirFolders) {
 TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
     appGlobals->importFilterIndex = 3;
     appGlobals->importFolder = "/data/structures";
-    fileChoices.push_back({true, "/nonexistent/folder/quartz.cif", "/nonexistent/folder", 2});
+    fileChoices.push_back({true, "/nonexistent/folder/quartz.cif", "/nonexistent/folder", 2, {}});
     EXPECT_EQ(command(GLViewWindow::ID_IMPORT), 1);
 
     ASSERT_EQ(fileDialogs.size(), 1u);

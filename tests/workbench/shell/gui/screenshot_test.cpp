@@ -42,7 +42,7 @@ TEST_F(ShellTest, ScreenshotOfTheMainWindowWithACrystalIsKept) {
     testsupport::TempDir dir;
     testsupport::writeFile(dir.file("rocksalt.xyz"), rockSaltXyz());
     if (structureFormat(StructureType::Xyz).importer != nullptr) {
-        fileChoices.push_back({true, dir.file("rocksalt.xyz"), dir.path(), 4});
+        fileChoices.push_back({true, dir.file("rocksalt.xyz"), dir.path(), 4, {}});
         command(GLViewWindow::ID_IMPORT);
     } else {
         // Until the structure readers are in, the same crystal as a document.

@@ -248,7 +248,7 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
         EXPECT_EQ(text(eam.path), "/old/ar.pot");
         press(&eam, SetEAMBrowseDialog::ID_BROWSE);  // cancelled
         EXPECT_EQ(text(eam.path), "/old/ar.pot");
-        fileChoices.push_back({true, "/data/cu.pot", "/data", 0});
+        fileChoices.push_back({true, "/data/cu.pot", "/data", 0, {}});
         press(&eam, SetEAMBrowseDialog::ID_BROWSE);
         return accept(d);
     });

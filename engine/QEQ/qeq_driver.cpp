@@ -1,0 +1,102 @@
+// The engine's side of charge equilibration: the current structure and
+// charges go to the package through "QEq.inp" and "bgf.bgf", the package
+// runs in this process, and the new charges come back from "Charges.txt".
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "QEQ/qeq_package.h"
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/layout.h"
+#include "interactions/force_routines.h"
+
+namespace zuro {
+
+namespace {
+
+const char* const ATOM_FORMAT_LINE = "FORMAT ATOM   (a6,1x,i5,1x,a5,1x,a3,1x,a1,1x,a5,3f10.5,1x,a5, i3,i2,1x,f8.5)";
+
+double norm(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The angle between u and v in degrees, from the three side lengths.
+double angle(const std::array<double, 3>& u, const std::array<double, 3>& v) {
+    const std::array<double, 3> d{u[0] - v[0], u[1] - v[1], u[2] - v[2]};
+    const double nu = norm(u), nv = norm(v), nd = norm(d);
+    double cosine = (nu * nu + nv * nv - nd * nd) / (2.0 * nu * nv);
+    // Rounding must not take the cosine of (anti)parallel vectors out of range.
+    cosine = std::max(-1.0, std::min(1.0, cosine));
+    return std::acos(cosine) * 180.0 / static_cast<double>(3.1415927f);
+}
+
+std::string atomLine(int i) {
+    const size_t k = static_cast<size_t>(i);
+    // The atom name and force-field type take exactly five columns.
+    const std::string symbol = (G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[k])] + "     ").substr(0, 5);
+    return "HETATM " + fmtI(5, i) + " " + symbol + " " + "   " + " " + " " + " " + "     " +
+           fmtF(10, 5, POS_X(i) * G.LENGTH_UNIT) + fmtF(10, 5, POS_Y(i) * G.LENGTH_UNIT) +
+           fmtF(10, 5, POS_Z(i) * G.LENGTH_UNIT) + " " + symbol + fmtI(3, 0) + fmtI(2, 0) + " " +
+           fmtF(8, 5, G.CHARGE[k]);
+}
+
+void writeStructureFile() {
+    std::ofstream out("bgf.bgf", std::ios::binary | std::ios::trunc);
+    if (!out) ERR_MSG("Can't create file: bgf.bgf");
+    if (G.FULLY_PERIODIC) {
+        const double lu = G.LENGTH_UNIT;
+        const double a = norm(G.CELL_A) * G.BOX_LX * lu, b = norm(G.CELL_B) * G.BOX_LY * lu,
+                     c = norm(G.CELL_C) * G.BOX_LZ * lu;
+        out << "XTLGRF 200\n"
+               "DESCRP bgf.bgf\n"
+               "REMARK BGF file created by zuro\n"
+               "FORCEFIELD DREIDING\n"
+               "PERIOD 111\n"
+               "AXES   ZYX\n"
+               "SGNAME P 1"
+            << std::string(18, ' ') << "1    1\n"
+            << "CRYSTX " << fmtF(11, 5, a) << fmtF(11, 5, b) << fmtF(11, 5, c) << fmtF(11, 5, angle(G.CELL_B, G.CELL_C))
+            << fmtF(11, 5, angle(G.CELL_A, G.CELL_C)) << fmtF(11, 5, angle(G.CELL_A, G.CELL_B)) << "\n"
+            << "CELLS    -1    1   -1    1   -1    1\n";
+    } else {
+        out << "BIOGRF 200\n"
+               "DESCRP bgf.bgf\n"
+               "REMARK BGF file created by zuro\n"
+               "FORCEFIELD DREIDING\n";
+    }
+    out << ATOM_FORMAT_LINE << '\n';
+    for (int i = 1; i <= G.N_PARTICLES; ++i) out << atomLine(i) << '\n';
+    out << "END\n";
+    if (!out) ERR_MSG("Can't create file: bgf.bgf");
+}
+
+void readCharges() {
+    std::ifstream in("Charges.txt", std::ios::binary);
+    if (!in) ERR_MSG("Can't open file: Charges.txt");
+    FreeReader items(in);
+    long long count = 0;
+    if (!items.readInt(count)) ERR_MSG("Error reading Charges.txt");
+    if (count != G.N_PARTICLES) ERR_MSG(" qeqprog: (num_part_Charge /= num_part)");
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        items.skipRestOfLine();
+        double q = 0.0;
+        if (!items.readDouble(q)) ERR_MSG("Error reading Charges.txt");
+        G.CHARGE[static_cast<size_t>(i)] = q;
+    }
+}
+
+}  // namespace
+
+void QEQPROG() {
+    CONSOLE_LINE(FreeLine().text("Waiting for qEq..."));
+    {
+        std::ofstream input("QEq.inp", std::ios::binary | std::ios::trunc);
+        if (!(input << "bgf.bgf\n")) ERR_MSG("Can't create file: QEq.inp");
+    }
+    if (!G.FULLY_PERIODIC && G.ANY_PERIODIC) ERR_MSG("qeqprog : in QEq must be OR FULL Periodic OR NonPeriodic");
+    writeStructureFile();
+    MAINQEQ();
+    readCharges();
+    CONSOLE_LINE(FreeLine().text("Resuming zuro..."));
+}
+
+}  // namespace zuro

@@ -1,0 +1,153 @@
+// The periodic solver: neutral cells, symmetry, agreement with the
+// non-periodic solver for a molecule alone in a large box, independence of
+// where the atoms lie relative to the cell; and the cell helpers.
+#include <cmath>
+#include <vector>
+
+#include "QEQ/qeq_package.h"
+#include "engine_fixture.h"
+#include "qeq_test_support.h"
+
+using namespace zuro;
+using namespace qeqtest;
+
+namespace {
+
+class PeriodicSolver : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        standardElements();
+    }
+
+    std::vector<double> periodicCharges(const std::vector<Atom>& atoms, float L) {
+        placeAtoms(atoms);
+        setCell(L, L, L);
+        QEQXTL();
+        return charges();
+    }
+    std::vector<double> molecularCharges(const std::vector<Atom>& atoms) {
+        placeAtoms(atoms);
+        G.QEQ_TOTAL_CHARGE = 0.0f;
+        CHRGEQ();
+        return charges();
+    }
+    static std::vector<double> charges() {
+        std::vector<double> q;
+        for (int i = 1; i <= G.QEQ_N_ATOMS; ++i) q.push_back(G.QEQ_Q[static_cast<size_t>(i)]);
+        return q;
+    }
+};
+
+std::vector<Atom> shifted(std::vector<Atom> atoms, double dx, double dy, double dz) {
+    for (Atom& a : atoms) a.x += dx, a.y += dy, a.z += dz;
+    return atoms;
+}
+
+const std::vector<Atom> CARBONYL_FLUORIDE = {{6, 0, 0, 0}, {8, 0, 0, 1.17}, {9, 1.1, 0, -0.65}, {9, -1.1, 0, -0.65}};
+
+}  // namespace
+
+TEST_F(PeriodicSolver, CellHelpers) {
+    std::array<float, 9> H{};
+    float volume = 0.0f;
+    AXES2HMAT(1, 1, 1, 90, 90, 90, H, volume, "ZYX");
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (size_t k = 0; k < 9; ++k) EXPECT_NEAR(H[k], identity[k], 1e-7f) << k;
+    EXPECT_NEAR(volume, 1.0f, 1e-6f);
+    // Monoclinic: the volume is a b c sin(beta).
+    AXES2HMAT(5, 6, 7, 90, 110, 90, H, volume, "ZYX");
+    EXPECT_NEAR(volume, 210.0 * std::sin(110.0 * M_PI / 180.0), 1e-3);
+    H.fill(3.0f);
+    AXES2HMAT(1, 1, 1, 90, 90, 90, H, volume, "XYZ");
+    EXPECT_EQ(H[0], 3.0f);
+    EXPECT_EQ(consoleText(), " Axes XYZnot implemented\n");
+
+    EXPECT_EQ(NEPS(1, 2, 3), 1);
+    EXPECT_EQ(NEPS(3, 1, 2), 1);
+    EXPECT_EQ(NEPS(2, 1, 3), -1);
+    EXPECT_EQ(NEPS(1, 1, 2), 0);
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    double z[3];
+    VECPRODUCT(z, x, y);
+    EXPECT_EQ(z[0], 0.0);
+    EXPECT_EQ(z[1], 0.0);
+    EXPECT_EQ(z[2], 1.0);
+
+    // The reciprocal basis of a skewed cell: a_i . g_j = delta_ij.
+    const double cell[9] = {4, 0.5, 0.2, 1, 5, 0.3, -0.7, 0.4, 6};  // columns a, b, c
+    const double det = 4 * (5 * 6 - 0.4 * 0.3) - 1 * (0.5 * 6 - 0.4 * 0.2) + -0.7 * (0.5 * 0.3 - 5 * 0.2);
+    double G[9];
+    RECIPRO(det, cell, G, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double dot = 0.0;
+            for (int k = 0; k < 3; ++k) dot += cell[k + 3 * i] * G[k + 3 * j];
+            EXPECT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-14);
+        }
+}
+
+// Rock salt: every cation alike, every anion alike, the cell neutral
+// whatever the starting charges; one pass without a message.
+TEST_F(PeriodicSolver, NeutralCellWithoutHydrogen) {
+    const double h = 2.82;
+    std::vector<Atom> atoms;
+    const double fcc[4][3] = {{0, 0, 0}, {h, h, 0}, {h, 0, h}, {0, h, h}};
+    for (const auto& p : fcc) atoms.push_back({11, p[0], p[1], p[2], 0.3});
+    for (const auto& p : fcc) atoms.push_back({17, p[0] + h, p[1], p[2], 0.1});
+    const std::vector<double> q = periodicCharges(atoms, 2 * h);
+    double total = 0.0;
+    for (double c : q) total += c;
+    EXPECT_NEAR(total, 0.0, 1e-6);
+    EXPECT_GT(q[0], 0.3);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(q[static_cast<size_t>(i)], q[0], 1e-6);
+    for (int i = 4; i < 8; ++i) EXPECT_NEAR(q[static_cast<size_t>(i)], -q[0], 1e-6);
+    EXPECT_EQ(consoleText(), "");
+
+    // Two atoms of one element: both neutral.
+    const std::vector<double> same = periodicCharges({{14, 0, 0, 0, 0.5}, {14, 2.5, 2.5, 2.5, 0.5}}, 5.0f);
+    EXPECT_EQ(same[0], 0.0);
+    EXPECT_EQ(same[1], 0.0);
+    // A single atom is neutral.
+    EXPECT_EQ(periodicCharges({{14, 1, 1, 1, 0.5}}, 5.0f)[0], 0.0);
+}
+
+// A molecule alone in a large box feels its images only through their
+// dipoles: its charges are those of the non-periodic solver.
+TEST_F(PeriodicSolver, IsolatedMoleculeAgreesWithTheMolecularSolver) {
+    const std::vector<double> molecular = molecularCharges(CARBONYL_FLUORIDE);
+    const std::vector<double> periodic = periodicCharges(shifted(CARBONYL_FLUORIDE, 12, 12, 12), 24.0f);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(periodic[i], molecular[i], 3e-4) << i;
+    // The same molecule across the corner of the cell (atoms at negative
+    // coordinates and beyond the cell are folded back in).
+    const std::vector<double> corner = periodicCharges(shifted(CARBONYL_FLUORIDE, 0.0, 24.0, -6.0), 24.0f);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(corner[i], periodic[i], 1e-6) << i;
+
+    // Water: hydrogen's iteration in both solvers.
+    const std::vector<Atom> water = {{8, 0, 0, 0}, {1, 0.757, 0.586, 0}, {1, -0.757, 0.586, 0}};
+    const std::vector<double> w1 = molecularCharges(water);
+    const std::vector<double> w2 = periodicCharges(shifted(water, 10, 10, 10), 20.0f);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(w2[i], w1[i], 0.01) << i;
+    EXPECT_EQ(consoleText(), "");
+}
+
+TEST_F(PeriodicSolver, RefusedStructures) {
+    // A flat cell.
+    placeAtoms({{14, 0, 0, 0, 0.5}, {8, 1.6, 0, 0, -0.2}});
+    setCell(5.0f, 5.0f, 5.0f);
+    G.QEQ_VOLUME = 0.0f;
+    QEQXTL();
+    EXPECT_EQ(G.QEQ_Q[1], 0.5f);
+    EXPECT_NE(consoleText().find("Charge Equilibration calculation aborted."), std::string::npos);
+    // An element without parameters, as the non-periodic solver refuses it.
+    console_.str("");
+    G.QEQ_NQN[8] = 0;
+    placeAtoms({{14, 0, 0, 0, 0.5}, {8, 1.6, 0, 0, -0.2}});
+    setCell(5.0f, 5.0f, 5.0f);
+    QEQXTL();
+    EXPECT_EQ(G.QEQ_Q[2], -0.2f);
+    EXPECT_EQ(consoleText(),
+              "\n  *** ERROR ***  Following atom types cannot be used in Charge Equilibration:\n"
+              "    O        missing parameters for O \n"
+              "\n  Charge Equilibration calculation aborted.\n\n");
+}

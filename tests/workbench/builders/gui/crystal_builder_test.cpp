@@ -1,0 +1,393 @@
+// The space-group crystal builder driven as a user drives it: opened by
+// Build/Rebuild on a document, a group chosen by symbol, number, filter and
+// setting, parameters typed under the locks, atoms listed, the unit cell
+// built and the crystal applied.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "builder_gui_fixture.h"
+#include "builders/gui/lattice_builder.h"
+#include "shell/gui/gl_view_window.h"
+
+using namespace FX;
+namespace ids = DocumentCommand;
+
+namespace {
+
+class CrystalBuilderWindow : public BuilderWindowTest {
+protected:
+    LatticeBuilder* open(GLChild* d) {
+        doc(ids::ID_BUILD_CRYSTAL);
+        LatticeBuilder* b = dialogOf<LatticeBuilder>(d);
+        EXPECT_NE(b, nullptr);
+        return b;
+    }
+    static std::array<std::string, 6> parameterTexts(const LatticeBuilder* b) {
+        std::array<std::string, 6> t;
+        for (size_t k = 0; k < 6; ++k) t[k] = text(b->parameters[k]);
+        return t;
+    }
+    static std::array<bool, 6> parameterEnabled(const LatticeBuilder* b) {
+        std::array<bool, 6> e{};
+        for (size_t k = 0; k < 6; ++k) e[k] = b->parameters[k]->isEnabled() != FALSE;
+        return e;
+    }
+    static std::string cell(const FXTable* t, int r, int c) { return t->getItemText(r, c).text(); }
+    // Rock salt typed into the builder: Fm-3m, a = 5.64, Na and Cl.
+    void typeRockSalt(LatticeBuilder* b) {
+        choose(b->symbols, "Fm-3m");
+        ASSERT_TRUE(type(b->parameters[0], "5.64"));
+        // The element list names the atom that Add Atom appends, and then
+        // renames the current row.
+        choose(b->asymmetric.elements, "Na");
+        press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+        press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+        choose(b->asymmetric.elements, "Cl");
+        for (FXTextField* field : b->asymmetric.fields) type(field, "0.5");
+    }
+};
+
+TEST_F(CrystalBuilderWindow, ANewDocumentOpensAnEmptyTriclinicBuilder) {
+    GLChild* d = newDocument();
+    EXPECT_TRUE(enabled(ids::ID_BUILD_CRYSTAL));
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->shown());
+    EXPECT_EQ(std::string(b->getTitle().text()), "LatticeBuilder");
+    EXPECT_EQ(d->doc.openDialogFlags.crystalBuilder, 1);
+    EXPECT_EQ(d->doc.dialogActive, 1);
+    EXPECT_FALSE(enabled(ids::ID_BUILD_CRYSTAL));
+    EXPECT_EQ(b->groupNumber->getValue(), 1);
+    EXPECT_EQ(text(b->symbols), "P1");
+    EXPECT_EQ(text(b->filter), "All");
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Triclinic");
+    EXPECT_EQ(parameterTexts(b), (std::array<std::string, 6>{"1", "1", "1", "90", "90", "90"}));
+    EXPECT_EQ(parameterEnabled(b), (std::array<bool, 6>{true, true, true, true, true, true}));
+    EXPECT_FALSE(b->settings->shown());
+    EXPECT_FALSE(b->otherNamesList->shown());
+    EXPECT_EQ(b->asymmetric.table->getNumRows(), 0);
+    EXPECT_EQ(b->unit.table->getNumRows(), 0);
+    for (FXTextField* f : b->asymmetric.fields) EXPECT_EQ(text(f), "0.");
+    EXPECT_EQ(text(b->densityField), "0");
+    EXPECT_EQ(text(b->boxSizes[0]), "1");
+    EXPECT_FALSE(b->boxSizes[0]->isEnabled());
+    EXPECT_FALSE(b->manualBoxCheck->isEnabled());
+    // Nothing to build or apply yet.
+    EXPECT_FALSE(b->getFirst() == nullptr);
+    FXButton probe(b, "probe");
+    b->handle(&probe, FXSEL(SEL_UPDATE, LatticeBuilder::ID_APPLY), nullptr);
+    EXPECT_FALSE(probe.isEnabled());
+    b->handle(&probe, FXSEL(SEL_UPDATE, LatticeBuilder::ID_BUILD_UNIT_CELL), nullptr);
+    EXPECT_FALSE(probe.isEnabled());
+    // Opening changed nothing that needs saving.
+    EXPECT_EQ(d->doc.modified, 0);
+    EXPECT_EQ(d->doc.undoCount, 0);
+
+    press(b, FXDialogBox::ID_CANCEL);
+    EXPECT_FALSE(b->shown());
+    EXPECT_EQ(d->doc.openDialogFlags.crystalBuilder, 0);
+    EXPECT_EQ(d->doc.dialogActive, 0);
+    EXPECT_TRUE(enabled(ids::ID_BUILD_CRYSTAL));
+}
+
+TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    typeRockSalt(b);
+    EXPECT_EQ(b->groupNumber->getValue(), 225);
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Cubic");
+    EXPECT_EQ(parameterTexts(b), (std::array<std::string, 6>{"5.64", "5.64", "5.64", "90", "90", "90"}));
+    ASSERT_EQ(b->asymmetric.table->getNumRows(), 2);
+    EXPECT_EQ(cell(b->asymmetric.table, 0, 0), "Na");
+    EXPECT_EQ(cell(b->asymmetric.table, 1, 0), "Cl");
+    EXPECT_EQ(cell(b->asymmetric.table, 1, 3), "0.5");
+    EXPECT_EQ(cell(b->asymmetric.table, 0, 1), "0");
+
+    press(b, LatticeBuilder::ID_BUILD_UNIT_CELL);
+    EXPECT_EQ(b->unit.table->getNumRows(), 8);
+    EXPECT_EQ(std::string(b->unit.table->getRowText(7).text()), "8");
+    EXPECT_EQ(d->doc.unitCount, 8);
+    EXPECT_EQ(d->doc.atomCount, 0);  // the structure changes only on Apply
+    EXPECT_EQ(d->doc.modified, 1);
+
+    for (FXSpinner* count : b->counts) spin(count, 2);
+    EXPECT_EQ(text(b->boxSizes[2]), "2");
+    b->rebuildCheck->setCheck(TRUE);
+    press(b, LatticeBuilder::ID_APPLY);
+    EXPECT_TRUE(messages.empty()) << texts()[0];
+    EXPECT_EQ(d->doc.atomCount, 64);
+    EXPECT_EQ(d->doc.typeNames[0], "Na");
+    EXPECT_EQ(d->doc.typeNames[1], "Cl");
+    EXPECT_EQ(d->doc.selectedCount, 0);
+    EXPECT_EQ(d->doc.cellBoxMode, 2);
+    EXPECT_EQ(d->doc.boxA, 2.0);
+    EXPECT_EQ(d->doc.undoCount, 1);
+    EXPECT_EQ(d->sphereGroup->no(), 64);
+    const double density = std::atof(text(b->densityField).c_str());
+    EXPECT_NEAR(density, 4 * (22.98977 + 35.453) * 1.660565586e-24 / (5.64 * 5.64 * 5.64 * 1e-24), 2e-3);
+    EXPECT_EQ(text(b->densityField).size(), 7u);  // six significant digits
+
+    // Ok applies once more, building the same structure in an undo step of
+    // its own, and closes the builder.
+    press(b, LatticeBuilder::ID_OK);
+    EXPECT_FALSE(b->shown());
+    EXPECT_EQ(d->doc.dialogActive, 0);
+    EXPECT_EQ(d->doc.atomCount, 64);
+    EXPECT_EQ(d->doc.undoCount, 2);
+    doc(ids::ID_UNDO);
+    EXPECT_EQ(d->doc.atomCount, 64);
+    doc(ids::ID_UNDO);
+    EXPECT_EQ(d->doc.atomCount, 0);
+    EXPECT_TRUE(messages.empty()) << texts().front();
+}
+
+TEST_F(CrystalBuilderWindow, ReopeningShowsTheCrystalTheLastApplyStored) {
+    GLChild* d = newDocument();
+    LatticeBuilder* first = open(d);
+    ASSERT_NE(first, nullptr);
+    typeRockSalt(first);
+    for (FXSpinner* count : first->counts) spin(count, 2);
+    press(first, LatticeBuilder::ID_OK);
+    const std::string density = text(first->densityField);
+
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, first);
+    EXPECT_EQ(b->groupNumber->getValue(), 225);
+    EXPECT_EQ(text(b->symbols), "Fm-3m");
+    EXPECT_EQ(d->doc.spaceGroupSymbol, "Fm-3m");
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Cubic");
+    EXPECT_EQ(parameterEnabled(b), (std::array<bool, 6>{true, false, false, false, false, false}));
+    EXPECT_EQ(b->asymmetric.table->getNumRows(), 2);
+    EXPECT_EQ(b->unit.table->getNumRows(), 8);
+    EXPECT_EQ(text(b->asymmetric.fields[0]), "0");  // the first row's coordinates
+    EXPECT_EQ(text(b->asymmetric.elements), "Na");
+    EXPECT_EQ(b->counts[0]->getValue(), 2);
+    EXPECT_EQ(text(b->densityField), density);
+    EXPECT_EQ(text(b->vectorFields[0]), "5.64");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, FiltersNumbersAndSettingsChooseTheGroupAndItsLocks) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    choose(b->filter, "Cubic");
+    FXint low = 0, high = 0;
+    b->groupNumber->getRange(low, high);
+    EXPECT_EQ(low, 195);
+    EXPECT_EQ(high, 230);
+    EXPECT_EQ(text(b->symbols), appGlobals->spaceGroupSymbols[488]);
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Cubic");
+
+    choose(b->filter, "Monoclinic");
+    choose(b->symbols, "P112");  // an alternative symbol of 3:c
+    EXPECT_EQ(b->groupNumber->getValue(), 3);
+    EXPECT_TRUE(b->settings->shown());
+    EXPECT_EQ(text(b->settings), "c");
+    EXPECT_TRUE(b->otherNamesList->shown());
+    EXPECT_EQ(text(b->otherNamesList), "P2");
+    EXPECT_EQ(parameterEnabled(b), (std::array<bool, 6>{true, true, true, false, true, false}));
+
+    choose(b->filter, "All");
+    spin(b->groupNumber, 166);
+    EXPECT_TRUE(b->settings->shown());
+    EXPECT_FALSE(b->otherNamesList->shown());
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Trigonal(Hexogonal axes)");
+    EXPECT_EQ(text(b->parameters[5]), "120");
+    ASSERT_TRUE(type(b->parameters[0], "3"));
+    choose(b->settings, "Rhombohedral");
+    EXPECT_EQ(b->settingName, "Rhombohedral");
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Trigonal(Rhombohedral axes)");
+    EXPECT_EQ(parameterTexts(b), (std::array<std::string, 6>{"3", "3", "3", "90", "90", "90"}));
+    EXPECT_EQ(parameterEnabled(b), (std::array<bool, 6>{true, false, false, true, false, false}));
+    enter(b->parameters[3], "60");
+    EXPECT_EQ(text(b->parameters[4]), "60");
+    EXPECT_EQ(text(b->parameters[5]), "60");
+    ASSERT_TRUE(type(b->parameters[0], "4.5"));
+    EXPECT_EQ(text(b->parameters[2]), "4.5");
+
+    // An orthorhombic group with several settings offers "None" for its
+    // plain key, which chooses the symbol of that key.
+    spin(b->groupNumber, 17);
+    ASSERT_TRUE(b->settings->shown());
+    choose(b->settings, "None");
+    EXPECT_EQ(b->settingName, "None");
+    EXPECT_EQ(text(b->symbols), appGlobals->spaceGroupSymbol(17, ""));
+
+    // Rhombohedral axes are kept by a document that reopens the builder.
+    spin(b->groupNumber, 166);
+    choose(b->settings, "Rhombohedral");
+    choose(b->asymmetric.elements, "C");
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    ASSERT_TRUE(type(b->parameters[0], "3"));
+    enter(b->parameters[3], "70");
+    press(b, LatticeBuilder::ID_OK);
+    EXPECT_EQ(d->doc.spaceGroupSetting, "R");
+    LatticeBuilder* again = open(d);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(text(again->settings), "Rhombohedral");
+    EXPECT_EQ(parameterTexts(again), (std::array<std::string, 6>{"3", "3", "3", "70", "70", "70"}));
+    EXPECT_EQ(parameterEnabled(again), (std::array<bool, 6>{true, false, false, true, false, false}));
+    press(again, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, TypedParametersAreCheckedAndTheCellVectorsFollowThem) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(type(b->parameters[0], "1e-3"));
+    EXPECT_EQ(text(b->parameters[0]), "1");
+    EXPECT_FALSE(type(b->parameters[1], "0"));
+    EXPECT_FALSE(type(b->parameters[3], "360"));
+    EXPECT_FALSE(type(b->parameters[4], "-5"));
+    EXPECT_EQ(text(b->parameters[4]), "90");
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(type(b->parameters[size_t(k)], "2"));
+    testsupport::processEvents();
+    EXPECT_EQ(text(b->vectorFields[0]), "2");
+    EXPECT_EQ(text(b->vectorFields[4]), "2");
+    EXPECT_EQ(text(b->vectorFields[8]), "2");
+    EXPECT_EQ(text(b->vectorFields[1]), "0");
+    for (int k = 0; k < 2; ++k) ASSERT_TRUE(type(b->parameters[size_t(k)], "1"));
+    ASSERT_TRUE(type(b->parameters[5], "120"));
+    testsupport::processEvents();
+    EXPECT_EQ(text(b->vectorFields[0]), "0.866025");
+    EXPECT_EQ(text(b->vectorFields[1]), "-0.5");
+    EXPECT_EQ(text(b->vectorFields[2]), "0");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, AtomTablesAreEditedRowByRow) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    LatticeBuilder::AtomPanel& p = b->asymmetric;
+    // Typing into x of an empty table makes row 1 without an element.
+    type(p.fields[0], "0.25");
+    ASSERT_EQ(p.table->getNumRows(), 1);
+    EXPECT_EQ(std::string(p.table->getRowText(0).text()), "1");
+    EXPECT_EQ(cell(p.table, 0, 0), "");
+    EXPECT_EQ(cell(p.table, 0, 1), "0.25");
+    press(b, LatticeBuilder::ID_DELETE_ASYMMETRIC_ATOM);
+    EXPECT_EQ(p.table->getNumRows(), 0);
+    for (FXTextField* f : p.fields) EXPECT_EQ(text(f), "0");
+
+    const char* elements[3] = {"O", "Si", "H"};
+    for (int k = 0; k < 3; ++k) {
+        press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+        choose(p.elements, elements[k]);
+        type(p.fields[0], std::to_string(k));
+    }
+    ASSERT_EQ(p.table->getNumRows(), 3);
+    EXPECT_EQ(cell(p.table, 2, 0), "H");
+    // A click on row 1 loads its coordinates and element.
+    p.table->setCurrentItem(0, 2);
+    send(b, SEL_CLICKED, LatticeBuilder::ID_ASYMMETRIC_TABLE);
+    EXPECT_EQ(text(p.fields[0]), "0");
+    EXPECT_EQ(text(p.elements), "O");
+    EXPECT_TRUE(p.table->isRowSelected(0));
+    choose(p.elements, "N");
+    EXPECT_EQ(cell(p.table, 0, 0), "N");
+    // Deleting the middle row renumbers the rest and loads the new current row.
+    p.table->setCurrentItem(1, 0);
+    press(b, LatticeBuilder::ID_DELETE_ASYMMETRIC_ATOM);
+    ASSERT_EQ(p.table->getNumRows(), 2);
+    EXPECT_EQ(std::string(p.table->getRowText(1).text()), "2");
+    EXPECT_EQ(cell(p.table, 1, 0), "H");
+    EXPECT_EQ(text(p.fields[0]), cell(p.table, p.table->getCurrentRow(), 1));
+    press(b, LatticeBuilder::ID_CLEAR_ASYMMETRIC_CELL);
+    EXPECT_EQ(p.table->getNumRows(), 0);
+    // Clicking a header selects nothing.
+    EXPECT_EQ(p.table->getColumnHeader()->getTarget(), b);
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, AHandEditedUnitCellEntersUnchangedWithoutRebuild) {
+    GLChild* d = crystalDocument(cubic(225, 5.64, {{"Na", "0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}));
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    b->rebuildCheck->setCheck(FALSE);
+    b->unit.table->setCurrentItem(3, 0);
+    press(b, LatticeBuilder::ID_DELETE_UNIT_ATOM);
+    press(b, LatticeBuilder::ID_APPLY);
+    EXPECT_EQ(d->doc.atomCount, 7);
+    EXPECT_EQ(d->doc.rebuildUnitCellOnOk, 0);
+    // Counts of 0 are refused with a message and change nothing.
+    spin(b->counts[1], 0);
+    press(b, LatticeBuilder::ID_OK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_TRUE(b->shown());
+    EXPECT_EQ(d->doc.atomCount, 7);
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, AMissingOperatorListIsSaidNotSilent) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    spin(b->groupNumber, 2);
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    b->settingName = "zz";  // a setting the operator file does not list
+    press(b, LatticeBuilder::ID_BUILD_UNIT_CELL);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Warning");
+    EXPECT_NE(messages[0].text.find("2:zz"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(b->unit.table->getNumRows(), 0);
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, HelpOpensThePageOfTheCurrentTab) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    press(b, LatticeBuilder::ID_HELP);
+    b->tabs->setCurrent(2, TRUE);
+    press(b, LatticeBuilder::ID_HELP);
+    b->tabs->setCurrent(5, TRUE);
+    press(b, LatticeBuilder::ID_HELP);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], appGlobals->programFolder + "help/spacegrptab.htm");
+    EXPECT_EQ(opened[1], appGlobals->programFolder + "help/asymtab.htm");
+    EXPECT_EQ(opened[2], appGlobals->programFolder + "help/supercelltab.htm");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, TheCommandWaitsForSlabsAndOtherBuilders) {
+    GLChild* d = crystalDocument(fcc());
+    EXPECT_TRUE(enabled(ids::ID_BUILD_CRYSTAL));
+    d->doc.twoDimensional = 1;
+    EXPECT_FALSE(enabled(ids::ID_BUILD_CRYSTAL));
+    d->doc.twoDimensional = 0;
+    d->doc.nonPeriodic = 1;
+    EXPECT_FALSE(enabled(ids::ID_BUILD_CRYSTAL));
+    d->doc.nonPeriodic = 0;
+    d->doc.openDialogFlags.coincidenceSiteLattice = 1;
+    EXPECT_FALSE(enabled(ids::ID_BUILD_CRYSTAL));
+    d->doc.openDialogFlags.coincidenceSiteLattice = 0;
+    // A two-dimensional CSL bicrystal keeps its count along c.
+    d->doc.interfaceLabels = 1;
+    d->doc.cslSettings.choices[0] = 1;
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->counts[2]->isEnabled());
+    EXPECT_TRUE(b->counts[1]->isEnabled());
+    // While it is open the window refuses to close.
+    d->close();
+    testsupport::processEvents();
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(texts().back(), "Please close all dialogs.");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, ScreenshotOfTheBuilderIsKept) {
+    GLChild* d = crystalDocument(cubic(225, 5.64, {{"Na", "0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}));
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    b->tabs->setCurrent(2, TRUE);
+    EXPECT_TRUE(keepPicture(b, "crystal_builder"));
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+}  // namespace

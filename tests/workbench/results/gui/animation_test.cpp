@@ -1,0 +1,304 @@
+// The animation player behind the animation panel: the frame list, the
+// enable rules of the panel, the timer steps (driven by the test), the
+// temperature colours, the failures on the way, the movies made in the
+// frames' folder, and the captures of the 3-D view.
+#include <cstring>
+#include <filesystem>
+
+#include "document/gui/scene_viewer.h"
+#include "shell/gui/command_ids.h"
+#include "workbench/results/gui/results_fixture.h"
+
+using namespace FX;
+using pdbframes::argonFrame;
+using resultstest::ResultsTest;
+using testsupport::writeFile;
+namespace doc = DocumentCommand;
+
+namespace {
+
+class Animation : public ResultsTest {
+protected:
+    void SetUp() override {
+        ResultsTest::SetUp();
+        if (IsSkipped()) return;
+        framesFolder = dir.file("pdb_v");
+        std::filesystem::create_directory(framesFolder);
+        for (int k = 0; k < 3; ++k) {
+            const double shift = k;
+            writeFile(frame(k), argonFrame({{shift, 0, 0}, {shift + 2, 0, 0}}));
+        }
+    }
+    std::string frame(int k) const { return framesFolder + "/0000000" + std::to_string(k) + ".pdb"; }
+    const AnimationWidgets& panel() const { return appGlobals->animationWidgets; }
+    // Opens the three frames in the panel.
+    void openFrames() {
+        chooseFiles({frame(0), frame(1), frame(2)}, framesFolder);
+        command(doc::ID_ANIMATION_OPEN_FILES);
+    }
+    // One timer step: the toolkit removes a one-shot timeout as it fires.
+    long tick() {
+        child->getApp()->removeTimeout(child, GLChild::ID_ANIMATION_TIMER);
+        return child->handle(nullptr, FXSEL(SEL_TIMEOUT, GLChild::ID_ANIMATION_TIMER), nullptr);
+    }
+    bool timerArmed(FXuint id) const { return child->getApp()->hasTimeout(child, id); }
+    // Ticks until the next frame is shown or the play stops (every second
+    // tick is a short wait).
+    void nextFrame() {
+        const int before = child->doc.frameIndex;
+        for (int i = 0; i < 2 && child->doc.frameIndex == before && child->doc.animationPlaying != 0; ++i) {
+            tick();
+            if (!timerArmed(GLChild::ID_ANIMATION_TIMER)) break;
+        }
+    }
+    std::string text(const FXString& s) const { return s.text(); }
+
+    testsupport::TempDir dir;
+    std::string framesFolder;
+};
+
+}  // namespace
+
+TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
+    EXPECT_FALSE(enabled(doc::ID_ANIMATION_OPEN_FILES));
+    argonAtoms(2);
+    EXPECT_TRUE(enabled(doc::ID_ANIMATION_OPEN_FILES));
+    for (FXuint id : {doc::ID_ANIMATE, doc::ID_ANIMATION_RESUME, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_PAUSE,
+                      doc::ID_ANIMATION_STOP, doc::ID_ANIMATION_FIELDS, doc::ID_MAKE_MPEG, doc::ID_ANIMATION_CHECKS})
+        EXPECT_FALSE(enabled(id)) << id;
+
+    appGlobals->importFolder = dir.path();
+    child->doc.atomSelected[0] = 1;
+    child->doc.selectedCount = 1;
+    openFrames();
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0].title, "Open files");
+    EXPECT_EQ(fileDialogs[0].patterns, "PDB Files (*.pdb)\nCIF Files (*.cif)");
+    EXPECT_EQ(fileDialogs[0].folder, dir.path());
+    EXPECT_EQ(fileModes[0], FileDialogMode::OpenMultiple);
+    FXList* list = panel().frameList;
+    ASSERT_EQ(list->getNumItems(), 3);
+    EXPECT_EQ(text(list->getItemText(1)), "00000001");
+    EXPECT_EQ(list->getCurrentItem(), 0);
+    EXPECT_TRUE(list->isItemSelected(0));
+    EXPECT_EQ(appGlobals->animatingDocument, child);
+    EXPECT_EQ(child->doc.frameFolder, framesFolder);
+    EXPECT_EQ(child->doc.selectedCount, 0);
+    EXPECT_EQ(child->doc.atomX[1], 2);  // no frame is loaded yet
+    for (FXuint id : {doc::ID_ANIMATE, doc::ID_ANIMATION_RESUME, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_FIELDS,
+                      doc::ID_MAKE_MPEG, doc::ID_ANIMATION_CHECKS})
+        EXPECT_TRUE(enabled(id)) << id;
+
+    // Clicking an item shows that frame; the cursor of the play stays.
+    command(doc::ID_ANIMATION_LIST, reinterpret_cast<void*>(FXival(2)));
+    EXPECT_DOUBLE_EQ(child->doc.atomX[0], 2);
+    EXPECT_EQ(list->getCurrentItem(), 2);
+    EXPECT_EQ(child->doc.frameIndex, 0);
+
+    // Clear lets go of the panel; the document keeps its list.
+    command(doc::ID_ANIMATION_CLEAR);
+    EXPECT_EQ(list->getNumItems(), 0);
+    EXPECT_EQ(appGlobals->animatingDocument, nullptr);
+    EXPECT_EQ(child->doc.frameFiles.size(), 3u);
+    EXPECT_FALSE(enabled(doc::ID_ANIMATE));
+}
+
+TEST_F(Animation, ThePlayStepsThroughTheFramesAndKeepsTheLast) {
+    argonAtoms(2);
+    openFrames();
+    panel().delayField->setText("0");
+    child->handle(panel().delayField, FXSEL(SEL_COMMAND, doc::ID_ANIMATION_FIELDS), nullptr);
+    EXPECT_EQ(child->doc.animationDelay, 0);
+    EXPECT_EQ(child->handle(panel().delayField, FXSEL(SEL_VERIFY, doc::ID_ANIMATION_FIELDS), (void*)"1-0"), 1);
+    EXPECT_EQ(child->handle(panel().delayField, FXSEL(SEL_VERIFY, doc::ID_ANIMATION_FIELDS), (void*)"120"), 0);
+    panel().delayField->setText("");
+    child->handle(panel().delayField, FXSEL(SEL_COMMAND, doc::ID_ANIMATION_FIELDS), nullptr);
+    EXPECT_EQ(child->doc.animationDelay, 0);
+
+    command(doc::ID_ANIMATE);
+    EXPECT_EQ(child->doc.animationPlaying, 1);
+    EXPECT_TRUE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    for (FXuint id : {doc::ID_ANIMATION_OPEN_FILES, doc::ID_ANIMATE, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_FIELDS})
+        EXPECT_FALSE(enabled(id)) << id;
+    EXPECT_TRUE(enabled(doc::ID_ANIMATION_PAUSE));
+    EXPECT_TRUE(enabled(doc::ID_ANIMATION_STOP));
+
+    nextFrame();
+    EXPECT_EQ(child->doc.frameIndex, 1);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[1], 2);
+    nextFrame();
+    EXPECT_EQ(child->doc.frameIndex, 2);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[0], 1);
+    EXPECT_EQ(panel().frameList->getCurrentItem(), 1);
+
+    // Pause stops the steps; Resume shows the frame last shown again.
+    command(doc::ID_ANIMATION_PAUSE);
+    tick();
+    tick();
+    EXPECT_EQ(child->doc.frameIndex, 2);
+    EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    command(doc::ID_ANIMATION_RESUME);
+    EXPECT_EQ(child->doc.frameIndex, 1);
+    nextFrame();
+    nextFrame();
+    EXPECT_EQ(child->doc.frameIndex, 3);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[0], 2);
+    nextFrame();
+    EXPECT_EQ(child->doc.animationPlaying, 0);
+    EXPECT_EQ(child->doc.frameIndex, 0);
+    EXPECT_DOUBLE_EQ(child->doc.atomX[0], 2);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Animation, FramesAreColouredByTemperatureWhileVelocitiesExist) {
+    argonAtoms(2);
+    // Frame 0 has velocities (one atom hot, one at rest), frame 1 has none.
+    writeFile(framesFolder + "/00000000.v", "1000\n1 0 0\n0 0 0\n");
+    openFrames();
+    panel().showTempCheck->setCheck(TRUE);
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    ASSERT_EQ(child->doc.atomColors.size(), 2u);
+    EXPECT_EQ(child->doc.atomColors[0], makeColor(255, 0, 0));
+    EXPECT_EQ(child->doc.atomColors[1], makeColor(0, 0, 255));
+    EXPECT_TRUE(panel().showTempCheck->getCheck());
+    nextFrame();
+    EXPECT_FALSE(panel().showTempCheck->getCheck());
+    command(doc::ID_ANIMATION_STOP);
+    EXPECT_EQ(child->doc.animationPlaying, 0);
+    EXPECT_EQ(child->doc.frameIndex, 0);
+}
+
+TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
+    argonAtoms(2);
+    writeFile(framesFolder + "/notes.txt", "not a frame\n");
+    chooseFiles({frame(0), framesFolder + "/notes.txt", frame(2)}, framesFolder);
+    command(doc::ID_ANIMATION_OPEN_FILES);
+    command(doc::ID_ANIMATION_LIST, reinterpret_cast<void*>(FXival(1)));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Invalid file extension"});
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    nextFrame();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Error");
+    EXPECT_EQ(messages[1].text, "Invalid file extension");
+    EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    EXPECT_EQ(child->doc.animationPlaying, 1);
+    command(doc::ID_ANIMATION_STOP);
+
+    std::filesystem::remove(frame(0));
+    messages.clear();
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file" + frame(0)});
+    EXPECT_EQ(child->doc.frameIndex, 0);
+    EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    EXPECT_TRUE(enabled(doc::ID_ANIMATION_STOP));
+}
+
+TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
+    argonAtoms(2);
+    openFrames();
+    panel().makeMpegCheck->setCheck(TRUE);
+    command(doc::ID_MAKE_MPEG);
+    panel().createAviCheck->setCheck(TRUE);
+    command(doc::ID_ANIMATION_CHECKS);
+    EXPECT_EQ(child->doc.animationFlags.makeMpeg, 1);
+    EXPECT_EQ(child->doc.animationFlags.createAvi, 1);
+    const std::filesystem::path start = std::filesystem::current_path();
+    const std::string folder = std::filesystem::canonical(framesFolder).string();
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    EXPECT_EQ(std::filesystem::current_path().string(), folder);
+    nextFrame();
+    nextFrame();
+    nextFrame();  // the end of the list closes both movies
+    EXPECT_EQ(child->doc.animationPlaying, 0);
+    EXPECT_EQ(std::filesystem::current_path(), start);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Avi saved");
+    EXPECT_EQ(messages[0].text, "Path to avi is " + folder + "/output.avi");
+
+    const std::string mpeg = testsupport::readFile(framesFolder + "/mpg.mpg");
+    ASSERT_GE(mpeg.size(), 8u);
+    EXPECT_EQ(mpeg.substr(0, 4), std::string("\x00\x00\x01\xB3", 4));
+    EXPECT_EQ(mpeg.substr(mpeg.size() - 4), std::string("\x00\x00\x01\xB7", 4));
+    const std::string avi = testsupport::readFile(framesFolder + "/output.avi");
+    ASSERT_GT(avi.size(), 60u);
+    EXPECT_EQ(avi.substr(0, 4), "RIFF");
+    uint32_t frames = 0;
+    std::memcpy(&frames, avi.data() + 48, 4);
+    EXPECT_EQ(frames, 3u);
+
+    // Stop in the middle of a new movie closes it after the frames shown.
+    messages.clear();
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    command(doc::ID_ANIMATION_STOP);
+    EXPECT_EQ(std::filesystem::current_path(), start);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Path to avi is " + folder + "/output.avi"});
+    const std::string shorter = testsupport::readFile(framesFolder + "/output.avi");
+    std::memcpy(&frames, shorter.data() + 48, 4);
+    EXPECT_EQ(frames, 1u);
+}
+
+TEST_F(Animation, ADocumentThatGoesTakesItsTimerAndThePanelWithIt) {
+    argonAtoms(2);
+    openFrames();
+    command(doc::ID_ANIMATE);
+    EXPECT_TRUE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    FXApp* app = child->getApp();
+    GLChild* gone = child;
+    delete child;
+    child = nullptr;
+    EXPECT_FALSE(app->hasTimeout(gone, GLChild::ID_ANIMATION_TIMER));
+    EXPECT_EQ(appGlobals->animatingDocument, nullptr);
+    EXPECT_EQ(panel().frameList->getNumItems(), 0);
+}
+
+TEST_F(Animation, TheViewIsCapturedWholeOrByTheLasso) {
+    argonAtoms(3);
+    testsupport::processEvents();
+    command(doc::ID_CAPTURE_WINDOW);
+    EXPECT_TRUE(timerArmed(GLChild::ID_CAPTURE_TIMER));
+    appGlobals->imageFilterIndex = 1;
+    appGlobals->imageFolder = dir.path();
+    chooseFiles({dir.file("whole")}, dir.path(), 1);
+    child->handle(nullptr, FXSEL(SEL_TIMEOUT, GLChild::ID_CAPTURE_TIMER), nullptr);
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0].title, "Save image");
+    EXPECT_EQ(fileDialogs[0].fileName, "argon");
+    EXPECT_EQ(fileDialogs[0].currentPattern, 1);
+    const std::string whole = testsupport::readFile(dir.file("whole.ppm"));
+    const std::string size = std::to_string(child->getViewer()->getWidth()) + " " +
+                             std::to_string(child->getViewer()->getHeight());
+    EXPECT_NE(whole.find(size), std::string::npos);
+
+    // Without Capture Image the lasso is the view's own selection.
+    FXEvent event;
+    event.click_x = 30;
+    event.click_y = 40;
+    event.win_x = 25;
+    event.win_y = 32;
+    EXPECT_EQ(child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event), 0);
+    command(doc::ID_CAPTURE_IMAGE);
+    EXPECT_EQ(child->doc.captureState.active, 1);
+    child->measure.distanceMode = true;
+    EXPECT_EQ(child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event), 1);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"You are running some dialog which forbids the lasso mode."});
+    EXPECT_EQ(child->doc.captureState.active, 1);
+    child->measure.distanceMode = false;
+    // Dragged up and to the left: the same rectangle, 6 x 9 pixels.
+    chooseFiles({dir.file("part")}, dir.path(), 1);
+    EXPECT_EQ(child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event), 1);
+    EXPECT_EQ(child->doc.captureState.active, 0);
+    EXPECT_EQ(testsupport::readFile(dir.file("part.ppm")).substr(0, 7), "P6\n6 9\n");
+
+    // A click without dragging: one pixel.
+    command(doc::ID_CAPTURE_IMAGE);
+    event.win_x = event.click_x;
+    event.win_y = event.click_y;
+    chooseFiles({dir.file("dot")}, dir.path(), 1);
+    child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event);
+    EXPECT_EQ(testsupport::readFile(dir.file("dot.ppm")).substr(0, 7), "P6\n1 1\n");
+}

@@ -1,0 +1,155 @@
+// The results of a real engine run, end to end: Run starts the engine on an
+// argon crystal, the live graphs follow the job poll, and afterwards
+// the result graphs read the engine's "PARAM.RES", the temperatures over the
+// snapshots' velocity files agree with the engine's own, and the animation
+// replays the snapshots coloured by temperature.
+#include <algorithm>
+#include <cmath>
+
+#include "results/gui/graph_window.h"
+#include "results/gui/result_windows.h"
+#include "results/gui/temperature_dialog.h"
+#include "results/result_files.h"
+#include "shell/gui/control_panel.h"
+#include "tasks/gui/lat_file_dialog.h"
+#include "tasks/gui/run_dialog.h"
+#include "workbench/tasks/gui/task_fixture.h"
+
+using namespace FX;
+namespace doc = DocumentCommand;
+namespace fs = std::filesystem;
+
+namespace {
+
+class EngineResults : public tasktest::TaskWindowTest {
+protected:
+    void SetUp() override {
+        TaskWindowTest::SetUp();
+        if (IsSkipped()) return;
+        globals_.elements[17].symbol = "Ar";
+        globals_.elements[17].mass = 39.948;
+        FXVerticalFrame* panel = new FXVerticalFrame(harness->window(), LAYOUT_SIDE_RIGHT | LAYOUT_FILL_Y);
+        buildAnimationPanel(panel, harness->client());
+        panel->create();
+    }
+    // Run with the dialog's values, the script and the folder accepted.
+    void run() {
+        steps.push_back([](FXDialogBox& d) {
+            press(&as<RunDialog>(d), RunDialog::ID_OK);
+            return d.shown() ? 0u : 1u;
+        });
+        steps.push_back([](FXDialogBox& d) { return accept(d); });
+        answers.push_back(true);
+        command(doc::ID_RUN);
+    }
+    GraphWindow* lastGraph() const {
+        GraphWindow* last = nullptr;
+        for (GraphWindow* g : child->resultWindows->graphs())
+            if (g->shown()) last = g;
+        return last;
+    }
+    // The snapshots of the run, in time order.
+    std::vector<std::string> snapshots(const std::string& extension) const {
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(job.file("pdb_v")))
+            if (entry.path().extension() == extension) files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
+    argonDocument(4);
+    DocumentData& d = child->doc;
+    const int atoms = d.atomCount;
+    d.stepCount = 1000;
+    d.printPeriod = 10;
+    d.savePeriod = 250;
+    d.initialTemperature = 60;
+    run();
+    ASSERT_NE(d.engineProcess.pid, 0);
+    ASSERT_TRUE(waitFor([&] { return d.liveCount > 0 || endOfJob() != nullptr; }));
+    ASSERT_GT(d.liveCount, 0);
+    command(doc::ID_LIVE_TOTAL_ENERGY);
+    GraphWindow* energy = child->totalEnergyWindow;
+    command(doc::ID_LIVE_TEMPERATURE);
+    GraphWindow* temperature = child->temperatureWindow;
+    ASSERT_NE(energy, nullptr);
+    ASSERT_NE(temperature, nullptr);
+    ASSERT_TRUE(waitFor([&] { return endOfJob() != nullptr; }));
+    EXPECT_EQ(endOfJob()->text, "Solution is done");
+
+    // The live curves hold every report the poll took.
+    const uint32_t n = uint32_t(d.liveCount);
+    ASSERT_EQ(energy->data.curve(0).points(), int(n));
+    ASSERT_EQ(temperature->data.curve(0).points(), int(n));
+    for (uint32_t i = 0; i < n; ++i) {
+        EXPECT_EQ(energy->data.curve(0).y[i], d.liveEnergy[i]);
+        EXPECT_EQ(temperature->data.curve(0).x[i], d.liveTime[i]);
+    }
+    EXPECT_EQ(d.liveGraphFlags[0], 1);
+
+    // The result graphs read the engine's table: one point per report, the
+    // kinetic energy the difference of the total and the potential energy.
+    messages.clear();
+    command(doc::ID_TOTAL_ENERGY_GRAPH);
+    GraphWindow* total = lastGraph();
+    command(doc::ID_KINETIC_ENERGY_GRAPH);
+    GraphWindow* kinetic = lastGraph();
+    ASSERT_NE(total, kinetic);
+    std::vector<ResultRow> rows;
+    ASSERT_TRUE(readResultFile(job.file("PARAM.RES"), 4, rows));
+    ASSERT_GE(rows.size(), 100u);
+    EXPECT_EQ(total->data.curve(0).points(), int(rows.size()));
+    const size_t last = rows.size() - 1;
+    EXPECT_DOUBLE_EQ(kinetic->data.curve(0).y[last], rows[last][1] - rows[last][2]);
+    // Energy is conserved in this NVE run to a small part of the kinetic energy.
+    const GraphCurve& e = total->data.curve(0);
+    const auto [lowest, highest] = std::minmax_element(e.y.begin(), e.y.end());
+    EXPECT_LT(*highest - *lowest, 0.05 * std::fabs(kinetic->data.curve(0).y[0]) + 1e-6);
+    EXPECT_TRUE(messages.empty());
+
+    // The temperatures of the snapshots' velocity files, as the engine
+    // reported them at the same steps.
+    const std::vector<std::string> velocities = snapshots(".v");
+    ASSERT_GE(velocities.size(), 3u);
+    d.openedFilePath = snapshots(".pdb").front();
+    command(doc::ID_TEMPERATURE);
+    TemperatureDialog* dialog = child->resultWindows->temperatureDialog();
+    ASSERT_NE(dialog, nullptr);
+    FileDialogAnswer files;
+    files.accepted = true;
+    files.paths = velocities;
+    files.path = velocities.front();
+    files.folder = job.file("pdb_v");
+    fileChoices.push_back(files);
+    press(dialog, TemperatureDialog::ID_FROM_FILES);
+    GraphWindow* overFiles = lastGraph();
+    ASSERT_EQ(overFiles->data.curve(0).points(), int(velocities.size()));
+    for (size_t k = 1; k < velocities.size(); ++k) {
+        // Snapshot "step - 1" against the report of the same step.
+        const int step = std::stoi(fs::path(velocities[k]).stem().string()) + 1;
+        const size_t row = size_t(step / d.printPeriod) - 1;
+        ASSERT_LT(row, rows.size());
+        const double engineTemperature = rows[row][3];
+        EXPECT_NEAR(overFiles->data.curve(0).y[k], engineTemperature, 0.05 * engineTemperature) << velocities[k];
+    }
+    EXPECT_EQ(d.atomCount, atoms);
+
+    // The animation over the snapshots, coloured from their velocity files.
+    const std::vector<std::string> frames = snapshots(".pdb");
+    FileDialogAnswer frameChoice = files;
+    frameChoice.paths = frames;
+    frameChoice.path = frames.front();
+    fileChoices.push_back(frameChoice);
+    command(doc::ID_ANIMATION_OPEN_FILES);
+    globals_.animationWidgets.showTempCheck->setCheck(TRUE);
+    d.animationDelay = 0;
+    command(doc::ID_ANIMATE);
+    ASSERT_TRUE(waitFor([&] { return d.animationPlaying == 0; }, 30));
+    EXPECT_EQ(d.atomColors.size(), size_t(atoms));
+    EXPECT_TRUE(globals_.animationWidgets.showTempCheck->getCheck());
+    EXPECT_TRUE(messages.empty() || messages.back().title != "Error");
+}

@@ -1,0 +1,158 @@
+// The space-group crystal builder: space group and setting, the six cell
+// parameters under the locks of the crystal system, the asymmetric cell and
+// the unit cell as atom tables, the cell vectors, the super-cell counts and
+// the density. Modeless; "Build unit cell" expands the asymmetric cell,
+// "&Apply Now" and "&Ok" make the crystal the document's structure.
+#pragma once
+#include <fx.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "builders/space_group_choice.h"
+#include "builders/unit_cell.h"
+
+class GLChild;
+
+class LatticeBuilder : public FX::FXDialogBox {
+    FXDECLARE(LatticeBuilder)
+protected:
+    LatticeBuilder() = default;
+
+public:
+    enum {
+        ID_SYMBOL = 62,
+        ID_FILTER = 63,
+        ID_GROUP_NUMBER = 64,
+        ID_SETTING = 65,
+        ID_ADD_UNIT_ATOM = 66,
+        ID_CLEAR_UNIT_CELL = 67,
+        ID_DELETE_UNIT_ATOM = 69,
+        ID_ADD_ASYMMETRIC_ATOM = 70,
+        ID_CLEAR_ASYMMETRIC_CELL = 71,
+        ID_BUILD_UNIT_CELL = 72,
+        ID_DELETE_ASYMMETRIC_ATOM = 73,
+        ID_LENGTH_A = 74,
+        ID_LENGTH_B = 75,
+        ID_LENGTH_C = 76,
+        ID_ALPHA = 77,
+        ID_BETA = 78,
+        ID_GAMMA = 79,
+        ID_ASYMMETRIC_TABLE = 80,
+        ID_UNIT_TABLE = 81,
+        ID_ASYMMETRIC_X = 82,
+        ID_ASYMMETRIC_Z = 84,
+        ID_UNIT_X = 85,
+        ID_UNIT_Z = 87,
+        ID_UNIT_ELEMENT = 88,
+        ID_ASYMMETRIC_ELEMENT = 89,
+        ID_COUNT_A = 90,
+        ID_COUNT_C = 92,
+        ID_APPLY = 93,
+        ID_OK = 94,
+        ID_CELL_VECTORS = 95,
+        ID_HELP = 96,
+        ID_TAB = 97,
+        ID_TABLE_HEADER = 98,  // clicks on the tables' headers, ignored
+        ID_LAST
+    };
+
+    // One of the two atom tables with its x, y, z fields and element list.
+    struct AtomPanel {
+        FX::FXTable* table = nullptr;
+        std::array<FX::FXTextField*, 3> fields{};
+        FX::FXComboBox* elements = nullptr;
+    };
+
+    // Builds the widgets with empty tables and lists and raises the
+    // document's editing flag.
+    explicit LatticeBuilder(GLChild* owner);
+    // Fills the widgets from the document as the Build/Rebuild command opens
+    // the builder on it.
+    void fillFromDocument();
+    // Lowers the document's editing and builder flags; a hidden builder is
+    // not shown again.
+    void hide() override;
+
+    long onCmdSpaceGroupSymbol(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdGroupFilter(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdGroupNumber(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSetting(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdLengthA(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAlpha(FX::FXObject*, FX::FXSelector, void*);
+    long onVerifyLength(FX::FXObject*, FX::FXSelector, void*);
+    long onVerifyAngle(FX::FXObject*, FX::FXSelector, void*);
+    long onClickedAsymmetricTable(FX::FXObject*, FX::FXSelector, void*);
+    long onClickedUnitTable(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAsymmetricCoordinate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdUnitCoordinate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAsymmetricElement(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdUnitElement(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAddAsymmetricAtom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAddUnitAtom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdClearAsymmetricCell(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdClearUnitCell(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDeleteAsymmetricAtom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDeleteUnitAtom(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdAsymmetricButtons(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdUnitButtons(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBuildUnitCell(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSuperCellCount(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdApply(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdOk(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdApply(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCellVectors(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdIgnore(FX::FXObject*, FX::FXSelector, void*);
+
+    // The two tables as rows of text.
+    std::vector<CrystalAtomRow> asymmetricRows() const;
+    std::vector<CrystalAtomRow> unitRows() const;
+    ParameterTexts parameterTexts() const;
+
+    GLChild* document = nullptr;
+    int currentTab = 0;
+    std::string settingName;  // the name of the chosen setting; empty for a group with one setting
+
+    FX::FXTabBook* tabs = nullptr;
+    FX::FXSpinner* groupNumber = nullptr;
+    FX::FXComboBox* symbols = nullptr;
+    FX::FXComboBox* filter = nullptr;
+    FX::FXLabel* settingLabel = nullptr;
+    FX::FXComboBox* settings = nullptr;
+    FX::FXLabel* otherNamesLabel = nullptr;
+    FX::FXComboBox* otherNamesList = nullptr;
+    std::array<FX::FXTextField*, 6> parameters{};  // a, b, c, alpha, beta, gamma
+    FX::FXLabel* systemLabel = nullptr;
+    AtomPanel asymmetric, unit;
+    FX::FXCheckButton* rebuildCheck = nullptr;
+    std::array<FX::FXTextField*, 9> vectorFields{};  // Ax, Ay, Az, Bx, ..., Cz
+    std::array<FX::FXSpinner*, 3> counts{};
+    std::array<FX::FXTextField*, 3> boxSizes{};
+    FX::FXTextField* densityField = nullptr;
+    FX::FXCheckButton* manualBoxCheck = nullptr;
+
+private:
+    void chooseSymbol(const std::string& symbol);
+    void showSettings(int number, const std::string& code);
+    void showOtherNames(const std::vector<std::string>& names);
+    void applyLocks(bool opening = false);
+    void setParameterTexts(const ParameterTexts& texts);
+    void fillTable(AtomPanel& panel, const std::vector<CrystalAtomRow>& rows);
+    std::vector<CrystalAtomRow> rowsOf(const AtomPanel& panel) const;
+    void clickTable(AtomPanel& panel);
+    void typeCoordinate(AtomPanel& panel, int column);
+    void chooseElement(AtomPanel& panel);
+    void addAtom(AtomPanel& panel);
+    void clearTable(AtomPanel& panel);
+    void deleteAtom(AtomPanel& panel);
+    void showRow(AtomPanel& panel, int row);
+    void refillUnitTable(const std::vector<CrystalAtomRow>& rows);
+    void showOperatorProblem(const SymopReadResult& operators);
+    // Apply: false when the crystal was refused (and said so).
+    bool apply();
+
+    std::array<double, 6> cellScratch{1, 1, 1, 90, 90, 90};
+};

@@ -1,0 +1,170 @@
+// The dialogs of the surface commands: cleaving a crystal into a slab,
+// adding atoms above a slab, the slab's in-plane super cell and its surface
+// parameters.
+#pragma once
+#include <fx.h>
+
+#include <array>
+
+#include "builders/surface.h"
+
+class GLChild;
+
+// "Cleave": the lattice plane by its Miller indices, two in-plane vectors U
+// and V, and the box above the plane whose atoms become the slab. Every
+// change redraws the box; "&Ok" cuts, "&Cancel" and the close box undo
+// everything the command did.
+class CleaveDialog : public FX::FXDialogBox {
+    FXDECLARE(CleaveDialog)
+protected:
+    CleaveDialog() = default;
+
+public:
+    enum {
+        ID_ACCEPT_CUT = 63,
+        ID_DEPTH = 64,
+        ID_TOP = 65,
+        ID_MILLER = 66,
+        ID_VECTOR_U = 67,
+        ID_VECTOR_V = 68,
+        ID_CANCEL_CUT = 69,
+        ID_DEPTH_ANGSTROM = 70,
+        ID_TOP_ANGSTROM = 71,
+        ID_HELP = 72,
+        ID_TAB = 73,
+        ID_GENERATE = 74,
+        ID_TABLE = 75,
+        ID_FIND = 76,
+        ID_SET_VECTORS = 77,
+        ID_FRACTIONAL = 78,
+        ID_LAST
+    };
+    // Raises the document's cleave flag.
+    explicit CleaveDialog(GLChild* owner);
+    // Opening: the super cell becomes the unit cell, U and V of (-1 0 0),
+    // the box of the whole crystal drawn, the fields filled.
+    void open();
+    // Undoes the command, lowers the flags and hides.
+    void hide() override;
+
+    long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCancel(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDepth(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTop(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdMiller(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdVectorU(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdVectorV(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDepthAngstrom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTopAngstrom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdGenerate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTable(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdFind(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSetVectors(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdSetVectors(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdFractional(FX::FXObject*, FX::FXSelector, void*);
+
+    GLChild* document = nullptr;
+    CleaveSession session;
+    int currentTab = 0;
+
+    FX::FXTabBook* tabs = nullptr;
+    FX::FXTextField* miller = nullptr;
+    FX::FXRealSpinner* top = nullptr;
+    FX::FXTextField* topAngstrom = nullptr;
+    FX::FXRealSpinner* depth = nullptr;
+    FX::FXTextField* depthAngstrom = nullptr;
+    FX::FXTextField* vectorU = nullptr;
+    FX::FXTextField* vectorV = nullptr;
+    std::array<FX::FXTextField*, 2> lengths{};
+    FX::FXTextField* angle = nullptr;
+    FX::FXTable* pairs = nullptr;
+    FX::FXTextField* maxLength = nullptr;
+    FX::FXTextField* angle1 = nullptr;
+    FX::FXTextField* angle2 = nullptr;
+    FX::FXCheckButton* fractional = nullptr;
+    std::array<FX::FXTextField*, 3> wanted{};  // |U|, |V|, angle of Find
+
+private:
+    void drawBox(double offset, double height);
+    void drawCurrentBox();
+    void showVectors();
+    void fillPairRows();
+    void choosePairRow(int row);
+    bool applyVector(bool isV);
+};
+
+// "Add atoms to surface": each " Add atom" appends one atom above the slab;
+// the spinners, the Å fields and picks in the view move the marker atom.
+class AddAtomsToSurface : public FX::FXDialogBox {
+    FXDECLARE(AddAtomsToSurface)
+protected:
+    AddAtomsToSurface() = default;
+
+public:
+    enum {
+        ID_ADD_ATOM = 63,
+        ID_POS_X = 64,
+        ID_POS_Y = 65,
+        ID_POS_Z = 66,
+        ID_ANGSTROM_U = 67,
+        ID_ANGSTROM_V = 68,
+        ID_ANGSTROM_W = 69,
+        ID_LAST
+    };
+    // Raises the document's pick mode and editing flag and clears its
+    // selection.
+    explicit AddAtomsToSurface(GLChild* owner);
+    // The element list, the spinners at the centre of the cell.
+    void fill();
+    void hide() override;
+
+    long onCmdAddAtom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdPosX(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdPosY(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdPosZ(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAngstrom(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
+
+    // The spinners to a position, without their notification.
+    void setSpinners(const SurfacePosition& p);
+
+    GLChild* document = nullptr;
+    bool snapshotPending = true;
+    FX::FXComboBox* elements = nullptr;
+    std::array<FX::FXRealSpinner*, 3> spinners{};  // U, V, W fractional
+    std::array<FX::FXTextField*, 3> angstrom{};    // U, V, W in Å
+
+private:
+    SurfacePosition spinnerPosition() const;
+    void takeSnapshot();
+    void moveMarker(int axis);
+};
+
+// "Make super cell" of a slab: U x V copies of the surface cell. Modal.
+class SurfSuperCell : public FX::FXDialogBox {
+    FXDECLARE(SurfSuperCell)
+protected:
+    SurfSuperCell() = default;
+
+public:
+    explicit SurfSuperCell(GLChild* owner);
+    FX::FXSpinner* repeatU = nullptr;
+    FX::FXSpinner* repeatV = nullptr;
+};
+
+// "Show surface parameters": a, b, gamma and the area of the slab's cell.
+class ShowSurfaceParameters : public FX::FXDialogBox {
+    FXDECLARE(ShowSurfaceParameters)
+protected:
+    ShowSurfaceParameters() = default;
+
+public:
+    // Raises the document's editing flag.
+    explicit ShowSurfaceParameters(GLChild* owner);
+    void fill();
+    void hide() override;
+    GLChild* document = nullptr;
+    std::array<FX::FXTextField*, 4> fields{};  // a, b, gamma, area
+};

@@ -1,0 +1,320 @@
+// The animation player: the animation panel's list of frame files, shown one
+// after another by the document's one-shot animation timer, coloured by the
+// atoms' temperatures on request, and recorded into an MPEG or AVI movie in
+// the folder of the first frame.
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "document/gui/scene_viewer.h"
+#include "document/scene.h"
+#include "editing/gui/dialog_support.h"
+#include "formats/format_support.h"
+#include "formats/structure_file_io.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "results/avi_writer.h"
+#include "results/document_frames.h"
+#include "results/gui/result_windows.h"
+#include "results/mpeg_writer.h"
+
+using namespace FX;
+
+namespace {
+
+// Every second tick is a short wait: each frame stays delay + 25 ms.
+bool frameToggle = false;
+constexpr FXuint TOGGLE_WAIT_MS = 25;
+constexpr FXuint FIRST_TICK_MS = 200;
+constexpr double MPEG_BIT_RATE = 8000000.0;
+
+long enableSender(FXObject* sender, bool enabled) {
+    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
+    return 1;
+}
+
+const AnimationWidgets* panel() { return appGlobals != nullptr ? &appGlobals->animationWidgets : nullptr; }
+
+bool checked(FXCheckButton* check) { return check != nullptr && check->getCheck() == TRUE; }
+
+bool listHasItems() {
+    const AnimationWidgets* widgets = panel();
+    return widgets != nullptr && widgets->frameList != nullptr && widgets->frameList->getNumItems() > 0;
+}
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The list item of a frame file: its name without folder and extension.
+std::string itemText(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string extension = pathExtension(name);
+    return extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
+}
+
+// The picture a movie records: the rendered view, rows from the top.
+bool viewPixels(GLChild& child, std::vector<FXColor>& pixels, int& width, int& height) {
+    SceneViewer* view = child.getViewer();
+    return view != nullptr && view->captureFrame(pixels, width, height);
+}
+
+bool isAnimationOwner(const GLChild* child) { return appGlobals != nullptr && appGlobals->animatingDocument == child; }
+
+// Loads one frame file into the document (the scene is the caller's), with
+// the temperature colours of a PDB frame while "Show Temp" is ticked.
+FrameLoad showAnimationFrame(GLChild& child, const std::string& path) {
+    if (appGlobals == nullptr) return FrameLoad::Unreadable;
+    const FormatContext ctx = formatContextFor(child);
+    const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
+    if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Information, "Error", "Can not open file" + path);
+    if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Information, "Error", "Invalid file extension");
+    const AnimationWidgets& widgets = appGlobals->animationWidgets;
+    if (loaded == FrameLoad::Loaded && toLowerText(pathExtension(path)) == "pdb" && checked(widgets.showTempCheck)) {
+        // Without velocities the atoms keep their type colours, this frame
+        // and the next ones, until the user ticks the check again.
+        if (!child.readFrameVelocities(replaceExtension(path, ".v"))) widgets.showTempCheck->setCheck(FALSE, TRUE);
+    }
+    return loaded;
+}
+
+// A movie begins with the first frame shown: its files go into the folder of
+// the first frame file, which is the process's folder until the movie ends.
+void beginMovies(GLChild& child) {
+    const DocumentData& doc = child.doc;
+    ResultWindows& windows = resultWindowsOf(child);
+    windows.finishMovies();
+    std::error_code ec;
+    movieStartFolder() = std::filesystem::current_path(ec).string();
+    std::filesystem::current_path(folderOf(doc.frameFiles.front()), ec);
+    if (doc.animationFlags.createAvi != 0) {
+        windows.aviBegun = aviOpen();
+        if (!windows.aviBegun) showMessage(MessageIcon::Error, "Error", "Couldn't create output file output.avi");
+    }
+    if (doc.animationFlags.makeMpeg != 0) {
+        std::vector<FXColor> pixels;
+        int width = 0, height = 0;
+        viewPixels(child, pixels, width, height);
+        windows.mpegBegun = mpegStart(int(doc.frameFiles.size()), mpegPictureSize(width), mpegPictureSize(height),
+                                      MPEG_BIT_RATE);
+        if (!windows.mpegBegun) showMessage(MessageIcon::Error, "Error", "Couldn't create output file mpg.mpg");
+    }
+}
+
+// The frame just shown as the next picture of the movies begun.
+void recordMovieFrames(GLChild& child) {
+    ResultWindows& windows = resultWindowsOf(child);
+    if (!windows.mpegBegun && !windows.aviBegun) return;
+    std::vector<FXColor> pixels;
+    int width = 0, height = 0;
+    if (!viewPixels(child, pixels, width, height)) return;
+    const int picture = child.doc.frameIndex - 1;
+    if (windows.mpegBegun) {
+        const int w = mpegPictureSize(width), h = mpegPictureSize(height);
+        std::vector<uint8_t> rgb;
+        rgb.reserve(size_t(w) * size_t(h) * 3);
+        for (int row = 0; row < h; ++row) {
+            for (int column = 0; column < w; ++column) {
+                const FXColor c = pixels[size_t(row) * size_t(width) + size_t(column)];
+                rgb.push_back(FXREDVAL(c));
+                rgb.push_back(FXGREENVAL(c));
+                rgb.push_back(FXBLUEVAL(c));
+            }
+        }
+        mpegEncodePixels(picture, rgb.data(), w, h);
+    }
+    if (windows.aviBegun) aviAddFrame(picture, pixels.data(), width, height);
+}
+
+// Closes the movies with the "Avi saved" box.
+void closeMovies(GLChild& child) {
+    const std::string aviMessage = resultWindowsOf(child).finishMovies();
+    if (!aviMessage.empty()) showMessage(MessageIcon::Information, "Avi saved", aviMessage);
+}
+
+}  // namespace
+
+long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
+    const AnimationWidgets* widgets = panel();
+    if (widgets == nullptr || widgets->frameList == nullptr) return 1;
+    FileDialogRequest request;
+    request.title = "Open files";
+    request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
+    request.folder = appGlobals->importFolder;
+    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
+    if (!answer.accepted || answer.paths.empty()) return 1;
+    FXList* list = widgets->frameList;
+    list->clearItems();
+    doc.frameFiles = answer.paths;
+    doc.frameFolder = folderOf(answer.paths.front());
+    for (const std::string& path : doc.frameFiles) list->appendItem(itemText(path).c_str());
+    list->setCurrentItem(0);
+    list->selectItem(0);
+    doc.frameIndex = 0;
+    resultWindowsOf(*this);  // it lets go of the panel when the document goes
+    appGlobals->animatingDocument = this;
+    doc.selectNone();
+    rebuildScene();
+    return 1;
+}
+
+long GLChild::onUpdOpenFrames(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.atomCount != 0 && doc.animationPlaying == 0);
+}
+
+long GLChild::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
+    const AnimationWidgets* widgets = panel();
+    const int index = int(FXival(ptr));
+    // The list shows the frames of its owner only.
+    if (widgets == nullptr || widgets->frameList == nullptr || !isAnimationOwner(this)) return 1;
+    if (index < 0 || index >= widgets->frameList->getNumItems() || size_t(index) >= doc.frameFiles.size()) return 1;
+    widgets->frameList->setCurrentItem(index, FALSE);
+    widgets->frameList->selectItem(index, FALSE);
+    const std::string& path = doc.frameFiles[size_t(index)];
+    const std::string extension = toLowerText(pathExtension(path));
+    if (extension != "pdb" && extension != "cif") {
+        showMessage(MessageIcon::Information, "Error", "Invalid file extension");
+        return 1;
+    }
+    if (showAnimationFrame(*this, path) != FrameLoad::CannotOpen) rebuildScene();
+    return 1;
+}
+
+long GLChild::onCmdAnimate(FXObject*, FXSelector, void*) {
+    doc.frameIndex = 0;
+    doc.animationPlaying = 1;
+    armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
+    return 1;
+}
+
+long GLChild::onUpdAnimate(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
+}
+
+long GLChild::onCmdPauseAnimation(FXObject*, FXSelector, void*) {
+    doc.animationPlaying = 0;
+    return 1;
+}
+
+long GLChild::onUpdPauseAnimation(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying != 0);
+}
+
+long GLChild::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
+    const AnimationWidgets* widgets = panel();
+    const int current = widgets != nullptr && widgets->frameList != nullptr ? widgets->frameList->getCurrentItem() : 0;
+    doc.frameIndex = std::max(current, 0);
+    doc.animationPlaying = 1;
+    armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
+    return 1;
+}
+
+long GLChild::onUpdResumeAnimation(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
+}
+
+long GLChild::onCmdStopAnimation(FXObject*, FXSelector, void*) {
+    doc.frameIndex = 0;
+    doc.animationPlaying = 0;
+    closeMovies(*this);
+    return 1;
+}
+
+long GLChild::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying != 0);
+}
+
+long GLChild::onCmdClearFrames(FXObject*, FXSelector, void*) {
+    const AnimationWidgets* widgets = panel();
+    if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
+    if (appGlobals != nullptr) appGlobals->animatingDocument = nullptr;
+    return 1;
+}
+
+long GLChild::onUpdClearFrames(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
+}
+
+long GLChild::onCmdAnimationDelay(FXObject*, FXSelector, void*) {
+    const AnimationWidgets* widgets = panel();
+    if (widgets != nullptr && widgets->delayField != nullptr) doc.animationDelay = fieldInt(widgets->delayField);
+    return 1;
+}
+
+long GLChild::onVerifyAnimationDelay(FXObject*, FXSelector, void* ptr) {
+    const char* text = static_cast<const char*>(ptr);
+    return text != nullptr && std::strchr(text, '-') != nullptr ? 1 : 0;
+}
+
+long GLChild::onUpdAnimationDelay(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying == 0);
+}
+
+long GLChild::onCmdMakeMpeg(FXObject*, FXSelector, void*) {
+    const AnimationWidgets* widgets = panel();
+    doc.animationFlags.makeMpeg = widgets != nullptr && checked(widgets->makeMpegCheck) ? 1 : 0;
+    return 1;
+}
+
+long GLChild::onUpdMakeMpeg(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying == 0);
+}
+
+long GLChild::onCmdCreateAvi(FXObject*, FXSelector, void*) {
+    const AnimationWidgets* widgets = panel();
+    doc.animationFlags.createAvi = widgets != nullptr && checked(widgets->createAviCheck) ? 1 : 0;
+    return 1;
+}
+
+long GLChild::onUpdCreateAvi(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying == 0);
+}
+
+long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
+    if (doc.animationPlaying == 0) return 1;
+    if (frameToggle) {
+        frameToggle = false;
+        armDocumentTimer(*this, ID_ANIMATION_TIMER, TOGGLE_WAIT_MS);
+        return 1;
+    }
+    if (doc.frameIndex == 0 && !doc.frameFiles.empty() &&
+        (doc.animationFlags.makeMpeg != 0 || doc.animationFlags.createAvi != 0))
+        beginMovies(*this);
+    if (doc.frameIndex < 0 || size_t(doc.frameIndex) >= doc.frameFiles.size()) {
+        // The end of the list: the document keeps the last frame.
+        closeMovies(*this);
+        doc.frameIndex = 0;
+        doc.animationPlaying = 0;
+        rebuildScene();
+        return 1;
+    }
+    const std::string path = doc.frameFiles[size_t(doc.frameIndex)];
+    const int atomsBefore = doc.atomCount;
+    const FrameLoad loaded = showAnimationFrame(*this, path);
+    // An unreadable file stops the steps where they are; Stop ends the play.
+    if (loaded == FrameLoad::CannotOpen) return 1;
+    doc.frameIndex += 1;
+    if (loaded == FrameLoad::InvalidExtension) return 1;
+    // The spheres are moved in place unless bonds are drawn or the frame
+    // brought another number of atoms.
+    if (bondsShown(doc) || doc.atomCount != atomsBefore) rebuildScene();
+    else updateAtomSpheres();
+    frameToggle = true;
+    recordMovieFrames(*this);
+    const AnimationWidgets* widgets = panel();
+    if (isAnimationOwner(this) && widgets != nullptr && widgets->frameList != nullptr) {
+        const int item = doc.frameIndex - 1;
+        if (item < widgets->frameList->getNumItems()) {
+            widgets->frameList->setCurrentItem(item, FALSE);
+            widgets->frameList->selectItem(item, FALSE);
+            widgets->frameList->makeItemVisible(item);
+        }
+    }
+    armDocumentTimer(*this, ID_ANIMATION_TIMER, FXuint(std::max(doc.animationDelay, 0)));
+    return 1;
+}

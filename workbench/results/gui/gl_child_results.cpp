@@ -1,0 +1,377 @@
+// The document window's result commands: graphs of the job's result files
+// and of its analysis volumes, the live graphs of a running job, the
+// temperature, local RDF and MSD analyses, and the captures of the 3-D view.
+// The handlers read the document, call the results core and show what it
+// made in graph windows or message boxes.
+#include <algorithm>
+#include <vector>
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "document/gui/scene_viewer.h"
+#include "editing/gui/dialog_support.h"
+#include "formats/format_support.h"
+#include "formats/structure_file_io.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "results/document_frames.h"
+#include "results/gui/graph_window.h"
+#include "results/gui/rdf_dialog.h"
+#include "results/gui/result_windows.h"
+#include "results/gui/temperature_dialog.h"
+#include "results/msd_analysis.h"
+#include "results/result_graphs.h"
+#include "shell/gui/command_ids.h"
+
+using namespace FX;
+
+static_assert(GLChild::ID_CAPTURE_TIMER == DocumentCommand::BASE + 39 &&
+                  GLChild::ID_ANIMATION_TIMER == DocumentCommand::BASE + 40,
+              "the timers take the two ids no command uses");
+
+namespace {
+
+long enableSender(FXObject* sender, bool enabled) {
+    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
+    return 1;
+}
+
+void showResultGraph(GLChild& child, ResultGraph which) {
+    const DocumentData& doc = child.doc;
+    const ResultGraphOutcome outcome = makeResultGraph(which, doc.documentPath, doc.timeReduced != 0, shockReference(doc));
+    if (!outcome.opened) {
+        showMessage(MessageIcon::Error, "Error", outcome.message);
+        return;
+    }
+    resultWindowsOf(child).openGraph(outcome.graph);
+}
+
+void showVolumeGraphs(GLChild& child, VolumeGraph which) {
+    const DocumentData& doc = child.doc;
+    const VolumeGraphOutcome outcome =
+        makeVolumeGraphs(which, volumeEntries(doc), doc.documentPath, doc.timeReduced != 0);
+    for (const GraphContent& graph : outcome.graphs) resultWindowsOf(child).openGraph(graph);
+    if (outcome.messageKind == VolumeGraphOutcome::Message::Info)
+        showMessage(MessageIcon::Information, "Info", outcome.message);
+    else if (outcome.messageKind == VolumeGraphOutcome::Message::Error)
+        showMessage(MessageIcon::Error, "Error", outcome.message);
+}
+
+}  // namespace
+
+// --- Result graphs
+
+long GLChild::onCmdTotalEnergyGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::TotalEnergy);
+    return 1;
+}
+
+long GLChild::onCmdPotentialEnergyGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::PotentialEnergy);
+    return 1;
+}
+
+long GLChild::onCmdKineticEnergyGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::KineticEnergy);
+    return 1;
+}
+
+long GLChild::onCmdTemperatureGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::Temperature);
+    return 1;
+}
+
+long GLChild::onCmdStressGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::Stresses);
+    return 1;
+}
+
+long GLChild::onCmdStrainGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::Strain);
+    return 1;
+}
+
+long GLChild::onCmdParticleVelocityGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::ParticleVelocity);
+    return 1;
+}
+
+long GLChild::onCmdShockVelocityGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::ShockVelocity);
+    return 1;
+}
+
+long GLChild::onCmdConductivityGraph(FXObject*, FXSelector, void*) {
+    showResultGraph(*this, ResultGraph::Conductivity);
+    return 1;
+}
+
+long GLChild::onCmdVolumeTemperatureGraph(FXObject*, FXSelector, void*) {
+    showVolumeGraphs(*this, VolumeGraph::Temperature);
+    return 1;
+}
+
+long GLChild::onCmdVolumeVelocityGraph(FXObject*, FXSelector, void*) {
+    showVolumeGraphs(*this, VolumeGraph::Velocity);
+    return 1;
+}
+
+long GLChild::onCmdVolumeStressGraph(FXObject*, FXSelector, void*) {
+    showVolumeGraphs(*this, VolumeGraph::Stresses);
+    return 1;
+}
+
+long GLChild::onCmdRdfGraph(FXObject*, FXSelector, void*) {
+    showVolumeGraphs(*this, VolumeGraph::Rdf);
+    return 1;
+}
+
+long GLChild::onCmdMsdGraph(FXObject*, FXSelector, void*) {
+    showVolumeGraphs(*this, VolumeGraph::Msd);
+    return 1;
+}
+
+long GLChild::onUpdResultGraph(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
+
+// --- Live graphs
+
+namespace {
+
+GraphWindow* openLiveGraph(GLChild& child, bool energy) {
+    const DocumentData& doc = child.doc;
+    GraphContent graph;
+    graph.caption = energy ? "Total Energy Graph" : "Temperature Graph";
+    graph.title = graph.caption;
+    graph.xTitle = timeAxisTitle(doc.timeReduced != 0);
+    graph.yTitle = energy ? "energy (eV/atom)" : "Temperature (K)";
+    const uint32_t n = uint32_t(std::max(doc.liveCount, 0));
+    const DoubleArray& y = energy ? doc.liveEnergy : doc.liveTemperature;
+    CurveData curve;
+    for (uint32_t i = 0; i < n; ++i) {
+        curve.x.push_back(doc.liveTime[i]);
+        curve.y.push_back(y[i]);
+    }
+    graph.curves.push_back(curve);
+    GraphWindow* window = resultWindowsOf(child).openGraph(graph);
+    window->liveOwner = &child;
+    if (energy) window->liveTotalEnergy = true;
+    else window->liveTemperature = true;
+    return window;
+}
+
+}  // namespace
+
+long GLChild::onCmdLiveTotalEnergy(FXObject*, FXSelector, void*) {
+    totalEnergyWindow = openLiveGraph(*this, true);
+    doc.liveGraphFlags[0] = 1;
+    return 1;
+}
+
+long GLChild::onUpdLiveTotalEnergy(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.liveCount != 0 && doc.liveGraphFlags[0] == 0);
+}
+
+long GLChild::onCmdLiveTemperature(FXObject*, FXSelector, void*) {
+    temperatureWindow = openLiveGraph(*this, false);
+    doc.liveGraphFlags[1] = 1;
+    return 1;
+}
+
+long GLChild::onUpdLiveTemperature(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.liveCount != 0 && doc.liveGraphFlags[1] == 0);
+}
+
+void GLChild::updateLiveGraphs() {
+    const int n = std::max(doc.liveCount, 0);
+    if (doc.liveGraphFlags[0] != 0 && totalEnergyWindow != nullptr)
+        totalEnergyWindow->setCurve(doc.liveTime.data(), doc.liveEnergy.data(), n, 0);
+    if (doc.liveGraphFlags[1] != 0 && temperatureWindow != nullptr)
+        temperatureWindow->setCurve(doc.liveTime.data(), doc.liveTemperature.data(), n, 0);
+}
+
+// --- Temperature over frames
+
+long GLChild::onCmdTemperature(FXObject*, FXSelector, void*) {
+    TemperatureDialog* dialog = new TemperatureDialog(this);
+    resultWindowsOf(*this).replaceTemperatureDialog(dialog);
+    doc.openDialogFlags.temperature = 1;
+    dialog->typeCombo->setEditable(FALSE);
+    dialog->typeCombo->setNumVisible(3);
+    for (const std::string& item : temperatureChoiceItems(doc.selectedCount > 0, doc.typeNames, doc.typeCount()))
+        dialog->typeCombo->appendItem(item.c_str());
+    dialog->typeCombo->setCurrentItem(0);
+    dialog->temperatureField->setText(" ");
+    dialog->create();
+    dialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onUpdTemperature(FXObject* sender, FXSelector, void*) {
+    return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.temperature == 0);
+}
+
+bool GLChild::readFrameVelocities(const std::string& velocityPath) {
+    if (appGlobals == nullptr) return false;
+    const AnimationWidgets& panel = appGlobals->animationWidgets;
+    double tMin = 0, tMax = 1000;
+    if (panel.minTemperatureField != nullptr) tMin = fieldDouble(panel.minTemperatureField);
+    if (panel.maxTemperatureField != nullptr) tMax = fieldDouble(panel.maxTemperatureField);
+    const bool invert = panel.invertColorsCheck != nullptr && panel.invertColorsCheck->getCheck() == TRUE;
+    return ::readFrameVelocities(doc, *appGlobals, velocityPath, tMin, tMax, invert);
+}
+
+// --- Local RDF
+
+long GLChild::onCmdLocalRdf(FXObject*, FXSelector, void*) {
+    if (doc.selectedCount > 1) {
+        showMessage(MessageIcon::Information, "Info", "Please,select one atom.");
+        return 1;
+    }
+    FXDialogRdfLocal* dialog = new FXDialogRdfLocal(this);
+    resultWindowsOf(*this).replaceRdfDialog(dialog);
+    localRdfDialog = dialog;
+    int selected = 0;
+    for (int i = 0; i < doc.atomCount && selected == 0; ++i)
+        if (doc.atomSelected[uint32_t(i)] != 0) selected = i + 1;
+    dialog->centreField->setText(FXStringVal(doc.selectedCount == 1 ? selected : 0));
+    dialog->rMinField->setText("0");
+    dialog->rMaxField->setText("6");
+    dialog->drField->setText("0.05");
+    dialog->coordinationNumbers = false;
+    pickDialogOpen = true;
+    // The dialog's document stays open, and unchanged by Undo, while it is shown.
+    doc.dialogActive = 1;
+    if (doc.selectedCount != 1) doc.selectNone();
+    rebuildScene();
+    dialog->create();
+    dialog->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLChild::onUpdLocalRdf(FXObject* sender, FXSelector, void*) {
+    // Not while another dialog takes the picks in the view.
+    const bool picksTaken = pickDialogOpen || doc.openDialogFlags.surfaceScan != 0 || doc.openDialogFlags.applyForce != 0;
+    return enableSender(sender, doc.atomCount != 0 && !picksTaken);
+}
+
+bool GLChild::localRdfPick(int atom) {
+    if (!pickDialogOpen || localRdfDialog == nullptr || atom < 0 || atom >= doc.atomCount) return false;
+    doc.selectNone();
+    const int type = doc.atomTypes[uint32_t(atom)];
+    if (type >= 1 && type <= localRdfDialog->type1List->getNumItems())
+        localRdfDialog->type1List->setCurrentItem(type - 1, FALSE);
+    localRdfDialog->centreField->setText(FXStringVal(atom + 1), FALSE);
+    doc.atomSelected[uint32_t(atom)] = 1;
+    doc.selectedCount += 1;
+    updateAtomSpheres();
+    return true;
+}
+
+// --- Mean-square displacement over frames
+
+long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
+    if (appGlobals == nullptr) return 1;
+    if (doc.selectedCount == 0) {
+        showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
+        return 1;
+    }
+    FileDialogRequest request;
+    request.title = "Open files";
+    request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
+    request.currentPattern = appGlobals->resultFilterIndex;
+    request.folder = appGlobals->importFolder;
+    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
+    if (!answer.accepted || answer.paths.empty()) return 1;
+    appGlobals->resultFilterIndex = answer.pattern;
+    appGlobals->importFolder = answer.folder;
+
+    std::vector<int> atoms;
+    for (int i = 0; i < doc.atomCount; ++i)
+        if (doc.atomSelected[uint32_t(i)] != 0) atoms.push_back(i);
+    const Mat3 cell = doc.cellMatrix;
+    const bool nonPeriodic = doc.nonPeriodic != 0;
+    // The frames replace the atoms; without a copy nothing could restore them.
+    DocumentCopy copy(commands, "kyqtemp_msd.tmp");
+    if (!copy.saved()) return 1;
+    getApp()->beginWaitCursor();
+    std::vector<double> msd;
+    {
+        const FormatContext ctx = formatContextFor(*this);
+        DocumentFrames frames(doc, answer.paths, ctx);
+        msd = msdOverFrames(frames, atoms, cell, nonPeriodic);
+    }
+    GraphContent graph;
+    graph.caption = "MSD Graph";
+    graph.title = "MSD Graph";
+    graph.xTitle = "File number";
+    graph.yTitle = "MSD (A^2)";
+    CurveData curve;
+    for (size_t k = 0; k < msd.size(); ++k) {
+        curve.x.push_back(double(k));
+        curve.y.push_back(msd[k]);
+    }
+    graph.curves.push_back(curve);
+    resultWindowsOf(*this).openGraph(graph);
+    doc.frameIndex = 0;
+    copy.restore();
+    getApp()->endWaitCursor();
+    doc.selectNone();
+    rebuildScene();
+    return 1;
+}
+
+long GLChild::onUpdMsd(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
+
+// --- Captures of the view
+
+long GLChild::onCmdCaptureWindow(FXObject*, FXSelector, void*) {
+    // Late enough for the menu to have closed and the view to be redrawn.
+    armDocumentTimer(*this, ID_CAPTURE_TIMER, 500);
+    return 1;
+}
+
+long GLChild::onTimeoutCaptureWindow(FXObject*, FXSelector, void*) {
+    SceneViewer* view = getViewer();
+    std::vector<FXColor> pixels;
+    FXint width = 0, height = 0;
+    if (view == nullptr || !view->captureFrame(pixels, width, height)) return 1;
+    saveImage(pixels.data(), width, height);
+    return 1;
+}
+
+long GLChild::onCmdCaptureImage(FXObject*, FXSelector, void*) {
+    SceneViewer* view = getViewer();
+    if (view == nullptr) return 1;
+    doc.captureState.active = 1;
+    view->handle(this, FXSEL(SEL_COMMAND, FXGLViewer::ID_LASSO_SELECT), nullptr);
+    return 1;
+}
+
+long GLChild::onLassoed(FXObject*, FXSelector, void* ptr) {
+    if (measure.distanceMode) {
+        showMessage(MessageIcon::Information, "Info", "You are running some dialog which forbids the lasso mode.");
+        return 1;
+    }
+    if (doc.captureState.active == 0) return 0;  // the view selects the atoms in the lasso itself
+    const FXEvent* event = static_cast<const FXEvent*>(ptr);
+    SceneViewer* view = getViewer();
+    std::vector<FXColor> frame;
+    FXint width = 0, height = 0;
+    if (event == nullptr || view == nullptr || !view->captureFrame(frame, width, height)) return 1;
+    // The rectangle in view rows from the top, kept inside the view.
+    const int x1 = std::clamp(int(event->click_x), 0, width - 1), x2 = std::clamp(int(event->win_x), 0, width - 1);
+    const int y1 = std::clamp(int(event->click_y), 0, height - 1), y2 = std::clamp(int(event->win_y), 0, height - 1);
+    const int left = std::min(x1, x2), top = std::min(y1, y2);
+    const int w = std::abs(x2 - x1) + 1, h = std::abs(y2 - y1) + 1;
+    std::vector<FXColor> pixels(size_t(w) * size_t(h));
+    for (int row = 0; row < h; ++row)
+        std::copy_n(frame.begin() + std::ptrdiff_t(size_t(top + row) * size_t(width) + size_t(left)), w,
+                    pixels.begin() + std::ptrdiff_t(size_t(row) * size_t(w)));
+    saveImage(pixels.data(), w, h);
+    doc.captureState.active = 0;
+    return 1;
+}
+
+bool GLChild::saveImage(const FXColor* pixels, int width, int height) {
+    return saveImageWithDialog(pixels, width, height, windowTitle());
+}

@@ -1,0 +1,132 @@
+// The plot window: up to 15 curves drawn into an off-screen image beside a
+// column of buttons. Axes scale themselves to the data or keep a range the
+// user fixed (axis dialog, zoom rectangle); titles and their fonts can be
+// edited, a curve's colour, width and style changed by clicking it, the data
+// exported as a text table and the picture saved as an image file.
+#pragma once
+#include <fx.h>
+
+#include <array>
+#include <string>
+
+#include "results/graph_data.h"
+
+class GLChild;
+
+class GraphWindow : public FX::FXDialogBox {
+    FXDECLARE(GraphWindow)
+protected:
+    GraphWindow() {}
+
+public:
+    enum {
+        ID_HIDE = 62,
+        ID_XSCALE = 64,
+        ID_YSCALE = 65,
+        ID_EXPORT = 66,
+        ID_SAVEIMAGE = 67,
+        ID_TITLE = 68,
+        ID_XTITLE = 69,
+        ID_YTITLE = 70,
+        ID_TITLEFONT = 71,
+        ID_CANVAS = 72,
+        ID_XTITLEFONT = 73,
+        ID_YTITLEFONT = 74,
+        ID_LEGENDCOLOR0 = 75,  // 75 .. 78
+        ID_MEAN = 79,
+        ID_LAST
+    };
+
+    // `legendKind`: LEGEND_NONE, LEGEND_STRESS or LEGEND_STRAIN.
+    GraphWindow(FX::FXWindow* owner, int legendKind);
+    ~GraphWindow() override;
+
+    void create() override;
+    // Every way of closing comes here: the window is only hidden; a live
+    // graph stops being fed.
+    void hide() override;
+
+    // Copies the points into the next curve slot (nothing happens when all
+    // 15 are taken) and redraws.
+    void addCurve(const double* x, const double* y, int n, FX::FXColor color);
+    // Replaces the points of slot `index`, keeping its colour, width and
+    // style, and redraws.
+    void setCurve(const double* x, const double* y, int n, int index);
+    // The graph's own titles; the window caption is set with the toolkit's
+    // FXTopWindow::setTitle, which this one hides.
+    void setTitle(const FX::FXString& text);
+    void setXTitle(const FX::FXString& text);
+    void setYTitle(const FX::FXString& text);
+
+    // Draws the whole picture into the image and shows it.
+    void render();
+    // The image file dialog and writer; false when cancelled.
+    bool saveImage(const FX::FXColor* pixels, int width, int height);
+    // The line dialog of one curve.
+    void editCurveLine(int index);
+
+    long onPaint(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHide(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdXScale(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdYScale(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdExport(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdSaveImage(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTitle(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdXTitle(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdYTitle(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTitleFont(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdXTitleFont(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdYTitleFont(FX::FXObject*, FX::FXSelector, void*);
+    long onCanvasLeftPress(FX::FXObject*, FX::FXSelector, void*);
+    long onCanvasMotion(FX::FXObject*, FX::FXSelector, void*);
+    long onCanvasLeftRelease(FX::FXObject*, FX::FXSelector, void*);
+    long onCanvasRightPress(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdLegendColor(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdMean(FX::FXObject*, FX::FXSelector, void*);
+
+    // What the window shows and how (read by tests and the dialogs).
+    GraphData data;
+    FX::FXColor plotBackColor = FXRGB(255, 255, 255);
+    bool pressOpenedDialog = false;
+    FX::FXImage* image = nullptr;
+    FX::FXImageFrame* imageFrame = nullptr;
+    FX::FXHorizontalFrame* contentFrame = nullptr;
+    FX::FXVerticalFrame* buttonFrame = nullptr;
+    FX::FXFont* normalFont = nullptr;
+    int plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
+    int titleWidth = 0, titleHeight = 0;
+    int xLabelHeight = 0;
+    int xTitleWidth = 0, xTitleHeight = 0;
+    int yTitleWidth = 0, yTitleBand = 0;
+    int gap = 4;
+    FX::FXRectangle titleArea, yTitleArea, xTitleArea, xLabelArea, yLabelArea, plotArea;
+    FX::FXString title, yTitle, xTitle;
+    FX::FXColor titleColor = FXRGB(0, 0, 0), axisTitleColor = FXRGB(0, 0, 0), axisColor = FXRGB(0, 0, 0);
+    bool zooming = false;
+    int zoomX = 0, zoomY = 0, zoomWidth = 0, zoomHeight = 0;
+    FX::FXFontDesc titleFont, xTitleFont, yTitleFont;
+    std::array<FX::FXColorWell*, 4> legendWells{};
+    int legendKind = 0;
+    // A live graph of a document: hiding clears that document's flag.
+    GLChild* liveOwner = nullptr;
+    bool liveTotalEnergy = false, liveTemperature = false;
+    int heightMargin = 0, widthMargin = 0;
+
+private:
+    void axisFlow(bool xAxis);
+    // Measures a text in a font made from `desc`: width and height in pixels.
+    void measure(const FX::FXString& text, const FX::FXFontDesc& desc, int& width, int& height);
+    bool editText(FX::FXString& text, const char* caption);
+    bool chooseFont(FX::FXFontDesc& desc);
+    void drawCurves(FX::FXDC& dc);
+    void drawTicks(FX::FXDC& dc, int labelWidth);
+    int inArea(const FX::FXRectangle& area, int x, int y) const;
+    int pressX_ = 0, pressY_ = 0;
+    int labelWidth_ = 0, labelHeight_ = 0, xMaxLabelWidth_ = 0;
+};
+
+// The pixels of a picture written by the toolkit's writer of the chosen
+// pattern after the image file dialog (folder and pattern remembered in the
+// program-wide settings). False when the dialog was cancelled; a file that
+// cannot be written is reported.
+bool saveImageWithDialog(const FX::FXColor* pixels, int width, int height, const std::string& proposedName);

@@ -1,0 +1,162 @@
+#include "results/gui/rdf_dialog.h"
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "editing/gui/dialog_support.h"
+#include "formats/format_support.h"
+#include "formats/structure_file_io.h"
+#include "platform/file_dialog.h"
+#include "platform/message_box.h"
+#include "results/document_frames.h"
+#include "results/gui/result_windows.h"
+#include "results/rdf_analysis.h"
+
+using namespace FX;
+
+// clang-format off
+FXDEFMAP(FXDialogRdfLocal) RdfLocalMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_CALCULATE, FXDialogRdfLocal::onCmdCalculate),
+    FXMAPFUNC(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE, FXDialogRdfLocal::onUpdCalculate),
+    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_FROM_FILES, FXDialogRdfLocal::onCmdFromFiles),
+    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_CLOSE_RDF, FXDialogRdfLocal::onCmdClose),
+    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_COORDINATION, FXDialogRdfLocal::onCmdCoordinationNumbers),
+};
+// clang-format on
+
+FXIMPLEMENT(FXDialogRdfLocal, FXDialogBox, RdfLocalMap, ARRAYNUMBER(RdfLocalMap))
+
+namespace {
+
+FXComboBox* typeList(FXComposite* parent, const DocumentData& doc, const char* tip) {
+    FXComboBox* list = new FXComboBox(parent, 8, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
+    for (int t = 0; t < doc.typeCount(); ++t) list->appendItem(doc.typeNames[size_t(t)].c_str());
+    list->appendItem("All types");
+    list->setNumVisible(3);
+    list->setCurrentItem(0);
+    list->setTipText(tip);
+    return list;
+}
+
+}  // namespace
+
+FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
+    : FXDialogBox(child, "Local RDF", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER), owner(child) {
+    FXVerticalFrame* frame = new FXVerticalFrame(this, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXMatrix* grid = new FXMatrix(frame, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    for (const char* text : {"Center Atom", "Type1", "Type2"}) new FXLabel(grid, text);
+    centreField = new FXTextField(grid, 8, nullptr, 0, TEXTFIELD_INTEGER | JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK);
+    centreField->setTipText("Input atom number from which calculate RDF");
+    type1List = typeList(grid, owner->doc, "Type1");
+    type2List = typeList(grid, owner->doc, "Type2");
+    for (const char* text : {"Rmin(A)", "Rmax(A)", "dr(A)"}) new FXLabel(grid, text);
+    rMinField = realField(grid, 8);
+    rMinField->setTipText("Minimal distance from center atom");
+    rMaxField = realField(grid, 8);
+    rMaxField->setTipText("Maximal distance from center atom");
+    drField = realField(grid, 8);
+    drField->setTipText("Distance increment");
+    FXHorizontalFrame* buttons = new FXHorizontalFrame(frame, LAYOUT_FILL_X);
+    new FXButton(buttons, "Calculate", nullptr, this, ID_CALCULATE, BUTTON_NORMAL);
+    new FXButton(buttons, "From files", nullptr, this, ID_FROM_FILES, BUTTON_NORMAL);
+    new FXButton(buttons, "Close", nullptr, this, ID_CLOSE_RDF, BUTTON_NORMAL);
+    coordinationCheck = new FXCheckButton(buttons, "Coordination numbers", this, ID_COORDINATION);
+}
+
+void FXDialogRdfLocal::hide() {
+    if (owner != nullptr && owner->pickDialogOpen) {
+        owner->doc.dialogActive = 0;
+        owner->doc.selectNone();
+        owner->rebuildScene();
+        owner->pickDialogOpen = false;
+    }
+    FXDialogBox::hide();
+}
+
+int FXDialogRdfLocal::typeOf(const FXComboBox* list) const {
+    const FXString text = list->getText();
+    if (text == "All types") return 0;
+    return owner->doc.findTypeIndex(text.text()) + 1;
+}
+
+long FXDialogRdfLocal::onUpdCalculate(FXObject* sender, FXSelector, void*) {
+    sender->handle(this, FXSEL(SEL_COMMAND, fieldDouble(drField) == 0 ? ID_DISABLE : ID_ENABLE), nullptr);
+    return 1;
+}
+
+long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
+    if (appGlobals == nullptr) return 1;
+    DocumentData& doc = owner->doc;
+    const double rMax = fieldDouble(rMaxField), rMin = fieldDouble(rMinField), dr = fieldDouble(drField);
+    const int centre = fieldInt(centreField);
+    const std::string problem = rdfSettingsError(rMin, rMax, dr, centre, doc.atomCount);
+    if (!problem.empty()) {
+        showMessage(MessageIcon::Error, "Error", problem);
+        return 1;
+    }
+    const int n = rdfBinCount(rMin, rMax, dr);
+    const std::vector<double> r = rdfBinEdges(rMin, n, dr);
+    std::vector<double> h(size_t(n), 0.0);
+    const int type1 = typeOf(type1List), type2 = typeOf(type2List);
+    bool centreMismatch = false;
+    if (fromFiles) {
+        const FormatContext ctx = formatContextFor(*owner);
+        DocumentFrames frames(doc, chosenFiles, ctx);
+        const RdfOverFrames result =
+            calcRdfOverFrames(frames, coordinationNumbers, centre, type1, type2, rMin, n, dr, h);
+        centreMismatch = result.centreMismatches > 0;
+    } else {
+        centreMismatch = calcRdf(frameAtomsOf(doc), coordinationNumbers, centre, type1, type2, rMin, n, dr, h) ==
+                         RdfCount::CentreNotOfType1;
+    }
+    if (centreMismatch) showMessage(MessageIcon::Information, RDF_CENTRE_TYPE_CAPTION, RDF_CENTRE_TYPE_MESSAGE);
+
+    GraphContent graph;
+    graph.caption = "RDF Graph";
+    graph.title = fromFiles             ? "Average RDF from files"
+                  : coordinationNumbers ? "Coordination numbers"
+                                        : "RDF for the current structure";
+    graph.xTitle = "distance (A)";
+    graph.yTitle = coordinationNumbers ? "N(r)" : "RDF";
+    CurveData curve;
+    curve.x = r;
+    curve.y = h;
+    graph.curves.push_back(curve);
+    resultWindowsOf(*owner).openGraph(graph);
+    return 1;
+}
+
+long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
+    if (appGlobals == nullptr) return 1;
+    FileDialogRequest request;
+    request.title = "Open files";
+    request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
+    request.currentPattern = appGlobals->resultFilterIndex;
+    request.folder = appGlobals->importFolder;
+    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
+    if (!answer.accepted || answer.paths.empty()) return 1;
+    // The frames replace the atoms; without a copy nothing could restore them.
+    DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");
+    if (!copy.saved()) return 1;
+    chosenFiles = answer.paths;
+    appGlobals->resultFilterIndex = answer.pattern;
+    appGlobals->importFolder = answer.folder;
+    getApp()->beginWaitCursor();
+    fromFiles = true;
+    onCmdCalculate(nullptr, 0, nullptr);
+    fromFiles = false;
+    copy.restore();
+    getApp()->endWaitCursor();
+    chosenFiles.clear();
+    owner->rebuildScene();
+    return 1;
+}
+
+long FXDialogRdfLocal::onCmdClose(FXObject*, FXSelector, void*) {
+    hide();
+    return 1;
+}
+
+long FXDialogRdfLocal::onCmdCoordinationNumbers(FXObject*, FXSelector, void*) {
+    coordinationNumbers = coordinationCheck->getCheck() == TRUE;
+    return 1;
+}

@@ -1,0 +1,110 @@
+#include "results/gui/result_windows.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "document/app_globals.h"
+#include "document/gui/gl_child.h"
+#include "results/avi_writer.h"
+#include "results/gui/graph_window.h"
+#include "results/gui/rdf_dialog.h"
+#include "results/gui/temperature_dialog.h"
+#include "results/mpeg_writer.h"
+
+using namespace FX;
+
+std::string& movieStartFolder() {
+    static std::string folder;
+    return folder;
+}
+
+ResultWindows& resultWindowsOf(GLChild& child) {
+    if (!child.resultWindows) child.resultWindows = std::make_shared<ResultWindows>(child);
+    return *child.resultWindows;
+}
+
+void armDocumentTimer(GLChild& child, FXuint id, FXuint milliseconds) {
+    resultWindowsOf(child);  // it removes the timers when the document goes
+    child.getApp()->addTimeout(&child, id, milliseconds);
+}
+
+ResultWindows::~ResultWindows() {
+    FXApp* app = owner_.getApp();
+    app->removeTimeout(&owner_, GLChild::ID_CAPTURE_TIMER);
+    app->removeTimeout(&owner_, GLChild::ID_ANIMATION_TIMER);
+    finishMovies();
+    if (appGlobals != nullptr && appGlobals->animatingDocument == &owner_) {
+        appGlobals->animatingDocument = nullptr;
+        if (appGlobals->animationWidgets.frameList != nullptr) appGlobals->animationWidgets.frameList->clearItems();
+    }
+    // The dialogs must not reach back into the document while they go.
+    if (temperatureDialog_ != nullptr) temperatureDialog_->owner = nullptr;
+    if (rdfDialog_ != nullptr) rdfDialog_->owner = nullptr;
+    delete temperatureDialog_;
+    delete rdfDialog_;
+    for (GraphWindow* graph : graphs_) {
+        graph->liveOwner = nullptr;
+        delete graph;
+    }
+}
+
+std::string ResultWindows::finishMovies() {
+    std::string aviMessage;
+    if (mpegBegun) mpegFinish();
+    if (aviBegun) {
+        aviClose();
+        std::error_code ec;
+        aviMessage = "Path to avi is " + std::filesystem::current_path(ec).string() + "/output.avi";
+    }
+    mpegBegun = aviBegun = false;
+    std::string& start = movieStartFolder();
+    if (!start.empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(start, ec);
+        start.clear();
+    }
+    return aviMessage;
+}
+
+void ResultWindows::dropHiddenGraphs() {
+    auto hidden = [this](GraphWindow* graph) {
+        if (graph->shown()) return false;
+        if (owner_.totalEnergyWindow == graph) owner_.totalEnergyWindow = nullptr;
+        if (owner_.temperatureWindow == graph) owner_.temperatureWindow = nullptr;
+        delete graph;
+        return true;
+    };
+    graphs_.erase(std::remove_if(graphs_.begin(), graphs_.end(), hidden), graphs_.end());
+}
+
+GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
+    dropHiddenGraphs();
+    GraphWindow* graph = new GraphWindow(&owner_, content.legendKind);
+    graphs_.push_back(graph);
+    graph->create();
+    graph->FXTopWindow::setTitle(FXString(content.caption.c_str()));
+    graph->show(PLACEMENT_SCREEN);
+    graph->setTitle(FXString(content.title.c_str()));
+    graph->setXTitle(FXString(content.xTitle.c_str()));
+    graph->setYTitle(FXString(content.yTitle.c_str()));
+    for (const CurveData& curve : content.curves)
+        graph->addCurve(curve.x.data(), curve.y.data(), int(curve.x.size()), FXColor(curve.color));
+    return graph;
+}
+
+void ResultWindows::replaceTemperatureDialog(TemperatureDialog* dialog) {
+    if (temperatureDialog_ != nullptr) {
+        temperatureDialog_->owner = nullptr;
+        delete temperatureDialog_;
+    }
+    temperatureDialog_ = dialog;
+}
+
+void ResultWindows::replaceRdfDialog(FXDialogRdfLocal* dialog) {
+    if (rdfDialog_ != nullptr) {
+        rdfDialog_->owner = nullptr;
+        delete rdfDialog_;
+    }
+    rdfDialog_ = dialog;
+}

@@ -1,0 +1,65 @@
+// The graph windows and analysis dialogs a document window opened. They are
+// top-level windows owned by the document: closing only hides them, and they
+// go with the document. A hidden graph window is never shown again, so it is
+// deleted when the next one opens. The document's timers, a movie it began
+// and its hold on the animation panel end with it too.
+#pragma once
+#include <fx.h>
+
+#include <string>
+#include <vector>
+
+#include "results/result_graphs.h"
+
+class GLChild;
+class GraphWindow;
+class TemperatureDialog;
+class FXDialogRdfLocal;
+
+class ResultWindows {
+public:
+    explicit ResultWindows(GLChild& owner) : owner_(owner) {}
+    ~ResultWindows();
+    ResultWindows(const ResultWindows&) = delete;
+    ResultWindows& operator=(const ResultWindows&) = delete;
+
+    // A new graph window: created, captioned, shown centred on the screen,
+    // titled and given its curves.
+    GraphWindow* openGraph(const GraphContent& content);
+
+    // The graph windows of the document that still exist, in opening order.
+    const std::vector<GraphWindow*>& graphs() const { return graphs_; }
+
+    // The temperature dialog and the local RDF dialog last opened; a hidden
+    // one is replaced by the next command.
+    void replaceTemperatureDialog(TemperatureDialog* dialog);
+    TemperatureDialog* temperatureDialog() const { return temperatureDialog_; }
+    void replaceRdfDialog(FXDialogRdfLocal* dialog);
+    FXDialogRdfLocal* rdfDialog() const { return rdfDialog_; }
+
+    // Movies begun by this document's animation.
+    bool aviBegun = false;
+    bool mpegBegun = false;
+    // Ends the movies this document began and returns to the folder the
+    // program was in before them; the text of the "Avi saved" box when an
+    // AVI movie was closed, else empty.
+    std::string finishMovies();
+
+private:
+    void dropHiddenGraphs();
+
+    GLChild& owner_;
+    std::vector<GraphWindow*> graphs_;
+    TemperatureDialog* temperatureDialog_ = nullptr;
+    FXDialogRdfLocal* rdfDialog_ = nullptr;
+};
+
+// The document's windows, made on first use.
+ResultWindows& resultWindowsOf(GLChild& child);
+
+// Arms one of the document's one-shot timers (removed with the document).
+void armDocumentTimer(GLChild& child, FX::FXuint id, FX::FXuint milliseconds);
+
+// The process's folder while a movie is made: the folder of the first frame
+// file, where the movie writers create their files; empty when no movie runs.
+std::string& movieStartFolder();

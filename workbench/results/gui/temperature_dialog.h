@@ -1,0 +1,34 @@
+// The modeless temperature dialog: the kinetic temperature of all atoms, of
+// one type or of the selected atoms, from the velocity file beside the
+// structure last opened ("Calculate") or from chosen velocity files ("From
+// files": one value, or a graph against the file number).
+#pragma once
+#include <fx.h>
+
+#include <string>
+#include <vector>
+
+class GLChild;
+
+class TemperatureDialog : public FX::FXDialogBox {
+    FXDECLARE(TemperatureDialog)
+protected:
+    TemperatureDialog() {}
+
+public:
+    enum { ID_FROM_FILES = 63, ID_CALCULATE = 64, ID_LAST };
+    explicit TemperatureDialog(GLChild* owner);
+    // Closing hides the dialog and lets the document open a new one.
+    void hide() override;
+
+    long onCmdCalculate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdFromFiles(FX::FXObject*, FX::FXSelector, void*);
+
+    // The atom choice of the combo box: 0 all, a type, or -1 the selection.
+    int atomChoice() const;
+
+    GLChild* owner = nullptr;
+    FX::FXComboBox* typeCombo = nullptr;
+    FX::FXTextField* temperatureField = nullptr;
+    std::vector<std::string> chosenFiles;
+};
