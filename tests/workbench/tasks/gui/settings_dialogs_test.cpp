@@ -431,11 +431,11 @@ TEST_F(SettingsDialogs, AbinitConfigWritesItsFilesAndStoresTheSettings) {
         press(&dialog, AbinitConfigDialog::ID_TABLE);
         EXPECT_TRUE(dialog.table->isRowSelected(2));
         EXPECT_FALSE(dialog.table->isRowSelected(0));
-        fileChoices.push_back({true, "/psp/c.psp", "/psp", 0});
+        fileChoices.push_back({true, "/psp/c.psp", "/psp", 0, {}});
         press(&dialog, AbinitConfigDialog::ID_BROWSE_FILE);
         EXPECT_EQ(cell(dialog.table, 2, 1), "/psp/c.psp");
         EXPECT_EQ(cell(dialog.table, 0, 1), "");
-        fileChoices.push_back({true, "/usr/local/bin/abinit", "/usr/local/bin", 0});
+        fileChoices.push_back({true, "/usr/local/bin/abinit", "/usr/local/bin", 0, {}});
         press(&dialog, AbinitConfigDialog::ID_BROWSE_PROGRAM);
         dialog.templateEditor->setText("ecut 20\nnstep 30");
         press(&dialog, AbinitConfigDialog::ID_CREATE);
@@ -477,7 +477,7 @@ TEST_F(SettingsDialogs, AbinitCreateNeedsASavedDocumentAndCancelStoresNothing) {
         AbinitConfigDialog& dialog = as<AbinitConfigDialog>(box);
         press(&dialog, AbinitConfigDialog::ID_CREATE);
         EXPECT_TRUE(dialog.shown());  // stays open
-        fileChoices.push_back({true, "/psp/ar.psp", "/psp", 0});
+        fileChoices.push_back({true, "/psp/ar.psp", "/psp", 0, {}});
         press(&dialog, AbinitConfigDialog::ID_BROWSE_FILE);
         EXPECT_EQ(cell(dialog.table, 0, 1), "/psp/ar.psp");
         return cancel(box);
@@ -546,7 +546,7 @@ TEST_F(SettingsDialogs, GaussianConfigShowsTheDefaultsAndWritesTheChosenVersion)
         EXPECT_FALSE(dialog.energyLine->getCheck());
         dialog.spin->setCurrentItem(1);
         dialog.charge->setValue(-2);
-        fileChoices.push_back({true, "/opt/g98/g98", "/opt/g98", 0});
+        fileChoices.push_back({true, "/opt/g98/g98", "/opt/g98", 0, {}});
         press(&dialog, GaussianConfigDialog::ID_BROWSE_PROGRAM);
         press(&dialog, GaussianConfigDialog::ID_CREATE);
         return 1u;
