@@ -109,6 +109,9 @@ void SYNC_PARTICLE_ARRAYS() {
     follow(G.VEL_PRED_X, n);
     follow(G.VEL_PRED_Y, n);
     follow(G.VEL_PRED_Z, n);
+    follow(G.GEAR_DERIV5_X, n);
+    follow(G.GEAR_DERIV5_Y, n);
+    follow(G.GEAR_DERIV5_Z, n);
     follow(G.HS_EMIN_MARK, n);
 }
 

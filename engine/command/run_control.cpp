@@ -13,6 +13,8 @@
 #include "command/globals.h"
 #include "command/script.h"
 #include "command/strings.h"
+#include "dynamics/lbfgs.h"
+#include "dynamics/monte_carlo.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
 
@@ -77,12 +79,12 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
 
 void SET_MINIMIZE(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in minimize: Missing operand");
-    ERR_MSG("minimize: not available in this build");
+    MINSYSENERGY(GET_INT(token));
 }
 
 void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in run_mc: Missing operand");
-    ERR_MSG("run_mc: not available in this build");
+    MONTECARLO(GET_INT(token));
 }
 
 void SET_DTIME(const std::string& line, std::string& token, int& cursor) {

@@ -82,9 +82,13 @@ std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic) {
     return P;
 }
 
+void REQUIRE_TEMP_CLAMP_TAU() {
+    if (!(G.TEMP_CLAMP_TAU > 0.0)) ERR_MSG("ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
+}
+
 void CLAMP_TEMP() {
     if (!G.TEMP_CLAMP_ON) return;
-    if (!(G.TEMP_CLAMP_TAU > 0.0)) ERR_MSG("ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
+    REQUIRE_TEMP_CLAMP_TAU();
     const double T = TEMP_VOL_TYP(0, 0);
     // Particles at rest have no temperature to scale.
     if (!(T > 0.0)) return;

@@ -7,6 +7,9 @@
 
 namespace zuro {
 
+// Stops the engine unless the temperature clamp has a positive time constant
+// (every thermostat divides by it).
+void REQUIRE_TEMP_CLAMP_TAU();
 // Berendsen thermostat: rescales every velocity towards TEMP_CLAMP_T.
 void CLAMP_TEMP();
 // Full-tensor weak-coupling barostat: deforms the periodic cell and the

@@ -177,4 +177,10 @@ void CONSTA() {
     CONSOLE_LINE(FreeLine().text("ZST(5)=").f64(w[5]).text(" ").text("ZST(6)=").f64(w[6]));
 }
 
+void PREPARE_CELL() {
+    SET_PERIODIC_FLAGS();
+    if (G.FRESH_START) CELL_INVERSE();
+    CHECKBOXSIZE();
+}
+
 }  // namespace zuro

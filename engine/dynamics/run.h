@@ -8,6 +8,10 @@ namespace zuro {
 
 // Run constants, consistency checks, work arrays, inverse cell and walls.
 void CONSTA();
+// What an energy evaluation outside a run needs of the run set-up: the
+// periodicity flags from the box lengths and, before the first run, the
+// inverse cell; a periodic box too small for the cut-off is refused.
+void PREPARE_CELL();
 // The steps ISTEP..ISTEP_END of one "run".
 void TOMAS();
 // Opens the result files with their headers and writes the first frame.

@@ -26,6 +26,21 @@ struct ShockKeepVel {
     double vx = 0.0, vy = 0.0, vz = 0.0;
 };
 
+// The reverse-communication state of the limited-memory BFGS minimiser: its
+// vectors (allocated for one "minimize") and the scalars that its iteration
+// and its line search keep between two calls.
+struct LbfgsWork {
+    std::vector<double> X, G, DIAG, W;  // 0-based, n = 3N (W: n(2m + 1) + 2m)
+    // The iteration.
+    int iter = 0, point = 0, npt = 0, bound = 0, ispt = 0, iypt = 0, nfev = 0, info = 0;
+    double gtol = 0.0, stp = 0.0, stp1 = 0.0, ys = 0.0;
+    // The line search.
+    bool brackt = false, stage1 = false;
+    int infoc = 0;
+    double dginit = 0.0, dgtest = 0.0, finit = 0.0, width = 0.0, width1 = 0.0;
+    double stx = 0.0, fx = 0.0, dgx = 0.0, sty = 0.0, fy = 0.0, dgy = 0.0, stmin = 0.0, stmax = 0.0;
+};
+
 struct DynamicsState {
     // --- Run constants derived by the run set-up (every run).
     double PI = 0.0, SQRT_PI = 0.0;
@@ -87,12 +102,15 @@ struct DynamicsState {
     std::array<double, 9> NPT_H_OLD{};
     double NPT_ZETA = 0.0, NPT_ZETA_OLD = 0.0;
 
-    // --- Beeman start and the shock-compression integrator: forces of the
-    // previous step, forces at the start of the step, predicted velocities
-    // (1-based, follow the particle count).
+    // --- History of the Beeman family (Beeman, friction, shock compression)
+    // and of the Gear integrator, 1-based, following the particle count.
+    // Beeman: the forces F(t - dt), F(t) and the predicted velocities
+    // v(t + dt). Gear: the acceleration, third and fourth derivatives in the
+    // same arrays and the fifth in GEAR_DERIV5.
     std::vector<double> FORCE_PREV_X, FORCE_PREV_Y, FORCE_PREV_Z;
     std::vector<double> FORCE_CUR_X, FORCE_CUR_Y, FORCE_CUR_Z;
     std::vector<double> VEL_PRED_X, VEL_PRED_Y, VEL_PRED_Z;
+    std::vector<double> GEAR_DERIV5_X, GEAR_DERIV5_Y, GEAR_DERIV5_Z;
     // Friction coefficient of the Hugoniot coupling per type 1..4: at the
     // start and end of the step, its rate at the end, start and one step
     // earlier.
@@ -114,6 +132,36 @@ struct DynamicsState {
     double HS_VIRIAL_SUM = 0.0;               // sum of m (r_ij . dv_i) over the collisions
     std::array<double, 4> HS_PATH{};          // tracked particle: path length, summed dx, dy, dz
     std::array<double, 3> HS_PATH_LAST{};     // its last recorded position
+
+    // The integrator type whose start set the history up (0: none) and the
+    // particle count it was set up for; another integrator or count starts it
+    // again.
+    int HISTORY_OWNER = 0;
+    int HISTORY_N = 0;
+    // Scratch of the corrector passes: the forces at t + dt without friction.
+    std::vector<double> BARE_FORCE_X, BARE_FORCE_Y, BARE_FORCE_Z;
+    // Thermostat of the Beeman step, per type: the friction coefficient at t,
+    // its rate at t + dt, t and t - dt, and the particle counts.
+    std::array<double, MAX_TYPES + 1> BEEMAN_ZETA{};
+    std::array<double, MAX_TYPES + 1> BEEMAN_RATE_NEXT{}, BEEMAN_RATE{}, BEEMAN_RATE_PREV{};
+    std::array<int, MAX_TYPES + 1> BEEMAN_TYPE_COUNT{};
+    // Friction integrator: coefficient and particle count per type.
+    std::array<double, MAX_TYPES + 1> FRICTION_ALPHA{};
+    std::array<int, MAX_TYPES + 1> FRICTION_TYPE_COUNT{};
+    // Second Beeman step: friction coefficient and particle count per type.
+    std::array<double, MAX_TYPES + 1> NH_ALPHA{};
+    std::array<int, MAX_TYPES + 1> NH_TYPE_COUNT{};
+
+    // --- Energy minimiser.
+    LbfgsWork LBFGS_WORK;
+
+    // --- NVT Monte Carlo.
+    double MC_STEP_MAX = static_cast<double>(0.01f);  // half width of a trial move, adapted
+    double MC_ENERGY = 0.0;                            // running total potential energy
+    double MC_SUM_U = 0.0, MC_SUM_U2 = 0.0;            // sums of energy per particle and its square
+    int MC_ACCEPTED = 0;                               // accepted since the last adaptation
+    int MC_ATTEMPTS = 0;                               // trial moves of this run_mc
+    int MC_SWEEP = 0;
 
     // --- Clamps.
     double PRESS_CLAMP_BULK = 0.0;

@@ -6,7 +6,6 @@
 #include "command/slices.h"
 #include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
-#include "dynamics/not_built_dynamics.h"
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"

@@ -188,4 +188,49 @@ double VOL2() {
     return v;
 }
 
+bool ENERGY_IS_PAIR_SUM() {
+    switch (G.POTENTIAL_KIND) {
+    case KIND_SW:
+    case KIND_TERSOFF:
+    case KIND_MARUYAMA:
+    case KIND_EAM:
+    case KIND_EWALDTEST:
+    case KIND_ABINIT:
+    case KIND_SIESTA:
+    case KIND_GAUSSIAN:
+    case KIND_RGL:
+        return false;
+    default:
+        return !G.EAM_ON && !G.EWALD_ON;
+    }
+}
+
+double PARTICLE_PAIR_ENERGY(const PairModel& m, int i) {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+    const int ti = type[i];
+    double sum = 0.0;
+    for (int j = 1; j <= n; ++j) {
+        if (j == i) continue;
+        double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+        if (m.cell.any) m.cell.apply(dx, dy, dz);
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (m.coulomb && r2 <= m.coulombRc2) {
+            if (r2 == 0.0) coincidentParticles(i, j);
+            const double qq = m.charge[static_cast<size_t>(i)] * m.charge[static_cast<size_t>(j)];
+            sum += qq * m.coulombFactor / std::sqrt(r2);
+        }
+        const SlotEval& e = m.pairSlot(ti, type[j]);
+        if (r2 <= e.rc2) {
+            if (r2 == 0.0) coincidentParticles(i, j);
+            sum += slotEnergy(e, r2);
+        }
+    }
+    return sum;
+}
+
+double EPOT_I(int i) { return PARTICLE_PAIR_ENERGY(PairModel::fromState(true), i); }
+
 }  // namespace zuro

@@ -15,4 +15,15 @@ double VSQ(int t);
 double AVER_VEL_COM(double& vx, double& vy, double& vz, int v, int t);
 double VOL2();
 
+struct PairModel;
+// True when the potential energy is a sum over pairs of particles (pair
+// potentials, direct Coulomb), so that moving one particle changes it by the
+// change of that particle's pair energy.
+bool ENERGY_IS_PAIR_SUM();
+// Pair energy of particle i with every other particle (internal units): pair
+// potentials and direct Coulomb, with minimum images.
+double PARTICLE_PAIR_ENERGY(const PairModel& m, int i);
+// The same with a model prepared from the current state.
+double EPOT_I(int i);
+
 }  // namespace zuro

@@ -1,8 +1,7 @@
 // Force and energy routines that the force dispatch and the energy sums call
 // for the potential kinds and options of other parts of the engine:
 // neighbour lists, Ewald sums, many-body kinds, numerical forces, charge
-// equilibration and the external engines. Routines not built yet stop the
-// engine with a clear message (not_built_forces.cpp).
+// equilibration and the external engines.
 #pragma once
 
 namespace zuro {

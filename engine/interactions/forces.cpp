@@ -186,7 +186,6 @@ void VOLUME_PAIR_FORCES(int v) {
     const int* member = G.VOL_MEMBERS.data() + GET_OFFSET(v);
     const double* pos = G.POSITIONS.data();
     const size_t e = static_cast<size_t>(v);
-    auto& S = G.STRESS_SUM;
     for (int a = 0; a < count - 1; ++a) {
         const int i = member[a];
         const int ti = G.PARTICLE_TYPE[static_cast<size_t>(i)];
@@ -209,14 +208,7 @@ void VOLUME_PAIR_FORCES(int v) {
             G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
             G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
             G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
-            if (G.STRESS_ON) {
-                S[0][e] -= c * dx * dx;
-                S[1][e] -= c * dy * dy;
-                S[2][e] -= c * dz * dz;
-                S[3][e] -= c * dx * dy;
-                S[4][e] -= c * dy * dz;
-                S[5][e] -= c * dz * dx;
-            }
+            if (G.STRESS_ON) subtractVirial(e, c, dx, dy, dz);
         }
     }
 }

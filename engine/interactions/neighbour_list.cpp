@@ -119,7 +119,9 @@ void buildAllPairsT(const MinimumImage& cell) {
     start[n + 1] = count + 1;
 }
 
-void buildAllPairs() {
+}  // namespace
+
+void BUILD_HALF_LIST_ALL_PAIRS() {
     ensureListStorage("List too small");
     clearDisplacements();
     const MinimumImage cell = MinimumImage::fromState();
@@ -127,6 +129,8 @@ void buildAllPairs() {
     else buildAllPairsT<false>(cell);
     G.LIST_BUILT_FOR = G.N_PARTICLES;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Cell-grid build. The cells are slabs of the reduced coordinates, cut across
@@ -406,20 +410,20 @@ inline Query queryAt(double x, double y, double z, double rl2, int number) {
 constexpr int MAX_RUNS = 5 * 5 * 3;
 
 // Rows of partners on the cell grid: each particle's partners within rl
-// (positions `pos`, minimum images of `cell`), those of COUNT_SIDE, in
-// increasing order of their numbers. False when the grid cannot be used (see
+// (positions `pos`, minimum images of `cell`) in increasing order of their
+// numbers: those above it for a half list (FILL_SIDE below), every other or
+// every particle for a full list (FILL_SIDE other or any). False when the grid cannot be used (see
 // makeGrid); nothing is built then.
 //
 // Rows must come out in increasing order of the partner's number, the order
 // of the all-pairs builds, so the forces are summed alike. Instead of
-// sorting each row, the build makes two passes: the first counts each
-// particle's partners (which sizes every row), the second visits the
-// particles in increasing order and appends each one to the rows of the
-// partners it belongs to (FILL_SIDE: for a half list, the rows of its
-// partners below it; for a full list, all of them), so every row fills in
-// increasing order. `room(rowEnd)` is given the number of entries of rows
-// 1..i for every i and returns the 1-based entries to fill.
-template <Side COUNT_SIDE, Side FILL_SIDE, class Room>
+// sorting each row, the build sweeps the particles in increasing order and
+// notes, for each particle j, the partners whose rows hold j (FILL_SIDE: for
+// a half list, its partners below it; for a full list, all of them); then j,
+// again in increasing order, is appended to each of those rows, so every row
+// fills in increasing order. `room(rowEnd)` is given the number of entries of
+// rows 1..i for every i and returns the 1-based entries to fill.
+template <Side FILL_SIDE, class Room>
 bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bool report, int* start, Room&& room) {
     const int n = G.N_PARTICLES;
     const double rl2 = rl * rl;
@@ -469,26 +473,42 @@ bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bo
     }
     Run runs[MAX_RUNS];
 
-    // Pass 1, cell by cell (the particles of a cell share their runs): the
-    // size of each particle's row.
-    std::vector<int>& rowEnd = grid.rowEnd;
+    // One sweep over the particles in increasing order: the partners of
+    // particle j that stand in rows with j in them (FILL_SIDE) go to `found`,
+    // grouped by j, and each such partner's row grows by one.
+    std::vector<int>& found = grid.found;
+    std::vector<int>& foundStart = grid.foundStart;
     int* fill = grid.fill.data();
-    for (int c = 0; c < cells; ++c) {
-        if (cellStart[c] == cellStart[c + 1]) continue;
-        const int nr = runsAround(g, cellStart, c, runs);
-        for (int s = cellStart[c]; s < cellStart[c + 1]; ++s) {
-            const int i = order[s];
-            int size = 0;
-            for (int r = 0; r < nr; ++r) {
-                const Run& run = runs[r];
-                const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, i);
-                for (int k = run.begin; k < run.end; k += LANES)
-                    size += std::popcount(
-                        partnersOfBlock<COUNT_SIDE>(q, fx + k, fy + k, fz + k, order + k, run.end - k));
+    try {
+        foundStart.resize(static_cast<size_t>(n) + 2);
+        found.clear();
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    std::fill_n(fill, n + 1, 0);
+    for (int j = 1; j <= n; ++j) {
+        foundStart[static_cast<size_t>(j)] = static_cast<int>(found.size());
+        const int s = slotOf[j];
+        const int nr = runsAround(g, cellStart, cellOf[j], runs);
+        for (int r = 0; r < nr; ++r) {
+            const Run& run = runs[r];
+            const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
+            for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
+                unsigned word =
+                    partnersOfBlock<FILL_SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
+                while (word != 0) {
+                    const int i = order[k0 + std::countr_zero(word)];
+                    word &= word - 1;
+                    found.push_back(i);
+                    ++fill[i];
+                }
             }
-            fill[i] = size;
         }
     }
+    foundStart[static_cast<size_t>(n) + 1] = static_cast<int>(found.size());
+
+    // Row sizes, room for the rows, and their starts.
+    std::vector<int>& rowEnd = grid.rowEnd;
     rowEnd[0] = 0;
     for (int i = 1; i <= n; ++i) {
         const long long end = static_cast<long long>(rowEnd[static_cast<size_t>(i) - 1]) + fill[i];
@@ -499,23 +519,12 @@ bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bo
     for (int i = 1; i <= n; ++i) start[i] = fill[i] = rowEnd[static_cast<size_t>(i) - 1] + 1;
     start[n + 1] = rowEnd[static_cast<size_t>(n)] + 1;
 
-    // Pass 2: particle j, in increasing order, joins the rows it belongs to.
+    // Particle j, in increasing order, joins the rows of its partners found
+    // in the sweep: every row fills in increasing order.
+    const int* partner = found.data();
     for (int j = 1; j <= n; ++j) {
-        const int s = slotOf[j];
-        const int nr = runsAround(g, cellStart, cellOf[j], runs);
-        for (int r = 0; r < nr; ++r) {
-            const Run& run = runs[r];
-            const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
-            for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
-                unsigned word =
-                    partnersOfBlock<FILL_SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
-                while (word != 0) {
-                    const int k = k0 + std::countr_zero(word);
-                    word &= word - 1;
-                    list[fill[order[k]]++] = j;
-                }
-            }
-        }
+        const int last = foundStart[static_cast<size_t>(j) + 1];
+        for (int k = foundStart[static_cast<size_t>(j)]; k < last; ++k) list[fill[partner[k]]++] = j;
     }
     return true;
 }
@@ -526,7 +535,7 @@ bool buildOnCells() {
     const double rl = listRadius();
     const MinimumImage cell = MinimumImage::fromState();
     ensureListStorage("Error allocate list in cell_update_list.");
-    if (!buildRowsOnCells<Side::ABOVE, Side::BELOW>(G.POSITIONS.data(), cell, rl, true, G.LIST_START.data(),
+    if (!buildRowsOnCells<Side::BELOW>(G.POSITIONS.data(), cell, rl, true, G.LIST_START.data(),
                                                       [](const std::vector<int>& rowEnd) {
                                                           growForRows(rowEnd);
                                                           return G.NEIGHBOUR_LIST.get();
@@ -560,7 +569,7 @@ void rebuild() {
         G.LIST_REBUILD = false;
     } else {
         CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.LIST_BUILD_COUNT));
-        buildAllPairs();
+        BUILD_HALF_LIST_ALL_PAIRS();
     }
 }
 
@@ -845,15 +854,15 @@ void CELL_UPDATE_LIST() {
     }
     if (buildOnCells()) return;
     CONSOLE_LINE(" cell_update_list : fewer than 3 cells across a periodic direction, all pairs are tested");
-    buildAllPairs();
+    BUILD_HALF_LIST_ALL_PAIRS();
 }
 
 bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
                         const std::function<int*(long long entries)>& room) {
     if (G.N_PARTICLES <= ALL_PAIRS_BUILD_LIMIT || !(rl > 0.0)) return false;
     auto give = [&](const std::vector<int>& rowEnd) { return room(rowEnd[static_cast<size_t>(G.N_PARTICLES)]); };
-    return includeSelf ? buildRowsOnCells<Side::ANY, Side::ANY>(pos, cell, rl, false, start, give)
-                       : buildRowsOnCells<Side::OTHER, Side::OTHER>(pos, cell, rl, false, start, give);
+    return includeSelf ? buildRowsOnCells<Side::ANY>(pos, cell, rl, false, start, give)
+                       : buildRowsOnCells<Side::OTHER>(pos, cell, rl, false, start, give);
 }
 
 void SORT_MAS(int* a, int first, int last) {

@@ -18,6 +18,9 @@ inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
 // times the largest displacement component since the last build, could have
 // closed the skin (RLIST - 1) * RCUT_MAX.
 void CHECK_FOR_UPDATE();
+// Rebuilds the half list by testing all pairs ("List too small" when it
+// fills its room).
+void BUILD_HALF_LIST_ALL_PAIRS();
 // Rebuilds the half list on the cell grid. A periodic direction narrower
 // than three list radii falls back to testing all pairs.
 void CELL_UPDATE_LIST();

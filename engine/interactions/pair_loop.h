@@ -31,6 +31,17 @@ struct Virial {
     }
 };
 
+// Subtracts c * d_a * d_b from element e (a volume) of the six virial sums.
+inline void subtractVirial(size_t e, double c, double dx, double dy, double dz) {
+    auto& S = G.STRESS_SUM;
+    S[0][e] -= c * dx * dx;
+    S[1][e] -= c * dy * dy;
+    S[2][e] -= c * dz * dz;
+    S[3][e] -= c * dx * dy;
+    S[4][e] -= c * dy * dz;
+    S[5][e] -= c * dz * dx;
+}
+
 // dU/dr of the pair at internal distance r: the form is fixed at compile
 // time when every acting slot shares it, else chosen per slot.
 template <int FORM>

@@ -98,6 +98,11 @@ struct InteractionState {
     std::unique_ptr<int[]> NEIGHBOUR_LIST;  // LIST_CAPACITY + 1 entries, element 0 unused
     int LIST_CAPACITY = 0;
     int LIST_BUILD_COUNT = 0;
+    // Builds of the embedded-atom list routines (all pairs, cell method),
+    // counted apart from the pair kinds' builds; they only number the
+    // console lines.
+    int EAM_LIST_BUILD_COUNT = 0;
+    int EAM_CELL_BUILD_COUNT = 0;
     int LIST_BUILT_FOR = -1;  // particle count of the last build, -1 before the first
     // Pairs inside their cut-off found by the last list pair-force evaluation.
     int LINK_COUNT = 0;
@@ -110,6 +115,7 @@ struct InteractionState {
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
         std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
         std::vector<int> rowEnd;                     // entries of rows 1..i, for the build
+        std::vector<int> found, foundStart;          // partners found by the build's sweep, by particle
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).

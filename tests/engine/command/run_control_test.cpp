@@ -126,7 +126,6 @@ TEST_F(RunControlTest, FatalMessages) {
         {"output_time", " Error in output_time: missing operand"},
         {"change_size 1 1 1", " Error in change_size: Missing operand"},
         {"minimize", " Error in minimize: Missing operand"},
-        {"minimize 100", " minimize: not available in this build"},
         {"run_mc", " Error in run_mc: Missing operand"},
         {"reverse_velocities", " Error in reverse_velocities: Missing operand"},
         {"sort", " ERROR in SORT: missing operand"},

@@ -105,8 +105,8 @@ TEST_F(ScriptTest, CalculatorStatementsUseTheFirstTokenOnly) {
 }
 
 TEST_F(ScriptTest, CommandsNotYetBuiltSaySo) {
-    EXPECT_EQ(runScript("run_mc 10\n"), 1);
-    EXPECT_EQ(file("error.txt"), " run_mc: not available in this build\n");
+    EXPECT_EQ(runScript("rx 1\namx 1\nux 1\nmass 40\ngroup 1\n1 0 0 0\npoten 1 1 lj\nderive\nrun 10\n"), 1);
+    EXPECT_EQ(file("error.txt"), " derive: not available in this build\n");
 }
 
 TEST_F(ScriptTest, EndOfScriptFinishes) {

@@ -163,3 +163,51 @@ TEST(ArgonRun, AbortFileStopsTheRun) {
     EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
     EXPECT_FALSE(fileExists(job.dir.file("zuro.xyz")));
 }
+
+TEST(ArgonRun, EveryBuiltIntegratorKeepsTheEnergy) {
+    // Largest change of the total energy per atom (eV) over 300 steps of
+    // 2 fs; the first-order step of "verlet" does less well. The friction
+    // integrator with factor 0 is the Beeman step.
+    const struct {
+        const char* choice;
+        const char* method;
+        double tolerance;
+    } cases[] = {
+        {"beeman", " Integration method: Beeman", 2e-5},
+        {"gear", " Integration method: Gear", 2e-5},
+        {"verlet", " Integration method: Verlet", 5e-5},
+        {"friction 0", "", 2e-5},
+    };
+    std::string beemanRows;
+    for (const auto& [choice, method, tolerance] : cases) {
+        Job job(argonScript(5.2, 3, std::string("integrator ") + choice + "\nprint 10\nrun 300\n"), false);
+        job.run();
+        ASSERT_EQ(job.result.status, 0) << choice << job.result.output;
+        if (*method) EXPECT_NE(job.result.output.find(method), std::string::npos) << choice;
+        const auto rows = rowsOf(job.file("PARAM.RES"));
+        // Every 10 steps; "verlet" writes its rows before its steps.
+        ASSERT_GE(rows.size(), 30u) << choice;
+        const double e0 = rows.back()[1];
+        double worst = 0.0;
+        for (size_t r = 3; r < rows.size(); ++r) worst = std::max(worst, std::fabs(rows[r][1] - e0));
+        EXPECT_LT(worst, tolerance) << choice;
+        if (std::string(choice) == "beeman") beemanRows = job.file("PARAM.RES");
+        if (std::string(choice) == "friction 0") EXPECT_EQ(job.file("PARAM.RES"), beemanRows);
+    }
+}
+
+TEST(ArgonRun, MinimiseThenMonteCarlo) {
+    const double a = 5.2;
+    Job job(argonScript(a, 3, "run 100\nminimize 2000\nprint 1\nrun 1\nclamp temp 20 1\nrun_mc 20\n"), false);
+    job.run();
+    ASSERT_EQ(job.result.status, 0) << job.result.output;
+    // The warm crystal is back in its lattice, as far as forces of 0.01 eV/A
+    // (the minimiser's bound on their root mean square) allow.
+    const auto rows = rowsOf(job.file("PARAM.RES"));
+    EXPECT_NEAR(rows.back()[2], latticeSum(a), 2e-4);
+    EXPECT_GT(rows[10][2], latticeSum(a) + 1e-3);  // warm before
+    const std::string& console = job.result.output;
+    EXPECT_NE(console.find(" *** The NVT Monte Carlo ****"), std::string::npos);
+    EXPECT_NE(console.find("   End of the Markov chain"), std::string::npos);
+    EXPECT_EQ(console.find("Accumulated energy"), std::string::npos);
+}

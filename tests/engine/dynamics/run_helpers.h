@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,26 @@ inline void fccCrystal(int n, double a) {
                 }
     makeParticles(types, positions);
     zuro::G.BOX_LX = zuro::G.BOX_LY = zuro::G.BOX_LZ = n * a;
+}
+
+// Potential energy per particle of the perfect fcc lattice of the
+// Lennard-Jones 12-6 pair (eps, sigma) cut at rc: half the pair energy of
+// one particle with every other within the cut-off.
+inline double fccLatticeEnergy(double a, double eps, double sigma, double rc) {
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    const int reach = static_cast<int>(rc / a) + 1;
+    double sum = 0.0;
+    for (int i = -reach; i <= reach; ++i)
+        for (int j = -reach; j <= reach; ++j)
+            for (int k = -reach; k <= reach; ++k)
+                for (const auto& b : basis) {
+                    const double x = a * (i + b[0]), y = a * (j + b[1]), z = a * (k + b[2]);
+                    const double r2 = x * x + y * y + z * z;
+                    if (r2 == 0.0 || r2 > rc * rc) continue;
+                    const double s6 = std::pow(sigma * sigma / r2, 3);
+                    sum += 4.0 * eps * (s6 * s6 - s6);
+                }
+    return 0.5 * sum;
 }
 
 }  // namespace runtest

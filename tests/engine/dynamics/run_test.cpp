@@ -248,9 +248,8 @@ TEST_F(RunTest, AbortFileStopsTheFirstStep) {
     EXPECT_TRUE(testsupport::fileExists(dir_.file("abort.txt")));
 }
 
-TEST_F(RunTest, IntegratorsNotBuiltStopTheRun) {
+TEST_F(RunTest, IntegratorsThatCannotRunStopTheRun) {
     const std::pair<int, const char*> cases[] = {
-        {1, " integrator beeman: not available in this build"},
         {6, " ERROR in npt: PBC must be in all directions"},
         {12, " Error in RUN: unknown integrator type 12"},
     };

@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "dynamics/not_built_dynamics.h"
 #include "command/slices.h"
 #include "dynamics/velocities.h"
 #include "engine_fixture.h"

@@ -79,4 +79,13 @@ protected:
 
     // Total potential energy (internal units) and forces of the configuration.
     static double totalEnergy() { return zuro::EPOT() * zuro::G.N_PARTICLES; }
+
+    // The forces of particles 1..N as x, y, z of each in turn.
+    static std::vector<double> forceList() {
+        std::vector<double> f;
+        for (int i = 1; i <= zuro::G.N_PARTICLES; ++i)
+            for (const auto* a : {&zuro::G.FORCE_X, &zuro::G.FORCE_Y, &zuro::G.FORCE_Z})
+                f.push_back((*a)[static_cast<size_t>(i)]);
+        return f;
+    }
 };

@@ -6,7 +6,6 @@
 
 #include "../dynamics/run_helpers.h"
 #include "command/layout.h"
-#include "dynamics/not_built_dynamics.h"
 #include "command/slices.h"
 #include "engine_fixture.h"
 #include "output/progress.h"

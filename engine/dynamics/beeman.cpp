@@ -1,0 +1,190 @@
+#include "dynamics/beeman.h"
+
+#include "command/globals.h"
+#include "dynamics/clamps.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "interactions/forces.h"
+#include "interactions/neighbour_list.h"
+#include "interactions/walls.h"
+#include "output/volume_analyses.h"
+#include "output/volume_measures.h"
+#include "output/volume_temperature.h"
+
+namespace zuro {
+
+namespace {
+
+inline double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Pieces of the family.
+
+bool BEEMAN_HISTORY_STALE(int owner) {
+    return G.FRESH_START || G.HISTORY_OWNER != owner || G.HISTORY_N != G.N_PARTICLES;
+}
+
+bool BEEMAN_START(int owner, TypeCounts& counts) {
+    if (!BEEMAN_HISTORY_STALE(owner)) return false;
+    INIT_BEEMAN_FOR(owner);
+    CALC_ATOMS_IN_TYP(counts);
+    return true;
+}
+
+void INIT_BEEMAN_FOR(int owner) {
+    INIT_BEEMAN();
+    G.HISTORY_OWNER = owner;
+    G.HISTORY_N = G.N_PARTICLES;
+}
+
+void BEEMAN_PREDICT(bool predictVelocity) {
+    const double dt = G.TIME_STEP;
+    const double c6 = dt * dt / 6.0;
+    const double h = dt / 2.0;
+    const int n = G.N_PARTICLES;
+    double* pos = G.POSITIONS.data();
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const double m = massOf(k);
+        const double fx = G.FORCE_X[k], fy = G.FORCE_Y[k], fz = G.FORCE_Z[k];
+        const double px = G.FORCE_PREV_X[k], py = G.FORCE_PREV_Y[k], pz = G.FORCE_PREV_Z[k];
+        const double dx = dt * G.VEL_X[k] + (4.0 * fx - px) * c6 / m;
+        const double dy = dt * G.VEL_Y[k] + (4.0 * fy - py) * c6 / m;
+        const double dz = dt * G.VEL_Z[k] + (4.0 * fz - pz) * c6 / m;
+        pos[3 * k] += dx;
+        pos[3 * k + 1] += dy;
+        pos[3 * k + 2] += dz;
+        LIST_DISPLACE(i, dx, dy, dz);
+        if (predictVelocity) {
+            G.VEL_PRED_X[k] = G.VEL_X[k] + (3.0 * fx - px) * h / m;
+            G.VEL_PRED_Y[k] = G.VEL_Y[k] + (3.0 * fy - py) * h / m;
+            G.VEL_PRED_Z[k] = G.VEL_Z[k] + (3.0 * fz - pz) * h / m;
+        }
+        G.FORCE_CUR_X[k] = fx;
+        G.FORCE_CUR_Y[k] = fy;
+        G.FORCE_CUR_Z[k] = fz;
+    }
+}
+
+void BEEMAN_NEW_FORCES() {
+    RETURNINBOX2();
+    GLOBAL_FORCES();
+    if (!G.FULLY_PERIODIC) SILSTEN();
+}
+
+void KEEP_BARE_FORCES() {
+    const size_t end = static_cast<size_t>(G.N_PARTICLES) + 1;
+    G.BARE_FORCE_X.assign(G.FORCE_X.begin(), G.FORCE_X.begin() + static_cast<long>(end));
+    G.BARE_FORCE_Y.assign(G.FORCE_Y.begin(), G.FORCE_Y.begin() + static_cast<long>(end));
+    G.BARE_FORCE_Z.assign(G.FORCE_Z.begin(), G.FORCE_Z.begin() + static_cast<long>(end));
+}
+
+void BEEMAN_CORRECT(const TypeValues& alpha) {
+    const double c = G.TIME_STEP / 6.0;
+    const int n = G.N_PARTICLES;
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const double m = massOf(k);
+        const double a = alpha[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        const double fx = G.BARE_FORCE_X[k] - m * a * G.VEL_PRED_X[k];
+        const double fy = G.BARE_FORCE_Y[k] - m * a * G.VEL_PRED_Y[k];
+        const double fz = G.BARE_FORCE_Z[k] - m * a * G.VEL_PRED_Z[k];
+        G.FORCE_X[k] = fx;
+        G.FORCE_Y[k] = fy;
+        G.FORCE_Z[k] = fz;
+        G.VEL_PRED_X[k] = G.VEL_X[k] + (2.0 * fx + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
+        G.VEL_PRED_Y[k] = G.VEL_Y[k] + (2.0 * fy + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
+        G.VEL_PRED_Z[k] = G.VEL_Z[k] + (2.0 * fz + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;
+    }
+}
+
+void BEEMAN_VELOCITIES() {
+    const double c = G.TIME_STEP / 6.0;
+    const int n = G.N_PARTICLES;
+    for (int i = 1; i <= n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const double m = massOf(k);
+        G.VEL_X[k] += (2.0 * G.FORCE_X[k] + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
+        G.VEL_Y[k] += (2.0 * G.FORCE_Y[k] + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
+        G.VEL_Z[k] += (2.0 * G.FORCE_Z[k] + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;
+        G.FORCE_PREV_X[k] = G.FORCE_CUR_X[k];
+        G.FORCE_PREV_Y[k] = G.FORCE_CUR_Y[k];
+        G.FORCE_PREV_Z[k] = G.FORCE_CUR_Z[k];
+    }
+}
+
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {
+    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    BEEMAN_PREDICT(predictVelocity);
+    // The per-volume stress pass overwrites the force arrays, so it runs
+    // while they hold nothing that is still needed: F(t) is in FORCE_CUR now.
+    if (reportDue) STRESS_IN_VOLUMES();
+    BEEMAN_NEW_FORCES();
+    if (corrector) corrector();
+    BEEMAN_VELOCITIES();
+    SAMPLE_VOLUMES();
+    pressureClamp();
+}
+
+void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,
+                     const TypeCounts& counts) {
+    // The friction at t + dt depends on the velocity it damps: three passes
+    // refine the predicted velocity.
+    KEEP_BARE_FORCES();
+    for (int pass = 0; pass < 3; ++pass) {
+        coefficients(alpha, counts);
+        BEEMAN_CORRECT(alpha);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The "beeman" integrator.
+
+void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts) {
+    const double scale = G.BOLTZMANN_EV / G.ENERGY_UNIT;
+    for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) {
+        const size_t k = static_cast<size_t>(t);
+        rate[k] = (TEMP_VOL_TYP(0, t) - G.TEMP_CLAMP_T) * 3.0 * counts[k] / G.TEMP_CLAMP_TAU * scale;
+    }
+}
+
+namespace {
+
+// The thermostat's corrector: the friction coefficient of each type is
+// integrated with Beeman's formula from its rate.
+void thermostatPasses() {
+    const double c = G.TIME_STEP / 6.0;
+    G.BEEMAN_RATE_PREV = G.BEEMAN_RATE;
+    G.BEEMAN_RATE = G.BEEMAN_RATE_NEXT;
+    const auto zetaNext = [c](size_t t) {
+        return G.BEEMAN_ZETA[t] + (2.0 * G.BEEMAN_RATE_NEXT[t] + 5.0 * G.BEEMAN_RATE[t] - G.BEEMAN_RATE_PREV[t]) * c;
+    };
+    KEEP_BARE_FORCES();
+    TypeValues zeta{};
+    for (int pass = 0; pass < 3; ++pass) {
+        CALC_ALPHAV(G.BEEMAN_RATE_NEXT, G.BEEMAN_TYPE_COUNT);
+        for (size_t t = 1; t <= MAX_TYPES; ++t) zeta[t] = zetaNext(t);
+        BEEMAN_CORRECT(zeta);
+    }
+    for (size_t t = 1; t <= MAX_TYPES; ++t) G.BEEMAN_ZETA[t] = zetaNext(t);
+}
+
+}  // namespace
+
+void BEEMAN_INTEGRATOR() {
+    const bool thermostat = G.TEMP_CLAMP_ON;
+    if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
+    // The counts are taken whether or not the clamp is on yet, so that a
+    // clamp given between two runs finds them.
+    if (BEEMAN_START(1, G.BEEMAN_TYPE_COUNT)) {
+        G.BEEMAN_ZETA.fill(0.0);
+        G.BEEMAN_RATE_NEXT.fill(0.0);
+        G.BEEMAN_RATE.fill(0.0);
+        G.BEEMAN_RATE_PREV.fill(0.0);
+    }
+    BEEMAN_STEP(thermostat, thermostat ? thermostatPasses : nullptr);
+}
+
+}  // namespace zuro

@@ -1,0 +1,79 @@
+// The Beeman family of integrators: Beeman's third-order predictor-corrector
+// step with an optional per-type friction thermostat, the friction
+// integrator that damps every particle towards rest, and a second Beeman step
+// whose friction follows each type's temperature error directly. They share
+// the start of beeman_start.h, the force history FORCE_PREV, FORCE_CUR and
+// the predicted velocities VEL_PRED, and the pieces of the step declared here.
+#pragma once
+
+#include <array>
+
+#include "command/state_command.h"
+#include "dynamics/beeman_start.h"
+#include "dynamics/clamps.h"
+
+namespace zuro {
+
+using TypeCounts = std::array<int, MAX_TYPES + 1>;
+using TypeValues = std::array<double, MAX_TYPES + 1>;
+
+// --- The "beeman" integrator.
+// One time step of the integrator "beeman".
+void BEEMAN_INTEGRATOR();
+// Rate of the thermostat's friction coefficient of each type 1..N_TYPES from
+// the type's temperature error.
+void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
+
+// --- The "friction" integrator.
+void FRICTION_INTEGRATOR();
+// alpha(t) := FRICTION_FACTOR for t = 1..N_TYPES.
+void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts& counts);
+
+// --- The second Beeman step with a friction thermostat (selected by no
+// integrator keyword).
+void NOSEHOV2();
+// alpha(t) := (1 - T0 / T_t) / (2 tau) for t = 1..N_TYPES.
+void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts& counts);
+// The start step of the friction integrator and of NOSEHOV2 is the Beeman
+// start step, and so is their count of particles per type.
+inline void VERLET_STEP2() { VERLET_STEP(); }
+inline void CALC_ATOMS_IN_TYP2(TypeCounts& counts) { CALC_ATOMS_IN_TYP(counts); }
+
+// --- Pieces shared by the steps of the family.
+// INIT_BEEMAN for the integrator `owner` (its type; the second Beeman step
+// uses NOSEHOV2_OWNER); the history then belongs to it.
+void INIT_BEEMAN_FOR(int owner);
+inline constexpr int NOSEHOV2_OWNER = 10;
+// Sets the history up for `owner` when it is stale (INIT_BEEMAN_FOR) and
+// counts the particles per type into `counts`; true when it did.
+bool BEEMAN_START(int owner, TypeCounts& counts);
+// True when the history has to be set up again before a step of integrator
+// `owner`: on a fresh start, after another integrator used the arrays, or
+// when the particle count has changed since they were set up.
+bool BEEMAN_HISTORY_STALE(int owner);
+// Predictor, per particle: x += dt v + (4F - F_prev) dt^2/6 / m (and the list
+// displacement); VEL_PRED := v + (3F - F_prev) dt/2 / m when
+// `predictVelocity`; FORCE_CUR := F.
+void BEEMAN_PREDICT(bool predictVelocity);
+// Forces at the predicted positions: wrap into the box, GLOBAL_FORCES, and the
+// wall forces unless the box is periodic in all directions.
+void BEEMAN_NEW_FORCES();
+// Keeps the forces at t + dt, without friction, for the corrector passes.
+void KEEP_BARE_FORCES();
+// One corrector pass with friction alpha(type): F := F_bare - m alpha VEL_PRED;
+// VEL_PRED := v + (2F + 5 F_cur - F_prev) dt/6 / m.
+void BEEMAN_CORRECT(const TypeValues& alpha);
+// v += (2F + 5 F_cur - F_prev) dt/6 / m with F the force arrays; then
+// F_prev := F_cur.
+void BEEMAN_VELOCITIES();
+// One step of the family: predictor (with VEL_PRED when `predictVelocity`),
+// the per-volume stress on report steps, forces at t + dt, the corrector
+// passes of `corrector` (none when null), velocities, the volume samplers and
+// the pressure clamp `pressureClamp`.
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)() = CLAMP_PRESS);
+// Three corrector passes, each with the friction coefficients `coefficients`
+// writes into alpha.
+void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,
+                     const TypeCounts& counts);
+
+}  // namespace zuro

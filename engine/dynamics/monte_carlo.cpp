@@ -1,0 +1,155 @@
+#include "dynamics/monte_carlo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/layout.h"
+#include "dynamics/run.h"
+#include "dynamics/velocities.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "interactions/neighbour_list.h"
+#include "interactions/pair_model.h"
+
+namespace zuro {
+
+namespace {
+
+// Sweeps between two adaptations of the step width.
+constexpr int ADAPT_PERIOD = 40;
+constexpr int PROGRESS_PERIOD = 10;
+
+std::string energyField(double v) { return fmtE(12, 3, v); }
+
+// A text line without a number starts with one blank.
+void textLine(const std::string& text) { CONSOLE_LINE(" " + text); }
+
+}  // namespace
+
+void CLEARCOUNTERS() {
+    G.MC_SUM_U = 0.0;
+    G.MC_SUM_U2 = 0.0;
+    G.MC_ACCEPTED = 0;
+    G.MC_ATTEMPTS = 0;
+}
+
+void RANDMOVE(double& dx, double& dy, double& dz) {
+    dx = (2.0 * RANF() - 1.0) * G.MC_STEP_MAX;
+    dy = (2.0 * RANF() - 1.0) * G.MC_STEP_MAX;
+    dz = (2.0 * RANF() - 1.0) * G.MC_STEP_MAX;
+}
+
+void TESTCHANGE(double x, bool& accept) {
+    // Not a number (a move that changes nothing at zero temperature) is
+    // rejected; the deviate is drawn only when the outcome is uncertain.
+    if (x <= 0.0) {
+        accept = true;
+    } else if (x > 0.0 && x < 60.0) {
+        accept = RANF() <= std::exp(-x);
+    } else {
+        accept = false;
+    }
+}
+
+void NVTLOOP(double& energy, int n) {
+    const PairModel model = PairModel::fromState(true);
+    const double kT = G.TEMP_CLAMP_T * G.BOLTZMANN_EV;
+    for (int move = 0; move < n; ++move) {
+        const int i = static_cast<int>(n * RANF()) + 1;
+        const double uold = PARTICLE_PAIR_ENERGY(model, i);
+        const double x0 = POS_X(i), y0 = POS_Y(i), z0 = POS_Z(i);
+        double dx, dy, dz;
+        RANDMOVE(dx, dy, dz);
+        POS_X(i) += dx;
+        POS_Y(i) += dy;
+        POS_Z(i) += dz;
+        const double unew = PARTICLE_PAIR_ENERGY(model, i);
+        bool accept;
+        TESTCHANGE((unew - uold) / kT, accept);
+        if (accept) {
+            G.MC_ACCEPTED += 1;
+            energy += unew - uold;
+        } else {
+            POS_X(i) = x0;
+            POS_Y(i) = y0;
+            POS_Z(i) = z0;
+        }
+        G.MC_ATTEMPTS += 1;
+        const double u = energy / n;
+        G.MC_SUM_U += u;
+        G.MC_SUM_U2 += u * u;
+    }
+}
+
+void PERIODTASKS() {
+    const int s = G.MC_SWEEP;
+    const int n = G.N_PARTICLES;
+    if (s % ADAPT_PERIOD == 0) {
+        const double r = n > 0 ? static_cast<double>(G.MC_ACCEPTED) / (static_cast<double>(ADAPT_PERIOD) * n) : 0.0;
+        const double k = static_cast<double>(0.2f);
+        const double f = r > 0.5 ? 1.0 + k * r : 1.0 - k * (1.0 - r);
+        G.MC_STEP_MAX *= f;
+        G.MC_ACCEPTED = 0;
+    }
+    if (G.ANY_PERIODIC) RETURNINBOX2();
+    if (s % PROGRESS_PERIOD == 0) CONSOLE_LINE(fmtF(16, 6, n > 0 ? G.MC_ENERGY / n : 0.0));
+}
+
+void MONTECARLO(int sweeps) {
+    // Moving one particle changes the energy by its own pair energy only
+    // when the energy is a sum over pairs.
+    if (!ENERGY_IS_PAIR_SUM())
+        ERR_MSG("run_mc: Monte Carlo needs pair potentials (no many-body, embedded-atom, external or Ewald energy)");
+    PREPARE_CELL();
+    // The chain's energies come from all pairs; the list is built afresh for
+    // the sums over the whole system at its start and end.
+    if (G.LIST_ON) INVALIDATE_NEIGHBOUR_LIST();
+    const int n = G.N_PARTICLES;
+    CLEARCOUNTERS();
+    CONSOLE_LINE("");
+    textLine("*** The NVT Monte Carlo ****");
+    CONSOLE_LINE("");
+    G.MC_ENERGY = n * EPOT();
+    CONSOLE_LINE("Initial Temp_constature = " + energyField(G.TEMP_CLAMP_T));
+    CONSOLE_LINE("Initial energy      = " + energyField(n > 0 ? G.MC_ENERGY / n : 0.0));
+    CONSOLE_LINE("");
+    CONSOLE_LINE("");
+    textLine("  Start of the Markov chain");
+    CONSOLE_LINE("");
+    CONSOLE_LINE("");
+    textLine("        Uatom");
+    CONSOLE_LINE("");
+    for (G.MC_SWEEP = 1; G.MC_SWEEP <= sweeps; ++G.MC_SWEEP) {
+        NVTLOOP(G.MC_ENERGY, n);
+        PERIODTASKS();
+    }
+    CONSOLE_LINE("");
+    textLine("  End of the Markov chain");
+    CONSOLE_LINE("");
+    if (G.LIST_ON) INVALIDATE_NEIGHBOUR_LIST();
+    const double ufinal = n * EPOT();
+    if (std::fabs((ufinal - G.MC_ENERGY) / (ufinal + 2.220446e-16)) > 0.001) {
+        CONSOLE_LINE("Accumulated energy =" + energyField(G.MC_ENERGY));
+        CONSOLE_LINE("Final energy       =" + energyField(ufinal));
+    }
+    // Without a trial move the chain has only its starting state to average.
+    double mean = n > 0 ? G.MC_ENERGY / n : 0.0;
+    double variance = 0.0;
+    if (G.MC_ATTEMPTS > 0) {
+        mean = G.MC_SUM_U / G.MC_ATTEMPTS;
+        variance = std::max(0.0, G.MC_SUM_U2 / G.MC_ATTEMPTS - mean * mean);
+    }
+    CONSOLE_LINE("");
+    CONSOLE_LINE("  Averages at T= " + energyField(G.TEMP_CLAMP_T));
+    CONSOLE_LINE("");
+    CONSOLE_LINE("    <Uatom>   =" + energyField(mean));
+    CONSOLE_LINE("");
+    textLine("  Fluctuations");
+    CONSOLE_LINE("");
+    CONSOLE_LINE("  var Uatom   =" + energyField(std::sqrt(variance)));
+}
+
+}  // namespace zuro

@@ -1,0 +1,90 @@
+// Second-moment tight-binding (RGL) forces and energy of a single element.
+// The parameters are those of the slot of the type pair (1, 1), whatever the
+// types of the particles; there is no neighbour list.
+
+#include <cmath>
+#include <vector>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "interactions/box_geometry.h"
+#include "interactions/force_routines.h"
+#include "interactions/pair_kinds.h"
+
+namespace zuro {
+
+namespace {
+
+// One neighbour pair k < l: the separation from l to k and the two
+// exponentials of the pair and band terms.
+struct RglPair {
+    int k, l;
+    double dx, dy, dz, r;
+    double e1, e2;
+};
+
+}  // namespace
+
+// Each particle's band sum S (and the sums B, R of its energy) is gathered
+// over a half loop: every particle still receives its terms in increasing
+// order of its partners, so the results are those of visiting, for each
+// particle, every other particle in turn; the forces likewise.
+void RGL_FORCE(double& e) {
+    e = 0.0;
+    const int n = G.N_PARTICLES;
+    if (n < 1) return;
+    const PairSlot& p = G.PAIR_POT[1];
+    const double A = p.P1, xi = p.P2, pe = p.P3, q = p.P4, r0 = p.P5, rc2 = p.RC_SQ;
+    if (rc2 > 0.0 && !(r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
+    REQUIRE_FORCE_UNITS();
+    const double L = G.LENGTH_UNIT;
+    const double fs = G.FORCE_SCALE;
+    const MinimumImage cell = MinimumImage::fromState();
+    const double* pos = G.POSITIONS.data();
+
+    std::vector<RglPair> pairs;
+    std::vector<double> S(static_cast<size_t>(n) + 1, 0.0);
+    for (int k = 1; k < n; ++k) {
+        const double xk = pos[3 * k], yk = pos[3 * k + 1], zk = pos[3 * k + 2];
+        for (int l = k + 1; l <= n; ++l) {
+            double dx = xk - pos[3 * l], dy = yk - pos[3 * l + 1], dz = zk - pos[3 * l + 2];
+            if (cell.any) cell.apply(dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (!(r2 < rc2)) continue;
+            const double r = std::sqrt(r2);
+            const double x = L * r / r0 - 1.0;
+            const double e2 = std::exp(-2.0 * q * x);
+            const double e1 = std::exp(-pe * x);
+            S[static_cast<size_t>(k)] += e2;
+            S[static_cast<size_t>(l)] += e2;
+            pairs.push_back({k, l, dx, dy, dz, r, e1, e2});
+        }
+    }
+
+    const double band = q * xi / r0;
+    const double repulsion = 2.0 * A * pe / r0;
+    const double xi2 = xi * xi;
+    std::vector<double> B(static_cast<size_t>(n) + 1, 0.0), R(static_cast<size_t>(n) + 1, 0.0);
+    for (const RglPair& pr : pairs) {
+        if (pr.r == 0.0) ERR_MSG("Error in RGL_FORCE: two particles at the same place");
+        const size_t k = static_cast<size_t>(pr.k), l = static_cast<size_t>(pr.l);
+        const double g = band * pr.e2 * (1.0 / std::sqrt(S[k]) + 1.0 / std::sqrt(S[l])) - repulsion * pr.e1;
+        const double gs = g * fs;
+        const double fx = gs * pr.dx / pr.r, fy = gs * pr.dy / pr.r, fz = gs * pr.dz / pr.r;
+        G.FORCE_X[k] += fx;
+        G.FORCE_Y[k] += fy;
+        G.FORCE_Z[k] += fz;
+        G.FORCE_X[l] -= fx;
+        G.FORCE_Y[l] -= fy;
+        G.FORCE_Z[l] -= fz;
+        const double b = xi2 * pr.e2, a = A * pr.e1;
+        B[k] += b;
+        B[l] += b;
+        R[k] += a;
+        R[l] += a;
+    }
+    for (int k = 1; k <= n; ++k) e -= std::sqrt(B[static_cast<size_t>(k)]) + R[static_cast<size_t>(k)];
+    e = e / n / G.ENERGY_UNIT;
+}
+
+}  // namespace zuro

@@ -1,0 +1,266 @@
+#include <cmath>
+#include <vector>
+
+#include "crystal_fixture.h"
+#include "dynamics/beeman.h"
+#include "dynamics/gear.h"
+#include "output/volume_temperature.h"
+
+using namespace zuro;
+
+namespace {
+
+std::vector<double> positions() {
+    return std::vector<double>(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 3 * (G.N_PARTICLES + 1));
+}
+
+class BeemanTest : public CrystalTest {
+protected:
+    // Particles far apart (no pair within the cut-off), two of each type
+    // with opposite velocities, so that each type has no drift. Speeds are
+    // `speed[t]` along x.
+    void freeParticles(double speed1, double speed2) {
+        runtest::makeParticles({1, 1, 2, 2}, {{0, 0, 0}, {50, 0, 0}, {0, 50, 0}, {0, 0, 50}});
+        runtest::setUnits(1.0, 1.0, 1.0);
+        G.TYPE_MASS[1] = 40.0;
+        G.TYPE_MASS[2] = 20.0;
+        G.POTENTIAL_KIND = KIND_LJ;
+        G.N_TYPES = 2;
+        G.TIME_STEP = 0.5;
+        G.PRINT_PERIOD = 0;
+        G.SAVE_PERIOD = 0;
+        G.VEL_X[1] = speed1;
+        G.VEL_X[2] = -speed1;
+        G.VEL_X[3] = speed2;
+        G.VEL_X[4] = -speed2;
+        G.ISTEP_END = 0;
+        CONSTA();
+        TOMAS();
+    }
+
+    // Positions after `steps` steps of the crystal at 10 K.
+    std::vector<double> trajectoryEnd(void (*integrator)(), int steps, double dt = 0.2) {
+        SET_DEFAULTS();
+        crystal(10.0, dt);
+        for (int k = 0; k < steps; ++k) step(integrator);
+        return positions();
+    }
+};
+
+}  // namespace
+
+TEST_F(BeemanTest, EnergyIsConservedToSecondOrder) {
+    const double coarse = energyError(BEEMAN_INTEGRATOR, 0.4, 100);
+    const double fine = energyError(BEEMAN_INTEGRATOR, 0.2, 200);
+    EXPECT_NEAR(coarse / fine, 4.0, 0.5) << coarse << " " << fine;
+    // The kinetic energy of the crystal is about 0.3 eV.
+    EXPECT_LT(fine, 2e-5);
+}
+
+TEST_F(BeemanTest, ThermostatDampsHotTypesAndDrivesColdOnes) {
+    // The target lies between the two types' temperatures.
+    freeParticles(0.02, 0.005);
+    const double hot = TEMP_VOL_TYP(0, 1), cold = TEMP_VOL_TYP(0, 2);
+    ASSERT_GT(hot, cold);
+    runtest::exec("clamp temp " + std::to_string(0.5 * (hot + cold)) + " 20");
+    for (int k = 0; k < 20; ++k) step(BEEMAN_INTEGRATOR);
+    EXPECT_LT(TEMP_VOL_TYP(0, 1), hot);
+    EXPECT_GT(TEMP_VOL_TYP(0, 2), cold);
+    EXPECT_GT(G.BEEMAN_ZETA[1], 0.0);
+    EXPECT_LT(G.BEEMAN_ZETA[2], 0.0);
+    // Each type keeps its zero drift and its direction.
+    EXPECT_NEAR(G.VEL_X[1] + G.VEL_X[2], 0.0, 1e-15);
+    EXPECT_GT(G.VEL_X[1], 0.0);
+    EXPECT_EQ(G.VEL_Y[1], 0.0);
+}
+
+TEST_F(BeemanTest, ThermostatAtItsTargetOrWithoutTypesIsPlainBeeman) {
+    freeParticles(0.02, 0.02 * std::sqrt(2.0));
+    for (int k = 0; k < 10; ++k) step(BEEMAN_INTEGRATOR);
+    const std::vector<double> plain = positions();
+    const double v = G.VEL_X[3];
+    // Free particles keep their speed, and VEL_PRED is not touched.
+    EXPECT_EQ(v, 0.02 * std::sqrt(2.0));
+    EXPECT_EQ(G.VEL_PRED_X[1], 0.0);
+
+    SET_DEFAULTS();
+    freeParticles(0.02, 0.02 * std::sqrt(2.0));
+    ASSERT_DOUBLE_EQ(TEMP_VOL_TYP(0, 1), TEMP_VOL_TYP(0, 2));
+    G.TEMP_CLAMP_ON = true;
+    G.TEMP_CLAMP_T = TEMP_VOL_TYP(0, 1);
+    G.TEMP_CLAMP_TAU = 5.0;
+    for (int k = 0; k < 10; ++k) step(BEEMAN_INTEGRATOR);
+    EXPECT_EQ(positions(), plain);
+    EXPECT_EQ(G.BEEMAN_ZETA[1], 0.0);
+
+    // No "temp" command: no type is thermostatted, whatever the target.
+    SET_DEFAULTS();
+    freeParticles(0.02, 0.02 * std::sqrt(2.0));
+    G.N_TYPES = 0;
+    G.TEMP_CLAMP_ON = true;
+    G.TEMP_CLAMP_T = 1e4;
+    G.TEMP_CLAMP_TAU = 5.0;
+    for (int k = 0; k < 10; ++k) step(BEEMAN_INTEGRATOR);
+    EXPECT_EQ(positions(), plain);
+}
+
+TEST_F(BeemanTest, ThermostatNeedsATimeConstant) {
+    freeParticles(0.02, 0.01);
+    G.TEMP_CLAMP_ON = true;
+    G.TEMP_CLAMP_T = 300.0;
+    EXPECT_EQ(fatalMessage([] { BEEMAN_INTEGRATOR(); }),
+              " ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
+}
+
+TEST_F(BeemanTest, FreshStartWritesOneMoreReportRow) {
+    // Header, the fresh start, the start of the Beeman family, and the rows
+    // after the steps that end with ISTEP 11 and 21; Gear writes no extra row.
+    const std::pair<const char*, size_t> cases[] = {{"integrator beeman", 5}, {"integrator friction 0.1", 5},
+                                                    {"integrator gear", 4}};
+    for (const auto& [choice, rows] : cases) {
+        SET_DEFAULTS();
+        runtest::fccCrystal(4, LATTICE);
+        runtest::argonPotential();
+        runtest::exec("rc 8.6 1 1");
+        runtest::exec("temp 10");
+        runtest::exec("dtime 0.2");
+        runtest::exec("print 10");
+        runtest::exec("save 0");
+        runtest::exec(choice);
+        runtest::exec("run 25");
+        EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), rows) << choice;
+        EXPECT_EQ(G.ISTEP, 26);
+    }
+}
+
+TEST_F(BeemanTest, StressPassOfVolumesLeavesTheDynamicsAlone) {
+    for (auto* integrator : {BEEMAN_INTEGRATOR, FRICTION_INTEGRATOR}) {
+        const std::vector<double> plain = trajectoryEnd(integrator, 20);
+        SET_DEFAULTS();
+        G.N_VOLUMES = 1;
+        G.VOL_NAME[1] = "corner";
+        G.VOL_COUNT[1] = 20;
+        G.VOL_MEMBERS.assign(21, 0);
+        for (int i = 1; i <= 20; ++i) G.VOL_MEMBERS[static_cast<size_t>(i)] = i;
+        G.STRESS_ON = true;
+        crystal(10.0, 0.2);
+        G.PRINT_PERIOD = 1;  // the per-volume stress at every step
+        for (int k = 0; k < 20; ++k) step(integrator);
+        EXPECT_EQ(positions(), plain);
+        EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
+    }
+}
+
+TEST_F(BeemanTest, AnotherIntegratorOrParticleCountStartsTheHistoryAgain) {
+    crystal(10.0, 0.2);
+    for (int k = 0; k < 10; ++k) step(GEAR_INTEGRATOR);
+    EXPECT_EQ(G.HISTORY_OWNER, 4);
+    // The arrays held Gear's derivatives; Beeman sets them up for itself
+    // (its start step leaves the velocities half a kick behind).
+    step(BEEMAN_INTEGRATOR);
+    EXPECT_EQ(G.HISTORY_OWNER, 1);
+    const double e0 = totalEnergy();
+    for (int k = 0; k < 50; ++k) step(BEEMAN_INTEGRATOR);
+    EXPECT_NEAR(totalEnergy(), e0, 2e-5);
+    G.N_PARTICLES -= 1;
+    step(BEEMAN_INTEGRATOR);
+    EXPECT_EQ(G.HISTORY_N, G.N_PARTICLES);
+}
+
+TEST_F(BeemanTest, FrictionFactorZeroIsBeeman) {
+    const std::vector<double> beeman = trajectoryEnd(BEEMAN_INTEGRATOR, 30);
+    SET_DEFAULTS();
+    crystal(10.0, 0.2);
+    G.FRICTION_FACTOR = 0.0;
+    for (int k = 0; k < 30; ++k) step(FRICTION_INTEGRATOR);
+    EXPECT_EQ(positions(), beeman);
+}
+
+TEST_F(BeemanTest, FrictionDecaysAFreeParticleExponentially) {
+    freeParticles(0.02, 0.0);
+    const double alpha = 0.01;
+    G.FRICTION_FACTOR = alpha;
+    G.N_TYPES = 1;  // type 2 is beyond N_TYPES: no friction
+    double previous = G.VEL_X[1], ratio = 0.0;
+    for (int k = 0; k < 200; ++k) {
+        step(FRICTION_INTEGRATOR);
+        EXPECT_GT(G.VEL_X[1], 0.0);
+        ratio = G.VEL_X[1] / previous;
+        EXPECT_LT(ratio, 1.0);
+        previous = G.VEL_X[1];
+    }
+    // Once the history holds the friction, each step solves dv/dt = -alpha v.
+    EXPECT_NEAR(ratio, std::exp(-alpha * G.TIME_STEP), 3e-8);
+    EXPECT_NEAR(G.VEL_X[1] / (0.02 * std::exp(-alpha * G.SIM_TIME)), 1.0, 5e-3);
+    EXPECT_EQ(G.VEL_Y[1], 0.0);
+    // The force arrays hold the friction force.
+    EXPECT_NEAR(G.FORCE_X[1], -40.0 * alpha * G.VEL_X[1], 1e-3 * 40.0 * alpha * G.VEL_X[1]);
+    // Particles at rest stay at rest.
+    EXPECT_EQ(G.VEL_X[3], 0.0);
+    EXPECT_EQ(POS_Y(3), 50.0);
+
+    // Before "temp" there are no types to damp.
+    SET_DEFAULTS();
+    freeParticles(0.02, 0.0);
+    G.FRICTION_FACTOR = alpha;
+    G.N_TYPES = 0;
+    for (int k = 0; k < 20; ++k) step(FRICTION_INTEGRATOR);
+    EXPECT_EQ(G.VEL_X[1], 0.02);
+}
+
+TEST_F(BeemanTest, FrictionRelaxesTheCrystalToItsLattice) {
+    crystal(10.0, 0.4);
+    G.FRICTION_FACTOR = 0.08;
+    for (int k = 0; k < 500; ++k) step(FRICTION_INTEGRATOR);
+    EXPECT_NEAR(EPOT(), runtest::fccLatticeEnergy(LATTICE, 0.0104, 3.405, CUTOFF), 1e-7);
+    EXPECT_LT(EKIN(), 1e-8);
+}
+
+TEST_F(BeemanTest, SecondStepWithoutClampIsBeeman) {
+    const std::vector<double> beeman = trajectoryEnd(BEEMAN_INTEGRATOR, 30);
+    EXPECT_EQ(trajectoryEnd(NOSEHOV2, 30), beeman);
+}
+
+TEST_F(BeemanTest, SecondStepBringsTheCrystalToTheTarget) {
+    crystal(10.0, 0.2);
+    runtest::exec("clamp temp 30 20");
+    for (int k = 0; k < 600; ++k) step(NOSEHOV2);
+    double mean = 0.0;
+    for (int k = 0; k < 200; ++k) {
+        step(NOSEHOV2);
+        mean += TEMP_VOL_TYP(0, 0) / 200.0;
+    }
+    EXPECT_NEAR(mean, 30.0, 3.0);
+}
+
+TEST_F(BeemanTest, SecondStepFrictionFollowsTheTemperatureError) {
+    freeParticles(0.02, 0.01);
+    G.TEMP_CLAMP_TAU = 4.0;
+    TypeValues alpha{};
+    TypeCounts counts{};
+    const double T1 = TEMP_VOL_TYP(0, 1), T2 = TEMP_VOL_TYP(0, 2);
+    G.TEMP_CLAMP_T = T1;
+    CALC_ALPHAV2(alpha, counts);
+    EXPECT_EQ(alpha[1], 0.0);
+    EXPECT_DOUBLE_EQ(alpha[2], (1.0 - T1 / T2) * 0.5 / 4.0);
+    EXPECT_LT(alpha[2], 0.0);  // colder than the target: driven
+    G.TEMP_CLAMP_T = 0.5 * T2;
+    CALC_ALPHAV2(alpha, counts);
+    EXPECT_GT(alpha[1], 0.0);
+    EXPECT_GT(alpha[2], 0.0);
+    // A type at rest has no temperature error to correct.
+    G.VEL_X[3] = G.VEL_X[4] = 0.0;
+    CALC_ALPHAV2(alpha, counts);
+    EXPECT_EQ(alpha[2], 0.0);
+}
+
+TEST_F(BeemanTest, ParticlesCountedPerType) {
+    runtest::makeParticles({1, 3, 3, 1, 3}, {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {15, 0, 0}, {20, 0, 0}});
+    G.N_TYPES = 3;
+    TypeCounts counts;
+    counts.fill(7);
+    CALC_ATOMS_IN_TYP2(counts);
+    EXPECT_EQ(counts[1], 2);
+    EXPECT_EQ(counts[2], 0);
+    EXPECT_EQ(counts[3], 3);
+}

@@ -1,0 +1,190 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "command/layout.h"
+#include "dynamics/monte_carlo.h"
+#include "engine_fixture.h"
+#include "interactions/energy.h"
+#include "run_helpers.h"
+
+using namespace zuro;
+
+namespace {
+
+constexpr double BOLTZMANN = 8.61732168e-5;
+
+class MonteCarloTest : public EngineTest {
+protected:
+    // Argon (eV, A, amu): an fcc crystal of 3^3 cells (108 atoms), the
+    // cut-off between the fourth and fifth shell of neighbours.
+    void crystal() {
+        runtest::argonPotential();
+        runtest::exec("rc 7.7 1 1");
+        runtest::fccCrystal(3, 5.2);
+    }
+
+    // Particles far apart, with a pair potential that reaches none of them.
+    void freeParticles(double boxLength = 0.0) {
+        runtest::argonPotential();
+        runtest::makeParticles({1, 1, 1}, {{0, 0, 0}, {20, 0, 0}, {0, 20, 0}});
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = boxLength;
+    }
+
+    // Lines of the console that are the progress line's fixed field.
+    size_t progressLines() const {
+        size_t n = 0;
+        for (const std::string& l : runtest::linesOf(consoleText())) {
+            double v;
+            if (l.size() == 16 && l.find('.') == 9 && parseFortranReal(l, v)) ++n;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(MonteCarloTest, CrystalSamplesItsTemperature) {
+    crystal();
+    const double T = 10.0, kT = BOLTZMANN * T;
+    const int n = G.N_PARTICLES;
+    const double lattice = runtest::fccLatticeEnergy(5.2, 0.0104, 3.405, 7.7);
+    runtest::exec("clamp temp 10 1");
+    runtest::exec("run_mc 600");  // equilibration; the step width adapts
+    runtest::exec("run_mc 1200");
+    // Harmonic crystal: kT/2 of potential energy per degree of freedom,
+    // the free translation of the whole crystal excepted.
+    const double mean = G.MC_SUM_U / G.MC_ATTEMPTS;
+    const double excess = 1.5 * kT * (n - 1) / n;
+    EXPECT_NEAR((mean - lattice) / excess, 1.0, 0.1);
+    const double sd = std::sqrt(G.MC_SUM_U2 / G.MC_ATTEMPTS - mean * mean);
+    EXPECT_NEAR(sd / (std::sqrt(1.5 * (n - 1)) * kT / n), 1.0, 0.3);
+    // The running energy agrees with a fresh sum.
+    EXPECT_NEAR(G.MC_ENERGY, n * EPOT(), 1e-10);
+    EXPECT_EQ(consoleText().find("Accumulated energy"), std::string::npos);
+
+    // The step width has settled near half of the moves accepted.
+    CLEARCOUNTERS();
+    for (int s = 0; s < 20; ++s) NVTLOOP(G.MC_ENERGY, n);
+    const double ratio = static_cast<double>(G.MC_ACCEPTED) / G.MC_ATTEMPTS;
+    EXPECT_GT(ratio, 0.35);
+    EXPECT_LT(ratio, 0.65);
+}
+
+TEST_F(MonteCarloTest, StepWidthGrowsOrShrinksEveryFortySweeps) {
+    // Free particles at a positive temperature: every move is accepted.
+    freeParticles();
+    runtest::exec("clamp temp 300 1");
+    const double start = G.MC_STEP_MAX;
+    EXPECT_EQ(start, static_cast<double>(0.01f));
+    runtest::exec("run_mc 39");
+    EXPECT_EQ(G.MC_STEP_MAX, start);
+    runtest::exec("run_mc 40");
+    const double grow = 1.0 + static_cast<double>(0.2f);
+    EXPECT_DOUBLE_EQ(G.MC_STEP_MAX, start * grow);
+    // A later run_mc starts from the adapted width.
+    runtest::exec("run_mc 40");
+    EXPECT_DOUBLE_EQ(G.MC_STEP_MAX, start * grow * grow);
+
+    // No temperature: a move that changes no energy is rejected.
+    SET_DEFAULTS();
+    freeParticles();
+    const std::vector<double> before(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 12);
+    runtest::exec("run_mc 40");
+    EXPECT_DOUBLE_EQ(G.MC_STEP_MAX, start * (1.0 - static_cast<double>(0.2f)));
+    EXPECT_EQ(std::vector<double>(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 12), before);
+}
+
+TEST_F(MonteCarloTest, MetropolisTest) {
+    bool accept = false;
+    TESTCHANGE(-1.0, accept);
+    EXPECT_TRUE(accept);
+    TESTCHANGE(60.0, accept);
+    EXPECT_FALSE(accept);
+    TESTCHANGE(std::nan(""), accept);
+    EXPECT_FALSE(accept);
+    // In between, a move is accepted with the probability exp(-x).
+    int accepted = 0;
+    for (int k = 0; k < 20000; ++k) {
+        TESTCHANGE(std::log(4.0), accept);
+        accepted += accept ? 1 : 0;
+    }
+    EXPECT_NEAR(accepted / 20000.0, 0.25, 0.01);
+}
+
+TEST_F(MonteCarloTest, ReportOnTheConsole) {
+    freeParticles();
+    G.VEL_X[1] = 0.5;
+    runtest::exec("clamp temp 300 1");
+    runtest::exec("run_mc 9");
+    EXPECT_EQ(progressLines(), 0u);
+    const std::string text = consoleText();
+    for (const std::string line : {" *** The NVT Monte Carlo ****", "Initial Temp_constature =    0.300E+03",
+                                   "Initial energy      =    0.000E+00", "   Start of the Markov chain",
+                                   "         Uatom", "   End of the Markov chain", "  Averages at T=    0.300E+03",
+                                   "    <Uatom>   =   0.000E+00", "   Fluctuations", "  var Uatom   =   0.000E+00"}) {
+        EXPECT_NE(text.find("\n" + line + "\n"), std::string::npos) << line;
+    }
+    runtest::exec("run_mc 10");
+    EXPECT_EQ(progressLines(), 1u);
+    // Velocities and the clock are the chain's to leave alone.
+    EXPECT_EQ(G.VEL_X[1], 0.5);
+    EXPECT_EQ(G.ISTEP, 1);
+    EXPECT_EQ(G.SIM_TIME, 0.0);
+}
+
+TEST_F(MonteCarloTest, NoSweepsAverageTheStartingState) {
+    crystal();
+    runtest::exec("clamp temp 10 1");
+    runtest::exec("run_mc 0");
+    const std::string text = consoleText();
+    EXPECT_EQ(text.find("NaN"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_NE(text.find("    <Uatom>   =" + fmtE(12, 3, EPOT())), std::string::npos);
+    EXPECT_NE(text.find("  var Uatom   =   0.000E+00"), std::string::npos);
+}
+
+TEST_F(MonteCarloTest, OnlyPeriodicBoxesFoldTheParticlesBack) {
+    freeParticles(50.0);
+    POS_X(2) = 50.5;  // outside the periodic box
+    runtest::exec("clamp temp 300 1");
+    runtest::exec("run_mc 1");
+    EXPECT_LT(POS_X(2), 1.0);
+    EXPECT_GE(POS_X(2), 0.0);
+
+    SET_DEFAULTS();
+    freeParticles();
+    POS_X(2) = 50.5;
+    runtest::exec("clamp temp 300 1");
+    runtest::exec("run_mc 1");
+    EXPECT_NEAR(POS_X(2), 50.5, 0.05);
+}
+
+TEST_F(MonteCarloTest, EnergiesThatAreNoPairSumsAreRefused) {
+    freeParticles(50.0);
+    G.EWALD_ON = true;
+    EXPECT_EQ(fatalMessage([] { runtest::exec("run_mc 10"); }),
+              " run_mc: Monte Carlo needs pair potentials (no many-body, embedded-atom, external or Ewald energy)");
+    SET_DEFAULTS();
+    freeParticles();
+    G.POTENTIAL_KIND = KIND_TERSOFF;
+    EXPECT_NE(fatalMessage([] { runtest::exec("run_mc 10"); }).find("run_mc: Monte Carlo needs pair potentials"),
+              std::string::npos);
+}
+
+TEST_F(MonteCarloTest, ParticleEnergyIsItsShareOfThePairSum) {
+    crystal();
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        POS_X(i) += 0.05 * std::sin(1.7 * i);
+        POS_Z(i) += 0.05 * std::cos(0.3 * i);
+    }
+    runtest::exec("clamp temp 10 1");
+    runtest::exec("run_mc 0");  // sets up the periodic cell
+    double sum = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) sum += EPOT_I(i);
+    EXPECT_NEAR(0.5 * sum, G.N_PARTICLES * EPOT(), 1e-12);
+    // Moving one particle changes the total by its own change.
+    const double e0 = G.N_PARTICLES * EPOT(), u0 = EPOT_I(7);
+    POS_Y(7) += 0.1;
+    EXPECT_NEAR(G.N_PARTICLES * EPOT() - e0, EPOT_I(7) - u0, 1e-13);
+}

@@ -1,0 +1,358 @@
+// The embedded-atom method: a published metal's lattice, forces and virial
+// against the energy, the list routines against all pairs, and the edges of
+// the tables, the cut-off and the list builds.
+#include <cmath>
+#include <functional>
+#include <random>
+
+#include "interaction_fixture.h"
+#include "interactions/eam.h"
+#include "interactions/force_routines.h"
+#include "interactions/neighbour_list.h"
+#include "interactions/tables.h"
+#include "metal_fixture.h"
+
+using namespace zuro;
+
+namespace {
+
+class EamTest : public InteractionTest {
+protected:
+    // A periodic box of nx*ny*nz fcc cells of edge a, each atom moved at
+    // random by up to `jitter` Å along each axis; types alternate over `types`.
+    static void crystal(int nx, int ny, int nz, double a, double jitter = 0.0, int types = 1, unsigned seed = 5) {
+        setCell(nx * a, ny * a, nz * a);
+        auto r = metal::fcc(nx, ny, nz, a);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(-jitter, jitter);
+        std::vector<int> t;
+        for (auto& p : r) {
+            for (double& x : p) x += jitter > 0.0 ? u(rng) : 0.0;
+            t.push_back(1 + static_cast<int>(t.size()) % types);
+        }
+        place(r, t);
+    }
+
+    void eam(const std::vector<metal::SuttonChen>& types, double rc, bool smooth = false, int points = 4001) {
+        metal::writeEamFile(dir_.file("metal.eam"), types, 1.5, rc, points, 400.0, points, true, smooth);
+        exec("poten 1 1 eam metal.eam");
+    }
+
+    static void listsOn() {
+        G.LIST_ON = true;
+        G.RLIST = 1.1;
+        G.RCUT_MAX = std::sqrt(G.PAIR_POT[1].RC_SQ);
+        PREPARE_NEIGHBOUR_LIST();
+    }
+
+    // Potential energy of the whole system: the densities follow the
+    // positions only through a force evaluation.
+    static double energyNow() {
+        GLOBAL_FORCES();
+        return EPOT() * G.N_PARTICLES;
+    }
+
+    static std::vector<double> forcesNow() {
+        G.STRESS_ON = true;
+        G.ISTEP = 1;
+        G.PRINT_PERIOD = 1;
+        GLOBAL_FORCES();
+        return forceList();
+    }
+
+    // Derivative at 0 of f by the five-point central difference.
+    static double slope(const std::function<double(double)>& f, double h) {
+        return (8.0 * (f(h) - f(-h)) - (f(2 * h) - f(-2 * h))) / (12.0 * h);
+    }
+
+    // The largest difference between the forces and minus the derivative of
+    // the energy, over every coordinate.
+    static double worstForceError(const std::vector<double>& f, double h) {
+        double worst = 0.0;
+        for (size_t k = 0; k < f.size(); ++k) {
+            double& x = G.POSITIONS[k + 3];
+            const double x0 = x;
+            const double derivative = slope([&](double d) { x = x0 + d; return energyNow(); }, h);
+            x = x0;
+            worst = std::max(worst, std::fabs(-derivative - f[k]));
+        }
+        return worst;
+    }
+
+    // Total energy after the deformation r -> (1 + e) r of box and particles.
+    static double strained(const std::array<std::array<double, 3>, 3>& e) {
+        const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
+        const std::vector<double> p0 = G.POSITIONS;
+        auto apply = [&](double* v) {
+            const double w[3] = {v[0], v[1], v[2]};
+            for (int r = 0; r < 3; ++r) v[r] = w[r] + e[r][0] * w[0] + e[r][1] * w[1] + e[r][2] * w[2];
+        };
+        for (auto* v : {&G.CELL_A, &G.CELL_B, &G.CELL_C}) apply(v->data());
+        for (int i = 1; i <= G.N_PARTICLES; ++i) apply(&POS_X(i));
+        CELL_INVERSE();
+        const double energy = energyNow();
+        G.CELL_A = a0, G.CELL_B = b0, G.CELL_C = c0;
+        G.POSITIONS = p0;
+        CELL_INVERSE();
+        return energy;
+    }
+};
+
+}  // namespace
+
+// Sutton-Chen copper: the energy per atom over a few lattice constants
+// follows the lattice sum of its functions, and its minimum lies at the
+// measured cohesive energy and lattice constant the parameters were fitted to.
+TEST_F(EamTest, CopperCohesiveEnergyAndLatticeConstant) {
+    const double rc = 8.6;  // between the shells at 2.345 a and 2.449 a
+    eam({metal::COPPER}, rc);
+    const double h = 0.03, a0 = 3.58;
+    double e[3];
+    for (int k = 0; k < 3; ++k) {
+        const double a = a0 + k * h;
+        crystal(5, 5, 5, a);
+        e[k] = energyNow() / G.N_PARTICLES;
+        EXPECT_NEAR(e[k], metal::suttonChenLattice(metal::COPPER, a, rc), 2e-6) << a;
+    }
+    const auto [a, energy] = metal::parabolaMinimum(a0, h, e[0], e[1], e[2]);
+    EXPECT_NEAR(-energy, metal::COPPER_COHESIVE, 0.04);
+    EXPECT_NEAR(a, metal::COPPER_LATTICE, 0.01);
+
+    // The perfect crystal feels no force.
+    crystal(5, 5, 5, a);
+    for (double x : forcesNow()) EXPECT_NEAR(x, 0.0, 1e-9);
+}
+
+// Forces are minus the gradient of the energy, sum to zero, and agree over
+// the list and over all pairs, for two metals in an orthogonal and a skewed
+// box, in units other than eV and Å.
+TEST_F(EamTest, ForcesAndVirialMatchTheEnergy) {
+    for (int skewed = 0; skewed <= 1; ++skewed) {
+        SET_DEFAULTS();
+        setUnits(1.25, 0.5, 1.0);
+        eam({metal::COPPER, metal::NICKEL}, 5.3, true, 40001);
+        const double a = 3.6 / 1.25;
+        crystal(3, 3, 3, a, 0.12, 2, 11 + skewed);
+        if (skewed) {
+            // The same particles in a cell whose b and c lean over.
+            setCell(3 * a, 3 * a, 3 * a, {1, 0, 0}, {0.2, 0.98, 0}, {0.1, 0.15, 0.984});
+            for (int i = 1; i <= G.N_PARTICLES; ++i) {
+                POS_X(i) += 0.2 * POS_Y(i) + 0.1 * POS_Z(i);
+                POS_Y(i) = 0.98 * POS_Y(i) + 0.15 * POS_Z(i);
+                POS_Z(i) *= 0.984;
+            }
+        }
+        const std::string what = skewed ? "skewed" : "orthogonal";
+        const std::vector<double> all = forcesNow();
+        const std::array<double, 6> stressAll = {G.STRESS_SUM[0][0], G.STRESS_SUM[1][0], G.STRESS_SUM[2][0],
+                                                 G.STRESS_SUM[3][0], G.STRESS_SUM[4][0], G.STRESS_SUM[5][0]};
+        double sum[3] = {0, 0, 0};
+        for (size_t k = 0; k < all.size(); ++k) sum[k % 3] += all[k];
+        for (double s : sum) EXPECT_NEAR(s, 0.0, 1e-10) << what;
+        // The tables are linear between their points: a difference step of a
+        // few table steps sees the smooth functions they hold.
+        EXPECT_LT(worstForceError(all, 1e-3), 2e-4) << what;
+
+        // Virial: the diagonal is dE/de_aa, the shear sums -dE/de_ab.
+        for (int c = 0; c < 6; ++c) {
+            static const size_t row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
+            const double derivative = slope(
+                [&](double s) {
+                    std::array<std::array<double, 3>, 3> e{};
+                    e[row[c]][col[c]] = s;
+                    return strained(e);
+                },
+                1e-3);
+            const double expected = c < 3 ? derivative : -derivative;
+            EXPECT_NEAR(stressAll[static_cast<size_t>(c)], expected, 2e-4 * (1.0 + std::fabs(expected))) << what << c;
+        }
+
+        // The list gives the same forces and virial.
+        listsOn();
+        const std::vector<double> listed = forcesNow();
+        for (size_t k = 0; k < all.size(); ++k) EXPECT_NEAR(listed[k], all[k], 1e-11) << what << k;
+        for (int c = 0; c < 6; ++c)
+            EXPECT_NEAR(G.STRESS_SUM[static_cast<size_t>(c)][0], stressAll[static_cast<size_t>(c)], 1e-10) << what;
+    }
+}
+
+// The embedding energy is summed from the densities of the last force
+// evaluation; per type it is the plain sum.
+TEST_F(EamTest, EmbeddingEnergyFromTheLastDensities) {
+    eam({metal::COPPER, metal::NICKEL}, 5.3);
+    crystal(3, 3, 3, 3.6, 0.1, 2);
+    GLOBAL_FORCES();
+    double sum1 = 0.0, sum2 = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const double rho = G.EAM_RHO[static_cast<size_t>(i)];
+        if (G.PARTICLE_TYPE[static_cast<size_t>(i)] == 1) sum1 += metal::COPPER.embedding(rho);
+        else sum2 += metal::NICKEL.embedding(rho);
+    }
+    double e = 1.0;
+    EAM_POT(e);
+    // The tables are linear between points 0.1 apart in the density.
+    EXPECT_NEAR(e, 1.0 + (sum1 + sum2) / G.N_PARTICLES, 1e-6);
+    G.N_TYPES = 2;
+    double e1 = 0.0, e2 = 0.0, e3 = 0.0;
+    EAM_POT_TYP(e1, 1);
+    EAM_POT_TYP(e2, 2);
+    EAM_POT_TYP(e3, 3);
+    EXPECT_NEAR(e1, sum1, 1e-4);
+    EXPECT_NEAR(e2, sum2, 1e-4);
+    EXPECT_NEAR((e1 + e2) / G.N_PARTICLES, e - 1.0, 1e-12);
+    EXPECT_EQ(e3, 0.0);
+    // Moving a particle changes the pair energy at once, the embedding only
+    // after the next force evaluation.
+    const double before = EPOT();
+    POS_X(5) += 0.05;
+    const double stale = EPOT();
+    GLOBAL_FORCES();
+    EXPECT_NE(stale, before);
+    EXPECT_NE(EPOT(), stale);
+}
+
+// A pair exactly at the pair cut-off exerts a force over the list and none
+// over all pairs.
+TEST_F(EamTest, PairAtTheCutOff) {
+    testsupport::writeFile(dir_.file("lin.eam"),
+                           "pair 1 1 6 1 3\n5 4 3 2 1 0.5\ndens 1 6 1 3\n1 1 1 1 1 1\nembed 1 6 0 10\n0 1 2 3 4 5\n");
+    exec("poten 1 1 eam lin.eam");
+    place({{0, 0, 0}, {3, 0, 0}}, {});
+    EXPECT_EQ(G.PAIR_POT[1].RC_SQ, 9.0);
+    GLOBAL_FORCES();
+    EXPECT_EQ(G.FORCE_X[1], 0.0);
+    EXPECT_EQ(G.EAM_RHO[1], 0.0);  // the density range ends there too
+    listsOn();
+    GLOBAL_FORCES();
+    // dU/dr at the last point by the backward difference: (3*0.5 - 4*1 + 2) / 0.8.
+    EXPECT_NEAR(G.FORCE_X[1], -0.625, 1e-15);
+    EXPECT_NEAR(G.FORCE_X[2], 0.625, 1e-15);
+}
+
+// A type without an embedding table has pair forces only, also against a
+// partner whose type has one, and adds no embedding energy.
+TEST_F(EamTest, TypeWithoutEmbeddingTable) {
+    testsupport::writeFile(dir_.file("two.eam"), "pair 1 1 6 1 6\n6 5 4 3 2 1\npair 1 2 6 1 6\n6 5 4 3 2 1\n"
+                                                 "pair 2 2 6 1 6\n6 5 4 3 2 1\ndens 1 6 1 6\n6 5 4 3 2 1\n"
+                                                 "dens 2 6 1 6\n6 5 4 3 2 1\nembed 1 6 0 10\n0 -2 -4 -6 -8 -10\n");
+    exec("poten 1 1 eam two.eam");
+    place({{0, 0, 0}, {2, 0, 0}, {2, 3, 0}}, {1, 2, 1});
+    GLOBAL_FORCES();
+    // Pair only between 1 and 2 (dU/dr = -1): particle 1 is pushed away.
+    // Between 1 and 3 (r = sqrt 13, types 1 and 1) the embedding adds
+    // 2 F'(rho) rho'(r) = 2 * (-1) * (-1).
+    const double r13 = std::sqrt(13.0);
+    const double g13 = -1.0 + 2.0;
+    EXPECT_NEAR(G.FORCE_X[1], -1.0 + g13 * 2.0 / r13, 1e-12);
+    EXPECT_NEAR(G.FORCE_Y[1], g13 * 3.0 / r13, 1e-12);
+    EXPECT_NEAR(G.FORCE_X[2], 1.0, 1e-12);
+    EXPECT_NEAR(G.FORCE_Y[2], -1.0, 1e-12);  // from particle 3: pair only
+    double e = 0.0;
+    EAM_POT(e);
+    const double rho1 = G.EAM_RHO[1], rho3 = G.EAM_RHO[3];
+    EXPECT_NEAR(e, (-rho1 - rho3) / 3.0, 1e-12);
+    EXPECT_GT(G.EAM_RHO[2], 0.0);
+}
+
+// The all-pairs densities stop below the first density distance and count a
+// pair only within the range of the second particle's type; the list
+// densities use the larger of the two ranges.
+TEST_F(EamTest, DensityRangesOfTwoTypes) {
+    testsupport::writeFile(dir_.file("ranges.eam"), "pair 1 1 6 1 6\n0 0 0 0 0 0\npair 1 2 6 1 6\n0 0 0 0 0 0\n"
+                                                    "dens 1 6 1 3\n1 1 1 1 1 1\ndens 2 6 1 6\n2 2 2 2 2 2\n");
+    exec("poten 1 1 eam ranges.eam");
+    // Distance 4: beyond the range of type 1, within that of type 2.
+    place({{0, 0, 0}, {4, 0, 0}}, {2, 1});
+    EAM_DENSITY();
+    EXPECT_EQ(G.EAM_RHO[1], 0.0);
+    EXPECT_EQ(G.EAM_RHO[2], 0.0);
+    place({{0, 0, 0}, {4, 0, 0}}, {1, 2});
+    EAM_DENSITY();
+    EXPECT_EQ(G.EAM_RHO[1], 2.0);
+    EXPECT_EQ(G.EAM_RHO[2], 0.0);  // type 1's density is 0 beyond its range
+    place({{0, 0, 0}, {4, 0, 0}}, {2, 1});
+    listsOn();
+    UPDATENEIBLIST();
+    EAM_DENSITY2();
+    EXPECT_EQ(G.EAM_RHO[1], 0.0);  // type 1's table gives 0 at 4
+    EXPECT_EQ(G.EAM_RHO[2], 2.0);
+    place({{0, 0, 0}, {0.9, 0, 0}}, {1, 1});
+    EXPECT_EQ(fatalMessage([] { EAM_DENSITY(); }), " ERROR in EAM_DENSITY: r < rmin");
+    EXPECT_EQ(fatalMessage([] { EAM_DENSITY2(); }), " Error in RO_TABLE: r < rmin");
+}
+
+// Up to 5000 particles the list is built by testing all pairs, above that on
+// the cell grid; each way has its own running count, apart from the pair
+// kinds' count. A list full to its room stops the engine.
+TEST_F(EamTest, ListBuildsAndTheirRoom) {
+    testsupport::writeFile(dir_.file("short.eam"),
+                           "pair 1 1 6 1 2\n1 0.8 0.6 0.4 0.2 0\ndens 1 6 1 2\n1 0.8 0.6 0.4 0.2 0\n"
+                           "embed 1 6 0 10\n0 -1 -2 -3 -4 -5\n");
+    exec("poten 1 1 eam short.eam");
+    for (int n : {5000, 5001}) {
+        std::vector<std::array<double, 3>> r;
+        for (int i = 0; r.size() < static_cast<size_t>(n); ++i) r.push_back({1.5 * (i % 20), 1.5 * ((i / 20) % 20), 1.5 * (i / 400)});
+        place(r, {});
+        setCell(30, 30, 1.5 * ((n + 399) / 400));
+        G.LIST_ROOM_PER_PARTICLE = 20;
+        listsOn();
+        console_.str("");
+        GLOBAL_FORCES();
+        GLOBAL_FORCES();  // nothing moved: no second build
+        const std::string text = console_.str();
+        if (n == 5000) {
+            EXPECT_NE(text.find(" List is updating. count=           1\n"), std::string::npos) << text;
+            EXPECT_EQ(text.find("CELL"), std::string::npos);
+        } else {
+            EXPECT_NE(text.find(" List is updating by CELL method. count=           1\n"), std::string::npos) << text;
+        }
+        EXPECT_EQ(text.find("count=           2"), std::string::npos);
+        EXPECT_EQ(G.LIST_BUILD_COUNT, 0);
+        // Every particle has six neighbours at 1.5 Å (the cut-off is 2 Å).
+        for (int i : {1, 777, 2000}) EXPECT_NEAR(G.EAM_RHO[static_cast<size_t>(i)], 6 * 0.5, 1e-12) << n << " " << i;
+    }
+    // Room for exactly the pairs found fills the list: fatal.
+    place({{0, 0, 0}, {1.5, 0, 0}, {3, 0, 0}}, {});
+    setCell(0, 0, 0);
+    G.LIST_ROOM_PER_PARTICLE = 0;
+    listsOn();
+    G.LIST_CAPACITY = 2;
+    EXPECT_EQ(fatalMessage([] { UPDATENEIBLIST(); }), " List too small");
+    G.LIST_CAPACITY = 3;
+    UPDATENEIBLIST();
+    EXPECT_EQ(G.LIST_START[1], 1);
+    EXPECT_EQ(G.LIST_START[3], 3);
+}
+
+// The per-volume sums take the pairs inside one volume on report steps, and
+// the per-particle virials the list pairs on save steps.
+TEST_F(EamTest, VolumeAndParticleStress) {
+    eam({metal::COPPER}, 5.3);
+    crystal(3, 3, 3, 3.61, 0.1);
+    G.N_VOLUMES = 1;
+    for (int i = 1; i <= 10; ++i) G.VOLUME_MASK[static_cast<size_t>(i)].volume = 1;
+    G.ISTEP = 1;
+    G.PRINT_PERIOD = 1;
+    G.STRESS_ON = false;
+    GLOBAL_FORCES();
+    // All pairs: the volume sums need a report step only.
+    EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
+    EXPECT_EQ(G.STRESS_SUM[0][2], 0.0);
+    EXPECT_EQ(G.STRESS_SUM[0][0], 0.0);  // no stress output asked for
+
+    // Over the list the volume sums also need stress output.
+    for (auto& c : G.STRESS_SUM) c.fill(0.0);
+    listsOn();
+    G.STRESS_MAP = true;
+    G.SAVE_PERIOD = 1;
+    for (auto& c : G.PARTICLE_STRESS) c.assign(static_cast<size_t>(G.PARTICLE_CAPACITY) + 1, 0.0);
+    GLOBAL_FORCES();
+    EXPECT_EQ(G.STRESS_SUM[0][1], 0.0);
+    double traced = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) traced += G.PARTICLE_STRESS[0][static_cast<size_t>(i)];
+    G.STRESS_ON = true;
+    GLOBAL_FORCES();
+    EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
+    // Each pair's share reaches both particles: twice the system's xx sum.
+    EXPECT_NEAR(traced, 2.0 * G.STRESS_SUM[0][0], 1e-9 * std::fabs(traced));
+}
