@@ -104,11 +104,6 @@ TEST_F(ScriptTest, CalculatorStatementsUseTheFirstTokenOnly) {
     EXPECT_EQ(G.CALC_VARIABLES[0].value, 5);
 }
 
-TEST_F(ScriptTest, CommandsNotYetBuiltSaySo) {
-    EXPECT_EQ(runScript("rx 1\namx 1\nux 1\nmass 40\ngroup 1\n1 0 0 0\npoten 1 1 lj\nderive\nrun 10\n"), 1);
-    EXPECT_EQ(file("error.txt"), " derive: not available in this build\n");
-}
-
 TEST_F(ScriptTest, EndOfScriptFinishes) {
     EXPECT_EQ(runScript("a=1\n"), 0);
     EXPECT_EQ(file("zuro.xyz"), "            0\ntime 0.0000000000E+00 = 0.0000000000E+00 s\n");

@@ -183,7 +183,9 @@ TEST(ArgonRun, EveryBuiltIntegratorKeepsTheEnergy) {
         Job job(argonScript(5.2, 3, std::string("integrator ") + choice + "\nprint 10\nrun 300\n"), false);
         job.run();
         ASSERT_EQ(job.result.status, 0) << choice << job.result.output;
-        if (*method) EXPECT_NE(job.result.output.find(method), std::string::npos) << choice;
+        if (*method) {
+            EXPECT_NE(job.result.output.find(method), std::string::npos) << choice;
+        }
         const auto rows = rowsOf(job.file("PARAM.RES"));
         // Every 10 steps; "verlet" writes its rows before its steps.
         ASSERT_GE(rows.size(), 30u) << choice;
@@ -192,7 +194,9 @@ TEST(ArgonRun, EveryBuiltIntegratorKeepsTheEnergy) {
         for (size_t r = 3; r < rows.size(); ++r) worst = std::max(worst, std::fabs(rows[r][1] - e0));
         EXPECT_LT(worst, tolerance) << choice;
         if (std::string(choice) == "beeman") beemanRows = job.file("PARAM.RES");
-        if (std::string(choice) == "friction 0") EXPECT_EQ(job.file("PARAM.RES"), beemanRows);
+        if (std::string(choice) == "friction 0") {
+            EXPECT_EQ(job.file("PARAM.RES"), beemanRows);
+        }
     }
 }
 
