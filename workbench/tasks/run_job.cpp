@@ -157,18 +157,24 @@ void writeStressLines(const DocumentData& doc, ScriptText& s) {
     }
 }
 
-// Count, then one 1-based atom number a line.
-std::string selectionText(int32_t count, const IntArray& atoms, int add, bool unsignedNumbers) {
-    std::string text = (unsignedNumbers ? U(count) : D(count)) + "\n";
+// Count, then one 1-based atom number a line. Member lists keep the numbers
+// they were made with; one that no longer names an atom of the structure
+// (atoms were deleted since) is left out, so that the engine never reads a
+// particle that is not there.
+std::string selectionText(const DocumentData& doc, int32_t count, const IntArray& atoms, int add) {
+    std::string lines;
+    int32_t kept = 0;
     for (int32_t m = 0; m < count; ++m) {
-        const int32_t number = atoms[uint32_t(m)] + add;
-        text += (unsignedNumbers ? U(number) : D(number)) + "\n";
+        const int64_t number = int64_t(atoms[uint32_t(m)]) + add;
+        if (number < 1 || number > doc.atomCount) continue;
+        lines += D(number) + "\n";
+        ++kept;
     }
-    return text;
+    return D(kept) + "\n" + lines;
 }
 
-void writeVolumeBlock(const AnalysisVolume& v, ScriptText& s, std::vector<JobFile>& files) {
-    files.push_back({v.name + ".sel", selectionText(v.atomCount, v.atoms, 1, false)});
+void writeVolumeBlock(const DocumentData& doc, const AnalysisVolume& v, ScriptText& s, std::vector<JobFile>& files) {
+    files.push_back({v.name + ".sel", selectionText(doc, v.atomCount, v.atoms, 1)});
     s.line("select_from_file " + v.name + ".sel");
     s.line("get_particles " + v.name);
     s.line("select all");
@@ -182,10 +188,7 @@ void writeVolumeBlock(const AnalysisVolume& v, ScriptText& s, std::vector<JobFil
 
 void writeShockBlock(const DocumentData& doc, int group, ScriptText& s, std::vector<JobFile>& files) {
     const ShockWaveGroup& g = doc.shockWaves[size_t(group)];
-    // The group file: a signed count, then the stored 1-based numbers unsigned.
-    std::string text = D(g.atomCount) + "\n";
-    for (int32_t m = 0; m < g.atomCount; ++m) text += U(g.atoms[uint32_t(m)]) + "\n";
-    files.push_back({g.name, text});
+    files.push_back({g.name, selectionText(doc, g.atomCount, g.atoms, 0)});
     const Vec3 v = doc.shockVelocityVector(group);
     s.line("shock_wave " + g.name + " " + D(g.startStep) + " " + fmtG6(v[0]) + " " + fmtG6(v[1]) + " " +
            fmtG6(v[2]));
@@ -266,7 +269,7 @@ JobScript buildRunScript(DocumentData& doc) {
         s.line("read coord coord.lat");
         s.line("mem_free");
         for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v)
-            if (doc.volumes[size_t(v)].used) writeVolumeBlock(doc.volumes[size_t(v)], s, job.files);
+            if (doc.volumes[size_t(v)].used) writeVolumeBlock(doc, doc.volumes[size_t(v)], s, job.files);
         s.line("ac " + G(doc.lengthUnit));
         doc.numTypes = doc.typeCount();
         writePairsAndTypes(doc, s);
@@ -291,7 +294,7 @@ JobScript buildRunScript(DocumentData& doc) {
         for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g) writeShockBlock(doc, g, s, job.files);
         if (doc.shockGroupCount > 0) s.line(std::string("keep_shock_vel_const ") + (doc.keepShockVelocity ? "1" : "0"));
         if (doc.fixedCount != 0) {
-            job.files.push_back({"fixed.sel", selectionText(doc.fixedCount, doc.fixedAtoms, 1, true)});
+            job.files.push_back({"fixed.sel", selectionText(doc, doc.fixedCount, doc.fixedAtoms, 1)});
             s.line("select_from_file fixed.sel");
             s.line("fix_atoms");
             s.line("select all");

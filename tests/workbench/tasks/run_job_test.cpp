@@ -200,6 +200,26 @@ TEST(RunJobScript, PopulatedDocumentGivesTheWholeScriptAndItsSelectionFiles) {
     EXPECT_EQ(job.files[2].text, "1\n1\n");
 }
 
+TEST(RunJobScript, SelectionFilesLeaveOutAtomsThatAreGone) {
+    DocumentData d;
+    makePopulatedDocument(d);
+    // Members made before atoms were deleted keep their numbers; the files
+    // list only the atoms that are still there, and count them.
+    d.volumes[0].atoms.setAtGrow(2, 5);
+    d.volumes[0].atomCount = 3;
+    d.shockWaves[0].atoms.setAtGrow(2, 9);
+    d.shockWaves[0].atomCount = 3;
+    d.fixedAtoms.setAtGrow(1, d.atomCount);
+    d.fixedAtoms.setAtGrow(2, 1);
+    d.fixedCount = 3;
+    ASSERT_LT(d.atomCount, 6);
+    JobScript job = buildRunScript(d);
+    ASSERT_EQ(job.files.size(), 3u);
+    EXPECT_EQ(job.files[0].text, "2\n1\n3\n");
+    EXPECT_EQ(job.files[1].text, "2\n2\n3\n");
+    EXPECT_EQ(job.files[2].text, "2\n1\n2\n");
+}
+
 TEST(RunJobScript, PlainDocumentWritesNoOptionalLinesOrFiles) {
     DocumentData d;
     makeArgonCrystal(d, 1);

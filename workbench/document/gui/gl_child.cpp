@@ -28,6 +28,7 @@ FXDEFMAP(GLChild) GLChildMap[] = {
 #include "editing/gui/gl_child_editing_map.inc"
 #include "builders/gui/gl_child_builders_map.inc"
 #include "tasks/gui/gl_child_tasks_map.inc"
+#include "tasks/gui/gl_child_settings_map.inc"
 #include "results/gui/gl_child_results_map.inc"
     // Display panel and display settings
     FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onCmdAtomStyle),
@@ -83,6 +84,7 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
 
 GLChild::~GLChild() {
     destroyTaskWindows();
+    destroySettingsWindows();
     if (displayDialog != nullptr) {
         displayDialog->forgetDocument();
         delete displayDialog;

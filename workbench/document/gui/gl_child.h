@@ -128,6 +128,7 @@ public:
     long onUpdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
     FXDialogDisplay* getDisplayDialog() const { return displayDialog; }
 #include "tasks/gui/gl_child_tasks_handlers.inc"
+#include "tasks/gui/gl_child_settings_handlers.inc"
 
     // --- What the file commands ask of the window
     void showMessage(MessageIcon icon, const std::string& title, const std::string& text) override;

@@ -313,6 +313,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
     if (sphereGroup->getList().find(object) < 0 || !object->isMemberOf(FXMETACLASS(GLSphere))) return;
     // Each sphere knows its atom, whatever its place in the group.
     const int atom = static_cast<const GLSphere*>(object)->atomIndex;
+    if (pickForAtomForce(atom)) return;
     if (pickForScanSurface(atom)) return;
     if (localRdfPick(atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();

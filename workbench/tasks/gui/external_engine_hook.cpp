@@ -1,6 +1,37 @@
-// The outside engines' configuration dialogs are built with the other task
-// dialogs of their settings; this entry opens them and does nothing until
-// they are linked in here.
 #include "tasks/gui/external_engine_hook.h"
 
-void runExternalEngineConfig(SetPotentialDialog&, GLChild&, ParameterDialog) {}
+#include "document/gui/gl_child.h"
+#include "platform/gui/modal_dialog.h"
+#include "tasks/gui/external_engine_dialogs.h"
+#include "tasks/gui/set_potential_dialog.h"
+
+using namespace FX;
+
+namespace {
+
+void runAbinitConfig(SetPotentialDialog& owner, GLChild& document) {
+    AbinitConfigDialog dialog(&owner, &document);
+    dialog.fill(document.doc);
+    // Only "Create" accepts, and it took the values it wrote.
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) == 0 || !dialog.table->isAnythingSelected()) return;
+    DocumentData& doc = document.doc;
+    for (size_t i = 0; i < dialog.pseudopotentialFiles.size() && i < doc.typePseudoFiles.size(); ++i)
+        doc.typePseudoFiles[i] = dialog.pseudopotentialFiles[i];
+    doc.externalEngineSettings.abinitProgram = dialog.location->getText().text();
+    doc.externalEngineSettings.abinitTemplate = dialog.templateText;
+}
+
+void runGaussianConfig(SetPotentialDialog& owner, GLChild& document) {
+    GaussianConfigDialog dialog(&owner, &document);
+    dialog.fill(document.doc);
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) == 0) return;
+    ExternalEngineSettings& settings = document.doc.externalEngineSettings;
+    settings = dialog.shownSettings(settings);
+}
+
+}  // namespace
+
+void runExternalEngineConfig(SetPotentialDialog& owner, GLChild& document, ParameterDialog kind) {
+    if (kind == ParameterDialog::Abinit) runAbinitConfig(owner, document);
+    if (kind == ParameterDialog::Gaussian) runGaussianConfig(owner, document);
+}

@@ -28,11 +28,6 @@ static_assert(GLChild::ID_JOB_POLL == 163 && GLChild::ID_JOB_POLL != DocumentCom
 
 namespace {
 
-long enableIf(FXObject* sender, bool enabled) {
-    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
-    return 1;
-}
-
 // What the job writers ask of the window: its save-as dialog, error boxes,
 // the script review dialog and the confirmation question.
 class WindowJobUi : public JobUi {

@@ -37,3 +37,8 @@ void setEnabled(FXWindow* window, bool enabled) {
     else
         window->disable();
 }
+
+long enableIf(FXObject* sender, bool enabled) {
+    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
+    return 1;
+}

@@ -21,3 +21,5 @@ FX::FXString textInt(long long value);
 void setFieldText(FX::FXTextField* field, const std::string& text);
 // Enables or disables a window.
 void setEnabled(FX::FXWindow* window, bool enabled);
+// An update handler's answer: enables or disables the sender; returns 1.
+long enableIf(FX::FXObject* sender, bool enabled);

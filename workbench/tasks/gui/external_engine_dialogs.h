@@ -1,0 +1,85 @@
+// "Abinit Config" and "Gaussian Config": where the outside programs are and
+// how they are run. "Create" writes the batch file, the files or names list
+// and the input template into the document's folder and ends the dialog
+// accepted; the opener then stores the settings in the document.
+#pragma once
+#include <fx.h>
+
+#include <string>
+#include <vector>
+
+#include "document/document_data.h"
+
+class GLChild;
+
+class AbinitConfigDialog : public FX::FXDialogBox {
+    FXDECLARE(AbinitConfigDialog)
+protected:
+    AbinitConfigDialog() = default;
+
+public:
+    enum { ID_CREATE = 62, ID_TABLE = 63, ID_BROWSE_PROGRAM = 64, ID_BROWSE_FILE = 65, ID_LAST };
+    AbinitConfigDialog(FX::FXWindow* owner, GLChild* document);
+    // Fills the type table, the program field and the template from the
+    // document.
+    void fill(const DocumentData& doc);
+    void hide() override;
+
+    long onCmdCreate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdTable(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBrowseProgram(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBrowseFile(FX::FXObject*, FX::FXSelector, void*);
+
+    FX::FXTable* table = nullptr;
+    FX::FXTextField* location = nullptr;
+    FX::FXText* templateEditor = nullptr;
+
+    // What "Create" took from the widgets.
+    std::vector<std::string> pseudopotentialFiles;
+    std::string locationText;
+    std::string templateText;
+
+private:
+    GLChild* document_ = nullptr;
+};
+
+class GaussianConfigDialog : public FX::FXDialogBox {
+    FXDECLARE(GaussianConfigDialog)
+protected:
+    GaussianConfigDialog() = default;
+
+public:
+    enum {
+        ID_CREATE = 62,
+        ID_BROWSE_PROGRAM = 64,
+        ID_ENERGY_LINE = 66,
+        ID_SCF_DONE = 67,
+        ID_GAUSSIAN_03 = 68,
+        ID_GAUSSIAN_98 = 69,
+        ID_LAST
+    };
+    GaussianConfigDialog(FX::FXWindow* owner, GLChild* document);
+    void fill(const DocumentData& doc);
+    // The settings the widgets show, with the charge taken by "Create".
+    ExternalEngineSettings shownSettings(const ExternalEngineSettings& base) const;
+    void hide() override;
+
+    long onCmdCreate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdBrowseProgram(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdRadio(FX::FXObject*, FX::FXSelector, void*);
+
+    FX::FXTextField* program = nullptr;
+    FX::FXList* atoms = nullptr;
+    FX::FXTextField* method = nullptr;
+    FX::FXSpinner* charge = nullptr;
+    FX::FXListBox* spin = nullptr;
+    FX::FXRadioButton* energyLine = nullptr;
+    FX::FXRadioButton* scfDone = nullptr;
+    FX::FXRadioButton* gaussian03 = nullptr;
+    FX::FXRadioButton* gaussian98 = nullptr;
+
+    int32_t chargeTaken = 0;  // the spinner's value when "Create" was pressed
+
+private:
+    GLChild* document_ = nullptr;
+};

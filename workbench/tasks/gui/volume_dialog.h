@@ -1,0 +1,75 @@
+// "Set volumes": named groups of atoms whose radial distribution, mean-square
+// displacement and stress the engine measures. Modeless, so that atoms can
+// be selected in the view between two "Add volume"; it edits a working copy
+// of the document's volumes, which OK stores.
+#pragma once
+#include <fx.h>
+
+#include "editing/gui/editing_dialogs.h"
+#include "tasks/atom_groups.h"
+
+class SetVolumeDialog : public EditingDialog {
+    FXDECLARE(SetVolumeDialog)
+protected:
+    SetVolumeDialog() = default;
+
+public:
+    enum {
+        ID_ADD_VOLUME = 95,
+        ID_DEL_VOLUME = 96,
+        ID_CALC_MSD = 97,
+        ID_CALC_RDF = 98,
+        ID_TABLE = 99,
+        ID_CALC_STRESS = 100,
+        ID_OK = 101,
+        ID_MSD_FIRST = 102,
+        ID_MSD_LAST = 103,
+        ID_MSD_PRINT = 104,
+        ID_RDF_FIRST = 105,
+        ID_RDF_LAST = 106,
+        ID_RDF_BIN_WIDTH = 107,
+        ID_RDF_MAX_RADIUS = 108,
+        ID_HELP = 109,
+        ID_LAST
+    };
+    explicit SetVolumeDialog(GLChild* document);
+    // The document's volumes become the working copy and the table's rows;
+    // no row is selected.
+    void load();
+    // Clears the dialog flags and the document's selection, then hides.
+    void hide() override;
+
+    long onCmdAddVolume(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdAddVolume(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdDelVolume(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdDelVolume(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCalcMsd(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCalcMsd(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCalcRdf(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCalcRdf(FX::FXObject*, FX::FXSelector, void*);
+    long onClickedTable(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdCalcStress(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCalcStress(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdOk(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdField(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
+
+    // The working record of row `row`.
+    const AnalysisVolume& working(int row) const { return working_[size_t(row)]; }
+    // The current row when it is selected, else -1.
+    int selectedRow() const;
+
+    FX::FXTable* table = nullptr;
+    FX::FXCheckButton* calcStress = nullptr;
+    FX::FXCheckButton* calcRdf = nullptr;
+    FX::FXCheckButton* calcMsd = nullptr;
+    FX::FXTextField* rdfFields[4] = {};  // first step, last step, dr, r
+    FX::FXTextField* msdFields[3] = {};  // first step, last step, print step
+    FX::FXButton* addVolume = nullptr;
+    FX::FXButton* delVolume = nullptr;
+
+private:
+    void showRecord(int row);
+    VolumeTable working_;
+    bool snapshotPending_ = true;
+};
