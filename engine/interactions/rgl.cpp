@@ -1,6 +1,6 @@
 // Second-moment tight-binding (RGL) forces and energy of a single element.
 // The parameters are those of the slot of the type pair (1, 1), whatever the
-// types of the particles; there is no neighbour list.
+// types of the particles; the neighbours are found afresh at every call.
 
 #include <cmath>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "command/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
+#include "interactions/neighbour_list.h"
 #include "interactions/pair_kinds.h"
 
 namespace zuro {
@@ -44,21 +45,37 @@ void RGL_FORCE(double& e) {
 
     std::vector<RglPair> pairs;
     std::vector<double> S(static_cast<size_t>(n) + 1, 0.0);
-    for (int k = 1; k < n; ++k) {
-        const double xk = pos[3 * k], yk = pos[3 * k + 1], zk = pos[3 * k + 2];
-        for (int l = k + 1; l <= n; ++l) {
-            double dx = xk - pos[3 * l], dy = yk - pos[3 * l + 1], dz = zk - pos[3 * l + 2];
-            if (cell.any) cell.apply(dx, dy, dz);
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (!(r2 < rc2)) continue;
-            const double r = std::sqrt(r2);
-            const double x = L * r / r0 - 1.0;
-            const double e2 = std::exp(-2.0 * q * x);
-            const double e1 = std::exp(-pe * x);
-            S[static_cast<size_t>(k)] += e2;
-            S[static_cast<size_t>(l)] += e2;
-            pairs.push_back({k, l, dx, dy, dz, r, e1, e2});
-        }
+    auto visit = [&](int k, int l) {
+        double dx = pos[3 * k] - pos[3 * l], dy = pos[3 * k + 1] - pos[3 * l + 1], dz = pos[3 * k + 2] - pos[3 * l + 2];
+        if (cell.any) cell.apply(dx, dy, dz);
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (!(r2 < rc2)) return;
+        const double r = std::sqrt(r2);
+        const double x = L * r / r0 - 1.0;
+        const double e2 = std::exp(-2.0 * q * x);
+        const double e1 = std::exp(-pe * x);
+        S[static_cast<size_t>(k)] += e2;
+        S[static_cast<size_t>(l)] += e2;
+        pairs.push_back({k, l, dx, dy, dz, r, e1, e2});
+    };
+    // A large system takes its candidates from the cell grid: each
+    // particle's partners within a hair beyond the cut-off, in increasing
+    // order, so the pairs come in the same order as from the all-pairs loop
+    // and the cut-off test above decides alike.
+    auto& rows = G.RGL_ROWS;
+    rows.start.resize(static_cast<size_t>(n) + 2);
+    const bool onCells = rc2 > 0.0 && FULL_ROWS_ON_CELLS(false, pos, cell, std::sqrt(rc2) * (1.0 + 1e-9),
+                                                         rows.start.data(), [&](long long entries) {
+                                                             rows.entry.resize(static_cast<size_t>(entries) + 1);
+                                                             return rows.entry.data();
+                                                         });
+    if (onCells) {
+        for (int k = 1; k < n; ++k)
+            for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m)
+                if (const int l = rows.entry[static_cast<size_t>(m)]; l > k) visit(k, l);
+    } else {
+        for (int k = 1; k < n; ++k)
+            for (int l = k + 1; l <= n; ++l) visit(k, l);
     }
 
     const double band = q * xi / r0;

@@ -143,6 +143,11 @@ struct InteractionState {
     // The full list of Tersoff and Maruyama when neighbour lists are off,
     // built afresh at every evaluation.
     std::vector<int> OWN_LIST_START, OWN_LIST;
+    // Partners within the cut-off of each particle for the tight-binding
+    // forces of a large system, found afresh at every evaluation.
+    struct Rows {
+        std::vector<int> start, entry;
+    } RGL_ROWS;
     // Step of the last full-list build of each many-body kind.
     int SW_LIST_STEP = 0, TERSOFF_LIST_STEP = 0, MARUYAMA_LIST_STEP = 0;
     // Bond list of Tersoff and Maruyama: the particles near enough to

@@ -49,6 +49,9 @@ protected:
             }
             return s;
         };
+        // A band sum depends on the positions only: counted once per particle.
+        std::vector<double> S(static_cast<size_t>(n) + 1);
+        for (int k = 1; k <= n; ++k) S[static_cast<size_t>(k)] = bandSum(k);
         f.assign(3 * static_cast<size_t>(n) + 3, 0.0);
         double e = 0.0;
         for (int k = 1; k <= n; ++k) {
@@ -58,7 +61,7 @@ protected:
                 if (i == k) continue;
                 const double r2 = separation(k, i, d);
                 if (!(r2 < p.RC_SQ)) continue;
-                const double Sk = bandSum(k), Si = bandSum(i);
+                const double Sk = S[static_cast<size_t>(k)], Si = S[static_cast<size_t>(i)];
                 const double r = std::sqrt(r2);
                 const double e2 = std::exp(-2.0 * q * x(r)), e1 = std::exp(-pe * x(r));
                 const double g = q * xi / r0 * e2 * (1.0 / std::sqrt(Sk) + 1.0 / std::sqrt(Si)) - 2.0 * A * pe / r0 * e1;
@@ -122,6 +125,35 @@ TEST_F(RglTest, SameResultsAsTheParticleByParticleDefinition) {
     EXPECT_EQ(EPOT(), e);
     for (size_t k = 3; k < f.size(); ++k) EXPECT_EQ(f[k], expected[k]) << k;
     EXPECT_LT(e, 0.0);
+}
+
+// Above 5000 particles the neighbours come from the cell grid: still the
+// results of the definition to the last bit.
+TEST_F(RglTest, LargeCrystalOnTheCellGridGivesTheSameResults) {
+    rgl(metal::SILVER, 5.5);
+    const int cells = 11;
+    const double a = 4.09;
+    setCell(cells * a, cells * a, cells * a);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> jitter(-0.15, 0.15);
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    std::vector<std::array<double, 3>> r;
+    for (int z = 0; z < cells; ++z)
+        for (int y = 0; y < cells; ++y)
+            for (int x = 0; x < cells; ++x)
+                for (const auto& b : basis)
+                    r.push_back({(x + b[0]) * a + jitter(rng), (y + b[1]) * a + jitter(rng), (z + b[2]) * a + jitter(rng)});
+    std::shuffle(r.begin(), r.end(), rng);
+    place(r, {});
+    ASSERT_GT(G.N_PARTICLES, 5000);
+    std::vector<double> expected;
+    const double e = reference(expected);
+    const std::vector<double> f = forces();
+    EXPECT_EQ(G.FORCE_ENERGY, e);
+    size_t differing = 0;
+    for (size_t k = 3; k < f.size(); ++k) differing += f[k] != expected[k];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_NEAR(e, -2.95, 0.1);
 }
 
 // With A and xi negative the forces are minus the gradient of the energy,
