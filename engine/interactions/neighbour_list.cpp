@@ -334,6 +334,30 @@ using LanesD = double __attribute__((vector_size(8 * LANES)));
 using LanesL = long long __attribute__((vector_size(8 * LANES)));
 using LanesI = int __attribute__((vector_size(4 * LANES)));
 
+// Square roots of the lanes, correctly rounded as std::sqrt is.
+inline LanesD laneRoots(const LanesD& v) {
+    LanesD r;
+#if defined(__AVX512F__)
+    __m512d x;
+    std::memcpy(&x, &v, sizeof x);
+    x = _mm512_maskz_sqrt_pd(0xFF, x);
+    std::memcpy(&r, &x, sizeof r);
+#elif defined(__AVX__)
+    __m256d x;
+    std::memcpy(&x, &v, sizeof x);
+    x = _mm256_sqrt_pd(x);
+    std::memcpy(&r, &x, sizeof r);
+#elif defined(__SSE2__)
+    __m128d x;
+    std::memcpy(&x, &v, sizeof x);
+    x = _mm_sqrt_pd(x);
+    std::memcpy(&r, &x, sizeof r);
+#else
+    for (int l = 0; l < LANES; ++l) r[l] = std::sqrt(v[l]);
+#endif
+    return r;
+}
+
 // 0, 1, 2, ... in lane order.
 LanesL laneNumbers() {
     LanesL lane{};
@@ -839,8 +863,7 @@ double listEnergyLJBlocks(const PairModel& m) {
             LanesD dx, dy, dz, r2;
             const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
             // formEnergy of the 12-6 form at x = r * L, in energy units.
-            LanesD x{};
-            for (int l = 0; l < LANES; ++l) x[l] = std::sqrt(r2[l]);
+            LanesD x = laneRoots(r2);
             x *= b.L;
             const LanesD s1 = b.r0 / x;
             const LanesD s2 = s1 * s1, s6 = s2 * s2 * s2;
