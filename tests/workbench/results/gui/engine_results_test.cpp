@@ -64,9 +64,11 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     argonDocument(4);
     DocumentData& d = child->doc;
     const int atoms = d.atomCount;
-    d.stepCount = 1000;
+    // Long enough that the poll sees reports before the engine is done,
+    // however fast the engine runs.
+    d.stepCount = 5000;
     d.printPeriod = 10;
-    d.savePeriod = 250;
+    d.savePeriod = 1250;
     d.initialTemperature = 60;
     run();
     ASSERT_NE(d.engineProcess.pid, 0);

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     argonDocument(4);
-    child->doc.stepCount = 1500;  // long enough for several ticks
+    child->doc.stepCount = 15000;  // long enough for several ticks, however fast the engine
     EXPECT_TRUE(enabled(doc::ID_RUN));
     EXPECT_TRUE(enabled(doc::ID_RESET));
     const double x0 = child->doc.atomX[3];
@@ -53,7 +53,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     run();
     ASSERT_EQ(dialogs, (std::vector<std::string>{"RunDialog", "LatFileDialog"}));
     EXPECT_NE(reviewed.find("read coord coord.lat\n"), std::string::npos);
-    EXPECT_NE(reviewed.find("run 1500\nfinish\n"), std::string::npos);
+    EXPECT_NE(reviewed.find("run 15000\nfinish\n"), std::string::npos);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Confirm working directory");
     EXPECT_EQ(messages[0].text, "The working directory is\n" + job.path() + "\nstart MD simulation?");
