@@ -61,6 +61,10 @@ bool MYMOD(int step, int period) {
     return k % period == 0;
 }
 
+bool STRESS_DUE() {
+    return (G.STRESS_ON && (G.STRESS_FOR_FIRST_REPORT || MYMOD(G.ISTEP, G.PRINT_PERIOD))) || G.CLAMP_MODE;
+}
+
 double EPOT() {
     const int n = G.N_PARTICLES;
     switch (G.POTENTIAL_KIND) {

@@ -163,6 +163,9 @@ struct InteractionState {
     std::array<std::array<double, 21>, 6> STRESS_SUM{};
     std::array<std::vector<double>, 3> PARTICLE_STRESS{};  // allocated by the run set-up
     bool CLAMP_MODE = false;  // pressure clamp on: the stress sums are rebuilt every evaluation
+    // The first report of a run asks its force evaluation for the stress sums
+    // whatever the step number says.
+    bool STRESS_FOR_FIRST_REPORT = false;
     // Periodic driving forces of "force_atom": pairs 1..count.
     struct ForceAtomPairs {
         int count = 0;

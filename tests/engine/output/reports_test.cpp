@@ -174,30 +174,39 @@ TEST_F(ReportTest, KineticStressOfADiluteGas) {
 
 TEST_F(ReportTest, VirialSignsOfTwoAtoms) {
     // Two argon atoms closer than the potential minimum, at rest, along a
-    // diagonal of the xy plane, in a large periodic box.
-    const double L = 100.0, d = 3.0;
-    gas(2, L, true);
-    const double dx = d / std::sqrt(2.0), dy = dx;
-    POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
-    POS_X(2) = 50.0 + dx, POS_Y(2) = 50.0 + dy, POS_Z(2) = 50.0;
-    exec("stress on");
-    G.PRINT_PERIOD = 1;
-    command(RUN_MD, "run 1");
-    const auto s = numbersOf(linesOf(file("STRESS.RES"))[1]);
-    // dU/dr of the 12-6 pair at d: repulsive, so negative.
-    const double eps = 0.0104, sigma = 3.405;
-    const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
-    ASSERT_LT(dudr, 0.0);
-    const double f = MBAR / (L * L * L);
-    // The diagonal holds minus the pressure (dU/dr)/r d_a d_a; the shear
-    // terms hold the pressure tensor's own off-diagonal -(dU/dr)/r d_a d_b.
-    EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
-    EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
-    EXPECT_NEAR(s[5], 0.0, 1e-15);
-    EXPECT_NEAR(s[6], -f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
-    EXPECT_NEAR(s[7], 0.0, 1e-15);
-    EXPECT_NEAR(s[8], 0.0, 1e-15);
-    EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress
+    // diagonal of the xy plane, in a large periodic box. The first row, at
+    // time 0, holds their virial whether or not step 1 is a report step.
+    for (int period : {1, 10}) {
+        SCOPED_TRACE(period);
+        SET_DEFAULTS();
+        const double L = 100.0, d = 3.0;
+        gas(2, L, true);
+        const double dx = d / std::sqrt(2.0), dy = dx;
+        POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
+        POS_X(2) = 50.0 + dx, POS_Y(2) = 50.0 + dy, POS_Z(2) = 50.0;
+        exec("stress on");
+        G.PRINT_PERIOD = period;
+        command(RUN_MD, "run 1");
+        const auto s = numbersOf(linesOf(file("STRESS.RES"))[1]);
+        ASSERT_EQ(s.size(), 9u);
+        EXPECT_EQ(s[0], 0.0);
+        // dU/dr of the 12-6 pair at d: repulsive, so negative.
+        const double eps = 0.0104, sigma = 3.405;
+        const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
+        ASSERT_LT(dudr, 0.0);
+        const double f = MBAR / (L * L * L);
+        // The diagonal holds minus the pressure (dU/dr)/r d_a d_a; the shear
+        // terms hold the pressure tensor's own off-diagonal -(dU/dr)/r d_a d_b.
+        EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
+        EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
+        EXPECT_NEAR(s[5], 0.0, 1e-15);
+        EXPECT_NEAR(s[6], -f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
+        EXPECT_NEAR(s[7], 0.0, 1e-15);
+        EXPECT_NEAR(s[8], 0.0, 1e-15);
+        EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress
+        G.PARAM_RES.reset();
+        G.STRESS_RES.reset();
+    }
 }
 
 TEST_F(ReportTest, SecondRunAppendsAndRepeatsOnlyTheTraceHeader) {
