@@ -9,8 +9,8 @@ namespace zuro {
 // a step - 1 of 0 counting as 1.
 bool MYMOD(int step, int period);
 // Whether the force evaluation of this step fills the whole-system stress
-// sums: on report steps with stress output, for the first report of a run,
-// and on every step of a pressure clamp.
+// sums: with stress output when a report follows it, and on every step of a
+// pressure clamp.
 bool STRESS_DUE();
 double EPOT();
 double EWALL();

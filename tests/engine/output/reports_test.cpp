@@ -209,6 +209,41 @@ TEST_F(ReportTest, VirialSignsOfTwoAtoms) {
     }
 }
 
+TEST_F(ReportTest, StressRowsOfEveryIntegratorHoldTheVirialOfTheirStep) {
+    // Two argon atoms closer than the potential minimum, nearly at rest: every
+    // row of STRESS.RES holds their virial, whichever integrator runs and
+    // whether it advances the step number before or after its forces.
+    const double L = 100.0, d = 3.0;
+    const double eps = 0.0104, sigma = 3.405;
+    const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
+    const double sxx = MBAR / (L * L * L) * dudr * d;  // the pair lies along x: (dU/dr)/d times d^2
+    const std::pair<const char*, size_t> cases[] = {
+        {"integrator verlet_velocity", 4}, {"integrator verlet", 3},      {"integrator beeman", 5},
+        {"integrator gear", 4},            {"integrator friction 0.1", 5}, {"integrator shock_compress 0.1", 5}};
+    for (const auto& [integrator, rows] : cases) {
+        SCOPED_TRACE(integrator);
+        SET_DEFAULTS();
+        gas(2, L, true);
+        POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
+        POS_X(2) = 50.0 + d, POS_Y(2) = 50.0, POS_Z(2) = 50.0;
+        G.TIME_STEP = 1e-3;
+        exec("stress on");
+        exec(integrator);
+        G.PRINT_PERIOD = 2;
+        command(RUN_MD, "run 6");
+        const auto lines = linesOf(file("STRESS.RES"));
+        ASSERT_EQ(lines.size(), rows + 1);
+        for (size_t r = 1; r < lines.size(); ++r) {
+            const auto s = numbersOf(lines[r]);
+            ASSERT_EQ(s.size(), 9u);
+            EXPECT_NEAR(s[3], sxx, 1e-4 * std::fabs(sxx)) << lines[r];
+            EXPECT_NEAR(s[4], 0.0, 1e-6 * std::fabs(sxx)) << lines[r];
+        }
+        G.PARAM_RES.reset();
+        G.STRESS_RES.reset();
+    }
+}
+
 TEST_F(ReportTest, SecondRunAppendsAndRepeatsOnlyTheTraceHeader) {
     gas(8, 40.0, false);
     exec("temp 100");
