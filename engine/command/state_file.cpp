@@ -840,6 +840,9 @@ void READ_STATE(std::FILE* file, const std::string& name) {
         try {
             G.EWALD_KVEC.assign(nk, {});
             G.EWALD_KFACTOR.assign(nk, 0.0);
+            // The structure factors are recomputed by the next force evaluation.
+            G.EWALD_SIN_SUM.assign(nk, 0.0);
+            G.EWALD_COS_SUM.assign(nk, 0.0);
         } catch (const std::bad_alloc&) {
             ERR_MSG("Can't allocate arrays");
         }

@@ -9,6 +9,7 @@
 #include "command/state_file.h"
 #include "command/strings.h"
 #include "engine_fixture.h"
+#include "interactions/metal_fixture.h"
 
 using testsupport::readFile;
 using testsupport::runIn;
@@ -307,4 +308,49 @@ TEST_F(StateFileTest, VolumeAnalysesComeBackWithTheirArrays) {
     EXPECT_EQ(G.MSD_SETTINGS[1].SUM_DISP, (std::vector<double>{-1, -2, -3, -4, -5, -6}));
     EXPECT_EQ(G.COND_REQUEST[1].ARRAY3, (std::vector<double>{3.5, 3.5}));
     EXPECT_EQ(G.COND_REQUEST[1].TOTAL, 2.5);
+}
+
+// Set-ups whose forces keep arrays of their own (the Ewald wave vectors and
+// structure factors, the neighbour list, the embedding densities) continue
+// from the state as if the run had never stopped.
+TEST(StateFileRun, ContinuedRunsOfEveryForcePath) {
+    const std::string lattice =
+        "rx 1\namx 1\nux 1\na=5.64\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+        "2 a/2 0 0\n2 0 a/2 0\n2 0 0 a/2\n2 a/2 a/2 a/2\ngen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\nmem_free\n";
+    std::string lj;
+    for (const char* pair : {" 1 1\n", " 1 2\n", " 2 2\n"})
+        lj += std::string("poten") + pair + "lj_sigma 2.6" + pair + "u 0.05" + pair + "lj_n 12" + pair + "lj_m 6" +
+              pair + "rc 5.4" + pair;
+    lj.replace(lj.find("poten 1 1\n"), 10, "poten 1 1 lj\n");
+    lj.replace(lj.find("poten 1 2\n"), 10, "poten 1 2 lj\n");
+    lj.replace(lj.find("poten 2 2\n"), 10, "poten 2 2 lj\n");
+    const std::string ions = "select type 1\nmass 22.99\nq 1\nselect all\nselect type 2\nmass 35.45\nq -1\nselect all\n";
+    const std::string copper = "rx 1\namx 1\nux 1\na=3.61\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+                               "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 63.546\n";
+    const std::string run = "temp 300\ndtime 0.05\nprint 5\nsave 5\n";
+    struct Case {
+        const char* name;
+        std::string setup;
+    };
+    const Case cases[] = {
+        {"ewald", lattice + lj + ions + "ewald 5.4 0.6 6\n" + run},
+        {"lists", lattice + lj + ions + "select all\nq 0\nselect type 2\nq 0\nselect all\nrlist 1.2\n" + run},
+        {"eam with lists", copper + "poten 1 1 eam cu.eam\nrlist 1.15\n" + run},
+    };
+    for (const Case& c : cases) {
+        Job whole, split;
+        for (Job* job : {&whole, &split})
+            metal::writeEamFile(job->dir.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 2001, 400.0, 2001, true, true);
+        whole.run(c.setup + "run 20\nfinish\n");
+        ASSERT_EQ(whole.result.status, 0) << c.name << whole.result.output;
+        split.run(c.setup + "run 10\nwrite state\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << c.name << split.result.output;
+        split.run("read state\nrun 10\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << c.name << split.file("error.txt");
+        for (const char* name : {"PARAM.RES", "zuro.xyz", "zuro.v"}) {
+            const std::string expected = whole.file(name);
+            EXPECT_FALSE(expected.empty()) << c.name << " " << name;
+            EXPECT_EQ(split.file(name), expected) << c.name << " " << name;
+        }
+    }
 }
