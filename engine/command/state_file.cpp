@@ -623,7 +623,9 @@ void record26(A& a, int n) {
 // What a continued run needs beyond the records above and no command can
 // set again: the random source, the references of the first run start, the
 // link count of its first report, the speed of wall 4, the next dummy batch
-// and the velocities the shock pistons keep.
+// and the velocities the shock pistons keep. The Tersoff parameter set and
+// the sphere diameters are kept too: a restart job of the workbench gives
+// no potential or type line, so the run must find them here.
 template <typename A>
 void continuationRecord(A& a, int n) {
     a.begin();
@@ -638,6 +640,8 @@ void continuationRecord(A& a, int n) {
     a.f64(G.WALL_SPEED4_NOW);
     a.i32(G.FIRST_DUMMY);
     a.i32(G.DUMMY_BATCH);
+    a.i32(G.TERSOFF_SUBTYPE);
+    for (int t = 1; t <= MAX_TYPES; ++t) a.f64(G.TYPE_DIAMETER[at(t)]);
     int pistons = 0;
     for (int i = 1; i <= n; ++i) pistons += G.SHOCK_KEEP_VEL[at(i)].flag == 1 ? 1 : 0;
     a.i32(pistons);

@@ -118,6 +118,8 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     G.RANDOM_S1 = 12345;
     G.SHOCK_KEEP_VEL[3] = ShockKeepVel{1, 0.5, 0.25, -0.125};
     G.SHOCK_FIRST_PARTICLE = 3;
+    G.TERSOFF_SUBTYPE = 3;
+    G.TYPE_DIAMETER[2] = 1.5;
     {
         std::string line = "write state s.bin", token;
         int cursor = 1;
@@ -196,6 +198,9 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     EXPECT_EQ(G.SHOCK_KEEP_VEL[3].vz, keep3.vz);
     EXPECT_EQ(G.SHOCK_KEEP_VEL[2].flag, 0);
     EXPECT_EQ(G.RANDOM_S1, 12345);
+    // A restart job names neither the potential nor the types again.
+    EXPECT_EQ(G.TERSOFF_SUBTYPE, 3);
+    EXPECT_EQ(G.TYPE_DIAMETER[2], 1.5);
     EXPECT_EQ(G.STATE_RESERVED.record4b[7], 8.5);
     EXPECT_EQ(G.STATE_RESERVED.slots[4].count[1], 3);
     EXPECT_EQ(G.CELL_INV, before.CELL_INV);
@@ -327,6 +332,9 @@ TEST(StateFileRun, ContinuedRunsOfEveryForcePath) {
     const std::string ions = "select type 1\nmass 22.99\nq 1\nselect all\nselect type 2\nmass 35.45\nq -1\nselect all\n";
     const std::string copper = "rx 1\namx 1\nux 1\na=3.61\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
                                "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 63.546\n";
+    const std::string silicon = "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+                                "1 a/4 a/4 a/4\n1 3*a/4 3*a/4 a/4\n1 3*a/4 a/4 3*a/4\n1 a/4 3*a/4 3*a/4\n"
+                                "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\nmem_free\nmass 28.086\n";
     const std::string run = "temp 300\ndtime 0.05\nprint 5\nsave 5\n";
     struct Case {
         const char* name;
@@ -336,6 +344,7 @@ TEST(StateFileRun, ContinuedRunsOfEveryForcePath) {
         {"ewald", lattice + lj + ions + "ewald 5.4 0.6 6\n" + run},
         {"lists", lattice + lj + ions + "select all\nq 0\nselect type 2\nq 0\nselect all\nrlist 1.2\n" + run},
         {"eam with lists", copper + "poten 1 1 eam cu.eam\nrlist 1.15\n" + run},
+        {"tersoff", silicon + "poten 1 1 tersoff c\n" + run},
     };
     for (const Case& c : cases) {
         Job whole, split;
