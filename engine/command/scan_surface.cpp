@@ -53,15 +53,15 @@ bool abortRequested() {
 
 // The energy of these set-ups reads what the last force evaluation left
 // (embedding densities, the tight-binding and many-body energies, the
-// neighbour list, the Ewald structure factors): a force evaluation at each
-// point makes it follow the moved particle.
+// neighbour list, the Ewald structure factors, the equilibrated charges): a
+// force evaluation at each point makes it follow the moved particle.
 bool energyNeedsForces() {
     switch (G.POTENTIAL_KIND) {
         case KIND_TERSOFF:
         case KIND_MARUYAMA:
         case KIND_EWALDTEST:
         case KIND_RGL: return true;
-        default: return G.EAM_ON || G.LIST_ON || G.EWALD_ON;
+        default: return G.EAM_ON || G.LIST_ON || G.EWALD_ON || G.QEQ_ON;
     }
 }
 

@@ -154,3 +154,37 @@ TEST_F(ScanSurfaceTest, EnergiesFollowTheMovedParticle) {
         EXPECT_GT(r[0][6] - r[1][6], 1e-3) << c.name;
     }
 }
+
+// With charge equilibration the charges are equilibrated again at every
+// point, so the energy is the Coulomb energy of the charges that belong to
+// the particle's place.
+TEST_F(ScanSurfaceTest, EquilibratedChargesFollowTheMovedParticle) {
+    testsupport::writeFile(dir_.file("qeq_params.dat"),
+                           testsupport::readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\ngroup 3\n1 10 10 10\n2 10.757 10.586 10\n2 9.243 10.586 10\n"
+      << "select type 1\nmass 15.999\nq -0.8\nselect all\nselect type 2\nmass 1.008\nq 0.4\nselect all\n";
+    for (const char* pair : {" 1 1", " 1 2", " 2 2"})
+        s << "poten" << pair << " lj\nlj_sigma 1" << pair << "\nu 0" << pair << "\nlj_n 12" << pair << "\nlj_m 6" << pair
+          << "\nrc 8" << pair << "\n";
+    s << "direct_columb 8\nqeq 0 o h\nscan_surface 3 1 1 2\n10.6 10.5 10\n0.4 0 0\n0 1 0\n0 0 1\nfinish\n";
+    ASSERT_EQ(runScript(s.str()), 0) << file("error.txt");
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 3u);
+    size_t waits = 0;
+    const std::string console = consoleText();
+    for (size_t p = console.find("Waiting for qEq..."); p != std::string::npos; p = console.find("Waiting for qEq...", p + 1))
+        ++waits;
+    EXPECT_EQ(waits, 3u);
+    // The charges of the last point, not those of the "q" lines.
+    EXPECT_NEAR(G.CHARGE[1] + G.CHARGE[2] + G.CHARGE[3], 0.0, 1e-5);
+    EXPECT_GT(std::fabs(G.CHARGE[2] - 0.4), 1e-3);
+    double coulomb = 0.0;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = i + 1; j <= 3; ++j) {
+            const double dx = POS_X(j) - POS_X(i), dy = POS_Y(j) - POS_Y(i), dz = POS_Z(j) - POS_Z(i);
+            coulomb += 14.399773 * G.CHARGE[static_cast<size_t>(i)] * G.CHARGE[static_cast<size_t>(j)] /
+                       std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+    EXPECT_NEAR(r[2][6], coulomb / 3.0, 1e-5 * std::fabs(coulomb));
+}
