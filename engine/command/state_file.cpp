@@ -626,6 +626,55 @@ void record26(A& a, int n) {
 // and the velocities the shock pistons keep. The Tersoff parameter set and
 // the sphere diameters are kept too: a restart job of the workbench gives
 // no potential or type line, so the run must find them here.
+template <typename A, size_t N>
+void i32array(A& a, std::array<int, N>& v) {
+    for (int& x : v) a.i32(x);
+}
+
+// The history of the Beeman family and of the Gear integrator: the kept
+// forces and derivatives of every particle and the per-type thermostat
+// values. Without it a continued run of those integrators would start them
+// afresh, with an extra starting step and report row, instead of going on
+// where the run stopped.
+template <typename A>
+void historyRecord(A& a, int n) {
+    const size_t count = at(n) + 1;
+    std::vector<double>* arrays[] = {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X,
+                                     &G.FORCE_CUR_Y,  &G.FORCE_CUR_Z,  &G.VEL_PRED_X,   &G.VEL_PRED_Y,
+                                     &G.VEL_PRED_Z,   &G.GEAR_DERIV5_X, &G.GEAR_DERIV5_Y, &G.GEAR_DERIV5_Z};
+    bool kept = G.HISTORY_OWNER != 0 && G.HISTORY_N == n;
+    if constexpr (!A::reading)
+        for (const auto* v : arrays)
+            if (v->size() < count) kept = false;
+    a.begin();
+    a.flag(kept);
+    if (kept) {
+        a.i32(G.HISTORY_OWNER);
+        for (auto* v : {&G.BEEMAN_ZETA, &G.BEEMAN_RATE_NEXT, &G.BEEMAN_RATE, &G.BEEMAN_RATE_PREV, &G.HUG_ALPHA0,
+                        &G.HUG_ALPHA, &G.HUG_RATE, &G.HUG_RATE1, &G.HUG_RATE2, &G.FRICTION_ALPHA, &G.NH_ALPHA})
+            f64array(a, *v);
+        for (auto* v : {&G.BEEMAN_TYPE_COUNT, &G.HUG_TYPE_COUNT, &G.FRICTION_TYPE_COUNT, &G.NH_TYPE_COUNT})
+            i32array(a, *v);
+    }
+    a.end();
+    if constexpr (A::reading) {
+        if (!kept) {
+            G.HISTORY_OWNER = 0;
+            return;
+        }
+        G.HISTORY_N = n;
+        USE_PARTICLE_HISTORY();
+    }
+    if (!kept) return;
+    for (auto* v : arrays) {
+        a.begin();
+        if constexpr (A::reading)
+            if (a.left() != 8 * count || v->size() < count) a.damaged();
+        a.f64s(v->data(), count);
+        a.end();
+    }
+}
+
 template <typename A>
 void continuationRecord(A& a, int n) {
     a.begin();
@@ -732,6 +781,7 @@ bool WRITE_STATE(std::FILE* file) {
     if (G.SHOCK_ON != 0) shockRecords(w);
     if (G.FIX_ATOMS_ON != 0) record26(w, n);
     continuationRecord(w, n);
+    historyRecord(w, n);
     return w.ok();
 }
 
@@ -856,6 +906,7 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     if (G.SHOCK_ON != 0) shockRecords(r);
     if (G.FIX_ATOMS_ON != 0) record26(r, n);
     continuationRecord(r, n);
+    historyRecord(r, n);
     if (r.remaining() != 0) r.damaged();
 
     // The next run continues the saved simulation.
