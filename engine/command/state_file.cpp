@@ -675,6 +675,28 @@ void historyRecord(A& a, int n) {
     }
 }
 
+// The kept state of the constant-pressure integrators: the cell velocity,
+// the step and particle count of the last call, the scaled positions and cell
+// of the step before and the thermostat, so that a continued "nph" or "npt"
+// run goes on with its cell in motion.
+template <typename A>
+void cellCoreRecord(A& a) {
+    a.begin();
+    for (auto* v : {&G.PR_CELL_VEL, &G.NPT_CELL_VEL, &G.PR_H_PREV, &G.NPT_H_OLD}) f64array(a, *v);
+    a.i32(G.PR_LAST_STEP);
+    a.i32(G.PR_LAST_N);
+    a.i32(G.NPT_LAST_STEP);
+    a.i32(G.NPT_LAST_N);
+    a.f64(G.NPT_ZETA);
+    a.f64(G.NPT_ZETA_OLD);
+    a.end();
+    for (auto* v : {&G.PR_S_PREV, &G.PR_S_NOW, &G.NPT_S_OLD, &G.NPT_S_NOW}) {
+        a.begin();
+        a.f64all(*v);
+        a.end();
+    }
+}
+
 template <typename A>
 void continuationRecord(A& a, int n) {
     a.begin();
@@ -782,6 +804,7 @@ bool WRITE_STATE(std::FILE* file) {
     if (G.FIX_ATOMS_ON != 0) record26(w, n);
     continuationRecord(w, n);
     historyRecord(w, n);
+    cellCoreRecord(w);
     return w.ok();
 }
 
@@ -907,6 +930,7 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     if (G.FIX_ATOMS_ON != 0) record26(r, n);
     continuationRecord(r, n);
     historyRecord(r, n);
+    cellCoreRecord(r);
     if (r.remaining() != 0) r.damaged();
 
     // The next run continues the saved simulation.

@@ -225,10 +225,12 @@ TEST_F(StateFileTest, PlainStateHoldsTheAlwaysWrittenRecordsOnly) {
     ASSERT_EQ(runScript("group 2\n1 0 0 0\n1 1 0 0\nwrite state\n"), 0);
     const std::vector<uint64_t> lengths = recordLengths(file("resume.bin"));
     // Records 1 to 5, 12 to 18, ten slot records, record 21, the
-    // continuation record and the integrator history (only its flag: no
-    // integrator has run).
-    ASSERT_EQ(lengths.size(), 25u);
+    // continuation record, the integrator history (only its flag: no
+    // integrator has run) and the constant-pressure state (its four empty
+    // position records likewise).
+    ASSERT_EQ(lengths.size(), 30u);
     EXPECT_EQ(lengths[24], 4u);
+    for (size_t k = 26; k < 30; ++k) EXPECT_EQ(lengths[k], 0u);
     EXPECT_EQ(lengths[0], 4u + 3 * 8 + 9 * 8 + 9 * 8 + 4 + 3 * 8 + 6 * 8);
     EXPECT_EQ(lengths[1], 3u * 8 + 2 * 74);
     EXPECT_EQ(lengths[11], 2u * 8);  // particle energies
@@ -367,7 +369,7 @@ TEST(StateFileRun, ContinuedRunsOfEveryForcePath) {
 }
 
 // Integrators that keep a history of earlier steps (forces, derivatives,
-// thermostat values) take it from the state, so the continued run neither
+// thermostat values, the moving cell) take it from the state, so the continued run neither
 // starts them afresh nor writes an extra report row.
 TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
     const std::string argon =
@@ -375,7 +377,9 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
         "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
         "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.2\nprint 7\nsave 50\n";
     for (const char* integrator : {"integrator beeman\nclamp temp 300 20\n", "integrator gear\n",
-                                   "integrator friction 0.1\n", "integrator shock_compress 0.5\n"}) {
+                                   "integrator friction 0.1\n", "integrator shock_compress 0.5\n",
+                                   "integrator npt\nclamp temp 300 0.5\nclamp pressb 1.0 0.5\n",
+                                   "integrator nph\nrc 7 1 1\npress 0.0001\nclamp pressb 1.0 50\n"}) {
         Job whole, split;
         whole.run(argon + integrator + "run 20\nfinish\n");
         ASSERT_EQ(whole.result.status, 0) << integrator << whole.result.output;
