@@ -625,7 +625,9 @@ void record26(A& a, int n) {
 // link count of its first report, the speed of wall 4, the next dummy batch
 // and the velocities the shock pistons keep. The Tersoff parameter set and
 // the sphere diameters are kept too: a restart job of the workbench gives
-// no potential or type line, so the run must find them here.
+// no potential or type line, so the run must find them here. So is the time
+// unit of the result files, which the rows appended by a continued run must
+// share with the rows and headers already written.
 template <typename A, size_t N>
 void i32array(A& a, std::array<int, N>& v) {
     for (int& x : v) a.i32(x);
@@ -713,6 +715,7 @@ void continuationRecord(A& a, int n) {
     a.i32(G.DUMMY_BATCH);
     a.i32(G.TERSOFF_SUBTYPE);
     for (int t = 1; t <= MAX_TYPES; ++t) a.f64(G.TYPE_DIAMETER[at(t)]);
+    a.flag(G.OUTPUT_TIME_PS);
     int pistons = 0;
     for (int i = 1; i <= n; ++i) pistons += G.SHOCK_KEEP_VEL[at(i)].flag == 1 ? 1 : 0;
     a.i32(pistons);

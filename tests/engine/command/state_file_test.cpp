@@ -119,6 +119,7 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     G.SHOCK_KEEP_VEL[3] = ShockKeepVel{1, 0.5, 0.25, -0.125};
     G.SHOCK_FIRST_PARTICLE = 3;
     G.TERSOFF_SUBTYPE = 3;
+    G.OUTPUT_TIME_PS = true;
     G.TYPE_DIAMETER[2] = 1.5;
     {
         std::string line = "write state s.bin", token;
@@ -200,6 +201,7 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     EXPECT_EQ(G.RANDOM_S1, 12345);
     // A restart job names neither the potential nor the types again.
     EXPECT_EQ(G.TERSOFF_SUBTYPE, 3);
+    EXPECT_TRUE(G.OUTPUT_TIME_PS);
     EXPECT_EQ(G.TYPE_DIAMETER[2], 1.5);
     EXPECT_EQ(G.STATE_RESERVED.record4b[7], 8.5);
     EXPECT_EQ(G.STATE_RESERVED.slots[4].count[1], 3);
@@ -349,6 +351,8 @@ TEST(StateFileRun, ContinuedRunsOfEveryForcePath) {
         {"lists", lattice + lj + ions + "select all\nq 0\nselect type 2\nq 0\nselect all\nrlist 1.2\n" + run},
         {"eam with lists", copper + "poten 1 1 eam cu.eam\nrlist 1.15\n" + run},
         {"tersoff", silicon + "poten 1 1 tersoff c\n" + run},
+        // Times in picoseconds: the continued rows keep the unit of the file.
+        {"picoseconds", copper + "poten 1 1 eam cu.eam\noutput_time ps\n" + run},
     };
     for (const Case& c : cases) {
         Job whole, split;
