@@ -625,9 +625,10 @@ void record26(A& a, int n) {
 // link count of its first report, the speed of wall 4, the next dummy batch
 // and the velocities the shock pistons keep. The Tersoff parameter set and
 // the sphere diameters are kept too: a restart job of the workbench gives
-// no potential or type line, so the run must find them here. So is the time
+// no potential or type line, so the run must find them here. So are the time
 // unit of the result files, which the rows appended by a continued run must
-// share with the rows and headers already written.
+// share with the rows and headers already written, the kept shock velocities
+// and the periodic driving forces, which a restart job does not give again.
 template <typename A, size_t N>
 void i32array(A& a, std::array<int, N>& v) {
     for (int& x : v) a.i32(x);
@@ -716,6 +717,21 @@ void continuationRecord(A& a, int n) {
     a.i32(G.TERSOFF_SUBTYPE);
     for (int t = 1; t <= MAX_TYPES; ++t) a.f64(G.TYPE_DIAMETER[at(t)]);
     a.flag(G.OUTPUT_TIME_PS);
+    a.i32(G.KEEP_SHOCK_VEL);
+    a.f64(G.SHOCK_VEL_TAU);
+    auto& drive = G.FORCE_ATOM_PAIRS;
+    a.i32(drive.count);
+    if constexpr (A::reading)
+        if (drive.count < 0 || drive.count > 10) a.damaged();
+    for (int k = 1; k <= drive.count; ++k) {
+        a.i32(drive.first[at(k)]);
+        a.i32(drive.second[at(k)]);
+        if constexpr (A::reading)
+            if (drive.first[at(k)] < 1 || drive.first[at(k)] > n || drive.second[at(k)] < 1 || drive.second[at(k)] > n)
+                a.damaged();
+    }
+    a.f64(drive.F0);
+    a.f64(drive.omega);
     int pistons = 0;
     for (int i = 1; i <= n; ++i) pistons += G.SHOCK_KEEP_VEL[at(i)].flag == 1 ? 1 : 0;
     a.i32(pistons);

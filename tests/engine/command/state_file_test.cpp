@@ -120,6 +120,13 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     G.SHOCK_FIRST_PARTICLE = 3;
     G.TERSOFF_SUBTYPE = 3;
     G.OUTPUT_TIME_PS = true;
+    G.KEEP_SHOCK_VEL = 1;
+    G.SHOCK_VEL_TAU = 2.5;
+    G.FORCE_ATOM_PAIRS.count = 1;
+    G.FORCE_ATOM_PAIRS.first[1] = 1;
+    G.FORCE_ATOM_PAIRS.second[1] = 3;
+    G.FORCE_ATOM_PAIRS.F0 = 0.75;
+    G.FORCE_ATOM_PAIRS.omega = 0.125;
     G.TYPE_DIAMETER[2] = 1.5;
     {
         std::string line = "write state s.bin", token;
@@ -202,6 +209,13 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     // A restart job names neither the potential nor the types again.
     EXPECT_EQ(G.TERSOFF_SUBTYPE, 3);
     EXPECT_TRUE(G.OUTPUT_TIME_PS);
+    EXPECT_EQ(G.KEEP_SHOCK_VEL, 1);
+    EXPECT_EQ(G.SHOCK_VEL_TAU, 2.5);
+    ASSERT_EQ(G.FORCE_ATOM_PAIRS.count, 1);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.first[1], 1);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.second[1], 3);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.F0, 0.75);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.omega, 0.125);
     EXPECT_EQ(G.TYPE_DIAMETER[2], 1.5);
     EXPECT_EQ(G.STATE_RESERVED.record4b[7], 8.5);
     EXPECT_EQ(G.STATE_RESERVED.slots[4].count[1], 3);
