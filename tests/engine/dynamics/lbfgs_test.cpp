@@ -8,6 +8,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
+#include "interactions/metal_fixture.h"
 #include "run_helpers.h"
 
 using namespace zuro;
@@ -91,6 +92,36 @@ TEST_F(MinimiseTest, NeighbourListFollowsTheMinimiser) {
     runtest::exec("rlist 1.02");
     runtest::exec("minimize 1000");
     EXPECT_NEAR(EPOT(), withoutList, 1e-9);
+}
+
+TEST_F(MinimiseTest, EmbeddedAtomListBeforeAnyRun) {
+    // A copper crystal (embedded-atom table) relaxed before any run: the list
+    // takes its radius from the table's cut-off at the first evaluation, so
+    // the minimiser sees the forces and ends where the all-pairs one does.
+    metal::writeEamFile(dir_.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 2001, 400.0, 2001, true, true);
+    std::vector<double> relaxed;
+    for (const bool lists : {false, true}) {
+        SCOPED_TRACE(lists ? "with lists" : "without lists");
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 63.546", "poten 1 1 eam cu.eam"}) runtest::exec(l);
+        if (lists) runtest::exec("rlist 1.04");
+        runtest::fccCrystal(4, 3.61);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.05 * std::sin(1.3 * i);
+        // The minimiser makes the first evaluation.
+        runtest::exec("minimize 1000");
+        relaxed.push_back(EPOT());
+        EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
+    }
+    EXPECT_NEAR(relaxed[1], relaxed[0], 1e-9);
+    // Both went down from the jittered start.
+    SET_DEFAULTS();
+    for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 63.546", "poten 1 1 eam cu.eam"}) runtest::exec(l);
+    runtest::fccCrystal(4, 3.61);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.05 * std::sin(1.3 * i);
+    PREPARE_CELL();
+    GLOBAL_FORCES();
+    EXPECT_GT(rmsForce(), 0.05);
+    EXPECT_LT(relaxed[0], EPOT() - 1e-3);
 }
 
 TEST_F(MinimiseTest, EvaluationLimit) {
