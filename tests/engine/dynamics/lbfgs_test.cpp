@@ -124,6 +124,33 @@ TEST_F(MinimiseTest, EmbeddedAtomListBeforeAnyRun) {
     EXPECT_LT(relaxed[0], EPOT() - 1e-3);
 }
 
+TEST_F(MinimiseTest, TightBindingMetalBeforeAnyRun) {
+    // RGL silver pushed off its sites relaxes to the perfect lattice, with
+    // the minimiser as the first force evaluation of the script.
+    const metal::Rgl& g = metal::SILVER;
+    auto setUp = [&] {
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 107.868", "poten 1 1 rgl", "rc 5.5 1 1"})
+            runtest::exec(l);
+        G.PAIR_POT[1].P1 = -g.A;
+        G.PAIR_POT[1].P2 = -g.xi;
+        G.PAIR_POT[1].P3 = g.p;
+        G.PAIR_POT[1].P4 = g.q;
+        G.PAIR_POT[1].P5 = g.r0;
+        runtest::fccCrystal(3, 4.09);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.05 * std::sin(1.3 * i);
+    };
+    setUp();
+    runtest::exec("minimize 1000");
+    const double relaxed = EPOT();
+    EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
+    EXPECT_NEAR(relaxed, metal::rglLattice(g, 4.09, 5.5), 5e-5);
+    setUp();
+    PREPARE_CELL();
+    GLOBAL_FORCES();
+    EXPECT_LT(relaxed, EPOT() - 1e-3);
+}
+
 TEST_F(MinimiseTest, EvaluationLimit) {
     crystal(0.04);
     const std::vector<double> start = positions();
