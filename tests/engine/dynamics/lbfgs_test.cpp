@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/metal_fixture.h"
 #include "run_helpers.h"
@@ -149,6 +151,52 @@ TEST_F(MinimiseTest, TightBindingMetalBeforeAnyRun) {
     PREPARE_CELL();
     GLOBAL_FORCES();
     EXPECT_LT(relaxed, EPOT() - 1e-3);
+}
+
+TEST_F(MinimiseTest, EwaldCrystalBeforeAnyRun) {
+    // Rock salt (Born-Mayer pairs and the Ewald sum) with one ion pushed off
+    // its site: the minimiser, as the first evaluation of the script, sets
+    // the wave vectors up and brings the ion back.
+    auto setUp = [](double shift) {
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 22.99", "poten 1 1 bks", "poten 1 2 bks",
+                              "poten 2 2 bks", "bksa 423.59 1 1", "bksa 1254.86 1 2", "bksa 3485.08 2 2",
+                              "bksb 1/0.317 1 1", "bksb 1/0.317 1 2", "bksb 1/0.317 2 2", "bksc 1.0486 1 1",
+                              "bksc 6.9905 1 2", "bksc 72.4015 2 2", "rc 5.6 1 1", "rc 5.6 1 2", "rc 5.6 2 2",
+                              "ewald 5.6 0.6 8"})
+            runtest::exec(l);
+        const double a = 5.64;
+        const double fcc[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+        std::vector<int> types;
+        std::vector<std::array<double, 3>> r;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y)
+                for (int z = 0; z < 2; ++z)
+                    for (const auto& b : fcc)
+                        for (int kind = 0; kind < 2; ++kind) {
+                            r.push_back({a * (x + b[0] + 0.5 * kind) + 0.01, a * (y + b[1]) + 0.01, a * (z + b[2]) + 0.01});
+                            types.push_back(1 + kind);
+                        }
+        r[0][0] += shift;
+        r[0][1] += 0.5 * shift;
+        runtest::makeParticles(types, r);
+        G.N_TYPES = 2;
+        G.TYPE_CHARGE[1] = 1.0;
+        G.TYPE_CHARGE[2] = -1.0;
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = 2 * a;
+    };
+    setUp(0.0);
+    PREPARE_CELL();
+    EWALD_SETUP();
+    GLOBAL_FORCES();
+    const double perfect = EPOT();
+    EXPECT_NEAR(perfect, -4.01, 0.01);  // per ion, eV
+    setUp(0.3);
+    runtest::exec("minimize 500");
+    const double relaxed = EPOT();
+    ASSERT_TRUE(std::isfinite(relaxed));
+    EXPECT_NEAR(relaxed, perfect, 1e-4);
+    EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
 }
 
 TEST_F(MinimiseTest, EvaluationLimit) {
