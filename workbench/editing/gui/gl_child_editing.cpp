@@ -315,7 +315,6 @@ void GLChild::pickAtoms(FXGLObject* object) {
     const int atom = static_cast<const GLSphere*>(object)->atomIndex;
     if (pickForAtomForce(atom)) return;
     if (pickForScanSurface(atom)) return;
-    if (localRdfPick(atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();
     if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
         measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
@@ -323,6 +322,9 @@ void GLChild::pickAtoms(FXGLObject* object) {
         updateAtomSpheres();
     }
     if (pickSurfaceAtom(atom)) return;
+    // The measured surface distance and the surface dialog come before the
+    // RDF centre when several dialogs take picks at once.
+    if (localRdfPick(atom)) return;
     if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
         FXTable* table = editAtomsDialog->table;
         if (atom < 0 || atom >= table->getNumRows()) return;
