@@ -6,6 +6,7 @@
 // callers'.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -77,11 +78,21 @@ struct CrystalApply {
 // tables that do not read.
 BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 
+// The most atoms "Apply" builds into a super cell. Counts up to ten million
+// per direction are offered, and a super cell past this would exhaust memory
+// (or the atom count's range) and take every open document with it.
+constexpr int64_t MAX_CRYSTAL_ATOMS = 10000000;
+
+// What "Apply" refuses before it changes anything because the super cell
+// would be too large: the unit cell's atoms (expanded from the asymmetric
+// cell when the crystal rebuilds it) times the three counts.
+BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::string& programFolder);
+
 // "Apply": writes group, setting code, cell and the rebuild choice into the
 // document, rebuilds the unit cell or stores both tables as they stand, and
 // replaces the atoms by the unit cell repeated into the super cell, with
-// types from the unit cell's species. Counts below 1 and unreadable tables
-// are refused before anything changes.
+// types from the unit cell's species. Counts below 1, unreadable tables and
+// too large super cells are refused before anything changes.
 CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder);
 
 // Mass of the atoms in grams and density of the super cell in g/cm^3 (0
