@@ -170,11 +170,11 @@ BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::st
     int64_t atoms = unitAtoms;
     for (int count : crystal.counts) {
         // Past the limit already: the next factor could overflow.
-        if (atoms > MAX_CRYSTAL_ATOMS) break;
+        if (atoms > MAX_BUILT_ATOMS) break;
         atoms *= std::max(count, 0);
     }
-    if (atoms <= MAX_CRYSTAL_ATOMS) return BuilderOutcome::success();
-    return BuilderOutcome::error("The super cell would hold more than " + std::to_string(MAX_CRYSTAL_ATOMS) +
+    if (atoms <= MAX_BUILT_ATOMS) return BuilderOutcome::success();
+    return BuilderOutcome::error("The super cell would hold more than " + std::to_string(MAX_BUILT_ATOMS) +
                                  " atoms: choose fewer unit cells along a, b and c");
 }
 

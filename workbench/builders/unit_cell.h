@@ -6,7 +6,6 @@
 // callers'.
 #pragma once
 #include <array>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,14 +77,10 @@ struct CrystalApply {
 // tables that do not read.
 BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 
-// The most atoms "Apply" builds into a super cell. Counts up to ten million
-// per direction are offered, and a super cell past this would exhaust memory
-// (or the atom count's range) and take every open document with it.
-constexpr int64_t MAX_CRYSTAL_ATOMS = 10000000;
-
 // What "Apply" refuses before it changes anything because the super cell
 // would be too large: the unit cell's atoms (expanded from the asymmetric
-// cell when the crystal rebuilds it) times the three counts.
+// cell when the crystal rebuilds it) times the three counts, which are
+// offered up to ten million each, past MAX_BUILT_ATOMS.
 BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::string& programFolder);
 
 // "Apply": writes group, setting code, cell and the rebuild choice into the

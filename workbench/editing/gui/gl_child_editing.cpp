@@ -4,6 +4,7 @@
 // change the structure take an undo snapshot first and mark the document
 // modified.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "builders/atom_deletion.h"
@@ -424,11 +425,17 @@ long GLChild::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
     dialog.fields[2]->setText(numberText(stored.c));
     dialog.fields[3]->setText(FXStringVal(stored.rep));
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
-        saveUndoSnapshot();
-        doc.modified = 1;
-        stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]),
-                  fieldInt(dialog.fields[3])};
-        copySelectedAtoms(doc, stored.a, stored.b, stored.c, stored.rep);
+        const int rep = fieldInt(dialog.fields[3]);
+        if (!copiesFit(doc, rep)) {
+            showMessage(MessageIcon::Error, "Error",
+                        "The copies would make more than " + std::to_string(MAX_BUILT_ATOMS) +
+                            " atoms: choose a smaller Rep");
+        } else {
+            saveUndoSnapshot();
+            doc.modified = 1;
+            stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]), rep};
+            copySelectedAtoms(doc, stored.a, stored.b, stored.c, stored.rep);
+        }
     }
     dialog.hide();
     rebuildScene();

@@ -397,6 +397,18 @@ TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
     EXPECT_EQ(child->doc.atomTags[8], 1);
     EXPECT_EQ(child->doc.undoCount, 1);
     EXPECT_EQ(copyShift().rep, 2);
+
+    // A Rep that would make too many atoms is refused before anything changes.
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        static_cast<FXDialogCopy&>(box).fields[3]->setText("2000000000");
+        return 1;
+    });
+    command(doc::ID_COPY_ATOMS);
+    EXPECT_EQ(child->doc.atomCount, 9);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(copyShift().rep, 2);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "The copies would make more than 10000000 atoms: choose a smaller Rep");
     copyShift() = CopyShift{};
 
     child->doc.selectNone();
