@@ -1,5 +1,6 @@
 #include "builders/unit_cell.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "builders/atom_deletion.h"
@@ -155,9 +156,32 @@ BuilderOutcome checkCrystal(const CrystalDescription& crystal) {
     return outcome;
 }
 
+BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::string& programFolder) {
+    int64_t unitAtoms = int64_t(crystal.unitRows.size());
+    if (crystal.rebuildUnitCell) {
+        // The expansion on a scratch document: the one to be changed stays
+        // as it is when the crystal is refused.
+        DocumentData scratch;
+        UnitCellBuild build =
+            buildUnitCell(scratch, crystal.group, crystal.settingName, crystal.asymmetricRows, programFolder);
+        if (!build.outcome.ok()) return build.outcome;
+        unitAtoms = scratch.unitCount;
+    }
+    int64_t atoms = unitAtoms;
+    for (int count : crystal.counts) {
+        // Past the limit already: the next factor could overflow.
+        if (atoms > MAX_BUILT_ATOMS) break;
+        atoms *= std::max(count, 0);
+    }
+    if (atoms <= MAX_BUILT_ATOMS) return BuilderOutcome::success();
+    return BuilderOutcome::error("The super cell would hold more than " + std::to_string(MAX_BUILT_ATOMS) +
+                                 " atoms: choose fewer unit cells along a, b and c");
+}
+
 CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder) {
     CrystalApply result;
     result.outcome = checkCrystal(crystal);
+    if (result.outcome.ok()) result.outcome = checkCrystalSize(crystal, programFolder);
     if (!result.outcome.ok()) return result;
 
     doc.spaceGroup = crystal.group;

@@ -77,11 +77,17 @@ struct CrystalApply {
 // tables that do not read.
 BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 
+// What "Apply" refuses before it changes anything because the super cell
+// would be too large: the unit cell's atoms (expanded from the asymmetric
+// cell when the crystal rebuilds it) times the three counts, which are
+// offered up to ten million each, past MAX_BUILT_ATOMS.
+BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::string& programFolder);
+
 // "Apply": writes group, setting code, cell and the rebuild choice into the
 // document, rebuilds the unit cell or stores both tables as they stand, and
 // replaces the atoms by the unit cell repeated into the super cell, with
-// types from the unit cell's species. Counts below 1 and unreadable tables
-// are refused before anything changes.
+// types from the unit cell's species. Counts below 1, unreadable tables and
+// too large super cells are refused before anything changes.
 CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder);
 
 // Mass of the atoms in grams and density of the super cell in g/cm^3 (0

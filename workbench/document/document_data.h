@@ -21,6 +21,10 @@ constexpr int MAX_SHOCK_GROUPS = 20;
 constexpr int MAX_TAGS = 10;
 constexpr int MAX_SYMOPS = 200;
 constexpr int ELEMENT_COUNT = 105;
+// The most atoms the builders and the copy command make in one step: far
+// past it the memory (or the atom count's range) runs out and every open
+// document would be lost with the program.
+constexpr int64_t MAX_BUILT_ATOMS = 10000000;
 
 // Builder marks carried in atomTags.
 constexpr int32_t TAG_GRAIN_1 = 700;

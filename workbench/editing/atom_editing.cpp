@@ -255,6 +255,11 @@ void selectByTypeName(DocumentData& doc, const std::string& name) {
 
 // --- Copy, move, scale
 
+bool copiesFit(const DocumentData& doc, int rep) {
+    const int64_t copies = int64_t(std::max(rep, 0)) * std::max(doc.selectedCount, 0);
+    return int64_t(doc.atomCount) + copies <= std::max<int64_t>(MAX_BUILT_ATOMS, doc.atomCount);
+}
+
 void copySelectedAtoms(DocumentData& doc, double a, double b, double c, int rep) {
     doc.copySelectedShiftedFractional(a, b, c, std::max(rep, 0));
 }

@@ -79,6 +79,9 @@ void selectByTypeName(DocumentData& doc, const std::string& name);
 // Rep copies of the selected atoms, the k-th shifted by k(A a + B b + C c),
 // tagged 1 and selected; a negative count makes no copies.
 void copySelectedAtoms(DocumentData& doc, double a, double b, double c, int rep);
+// Whether Rep copies of the selection keep the document within
+// MAX_BUILT_ATOMS atoms.
+bool copiesFit(const DocumentData& doc, int rep);
 // Shifts the selected atoms by X a + Y b + Z c.
 void moveSelectedAtoms(DocumentData& doc, double x, double y, double z);
 // Multiplies the Cartesian coordinates of the selected atoms by the factors.

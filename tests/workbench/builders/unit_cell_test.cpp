@@ -155,6 +155,40 @@ TEST_F(UnitCellTest, RockSaltAppliedAsUnitAndSuperCell) {
     }
 }
 
+// A super cell past the limit is refused before the document changes, also
+// when the counts alone would overflow the atom count; the limit itself is
+// built.
+TEST_F(UnitCellTest, TooLargeSuperCellsAreRefusedUnchanged) {
+    struct Case {
+        bool rebuild;
+        std::array<int, 3> counts;
+        bool accepted;
+    };
+    DocumentData doc;
+    applyOrFail(doc, cubicCrystal(225, 4.0, {{"Cu", "0", "0", "0"}}, {1, 1, 1}));
+    const int before = doc.atomCount;
+    for (const Case& c : std::vector<Case>{{true, {1000, 1000, 1000}, false},
+                                           {true, {10000000, 10000000, 10000000}, false},
+                                           {true, {100, 100, 126}, false},  // 8 x 1.26 million atoms
+                                           {false, {5000, 1000, 1000}, false},
+                                           {false, {100, 100, 1000}, true},  // one atom per cell, at the limit
+                                           {true, {2, 2, 2}, true}}) {
+        CrystalDescription salt =
+            cubicCrystal(225, 5.64, {{"Na", "0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}, c.counts);
+        salt.rebuildUnitCell = c.rebuild;
+        salt.unitRows = {{"Cu", "0", "0", "0"}};
+        const BuilderOutcome check = checkCrystalSize(salt, programFolder());
+        EXPECT_EQ(check.ok(), c.accepted) << c.counts[0] << " " << c.counts[1] << " " << c.counts[2];
+        if (c.accepted) continue;
+        CrystalApply result = applyCrystal(doc, salt, programFolder());
+        EXPECT_FALSE(result.outcome.ok());
+        EXPECT_EQ(result.outcome.text, check.text);
+        EXPECT_EQ(doc.atomCount, before);
+        EXPECT_EQ(doc.cellA, 4.0);
+        EXPECT_EQ(doc.typeNames[0], "Cu");
+    }
+}
+
 TEST_F(UnitCellTest, HandEditedUnitCellEntersUnchangedWithoutRebuild) {
     DocumentData doc;
     CrystalDescription c = cubicCrystal(225, 4.0, {{"Cu", "0", "0", "0"}}, {2, 1, 1});

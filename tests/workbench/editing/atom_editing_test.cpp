@@ -382,6 +382,17 @@ TEST_F(AtomEditing, CopiesAreShiftedByWholeCellSteps) {
     }
     copySelectedAtoms(doc, 1, 0, 0, -3);
     EXPECT_EQ(doc.atomCount, 9);
+
+    // Six selected atoms: the copies must keep the document within the limit,
+    // also where Rep times the selection would overflow an int.
+    struct Case {
+        int rep;
+        bool fits;
+    };
+    const int64_t room = (MAX_BUILT_ATOMS - 9) / 6;
+    for (const Case& c : std::vector<Case>{
+             {-3, true}, {0, true}, {int(room), true}, {int(room) + 1, false}, {2000000000, false}})
+        EXPECT_EQ(copiesFit(doc, c.rep), c.fits) << c.rep;
 }
 
 TEST_F(AtomEditing, MovesUseFractionalShiftsOfTheCurrentCell) {

@@ -638,6 +638,7 @@ bool LatticeBuilder::apply() {
         crystal.boxSizes[k] = fieldText(boxSizes[k]);
     }
     if (!reportOutcome(checkCrystal(crystal))) return false;
+    if (!reportOutcome(checkCrystalSize(crystal, appGlobals->programFolder))) return false;
     document->saveUndoSnapshot();
     const CrystalApply result = applyCrystal(document->doc, crystal, appGlobals->programFolder);
     if (!reportOutcome(result.outcome)) return false;

@@ -4,6 +4,7 @@
 // change the structure take an undo snapshot first and mark the document
 // modified.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "builders/atom_deletion.h"
@@ -315,7 +316,6 @@ void GLChild::pickAtoms(FXGLObject* object) {
     const int atom = static_cast<const GLSphere*>(object)->atomIndex;
     if (pickForAtomForce(atom)) return;
     if (pickForScanSurface(atom)) return;
-    if (localRdfPick(atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();
     if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
         measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
@@ -323,6 +323,9 @@ void GLChild::pickAtoms(FXGLObject* object) {
         updateAtomSpheres();
     }
     if (pickSurfaceAtom(atom)) return;
+    // The measured surface distance and the surface dialog come before the
+    // RDF centre when several dialogs take picks at once.
+    if (localRdfPick(atom)) return;
     if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
         FXTable* table = editAtomsDialog->table;
         if (atom < 0 || atom >= table->getNumRows()) return;
@@ -422,11 +425,17 @@ long GLChild::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
     dialog.fields[2]->setText(numberText(stored.c));
     dialog.fields[3]->setText(FXStringVal(stored.rep));
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
-        saveUndoSnapshot();
-        doc.modified = 1;
-        stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]),
-                  fieldInt(dialog.fields[3])};
-        copySelectedAtoms(doc, stored.a, stored.b, stored.c, stored.rep);
+        const int rep = fieldInt(dialog.fields[3]);
+        if (!copiesFit(doc, rep)) {
+            showMessage(MessageIcon::Error, "Error",
+                        "The copies would make more than " + std::to_string(MAX_BUILT_ATOMS) +
+                            " atoms: choose a smaller Rep");
+        } else {
+            saveUndoSnapshot();
+            doc.modified = 1;
+            stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]), rep};
+            copySelectedAtoms(doc, stored.a, stored.b, stored.c, stored.rep);
+        }
     }
     dialog.hide();
     rebuildScene();

@@ -127,7 +127,7 @@ GLViewWindow::GLViewWindow(FXApp* app)
 
 GLViewWindow::~GLViewWindow() {
     removeToolkitDialogs();
-    delete databaseWindow;
+    for (SearchStructure* w : databaseWindows) delete w;
     if (appGlobals != nullptr && appGlobals->mainWindow == this) {
         appGlobals->mainWindow = nullptr;
         appGlobals->atomCountField = nullptr;
@@ -418,6 +418,15 @@ FXbool GLViewWindow::close(FXbool notify) {
     // Every document is asked in turn; one that refuses (an open dialog)
     // stays and goes with the main window.
     mdiClient->forallWindows(this, FXSEL(SEL_COMMAND, FXMDIChild::ID_MDI_CLOSE), nullptr);
+    // A document whose changes the user chose to keep but which could not be
+    // saved (a failed write, a cancelled Save As) would be lost with the main
+    // window: the workbench stays open so that it can be saved elsewhere.
+    for (FXWindow* w = mdiClient->getFirst(); w != nullptr; w = w->getNext()) {
+        GLChild* child = dynamic_cast<GLChild*>(w);
+        if (child == nullptr) continue;
+        const DocumentData& d = child->doc;
+        if (d.modified != 0 && !d.openDialogFlags.anyOpen() && d.dialogActive == 0) return FALSE;
+    }
     // The only main window: the toolkit ends the event loop and deletes this
     // window with everything in it.
     FXMainWindow::close(notify);
@@ -494,9 +503,18 @@ long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
 }
 
 long GLViewWindow::onCmdDatabase(FXObject*, FXSelector, void*) {
-    // Each command makes a new window; the one before is no longer needed.
-    delete databaseWindow;
+    // Each command makes a further window beside those still shown; the
+    // ones the user has closed are no longer needed.
+    std::vector<SearchStructure*> kept;
+    for (SearchStructure* w : databaseWindows) {
+        if (w->shown())
+            kept.push_back(w);
+        else
+            delete w;
+    }
     databaseWindow = new SearchStructure(this);
+    kept.push_back(databaseWindow);
+    databaseWindows = kept;
     databaseWindow->setupResultTable();
     databaseWindow->create();
     databaseWindow->show(PLACEMENT_SCREEN);
@@ -504,7 +522,7 @@ long GLViewWindow::onCmdDatabase(FXObject*, FXSelector, void*) {
 }
 
 long GLViewWindow::onCmdExit(FXObject*, FXSelector, void*) {
-    close(TRUE);  // this window is gone afterwards
+    close(TRUE);  // this window is gone afterwards, unless a wanted save failed
     return 1;
 }
 

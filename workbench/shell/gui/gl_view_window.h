@@ -42,7 +42,8 @@ public:
     // settings and opens the documents of the command line.
     void create() override;
     // Writes the settings, asks every document to close and closes the
-    // program; always true.
+    // program; false, with the program still running, only when a document
+    // the user wanted saved could not be saved.
     FX::FXbool close(FX::FXbool notify = FALSE) override;
 
     long onCmdAbout(FX::FXObject*, FX::FXSelector, void*);
@@ -76,6 +77,7 @@ public:
     FX::FXString openedPath;                  // path last given to openFile
     FX::FXSlider* qualitySlider = nullptr;    // the control panel's sphere quality
     SearchStructure* databaseWindow = nullptr;  // the structure database window last opened
+    std::vector<SearchStructure*> databaseWindows;  // every one still kept, the last opened at the back
 
 private:
     void buildMenus();

@@ -18,6 +18,7 @@
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
+#include "results/gui/rdf_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
 #include "shell/gui/command_ids.h"
@@ -396,6 +397,18 @@ TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
     EXPECT_EQ(child->doc.atomTags[8], 1);
     EXPECT_EQ(child->doc.undoCount, 1);
     EXPECT_EQ(copyShift().rep, 2);
+
+    // A Rep that would make too many atoms is refused before anything changes.
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        static_cast<FXDialogCopy&>(box).fields[3]->setText("2000000000");
+        return 1;
+    });
+    command(doc::ID_COPY_ATOMS);
+    EXPECT_EQ(child->doc.atomCount, 9);
+    EXPECT_EQ(child->doc.undoCount, 1);
+    EXPECT_EQ(copyShift().rep, 2);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "The copies would make more than 10000000 atoms: choose a smaller Rep");
     copyShift() = CopyShift{};
 
     child->doc.selectNone();
@@ -832,3 +845,31 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
 }
 
 }  // namespace
+
+// With several dialogs taking picks, the measured surface distance is taken
+// first and then the RDF dialog gets its centre atom.
+TEST_F(EditingCommands, SurfaceMeasurementComesBeforeTheRdfCentre) {
+    DocumentData& d = child->doc;
+    atoms(child, 3);
+    d.atomZ[1] = 2.5;
+    d.twoDimensional = 1;
+    child->rebuildScene();
+    command(doc::ID_MEASURE);
+    FXDialogCheckLattice* measureDialog = child->measureDialog;
+    ASSERT_NE(measureDialog, nullptr);
+    measureDialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_TAB), reinterpret_cast<void*>(FXival(2)));
+    ASSERT_TRUE(child->measure.surfaceMode);
+    ASSERT_TRUE(enabled(doc::ID_LOCAL_RDF));
+    command(doc::ID_LOCAL_RDF);
+    ASSERT_NE(child->localRdfDialog, nullptr);
+
+    FXGLObject* picked[2] = {child->sphereGroup->child(1), nullptr};
+    child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    ASSERT_EQ(measureDialog->lists[2]->getNumItems(), 2);
+    EXPECT_EQ(std::string(measureDialog->lists[2]->getItemText(1).text()), "Surface distance = 2.5000");
+    EXPECT_EQ(std::string(child->localRdfDialog->centreField->getText().text()), "2");
+    EXPECT_EQ(d.selectedCount, 1);
+    EXPECT_EQ(d.atomSelected[1], 1);
+    child->localRdfDialog->hide();
+    measureDialog->hide();
+}

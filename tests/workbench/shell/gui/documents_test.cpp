@@ -4,6 +4,10 @@
 #include <fx.h>
 #include <fx3d.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -320,6 +324,38 @@ TEST_F(Documents, PickingInAViewWithAtomsWorks) {
     }
     testsupport::processEvents();
     EXPECT_EQ(documents().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The user answers Yes but the file can no longer be written (its folder is
+// gone): the workbench stays open with the document, which would otherwise
+// be lost with the main window.
+TEST_F(Documents, ExitStopsWhenAWantedSaveFails) {
+    const std::string folder = dir.file("gone");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    writeSilicon(folder + "/a.tvr");
+    writeSilicon(dir.file("b.tvr"));
+    startWith({folder + "/a.tvr", dir.file("b.tvr")});
+    for (GLChild* doc : documents()) doc->doc.modified = 1;
+    std::remove((folder + "/a.tvr").c_str());
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    setMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return true;  // Yes: keep the changes
+    });
+
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(documents().size(), 1u);
+    EXPECT_EQ(title(documents()[0]), "a");
+    EXPECT_EQ(documents()[0]->doc.modified, 1);
+    // b was saved and closed; a's failure was reported.
+    bool reported = false;
+    for (const MessageRequest& m : messages) reported = reported || m.icon == MessageIcon::Error;
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace

@@ -608,6 +608,28 @@ TEST_F(DatabaseWindow, ListsTheShippedCrystalsAndOpensOneAsANewDocument) {
     EXPECT_EQ(str(window->openedPath), entry("Na.tvr"));
 }
 
+// The window is modeless: a second Database command opens a further one and
+// leaves the first as the user left it.
+TEST_F(DatabaseWindow, EachCommandOpensAFurtherWindow) {
+    SearchStructure* first = openWindow();
+    ASSERT_NE(first, nullptr);
+    search(first, "Cl");
+    SearchStructure* second = openWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(first->shown());
+    EXPECT_TRUE(second->shown());
+    EXPECT_EQ(column(first, 0), (std::vector<std::string>{"NaCl", "KCl", "CsCl"}));
+    EXPECT_EQ(second->results->getNumRows(), 0);
+    EXPECT_EQ(window->databaseWindows.size(), 2u);
+
+    // A closed one is not kept.
+    first->hide();
+    openWindow();
+    EXPECT_EQ(window->databaseWindows.size(), 2u);
+    EXPECT_EQ(window->databaseWindows.front(), second);
+}
+
 TEST_F(DatabaseWindow, FailedSearchesReportAndKeepThePreviousRows) {
     SearchStructure* w = openWindow();
     ASSERT_NE(w, nullptr);
