@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -352,6 +353,16 @@ std::string invalidJobNameMessage(const DocumentData& doc) {
     return "";
 }
 
+std::string invalidUnitsMessage(const DocumentData& doc) {
+    // Coordinates are divided by RX and the time step by the reduced time
+    // unit; a zero, negative or non-numeric unit would write infinities or
+    // NaN into the job files.
+    for (double unit : {doc.energyUnit, doc.lengthUnit, doc.massUnit})
+        if (!(unit > 0) || !std::isfinite(unit))
+            return "The reduced units UX, RX and AMX must be greater than 0.";
+    return "";
+}
+
 bool readReviewText(const std::string& path, std::string& text) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -377,7 +388,8 @@ namespace {
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
     if (doc.documentPath.empty() && !ui.saveAs()) return false;
     if (doc.documentPath.empty()) return false;
-    const std::string message = runJob ? invalidJobNameMessage(doc) : "";
+    std::string message = invalidUnitsMessage(doc);
+    if (message.empty() && runJob) message = invalidJobNameMessage(doc);
     if (!message.empty()) {
         ui.showError(message);
         return false;

@@ -55,6 +55,10 @@ double reducedTimeStep(const DocumentData& doc);
 // first one that may not is reported as a message, "" when all are fine.
 std::string invalidJobNameMessage(const DocumentData& doc);
 
+// The reduced units divide coordinates and the time step; a unit that is
+// not a positive number is reported as a message, "" when all are fine.
+std::string invalidUnitsMessage(const DocumentData& doc);
+
 // Writes a run job and lets the user review and confirm it; true only when
 // the reviewed script was written back and the engine may start.
 bool writeRunJob(DocumentData& doc, JobUi& ui);

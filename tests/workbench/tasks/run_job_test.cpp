@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -473,4 +474,27 @@ TEST(RunJobWriter, ReviewTextSplitsLongLinesAndTrims) {
     ASSERT_TRUE(readReviewText(dir.file("lat.txt"), text));
     EXPECT_EQ(text, "print 20\nfinish\n" + std::string(499, 'x') + "\n" + std::string(101, 'x') + "\nlast\n");
     EXPECT_FALSE(readReviewText(dir.file("none.txt"), text));
+}
+
+TEST(RunJobWriter, UnitsThatAreNotPositiveStopBeforeAnyFile) {
+    TempDir dir;
+    struct Case {
+        double ux, rx, amx;
+    };
+    const Case cases[] = {{1, 0, 1}, {0, 1, 1}, {1, 1, 0}, {1, -2, 1}, {1, 1, std::nan("")}};
+    for (const Case& c : cases) {
+        for (bool run : {true, false}) {
+            DocumentData d;
+            makeArgonCrystal(d, 1);
+            d.energyUnit = c.ux, d.lengthUnit = c.rx, d.massUnit = c.amx;
+            d.documentPath = dir.file("job.tvr");
+            FakeJobUi ui;
+            ui.doc = &d;
+            EXPECT_FALSE(run ? writeRunJob(d, ui) : writeScanSurfaceJob(d, ui));
+            EXPECT_EQ(ui.errors, std::vector<std::string>{"The reduced units UX, RX and AMX must be greater than 0."});
+            EXPECT_TRUE(ui.reviewed.empty());
+            EXPECT_FALSE(fileExists(dir.file("coord.lat")));
+            EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+        }
+    }
 }
