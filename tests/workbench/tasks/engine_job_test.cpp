@@ -10,6 +10,7 @@
 
 #include "support/test_support.h"
 #include "tasks/job_control.h"
+#include "results/result_graphs.h"
 #include "tasks/run_job.h"
 #include "workbench/tasks/job_fixtures.h"
 
@@ -152,4 +153,67 @@ TEST(EngineJob, EngineThatStopsOnAnErrorIsReleasedAndReported) {
     const std::string message = j.runToEnd();
     EXPECT_NE(message.find("Invalid command"), std::string::npos) << message;
     EXPECT_EQ(j.doc.engineProcess.stdinFd, -1);
+}
+
+// Every optional line the writer can give a set-up job, run by the engine:
+// each is a command it takes, and the result files of the job are the ones
+// the result graph commands read.
+TEST(EngineJob, EveryTaskSettingRunsAndFeedsTheResultGraphs) {
+    EngineJob j;
+    DocumentData& d = j.doc;
+    d.stepCount = 40;
+    d.printPeriod = 5;
+    d.savePeriod = 20;
+    d.useNeighbourList = 1;
+    d.constTemperature = 1;
+    d.clampTemperature = 40;
+    d.constPressure = 1;
+    d.writeStress = 1;
+    d.thermalStress = 1;
+    d.hugoniostat = 1;
+    d.volumeCount = 1;
+    AnalysisVolume& v = d.volumes[0];
+    v.name = "core";
+    v.used = v.rdf = v.msd = v.stress = 1;
+    for (int i = 0; i < 64; ++i) v.atoms.setAtGrow(uint32_t(i), i);
+    v.atomCount = 64;
+    v.rdfType1 = 1, v.rdfType2 = 40, v.rdfRmin = 0.1, v.rdfRmax = 5;
+    v.msdFirst = 1, v.msdLast = 40, v.msdPeriod = 5;
+    d.shockGroupCount = 1;
+    ShockWaveGroup& g = d.shockWaves[0];
+    g.name = "piston";
+    g.velocity = 0.01;
+    g.startStep = 5;
+    g.direction = {0, 0, 1};
+    for (int i = 0; i < 8; ++i) g.atoms.setAtGrow(uint32_t(i), 200 + i);
+    g.atomCount = 8;
+    d.keepShockVelocity = 1;
+    d.fixedCount = 2;
+    d.fixedAtoms.setAtGrow(0, 100);
+    d.fixedAtoms.setAtGrow(1, 101);
+    d.applyForce = 1;
+    d.forceAtom1 = 20, d.forceAtom2 = 21, d.forceValue = 0.01, d.forceFrequency = 0.1;
+    d.calcConductivity = 1;
+    d.conductivitySettings = {4, 10, 5, 5, 20};
+    d.conductivityRunNve = 1;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+
+    const ShockReference shock = shockReference(d);
+    for (ResultGraph which : {ResultGraph::TotalEnergy, ResultGraph::PotentialEnergy, ResultGraph::KineticEnergy,
+                              ResultGraph::Temperature, ResultGraph::Stresses, ResultGraph::Strain,
+                              ResultGraph::ParticleVelocity, ResultGraph::ShockVelocity, ResultGraph::Conductivity}) {
+        const ResultGraphOutcome graph = makeResultGraph(which, d.documentPath, false, shock);
+        EXPECT_TRUE(graph.opened) << int(which) << " " << graph.message;
+        if (which != ResultGraph::ParticleVelocity && which != ResultGraph::ShockVelocity) {
+            EXPECT_FALSE(graph.graph.curves.at(0).x.empty()) << int(which);
+        }
+    }
+    for (VolumeGraph which : {VolumeGraph::Temperature, VolumeGraph::Velocity, VolumeGraph::Stresses,
+                              VolumeGraph::Rdf, VolumeGraph::Msd}) {
+        const VolumeGraphOutcome graphs = makeVolumeGraphs(which, volumeEntries(d), d.documentPath, false);
+        EXPECT_EQ(graphs.message, "") << int(which);
+        ASSERT_EQ(graphs.graphs.size(), 1u) << int(which);
+        EXPECT_FALSE(graphs.graphs[0].curves.at(0).x.empty()) << int(which);
+    }
 }
