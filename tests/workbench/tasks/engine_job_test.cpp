@@ -217,3 +217,20 @@ TEST(EngineJob, EveryTaskSettingRunsAndFeedsTheResultGraphs) {
         EXPECT_FALSE(graphs.graphs[0].curves.at(0).x.empty()) << int(which);
     }
 }
+
+// The scan job: its grid lines reach the engine as the data of scan_surface,
+// and the job ends with the engine's exit, the scan's table written.
+TEST(EngineJob, SurfaceScanRunsItsGrid) {
+    EngineJob j;
+    DocumentData& d = j.doc;
+    d.scanPoints = {3, 2, 1};
+    d.scanAtom = 5;
+    d.scanOrigin = {1, 1, 1};
+    d.scanVectorA = {2, 0, 0};
+    d.scanVectorB = {0, 2, 0};
+    FakeJobUi ui;
+    ui.doc = &d;
+    ASSERT_TRUE(writeScanSurfaceJob(d, ui));
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+    EXPECT_EQ(countLines(j.job.file("ScanSurface.res")), 6);
+}
