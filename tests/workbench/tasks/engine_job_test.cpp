@@ -234,3 +234,34 @@ TEST(EngineJob, SurfaceScanRunsItsGrid) {
     EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
     EXPECT_EQ(countLines(j.job.file("ScanSurface.res")), 6);
 }
+
+// The hard-sphere integrator with the writer's diameter and threshold lines.
+TEST(EngineJob, HardSphereRunReachesItsEnd) {
+    EngineJob j;
+    j.doc.useHardSpheres = 1;
+    j.doc.hardSphereDiameter = 3.0;
+    j.doc.stepCount = 20;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
+
+// A restart job continues from the state an earlier job saved (its script
+// edited in the review to end with "write state").
+TEST(EngineJob, RestartJobContinuesFromTheSavedState) {
+    EngineJob j;
+    j.doc.stepCount = 20;
+    std::string script = buildRunScript(j.doc).script;
+    script.insert(script.rfind("finish"), "write state\n");
+    FakeJobUi ui;
+    ui.doc = &j.doc;
+    ui.editedScript = script;
+    ASSERT_TRUE(writeRunJob(j.doc, ui));
+    ASSERT_EQ(j.runToEnd(), "Solution is done");
+    ASSERT_TRUE(fileExists(j.job.file("resume.bin")));
+
+    j.doc.restart = 1;
+    j.doc.constTemperature = 1;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(readFile(j.job.file("lat.txt")).rfind("read state\n", 0), 0u);
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
