@@ -265,3 +265,52 @@ TEST(EngineJob, RestartJobContinuesFromTheSavedState) {
     EXPECT_EQ(readFile(j.job.file("lat.txt")).rfind("read state\n", 0), 0u);
     EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
 }
+
+// Open axes give the box line zeros and wall lines, which the engine takes.
+TEST(EngineJob, OpenAxesRunBetweenWalls) {
+    for (int open : {1, 7}) {
+        EngineJob j;
+        j.doc.stepCount = 20;
+        j.doc.periodicA = (open & 1) == 0;
+        j.doc.periodicB = (open & 2) == 0;
+        j.doc.periodicC = (open & 4) == 0;
+        ASSERT_TRUE(j.write());
+        EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+    }
+}
+
+// Charged types with the Ewald sum in the periodic crystal, then with the
+// direct Coulomb sum in a cluster (the engine takes neither with lists, nor
+// the direct sum with a periodic box).
+TEST(EngineJob, RockSaltRunsWithEitherCoulombSum) {
+    for (bool ewald : {true, false}) {
+        EngineJob j;
+        DocumentData& d = j.doc;
+        const double a = 5.64;
+        setTypes(d, {"Na", "Cl"}, {22.99, 35.45});
+        d.typeCharges[0] = 1;
+        d.typeCharges[1] = -1;
+        setCubicCell(d, 2 * a);
+        uint32_t k = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int jj = 0; jj < 4; ++jj)
+                for (int l = 0; l < 4; ++l)
+                    d.setAtom(k++, i * a / 2, jj * a / 2, l * a / 2, 1 + (i + jj + l) % 2, 0, 0);
+        d.atomCount = int32_t(k);
+        for (int p = 0; p < 3; ++p) {
+            PairPotential& pair = d.pairPotentials[size_t(p)];
+            pair.kind = "LJ";
+            pair.ljU = 0.01;
+            pair.ljSigma = 2.5;
+            pair.ljRc = 5.5;
+        }
+        d.useEwald = ewald;
+        d.directCoulomb = !ewald;
+        d.useNeighbourList = 0;
+        d.periodicA = d.periodicB = d.periodicC = ewald;
+        d.ewaldParams = {5.5, 0.61, 7, 7, 7};
+        d.stepCount = 10;
+        ASSERT_TRUE(j.write());
+        EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+    }
+}
