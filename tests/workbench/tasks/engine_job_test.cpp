@@ -107,6 +107,27 @@ int countLines(const std::string& path) {
     return n;
 }
 
+// 64 ions of rock salt with charges +1 and -1 and Lennard-Jones pairs.
+void makeRockSalt(DocumentData& d) {
+    const double a = 5.64;
+    setTypes(d, {"Na", "Cl"}, {22.99, 35.45});
+    d.typeCharges[0] = 1;
+    d.typeCharges[1] = -1;
+    setCubicCell(d, 2 * a);
+    uint32_t k = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int l = 0; l < 4; ++l) d.setAtom(k++, i * a / 2, j * a / 2, l * a / 2, 1 + (i + j + l) % 2, 0, 0);
+    d.atomCount = int32_t(k);
+    for (int p = 0; p < 3; ++p) {
+        PairPotential& pair = d.pairPotentials[size_t(p)];
+        pair.kind = "LJ";
+        pair.ljU = 0.01;
+        pair.ljSigma = 2.5;
+        pair.ljRc = 5.5;
+    }
+}
+
 }  // namespace
 
 TEST(EngineJob, ArgonCrystalRunsToTheEnd) {
@@ -286,24 +307,7 @@ TEST(EngineJob, RockSaltRunsWithEitherCoulombSum) {
     for (bool ewald : {true, false}) {
         EngineJob j;
         DocumentData& d = j.doc;
-        const double a = 5.64;
-        setTypes(d, {"Na", "Cl"}, {22.99, 35.45});
-        d.typeCharges[0] = 1;
-        d.typeCharges[1] = -1;
-        setCubicCell(d, 2 * a);
-        uint32_t k = 0;
-        for (int i = 0; i < 4; ++i)
-            for (int jj = 0; jj < 4; ++jj)
-                for (int l = 0; l < 4; ++l)
-                    d.setAtom(k++, i * a / 2, jj * a / 2, l * a / 2, 1 + (i + jj + l) % 2, 0, 0);
-        d.atomCount = int32_t(k);
-        for (int p = 0; p < 3; ++p) {
-            PairPotential& pair = d.pairPotentials[size_t(p)];
-            pair.kind = "LJ";
-            pair.ljU = 0.01;
-            pair.ljSigma = 2.5;
-            pair.ljRc = 5.5;
-        }
+        makeRockSalt(d);
         d.useEwald = ewald;
         d.directCoulomb = !ewald;
         d.useNeighbourList = 0;
@@ -313,4 +317,19 @@ TEST(EngineJob, RockSaltRunsWithEitherCoulombSum) {
         ASSERT_TRUE(j.write());
         EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
     }
+}
+
+// Charges from charge equilibration with the program's parameter file.
+TEST(EngineJob, ChargeEquilibrationRunsWithTheShippedParameters) {
+    EngineJob j;
+    writeFile(j.program.file("qeq_params.dat"), readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
+    makeRockSalt(j.doc);
+    j.doc.useEwald = 1;
+    j.doc.useNeighbourList = 0;
+    j.doc.ewaldParams = {5.5, 0.61, 7, 7, 7};
+    j.doc.useQeq = 1;
+    j.doc.qeqPeriod = 5;
+    j.doc.stepCount = 10;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
 }
