@@ -333,3 +333,18 @@ TEST(EngineJob, ChargeEquilibrationRunsWithTheShippedParameters) {
     ASSERT_TRUE(j.write());
     EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
 }
+
+// Every pair kind with parameters from the dialogs: its poten and parameter
+// lines are taken by the engine.
+TEST(EngineJob, EveryParameterKindRuns) {
+    for (const char* kind : {"Morse", "MorseM", "Morse_shift", "Buckingham", "BKS", "LJ"}) {
+        EngineJob j;
+        j.doc.stepCount = 10;
+        PairPotential& p = j.doc.pairPotentials[0];
+        p.kind = kind;
+        p.u = 0.0104, p.r0 = 3.82, p.alfa = 1.6, p.rc = 8, p.an = 2;
+        p.bksA = 1000, p.bksB = 3, p.c25 = 50, p.bksRc = 8;
+        ASSERT_TRUE(j.write());
+        EXPECT_EQ(j.runToEnd(), "Solution is done") << kind << "\n" << readFile(j.job.file("lat.txt"));
+    }
+}
