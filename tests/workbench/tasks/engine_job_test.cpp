@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/interactions/metal_fixture.h"
 #include "support/test_support.h"
 #include "tasks/job_control.h"
 #include "results/result_graphs.h"
@@ -347,4 +348,23 @@ TEST(EngineJob, EveryParameterKindRuns) {
         ASSERT_TRUE(j.write());
         EXPECT_EQ(j.runToEnd(), "Solution is done") << kind << "\n" << readFile(j.job.file("lat.txt"));
     }
+}
+
+// An embedded-atom pair whose file the user chose in a folder with capitals:
+// the engine reads the script lower-cased and still finds the file.
+TEST(EngineJob, EmbeddedAtomFileInAFolderWithCapitals) {
+    EngineJob j;
+    DocumentData& d = j.doc;
+    makeArgonCrystal(d, 3, 3.61);
+    d.typeNames[0] = "Cu";
+    d.typeMasses[0] = 63.546;
+    std::filesystem::create_directories(j.job.file("Pots/Metals"));
+    const std::string eam = j.job.file("Pots/Metals/Cu.eam");
+    metal::writeEamFile(eam, {metal::COPPER}, 1.5, 5.3, 1001, 400.0, 1001);
+    d.pairPotentials[0].kind = "EAM";
+    d.pairPotentials[0].file = eam;
+    d.stepCount = 10;
+    ASSERT_TRUE(j.write());
+    ASSERT_NE(readFile(j.job.file("lat.txt")).find("poten 1 1 EAM " + eam + "\n"), std::string::npos);
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
 }
