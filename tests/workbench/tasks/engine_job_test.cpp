@@ -12,6 +12,7 @@
 #include "support/test_support.h"
 #include "tasks/job_control.h"
 #include "results/result_graphs.h"
+#include "results/temperature_analysis.h"
 #include "tasks/run_job.h"
 #include "workbench/tasks/job_fixtures.h"
 
@@ -367,4 +368,31 @@ TEST(EngineJob, EmbeddedAtomFileInAFolderWithCapitals) {
     ASSERT_TRUE(j.write());
     ASSERT_NE(readFile(j.job.file("lat.txt")).find("poten 1 1 EAM " + eam + "\n"), std::string::npos);
     EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
+
+// The velocity file of the engine's last snapshot gives, in the workbench's
+// temperature analysis, the temperature the engine reported for that step.
+TEST(EngineJob, SnapshotVelocitiesGiveTheEngineTemperature) {
+    EngineJob j;
+    ASSERT_TRUE(j.write());
+    ASSERT_EQ(j.runToEnd(), "Solution is done");
+    std::string last;
+    for (const auto& entry : std::filesystem::directory_iterator(j.job.file("pdb_v")))
+        if (entry.path().extension() == ".v" && entry.path().string() > last) last = entry.path().string();
+    ASSERT_FALSE(last.empty());
+    std::ifstream in(last);
+    Velocities v;
+    ASSERT_TRUE(readVelocityLines(in, j.doc.atomCount, v));
+    std::vector<int32_t> types(size_t(j.doc.atomCount), 1);
+    const double snapshot = kineticTemperature(v, j.doc.atomCount, types.data(), nullptr, {39.948}, CHOICE_ALL);
+    // The report of the same step: the last row of PARAM.RES (column 4).
+    std::ifstream param(j.job.file("PARAM.RES"));
+    std::string line, row;
+    while (std::getline(param, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) row = line;
+    std::istringstream fields(row);
+    double time = 0, total = 0, potential = 0, reported = 0;
+    ASSERT_TRUE(fields >> time >> total >> potential >> reported) << row;
+    EXPECT_GT(reported, 1.0);
+    EXPECT_NEAR(snapshot, reported, 0.01 * reported) << last << " / " << row;
 }
