@@ -7,6 +7,7 @@
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
 
@@ -420,6 +421,9 @@ void OPTIMIZEDONE() {
 void MINSYSENERGY(int maxcalls) {
     OPTIMIZEDONE();
     PREPARE_CELL();
+    // A run sets the wave vectors up at its start; before the first run the
+    // minimiser needs them itself.
+    if (G.EWALD_ON && G.FRESH_START) EWALD_SETUP();
     LbfgsWork& L = G.LBFGS_WORK;
     const int np = G.N_PARTICLES;
     const int n = 3 * np;

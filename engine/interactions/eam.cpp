@@ -265,6 +265,7 @@ void EAM_FORCE() {
 void EAM_FORCE2() {
     const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     const bool frame = MYMOD(G.ISTEP, G.SAVE_PERIOD);
+    REFRESH_LIST_CUTOFF();
     CHECK_FOR_UPDATE();
     // A list built for another particle count has rows for other particles.
     if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;

@@ -218,4 +218,21 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
     return {G.OWN_LIST_START.data(), own.data()};
 }
 
+void CENTRAL_DIFFERENCE_FORCES(ScaledFrame& frame, double step, const std::function<double(int)>& energy) {
+    const double toInternal = G.LENGTH_UNIT / G.ENERGY_UNIT;
+    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        for (int a = 0; a < 3; ++a) {
+            double& x = frame.pos[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
+            const double u = x;
+            x = u + step;
+            const double plus = energy(i);
+            x = u - step;
+            const double minus = energy(i);
+            force[a][i] -= toInternal * (plus - minus) / (2.0 * step);
+            x = u;
+        }
+    }
+}
+
 }  // namespace zuro

@@ -3,6 +3,7 @@
 // them, and the working copy of the positions those kinds compute on.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "interactions/box_geometry.h"
@@ -49,5 +50,11 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame);
 // (lastBuildStep then takes ISTEP). With lists off: a list of its own built
 // afresh, without tuning.
 FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep);
+
+// Adds to FORCE_* the central differences of an energy: each coordinate of
+// each particle in turn is moved by +-step in the frame, `energy(i)` (in the
+// frame's units, i the moved particle) evaluated at both, and the coordinate
+// put back exactly.
+void CENTRAL_DIFFERENCE_FORCES(ScaledFrame& frame, double step, const std::function<double(int)>& energy);
 
 }  // namespace zuro

@@ -165,22 +165,9 @@ void MARUYAMANUMERICFORCES(int v) {
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
     buildBonds(f, rows);
-    const double toInternal = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
     std::vector<Near> near;
     std::vector<int> nearStart;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        for (int a = 0; a < 3; ++a) {
-            double& x = f.pos[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
-            const double u = x;
-            x = u + STEP;
-            const double plus = energySum(f, rows, near, nearStart);
-            x = u - STEP;
-            const double minus = energySum(f, rows, near, nearStart);
-            force[a][i] -= toInternal * (plus - minus) / (2.0 * STEP);
-            x = u;
-        }
-    }
+    CENTRAL_DIFFERENCE_FORCES(f, STEP, [&](int) { return energySum(f, rows, near, nearStart); });
 }
 
 }  // namespace zuro

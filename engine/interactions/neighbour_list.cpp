@@ -620,17 +620,6 @@ bool buildOnCells() {
     return true;
 }
 
-// The run set-up derives RCUT_MAX from the slots; a list used outside a run,
-// or after the slots changed, takes the current cut-offs and starts afresh.
-void refreshCutoff() {
-    double rcSq = 0.0;
-    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
-    const double rc = std::sqrt(rcSq);
-    if (rc == G.RCUT_MAX) return;
-    G.RCUT_MAX = rc;
-    G.LIST_BUILT_FOR = -1;
-}
-
 // Builds the list by the method the particle count calls for.
 void rebuild() {
     G.LIST_BUILD_COUNT += 1;
@@ -949,6 +938,15 @@ void CHECK_FOR_UPDATE() {
     G.LIST_REBUILD = 2.0 * std::sqrt(3.0 * d * d) > G.RCUT_MAX * G.RLIST - G.RCUT_MAX;
 }
 
+void REFRESH_LIST_CUTOFF() {
+    double rcSq = 0.0;
+    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
+    const double rc = std::sqrt(rcSq);
+    if (rc == G.RCUT_MAX) return;
+    G.RCUT_MAX = rc;
+    G.LIST_BUILT_FOR = -1;
+}
+
 void CELL_UPDATE_LIST() {
     if (!(listRadius() > 0.0)) {
         // No pair has a cut-off: every row is empty.
@@ -995,7 +993,7 @@ void PAIR_FORCES_LIST(int v) {
         VOLUME_PAIR_FORCES(v);
         return;
     }
-    refreshCutoff();
+    REFRESH_LIST_CUTOFF();
     CHECK_FOR_UPDATE();
     // A list built for another particle count has rows for other particles.
     if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
@@ -1028,7 +1026,7 @@ double EPOT_PAIR_LIST() {
     REFUSE_LIST_COULOMB();
     // The list as the last force evaluation left it; only a list that was
     // never built for these particles is built here.
-    refreshCutoff();
+    REFRESH_LIST_CUTOFF();
     if (G.LIST_BUILT_FOR != G.N_PARTICLES) rebuild();
     const PairModel m = PairModel::fromState(false);
     if (m.commonForm == FORM_LJ126 && m.cell.axisAligned && soleType()) return listEnergyLJBlocks(m);

@@ -18,6 +18,10 @@ inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
 // times the largest displacement component since the last build, could have
 // closed the skin (RLIST - 1) * RCUT_MAX.
 void CHECK_FOR_UPDATE();
+// The run set-up derives RCUT_MAX from the slots; a list used outside a run
+// (the minimiser before any run), or after the slots changed, takes the
+// current cut-offs here and is rebuilt at its next use.
+void REFRESH_LIST_CUTOFF();
 // Rebuilds the half list by testing all pairs ("List too small" when it
 // fills its room).
 void BUILD_HALF_LIST_ALL_PAIRS();

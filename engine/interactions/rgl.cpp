@@ -39,7 +39,9 @@ void RGL_FORCE(double& e) {
     if (rc2 > 0.0 && !(r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
     REQUIRE_FORCE_UNITS();
     const double L = G.LENGTH_UNIT;
-    const double fs = G.FORCE_SCALE;
+    // From the units themselves, as the pair kinds do, not the copy the run
+    // set-up makes: the minimiser may come before any run.
+    const double fs = G.LENGTH_UNIT / G.ENERGY_UNIT;
     const MinimumImage cell = MinimumImage::fromState();
     const double* pos = G.POSITIONS.data();
 

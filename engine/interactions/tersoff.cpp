@@ -158,20 +158,7 @@ void TERSOFFNUMERICFORCES(int v) {
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
     buildBonds(t, f, rows);
-    const double toInternal = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        for (int a = 0; a < 3; ++a) {
-            double& x = f.pos[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
-            const double u = x;
-            x = u + STEP;
-            const double plus = energySum(t, f, rows, i);
-            x = u - STEP;
-            const double minus = energySum(t, f, rows, i);
-            force[a][i] -= toInternal * (plus - minus) / (2.0 * STEP);
-            x = u;
-        }
-    }
+    CENTRAL_DIFFERENCE_FORCES(f, STEP, [&](int i) { return energySum(t, f, rows, i); });
 }
 
 }  // namespace zuro

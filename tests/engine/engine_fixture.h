@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
@@ -48,6 +49,22 @@ protected:
 
     std::string file(const std::string& name) const { return testsupport::readFile(dir_.file(name)); }
     std::string consoleText() const { return console_.str(); }
+
+    // Field `column` (0 = time, 1 = total energy, ...) of every row of
+    // "PARAM.RES" below its header.
+    std::vector<double> paramColumn(int column) const {
+        std::istringstream rows(file("PARAM.RES"));
+        std::string line;
+        std::getline(rows, line);
+        std::vector<double> values;
+        while (std::getline(rows, line)) {
+            std::istringstream fields(line);
+            double v = 0.0;
+            for (int k = 0; k <= column; ++k) fields >> v;
+            values.push_back(v);
+        }
+        return values;
+    }
 
     testsupport::TempDir dir_;
     std::ostringstream console_;

@@ -213,16 +213,7 @@ TEST_F(ExternalEngines, RunWithForcesFromOutside) {
         "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 1.5 0.2 0\nmass 10\npoten 1 1 abinit\n"
         "dtime 0.05\nprint 3\nrun 30\nfinish\n";
     ASSERT_EQ(runScript(script), 0) << file("error.txt");
-    std::istringstream rows(file("PARAM.RES"));
-    std::string line;
-    std::getline(rows, line);
-    std::vector<double> total;
-    while (std::getline(rows, line)) {
-        std::istringstream l(line);
-        double t, e;
-        l >> t >> e;
-        total.push_back(e);
-    }
+    const std::vector<double> total = paramColumn(1);
     ASSERT_GE(total.size(), 8u);
     // Velocity Verlet's energy error for omega dt = 0.05 is about (omega dt)^2 / 4.
     for (double e : total) EXPECT_NEAR(e, total[0], 1e-3 * total[0]);

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/force_routines.h"
 #include "interactions/forces.h"
+#include "interactions/metal_fixture.h"
 #include "run_helpers.h"
 
 using namespace zuro;
@@ -91,6 +94,109 @@ TEST_F(MinimiseTest, NeighbourListFollowsTheMinimiser) {
     runtest::exec("rlist 1.02");
     runtest::exec("minimize 1000");
     EXPECT_NEAR(EPOT(), withoutList, 1e-9);
+}
+
+TEST_F(MinimiseTest, EmbeddedAtomListBeforeAnyRun) {
+    // A copper crystal (embedded-atom table) relaxed before any run: the list
+    // takes its radius from the table's cut-off at the first evaluation, so
+    // the minimiser sees the forces and ends where the all-pairs one does.
+    metal::writeEamFile(dir_.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 2001, 400.0, 2001, true, true);
+    std::vector<double> relaxed;
+    for (const bool lists : {false, true}) {
+        SCOPED_TRACE(lists ? "with lists" : "without lists");
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 63.546", "poten 1 1 eam cu.eam"}) runtest::exec(l);
+        if (lists) runtest::exec("rlist 1.04");
+        runtest::fccCrystal(4, 3.61);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.05 * std::sin(1.3 * i);
+        // The minimiser makes the first evaluation.
+        runtest::exec("minimize 1000");
+        relaxed.push_back(EPOT());
+        EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
+    }
+    EXPECT_NEAR(relaxed[1], relaxed[0], 1e-9);
+    // Both went down from the jittered start.
+    SET_DEFAULTS();
+    for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 63.546", "poten 1 1 eam cu.eam"}) runtest::exec(l);
+    runtest::fccCrystal(4, 3.61);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.05 * std::sin(1.3 * i);
+    PREPARE_CELL();
+    GLOBAL_FORCES();
+    EXPECT_GT(rmsForce(), 0.05);
+    EXPECT_LT(relaxed[0], EPOT() - 1e-3);
+}
+
+TEST_F(MinimiseTest, TightBindingMetalBeforeAnyRun) {
+    // RGL silver pushed off its sites relaxes to the perfect lattice, with
+    // the minimiser as the first force evaluation of the script.
+    const metal::Rgl& g = metal::SILVER;
+    auto setUp = [&] {
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 107.868", "poten 1 1 rgl", "rc 5.5 1 1"})
+            runtest::exec(l);
+        G.PAIR_POT[1].P1 = -g.A;
+        G.PAIR_POT[1].P2 = -g.xi;
+        G.PAIR_POT[1].P3 = g.p;
+        G.PAIR_POT[1].P4 = g.q;
+        G.PAIR_POT[1].P5 = g.r0;
+        runtest::fccCrystal(3, 4.09);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) POS_X(i) += 0.05 * std::sin(1.3 * i);
+    };
+    setUp();
+    runtest::exec("minimize 1000");
+    const double relaxed = EPOT();
+    EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
+    EXPECT_NEAR(relaxed, metal::rglLattice(g, 4.09, 5.5), 5e-5);
+    setUp();
+    PREPARE_CELL();
+    GLOBAL_FORCES();
+    EXPECT_LT(relaxed, EPOT() - 1e-3);
+}
+
+TEST_F(MinimiseTest, EwaldCrystalBeforeAnyRun) {
+    // Rock salt (Born-Mayer pairs and the Ewald sum) with one ion pushed off
+    // its site: the minimiser, as the first evaluation of the script, sets
+    // the wave vectors up and brings the ion back.
+    auto setUp = [](double shift) {
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 22.99", "poten 1 1 bks", "poten 1 2 bks",
+                              "poten 2 2 bks", "bksa 423.59 1 1", "bksa 1254.86 1 2", "bksa 3485.08 2 2",
+                              "bksb 1/0.317 1 1", "bksb 1/0.317 1 2", "bksb 1/0.317 2 2", "bksc 1.0486 1 1",
+                              "bksc 6.9905 1 2", "bksc 72.4015 2 2", "rc 5.6 1 1", "rc 5.6 1 2", "rc 5.6 2 2",
+                              "ewald 5.6 0.6 8"})
+            runtest::exec(l);
+        const double a = 5.64;
+        const double fcc[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+        std::vector<int> types;
+        std::vector<std::array<double, 3>> r;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y)
+                for (int z = 0; z < 2; ++z)
+                    for (const auto& b : fcc)
+                        for (int kind = 0; kind < 2; ++kind) {
+                            r.push_back({a * (x + b[0] + 0.5 * kind) + 0.01, a * (y + b[1]) + 0.01, a * (z + b[2]) + 0.01});
+                            types.push_back(1 + kind);
+                        }
+        r[0][0] += shift;
+        r[0][1] += 0.5 * shift;
+        runtest::makeParticles(types, r);
+        G.N_TYPES = 2;
+        G.TYPE_CHARGE[1] = 1.0;
+        G.TYPE_CHARGE[2] = -1.0;
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = 2 * a;
+    };
+    setUp(0.0);
+    PREPARE_CELL();
+    EWALD_SETUP();
+    GLOBAL_FORCES();
+    const double perfect = EPOT();
+    EXPECT_NEAR(perfect, -4.01, 0.01);  // per ion, eV
+    setUp(0.3);
+    runtest::exec("minimize 500");
+    const double relaxed = EPOT();
+    ASSERT_TRUE(std::isfinite(relaxed));
+    EXPECT_NEAR(relaxed, perfect, 1e-4);
+    EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
 }
 
 TEST_F(MinimiseTest, EvaluationLimit) {

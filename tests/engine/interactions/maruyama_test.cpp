@@ -135,16 +135,7 @@ TEST_F(MaruyamaTest, CageConservesEnergyInARun) {
         "rx 1\namx 1\nux 1\nbuckyball 1\nmass 12.011\npoten 1 1 maruyama\nrlist 1.1 100\n"
         "temp 1500\ndtime 0.05\nprint 10\nrun 120\nfinish\n";
     ASSERT_EQ(runScript(script), 0) << consoleText();
-    std::istringstream rows(file("PARAM.RES"));
-    std::string line;
-    std::getline(rows, line);
-    std::vector<double> total;
-    while (std::getline(rows, line)) {
-        std::istringstream l(line);
-        double t, h;
-        l >> t >> h;
-        total.push_back(h);
-    }
+    const std::vector<double> total = paramColumn(1);
     ASSERT_GE(total.size(), 10u);
     const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
     EXPECT_LT(*hi - *lo, 5e-4) << "total energy per atom drifts";

@@ -264,20 +264,9 @@ TEST_F(SwTest, ConservesEnergyInARun) {
       << "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\n"
       << "mass 28.0855\npoten 1 1 sw\nrlist\ntemp 1200\ndtime 0.1\nprint 20\nrun 400\nfinish\n";
     ASSERT_EQ(runScript(s.str()), 0) << consoleText();
-    std::istringstream rows(file("PARAM.RES"));
-    std::string line;
-    std::getline(rows, line);
-    std::vector<double> total;
-    double temperature = 0.0;
-    while (std::getline(rows, line)) {
-        std::istringstream l(line);
-        double t, h, u, T;
-        l >> t >> h >> u >> T;
-        total.push_back(h);
-        temperature = T;
-    }
+    const std::vector<double> total = paramColumn(1);
     ASSERT_GE(total.size(), 20u);
-    EXPECT_GT(temperature, 200.0);
+    EXPECT_GT(paramColumn(3).back(), 200.0);
     const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
     EXPECT_LT(*hi - *lo, 2e-4) << "total energy per atom drifts";
     EXPECT_NEAR(total.front(), -4.3364 + 3 * 8.617e-5 * 600, 0.05);

@@ -136,16 +136,7 @@ TEST_F(TersoffTest, ConservesEnergyInARunAndTunesTheList) {
       << "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\n"
       << "mass 28.0855\npoten 1 1 tersoff b\nrlist\ntemp 1200\ndtime 0.1\nprint 20\nrun 300\nfinish\n";
     ASSERT_EQ(runScript(s.str()), 0) << consoleText();
-    std::istringstream rows(file("PARAM.RES"));
-    std::string line;
-    std::getline(rows, line);
-    std::vector<double> total;
-    while (std::getline(rows, line)) {
-        std::istringstream l(line);
-        double t, h;
-        l >> t >> h;
-        total.push_back(h);
-    }
+    const std::vector<double> total = paramColumn(1);
     ASSERT_GE(total.size(), 15u);
     const auto [lo, hi] = std::minmax_element(total.begin(), total.end());
     EXPECT_LT(*hi - *lo, 5e-4) << "total energy per atom drifts";

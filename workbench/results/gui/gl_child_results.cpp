@@ -12,7 +12,6 @@
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/structure_file_io.h"
-#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "results/document_frames.h"
 #include "results/gui/graph_window.h"
@@ -275,15 +274,8 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
         return 1;
     }
-    FileDialogRequest request;
-    request.title = "Open files";
-    request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.currentPattern = appGlobals->resultFilterIndex;
-    request.folder = appGlobals->importFolder;
-    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
-    if (!answer.accepted || answer.paths.empty()) return 1;
-    appGlobals->resultFilterIndex = answer.pattern;
-    appGlobals->importFolder = answer.folder;
+    const std::vector<std::string> paths = askFrameFiles();
+    if (paths.empty()) return 1;
 
     std::vector<int> atoms;
     for (int i = 0; i < doc.atomCount; ++i)
@@ -297,7 +289,7 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     std::vector<double> msd;
     {
         const FormatContext ctx = formatContextFor(*this);
-        DocumentFrames frames(doc, answer.paths, ctx);
+        DocumentFrames frames(doc, paths, ctx);
         msd = msdOverFrames(frames, atoms, cell, nonPeriodic);
     }
     GraphContent graph;

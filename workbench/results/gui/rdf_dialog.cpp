@@ -5,7 +5,6 @@
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/structure_file_io.h"
-#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "results/document_frames.h"
 #include "results/gui/result_windows.h"
@@ -127,19 +126,12 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
 
 long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
-    FileDialogRequest request;
-    request.title = "Open files";
-    request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.currentPattern = appGlobals->resultFilterIndex;
-    request.folder = appGlobals->importFolder;
-    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
-    if (!answer.accepted || answer.paths.empty()) return 1;
+    const std::vector<std::string> paths = askFrameFiles();
+    if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");
     if (!copy.saved()) return 1;
-    chosenFiles = answer.paths;
-    appGlobals->resultFilterIndex = answer.pattern;
-    appGlobals->importFolder = answer.folder;
+    chosenFiles = paths;
     getApp()->beginWaitCursor();
     fromFiles = true;
     onCmdCalculate(nullptr, 0, nullptr);

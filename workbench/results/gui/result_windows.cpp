@@ -6,6 +6,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "platform/file_dialog.h"
 #include "results/avi_writer.h"
 #include "results/gui/graph_window.h"
 #include "results/gui/rdf_dialog.h"
@@ -17,6 +18,20 @@ using namespace FX;
 std::string& movieStartFolder() {
     static std::string folder;
     return folder;
+}
+
+std::vector<std::string> askFrameFiles() {
+    if (appGlobals == nullptr) return {};
+    FileDialogRequest request;
+    request.title = "Open files";
+    request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
+    request.currentPattern = appGlobals->resultFilterIndex;
+    request.folder = appGlobals->importFolder;
+    const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
+    if (!answer.accepted || answer.paths.empty()) return {};
+    appGlobals->resultFilterIndex = answer.pattern;
+    appGlobals->importFolder = answer.folder;
+    return answer.paths;
 }
 
 ResultWindows& resultWindowsOf(GLChild& child) {

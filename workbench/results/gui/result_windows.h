@@ -54,6 +54,11 @@ private:
     FXDialogRdfLocal* rdfDialog_ = nullptr;
 };
 
+// Asks for the frame files of an analysis over frames ("Open files", PDB or
+// CIF, several at once), remembering the filter and folder chosen; empty when
+// the user cancels.
+std::vector<std::string> askFrameFiles();
+
 // The document's windows, made on first use.
 ResultWindows& resultWindowsOf(GLChild& child);
 

@@ -31,47 +31,40 @@ Dialog* showModeless(Dialog*& slot, Dialog* dialog) {
     return dialog;
 }
 
+// A modal settings dialog filled from the document; OK stores it back after
+// an undo snapshot.
+template <class Dialog>
+void editModal(GLChild& child, DocumentData& doc) {
+    Dialog dialog(&child);
+    dialog.load(doc);
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
+        child.saveUndoSnapshot();
+        doc.modified = 1;
+        dialog.store(doc);
+    }
+    dialog.hide();
+}
+
 }  // namespace
 
 // --- Charges and the Coulomb sum
 
 long GLChild::onCmdEwaldSum(FXObject*, FXSelector, void*) {
-    SetEwaldSumDialog dialog(this);
-    dialog.load(doc);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
-        saveUndoSnapshot();
-        doc.modified = 1;
-        dialog.store(doc);
-    }
-    dialog.hide();
+    editModal<SetEwaldSumDialog>(*this, doc);
     return 1;
 }
 
 long GLChild::onCmdQEq(FXObject*, FXSelector, void*) {
-    SetQEQDialog dialog(this);
-    dialog.load(doc);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
-        saveUndoSnapshot();
-        doc.modified = 1;
-        dialog.store(doc);
-    }
-    dialog.hide();
+    editModal<SetQEQDialog>(*this, doc);
     return 1;
 }
 
 // --- Boundaries (the walls are stored by their own dialog)
 
 long GLChild::onCmdBoundaryConditions(FXObject*, FXSelector, void*) {
-    SetBondCondDialog dialog(this);
     // Stays, whichever button ends the dialog.
     clearPeriodicityWithoutCell(doc);
-    dialog.load(doc);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
-        saveUndoSnapshot();
-        doc.modified = 1;
-        dialog.store(doc);
-    }
-    dialog.hide();
+    editModal<SetBondCondDialog>(*this, doc);
     return 1;
 }
 
