@@ -196,7 +196,7 @@ TEST(EngineJob, EveryTaskSettingRunsAndFeedsTheResultGraphs) {
     d.hugoniostat = 1;
     d.volumeCount = 1;
     AnalysisVolume& v = d.volumes[0];
-    v.name = "core";
+    v.name = "Core";
     v.used = v.rdf = v.msd = v.stress = 1;
     for (int i = 0; i < 64; ++i) v.atoms.setAtGrow(uint32_t(i), i);
     v.atomCount = 64;
@@ -204,7 +204,7 @@ TEST(EngineJob, EveryTaskSettingRunsAndFeedsTheResultGraphs) {
     v.msdFirst = 1, v.msdLast = 40, v.msdPeriod = 5;
     d.shockGroupCount = 1;
     ShockWaveGroup& g = d.shockWaves[0];
-    g.name = "piston";
+    g.name = "Shock1";
     g.velocity = 0.01;
     g.startStep = 5;
     g.direction = {0, 0, 1};
