@@ -363,6 +363,21 @@ std::string invalidUnitsMessage(const DocumentData& doc) {
     return "";
 }
 
+std::string overlongLineMessage(const std::string& script) {
+    size_t start = 0;
+    for (int number = 1; start < script.size(); ++number) {
+        size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        if (end - start > ENGINE_LINE_WIDTH) {
+            return "Line " + std::to_string(number) + " of the script is longer than the " +
+                   std::to_string(ENGINE_LINE_WIDTH) + " characters the engine reads:\n" +
+                   script.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
 bool readReviewText(const std::string& path, std::string& text) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -400,13 +415,19 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         ui.showError(cantWriteMessage(coordPath));
         return false;
     }
+    const JobScript job = runJob ? buildRunScript(doc) : buildScanSurfaceScript(doc);
+    // The engine would cut such a line and run the rest of it (a file path
+    // cut short, a wall without its last values).
+    if (const std::string tooLong = overlongLineMessage(job.script); !tooLong.empty()) {
+        ui.showError(tooLong);
+        return false;
+    }
     const std::string scriptPath = joinPath(folder, "lat.txt");
     FILE* script = std::fopen(scriptPath.c_str(), "wb");
     if (!script) {
         ui.showError(cantWriteMessage(scriptPath));
         return false;
     }
-    const JobScript job = runJob ? buildRunScript(doc) : buildScanSurfaceScript(doc);
     // A selection file that cannot be written is reported; the script still
     // names it and the engine stops there with its own message.
     for (const JobFile& file : job.files) {

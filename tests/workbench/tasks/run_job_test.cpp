@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -496,5 +498,46 @@ TEST(RunJobWriter, UnitsThatAreNotPositiveStopBeforeAnyFile) {
             EXPECT_FALSE(fileExists(dir.file("coord.lat")));
             EXPECT_FALSE(fileExists(dir.file("lat.txt")));
         }
+    }
+}
+
+TEST(RunJobWriter, LinesTheEngineWouldCutStopTheJob) {
+    TempDir dir;
+    const std::string longPath = "/potentials/" + std::string(60, 'p') + ".eam";
+    struct Case {
+        const char* what;
+        std::function<void(DocumentData&)> set;
+        std::string line;  // the line reported, "" for a job that goes on
+    };
+    const Case cases[] = {
+        {"path of 76 characters", [&](DocumentData& d) { d.pairPotentials[0].kind = "EAM", d.pairPotentials[0].file = longPath; },
+         "poten 1 1 EAM " + longPath},
+        {"path that just fits", [&](DocumentData& d) { d.pairPotentials[0].kind = "EAM", d.pairPotentials[0].file = longPath.substr(10); }, ""},
+        {"wall of long numbers",
+         [](DocumentData& d) {
+             d.periodicA = 0;
+             d.walls[0] = {1, 1, -1.23456789e-15, -1.23456789e-15, -1.23456789e-15, -1.23456789e-15, -1.23456789e-15,
+                           -1.23456789e-15};
+         },
+         "wall x -1.23457E-15 -1.23457E-15 -1.23457E-15 -1.23457E-15 -1.23457E-15 -1.23457E-15"},
+    };
+    for (const Case& c : cases) {
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        c.set(d);
+        d.documentPath = dir.file("job.tvr");
+        std::remove(dir.file("lat.txt").c_str());
+        FakeJobUi ui;
+        ui.doc = &d;
+        const bool written = writeRunJob(d, ui);
+        EXPECT_EQ(written, c.line.empty()) << c.what;
+        if (c.line.empty()) continue;
+        ASSERT_EQ(ui.errors.size(), 1u) << c.what;
+        const std::string& message = ui.errors[0];
+        EXPECT_EQ(message.substr(message.find('\n') + 1), c.line) << c.what;
+        EXPECT_EQ(message.rfind("Line ", 0), 0u) << message;
+        EXPECT_NE(message.find(" of the script is longer than the 80 characters the engine reads:"), std::string::npos);
+        EXPECT_TRUE(ui.reviewed.empty());
+        EXPECT_FALSE(fileExists(dir.file("lat.txt"))) << c.what;
     }
 }
