@@ -16,6 +16,8 @@
 #include "dynamics/run.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
+#include "interactions/forces.h"
+#include "interactions/neighbour_list.h"
 #include "interactions/state_interactions.h"
 
 namespace zuro {
@@ -49,6 +51,20 @@ bool abortRequested() {
     return std::filesystem::exists("abort.txt", ec);
 }
 
+// The energy of these set-ups reads what the last force evaluation left
+// (embedding densities, the tight-binding and many-body energies, the
+// neighbour list, the Ewald structure factors, the equilibrated charges): a
+// force evaluation at each point makes it follow the moved particle.
+bool energyNeedsForces() {
+    switch (G.POTENTIAL_KIND) {
+        case KIND_TERSOFF:
+        case KIND_MARUYAMA:
+        case KIND_EWALDTEST:
+        case KIND_RGL: return true;
+        default: return G.EAM_ON || G.LIST_ON || G.EWALD_ON || G.QEQ_ON;
+    }
+}
+
 double pointEnergy() {
     double e = 0.0;
     switch (G.POTENTIAL_KIND) {
@@ -59,6 +75,7 @@ double pointEnergy() {
         case KIND_SIESTA: SIESTAFORCEPOTEN(0, e); return e / G.N_PARTICLES;
         case KIND_GAUSSIAN: GAUSSIANFORCEPOTEN(0, e); return e / G.N_PARTICLES;
         default:
+            if (energyNeedsForces()) GLOBAL_FORCES();
             e = EPOT();
             if (!G.FULLY_PERIODIC) e += EWALL();
             return e;
@@ -81,6 +98,7 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
         ERR_MSG("Error in scan_surface: particle " + std::to_string(atom) + " does not exist");
 
     CONSTA();
+    if (G.EWALD_ON) EWALD_SETUP();
 
     std::FILE* f = std::fopen("ScanSurface.res", "w");
     if (!f) ERR_MSG("Error in scan_surface: Can't create file: " + PAD80("ScanSurface.res"));
@@ -92,18 +110,18 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
     const double dA = nA - 1 != 0 ? nA - 1 : 9999;
     const double dB = nB - 1 != 0 ? nB - 1 : 9999;
     const double dC = nC - 1 != 0 ? nC - 1 : 9999;
-    const size_t i = static_cast<size_t>(atom);
     for (int kc = 0; kc < nC; ++kc) {
         for (int kb = 0; kb < nB; ++kb) {
             for (int ka = 0; ka < nA; ++ka) {
                 if (abortRequested()) ERR_MSG("Calculation was aborted by user");
                 Vec P;
                 for (size_t k = 0; k < 3; ++k) P[k] = O[k] + A[k] * ka / dA + B[k] * kb / dB + C[k] * kc / dC;
-                POS_X(atom) = P[0] / G.LENGTH_UNIT;
-                POS_Y(atom) = P[1] / G.LENGTH_UNIT;
-                POS_Z(atom) = P[2] / G.LENGTH_UNIT;
-                // The moved particle makes any neighbour list out of date.
-                if (G.LIST_ON && i < G.LIST_DISP_Z.size()) G.LIST_DISP_Z[i] = 1e19;
+                const double x = P[0] / G.LENGTH_UNIT, y = P[1] / G.LENGTH_UNIT, z = P[2] / G.LENGTH_UNIT;
+                // The skin test of the neighbour list sees the move.
+                LIST_DISPLACE(atom, x - POS_X(atom), y - POS_Y(atom), z - POS_Z(atom));
+                POS_X(atom) = x;
+                POS_Y(atom) = y;
+                POS_Z(atom) = z;
                 const double e = pointEnergy();
                 const std::string row = fmtI(5, ka) + fmtI(5, kb) + fmtI(5, kc) + fmtE(16, 7, P[0]) +
                                         fmtE(16, 7, P[1]) + fmtE(16, 7, P[2]) + fmtE(16, 7, e) + "\n";

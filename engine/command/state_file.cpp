@@ -623,7 +623,83 @@ void record26(A& a, int n) {
 // What a continued run needs beyond the records above and no command can
 // set again: the random source, the references of the first run start, the
 // link count of its first report, the speed of wall 4, the next dummy batch
-// and the velocities the shock pistons keep.
+// and the velocities the shock pistons keep. The Tersoff parameter set and
+// the sphere diameters are kept too: a restart job of the workbench gives
+// no potential or type line, so the run must find them here. So are the time
+// unit of the result files, which the rows appended by a continued run must
+// share with the rows and headers already written, the kept shock velocities
+// and the periodic driving forces, which a restart job does not give again.
+template <typename A, size_t N>
+void i32array(A& a, std::array<int, N>& v) {
+    for (int& x : v) a.i32(x);
+}
+
+// The history of the Beeman family and of the Gear integrator: the kept
+// forces and derivatives of every particle and the per-type thermostat
+// values. Without it a continued run of those integrators would start them
+// afresh, with an extra starting step and report row, instead of going on
+// where the run stopped.
+template <typename A>
+void historyRecord(A& a, int n) {
+    const size_t count = at(n) + 1;
+    std::vector<double>* arrays[] = {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X,
+                                     &G.FORCE_CUR_Y,  &G.FORCE_CUR_Z,  &G.VEL_PRED_X,   &G.VEL_PRED_Y,
+                                     &G.VEL_PRED_Z,   &G.GEAR_DERIV5_X, &G.GEAR_DERIV5_Y, &G.GEAR_DERIV5_Z};
+    bool kept = G.HISTORY_OWNER != 0 && G.HISTORY_N == n;
+    if constexpr (!A::reading)
+        for (const auto* v : arrays)
+            if (v->size() < count) kept = false;
+    a.begin();
+    a.flag(kept);
+    if (kept) {
+        a.i32(G.HISTORY_OWNER);
+        for (auto* v : {&G.BEEMAN_ZETA, &G.BEEMAN_RATE_NEXT, &G.BEEMAN_RATE, &G.BEEMAN_RATE_PREV, &G.HUG_ALPHA0,
+                        &G.HUG_ALPHA, &G.HUG_RATE, &G.HUG_RATE1, &G.HUG_RATE2, &G.FRICTION_ALPHA, &G.NH_ALPHA})
+            f64array(a, *v);
+        for (auto* v : {&G.BEEMAN_TYPE_COUNT, &G.HUG_TYPE_COUNT, &G.FRICTION_TYPE_COUNT, &G.NH_TYPE_COUNT})
+            i32array(a, *v);
+    }
+    a.end();
+    if constexpr (A::reading) {
+        if (!kept) {
+            G.HISTORY_OWNER = 0;
+            return;
+        }
+        G.HISTORY_N = n;
+        USE_PARTICLE_HISTORY();
+    }
+    if (!kept) return;
+    for (auto* v : arrays) {
+        a.begin();
+        if constexpr (A::reading)
+            if (a.left() != 8 * count || v->size() < count) a.damaged();
+        a.f64s(v->data(), count);
+        a.end();
+    }
+}
+
+// The kept state of the constant-pressure integrators: the cell velocity,
+// the step and particle count of the last call, the scaled positions and cell
+// of the step before and the thermostat, so that a continued "nph" or "npt"
+// run goes on with its cell in motion.
+template <typename A>
+void cellCoreRecord(A& a) {
+    a.begin();
+    for (auto* v : {&G.PR_CELL_VEL, &G.NPT_CELL_VEL, &G.PR_H_PREV, &G.NPT_H_OLD}) f64array(a, *v);
+    a.i32(G.PR_LAST_STEP);
+    a.i32(G.PR_LAST_N);
+    a.i32(G.NPT_LAST_STEP);
+    a.i32(G.NPT_LAST_N);
+    a.f64(G.NPT_ZETA);
+    a.f64(G.NPT_ZETA_OLD);
+    a.end();
+    for (auto* v : {&G.PR_S_PREV, &G.PR_S_NOW, &G.NPT_S_OLD, &G.NPT_S_NOW}) {
+        a.begin();
+        a.f64all(*v);
+        a.end();
+    }
+}
+
 template <typename A>
 void continuationRecord(A& a, int n) {
     a.begin();
@@ -638,6 +714,24 @@ void continuationRecord(A& a, int n) {
     a.f64(G.WALL_SPEED4_NOW);
     a.i32(G.FIRST_DUMMY);
     a.i32(G.DUMMY_BATCH);
+    a.i32(G.TERSOFF_SUBTYPE);
+    for (int t = 1; t <= MAX_TYPES; ++t) a.f64(G.TYPE_DIAMETER[at(t)]);
+    a.flag(G.OUTPUT_TIME_PS);
+    a.i32(G.KEEP_SHOCK_VEL);
+    a.f64(G.SHOCK_VEL_TAU);
+    auto& drive = G.FORCE_ATOM_PAIRS;
+    a.i32(drive.count);
+    if constexpr (A::reading)
+        if (drive.count < 0 || drive.count > 10) a.damaged();
+    for (int k = 1; k <= drive.count; ++k) {
+        a.i32(drive.first[at(k)]);
+        a.i32(drive.second[at(k)]);
+        if constexpr (A::reading)
+            if (drive.first[at(k)] < 1 || drive.first[at(k)] > n || drive.second[at(k)] < 1 || drive.second[at(k)] > n)
+                a.damaged();
+    }
+    a.f64(drive.F0);
+    a.f64(drive.omega);
     int pistons = 0;
     for (int i = 1; i <= n; ++i) pistons += G.SHOCK_KEEP_VEL[at(i)].flag == 1 ? 1 : 0;
     a.i32(pistons);
@@ -728,6 +822,8 @@ bool WRITE_STATE(std::FILE* file) {
     if (G.SHOCK_ON != 0) shockRecords(w);
     if (G.FIX_ATOMS_ON != 0) record26(w, n);
     continuationRecord(w, n);
+    historyRecord(w, n);
+    cellCoreRecord(w);
     return w.ok();
 }
 
@@ -840,6 +936,9 @@ void READ_STATE(std::FILE* file, const std::string& name) {
         try {
             G.EWALD_KVEC.assign(nk, {});
             G.EWALD_KFACTOR.assign(nk, 0.0);
+            // The structure factors are recomputed by the next force evaluation.
+            G.EWALD_SIN_SUM.assign(nk, 0.0);
+            G.EWALD_COS_SUM.assign(nk, 0.0);
         } catch (const std::bad_alloc&) {
             ERR_MSG("Can't allocate arrays");
         }
@@ -849,6 +948,8 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     if (G.SHOCK_ON != 0) shockRecords(r);
     if (G.FIX_ATOMS_ON != 0) record26(r, n);
     continuationRecord(r, n);
+    historyRecord(r, n);
+    cellCoreRecord(r);
     if (r.remaining() != 0) r.damaged();
 
     // The next run continues the saved simulation.

@@ -9,6 +9,7 @@
 #include "command/state_file.h"
 #include "command/strings.h"
 #include "engine_fixture.h"
+#include "interactions/metal_fixture.h"
 
 using testsupport::readFile;
 using testsupport::runIn;
@@ -117,6 +118,16 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     G.RANDOM_S1 = 12345;
     G.SHOCK_KEEP_VEL[3] = ShockKeepVel{1, 0.5, 0.25, -0.125};
     G.SHOCK_FIRST_PARTICLE = 3;
+    G.TERSOFF_SUBTYPE = 3;
+    G.OUTPUT_TIME_PS = true;
+    G.KEEP_SHOCK_VEL = 1;
+    G.SHOCK_VEL_TAU = 2.5;
+    G.FORCE_ATOM_PAIRS.count = 1;
+    G.FORCE_ATOM_PAIRS.first[1] = 1;
+    G.FORCE_ATOM_PAIRS.second[1] = 3;
+    G.FORCE_ATOM_PAIRS.F0 = 0.75;
+    G.FORCE_ATOM_PAIRS.omega = 0.125;
+    G.TYPE_DIAMETER[2] = 1.5;
     {
         std::string line = "write state s.bin", token;
         int cursor = 1;
@@ -195,6 +206,17 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     EXPECT_EQ(G.SHOCK_KEEP_VEL[3].vz, keep3.vz);
     EXPECT_EQ(G.SHOCK_KEEP_VEL[2].flag, 0);
     EXPECT_EQ(G.RANDOM_S1, 12345);
+    // A restart job names neither the potential nor the types again.
+    EXPECT_EQ(G.TERSOFF_SUBTYPE, 3);
+    EXPECT_TRUE(G.OUTPUT_TIME_PS);
+    EXPECT_EQ(G.KEEP_SHOCK_VEL, 1);
+    EXPECT_EQ(G.SHOCK_VEL_TAU, 2.5);
+    ASSERT_EQ(G.FORCE_ATOM_PAIRS.count, 1);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.first[1], 1);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.second[1], 3);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.F0, 0.75);
+    EXPECT_EQ(G.FORCE_ATOM_PAIRS.omega, 0.125);
+    EXPECT_EQ(G.TYPE_DIAMETER[2], 1.5);
     EXPECT_EQ(G.STATE_RESERVED.record4b[7], 8.5);
     EXPECT_EQ(G.STATE_RESERVED.slots[4].count[1], 3);
     EXPECT_EQ(G.CELL_INV, before.CELL_INV);
@@ -218,9 +240,13 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
 TEST_F(StateFileTest, PlainStateHoldsTheAlwaysWrittenRecordsOnly) {
     ASSERT_EQ(runScript("group 2\n1 0 0 0\n1 1 0 0\nwrite state\n"), 0);
     const std::vector<uint64_t> lengths = recordLengths(file("resume.bin"));
-    // Records 1 to 5, 12 to 18, ten slot records, record 21 and the
-    // continuation record.
-    ASSERT_EQ(lengths.size(), 24u);
+    // Records 1 to 5, 12 to 18, ten slot records, record 21, the
+    // continuation record, the integrator history (only its flag: no
+    // integrator has run) and the constant-pressure state (its four empty
+    // position records likewise).
+    ASSERT_EQ(lengths.size(), 30u);
+    EXPECT_EQ(lengths[24], 4u);
+    for (size_t k = 26; k < 30; ++k) EXPECT_EQ(lengths[k], 0u);
     EXPECT_EQ(lengths[0], 4u + 3 * 8 + 9 * 8 + 9 * 8 + 4 + 3 * 8 + 6 * 8);
     EXPECT_EQ(lengths[1], 3u * 8 + 2 * 74);
     EXPECT_EQ(lengths[11], 2u * 8);  // particle energies
@@ -307,4 +333,79 @@ TEST_F(StateFileTest, VolumeAnalysesComeBackWithTheirArrays) {
     EXPECT_EQ(G.MSD_SETTINGS[1].SUM_DISP, (std::vector<double>{-1, -2, -3, -4, -5, -6}));
     EXPECT_EQ(G.COND_REQUEST[1].ARRAY3, (std::vector<double>{3.5, 3.5}));
     EXPECT_EQ(G.COND_REQUEST[1].TOTAL, 2.5);
+}
+
+// Set-ups whose forces keep arrays of their own (the Ewald wave vectors and
+// structure factors, the neighbour list, the embedding densities) continue
+// from the state as if the run had never stopped.
+TEST(StateFileRun, ContinuedRunsOfEveryForcePath) {
+    const std::string lattice =
+        "rx 1\namx 1\nux 1\na=5.64\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+        "2 a/2 0 0\n2 0 a/2 0\n2 0 0 a/2\n2 a/2 a/2 a/2\ngen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\nmem_free\n";
+    std::string lj;
+    for (const char* pair : {" 1 1\n", " 1 2\n", " 2 2\n"})
+        lj += std::string("poten") + pair + "lj_sigma 2.6" + pair + "u 0.05" + pair + "lj_n 12" + pair + "lj_m 6" +
+              pair + "rc 5.4" + pair;
+    lj.replace(lj.find("poten 1 1\n"), 10, "poten 1 1 lj\n");
+    lj.replace(lj.find("poten 1 2\n"), 10, "poten 1 2 lj\n");
+    lj.replace(lj.find("poten 2 2\n"), 10, "poten 2 2 lj\n");
+    const std::string ions = "select type 1\nmass 22.99\nq 1\nselect all\nselect type 2\nmass 35.45\nq -1\nselect all\n";
+    const std::string copper = "rx 1\namx 1\nux 1\na=3.61\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+                               "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 63.546\n";
+    const std::string silicon = "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+                                "1 a/4 a/4 a/4\n1 3*a/4 3*a/4 a/4\n1 3*a/4 a/4 3*a/4\n1 a/4 3*a/4 3*a/4\n"
+                                "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\nmem_free\nmass 28.086\n";
+    const std::string run = "temp 300\ndtime 0.05\nprint 5\nsave 5\n";
+    struct Case {
+        const char* name;
+        std::string setup;
+    };
+    const Case cases[] = {
+        {"ewald", lattice + lj + ions + "ewald 5.4 0.6 6\n" + run},
+        {"lists", lattice + lj + ions + "select all\nq 0\nselect type 2\nq 0\nselect all\nrlist 1.2\n" + run},
+        {"eam with lists", copper + "poten 1 1 eam cu.eam\nrlist 1.15\n" + run},
+        {"tersoff", silicon + "poten 1 1 tersoff c\n" + run},
+        // Times in picoseconds: the continued rows keep the unit of the file.
+        {"picoseconds", copper + "poten 1 1 eam cu.eam\noutput_time ps\n" + run},
+    };
+    for (const Case& c : cases) {
+        Job whole, split;
+        for (Job* job : {&whole, &split})
+            metal::writeEamFile(job->dir.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 2001, 400.0, 2001, true, true);
+        whole.run(c.setup + "run 20\nfinish\n");
+        ASSERT_EQ(whole.result.status, 0) << c.name << whole.result.output;
+        split.run(c.setup + "run 10\nwrite state\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << c.name << split.result.output;
+        split.run("read state\nrun 10\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << c.name << split.file("error.txt");
+        for (const char* name : {"PARAM.RES", "zuro.xyz", "zuro.v"}) {
+            const std::string expected = whole.file(name);
+            EXPECT_FALSE(expected.empty()) << c.name << " " << name;
+            EXPECT_EQ(split.file(name), expected) << c.name << " " << name;
+        }
+    }
+}
+
+// Integrators that keep a history of earlier steps (forces, derivatives,
+// thermostat values, the moving cell) take it from the state, so the continued run neither
+// starts them afresh nor writes an extra report row.
+TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
+    const std::string argon =
+        "rx 1\namx 1\nux 1\na=5.6\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+        "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+        "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.2\nprint 7\nsave 50\n";
+    for (const char* integrator : {"integrator beeman\nclamp temp 300 20\n", "integrator gear\n",
+                                   "integrator friction 0.1\n", "integrator shock_compress 0.5\n",
+                                   "integrator npt\nclamp temp 300 0.5\nclamp pressb 1.0 0.5\n",
+                                   "integrator nph\nrc 7 1 1\npress 0.0001\nclamp pressb 1.0 50\n"}) {
+        Job whole, split;
+        whole.run(argon + integrator + "run 20\nfinish\n");
+        ASSERT_EQ(whole.result.status, 0) << integrator << whole.result.output;
+        split.run(argon + integrator + "run 10\nwrite state\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << integrator << split.result.output;
+        split.run(std::string("read state\n") + integrator + "run 10\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << integrator << split.file("error.txt");
+        for (const char* name : {"PARAM.RES", "zuro.xyz", "zuro.v"})
+            EXPECT_EQ(split.file(name), whole.file(name)) << integrator << name;
+    }
 }
