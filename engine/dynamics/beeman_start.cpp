@@ -55,7 +55,10 @@ void VERLET_STEP() {
 
 void INIT_BEEMAN() {
     USE_PARTICLE_HISTORY();
+    // The start writes a report of these forces.
+    G.STRESS_FOR_REPORT = true;
     forcesWithWalls();
+    G.STRESS_FOR_REPORT = false;
     if (G.INTEGRATOR_TYPE == 9) {
         const double L = G.LENGTH_UNIT;
         G.VOLUME0 = VOL2() * L * L * L;

@@ -259,7 +259,7 @@ void EAM_DENSITY2() { densities<true>(); }
 void EAM_FORCE() {
     const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     EAM_DENSITY();
-    eamForces<false>((due && G.STRESS_ON) || G.CLAMP_MODE, G.N_VOLUMES != 0 && due, false);
+    eamForces<false>(STRESS_DUE(), G.N_VOLUMES != 0 && due, false);
 }
 
 void EAM_FORCE2() {
@@ -277,7 +277,7 @@ void EAM_FORCE2() {
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
     EAM_DENSITY2();
-    eamForces<true>((due && G.STRESS_ON) || G.CLAMP_MODE, due && G.STRESS_ON && G.N_VOLUMES != 0,
+    eamForces<true>(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0,
                     G.STRESS_MAP && frame);
 }
 

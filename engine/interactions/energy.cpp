@@ -61,6 +61,16 @@ bool MYMOD(int step, int period) {
     return k % period == 0;
 }
 
+bool STRESS_DUE() {
+    // The report that reads the sums follows the step loop's advance of the
+    // step number, except after the velocity Verlet step (which advances it
+    // before its force evaluation) and the Euler step (which reports inside
+    // the step): the sums are due when that report's step is.
+    const int t = G.INTEGRATOR_TYPE;
+    const int reportStep = G.ISTEP + (t == 2 || t == 3 || t == 7 ? 0 : 1);
+    return (G.STRESS_ON && (G.STRESS_FOR_REPORT || MYMOD(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
+}
+
 double EPOT() {
     const int n = G.N_PARTICLES;
     switch (G.POTENTIAL_KIND) {

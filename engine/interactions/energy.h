@@ -8,6 +8,10 @@ namespace zuro {
 // Period test: never for period 0; otherwise when (step - 1) mod period is 0,
 // a step - 1 of 0 counting as 1.
 bool MYMOD(int step, int period);
+// Whether the force evaluation of this step fills the whole-system stress
+// sums: with stress output when a report follows it, and on every step of a
+// pressure clamp.
+bool STRESS_DUE();
 double EPOT();
 double EWALL();
 double EKIN();

@@ -122,7 +122,7 @@ void GLOBAL_FORCES() {
     std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
     std::fill(G.FORCE_Y.begin(), G.FORCE_Y.end(), 0.0);
     std::fill(G.FORCE_Z.begin(), G.FORCE_Z.end(), 0.0);
-    if ((G.STRESS_ON && MYMOD(G.ISTEP, G.PRINT_PERIOD)) || G.CLAMP_MODE)
+    if (STRESS_DUE())
         for (auto& component : G.STRESS_SUM) component[0] = 0.0;
     if (G.STRESS_MAP && MYMOD(G.ISTEP, G.SAVE_PERIOD))
         for (auto& component : G.PARTICLE_STRESS) std::fill(component.begin(), component.end(), 0.0);
@@ -214,8 +214,7 @@ void VOLUME_PAIR_FORCES(int v) {
 }
 
 void PAIR_FORCES_NOLIST(int v) {
-    const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
-    const bool stress = (due && G.STRESS_ON) || G.CLAMP_MODE;
+    const bool stress = STRESS_DUE();
     if (G.QEQ_ON && (MYMOD(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) QEQPROG();
     if (G.EWALD_ON && G.CLAMP_MODE && !G.FRESH_START) EWALD_SETUP();
     if (G.EWALD_ON) SIN_COS_SUM();
@@ -238,7 +237,7 @@ void PAIR_FORCES_NOLIST(int v) {
             G.FORCE_Y[static_cast<size_t>(i)] += fy;
             G.FORCE_Z[static_cast<size_t>(i)] += fz;
         }
-        if ((due && G.STRESS_ON) || G.CLAMP_MODE) FUR_STRESS();
+        if (stress) FUR_STRESS();
     }
 }
 

@@ -984,9 +984,8 @@ void SORT_MAS(int* a, int first, int last) {
 
 void PAIR_FORCES_LIST(int v) {
     G.LINK_COUNT = 0;
-    const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     const bool save = MYMOD(G.ISTEP, G.SAVE_PERIOD);
-    const bool stress = G.CLAMP_MODE || (due && G.STRESS_ON);
+    const bool stress = STRESS_DUE();
     const bool particleStress = G.STRESS_MAP && save;
     REFUSE_LIST_COULOMB();
     if (v != 0) {

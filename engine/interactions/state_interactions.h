@@ -163,6 +163,10 @@ struct InteractionState {
     std::array<std::array<double, 21>, 6> STRESS_SUM{};
     std::array<std::vector<double>, 3> PARTICLE_STRESS{};  // allocated by the run set-up
     bool CLAMP_MODE = false;  // pressure clamp on: the stress sums are rebuilt every evaluation
+    // A report written outside the rhythm of the step loop (the first one of
+    // a run, the one of an integrator's start) asks its force evaluation for
+    // the stress sums whatever the step number says.
+    bool STRESS_FOR_REPORT = false;
     // Periodic driving forces of "force_atom": pairs 1..count.
     struct ForceAtomPairs {
         int count = 0;

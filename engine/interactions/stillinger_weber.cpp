@@ -227,7 +227,7 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     Sums S;
     S.pot = lPot;
     S.forces = lForces;
-    S.stress = (G.STRESS_ON && MYMOD(G.ISTEP, G.PRINT_PERIOD)) || G.CLAMP_MODE;
+    S.stress = STRESS_DUE();
     if (lPot) {
         energy = 0.0;
         if (G.PARTICLE_ENERGY.size() < static_cast<size_t>(n) + 1) G.PARTICLE_ENERGY.resize(static_cast<size_t>(n) + 1);

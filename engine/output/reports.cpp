@@ -279,7 +279,11 @@ double GETKINENCENTREOFMASS() {
 }
 
 void PPRINT0(double time) {
+    // The first row holds the stress of the starting positions, whatever
+    // step the run starts at.
+    G.STRESS_FOR_REPORT = true;
     GLOBAL_FORCES();
+    G.STRESS_FOR_REPORT = false;
     const ReportValues r = computeReport();
     if (G.PROC_RANK == 0) writeParamRow(time, r);
     G.PAIR_LINK_COUNT_REPORTED = G.LINK_COUNT;

@@ -174,30 +174,74 @@ TEST_F(ReportTest, KineticStressOfADiluteGas) {
 
 TEST_F(ReportTest, VirialSignsOfTwoAtoms) {
     // Two argon atoms closer than the potential minimum, at rest, along a
-    // diagonal of the xy plane, in a large periodic box.
+    // diagonal of the xy plane, in a large periodic box. The first row, at
+    // time 0, holds their virial whether or not step 1 is a report step.
+    for (int period : {1, 10}) {
+        SCOPED_TRACE(period);
+        SET_DEFAULTS();
+        const double L = 100.0, d = 3.0;
+        gas(2, L, true);
+        const double dx = d / std::sqrt(2.0), dy = dx;
+        POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
+        POS_X(2) = 50.0 + dx, POS_Y(2) = 50.0 + dy, POS_Z(2) = 50.0;
+        exec("stress on");
+        G.PRINT_PERIOD = period;
+        command(RUN_MD, "run 1");
+        const auto s = numbersOf(linesOf(file("STRESS.RES"))[1]);
+        ASSERT_EQ(s.size(), 9u);
+        EXPECT_EQ(s[0], 0.0);
+        // dU/dr of the 12-6 pair at d: repulsive, so negative.
+        const double eps = 0.0104, sigma = 3.405;
+        const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
+        ASSERT_LT(dudr, 0.0);
+        const double f = MBAR / (L * L * L);
+        // The diagonal holds minus the pressure (dU/dr)/r d_a d_a; the shear
+        // terms hold the pressure tensor's own off-diagonal -(dU/dr)/r d_a d_b.
+        EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
+        EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
+        EXPECT_NEAR(s[5], 0.0, 1e-15);
+        EXPECT_NEAR(s[6], -f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
+        EXPECT_NEAR(s[7], 0.0, 1e-15);
+        EXPECT_NEAR(s[8], 0.0, 1e-15);
+        EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress
+        G.PARAM_RES.reset();
+        G.STRESS_RES.reset();
+    }
+}
+
+TEST_F(ReportTest, StressRowsOfEveryIntegratorHoldTheVirialOfTheirStep) {
+    // Two argon atoms closer than the potential minimum, nearly at rest: every
+    // row of STRESS.RES holds their virial, whichever integrator runs and
+    // whether it advances the step number before or after its forces.
     const double L = 100.0, d = 3.0;
-    gas(2, L, true);
-    const double dx = d / std::sqrt(2.0), dy = dx;
-    POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
-    POS_X(2) = 50.0 + dx, POS_Y(2) = 50.0 + dy, POS_Z(2) = 50.0;
-    exec("stress on");
-    G.PRINT_PERIOD = 1;
-    command(RUN_MD, "run 1");
-    const auto s = numbersOf(linesOf(file("STRESS.RES"))[1]);
-    // dU/dr of the 12-6 pair at d: repulsive, so negative.
     const double eps = 0.0104, sigma = 3.405;
     const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
-    ASSERT_LT(dudr, 0.0);
-    const double f = MBAR / (L * L * L);
-    // The diagonal holds minus the pressure (dU/dr)/r d_a d_a; the shear
-    // terms hold the pressure tensor's own off-diagonal -(dU/dr)/r d_a d_b.
-    EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
-    EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
-    EXPECT_NEAR(s[5], 0.0, 1e-15);
-    EXPECT_NEAR(s[6], -f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
-    EXPECT_NEAR(s[7], 0.0, 1e-15);
-    EXPECT_NEAR(s[8], 0.0, 1e-15);
-    EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress
+    const double sxx = MBAR / (L * L * L) * dudr * d;  // the pair lies along x: (dU/dr)/d times d^2
+    const std::pair<const char*, size_t> cases[] = {
+        {"integrator verlet_velocity", 4}, {"integrator verlet", 3},      {"integrator beeman", 5},
+        {"integrator gear", 4},            {"integrator friction 0.1", 5}, {"integrator shock_compress 0.1", 5}};
+    for (const auto& [integrator, rows] : cases) {
+        SCOPED_TRACE(integrator);
+        SET_DEFAULTS();
+        gas(2, L, true);
+        POS_X(1) = 50.0, POS_Y(1) = 50.0, POS_Z(1) = 50.0;
+        POS_X(2) = 50.0 + d, POS_Y(2) = 50.0, POS_Z(2) = 50.0;
+        G.TIME_STEP = 1e-3;
+        exec("stress on");
+        exec(integrator);
+        G.PRINT_PERIOD = 2;
+        command(RUN_MD, "run 6");
+        const auto lines = linesOf(file("STRESS.RES"));
+        ASSERT_EQ(lines.size(), rows + 1);
+        for (size_t r = 1; r < lines.size(); ++r) {
+            const auto s = numbersOf(lines[r]);
+            ASSERT_EQ(s.size(), 9u);
+            EXPECT_NEAR(s[3], sxx, 1e-4 * std::fabs(sxx)) << lines[r];
+            EXPECT_NEAR(s[4], 0.0, 1e-6 * std::fabs(sxx)) << lines[r];
+        }
+        G.PARAM_RES.reset();
+        G.STRESS_RES.reset();
+    }
 }
 
 TEST_F(ReportTest, SecondRunAppendsAndRepeatsOnlyTheTraceHeader) {
