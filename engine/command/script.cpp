@@ -96,19 +96,33 @@ std::string RESOLVE_INPUT_NAME(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::exists(name, ec)) return name;
+    // Script lines are lower-cased, so a path typed or written with capitals
+    // in any of its folders reaches us in lower case too: each part that is
+    // missing as written is taken from the one entry of its folder that
+    // matches it ignoring case.
     const fs::path p(name);
-    const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
-    const std::string wanted = p.filename().string();
-    std::string found;
-    int matches = 0;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (strcasecmp(candidate.c_str(), wanted.c_str()) == 0) {
-            found = (dir / candidate).string();
-            ++matches;
+    fs::path resolved = p.root_path();
+    for (const fs::path& part : p.relative_path()) {
+        const fs::path exact = resolved / part;
+        if (fs::exists(exact, ec)) {
+            resolved = exact;
+            continue;
         }
+        const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
+        const std::string wanted = part.string();
+        std::string found;
+        int matches = 0;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string candidate = it->path().filename().string();
+            if (strcasecmp(candidate.c_str(), wanted.c_str()) == 0) {
+                found = candidate;
+                ++matches;
+            }
+        }
+        if (matches != 1) return name;
+        resolved = resolved.empty() ? fs::path(".") / found : resolved / found;
     }
-    return matches == 1 ? found : name;
+    return resolved.string();
 }
 
 void DO_CYCLE(const std::string& line, std::string& token, int& cursor) {

@@ -21,7 +21,8 @@ bool READ_SCRIPT_RECORD(std::string& record);
 void BACKSPACE_SCRIPT(int n);
 
 // Opens an existing input file by its exact name or, when that is missing,
-// the one file in its folder whose name matches ignoring letter case.
+// the path whose every missing folder and file name is the one entry of its
+// folder that matches ignoring letter case.
 std::string RESOLVE_INPUT_NAME(const std::string& name);
 
 void DO_CYCLE(const std::string& line, std::string& token, int& cursor);

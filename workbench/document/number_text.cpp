@@ -14,6 +14,18 @@ locale_t cLocale() {
     return locale;
 }
 
+// The part of `text` that strtod or strtol can read: the leading white
+// space and the first word. A number holds no white space, so the result is
+// the same as reading the whole text, and a caller that walks a large text
+// number by number does not copy the rest of it at every step.
+std::string_view firstWord(std::string_view text) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    size_t end = 0;
+    while (end < text.size() && isSpace(text[end])) ++end;
+    while (end < text.size() && !isSpace(text[end])) ++end;
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 std::string formatG(double value, int precision) {
@@ -23,7 +35,7 @@ std::string formatG(double value, int precision) {
 }
 
 bool scanDouble(std::string_view text, double& value, size_t* consumed) {
-    std::string copy(text);
+    std::string copy(firstWord(text));
     const char* start = copy.c_str();
     char* end = nullptr;
     errno = 0;
@@ -35,7 +47,7 @@ bool scanDouble(std::string_view text, double& value, size_t* consumed) {
 }
 
 bool scanInt(std::string_view text, int& value, size_t* consumed) {
-    std::string copy(text);
+    std::string copy(firstWord(text));
     const char* start = copy.c_str();
     char* end = nullptr;
     errno = 0;

@@ -40,42 +40,77 @@ struct ProgressRecord {
     std::vector<double> positions;  // x, y, z of each atom line
 };
 
-// Reads the progress file as the engine writes it; false when it is absent
-// or any number of the header or of the atom lines cannot be read.
-bool readProgress(const std::string& path, ProgressRecord& record) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    std::string_view rest(text);
-    auto nextInt = [&](int32_t& v) {
+// Reads the progress file as the engine writes it, in two steps: the header
+// alone first, so that a tick that finds no new record costs one header read
+// and not a parse of every atom line; then, when the caller wants them, the
+// atom lines.
+class ProgressReader {
+public:
+    // False when the file is absent or a header number cannot be read.
+    bool readHeader(const std::string& path, ProgressRecord& record) {
+        in_.open(path, std::ios::binary);
+        if (!in_) return false;
+        // The engine writes the header on one line; a header spread over
+        // several lines is read with the rest of the file.
+        std::getline(in_, text_);
+        if (in_.eof()) wholeFileRead_ = true;
+        rest_ = text_;
+        if (!header(record)) {
+            readAll();
+            rest_ = text_;
+            if (!header(record)) return false;
+        }
+        return record.count >= 0;
+    }
+
+    // False when any number of the atom lines cannot be read.
+    bool readAtoms(ProgressRecord& record) {
+        const size_t consumed = size_t(rest_.data() - text_.data());
+        readAll();
+        rest_ = std::string_view(text_).substr(consumed);
+        record.positions.clear();
+        for (int32_t i = 0; i < record.count; ++i) {
+            int32_t type = 0;
+            double x = 0, y = 0, z = 0;
+            if (!nextInt(type) || !nextReal(x) || !nextReal(y) || !nextReal(z)) return false;
+            record.positions.insert(record.positions.end(), {x, y, z});
+        }
+        return true;
+    }
+
+private:
+    bool header(ProgressRecord& record) {
+        return nextInt(record.count) && nextInt(record.step) && nextReal(record.time) &&
+               nextReal(record.temperature) && nextReal(record.energy);
+    }
+    void readAll() {
+        if (wholeFileRead_) return;
+        wholeFileRead_ = true;
+        std::stringstream buffer;
+        buffer << in_.rdbuf();
+        text_ += '\n';
+        text_ += buffer.str();
+    }
+    bool nextInt(int32_t& v) {
         int value = 0;
         size_t used = 0;
-        if (!scanInt(rest, value, &used)) return false;
+        if (!scanInt(rest_, value, &used)) return false;
         v = value;
-        rest.remove_prefix(used);
+        rest_.remove_prefix(used);
         return true;
-    };
-    auto nextReal = [&](double& v) {
-        size_t used = 0;
-        if (!scanDouble(rest, v, &used)) return false;
-        rest.remove_prefix(used);
-        return true;
-    };
-    if (!nextInt(record.count) || !nextInt(record.step) || !nextReal(record.time) ||
-        !nextReal(record.temperature) || !nextReal(record.energy))
-        return false;
-    if (record.count < 0) return false;
-    record.positions.clear();
-    for (int32_t i = 0; i < record.count; ++i) {
-        int32_t type = 0;
-        double x = 0, y = 0, z = 0;
-        if (!nextInt(type) || !nextReal(x) || !nextReal(y) || !nextReal(z)) return false;
-        record.positions.insert(record.positions.end(), {x, y, z});
     }
-    return true;
-}
+    bool nextReal(double& v) {
+        size_t used = 0;
+        if (!scanDouble(rest_, v, &used)) return false;
+        rest_.remove_prefix(used);
+        return true;
+    }
+
+    std::ifstream in_;
+    std::string text_;
+    std::string_view rest_;
+    bool wholeFileRead_ = false;
+};
 
 // The first line of "error.txt" without its line end; false when absent.
 bool readErrorLine(const std::string& path, std::string& line) {
@@ -159,7 +194,8 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     jobRunning = 1;
     result.status = PollStatus::Waiting;
     ProgressRecord record;
-    if (!readProgress(joinPath(folder, "out_xyz.txt"), record)) return result;
+    ProgressReader progress;
+    if (!progress.readHeader(joinPath(folder, "out_xyz.txt"), record)) return result;
     if (record.count == 0) {
         // The end of a run, or a stop on an error: an engine that stopped
         // waits for Enter, which the closed input gives it.
@@ -167,6 +203,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
         return result;
     }
     if (record.step == lastPolledStep) return result;
+    if (!progress.readAtoms(record)) return result;
     lastPolledStep = record.step;
     const uint32_t k = uint32_t(doc.liveCount);
     doc.liveTime.setAtGrow(k, record.time);

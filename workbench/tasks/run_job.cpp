@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 
@@ -352,6 +353,31 @@ std::string invalidJobNameMessage(const DocumentData& doc) {
     return "";
 }
 
+std::string invalidUnitsMessage(const DocumentData& doc) {
+    // Coordinates are divided by RX and the time step by the reduced time
+    // unit; a zero, negative or non-numeric unit would write infinities or
+    // NaN into the job files.
+    for (double unit : {doc.energyUnit, doc.lengthUnit, doc.massUnit})
+        if (!(unit > 0) || !std::isfinite(unit))
+            return "The reduced units UX, RX and AMX must be greater than 0.";
+    return "";
+}
+
+std::string overlongLineMessage(const std::string& script) {
+    size_t start = 0;
+    for (int number = 1; start < script.size(); ++number) {
+        size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        if (end - start > ENGINE_LINE_WIDTH) {
+            return "Line " + std::to_string(number) + " of the script is longer than the " +
+                   std::to_string(ENGINE_LINE_WIDTH) + " characters the engine reads:\n" +
+                   script.substr(start, end - start);
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
 bool readReviewText(const std::string& path, std::string& text) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -377,7 +403,8 @@ namespace {
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
     if (doc.documentPath.empty() && !ui.saveAs()) return false;
     if (doc.documentPath.empty()) return false;
-    const std::string message = runJob ? invalidJobNameMessage(doc) : "";
+    std::string message = invalidUnitsMessage(doc);
+    if (message.empty() && runJob) message = invalidJobNameMessage(doc);
     if (!message.empty()) {
         ui.showError(message);
         return false;
@@ -388,13 +415,19 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         ui.showError(cantWriteMessage(coordPath));
         return false;
     }
+    const JobScript job = runJob ? buildRunScript(doc) : buildScanSurfaceScript(doc);
+    // The engine would cut such a line and run the rest of it (a file path
+    // cut short, a wall without its last values).
+    if (const std::string tooLong = overlongLineMessage(job.script); !tooLong.empty()) {
+        ui.showError(tooLong);
+        return false;
+    }
     const std::string scriptPath = joinPath(folder, "lat.txt");
     FILE* script = std::fopen(scriptPath.c_str(), "wb");
     if (!script) {
         ui.showError(cantWriteMessage(scriptPath));
         return false;
     }
-    const JobScript job = runJob ? buildRunScript(doc) : buildScanSurfaceScript(doc);
     // A selection file that cannot be written is reported; the script still
     // names it and the engine stops there with its own message.
     for (const JobFile& file : job.files) {

@@ -55,6 +55,17 @@ double reducedTimeStep(const DocumentData& doc);
 // first one that may not is reported as a message, "" when all are fine.
 std::string invalidJobNameMessage(const DocumentData& doc);
 
+// The reduced units divide coordinates and the time step; a unit that is
+// not a positive number is reported as a message, "" when all are fine.
+std::string invalidUnitsMessage(const DocumentData& doc);
+
+// The engine reads this many characters of a script line.
+constexpr size_t ENGINE_LINE_WIDTH = 80;
+
+// The first line of a script that the engine would cut, as a message; ""
+// when every line fits.
+std::string overlongLineMessage(const std::string& script);
+
 // Writes a run job and lets the user review and confirm it; true only when
 // the reviewed script was written back and the engine may start.
 bool writeRunJob(DocumentData& doc, JobUi& ui);

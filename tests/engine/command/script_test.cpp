@@ -1,4 +1,7 @@
 #include "command/timers.h"
+
+#include <cctype>
+#include <filesystem>
 #include "engine_fixture.h"
 
 using namespace zuro;
@@ -114,6 +117,24 @@ TEST_F(ScriptTest, ScriptNameIsFoundIgnoringCase) {
     testsupport::writeFile(dir_.file("LAT.TXT"), "a=3\nfinish\n");
     EXPECT_EQ(RUN_ENGINE(), 0);
     EXPECT_EQ(G.CALC_VARIABLES[0].value, 3);
+}
+
+TEST_F(ScriptTest, InputPathsAreFoundIgnoringCaseInEveryFolder) {
+    std::filesystem::create_directories(dir_.file("Pots/Cu"));
+    std::filesystem::create_directories(dir_.file("Twice/a"));
+    std::filesystem::create_directories(dir_.file("TWICE/a"));
+    testsupport::writeFile(dir_.file("Pots/Cu/CU.EAM"), "x\n");
+    auto lower = [](std::string text) {
+        for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    // The whole path as a lower-cased script line gives it, folders included.
+    EXPECT_EQ(RESOLVE_INPUT_NAME(lower(dir_.file("Pots/Cu/CU.EAM"))), dir_.file("Pots/Cu/CU.EAM"));
+    EXPECT_EQ(RESOLVE_INPUT_NAME("pots/cu/cu.eam"), "./Pots/Cu/CU.EAM");
+    EXPECT_EQ(RESOLVE_INPUT_NAME("Pots/Cu/CU.EAM"), "Pots/Cu/CU.EAM");
+    // Missing or ambiguous: the name as given, for the caller's own message.
+    EXPECT_EQ(RESOLVE_INPUT_NAME("pots/ag/cu.eam"), "pots/ag/cu.eam");
+    EXPECT_EQ(RESOLVE_INPUT_NAME("twice/a"), "twice/a");
 }
 
 TEST_F(ScriptTest, CommandIdsFollowTheTable) {

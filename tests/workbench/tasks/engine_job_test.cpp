@@ -8,8 +8,11 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/interactions/metal_fixture.h"
 #include "support/test_support.h"
 #include "tasks/job_control.h"
+#include "results/result_graphs.h"
+#include "results/temperature_analysis.h"
 #include "tasks/run_job.h"
 #include "workbench/tasks/job_fixtures.h"
 
@@ -106,6 +109,27 @@ int countLines(const std::string& path) {
     return n;
 }
 
+// 64 ions of rock salt with charges +1 and -1 and Lennard-Jones pairs.
+void makeRockSalt(DocumentData& d) {
+    const double a = 5.64;
+    setTypes(d, {"Na", "Cl"}, {22.99, 35.45});
+    d.typeCharges[0] = 1;
+    d.typeCharges[1] = -1;
+    setCubicCell(d, 2 * a);
+    uint32_t k = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int l = 0; l < 4; ++l) d.setAtom(k++, i * a / 2, j * a / 2, l * a / 2, 1 + (i + j + l) % 2, 0, 0);
+    d.atomCount = int32_t(k);
+    for (int p = 0; p < 3; ++p) {
+        PairPotential& pair = d.pairPotentials[size_t(p)];
+        pair.kind = "LJ";
+        pair.ljU = 0.01;
+        pair.ljSigma = 2.5;
+        pair.ljRc = 5.5;
+    }
+}
+
 }  // namespace
 
 TEST(EngineJob, ArgonCrystalRunsToTheEnd) {
@@ -152,4 +176,223 @@ TEST(EngineJob, EngineThatStopsOnAnErrorIsReleasedAndReported) {
     const std::string message = j.runToEnd();
     EXPECT_NE(message.find("Invalid command"), std::string::npos) << message;
     EXPECT_EQ(j.doc.engineProcess.stdinFd, -1);
+}
+
+// Every optional line the writer can give a set-up job, run by the engine:
+// each is a command it takes, and the result files of the job are the ones
+// the result graph commands read.
+TEST(EngineJob, EveryTaskSettingRunsAndFeedsTheResultGraphs) {
+    EngineJob j;
+    DocumentData& d = j.doc;
+    d.stepCount = 40;
+    d.printPeriod = 5;
+    d.savePeriod = 20;
+    d.useNeighbourList = 1;
+    d.constTemperature = 1;
+    d.clampTemperature = 40;
+    d.constPressure = 1;
+    d.writeStress = 1;
+    d.thermalStress = 1;
+    d.hugoniostat = 1;
+    d.volumeCount = 1;
+    AnalysisVolume& v = d.volumes[0];
+    v.name = "Core";
+    v.used = v.rdf = v.msd = v.stress = 1;
+    for (int i = 0; i < 64; ++i) v.atoms.setAtGrow(uint32_t(i), i);
+    v.atomCount = 64;
+    v.rdfType1 = 1, v.rdfType2 = 40, v.rdfRmin = 0.1, v.rdfRmax = 5;
+    v.msdFirst = 1, v.msdLast = 40, v.msdPeriod = 5;
+    d.shockGroupCount = 1;
+    ShockWaveGroup& g = d.shockWaves[0];
+    g.name = "Shock1";
+    g.velocity = 0.01;
+    g.startStep = 5;
+    g.direction = {0, 0, 1};
+    for (int i = 0; i < 8; ++i) g.atoms.setAtGrow(uint32_t(i), 200 + i);
+    g.atomCount = 8;
+    d.keepShockVelocity = 1;
+    d.fixedCount = 2;
+    d.fixedAtoms.setAtGrow(0, 100);
+    d.fixedAtoms.setAtGrow(1, 101);
+    d.applyForce = 1;
+    d.forceAtom1 = 20, d.forceAtom2 = 21, d.forceValue = 0.01, d.forceFrequency = 0.1;
+    d.calcConductivity = 1;
+    d.conductivitySettings = {4, 10, 5, 5, 20};
+    d.conductivityRunNve = 1;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+
+    const ShockReference shock = shockReference(d);
+    for (ResultGraph which : {ResultGraph::TotalEnergy, ResultGraph::PotentialEnergy, ResultGraph::KineticEnergy,
+                              ResultGraph::Temperature, ResultGraph::Stresses, ResultGraph::Strain,
+                              ResultGraph::ParticleVelocity, ResultGraph::ShockVelocity, ResultGraph::Conductivity}) {
+        const ResultGraphOutcome graph = makeResultGraph(which, d.documentPath, false, shock);
+        EXPECT_TRUE(graph.opened) << int(which) << " " << graph.message;
+        if (which != ResultGraph::ParticleVelocity && which != ResultGraph::ShockVelocity) {
+            EXPECT_FALSE(graph.graph.curves.at(0).x.empty()) << int(which);
+        }
+    }
+    for (VolumeGraph which : {VolumeGraph::Temperature, VolumeGraph::Velocity, VolumeGraph::Stresses,
+                              VolumeGraph::Rdf, VolumeGraph::Msd}) {
+        const VolumeGraphOutcome graphs = makeVolumeGraphs(which, volumeEntries(d), d.documentPath, false);
+        EXPECT_EQ(graphs.message, "") << int(which);
+        ASSERT_EQ(graphs.graphs.size(), 1u) << int(which);
+        EXPECT_FALSE(graphs.graphs[0].curves.at(0).x.empty()) << int(which);
+    }
+}
+
+// The scan job: its grid lines reach the engine as the data of scan_surface,
+// and the job ends with the engine's exit, the scan's table written.
+TEST(EngineJob, SurfaceScanRunsItsGrid) {
+    EngineJob j;
+    DocumentData& d = j.doc;
+    d.scanPoints = {3, 2, 1};
+    d.scanAtom = 5;
+    d.scanOrigin = {1, 1, 1};
+    d.scanVectorA = {2, 0, 0};
+    d.scanVectorB = {0, 2, 0};
+    FakeJobUi ui;
+    ui.doc = &d;
+    ASSERT_TRUE(writeScanSurfaceJob(d, ui));
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+    EXPECT_EQ(countLines(j.job.file("ScanSurface.res")), 6);
+}
+
+// The hard-sphere integrator with the writer's diameter and threshold lines.
+TEST(EngineJob, HardSphereRunReachesItsEnd) {
+    EngineJob j;
+    j.doc.useHardSpheres = 1;
+    j.doc.hardSphereDiameter = 3.0;
+    j.doc.stepCount = 20;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
+
+// A restart job continues from the state an earlier job saved (its script
+// edited in the review to end with "write state").
+TEST(EngineJob, RestartJobContinuesFromTheSavedState) {
+    EngineJob j;
+    j.doc.stepCount = 20;
+    std::string script = buildRunScript(j.doc).script;
+    script.insert(script.rfind("finish"), "write state\n");
+    FakeJobUi ui;
+    ui.doc = &j.doc;
+    ui.editedScript = script;
+    ASSERT_TRUE(writeRunJob(j.doc, ui));
+    ASSERT_EQ(j.runToEnd(), "Solution is done");
+    ASSERT_TRUE(fileExists(j.job.file("resume.bin")));
+
+    j.doc.restart = 1;
+    j.doc.constTemperature = 1;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(readFile(j.job.file("lat.txt")).rfind("read state\n", 0), 0u);
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
+
+// Open axes give the box line zeros and wall lines, which the engine takes.
+TEST(EngineJob, OpenAxesRunBetweenWalls) {
+    for (int open : {1, 7}) {
+        EngineJob j;
+        j.doc.stepCount = 20;
+        j.doc.periodicA = (open & 1) == 0;
+        j.doc.periodicB = (open & 2) == 0;
+        j.doc.periodicC = (open & 4) == 0;
+        ASSERT_TRUE(j.write());
+        EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+    }
+}
+
+// Charged types with the Ewald sum in the periodic crystal, then with the
+// direct Coulomb sum in a cluster (the engine takes neither with lists, nor
+// the direct sum with a periodic box).
+TEST(EngineJob, RockSaltRunsWithEitherCoulombSum) {
+    for (bool ewald : {true, false}) {
+        EngineJob j;
+        DocumentData& d = j.doc;
+        makeRockSalt(d);
+        d.useEwald = ewald;
+        d.directCoulomb = !ewald;
+        d.useNeighbourList = 0;
+        d.periodicA = d.periodicB = d.periodicC = ewald;
+        d.ewaldParams = {5.5, 0.61, 7, 7, 7};
+        d.stepCount = 10;
+        ASSERT_TRUE(j.write());
+        EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+    }
+}
+
+// Charges from charge equilibration with the program's parameter file.
+TEST(EngineJob, ChargeEquilibrationRunsWithTheShippedParameters) {
+    EngineJob j;
+    writeFile(j.program.file("qeq_params.dat"), readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
+    makeRockSalt(j.doc);
+    j.doc.useEwald = 1;
+    j.doc.useNeighbourList = 0;
+    j.doc.ewaldParams = {5.5, 0.61, 7, 7, 7};
+    j.doc.useQeq = 1;
+    j.doc.qeqPeriod = 5;
+    j.doc.stepCount = 10;
+    ASSERT_TRUE(j.write());
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
+
+// Every pair kind with parameters from the dialogs: its poten and parameter
+// lines are taken by the engine.
+TEST(EngineJob, EveryParameterKindRuns) {
+    for (const char* kind : {"Morse", "MorseM", "Morse_shift", "Buckingham", "BKS", "LJ"}) {
+        EngineJob j;
+        j.doc.stepCount = 10;
+        PairPotential& p = j.doc.pairPotentials[0];
+        p.kind = kind;
+        p.u = 0.0104, p.r0 = 3.82, p.alfa = 1.6, p.rc = 8, p.an = 2;
+        p.bksA = 1000, p.bksB = 3, p.c25 = 50, p.bksRc = 8;
+        ASSERT_TRUE(j.write());
+        EXPECT_EQ(j.runToEnd(), "Solution is done") << kind << "\n" << readFile(j.job.file("lat.txt"));
+    }
+}
+
+// An embedded-atom pair whose file the user chose in a folder with capitals:
+// the engine reads the script lower-cased and still finds the file.
+TEST(EngineJob, EmbeddedAtomFileInAFolderWithCapitals) {
+    EngineJob j;
+    DocumentData& d = j.doc;
+    makeArgonCrystal(d, 3, 3.61);
+    d.typeNames[0] = "Cu";
+    d.typeMasses[0] = 63.546;
+    std::filesystem::create_directories(j.job.file("Pots/Metals"));
+    const std::string eam = j.job.file("Pots/Metals/Cu.eam");
+    metal::writeEamFile(eam, {metal::COPPER}, 1.5, 5.3, 1001, 400.0, 1001);
+    d.pairPotentials[0].kind = "EAM";
+    d.pairPotentials[0].file = eam;
+    d.stepCount = 10;
+    ASSERT_TRUE(j.write());
+    ASSERT_NE(readFile(j.job.file("lat.txt")).find("poten 1 1 EAM " + eam + "\n"), std::string::npos);
+    EXPECT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("lat.txt"));
+}
+
+// The velocity file of the engine's last snapshot gives, in the workbench's
+// temperature analysis, the temperature the engine reported for that step.
+TEST(EngineJob, SnapshotVelocitiesGiveTheEngineTemperature) {
+    EngineJob j;
+    ASSERT_TRUE(j.write());
+    ASSERT_EQ(j.runToEnd(), "Solution is done");
+    std::string last;
+    for (const auto& entry : std::filesystem::directory_iterator(j.job.file("pdb_v")))
+        if (entry.path().extension() == ".v" && entry.path().string() > last) last = entry.path().string();
+    ASSERT_FALSE(last.empty());
+    std::ifstream in(last);
+    Velocities v;
+    ASSERT_TRUE(readVelocityLines(in, j.doc.atomCount, v));
+    std::vector<int32_t> types(size_t(j.doc.atomCount), 1);
+    const double snapshot = kineticTemperature(v, j.doc.atomCount, types.data(), nullptr, {39.948}, CHOICE_ALL);
+    // The report of the same step: the last row of PARAM.RES (column 4).
+    std::ifstream param(j.job.file("PARAM.RES"));
+    std::string line, row;
+    while (std::getline(param, line))
+        if (line.find_first_not_of(" \t\r") != std::string::npos) row = line;
+    std::istringstream fields(row);
+    double time = 0, total = 0, potential = 0, reported = 0;
+    ASSERT_TRUE(fields >> time >> total >> potential >> reported) << row;
+    EXPECT_GT(reported, 1.0);
+    EXPECT_NEAR(snapshot, reported, 0.01 * reported) << last << " / " << row;
 }

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/engine_launcher.h"
@@ -170,6 +171,34 @@ TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
     start();
     launcher.next = {true, -1, 0};
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+}
+
+TEST_F(JobControlTest, ARecordAlreadyTakenCostsOnlyItsHeader) {
+    start();
+    // A large structure: the atom lines are read once, when the record is new.
+    std::string record = "200000 20 0.5 301.5 -12.5\n";
+    record.reserve(200000 * 40);
+    for (int i = 0; i < 200000; ++i) record += "1 1.2345678901 2.3456789012 3.4567890123\n";
+    writeFile(job.file("out_xyz.txt"), record);
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point t0 = Clock::now();
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+    const Clock::duration taken = Clock::now() - t0;
+    // Reading the numbers is linear in the size of the file.
+    EXPECT_LT(taken, std::chrono::seconds(10));
+    const Clock::time_point t1 = Clock::now();
+    for (int tick = 0; tick < 5; ++tick) EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
+    const Clock::duration repeated = Clock::now() - t1;
+    EXPECT_LT(repeated, taken);
+    EXPECT_EQ(doc.liveCount, 1);
+    EXPECT_DOUBLE_EQ(doc.atomY[2], 2.3456789012);
+
+    // A header spread over lines is still read, with its atoms.
+    writeFile(job.file("out_xyz.txt"), "1 30\n 0.75 300\n -12\n1 4 5 6\n");
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+    EXPECT_EQ(doc.liveCount, 2);
+    EXPECT_EQ(doc.liveTime[1], 0.75);
+    EXPECT_EQ(doc.atomX[0], 4);
 }
 
 TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -473,4 +476,68 @@ TEST(RunJobWriter, ReviewTextSplitsLongLinesAndTrims) {
     ASSERT_TRUE(readReviewText(dir.file("lat.txt"), text));
     EXPECT_EQ(text, "print 20\nfinish\n" + std::string(499, 'x') + "\n" + std::string(101, 'x') + "\nlast\n");
     EXPECT_FALSE(readReviewText(dir.file("none.txt"), text));
+}
+
+TEST(RunJobWriter, UnitsThatAreNotPositiveStopBeforeAnyFile) {
+    TempDir dir;
+    struct Case {
+        double ux, rx, amx;
+    };
+    const Case cases[] = {{1, 0, 1}, {0, 1, 1}, {1, 1, 0}, {1, -2, 1}, {1, 1, std::nan("")}};
+    for (const Case& c : cases) {
+        for (bool run : {true, false}) {
+            DocumentData d;
+            makeArgonCrystal(d, 1);
+            d.energyUnit = c.ux, d.lengthUnit = c.rx, d.massUnit = c.amx;
+            d.documentPath = dir.file("job.tvr");
+            FakeJobUi ui;
+            ui.doc = &d;
+            EXPECT_FALSE(run ? writeRunJob(d, ui) : writeScanSurfaceJob(d, ui));
+            EXPECT_EQ(ui.errors, std::vector<std::string>{"The reduced units UX, RX and AMX must be greater than 0."});
+            EXPECT_TRUE(ui.reviewed.empty());
+            EXPECT_FALSE(fileExists(dir.file("coord.lat")));
+            EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+        }
+    }
+}
+
+TEST(RunJobWriter, LinesTheEngineWouldCutStopTheJob) {
+    TempDir dir;
+    const std::string longPath = "/potentials/" + std::string(60, 'p') + ".eam";
+    struct Case {
+        const char* what;
+        std::function<void(DocumentData&)> set;
+        std::string line;  // the line reported, "" for a job that goes on
+    };
+    const Case cases[] = {
+        {"path of 76 characters", [&](DocumentData& d) { d.pairPotentials[0].kind = "EAM", d.pairPotentials[0].file = longPath; },
+         "poten 1 1 EAM " + longPath},
+        {"path that just fits", [&](DocumentData& d) { d.pairPotentials[0].kind = "EAM", d.pairPotentials[0].file = longPath.substr(10); }, ""},
+        {"wall of long numbers",
+         [](DocumentData& d) {
+             d.periodicA = 0;
+             d.walls[0] = {1, 1, -1.23456789e-15, -1.23456789e-15, -1.23456789e-15, -1.23456789e-15, -1.23456789e-15,
+                           -1.23456789e-15};
+         },
+         "wall x -1.23457E-15 -1.23457E-15 -1.23457E-15 -1.23457E-15 -1.23457E-15 -1.23457E-15"},
+    };
+    for (const Case& c : cases) {
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        c.set(d);
+        d.documentPath = dir.file("job.tvr");
+        std::remove(dir.file("lat.txt").c_str());
+        FakeJobUi ui;
+        ui.doc = &d;
+        const bool written = writeRunJob(d, ui);
+        EXPECT_EQ(written, c.line.empty()) << c.what;
+        if (c.line.empty()) continue;
+        ASSERT_EQ(ui.errors.size(), 1u) << c.what;
+        const std::string& message = ui.errors[0];
+        EXPECT_EQ(message.substr(message.find('\n') + 1), c.line) << c.what;
+        EXPECT_EQ(message.rfind("Line ", 0), 0u) << message;
+        EXPECT_NE(message.find(" of the script is longer than the 80 characters the engine reads:"), std::string::npos);
+        EXPECT_TRUE(ui.reviewed.empty());
+        EXPECT_FALSE(fileExists(dir.file("lat.txt"))) << c.what;
+    }
 }
