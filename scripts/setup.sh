@@ -25,6 +25,10 @@ install_missing_packages() {
 }
 
 configure_and_build() {
-    cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_EXTRA:-} >/dev/null
+    # Several checkouts of one machine share compiled objects when ccache is there.
+    local launcher=()
+    command -v ccache >/dev/null 2>&1 &&
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${CMAKE_EXTRA:-} >/dev/null
     cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
