@@ -1,13 +1,26 @@
-// Rebuilds and draws the scene of a 50,000-atom silicon crystal and reports
-// the times: bonds by distance, the scene description, the toolkit rebuild,
-// the in-place sphere update and whole frames. The window part needs an X
-// display (DISPLAY); without one only the first two are measured.
+// Measures what a large structure costs the workbench. Two modes:
 //
-//   scene_bench [cells per edge, default 19: 8 * 19^3 = 54,872 atoms;
-//                24 gives 110,592]
+//   scene_bench [cells]      diamond silicon, 8 * cells^3 atoms (default 19:
+//                            54,872 atoms): bonds by distance, the scene
+//                            description, the toolkit rebuild, the in-place
+//                            sphere update and whole frames.
+//   scene_bench cu [cells]   fcc copper, 4 * cells^3 atoms (default 63:
+//                            1,000,188 atoms, six bonds per atom): a new
+//                            document, bonds by distance, the scene
+//                            description (time and heap), saving, opening,
+//                            undo snapshots, and with a display the tool tip
+//                            of an atom under the resting pointer.
+//
+// The window parts need an X display (DISPLAY); without one they are skipped.
+#include <malloc.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +33,7 @@
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
+#include "formats/document_format.h"
 
 namespace {
 
@@ -27,8 +41,23 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// Bytes the allocator has handed out and not taken back.
+double heapMegabytes() {
+    struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1e6;
+}
+
+// Resident memory of the process.
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1e3;
+    return 0;
+}
+
 // Diamond-structure silicon, n x n x n cubic cells of 8 atoms.
-void fillCrystal(DocumentData& d, int n) {
+void fillSilicon(DocumentData& d, int n) {
     const double a = 5.43;
     const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},       {0.5, 0, 0.5},       {0.5, 0.5, 0},
                                 {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
@@ -48,19 +77,61 @@ void fillCrystal(DocumentData& d, int n) {
     d.cellBoxMode = 2;
 }
 
-}  // namespace
+// Face-centred cubic copper, n x n x n cubic cells of 4 atoms.
+void fillCopper(DocumentData& d, int n) {
+    const double a = 3.61;
+    const double basis[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    d.typeNames[0] = "Cu";
+    d.typeColors[0] = makeColor(200, 128, 51);
+    d.typeRadii[0] = 0.6;
+    d.numTypes = 1;
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                for (const auto& b : basis) d.setAtom(count++, (i + b[0]) * a, (j + b[1]) * a, (k + b[2]) * a, 1, 0, 0);
+    d.atomCount = count;
+    d.cellA = d.cellB = d.cellC = a;
+    d.cellVectorsFromParameters();
+    d.superCellN1 = d.superCellN2 = d.superCellN3 = n;
+    d.cellBoxMode = 2;
+}
 
-int main(int argc, char** argv) {
-    int n = argc > 1 ? std::atoi(argv[1]) : 19;
-    if (n < 1) n = 19;
-    AppGlobals globals;
-    globals.elements[13].symbol = "Si";
-    globals.bondRadii[13] = 1.17;
-    appGlobals = &globals;
+struct Display {
+    FX::FXApp* app = nullptr;
+    FX::FXMainWindow* window = nullptr;
+    FX::FXMDIClient* client = nullptr;
+    FX::FXGLVisual* visual = nullptr;
+};
 
+bool openDisplay(Display& display) {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        std::printf("no DISPLAY: window measurements skipped\n");
+        return false;
+    }
+    display.app = new FX::FXApp("Tavrel", "Ormikon");
+    static int fxArgc = 1;
+    static char program[] = "scene_bench";
+    static char* fxArgv[] = {program, nullptr};
+    display.app->init(fxArgc, fxArgv);
+    display.window = new FX::FXMainWindow(display.app, "bench", nullptr, nullptr, FX::DECOR_ALL, 0, 0, 800, 600);
+    display.client = new FX::FXMDIClient(display.window, FX::LAYOUT_FILL_X | FX::LAYOUT_FILL_Y);
+    display.visual = new FX::FXGLVisual(display.app, FX::VISUAL_DOUBLEBUFFER);
+    display.app->create();
+    display.window->show(FX::PLACEMENT_DEFAULT);
+    return true;
+}
+
+void closeDisplay(Display& display) {
+    delete display.window;
+    delete display.visual;
+}
+
+int siliconBench(int n) {
     {
         DocumentData d;
-        fillCrystal(d, n);
+        fillSilicon(d, n);
         auto start = std::chrono::steady_clock::now();
         buildBondsByDistance(d);
         std::printf("%d atoms: %d bonds by distance in %.3f s\n", d.atomCount, d.bondCount, seconds(start));
@@ -70,30 +141,18 @@ int main(int argc, char** argv) {
                     scene.spheres.size(), scene.bonds.size(), seconds(start));
     }
 
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        std::printf("no DISPLAY: window measurements skipped\n");
-        return 0;
-    }
-    FX::FXApp app("Tavrel", "Ormikon");
-    int fxArgc = 1;
-    char name[] = "scene_bench";
-    char* fxArgv[] = {name, nullptr};
-    app.init(fxArgc, fxArgv);
-    auto* window = new FX::FXMainWindow(&app, "bench", nullptr, nullptr, FX::DECOR_ALL, 0, 0, 800, 600);
-    auto* client = new FX::FXMDIClient(window, FX::LAYOUT_FILL_X | FX::LAYOUT_FILL_Y);
-    auto* visual = new FX::FXGLVisual(&app, FX::VISUAL_DOUBLEBUFFER);
-    app.create();
-    window->show(FX::PLACEMENT_DEFAULT);
-    auto* child = new GLChild(visual, client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0, 0, 780, 560);
-    fillCrystal(child->doc, n);
+    Display display;
+    if (!openDisplay(display)) return 0;
+    auto* child = new GLChild(display.visual, display.client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0, 0,
+                              780, 560);
+    fillSilicon(child->doc, n);
     buildBondsByDistance(child->doc);
 
     auto start = std::chrono::steady_clock::now();
     child->createViewer();
     child->show();
     std::printf("viewer creation with the first rebuild: %.3f s\n", seconds(start));
-    app.runWhileEvents();
+    display.app->runWhileEvents();
 
     start = std::chrono::steady_clock::now();
     child->rebuildScene();
@@ -121,7 +180,133 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) child->getViewer()->captureFrame(pixels, width, height);
     std::printf("frame with 4 slices: %.3f s each\n", seconds(start) / frames);
 
-    delete window;
-    delete visual;
+    closeDisplay(display);
     return 0;
+}
+
+// The tool tip the viewer gives while the pointer rests on the atom nearest
+// to the centre of the view: the time of one query and the memory it leaves.
+void toolTipBench(Display& display, GLChild* child) {
+    SceneViewer* viewer = child->getViewer();
+    FX::FXToolTip* tip = new FX::FXToolTip(display.app, 0);
+    tip->create();
+    const DocumentData& d = child->doc;
+    // The atom nearest the middle of the box, on the screen.
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int i = 0; i < d.atomCount; ++i) {
+        const double p[3] = {d.atomX[i], d.atomY[i], d.atomZ[i]};
+        for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    }
+    int best = 0;
+    double bestDistance = 1e300;
+    for (int i = 0; i < d.atomCount; ++i) {
+        double dx = d.atomX[i] - 0.5 * (lo[0] + hi[0]), dy = d.atomY[i] - 0.5 * (lo[1] + hi[1]);
+        double dz = d.atomZ[i] - hi[2];
+        double r = dx * dx + dy * dy + dz * dz;
+        if (r < bestDistance) bestDistance = r, best = i;
+    }
+    FX::FXint sx = 0, sy = 0;
+    viewer->eyeToScreen(sx, sy,
+                        viewer->worldToEye(FX::FXVec3f(FX::FXfloat(d.atomX[best]), FX::FXfloat(d.atomY[best]),
+                                                       FX::FXfloat(d.atomZ[best]))));
+    viewer->setCursorPosition(sx, sy);
+    display.app->runWhileEvents();
+    viewer->handle(viewer, FXSEL(FX::SEL_TIMEOUT, FX::FXGLViewer::ID_TIPTIMER), nullptr);
+    const double before = residentMegabytes();
+    const int queries = 3;
+    auto start = std::chrono::steady_clock::now();
+    for (int q = 0; q < queries; ++q) viewer->handle(tip, FXSEL(FX::SEL_QUERY_TIP, 0), nullptr);
+    std::printf("tool tip at (%d,%d): %.3f s per query, resident memory %+.0f MB after %d queries: \"%s\"\n", sx, sy,
+                seconds(start) / queries, residentMegabytes() - before, queries, tip->getText().text());
+}
+
+int copperBench(int n, bool window) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/copper.tvr";
+    {
+        double heap = heapMegabytes();
+        auto start = std::chrono::steady_clock::now();
+        {
+            DocumentData d;
+            fillCopper(d, 3);  // 108 atoms: past the arrays' first size
+            std::printf("a new document with 108 atoms: %.3f s, %.1f MB\n", seconds(start), heapMegabytes() - heap);
+        }
+
+        DocumentData d;
+        fillCopper(d, n);
+        start = std::chrono::steady_clock::now();
+        buildBondsByDistance(d);
+        std::printf("%d atoms: %d bonds by distance in %.3f s\n", d.atomCount, d.bondCount, seconds(start));
+
+        heap = heapMegabytes();
+        start = std::chrono::steady_clock::now();
+        {
+            SceneDescription scene = describeScene(d);
+            std::printf("scene description (bonds rebuilt): %zu spheres, %zu bond records in %.3f s, %.0f MB\n",
+                        scene.spheres.size(), scene.bonds.size(), seconds(start), heapMegabytes() - heap);
+        }
+
+        start = std::chrono::steady_clock::now();
+        writeDocumentFile(path, d, DocumentView{});
+        std::printf("save: %.3f s, %.0f MB\n", seconds(start), std::filesystem::file_size(path) / 1e6);
+    }
+    {
+        DocumentData d;
+        DocumentView view;
+        auto start = std::chrono::steady_clock::now();
+        DocumentReadResult read = readDocumentFile(path, d, view);
+        std::printf("open: %.3f s (%s, %d atoms, %d bonds)\n", seconds(start), read.ok() ? "ok" : read.message.c_str(),
+                    d.atomCount, d.bondCount);
+    }
+
+    if (window) {
+        Display display;
+        if (openDisplay(display)) {
+            auto* child = new GLChild(display.visual, display.client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0,
+                                      0, 780, 560);
+            child->create();
+            auto start = std::chrono::steady_clock::now();
+            child->commands.openDocument(path);
+            child->show();
+            display.app->runWhileEvents();
+            std::printf("open in a window with the first rebuild: %.3f s (%d spheres, %d bond halves)\n",
+                        seconds(start), child->sphereGroup->no(), child->bondGroup->no());
+
+            // Ten changes and what the undo history keeps of them.
+            start = std::chrono::steady_clock::now();
+            for (int k = 0; k < 10; ++k) {
+                child->saveUndoSnapshot();
+                child->doc.atomSelected[k] = 1;
+            }
+            std::uintmax_t bytes = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(child->doc.tempFolder.path()))
+                bytes += entry.file_size();
+            std::printf("ten undo snapshots: %.3f s, %.0f MB of snapshot files\n", seconds(start), bytes / 1e6);
+
+            toolTipBench(display, child);
+            closeDisplay(display);
+        }
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppGlobals globals;
+    globals.elements[13].symbol = "Si";
+    globals.bondRadii[13] = 1.17;
+    globals.elements[28].symbol = "Cu";
+    globals.bondRadii[28] = 1.32;
+    appGlobals = &globals;
+
+    if (argc > 1 && std::strcmp(argv[1], "cu") == 0) {
+        int n = argc > 2 ? std::atoi(argv[2]) : 63;
+        bool window = !(argc > 3 && std::strcmp(argv[3], "nowindow") == 0);
+        return copperBench(n < 1 ? 63 : n, window);
+    }
+    int n = argc > 1 ? std::atoi(argv[1]) : 19;
+    return siliconBench(n < 1 ? 19 : n);
 }
