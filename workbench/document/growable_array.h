@@ -12,7 +12,8 @@ class GrowableArray {
     static_assert(std::is_trivially_copyable_v<T>, "elements are copied as raw memory");
 
 public:
-    static constexpr int32_t DEFAULT_GROW_BY = 1000000;
+    // The smallest step a full block grows by.
+    static constexpr int32_t DEFAULT_GROW_BY = 16;
 
     GrowableArray() = default;
     ~GrowableArray() { delete[] data_; }
@@ -67,7 +68,11 @@ public:
         }
     }
 
-    // Never shrinks except to zero; room beyond the old count is zero-filled.
+    // Never shrinks except to zero. Past the capacity the block at least
+    // doubles (and grows by no less than growBy), so filling an array one
+    // element at a time copies each element a bounded number of times. The
+    // elements the count takes in are zero; the spare room beyond the count
+    // is left untouched, so it costs no time and no resident memory.
     void setSize(uint32_t n) {
         if (n == 0) {
             removeAll();
@@ -76,15 +81,17 @@ public:
             capacity_ = n;
             count_ = n;
         } else if (n > capacity_) {
-            uint64_t grown = uint64_t(capacity_) + uint64_t(std::max<int32_t>(growBy_, 0));
-            uint32_t newCapacity = uint32_t(std::min<uint64_t>(std::max<uint64_t>(n, grown), UINT32_MAX));
-            T* block = new T[newCapacity]();
+            uint64_t step = std::max<uint64_t>(capacity_, uint64_t(std::max<int32_t>(growBy_, 0)));
+            uint32_t newCapacity = uint32_t(std::min<uint64_t>(std::max<uint64_t>(n, capacity_ + step), UINT32_MAX));
+            T* block = new T[newCapacity];
             std::memcpy(block, data_, count_ * sizeof(T));
             delete[] data_;
             data_ = block;
             capacity_ = newCapacity;
+            std::fill(data_ + count_, data_ + n, T{});
             count_ = n;
         } else if (n > count_) {
+            std::fill(data_ + count_, data_ + n, T{});
             count_ = n;
         }
     }

@@ -67,6 +67,17 @@ TEST(DocumentData, NewDocumentHasTheDefaults) {
     EXPECT_TRUE(d.openDialogFlags.anyOpen());
 }
 
+// A small document past its arrays' first size keeps small arrays: every
+// open window does not hold blocks of a million elements.
+TEST(DocumentData, ArraysOfASmallDocumentStaySmall) {
+    DocumentData d;
+    for (uint32_t i = 0; i < 101; ++i) d.setAtom(i, i, 0, 0, 1, 0, 0);
+    d.atomCount = 101;
+    for (const DoubleArray* a : {&d.atomX, &d.atomY, &d.atomZ}) EXPECT_LT(a->capacity(), 1000u);
+    for (const IntArray* a : {&d.atomTypes, &d.atomSelected, &d.atomTags}) EXPECT_LT(a->capacity(), 1000u);
+    EXPECT_EQ(d.atomX[100], 100.0);
+}
+
 TEST(DocumentData, TemporaryFolderLivesWithTheDocument) {
     std::string folder;
     {

@@ -9,28 +9,59 @@ TEST(GrowableArray, NewArrayIsEmpty) {
     EXPECT_EQ(d.data(), nullptr);
     EXPECT_EQ(i.size(), 0u);
     EXPECT_EQ(i.data(), nullptr);
-    EXPECT_EQ(d.growBy(), 1000000);
+    EXPECT_EQ(d.growBy(), 16);
 }
 
-TEST(GrowableArray, SetSizeGrowsByGrowStepAndKeepsElements) {
+TEST(GrowableArray, SetSizeGrowsGeometricallyAndKeepsElements) {
     DoubleArray a;
     a.setSize(5);
     EXPECT_EQ(a.capacity(), 5u);
     EXPECT_EQ(a.size(), 5u);
     for (uint32_t i = 0; i < 5; ++i) a[i] = 10.0 + i;
     a.setSize(6);
-    EXPECT_EQ(a.capacity(), 5u + 1000000u);
+    EXPECT_EQ(a.capacity(), 5u + 16u);  // at least growBy
     EXPECT_EQ(a.size(), 6u);
     for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(a.getAt(i), 10.0 + i);
+    EXPECT_EQ(a.getAt(5), 0.0);
+    a.setSize(22);
+    EXPECT_EQ(a.capacity(), 42u);  // a full block doubles
 
-    // A request above capacity + growBy takes exactly what was asked.
+    // A request above the doubled capacity takes exactly what was asked.
     IntArray b;
     b.setGrowBy(3);
     b.setSize(2);
     b.setSize(100);
     EXPECT_EQ(b.capacity(), 100u);
     b.setSize(101);
-    EXPECT_EQ(b.capacity(), 103u);
+    EXPECT_EQ(b.capacity(), 200u);
+}
+
+// A list filled one element at a time (the bonds of a million atoms) is
+// copied a few dozen times, not once per grow step.
+TEST(GrowableArray, AppendingMillionsOfElementsReallocatesLogarithmically) {
+    IntArray a;
+    a.setGrowBy(1000);
+    const int32_t* block = nullptr;
+    int moves = 0;
+    for (int32_t i = 0; i < 3000000; ++i) {
+        a.setAtGrow(uint32_t(i), i);
+        if (a.data() != block) ++moves, block = a.data();
+    }
+    EXPECT_LE(moves, 24);
+    EXPECT_LT(a.capacity(), 2u * 3000000u + 16u);
+    EXPECT_EQ(a[2999999], 2999999);
+    EXPECT_EQ(a[1234567], 1234567);
+}
+
+TEST(GrowableArray, ElementsTakenBackIntoTheCountAreZero) {
+    IntArray a;
+    for (int32_t v : {7, 8, 9}) a.setAtGrow(a.size(), v);
+    a.removeAt(2);
+    a.removeAt(1);
+    a.setSize(3);  // within the capacity
+    EXPECT_EQ(a[0], 7);
+    EXPECT_EQ(a[1], 0);
+    EXPECT_EQ(a[2], 0);
 }
 
 TEST(GrowableArray, SetSizeNeverShrinksExceptToZero) {
