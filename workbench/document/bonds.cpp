@@ -22,17 +22,19 @@ std::vector<double> atomBondRadii(const DocumentData& doc) {
     return radii;
 }
 
-double distance(const DocumentData& doc, int i, int j) {
-    double dx = doc.atomX[j] - doc.atomX[i];
-    double dy = doc.atomY[j] - doc.atomY[i];
-    double dz = doc.atomZ[j] - doc.atomZ[i];
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
+// bondMin * s <= d <= bondMax * s. A pair clearly beyond its longest bond
+// (most pairs a search looks at) is dropped by its squared distance, without
+// the square root; the rest take the exact test.
 bool bonded(const DocumentData& doc, const std::vector<double>& radii, int i, int j) {
-    double d = distance(doc, i, j);
-    double s = radii[i] + radii[j];
-    return doc.bondMin * s <= d && d <= doc.bondMax * s;
+    const double dx = doc.atomX[j] - doc.atomX[i];
+    const double dy = doc.atomY[j] - doc.atomY[i];
+    const double dz = doc.atomZ[j] - doc.atomZ[i];
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    const double s = radii[size_t(i)] + radii[size_t(j)];
+    const double longest = doc.bondMax * s;
+    if (d2 > longest * longest * (1.0 + 1e-9)) return false;
+    const double d = std::sqrt(d2);
+    return doc.bondMin * s <= d && d <= longest;
 }
 
 void appendBond(DocumentData& doc, int i, int j) {
@@ -90,6 +92,10 @@ void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double r
         next[i] = head[c];
         head[c] = i;
     }
+    // Most lists hold a few bonds per atom: room for them at once, so the
+    // lists are not copied while they fill (room not used costs nothing).
+    doc.bondFirst.reserve(uint32_t(std::min<int64_t>(int64_t(n) * 8, INT32_MAX)));
+    doc.bondSecond.reserve(uint32_t(std::min<int64_t>(int64_t(n) * 8, INT32_MAX)));
     std::vector<int> partners;
     for (int i = 0; i < n; ++i) {
         partners.clear();

@@ -96,6 +96,17 @@ public:
         }
     }
 
+    // Makes room for n elements without changing the count; the room is
+    // left untouched until the count takes it in.
+    void reserve(uint32_t n) {
+        if (n <= capacity_) return;
+        T* block = new T[n];
+        if (data_ != nullptr) std::memcpy(block, data_, count_ * sizeof(T));
+        delete[] data_;
+        data_ = block;
+        capacity_ = n;
+    }
+
     // Trims (or sets) the block to exactly n elements, keeping the first ones.
     void reallocate(uint32_t n) {
         if (n == 0) {

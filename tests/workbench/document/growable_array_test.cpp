@@ -53,6 +53,20 @@ TEST(GrowableArray, AppendingMillionsOfElementsReallocatesLogarithmically) {
     EXPECT_EQ(a[1234567], 1234567);
 }
 
+TEST(GrowableArray, ReserveMakesRoomWithoutChangingTheCount) {
+    IntArray a;
+    a.reserve(1000);
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(a.capacity(), 1000u);
+    for (int32_t i = 0; i < 1000; ++i) a.setAtGrow(uint32_t(i), i);
+    EXPECT_EQ(a.capacity(), 1000u);  // filled in place
+    a.reserve(10);                   // never shrinks
+    EXPECT_EQ(a.capacity(), 1000u);
+    a.reserve(2000);
+    EXPECT_EQ(a.size(), 1000u);
+    EXPECT_EQ(a[999], 999);
+}
+
 TEST(GrowableArray, ElementsTakenBackIntoTheCountAreZero) {
     IntArray a;
     for (int32_t v : {7, 8, 9}) a.setAtGrow(a.size(), v);
