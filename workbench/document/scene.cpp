@@ -73,6 +73,12 @@ Color atomColor(const DocumentData& doc, int atom, const SceneOptions& options) 
     return color;
 }
 
+std::string bondTipText(const DocumentData& doc, int atom1, int atom2) {
+    double dx = doc.atomX[atom2] - doc.atomX[atom1], dy = doc.atomY[atom2] - doc.atomY[atom1];
+    double dz = doc.atomZ[atom2] - doc.atomZ[atom1];
+    return "length=" + formatG(std::sqrt(dx * dx + dy * dy + dz * dz), 6);
+}
+
 SceneSphere describeSphere(const DocumentData& doc, int atom, const SceneOptions& options) {
     SceneSphere s;
     s.x = float(doc.atomX[atom]);
@@ -85,13 +91,8 @@ SceneSphere describeSphere(const DocumentData& doc, int atom, const SceneOptions
     } else {
         s.radius = slot >= 0 ? float(doc.typeRadii[slot]) : 0.5f;
     }
-    s.style = doc.sphereStyle;
-    s.lineWidth = doc.lineWidth;
-    s.pointSize = doc.pointSize;
     s.atomIndex = atom;
-    s.slices = doc.sphereSlices;
     s.color = atomColor(doc, atom, options);
-    s.tip = atomTipText(doc, atom);
     return s;
 }
 
@@ -101,7 +102,11 @@ bool bondsShown(const DocumentData& doc) {
 
 std::vector<SceneBond> describeBonds(const DocumentData& doc) {
     std::vector<SceneBond> bonds;
-    bonds.reserve(size_t(std::max(doc.bondCount, 0)) * 2);
+    bonds.reserve(size_t(std::max(doc.bondCount, 0)));
+    auto halfColor = [&](int slot) {
+        return doc.bondColorByType != 0 ? (slot >= 0 ? doc.typeColors[slot] : makeColor(255, 255, 255))
+                                        : doc.bondColor;
+    };
     for (int k = 0; k < doc.bondCount; ++k) {
         int a = doc.bondFirst[k], b = doc.bondSecond[k];
         // A stale list (atoms deleted behind its back) must not reach past the atoms.
@@ -110,34 +115,24 @@ std::vector<SceneBond> describeBonds(const DocumentData& doc) {
         double d = std::sqrt(dx * dx + dy * dy + dz * dz);
         int sa = typeSlot(doc, a), sb = typeSlot(doc, b);
         double ra = sa >= 0 ? doc.typeRadii[sa] : 0.5, rb = sb >= 0 ? doc.typeRadii[sb] : 0.5;
-        float radius = float(doc.bondRadiusPercent * std::min(ra, rb) / 100.0);
-        std::string tip = "length=" + formatG(d, 6);
-        for (int half = 0; half < 2; ++half) {
-            int from = half == 0 ? a : b, to = half == 0 ? b : a;
-            int slot = half == 0 ? sa : sb;
-            SceneBond bond;
-            bond.atom1 = from;
-            bond.atom2 = to;
-            bond.x1 = float(doc.atomX[from]);
-            bond.y1 = float(doc.atomY[from]);
-            bond.z1 = float(doc.atomZ[from]);
-            bond.x2 = float(doc.atomX[to]);
-            bond.y2 = float(doc.atomY[to]);
-            bond.z2 = float(doc.atomZ[to]);
-            bond.length = float(d / 2.0);
-            bond.radius = radius;
-            bond.slices = doc.sphereSlices;
-            bond.color = doc.bondColorByType != 0 ? (slot >= 0 ? doc.typeColors[slot] : makeColor(255, 255, 255))
-                                                  : doc.bondColor;
-            bond.tip = tip;
-            bonds.push_back(std::move(bond));
-        }
+        SceneBond bond;
+        bond.atom1 = a;
+        bond.atom2 = b;
+        bond.length = float(d / 2.0);
+        bond.radius = float(doc.bondRadiusPercent * std::min(ra, rb) / 100.0);
+        bond.color1 = halfColor(sa);
+        bond.color2 = halfColor(sb);
+        bonds.push_back(bond);
     }
     return bonds;
 }
 
 SceneDescription describeScene(DocumentData& doc, const SceneOptions& options) {
     SceneDescription scene;
+    scene.sphereStyle = doc.sphereStyle;
+    scene.lineWidth = doc.lineWidth;
+    scene.pointSize = doc.pointSize;
+    scene.slices = doc.sphereSlices;
     scene.spheres.reserve(size_t(std::max(doc.atomCount, 0)));
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.showSelectedOnly == 0 || doc.atomSelected[i] != 0) scene.spheres.push_back(describeSphere(doc, i, options));

@@ -12,28 +12,23 @@
 
 constexpr Color OVERLAY_COLOR = makeColor(0, 255, 255);  // opaque cyan
 
+// One atom sphere. Its tip text is atomTipText of its atom; what every sphere
+// shares (style, line width, point size, subdivision) is the description's.
 struct SceneSphere {
     float x = 0, y = 0, z = 0;
     float radius = 1;
-    int32_t style = 0;  // 0 sphere, 1 three crossing lines, 2 point
-    int32_t lineWidth = 1;
-    int32_t pointSize = 1;
     int32_t atomIndex = 0;
-    int32_t slices = 12;  // also the stacks
     Color color = 0;
-    std::string tip;
 };
 
-// One half of a bond: from the centre of atom1 half-way towards atom2.
+// One bond, drawn as two halves: from the centre of atom1 half-way towards
+// atom2 in color1, and from atom2 half-way back in color2. The end points are
+// the atoms' positions; the tip text of both halves is bondTipText.
 struct SceneBond {
     int32_t atom1 = 0, atom2 = 0;
-    float x1 = 0, y1 = 0, z1 = 0;
-    float x2 = 0, y2 = 0, z2 = 0;
     float length = 1;  // half the bond length
     float radius = 1;
-    int32_t slices = 12;  // also the stacks
-    Color color = 0;
-    std::string tip;
+    Color color1 = 0, color2 = 0;
 };
 
 struct SceneLine {
@@ -49,7 +44,13 @@ struct SceneLabel {
     float x = 0, y = 0, z = 0;
 };
 
+// Kept small: a million atoms with six bonds each are described in well
+// under 200 MB (24 bytes a sphere, 24 a bond, no texts).
 struct SceneDescription {
+    int32_t sphereStyle = 0;  // 0 sphere, 1 three crossing lines, 2 point
+    int32_t lineWidth = 1;
+    int32_t pointSize = 1;
+    int32_t slices = 12;  // also the stacks, of spheres and bond halves
     std::vector<SceneSphere> spheres;
     std::vector<SceneBond> bonds;
     std::vector<SceneLine> cellLines;   // cell box
@@ -70,13 +71,15 @@ SceneDescription describeScene(DocumentData& doc, const SceneOptions& options = 
 SceneSphere describeSphere(const DocumentData& doc, int atom, const SceneOptions& options = {});
 // "Si    N=1 \n(0,0,0)": type name, 1-based number and the position in "%.4g".
 std::string atomTipText(const DocumentData& doc, int atom);
+// "length=2.35": the distance of two atoms in "%g".
+std::string bondTipText(const DocumentData& doc, int atom1, int atom2);
 // Type colour; the selection colour for a selected atom unless only the
 // selection is shown; the atom's own colour when velocity colouring is on.
 Color atomColor(const DocumentData& doc, int atom, const SceneOptions& options = {});
 // Whether the scene draws bonds: there are some, they are switched on, all
 // atoms are shown and atoms are drawn as spheres.
 bool bondsShown(const DocumentData& doc);
-// The two halves of every bond of the list whose atoms exist.
+// Every bond of the list whose atoms exist.
 std::vector<SceneBond> describeBonds(const DocumentData& doc);
 
 // The cell box: mode 1 the unit cell, 2 the super cell. Lines in

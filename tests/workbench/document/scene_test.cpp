@@ -63,14 +63,14 @@ TEST_F(Scene, OneSpherePerAtomWithItsIndexTipAndColour) {
     SceneDescription scene = describeScene(d);
     ASSERT_EQ(scene.spheres.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scene.spheres[i].atomIndex, i);
-    EXPECT_EQ(scene.spheres[0].tip, "Si    N=1 \n(0,0,0)");
-    EXPECT_EQ(scene.spheres[2].tip, "O    N=3 \n(10,10.25,-3.125)");
+    EXPECT_EQ(atomTipText(d, scene.spheres[0].atomIndex), "Si    N=1 \n(0,0,0)");
+    EXPECT_EQ(atomTipText(d, scene.spheres[2].atomIndex), "O    N=3 \n(10,10.25,-3.125)");
     EXPECT_EQ(scene.spheres[0].color, SI_COLOR);
     EXPECT_EQ(scene.spheres[1].color, d.selectionColor);
     EXPECT_EQ(scene.spheres[2].color, O_COLOR);
     EXPECT_FLOAT_EQ(scene.spheres[1].x, 2.35f);
     EXPECT_FLOAT_EQ(scene.spheres[2].radius, 1.0f);
-    EXPECT_EQ(scene.spheres[0].slices, 12);
+    EXPECT_EQ(scene.slices, 12);
     EXPECT_TRUE(scene.cellLines.empty());
 
     // Auto bonds: the Si pair only.
@@ -81,7 +81,7 @@ TEST_F(Scene, OneSpherePerAtomWithItsIndexTipAndColour) {
     scene = describeScene(d);
     ASSERT_EQ(d.bondCount, 1);
     EXPECT_EQ(d.bondSecond[0], 1);
-    EXPECT_EQ(scene.bonds.size(), 2u);
+    EXPECT_EQ(scene.bonds.size(), 1u);
 }
 
 TEST_F(Scene, SpaceFillingSpheresUseTheElementBondRadius) {
@@ -103,7 +103,7 @@ TEST_F(Scene, VelocityColouringUsesTheAtomColours) {
     EXPECT_EQ(scene.spheres[2].color, O_COLOR);
 }
 
-TEST_F(Scene, BondHalvesCarryTheirAtomsColoursAndRadius) {
+TEST_F(Scene, BondsCarryTheirAtomsHalfColoursAndRadius) {
     addAtom(d, 10, 10.25, -1.5, si);  // 1.625 from the O atom
     d.autoBonds = 0;
     for (auto [a, b] : {std::pair{0, 1}, std::pair{2, 3}}) {
@@ -112,29 +112,31 @@ TEST_F(Scene, BondHalvesCarryTheirAtomsColoursAndRadius) {
         ++d.bondCount;
     }
     SceneDescription scene = describeScene(d);
-    ASSERT_EQ(scene.bonds.size(), 4u);
-    const SceneBond& first = scene.bonds[2];
-    const SceneBond& second = scene.bonds[3];
-    EXPECT_EQ(first.atom1, 2);
-    EXPECT_EQ(first.atom2, 3);
-    EXPECT_EQ(second.atom1, 3);
-    EXPECT_EQ(second.atom2, 2);
-    EXPECT_FLOAT_EQ(first.radius, 0.15f);  // 30 % of the smaller type radius 0.5
-    EXPECT_FLOAT_EQ(first.length, 0.8125f);
-    EXPECT_EQ(first.color, O_COLOR);
-    EXPECT_EQ(second.color, SI_COLOR);
-    EXPECT_FLOAT_EQ(second.z1, -1.5f);
-    EXPECT_FLOAT_EQ(second.z2, -3.125f);
-    EXPECT_EQ(first.tip, "length=1.625");
-    EXPECT_EQ(scene.bonds[0].tip, "length=2.35");
+    ASSERT_EQ(scene.bonds.size(), 2u);
+    const SceneBond& bond = scene.bonds[1];
+    EXPECT_EQ(bond.atom1, 2);
+    EXPECT_EQ(bond.atom2, 3);
+    EXPECT_FLOAT_EQ(bond.radius, 0.15f);  // 30 % of the smaller type radius 0.5
+    EXPECT_FLOAT_EQ(bond.length, 0.8125f);
+    EXPECT_EQ(bond.color1, O_COLOR);  // the half at the O atom
+    EXPECT_EQ(bond.color2, SI_COLOR);
+    EXPECT_EQ(bondTipText(d, bond.atom1, bond.atom2), "length=1.625");
+    EXPECT_EQ(bondTipText(d, scene.bonds[0].atom2, scene.bonds[0].atom1), "length=2.35");
 
     d.bondColorByType = 0;
     scene = describeScene(d);
-    EXPECT_EQ(scene.bonds[2].color, d.bondColor);
-    EXPECT_EQ(scene.bonds[3].color, d.bondColor);
+    EXPECT_EQ(scene.bonds[1].color1, d.bondColor);
+    EXPECT_EQ(scene.bonds[1].color2, d.bondColor);
 
     d.cpkSpheres = 1;  // the bond radius stays that of the type radii
     EXPECT_FLOAT_EQ(describeScene(d).bonds[0].radius, 0.15f);
+}
+
+// A large structure is described in a few dozen bytes per atom and bond:
+// no texts, nothing repeated that all spheres share.
+TEST(SceneRecords, AreSmall) {
+    EXPECT_LE(sizeof(SceneSphere), 24u);
+    EXPECT_LE(sizeof(SceneBond), 24u);
 }
 
 TEST_F(Scene, BondsOfAtomsThatDoNotExistAreSkipped) {
@@ -145,7 +147,7 @@ TEST_F(Scene, BondsOfAtomsThatDoNotExistAreSkipped) {
         ++d.bondCount;
     }
     SceneDescription scene = describeScene(d);
-    ASSERT_EQ(scene.bonds.size(), 2u);
+    ASSERT_EQ(scene.bonds.size(), 1u);
     EXPECT_EQ(scene.bonds[0].atom1, 0);
     EXPECT_EQ(scene.bonds[0].atom2, 1);
 }
@@ -153,12 +155,12 @@ TEST_F(Scene, BondsOfAtomsThatDoNotExistAreSkipped) {
 TEST_F(Scene, StylesAndSelectionFiltersHideBonds) {
     buildBondsByDistance(d);
     ASSERT_EQ(d.bondCount, 1);
-    EXPECT_EQ(describeScene(d).bonds.size(), 2u);
+    EXPECT_EQ(describeScene(d).bonds.size(), 1u);
 
     d.sphereStyle = 1;
     SceneDescription scene = describeScene(d);
     EXPECT_TRUE(scene.bonds.empty());
-    EXPECT_EQ(scene.spheres[0].style, 1);
+    EXPECT_EQ(scene.sphereStyle, 1);
     d.sphereStyle = 0;
 
     d.showBonds = 0;

@@ -182,13 +182,13 @@ void GLChild::rebuildScene() {
     SceneDescription scene = describeScene(doc, sceneOptions());
     for (const SceneSphere& s : scene.spheres) {
         GLSphere* sphere = new GLSphere(s.x, s.y, s.z, s.radius);
-        sphere->style = s.style;
-        sphere->lineWidth = s.lineWidth;
-        sphere->pointSize = s.pointSize;
+        sphere->style = scene.sphereStyle;
+        sphere->lineWidth = scene.lineWidth;
+        sphere->pointSize = scene.pointSize;
         sphere->atomIndex = s.atomIndex;
-        sphere->setSlices(s.slices);
-        sphere->setStacks(s.slices);
-        sphere->setTipText(FXString(s.tip.c_str()));
+        sphere->setSlices(scene.slices);
+        sphere->setStacks(scene.slices);
+        sphere->setTipText(FXString(atomTipText(doc, s.atomIndex).c_str()));
         FXMaterial front;
         sphere->getMaterial(0, front);
         FXMaterial material = materialOf(front, s.color);
@@ -203,12 +203,18 @@ void GLChild::rebuildScene() {
         probe.getMaterial(0, defaultMaterial);
     }
     for (const SceneBond& b : scene.bonds) {
-        GLBond* bond = new GLBond(b.atom1, b.atom2, b.x1, b.y1, b.z1, b.x2, b.y2, b.z2, b.length, b.radius,
-                                  materialOf(defaultMaterial, b.color));
-        bond->slices = b.slices;
-        bond->stacks = b.slices;
-        bond->setTipText(FXString(b.tip.c_str()));
-        bondGroup->append(bond);
+        const FXString tip(bondTipText(doc, b.atom1, b.atom2).c_str());
+        for (int half = 0; half < 2; ++half) {
+            const int from = half == 0 ? b.atom1 : b.atom2, to = half == 0 ? b.atom2 : b.atom1;
+            GLBond* bond = new GLBond(from, to, FXfloat(doc.atomX[from]), FXfloat(doc.atomY[from]),
+                                      FXfloat(doc.atomZ[from]), FXfloat(doc.atomX[to]), FXfloat(doc.atomY[to]),
+                                      FXfloat(doc.atomZ[to]), b.length, b.radius,
+                                      materialOf(defaultMaterial, half == 0 ? b.color1 : b.color2));
+            bond->slices = scene.slices;
+            bond->stacks = scene.slices;
+            bond->setTipText(tip);
+            bondGroup->append(bond);
+        }
     }
     if (doc.cellBoxMode != 0 && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
     viewer->update();
