@@ -4,9 +4,11 @@
 #include <fxdefs.h>
 #include <FXHash.h>
 #include <FXStream.h>
-#include <FXMemoryStream.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -53,13 +55,72 @@ private:
 
 // --- Reading, with every length checked against the bytes that are left
 
+template <typename T>
+T byteSwapped(T value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    uint8_t b[sizeof(T)];
+    std::memcpy(b, &value, sizeof(T));
+    std::reverse(b, b + sizeof(T));
+    std::memcpy(&value, b, sizeof(T));
+    return value;
+}
+
+// The bytes in memory.
+class MemorySource : public DocumentSource {
+public:
+    MemorySource(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+    size_t size() const override { return size_; }
+    bool read(void* to, size_t n) override {
+        std::memcpy(to, bytes_ + position_, n);
+        position_ += n;
+        return true;
+    }
+    bool skip(size_t n) override {
+        position_ += n;
+        return true;
+    }
+
+private:
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// The bytes of a document that a first reading kept (everything but the
+// arrays), given again for the second reading; the arrays' bytes are skipped.
+class ReplaySource : public DocumentSource {
+public:
+    ReplaySource(const std::string& kept, size_t size) : kept_(kept), size_(size) {}
+    size_t size() const override { return size_; }
+    bool read(void* to, size_t n) override {
+        if (n > kept_.size() - position_) return false;
+        std::memcpy(to, kept_.data() + position_, n);
+        position_ += n;
+        return true;
+    }
+    bool skip(size_t) override { return true; }
+
+private:
+    const std::string& kept_;
+    size_t size_;
+    size_t position_ = 0;
+};
+
+// Reads a document's bytes from a source, every length checked against the
+// bytes that are left. A first reading can keep every byte that is not in an
+// array. With a donor (a document that has read the same file already), the
+// arrays are not read again: each is taken over from the donor's same
+// member, so the bulk of a file is read once and never copied.
 class Reader {
 public:
     static constexpr bool reading = true;
-    Reader(FXStream& stream, size_t size) : s_(stream), size_(size) {}
+    Reader(DocumentSource& source, std::string* keep) : source_(source), size_(source.size()), keep_(keep) {}
+    Reader(DocumentSource& source, const DocumentData& target, DocumentData& donor)
+        : source_(source), size_(source.size()), target_(&target), donor_(&donor) {}
 
     bool failed() const { return failed_; }
     const std::string& error() const { return error_; }
+    void swapBytes(bool on) { swap_ = on; }
 
     void fail(const std::string& why) {
         if (failed_) return;
@@ -67,41 +128,11 @@ public:
         error_ = why;
     }
 
-    void u8(uint8_t& v, const char* what) {
-        if (need(1, what)) {
-            FXuchar b;
-            s_ >> b;
-            v = b;
-        }
-    }
-    void i32(int32_t& v, const char* what) {
-        if (need(4, what)) {
-            FXint x;
-            s_ >> x;
-            v = x;
-        }
-    }
-    void color(Color& v, const char* what) {
-        if (need(4, what)) {
-            FXuint x;
-            s_ >> x;
-            v = x;
-        }
-    }
-    void f64(double& v, const char* what) {
-        if (need(8, what)) {
-            FXdouble x;
-            s_ >> x;
-            v = x;
-        }
-    }
-    void f32(float& v, const char* what) {
-        if (need(4, what)) {
-            FXfloat x;
-            s_ >> x;
-            v = x;
-        }
-    }
+    void u8(uint8_t& v, const char* what) { scalar(v, what); }
+    void i32(int32_t& v, const char* what) { scalar(v, what); }
+    void color(Color& v, const char* what) { scalar(v, what); }
+    void f64(double& v, const char* what) { scalar(v, what); }
+    void f32(float& v, const char* what) { scalar(v, what); }
     void count(int32_t& v, int32_t max, const char* what) {
         int32_t n = 0;
         i32(n, what);
@@ -114,31 +145,38 @@ public:
     }
     void text(std::string& v, const char* what) {
         int32_t n = 0;
-        if (!need(4, what)) return;
-        FXint x;
-        s_ >> x;
-        n = x;
+        i32(n, what);
+        if (failed_) return;
         if (n < 0 || size_t(n) > left()) {
             fail("the length " + std::to_string(n) + " of the " + std::string(what) + " is out of range");
             return;
         }
         std::string t(size_t(n), '\0');
-        if (n > 0) s_.load(t.data(), FXuval(n));
-        v = std::move(t);
+        if (take(t.data(), t.size(), what)) v = std::move(t);
     }
     template <typename T>
     void array(GrowableArray<T>& a, int32_t n, const char* what) {
         if (failed_ || n <= 0) return;
-        if (!need(uint64_t(n) * sizeof(T), what)) return;
+        const size_t bytes = size_t(n) * sizeof(T);
+        if (!need(bytes, what)) return;
+        if (donor_ != nullptr) {
+            std::swap(a, sameMember(a));
+            if (!source_.skip(bytes)) fail("the file ends inside the " + std::string(what));
+            position_ += bytes;
+            return;
+        }
         a.setSize(uint32_t(n));
-        load(a.data(), uint32_t(n));
+        if (!source_.read(a.data(), bytes)) {
+            fail("the file ends inside the " + std::string(what));
+            return;
+        }
+        position_ += bytes;
+        if (swap_)
+            for (T& x : std::span<T>(a.data(), size_t(n))) x = byteSwapped(x);
     }
 
 private:
-    size_t left() const {
-        FXlong pos = s_.position();
-        return pos < 0 || size_t(pos) > size_ ? 0 : size_ - size_t(pos);
-    }
+    size_t left() const { return size_ - position_; }
     bool need(uint64_t bytes, const char* what) {
         if (failed_) return false;
         if (bytes > left()) {
@@ -147,11 +185,39 @@ private:
         }
         return true;
     }
-    void load(double* p, uint32_t n) { s_.load(reinterpret_cast<FXdouble*>(p), n); }
-    void load(int32_t* p, uint32_t n) { s_.load(reinterpret_cast<FXint*>(p), n); }
+    // The next n bytes; a source that delivers less than it announced (a
+    // file cut short while it is read) ends the read like a short file.
+    bool take(void* to, size_t n, const char* what) {
+        if (!need(n, what)) return false;
+        if (!source_.read(to, n)) {
+            fail("the file ends inside the " + std::string(what));
+            return false;
+        }
+        position_ += n;
+        if (keep_ != nullptr) keep_->append(static_cast<const char*>(to), n);
+        return true;
+    }
+    template <typename T>
+    void scalar(T& v, const char* what) {
+        T x;
+        if (take(&x, sizeof(T), what)) v = swap_ ? byteSwapped(x) : x;
+    }
+    // The donor's member at the place `member` has in the target: both are
+    // documents, whose members lie at the same offsets.
+    template <typename M>
+    M& sameMember(M& member) {
+        const auto* base = reinterpret_cast<const std::byte*>(target_);
+        const auto* at = reinterpret_cast<const std::byte*>(&member);
+        return *reinterpret_cast<M*>(reinterpret_cast<std::byte*>(donor_) + (at - base));
+    }
 
-    FXStream& s_;
+    DocumentSource& source_;
     size_t size_;
+    std::string* keep_ = nullptr;
+    size_t position_ = 0;
+    bool swap_ = false;
+    const DocumentData* target_ = nullptr;
+    DocumentData* donor_ = nullptr;
     bool failed_ = false;
     std::string error_;
 };
@@ -462,14 +528,12 @@ bool acceptedVersion(int32_t version) {
     return (version >= 1 && version <= 6) || (version >= 1007 && version <= DOCUMENT_VERSION);
 }
 
-// Reads the header and the body from the stream; false with a result that
-// says why.
-bool readDocument(FXStream& stream, size_t size, DocumentData& doc, DocumentView& view, DocumentReadResult& result) {
-    Reader r(stream, size);
+// Reads the header and the body; false with a result that says why.
+bool readDocument(Reader& r, DocumentData& doc, DocumentView& view, DocumentReadResult& result) {
     uint8_t order = 0;
     int32_t magic = 0, version = 0;
     r.u8(order, "header");
-    if (order != 0) stream.swapBytes(true);
+    r.swapBytes(order != 0);
     r.i32(magic, "header");
     if (r.failed() || magic != DOCUMENT_MAGIC) {
         result = {DocumentReadStatus::UnknownFile, "Unknown file"};
@@ -498,34 +562,41 @@ void storeDocument(FXStream& stream, const DocumentData& doc, const DocumentView
     documentBody(w, doc, view, DOCUMENT_VERSION);
 }
 
-DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view) {
+DocumentReadResult loadDocumentFrom(DocumentSource& source, DocumentData& doc, DocumentView& view) {
     DocumentReadResult result;
-    auto* data = const_cast<FXuchar*>(reinterpret_cast<const FXuchar*>(bytes));
-    {
-        // First the whole file into a scratch document, so that nothing of
-        // the real one changes unless every item is sound.
-        DocumentData scratch;
-        DocumentView scratchView;
-        FXMemoryStream stream;
-        stream.open(FXStreamLoad, FXuval(size), data);
-        if (!readDocument(stream, size, scratch, scratchView, result)) return result;
-    }
-    FXMemoryStream stream;
-    stream.open(FXStreamLoad, FXuval(size), data);
-    readDocument(stream, size, doc, view, result);
+    // First the whole file into a scratch document, so that nothing of the
+    // real one changes unless every item is sound; then the real one takes
+    // the arrays from the scratch and everything else from the bytes the
+    // first reading kept (the file is read once).
+    DocumentData scratch;
+    DocumentView scratchView;
+    std::string kept;
+    Reader check(source, &kept);
+    if (!readDocument(check, scratch, scratchView, result)) return result;
+    ReplaySource again(kept, source.size());
+    Reader take(again, doc, scratch);
+    readDocument(take, doc, view, result);
     return result;
+}
+
+DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view) {
+    MemorySource source(bytes, size);
+    return loadDocumentFrom(source, doc, view);
 }
 
 DocumentReadResult loadDocument(FXStream& stream, DocumentData& doc, DocumentView& view) {
     // The stream is read to its end first, so that every count can be
-    // checked against the bytes that are really there. Byte by byte: a short
-    // bulk read does not say how much it delivered.
+    // checked against the bytes that are really there. A short read stops at
+    // the end, and the stream's position says how much it delivered.
     std::vector<uint8_t> bytes;
-    for (;;) {
-        FXuchar b;
-        stream >> b;
-        if (stream.status() != FXStreamOK) break;
-        bytes.push_back(b);
+    constexpr size_t CHUNK = 1 << 20;
+    while (stream.status() == FXStreamOK) {
+        const size_t have = bytes.size();
+        bytes.resize(have + CHUNK);
+        const FXlong before = stream.position();
+        stream.load(reinterpret_cast<FXuchar*>(bytes.data() + have), FXuval(CHUNK));
+        const FXlong delivered = stream.position() - before;
+        bytes.resize(have + size_t(delivered > 0 ? delivered : 0));
     }
     return loadDocumentBytes(bytes.data(), bytes.size(), doc, view);
 }

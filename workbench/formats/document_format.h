@@ -51,9 +51,23 @@ DocumentReadResult loadDocument(FX::FXStream& stream, DocumentData& doc, Documen
 // The same on bytes already in memory.
 DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view);
 
-// The document file at a path (a toolkit file stream with an 8192-byte
-// buffer). A file that cannot be opened gives CannotOpen with the message
-// "Can't open file " and the path.
+// Where a document is read from, once, front to back; its size is known at
+// the start.
+class DocumentSource {
+public:
+    virtual ~DocumentSource() = default;
+    virtual size_t size() const = 0;
+    // The next n bytes (never more than are left); false when fewer came.
+    virtual bool read(void* to, size_t n) = 0;
+    virtual bool skip(size_t n) = 0;
+};
+
+// The same from a source: the file's arrays go straight into the document.
+DocumentReadResult loadDocumentFrom(DocumentSource& source, DocumentData& doc, DocumentView& view);
+
+// The document file at a path, read in large blocks, its arrays straight
+// into their places. A file that cannot be opened gives CannotOpen with the
+// message "Can't open file " and the path.
 DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, DocumentView& view);
 
 // Writes the document file at a path. The bytes go to a new file in the same

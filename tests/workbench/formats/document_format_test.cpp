@@ -185,6 +185,69 @@ TEST(DocumentFormat, CorruptCountsAndTruncationEndInAnErrorAndLeaveTheDocument) 
     }
 }
 
+namespace {
+
+// A document's bytes handed out as a file would: it counts what is asked.
+class CountingSource : public DocumentSource {
+public:
+    CountingSource(const std::vector<uint8_t>& bytes, size_t announced) : bytes_(bytes), announced_(announced) {}
+    size_t size() const override { return announced_; }
+    bool read(void* to, size_t n) override {
+        if (n > 4096) ++largeReads;
+        if (n > bytes_.size() - next_) return false;
+        std::memcpy(to, bytes_.data() + next_, n);
+        next_ += n;
+        delivered += n;
+        return true;
+    }
+    bool skip(size_t n) override {
+        next_ += n;
+        return true;
+    }
+    size_t largeReads = 0, delivered = 0;
+
+private:
+    const std::vector<uint8_t>& bytes_;
+    size_t announced_;
+    size_t next_ = 0;
+};
+
+}  // namespace
+
+// A large document is read once, front to back, and each array arrives in
+// one piece: no reading byte by byte and no second pass over the file.
+TEST(DocumentFormat, AFileIsReadOnceWithItsArraysInOnePieceEach) {
+    DocumentData source;
+    populateDocument(source);
+    for (int i = 0; i < 20000; ++i) source.setAtom(uint32_t(i), i * 0.5, 1, 2, 1 + i % 3, i % 2, 0);
+    source.atomCount = 20000;
+    for (int k = 0; k < 30000; ++k) {
+        source.bondFirst.setAtGrow(uint32_t(k), k % 19999);
+        source.bondSecond.setAtGrow(uint32_t(k), k % 19999 + 1);
+    }
+    source.bondCount = 30000;
+    const std::vector<uint8_t> bytes = storeToBytes(source);
+
+    CountingSource file(bytes, bytes.size());
+    DocumentData d;
+    DocumentView view;
+    DocumentReadResult r = loadDocumentFrom(file, d, view);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(file.delivered, bytes.size());
+    EXPECT_EQ(file.largeReads, 8u);  // x, y, z, types, selection, tags, two bond lists
+    EXPECT_EQ(storeToBytes(d), bytes);
+
+    // A file that delivers less than it announced (cut while it is read)
+    // is a damaged file and leaves the document as it was.
+    const std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - 1000);
+    CountingSource cut(shorter, bytes.size());
+    DocumentData untouched;
+    const std::vector<uint8_t> before = storeToBytes(untouched);
+    r = loadDocumentFrom(cut, untouched, view);
+    EXPECT_EQ(r.status, DocumentReadStatus::Damaged);
+    EXPECT_EQ(storeToBytes(untouched), before);
+}
+
 TEST(DocumentFormat, ABondToAMissingAtomIsRefused) {
     DocumentData source;
     populateDocument(source);
