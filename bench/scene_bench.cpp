@@ -11,11 +11,12 @@
 //                            undo snapshots, and with a display the tool tip
 //                            of an atom under the resting pointer.
 //
-// The window parts need an X display (DISPLAY); without one they are skipped.
+// Times are processor time of the measuring thread. The window parts need an
+// X display (DISPLAY); without one they are skipped.
 #include <malloc.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,9 +38,20 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+// The processor time of this thread since a start: the operations measured
+// run on one thread, and on a shared machine the wall time says more about
+// the other jobs than about them.
+struct Clock {
+    static Clock now() { return Clock{}; }
+    double cpu = threadSeconds();
+    static double threadSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+};
+
+double seconds(const Clock& since) { return Clock::threadSeconds() - since.cpu; }
 
 // Bytes the allocator has handed out and not taken back.
 double heapMegabytes() {
@@ -132,12 +144,12 @@ int siliconBench(int n) {
     {
         DocumentData d;
         fillSilicon(d, n);
-        auto start = std::chrono::steady_clock::now();
+        auto start = Clock::now();
         buildBondsByDistance(d);
         std::printf("%d atoms: %d bonds by distance in %.3f s\n", d.atomCount, d.bondCount, seconds(start));
-        start = std::chrono::steady_clock::now();
+        start = Clock::now();
         SceneDescription scene = describeScene(d);
-        std::printf("scene description (bonds rebuilt): %zu spheres, %zu bond halves in %.3f s\n",
+        std::printf("scene description (bonds rebuilt): %zu spheres, %zu bond records in %.3f s\n",
                     scene.spheres.size(), scene.bonds.size(), seconds(start));
     }
 
@@ -148,27 +160,27 @@ int siliconBench(int n) {
     fillSilicon(child->doc, n);
     buildBondsByDistance(child->doc);
 
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     child->createViewer();
     child->show();
     std::printf("viewer creation with the first rebuild: %.3f s\n", seconds(start));
     display.app->runWhileEvents();
 
-    start = std::chrono::steady_clock::now();
+    start = Clock::now();
     child->rebuildScene();
     std::printf("rebuild: %d spheres, %d bond halves in %.3f s\n", child->sphereGroup->no(), child->bondGroup->no(),
                 seconds(start));
-    start = std::chrono::steady_clock::now();
+    start = Clock::now();
     child->updateAtomSpheres();
     std::printf("sphere update: %.3f s\n", seconds(start));
 
     std::vector<FX::FXColor> pixels;
     FX::FXint width = 0, height = 0;
-    start = std::chrono::steady_clock::now();
+    start = Clock::now();
     child->getViewer()->captureFrame(pixels, width, height);
     std::printf("first frame (display lists compiled): %.3f s\n", seconds(start));
     const int frames = 5;
-    start = std::chrono::steady_clock::now();
+    start = Clock::now();
     for (int i = 0; i < frames; ++i) child->getViewer()->captureFrame(pixels, width, height);
     std::printf("frame: %.3f s each (%dx%d)\n", seconds(start) / frames, width, height);
 
@@ -176,7 +188,7 @@ int siliconBench(int n) {
     child->doc.sphereSlices = 4;
     child->rebuildScene();
     child->getViewer()->captureFrame(pixels, width, height);
-    start = std::chrono::steady_clock::now();
+    start = Clock::now();
     for (int i = 0; i < frames; ++i) child->getViewer()->captureFrame(pixels, width, height);
     std::printf("frame with 4 slices: %.3f s each\n", seconds(start) / frames);
 
@@ -214,7 +226,7 @@ void toolTipBench(Display& display, GLChild* child) {
     viewer->handle(viewer, FXSEL(FX::SEL_TIMEOUT, FX::FXGLViewer::ID_TIPTIMER), nullptr);
     const double before = residentMegabytes();
     const int queries = 3;
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     for (int q = 0; q < queries; ++q) viewer->handle(tip, FXSEL(FX::SEL_QUERY_TIP, 0), nullptr);
     std::printf("tool tip at (%d,%d): %.3f s per query, resident memory %+.0f MB after %d queries: \"%s\"\n", sx, sy,
                 seconds(start) / queries, residentMegabytes() - before, queries, tip->getText().text());
@@ -226,7 +238,7 @@ int copperBench(int n, bool window) {
     const std::string path = folder + "/copper.tvr";
     {
         double heap = heapMegabytes();
-        auto start = std::chrono::steady_clock::now();
+        auto start = Clock::now();
         {
             DocumentData d;
             fillCopper(d, 3);  // 108 atoms: past the arrays' first size
@@ -235,26 +247,26 @@ int copperBench(int n, bool window) {
 
         DocumentData d;
         fillCopper(d, n);
-        start = std::chrono::steady_clock::now();
+        start = Clock::now();
         buildBondsByDistance(d);
         std::printf("%d atoms: %d bonds by distance in %.3f s\n", d.atomCount, d.bondCount, seconds(start));
 
         heap = heapMegabytes();
-        start = std::chrono::steady_clock::now();
+        start = Clock::now();
         {
             SceneDescription scene = describeScene(d);
             std::printf("scene description (bonds rebuilt): %zu spheres, %zu bond records in %.3f s, %.0f MB\n",
                         scene.spheres.size(), scene.bonds.size(), seconds(start), heapMegabytes() - heap);
         }
 
-        start = std::chrono::steady_clock::now();
+        start = Clock::now();
         writeDocumentFile(path, d, DocumentView{});
         std::printf("save: %.3f s, %.0f MB\n", seconds(start), std::filesystem::file_size(path) / 1e6);
     }
     {
         DocumentData d;
         DocumentView view;
-        auto start = std::chrono::steady_clock::now();
+        auto start = Clock::now();
         DocumentReadResult read = readDocumentFile(path, d, view);
         std::printf("open: %.3f s (%s, %d atoms, %d bonds)\n", seconds(start), read.ok() ? "ok" : read.message.c_str(),
                     d.atomCount, d.bondCount);
@@ -266,7 +278,7 @@ int copperBench(int n, bool window) {
             auto* child = new GLChild(display.visual, display.client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0,
                                       0, 780, 560);
             child->create();
-            auto start = std::chrono::steady_clock::now();
+            auto start = Clock::now();
             child->commands.openDocument(path);
             child->show();
             display.app->runWhileEvents();
@@ -274,7 +286,7 @@ int copperBench(int n, bool window) {
                         seconds(start), child->sphereGroup->no(), child->bondGroup->no());
 
             // Ten changes and what the undo history keeps of them.
-            start = std::chrono::steady_clock::now();
+            start = Clock::now();
             for (int k = 0; k < 10; ++k) {
                 child->saveUndoSnapshot();
                 child->doc.atomSelected[k] = 1;
