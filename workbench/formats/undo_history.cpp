@@ -1,6 +1,18 @@
 #include "formats/undo_history.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+uint64_t fileBytes(const std::string& path) {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    return ec ? 0 : uint64_t(size);
+}
+
+}  // namespace
 
 std::string UndoHistory::undoSnapshotPath(int n) const {
     return doc_.tempFolder.path() + "/tvr_" + std::to_string(n) + ".tmp";
@@ -16,16 +28,37 @@ bool UndoHistory::writeUndoSnapshot() {
     return commands_.saveDocument(undoSnapshotPath(doc_.undoCount));
 }
 
+uint64_t UndoHistory::snapshotBytes() const {
+    uint64_t total = 0;
+    for (int n = 1; n <= doc_.undoMax + 1; ++n) {
+        if (n >= oldest_) total += fileBytes(undoSnapshotPath(n));
+        total += fileBytes(redoSnapshotPath(n));
+    }
+    return total;
+}
+
+void UndoHistory::keepWithinLimit() {
+    uint64_t total = snapshotBytes();
+    while (total > limit_ && oldest_ < doc_.undoCount) {
+        const std::string oldest = undoSnapshotPath(oldest_);
+        total -= std::min(total, fileBytes(oldest));
+        std::remove(oldest.c_str());
+        ++oldest_;
+    }
+}
+
 bool UndoHistory::saveUndoSnapshot() {
     const int oldMax = doc_.undoMax;
     bool ok = writeUndoSnapshot();
     // The states beyond this one belong to the undone branch: they can no
     // longer be reached, nor their redo snapshots.
     doc_.undoMax = doc_.undoCount;
+    for (int n = doc_.undoCount + 1; n <= oldMax + 1; ++n) std::remove(undoSnapshotPath(n).c_str());
     if (doc_.redoCount != 0) {
         for (int n = 1; n <= oldMax + 1; ++n) std::remove(redoSnapshotPath(n).c_str());
         doc_.redoCount = 0;
     }
+    keepWithinLimit();
     return ok;
 }
 
@@ -40,7 +73,7 @@ bool UndoHistory::reload(const std::string& path) {
 
 void UndoHistory::undo() {
     const int c = doc_.undoCount;
-    if (c == 0) return;
+    if (c == 0 || c < oldest_) return;  // nothing (kept) to go back to
     const int oldRedo = doc_.redoCount;
     doc_.redoCount = c;
     if (c == doc_.undoMax) {
@@ -59,6 +92,7 @@ void UndoHistory::undo() {
         return;
     }
     --doc_.undoCount;
+    keepWithinLimit();
     commands_.host().rebuildScene();
 }
 

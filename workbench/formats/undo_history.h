@@ -4,8 +4,12 @@
 //
 //   undo snapshot n: tvr_n.tmp     redo snapshot n: redo_n.tmp
 //
-// The counters live in the document (undoCount, undoMax, redoCount).
+// The counters live in the document (undoCount, undoMax, redoCount). The
+// snapshots of one document are kept within a bound (500 MB unless set
+// otherwise): when they grow past it the oldest undo steps are dropped, but
+// the last change can always be undone.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "formats/document_commands.h"
@@ -28,16 +32,29 @@ public:
     // Saves the document as redo snapshot number redoCount.
     bool saveRedoSnapshot();
 
-    bool canUndo() const { return doc_.undoCount != 0 && doc_.dialogActive == 0; }
+    bool canUndo() const { return doc_.undoCount != 0 && doc_.undoCount >= oldest_ && doc_.dialogActive == 0; }
     bool canRedo() const { return doc_.redoCount != 0 && doc_.dialogActive == 0; }
 
     std::string undoSnapshotPath(int n) const;
     std::string redoSnapshotPath(int n) const;
 
+    static constexpr uint64_t DEFAULT_SNAPSHOT_LIMIT = uint64_t(500) << 20;
+    void setSnapshotLimit(uint64_t bytes) { limit_ = bytes; }
+    uint64_t snapshotLimit() const { return limit_; }
+    // The bytes the document's snapshot files take now.
+    uint64_t snapshotBytes() const;
+    // The number of the oldest undo snapshot still kept.
+    int oldestUndoSnapshot() const { return oldest_; }
+
 private:
     bool writeUndoSnapshot();
     bool reload(const std::string& path);
+    // Drops the oldest undo snapshots while the files take more than the
+    // bound, never the one the next Undo loads.
+    void keepWithinLimit();
 
     DocumentCommands& commands_;
     DocumentData& doc_;
+    uint64_t limit_ = DEFAULT_SNAPSHOT_LIMIT;
+    int oldest_ = 1;
 };

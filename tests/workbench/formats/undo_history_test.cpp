@@ -99,7 +99,8 @@ TEST_F(UndoRedo, AChangeAfterUndoDisablesRedo) {
     change(10);
     EXPECT_FALSE(history.canRedo());
     expectCounters(2, 2, 0);
-    EXPECT_FALSE(fileExists(file("redo_2.tmp")));
+    // The snapshots of the undone branch are gone with it.
+    EXPECT_EQ(snapshotFiles(), (std::vector<std::string>{"tvr_1.tmp", "tvr_2.tmp"}));
 
     // Undo and redo now walk the new branch only.
     history.undo();
@@ -110,6 +111,43 @@ TEST_F(UndoRedo, AChangeAfterUndoDisablesRedo) {
     history.undo();
     history.undo();
     EXPECT_EQ(d.atomX[0], 0.0);
+    EXPECT_FALSE(history.canUndo());
+}
+
+// The snapshots of a large structure stay within the history's bound: the
+// oldest steps go first, the last change can always be undone.
+TEST_F(UndoRedo, SnapshotsStayWithinTheBoundDroppingTheOldestSteps) {
+    EXPECT_EQ(history.snapshotLimit(), uint64_t(500) << 20);
+    change(1);
+    const uint64_t one = history.snapshotBytes();
+    ASSERT_GT(one, 0u);
+    history.setSnapshotLimit(3 * one + one / 2);
+    for (int x = 2; x <= 10; ++x) change(x);
+    EXPECT_LE(history.snapshotBytes(), 3 * one + one / 2);
+    EXPECT_EQ(snapshotFiles(), (std::vector<std::string>{"tvr_10.tmp", "tvr_8.tmp", "tvr_9.tmp"}));
+    EXPECT_EQ(history.oldestUndoSnapshot(), 8);
+
+    // Undo keeps the redo snapshots within the same bound: it goes back two
+    // steps here, then is disabled; the states are right.
+    for (double expected : {9.0, 8.0}) {
+        ASSERT_TRUE(history.canUndo());
+        history.undo();
+        EXPECT_EQ(d.atomX[0], expected);
+    }
+    EXPECT_FALSE(history.canUndo());
+    history.undo();  // a dialog's direct call changes nothing either
+    EXPECT_EQ(d.atomX[0], 8.0);
+    EXPECT_TRUE(host.messages.empty());
+    history.redo();
+    EXPECT_EQ(d.atomX[0], 9.0);
+
+    // A snapshot larger than the bound alone still allows one Undo.
+    history.setSnapshotLimit(1);
+    change(20);
+    change(21);
+    EXPECT_TRUE(history.canUndo());
+    history.undo();
+    EXPECT_EQ(d.atomX[0], 20.0);
     EXPECT_FALSE(history.canUndo());
 }
 
