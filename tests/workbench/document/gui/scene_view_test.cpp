@@ -235,6 +235,107 @@ TEST_F(SceneView, LabelsDrawEveryCharacter) {
     EXPECT_GT(xyz, 10);  // characters from code 120 up are drawn too
 }
 
+namespace {
+
+// A scene object that counts how often a pick looks at it (every pick asks
+// each object for its class) and how often it is drawn for the toolkit's
+// OpenGL selection.
+class ProbeObject : public FXGLObject {
+public:
+    const FXMetaClass* getMetaClass() const override {
+        ++looks;
+        return FXGLObject::getMetaClass();
+    }
+    void draw(FXGLViewer*) override {}
+    void hit(FXGLViewer*) override { ++selectionDraws; }
+    mutable int looks = 0;
+    int selectionDraws = 0;
+};
+
+}  // namespace
+
+// Picks and lassos take the objects under the pointer by their geometry,
+// the nearest first, without drawing the scene for OpenGL's selection mode.
+TEST_F(SceneView, PicksAreDoneByGeometryNearestFirst) {
+    DocumentData& d = child->doc;
+    int si = addType(d, "Si", SI_COLOR, 0.5);
+    addAtom(d, 0, 0, 0, si);
+    addAtom(d, 2.35, 0, 0, si);   // bonded to the first
+    addAtom(d, 0, 0, -4.0, si);  // behind the first, seen from the front
+    buildBondsByDistance(d);
+    ASSERT_EQ(d.bondCount, 1);
+    child->createViewer();
+    show();
+    auto* probe = new ProbeObject;  // deleted with the window's groups
+    child->lineGroup->append(probe);
+    SceneViewer* viewer = child->getViewer();
+
+    int sx = 0, sy = 0;
+    project(0, 0, 0, sx, sy);
+    EXPECT_EQ(viewer->pick(sx, sy), child->sphereGroup->child(0));  // not the one behind it
+    project(2.35f, 0, 0, sx, sy);
+    EXPECT_EQ(viewer->pick(sx + 1, sy - 1), child->sphereGroup->child(1));
+    project(0.8f, 0, 0, sx, sy);  // on the bond, outside the spheres
+    FXGLObject* half = viewer->pick(sx, sy);
+    ASSERT_NE(half, nullptr);
+    ASSERT_TRUE(half->isMemberOf(FXMETACLASS(GLBond)));
+    EXPECT_EQ(static_cast<GLBond*>(half)->atom1, 0);  // the half that starts at the first atom
+    project(0, 3.0f, 0, sx, sy);
+    EXPECT_EQ(viewer->pick(sx, sy), nullptr);
+
+    // The lasso around the two front atoms holds their spheres and bond halves.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    project(-0.6f, 0.6f, 0, x0, y0);
+    project(2.95f, -0.6f, 0, x1, y1);
+    FXGLObject** lassoed = viewer->lasso(x0, y0, x1, y1);
+    ASSERT_NE(lassoed, nullptr);
+    std::vector<FXGLObject*> objects;
+    for (int k = 0; lassoed[k] != nullptr; ++k) objects.push_back(lassoed[k]);
+    FXFREE(&lassoed);
+    EXPECT_EQ(objects.size(), 5u);  // three spheres (the third lies behind the first) and two halves
+    EXPECT_EQ(probe->selectionDraws, 0);
+    EXPECT_GT(probe->looks, 0);
+}
+
+// The tool tip of the object under the resting pointer: picked once per
+// pointer position and repaint, however often the toolkit asks.
+TEST_F(SceneView, ToolTipIsPickedOncePerPointerPosition) {
+    twoAtoms();
+    child->createViewer();
+    show();
+    auto* probe = new ProbeObject;
+    child->lineGroup->append(probe);
+    SceneViewer* viewer = child->getViewer();
+    FXToolTip* tip = new FXToolTip(viewer->getApp(), 0);
+    tip->create();
+
+    int sx = 0, sy = 0;
+    project(3.0f, 0, 0, sx, sy);
+    viewer->setCursorPosition(sx, sy);
+    testsupport::processEvents();
+    viewer->handle(viewer, FXSEL(SEL_TIMEOUT, FXGLViewer::ID_TIPTIMER), nullptr);  // the pointer rests
+    ASSERT_EQ(viewer->handle(tip, FXSEL(SEL_QUERY_TIP, 0), nullptr), 1);
+    EXPECT_EQ(tip->getText(), "Si    N=2 \n(3,0,0)");
+    const int looks = probe->looks;
+    EXPECT_GT(looks, 0);
+    for (int k = 0; k < 50; ++k) EXPECT_EQ(viewer->handle(tip, FXSEL(SEL_QUERY_TIP, 0), nullptr), 1);
+    EXPECT_EQ(probe->looks, looks);
+
+    // A repaint may have changed what is under the pointer: one more pick.
+    viewer->handle(viewer, FXSEL(SEL_PAINT, 0), nullptr);
+    viewer->handle(tip, FXSEL(SEL_QUERY_TIP, 0), nullptr);
+    EXPECT_GT(probe->looks, looks);
+
+    // Over empty space there is no tip.
+    project(1.5f, 2.0f, 0, sx, sy);
+    viewer->setCursorPosition(sx, sy);
+    testsupport::processEvents();
+    viewer->handle(viewer, FXSEL(SEL_TIMEOUT, FXGLViewer::ID_TIPTIMER), nullptr);
+    EXPECT_EQ(viewer->handle(tip, FXSEL(SEL_QUERY_TIP, 0), nullptr), 0);
+    EXPECT_EQ(probe->selectionDraws, 0);
+    delete tip;
+}
+
 TEST(SceneObjects, BondsCopyAndStreamTheirShapeLengthAndRadius) {
     FXMaterial material;
     material.ambient = material.diffuse = FXVec4f(0.25f, 0.5f, 0.75f, 1);
