@@ -225,11 +225,19 @@ void toolTipBench(Display& display, GLChild* child) {
     display.app->runWhileEvents();
     viewer->handle(viewer, FXSEL(FX::SEL_TIMEOUT, FX::FXGLViewer::ID_TIPTIMER), nullptr);
     const double before = residentMegabytes();
-    const int queries = 3;
     auto start = Clock::now();
+    viewer->handle(tip, FXSEL(FX::SEL_QUERY_TIP, 0), nullptr);
+    const double first = seconds(start);
+    const int queries = 100;  // what the update cycle asks while the pointer rests
+    start = Clock::now();
     for (int q = 0; q < queries; ++q) viewer->handle(tip, FXSEL(FX::SEL_QUERY_TIP, 0), nullptr);
-    std::printf("tool tip at (%d,%d): %.3f s per query, resident memory %+.0f MB after %d queries: \"%s\"\n", sx, sy,
-                seconds(start) / queries, residentMegabytes() - before, queries, tip->getText().text());
+    std::printf("tool tip at (%d,%d): first query %.3f s, then %.6f s each; resident memory %+.0f MB after %d "
+                "queries: \"%s\"\n",
+                sx, sy, first, seconds(start) / queries, residentMegabytes() - before, queries + 1,
+                tip->getText().text());
+    start = Clock::now();
+    FX::FXGLObject* hit = viewer->pick(sx, sy);
+    std::printf("one pick: %.3f s (%s)\n", seconds(start), hit != nullptr ? hit->getClassName() : "nothing");
 }
 
 int copperBench(int n, bool window) {
