@@ -180,6 +180,7 @@ long GLChild::onUpdCopy(FXObject* sender, FXSelector, void*) { return enableSend
 
 long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
     FXString text;
+    if (!id()) return 1;
     if (!getDNDData(FROM_CLIPBOARD, textType, text)) return 1;
     if (appGlobals == nullptr) return 1;
     // Pasted atoms can be taken back like every other change of the structure.
@@ -191,6 +192,10 @@ long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdPaste(FXObject* sender, FXSelector, void*) {
     if (doc.pasteCheckSuspended != 0) return 1;
+    // A window not yet realised (an import still reading its file, whose
+    // boxes run the GUI update) cannot ask for the clipboard: the toolkit
+    // would abort the program.
+    if (!id()) return enableSender(sender, false);
     return enableSender(sender, offeredDNDType(FROM_CLIPBOARD, privateClipboardFormat(getApp())));
 }
 

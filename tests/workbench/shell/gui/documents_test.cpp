@@ -181,6 +181,40 @@ TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
     EXPECT_TRUE(documents().empty());
 }
 
+// The error box of a failed import runs the toolkit's modal loop, whose GUI
+// update reaches the new document window before it has been realised.
+TEST_F(Documents, AFailedImportThroughTheMenuShowsItsErrorAndLeavesTheOtherDocuments) {
+    toolkitBoxes = true;
+    command(GLViewWindow::ID_NEW);  // a document the failure must not take along
+    FXMenuCommand* import = nullptr;
+    for (FXWindow* w = window->getMenuPane(0)->getFirst(); w != nullptr; w = w->getNext())
+        if (w->isMemberOf(FXMETACLASS(FXMenuCommand)) && w->getSelector() == GLViewWindow::ID_IMPORT)
+            import = static_cast<FXMenuCommand*>(w);
+    ASSERT_NE(import, nullptr);
+    std::string noise;
+    for (int i = 0; i < 600; ++i) noise.push_back(char((i * 131 + 7) & 0xff));
+    const std::pair<const char*, std::string> files[] = {
+        {"unknown.xyz", "2\nbad element\nQq 0 0 0\nSi 1 1 1\n"},
+        {"noise.cif", noise},
+        {"nogroup.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+                        "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                        "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 Si 0 0 0\n"},
+        {"notes.txt", "hello\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        testsupport::writeFile(dir.file(name), bytes);
+        fileChoices.push_back({true, dir.file(name), dir.path(), 0, {}});
+        messages.clear();
+        import->handle(import, FXSEL(SEL_COMMAND, FXWindow::ID_ACCEL), nullptr);
+        testsupport::processEvents();
+        ASSERT_EQ(messages.size(), 1u) << name;
+        EXPECT_EQ(messages[0].title, "Error") << name;
+        ASSERT_EQ(documents().size(), 1u) << name;
+        EXPECT_EQ(title(documents()[0]), "Untitled");
+    }
+    EXPECT_EQ(fileDialogs.size(), 4u);
+}
+
 TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
     if (structureFormat(StructureType::Xyz).importer == nullptr) GTEST_SKIP() << "no XYZ reader in this build";
     testsupport::writeFile(dir.file("water.xyz"), "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n");
