@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
 #include "shell/gui/command_ids.h"
+#include "platform/gui/modal_dialog.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"
@@ -137,6 +140,17 @@ TEST_F(Documents, OpenRemembersTheFolderAndTheFile) {
     EXPECT_EQ(fileDialogs[1].request.folder, dir.path());
 }
 
+TEST_F(Documents, AnOpenThatFailsLeavesNoWindowBehind) {
+    toolkitBoxes = true;
+    testsupport::writeFile(dir.file("notes.tvr"), "just some text\n");
+    fileChoices.push_back({true, dir.file("notes.tvr"), dir.path(), 0, {}});
+    command(GLViewWindow::ID_OPEN);
+    testsupport::processEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Unknown file");
+    EXPECT_TRUE(documents().empty());
+}
+
 TEST_F(Documents, RecentFileEntriesOpenTheirDocument) {
     writeSilicon(dir.file("recent.tvr"));
     window->getRecentFiles().appendFile(dir.file("recent.tvr").c_str());
@@ -161,6 +175,48 @@ TEST_F(Documents, OpenFileServesTheDatabaseWindow) {
     EXPECT_EQ(std::string(window->openedPath.text()), dir.file("found.tvr"));
     ASSERT_NE(activeDocument(), nullptr);
     EXPECT_EQ(title(activeDocument()), "found");
+}
+
+// Documents of the program folder are copies for the user: Save and Run ask
+// for a file of the user's and never write beside the shipped ones.
+TEST_F(Documents, DatabaseAndTemplateDocumentsAreUntitled) {
+    const std::string folder = std::string(PROGRAM_DIR) + "/Template/database";
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    window->openTemplate((folder + "/NaCl.tvr").c_str());
+    fileChoices.push_back({true, folder + "/Si.tvr", folder, 0, {}});
+    command(GLViewWindow::ID_TEMPLATE);
+    ASSERT_EQ(documents().size(), 2u);
+    for (GLChild* child : documents()) {
+        EXPECT_TRUE(child->doc.documentPath.empty());
+        EXPECT_GT(child->doc.atomCount, 0);
+    }
+    EXPECT_EQ(title(documents()[0]), "NaCl");
+    EXPECT_EQ(title(documents()[1]), "Si");
+    EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
+
+    // Save and Run (its settings accepted) ask where to save; cancelled,
+    // nothing is written anywhere.
+    setModalDialogHandler([](FXDialogBox& dialog, FXuint) -> FXuint {
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+        return 1;
+    });
+    const size_t asked = fileDialogs.size();
+    documentCommand(DocumentCommand::ID_SAVE);
+    documentCommand(DocumentCommand::ID_RUN);
+    ASSERT_EQ(fileDialogs.size(), asked + 2);
+    for (size_t k = asked; k < fileDialogs.size(); ++k) {
+        EXPECT_EQ(fileDialogs[k].request.title, "Save as");
+        EXPECT_EQ(fileDialogs[k].request.fileName, "Si.tvr");
+    }
+    EXPECT_EQ(listing(), before);
+    EXPECT_TRUE(activeDocument()->doc.documentPath.empty());
+    EXPECT_EQ(activeDocument()->doc.engineProcess.pid, 0);
 }
 
 TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
