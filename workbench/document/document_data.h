@@ -334,6 +334,7 @@ struct DocumentData {
     OpenDialogFlags openDialogFlags;
     uint8_t removeBondMode = 0;  // picks in the view remove bonds
     uint8_t addBondMode = 0;     // two picked atoms get a bond
+    int32_t bondFirstAtom = -1;  // the add-bond mode's first picked atom, -1 for none
     Vec3 planeIntercepts{1, 1, 1};  // last intercepts of Select by plane
     uint8_t moveSameForAll = 1;     // the move dialog's "same for all directions"
     // Coordinates of the region dialog's box (also the add-atoms dialog's),

@@ -185,28 +185,45 @@ PickEffect pickBond(DocumentData& doc, int a, int b) {
     return removeBond(doc, a, b) ? PickEffect::RebuildScene : PickEffect::None;
 }
 
-PickEffect pickAtom(DocumentData& doc, int i, int& bondFirstAtom) {
+PickEffect pickAtom(DocumentData& doc, int i) {
     if (picksIgnored(doc) || i < 0 || i >= doc.atomCount) return PickEffect::None;
     if (doc.removeBondMode != 0) return PickEffect::None;
     doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
     doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
     if (doc.addBondMode == 0) return PickEffect::RefreshSpheres;
+    int32_t& first = doc.bondFirstAtom;
+    if (doc.atomSelected[i] == 0) {
+        if (first == i) first = -1;
+        return doc.selectedCount == 0 ? PickEffect::None : PickEffect::RefreshSpheres;
+    }
     if (doc.selectedCount == 1) {
-        bondFirstAtom = i;
+        first = i;
         return PickEffect::RefreshSpheres;
     }
     if (doc.selectedCount != 2) return PickEffect::None;
+    // The first atom must still be an atom of this document, another one,
+    // and picked: a selection made otherwise (or atoms deleted since) makes
+    // this pick the first atom of a new bond instead.
+    if (first < 0 || first >= doc.atomCount || first == i || doc.atomSelected[first] != 1) {
+        doc.selectNone();
+        doc.atomSelected[i] = 1;
+        doc.selectedCount = 1;
+        first = i;
+        return PickEffect::RefreshSpheres;
+    }
     for (int k = 0; k < doc.bondCount; ++k) {
-        int first = doc.bondFirst[k], second = doc.bondSecond[k];
-        if ((first == bondFirstAtom && second == i) || (first == i && second == bondFirstAtom)) {
+        int a = doc.bondFirst[k], b = doc.bondSecond[k];
+        if ((a == first && b == i) || (a == i && b == first)) {
             doc.selectNone();
+            first = -1;
             return PickEffect::AlreadyBonded;
         }
     }
-    doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), bondFirstAtom);
+    doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), first);
     doc.bondSecond.setAtGrow(uint32_t(doc.bondCount), i);
     ++doc.bondCount;
     doc.selectNone();
+    first = -1;
     doc.modified = 1;
     return PickEffect::RebuildScene;
 }

@@ -39,9 +39,6 @@ long checkSender(FXObject* sender, bool checked) {
     return 1;
 }
 
-// The first atom of a bond being added, kept across picks and documents.
-int bondFirstAtom = 0;
-
 }  // namespace
 
 // The private clipboard format, registered on first use when the main
@@ -338,7 +335,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
         editAtomsDialog->onCmdRowSelected(nullptr, 0, nullptr);
         return;
     }
-    const PickEffect effect = pickAtom(doc, atom, bondFirstAtom);
+    const PickEffect effect = pickAtom(doc, atom);
     if (measuring && effect == PickEffect::RefreshSpheres && doc.addBondMode == 0) {
         if (measure.distanceMode) {
             measureDistancePick(doc, measure, atom, measureDialog->lines[0]);
@@ -369,6 +366,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
 
 long GLChild::onCmdAddBonds(FXObject*, FXSelector, void*) {
     doc.addBondMode = doc.addBondMode != 0 ? 0 : 1;
+    doc.bondFirstAtom = -1;
     doc.removeBondMode = 0;
     doc.autoBonds = 0;
     doc.selectNone();

@@ -170,6 +170,35 @@ TEST_F(EditingCommands, ShowSelectedOnlyDrawsTheSelectionAndIgnoresPicks) {
     EXPECT_EQ(child->sphereGroup->no(), 10);
 }
 
+// Each document remembers its own first atom: a pick in one window never
+// completes a bond in another.
+TEST_F(EditingCommands, AddBondModeKeepsTheFirstAtomPerDocument) {
+    atoms(child, 10);
+    GLChild* small = newWindow();
+    atoms(small, 4);
+    auto pick = [](GLChild* window, int atom) {
+        FXGLObject* picked[2] = {window->sphereGroup->child(atom), nullptr};
+        window->handle(window->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    };
+    for (GLChild* window : {child, small}) window->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_ADD_BONDS), nullptr);
+    pick(child, 9);
+    // In the small document an atom is chosen by a lasso, then one picked.
+    FXGLObject* lasso[3] = {small->sphereGroup->child(1), small->cellGroup, nullptr};
+    small->handle(small->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
+    ASSERT_EQ(small->doc.selectedCount, 1);
+    pick(small, 2);
+    EXPECT_EQ(small->doc.bondCount, 0);
+    pick(small, 3);
+    ASSERT_EQ(small->doc.bondCount, 1);
+    EXPECT_EQ(small->doc.bondFirst[0], 2);
+    EXPECT_EQ(small->doc.bondSecond[0], 3);
+    // The first window still waits for its second atom.
+    pick(child, 4);
+    ASSERT_EQ(child->doc.bondCount, 1);
+    EXPECT_EQ(child->doc.bondFirst[0], 9);
+    EXPECT_EQ(child->doc.bondSecond[0], 4);
+}
+
 TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
     atoms(child, 5);
     FXGLObject* one[2] = {child->sphereGroup->child(3), nullptr};
