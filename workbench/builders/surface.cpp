@@ -304,14 +304,12 @@ BuilderOutcome addSurfaceAtom(DocumentData& doc, const std::string& symbol, int&
     const int n = doc.atomCount;
     const int32_t tag = doc.superCellN1 == 1 && doc.superCellN2 == 1 ? TAG_SURFACE : 0;
     if (!doc.hasType(symbol)) {
-        const int t = doc.typeCount();
+        const int t = doc.appendType(symbol) - 1;
         const ElementRecord& element = appGlobals->elements[size_t(elementIndex(symbol))];
-        doc.typeNames[t] = symbol;
         doc.typeMasses[t] = element.mass;
         doc.typeElementValues[t] = element.value1;
         doc.typeColors[t] = doc.elementColor(symbol);
         doc.typeRadii[t] = doc.elementRadius(symbol);
-        doc.numTypes = t + 1;
     }
     doc.setAtom(uint32_t(n), r[0], r[1], r[2], doc.findTypeIndex(symbol) + 1, 1, tag);
     doc.atomCount = n + 1;

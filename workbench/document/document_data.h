@@ -404,6 +404,13 @@ struct DocumentData {
     void appendTransformedCopy(const Mat3& m);
     void wrapIntoSupercell();
     void removeUnusedTypes();
+    // Adds a type of that name after the others, the pair records moving
+    // with their types (the new pairs get the default record); its number,
+    // or 0 when the table is full. The caller fills the type's other data.
+    int appendType(const std::string& name);
+    // Moves the pair records from the layout of `oldCount` types to that of
+    // `newCount`, type t becoming type newNumber[t] (0: gone).
+    void remapPairRecords(const std::array<int, MAX_TYPES + 1>& newNumber, int oldCount, int newCount);
     // The copied-atoms text of the selection, terminating zero included.
     std::string selectionClipboardText() const;
     void rebuildClipboardText() { clipboardText = selectionClipboardText(); }

@@ -55,16 +55,14 @@ bool scanWord(std::string_view text, std::string& word, size_t& consumed) {
 int pasteType(DocumentData& doc, const AppGlobals& globals, const std::string& word) {
     for (int t = 0; t < doc.numTypes && t < MAX_TYPES; ++t)
         if (doc.typeNames[t] == word) return t + 1;
-    if (doc.numTypes >= MAX_TYPES) return 0;
-    const int t = std::max(doc.numTypes, 0);
+    const int t = doc.appendType(word) - 1;
+    if (t < 0) return 0;
     const int element = globals.elementIndexBySymbol(word);
     const bool known = element < ELEMENT_COUNT;
-    doc.typeNames[t] = word;
     doc.typeMasses[t] = known ? globals.elements[element].mass : 0.0;
     doc.typeElementValues[t] = known ? globals.elements[element].value1 : 0.0;
     doc.typeColors[t] = known ? doc.elementColors[element] : 0;
     doc.typeRadii[t] = known ? doc.elementRadii[element] : 0.5;
-    doc.numTypes = t + 1;
     return t + 1;
 }
 
@@ -341,12 +339,10 @@ AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const
         const int element = globals.elementIndexBySymbol(symbol);
         if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
         if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
-        doc.typeNames[types] = symbol;
+        type = doc.appendType(symbol);
         doc.typeMasses[types] = globals.elements[element].mass;
         doc.typeColors[types] = doc.elementColors[element];
         doc.typeRadii[types] = doc.elementRadii[element];
-        doc.numTypes = types + 1;
-        type = types + 1;
     }
     doc.setAtom(uint32_t(doc.atomCount), x, y, z, type, 0, 0);
     ++doc.atomCount;
@@ -368,13 +364,11 @@ AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, in
         const int element = globals.elementIndexBySymbol(symbol);
         if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
         if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
-        doc.typeNames[types] = symbol;
+        type = doc.appendType(symbol);
         doc.typeMasses[types] = globals.elements[element].mass;
         doc.typeElementValues[types] = globals.elements[element].value1;
         doc.typeColors[types] = doc.elementColors[element];
         doc.typeRadii[types] = doc.elementRadii[element];
-        doc.numTypes = types + 1;
-        type = types + 1;
     }
     doc.atomTypes[atom] = type;
     doc.removeUnusedTypes();

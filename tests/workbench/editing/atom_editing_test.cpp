@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "builders/atom_deletion.h"
 #include "document/number_text.h"
+#include "formats/format_support.h"
 #include "workbench/document/scene_fixture.h"
 
 namespace {
@@ -271,6 +273,44 @@ TEST_F(AtomEditing, DeletingATagClearsItsNumberFromEveryAtom) {
     EXPECT_EQ(doc.atomTags[1], 0);
     EXPECT_EQ(doc.atomTags[2], 5);
     EXPECT_EQ(doc.selectedCount, 0);
+}
+
+// Every way a type is added keeps each pair record with its pair of types;
+// the new pairs get the default record.
+TEST_F(AtomEditing, AddedTypesLeaveThePairRecordsWithTheirPairs) {
+    const std::vector<std::pair<const char*, std::function<void(DocumentData&)>>> adders = {
+        {"paste", [&](DocumentData& d) { pasteAtomsText(d, globals_, "NumberAtoms=1\r\nC   1  1  1\r\n"); }},
+        {"add atom", [&](DocumentData& d) { addElementAtom(d, globals_, "C", 1, 1, 1); }},
+        {"change element", [&](DocumentData& d) { changeAtomElement(d, globals_, 4, "C"); }},
+        {"set type",
+         [&](DocumentData& d) {
+             d.atomSelected[4] = 1;
+             d.selectedCount = 1;
+             setSelectedType(d, globals_, "C");
+         }},
+        {"import", [&](DocumentData& d) { typeForSymbol(d, globals_, "C"); }},
+    };
+    for (const auto& [how, add] : adders) {
+        DocumentData d;
+        d.cellA = d.cellB = d.cellC = 10;
+        d.cellVectorsFromParameters();
+        const int ar = addType(d, "Ar", 0, 1), kr = addType(d, "Kr", 0, 1);
+        for (int t : {ar, ar, kr, kr, kr}) addAtom(d, 0, 0, 0, t);
+        for (int i = 1; i <= 2; ++i)
+            for (int j = i; j <= 2; ++j) {
+                d.pairPotentials[d.pairIndex(i, j)].kind = "LJ";
+                d.pairPotentials[d.pairIndex(i, j)].u = 10 * i + j;
+            }
+        add(d);
+        ASSERT_EQ(d.typeCount(), 3) << how;
+        EXPECT_EQ(d.typeNames[2], "C") << how;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = i; j <= 3; ++j) {
+                const PairPotential& p = d.pairPotentials[d.pairIndex(i, j)];
+                EXPECT_EQ(p.u, j <= 2 ? 10.0 * i + j : 0.0) << how << " " << i << "-" << j;
+                EXPECT_EQ(p.kind, j <= 2 ? "LJ" : "Morse") << how << " " << i << "-" << j;
+            }
+    }
 }
 
 TEST_F(AtomEditing, AddBondModeBondsTwoPickedAtomsOnce) {

@@ -285,6 +285,38 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     EXPECT_EQ(other->doc.atomX[2], 2.0);
 }
 
+// Atoms of a new type pasted into a document with pair potentials leave
+// every pair's record with its pair.
+TEST_F(EditingCommands, PastingANewTypeKeepsThePairPotentials) {
+    atoms(child, 2);
+    select({0});
+    command(doc::ID_COPY);
+    GLChild* other = newWindow();
+    DocumentData& d = other->doc;
+    d.cellA = d.cellB = d.cellC = 10;
+    d.cellVectorsFromParameters();
+    const int ar = addType(d, "Ar", 0, 1), kr = addType(d, "Kr", 0, 1);
+    addAtom(d, 0, 0, 0, ar);
+    addAtom(d, 4, 0, 0, kr);
+    for (int i = 1; i <= 2; ++i)
+        for (int j = i; j <= 2; ++j) {
+            d.pairPotentials[d.pairIndex(i, j)].kind = "LJ";
+            d.pairPotentials[d.pairIndex(i, j)].ljU = 10 * i + j;
+        }
+    other->createViewer();
+    other->show();
+    harness->client()->setActiveChild(other);
+    testsupport::processEvents();
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    ASSERT_EQ(d.typeCount(), 3);
+    EXPECT_EQ(d.typeNames[2], "Si");
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(2, 2)].kind, "LJ");
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(2, 2)].ljU, 22.0);
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(1, 2)].ljU, 12.0);
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(1, 3)].kind, "Morse");
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(3, 3)].kind, "Morse");
+}
+
 TEST_F(EditingCommands, CreateTagOffersTheNextGroupAndRefusesDuplicates) {
     atoms(child, 3);
     select({0});

@@ -212,6 +212,18 @@ TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {
     EXPECT_FALSE(pollArmed());
 }
 
+TEST_F(JobMonitor, AStructureWithMoreTypesThanTheEngineKeepsIsRefusedBeforeTheRun) {
+    argonDocument(1);
+    for (const char* name : {"Kr", "Xe", "Ne", "He"}) child->doc.appendType(name);
+    run();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"RunDialog"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "The structure has 5 atom types; the engine takes at most 4.");
+    EXPECT_FALSE(fileExists(job.file("lat.txt")));
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+}
+
 TEST_F(JobMonitor, AStartThatFailsIsReportedAndArmsNothing) {
     argonDocument(1);
     makeProgramFolder(false);
