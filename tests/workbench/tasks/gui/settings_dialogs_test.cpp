@@ -108,6 +108,26 @@ TEST_F(SettingsDialogs, EwaldChecksExcludeEachOtherAndDriveTheFields) {
     EXPECT_EQ(d.undoCount, 2);  // OK without a change takes a snapshot too
 }
 
+// Type names of three and more characters keep their charges through OK.
+TEST_F(SettingsDialogs, EwaldKeepsTheChargesOfLongTypeNames) {
+    siliconOxide();
+    DocumentData& d = child->doc;
+    d.typeNames[0] = "Si1";
+    d.typeNames[1] = "Carbon";
+    d.typeCharges[0] = 1.25;
+    d.typeCharges[1] = -0.5;
+    steps.push_back([&](FXDialogBox& box) {
+        SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
+        EXPECT_EQ(text(dialog.charge), "1.25");
+        chooseItem(dialog, 1);
+        EXPECT_EQ(text(dialog.charge), "-0.5");
+        return accept(box);
+    });
+    command(doc::ID_EWALD_SUM);
+    EXPECT_EQ(d.typeCharges[0], 1.25);
+    EXPECT_EQ(d.typeCharges[1], -0.5);
+}
+
 TEST_F(SettingsDialogs, EwaldCalculateProposesParametersForTheCutoff) {
     siliconOxide(2);
     DocumentData& d = child->doc;
