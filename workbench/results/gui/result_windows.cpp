@@ -89,12 +89,18 @@ bool ResultWindows::keepStructureForPlay() {
     auto copy = std::make_unique<DocumentCopy>(owner_.commands, "kyqanim_play.tmp");
     if (!copy->saved()) return false;
     structureBeforePlay_ = std::move(copy);
+    undoCountAtPlay_ = owner_.doc.undoCount;
+    modifiedAtPlay_ = owner_.doc.modified;
     return true;
 }
 
 bool ResultWindows::restoreStructureAfterPlay() {
     if (!structureBeforePlay_) return false;
-    structureBeforePlay_->restore();
+    const DocumentData& doc = owner_.doc;
+    if (doc.undoCount == undoCountAtPlay_ && doc.modified == modifiedAtPlay_)
+        structureBeforePlay_->restore();
+    else
+        structureBeforePlay_->discard();  // edited during a pause: the edit stays
     structureBeforePlay_.reset();
     return true;
 }

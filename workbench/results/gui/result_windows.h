@@ -58,12 +58,15 @@ public:
     // not start.
     bool keepStructureForPlay();
     // Puts the kept structure back; true when one was kept (the caller
-    // redraws).
+    // redraws). A document the user changed during a pause keeps what the
+    // user made of it.
     bool restoreStructureAfterPlay();
 
 private:
     void dropHiddenGraphs();
     std::unique_ptr<DocumentCopy> structureBeforePlay_;
+    int32_t undoCountAtPlay_ = 0;
+    uint8_t modifiedAtPlay_ = 0;
 
     GLChild& owner_;
     std::vector<GraphWindow*> graphs_;

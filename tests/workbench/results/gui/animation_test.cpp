@@ -165,6 +165,23 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     command(doc::ID_ANIMATION_STOP);
     EXPECT_EQ(child->doc.atomX[0], before.x[0]);
     EXPECT_EQ(child->doc.atomCount, 2);
+
+    // A pause ended by Clear gives it back as well, unless the user changed
+    // the document meanwhile: that change is the user's and stays.
+    for (bool edited : {false, true}) {
+        openFrames();
+        command(doc::ID_ANIMATE);
+        nextFrame();
+        command(doc::ID_ANIMATION_PAUSE);
+        EXPECT_TRUE(enabled(doc::ID_ANIMATION_CLEAR));
+        if (edited) {
+            child->doc.atomX[1] = 7;
+            child->doc.modified = 1;
+        }
+        command(doc::ID_ANIMATION_CLEAR);
+        EXPECT_EQ(child->doc.atomX[1], edited ? 7 : before.x[1]) << edited;
+        EXPECT_EQ(child->doc.atomX[0], edited ? 0.0 : before.x[0]) << edited;
+    }
 }
 
 TEST_F(Animation, FramesAreColouredByTemperatureWhileVelocitiesExist) {
