@@ -79,6 +79,14 @@ void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, 
              h(1, 3) * (h(2, 1) * h(3, 2) - h(2, 2) * h(3, 1));
 }
 
+void ZYX_CELL_MATRIX(double a, double b, double c, double alpha, double beta, double gamma, double pi, double* H) {
+    const double ca = std::cos(alpha * pi / 180.0), cb = std::cos(beta * pi / 180.0), cg = std::cos(gamma * pi / 180.0),
+                 sa = std::sin(alpha * pi / 180.0);
+    const double s = std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+    const double h[9] = {a * s / sa, a * (cg - ca * cb) / sa, a * cb, 0.0, b * sa, b * ca, 0.0, 0.0, c};
+    std::copy(h, h + 9, H);
+}
+
 void QEQXTL() {
     G.QEQ_TOL = 0.01f;
     const int N = G.QEQ_N_ATOMS;
@@ -120,11 +128,9 @@ void QEQXTL() {
 
     // The cell with c along z and b in the y-z plane, columns a, b, c.
     const double pi = G.QEQ_PI;
-    const double a = G.QEQ_CELL[0], b = G.QEQ_CELL[1], c = G.QEQ_CELL[2];
-    const double ca = std::cos(G.QEQ_CELL[3] * pi / 180.0), cb = std::cos(G.QEQ_CELL[4] * pi / 180.0),
-                 cg = std::cos(G.QEQ_CELL[5] * pi / 180.0), sa = std::sin(G.QEQ_CELL[3] * pi / 180.0);
-    const double s = std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-    double H[9] = {a * s / sa, a * (cg - ca * cb) / sa, a * cb, 0.0, b * sa, b * ca, 0.0, 0.0, c};
+    const auto& cell = G.QEQ_CELL;
+    double H[9];
+    ZYX_CELL_MATRIX(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5], pi, H);
     double Gr[9], Hinv[9] = {};
     RECIPRO(V, H, Gr, 3);
     INV123(Hinv, H, 3);
