@@ -65,5 +65,8 @@ int NEPS(int i, int j, int k);
 // and have parameters. Writes the report lines and returns false when some
 // atom fails. `atoms` are indices into QEQ_ATOM_TYPE.
 bool QEQ_CHECK_ELEMENTS(const std::vector<int>& atoms);
+// The largest change of a hydrogen charge between two passes of a solver
+// (1-based elements and charges).
+double QEQ_HYDROGEN_CHANGE(const std::vector<int>& e, const std::vector<double>& q, const std::vector<double>& previous);
 
 }  // namespace zuro
