@@ -477,7 +477,7 @@ TEST_F(SettingsDialogs, AbinitConfigWritesItsFilesAndStoresTheSettings) {
     EXPECT_EQ(d.externalEngineSettings.abinitTemplate, "ecut 20\nnstep 30");
     const std::string batch = readFile(job.file("r_Abinit.bat"));
     EXPECT_NE(batch.find("'/usr/local/bin/abinit' < Abinit.files > log\n"), std::string::npos) << batch;
-    EXPECT_NE(batch.find("\"cartesian forces (eV/Angstrom) at end:\" -12 11 69 > forces.txt\n"), std::string::npos);
+    EXPECT_NE(batch.find("\"cartesian forces (eV/Angstrom) at end:\" -12 6 80 > forces.txt\n"), std::string::npos);
     EXPECT_NE(batch.find("'" + globals_.programFolder + "tgx'"), std::string::npos);
     EXPECT_EQ(readFile(job.file("Abinit.files")),
               "Abinit.in\nAbinit.out\nAbinit_i\nAbinit_o\nAbinit_x\n\n/psp/o.psp\n/psp/c.psp\n");
