@@ -12,8 +12,16 @@ std::vector<FXIcon*> buildToolBar(FXToolBar* bar, FXObject* mainWindow, FXObject
                                   const ToolBarPictures& shared) {
     FXApp* app = bar->getApp();
     std::vector<FXIcon*> made;
+    // A disabled button shows its picture etched: every pixel darker than
+    // the picture's middle brightness. The transparent pixels take the bar's
+    // face colour (still transparent), so that middle is the face and the
+    // whole drawing shows, not only its darkest lines.
+    const FXColor face = app->getBaseColor();
     auto picture = [&](const char** xpm) {
         FXIcon* icon = new FXXPMIcon(app, xpm);
+        FXColor* pixels = icon->getData();
+        for (FXint i = 0; pixels != nullptr && i < icon->getWidth() * icon->getHeight(); ++i)
+            if (FXALPHAVAL(pixels[i]) == 0) pixels[i] = FXRGBA(FXREDVAL(face), FXGREENVAL(face), FXBLUEVAL(face), 0);
         made.push_back(icon);
         return icon;
     };

@@ -1,4 +1,5 @@
-// Pictures of the tool bar buttons, stored in the program as XPM.
+// Pictures of the tool bar buttons, stored in the program as XPM; drawn by
+// tools/make_toolbar_icons.py.
 #pragma once
 
 namespace icons {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "document/gui/gl_child.h"
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
+#include "shell/gui/tool_bar_icons.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"
@@ -79,4 +82,55 @@ TEST_F(ShellTest, ScreenshotOfTheMainWindowWithACrystalIsKept) {
     const std::string path = std::string(ARTIFACT_DIR) + "/main_window.png";
     ASSERT_TRUE(shelltest::saveScreenshot(window, path));
     EXPECT_TRUE(testsupport::fileExists(path));
+}
+
+// The tool bar as the user sees it, for a person to look at (not compared):
+// build/artifacts/tool_bar_idle.png without a document (the document's
+// buttons disabled) and tool_bar.png with a new document.
+TEST_F(ShellTest, ScreenshotsOfTheToolBarAreKept) {
+    testsupport::processEvents();
+    const std::string idle = std::string(ARTIFACT_DIR) + "/tool_bar_idle.png";
+    ASSERT_TRUE(shelltest::saveScreenshot(window->getToolBar(), idle));
+    command(GLViewWindow::ID_NEW);
+    ASSERT_EQ(documents().size(), 1u);
+    testsupport::processEvents();
+    const std::string path = std::string(ARTIFACT_DIR) + "/tool_bar.png";
+    ASSERT_TRUE(shelltest::saveScreenshot(window->getToolBar(), path));
+    EXPECT_TRUE(testsupport::fileExists(idle));
+    EXPECT_TRUE(testsupport::fileExists(path));
+}
+
+// Every button of the tool bar shows a drawing of its own: none is a
+// framed plate with letters on it (a plate fills the box it stands in), and
+// no two are the same.
+TEST(ToolBarPictures, AreDrawingsEachOfItsOwn) {
+    const char** pictures[] = {
+        icons::undoIcon,        icons::redoIcon,      icons::printIcon,      icons::cutIcon,
+        icons::copyIcon,        icons::pasteIcon,     icons::perspectiveIcon, icons::parallelIcon,
+        icons::frontIcon,       icons::backIcon,      icons::leftIcon,       icons::rightIcon,
+        icons::topIcon,         icons::bottomIcon,    icons::resetViewIcon,  icons::fitViewIcon,
+        icons::addBondIcon,     icons::removeBondIcon, icons::boundaryIcon,  icons::runIcon,
+        icons::resetIcon,       icons::selectAllIcon, icons::selectNoneIcon, icons::selectInvertIcon};
+    std::set<std::vector<FXColor>> seen;
+    int index = 0;
+    for (const char** xpm : pictures) {
+        SCOPED_TRACE("picture " + std::to_string(index++));
+        FXColor* data = nullptr;
+        FXint width = 0, height = 0;
+        ASSERT_TRUE(fxloadXPM(xpm, data, width, height));
+        ASSERT_EQ(width, 16);
+        ASSERT_EQ(height, 16);
+        int x0 = width, y0 = height, x1 = -1, y1 = -1, opaque = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (FXALPHAVAL(data[y * width + x]) != 0) {
+                    ++opaque;
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                }
+        ASSERT_GT(opaque, 20);
+        EXPECT_LT(opaque, (x1 - x0 + 1) * (y1 - y0 + 1));
+        seen.insert(std::vector<FXColor>(data, data + width * height));
+        FXFREE(&data);
+    }
+    EXPECT_EQ(seen.size(), std::size(pictures));
 }
