@@ -1,8 +1,8 @@
 #include "formats/structure_formats.h"
 
 #include <array>
-#include <cctype>
 
+#include "formats/format_support.h"
 #include "formats/structure_file_io.h"
 
 const char* const EXPORT_PATTERNS =
@@ -26,16 +26,6 @@ const std::array<StructureFormat, STRUCTURE_TYPE_COUNT> FORMATS = {{
 std::string lastComponent(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string upperCase(std::string text) {
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 }  // namespace
@@ -62,13 +52,13 @@ std::string withoutExtension(const std::string& path) {
 }
 
 std::optional<StructureType> importTypeForPath(const std::string& path) {
-    const std::string extension = lowerCase(fileExtension(path));
+    const std::string extension = toLowerText(fileExtension(path));
     if (extension == "pdb") return StructureType::Pdb;
     if (extension == "cif") return StructureType::Cif;
     if (extension == "xyz") return StructureType::Xyz;
     if (extension == "xtl") return StructureType::Xtl;
     if (extension == "mop") return StructureType::Mopac;
-    if (upperCase(fileTitle(path)) == "POSCAR") return StructureType::Poscar;
+    if (toUpperText(fileTitle(path)) == "POSCAR") return StructureType::Poscar;
     if (extension == "xyzc") return StructureType::Xyzc;
     return std::nullopt;
 }

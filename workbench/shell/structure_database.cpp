@@ -1,24 +1,11 @@
 #include "shell/structure_database.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
+#include "formats/format_support.h"
+
 namespace {
-
-bool isSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-std::string trimmed(const std::string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && isSpace(text[first])) ++first;
-    while (last > first && isSpace(text[last - 1])) --last;
-    return text.substr(first, last - first);
-}
-
-std::string lowered(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool tokenPresent(const std::string& formula, const std::string& token) {
     if (token.empty()) return false;
@@ -52,14 +39,14 @@ DatabaseRecord parseDatabaseLine(const std::string& line) {
         }
     }
     size_t end = rest.size();
-    while (end > 0 && isSpace(rest[end - 1])) --end;
+    while (end > 0 && isBlankChar(rest[end - 1])) --end;
     record.name = rest.substr(0, end);
     return record;
 }
 
 std::vector<std::string> searchTokens(const std::string& text) {
     std::vector<std::string> tokens;
-    std::string rest = trimmed(text);
+    std::string rest = trimText(text);
     while (tokens.size() < size_t(MAX_SEARCH_TOKENS)) {
         const size_t blank = rest.find(' ');
         if (blank == std::string::npos) {
@@ -67,7 +54,7 @@ std::vector<std::string> searchTokens(const std::string& text) {
             break;
         }
         tokens.push_back(rest.substr(0, blank));
-        rest = trimmed(rest.substr(blank + 1));
+        rest = trimText(rest.substr(blank + 1));
     }
     return tokens;
 }
@@ -80,17 +67,17 @@ bool formulaHasTokens(const std::string& formula, const std::vector<std::string>
 }
 
 bool formulaHasOnlyElements(const std::string& formula, const std::string& elementText) {
-    return countWithout(formula, " ()[]") == countWithout(trimmed(elementText), " ");
+    return countWithout(formula, " ()[]") == countWithout(trimText(elementText), " ");
 }
 
 bool nameContains(const std::string& name, const std::string& text) {
-    return lowered(name).find(lowered(text)) != std::string::npos;
+    return toLowerText(name).find(toLowerText(text)) != std::string::npos;
 }
 
 DatabaseSearchStatus searchDatabase(const std::string& listPath, const DatabaseQuery& query,
                                     std::vector<DatabaseRecord>& hits) {
     if (query.text.empty()) return DatabaseSearchStatus::EmptyText;
-    const std::string elementText = trimmed(query.text);
+    const std::string elementText = trimText(query.text);
     const std::vector<std::string> tokens = searchTokens(query.text);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(listPath.c_str(), "r"), std::fclose);
     if (!file) return DatabaseSearchStatus::ListMissing;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "formats/format_support.h"
+
 namespace {
 
 std::string toChars(double value, std::chars_format format, int precision) {
@@ -16,18 +18,8 @@ std::string toChars(double value, std::chars_format format, int precision) {
     return std::string(buffer, result.ptr);
 }
 
-std::string upper(std::string text) {
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string padLeft(std::string text, int width) {
     if (int(text.size()) < width) text.insert(0, size_t(width) - text.size(), ' ');
-    return text;
-}
-
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -35,8 +27,8 @@ std::string lower(std::string text) {
 
 // std::to_chars writes as printf does in the C locale.
 std::string fmtLowerG(double value) { return toChars(value, std::chars_format::general, 6); }
-std::string fmtG6(double value) { return upper(toChars(value, std::chars_format::general, 6)); }
-std::string fmtG8(double value) { return upper(toChars(value, std::chars_format::general, 8)); }
+std::string fmtG6(double value) { return toUpperText(toChars(value, std::chars_format::general, 6)); }
+std::string fmtG8(double value) { return toUpperText(toChars(value, std::chars_format::general, 8)); }
 
 std::string fmtFixed(double value, int decimals, int width) {
     return padLeft(toChars(value, std::chars_format::fixed, decimals), width);
@@ -76,7 +68,7 @@ bool isReservedJobFileName(const std::string& name) {
         "lent.bin",     "lent.q",           "snapshot_xv.txt", "energy.txt",     "forces.txt",
         "press.txt",    "r_abinit.bat",     "r_gaussian.bat",  "abinit.files",   "abinit.in",
         "abinit.in_template", "g98_names.gjf", "g98_template.gjf", "g98.gjf",    "g98.out"};
-    const std::string folded = lower(name);
+    const std::string folded = toLowerText(name);
     return std::any_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return folded == r; });
 }
 

@@ -1,9 +1,9 @@
 #include "tasks/pair_potentials.h"
 
-#include <cctype>
 #include <fstream>
 
 #include "document/number_text.h"
+#include "formats/format_support.h"
 
 const std::array<const char*, 14> PAIR_KINDS = {"EAM", "Morse", "MorseM", "Morse_shift", "Buckingham",
                                                 "LJ", "SW", "Tersoff B", "Tersoff C", "Maruyama",
@@ -14,18 +14,6 @@ const PotentialDatabase MORSEM_DATABASE{"morsem.pot", 5, "MorseM"};
 const PotentialDatabase LJ_DATABASE{"lj.pot", 5, "LJ"};
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string trimmed(const std::string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
-    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
-    return text.substr(first, last - first);
-}
 
 }  // namespace
 
@@ -62,7 +50,7 @@ std::vector<std::string> pairListEntries(const DocumentData& doc) {
 }
 
 std::string databaseKey(const std::string& pairText) {
-    std::string text = lower(pairText);
+    std::string text = toLowerText(pairText);
     const size_t at = text.find("and");
     if (at != std::string::npos) text.replace(at, 3, "-");
     std::string key;
@@ -84,12 +72,12 @@ DatabaseResult lookupPotentialDatabase(const std::string& programFolder, const P
     std::string line;
     std::getline(in, line);  // free text
     while (std::getline(in, line)) {
-        const std::string text = trimmed(lower(line));
+        const std::string text = trimText(toLowerText(line));
         if (text == "eof") break;
         // The key must be the line's first word, so that "n-ne" never takes
         // the values of "ne-ne".
         if (text.compare(0, key.size(), key) != 0) continue;
-        if (text.size() > key.size() && !std::isspace(static_cast<unsigned char>(text[key.size()]))) continue;
+        if (text.size() > key.size() && !isBlankChar(text[key.size()])) continue;
         std::string_view rest = std::string_view(text).substr(key.size());
         for (int v = 0; v < database.valueCount; ++v) {
             double value = 0;

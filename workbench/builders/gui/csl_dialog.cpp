@@ -8,6 +8,7 @@
 #include "builders/unit_cell.h"
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
+#include "formats/format_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -89,12 +90,6 @@ void setEnabled(FXWindow* window, bool enabled) {
 }
 
 bool indexCharacter(char c) { return std::isdigit(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c)) || c == '-'; }
-
-std::string trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 }  // namespace
 
@@ -264,7 +259,7 @@ long EnumerateCSLDialog::onClickedTiltList(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdEnumerateTwist(FXObject*, FXSelector, void*) {
-    const std::string text = trimmed(fieldText(twistPlaneField));
+    const std::string text = trimText(fieldText(twistPlaneField));
     if (text.empty()) return 1;
     twistList->clearItems();
     twistPlane = {0, 0, 0};
@@ -296,7 +291,7 @@ long EnumerateCSLDialog::onClickedTable(FXObject* sender, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdTwistPlane(FXObject*, FXSelector, void*) {
-    const std::string text = trimmed(fieldText(twistPlaneField));
+    const std::string text = trimText(fieldText(twistPlaneField));
     if (text.empty()) {
         twistNormalField->setText(" ");
         return 1;
@@ -308,7 +303,7 @@ long EnumerateCSLDialog::onCmdTwistPlane(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdTwistNormal(FXObject*, FXSelector, void*) {
-    const std::string text = trimmed(fieldText(twistNormalField));
+    const std::string text = trimText(fieldText(twistNormalField));
     if (text.empty()) {
         twistPlaneField->setText(" ");
         return 1;
