@@ -233,10 +233,7 @@ BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, const std::str
     }
     const int k = int(largest);
 
-    doc.selectAll();
-    const Mat3 old = doc.cellMatrix;
-    for (const Vec3& v : old) doc.copySelectedShifted2(v[0], v[1], v[2], k + 1);
-    for (const Vec3& v : old) doc.copySelectedShifted2(-(k + 2) * v[0], -(k + 2) * v[1], -(k + 2) * v[2], 1);
+    doc.selectAllAndShift(doc.cellMatrix, k, true);
     for (int i = 0; i < doc.atomCount; ++i) {
         doc.atomX[i] -= o * n[0];
         doc.atomY[i] -= o * n[1];

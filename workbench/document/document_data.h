@@ -393,8 +393,15 @@ struct DocumentData {
     void selectInSphere(double x0, double y0, double z0, double radius);
     int selectInCylinder(int axis, double x0, double y0, double z0, double radius, double height);
     void selectByTag(int32_t tag);
+    // Surround the atoms with the tag (all atoms) with their copies shifted
+    // along the three vectors: r + 1 copies along the first, then the second
+    // and the third (each step copies the block built so far), then one copy
+    // of the block shifted back by r + 2 along each. The block covers the
+    // offsets -(r + 2) .. r + 1 along each vector: r is trunc(x + 0.5) for
+    // the group, the reach for all atoms. The copies of all atoms keep their
+    // tags or have them cleared. The selection is empty afterwards.
     void selectGroupAndShift(const Mat3& shifts, double x, int32_t tag);
-    void selectAllAndShift(const Mat3& shifts, double x);
+    void selectAllAndShift(const Mat3& shifts, int reach, bool zeroTags);
     void copySelectedShifted(double dx, double dy, double dz, int n);
     void copySelectedShifted2(double dx, double dy, double dz, int n);
     void copySelectedShiftedAppend(double dx, double dy, double dz, int n);
@@ -421,6 +428,7 @@ struct DocumentData {
 private:
     enum class CopyTag { Keep, Zero, One };
     void copyShifted(double dx, double dy, double dz, int n, CopyTag tagMode, bool continueAtCursor);
+    void surroundSelectionWithCopies(const Mat3& shifts, int reach, CopyTag tags);
     void recountSelected();
 };
 

@@ -130,20 +130,22 @@ void DocumentData::copySelectedShiftedFractional(double da, double db, double dc
     copyShifted(d[0], d[1], d[2], n, CopyTag::One, false);
 }
 
+void DocumentData::surroundSelectionWithCopies(const Mat3& shifts, int reach, CopyTag tags) {
+    for (const Vec3& v : shifts) copyShifted(v[0], v[1], v[2], reach + 1, tags, false);
+    for (const Vec3& v : shifts)
+        copyShifted(-(reach + 2) * v[0], -(reach + 2) * v[1], -(reach + 2) * v[2], 1, tags, false);
+}
+
 void DocumentData::selectGroupAndShift(const Mat3& shifts, double x, int32_t tag) {
     selectNone();
     selectByTag(tag);
-    const int n = int(std::trunc(x + 0.5));
-    for (const Vec3& v : shifts) copySelectedShifted(v[0], v[1], v[2], n + 1);
-    for (const Vec3& v : shifts) copySelectedShifted(-(n + 2) * v[0], -(n + 2) * v[1], -(n + 2) * v[2], 1);
+    surroundSelectionWithCopies(shifts, int(std::trunc(x + 0.5)), CopyTag::Keep);
     selectNone();
 }
 
-void DocumentData::selectAllAndShift(const Mat3& shifts, double x) {
+void DocumentData::selectAllAndShift(const Mat3& shifts, int reach, bool zeroTags) {
     selectAll();
-    const int n = int(std::trunc(x + 0.5));
-    for (const Vec3& v : shifts) copySelectedShifted(v[0], v[1], v[2], n + 1);
-    for (const Vec3& v : shifts) copySelectedShifted(-(n + 2) * v[0], -(n + 2) * v[1], -(n + 2) * v[2], 1);
+    surroundSelectionWithCopies(shifts, reach, zeroTags ? CopyTag::Zero : CopyTag::Keep);
     selectNone();
 }
 

@@ -162,6 +162,25 @@ TEST(Selection, GroupAndShiftSurroundsTheGroup) {
     EXPECT_TRUE(grain.count({1.0, 1.0, 1.0}));
 }
 
+TEST(Selection, AllAndShiftSurroundsEveryAtomWithUntaggedCopies) {
+    DocumentData d;
+    addAtom(d, 0, 0, 0, 1, 700);
+    addAtom(d, 0.5, 0, 0, 2, 0);
+    Mat3 shifts{{{1, 0, 0}, {0, 1, 0}, {0, 0, 2}}};
+    d.selectAllAndShift(shifts, 0, true);  // offsets -2 .. 1
+    EXPECT_EQ(d.atomCount, 2 * 64);
+    EXPECT_EQ(d.selectedCount, 0);
+    EXPECT_EQ(d.atomTags[0], 700);  // the atoms themselves keep theirs
+    std::set<std::tuple<double, double, double>> first;
+    for (int i = 1; i < d.atomCount; ++i) {
+        if (i != 1) EXPECT_EQ(d.atomTags[i], 0);
+        if (d.atomTypes[i] == 1) first.insert({d.atomX[i], d.atomY[i], d.atomZ[i]});
+    }
+    EXPECT_EQ(first.size(), 63u);
+    EXPECT_TRUE(first.count({-2.0, -2.0, -4.0}));
+    EXPECT_TRUE(first.count({1.0, 1.0, 2.0}));
+}
+
 TEST(Selection, AffineOperations) {
     DocumentData d;
     addAtom(d, 1, 2, 3, 2, 0, 1);
