@@ -233,13 +233,14 @@ void checkRange(Reader& r, const IntArray& a, int32_t n, int32_t low, int32_t hi
 }
 void checkRange(Writer&, const IntArray&, int32_t, int32_t, int32_t, const char*) {}
 
-// The body of the file after the header, in file order. One walk serves the
-// writer (Doc is const) and the reader.
-template <typename Io, typename Doc>
-void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
-    constexpr int32_t ANY = INT32_MAX;
+// The body of the file after the header, in file order, block by block. One
+// walk serves the writer (Doc is const) and the reader.
 
-    // Block A: structure and display scalars.
+constexpr int32_t ANY = INT32_MAX;  // a count limited only by the bytes left
+
+// Block A: structure and display scalars.
+template <typename Io, typename Doc>
+void structureBlock(Io& io, Doc& d, int32_t version) {
     io.count(d.atomCount, ANY, "atom count");
     io.i32(d.selectedCount, "selected count");
     io.count(d.asymCount, ANY, "asymmetric-cell atom count");
@@ -287,8 +288,11 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
     }
     if (version >= 1010) io.count(d.tagCount, MAX_TAGS, "tag count");
     if (version >= 1011) io.u8(d.interfaceLabels, "interface flag");
+}
 
-    // Block T: one group per type.
+// Block T: one group per type.
+template <typename Io, typename Doc>
+void typeBlock(Io& io, Doc& d) {
     for (int32_t i = 0; i < d.numTypes && !io.failed(); ++i) {
         io.text(d.typeNames[i], "type name");
         io.text(d.asymTypeNames[i], "type name");
@@ -315,16 +319,22 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
             d.unitTypeNames[size_t(i)].clear();
         }
     }
+}
 
-    // Block G: the tag table.
+// Block G: the tag table.
+template <typename Io, typename Doc>
+void tagBlock(Io& io, Doc& d, int32_t version) {
     if (version >= 1010) {
         for (int32_t k = 0; k < d.tagCount && !io.failed(); ++k) {
             io.text(d.tagNames[k], "tag name");
             io.i32(d.tagValues[k], "tag table");
         }
     }
+}
 
-    // Block P: per-atom data.
+// Block P: per-atom data.
+template <typename Io, typename Doc>
+void atomBlock(Io& io, Doc& d, int32_t version) {
     const int32_t n = d.atomCount;
     io.array(d.atomX, n, "atom coordinates");
     io.array(d.atomY, n, "atom coordinates");
@@ -356,9 +366,11 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
         checkRange(io, d.bondFirst, d.bondCount, 0, n - 1, "bonded atom");
         checkRange(io, d.bondSecond, d.bondCount, 0, n - 1, "bonded atom");
     }
-    if (version < 1007) return;
+}
 
-    // Block R: task settings.
+// Block R, first part: run, unit, boundary, wall and Coulomb settings.
+template <typename Io, typename Doc>
+void runSettingsBlock(Io& io, Doc& d) {
     io.f64(d.wallU, "wall potential");
     io.f64(d.wallR0, "wall potential");
     io.f64(d.wallAlfa, "wall potential");
@@ -414,6 +426,12 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
         io.f64(w.relaxTime1, "wall settings");
         io.f64(w.relaxTime2, "wall settings");
     }
+}
+
+// Block R, second part: the counts of the lists that follow, the external
+// engines, the surface scan and the applied force.
+template <typename Io, typename Doc>
+void taskCountsBlock(Io& io, Doc& d, int32_t version) {
     io.count(d.fixedCount, ANY, "fixed-atom count");
     io.count(d.shockGroupCount, MAX_SHOCK_GROUPS, "shock-group count");
     io.u8(d.keepShockVelocity, "shock settings");
@@ -460,6 +478,11 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
         io.f64(d.forceFrequency, "applied force");
         io.f64(d.forceValue, "applied force");
     }
+}
+
+// Block R, third part: fixed atoms, per-type charges and the pair potentials.
+template <typename Io, typename Doc>
+void potentialBlock(Io& io, Doc& d) {
     io.array(d.fixedAtoms, d.fixedCount, "fixed atoms");
     for (int32_t i = 0; i < d.numTypes && !io.failed(); ++i) {
         io.f64(d.typeCharges[i], "type charges");
@@ -490,6 +513,11 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
         io.f64(p.ljRc, "pair potentials");
         for (auto& x : p.extraParams) io.f64(x, "pair potentials");
     }
+}
+
+// Block R, last part: shock-wave groups and analysis volumes.
+template <typename Io, typename Doc>
+void atomGroupBlock(Io& io, Doc& d) {
     for (int32_t k = 0; k < d.shockGroupCount && !io.failed(); ++k) {
         auto& g = d.shockWaves[k];
         io.text(g.name, "shock-group name");
@@ -516,12 +544,29 @@ void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
         io.i32(v.msdPeriod, "volumes");
         io.array(v.atoms, v.atomCount, "volume atoms");
     }
+}
 
-    // Block V: the view.
+// Block V: the view.
+template <typename Io>
+void viewBlock(Io& io, auto& view, int32_t version) {
     if (version >= 1009) {
         io.f64(view.zoom, "view");
         for (auto& q : view.rotation) io.f32(q, "view");
     }
+}
+
+template <typename Io, typename Doc>
+void documentBody(Io& io, Doc& d, auto& view, int32_t version) {
+    structureBlock(io, d, version);
+    typeBlock(io, d);
+    tagBlock(io, d, version);
+    atomBlock(io, d, version);
+    if (version < 1007) return;
+    runSettingsBlock(io, d);
+    taskCountsBlock(io, d, version);
+    potentialBlock(io, d);
+    atomGroupBlock(io, d);
+    viewBlock(io, view, version);
 }
 
 bool acceptedVersion(int32_t version) {
