@@ -41,6 +41,10 @@ FXDEFMAP(GLViewWindow) GLViewWindowMap[] = {
 };
 // clang-format on
 
+// Document ids are always qualified: the window's own base classes have ids
+// of the same names (FXTopWindow::ID_CLOSE).
+namespace doc = DocumentCommand;
+
 FXIMPLEMENT(GLViewWindow, FXMainWindow, GLViewWindowMap, ARRAYNUMBER(GLViewWindowMap))
 
 namespace {
@@ -179,39 +183,53 @@ void GLViewWindow::buildMenus() {
     openIcon = new FXXPMIcon(app, icons::openIcon);
     saveIcon = new FXXPMIcon(app, icons::saveIcon);
     saveAsIcon = new FXXPMIcon(app, icons::saveAsIcon);
+    builtMenus = 0;
+    buildFileMenu();
+    buildEditAndViewMenus();
+    buildStructureMenus();
+    buildOperationMenus();
+    buildTaskMenu();
+    buildResultMenus();
+    buildWindowAndHelpMenus();
+}
 
-    // Items of the main window are always enabled; items of the document
-    // and its viewer grey themselves while nothing answers their update
-    // message, that is while there is no document window.
-    auto mainItem = [this](FXMenuPane* pane, const char* label, FXuint id, FXIcon* icon = nullptr) {
-        new FXMenuCommand(pane, label, icon, this, id);
-    };
-    auto documentItem = [this](FXMenuPane* pane, const char* label, FXuint id, FXIcon* icon = nullptr) {
-        new FXMenuCommand(pane, label, icon, mdiClient, id, MENU_AUTOGRAY);
-    };
-    auto documentCheck = [this](FXMenuPane* pane, const char* label, FXuint id) {
-        new FXMenuCheck(pane, label, mdiClient, id, MENU_AUTOGRAY);
-    };
-    auto documentRadio = [this](FXMenuPane* pane, const char* label, FXuint id) {
-        new FXMenuRadio(pane, label, mdiClient, id, MENU_AUTOGRAY);
-    };
-    auto separator = [](FXMenuPane* pane) { new FXMenuSeparator(pane); };
-    auto controlledSeparator = [](FXMenuPane* pane, FXObject* target, FXSelector id) {
-        FXMenuSeparator* line = new FXMenuSeparator(pane);
-        line->setTarget(target);
-        line->setSelector(id);
-    };
-    int paneIndex = 0;
-    auto menu = [this, &paneIndex](const char* title) {
-        FXMenuPane* pane = new FXMenuPane(this);
-        new FXMenuTitle(menuBar, title, nullptr, pane);
-        menuPanes[size_t(paneIndex++)] = pane;
-        return pane;
-    };
-    // Document ids are always qualified: the window's own base classes have
-    // ids of the same names (FXTopWindow::ID_CLOSE).
-    namespace doc = DocumentCommand;
+// Items of the main window are always enabled; items of the document and its
+// viewer grey themselves while nothing answers their update message, that is
+// while there is no document window.
+void GLViewWindow::mainItem(FXMenuPane* pane, const char* label, FXuint id, FXIcon* icon) {
+    new FXMenuCommand(pane, label, icon, this, id);
+}
 
+void GLViewWindow::documentItem(FXMenuPane* pane, const char* label, FXuint id, FXIcon* icon) {
+    new FXMenuCommand(pane, label, icon, mdiClient, id, MENU_AUTOGRAY);
+}
+
+void GLViewWindow::documentCheck(FXMenuPane* pane, const char* label, FXuint id) {
+    new FXMenuCheck(pane, label, mdiClient, id, MENU_AUTOGRAY);
+}
+
+void GLViewWindow::documentRadio(FXMenuPane* pane, const char* label, FXuint id) {
+    new FXMenuRadio(pane, label, mdiClient, id, MENU_AUTOGRAY);
+}
+
+void GLViewWindow::separator(FXMenuPane* pane) { new FXMenuSeparator(pane); }
+
+// A line shown only while its target says so.
+void GLViewWindow::controlledSeparator(FXMenuPane* pane, FXObject* target, FXSelector id) {
+    FXMenuSeparator* line = new FXMenuSeparator(pane);
+    line->setTarget(target);
+    line->setSelector(id);
+}
+
+// The next pane of the menu bar, left to right.
+FXMenuPane* GLViewWindow::menu(const char* title) {
+    FXMenuPane* pane = new FXMenuPane(this);
+    new FXMenuTitle(menuBar, title, nullptr, pane);
+    menuPanes[size_t(builtMenus++)] = pane;
+    return pane;
+}
+
+void GLViewWindow::buildFileMenu() {
     FXMenuPane* file = menu("&File");
     mainItem(file, "&New\tCtrl+N\tCreate new document.", ID_NEW, newIcon);
     mainItem(file, "&Open...\tCtrl+O\tOpen document file.", ID_OPEN, openIcon);
@@ -232,7 +250,9 @@ void GLViewWindow::buildMenus() {
                       FXRecentFiles::ID_CLEAR);
     controlledSeparator(file, recentFiles.get(), FXRecentFiles::ID_ANYFILES);
     mainItem(file, "&Exit\t\tClose application.", ID_EXIT);
+}
 
+void GLViewWindow::buildEditAndViewMenus() {
     FXMenuPane* edit = menu("&Edit");
     documentItem(edit, "Undo\tCtrl+Z\tReverse previous editing operation.", doc::ID_UNDO);
     documentItem(edit, "Redo\tCtrl+Y\tReverse previous undo command action.", doc::ID_REDO);
@@ -255,7 +275,10 @@ void GLViewWindow::buildMenus() {
     documentItem(view, "F&it\t\tFit to view.", FXGLViewer::ID_FITVIEW);
     documentItem(view, "R&eset\tCtrl+G\tReset all viewing parameters", FXGLViewer::ID_RESETVIEW);
     documentItem(view, "Zoom\t\tZoom in on area", FXGLViewer::ID_LASSO_ZOOM);
+}
 
+// Display, Lattice and Surface.
+void GLViewWindow::buildStructureMenus() {
     FXMenuPane* display = menu("&Display");
     documentItem(display, "Parameters...\t\tChange display parameters.", doc::ID_DISPLAY_SETTINGS);
     documentItem(display, "&Capture window...\t\tScreen shot of the current window.", doc::ID_CAPTURE_WINDOW);
@@ -276,7 +299,10 @@ void GLViewWindow::buildMenus() {
     documentItem(surface, "Super cell... \t\tSuper cell surface.", doc::ID_SURFACE_SUPER_CELL);
     documentItem(surface, "&Make Unit Cell... \t\tMake uint cell.", doc::ID_MAKE_UNIT_CELL);
     documentItem(surface, "S&how surface parameters... \t\tShow surface.", doc::ID_SHOW_SURFACE_PARAMETERS);
+}
 
+// Operations and Tags.
+void GLViewWindow::buildOperationMenus() {
     FXMenuPane* operations = menu("&Operations");
     documentItem(operations, "Select &geom...\t\tSelect atoms by region.", doc::ID_SELECT_REGION);
     documentItem(operations, "Select &all\tCtl+A\tSelect all atoms.", doc::ID_SELECT_ALL);
@@ -307,7 +333,9 @@ void GLViewWindow::buildMenus() {
     documentItem(tags, "Select by tag...\t\tSelect atoms by tag name.", doc::ID_SELECT_BY_TAG);
     documentItem(tags, "Deselect by tag...\t\tDeselect atoms by tag name.", doc::ID_DESELECT_BY_TAG);
     documentItem(tags, "Delete tag...\t\tDelete tag.", doc::ID_DELETE_TAG);
+}
 
+void GLViewWindow::buildTaskMenu() {
     FXMenuPane* tasks = menu("&Tasks");
     documentItem(tasks, "&Wall potential...\t\tSet potential for wall.", doc::ID_WALL_POTENTIAL);
     documentItem(tasks, "&Set  potential...\t\tSet type potential for different types of atoms.", doc::ID_SET_POTENTIAL);
@@ -325,7 +353,10 @@ void GLViewWindow::buildMenus() {
     documentItem(tasks, "S&can surface...\t\tRun scan surface dialog.", doc::ID_SCAN_SURFACE);
     documentItem(tasks, "Atom force...\t\tApply force on selected atom.", doc::ID_ATOM_FORCE);
     documentItem(tasks, "Calc conductivity...\t\tCalculation conductivity.", doc::ID_CALC_CONDUCTIVITY);
+}
 
+// Results and Graphs.
+void GLViewWindow::buildResultMenus() {
     FXMenuPane* results = menu("&Results");
     documentItem(results, "&Local Rdf...\t\tCalculating local RDF.", doc::ID_LOCAL_RDF);
     documentItem(results, "&Msd...\t\tCalculating MSD.", doc::ID_MSD);
@@ -355,7 +386,9 @@ void GLViewWindow::buildMenus() {
     FXMenuPane* graphs = menu("&Graphs");
     documentItem(graphs, "&Total energy\t\tShows the total energy graph.", doc::ID_LIVE_TOTAL_ENERGY);
     documentItem(graphs, "&Temperature\t\tShows the temperature graph.", doc::ID_LIVE_TEMPERATURE);
+}
 
+void GLViewWindow::buildWindowAndHelpMenus() {
     FXMenuPane* windows = menu("&Windows");
     new FXMenuCommand(windows, "Tile Horizontally\t\tTile windows horizontally.", nullptr, mdiClient,
                       FXMDIClient::ID_MDI_TILEHORIZONTAL);

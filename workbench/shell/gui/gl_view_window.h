@@ -83,6 +83,20 @@ public:
 
 private:
     void buildMenus();
+    void buildFileMenu();
+    void buildEditAndViewMenus();
+    void buildStructureMenus();
+    void buildOperationMenus();
+    void buildTaskMenu();
+    void buildResultMenus();
+    void buildWindowAndHelpMenus();
+    void mainItem(FX::FXMenuPane* pane, const char* label, FX::FXuint id, FX::FXIcon* icon = nullptr);
+    void documentItem(FX::FXMenuPane* pane, const char* label, FX::FXuint id, FX::FXIcon* icon = nullptr);
+    void documentCheck(FX::FXMenuPane* pane, const char* label, FX::FXuint id);
+    void documentRadio(FX::FXMenuPane* pane, const char* label, FX::FXuint id);
+    static void separator(FX::FXMenuPane* pane);
+    static void controlledSeparator(FX::FXMenuPane* pane, FX::FXObject* target, FX::FXSelector id);
+    FX::FXMenuPane* menu(const char* title);
     void buildStatusBar();
     // The six remembered folders and filters.
     void restoreSettings();
@@ -110,5 +124,6 @@ private:
     FX::FXMDIMenu* windowMenu = nullptr;
     FX::FXGLVisual* glVisual = nullptr;
     std::array<FX::FXMenuPane*, MENU_COUNT> menuPanes{};
+    int builtMenus = 0;
     std::unique_ptr<FX::FXRecentFiles> recentFiles;
 };
