@@ -128,20 +128,18 @@ std::vector<std::pair<int, int>> unitCellBonds(const DocumentData& doc) {
     return bonds;
 }
 
-}  // namespace
-
-bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
-    const AppGlobals& globals = ctx.globals;
-    doc.cellA = doc.cellB = doc.cellC = 1;
-    doc.cellAlpha = doc.cellBeta = doc.cellGamma = 90;
-    doc.spaceGroup = 1;
-    doc.nonPeriodic = 1;
-    doc.spaceGroupSymbol = "P1";
-    doc.bondCount = 0;
-    bool build = false;
+// What the records of a PDB file gave besides the atoms.
+struct PdbRecords {
     bool haveCell = false;
-    std::vector<std::pair<int, int>> bonds;
+    bool build = false;  // the user asked to build the crystal from the cell
+    std::vector<std::pair<int, int>> bonds;  // 0-based, as the file numbers its atoms
+};
 
+// The ATOM/HETATM, CRYST1 and CONECT records: the atoms go into the
+// document, the rest into `records`. False (reported) for an atom of no
+// known element or one type too many.
+bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ctx, PdbRecords& records) {
+    const AppGlobals& globals = ctx.globals;
     LineReader reader(in, PDB_BUFFER, true);
     std::string line;
     int count = 0;
@@ -172,9 +170,9 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
             if (ctx.ui.askInteger) {
                 std::optional<int> answer = ctx.ui.askInteger(
                     "PDB Import Options", "Automatically build crystal ?\n(0 - No, 1 - Yes)", 0, 1, 0);
-                if (answer) build = *answer == 1;
+                if (answer) records.build = *answer == 1;
             }
-            haveCell = true;
+            records.haveCell = true;
             doc.nonPeriodic = 0;
             doc.cellA = throughFloat(fieldNumber(line, 7, 15));
             doc.cellB = throughFloat(fieldNumber(line, 16, 24));
@@ -187,44 +185,37 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
                 if (!isBlankChar(c)) symbol.push_back(c);
             if (symbol.empty()) {
                 symbol = "P1";
-                build = false;
+                records.build = false;
             }
             doc.spaceGroupSymbol = symbol;
             doc.spaceGroup = globals.findSpaceGroupNumber(currentSpaceGroupSymbol(symbol));
         } else if (line.compare(0, 6, "CONECT") == 0) {
             std::vector<int> numbers = conectNumbers(line);
             for (size_t k = 1; k < numbers.size(); ++k)
-                if (numbers[k] != 0) bonds.emplace_back(numbers[0] - 1, numbers[k] - 1);
+                if (numbers[k] != 0) records.bonds.emplace_back(numbers[0] - 1, numbers[k] - 1);
         }
     }
     doc.atomCount = count;
+    return true;
+}
 
-    // Partners that name no atom of the file would leave the scene with
-    // bonds to nothing.
+// The file's bonds; partners that name no atom of the file would leave the
+// scene with bonds to nothing.
+void keepFileBonds(DocumentData& doc, const std::vector<std::pair<int, int>>& bonds) {
     doc.bondCount = 0;
     for (const auto& [a, b] : bonds) {
-        if (a < 0 || b < 0 || a >= count || b >= count) continue;
+        if (a < 0 || b < 0 || a >= doc.atomCount || b >= doc.atomCount) continue;
         doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), a);
         doc.bondSecond.setAtGrow(uint32_t(doc.bondCount), b);
         ++doc.bondCount;
     }
+}
 
-    setTypeColorsAndRadii(doc, globals);
-    doc.cellVectorsFromParameters();
-    if (haveCell && !cellIsUsable(doc)) {
-        ctx.ui.error("Error", INVALID_CELL);
-        return false;
-    }
-    if (doc.spaceGroup < 1) {
-        if (build) {
-            ctx.ui.error("Error", "Unknown space group " + doc.spaceGroupSymbol);
-            return false;
-        }
-        doc.spaceGroup = 1;  // the atoms are the whole structure
-    }
+// The atoms, in fractions of the cell, become the asymmetric cell.
+void atomsAsAsymmetricCell(DocumentData& doc) {
     const Mat3 inverse = invert3(doc.cellMatrix);
-    doc.asymCount = count;
-    for (int i = 0; i < count; ++i) {
+    doc.asymCount = doc.atomCount;
+    for (int i = 0; i < doc.atomCount; ++i) {
         Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
         doc.asymX.setAtGrow(uint32_t(i), f[0]);
         doc.asymY.setAtGrow(uint32_t(i), f[1]);
@@ -232,36 +223,71 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         doc.asymTypes.setAtGrow(uint32_t(i), doc.atomTypes[i]);
     }
     doc.asymTypeNames = doc.typeNames;
+}
 
-    if (build) {
-        std::string setting;
-        if (!globals.findSpaceGroupSetting(currentSpaceGroupSymbol(doc.spaceGroupSymbol), setting)) setting.clear();
-        doc.spaceGroupSetting = setting;
-        SymopReadResult read = readSymops(doc, globals.programFolder, spaceGroupKey(doc.spaceGroup, setting));
-        if (!read.ok()) {
-            ctx.ui.error("Error", read.message.empty()
-                                      ? "No symmetry operators for " + spaceGroupKey(doc.spaceGroup, setting)
-                                      : read.message);
-            return false;
-        }
-        std::string problem = expandAsymmetricCell(doc);
-        if (!problem.empty()) {
-            ctx.ui.error("Error", problem);
-            return false;
-        }
-        doc.atomCount = doc.unitCount;
-        for (int m = 0; m < doc.unitCount; ++m) {
-            const Vec3 p = doc.fractionalToCartesian(doc.unitX[m], doc.unitY[m], doc.unitZ[m]);
-            const int type = doc.findTypeIndex(typeNameOf(doc.unitTypeNames, doc.unitTypes[m])) + 1;
-            doc.setAtom(uint32_t(m), p[0], p[1], p[2], type, 0, 0);
-        }
-        // The file numbers its bonds by its own atoms, which are gone now.
-        doc.bondCount = 0;
-        setTypeColorsAndRadii(doc, globals);
+// The crystal of the file's space group: the unit cell expanded from the
+// asymmetric cell replaces the atoms. False (reported) when the group has no
+// operators or the expansion fails.
+bool buildCrystalOfTheFile(DocumentData& doc, const FormatContext& ctx) {
+    const AppGlobals& globals = ctx.globals;
+    std::string setting;
+    if (!globals.findSpaceGroupSetting(currentSpaceGroupSymbol(doc.spaceGroupSymbol), setting)) setting.clear();
+    doc.spaceGroupSetting = setting;
+    SymopReadResult read = readSymops(doc, globals.programFolder, spaceGroupKey(doc.spaceGroup, setting));
+    if (!read.ok()) {
+        ctx.ui.error("Error", read.message.empty()
+                                  ? "No symmetry operators for " + spaceGroupKey(doc.spaceGroup, setting)
+                                  : read.message);
+        return false;
     }
+    std::string problem = expandAsymmetricCell(doc);
+    if (!problem.empty()) {
+        ctx.ui.error("Error", problem);
+        return false;
+    }
+    doc.atomCount = doc.unitCount;
+    for (int m = 0; m < doc.unitCount; ++m) {
+        const Vec3 p = doc.fractionalToCartesian(doc.unitX[m], doc.unitY[m], doc.unitZ[m]);
+        const int type = doc.findTypeIndex(typeNameOf(doc.unitTypeNames, doc.unitTypes[m])) + 1;
+        doc.setAtom(uint32_t(m), p[0], p[1], p[2], type, 0, 0);
+    }
+    // The file numbers its bonds by its own atoms, which are gone now.
+    doc.bondCount = 0;
+    setTypeColorsAndRadii(doc, globals);
+    return true;
+}
+
+}  // namespace
+
+bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
+    doc.cellA = doc.cellB = doc.cellC = 1;
+    doc.cellAlpha = doc.cellBeta = doc.cellGamma = 90;
+    doc.spaceGroup = 1;
+    doc.nonPeriodic = 1;
+    doc.spaceGroupSymbol = "P1";
+    doc.bondCount = 0;
+    PdbRecords records;
+    if (!readPdbRecords(in, doc, ctx, records)) return false;
+    keepFileBonds(doc, records.bonds);
+
+    setTypeColorsAndRadii(doc, ctx.globals);
+    doc.cellVectorsFromParameters();
+    if (records.haveCell && !cellIsUsable(doc)) {
+        ctx.ui.error("Error", INVALID_CELL);
+        return false;
+    }
+    if (doc.spaceGroup < 1) {
+        if (records.build) {
+            ctx.ui.error("Error", "Unknown space group " + doc.spaceGroupSymbol);
+            return false;
+        }
+        doc.spaceGroup = 1;  // the atoms are the whole structure
+    }
+    atomsAsAsymmetricCell(doc);
+    if (records.build && !buildCrystalOfTheFile(doc, ctx)) return false;
     doc.copyCursor = doc.atomCount;
     doc.modified = 1;
-    doc.cellBoxMode = build ? 2 : 0;
+    doc.cellBoxMode = records.build ? 2 : 0;
     if (doc.bondCount != 0) doc.autoBonds = 0;
     return true;
 }
