@@ -2,10 +2,10 @@
 
 #include "document/app_globals.h"
 #include "document/bonds.h"
+#include "document/gui/display_dialog.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "shell/gui/command_ids.h"
-#include "shell/gui/display_dialog.h"
 
 using namespace FX;
 

@@ -6,9 +6,9 @@
 #include <fx3d.h>
 
 #include "document/display_settings.h"
+#include "document/gui/display_dialog.h"
 #include "document/gui/gl_child.h"
 #include "shell/gui/command_ids.h"
-#include "shell/gui/display_dialog.h"
 
 using namespace FX;
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "document/app_globals.h"
+#include "document/gui/display_dialog.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
 #include "shell/gui/command_ids.h"
 #include "shell/gui/database_window.h"
-#include "shell/gui/display_dialog.h"
 #include "shell/structure_database.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"

@@ -1,4 +1,4 @@
-#include "shell/gui/display_dialog.h"
+#include "document/gui/display_dialog.h"
 
 #include <fx3d.h>
 
