@@ -5,7 +5,6 @@
 
 #include "document/app_globals.h"
 #include "platform/message_box.h"
-#include "shell/gui/gl_view_window.h"
 #include "shell/structure_database.h"
 
 using namespace FX;
@@ -33,9 +32,9 @@ std::string programFolder() { return appGlobals != nullptr ? appGlobals->program
 
 }  // namespace
 
-SearchStructure::SearchStructure(GLViewWindow* owner)
+SearchStructure::SearchStructure(FXWindow* owner, FXObject* opener, FXSelector openMessage)
     : FXDialogBox(owner, "Search structure", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE | DECOR_RESIZE),
-      mainWindow(owner) {
+      opener(opener), openMessage(openMessage) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     prompt = new FXLabel(content, FORMULA_PROMPT, nullptr, LAYOUT_LEFT);
     FXHorizontalFrame* line = new FXHorizontalFrame(content, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -131,7 +130,8 @@ void SearchStructure::openCurrentRow() {
     const FXint row = results->getCurrentRow();
     if (row < 0 || row >= results->getNumRows()) return;
     const std::string fileName = results->getItemText(row, 2).text();
-    mainWindow->openTemplate(databaseEntryPath(programFolder(), fileName).c_str());
+    const FXString path(databaseEntryPath(programFolder(), fileName).c_str());
+    if (opener != nullptr) opener->handle(this, FXSEL(SEL_COMMAND, openMessage), const_cast<FXString*>(&path));
 }
 
 long SearchStructure::onClickedResult(FXObject*, FXSelector, void*) {

@@ -1,11 +1,9 @@
 // The structure database window "Search structure": finds entries of the
 // database list by the elements of their formula or by a part of their name
-// and opens a chosen one as a new document window. Modeless; it stays open
-// beside the documents until closed.
+// and has a chosen one opened as a new document window. Modeless; it stays
+// open beside the documents until closed.
 #pragma once
 #include <fx.h>
-
-class GLViewWindow;
 
 class SearchStructure : public FX::FXDialogBox {
     FXDECLARE(SearchStructure)
@@ -22,7 +20,9 @@ public:
         ID_RESULTS = 99,
     };
 
-    explicit SearchStructure(GLViewWindow* owner);
+    // A chosen entry is opened by `opener`: it receives SEL_COMMAND with
+    // `openMessage` and the entry's path (a const FXString*).
+    SearchStructure(FX::FXWindow* owner, FX::FXObject* opener, FX::FXSelector openMessage);
 
     // Three columns "Formula", "Name", "File name" of 100 pixels, no rows.
     void setupResultTable();
@@ -46,5 +46,6 @@ private:
     void selectCurrentRow();
     void openCurrentRow();
 
-    GLViewWindow* mainWindow = nullptr;
+    FX::FXObject* opener = nullptr;
+    FX::FXSelector openMessage = 0;
 };

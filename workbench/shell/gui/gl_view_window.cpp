@@ -34,6 +34,7 @@ FXDEFMAP(GLViewWindow) GLViewWindowMap[] = {
     FXMAPFUNC(SEL_UPDATE, GLViewWindow::ID_STATUSLINE, GLViewWindow::onUpdStatusLine),
     FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_NEW, GLViewWindow::onCmdNew),
     FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_DATABASE, GLViewWindow::onCmdDatabase),
+    FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_OPEN_DATABASE_ENTRY, GLViewWindow::onCmdOpenDatabaseEntry),
     FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_OPEN_RECENT, GLViewWindow::onCmdOpenRecent),
     FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_EXIT, GLViewWindow::onCmdExit),
     FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_TEMPLATE, GLViewWindow::onCmdTemplate),
@@ -552,12 +553,17 @@ long GLViewWindow::onCmdDatabase(FXObject*, FXSelector, void*) {
         else
             delete w;
     }
-    databaseWindow = new SearchStructure(this);
+    databaseWindow = new SearchStructure(this, this, ID_OPEN_DATABASE_ENTRY);
     kept.push_back(databaseWindow);
     databaseWindows = kept;
     databaseWindow->setupResultTable();
     databaseWindow->create();
     databaseWindow->show(PLACEMENT_SCREEN);
+    return 1;
+}
+
+long GLViewWindow::onCmdOpenDatabaseEntry(FXObject*, FXSelector, void* data) {
+    if (data != nullptr) openTemplate(*static_cast<const FXString*>(data));
     return 1;
 }
 

@@ -27,6 +27,7 @@ public:
         ID_IMPORT = FX::FXMainWindow::ID_LAST + 1,
         ID_OPEN = FX::FXMainWindow::ID_LAST + 2,
         ID_STATUSLINE = FX::FXMainWindow::ID_LAST + 3,
+        ID_OPEN_DATABASE_ENTRY = FX::FXMainWindow::ID_LAST + 4,  // from the structure database window
         ID_NEW = FX::FXMainWindow::ID_LAST + 5,
         ID_DATABASE = FX::FXMainWindow::ID_LAST + 7,
         ID_OPEN_RECENT = FX::FXMainWindow::ID_LAST + 24,
@@ -48,6 +49,8 @@ public:
 
     long onCmdAbout(FX::FXObject*, FX::FXSelector, void*);
     long onCmdImport(FX::FXObject*, FX::FXSelector, void*);
+    // Opens the database entry whose path (a const FXString*) comes along.
+    long onCmdOpenDatabaseEntry(FX::FXObject*, FX::FXSelector, void*);
     long onCmdOpen(FX::FXObject*, FX::FXSelector, void*);
     long onUpdStatusLine(FX::FXObject*, FX::FXSelector, void*);
     long onCmdNew(FX::FXObject*, FX::FXSelector, void*);
