@@ -8,8 +8,9 @@
 //                            1,000,188 atoms, six bonds per atom): a new
 //                            document, bonds by distance, the scene
 //                            description (time and heap), saving, opening,
-//                            undo snapshots, and with a display the tool tip
-//                            of an atom under the resting pointer.
+//                            deleting half the atoms, undo snapshots, and
+//                            with a display the tool tip of an atom under
+//                            the resting pointer.
 //
 // Times are processor time of the measuring thread. The window parts need an
 // X display (DISPLAY); without one they are skipped.
@@ -28,6 +29,7 @@
 #include <fx.h>
 #include <fx3d.h>
 
+#include "builders/atom_deletion.h"
 #include "document/app_globals.h"
 #include "document/bonds.h"
 #include "document/document_data.h"
@@ -278,6 +280,12 @@ int copperBench(int n, bool window) {
         DocumentReadResult read = readDocumentFile(path, d, view);
         std::printf("open: %.3f s (%s, %d atoms, %d bonds)\n", seconds(start), read.ok() ? "ok" : read.message.c_str(),
                     d.atomCount, d.bondCount);
+        for (int i = 0; i < d.atomCount; i += 2) d.atomSelected[i] = 1;
+        d.selectedCount = (d.atomCount + 1) / 2;
+        start = Clock::now();
+        const int removed = deleteSelectedAtoms(d);
+        std::printf("delete every other atom: %.3f s (%d atoms gone, %d bonds left)\n", seconds(start), removed,
+                    d.bondCount);
     }
 
     if (window) {

@@ -1,5 +1,7 @@
 #include "builders/atom_deletion.h"
 
+#include <vector>
+
 #include "document/document_data.h"
 
 void deleteAllAtoms(DocumentData& doc) {
@@ -20,43 +22,47 @@ void deleteAllAtoms(DocumentData& doc) {
     doc.nonPeriodic = 0;
 }
 
-namespace {
-
-// Drops every bond of atom a and renumbers the bonds of the atoms after it.
-void dropBondsOf(DocumentData& doc, int a) {
-    int kept = 0;
-    for (int b = 0; b < doc.bondCount; ++b) {
-        int first = doc.bondFirst[b], second = doc.bondSecond[b];
-        if (first == a || second == a) continue;
-        doc.bondFirst[kept] = first > a ? first - 1 : first;
-        doc.bondSecond[kept] = second > a ? second - 1 : second;
-        ++kept;
-    }
-    doc.bondCount = kept;
-}
-
-}  // namespace
-
 int deleteSelectedAtoms(DocumentData& doc) {
     if (doc.atomCount == doc.selectedCount) {
         deleteAllAtoms(doc);
         return doc.atomCount;
     }
+    // The atoms that stay move down over the removed ones; newIndex says
+    // where each went (-1: removed).
+    std::vector<int> newIndex(size_t(doc.atomCount), -1);
     int removed = 0;
     for (int i = 0; i < doc.atomCount; ++i) {
+        if (doc.atomSelected[i] == 1) {
+            ++removed;
+            continue;
+        }
         const int a = i - removed;
-        const bool selected = doc.atomSelected[i] == 1;
+        newIndex[size_t(i)] = a;
         doc.atomSelected[a] = doc.atomSelected[i];
         doc.atomTags[a] = doc.atomTags[i];
         doc.atomTypes[a] = doc.atomTypes[i];
         doc.atomX[a] = doc.atomX[i];
         doc.atomY[a] = doc.atomY[i];
         doc.atomZ[a] = doc.atomZ[i];
-        if (selected) {
-            dropBondsOf(doc, a);
-            ++removed;
-        }
     }
+    // The bonds between atoms that stay, in their order, renumbered: one pass
+    // over the list, however many atoms go. (A number past the atoms moves
+    // down by all that went; a negative one stays.)
+    const int count = doc.atomCount;
+    auto renumbered = [&](int atom) {
+        return atom < 0 ? atom : atom >= count ? atom - removed : newIndex[size_t(atom)];
+    };
+    int kept = 0;
+    for (int b = 0; b < doc.bondCount; ++b) {
+        const int first = renumbered(doc.bondFirst[b]), second = renumbered(doc.bondSecond[b]);
+        const bool gone = (doc.bondFirst[b] >= 0 && doc.bondFirst[b] < count && first < 0) ||
+                          (doc.bondSecond[b] >= 0 && doc.bondSecond[b] < count && second < 0);
+        if (gone) continue;
+        doc.bondFirst[kept] = first;
+        doc.bondSecond[kept] = second;
+        ++kept;
+    }
+    doc.bondCount = kept;
     const int remaining = doc.atomCount - removed;
     if (remaining == 0) {
         deleteAllAtoms(doc);

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "document/document_data.h"
 
 namespace {
@@ -38,6 +42,47 @@ TEST(AtomDeletionTest, SelectedAtomsGoAndBondsAreRenumbered) {
     EXPECT_EQ(doc.copyCursor, 3);
     EXPECT_EQ(doc.modified, 1);
     EXPECT_EQ(doc.typeNames[0], "C");  // types that lose atoms stay
+}
+
+// Many atoms at once: the bonds that stay are those of two kept atoms, in
+// their order, numbered as the kept atoms are.
+TEST(AtomDeletionTest, ManyAtomsGoAndTheBondListFollows) {
+    DocumentData doc;
+    doc.typeNames[0] = "C";
+    doc.numTypes = 1;
+    const int n = 3000;
+    for (int i = 0; i < n; ++i) doc.setAtom(uint32_t(i), i, 0, 0, 1, 0, 0);
+    doc.atomCount = n;
+    std::mt19937 random(11);
+    std::vector<std::pair<int, int>> bonds;
+    for (int b = 0; b < 9000; ++b) {
+        int a = int(random() % n), c = int(random() % n);
+        doc.bondFirst.setAtGrow(uint32_t(b), a);
+        doc.bondSecond.setAtGrow(uint32_t(b), c);
+        bonds.emplace_back(a, c);
+    }
+    doc.bondCount = 9000;
+    std::vector<int> newIndex(n, -1);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        if (random() % 3 == 0) {
+            doc.atomSelected[i] = 1;
+            ++doc.selectedCount;
+        } else {
+            newIndex[i] = kept++;
+        }
+    }
+    std::vector<std::pair<int, int>> expected;
+    for (auto [a, c] : bonds)
+        if (newIndex[a] >= 0 && newIndex[c] >= 0) expected.emplace_back(newIndex[a], newIndex[c]);
+
+    EXPECT_EQ(deleteSelectedAtoms(doc), n - kept);
+    ASSERT_EQ(doc.atomCount, kept);
+    std::vector<std::pair<int, int>> left;
+    for (int b = 0; b < doc.bondCount; ++b) left.emplace_back(doc.bondFirst[b], doc.bondSecond[b]);
+    EXPECT_EQ(left, expected);
+    for (int i = 0; i < n; ++i)
+        if (newIndex[i] >= 0) EXPECT_EQ(doc.atomX[newIndex[i]], double(i));
 }
 
 TEST(AtomDeletionTest, EverythingSelectedEmptiesTheStructure) {
