@@ -70,13 +70,11 @@ double residentMegabytes() {
     return 0;
 }
 
-// Diamond-structure silicon, n x n x n cubic cells of 8 atoms.
-void fillSilicon(DocumentData& d, int n) {
-    const double a = 5.43;
-    const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},       {0.5, 0, 0.5},       {0.5, 0.5, 0},
-                                {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
-    d.typeNames[0] = "Si";
-    d.typeColors[0] = makeColor(240, 200, 160);
+// n x n x n cubic cells of one element: the cell's basis in fractions.
+template <size_t N>
+void fillCrystal(DocumentData& d, int n, const char* element, Color color, double a, const double (&basis)[N][3]) {
+    d.typeNames[0] = element;
+    d.typeColors[0] = color;
     d.typeRadii[0] = 0.6;
     d.numTypes = 1;
     int count = 0;
@@ -91,24 +89,17 @@ void fillSilicon(DocumentData& d, int n) {
     d.cellBoxMode = 2;
 }
 
-// Face-centred cubic copper, n x n x n cubic cells of 4 atoms.
+// Diamond-structure silicon, cells of 8 atoms.
+void fillSilicon(DocumentData& d, int n) {
+    const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},       {0.5, 0, 0.5},       {0.5, 0.5, 0},
+                                {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+    fillCrystal(d, n, "Si", makeColor(240, 200, 160), 5.43, basis);
+}
+
+// Face-centred cubic copper, cells of 4 atoms.
 void fillCopper(DocumentData& d, int n) {
-    const double a = 3.61;
     const double basis[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
-    d.typeNames[0] = "Cu";
-    d.typeColors[0] = makeColor(200, 128, 51);
-    d.typeRadii[0] = 0.6;
-    d.numTypes = 1;
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < n; ++k)
-                for (const auto& b : basis) d.setAtom(count++, (i + b[0]) * a, (j + b[1]) * a, (k + b[2]) * a, 1, 0, 0);
-    d.atomCount = count;
-    d.cellA = d.cellB = d.cellC = a;
-    d.cellVectorsFromParameters();
-    d.superCellN1 = d.superCellN2 = d.superCellN3 = n;
-    d.cellBoxMode = 2;
+    fillCrystal(d, n, "Cu", makeColor(200, 128, 51), 3.61, basis);
 }
 
 struct Display {
