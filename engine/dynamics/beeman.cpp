@@ -13,12 +13,6 @@
 
 namespace zuro {
 
-namespace {
-
-inline double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------
 // Pieces of the family.
 
@@ -47,7 +41,7 @@ void BEEMAN_PREDICT(bool predictVelocity) {
     double* pos = G.POSITIONS.data();
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
+        const double m = PARTICLE_MASS(k);
         const double fx = G.FORCE_X[k], fy = G.FORCE_Y[k], fz = G.FORCE_Z[k];
         const double px = G.FORCE_PREV_X[k], py = G.FORCE_PREV_Y[k], pz = G.FORCE_PREV_Z[k];
         const double dx = dt * G.VEL_X[k] + (4.0 * fx - px) * c6 / m;
@@ -86,7 +80,7 @@ void BEEMAN_CORRECT(const TypeValues& alpha) {
     const int n = G.N_PARTICLES;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
+        const double m = PARTICLE_MASS(k);
         const double a = alpha[static_cast<size_t>(G.PARTICLE_TYPE[k])];
         const double fx = G.BARE_FORCE_X[k] - m * a * G.VEL_PRED_X[k];
         const double fy = G.BARE_FORCE_Y[k] - m * a * G.VEL_PRED_Y[k];
@@ -105,7 +99,7 @@ void BEEMAN_VELOCITIES() {
     const int n = G.N_PARTICLES;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
+        const double m = PARTICLE_MASS(k);
         G.VEL_X[k] += (2.0 * G.FORCE_X[k] + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
         G.VEL_Y[k] += (2.0 * G.FORCE_Y[k] + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
         G.VEL_Z[k] += (2.0 * G.FORCE_Z[k] + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;

@@ -33,7 +33,7 @@ void VERLET_STEP() {
     const double h2 = 0.5 * dt * dt;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        const double m = PARTICLE_MASS(k);
         const double dx = dt * G.VEL_X[k] + h2 * G.FORCE_X[k] / m;
         const double dy = dt * G.VEL_Y[k] + h2 * G.FORCE_Y[k] / m;
         const double dz = dt * G.VEL_Z[k] + h2 * G.FORCE_Z[k] / m;
@@ -45,7 +45,7 @@ void VERLET_STEP() {
     RETURNINBOX2();
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        const double m = PARTICLE_MASS(k);
         G.VEL_X[k] += 0.5 * dt * G.FORCE_X[k] / m;
         G.VEL_Y[k] += 0.5 * dt * G.FORCE_Y[k] / m;
         G.VEL_Z[k] += 0.5 * dt * G.FORCE_Z[k] / m;

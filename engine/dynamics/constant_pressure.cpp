@@ -42,7 +42,7 @@ void toCoreUnits(double velocityToAfs) {
     const double forceToEvA = G.ENERGY_UNIT / G.LENGTH_UNIT;
     for (size_t i = 1; i <= n; ++i) {
         const size_t k = 3 * (i - 1);
-        G.CP_MASS[i - 1] = G.MASS_UNIT * G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])];
+        G.CP_MASS[i - 1] = G.MASS_UNIT * PARTICLE_MASS(i);
         G.CP_POS[k] = L * G.POSITIONS[3 * i];
         G.CP_POS[k + 1] = L * G.POSITIONS[3 * i + 1];
         G.CP_POS[k + 2] = L * G.POSITIONS[3 * i + 2];

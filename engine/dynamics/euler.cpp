@@ -25,7 +25,7 @@ void DIF12(double t) {
     const double dt = G.TIME_STEP;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        const double m = PARTICLE_MASS(k);
         G.VEL_X[k] += dt * G.FORCE_X[k] / m;
         G.VEL_Y[k] += dt * G.FORCE_Y[k] / m;
         G.VEL_Z[k] += dt * G.FORCE_Z[k] / m;

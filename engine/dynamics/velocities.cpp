@@ -39,9 +39,7 @@ double GAUSS() {
 void VELOSDISTR(double s, int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
                 const std::vector<int>* particles) {
     auto particleOf = [&](int k) { return particles ? (*particles)[static_cast<size_t>(k)] : k; };
-    auto massOf = [&](int k) {
-        return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(particleOf(k))])];
-    };
+    auto massOf = [&](int k) { return PARTICLE_MASS(particleOf(k)); };
     for (int k = 1; k <= n; ++k) {
         const size_t e = static_cast<size_t>(k);
         const double root = std::sqrt(massOf(k));
