@@ -257,3 +257,32 @@ TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
     EXPECT_GT(G.CELL_LEN_A, 3 * 5.2 * 1.005);
     EXPECT_EQ(G.ISTEP, 501);
 }
+
+TEST_F(ConstantPressureTest, CellGivenWithItsAxesInAnotherOrderRunsAlike) {
+    // The same cube, once with its edges as a, b, c and once as c, a, b: the
+    // particles, velocities and forces are the same, so is the run.
+    const std::string start =
+        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
+        "a 0 0\n0 a 0\n0 0 a\n";
+    const std::string rest =
+        "box 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
+        "rc 7.0 1 1\ntemp 40\ndtime 0.2\nprint 10\nsave 0\npress 0\nclamp pressb 1 3000\n"
+        "clamp temp 40 20000\nintegrator npt\nrun 100\nintegrator nph\nrun 100\nfinish\n";
+    // Time, total and potential energy, temperature (the drift columns hold
+    // rounding noise only).
+    const auto printed = [this] {
+        std::vector<std::vector<double>> columns;
+        for (int c = 0; c < 4; ++c) columns.push_back(paramColumn(c));
+        return columns;
+    };
+    ASSERT_EQ(runScript(start + rest), 0) << file("error.txt");
+    const auto rows = printed();
+    const double volume = cellVolume();
+    ASSERT_EQ(runScript(start + "vec_a 0 a 0\nvec_b 0 0 a\nvec_c a 0 0\n" + rest), 0) << file("error.txt");
+    EXPECT_EQ(printed(), rows);
+    EXPECT_EQ(rows[0].size(), 21u);
+    EXPECT_NEAR(cellVolume(), volume, 1e-9 * volume);
+    EXPECT_GT(volume, 1.01 * std::pow(3 * 5.2, 3));  // the compressed crystal has expanded
+    // The cell keeps its order: its first vector is still along y.
+    EXPECT_GT(G.CELL_A[1], 0.99 * G.CELL_LEN_A);
+}
