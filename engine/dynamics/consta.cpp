@@ -6,6 +6,7 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "dynamics/run.h"
+#include "dynamics/velocities.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/neighbour_list.h"
@@ -119,6 +120,7 @@ void CONSTA() {
         CELL_INVERSE();
     }
 
+    PREPARE_TEMPERATURES();
     CONSOLE_LINE(FreeLine().text("NTIP=").i32(G.N_TYPES));
 
     G.FORCE_SCALE = G.LENGTH_UNIT / G.ENERGY_UNIT;
