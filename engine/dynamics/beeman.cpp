@@ -75,8 +75,23 @@ void KEEP_BARE_FORCES() {
     G.BARE_FORCE_Z.assign(G.FORCE_Z.begin(), G.FORCE_Z.begin() + static_cast<long>(end));
 }
 
+namespace {
+
+// Weights of F(t + dt), F(t) and F(t - dt) in the velocity update: Beeman's,
+// or the trapezoid of velocity Verlet in the first step, which has no F(t - dt).
+struct VelocityWeights {
+    double next, now, before;
+};
+
+VelocityWeights velocityWeights() {
+    return G.BEEMAN_FIRST_STEP ? VelocityWeights{3.0, 3.0, 0.0} : VelocityWeights{2.0, 5.0, -1.0};
+}
+
+}  // namespace
+
 void BEEMAN_CORRECT(const TypeValues& alpha) {
     const double c = G.TIME_STEP / 6.0;
+    const VelocityWeights w = velocityWeights();
     const int n = G.N_PARTICLES;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
@@ -88,25 +103,27 @@ void BEEMAN_CORRECT(const TypeValues& alpha) {
         G.FORCE_X[k] = fx;
         G.FORCE_Y[k] = fy;
         G.FORCE_Z[k] = fz;
-        G.VEL_PRED_X[k] = G.VEL_X[k] + (2.0 * fx + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
-        G.VEL_PRED_Y[k] = G.VEL_Y[k] + (2.0 * fy + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
-        G.VEL_PRED_Z[k] = G.VEL_Z[k] + (2.0 * fz + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;
+        G.VEL_PRED_X[k] = G.VEL_X[k] + (w.next * fx + w.now * G.FORCE_CUR_X[k] + w.before * G.FORCE_PREV_X[k]) * c / m;
+        G.VEL_PRED_Y[k] = G.VEL_Y[k] + (w.next * fy + w.now * G.FORCE_CUR_Y[k] + w.before * G.FORCE_PREV_Y[k]) * c / m;
+        G.VEL_PRED_Z[k] = G.VEL_Z[k] + (w.next * fz + w.now * G.FORCE_CUR_Z[k] + w.before * G.FORCE_PREV_Z[k]) * c / m;
     }
 }
 
 void BEEMAN_VELOCITIES() {
     const double c = G.TIME_STEP / 6.0;
+    const VelocityWeights w = velocityWeights();
     const int n = G.N_PARTICLES;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
         const double m = PARTICLE_MASS(k);
-        G.VEL_X[k] += (2.0 * G.FORCE_X[k] + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
-        G.VEL_Y[k] += (2.0 * G.FORCE_Y[k] + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
-        G.VEL_Z[k] += (2.0 * G.FORCE_Z[k] + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;
+        G.VEL_X[k] += (w.next * G.FORCE_X[k] + w.now * G.FORCE_CUR_X[k] + w.before * G.FORCE_PREV_X[k]) * c / m;
+        G.VEL_Y[k] += (w.next * G.FORCE_Y[k] + w.now * G.FORCE_CUR_Y[k] + w.before * G.FORCE_PREV_Y[k]) * c / m;
+        G.VEL_Z[k] += (w.next * G.FORCE_Z[k] + w.now * G.FORCE_CUR_Z[k] + w.before * G.FORCE_PREV_Z[k]) * c / m;
         G.FORCE_PREV_X[k] = G.FORCE_CUR_X[k];
         G.FORCE_PREV_Y[k] = G.FORCE_CUR_Y[k];
         G.FORCE_PREV_Z[k] = G.FORCE_CUR_Z[k];
     }
+    G.BEEMAN_FIRST_STEP = false;
 }
 
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {
