@@ -154,6 +154,7 @@ void SET_RDF(const std::string& line, std::string& token, int& cursor) {
     }
     r.DR = dr;
     r.RMAX = rmax;
+    r.START_PENDING = r.SAMPLE_COUNT == 0;
 }
 
 void SET_MSD(const std::string& line, std::string& token, int& cursor) {
@@ -170,6 +171,7 @@ void SET_MSD(const std::string& line, std::string& token, int& cursor) {
     m.LAST_STEP = last;
     m.PERIOD = period;
     m.CHOSEN = chosen;
+    m.START_PENDING = m.STARTED == 0;
 }
 
 void SET_CONDUCTIVITY(const std::string& line, std::string& token, int& cursor) {

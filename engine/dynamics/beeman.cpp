@@ -7,7 +7,6 @@
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
-#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
 
@@ -135,7 +134,6 @@ void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp
     BEEMAN_NEW_FORCES();
     if (corrector) corrector();
     BEEMAN_VELOCITIES();
-    SAMPLE_VOLUMES();
     pressureClamp();
 }
 

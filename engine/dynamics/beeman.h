@@ -68,8 +68,8 @@ void BEEMAN_CORRECT(const TypeValues& alpha);
 void BEEMAN_VELOCITIES();
 // One step of the family: predictor (with VEL_PRED when `predictVelocity`),
 // the per-volume stress on report steps, forces at t + dt, the corrector
-// passes of `corrector` (none when null), velocities, the volume samplers and
-// the pressure clamp `pressureClamp`.
+// passes of `corrector` (none when null), velocities and the pressure clamp
+// `pressureClamp`.
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)() = CLAMP_PRESS);
 // Three corrector passes, each with the friction coefficients `coefficients`
 // writes into alpha.

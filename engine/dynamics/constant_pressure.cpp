@@ -10,7 +10,6 @@
 #include "interactions/box_geometry.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
-#include "output/volume_analyses.h"
 
 namespace zuro {
 
@@ -146,7 +145,6 @@ void constantPressureStep(CellCore core) {
     fromCoreUnits(velocityToAfs);
     // A cell that shrank below twice the cut-off would give wrong images.
     CHECKBOXSIZE();
-    SAMPLE_VOLUMES();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
 #include "output/reports.h"
-#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {
@@ -16,7 +15,6 @@ void DIF12(double t) {
     const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
-    SAMPLE_VOLUMES();
     CLAMP_PRESS();
     // The report comes before the wall forces are added, so its row holds
     // the interaction forces alone.

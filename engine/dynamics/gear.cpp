@@ -9,7 +9,6 @@
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/walls.h"
-#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {
@@ -143,7 +142,6 @@ void GEAR_INTEGRATOR() {
     gearForces();
     GEAR_CORRECT2();
     if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
-    SAMPLE_VOLUMES();
     CLAMP_PRESS();
     CLAMP_TEMP();
 }

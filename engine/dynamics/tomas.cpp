@@ -24,6 +24,7 @@
 #include "output/progress.h"
 #include "output/reports.h"
 #include "output/trajectory.h"
+#include "output/volume_analyses.h"
 
 namespace zuro {
 
@@ -142,6 +143,7 @@ void runHardSpheres() {
 }
 
 void runSteps() {
+    SAMPLE_VOLUMES_AT_START();
     while (G.ISTEP <= G.ISTEP_END) {
         if (abortRequested()) ERR_MSG("Calculation was aborted by user");
         if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
@@ -163,6 +165,9 @@ void runSteps() {
             G.ISTEP += 1;
             G.SIM_TIME += G.TIME_STEP;
         }
+        // The analyses of the volumes see the configuration with the step
+        // number and time it now has, whichever integrator made it.
+        SAMPLE_VOLUMES();
         if (G.INTEGRATOR_TYPE != 2 && MYMOD(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
     }
 }

@@ -111,8 +111,6 @@ void VERLET_VELOCITY() {
         if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
     }
 
-    SAMPLE_VOLUMES();
-
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();
 

@@ -182,6 +182,17 @@ void SAMPLE_VOLUMES() {
     }
 }
 
+void SAMPLE_VOLUMES_AT_START() {
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        RdfSettings& r = G.RDF_SETTINGS[static_cast<size_t>(k)];
+        MsdSettings& m = G.MSD_SETTINGS[static_cast<size_t>(k)];
+        if (r.START_PENDING) CORRFUNC(k);
+        if (m.START_PENDING) GET_MSD(k);
+        r.START_PENDING = false;
+        m.START_PENDING = false;
+    }
+}
+
 int FIND_HOTTEST(double low, double high, int type, double& e) {
     int best = 0;
     double largest = -1.0;
