@@ -2,10 +2,8 @@
 
 #include "command/globals.h"
 #include "command/particles.h"
-#include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
-#include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
 
 namespace zuro {

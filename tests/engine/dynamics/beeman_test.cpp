@@ -139,11 +139,9 @@ TEST_F(BeemanTest, SwitchToTheFamilyInMidRunKeepsTheEnergy) {
     // cut-off: velocity Verlet, then Beeman, then friction 0 and Gear, each
     // starting from the state the one before left. The total energy stays
     // as constant as it is under velocity Verlet alone.
-    const int status = runScript(
-        "rx 1\namx 1\nux 1\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
-        "a 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 morse_shift\nr0 3.82 1 1\nu 0.0104 1 1\n"
-        "alfa 1.57 1 1\nrc 7.4 1 1\ntemp 40\ndtime 0.1\nprint 1\nsave 0\nrun 40\nintegrator beeman\nrun 40\n"
-        "integrator friction 0\nrun 40\nintegrator gear\nrun 40\nfinish\n");
+    const int status = runScript(runtest::fccArgonScript("5.3", 2, runtest::ARGON_MORSE_SCRIPT) +
+                                 "temp 40\ndtime 0.1\nprint 1\nsave 0\nrun 40\nintegrator beeman\nrun 40\n"
+                                 "integrator friction 0\nrun 40\nintegrator gear\nrun 40\nfinish\n");
     ASSERT_EQ(status, 0) << file("error.txt");
     const std::vector<double> total = paramColumn(1), potential = paramColumn(2);
     ASSERT_EQ(total.size(), 161u);

@@ -34,8 +34,7 @@ protected:
         // An argon-like Morse pair whose energy and force go smoothly to 0
         // at the cut-off, for energy balances.
         if (smooth) {
-            for (const char* l : {"poten 1 1 morse_shift", "r0 3.82 1 1", "u 0.0104 1 1", "alfa 1.57 1 1", "rc 7.4 1 1"})
-                exec(l);
+            for (const auto& l : runtest::linesOf(runtest::ARGON_MORSE_SCRIPT)) exec(l);
         }
         G.TIME_STEP = 0.2;  // about 2 fs
         G.PRINT_PERIOD = 0;
@@ -267,11 +266,9 @@ TEST_F(ConstantPressureTest, CoreStepsWithoutParticlesAndWithWrappedParticles) {
 }
 
 TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
-    const int status = runScript(
-        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
-        "a 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\n"
-        "lj_n 12 1 1\nlj_m 6 1 1\nrc 2.2*3.405 1 1\ntemp 40\ndtime 0.2\nprint 50\nsave 0\npress 0\n"
-        "clamp pressb 1 3000\nclamp temp 40 20000\nintegrator npt\nrun 300\nintegrator nph\nrun 200\nfinish\n");
+    const int status = runScript(runtest::fccArgonScript("5.2", 2, runtest::argonLjScript("2.2*3.405")) +
+                                 "temp 40\ndtime 0.2\nprint 50\nsave 0\npress 0\nclamp pressb 1 3000\n"
+                                 "clamp temp 40 20000\nintegrator npt\nrun 300\nintegrator nph\nrun 200\nfinish\n");
     EXPECT_EQ(status, 0) << file("error.txt");
     // Header, first report, one row every 50 steps.
     EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), 2u + 10u);
@@ -286,25 +283,16 @@ TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
 TEST_F(ConstantPressureTest, CellGivenWithItsAxesInAnotherOrderRunsAlike) {
     // The same cube, once with its edges as a, b, c and once as c, a, b: the
     // particles, velocities and forces are the same, so is the run.
-    const std::string start =
-        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
-        "a 0 0\n0 a 0\n0 0 a\n";
-    const std::string rest =
-        "box 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
-        "rc 7.0 1 1\ntemp 40\ndtime 0.2\nprint 10\nsave 0\npress 0\nclamp pressb 1 3000\n"
-        "clamp temp 40 20000\nintegrator npt\nrun 100\nintegrator nph\nrun 100\nfinish\n";
+    const std::string start = runtest::fccArgonScript("5.2", 2, runtest::argonLjScript("7.0"));
+    const std::string rest = "temp 40\ndtime 0.2\nprint 10\nsave 0\npress 0\nclamp pressb 1 3000\n"
+                             "clamp temp 40 20000\nintegrator npt\nrun 100\nintegrator nph\nrun 100\nfinish\n";
     // Time, total and potential energy, temperature (the drift columns hold
     // rounding noise only).
-    const auto printed = [this] {
-        std::vector<std::vector<double>> columns;
-        for (int c = 0; c < 4; ++c) columns.push_back(paramColumn(c));
-        return columns;
-    };
     ASSERT_EQ(runScript(start + rest), 0) << file("error.txt");
-    const auto rows = printed();
+    const auto rows = paramColumns(0, 3);
     const double volume = cellVolume();
     ASSERT_EQ(runScript(start + "vec_a 0 a 0\nvec_b 0 0 a\nvec_c a 0 0\n" + rest), 0) << file("error.txt");
-    EXPECT_EQ(printed(), rows);
+    EXPECT_EQ(paramColumns(0, 3), rows);
     EXPECT_EQ(rows[0].size(), 21u);
     EXPECT_NEAR(cellVolume(), volume, 1e-9 * volume);
     EXPECT_GT(volume, 1.01 * std::pow(3 * 5.2, 3));  // the compressed crystal has expanded
@@ -316,21 +304,14 @@ TEST_F(ConstantPressureTest, WithAHeavyCellAndThermostatNptIsVelocityVerlet) {
     // Barostat and thermostat masses of 1e15 leave the cell and the particles
     // to themselves: every report row is the one of velocity Verlet, whose
     // total energy is constant.
-    const std::string crystal =
-        "rx 1\namx 1\nux 1\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
-        "a 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\n"
-        "lj_n 12 1 1\nlj_m 6 1 1\nrc 7.0 1 1\ntemp 50\ndtime 0.2\nprint 1\nsave 0\npress 0\n";
-    const auto rows = [this] {
-        std::vector<std::vector<double>> columns;
-        for (int c = 1; c <= 3; ++c) columns.push_back(paramColumn(c));  // total, potential, T
-        return columns;
-    };
+    const std::string crystal = runtest::fccArgonScript("5.3", 2, runtest::argonLjScript("7.0")) +
+                                "temp 50\ndtime 0.2\nprint 1\nsave 0\npress 0\n";
     ASSERT_EQ(runScript(crystal + "run 50\nfinish\n"), 0) << file("error.txt");
-    const auto verlet = rows();
+    const auto verlet = paramColumns(1, 3);  // total, potential, T
     ASSERT_EQ(verlet[0].size(), 51u);
     ASSERT_EQ(runScript(crystal + "clamp pressb 1 1e15\nclamp temp 50 1e15\nintegrator npt\nrun 50\nfinish\n"), 0)
         << file("error.txt");
-    const auto npt = rows();
+    const auto npt = paramColumns(1, 3);
     ASSERT_EQ(npt[0].size(), 51u);
     for (size_t c = 0; c < 3; ++c) {
         for (size_t k = 0; k < npt[c].size(); ++k) {
