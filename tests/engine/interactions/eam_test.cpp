@@ -153,7 +153,7 @@ TEST_F(EamTest, ForcesAndVirialMatchTheEnergy) {
         // few table steps sees the smooth functions they hold.
         EXPECT_LT(worstForceError(all, 1e-3), 2e-4) << what;
 
-        // Virial: the diagonal is dE/de_aa, the shear sums -dE/de_ab.
+        // Stress times volume: every component is dE/de_ab.
         for (int c = 0; c < 6; ++c) {
             static const size_t row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
             const double derivative = slope(
@@ -163,8 +163,7 @@ TEST_F(EamTest, ForcesAndVirialMatchTheEnergy) {
                     return strained(e);
                 },
                 1e-3);
-            const double expected = c < 3 ? derivative : -derivative;
-            EXPECT_NEAR(stressAll[static_cast<size_t>(c)], expected, 2e-4 * (1.0 + std::fabs(expected))) << what << c;
+            EXPECT_NEAR(stressAll[static_cast<size_t>(c)], derivative, 2e-4 * (1.0 + std::fabs(derivative))) << what << c;
         }
 
         // The list gives the same forces and virial.

@@ -139,12 +139,12 @@ TEST_F(SwTest, StressIsTheStrainDerivativeOfTheEnergy) {
         const double stress = G.STRESS_SUM[static_cast<size_t>(a)][0];
         EXPECT_NEAR(stress, (strainedEnergy(a, e) - strainedEnergy(a, -e)) / (2 * e), 1e-5) << a;
     }
-    // A shear of an open cluster against the xy sum, which holds the virial
-    // itself: minus the derivative.
+    // A shear of an open cluster: the xy sum follows the diagonal's
+    // convention, the derivative itself.
     mixedCluster();
     energy();
     const double xy = G.STRESS_SUM[3][0];
-    EXPECT_NEAR(xy, -(strainedEnergy(3, e) - strainedEnergy(3, -e)) / (2 * e), 1e-5);
+    EXPECT_NEAR(xy, (strainedEnergy(3, e) - strainedEnergy(3, -e)) / (2 * e), 1e-5);
 }
 
 TEST_F(SwTest, ListForcesEqualTheAllPairsForces) {
