@@ -24,12 +24,18 @@ double ERFC(double x);
 void EAM_FORCE();
 void EAM_FORCE2();
 void EAM_POT(double& e);
+// RGL: the forces added (with their virial when it is due) and the energy
+// per particle into e; the energy per particle alone.
 void RGL_FORCE(double& e);
+double RGL_POT();
 // Stillinger-Weber/Watanabe of volume v (0 = whole system): with lPot the
 // potential energy into e, with lForces the forces added.
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& e, bool lForces);
-// Tersoff: the forces of the whole system (v must be 0) added; the energy of
-// the whole system (i = 0, internal units) or the local energy of particle i (eV).
+// Tersoff: the analytic forces of the whole system (v must be 0) added, with
+// their virial when it is due; the same forces as central differences of the
+// energy (the reference of the analytic ones); the energy of the whole system
+// (i = 0, internal units) or the local energy of particle i (eV).
+void TERSOFFFORCES(int v);
 void TERSOFFNUMERICFORCES(int v);
 double TERSOFFPOTENTIAL(int i);
 // Maruyama: the forces of the whole system (v must be 0) added; the energy

@@ -145,7 +145,7 @@ void CALC_FORCES_DIRECT(int v) {
         ANALYTICSTILLINGERWEBER(v, true, G.FORCE_ENERGY, true);
         return;
     case KIND_TERSOFF:
-        TERSOFFNUMERICFORCES(v);
+        TERSOFFFORCES(v);
         return;
     case KIND_MARUYAMA:
         MARUYAMANUMERICFORCES(v);
