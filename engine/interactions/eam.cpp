@@ -293,6 +293,15 @@ void EAM_POT_TYP(double& e, int t) {
     e += embeddingSum(t);
 }
 
+double EAM_DENSITY_REACH() {
+    double reach = 0.0;
+    for (int t = 1; t <= MAX_TYPES; ++t) {
+        const EamTable& d = G.eam_dens[static_cast<size_t>(t)];
+        if (holdsTable(d)) reach = std::max(reach, d.last);
+    }
+    return reach;
+}
+
 void UPDATENEIBLIST() {
     G.EAM_LIST_BUILD_COUNT += 1;
     CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.EAM_LIST_BUILD_COUNT));

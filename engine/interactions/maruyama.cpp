@@ -181,6 +181,15 @@ double MARUYAMA_FC(double r) {
     return 0.5 + 0.5 * std::cos((r - R1) * PHASE);
 }
 
+double MARUYAMA_REACH() {
+    bool carbon = false, second = false;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        if (G.PARTICLE_TYPE[static_cast<size_t>(i)] == SECOND_SPECIES) second = true;
+        else carbon = true;
+    }
+    return carbon && second ? MORSE_RC : R2;
+}
+
 double MARUYAMAPOTENTIAL() {
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);

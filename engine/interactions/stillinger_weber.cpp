@@ -208,6 +208,8 @@ void WATANABE_COORDINATION(double r, double& fc, double& dfc) {
     }
 }
 
+double SW_REACH() { return BOND_CUTOFF * SIGMA; }
+
 double WATANABE_G(double z, double& dg) {
     const double z0 = static_cast<double>(6.4176f);
     const double E = std::exp(static_cast<double>(0.1344f) * (z - z0) * (z - z0));

@@ -226,6 +226,8 @@ void buildBonds(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows
 
 double FC(double r) { return cutoff(install(), r); }
 
+double TERSOFF_REACH() { return install().outer; }
+
 double TERSOFFPOTENTIAL(int i) {
     REQUIRE_FORCE_UNITS();
     const Tersoff t = install();
