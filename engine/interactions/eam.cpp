@@ -59,7 +59,7 @@ inline double densitySlope(const EamTable* d, int t, double r) {
 
 inline double embeddingSlope(const EamTable& e, double rho) {
     if (rho < e.first) ERR_MSG("Error in DEDRO_TABLE: Rad is out or range");
-    return tableLookup(e.derivatives.data(), e.n, e.first, e.last, e.step, rho);
+    return EMBEDDING_SLOPE(e, rho);
 }
 
 // Densities from zero, over the whole array, which follows the particle count.
