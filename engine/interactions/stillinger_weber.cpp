@@ -369,6 +369,35 @@ double WATANABE_G(double z, double& dg) {
     return static_cast<double>(0.097f) * E / Q;
 }
 
+namespace {
+
+// PARTICLE_ENERGY from zero, as long as the particle count.
+double* clearedParticleEnergies() {
+    const size_t need = static_cast<size_t>(G.N_PARTICLES) + 1;
+    if (G.PARTICLE_ENERGY.size() < need) G.PARTICLE_ENERGY.resize(need);
+    std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
+    return G.PARTICLE_ENERGY.data();
+}
+
+void scaleParticleEnergies(double e) {
+    for (int i = 1; i <= G.N_PARTICLES; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= e;
+}
+
+}  // namespace
+
+double SW_ENERGY(bool particleEnergies) {
+    REQUIRE_FORCE_UNITS();
+    const TripletTable triplets(readWatanabe());
+    Sums S;
+    S.pot = true;
+    S.forces = S.stress = false;
+    if (particleEnergies) S.particleEnergy = clearedParticleEnergies();
+    evaluate(0, triplets, S);
+    const double e = EPSILON / G.ENERGY_UNIT;
+    if (particleEnergies) scaleParticleEnergies(e);
+    return S.energy * e;
+}
+
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     if (!lPot && !lForces) ERR_MSG("?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
     REQUIRE_FORCE_UNITS();
@@ -382,9 +411,7 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     S.stress = STRESS_DUE();
     if (lPot) {
         energy = 0.0;
-        if (G.PARTICLE_ENERGY.size() < static_cast<size_t>(n) + 1) G.PARTICLE_ENERGY.resize(static_cast<size_t>(n) + 1);
-        std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
-        S.particleEnergy = G.PARTICLE_ENERGY.data();
+        S.particleEnergy = clearedParticleEnergies();
     }
     if (lForces) S.f.assign(3 * (static_cast<size_t>(n) + 1), 0.0);
     evaluate(v, triplets, S);
@@ -403,7 +430,7 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     }
     if (lPot) {
         energy = S.energy * e;
-        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= e;
+        scaleParticleEnergies(e);
     }
     if (S.stress) {
         const size_t slot = static_cast<size_t>(v);
