@@ -108,6 +108,19 @@ inline double bondOrder(const Tersoff& t, double zeta) {
     return std::pow(1.0 + std::pow(t.p.beta * zeta, t.p.n), t.minusHalfOverN);
 }
 
+// The bond-order sum zeta of the bond to neighbour j over the other neighbours.
+double zetaOf(const Tersoff& t, const Neighbour* nb, int count, int j) {
+    const Neighbour& a = nb[j];
+    double zeta = 0.0;
+    for (int k = 0; k < count; ++k) {
+        if (k == j) continue;
+        const Neighbour& b = nb[k];
+        const double x = t.p.lambda3 * (a.r - b.r);
+        zeta += b.fc * angular(t, cosine(a, b)) * std::exp(x * x * x);
+    }
+    return zeta;
+}
+
 // Energy of the bonds of particle p with its neighbours among the candidates.
 double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* cand, int first, int last,
                     bool boxTest) {
@@ -117,14 +130,7 @@ double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* ca
     double sum = 0.0;
     for (int j = 0; j < count; ++j) {
         const Neighbour& a = nb[j];
-        double zeta = 0.0;
-        for (int k = 0; k < count; ++k) {
-            if (k == j) continue;
-            const Neighbour& b = nb[k];
-            const double x = P.lambda3 * (a.r - b.r);
-            zeta += b.fc * angular(t, cosine(a, b)) * std::exp(x * x * x);
-        }
-        const double b = bondOrder(t, zeta);
+        const double b = bondOrder(t, zetaOf(t, nb, count, j));
         sum += a.fc * (P.A * std::exp(-P.lambda1 * a.r) - b * P.B * std::exp(-P.lambda2 * a.r));
     }
     return sum;
@@ -138,13 +144,7 @@ void bondGradients(const Tersoff& t, const Neighbour* nb, int count, double (*gr
     for (int m = 0; m < count; ++m) grad[m][0] = grad[m][1] = grad[m][2] = 0.0;
     for (int j = 0; j < count; ++j) {
         const Neighbour& a = nb[j];
-        double zeta = 0.0;
-        for (int k = 0; k < count; ++k) {
-            if (k == j) continue;
-            const Neighbour& b = nb[k];
-            const double x = P.lambda3 * (a.r - b.r);
-            zeta += b.fc * angular(t, cosine(a, b)) * std::exp(x * x * x);
-        }
+        const double zeta = zetaOf(t, nb, count, j);
         const double b = bondOrder(t, zeta);
         const double repulsive = P.A * std::exp(-P.lambda1 * a.r);
         const double attractive = P.B * std::exp(-P.lambda2 * a.r);

@@ -311,14 +311,5 @@ TEST_F(ForcesTest, StressFileHasOneSignConventionForAllSixComponents) {
                                              "lj_m 6 1 1\nrc 7.5 1 1")),
               0)
         << file("error.txt");
-    const auto rows = lammps::resultRows(file("STRESS.RES"));
-    ASSERT_FALSE(rows.empty());
-    const std::vector<double>& first = rows.front();
-    ASSERT_EQ(first.size(), 9u);
-    const double press = (peer.pressure[0] + peer.pressure[1] + peer.pressure[2]) / 3.0;
-    EXPECT_NEAR(first[2], -press * lammps::MBAR_PER_BAR, 1e-5 * std::fabs(press * lammps::MBAR_PER_BAR));
-    for (size_t c = 0; c < 6; ++c) {
-        const double expected = -peer.pressure[c] * lammps::MBAR_PER_BAR;
-        EXPECT_NEAR(first[3 + c], expected, 1e-5 * std::fabs(expected)) << "component " << c;
-    }
+    lammps::expectFirstStressRow(file("STRESS.RES"), peer);
 }

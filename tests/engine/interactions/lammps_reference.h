@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,22 @@ inline std::vector<std::vector<double>> resultRows(const std::string& text) {
         if (!row.empty()) rows.push_back(row);
     }
     return rows;
+}
+
+// The first row of the engine's "STRESS.RES" against LAMMPS's pressure:
+// the mean and every component of the stress, minus the pressure, within
+// 1e-5 of each.
+inline void expectFirstStressRow(const std::string& stressRes, const Result& peer) {
+    const auto rows = resultRows(stressRes);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<double>& first = rows.front();
+    ASSERT_EQ(first.size(), 9u);
+    const double mean = -(peer.pressure[0] + peer.pressure[1] + peer.pressure[2]) / 3.0 * MBAR_PER_BAR;
+    EXPECT_NEAR(first[2], mean, 1e-5 * std::fabs(mean)) << "pressure";
+    for (size_t c = 0; c < 6; ++c) {
+        const double expected = -peer.pressure[c] * MBAR_PER_BAR;
+        EXPECT_NEAR(first[3 + c], expected, 1e-5 * std::fabs(expected)) << "component " << c;
+    }
 }
 
 // A script for the engine that places the atoms in the same box (Å, eV,

@@ -53,7 +53,11 @@ TEST_F(TersoffTest, DimerBondEnergyAndCutoff) {
     EXPECT_EQ(FC(3.0), 0.0);
 }
 
-TEST_F(TersoffTest, NumericalForcesFollowTheEnergy) {
+// The analytic forces follow the energy and sum to zero. The central
+// differences of the local energies differ from them by the differences'
+// truncation error only: halving the step of a difference of the total
+// energy brings it four times closer.
+TEST_F(TersoffTest, ForcesAreTheDifferencesOfTheEnergy) {
     for (const char* set : {"b", "c"}) {
         SCOPED_TRACE(set);
         SET_DEFAULTS();
@@ -61,31 +65,7 @@ TEST_F(TersoffTest, NumericalForcesFollowTheEnergy) {
         exec(std::string("poten 1 1 tersoff ") + set);
         diamond(5.431, 2, 0.25);
         expectForcesFromEnergy({1, 9, 33, 64}, 1e-4, 2e-5);
-        // Zero up to the error of the central differences.
-        for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-4);
-    }
-    // Other units: lengths of 2 A, energies of 0.5 eV.
-    SET_DEFAULTS();
-    setUnits(2.0, 0.5, 1.0);
-    exec("poten 1 1 tersoff b");
-    diamond(5.431 / 2.0, 2);
-    EXPECT_NEAR(energy() / G.N_PARTICLES * 0.5, -4.63, 0.01);
-    diamond(5.431 / 2.0, 2, 0.1);
-    expectForcesFromEnergy({5, 20}, 1e-4, 1e-4);
-}
-
-// The analytic forces against the central differences of the local
-// energies, which differ from them by the differences' truncation error
-// only: halving the step of a difference of the total energy brings it four
-// times closer.
-TEST_F(TersoffTest, AnalyticForcesAreTheDifferencesOfTheEnergy) {
-    for (const char* set : {"b", "c"}) {
-        SCOPED_TRACE(set);
-        SET_DEFAULTS();
-        setUnits(1.0, 1.0, 1.0);
-        exec(std::string("poten 1 1 tersoff ") + set);
-        diamond(5.431, 2, 0.25);
-        GLOBAL_FORCES();
+        for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-10);
         const std::vector<double> analytic = forceList();
         for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
         TERSOFFNUMERICFORCES(0);
@@ -112,6 +92,14 @@ TEST_F(TersoffTest, AnalyticForcesAreTheDifferencesOfTheEnergy) {
             }
         }
     }
+    // Other units: lengths of 2 A, energies of 0.5 eV.
+    SET_DEFAULTS();
+    setUnits(2.0, 0.5, 1.0);
+    exec("poten 1 1 tersoff b");
+    diamond(5.431 / 2.0, 2);
+    EXPECT_NEAR(energy() / G.N_PARTICLES * 0.5, -4.63, 0.01);
+    diamond(5.431 / 2.0, 2, 0.1);
+    expectForcesFromEnergy({5, 20}, 1e-4, 1e-4);
 }
 
 // LAMMPS's tersoff pair style with the engine's constants on a randomly
@@ -158,16 +146,7 @@ TEST_F(TersoffTest, SameEnergyForcesAndStressAsLammps) {
 
         ASSERT_EQ(runScript(lammps::engineScript(box, atoms, 28.0855, std::string("poten 1 1 tersoff ") + c.set)), 0)
             << file("error.txt");
-        const auto rows = lammps::resultRows(file("STRESS.RES"));
-        ASSERT_FALSE(rows.empty());
-        const std::vector<double>& first = rows.front();
-        ASSERT_EQ(first.size(), 9u);
-        const double press = (peer.pressure[0] + peer.pressure[1] + peer.pressure[2]) / 3.0;
-        EXPECT_NEAR(first[2], -press * lammps::MBAR_PER_BAR, 1e-5 * std::fabs(press * lammps::MBAR_PER_BAR));
-        for (size_t k = 0; k < 6; ++k) {
-            const double expected = -peer.pressure[k] * lammps::MBAR_PER_BAR;
-            EXPECT_NEAR(first[3 + k], expected, 1e-5 * std::fabs(expected)) << "component " << k;
-        }
+        lammps::expectFirstStressRow(file("STRESS.RES"), peer);
     }
 }
 
