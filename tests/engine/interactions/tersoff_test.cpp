@@ -164,6 +164,26 @@ TEST_F(TersoffTest, StressIsTheStrainDerivativeOfTheEnergy) {
     expectStressFromStrain(1e-4, 1e-6);
 }
 
+// The pressure clamp sees the Tersoff virial: a crystal squeezed to
+// a = 5.3 Å swells back towards its lattice constant.
+TEST_F(TersoffTest, PressureClampRelievesASqueezedCrystal) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.3\ngroup 8\n"
+      << "1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n"
+      << "1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
+      << "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\n"
+      << "mass 28.0855\npoten 1 1 tersoff b\ndtime 0.5\nprint 50\nstress on\n"
+      << "clamp pressb 1 20\npress 0 0 0\nrun 400\nfinish\n";
+    ASSERT_EQ(runScript(s.str()), 0) << file("error.txt");
+    const auto stress = lammps::resultRows(file("STRESS.RES"));
+    ASSERT_GE(stress.size(), 2u);
+    EXPECT_LT(stress.front()[2], -0.05);  // compressed: a mean stress below -50 kbar
+    EXPECT_LT(std::fabs(stress.back()[2]), 1e-6);
+    // Two cells along the cell vector, which now carries the box length.
+    const double edge = std::hypot(G.CELL_A[0], G.CELL_A[1], G.CELL_A[2]) * G.BOX_LX;
+    EXPECT_NEAR(edge / 2.0, 5.432, 0.002);
+}
+
 TEST_F(TersoffTest, ListsOnAndOffGiveTheSameForces) {
     exec("poten 1 1 tersoff c");
     diamond(5.432, 2, 0.2);
