@@ -154,8 +154,9 @@ void CLAMP_PRESS() {
     G.CELL_LEN_A = length(G.CELL_A);
     G.CELL_LEN_B = length(G.CELL_B);
     G.CELL_LEN_C = length(G.CELL_C);
+    // The strain reference stays the box of the run's start (set by the run
+    // set-up): taking it after this step would lose the step's own strain.
     G.BOX_EDGE_NOW = {G.CELL_LEN_A, G.CELL_LEN_B, G.CELL_LEN_C};
-    if (G.FRESH_START) G.BOX_EDGE0 = G.BOX_EDGE_NOW;
     CHECKBOXSIZE();
 }
 
