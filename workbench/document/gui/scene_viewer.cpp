@@ -187,9 +187,9 @@ double SceneViewer::pixelsPerUnit(double eyeZ) const {
     return modelScale * perspective / worldpx;
 }
 
-bool SceneViewer::reaches(FXGLObject* object, const Rect& r, double& depth) const {
+bool SceneViewer::reaches(FXGLObject* object, const FXMetaClass* kind, const Rect& r, double& depth) const {
     double sx, sy, z;
-    if (object->isMemberOf(FXMETACLASS(GLSphere))) {
+    if (kind->isSubClassOf(FXMETACLASS(GLSphere))) {
         GLSphere* sphere = static_cast<GLSphere*>(object);
         const FXVec3f& c = sphere->getPosition();
         const double radius = sphere->getRadius();
@@ -220,7 +220,7 @@ bool SceneViewer::reaches(FXGLObject* object, const Rect& r, double& depth) cons
         depth = z + radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
         return true;
     }
-    if (object->isMemberOf(FXMETACLASS(GLBond))) {
+    if (kind->isSubClassOf(FXMETACLASS(GLBond))) {
         // A cylinder from the start atom's centre, half-way to the other atom.
         GLBond* bond = static_cast<GLBond*>(object);
         const FXVec3f start(bond->x1, bond->y1, bond->z1);
@@ -239,15 +239,18 @@ bool SceneViewer::reaches(FXGLObject* object, const Rect& r, double& depth) cons
     return false;
 }
 
+// Every object below a node with its class (asked once per object: a
+// million-atom scene has millions of them).
 template <typename Visit>
 void SceneViewer::forEachObject(FXGLObject* node, Visit&& visit) const {
     if (node == nullptr) return;
-    if (node->isMemberOf(FXMETACLASS(FXGLGroup))) {
+    const FXMetaClass* kind = node->getMetaClass();
+    if (kind->isSubClassOf(FXMETACLASS(FXGLGroup))) {
         FXGLGroup* group = static_cast<FXGLGroup*>(node);
         for (FXint i = 0; i < group->no(); ++i) forEachObject(group->child(i), visit);
         return;
     }
-    visit(node);
+    visit(node, kind);
 }
 
 FXGLObject* SceneViewer::pick(FXint x, FXint y) {
@@ -255,9 +258,9 @@ FXGLObject* SceneViewer::pick(FXint x, FXint y) {
     const Rect r{x - PICK_TOLERANCE, y - PICK_TOLERANCE, x + PICK_TOLERANCE, y + PICK_TOLERANCE};
     FXGLObject* nearest = nullptr;
     double nearestDepth = -std::numeric_limits<double>::infinity();
-    forEachObject(scene, [&](FXGLObject* object) {
+    forEachObject(scene, [&](FXGLObject* object, const FXMetaClass* kind) {
         double depth;
-        if (reaches(object, r, depth) && depth > nearestDepth) nearest = object, nearestDepth = depth;
+        if (reaches(object, kind, r, depth) && depth > nearestDepth) nearest = object, nearestDepth = depth;
     });
     return nearest;
 }
@@ -266,9 +269,9 @@ FXGLObject** SceneViewer::select(FXint x, FXint y, FXint w, FXint h) {
     if (scene == nullptr || maxhits <= 0) return nullptr;
     const Rect r{double(x), double(y), double(x + std::max(w, 1) - 1), double(y + std::max(h, 1) - 1)};
     std::vector<FXGLObject*> found;
-    forEachObject(scene, [&](FXGLObject* object) {
+    forEachObject(scene, [&](FXGLObject* object, const FXMetaClass* kind) {
         double depth;
-        if (reaches(object, r, depth)) found.push_back(object);
+        if (reaches(object, kind, r, depth)) found.push_back(object);
     });
     if (found.empty()) return nullptr;
     FXGLObject** list = nullptr;

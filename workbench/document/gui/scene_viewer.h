@@ -58,7 +58,7 @@ private:
     };
     // How near the eye the object's part in the rectangle lies (eye z, larger
     // is nearer), or nothing when it does not reach into the rectangle.
-    bool reaches(FX::FXGLObject* object, const Rect& rect, double& depth) const;
+    bool reaches(FX::FXGLObject* object, const FX::FXMetaClass* kind, const Rect& rect, double& depth) const;
     // A world point on the window, in pixels, with its eye z; false behind
     // the eye.
     bool project(const FX::FXVec3f& world, double& sx, double& sy, double& eyeZ) const;
