@@ -260,6 +260,16 @@ int copperBench(int n, bool window) {
                         scene.spheres.size(), scene.bonds.size(), seconds(start), heapMegabytes() - heap);
         }
 
+        heap = heapMegabytes();
+        d.autoBonds = 0;
+        start = Clock::now();
+        {
+            SceneDescription scene = describeScene(d);
+            std::printf("scene description (bonds kept): %zu spheres, %zu bond records in %.3f s, %.0f MB\n",
+                        scene.spheres.size(), scene.bonds.size(), seconds(start), heapMegabytes() - heap);
+        }
+        d.autoBonds = 1;
+
         start = Clock::now();
         writeDocumentFile(path, d, DocumentView{});
         std::printf("save: %.3f s, %.0f MB\n", seconds(start), std::filesystem::file_size(path) / 1e6);

@@ -25,7 +25,7 @@ std::vector<double> atomBondRadii(const DocumentData& doc) {
 // bondMin * s <= d <= bondMax * s. A pair clearly beyond its longest bond
 // (most pairs a search looks at) is dropped by its squared distance, without
 // the square root; the rest take the exact test.
-bool bonded(const DocumentData& doc, const std::vector<double>& radii, int i, int j) {
+inline bool bonded(const DocumentData& doc, const std::vector<double>& radii, int i, int j) {
     const double dx = doc.atomX[j] - doc.atomX[i];
     const double dy = doc.atomY[j] - doc.atomY[i];
     const double dz = doc.atomZ[j] - doc.atomZ[i];
@@ -82,13 +82,12 @@ void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double r
         return std::min(int((p - lo[k]) / cell), dims[k] - 1);
     };
     const size_t cellCount = size_t(dims[0]) * dims[1] * dims[2];
+    // Each cell's atoms in a list through `next`, in increasing order.
     std::vector<int> head(cellCount, -1), next(n, -1);
-    std::vector<int> ci(n), cj(n), ck(n);
+    std::vector<size_t> cellIndex(n);
     for (int i = n - 1; i >= 0; --i) {
-        ci[i] = cellOf(i, 0);
-        cj[i] = cellOf(i, 1);
-        ck[i] = cellOf(i, 2);
-        size_t c = (size_t(ck[i]) * dims[1] + cj[i]) * dims[0] + ci[i];
+        size_t c = (size_t(cellOf(i, 2)) * dims[1] + cellOf(i, 1)) * dims[0] + cellOf(i, 0);
+        cellIndex[i] = c;
         next[i] = head[c];
         head[c] = i;
     }
@@ -99,9 +98,12 @@ void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double r
     std::vector<int> partners;
     for (int i = 0; i < n; ++i) {
         partners.clear();
-        for (int z = std::max(ck[i] - 1, 0); z <= std::min(ck[i] + 1, dims[2] - 1); ++z)
-            for (int y = std::max(cj[i] - 1, 0); y <= std::min(cj[i] + 1, dims[1] - 1); ++y)
-                for (int x = std::max(ci[i] - 1, 0); x <= std::min(ci[i] + 1, dims[0] - 1); ++x)
+        const int ci = int(cellIndex[i] % size_t(dims[0]));
+        const int cj = int(cellIndex[i] / size_t(dims[0]) % size_t(dims[1]));
+        const int ck = int(cellIndex[i] / (size_t(dims[0]) * size_t(dims[1])));
+        for (int z = std::max(ck - 1, 0); z <= std::min(ck + 1, dims[2] - 1); ++z)
+            for (int y = std::max(cj - 1, 0); y <= std::min(cj + 1, dims[1] - 1); ++y)
+                for (int x = std::max(ci - 1, 0); x <= std::min(ci + 1, dims[0] - 1); ++x)
                     for (int j = head[(size_t(z) * dims[1] + y) * dims[0] + x]; j >= 0; j = next[j])
                         if (j > i && bonded(doc, radii, i, j)) partners.push_back(j);
         std::sort(partners.begin(), partners.end());
@@ -112,8 +114,15 @@ void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double r
 }  // namespace
 
 void buildBondsByDistance(DocumentData& doc) {
-    doc.bondFirst.removeAll();
-    doc.bondSecond.removeAll();
+    // A rebuild of about the same structure (every change with auto rebuild)
+    // refills the lists in place; a much smaller one gives the room back.
+    const bool keepRoom = doc.bondFirst.capacity() <= uint64_t(std::max(doc.atomCount, 0)) * 16;
+    for (IntArray* list : {&doc.bondFirst, &doc.bondSecond}) {
+        if (keepRoom)
+            list->clearKeepingRoom();
+        else
+            list->removeAll();
+    }
     doc.bondCount = 0;
     if (doc.atomCount < 2) return;
 

@@ -48,6 +48,10 @@ public:
     }
 
     void setAtGrow(uint32_t i, T value) {
+        if (i == count_ && i < capacity_) {  // appending within the block
+            data_[count_++] = value;
+            return;
+        }
         if (i >= count_) setSize(i + 1);
         data_[i] = value;
     }
@@ -67,6 +71,10 @@ public:
             count_ = 0;
         }
     }
+
+    // Empties the array and keeps its block, for a refill of about the same
+    // size that then writes into memory already in use.
+    void clearKeepingRoom() { count_ = 0; }
 
     // Never shrinks except to zero. Past the capacity the block at least
     // doubles (and grows by no less than growBy), so filling an array one

@@ -106,6 +106,28 @@ TEST_F(Bonds, LargeStructuresGiveTheAllPairsList) {
     EXPECT_EQ(bondList(d), expected);
 }
 
+// A rebuild of the same structure writes the lists into the room they had;
+// after most atoms are gone the room goes back.
+TEST_F(Bonds, RebuildKeepsTheRoomOnlyForAStructureOfAboutTheSameSize) {
+    DocumentData d;
+    int si = addType(d, "Si", 0, 0.5);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            for (int k = 0; k < 10; ++k) addAtom(d, 2.35 * i, 2.35 * j, 2.35 * k, si);
+    buildBondsByDistance(d);
+    const auto bonds = bondList(d);
+    ASSERT_EQ(bonds.size(), 2700u);
+    const int* block = d.bondFirst.data();
+    buildBondsByDistance(d);
+    EXPECT_EQ(d.bondFirst.data(), block);
+    EXPECT_EQ(bondList(d), bonds);
+
+    d.atomCount = 64;
+    buildBondsByDistance(d);
+    EXPECT_LT(d.bondFirst.capacity(), 64u * 16u);
+    EXPECT_EQ(d.bondCount, int(d.bondFirst.size()));
+}
+
 TEST_F(Bonds, RemoveBondInEitherOrderAndLeaveThePickModeWithTheLast) {
     DocumentData d;
     for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 1}}) {

@@ -106,6 +106,20 @@ TEST(GrowableArray, SetAtGrowAppendsPastTheCount) {
     EXPECT_EQ(a.elementAt(4), 9);
 }
 
+TEST(GrowableArray, ClearKeepingRoomRefillsTheSameBlock) {
+    IntArray a;
+    a.reserve(100);
+    for (uint32_t i = 0; i < 50; ++i) a.setAtGrow(i, int(i) + 1);
+    const int* block = a.data();
+    a.clearKeepingRoom();
+    EXPECT_EQ(a.size(), 0u);
+    EXPECT_EQ(a.capacity(), 100u);
+    a.setAtGrow(0, 7);
+    EXPECT_EQ(a.data(), block);
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0], 7);
+}
+
 TEST(GrowableArray, RemoveAtRemoveAllAndReallocate) {
     DoubleArray a;
     for (double v : {1.0, 2.0, 3.0}) a.setAtGrow(a.size(), v);
