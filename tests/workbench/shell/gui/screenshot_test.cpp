@@ -1,15 +1,16 @@
-// A picture of the main window showing a crystal, for a person to look at
-// (not compared): build/artifacts/main_window.png.
+// Pictures of the main window showing a crystal and of its tool bar, kept
+// for a person to look at under build/artifacts/; the tool bar's buttons are
+// also checked as they appear on the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "document/gui/gl_child.h"
-#include "formats/document_format.h"
-#include "formats/structure_formats.h"
 #include "shell/gui/tool_bar_icons.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
@@ -41,63 +42,118 @@ std::string rockSaltXyz() {
 
 }  // namespace
 
-TEST_F(ShellTest, ScreenshotOfTheMainWindowWithACrystalIsKept) {
-    testsupport::TempDir dir;
-    testsupport::writeFile(dir.file("rocksalt.xyz"), rockSaltXyz());
-    if (structureFormat(StructureType::Xyz).importer != nullptr) {
+// The main window with the rock salt crystal imported into a document.
+class ScreenshotTest : public ShellTest {
+protected:
+    void openRockSalt() {
+        testsupport::TempDir dir;
+        testsupport::writeFile(dir.file("rocksalt.xyz"), rockSaltXyz());
         fileChoices.push_back({true, dir.file("rocksalt.xyz"), dir.path(), 4, {}});
         command(GLViewWindow::ID_IMPORT);
-    } else {
-        // Until the structure readers are in, the same crystal as a document.
-        DocumentData d;
-        d.numTypes = 2;
-        d.typeNames[0] = "Na";
-        d.typeNames[1] = "Cl";
-        d.typeRadii[0] = 0.6;
-        d.typeRadii[1] = 0.9;
-        d.typeColors[0] = makeColor(170, 90, 240);
-        d.typeColors[1] = makeColor(30, 240, 30);
-        d.cellA = d.cellB = d.cellC = 11.28;
-        d.cellVectorsFromParameters();
-        d.cellBoxMode = 1;
-        int n = 0;
-        for (int i = 0; i < 2; ++i)
-            for (int j = 0; j < 2; ++j)
-                for (int k = 0; k < 2; ++k)
-                    for (int b = 0; b < 8; ++b) {
-                        const double h = 0.5;
-                        const double basis[8][3] = {{0, 0, 0}, {0, h, h}, {h, 0, h}, {h, h, 0},
-                                                    {h, 0, 0}, {0, h, 0}, {0, 0, h}, {h, h, h}};
-                        d.setAtom(uint32_t(n++), (i + basis[b][0]) * 5.64, (j + basis[b][1]) * 5.64,
-                                  (k + basis[b][2]) * 5.64, b < 4 ? 1 : 2, 0, 0);
-                    }
-        d.atomCount = n;
-        ASSERT_TRUE(writeDocumentFile(dir.file("rocksalt.tvr"), d, DocumentView{}));
-        window->openFile(dir.file("rocksalt.tvr").c_str());
+        EXPECT_TRUE(messages.empty());
+        ASSERT_EQ(documents().size(), 1u);
+        EXPECT_EQ(documents()[0]->doc.atomCount, 64);
     }
-    EXPECT_TRUE(messages.empty());
-    ASSERT_EQ(documents().size(), 1u);
-    EXPECT_EQ(documents()[0]->doc.atomCount, 64);
+};
+
+TEST_F(ScreenshotTest, ScreenshotOfTheMainWindowWithACrystalIsKept) {
+    openRockSalt();
+    if (HasFatalFailure()) return;
     testsupport::processEvents();
     const std::string path = std::string(ARTIFACT_DIR) + "/main_window.png";
     ASSERT_TRUE(shelltest::saveScreenshot(window, path));
     EXPECT_TRUE(testsupport::fileExists(path));
 }
 
-// The tool bar as the user sees it, for a person to look at (not compared):
-// build/artifacts/tool_bar_idle.png without a document (the document's
-// buttons disabled) and tool_bar.png with a new document.
-TEST_F(ShellTest, ScreenshotsOfTheToolBarAreKept) {
+namespace {
+
+// What one tool bar button shows inside its frame.
+struct ButtonPicture {
+    std::string tip;
+    bool enabled = false;
+    std::vector<FXColor> pixels;  // row by row, inside the frame
+    int drawn = 0;                // pixels not of the button's background
+    int boxArea = 0;              // the smallest rectangle holding them
+    size_t colours = 0;           // distinct colours among them
+};
+
+// The buttons of the bar in a screenshot of it. The background of a button
+// is the colour most of its pixels have (a pressed toggle button has a
+// lighter one than the bar).
+std::vector<ButtonPicture> buttonPictures(FXToolBar* bar, const std::vector<FXColor>& shot) {
+    std::vector<ButtonPicture> pictures;
+    const FXint width = bar->getWidth();
+    for (FXWindow* child = bar->getFirst(); child != nullptr; child = child->getNext()) {
+        auto* button = dynamic_cast<FXLabel*>(child);
+        if (button == nullptr || button->getIcon() == nullptr || !button->shown()) continue;
+        ButtonPicture picture;
+        picture.tip = button->getTipText().text();
+        picture.enabled = button->isEnabled();
+        const FXint inset = button->getBorderWidth();
+        const FXint x0 = button->getX() + inset, y0 = button->getY() + inset;
+        const FXint w = button->getWidth() - 2 * inset, h = button->getHeight() - 2 * inset;
+        std::map<FXColor, int> counts;
+        for (FXint y = y0; y < y0 + h; ++y)
+            for (FXint x = x0; x < x0 + w; ++x) {
+                picture.pixels.push_back(shot[size_t(y) * size_t(width) + size_t(x)]);
+                ++counts[picture.pixels.back()];
+            }
+        FXColor background = 0;
+        int most = 0;
+        for (const auto& [colour, count] : counts)
+            if (count > most) most = count, background = colour;
+        int left = w, top = h, right = -1, bottom = -1;
+        std::set<FXColor> colours;
+        for (FXint y = 0; y < h; ++y)
+            for (FXint x = 0; x < w; ++x) {
+                const FXColor c = picture.pixels[size_t(y) * size_t(w) + size_t(x)];
+                if (c == background) continue;
+                ++picture.drawn;
+                colours.insert(c);
+                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+        picture.boxArea = picture.drawn > 0 ? (right - left + 1) * (bottom - top + 1) : 0;
+        picture.colours = colours.size();
+        pictures.push_back(std::move(picture));
+    }
+    return pictures;
+}
+
+}  // namespace
+
+// The tool bar as the user sees it with a crystal open, grabbed from the
+// screen: every button shows a drawing of its own, in several shades and
+// not a plate filling its box (as the old lettered stamps did). The
+// screenshots stay for a person to look at: build/artifacts/tool_bar.png,
+// and tool_bar_idle.png without a document (the document's buttons grey).
+TEST_F(ScreenshotTest, ToolBarButtonsShowPicturesOnTheScreen) {
     testsupport::processEvents();
-    const std::string idle = std::string(ARTIFACT_DIR) + "/tool_bar_idle.png";
-    ASSERT_TRUE(shelltest::saveScreenshot(window->getToolBar(), idle));
-    command(GLViewWindow::ID_NEW);
-    ASSERT_EQ(documents().size(), 1u);
+    ASSERT_TRUE(shelltest::saveScreenshot(window->getToolBar(), std::string(ARTIFACT_DIR) + "/tool_bar_idle.png"));
+    openRockSalt();
+    if (HasFatalFailure()) return;
     testsupport::processEvents();
-    const std::string path = std::string(ARTIFACT_DIR) + "/tool_bar.png";
-    ASSERT_TRUE(shelltest::saveScreenshot(window->getToolBar(), path));
-    EXPECT_TRUE(testsupport::fileExists(idle));
-    EXPECT_TRUE(testsupport::fileExists(path));
+    FXToolBar* bar = window->getToolBar();
+    const std::vector<FXColor> shot = shelltest::grabWindow(bar);
+    ASSERT_TRUE(shelltest::savePng(shot, bar->getWidth(), bar->getHeight(), std::string(ARTIFACT_DIR) + "/tool_bar.png"));
+
+    const std::vector<ButtonPicture> pictures = buttonPictures(bar, shot);
+    ASSERT_GE(pictures.size(), 28u);  // New, Open, Save, Save As and the 24 drawn here
+    const std::set<std::string> filePictures = {"New", "Open", "Save", "Save As"};
+    int enabled = 0;
+    std::set<std::vector<FXColor>> seen;
+    for (const ButtonPicture& picture : pictures) {
+        SCOPED_TRACE(picture.tip);
+        EXPECT_GT(picture.drawn, 20);
+        EXPECT_TRUE(seen.insert(picture.pixels).second) << "looks like another button";
+        // The program's older file pictures are not the generator's, and
+        // disabled pictures are etched in two shades.
+        if (filePictures.count(picture.tip) != 0) continue;
+        EXPECT_LT(picture.drawn, picture.boxArea);
+        if (!picture.enabled) continue;
+        ++enabled;
+        EXPECT_GE(picture.colours, 5u);
+    }
+    EXPECT_GE(enabled, 16);  // all but the edit, undo, reset and "none" commands
 }
 
 // Every button of the tool bar shows a drawing of its own: none is a

@@ -39,7 +39,7 @@ const bool homeMoved = setenv("HOME", homeFolder().c_str(), 1) == 0;
 
 FXApp& application() { return testsupport::foxApp(); }
 
-bool saveScreenshot(FXWindow* window, const std::string& path) {
+std::vector<FXColor> grabWindow(FXWindow* window) {
     const FXint width = window->getWidth(), height = window->getHeight();
     FXImage image(&application(), nullptr, IMAGE_KEEP | IMAGE_OWNED, width, height);
     image.create();
@@ -49,12 +49,20 @@ bool saveScreenshot(FXWindow* window, const std::string& path) {
         dc.drawArea(window, 0, 0, width, height, 0, 0);
     }
     image.restore();
+    return std::vector<FXColor>(image.getData(), image.getData() + size_t(width) * size_t(height));
+}
+
+bool savePng(const std::vector<FXColor>& pixels, FXint width, FXint height, const std::string& path) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     FXFileStream stream;
     if (!stream.open(path.c_str(), FXStreamSave)) return false;
-    bool saved = fxsavePNG(stream, image.getData(), width, height);
+    bool saved = fxsavePNG(stream, pixels.data(), width, height);
     return stream.close() && saved;
+}
+
+bool saveScreenshot(FXWindow* window, const std::string& path) {
+    return savePng(grabWindow(window), window->getWidth(), window->getHeight(), path);
 }
 
 void ShellTest::SetUp() {

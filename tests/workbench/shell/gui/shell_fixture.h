@@ -25,8 +25,12 @@ namespace shelltest {
 const std::string& homeFolder();
 FX::FXApp& application();
 
-// Saves what the window shows on the screen, child windows and 3-D views
-// included, as a PNG file; false when it could not.
+// What the window shows on the screen, child windows and 3-D views
+// included: its width times its height pixels, row by row.
+std::vector<FX::FXColor> grabWindow(FX::FXWindow* window);
+// Saves pixels as a PNG file; false when it could not.
+bool savePng(const std::vector<FX::FXColor>& pixels, FX::FXint width, FX::FXint height, const std::string& path);
+// Saves what the window shows as a PNG file; false when it could not.
 bool saveScreenshot(FX::FXWindow* window, const std::string& path);
 
 struct AskedFile {
