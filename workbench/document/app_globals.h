@@ -11,6 +11,7 @@
 
 namespace FX {
 class FXList;
+class FXRecentFiles;
 class FXTextField;
 class FXCheckButton;
 }  // namespace FX
@@ -63,6 +64,9 @@ public:
     AppGlobals();
 
     GLViewWindow* mainWindow = nullptr;
+    // The main window's list of recent files, which documents add to as they
+    // are opened and saved; null without a main window.
+    FX::FXRecentFiles* recentFiles = nullptr;
     AnimationWidgets animationWidgets;
     std::array<double, ELEMENT_COUNT> bondRadii{};
     std::array<double, ELEMENT_COUNT> bondRadiiCopy{};

@@ -1,13 +1,13 @@
 // The document window's file commands and what they ask of the window: the
 // handlers only call the document commands; the boxes and dialogs go
-// through the program's seams, the recent files to the main window.
+// through the program's seams, the recent files to the list the main window
+// shows (reached through the program-wide object).
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
 #include "formats/gui/export_pdb_dialog.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
-#include "shell/gui/gl_view_window.h"
 
 using namespace FX;
 
@@ -18,10 +18,7 @@ long enableSender(FXObject* sender, bool enabled) {
     return 1;
 }
 
-FXRecentFiles* recentFiles() {
-    if (appGlobals == nullptr || appGlobals->mainWindow == nullptr) return nullptr;
-    return &appGlobals->mainWindow->getRecentFiles();
-}
+FXRecentFiles* recentFiles() { return appGlobals != nullptr ? appGlobals->recentFiles : nullptr; }
 
 }  // namespace
 

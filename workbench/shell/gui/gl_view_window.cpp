@@ -83,7 +83,10 @@ GLViewWindow::GLViewWindow(FXApp* app)
     programIcon = new FXXPMIcon(app, icons::programIcon);
     setIcon(programIcon);
     setMiniIcon(programIcon);
-    if (appGlobals != nullptr) appGlobals->mainWindow = this;
+    if (appGlobals != nullptr) {
+        appGlobals->mainWindow = this;
+        appGlobals->recentFiles = recentFiles.get();
+    }
 
     menuBar = new FXMenuBar(this, LAYOUT_SIDE_TOP | LAYOUT_FILL_X);
     new FXHorizontalSeparator(this, LAYOUT_SIDE_TOP | LAYOUT_FILL_X | SEPARATOR_GROOVE);
@@ -135,6 +138,7 @@ GLViewWindow::~GLViewWindow() {
     for (SearchStructure* w : databaseWindows) delete w;
     if (appGlobals != nullptr && appGlobals->mainWindow == this) {
         appGlobals->mainWindow = nullptr;
+        appGlobals->recentFiles = nullptr;
         appGlobals->atomCountField = nullptr;
         appGlobals->selectedCountField = nullptr;
         appGlobals->animationWidgets = AnimationWidgets{};
