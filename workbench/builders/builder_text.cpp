@@ -1,6 +1,5 @@
 #include "builders/builder_text.h"
 
-#include <cctype>
 #include <charconv>
 
 #include "document/number_text.h"
@@ -10,12 +9,6 @@ std::string formatFixed(double value, int precision) {
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (result.ec != std::errc()) return formatG(value, 17);
     return std::string(buffer, result.ptr);
-}
-
-std::string formatUpperG(double value, int precision) {
-    std::string text = formatG(value, precision);
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 int scanInts(std::string_view text, int* values, int count) {

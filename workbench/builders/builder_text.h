@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/number_text.h"  // formatUpperG
+
 // What a builder operation hands back to its dialog: nothing to show, or an
 // error box with its title and text.
 struct BuilderOutcome {
@@ -19,8 +21,6 @@ struct BuilderOutcome {
 
 // printf "%.<precision>f".
 std::string formatFixed(double value, int precision);
-// printf "%.<precision>G" (capital exponent letter).
-std::string formatUpperG(double value, int precision);
 // Reads up to `count` integers as scanf "%d%d..." does: each skips leading
 // white space and stops the scan at the first text that is not an integer.
 // Returns how many were read; the others keep their values.

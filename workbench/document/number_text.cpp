@@ -34,6 +34,13 @@ std::string formatG(double value, int precision) {
     return std::string(buffer, result.ptr);
 }
 
+std::string formatUpperG(double value, int precision) {
+    std::string text = formatG(value, precision);
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');  // the exponent, "INF", "NAN"
+    return text;
+}
+
 bool scanDouble(std::string_view text, double& value, size_t* consumed) {
     std::string copy(firstWord(text));
     const char* start = copy.c_str();

@@ -5,6 +5,8 @@
 
 // printf "%.<precision>g" of value.
 std::string formatG(double value, int precision);
+// printf "%.<precision>G" (capital exponent letter).
+std::string formatUpperG(double value, int precision);
 
 // scanf "%le" of the start of text: leading blanks skipped, the longest number
 // read. Returns false when no number starts there.

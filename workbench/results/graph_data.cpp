@@ -1,7 +1,6 @@
 #include "results/graph_data.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <ostream>
@@ -42,11 +41,7 @@ std::string padRight(const std::string& text, size_t width) {
 
 }  // namespace
 
-std::string formatG6(double value) {
-    std::string text = formatG(value, 6);
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
+std::string formatG6(double value) { return formatUpperG(value, 6); }
 
 void scaleAxisAutomatically(GraphAxis& axis, double low, double high, bool widenFlat) {
     axis.max = high;

@@ -1,11 +1,11 @@
 #include "tasks/run_job.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
+#include "formats/format_support.h"
 #include "tasks/job_text.h"
 #include "tasks/task_settings.h"
 
@@ -393,10 +393,7 @@ bool readReviewText(const std::string& path, std::string& text) {
     while (std::fgets(buffer, sizeof buffer, f)) {
         std::string piece(buffer);
         if (!piece.empty() && piece.back() == '\n') piece.pop_back();
-        size_t first = 0, last = piece.size();
-        while (first < last && std::isspace(static_cast<unsigned char>(piece[first]))) ++first;
-        while (last > first && std::isspace(static_cast<unsigned char>(piece[last - 1]))) --last;
-        text += piece.substr(first, last - first);
+        text += trimText(piece);
         text += '\n';
     }
     std::fclose(f);

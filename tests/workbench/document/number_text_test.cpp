@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 
 TEST(NumberText, ScanReadsTheFirstNumberAndCountsWhatItUsed) {
@@ -41,4 +43,24 @@ TEST(NumberText, ScanReadsTheFirstNumberAndCountsWhatItUsed) {
     size_t used = 0;
     while (scanDouble(rest, v, &used)) sum += v, rest.remove_prefix(used);
     EXPECT_EQ(sum, 10);
+}
+
+// The capital form of "%g" that the builders, the graphs and the dialogs
+// write: the exponent letter and the words of the special values in capitals.
+TEST(NumberText, FormatUpperGIsPrintfCapitalG) {
+    const struct {
+        double value;
+        int precision;
+        const char* text;
+    } cases[] = {{0.5, 6, "0.5"},
+                 {1.25e-7, 6, "1.25E-07"},
+                 {-3.0e21, 3, "-3E+21"},
+                 {std::numeric_limits<double>::infinity(), 6, "INF"},
+                 {std::numeric_limits<double>::quiet_NaN(), 6, "NAN"}};
+    for (const auto& c : cases) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.*G", c.precision, c.value);
+        EXPECT_EQ(formatUpperG(c.value, c.precision), expected) << c.text;
+        EXPECT_EQ(formatUpperG(c.value, c.precision), c.text);
+    }
 }

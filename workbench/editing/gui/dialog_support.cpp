@@ -1,6 +1,5 @@
 #include "editing/gui/dialog_support.h"
 
-#include <cctype>
 #include <string>
 
 #include "document/app_globals.h"
@@ -26,11 +25,7 @@ int fieldInt(const FXTextField* field) {
 
 FXString numberText(double value) { return FXString(formatG(value, 6).c_str()); }
 
-FXString numberTextUpper(double value) {
-    std::string text = formatG(value, 6);
-    for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return FXString(text.c_str());
-}
+FXString numberTextUpper(double value) { return FXString(formatUpperG(value, 6).c_str()); }
 
 FXTextField* realField(FXComposite* parent, int columns, FXObject* target, FXSelector selector) {
     return new FXTextField(parent, columns, target, selector,
