@@ -6,6 +6,9 @@
 #include <fx.h>
 #include <fx3d.h>
 
+#include <string>
+#include <vector>
+
 namespace testsupport {
 
 // True when DISPLAY names a display that can be opened.
@@ -17,6 +20,11 @@ FX::FXApp& foxApp();
 // Handles every pending event, runs the GUI update and repaints, until the
 // queue stays empty.
 void processEvents();
+
+// Every text a person reads in a window and the windows inside it: the
+// window's title, and the texts of labels, buttons, check and radio
+// buttons, group boxes and tab items, in tree order.
+std::vector<std::string> windowTexts(FX::FXWindow* root);
 
 // A shown main window holding an MDI client and the two counter fields of
 // the program-wide object (atom count and selected count), for document

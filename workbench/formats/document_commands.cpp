@@ -37,12 +37,12 @@ bool DocumentCommands::inTemplateFolder(const std::string& path) const {
 
 bool DocumentCommands::confirmTemplateFolder() {
     return host_.askYesNo(MessageIcon::Warning, "Template directory",
-                          "Do you really want to save or owerwrite file in Template directory");
+                          "Do you really want to save or overwrite file in Template directory");
 }
 
 bool DocumentCommands::confirmOverwrite() {
-    return host_.askYesNo(MessageIcon::Question, "Owerwrite file",
-                          "File already exists. Do you want owerwrite existing file?");
+    return host_.askYesNo(MessageIcon::Question, "Overwrite file",
+                          "File already exists. Do you want overwrite existing file?");
 }
 
 bool DocumentCommands::openDocument(const std::string& path) {

@@ -176,7 +176,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     if (!process.running) {
         endJob(doc, jobRunning);
         result.status = PollStatus::Ended;
-        result.title = "Инфо";
+        result.title = "Info";
         std::string line;
         if (readErrorLine(errorPath, line)) {
             result.message = line;

@@ -133,9 +133,9 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
         bool saved;
     };
     const std::vector<Case> cases = {
-        {{false}, {"Owerwrite file"}, false},
-        {{true, false}, {"Owerwrite file", "Template directory"}, false},
-        {{true, true}, {"Owerwrite file", "Template directory"}, true},
+        {{false}, {"Overwrite file"}, false},
+        {{true, false}, {"Overwrite file", "Template directory"}, false},
+        {{true, true}, {"Overwrite file", "Template directory"}, true},
     };
     for (const Case& c : cases) {
         writeFile(target, "old contents");
@@ -351,7 +351,7 @@ TEST(DocumentCommands, ExportAsksBeforeReplacingTheFileItWouldWrite) {
     host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
     DocumentCommands commands(d, host);
     commands.exportCommand();
-    EXPECT_EQ(host.questions, std::vector<std::string>{"Owerwrite file"});
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Overwrite file"});
     EXPECT_EQ(readFile(dir.file("model.cif")), "keep");
     EXPECT_FALSE(fileExists(dir.file("model.tag")));
     DocumentCommands::setLastExportType(0);

@@ -223,7 +223,7 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         PollResult r = pollJob(doc, jobRunning);
         EXPECT_EQ(r.status, PollStatus::Ended);
         EXPECT_FALSE(r.rearm());
-        EXPECT_EQ(r.title, "Инфо");
+        EXPECT_EQ(r.title, "Info");
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(jobRunning, 0);
         EXPECT_EQ(doc.engineProcess.pid, 0);

@@ -132,11 +132,11 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
     FXVerticalFrame* cellPage = page(tabs, "Cell\tCell\tSwitch to cell panel.");
     FXGroupBox* cell = new FXGroupBox(cellPage, "Cell data", BUILDER_GROUP);
     FXMatrix* cellGrid = new FXMatrix(cell, 7, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
-    const char* names[6] = {"a", "b", "c", "alpha", "betta", "gamma"};
+    const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     for (int k = 0; k < 6; ++k) {
         new FXLabel(cellGrid, names[k]);
         parameters[k] = realField(cellGrid, 7, this, ID_LENGTH_A + k);
-        if (k == C) new FXLabel(cellGrid, "( Angstorms )");
+        if (k == C) new FXLabel(cellGrid, "( Angstroms )");
         if (k == GAMMA) new FXLabel(cellGrid, "( Degrees )");
     }
     systemLabel = new FXLabel(cellPage, "Crystal system:");
@@ -172,7 +172,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
 
     // Cell vectors
     FXVerticalFrame* vectorsPage = page(tabs, "Cell Vectors\tCell Vectors\tSwitch to cell vectors panel.");
-    FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstorms)", BUILDER_GROUP);
+    FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstroms)", BUILDER_GROUP);
     FXMatrix* vectorGrid = new FXMatrix(vectors, 6, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     const char* vectorNames[9] = {"Ax", "Ay", "Az", "Bx", "By", "Bz", "Cx", "Cy", "Cz"};
     for (int k = 0; k < 9; ++k) {

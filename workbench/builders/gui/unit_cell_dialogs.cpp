@@ -73,7 +73,7 @@ void MakeUnitSaleDialog::hide() {
 DialogLatticeProperties::DialogLatticeProperties(GLChild* owner)
     : FXDialogBox(owner, "Lattice properties", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    const char* const cellLabels[6] = {"a", "b", "c", "alpha", "betta", "gamma"};
+    const char* const cellLabels[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     const int cellColumns[6] = {10, 10, 10, 10, 10, 10};
     labelledFields(new FXGroupBox(content, "Unit cell parameters", BUILDER_GROUP), cellLabels, cellFields, cellColumns);
     const char* const volumeLabels[3] = {"Volume (nm^3)", "Density (g/cm^3)", "Mass (g)"};

@@ -28,7 +28,7 @@ FXDialogAddAtoms::FXDialogAddAtoms(GLChild* owner) : EditingDialog(owner, "Add A
         fields[k] = realField(grid, 10);
     }
     FXGroupBox* system = new FXGroupBox(content, "Coordinate System", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    const char* names[3] = {"Cartesian( Angstorms )", "Cartesian( Reduced )", "Fractional"};
+    const char* names[3] = {"Cartesian( Angstroms )", "Cartesian( Reduced )", "Fractional"};
     for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);
     FXGroupBox* atom = new FXGroupBox(content, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     elements = new FXComboBox(atom, 10, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);

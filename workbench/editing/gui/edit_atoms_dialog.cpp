@@ -62,7 +62,7 @@ FXDialogEditAtoms::FXDialogEditAtoms(GLChild* owner) : EditingDialog(owner, "Lis
     FXGroupBox* atom = new FXGroupBox(right, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     elements = new FXComboBox(atom, 10, this, ID_CHANGE_ATOM, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
     FXGroupBox* system = new FXGroupBox(right, "Coordinate system", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    const char* names[3] = {"Cartesian(Angstorms)", "Cartesian(Reduced)", "Fractional"};
+    const char* names[3] = {"Cartesian(Angstroms)", "Cartesian(Reduced)", "Fractional"};
     for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);
     FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
     const FXuint style = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);

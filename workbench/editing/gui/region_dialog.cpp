@@ -37,7 +37,7 @@ void labelledFields(FXComposite* parent, const char* const* labels, FXTextField*
 
 FXGroupBox* systemGroup(FXComposite* parent, FXRadioButton** buttons, int count, FXObject* target, FXuint firstId) {
     FXGroupBox* group = new FXGroupBox(parent, "Coordinate System", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    const char* names[3] = {"Cartesian(Angstorms)", "Cartesian(Reduced)", "Fractional"};
+    const char* names[3] = {"Cartesian(Angstroms)", "Cartesian(Reduced)", "Fractional"};
     for (int k = 0; k < count; ++k) buttons[k] = new FXRadioButton(group, names[k], target, firstId + k);
     return group;
 }

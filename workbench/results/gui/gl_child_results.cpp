@@ -223,7 +223,7 @@ bool GLChild::readFrameVelocities(const std::string& velocityPath) {
 
 long GLChild::onCmdLocalRdf(FXObject*, FXSelector, void*) {
     if (doc.selectedCount > 1) {
-        showMessage(MessageIcon::Information, "Info", "Please,select one atom.");
+        showMessage(MessageIcon::Information, "Info", "Please, select one atom.");
         return 1;
     }
     FXDialogRdfLocal* dialog = new FXDialogRdfLocal(this);

@@ -41,7 +41,7 @@ FXIMPLEMENT(SetBondCondDialog, EditingDialog, SetBondCondDialogMap, ARRAYNUMBER(
 SetBondCondDialog::SetBondCondDialog(GLChild* document) : EditingDialog(document, "Set boundary condition") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* sizes =
-        new FXGroupBox(content, "Box size (fractional uints)", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+        new FXGroupBox(content, "Box size (fractional units)", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXHorizontalFrame* row = new FXHorizontalFrame(sizes, LAYOUT_FILL_X);
     const char* const axes[3] = {"a", "b", "c"};
     for (int k = 0; k < 3; ++k) {

@@ -98,22 +98,22 @@ long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
 
 MorseDialog::MorseDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title, bool shifted)
     : PairParameterDialog(owner, pairBox, title, shifted ? ParameterDialog::MorseShift : ParameterDialog::Morse,
-                          "potential parametrs", &MORSE_DATABASE) {}
+                          "potential parameters", &MORSE_DATABASE) {}
 
 MorseMDialog::MorseMDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for MorseM potentials", ParameterDialog::MorseM,
-                          "potential parametrs", &MORSEM_DATABASE) {}
+                          "potential parameters", &MORSEM_DATABASE) {}
 
 BuckinghamDialog::BuckinghamDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for Buckingham potentials", ParameterDialog::Buckingham,
-                          "potential parametrs", nullptr) {}
+                          "potential parameters", nullptr) {}
 
 LJDialog::LJDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for LJ potentials", ParameterDialog::LJ,
-                          "potential parametrs", &LJ_DATABASE) {}
+                          "potential parameters", &LJ_DATABASE) {}
 
 BKSDialog::BKSDialog(FXWindow* owner, FXComboBox* pairBox)
-    : PairParameterDialog(owner, pairBox, "Set parametrs for BKS potential", ParameterDialog::BKS,
+    : PairParameterDialog(owner, pairBox, "Set parameters for BKS potential", ParameterDialog::BKS,
                           "Potential parameters", nullptr) {}
 
 SetEAMBrowseDialog::SetEAMBrowseDialog(FXWindow* owner) : FXDialogBox(owner, "Set EAM potential file", DIALOG_STYLE) {

@@ -85,7 +85,7 @@ RunDialog::RunDialog(GLChild* owner) : EditingDialog(owner, "Set parameters for 
     FXMatrix* output = labelledGrid(left, "Output options");
     savePeriod = labelled(output, "Save step", makeInteger, 10, this, ID_NON_NEGATIVE);
     printPeriod = labelled(output, "Print step", makeInteger, 10, this, ID_NON_NEGATIVE);
-    FXGroupBox* units = new FXGroupBox(left, "Time uints", GROUP_STYLE | LAYOUT_FILL_X);
+    FXGroupBox* units = new FXGroupBox(left, "Time units", GROUP_STYLE | LAYOUT_FILL_X);
     reduced = new FXRadioButton(units, "Reduced", this, ID_REDUCED);
     femtoseconds = new FXRadioButton(units, "Femtoseconds", this, ID_FEMTOSECONDS);
 

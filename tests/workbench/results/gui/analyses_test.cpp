@@ -135,7 +135,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     select(0);
     select(1);
     command(doc::ID_LOCAL_RDF);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Please,select one atom."});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Please, select one atom."});
     EXPECT_EQ(rdfDialog(), nullptr);
     child->doc.selectNone();
     child->saveUndoSnapshot();
@@ -251,7 +251,7 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     dialog->centreField->setText("5");
     dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, "Functon CalcRdf");
+    EXPECT_EQ(messages[0].title, "Function CalcRdf");
     EXPECT_EQ(messages[0].text, "ERROR: (typem[CenterAtomNumber]!=(FXuint)typ1)");
     EXPECT_NE(lastGraph(), graph);
 }

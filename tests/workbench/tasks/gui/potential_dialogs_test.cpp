@@ -150,7 +150,7 @@ TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
     steps.push_back(look);
     steps.push_back([&](FXDialogBox& d) {
         BKSDialog& bks = as<BKSDialog>(d);
-        EXPECT_STREQ(bks.getTitle().text(), "Set parametrs for BKS potential");
+        EXPECT_STREQ(bks.getTitle().text(), "Set parameters for BKS potential");
         bks.fields[0]->setText("1500.5");
         bks.fields[2]->setText("");
         bks.fields[3]->setText("7");

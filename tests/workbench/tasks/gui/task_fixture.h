@@ -149,10 +149,11 @@ protected:
         }
         return true;
     }
-    // The job monitor's end-of-job box.
+    // The job monitor's end-of-job box: an "Info" box, but not the one
+    // with which Reset announces the end of the job.
     const MessageRequest* endOfJob() const {
         for (const MessageRequest& m : messages)
-            if (m.title == "Инфо" || m.text == "Solution is done!") return &m;
+            if (m.title == "Info" && m.text.rfind("Process will be terminated", 0) != 0) return &m;
         return nullptr;
     }
     bool hasMessage(const std::string& text) const {
