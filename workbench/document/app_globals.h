@@ -101,6 +101,8 @@ public:
     std::string alternativeSpaceGroupSymbol(int number, std::string& setting) const;
     int findSpaceGroupNumber(const std::string& symbol) const;
     bool findSpaceGroupSetting(const std::string& symbol, std::string& setting) const;
+    // Opens the file with the desktop's opener: 1 when it was handed over;
+    // 0 after an error box that says why it could not be.
     int shellOpen(const std::string& path) const;
 
 private:
