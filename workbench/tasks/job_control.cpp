@@ -12,6 +12,7 @@
 #include "document/number_text.h"
 #include "platform/engine_launcher.h"
 #include "tasks/job_text.h"
+#include "tasks/task_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -133,6 +134,11 @@ void endJob(DocumentData& doc, uint8_t& jobRunning) {
 
 std::string enginePathIn(const std::string& programFolder) { return programFolder + "zuro"; }
 
+double liveGraphTime(const DocumentData& doc, double engineTime) {
+    if (doc.timeReduced != 0) return engineTime;
+    return engineTime * reducedTimeUnitFs(doc.massUnit, doc.energyUnit, doc.lengthUnit) * 1e-3;
+}
+
 void removeJobSignals(const std::string& folder) {
     std::remove(joinPath(folder, "abort.txt").c_str());
     std::remove(joinPath(folder, "out_xyz.txt").c_str());
@@ -206,7 +212,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     if (!progress.readAtoms(record)) return result;
     lastPolledStep = record.step;
     const uint32_t k = uint32_t(doc.liveCount);
-    doc.liveTime.setAtGrow(k, record.time);
+    doc.liveTime.setAtGrow(k, liveGraphTime(doc, record.time));
     doc.liveEnergy.setAtGrow(k, record.energy);
     doc.liveTemperature.setAtGrow(k, record.temperature);
     ++doc.liveCount;

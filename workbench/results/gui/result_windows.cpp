@@ -93,6 +93,20 @@ void ResultWindows::dropHiddenGraphs() {
     graphs_.erase(std::remove_if(graphs_.begin(), graphs_.end(), hidden), graphs_.end());
 }
 
+void ResultWindows::cascade(GraphWindow* graph) const {
+    // Windows of one size open at one place: each later one steps down and
+    // to the right until no shown window of the document hides it exactly.
+    constexpr FXint STEP = 32;
+    bool covered = true;
+    for (size_t guard = 0; covered && guard <= graphs_.size(); ++guard) {
+        covered = false;
+        for (const GraphWindow* other : graphs_)
+            if (other != graph && other->shown() && other->getX() == graph->getX() && other->getY() == graph->getY())
+                covered = true;
+        if (covered) graph->move(graph->getX() + STEP, graph->getY() + STEP);
+    }
+}
+
 GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     dropHiddenGraphs();
     GraphWindow* graph = new GraphWindow(&owner_, content.legendKind);
@@ -100,6 +114,7 @@ GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     graph->create();
     graph->FXTopWindow::setTitle(FXString(content.caption.c_str()));
     graph->show(PLACEMENT_SCREEN);
+    cascade(graph);
     graph->setTitle(FXString(content.title.c_str()));
     graph->setXTitle(FXString(content.xTitle.c_str()));
     graph->setYTitle(FXString(content.yTitle.c_str()));

@@ -23,8 +23,9 @@ public:
     ResultWindows(const ResultWindows&) = delete;
     ResultWindows& operator=(const ResultWindows&) = delete;
 
-    // A new graph window: created, captioned, shown centred on the screen,
-    // titled and given its curves.
+    // A new graph window: created, captioned, shown centred on the screen
+    // (stepped aside from a shown graph window at that place), titled and
+    // given its curves.
     GraphWindow* openGraph(const GraphContent& content);
 
     // The graph windows of the document that still exist, in opening order.
@@ -47,6 +48,7 @@ public:
 
 private:
     void dropHiddenGraphs();
+    void cascade(GraphWindow* graph) const;
 
     GLChild& owner_;
     std::vector<GraphWindow*> graphs_;

@@ -113,6 +113,20 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     EXPECT_LT(*highest - *lowest, 0.05 * std::fabs(kinetic->data.curve(0).y[0]) + 1e-6);
     EXPECT_TRUE(messages.empty());
 
+    // The live graphs plot what the report says, in picoseconds as their
+    // axis is titled, with the report's digits, and the second window does
+    // not hide the first.
+    EXPECT_EQ(std::string(energy->xTitle.text()), "time (ps)");
+    for (uint32_t i = 0; i < n; ++i) {
+        const double t = d.liveTime[i];
+        const auto row = std::min_element(rows.begin(), rows.end(), [t](const ResultRow& a, const ResultRow& b) {
+            return std::fabs(a[0] - t) < std::fabs(b[0] - t);
+        });
+        EXPECT_NEAR((*row)[0], t, 1e-4 * t) << i;
+        EXPECT_DOUBLE_EQ((*row)[1], d.liveEnergy[i]) << i;
+    }
+    EXPECT_TRUE(energy->getX() != temperature->getX() || energy->getY() != temperature->getY());
+
     // The temperatures of the snapshots' velocity files, as the engine
     // reported them at the same steps.
     const std::vector<std::string> velocities = snapshots(".v");
