@@ -280,8 +280,8 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     std::vector<int> atoms;
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomSelected[uint32_t(i)] != 0) atoms.push_back(i);
-    const Mat3 cell = doc.cellMatrix;
-    const bool nonPeriodic = doc.nonPeriodic != 0;
+    // The frames are the job's snapshots: they move in its periodic box.
+    const FrameBox box = jobBoxOf(doc);
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(commands, "kyqtemp_msd.tmp");
     if (!copy.saved()) return 1;
@@ -290,7 +290,7 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     {
         const FormatContext ctx = formatContextFor(*this);
         DocumentFrames frames(doc, paths, ctx);
-        msd = msdOverFrames(frames, atoms, cell, nonPeriodic);
+        msd = msdOverFrames(frames, atoms, box);
     }
     GraphContent graph;
     graph.caption = "MSD Graph";

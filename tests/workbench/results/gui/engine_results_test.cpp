@@ -169,3 +169,39 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     EXPECT_TRUE(globals_.animationWidgets.showTempCheck->getCheck());
     EXPECT_TRUE(messages.empty() || messages.back().title != "Error");
 }
+
+TEST_F(EngineResults, TheMsdOfASuperCellJobsSnapshotsIsThatOfAVibratingSolid) {
+    // The crystal as the builder leaves a super cell: the unit cell of fcc
+    // argon and a periodic box of 4 x 4 x 4 cells.
+    argonDocument(4);
+    DocumentData& d = child->doc;
+    setCubicCell(d, 5.26);
+    d.superCellN1 = d.superCellN2 = d.superCellN3 = 4;
+    d.boxA = d.boxB = d.boxC = 4;
+    d.stepCount = 600;
+    d.printPeriod = 50;
+    d.savePeriod = 100;
+    d.initialTemperature = 60;
+    run();
+    ASSERT_TRUE(waitFor([&] { return endOfJob() != nullptr; }));
+    ASSERT_EQ(endOfJob()->text, "Solution is done");
+
+    // Atoms on the faces of the box cross them to and fro; the solid's MSD
+    // stays a small part of an Angstrom squared.
+    const std::vector<std::string> frames = snapshots(".pdb");
+    ASSERT_GE(frames.size(), 5u);
+    d.selectAll();
+    FileDialogAnswer choice;
+    choice.accepted = true;
+    choice.paths = frames;
+    choice.path = frames.front();
+    choice.folder = job.file("pdb_v");
+    fileChoices.push_back(choice);
+    command(doc::ID_MSD);
+    GraphWindow* graph = lastGraph();
+    ASSERT_NE(graph, nullptr);
+    const GraphCurve& msd = graph->data.curve(0);
+    ASSERT_EQ(msd.points(), int(frames.size()));
+    EXPECT_GT(msd.y.back(), 0.0);
+    for (double value : msd.y) EXPECT_LT(value, 0.5);
+}
