@@ -300,9 +300,9 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     if (loaded == FrameLoad::CannotOpen) return 1;
     doc.frameIndex += 1;
     if (loaded == FrameLoad::InvalidExtension) return 1;
-    // The spheres are moved in place unless bonds are drawn or the frame
-    // brought another number of atoms.
-    if (bondsShown(doc) || doc.atomCount != atomsBefore) rebuildScene();
+    // The spheres are moved in place unless bonds are drawn (or follow the
+    // atoms) or the frame brought another number of atoms.
+    if (bondsShown(doc) || bondsFollowStructure(doc) || doc.atomCount != atomsBefore) rebuildScene();
     else updateAtomSpheres();
     frameToggle = true;
     recordMovieFrames(*this);

@@ -412,6 +412,8 @@ long FXDialogDisplay::onCmdAutoRebuild(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.autoBonds = autoRebuildCheck->getCheck() == TRUE ? 1 : 0;
     document->doc.modified = 1;
+    // From now on the bonds follow the structure, beginning with the one shown.
+    if (document->doc.autoBonds != 0) rebuild();
     return 1;
 }
 

@@ -143,6 +143,26 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_TRUE(messages.empty()) << texts().front();
 }
 
+TEST_F(CrystalBuilderWindow, ABuiltCrystalShowsItsBondsAtOnce) {
+    // Copper: each atom has 12 neighbours at 2.55 Å, within its bond band.
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    choose(b->symbols, "Fm-3m");
+    ASSERT_TRUE(type(b->parameters[0], "3.61"));
+    choose(b->asymmetric.elements, "Cu");
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    press(b, LatticeBuilder::ID_BUILD_UNIT_CELL);
+    for (FXSpinner* count : b->counts) spin(count, 2);
+    press(b, LatticeBuilder::ID_APPLY);
+    ASSERT_EQ(d->doc.atomCount, 32);
+    EXPECT_EQ(d->doc.showBonds, 1);
+    EXPECT_EQ(d->doc.autoBonds, 1);
+    EXPECT_GT(d->doc.bondCount, 0);
+    EXPECT_EQ(d->bondGroup->no(), 2 * d->doc.bondCount);
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
 TEST_F(CrystalBuilderWindow, ReopeningShowsTheCrystalTheLastApplyStored) {
     GLChild* d = newDocument();
     LatticeBuilder* first = open(d);

@@ -189,7 +189,11 @@ TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
 
 TEST_F(EditingCommands, AddAndRemoveBondsByPicking) {
     atoms(child, 3);
+    // 3 Å apart the Si atoms have no bond by distance: only picked ones.
+    for (int i = 0; i < 3; ++i) child->doc.atomX[i] = 3.0 * i;
     child->doc.autoBonds = 1;
+    child->rebuildScene();
+    ASSERT_EQ(child->doc.bondCount, 0);
     command(doc::ID_ADD_BONDS);
     EXPECT_EQ(child->doc.addBondMode, 1);
     EXPECT_EQ(child->doc.autoBonds, 0);

@@ -191,6 +191,9 @@ TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
     EXPECT_EQ(title(activeDocument()), "water");
     EXPECT_EQ(activeDocument()->getIcon(), nullptr);
     EXPECT_EQ(activeDocument()->doc.atomCount, 3);
+    // "Show bonds" and "Auto rebuild" are on: the two O-H bonds are shown at once.
+    EXPECT_EQ(activeDocument()->doc.bondCount, 2);
+    EXPECT_EQ(activeDocument()->bondGroup->no(), 4);
     // Imports are not remembered as recent documents.
     EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
 }
