@@ -1,6 +1,7 @@
 #include "document/number_text.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -59,3 +60,14 @@ bool scanInt(std::string_view text, int& value, size_t* consumed) {
     if (consumed) *consumed = size_t(end - start);
     return true;
 }
+
+std::string fittedNumberText(double value, int width) {
+    if (value == 0) value = 0;  // no "-0"
+    std::string text;
+    for (int digits = 6; digits >= 1; --digits) {
+        text = formatG(value, digits);
+        if (int(text.size()) <= width) break;
+    }
+    return text == "-0" ? "0" : text;
+}
+

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 TEST(NumberText, ScanReadsTheFirstNumberAndCountsWhatItUsed) {
@@ -42,3 +43,13 @@ TEST(NumberText, ScanReadsTheFirstNumberAndCountsWhatItUsed) {
     while (scanDouble(rest, v, &used)) sum += v, rest.remove_prefix(used);
     EXPECT_EQ(sum, 10);
 }
+
+TEST(NumberText, FittedTextKeepsTheHeadOfTheNumber) {
+    const std::pair<double, std::string> cases[] = {
+        {203.80912345, "203.81"}, {-179.999999, "-180"}, {1.23456789, "1.2346"}, {-0.0, "0"},
+        {-1e-20, "-1e-20"},       {45, "45"},            {123456789, "1e+08"},   {0.5, "0.5"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(fittedNumberText(value, 6), text) << value;
+    EXPECT_EQ(fittedNumberText(std::round(-0.4), 6), "0");
+}
+

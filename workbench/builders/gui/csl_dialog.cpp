@@ -266,6 +266,7 @@ long EnumerateCSLDialog::onClickedTiltList(FXObject*, FXSelector, void*) {
 long EnumerateCSLDialog::onCmdEnumerateTwist(FXObject*, FXSelector, void*) {
     const std::string text = trimmed(fieldText(twistPlaneField));
     if (text.empty()) return 1;
+    if (!reportOutcome(checkIndexText("Plane(h k l)", text))) return 1;
     twistList->clearItems();
     twistPlane = {0, 0, 0};
     scanInts(text, twistPlane.data(), 3);
@@ -301,6 +302,7 @@ long EnumerateCSLDialog::onCmdTwistPlane(FXObject*, FXSelector, void*) {
         twistNormalField->setText(" ");
         return 1;
     }
+    if (!reportOutcome(checkIndexText("Plane(h k l)", text))) return 1;
     const IndexTriple plane = reducedIndices(text);
     twistPlaneField->setText(tripleText(plane).c_str());
     twistNormalField->setText(normalTextOfPlane(document->doc, plane).c_str());
@@ -313,6 +315,7 @@ long EnumerateCSLDialog::onCmdTwistNormal(FXObject*, FXSelector, void*) {
         twistPlaneField->setText(" ");
         return 1;
     }
+    if (!reportOutcome(checkIndexText("Normal[u v w]", text))) return 1;
     const IndexTriple direction = reducedIndices(text);
     twistNormalField->setText(tripleText(direction).c_str());
     twistPlaneField->setText(planeTextOfDirection(document->doc, direction).c_str());

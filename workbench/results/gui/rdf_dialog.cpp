@@ -59,6 +59,9 @@ FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
     new FXButton(buttons, "From files", nullptr, this, ID_FROM_FILES, BUTTON_NORMAL);
     new FXButton(buttons, "Close", nullptr, this, ID_CLOSE_RDF, BUTTON_NORMAL);
     coordinationCheck = new FXCheckButton(buttons, "Coordination numbers", this, ID_COORDINATION);
+    // The count takes the atoms as they are: near a face of a periodic
+    // cell the neighbours beyond it are missing.
+    new FXLabel(frame, "Periodic images are not counted: only the atoms of the structure itself.");
 }
 
 void FXDialogRdfLocal::hide() {

@@ -184,6 +184,25 @@ TEST_F(CslWindow, FieldsRefuseWhatTheyCannotTakeAndTabsShowTheirButtons) {
     EXPECT_EQ(text(c->twistPlaneField), "1 1 0");
     enter(c->twistPlaneField, "  ");
     EXPECT_EQ(text(c->twistNormalField), " ");
+
+    // Incomplete indices are refused by name, not read as (1 0 0).
+    messages.clear();
+    enter(c->twistNormalField, "1 1 1");
+    enter(c->twistPlaneField, "1 0");
+    EXPECT_EQ(text(c->twistPlaneField), "1 0");
+    EXPECT_EQ(text(c->twistNormalField), "1 1 1");
+    press(c, EnumerateCSLDialog::ID_ENUMERATE_TWIST);
+    EXPECT_EQ(c->twistList->getNumItems(), 0);
+    enter(c->twistNormalField, "1 1 1 x");
+    const std::string planeProblem = "Plane(h k l): three whole numbers are needed (such as 1 1 0); \"1 0\" is not that.";
+    std::vector<std::string> said;
+    for (const MessageRequest& m : messages) said.push_back(m.text);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                                  planeProblem, planeProblem,
+                                  "Normal[u v w]: three whole numbers are needed (such as 1 1 0); \"1 1 1 x\" is not that."}));
+    EXPECT_EQ(messages[0].title, "Error");
+    enter(c->twistNormalField, "1 1 1");
+    messages.clear();
     EXPECT_FALSE(type(c->widthField, "0"));
     EXPECT_FALSE(type(c->widthField, "-"));
     EXPECT_FALSE(type(c->labelDistanceField, "-4"));

@@ -1,6 +1,7 @@
 // The analyses over frames as the document window runs them: the temperature
 // dialog, the local RDF dialog with picks in the view, and the MSD command.
 // Each loads frames into the document and must leave it as it was.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -149,6 +150,11 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_EQ(text(dialog->rMaxField->getText()), "6");
     EXPECT_EQ(text(dialog->drField->getText()), "0.05");
     EXPECT_EQ(items(dialog->type1List), (std::vector<std::string>{"Ar", "All types"}));
+    // The dialog says what it leaves out.
+    const std::vector<std::string> said = testsupport::windowTexts(dialog);
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "Periodic images are not counted: only the atoms of the structure itself."),
+              said.end());
     EXPECT_FALSE(enabled(doc::ID_LOCAL_RDF));
     EXPECT_FALSE(enabled(doc::ID_UNDO));
     testsupport::processEvents();
