@@ -157,7 +157,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
             panel.fields[size_t(k)]->setText("0.");
         }
         FXGroupBox* change = new FXGroupBox(side, "Change Atom", BUILDER_GROUP);
-        panel.elements = new FXComboBox(change, 5, this, elementId, STATIC_COMBO);
+        panel.elements = new ChoiceBox(change, 5, this, elementId, STATIC_COMBO);
         new FXButton(side, "Add Atom", nullptr, this, addId, BUILDER_BUTTON);
         new FXButton(side, "Delete Atom", nullptr, this, deleteId, BUILDER_BUTTON);
         new FXButton(side, "Clear", nullptr, this, clearId, BUILDER_BUTTON);
@@ -261,8 +261,8 @@ void LatticeBuilder::fillFromDocument() {
     for (int k = 0; k < 6; ++k) parameters[size_t(k)]->setText(numberText(values[k]));
     applyLocks(true);
 
-    fillElementList(asymmetric.elements, 8);
-    fillElementList(unit.elements, 8);
+    fillElementList(asymmetric.elements);
+    fillElementList(unit.elements);
     rebuildCheck->setCheck(doc.rebuildUnitCellOnOk != 0);
     fillTable(asymmetric, asymmetricCellRows(doc));
     for (int r = 0; r < 3; ++r)

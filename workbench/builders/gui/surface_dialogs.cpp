@@ -368,7 +368,7 @@ AddAtomsToSurface::AddAtomsToSurface(GLChild* owner)
     : FXDialogBox(owner, "Add atoms to surface", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
-    elements = new FXComboBox(top, 7, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
+    elements = new ChoiceBox(top, 7);
     new FXButton(top, " Add atom", nullptr, this, ID_ADD_ATOM, BUILDER_BUTTON);
     FXMatrix* grid = new FXMatrix(content, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* head : {" ", "Fractional", "Angstrom"}) new FXLabel(grid, head);
@@ -389,7 +389,7 @@ AddAtomsToSurface::AddAtomsToSurface(GLChild* owner)
 
 void AddAtomsToSurface::fill() {
     const DocumentData& doc = document->doc;
-    fillElementList(elements, 8);
+    fillElementList(elements);
     spinners[0]->setRange(0, doc.superCellN1);
     spinners[1]->setRange(0, doc.superCellN2);
     spinners[2]->setRange(-2, 2);

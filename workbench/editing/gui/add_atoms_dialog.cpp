@@ -31,8 +31,7 @@ FXDialogAddAtoms::FXDialogAddAtoms(GLChild* owner) : EditingDialog(owner, "Add A
     const char* names[3] = {"Cartesian( Angstroms )", "Cartesian( Reduced )", "Fractional"};
     for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);
     FXGroupBox* atom = new FXGroupBox(content, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    elements = new FXComboBox(atom, 10, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
-    elements->setNumVisible(8);
+    elements = new ChoiceBox(atom, 10, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
     FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
     const FXuint style = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FIX_WIDTH) | FXuint(LAYOUT_FIX_HEIGHT);
     new FXButton(buttons, "Add", nullptr, this, ID_ADD, style, 0, 0, 60, 23);

@@ -60,7 +60,7 @@ FXDialogEditAtoms::FXDialogEditAtoms(GLChild* owner) : EditingDialog(owner, "Lis
     new FXButton(grid, "Apply", nullptr, this, ID_APPLY, FRAME_RAISED | FRAME_THICK | LAYOUT_FIX_WIDTH, 0, 0, 70);
     FXVerticalFrame* right = new FXVerticalFrame(middle, LAYOUT_FILL_X);
     FXGroupBox* atom = new FXGroupBox(right, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    elements = new FXComboBox(atom, 10, this, ID_CHANGE_ATOM, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
+    elements = new ChoiceBox(atom, 10, this, ID_CHANGE_ATOM);
     FXGroupBox* system = new FXGroupBox(right, "Coordinate system", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     const char* names[3] = {"Cartesian(Angstroms)", "Cartesian(Reduced)", "Fractional"};
     for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);

@@ -122,7 +122,7 @@ FXDialogSelectType::FXDialogSelectType(GLChild* owner, const FXString& title, co
                                        int visibleItems)
     : EditingDialog(owner, title), helpPage_(helpPage) {
     FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    combo = new FXComboBox(group, 10, nullptr, 0, COMBOBOX_INSERT_LAST | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
+    combo = new ChoiceBox(group, 10, nullptr, 0, COMBOBOX_INSERT_LAST | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
     combo->setNumVisible(visibleItems);
     FXHorizontalFrame* buttons = buttonRow(group);
     new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUTTON_STYLE | BUTTON_DEFAULT);

@@ -5,6 +5,8 @@
 #pragma once
 #include <fx.h>
 
+#include "editing/gui/choice_box.h"
+
 class GLChild;
 
 // Editing dialogs raise `dialogActive` of their document when made and
@@ -49,7 +51,7 @@ public:
     // `helpPage` names the page Help opens.
     FXDialogSelectType(GLChild* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
-    FX::FXComboBox* combo = nullptr;
+    ChoiceBox* combo = nullptr;
 
 private:
     const char* helpPage_ = "";

@@ -163,6 +163,33 @@ TEST_F(CrystalBuilderWindow, ABuiltCrystalShowsItsBondsAtOnce) {
     press(b, FXDialogBox::ID_CANCEL);
 }
 
+TEST_F(CrystalBuilderWindow, TheElementListShowsFifteenRowsAndJumpsOnTypedLetters) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    ChoiceBox* elements = b->asymmetric.elements;
+    EXPECT_EQ(elements->getNumVisible(), 15);
+    // Keys reach the list as a person's keys do: through the dialog to the
+    // widget with the focus.
+    elements->setFocus();
+    auto key = [&](const char* letter) {
+        FXEvent event;
+        event.type = SEL_KEYPRESS;
+        event.code = FXuint(letter[0]);
+        event.state = 0;
+        event.text = letter;
+        b->handle(b, FXSEL(SEL_KEYPRESS, 0), &event);
+    };
+    key("S");
+    key("i");
+    EXPECT_EQ(text(elements), "Si");
+    key("C");  // no "SiC": a new name begins
+    EXPECT_EQ(text(elements), "C");
+    key("u");
+    EXPECT_EQ(text(elements), "Cu");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
 TEST_F(CrystalBuilderWindow, ReopeningShowsTheCrystalTheLastApplyStored) {
     GLChild* d = newDocument();
     LatticeBuilder* first = open(d);

@@ -61,6 +61,8 @@ TEST_F(PotentialDialogs, PairsKindsAndTheSetPropertiesButton) {
         for (int k = 0; k < dialog.pairBox->getNumItems(); ++k) pairs.push_back(dialog.pairBox->getItemText(k).text());
         EXPECT_EQ(pairs, (std::vector<std::string>{"A and A", "A and B", "A and C", "B and B", "B and C", "C and C"}));
         EXPECT_EQ(dialog.kindBox->getNumItems(), 14);
+        EXPECT_EQ(dialog.kindBox->getNumVisible(), 14);  // every kind at once
+        EXPECT_EQ(dialog.pairBox->getNumVisible(), 6);
         EXPECT_EQ(dialog.pairBox->getCurrentItem(), 0);
         EXPECT_EQ(dialog.currentKind(), "Morse");
         EXPECT_TRUE(propertiesEnabled(dialog));
