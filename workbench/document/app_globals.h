@@ -69,6 +69,9 @@ public:
     std::array<Color, ELEMENT_COUNT> elementColorTable{};
     std::string programFolder;  // ends with "/"
     std::string imageFolder, documentFolder, importFolder;
+    // The last folders frames were chosen in and a structure was exported
+    // to, for this run of the program.
+    std::string frameFolder, exportFolder;
     int32_t imageFilterIndex = 0;
     int32_t importFilterIndex = 0;
     int32_t resultFilterIndex = 0;

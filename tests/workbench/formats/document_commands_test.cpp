@@ -316,7 +316,9 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
               "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\nMopac Files (*.mop)\n"
               "POSCAR Files (poscar.*)\nXYZC Files (*.xyzc)");
     EXPECT_EQ(DocumentCommands::lastExportType(), 1);
-    EXPECT_EQ(g.globals().importFolder, dir.path());
+    // Export keeps a folder of its own, apart from the frames' and imports'.
+    EXPECT_EQ(g.globals().exportFolder, dir.path());
+    EXPECT_EQ(g.globals().importFolder, "");
     EXPECT_EQ(readFile(dir.file("model.tag")), "0\n0\n0\n1\n0\n1\n0\n");
     if (structureFormat(StructureType::Cif).exporter != nullptr) {
         EXPECT_TRUE(fileExists(dir.file("model.cif")));

@@ -13,6 +13,7 @@
 #include "document/scene.h"
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
+#include "formats/start_folders.h"
 #include "formats/structure_file_io.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -145,9 +146,10 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.folder = appGlobals->importFolder;
+    request.folder = frameStartFolder(doc, *appGlobals);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return 1;
+    appGlobals->frameFolder = answer.folder;
     FXList* list = widgets->frameList;
     list->clearItems();
     doc.frameFiles = answer.paths;

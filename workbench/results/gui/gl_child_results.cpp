@@ -274,7 +274,7 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
         return 1;
     }
-    const std::vector<std::string> paths = askFrameFiles();
+    const std::vector<std::string> paths = askFrameFiles(doc);
     if (paths.empty()) return 1;
 
     std::vector<int> atoms;

@@ -129,7 +129,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
 
 long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
-    const std::vector<std::string> paths = askFrameFiles();
+    const std::vector<std::string> paths = askFrameFiles(owner->doc);
     if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");

@@ -6,6 +6,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "formats/start_folders.h"
 #include "platform/file_dialog.h"
 #include "results/avi_writer.h"
 #include "results/gui/graph_window.h"
@@ -20,17 +21,17 @@ std::string& movieStartFolder() {
     return folder;
 }
 
-std::vector<std::string> askFrameFiles() {
+std::vector<std::string> askFrameFiles(const DocumentData& doc) {
     if (appGlobals == nullptr) return {};
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
     request.currentPattern = appGlobals->resultFilterIndex;
-    request.folder = appGlobals->importFolder;
+    request.folder = frameStartFolder(doc, *appGlobals);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return {};
     appGlobals->resultFilterIndex = answer.pattern;
-    appGlobals->importFolder = answer.folder;
+    appGlobals->frameFolder = answer.folder;
     return answer.paths;
 }
 

@@ -11,6 +11,7 @@
 
 #include "results/result_graphs.h"
 
+struct DocumentData;
 class GLChild;
 class GraphWindow;
 class TemperatureDialog;
@@ -56,10 +57,11 @@ private:
     FXDialogRdfLocal* rdfDialog_ = nullptr;
 };
 
-// Asks for the frame files of an analysis over frames ("Open files", PDB or
-// CIF, several at once), remembering the filter and folder chosen; empty when
-// the user cancels.
-std::vector<std::string> askFrameFiles();
+// Asks for the frame files of an analysis over frames of the document
+// ("Open files", PDB or CIF, several at once), starting in its job's
+// snapshots and remembering the filter and folder chosen; empty when the
+// user cancels.
+std::vector<std::string> askFrameFiles(const DocumentData& doc);
 
 // The document's windows, made on first use.
 ResultWindows& resultWindowsOf(GLChild& child);

@@ -242,7 +242,7 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     EXPECT_EQ(fileDialogs[0].currentPattern, 1);
     EXPECT_EQ(fileDialogs[0].patterns, "PDB Files (*.pdb)\nCIF Files (*.cif)");
     EXPECT_EQ(appGlobals->resultFilterIndex, 0);
-    EXPECT_EQ(appGlobals->importFolder, dir.path());
+    EXPECT_EQ(appGlobals->frameFolder, dir.path());
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(text(graph->title), "Average RDF from files");
