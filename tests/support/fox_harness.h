@@ -6,6 +6,7 @@
 #include <fx.h>
 #include <fx3d.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ void processEvents();
 // window's title, and the texts of labels, buttons, check and radio
 // buttons, group boxes and tab items, in tree order.
 std::vector<std::string> windowTexts(FX::FXWindow* root);
+
+// Runs a dialog's own modal loop, the toolkit's GUI update of every window
+// included, while `action` works it from a timer, so that its buttons and
+// close box end the loop as they do for a person. The dialog's result.
+FX::FXuint executeWith(FX::FXDialogBox& dialog, std::function<void()> action);
 
 // A shown main window holding an MDI client and the two counter fields of
 // the program-wide object (atom count and selected count), for document
