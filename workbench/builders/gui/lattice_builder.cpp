@@ -22,8 +22,6 @@ FXDEFMAP(LatticeBuilder) LatticeBuilderMap[] = {
     FXMAPFUNC(SEL_COMMAND, LatticeBuilder::ID_LENGTH_A, LatticeBuilder::onCmdLengthA),
     FXMAPFUNC(SEL_CHANGED, LatticeBuilder::ID_LENGTH_A, LatticeBuilder::onCmdLengthA),
     FXMAPFUNC(SEL_COMMAND, LatticeBuilder::ID_ALPHA, LatticeBuilder::onCmdAlpha),
-    FXMAPFUNCS(SEL_VERIFY, LatticeBuilder::ID_LENGTH_A, LatticeBuilder::ID_LENGTH_C, LatticeBuilder::onVerifyLength),
-    FXMAPFUNCS(SEL_VERIFY, LatticeBuilder::ID_ALPHA, LatticeBuilder::ID_GAMMA, LatticeBuilder::onVerifyAngle),
     FXMAPFUNC(SEL_CLICKED, LatticeBuilder::ID_ASYMMETRIC_TABLE, LatticeBuilder::onClickedAsymmetricTable),
     FXMAPFUNC(SEL_CLICKED, LatticeBuilder::ID_UNIT_TABLE, LatticeBuilder::onClickedUnitTable),
     FXMAPFUNCS(SEL_COMMAND, LatticeBuilder::ID_ASYMMETRIC_X, LatticeBuilder::ID_ASYMMETRIC_Z, LatticeBuilder::onCmdAsymmetricCoordinate),
@@ -399,15 +397,6 @@ long LatticeBuilder::onCmdAlpha(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-// A verify handler that answers 1 refuses the proposed text.
-long LatticeBuilder::onVerifyLength(FXObject*, FXSelector, void* data) {
-    return data != nullptr && acceptableLengthText(static_cast<const char*>(data)) ? 0 : 1;
-}
-
-long LatticeBuilder::onVerifyAngle(FXObject*, FXSelector, void* data) {
-    return data != nullptr && acceptableAngleText(static_cast<const char*>(data)) ? 0 : 1;
-}
-
 long LatticeBuilder::onUpdCellVectors(FXObject*, FXSelector, void*) {
     const Mat3 m = cellVectorsOfTexts(parameterTexts(), cellScratch);
     for (int r = 0; r < 3; ++r)
@@ -626,6 +615,14 @@ long LatticeBuilder::onCmdApply(FXObject*, FXSelector, void*) {
 }
 
 bool LatticeBuilder::apply() {
+    const NumberRule length = NumberRule::real().positive(), angle = NumberRule::real().between(0, 360, true);
+    if (!numberFieldsAcceptable({{parameters[A], "a", length},
+                                 {parameters[B], "b", length},
+                                 {parameters[C], "c", length},
+                                 {parameters[ALPHA], "alpha", angle},
+                                 {parameters[BETA], "beta", angle},
+                                 {parameters[GAMMA], "gamma", angle}}))
+        return false;
     CrystalDescription crystal;
     crystal.group = groupNumber->getValue();
     crystal.settingName = settingName;

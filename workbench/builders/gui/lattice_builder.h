@@ -82,8 +82,6 @@ public:
     long onCmdSetting(FX::FXObject*, FX::FXSelector, void*);
     long onCmdLengthA(FX::FXObject*, FX::FXSelector, void*);
     long onCmdAlpha(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyLength(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyAngle(FX::FXObject*, FX::FXSelector, void*);
     long onClickedAsymmetricTable(FX::FXObject*, FX::FXSelector, void*);
     long onClickedUnitTable(FX::FXObject*, FX::FXSelector, void*);
     long onCmdAsymmetricCoordinate(FX::FXObject*, FX::FXSelector, void*);

@@ -47,6 +47,7 @@ void FXDialogAddAtoms::hide() {
 }
 
 long FXDialogAddAtoms::onCmdAdd(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     if (snapshotPending) {
         owner_->saveUndoSnapshot();
         snapshotPending = false;
@@ -80,6 +81,11 @@ long FXDialogAddAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
     const int chosen = int(FXSELID(selector)) - ID_SYSTEM;
     const bool wasFractional = doc.coordinateSystem == 2;
     if ((chosen == 2) != wasFractional) {
+        // The typed position is converted: it must be one.
+        if (!numberFieldsAcceptable(numberFields())) {
+            for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == doc.coordinateSystem);
+            return 1;
+        }
         Vec3 v{fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2])};
         v = chosen == 2 ? doc.cartesianToFractional(v[0], v[1], v[2]) : doc.fractionalToCartesian(v[0], v[1], v[2]);
         for (int k = 0; k < 3; ++k) fields[k]->setText(numberTextUpper(v[k]));
@@ -93,4 +99,8 @@ long FXDialogAddAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
 long FXDialogAddAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("addatomdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> FXDialogAddAtoms::numberFields() const {
+    return {{fields[0], "x"}, {fields[1], "y"}, {fields[2], "z"}};
 }

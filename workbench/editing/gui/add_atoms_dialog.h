@@ -24,4 +24,7 @@ public:
     FX::FXRadioButton* systems[3] = {};
     double position[3] = {0, 0, 0};  // the coordinates last read
     bool snapshotPending = true;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

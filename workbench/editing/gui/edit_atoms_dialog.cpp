@@ -244,6 +244,7 @@ long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
     const int r = table->getCurrentRow();
     DocumentData& doc = owner_->doc;
     if (r < 0 || r >= doc.atomCount) return 1;
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     takeSnapshot();
     for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
     for (int k = 0; k < 3; ++k) table->setItemText(r, k + 1, fields[k]->getText());
@@ -264,4 +265,8 @@ long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
 long FXDialogEditAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("editatomdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> FXDialogEditAtoms::numberFields() const {
+    return {{fields[0], "x"}, {fields[1], "y"}, {fields[2], "z"}};
 }

@@ -54,4 +54,7 @@ private:
     void takeSnapshot();
     void setRowHeaders();
     void selectRow(int row);
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

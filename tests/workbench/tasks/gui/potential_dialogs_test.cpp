@@ -156,6 +156,8 @@ TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
         bks.fields[0]->setText("1500.5");
         bks.fields[2]->setText("");
         bks.fields[3]->setText("7");
+        EXPECT_EQ(accept(d), 0u);  // an empty box is no number: the dialog stays
+        bks.fields[2]->setText("0");
         return accept(d);
     });
     steps.push_back([&](FXDialogBox& d) {
@@ -298,10 +300,13 @@ TEST_F(PotentialDialogs, WallPotentialStoresSixDigitValuesOnOk) {
     });
     command(doc::ID_WALL_POTENTIAL);
     EXPECT_EQ(child->doc.wallU, 0.295);
-    steps.push_back([](FXDialogBox& d) {
+    steps.push_back([this](FXDialogBox& d) {
         WallPotentialDialog& wall = as<WallPotentialDialog>(d);
         wall.u->setText("");
         wall.cutoff->setText("-3");
+        EXPECT_EQ(accept(d), 0u);
+        EXPECT_EQ(messages.back().text, "U(eV): a number is needed.");
+        wall.u->setText("0");
         return accept(d);
     });
     command(doc::ID_WALL_POTENTIAL);

@@ -166,10 +166,11 @@ protected:
     static long press(FX::FXObject* target, FX::FXSelector id) {
         return target->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), nullptr);
     }
-    // Accepts or cancels a dialog that runs through the seam.
+    // Accepts or cancels a dialog that runs through the seam. A dialog that
+    // refuses its OK stays open: its loop has not ended, nothing is taken.
     static FX::FXuint accept(FX::FXDialogBox& dialog) {
         dialog.handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_ACCEPT), nullptr);
-        return 1;
+        return dialog.shown() ? 0u : 1u;
     }
     static FX::FXuint cancel(FX::FXDialogBox& dialog) {
         dialog.handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);
