@@ -48,6 +48,15 @@ protected:
             if (g->shown()) last = g;
         return last;
     }
+    // The next file dialog chooses these snapshots of the run.
+    void chooseSnapshots(const std::vector<std::string>& files) {
+        FileDialogAnswer choice;
+        choice.accepted = true;
+        choice.paths = files;
+        choice.path = files.front();
+        choice.folder = job.file("pdb_v");
+        fileChoices.push_back(choice);
+    }
     // The snapshots of the run, in time order.
     std::vector<std::string> snapshots(const std::string& extension) const {
         std::vector<std::string> files;
@@ -135,12 +144,7 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     command(doc::ID_TEMPERATURE);
     TemperatureDialog* dialog = child->resultWindows->temperatureDialog();
     ASSERT_NE(dialog, nullptr);
-    FileDialogAnswer files;
-    files.accepted = true;
-    files.paths = velocities;
-    files.path = velocities.front();
-    files.folder = job.file("pdb_v");
-    fileChoices.push_back(files);
+    chooseSnapshots(velocities);
     press(dialog, TemperatureDialog::ID_FROM_FILES);
     GraphWindow* overFiles = lastGraph();
     ASSERT_EQ(overFiles->data.curve(0).points(), int(velocities.size()));
@@ -156,10 +160,7 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
 
     // The animation over the snapshots, coloured from their velocity files.
     const std::vector<std::string> frames = snapshots(".pdb");
-    FileDialogAnswer frameChoice = files;
-    frameChoice.paths = frames;
-    frameChoice.path = frames.front();
-    fileChoices.push_back(frameChoice);
+    chooseSnapshots(frames);
     command(doc::ID_ANIMATION_OPEN_FILES);
     globals_.animationWidgets.showTempCheck->setCheck(TRUE);
     d.animationDelay = 0;
@@ -191,12 +192,7 @@ TEST_F(EngineResults, TheMsdOfASuperCellJobsSnapshotsIsThatOfAVibratingSolid) {
     const std::vector<std::string> frames = snapshots(".pdb");
     ASSERT_GE(frames.size(), 5u);
     d.selectAll();
-    FileDialogAnswer choice;
-    choice.accepted = true;
-    choice.paths = frames;
-    choice.path = frames.front();
-    choice.folder = job.file("pdb_v");
-    fileChoices.push_back(choice);
+    chooseSnapshots(frames);
     command(doc::ID_MSD);
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
