@@ -53,7 +53,7 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
     const char* dialTips[3] = {"Rotate about X", "Rotate about Y", "Rotate about Z"};
     for (int i = 0; i < 3; ++i) {
         new FXLabel(angleRows, angleLabels[i], nullptr, LAYOUT_CENTER_Y);
-        new ViewNumberField(angleRows, 6, documents, angleIds[i], FIELD, true);
+        new ViewNumberField(angleRows, 6, documents, angleIds[i], TEXTFIELD_INTEGER | FIELD, true);
         FXDial* dial = new FXDial(angleRows, documents, dialIds[i],
                                   DIAL_CYCLIC | DIAL_HORIZONTAL | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT | LAYOUT_CENTER_Y,
                                   0, 0, 80, 15);
@@ -61,7 +61,7 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
         dial->setTipText(dialTips[i]);
     }
     new FXLabel(angleRows, "Zoom:", nullptr, LAYOUT_CENTER_Y);
-    FXTextField* zoom = new ViewNumberField(angleRows, 6, documents, FXGLViewer::ID_ZOOM, FIELD, false);
+    FXTextField* zoom = new ViewNumberField(angleRows, 6, documents, FXGLViewer::ID_ZOOM, TEXTFIELD_REAL | FIELD, false);
     zoom->setTipText("Zooming");
 
     // The viewer's background colours and settings.
