@@ -75,7 +75,7 @@ TEST_F(Labels, DialogsSpellTheirWordsRight) {
     dialogs.emplace_back(new FXDialogCheckLattice(d));
     dialogs.emplace_back(new LatticeBuilder(d));
     dialogs.emplace_back(new RedefineLattice(d));
-    dialogs.emplace_back(new SearchStructure(window));
+    dialogs.emplace_back(new SearchStructure(window, window, GLViewWindow::ID_OPEN_DATABASE_ENTRY));
     for (const std::unique_ptr<FXWindow>& dialog : dialogs) {
         EXPECT_FALSE(testsupport::windowTexts(dialog.get()).empty());
         EXPECT_EQ(misspelt(dialog.get()), std::vector<std::string>{}) << dialog->getClassName();
