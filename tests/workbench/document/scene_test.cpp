@@ -156,7 +156,7 @@ TEST_F(Scene, AutoRebuiltBondsFollowEveryChangeOfTheStructure) {
     // A new structure has no bond list yet; "Show bonds" and "Auto rebuild"
     // are on by default, so the first scene makes it.
     ASSERT_EQ(d.bondCount, 0);
-    EXPECT_EQ(describeScene(d).bonds.size(), 2u);
+    EXPECT_EQ(describeScene(d).bonds.size(), 1u);  // one record per bond, drawn as two halves
     EXPECT_EQ(d.bondCount, 1);
     // An atom moved apart loses its bond, one moved close gains one.
     d.atomX[1] = 5;
@@ -164,12 +164,12 @@ TEST_F(Scene, AutoRebuiltBondsFollowEveryChangeOfTheStructure) {
     EXPECT_EQ(d.bondCount, 0);
     d.atomX[1] = 2.35;
     addAtom(d, 0, 2.35, 0, si);
-    EXPECT_EQ(describeScene(d).bonds.size(), 4u);
+    EXPECT_EQ(describeScene(d).bonds.size(), 2u);
 
     // Without auto rebuild the list stays as it is.
     d.autoBonds = 0;
     d.atomX[1] = 5;
-    EXPECT_EQ(describeScene(d).bonds.size(), 4u);
+    EXPECT_EQ(describeScene(d).bonds.size(), 2u);
     EXPECT_FALSE(bondsFollowStructure(d));
     d.autoBonds = 1;
     EXPECT_TRUE(bondsFollowStructure(d));
