@@ -150,14 +150,15 @@ void buildAnimationPanel(FXComposite* tab, FXObject* documents) {
     FXMatrix* rows = new FXMatrix(settings, 3, MATRIX_BY_COLUMNS);
     const FXuint field = FRAME_SUNKEN | FRAME_THICK | LAYOUT_CENTER_Y;
     // Each field hands on only a number of its rule: a delay in whole
-    // milliseconds, a step above 0, temperatures in kelvin.
+    // milliseconds, a step above 0 (both start empty: none), temperatures
+    // in kelvin.
     auto numberField = [&](const char* label, int columns, NumberRule rule) {
         new FXLabel(rows, label, nullptr, LAYOUT_CENTER_Y);
         return new NumberEntryField(rows, columns, documents, doc::ID_ANIMATION_FIELDS, field, label, rule);
     };
-    widgets.delayField = numberField("Delay (ms):", 4, NumberRule::whole().nonNegative());
+    widgets.delayField = numberField("Delay (ms):", 4, NumberRule::whole().nonNegative().orEmpty());
     widgets.makeMpegCheck = new FXCheckButton(rows, "Make Mpeg", documents, doc::ID_MAKE_MPEG);
-    numberField("Every:", 4, NumberRule::real().positive());
+    numberField("Every:", 4, NumberRule::real().positive().orEmpty());
     widgets.createAviCheck = new FXCheckButton(rows, "Create AVI", documents, doc::ID_ANIMATION_CHECKS);
     widgets.minTemperatureField = numberField("Min. T", 8, NumberRule::real().nonNegative());
     widgets.minTemperatureField->setText("0");

@@ -136,10 +136,13 @@ TEST_F(Animation, SettingsFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirR
         {panel().delayField, "-5", "250", "Delay (ms)", 250},
         {panel().delayField, "0.5", "250", "Delay (ms)", 250},
         {panel().delayField, "x", "250", "Delay (ms)", 250},
+        {panel().delayField, "", "", nullptr, 0},  // none
+        {panel().delayField, "30", "30", nullptr, 30},
         {panel().delayField, "0", "0", nullptr, 0},
         {every, "0.5", "0.5", nullptr, 0},
         {every, "-1", "0.5", "Every", 0},
         {panel().minTemperatureField, "-300", "0", "Min. T", 0},
+        {panel().minTemperatureField, "", "0", "Min. T", 0},
         {panel().minTemperatureField, "12.5", "12.5", nullptr, 0},
         {panel().maxTemperatureField, "1e3x", "1000", "Max. T", 0},
         {panel().maxTemperatureField, "1500.5", "1500.5", nullptr, 0},
@@ -152,6 +155,7 @@ TEST_F(Animation, SettingsFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirR
         c.field->getTarget()->handle(c.field, FXSEL(SEL_UPDATE, c.field->getSelector()), nullptr);
         ASSERT_TRUE(c.field->isEnabled());
         c.field->handle(c.field, FXSEL(SEL_COMMAND, FXTextField::ID_SELECT_ALL), nullptr);
+        testsupport::pressKey(c.field, KEY_Delete);
         testsupport::typeKeys(c.field, c.typed);
         // Every key is taken as typed; the document goes on with what the
         // field held before until the text is a delay.
