@@ -303,6 +303,22 @@ TEST_F(Panels, ViewFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirRule) {
             EXPECT_EQ(messages[0].text.rfind(std::string(c.named) + ": ", 0), 0u) << messages[0].text;
         }
     }
+
+    // Leaving a changed field hands it on as Enter does.
+    FXTextField* zoom = widget<FXTextField>(panel(), FXGLViewer::ID_ZOOM);
+    for (const char* typed : {"-1", "2"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        zoom->handle(zoom, FXSEL(SEL_COMMAND, FXTextField::ID_SELECT_ALL), nullptr);
+        testsupport::typeKeys(zoom, typed);
+        FXEvent leave;
+        leave.type = SEL_FOCUSOUT;
+        zoom->handle(zoom, FXSEL(SEL_FOCUSOUT, 0), &leave);
+        testsupport::processEvents();
+        const bool taken = std::string(typed) == "2";
+        EXPECT_EQ(messages.size(), taken ? 0u : 1u);
+        EXPECT_NEAR(viewer->getZoom(), taken ? 2.0 : 0.5, 1e-9);
+    }
 }
 
 TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
