@@ -7,6 +7,7 @@
 #include "QEQ/qeq_package.h"
 #include "command/coordinate_files.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/script.h"
@@ -20,7 +21,7 @@ constexpr size_t RECORD_LENGTH = 100;
 // One record of the file, padded with blanks (or cut) to 100 characters.
 class RecordReader {
 public:
-    explicit RecordReader(const std::string& name) : in_(RESOLVE_INPUT_NAME(name), std::ios::binary) {}
+    explicit RecordReader(const std::string& name) : in_(INPUT_FILE_PATH(name), std::ios::binary) {}
     bool isOpen() const { return static_cast<bool>(in_); }
     bool next(std::string& record) {
         if (!std::getline(in_, record)) return false;

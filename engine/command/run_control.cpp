@@ -10,6 +10,7 @@
 
 #include "command/commands.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/script.h"
 #include "command/strings.h"
@@ -268,6 +269,7 @@ void SORTING(const std::string& line, std::string& token, int& cursor) {
 
 void DO_ERASE(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in ERASE: Missing operand");
+    CHECK_SCRIPT_FILE_NAME(token, "deleted");
     namespace fs = std::filesystem;
     const std::string name = RESOLVE_INPUT_NAME(token);
     std::error_code ec;

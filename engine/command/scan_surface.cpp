@@ -125,8 +125,8 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
                 const double e = pointEnergy();
                 const std::string row = fmtI(5, ka) + fmtI(5, kb) + fmtI(5, kc) + fmtE(16, 7, P[0]) +
                                         fmtE(16, 7, P[1]) + fmtE(16, 7, P[2]) + fmtE(16, 7, e) + "\n";
-                if (std::fputs(row.c_str(), f) < 0) ERR_MSG("Error in scan_surface: Can't write file ScanSurface.res");
-                std::fflush(f);
+                if (std::fputs(row.c_str(), f) < 0 || std::fflush(f) != 0)
+                    ERR_MSG("Error in scan_surface: Can't write file ScanSurface.res");
             }
         }
     }

@@ -1,5 +1,7 @@
 #include "command/script.h"
 
+#include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,7 @@
 #include "command/calculator.h"
 #include "command/commands.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/strings.h"
 #include "output/progress.h"
@@ -23,7 +26,7 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // The whole script is read at start-up; stepping back is moving an index.
 bool loadScript(const std::string& name) {
-    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
     if (!in) return false;
     G.SCRIPT_RECORDS.clear();
     std::string record;
@@ -67,11 +70,13 @@ std::string GET_FILE_NAME() { return PAD80("lat.txt"); }
 
 int GET_COMMAND_ID(const std::string& word, int length) {
     const std::string w = word.substr(0, static_cast<size_t>(length));
+    G.COMMAND_WORD = w;
     for (int slot = 1; slot <= COMMAND_SLOTS; ++slot) {
         const char* name = slot <= COMMANDS_USED ? COMMAND_TABLE[slot - 1].name : "0";
         if (w == name) return slot;
     }
     if (!w.empty() && isLetter(w[0])) {
+        G.COMMAND_WORD = "calc";
         CALC(w);
         return CALCULATOR_STATEMENT;
     }
@@ -139,7 +144,9 @@ void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
         GET_TOKEN(line, token, cursor);
         if (!CMP_STR(token, "cycle")) ERR_MSG("END: invalid operand");
     }
-    G.CYCLE_COUNT -= 1;
+    // Any count below 1 runs the block once; the count stays at the floor
+    // rather than wrapping round after endless "end" lines.
+    if (G.CYCLE_COUNT > INT_MIN) G.CYCLE_COUNT -= 1;
     G.CYCLE_RECORDING = false;
     if (G.CYCLE_COUNT > 0) {
         BACKSPACE_SCRIPT(G.CYCLE_LINES);
@@ -149,6 +156,9 @@ void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
 }
 
 int RUN_ENGINE() {
+    // Beyond a file-size limit a write then fails, and is reported like a
+    // full disk, instead of the signal ending the engine without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         SET_DEFAULTS();
         G.SCRIPT_FILE_NAME = GET_FILE_NAME();

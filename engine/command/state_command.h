@@ -149,9 +149,11 @@ struct CommandState {
     std::string SCRIPT_FILE_NAME = "lat.txt";
     std::vector<std::string> SCRIPT_RECORDS;  // the script, one record per line
     int SCRIPT_NEXT_RECORD = 0;              // index of the next record to read
+    std::string COMMAND_WORD;                // word of the command being executed, for messages
     int CYCLE_COUNT = 0;
     bool CYCLE_RECORDING = false;
     int CYCLE_LINES = 0;
+
 
     // --- Wall clock of the current run: year, month, day, UTC offset in
     // minutes, hour, minute, second, millisecond.

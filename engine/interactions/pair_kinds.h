@@ -137,11 +137,15 @@ double formDerivative(const SlotEval& e, double x);
 
 [[noreturn]] void tableBelowFirstU();
 [[noreturn]] void tableBelowFirstDUDR();
+[[noreturn]] void tableAtNaN();
 
 // Linear interpolation in an equally spaced table at x >= first; 0 above the
-// last point.
+// last point. A NaN (a run whose numbers were lost) never becomes an index.
 inline double tableLookup(const double* T, int n, double first, double last, double step, double x) {
-    if (x > last) return 0.0;
+    if (!(x <= last)) {
+        if (x > last) return 0.0;
+        tableAtNaN();
+    }
     int l = static_cast<int>((x - first) / step);
     if (l > n - 2) l = n - 2;
     return T[l] + (T[l + 1] - T[l]) * (x - (first + l * step)) / step;

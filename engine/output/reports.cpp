@@ -14,6 +14,7 @@
 #include "interactions/forces.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -36,9 +37,9 @@ double timeColumn(double time) { return time * G.TIME_UNIT; }
 
 void putRow(FILE* f, const std::string& row) {
     if (!f) return;
-    std::fprintf(f, "%s\n", row.c_str());
+    PUT_LINE(f, row);
     // The workbench may plot the file while the run goes on.
-    std::fflush(f);
+    FLUSH_OUTPUT(f);
 }
 
 std::string field30(const std::string& text) {
