@@ -85,6 +85,8 @@ int GET_COMMAND_ID(const std::string& word, int length) {
 
 bool READ_SCRIPT_RECORD(std::string& record) {
     if (G.SCRIPT_NEXT_RECORD >= static_cast<int>(G.SCRIPT_RECORDS.size())) return false;
+    if (++G.RECORDS_READ > G.RECORD_LIMIT)
+        ERR_MSG("The script reads more than " + std::to_string(G.RECORD_LIMIT) + " lines, the limit of this run");
     record = G.SCRIPT_RECORDS[static_cast<size_t>(G.SCRIPT_NEXT_RECORD++)];
     if (record.size() > LINE_WIDTH) record.resize(LINE_WIDTH);
     record.resize(LINE_WIDTH, ' ');
@@ -155,12 +157,23 @@ void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
     }
 }
 
+void COUNT_STEPS(long long steps) {
+    if (steps > 0) G.STEPS_ASKED += steps;
+    if (G.STEPS_ASKED > G.STEP_LIMIT)
+        ERR_MSG(ERROR_IN_COMMAND() + "the script asks for more than " + std::to_string(G.STEP_LIMIT) +
+                " steps, the limit of this run");
+}
+
 int RUN_ENGINE() {
+    SET_DEFAULTS();
+    return RUN_SCRIPT();
+}
+
+int RUN_SCRIPT() {
     // Beyond a file-size limit a write then fails, and is reported like a
     // full disk, instead of the signal ending the engine without a word.
     std::signal(SIGXFSZ, SIG_IGN);
     try {
-        SET_DEFAULTS();
         G.SCRIPT_FILE_NAME = GET_FILE_NAME();
         CONSOLE_LINE(" Read from file: " + G.SCRIPT_FILE_NAME);
         std::string name = G.SCRIPT_FILE_NAME;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -154,6 +155,13 @@ struct CommandState {
     bool CYCLE_RECORDING = false;
     int CYCLE_LINES = 0;
 
+    // --- Limits a host program may set on the work of one script (the
+    // fuzzing harness keeps its inputs short); a script beyond one stops
+    // through ERR_MSG. The start-up values stop no script.
+    long long RECORD_LIMIT = LLONG_MAX;  // script records read, repeated ones included
+    long long STEP_LIMIT = LLONG_MAX;    // steps, iterations and points of all runs
+    int PARTICLE_LIMIT = INT_MAX;        // particles the store makes room for
+    long long RECORDS_READ = 0, STEPS_ASKED = 0;
 
     // --- Wall clock of the current run: year, month, day, UTC offset in
     // minutes, hour, minute, second, millisecond.
