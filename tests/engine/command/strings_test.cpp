@@ -1,5 +1,4 @@
-#include "command/commands.h"
-#include "command/script.h"
+#include "../dynamics/run_helpers.h"
 #include "command/strings.h"
 #include "engine_fixture.h"
 
@@ -48,14 +47,6 @@ TEST_F(StringsTest, Helpers) {
     EXPECT_EQ(mixed, "coord.lat");
 }
 
-// Runs one script line through the command table, as the script loop does.
-void line(const std::string& text) {
-    std::string token;
-    int cursor = 1;
-    const int length = GET_TOKEN(text, token, cursor);
-    COMMAND_TABLE[GET_COMMAND_ID(token, length) - 1].routine(text, token, cursor);
-}
-
 TEST_F(StringsTest, OperandsThatAreNotFiniteOrNoIntegerStopNamingTheCommand) {
     const std::pair<const char*, const char*> cases[] = {
         {"cycle 0/0", " Error in CYCLE: the operand 0/0 is not a finite number"},
@@ -74,13 +65,13 @@ TEST_F(StringsTest, OperandsThatAreNotFiniteOrNoIntegerStopNamingTheCommand) {
     };
     for (const auto& [text, message] : cases) {
         SET_DEFAULTS();
-        EXPECT_EQ(fatalMessage([&] { line(text); }), message) << text;
+        EXPECT_EQ(fatalMessage([&] { runtest::exec(text); }), message) << text;
     }
     // The largest counts are still counts.
     SET_DEFAULTS();
-    line("print 2147483647");
+    runtest::exec("print 2147483647");
     EXPECT_EQ(G.PRINT_PERIOD, 2147483647);
-    line("print -2147483647");
+    runtest::exec("print -2147483647");
     EXPECT_EQ(G.PRINT_PERIOD, -2147483647);
 }
 
