@@ -129,6 +129,34 @@ TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
     }
 }
 
+// Rock salt with charges +1 and -0.8 carries a net charge, which a uniform
+// background neutralises. Splitting the charges into 0.1 on every site and
+// +-0.9 alternating, the energy per ion is 0.81 of the rock-salt Madelung
+// energy (-1.7475646 k / 2 r0) plus 0.01 of that of a simple cubic lattice
+// of unit charges in a neutralising background (-2.8372975 k / 2 r0); the
+// cross term cancels. LAMMPS's ewald gives the same (-3.686462 eV/ion with
+// its Coulomb constant 14.399645). The energy, and the virial of this pure
+// Coulomb system (minus the energy), must not depend on alpha.
+TEST_F(EwaldTest, ChargedCellWithNeutralisingBackground) {
+    ions();
+    G.TYPE_CHARGE[2] = -0.8;
+    const double a = 5.64, r0 = a / 2;
+    rockSalt(2, a);
+    const double expected = -(0.81 * 1.7475645946 + 0.01 * 2.8372974794) / 2 * COULOMB_K / r0;
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    for (const auto& [alpha, kmax] : {std::pair{0.8, 16}, std::pair{1.2, 22}}) {
+        ewald(5.6, alpha, kmax);
+        EWALD_SETUP();
+        GLOBAL_FORCES();
+        const double energy = coulombEnergy();
+        EXPECT_NEAR(energy / G.N_PARTICLES / expected, 1.0, 1e-6) << alpha;
+        const double trace = G.STRESS_SUM[0][0] + G.STRESS_SUM[1][0] + G.STRESS_SUM[2][0];
+        EXPECT_NEAR(trace / -energy, 1.0, 1e-6) << alpha;
+    }
+    EXPECT_NE(consoleText().find("net charge"), std::string::npos) << consoleText();
+}
+
 // Uncharged particles: no energy, no force, no stress; a uniform shift of
 // every particle leaves both energies as they were.
 TEST_F(EwaldTest, NeutralParticlesAndUniformShift) {
