@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <strings.h>
 
@@ -180,12 +181,18 @@ int RUN_SCRIPT() {
         TRIM_TO_C(name);
         if (!loadScript(name)) ERR_MSG("Can't open file: " + G.SCRIPT_FILE_NAME);
         std::string record;
-        for (;;) {
-            // The end of the script ends the engine as "finish" does.
-            if (!READ_SCRIPT_RECORD(record)) FINISH();
-            CONSOLE_LINE(record);
-            if (record[0] == '!') continue;
-            executeLine(record);
+        try {
+            for (;;) {
+                // The end of the script ends the engine as "finish" does.
+                if (!READ_SCRIPT_RECORD(record)) FINISH();
+                CONSOLE_LINE(record);
+                if (record[0] == '!') continue;
+                executeLine(record);
+            }
+        } catch (const std::bad_alloc&) {
+            // Room a command asked for and the system could not give, in any
+            // routine that has no message of its own for it.
+            ERR_MSG(ERROR_IN_COMMAND() + "not enough memory");
         }
     } catch (const EngineExit& e) {
         CONSOLE_FLUSH();
