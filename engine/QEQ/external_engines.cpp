@@ -155,16 +155,17 @@ void readStress() {
         sigma[k][0] = fixedNumber(lines[k + 1], 14, 15, name);
         sigma[k][1] = fixedNumber(lines[k + 1], 43, 15, name);
     }
-    // Rows: xx and yz, yy and zx, zz and xy.
+    // Rows: xx and yz, yy and zx, zz and xy. The sums take the virial, minus
+    // the stress times the volume, like those of the force routines.
     const double V = VOL2() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
     const double k = EV_PER_A3_PER_GPA, eu = G.ENERGY_UNIT;
     auto& S = G.STRESS_SUM;
     S[0][0] = -sigma[0][0] * k * V / eu;
     S[1][0] = -sigma[1][0] * k * V / eu;
     S[2][0] = -sigma[2][0] * k * V / eu;
-    S[3][0] = sigma[2][1] * k * V / eu;
-    S[4][0] = sigma[0][1] * k * V / eu;
-    S[5][0] = sigma[1][1] * k * V / eu;
+    S[3][0] = -sigma[2][1] * k * V / eu;
+    S[4][0] = -sigma[0][1] * k * V / eu;
+    S[5][0] = -sigma[1][1] * k * V / eu;
 }
 
 std::string freeVector(double x, double y, double z) { return FreeLine().f64(x).f64(y).f64(z).str(); }

@@ -189,6 +189,19 @@ void SIN_COS_SUM() {
     }
 }
 
+void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0) {
+    requireSums();
+    const double q = charge(i);
+    const double* to = G.POSITIONS.data() + 3 * static_cast<size_t>(i);
+    for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m) {
+        const Vec& k = G.EWALD_KVEC[m];
+        const double before = k[0] * from[0] + k[1] * from[1] + k[2] * from[2];
+        const double after = k[0] * to[0] + k[1] * to[1] + k[2] * to[2];
+        G.EWALD_COS_SUM[m] = cos0[m] + q * (std::cos(after) - std::cos(before));
+        G.EWALD_SIN_SUM[m] = sin0[m] + q * (std::sin(after) - std::sin(before));
+    }
+}
+
 void FURIER_FORCE(int i, double& fx, double& fy, double& fz) {
     requireSums();
     const double x = POS_X(i), y = POS_Y(i), z = POS_Z(i);

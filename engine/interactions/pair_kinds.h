@@ -2,6 +2,7 @@
 // the pair loops, and the generation of pair tables from them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "command/globals.h"
@@ -139,16 +140,22 @@ double formDerivative(const SlotEval& e, double x);
 [[noreturn]] void tableBelowFirstDUDR();
 [[noreturn]] void tableAtNaN();
 
-// Linear interpolation in an equally spaced table at x >= first; 0 above the
-// last point. A NaN (a run whose numbers were lost) never becomes an index.
-inline double tableLookup(const double* T, int n, double first, double last, double step, double x) {
-    if (!(x <= last)) {
-        if (x > last) return 0.0;
-        tableAtNaN();
+// Linear interpolation in an equally spaced table at x >= first, continuing
+// the last interval in a straight line beyond the last point. A NaN (a run
+// whose numbers were lost) never becomes an index.
+inline double tableContinued(const double* T, int n, double first, double last, double step, double x) {
+    int l = n - 2;
+    if (!(x > last)) {
+        if (!(x <= last)) tableAtNaN();
+        l = std::min(static_cast<int>((x - first) / step), n - 2);
     }
-    int l = static_cast<int>((x - first) / step);
-    if (l > n - 2) l = n - 2;
     return T[l] + (T[l + 1] - T[l]) * (x - (first + l * step)) / step;
+}
+
+// The same with 0 above the last point.
+inline double tableLookup(const double* T, int n, double first, double last, double step, double x) {
+    if (x > last) return 0.0;
+    return tableContinued(T, n, first, last, step, x);
 }
 
 // Pair energy (internal units) at squared internal distance r2.

@@ -83,14 +83,14 @@ TEST_F(ExternalEngines, AbinitInputResultsAndStress) {
     EXPECT_DOUBLE_EQ(G.FORCE_X[2], -0.25 * 0.5 / 2.0);
     EXPECT_DOUBLE_EQ(G.FORCE_Z[2], 1e-3 * 0.5 / 2.0);
     // Stress in GPa times the volume (125 Å^3) in eV/Å^3, per energy unit;
-    // the diagonal negated, as the force entry negates it back.
+    // every component negated, as the force entry negates them back.
     const double k = 0.006241799797862768 * 125.0 / 2.0;
     const auto& S = G.STRESS_SUM;
     EXPECT_DOUBLE_EQ(S[0][0], -0.363225346 * k);
     EXPECT_DOUBLE_EQ(S[1][0], -0.363225346 * k);
     EXPECT_DOUBLE_EQ(S[2][0], 36.3225346 * k);
-    EXPECT_DOUBLE_EQ(S[3][0], 2.25 * k);
-    EXPECT_DOUBLE_EQ(S[4][0], -0.015 * k);
+    EXPECT_DOUBLE_EQ(S[3][0], -2.25 * k);
+    EXPECT_DOUBLE_EQ(S[4][0], 0.015 * k);
     EXPECT_DOUBLE_EQ(S[5][0], 0.0);
     EXPECT_EQ(file("runs.txt"), "run\n");
 }

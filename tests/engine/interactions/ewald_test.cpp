@@ -95,7 +95,8 @@ TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
     const double trace = G.STRESS_SUM[0][0] + G.STRESS_SUM[1][0] + G.STRESS_SUM[2][0];
     EXPECT_NEAR(trace, -energy, 1e-5 * std::fabs(energy)) << "trace " << trace;
 
-    // A shear x += e y of box and particles: the xy sum is -dE/de.
+    // A shear x += e y of box and particles: the xy sum, like the diagonal,
+    // is the stress times the volume, dE/de.
     const double xy = G.STRESS_SUM[3][0];
     auto sheared = [&](double e) {
         const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
@@ -112,7 +113,7 @@ TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
         return energy;
     };
     const double e = 1e-5;
-    EXPECT_NEAR(xy, -(sheared(e) - sheared(-e)) / (2 * e), 1e-4 * std::fabs(energy));
+    EXPECT_NEAR(xy, (sheared(e) - sheared(-e)) / (2 * e), 1e-4 * std::fabs(energy));
 
     const std::vector<double> f = {G.FORCE_X[5], G.FORCE_Y[5], G.FORCE_Z[5], G.FORCE_X[40], G.FORCE_Y[40]};
     const int who[5][2] = {{5, 0}, {5, 1}, {5, 2}, {40, 0}, {40, 1}};
