@@ -73,7 +73,9 @@ void OUTPUT_XYZ(int flag) {
     const double T = TEMP_VOL_TYP(0, 0);
     const double E = (e + EKIN()) * G.ENERGY_UNIT;
     text.reserve(static_cast<size_t>(count + 1) * 42);
-    text += fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE(12, 3, G.SIM_TIME) + fmtE(12, 3, T) + fmtE(12, 3, E) + "\n";
+    // Time, temperature and energy carry the digits of "PARAM.RES", so the
+    // live graphs are as smooth as the report.
+    text += fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE3(15, 6, G.SIM_TIME) + fmtE3(15, 6, T) + fmtE3(15, 6, E) + "\n";
     for (int i = 1; i <= count; ++i) {
         text += fmtI(5, G.PARTICLE_TYPE[static_cast<size_t>(i)]);
         text += fmtE(12, 3, POS_X(i) * G.LENGTH_UNIT);
