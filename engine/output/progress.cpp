@@ -1,6 +1,7 @@
 #include "output/progress.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -145,6 +146,15 @@ void OUTPUT_PDB_V() {
 
 void OUTPUT_STATE() {
     const double L = G.LENGTH_UNIT;
+    // Final files of lost numbers would look like a finished run's.
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        bool finite = true;
+        for (double v : {POS_X(i), POS_Y(i), POS_Z(i), G.VEL_X[k], G.VEL_Y[k], G.VEL_Z[k]}) finite = finite && std::isfinite(v);
+        if (!finite)
+            ERR_MSG("Error in the final state: particle " + std::to_string(i) +
+                    " has a position or velocity that is not a finite number (the run diverged)");
+    }
     WholeFile xyz("zuro.xyz");
     if (!xyz.isOpen()) ERR_MSG("Can't open file: " + PAD80("zuro.xyz"));
     xyz.line(FreeLine().i32(G.N_PARTICLES));
