@@ -71,6 +71,18 @@ void writeInputFiles() {
     }
 }
 
+// True when a number of the text file `name` (blank-separated items) is NaN
+// or infinite: results a finished run must never hand out.
+bool holdsLostNumbers(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    for (std::string item; in >> item;) {
+        char* end = nullptr;
+        const double v = std::strtod(item.c_str(), &end);
+        if (end != item.c_str() && *end == '\0' && !std::isfinite(v)) return true;
+    }
+    return false;
+}
+
 void emptyJobFolder() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(".", ec)) fs::remove_all(entry.path(), ec);
@@ -105,5 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status != 0 && status != 1) std::abort();
     // A failed run leaves its message; a finished one leaves none.
     if ((status == 1) != fs::exists("error.txt")) std::abort();
+    // A finished run reports finite numbers only.
+    if (status == 0) {
+        for (const char* name : {"PARAM.RES", "zuro.xyz", "zuro.v"})
+            if (holdsLostNumbers(name)) std::abort();
+    }
     return 0;
 }
