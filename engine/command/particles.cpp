@@ -1,6 +1,7 @@
 #include "command/particles.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "command/commands.h"
@@ -129,6 +130,8 @@ void USE_PARTICLE_HISTORY() {
 }
 
 void ALLOC(int n) {
+    if (n > G.PARTICLE_LIMIT)
+        ERR_MSG("ALLOC: more than " + std::to_string(G.PARTICLE_LIMIT) + " particles, the limit of this run");
     if (n <= G.PARTICLE_CAPACITY) return;
     int capacity;
     if (G.PARTICLE_CAPACITY == 0) {

@@ -1,6 +1,7 @@
 #include "output/progress.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "command/layout.h"
 #include "command/strings.h"
 #include "interactions/energy.h"
+#include "output/checked_writes.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
@@ -41,17 +43,6 @@ bool replaceFileAtomically(const char* name, const std::string& text) {
 
 std::string zeroLine() {
     return fmtI(10, 0) + fmtI(10, 0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + "\n";
-}
-
-FILE* openOrFail(const char* name) {
-    FILE* f = std::fopen(name, "w");
-    if (!f) ERR_MSG("Can't open file: " + PAD80(name));
-    return f;
-}
-
-void putLine(FILE* f, const std::string& line) {
-    std::fputs(line.c_str(), f);
-    std::fputc('\n', f);
 }
 
 const std::string& symbolOf(int i) {
@@ -104,12 +95,12 @@ void OUTPUT_PDB_V() {
         const double seconds = G.SIM_TIME * G.TIME_UNIT_SEC;
         for (int i = 1; i <= n; ++i) {
             const size_t k = static_cast<size_t>(i);
-            putLine(f, " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
+            PUT_LINE(f, " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
                            fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
                            fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
                            fmtE(14, 5, seconds));
         }
-        std::fflush(f);
+        FLUSH_OUTPUT(f);
     }
 
     std::string number = fmtI(8, G.ISTEP - 1);
@@ -118,55 +109,66 @@ void OUTPUT_PDB_V() {
     }
     const std::string base = "pdb_v/" + number;
 
-    FILE* pdb = std::fopen((base + ".pdb").c_str(), "w");
-    if (!pdb) return;
-    putLine(pdb, "REMARK    " + timeComment());
+    WholeFile pdb(base + ".pdb");
+    if (!pdb.isOpen()) return;
+    pdb.line("REMARK    " + timeComment());
     for (int i = 1; i <= n; ++i) {
-        putLine(pdb, "ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
-                         fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L));
+        pdb.line("ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
+                 fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L));
     }
-    std::fclose(pdb);
+    pdb.close();
 
-    FILE* vel = std::fopen((base + ".v").c_str(), "w");
-    if (!vel) return;
-    putLine(vel, FreeLine().f64(G.VELOCITY_UNIT));
-    for (int i = 1; i <= n; ++i) putLine(vel, velocityLine(i));
-    std::fclose(vel);
+    WholeFile vel(base + ".v");
+    if (!vel.isOpen()) return;
+    vel.line(FreeLine().f64(G.VELOCITY_UNIT));
+    for (int i = 1; i <= n; ++i) vel.line(velocityLine(i));
+    vel.close();
 
     if (!G.DUMP_VEL) G.DUMP_VEL.reset(std::fopen("dump.vel", "w"));
     if (FILE* f = G.DUMP_VEL.get()) {
-        putLine(f, FreeLine().text("ITEM:TIMESTEP"));
-        putLine(f, FreeLine().i32(G.ISTEP - 1));
-        putLine(f, FreeLine().text("ITEM:NUMBER OF ATOMS"));
-        putLine(f, FreeLine().i32(n));
-        putLine(f, FreeLine().text("ITEM:BOX BOUNDS"));
-        putLine(f, FreeLine().text("DIM1"));
-        putLine(f, FreeLine().text("DIM2"));
-        putLine(f, FreeLine().text("DIM3"));
-        putLine(f, FreeLine().text("ITEM:ATOMS"));
+        PUT_LINE(f, FreeLine().text("ITEM:TIMESTEP"));
+        PUT_LINE(f, FreeLine().i32(G.ISTEP - 1));
+        PUT_LINE(f, FreeLine().text("ITEM:NUMBER OF ATOMS"));
+        PUT_LINE(f, FreeLine().i32(n));
+        PUT_LINE(f, FreeLine().text("ITEM:BOX BOUNDS"));
+        PUT_LINE(f, FreeLine().text("DIM1"));
+        PUT_LINE(f, FreeLine().text("DIM2"));
+        PUT_LINE(f, FreeLine().text("DIM3"));
+        PUT_LINE(f, FreeLine().text("ITEM:ATOMS"));
         for (int i = 1; i <= n; ++i) {
             const size_t k = static_cast<size_t>(i);
-            putLine(f, fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) +
+            PUT_LINE(f, fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) +
                            fmtE(14, 5, G.VEL_Y[k]) + fmtE(14, 5, G.VEL_Z[k]));
         }
-        std::fflush(f);
+        FLUSH_OUTPUT(f);
     }
 }
 
 void OUTPUT_STATE() {
     const double L = G.LENGTH_UNIT;
-    FILE* f = openOrFail("zuro.xyz");
-    putLine(f, FreeLine().i32(G.N_PARTICLES));
-    putLine(f, "time " + timeComment());
+    // Final files of lost numbers would look like a finished run's.
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        putLine(f, FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L));
+        const size_t k = static_cast<size_t>(i);
+        bool finite = true;
+        for (double v : {POS_X(i), POS_Y(i), POS_Z(i), G.VEL_X[k], G.VEL_Y[k], G.VEL_Z[k]}) finite = finite && std::isfinite(v);
+        if (!finite)
+            ERR_MSG("Error in the final state: particle " + std::to_string(i) +
+                    " has a position or velocity that is not a finite number (the run diverged)");
     }
-    std::fclose(f);
+    WholeFile xyz("zuro.xyz");
+    if (!xyz.isOpen()) ERR_MSG("Can't open file: " + PAD80("zuro.xyz"));
+    xyz.line(FreeLine().i32(G.N_PARTICLES));
+    xyz.line("time " + timeComment());
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        xyz.line(FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L));
+    }
+    xyz.close();
 
-    f = openOrFail("zuro.v");
-    putLine(f, FreeLine().f64(G.VELOCITY_UNIT));
-    for (int i = 1; i <= G.N_PARTICLES; ++i) putLine(f, velocityLine(i));
-    std::fclose(f);
+    WholeFile vel("zuro.v");
+    if (!vel.isOpen()) ERR_MSG("Can't open file: " + PAD80("zuro.v"));
+    vel.line(FreeLine().f64(G.VELOCITY_UNIT));
+    for (int i = 1; i <= G.N_PARTICLES; ++i) vel.line(velocityLine(i));
+    vel.close();
 }
 
 }  // namespace zuro
