@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "command/globals.h"
+#include "command/threads.h"
 #include "output/progress.h"
 
 namespace zuro {
@@ -29,6 +30,9 @@ void CONSOLE_LINE(const std::string& text) {
 void CONSOLE_FLUSH() { consoleOut->flush(); }
 
 void ERR_MSG(const std::string& message) {
+    // Inside a loop on several threads the loop raises the first fault of
+    // its blocks once they have stopped.
+    if (IN_PARALLEL_LOOP()) throw DeferredFault{message};
     // "error.txt" first, so a monitor that sees the end marker finds the message.
     if (FILE* f = std::fopen("error.txt", "w")) {
         std::fprintf(f, " %s\n", message.c_str());

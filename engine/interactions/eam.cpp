@@ -296,7 +296,7 @@ void EAM_POT_TYP(double& e, int t) {
 void UPDATENEIBLIST() {
     G.EAM_LIST_BUILD_COUNT += 1;
     CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.EAM_LIST_BUILD_COUNT));
-    BUILD_HALF_LIST_ALL_PAIRS();
+    BUILD_LIST_ALL_PAIRS();
 }
 
 }  // namespace zuro
