@@ -22,15 +22,13 @@ bool isFixed(size_t i) { return G.FIX_ATOMS_ON != 0 && G.FIXED_ATOM[i] == 1; }
 
 bool isPiston(size_t i) { return G.KEEP_SHOCK_VEL == 1 && G.SHOCK_KEEP_VEL[i].flag == 1; }
 
-double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
-
 // Half kick v += h F / m; fixed particles are held at rest.
 void halfKick(double h, size_t i) {
     if (isFixed(i)) {
         G.VEL_X[i] = G.VEL_Y[i] = G.VEL_Z[i] = 0.0;
         return;
     }
-    const double m = massOf(i);
+    const double m = PARTICLE_MASS(i);
     G.VEL_X[i] += h * G.FORCE_X[i] / m;
     G.VEL_Y[i] += h * G.FORCE_Y[i] / m;
     G.VEL_Z[i] += h * G.FORCE_Z[i] / m;
@@ -80,7 +78,7 @@ void VERLET_VELOCITY() {
             dy *= dt;
             dz *= dt;
         } else {
-            const double m = massOf(i);
+            const double m = PARTICLE_MASS(i);
             dx = h2 * G.FORCE_X[i] / m + dt * G.VEL_X[i];
             dy = h2 * G.FORCE_Y[i] / m + dt * G.VEL_Y[i];
             dz = h2 * G.FORCE_Z[i] / m + dt * G.VEL_Z[i];
@@ -118,8 +116,6 @@ void VERLET_VELOCITY() {
         halfKick(h, i);
         if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
     });
-
-    SAMPLE_VOLUMES();
 
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();
