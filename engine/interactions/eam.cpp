@@ -260,7 +260,8 @@ struct LaneTables {
         const LanesI topL = gather(top, t);
         l = l > topL ? topL : l;
         const LanesI k = gather(offset, t) + l;
-        const LanesD a = gather(values.data(), k), b = gather(values.data() + 1, k);
+        LanesD a, b;
+        gatherPairs(values.data(), k, a, b);
         const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
         return x > hi ? LanesD{} : g;
     }
@@ -272,7 +273,8 @@ struct LaneTables {
         const LanesI topL = splat(top[t]);
         l = l > topL ? topL : l;
         const LanesI k = splat(offset[t]) + l;
-        const LanesD a = gather(values.data(), k), b = gather(values.data() + 1, k);
+        LanesD a, b;
+        gatherPairs(values.data(), k, a, b);
         const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
         return x > splat(last[t]) ? LanesD{} : g;
     }

@@ -465,8 +465,8 @@ int LIST_FORCE_ROWS(const Pairs& pairs, const Sums& out, bool particleStress) {
     const LaneImage image(cell);
     double* f4 = nullptr;
     if (PACKED) {
-        G.LIST_FORCES4.resize(4 * (static_cast<size_t>(r.n) + 1));
-        f4 = G.LIST_FORCES4.data();
+        if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
+        f4 = G.LIST_SCRATCH.data();
     }
     auto go = [&]<bool AXES, bool PS>() { return ForceRows<Pairs, AXES, PS>{r, out, pairs, image, f4}.run(); };
     if (cell.axisAligned) return particleStress ? go.template operator()<true, true>() : go.template operator()<true, false>();
