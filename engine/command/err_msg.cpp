@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "command/globals.h"
+#include "command/threads.h"
 #include "output/progress.h"
 
 namespace zuro {
@@ -37,6 +38,9 @@ void CONSOLE_LINE(const std::string& text) {
 void CONSOLE_FLUSH() { consoleOut->flush(); }
 
 void ERR_MSG(const std::string& message) {
+    // Inside a loop on several threads the loop raises the first fault of
+    // its blocks once they have stopped.
+    if (IN_PARALLEL_LOOP()) throw DeferredFault{message};
     // "error.txt" first, so a monitor that sees the end marker finds the
     // message. On a full disk the progress file, which becomes the single end
     // line next anyway, first gives its room to the message.

@@ -138,6 +138,10 @@ struct CommandState {
     std::vector<int> VOL_MEMBERS;
     int VOLTEMP_VOLUME = 0;
 
+    // --- Threads of the particle loops: 0 until the first loop reads them
+    // from OMP_NUM_THREADS, or else takes the CPUs the process may run on.
+    int THREADS = 0;
+
     // --- Process slices (always one process).
     int N_PROCS = 1;
     int PROC_RANK = 0;

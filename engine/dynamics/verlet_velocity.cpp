@@ -4,6 +4,7 @@
 
 #include "command/globals.h"
 #include "command/slices.h"
+#include "command/threads.h"
 #include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
 #include "dynamics/velocities.h"
@@ -59,12 +60,17 @@ void VERLET_VELOCITY() {
         return;
     }
 
-    const size_t first = static_cast<size_t>(G.LOCAL_FIRST);
-    const size_t last = static_cast<size_t>(G.LOCAL_LAST);
+    // Each particle's step is its own: blocks of them run on all threads.
+    const Blocks blocks{G.LOCAL_FIRST, G.LOCAL_LAST, PARTICLE_BLOCK};
+    auto eachParticle = [&](auto&& step) {
+        FOR_BLOCKS(blocks.count(), [&](int b) {
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) step(static_cast<size_t>(k));
+        });
+    };
 
     // Drift with the forces of the previous step.
-    for (size_t i = first; i <= last; ++i) {
-        if (isFixed(i)) continue;
+    eachParticle([&](size_t i) {
+        if (isFixed(i)) return;
         double dx, dy, dz;
         if (isPiston(i)) {
             GET_SHOCK_VEL(static_cast<int>(i), dx, dy, dz);
@@ -86,30 +92,30 @@ void VERLET_VELOCITY() {
             G.LIST_DISP_Y[i] += dy;
             G.LIST_DISP_Z[i] += dz;
         }
-    }
+    });
     PARAL_COORD_EXCHANGE();
 
     G.SIM_TIME += dt;
     G.ISTEP += 1;
 
     const bool reverse = G.REVERSE_STEP == G.ISTEP;
-    for (size_t i = first; i <= last; ++i) {
+    eachParticle([&](size_t i) {
         halfKick(h, i);
         if (reverse && !isFixed(i)) {
             G.VEL_X[i] = -G.VEL_X[i];
             G.VEL_Y[i] = -G.VEL_Y[i];
             G.VEL_Z[i] = -G.VEL_Z[i];
         }
-    }
+    });
 
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
     if (!G.FULLY_PERIODIC) SILSTEN();
 
-    for (size_t i = first; i <= last; ++i) {
+    eachParticle([&](size_t i) {
         halfKick(h, i);
         if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
-    }
+    });
 
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();

@@ -11,6 +11,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
+#include "interactions/list_rows.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
@@ -234,6 +235,425 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
     if (stress) w.store();
 }
 
+// ---------------------------------------------------------------------------
+// The list loops (see list_rows.h): every particle sums its pairs in the
+// order of its partners, as one thread over the half rows does.
+
+// Tables laid end to end for lookups in vector lanes: table t (a type or a
+// slot, below SIZE) holds values[offset[t] .. offset[t] + n - 1].
+template <int SIZE>
+struct LaneTables {
+    std::vector<double> values;
+    double first[SIZE] = {}, last[SIZE] = {}, step[SIZE] = {};
+    int offset[SIZE] = {}, top[SIZE] = {};  // top: the last interval, n - 2
+
+    void add(int t, const double* v, double lo, double hi, double h, int n) {
+        offset[t] = static_cast<int>(values.size());
+        values.insert(values.end(), v, v + n);
+        first[t] = lo, last[t] = hi, step[t] = h, top[t] = n - 2;
+    }
+    // tableLookup at x in table t of each lane, x at least its first
+    // abscissa in the lanes `on`.
+    inline LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
+        const LanesD lo = gather(first, t), hi = gather(last, t), h = gather(step, t);
+        LanesI l = __builtin_convertvector(on ? (x - lo) / h : LanesD{}, LanesI);
+        const LanesI topL = gather(top, t);
+        l = l > topL ? topL : l;
+        const LanesI k = gather(offset, t) + l;
+        LanesD a, b;
+        gatherPairs(values.data(), k, a, b);
+        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        return x > hi ? LanesD{} : g;
+    }
+    inline LanesD firstOf(const LanesI& t) const { return gather(first, t); }
+    // The same in the one table t for every lane.
+    inline LanesD atOne(int t, const LanesD& x, const LanesL& on) const {
+        const LanesD lo = splat(first[t]), h = splat(step[t]);
+        LanesI l = __builtin_convertvector(on ? (x - lo) / h : LanesD{}, LanesI);
+        const LanesI topL = splat(top[t]);
+        l = l > topL ? topL : l;
+        const LanesI k = splat(offset[t]) + l;
+        LanesD a, b;
+        gatherPairs(values.data(), k, a, b);
+        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        return x > splat(last[t]) ? LanesD{} : g;
+    }
+};
+
+// The one type of all particles, or 0.
+int soleType() {
+    const int n = G.N_PARTICLES;
+    if (n < 1) return 0;
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    for (int i = 2; i <= n; ++i)
+        if (type[i] != type[1]) return 0;
+    return type[1];
+}
+
+// The particles' types as whole numbers, for gathers.
+std::vector<int> typeNumbers() {
+    std::vector<int> t(static_cast<size_t>(G.N_PARTICLES) + 1 + LANES, 0);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) t[static_cast<size_t>(i)] = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+    return t;
+}
+
+// The density pairs over the list: a pair counts while both types have a
+// density table and it is closer than the larger range of the two.
+struct DensityPairs {
+    EamTypes tt = EamTypes::fromState();
+    MinimumImage cell = MinimumImage::fromState();
+    double range[MAX_TYPES + 1][MAX_TYPES + 1] = {};
+    double beyond[MAX_TYPES + 1][MAX_TYPES + 1] = {};
+    // The same as lanes: type pair a * (MAX_TYPES + 1) + b, 0 where a type has no table.
+    double rangeOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)] = {}, beyondOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)] = {};
+    LaneTables<MAX_TYPES + 1> dens;
+    std::vector<int> type = typeNumbers();
+
+    DensityPairs() {
+        for (int a = 1; a <= MAX_TYPES; ++a) {
+            for (int b = 1; b <= MAX_TYPES; ++b) {
+                if (!tt.dens[a] || !tt.dens[b]) continue;
+                range[a][b] = std::max(tt.dens[a]->last, tt.dens[b]->last);
+                // A bound on r^2 beyond which the rounded root cannot fall below
+                // the range (so most pairs need no root).
+                beyond[a][b] = range[a][b] * range[a][b] * (1.0 + 1e-12);
+                rangeOf[a * (MAX_TYPES + 1) + b] = range[a][b];
+                beyondOf[a * (MAX_TYPES + 1) + b] = beyond[a][b];
+            }
+            if (const EamTable* d = tt.dens[a]) dens.add(a, d->values.data(), d->first, d->last, d->step, d->n);
+        }
+    }
+
+    // The pair (i, j) as the one-pair loop takes it: false when it does not
+    // count; else the density each gives the other (i's type's at j, j's at i).
+    bool pair(int i, int j, double r2, double& fromI, double& fromJ) const {
+        const int ti = type[static_cast<size_t>(i)], tj = type[static_cast<size_t>(j)];
+        const EamTable* di = tt.dens[ti];
+        const EamTable* dj = tt.dens[tj];
+        if (di == nullptr || dj == nullptr) return false;
+        if (r2 >= beyond[ti][tj]) return false;
+        const double r = std::sqrt(r2);
+        if (!(r < range[ti][tj])) return false;
+        // The particle numbered above takes the lower one's density first.
+        if (i < j) {
+            fromJ = densityAt(*dj, r);
+            fromI = ti == tj ? fromJ : densityAt(*di, r);
+        } else {
+            fromI = densityAt(*di, r);
+            fromJ = ti == tj ? fromI : densityAt(*dj, r);
+        }
+        return true;
+    }
+};
+
+// Host densities over the list, on all threads.
+void listDensities() {
+    double* rho = clearedDensities();
+    const DensityPairs dp;
+    const ListRows r;
+    const LaneImage image(dp.cell);
+    // One type with a density table: every pair alike.
+    const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
+    constexpr int CHUNK = 2048;
+    FOR_LIST_PARTS([&](int, int first, int last) {
+        thread_local std::vector<double> fromRow, fromPartner;
+        // The rows of particles first..last; with HALF the half rows, whose
+        // partners below `last` get the row's density.
+        auto rows = [&]<bool AXES, bool HALF>() {
+            const int* list = HALF ? r.list : r.outer;
+            const int* start = HALF ? r.start : r.outerStart;
+            for (int c0 = first; c0 <= last;) {
+                int c1 = c0;
+                while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
+                const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
+                if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
+                // The densities of the chunk's pairs in lanes (+0.0 where a
+                // pair does not count), then their sums in order.
+                bool ok = true;
+                for (int i = c0; i <= c1 && ok; ++i) {
+                    const int ti = dp.type[static_cast<size_t>(i)];
+                    const int count = start[i + 1] - start[i];
+                    const int* row = list + start[i];
+                    const size_t at = static_cast<size_t>(start[i] - start[c0]);
+                    const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+                    for (int k0 = 0; k0 < count && ok; k0 += LANES) {
+                        const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
+                        LanesD p, q;
+                        LanesL on;
+                        if (sole > 0) {
+                            // One type: one range and one table for every lane.
+                            on = b.active & (b.r2 < splat(dp.beyond[sole][sole]));
+                            const LanesD x = laneRoots(b.r2);
+                            on &= x < splat(dp.range[sole][sole]);
+                            if (laneBits(on & (x < splat(dp.dens.first[sole]))) != 0) {
+                                ok = false;
+                                break;
+                            }
+                            p = q = dp.dens.atOne(sole, x, on);
+                        } else {
+                            const LanesI tj = gather(dp.type.data(), b.partners());
+                            const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
+                            on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
+                            const LanesD x = laneRoots(b.r2);
+                            on &= x < gather(dp.rangeOf, pairType);
+                            const LanesI self = splat(ti);
+                            if (laneBits(on & ((x < dp.dens.firstOf(tj)) | (x < dp.dens.firstOf(self)))) != 0) {
+                                ok = false;
+                                break;
+                            }
+                            p = dp.dens.at(tj, x, on), q = dp.dens.at(self, x, on);
+                        }
+                        const LanesD zero{};
+                        const LanesD pv = on ? p : zero, qv = on ? q : zero;
+                        std::memcpy(fromPartner.data() + at + k0, &pv, sizeof pv);
+                        std::memcpy(fromRow.data() + at + k0, &qv, sizeof qv);
+                    }
+                }
+                for (int i = c0; i <= c1; ++i) {
+                    const int count = start[i + 1] - start[i];
+                    const int* row = list + start[i];
+                    double own = rho[i];
+                    if (ok) {
+                        const size_t at = static_cast<size_t>(start[i] - start[c0]);
+                        for (int k = 0; k < count; ++k) own = addTerm(own, fromPartner[at + static_cast<size_t>(k)]);
+                        if (HALF)
+                            for (int k = 0; k < count && row[k] <= last; ++k)
+                                rho[row[k]] = addTerm(rho[row[k]], fromRow[at + static_cast<size_t>(k)]);
+                    } else {
+                        // Pair by pair, which stops at the first fault in the order of the rows.
+                        for (int k = 0; k < count; ++k) {
+                            const int j = row[k];
+                            double dx, dy, dz, fromI, fromJ;
+                            separation<AXES>(dp.cell, r.pos, i, j, dx, dy, dz);
+                            if (!dp.pair(i, j, dx * dx + dy * dy + dz * dz, fromI, fromJ)) continue;
+                            own += fromJ;
+                            if (HALF && j <= last) rho[j] += fromI;
+                        }
+                    }
+                    rho[i] = own;
+                }
+                c0 = c1 + 1;
+            }
+        };
+        if (dp.cell.axisAligned) {
+            rows.template operator()<true, false>();
+            rows.template operator()<true, true>();
+        } else {
+            rows.template operator()<false, false>();
+            rows.template operator()<false, true>();
+        }
+    });
+}
+
+// Embedding slopes F'(rho) of every particle whose type has an embedding
+// table, on all threads. The last particle heads no row of the one-thread
+// loop, so its slope is only looked up (and a density below its table only
+// stops the engine) when a pair needs it: NaN until then.
+std::vector<double> embeddingSlopes(const EamTypes& tt) {
+    const int n = G.N_PARTICLES;
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    const double* rho = G.EAM_RHO.data();
+    std::vector<double> slope(static_cast<size_t>(n) + 1 + LANES, 0.0);
+    const Blocks blocks{1, n - 1, 4096};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i)
+            if (const EamTable* e = tt.embed[type[i]]) slope[static_cast<size_t>(i)] = embeddingSlope(*e, rho[i]);
+    });
+    if (n >= 1)
+        if (const EamTable* e = tt.embed[type[n]])
+            slope[static_cast<size_t>(n)] =
+                rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN() : embeddingSlope(*e, rho[n]);
+    return slope;
+}
+
+// The embedded-atom pairs as a pair policy of the force rows: the pair
+// derivative and the embedding terms, the particle numbered below first.
+template <bool SOLE>
+struct EamPairs {
+    const PairModel& m;
+    const EamTypes& tt;
+    const std::vector<double>& slope;
+    int soleType, soleSlot;  // with SOLE: the one type and its slot
+    std::vector<int> type = typeNumbers();
+    int slotOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)];
+    double rc2[N_PAIR_SLOTS + 1];
+    int tabulated[N_PAIR_SLOTS + 1] = {}, embedded[MAX_TYPES + 1] = {}, hasDensity[MAX_TYPES + 1] = {};
+    LaneTables<N_PAIR_SLOTS + 1> pairSlope;  // dU/dr of each tabulated slot
+    LaneTables<MAX_TYPES + 1> densSlope;     // d rho/dr of each type
+
+    EamPairs(const PairModel& model, const EamTypes& types, const std::vector<double>& slopes, int sole)
+        : m(model), tt(types), slope(slopes), soleType(sole), soleSlot(m.slotOf[sole * (MAX_TYPES + 1) + sole]) {
+        for (int k = 0; k < (MAX_TYPES + 1) * (MAX_TYPES + 1); ++k) slotOf[k] = m.slotOf[k];
+        for (int s = 0; s <= N_PAIR_SLOTS; ++s) {
+            const SlotEval& e = m.slot[s];
+            rc2[s] = e.rc2;
+            if (e.form != FORM_TABLE) continue;
+            tabulated[s] = 1;
+            pairSlope.add(s, e.dudr, e.tmin, e.tmax, e.tstep, e.tn);
+        }
+        for (int t = 1; t <= MAX_TYPES; ++t) {
+            embedded[t] = tt.embed[t] != nullptr;
+            if (const EamTable* d = tt.dens[t]) {
+                hasDensity[t] = 1;
+                densSlope.add(t, d->derivatives.data(), d->first, d->last, d->step, d->n);
+            }
+        }
+    }
+
+    const MinimumImage& cell() const { return m.cell; }
+
+    inline LanesL inside(const LaneBlock& b, int i, LanesI& slot) const {
+        if constexpr (SOLE) {
+            slot = splat(soleSlot);
+            return b.active & (b.r2 <= splat(rc2[soleSlot]));
+        }
+        const LanesI tj = gather(type.data(), b.partners());
+        slot = gather(slotOf, splat(type[static_cast<size_t>(i)] * (MAX_TYPES + 1)) + tj);
+        // Over the list a pair exactly at its cut-off counts.
+        return b.active & (b.r2 <= gather(rc2, slot));
+    }
+
+    template <bool ROW_BELOW>
+    inline LanesD coefficients(const LaneBlock& b, int i, const LanesI& slot, const LanesL& inside, bool& ok) const {
+        if constexpr (SOLE) return soleCoefficients<ROW_BELOW>(b, i, inside, ok);
+        const LanesD x = laneRoots(b.r2);
+        // A slot without a table, or a distance below its table: pair by pair.
+        if (laneBits(inside & (widen(gather(tabulated, slot) == 0) | (x < pairSlope.firstOf(slot)))) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        LanesD g = pairSlope.at(slot, x, inside);
+        const int ti = type[static_cast<size_t>(i)];
+        if (!embedded[ti]) return g / x;
+        const LanesI j = b.partners();
+        const LanesI tj = gather(type.data(), j);
+        const LanesL both = inside & widen(gather(embedded, tj) != 0);
+        if (laneBits(both) == 0) return g / x;
+        const LanesI self = splat(ti);
+        const LanesD slopeI = splat(slope[static_cast<size_t>(i)]);
+        const LanesD slopeJ = gather(slope.data(), j);
+        // A type without a density table, a distance below one, or a slope
+        // still to be looked up: pair by pair.
+        const LanesL lacking = widen(gather(hasDensity, tj) == 0) | (hasDensity[ti] ? LanesL{} : ~LanesL{});
+        if (laneBits(both & (lacking | (x < densSlope.firstOf(tj)) | (x < densSlope.firstOf(self)) | (slopeJ != slopeJ) |
+                             (slopeI != slopeI))) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        const LanesD dI = densSlope.at(self, x, both), dJ = densSlope.at(tj, x, both);
+        // g + slope(below) * rho'(type above) + slope(above) * rho'(type below).
+        const LanesD e = ROW_BELOW ? g + slopeI * dJ + slopeJ * dI : g + slopeJ * dI + slopeI * dJ;
+        g = both ? e : g;
+        return g / x;
+    }
+
+    // The same with one type: every table the same for all lanes.
+    template <bool ROW_BELOW>
+    inline LanesD soleCoefficients(const LaneBlock& b, int i, const LanesL& inside, bool& ok) const {
+        const LanesD x = laneRoots(b.r2);
+        if (!tabulated[soleSlot] || laneBits(inside & (x < splat(pairSlope.first[soleSlot]))) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        const LanesD g = pairSlope.atOne(soleSlot, x, inside);
+        if (!embedded[soleType]) return g / x;
+        const LanesD slopeI = splat(slope[static_cast<size_t>(i)]);
+        const LanesD slopeJ = gather(slope.data(), b.partners());
+        if (!hasDensity[soleType] || laneBits(inside & ((x < splat(densSlope.first[soleType])) | (slopeJ != slopeJ) |
+                                                        (slopeI != slopeI))) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        const LanesD d = densSlope.atOne(soleType, x, inside);
+        // g + slope(below) * rho' + slope(above) * rho'.
+        const LanesD e = ROW_BELOW ? g + slopeI * d + slopeJ * d : g + slopeJ * d + slopeI * d;
+        return (inside ? e : g) / x;
+    }
+
+    template <bool ROW_BELOW>
+    bool pairCoefficient(int i, int j, double r2, double& c) const {
+        const int low = std::min(i, j), high = std::max(i, j);
+        const int tl = type[static_cast<size_t>(low)], th = type[static_cast<size_t>(high)];
+        const SlotEval& e = m.slot[slotOf[tl * (MAX_TYPES + 1) + th]];
+        if (!(r2 <= e.rc2)) return false;
+        if (r2 == 0.0) coincidentParticles(low, high);
+        const double r = std::sqrt(r2);
+        double g = slotDerivative(e, r);
+        if (tt.embed[tl] != nullptr && tt.embed[th] != nullptr) {
+            const double slopeL = slope[static_cast<size_t>(low)];
+            double slopeH = slope[static_cast<size_t>(high)];
+            if (std::isnan(slopeH)) slopeH = embeddingSlope(*tt.embed[th], G.EAM_RHO[static_cast<size_t>(high)]);
+            if (tl == th) {
+                const double d = densitySlope(tt.dens[tl], tl, r);
+                g = g + slopeL * d + slopeH * d;
+            } else {
+                g = g + slopeL * densitySlope(tt.dens[th], th, r) + slopeH * densitySlope(tt.dens[tl], tl, r);
+            }
+        }
+        c = g / r;
+        return true;
+    }
+};
+
+// The virials of the pairs over the half rows, added in their order: the
+// whole system's (`stress`) and those of pairs inside one volume.
+template <bool AXES, class Pairs>
+void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
+    const ListRows r;
+    const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
+    struct Term {
+        double c, dx, dy, dz;
+        int volume;
+    };
+    Virial w;
+    w.load();
+    LIST_SUM_IN_ORDER<Term>(
+        [&](int first, int last, Term* t) {
+            int count = 0;
+            for (int i = first; i <= last; ++i)
+                for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+                    const int j = r.list[k];
+                    double dx, dy, dz, c;
+                    separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
+                    if (!pairs.template pairCoefficient<true>(i, j, dx * dx + dy * dy + dz * dz, c)) continue;
+                    const int v = volumeStress ? mask[i].volume : 0;
+                    t[count++] = {c, dx, dy, dz, v != 0 && v == mask[j].volume ? v : 0};
+                }
+            return count;
+        },
+        [&](const Term& p) {
+            if (stress) w.subtract(p.c, p.dx, p.dy, p.dz);
+            if (p.volume != 0) subtractVirial(static_cast<size_t>(p.volume), p.c, p.dx, p.dy, p.dz);
+        });
+    if (stress) w.store();
+}
+
+// Pair and embedding forces over the list from the densities in EAM_RHO,
+// with the virials and the per-particle virials.
+void listForces(bool stress, bool volumeStress, bool particleStress) {
+    const int n = G.N_PARTICLES;
+    if (n < 2) return;
+    const PairModel m = PairModel::fromState(false);
+    const EamTypes tt = EamTypes::fromState();
+    const std::vector<double> slope = embeddingSlopes(tt);
+    Sums out;
+    if (particleStress) {
+        for (auto& component : G.PARTICLE_STRESS)
+            if (component.size() < static_cast<size_t>(n) + 1) component.resize(static_cast<size_t>(n) + 1, 0.0);
+        for (int k = 0; k < 3; ++k) out.ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
+    }
+    if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
+    auto run = [&](const auto& pairs) {
+        LIST_FORCE_ROWS(pairs, out, particleStress);
+        if (!stress && !volumeStress) return;
+        if (m.cell.axisAligned) listVirials<true>(pairs, stress, volumeStress);
+        else listVirials<false>(pairs, stress, volumeStress);
+    };
+    const int sole = soleType();
+    if (sole > 0) run(EamPairs<true>(m, tt, slope, sole));
+    else run(EamPairs<false>(m, tt, slope, 1));
+}
+
 // Sum of the embedding energies of the particles of type t (every type for 0).
 double embeddingSum(int t) {
     const int n = G.N_PARTICLES;
@@ -254,7 +674,7 @@ double embeddingSum(int t) {
 
 void EAM_DENSITY() { densities<false>(); }
 
-void EAM_DENSITY2() { densities<true>(); }
+void EAM_DENSITY2() { listDensities(); }
 
 void EAM_FORCE() {
     const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
@@ -267,8 +687,7 @@ void EAM_FORCE2() {
     const bool frame = MYMOD(G.ISTEP, G.SAVE_PERIOD);
     REFRESH_LIST_CUTOFF();
     CHECK_FOR_UPDATE();
-    // A list built for another particle count has rows for other particles.
-    if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
+    if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
     if (G.LIST_REBUILD && G.N_PARTICLES > ALL_PAIRS_BUILD_LIMIT) {
         G.EAM_CELL_BUILD_COUNT += 1;
         CONSOLE_LINE(FreeLine().text("List is updating by CELL method. count=").i32(G.EAM_CELL_BUILD_COUNT));
@@ -277,8 +696,7 @@ void EAM_FORCE2() {
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
     EAM_DENSITY2();
-    eamForces<true>(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0,
-                    G.STRESS_MAP && frame);
+    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame);
 }
 
 void EAM_POT(double& e) {
@@ -305,7 +723,7 @@ double EAM_DENSITY_REACH() {
 void UPDATENEIBLIST() {
     G.EAM_LIST_BUILD_COUNT += 1;
     CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.EAM_LIST_BUILD_COUNT));
-    BUILD_HALF_LIST_ALL_PAIRS();
+    BUILD_LIST_ALL_PAIRS();
 }
 
 }  // namespace zuro

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -14,18 +14,16 @@
 #include <string>
 
 #include <sys/mman.h>
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#endif
 
 #include "command/err_msg.h"
 #include "command/layout.h"
-#include "command/particles.h"
+#include "command/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
-#include "interactions/pair_loop.h"
+#include "interactions/lanes.h"
+#include "interactions/pair_list_kernels.h"
 #include "interactions/pair_model.h"
 
 namespace zuro {
@@ -35,11 +33,20 @@ namespace {
 // A displacement that fails every skin test: 1e15 in single precision.
 const double FAR_DISPLACEMENT = static_cast<double>(1e15f);
 
+// Particles per block of the list loops.
+constexpr int LIST_BLOCK = 512;
+
 double listRadius() { return G.RCUT_MAX * G.RLIST; }
 
 void clearDisplacements() {
     const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
-    for (size_t k = 1; k < end; ++k) G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = 0.0;
+    const Blocks blocks{1, static_cast<int>(end) - 1, 1 << 16};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
+            const size_t i = static_cast<size_t>(k);
+            G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
+        }
+    });
 }
 
 // A list of a large system is read through once per step: huge pages spare
@@ -52,17 +59,19 @@ void adviseHugePages(void* data, size_t bytes) {
 }
 
 // New storage for `capacity` entries (1-based) plus one spare entry that a
-// build may write before it checks the count; the first `keep` entries are
-// carried over.
+// build may write before it checks the count, and a vector's width of
+// padding that the list loops may read past the last row; the first `keep`
+// entries are carried over.
 void reallocateList(long long capacity, int keep, const char* failure) {
-    if (capacity > INT_MAX - 2) ERR_MSG(failure);
+    if (capacity > INT_MAX - 2 - LANES) ERR_MSG(failure);
+    const size_t size = static_cast<size_t>(capacity) + 2 + LANES;
     std::unique_ptr<int[]> fresh;
     try {
-        fresh = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(capacity) + 2);
+        fresh = std::make_unique_for_overwrite<int[]>(size);
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    adviseHugePages(fresh.get(), (static_cast<size_t>(capacity) + 2) * sizeof(int));
+    adviseHugePages(fresh.get(), size * sizeof(int));
     if (keep > 0) std::copy_n(G.NEIGHBOUR_LIST.get() + 1, keep, fresh.get() + 1);
     G.NEIGHBOUR_LIST = std::move(fresh);
     G.LIST_CAPACITY = static_cast<int>(capacity);
@@ -86,11 +95,117 @@ void ensureListStorage(const char* failure) {
     if (!G.NEIGHBOUR_LIST) reallocateList(std::max(0LL, roomForParticles()), 0, failure);
 }
 
+#if defined(__AVX512F__)
+// Sorting networks on 16 numbers in a register: the bitonic network's
+// compare-exchange of every lane l with lane l ^ j, lane l keeping the
+// larger one where `larger` has bit l.
+// (The zero-masking forms with every lane set are the plain operations.)
+constexpr __mmask16 ALL16 = 0xFFFF;
+inline __m512i minimum(__m512i a, __m512i b) { return _mm512_maskz_min_epi32(ALL16, a, b); }
+inline __m512i maximum(__m512i a, __m512i b) { return _mm512_maskz_max_epi32(ALL16, a, b); }
+inline __m512i permute(__m512i index, __m512i v) { return _mm512_maskz_permutexvar_epi32(ALL16, index, v); }
+
+inline __m512i exchange(__m512i v, __m512i partner, __mmask16 larger) {
+    const __m512i w = permute(partner, v);
+    return _mm512_mask_mov_epi32(minimum(v, w), larger, maximum(v, w));
+}
+
+struct Network {
+    __m512i partner[4];      // l ^ j for j = 8, 4, 2, 1
+    __mmask16 larger[4][5];  // [j][stage k = 2, 4, 8, 16, merge]
+    __m512i reverse;
+    Network() {
+        const int js[4] = {8, 4, 2, 1};
+        for (int a = 0; a < 4; ++a) {
+            alignas(64) int p[16];
+            for (int l = 0; l < 16; ++l) p[l] = l ^ js[a];
+            partner[a] = _mm512_load_si512(p);
+            const int ks[5] = {2, 4, 8, 16, 32};
+            for (int b = 0; b < 5; ++b) {
+                unsigned m = 0;
+                for (int l = 0; l < 16; ++l) {
+                    const bool up = (l & js[a]) != 0;
+                    const bool descending = ks[b] < 32 && (l & ks[b]) != 0;
+                    if (up != descending) m |= 1u << l;
+                }
+                larger[a][b] = static_cast<__mmask16>(m);
+            }
+        }
+        alignas(64) int r[16];
+        for (int l = 0; l < 16; ++l) r[l] = 15 - l;
+        reverse = _mm512_load_si512(r);
+    }
+
+    __m512i sort16(__m512i v) const {
+        // Stages k = 2, 4, 8, 16, each with j = k/2 .. 1.
+        for (int b = 0; b < 4; ++b)
+            for (int a = 3 - b; a < 4; ++a) v = exchange(v, partner[a], larger[a][b]);
+        return v;
+    }
+    // The lanes of a bitonic register in increasing order.
+    __m512i finish(__m512i v) const {
+        for (int a = 0; a < 4; ++a) v = exchange(v, partner[a], larger[a][4]);
+        return v;
+    }
+    // Two sorted registers merged: x gets the 16 smallest, y the others, each sorted.
+    void merge(__m512i& x, __m512i& y) const {
+        const __m512i r = permute(reverse, y);
+        const __m512i lo = minimum(x, r), hi = maximum(x, r);
+        x = finish(lo);
+        y = finish(hi);
+    }
+};
+
+// Sorts up to 64 numbers in registers: four sorted sixteens merged pairwise,
+// then the two sorted thirty-twos.
+void sortShortRow(int* a, int n) {
+    static const Network net;
+    const __m512i pad = _mm512_set1_epi32(INT_MAX);
+    __m512i v[4];
+    for (int q = 0; q < 4; ++q) {
+        const int left = std::clamp(n - 16 * q, 0, 16);
+        const __mmask16 m = static_cast<__mmask16>((1u << left) - 1u);
+        v[q] = net.sort16(_mm512_mask_loadu_epi32(pad, m, a + 16 * q));
+    }
+    net.merge(v[0], v[1]);
+    if (n > 32) {
+        net.merge(v[2], v[3]);
+        // 32 + 32: the second half reversed, then compared across.
+        const __m512i r2 = permute(net.reverse, v[3]);
+        const __m512i r3 = permute(net.reverse, v[2]);
+        const __m512i a0 = minimum(v[0], r2), a1 = minimum(v[1], r3);
+        const __m512i b0 = maximum(v[0], r2), b1 = maximum(v[1], r3);
+        // Each half is bitonic: compare its two registers, then within each.
+        const __m512i c0 = minimum(a0, a1), c1 = maximum(a0, a1);
+        const __m512i d0 = minimum(b0, b1), d1 = maximum(b0, b1);
+        v[0] = net.finish(c0), v[1] = net.finish(c1), v[2] = net.finish(d0), v[3] = net.finish(d1);
+    }
+    for (int q = 0; q < 4; ++q) {
+        const int left = std::clamp(n - 16 * q, 0, 16);
+        if (left == 0) break;
+        _mm512_mask_storeu_epi32(a + 16 * q, static_cast<__mmask16>((1u << left) - 1u), v[q]);
+    }
+}
+#endif
+
+// Rows in increasing order.
+void sortRow(int* a, int n) {
+#if defined(__AVX512F__)
+    if (n <= 64) {
+        if (n > 1) sortShortRow(a, n);
+        return;
+    }
+#endif
+    std::sort(a, a + n);
+}
+
 // ---------------------------------------------------------------------------
-// All-pairs build: every pair i < j, minimum image, in the order of the rows.
+// All-pairs build: the half rows (every pair i < j, minimum image, in the
+// order of the rows), a pair at a time against the room of the list; then
+// each pair is entered in the row of its other particle as well.
 
 template <bool AXES>
-void buildAllPairsT(const MinimumImage& cell) {
+void halfRowsAllPairs(const MinimumImage& cell) {
     const int n = G.N_PARTICLES;
     const double rl = listRadius();
     const double rl2 = rl * rl;
@@ -121,12 +236,67 @@ void buildAllPairsT(const MinimumImage& cell) {
 
 }  // namespace
 
-void BUILD_HALF_LIST_ALL_PAIRS() {
+int LIST_PART_COUNT(int n, int threads) {
+    // A part of fewer particles than this gains less from its thread than
+    // the outer rows and the start of the threads cost.
+    constexpr int SMALLEST_PART = 2048;
+    return std::max(1, std::min(threads, n / SMALLEST_PART));
+}
+
+namespace {
+
+// Sets the parts of the particles for the threads that work on the list.
+void setParts() {
+    const int n = G.N_PARTICLES;
+    const int parts = LIST_PART_COUNT(n, THREAD_COUNT());
+    G.LIST_PARTS.resize(static_cast<size_t>(parts) + 1);
+    for (int t = 0; t <= parts; ++t)
+        G.LIST_PARTS[static_cast<size_t>(t)] = 1 + static_cast<int>(static_cast<long long>(t) * n / parts);
+}
+
+// The first particle of the part that holds particle i.
+inline int partStart(const std::vector<int>& parts, int i) {
+    return *(std::upper_bound(parts.begin(), parts.end() - 1, i) - 1);
+}
+
+// Outer rows from the half rows: particle p below the part of k joins the
+// outer row of k, p in increasing order.
+void outerRowsFromHalfRows() {
+    const int n = G.N_PARTICLES;
+    const auto& parts = G.LIST_PARTS;
+    std::vector<int>& start = G.OUTER_START;
+    start.assign(static_cast<size_t>(n) + 2, 0);
+    const int* list = G.NEIGHBOUR_LIST.get();
+    const int* rows = G.LIST_START.data();
+    if (parts.size() <= 2) {
+        std::fill(start.begin() + 1, start.end(), 1);
+        G.OUTER_LIST.assign(1 + LANES, 0);
+        return;
+    }
+    for (int p = 1; p <= n; ++p)
+        for (int k = rows[p]; k < rows[p + 1]; ++k)
+            if (p < partStart(parts, list[k])) ++start[static_cast<size_t>(list[k]) + 1];
+    start[1] = 1;
+    for (int i = 1; i <= n; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
+    G.OUTER_LIST.assign(static_cast<size_t>(start[static_cast<size_t>(n) + 1]) + LANES, 0);
+    std::vector<int> next(start.begin(), start.end());
+    for (int p = 1; p <= n; ++p)
+        for (int k = rows[p]; k < rows[p + 1]; ++k) {
+            const int j = list[k];
+            if (p < partStart(parts, j)) G.OUTER_LIST[static_cast<size_t>(next[static_cast<size_t>(j)]++)] = p;
+        }
+}
+
+}  // namespace
+
+void BUILD_LIST_ALL_PAIRS() {
     ensureListStorage("List too small");
     clearDisplacements();
     const MinimumImage cell = MinimumImage::fromState();
-    if (cell.axisAligned) buildAllPairsT<true>(cell);
-    else buildAllPairsT<false>(cell);
+    if (cell.axisAligned) halfRowsAllPairs<true>(cell);
+    else halfRowsAllPairs<false>(cell);
+    setParts();
+    outerRowsFromHalfRows();
     G.LIST_BUILT_FOR = G.N_PARTICLES;
 }
 
@@ -178,31 +348,6 @@ inline int locate(const Grid& g, const MinimumImage& cell, const double* r, doub
         index[k] = t > 0.0 ? (t < g.count[k] ? static_cast<int>(t) : g.count[k] - 1) : 0;
     }
     return index[0] + g.count[0] * (index[1] + g.count[1] * index[2]);
-}
-
-// The room the list would reach by growing during a build that fills its
-// rows in order: each time an entry would pass the room, it grows by a
-// factor estimated from the share of particles still to come (at least 20 %,
-// at most five-fold). `rowEnd[i]` is the number of entries of rows 1..i.
-void growForRows(const std::vector<int>& rowEnd) {
-    const int first = 1, last = G.N_PARTICLES;
-    const long long total = last >= 1 ? rowEnd[static_cast<size_t>(last)] : 0;
-    long long capacity = G.LIST_CAPACITY;
-    bool grown = false;
-    while (total > capacity) {
-        // The row that holds entry capacity + 1.
-        const auto it = std::upper_bound(rowEnd.begin() + 1, rowEnd.begin() + last + 1, capacity);
-        const int i = static_cast<int>(it - rowEnd.begin());
-        double factor = 2.0;
-        if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
-        factor = std::min(factor, 5.0);
-        long long next = static_cast<long long>(static_cast<double>(capacity) * factor);
-        if (next <= capacity) next = total;  // an empty room does not grow by a factor
-        capacity = next;
-        CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(capacity));
-        grown = true;
-    }
-    if (grown) reallocateList(capacity, 0, "Error allocate list in cell_update_list.");
 }
 
 // Sets up the grid; false when a periodic direction is narrower than three
@@ -318,74 +463,9 @@ int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
     return n;
 }
 
-// Candidates and list entries are taken a vector at a time: LANES doubles,
-// the width of the machine's vector registers (8 with AVX-512, 4 with AVX,
-// 2 with SSE2). A block may run past the end of its run or row; the lanes
-// past the end are masked off (the slot arrays carry LANES slots of padding
-// for the reads). Masks come back as one bit per lane.
-#if defined(__AVX512F__)
-constexpr int LANES = 8;
-#elif defined(__AVX__)
-constexpr int LANES = 4;
-#else
-constexpr int LANES = 2;
-#endif
-using LanesD = double __attribute__((vector_size(8 * LANES)));
-using LanesL = long long __attribute__((vector_size(8 * LANES)));
-using LanesI = int __attribute__((vector_size(4 * LANES)));
-
-// Square roots of the lanes, correctly rounded as std::sqrt is.
-inline LanesD laneRoots(const LanesD& v) {
-    LanesD r;
-#if defined(__AVX512F__)
-    __m512d x;
-    std::memcpy(&x, &v, sizeof x);
-    x = _mm512_maskz_sqrt_pd(0xFF, x);
-    std::memcpy(&r, &x, sizeof r);
-#elif defined(__AVX__)
-    __m256d x;
-    std::memcpy(&x, &v, sizeof x);
-    x = _mm256_sqrt_pd(x);
-    std::memcpy(&r, &x, sizeof r);
-#elif defined(__SSE2__)
-    __m128d x;
-    std::memcpy(&x, &v, sizeof x);
-    x = _mm_sqrt_pd(x);
-    std::memcpy(&r, &x, sizeof r);
-#else
-    for (int l = 0; l < LANES; ++l) r[l] = std::sqrt(v[l]);
-#endif
-    return r;
-}
-
-// 0, 1, 2, ... in lane order.
-LanesL laneNumbers() {
-    LanesL lane{};
-    for (int l = 0; l < LANES; ++l) lane[l] = l;
-    return lane;
-}
-const LanesL LANE_NUMBERS = laneNumbers();
-
-// Bit l set where lane l of the mask is set (all ones).
-inline __attribute__((always_inline)) unsigned laneBits(const LanesL& m) {
-#if defined(__AVX512F__)
-    __m512i v;
-    std::memcpy(&v, &m, sizeof v);
-    return _mm512_test_epi64_mask(v, v);
-#elif defined(__AVX__)
-    __m256d v;
-    std::memcpy(&v, &m, sizeof v);
-    return static_cast<unsigned>(_mm256_movemask_pd(v));
-#elif defined(__SSE2__)
-    __m128d v;
-    std::memcpy(&v, &m, sizeof v);
-    return static_cast<unsigned>(_mm_movemask_pd(v));
-#else
-    unsigned bits = 0;
-    for (int l = 0; l < LANES; ++l) bits |= static_cast<unsigned>(m[l] != 0) << l;
-    return bits;
-#endif
-}
+// Candidates are taken a vector at a time; a block may run past the end of
+// its run; the lanes past the end are masked off (the slot arrays carry
+// LANES slots of padding for the reads).
 
 // Padding of the slot arrays for the blocks that run past the last slot.
 constexpr int SLOT_PADDING = LANES;
@@ -403,7 +483,7 @@ struct Query {
 template <Side SIDE>
 inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
                                                                const double* rz, const int* who, int left) {
-    const LanesL& lane = LANE_NUMBERS;
+    const LanesL lane = laneNumbers();
     LanesD x, y, z;
     LanesI w;
     std::memcpy(&x, rx, sizeof x);
@@ -419,6 +499,27 @@ inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, c
     return laneBits(found);
 }
 
+// The candidates of a block within the radius that are numbered above the
+// query particle, and those numbered below `bound` (the first particle of
+// its part).
+struct Found {
+    unsigned above, outer;
+};
+inline __attribute__((always_inline)) Found aboveAndOuter(const Query& q, const LanesL& bound, const double* rx,
+                                                         const double* ry, const double* rz, const int* who, int left) {
+    const LanesL lane = laneNumbers();
+    LanesD x, y, z;
+    LanesI w;
+    std::memcpy(&x, rx, sizeof x);
+    std::memcpy(&y, ry, sizeof y);
+    std::memcpy(&z, rz, sizeof z);
+    std::memcpy(&w, who, sizeof w);
+    const LanesD ex = x - q.x, ey = y - q.y, ez = z - q.z;
+    const LanesL within = ((ex * ex + ey * ey + ez * ez) < q.rl2) & (lane < static_cast<long long>(left));
+    const LanesL wide = widen(w);
+    return {laneBits(within & (wide > q.number)), laneBits(within & (wide < bound))};
+}
+
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
     Query q;
     q.x = x - LanesD{};
@@ -429,96 +530,76 @@ inline Query queryAt(double x, double y, double z, double rl2, int number) {
     return q;
 }
 
+
 // The most runs a stencil can have: (2 reach + 1)^2 rows of cells along a,
 // each cut in at most three pieces by the box faces.
 constexpr int MAX_RUNS = 5 * 5 * 3;
 
-// More room for the partners found by a build's sweep, keeping the first
-// `used`. The room starts at the list's own room, which a build rarely
-// outgrows; pages of it that are never written take no memory.
-void growFound(size_t used, size_t needed) {
-    auto& grid = G.CELL_GRID;
-    const size_t capacity = std::max({needed, grid.foundCapacity + grid.foundCapacity / 2,
-                                      static_cast<size_t>(std::max(G.LIST_CAPACITY, 0)) + 1});
-    std::unique_ptr<int[]> fresh;
-    try {
-        fresh = std::make_unique_for_overwrite<int[]>(capacity);
-    } catch (const std::bad_alloc&) {
-        ERR_MSG("Error allocate list in cell_update_list.");
-    }
-    if (used > 0) std::copy_n(grid.found.get(), used, fresh.get());
-    grid.found = std::move(fresh);
-    grid.foundCapacity = capacity;
-}
+// The particles sorted by cell on a grid of the positions `pos`, and the
+// rows found on it: each particle's partners within rl (minimum images of
+// `cell`), in increasing order of their numbers. Counting the partners and
+// filling the rows are separate sweeps over the particles, each on all
+// threads, so the rows can be placed without a buffer of their own.
+class CellRows {
+public:
+    CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
 
-// The sorted slot arrays of the cell grid.
-struct SlotArrays {
-    const double* fx;
-    const double* fy;
-    const double* fz;
-    const int* order;
+    // Sets up the grid and sorts the particles into it; false (nothing
+    // done) when the grid cannot be used.
+    bool prepare(bool report);
+
+    // Number of partners of each particle i on SIDE into counts[i].
+    template <Side SIDE>
+    void count(int* counts) const;
+    // The rows, at start[i] .. start[i + 1] - 1 of the 1-based `list`.
+    template <Side SIDE>
+    void fill(const int* start, int* list) const;
+
+    // The same for the list of the pair kinds: the partners above each
+    // particle, and its outer row (partners below the first particle of its
+    // part in `parts`; none with one part).
+    void countHalf(int* counts, int* outer, const std::vector<int>& parts) const;
+    void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
+                  const std::vector<int>& parts) const;
+
+private:
+    // The runs of the stencil of the last cell swept (particles that follow
+    // each other often share a cell).
+    struct Stencil {
+        int cell = -1, count = 0;
+        Run runs[MAX_RUNS];
+    };
+    template <class Visit>
+    void sweep(int i, Stencil& st, Visit&& visit) const;
+
+    const double* pos_;
+    MinimumImage cell_;
+    double rl2_, rl_;
+    Grid g_{};
+    // The positions folded into the box, in the order of the cells (in the
+    // list's working memory).
+    double* fx_ = nullptr;
+    double* fy_ = nullptr;
+    double* fz_ = nullptr;
 };
 
-// Writes to `out` the partners of particle j (in slot s) on SIDE from the
-// runs of its stencil, and counts each one in `fill`; returns how many.
-// Kept out of line, so the loop keeps its values in registers.
-template <Side SIDE>
-__attribute__((noinline)) int sweepParticle(const SlotArrays& a, int s, int j, const Run* runs, int nr, double rl2,
-                                            int* __restrict out, int* __restrict fill) {
-    const double* fx = a.fx;
-    const double* fy = a.fy;
-    const double* fz = a.fz;
-    const int* order = a.order;
-    int count = 0;
-    for (int r = 0; r < nr; ++r) {
-        const Run& run = runs[r];
-        const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2, j);
-        for (int k0 = run.begin; k0 < run.end; k0 += LANES) {
-            unsigned word = partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, run.end - k0);
-            while (word != 0) {
-                const int i = order[k0 + std::countr_zero(word)];
-                word &= word - 1;
-                out[count++] = i;
-                ++fill[i];
-            }
-        }
-    }
-    return count;
-}
-
-// Rows of partners on the cell grid: each particle's partners within rl
-// (positions `pos`, minimum images of `cell`) in increasing order of their
-// numbers: those above it for a half list (FILL_SIDE below), every other or
-// every particle for a full list (FILL_SIDE other or any). False when the grid cannot be used (see
-// makeGrid); nothing is built then.
-//
-// Rows must come out in increasing order of the partner's number, the order
-// of the all-pairs builds, so the forces are summed alike. Instead of
-// sorting each row, the build sweeps the particles in increasing order and
-// notes, for each particle j, the partners whose rows hold j (FILL_SIDE: for
-// a half list, its partners below it; for a full list, all of them); then j,
-// again in increasing order, is appended to each of those rows, so every row
-// fills in increasing order. `room(rowEnd)` is given the number of entries of
-// rows 1..i for every i and returns the 1-based entries to fill.
-template <Side FILL_SIDE, class Room>
-bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bool report, int* start, Room&& room) {
+bool CellRows::prepare(bool report) {
     const int n = G.N_PARTICLES;
-    const double rl2 = rl * rl;
-
-    Grid g{};
-    if (!makeGrid(g, cell, pos, rl, report)) return false;
-
+    if (!makeGrid(g_, cell_, pos_, rl_, report)) return false;
     auto& grid = G.CELL_GRID;
-    const int cells = g.count[0] * g.count[1] * g.count[2];
-    grid.count = {g.count[0], g.count[1], g.count[2]};
+    const int cells = g_.count[0] * g_.count[1] * g_.count[2];
+    grid.count = {g_.count[0], g_.count[1], g_.count[2]};
     try {
         grid.CELL_START.assign(static_cast<size_t>(cells) + 1, 0);
         grid.CELL_OF.resize(static_cast<size_t>(n) + 1);
         grid.SLOT_OF.resize(static_cast<size_t>(n) + 1);
         grid.CELL_ORDER.assign(static_cast<size_t>(n) + SLOT_PADDING, 0);
-        for (auto& v : grid.folded) v.assign(static_cast<size_t>(n) + SLOT_PADDING, 0.0);
-        grid.fill.resize(std::max(static_cast<size_t>(cells), static_cast<size_t>(n) + 1));
-        grid.rowEnd.resize(static_cast<size_t>(n) + 1);
+        const size_t each = static_cast<size_t>(n) + 1 + SLOT_PADDING;
+        if (G.LIST_SCRATCH.size() < 4 * each) G.LIST_SCRATCH.resize(4 * each);
+        fx_ = G.LIST_SCRATCH.data(), fy_ = fx_ + each, fz_ = fy_ + each;
+        // The padding slots are read by the blocks that run past a run's end.
+        for (double* row : {fx_, fy_, fz_}) std::fill(row + n, row + each, 0.0);
+        grid.fill.resize(static_cast<size_t>(cells));
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
@@ -526,97 +607,234 @@ bool buildRowsOnCells(const double* pos, const MinimumImage& cell, double rl, bo
     int* cellOf = grid.CELL_OF.data();
     int* slotOf = grid.SLOT_OF.data();
     int* order = grid.CELL_ORDER.data();
-    double* fx = grid.folded[0].data();
-    double* fy = grid.folded[1].data();
-    double* fz = grid.folded[2].data();
-
-    // Count the particles of each cell, then place them in increasing order
-    // of their numbers, so each cell's run is sorted.
-    for (int i = 1; i <= n; ++i) {
-        double f[3];
-        const int c = locate(g, cell, pos + 3 * i, f);
-        cellOf[i] = c;
-        ++cellStart[c + 1];
-    }
+    // The cell of every particle; then the particles of each cell placed in
+    // increasing order of their numbers, so each cell's run is sorted.
+    const Blocks blocks{1, n, 1 << 14};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            double f[3];
+            cellOf[i] = locate(g_, cell_, pos_ + 3 * i, f);
+        }
+    });
+    for (int i = 1; i <= n; ++i) ++cellStart[cellOf[i] + 1];
     for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
     std::copy_n(cellStart, cells, grid.fill.data());
+    int* fill = grid.fill.data();
     for (int i = 1; i <= n; ++i) {
-        double f[3];
-        locate(g, cell, pos + 3 * i, f);
-        const int slot = grid.fill[static_cast<size_t>(cellOf[i])]++;
+        const int slot = fill[cellOf[i]]++;
         order[slot] = i;
         slotOf[i] = slot;
-        fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
     }
-    Run runs[MAX_RUNS];
-
-    // One sweep over the particles in increasing order: the partners of
-    // particle j that stand in rows with j in them (FILL_SIDE) go to `found`
-    // (a buffer kept from build to build), grouped by j, and each such
-    // partner's row grows by one.
-    std::vector<int>& foundStart = grid.foundStart;
-    int* fill = grid.fill.data();
-    try {
-        foundStart.resize(static_cast<size_t>(n) + 2);
-    } catch (const std::bad_alloc&) {
-        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
-    }
-    std::fill_n(fill, n + 1, 0);
-    const SlotArrays slots{fx, fy, fz, order};
-    size_t used = 0;
-    for (int j = 1; j <= n; ++j) {
-        if (used > static_cast<size_t>(INT_MAX - 2)) ERR_MSG("Error allocate list in cell_update_list.");
-        foundStart[static_cast<size_t>(j)] = static_cast<int>(used);
-        const int nr = runsAround(g, cellStart, cellOf[j], runs);
-        // Room for every candidate, so the sweep of j writes without checks.
-        size_t candidates = 0;
-        for (int r = 0; r < nr; ++r) candidates += static_cast<size_t>(runs[r].end - runs[r].begin);
-        if (used + candidates > grid.foundCapacity) growFound(used, used + candidates);
-        used += static_cast<size_t>(
-            sweepParticle<FILL_SIDE>(slots, slotOf[j], j, runs, nr, rl2, grid.found.get() + used, fill));
-    }
-    if (used > static_cast<size_t>(INT_MAX - 2)) ERR_MSG("Error allocate list in cell_update_list.");
-    foundStart[static_cast<size_t>(n) + 1] = static_cast<int>(used);
-
-    // Row sizes, room for the rows, and their starts.
-    std::vector<int>& rowEnd = grid.rowEnd;
-    rowEnd[0] = 0;
-    for (int i = 1; i <= n; ++i) {
-        const long long end = static_cast<long long>(rowEnd[static_cast<size_t>(i) - 1]) + fill[i];
-        if (end > INT_MAX - 2) ERR_MSG("Error allocate list in cell_update_list.");
-        rowEnd[static_cast<size_t>(i)] = static_cast<int>(end);
-    }
-    int* list = room(rowEnd);
-    for (int i = 1; i <= n; ++i) start[i] = fill[i] = rowEnd[static_cast<size_t>(i) - 1] + 1;
-    start[n + 1] = rowEnd[static_cast<size_t>(n)] + 1;
-
-    // Particle j, in increasing order, joins the rows of its partners found
-    // in the sweep: every row fills in increasing order.
-    const int* partner = grid.found.get();
-    for (int j = 1; j <= n; ++j) {
-        const int last = foundStart[static_cast<size_t>(j) + 1];
-        for (int k = foundStart[static_cast<size_t>(j)]; k < last; ++k) list[fill[partner[k]]++] = j;
-    }
+    double* fx = fx_;
+    double* fy = fy_;
+    double* fz = fz_;
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            double f[3];
+            locate(g_, cell_, pos_ + 3 * i, f);
+            const int slot = slotOf[i];
+            fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
+        }
+    });
     return true;
 }
 
-// The half list of the pair kinds on the cell grid; false when the grid
-// cannot be used.
+// visit(query, k0, left) for every block of candidates of the stencil of
+// particle i (slots k0 .. k0 + LANES - 1 of the sorted arrays, `left` of
+// them in the run).
+template <class Visit>
+void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
+    const auto& grid = G.CELL_GRID;
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
+    const int s = grid.SLOT_OF[static_cast<size_t>(i)];
+    const int cell = grid.CELL_OF[static_cast<size_t>(i)];
+    if (cell != st.cell) {
+        st.cell = cell;
+        st.count = runsAround(g_, grid.CELL_START.data(), cell, st.runs);
+    }
+    for (int r = 0; r < st.count; ++r) {
+        const Run& run = st.runs[r];
+        const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2_, i);
+        for (int k0 = run.begin; k0 < run.end; k0 += LANES) visit(q, k0, run.end - k0);
+    }
+}
+
+template <Side SIDE>
+void CellRows::count(int* counts) const {
+    const auto& grid = G.CELL_GRID;
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
+    const int* order = grid.CELL_ORDER.data();
+    // In the order of the cells, so particles that follow each other share
+    // their stencil and their candidates.
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        Stencil st;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            int found = 0;
+            sweep(i, st, [&](const Query& q, int k0, int left) {
+                found += std::popcount(partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left));
+            });
+            counts[i] = found;
+        }
+    });
+}
+
+template <Side SIDE>
+void CellRows::fill(const int* start, int* list) const {
+    const auto& grid = G.CELL_GRID;
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
+    const int* order = grid.CELL_ORDER.data();
+    // In the order of the cells, so particles that follow each other share
+    // their stencil and their candidates.
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        Stencil st;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            int* row = list + start[i];
+            int found = 0;
+            sweep(i, st, [&](const Query& q, int k0, int left) {
+                const unsigned word = partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left);
+                found += compressStore(row + found, order + k0, word);
+            });
+            sortRow(row, found);
+        }
+    });
+}
+
+void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
+    const auto& grid = G.CELL_GRID;
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
+    const int* order = grid.CELL_ORDER.data();
+    // In the order of the cells, so particles that follow each other share
+    // their stencil and their candidates.
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        Stencil st;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
+            int above = 0, below = 0;
+            sweep(i, st, [&](const Query& q, int k0, int left) {
+                const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
+                above += std::popcount(f.above);
+                below += std::popcount(f.outer);
+            });
+            counts[i] = above;
+            outer[i] = below;
+        }
+    });
+}
+
+void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
+                        const std::vector<int>& parts) const {
+    const auto& grid = G.CELL_GRID;
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
+    const int* order = grid.CELL_ORDER.data();
+    // In the order of the cells, so particles that follow each other share
+    // their stencil and their candidates.
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        Stencil st;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
+            int* row = list + start[i];
+            int* outer = outerList + outerStart[i];
+            int above = 0, below = 0;
+            sweep(i, st, [&](const Query& q, int k0, int left) {
+                const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
+                above += compressStore(row + above, order + k0, f.above);
+                if (f.outer != 0) below += compressStore(outer + below, order + k0, f.outer);
+            });
+            sortRow(row, above);
+            sortRow(outer, below);
+        }
+    });
+}
+
+// Row starts from the row lengths: start[1] = 1, start[i + 1] = start[i] + counts[i].
+long long rowStarts(const int* counts, int* start, const char* failure) {
+    const int n = G.N_PARTICLES;
+    long long end = 1;
+    for (int i = 1; i <= n; ++i) {
+        start[i] = static_cast<int>(end);
+        end += counts[i];
+        if (end > INT_MAX - 2) ERR_MSG(failure);
+    }
+    start[n + 1] = static_cast<int>(end);
+    return end - 1;
+}
+
+// The room the list would reach by growing during a build that fills its
+// pairs in the order of the rows: each time a pair would pass the room, it
+// grows by a factor estimated from the share of particles still to come (at
+// least 20 %, at most five-fold). `start` holds the starts of the rows, so
+// start[i + 1] - 1 is the number of pairs of rows 1..i.
+void growForRows(const int* start) {
+    const int first = 1, last = G.N_PARTICLES;
+    const long long total = last >= 1 ? start[last + 1] - 1 : 0;
+    long long capacity = G.LIST_CAPACITY;
+    bool grown = false;
+    while (total > capacity) {
+        // The row that holds pair capacity + 1: the last row starting at or
+        // before it.
+        const int i = static_cast<int>(std::upper_bound(start + 1, start + last + 1, capacity + 1) - start) - 1;
+        double factor = 2.0;
+        if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
+        factor = std::min(factor, 5.0);
+        long long next = static_cast<long long>(static_cast<double>(capacity) * factor);
+        if (next <= capacity) next = total;  // an empty room does not grow by a factor
+        capacity = next;
+        CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(capacity));
+        grown = true;
+    }
+    if (grown) reallocateList(capacity, 0, "Error allocate list in cell_update_list.");
+}
+
+// The list of the pair kinds on the cell grid; false when the grid cannot
+// be used.
 bool buildOnCells() {
+    const char* failure = "Error allocate list in cell_update_list.";
     const double rl = listRadius();
     const MinimumImage cell = MinimumImage::fromState();
-    ensureListStorage("Error allocate list in cell_update_list.");
-    if (!buildRowsOnCells<Side::BELOW>(G.POSITIONS.data(), cell, rl, true, G.LIST_START.data(),
-                                                      [](const std::vector<int>& rowEnd) {
-                                                          growForRows(rowEnd);
-                                                          return G.NEIGHBOUR_LIST.get();
-                                                      }))
-        return false;
-    clearDisplacements();
+    ensureListStorage(failure);
+    CellRows rows(G.POSITIONS.data(), cell, rl);
+    if (!rows.prepare(true)) return false;
     const int n = G.N_PARTICLES;
+    setParts();
+    auto& grid = G.CELL_GRID;
+    try {
+        grid.rowCount.resize(static_cast<size_t>(n) + 1);
+        grid.outerCount.resize(static_cast<size_t>(n) + 1);
+        G.OUTER_START.resize(static_cast<size_t>(n) + 2);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
+    const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
+    const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
+    growForRows(G.LIST_START.data());
+    try {
+        G.OUTER_LIST.resize(static_cast<size_t>(outer) + 1 + LANES);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    clearDisplacements();
     G.LIST_BUILT_FOR = n;
-    if (G.PROC_RANK == 0)
-        CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(G.LIST_START[static_cast<size_t>(n) + 1] - 1));
+    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
     return true;
 }
 
@@ -629,277 +847,8 @@ void rebuild() {
         G.LIST_REBUILD = false;
     } else {
         CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.LIST_BUILD_COUNT));
-        BUILD_HALF_LIST_ALL_PAIRS();
+        BUILD_LIST_ALL_PAIRS();
     }
-}
-
-// ---------------------------------------------------------------------------
-// Pair forces and energy over the list.
-
-// The list pair forces, specialised for the analytic form shared by every
-// acting slot (FORM), an axis-aligned cell (AXES) and a single particle type
-// (SOLE), whose slot is then fixed for the whole loop.
-template <int FORM, bool AXES, bool SOLE>
-void listPairs(const PairModel& m, bool stress, bool particleStress) {
-    const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    double* fx = G.FORCE_X.data();
-    double* fy = G.FORCE_Y.data();
-    double* fz = G.FORCE_Z.data();
-    const int* list = G.NEIGHBOUR_LIST.get();
-    const int* start = G.LIST_START.data();
-    const MinimumImage cell = m.cell;
-    const SlotEval sole = SOLE ? m.pairSlot(type[1], type[1]) : SlotEval{};
-    double* ps[3] = {nullptr, nullptr, nullptr};
-    if (particleStress)
-        for (int k = 0; k < 3; ++k) ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
-    int links = 0;
-    Virial w;
-    w.load();
-    for (int i = 1; i < n; ++i) {
-        const int* row = list + start[i];
-        const int* end = list + start[i + 1];
-        if (row == end) continue;
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        const unsigned char* slotRow = m.slotOf + type[i] * (MAX_TYPES + 1);
-        double fxi = fx[i], fyi = fy[i], fzi = fz[i];
-        for (; row != end; ++row) {
-            const int j = *row;
-            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            if (cell.any) {
-                if constexpr (AXES) cell.applyAxisAligned(dx, dy, dz);
-                else cell.apply(dx, dy, dz);
-            }
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            const SlotEval& e = SOLE ? sole : m.slot[slotRow[type[j]]];
-            if (!(r2 < e.rc2)) continue;
-            if (r2 == 0.0) coincidentParticles(i, j);
-            const double c = pairForceOverR<FORM>(e, r2);
-            ++links;
-            fxi += c * dx, fyi += c * dy, fzi += c * dz;
-            fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
-            if (stress) w.subtract(c, dx, dy, dz);
-            if (particleStress) {
-                const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
-                ps[0][i] += sx, ps[1][i] += sy, ps[2][i] += sz;
-                ps[0][j] += sx, ps[1][j] += sy, ps[2][j] += sz;
-            }
-        }
-        fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
-    }
-    if (stress) w.store();
-    G.LINK_COUNT = links;
-}
-
-// Lennard-Jones 12-6 sums of one particle type in a box with its cell
-// vectors along the axes, taken a vector of list entries at a time: the
-// separations, minimum images, forces and energies of a block are computed
-// in vector lanes by the same operations in the same order as the per-pair
-// loops do one pair at a time, and the results are then summed in row order,
-// so every sum comes out bit for bit as there. A pair outside its cut-off
-// contributes +0.0 on the side that is subtracted (x - (+0.0) is x, even
-// for a signed zero), and a contribution v that is added is applied as the
-// subtraction of -v, which rounds alike.
-struct LJBlocks {
-    LanesD inv[3], half[3], len[3], axis[3];
-    LanesD rc2, k1, k2;      // squared cut-off and the constants of pairForceOverR
-    double r0, D, L, invE;    // the constants of slotEnergy
-    bool image;
-    const double* pos;
-    const int* list;
-    const int* start;
-
-    explicit LJBlocks(const PairModel& m) {
-        const MinimumImage& cell = m.cell;
-        const SlotEval& e = m.pairSlot(G.PARTICLE_TYPE[1], G.PARTICLE_TYPE[1]);
-        const double inf = std::numeric_limits<double>::infinity();
-        const LanesD zero{};
-        // An open direction never wraps.
-        image = cell.any;
-        const double axisLength[3] = {cell.a[0], cell.b[1], cell.c[2]};
-        for (int k = 0; k < 3; ++k) {
-            inv[k] = cell.inv[4 * k] - zero;
-            half[k] = (cell.periodic[k] ? cell.half[k] : inf) - zero;
-            len[k] = cell.L[k] - zero;
-            axis[k] = axisLength[k] - zero;
-        }
-        rc2 = e.rc2 - zero, k1 = e.k1 - zero, k2 = e.k2 - zero;
-        r0 = e.r0, D = e.D, L = e.L, invE = e.invE;
-        pos = G.POSITIONS.data();
-        list = G.NEIGHBOUR_LIST.get();
-        start = G.LIST_START.data();
-    }
-
-    // Partners of the block of row i that starts at entry k0 (lanes past the
-    // row's end take i itself), their separations and squared distances,
-    // and which lanes are inside the cut-off.
-    inline __attribute__((always_inline)) LanesL block(int i, int k0, int last, int js[LANES], LanesD& dx, LanesD& dy,
-                                                       LanesD& dz, LanesD& r2) const {
-        const LanesL& lane = LANE_NUMBERS;
-        const int left = last - k0;
-        for (int l = 0; l < LANES; ++l) js[l] = l < left ? list[k0 + l] : i;
-        for (int l = 0; l < LANES; ++l) {
-            const double* r = pos + 3 * js[l];
-            dx[l] = r[0], dy[l] = r[1], dz[l] = r[2];
-        }
-        dx -= pos[3 * i], dy -= pos[3 * i + 1], dz -= pos[3 * i + 2];
-        if (image) {
-            LanesD* d[3] = {&dx, &dy, &dz};
-            for (int k = 0; k < 3; ++k) {
-                LanesD sa = inv[k] * *d[k];
-                sa = sa > half[k] ? sa - len[k] : (sa < -half[k] ? sa + len[k] : sa);
-                *d[k] = sa * axis[k];
-            }
-        }
-        r2 = dx * dx + dy * dy + dz * dz;
-        const LanesL inside = (r2 < rc2) & (lane < static_cast<long long>(left));
-        const LanesL clash = inside & (r2 == LanesD{});
-        if (const unsigned bits = laneBits(clash)) coincidentParticles(i, js[std::countr_zero(bits)]);
-        return inside;
-    }
-
-    static int count(const LanesL& inside) {
-        return std::popcount(laneBits(inside));
-    }
-};
-
-void listPairsLJBlocks(const PairModel& m) {
-    const LJBlocks b(m);
-    const int n = G.N_PARTICLES;
-    double* fx = G.FORCE_X.data();
-    double* fy = G.FORCE_Y.data();
-    double* fz = G.FORCE_Z.data();
-    const LanesD zero{};
-    int links = 0;
-    alignas(64) double ux[LANES], uy[LANES], uz[LANES];
-#if defined(__AVX__)
-    // The forces as x, y, z (and an unused fourth value) side by side, so
-    // each pair's three subtractions are one vector operation; every
-    // component still takes the same values in the same order.
-    std::vector<double>& f4 = G.CELL_GRID.forces4;
-    if (f4.size() < 4 * (static_cast<size_t>(n) + 1)) f4.resize(4 * (static_cast<size_t>(n) + 1));
-    for (int i = 1; i <= n; ++i) {
-        double* f = f4.data() + 4 * i;
-        f[0] = fx[i], f[1] = fy[i], f[2] = fz[i], f[3] = 0.0;
-    }
-    double* F = f4.data();
-    const __m256d zero4 = _mm256_setzero_pd();
-#endif
-    for (int i = 1; i < n; ++i) {
-        const int first = b.start[i], last = b.start[i + 1];
-        if (first == last) continue;
-#if defined(__AVX__)
-        __m256d fi = _mm256_loadu_pd(F + 4 * i);
-#else
-        double fxi = fx[i], fyi = fy[i], fzi = fz[i];
-#endif
-        for (int k0 = first; k0 < last; k0 += LANES) {
-            int js[LANES];
-            LanesD dx, dy, dz, r2;
-            const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
-            const LanesD invR2 = 1.0 / r2;
-            const LanesD s2 = b.k2 * invR2;
-            const LanesD s6 = s2 * s2 * s2;
-            const LanesD c = b.k1 * s6 * (1.0 - 2.0 * s6) * invR2;
-            const LanesD px = c * dx, py = c * dy, pz = c * dz;
-            const LanesD vx = inside ? px : zero, vy = inside ? py : zero, vz = inside ? pz : zero;
-            std::memcpy(ux, &vx, sizeof ux), std::memcpy(uy, &vy, sizeof uy), std::memcpy(uz, &vz, sizeof uz);
-            links += LJBlocks::count(inside);
-            const int count = std::min(last - k0, LANES);
-            // The row's particle gains p: it subtracts 0 - p, which is -p
-            // for a pair inside the cut-off and +0.0 outside it.
-#if defined(__AVX__)
-            for (int l = 0; l < count; ++l) {
-                const __m256d u = _mm256_set_pd(0.0, uz[l], uy[l], ux[l]);
-                fi = _mm256_sub_pd(fi, _mm256_sub_pd(zero4, u));
-                double* fj = F + 4 * js[l];
-                _mm256_storeu_pd(fj, _mm256_sub_pd(_mm256_loadu_pd(fj), u));
-            }
-#else
-            for (int l = 0; l < count; ++l) {
-                const int j = js[l];
-                fxi -= 0.0 - ux[l], fyi -= 0.0 - uy[l], fzi -= 0.0 - uz[l];
-                fx[j] -= ux[l], fy[j] -= uy[l], fz[j] -= uz[l];
-            }
-#endif
-        }
-#if defined(__AVX__)
-        _mm256_storeu_pd(F + 4 * i, fi);
-#else
-        fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
-#endif
-    }
-#if defined(__AVX__)
-    for (int i = 1; i <= n; ++i) {
-        const double* f = F + 4 * i;
-        fx[i] = f[0], fy[i] = f[1], fz[i] = f[2];
-    }
-#endif
-    G.LINK_COUNT = links;
-}
-
-double listEnergyLJBlocks(const PairModel& m) {
-    const LJBlocks b(m);
-    const int n = G.N_PARTICLES;
-    const LanesD zero{};
-    alignas(64) double t[LANES];
-    double sum = 0.0;
-    for (int i = 1; i < n; ++i) {
-        const int first = b.start[i], last = b.start[i + 1];
-        for (int k0 = first; k0 < last; k0 += LANES) {
-            int js[LANES];
-            LanesD dx, dy, dz, r2;
-            const LanesL inside = b.block(i, k0, last, js, dx, dy, dz, r2);
-            // formEnergy of the 12-6 form at x = r * L, in energy units.
-            LanesD x = laneRoots(r2);
-            x *= b.L;
-            const LanesD s1 = b.r0 / x;
-            const LanesD s2 = s1 * s1, s6 = s2 * s2 * s2;
-            const LanesD u = 4.0 * b.D * (s6 * s6 - s6) * b.invE;
-            const LanesD w = inside ? -u : zero;
-            std::memcpy(t, &w, sizeof t);
-            const int count = std::min(last - k0, LANES);
-            for (int l = 0; l < count; ++l) sum -= t[l];
-        }
-    }
-    return sum;
-}
-
-template <bool AXES>
-double listEnergy(const PairModel& m) {
-    const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    const int* list = G.NEIGHBOUR_LIST.get();
-    const int* start = G.LIST_START.data();
-    double sum = 0.0;
-    for (int i = 1; i < n; ++i) {
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        for (int k = start[i]; k < start[i + 1]; ++k) {
-            const int j = list[k];
-            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            if (m.cell.any) {
-                if constexpr (AXES) m.cell.applyAxisAligned(dx, dy, dz);
-                else m.cell.apply(dx, dy, dz);
-            }
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            const SlotEval& e = m.pairSlot(type[i], type[j]);
-            if (r2 < e.rc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                sum += slotEnergy(e, r2);
-            }
-        }
-    }
-    return sum;
-}
-
-// All particles are of one type.
-bool soleType() {
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    bool sole = G.N_PARTICLES >= 1;
-    for (int i = 2; i <= G.N_PARTICLES && sole; ++i) sole = type[i] == type[1];
-    return sole;
 }
 
 }  // namespace
@@ -930,12 +879,43 @@ void CHECK_FOR_UPDATE() {
         G.LIST_REBUILD = true;
         return;
     }
-    double d = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        d = std::max({d, std::fabs(G.LIST_DISP_X[k]), std::fabs(G.LIST_DISP_Y[k]), std::fabs(G.LIST_DISP_Z[k])});
-    }
-    G.LIST_REBUILD = 2.0 * std::sqrt(3.0 * d * d) > G.RCUT_MAX * G.RLIST - G.RCUT_MAX;
+    // The two largest distances moved since the last build: no two
+    // particles have come closer by more than their sum, so while it stays
+    // within the skin every pair inside the cut-off is in the list. The
+    // margin covers the rounding of the summed moves.
+    const Blocks blocks{1, n, 1 << 14};
+    std::vector<std::array<double, 2>> largest(static_cast<size_t>(blocks.count()));
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        double d1 = 0.0, d2 = 0.0;
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            const size_t k = static_cast<size_t>(i);
+            const double x = G.LIST_DISP_X[k], y = G.LIST_DISP_Y[k], z = G.LIST_DISP_Z[k];
+            const double d = std::sqrt(x * x + y * y + z * z);
+            if (!(d <= d2)) {
+                // d above the second largest, or not a number (then every test fails).
+                if (!(d <= d1)) d2 = d1, d1 = d;
+                else d2 = d;
+            }
+        }
+        largest[static_cast<size_t>(b)] = {d1, d2};
+    });
+    double d1 = 0.0, d2 = 0.0;
+    for (const auto& p : largest)
+        for (const double d : p) {
+            if (!(d <= d2)) {
+                if (!(d <= d1)) d2 = d1, d1 = d;
+                else d2 = d;
+            }
+        }
+    const double skin = G.RCUT_MAX * G.RLIST - G.RCUT_MAX;
+    G.LIST_REBUILD = !(d1 + d2 <= skin * (1.0 - 1e-9));
+}
+
+bool LIST_HOLDS_PARTICLES() {
+    // A list built for another particle count has rows for other particles;
+    // one built for another number of parts has other outer rows.
+    return G.LIST_BUILT_FOR == G.N_PARTICLES &&
+           G.LIST_PARTS.size() == static_cast<size_t>(LIST_PART_COUNT(G.N_PARTICLES, THREAD_COUNT())) + 1;
 }
 
 void REFRESH_LIST_CUTOFF() {
@@ -953,33 +933,40 @@ void CELL_UPDATE_LIST() {
         ensureListStorage("Error allocate list in cell_update_list.");
         clearDisplacements();
         std::fill_n(G.LIST_START.begin() + 1, G.N_PARTICLES + 1, 1);
+        setParts();
+        G.OUTER_START.assign(static_cast<size_t>(G.N_PARTICLES) + 2, 1);
+        G.OUTER_LIST.assign(1 + LANES, 0);
         G.LIST_BUILT_FOR = G.N_PARTICLES;
         return;
     }
     if (buildOnCells()) return;
     CONSOLE_LINE(" cell_update_list : fewer than 3 cells across a periodic direction, all pairs are tested");
-    BUILD_HALF_LIST_ALL_PAIRS();
+    BUILD_LIST_ALL_PAIRS();
 }
 
 bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
                         const std::function<int*(long long entries)>& room) {
     if (G.N_PARTICLES <= ALL_PAIRS_BUILD_LIMIT || !(rl > 0.0)) return false;
-    auto give = [&](const std::vector<int>& rowEnd) { return room(rowEnd[static_cast<size_t>(G.N_PARTICLES)]); };
-    return includeSelf ? buildRowsOnCells<Side::ANY>(pos, cell, rl, false, start, give)
-                       : buildRowsOnCells<Side::OTHER>(pos, cell, rl, false, start, give);
+    CellRows rows(pos, cell, rl);
+    if (!rows.prepare(false)) return false;
+    const char* failure = "Error allocate list in cell_update_list.";
+    auto& grid = G.CELL_GRID;
+    try {
+        grid.rowCount.resize(static_cast<size_t>(G.N_PARTICLES) + 1);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    if (includeSelf) rows.count<Side::ANY>(grid.rowCount.data());
+    else rows.count<Side::OTHER>(grid.rowCount.data());
+    const long long entries = rowStarts(grid.rowCount.data(), start, failure);
+    int* list = room(entries);
+    if (includeSelf) rows.fill<Side::ANY>(start, list);
+    else rows.fill<Side::OTHER>(start, list);
+    return true;
 }
 
 void SORT_MAS(int* a, int first, int last) {
-    // Insertion sort: rows come out of the cell build nearly in order.
-    for (int k = first + 1; k <= last; ++k) {
-        const int v = a[k];
-        int l = k - 1;
-        while (l >= first && a[l] > v) {
-            a[l + 1] = a[l];
-            --l;
-        }
-        a[l + 1] = v;
-    }
+    if (last > first) sortRow(a + first, last - first + 1);
 }
 
 void PAIR_FORCES_LIST(int v) {
@@ -994,8 +981,7 @@ void PAIR_FORCES_LIST(int v) {
     }
     REFRESH_LIST_CUTOFF();
     CHECK_FOR_UPDATE();
-    // A list built for another particle count has rows for other particles.
-    if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
+    if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
     if (G.LIST_REBUILD) rebuild();
 
     const PairModel m = PairModel::fromState(false);
@@ -1004,21 +990,7 @@ void PAIR_FORCES_LIST(int v) {
         for (auto& component : G.PARTICLE_STRESS)
             if (component.size() < size) component.resize(size, 0.0);
     }
-    // One particle type: the slot is fixed for the whole loop.
-    const bool sole = soleType();
-    if (sole && m.commonForm == FORM_LJ126 && m.cell.axisAligned && !stress && !particleStress) {
-        listPairsLJBlocks(m);
-        return;
-    }
-    withCommonForm(m.commonForm, [&]<int FORM>() {
-        if (m.cell.axisAligned) {
-            if (sole) listPairs<FORM, true, true>(m, stress, particleStress);
-            else listPairs<FORM, true, false>(m, stress, particleStress);
-        } else {
-            if (sole) listPairs<FORM, false, true>(m, stress, particleStress);
-            else listPairs<FORM, false, false>(m, stress, particleStress);
-        }
-    });
+    LIST_PAIR_FORCES(m, stress, particleStress);
 }
 
 double EPOT_PAIR_LIST() {
@@ -1026,10 +998,8 @@ double EPOT_PAIR_LIST() {
     // The list as the last force evaluation left it; only a list that was
     // never built for these particles is built here.
     REFRESH_LIST_CUTOFF();
-    if (G.LIST_BUILT_FOR != G.N_PARTICLES) rebuild();
-    const PairModel m = PairModel::fromState(false);
-    if (m.commonForm == FORM_LJ126 && m.cell.axisAligned && soleType()) return listEnergyLJBlocks(m);
-    return m.cell.axisAligned ? listEnergy<true>(m) : listEnergy<false>(m);
+    if (!LIST_HOLDS_PARTICLES()) rebuild();
+    return LIST_PAIR_ENERGY(PairModel::fromState(false));
 }
 
 }  // namespace zuro

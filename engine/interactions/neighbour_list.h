@@ -1,7 +1,9 @@
 // Verlet neighbour lists of the pair kinds: the skin test, the list builds
 // (all pairs up to 5000 particles, a cell grid above) and the pair forces and
-// energy over the list. PAIR_FORCES_LIST and EPOT_PAIR_LIST are declared with
-// the other force routines (force_routines.h).
+// energy over the list. The list loops run on all threads, each on a part of
+// the particles; every particle's sums are taken in the order of its
+// partners, as one thread takes them (see LIST_PARTS). PAIR_FORCES_LIST and
+// EPOT_PAIR_LIST are declared with the other force routines (force_routines.h).
 #pragma once
 
 #include <functional>
@@ -14,19 +16,23 @@ namespace zuro {
 // Above this many particles the list is built on a cell grid.
 inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
 
-// Skin test: LIST_REBUILD := two particles, each moved by at most sqrt(3)
-// times the largest displacement component since the last build, could have
-// closed the skin (RLIST - 1) * RCUT_MAX.
+// Skin test: LIST_REBUILD := the two particles that moved farthest since the
+// last build could together have closed the skin (RLIST - 1) * RCUT_MAX, so
+// a pair inside the cut-off might be missing from the list.
 void CHECK_FOR_UPDATE();
 // The run set-up derives RCUT_MAX from the slots; a list used outside a run
 // (the minimiser before any run), or after the slots changed, takes the
 // current cut-offs here and is rebuilt at its next use.
 void REFRESH_LIST_CUTOFF();
-// Rebuilds the half list by testing all pairs ("List too small" when it
-// fills its room).
-void BUILD_HALF_LIST_ALL_PAIRS();
-// Rebuilds the half list on the cell grid. A periodic direction narrower
-// than three list radii falls back to testing all pairs.
+// Parts of n particles for the list loops on `threads` threads.
+int LIST_PART_COUNT(int n, int threads);
+// The list holds rows (and outer rows) for the particles as they are now.
+bool LIST_HOLDS_PARTICLES();
+// Rebuilds the list by testing all pairs ("List too small" when its pairs
+// fill the room).
+void BUILD_LIST_ALL_PAIRS();
+// Rebuilds the list on the cell grid. A periodic direction narrower than
+// three list radii falls back to testing all pairs.
 void CELL_UPDATE_LIST();
 // Full rows (every partner within rl of each particle, itself too when
 // includeSelf is set, in increasing order) of positions `pos` (particle i at
@@ -36,7 +42,7 @@ void CELL_UPDATE_LIST();
 // for that many entries; start gets N + 1 row starts.
 bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
                         const std::function<int*(long long entries)>& room);
-// Sorts a[first..last] ascending in place.
+// Sorts a[first..last] ascending in place (fast when nearly sorted).
 void SORT_MAS(int* a, int first, int last);
 
 // Run set-up: room for LIST_ROOM_PER_PARTICLE neighbours per particle (kept

@@ -91,12 +91,26 @@ struct InteractionState {
     int LIST_ROOM_PER_PARTICLE = 200;
     double RLIST_MIN = 0.01, RLIST_MAX = 0.01;
     // The rows of the list: the neighbours of i are NEIGHBOUR_LIST[LIST_START[i]]
-    // .. NEIGHBOUR_LIST[LIST_START[i + 1] - 1] (1-based). The entries are left
-    // uninitialised until a build writes them, so room reserved for the list
-    // costs no memory until it is used.
+    // .. NEIGHBOUR_LIST[LIST_START[i + 1] - 1] (1-based), in increasing order.
+    // The entries are left uninitialised until a build writes them, so room
+    // reserved for the list costs no memory until it is used.
     std::vector<int> LIST_START;
-    std::unique_ptr<int[]> NEIGHBOUR_LIST;  // LIST_CAPACITY + 1 entries, element 0 unused
+    std::unique_ptr<int[]> NEIGHBOUR_LIST;  // LIST_CAPACITY + 2 + LANE_PADDING entries, element 0 unused
     int LIST_CAPACITY = 0;
+    // Parts of the particles that the threads work on in the list loops:
+    // part t holds particles LIST_PARTS[t] .. LIST_PARTS[t + 1] - 1. A part
+    // sums the pairs with partners below its first particle from rows of its
+    // own: the outer rows, OUTER_LIST[OUTER_START[i]] .. OUTER_LIST[OUTER_START[i + 1] - 1]
+    // (1-based), the partners of i below the first particle of its part, in
+    // increasing order. One part (one thread) has no outer rows.
+    std::vector<int> LIST_PARTS;
+    std::vector<int> OUTER_START, OUTER_LIST;
+    // Working memory of the list: during a build the positions folded into
+    // the periodic box (x, y, z as three rows of N + 1 + LANES values, in the
+    // order of the cells), during the force loops the forces as x, y, z (and
+    // an unused fourth value) side by side, so the three components of a pair
+    // are one vector operation.
+    std::vector<double> LIST_SCRATCH;
     int LIST_BUILD_COUNT = 0;
     // Builds of the embedded-atom list routines (all pairs, cell method),
     // counted apart from the pair kinds' builds; they only number the
@@ -108,17 +122,12 @@ struct InteractionState {
     int LINK_COUNT = 0;
     // Cell grid of the list build: cells per direction, the particles sorted
     // by cell (cell c holds CELL_ORDER[CELL_START[c]] .. CELL_ORDER[CELL_START[c + 1] - 1],
-    // in increasing order), each particle's cell and place in that order, and
-    // the positions folded into the periodic box. Kept from one build to the next.
+    // in increasing order) and each particle's cell and place in that order.
+    // Kept from one build to the next.
     struct CellGrid {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
-        std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
-        std::vector<int> rowEnd;                     // entries of rows 1..i, for the build
-        std::unique_ptr<int[]> found;                // partners found by the build's sweep, by particle
-        size_t foundCapacity = 0;
-        std::vector<int> foundStart;
-        std::vector<double> forces4;                 // x, y, z, 0 of each force, for the list forces
+        std::vector<int> rowCount, outerCount;  // partners above each particle, and those of its outer row
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).

@@ -50,6 +50,10 @@ void WholeFile::line(const std::string& text) {
     if (std::fwrite(text.data(), 1, text.size(), f_) != text.size() || std::fputc('\n', f_) == EOF) fail(errno);
 }
 
+void WholeFile::text(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size()) fail(errno);
+}
+
 void WholeFile::close() {
     const bool written = std::fflush(f_) == 0;
     const int error = errno;

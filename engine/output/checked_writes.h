@@ -29,6 +29,7 @@ public:
     WholeFile& operator=(const WholeFile&) = delete;
     bool isOpen() const { return f_ != nullptr; }
     void line(const std::string& text);
+    void text(const std::string& text);  // as it is, without a line end
     void close();
 
 private:

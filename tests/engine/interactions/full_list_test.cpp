@@ -225,9 +225,10 @@ TEST_F(FullListTest, SkinTestUsesTheKindsOwnCutoffWhenPairCutoffsAreLarger) {
     const ScaledFrame frame(1.0);
     MANY_BODY_LIST(false, 2.0, frame, step);
     const int builds = G.RLIST_TUNING.builds;
-    // A move of 0.1 closes the 0.2 skin of the list (2.0 x 0.1), not the
-    // 1.0 skin the pair cut-off would give.
-    G.LIST_DISP_X[4] = 0.1;
+    // Two moves of 0.15 can close the 0.2 skin of the list (2.0 x 0.1), not
+    // the 1.0 skin the pair cut-off would give.
+    G.LIST_DISP_X[4] = 0.15;
+    G.LIST_DISP_Y[9] = -0.15;
     MANY_BODY_LIST(false, 2.0, frame, step);
     EXPECT_EQ(G.RLIST_TUNING.builds, builds + 1);
     EXPECT_EQ(G.RCUT_MAX, 10.0);

@@ -174,6 +174,28 @@ TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
     EXPECT_GT(blocks.second, 6400 * 6);
 }
 
+// Two pairs of particles at one place, in different parts of the list
+// loops: on any number of threads the engine names the pair the half rows
+// reach first, as one thread does.
+TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
+    argon();
+    setCell(10, 10, 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+    crystal(10, 10, 16, 0.3);
+    std::vector<std::array<double, 3>> r;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+    std::shuffle(r.begin(), r.end(), std::mt19937(5));
+    r[5100 - 1] = r[4000 - 1];  // particles 4000 and 5100
+    r[6000 - 1] = r[300 - 1];   // particles 300 and 6000, reached first
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        G.THREADS = threads;
+        place(r, {});
+        listsOn(1.12, 40);
+        EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Error in forces: particles 300 and 6000 are at the same position");
+        EXPECT_EQ(G.LIST_PARTS.size(), threads == 1 ? 2u : 4u);
+    }
+}
+
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
 // directions, or too thin for three cells (then all pairs are tested).
@@ -239,24 +261,31 @@ TEST_F(ListTest, BuildMethodChangesAbove5000Particles) {
     }
 }
 
-// The skin test: with RLIST 1.1 and RCUT_MAX 5 the skin is 0.5; 2*sqrt(3)*d
-// of 0.4988 keeps the list, 0.5023 rebuilds it. With no skin at all the list
-// stays exactly at zero displacement and is rebuilt just above it.
+// The skin test: with RLIST 1.1 and RCUT_MAX 5 the skin is 0.5. The list
+// stays while the two particles that moved farthest (by the length of their
+// moves) together moved less than the skin, so no pair inside the cut-off
+// can be missing; a single particle may move almost the whole skin. With no
+// skin at all the list stays exactly at zero displacement and is rebuilt
+// just above it.
 TEST_F(ListTest, SkinTestAtItsEdge) {
     place({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {});
     G.LIST_ON = true;
     G.RCUT_MAX = 5.0;
     struct Case {
-        double rlist, d;
+        double rlist;
+        std::array<double, 3> move2, move3;
         bool rebuild;
     };
-    for (const Case& c : {Case{1.1, 0.144, false}, Case{1.1, -0.145, true}, Case{1.0, 0.0, false},
-                          Case{1.0, 1e-12, true}, Case{1.0, -1e-12, true}}) {
+    for (const Case& c : {Case{1.1, {0, 0, 0.49}, {}, false}, Case{1.1, {0.3, -0.4, 0}, {}, true},
+                          Case{1.1, {0.2, 0, 0}, {0, 0.2, 0}, false}, Case{1.1, {0.25, 0, 0}, {0, 0, -0.25}, true},
+                          Case{1.1, {0.2, 0.15, 0}, {0, 0, 0.2501}, true}, Case{1.0, {}, {}, false},
+                          Case{1.0, {0, 0, 1e-12}, {}, true}, Case{1.0, {0, 0, -1e-12}, {}, true}}) {
         G.RLIST = c.rlist;
         for (int i = 1; i <= 3; ++i) G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
-        G.LIST_DISP_Z[2] = c.d;
+        G.LIST_DISP_X[2] = c.move2[0], G.LIST_DISP_Y[2] = c.move2[1], G.LIST_DISP_Z[2] = c.move2[2];
+        G.LIST_DISP_X[3] = c.move3[0], G.LIST_DISP_Y[3] = c.move3[1], G.LIST_DISP_Z[3] = c.move3[2];
         CHECK_FOR_UPDATE();
-        EXPECT_EQ(G.LIST_REBUILD, c.rebuild) << c.rlist << " " << c.d;
+        EXPECT_EQ(G.LIST_REBUILD, c.rebuild) << c.rlist << " " << c.move2[2] << " " << c.move3[2];
     }
     G.N_PARTICLES = 0;
     CHECK_FOR_UPDATE();

@@ -1,0 +1,123 @@
+#include "command/threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+
+#include <omp.h>
+#include <sched.h>
+
+#include "command/err_msg.h"
+#include "command/globals.h"
+
+namespace zuro {
+
+namespace {
+
+std::atomic<bool> parallelLoop{false};
+
+// The first fault of a parallel loop by block number.
+class FirstFault {
+public:
+    explicit FirstFault(int count) : block_(count) {}
+    bool after(int b) const { return b > block_.load(std::memory_order_relaxed); }
+    void keep(int b) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (b < block_.load()) {
+            block_.store(b);
+            fault_ = std::current_exception();
+        }
+    }
+    // Stops the engine with the kept fault, as its block would have alone.
+    void raise() const {
+        if (!fault_) return;
+        try {
+            std::rethrow_exception(fault_);
+        } catch (const DeferredFault& f) {
+            ERR_MSG(f.message);
+        }
+    }
+
+private:
+    std::atomic<int> block_;
+    std::mutex mutex_;
+    std::exception_ptr fault_;
+};
+
+// Runs body(b) for b in first..last on `threads` threads, keeping the first fault.
+void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRef<void(int)> body) {
+    parallelLoop.store(true);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+    for (int b = first; b <= last; ++b) {
+        if (fault.after(b)) continue;
+        try {
+            body(b);
+        } catch (...) {
+            fault.keep(b);
+        }
+    }
+    parallelLoop.store(false);
+}
+
+}  // namespace
+
+int AFFINITY_CPU_COUNT() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
+int THREADS_FROM_ENVIRONMENT(const char* value, int fallback) {
+    if (value == nullptr) return fallback;
+    const char* p = value;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p < '0' || *p > '9') return fallback;
+    long n = 0;
+    while (*p >= '0' && *p <= '9' && n <= 100000) n = 10 * n + (*p++ - '0');
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p != '\0' && *p != ',') return fallback;
+    if (n < 1 || n > 100000) return fallback;
+    return static_cast<int>(n);
+}
+
+int THREAD_COUNT() {
+    if (G.THREADS < 1) G.THREADS = THREADS_FROM_ENVIRONMENT(std::getenv("OMP_NUM_THREADS"), AFFINITY_CPU_COUNT());
+    return G.THREADS;
+}
+
+bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
+
+void FOR_BLOCKS(int count, FunctionRef<void(int)> body) {
+    const int threads = std::min(THREAD_COUNT(), count);
+    if (threads <= 1 || IN_PARALLEL_LOOP()) {
+        for (int b = 0; b < count; ++b) body(b);
+        return;
+    }
+    FirstFault fault(count);
+    runParallel(0, count - 1, threads, fault, body);
+    fault.raise();
+}
+
+void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume) {
+    window = std::max(window, 1);
+    const int threads = std::min(THREAD_COUNT(), count);
+    if (threads <= 1 || IN_PARALLEL_LOOP()) {
+        for (int b = 0; b < count; ++b) {
+            produce(b);
+            consume(b);
+        }
+        return;
+    }
+    for (int first = 0; first < count; first += window) {
+        const int last = std::min(count, first + window) - 1;
+        FirstFault fault(count);
+        runParallel(first, last, std::min(threads, last - first + 1), fault, produce);
+        fault.raise();
+        for (int b = first; b <= last; ++b) consume(b);
+    }
+}
+
+}  // namespace zuro

@@ -1,0 +1,77 @@
+// Threads of the engine's particle loops. A loop is cut into blocks whose
+// bounds do not depend on the number of threads; each block is worked by one
+// thread from its first to its last index, so every value summed inside a
+// block (the force on a particle from its partners, in their order) comes
+// out alike for any number of threads. Values that a loop sums over blocks
+// are added on the calling thread in block order.
+//
+// A fault inside a block (any ERR_MSG) stops that block; after the loop the
+// fault of the lowest block is raised through ERR_MSG on the calling thread,
+// so the engine stops with the message a single thread would have given
+// when each block raises its faults in the order of its indices.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace zuro {
+
+// Threads of the loops (G.THREADS, set on first use).
+int THREAD_COUNT();
+// The count a value of OMP_NUM_THREADS asks for: its first number (the
+// variable may list the counts of nested levels, "4,2"), or `fallback` when
+// the value is missing or does not start with a positive whole number.
+int THREADS_FROM_ENVIRONMENT(const char* value, int fallback);
+// The CPUs the process may run on (its affinity), at least 1.
+int AFFINITY_CPU_COUNT();
+
+// Set while blocks run on several threads: ERR_MSG then throws a
+// DeferredFault instead of stopping the engine at once.
+bool IN_PARALLEL_LOOP();
+struct DeferredFault {
+    std::string message;
+};
+
+// A callable taken by reference, without allocation.
+template <class Signature>
+class FunctionRef;
+template <class R, class... A>
+class FunctionRef<R(A...)> {
+public:
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, FunctionRef>>>
+    FunctionRef(F&& f)  // NOLINT: converts implicitly like a function pointer
+        : object_(const_cast<void*>(static_cast<const void*>(&f))), call_([](void* o, A... a) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);
+          }) {}
+    R operator()(A... a) const { return call_(object_, std::forward<A>(a)...); }
+
+private:
+    void* object_;
+    R (*call_)(void*, A...);
+};
+
+// body(b) for the blocks b = 0 .. count-1, on up to THREAD_COUNT() threads.
+void FOR_BLOCKS(int count, FunctionRef<void(int)> body);
+
+// produce(b) for the blocks on several threads, and consume(b) on the
+// calling thread for b = 0, 1, ... in order, each after its produce(b) has
+// finished. At most `window` blocks are produced ahead of their consumer, so
+// produce(b) may write into a buffer of slot b % window that consume(b)
+// reads.
+void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume);
+
+// Particles per block of the loops that take each particle on its own
+// (integrators, wrapping into the box).
+inline constexpr int PARTICLE_BLOCK = 8192;
+
+// Blocks of `size` indices covering first..last: how many, and the bounds of
+// block b.
+struct Blocks {
+    int first, last, size;
+    int count() const { return last < first ? 0 : (last - first) / size + 1; }
+    int begin(int b) const { return first + b * size; }
+    int end(int b) const { return b == count() - 1 ? last : first + (b + 1) * size - 1; }
+};
+
+}  // namespace zuro

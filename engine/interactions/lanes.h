@@ -1,0 +1,164 @@
+// Vectors of LANES values, as wide as the machine's vector registers (8
+// doubles with AVX-512, 4 with AVX, 2 with SSE2), for the list builds and the
+// force loops. GCC's vector arithmetic works lane by lane with the IEEE
+// operations of the scalar code (no contraction, see the build flags), and
+// the helpers here (roots, gathers, masks) give in every lane the bits the
+// scalar operation gives, so a loop taken a vector at a time sums exactly
+// what it sums one value at a time, on any instruction set.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace zuro {
+
+#if defined(__AVX512F__)
+inline constexpr int LANES = 8;
+#elif defined(__AVX__)
+inline constexpr int LANES = 4;
+#else
+inline constexpr int LANES = 2;
+#endif
+using LanesD = double __attribute__((vector_size(8 * LANES)));
+using LanesL = long long __attribute__((vector_size(8 * LANES)));
+using LanesI = int __attribute__((vector_size(4 * LANES)));
+
+// The value in every lane.
+inline LanesD splat(double v) { return v - LanesD{}; }
+inline LanesL splat(long long v) { return v - LanesL{}; }
+inline LanesI splat(int v) { return v - LanesI{}; }
+
+// 0, 1, 2, ... in lane order.
+inline LanesL laneNumbers() {
+    LanesL lane{};
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    return lane;
+}
+
+// Square roots of the lanes, correctly rounded as std::sqrt is.
+inline LanesD laneRoots(const LanesD& v) {
+    LanesD r;
+#if defined(__AVX512F__)
+    __m512d x;
+    std::memcpy(&x, &v, sizeof x);
+    x = _mm512_maskz_sqrt_pd(0xFF, x);
+    std::memcpy(&r, &x, sizeof r);
+#elif defined(__AVX__)
+    __m256d x;
+    std::memcpy(&x, &v, sizeof x);
+    x = _mm256_sqrt_pd(x);
+    std::memcpy(&r, &x, sizeof r);
+#elif defined(__SSE2__)
+    __m128d x;
+    std::memcpy(&x, &v, sizeof x);
+    x = _mm_sqrt_pd(x);
+    std::memcpy(&r, &x, sizeof r);
+#else
+    for (int l = 0; l < LANES; ++l) r[l] = std::sqrt(v[l]);
+#endif
+    return r;
+}
+
+// Bit l set where lane l of the mask is set (all ones).
+inline __attribute__((always_inline)) unsigned laneBits(const LanesL& m) {
+#if defined(__AVX512F__)
+    __m512i v;
+    std::memcpy(&v, &m, sizeof v);
+    return _mm512_test_epi64_mask(v, v);
+#elif defined(__AVX__)
+    __m256d v;
+    std::memcpy(&v, &m, sizeof v);
+    return static_cast<unsigned>(_mm256_movemask_pd(v));
+#elif defined(__SSE2__)
+    __m128d v;
+    std::memcpy(&v, &m, sizeof v);
+    return static_cast<unsigned>(_mm_movemask_pd(v));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < LANES; ++l) bits |= static_cast<unsigned>(m[l] != 0) << l;
+    return bits;
+#endif
+}
+
+// base[index[l]] in lane l.
+inline __attribute__((always_inline)) LanesD gather(const double* base, const LanesI& index) {
+    LanesD r;
+#if defined(__AVX512F__)
+    __m256i i;
+    std::memcpy(&i, &index, sizeof i);
+    const __m512d v = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, i, base, 8);
+    std::memcpy(&r, &v, sizeof r);
+#elif defined(__AVX2__)
+    __m128i i;
+    std::memcpy(&i, &index, sizeof i);
+    const __m256d v = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, i, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    std::memcpy(&r, &v, sizeof r);
+#else
+    for (int l = 0; l < LANES; ++l) r[l] = base[index[l]];
+#endif
+    return r;
+}
+
+// base[index[l]] and base[index[l] + 1] in lane l of a and b: the two points
+// of a table that an interpolation between them needs, two values at a time.
+inline __attribute__((always_inline)) void gatherPairs(const double* base, const LanesI& index, LanesD& a, LanesD& b) {
+#if defined(__AVX512F__)
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    __m256d q[4];
+    for (int h = 0; h < 4; ++h)
+        q[h] = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + k[2 * h])),
+                                    _mm_loadu_pd(base + k[2 * h + 1]), 1);
+    const __m512d lo = _mm512_insertf64x4(_mm512_castpd256_pd512(q[0]), q[1], 1);  // a0 b0 a1 b1 a2 b2 a3 b3
+    const __m512d hi = _mm512_insertf64x4(_mm512_castpd256_pd512(q[2]), q[3], 1);  // a4 b4 ... a7 b7
+    const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), odd = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    const __m512d va = _mm512_permutex2var_pd(lo, even, hi), vb = _mm512_permutex2var_pd(lo, odd, hi);
+    std::memcpy(&a, &va, sizeof a);
+    std::memcpy(&b, &vb, sizeof b);
+#else
+    for (int l = 0; l < LANES; ++l) a[l] = base[index[l]], b[l] = base[index[l] + 1];
+#endif
+}
+
+inline __attribute__((always_inline)) LanesI gather(const int* base, const LanesI& index) {
+    LanesI r;
+#if defined(__AVX512F__)
+    __m256i i;
+    std::memcpy(&i, &index, sizeof i);
+    const __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, i, _mm256_set1_epi32(-1), 4);
+    std::memcpy(&r, &v, sizeof r);
+#elif defined(__AVX2__)
+    __m128i i;
+    std::memcpy(&i, &index, sizeof i);
+    const __m128i v = _mm_mask_i32gather_epi32(_mm_setzero_si128(), base, i, _mm_set1_epi32(-1), 4);
+    std::memcpy(&r, &v, sizeof r);
+#else
+    for (int l = 0; l < LANES; ++l) r[l] = base[index[l]];
+#endif
+    return r;
+}
+
+// Writes from[l] for the lanes l set in `mask`, in lane order, to `to`;
+// returns how many.
+inline __attribute__((always_inline)) int compressStore(int* to, const int* from, unsigned mask) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    _mm256_mask_compressstoreu_epi32(to, static_cast<__mmask8>(mask), v);
+    return std::popcount(mask);
+#else
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1) to[n++] = from[std::countr_zero(mask)];
+    return n;
+#endif
+}
+
+// Lanes of whole numbers widened to the width of the double lanes (for
+// masks that combine with comparisons of doubles).
+inline LanesL widen(const LanesI& v) { return __builtin_convertvector(v, LanesL); }
+
+}  // namespace zuro

@@ -1,0 +1,371 @@
+#include "interactions/pair_list_kernels.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "command/globals.h"
+#include "command/threads.h"
+#include "interactions/list_rows.h"
+#include "interactions/pair_loop.h"
+
+namespace zuro {
+
+namespace {
+
+constexpr int TYPE_PAIRS = (MAX_TYPES + 1) * (MAX_TYPES + 1);
+
+inline const SlotEval& slotOf(const PairModel& m, const ListRows& r, int i, int j) {
+    return m.slot[m.slotOf[r.type[i] * (MAX_TYPES + 1) + r.type[j]]];
+}
+
+// ---------------------------------------------------------------------------
+// Pair coefficients c = (dU/dr)/r of the lanes, each policy giving the bits
+// of pairForceOverR for its lanes; `ok` false when a lane inside its cut-off
+// would stop the engine (the block is then worked pair by pair, which stops
+// at the first such pair).
+
+// Slot numbers and squared cut-offs of the lanes; with SOLE one slot for all.
+template <bool SOLE>
+struct SlotLanes {
+    int slotOf[TYPE_PAIRS];
+    double rc2[N_PAIR_SLOTS + 1];
+    int sole;
+    std::vector<int> type;  // the particles' types as whole numbers, for gathers
+
+    SlotLanes(const PairModel& m, const ListRows& r, int soleSlot) : sole(soleSlot) {
+        for (int k = 0; k < TYPE_PAIRS; ++k) slotOf[k] = m.slotOf[k];
+        for (int s = 0; s <= N_PAIR_SLOTS; ++s) rc2[s] = m.slot[s].rc2;
+        if (SOLE) return;
+        type.resize(static_cast<size_t>(r.n) + 1 + LANES);
+        for (int i = 1; i <= r.n; ++i) type[static_cast<size_t>(i)] = r.type[i];
+    }
+    inline __attribute__((always_inline)) LanesI slots(int rowType, const LaneBlock& b) const {
+        if constexpr (SOLE) return splat(sole);
+        else return gather(slotOf, splat(rowType * (MAX_TYPES + 1)) + gather(type.data(), b.partners()));
+    }
+    inline __attribute__((always_inline)) LanesD cutoff2(const LanesI& slot) const {
+        if constexpr (SOLE) return splat(rc2[sole]);
+        else return gather(rc2, slot);
+    }
+};
+
+// The 12-6 Lennard-Jones form, its constants per slot.
+template <bool SOLE>
+struct LJCoefficients {
+    static constexpr int FORM = FORM_LJ126;
+    double k1[N_PAIR_SLOTS + 1], k2[N_PAIR_SLOTS + 1];
+    LanesD soleK1, soleK2;
+    LJCoefficients(const PairModel& m, int sole) {
+        for (int s = 0; s <= N_PAIR_SLOTS; ++s) k1[s] = m.slot[s].k1, k2[s] = m.slot[s].k2;
+        soleK1 = splat(k1[sole]), soleK2 = splat(k2[sole]);
+        for (int s = 0; s <= N_PAIR_SLOTS; ++s) r0[s] = m.slot[s].r0, D[s] = m.slot[s].D;
+        soleR0 = splat(r0[sole]), soleD = splat(D[sole]);
+        // Every slot has the engine's units (PREPARE_SLOT).
+        L = splat(G.LENGTH_UNIT), invE = splat(1.0 / G.ENERGY_UNIT);
+    }
+    inline __attribute__((always_inline)) LanesD operator()(const LanesD& r2, const LanesI& slot, const LanesL&,
+                                                           bool&) const {
+        const LanesD inv = 1.0 / r2;
+        const LanesD s2 = (SOLE ? soleK2 : gather(k2, slot)) * inv;
+        const LanesD s6 = s2 * s2 * s2;
+        return (SOLE ? soleK1 : gather(k1, slot)) * s6 * (1.0 - 2.0 * s6) * inv;
+    }
+    // slotEnergy of the lanes.
+    inline LanesD energies(const LanesD& r2, const LanesI& slot, const LanesL&, bool&) const {
+        const LanesD x = laneRoots(r2) * L;
+        const LanesD s1 = (SOLE ? soleR0 : gather(r0, slot)) / x;
+        const LanesD s2 = s1 * s1, s6 = s2 * s2 * s2;
+        return 4.0 * (SOLE ? soleD : gather(D, slot)) * (s6 * s6 - s6) * invE;
+    }
+    double r0[N_PAIR_SLOTS + 1], D[N_PAIR_SLOTS + 1];
+    LanesD soleR0, soleD, L, invE;
+};
+
+// Tabulated pairs: linear interpolation in the derivative tables of all
+// slots, laid end to end.
+struct TableCoefficients {
+    static constexpr int FORM = FORM_INVALID;
+    std::vector<double> values, energy;
+    double first[N_PAIR_SLOTS + 1] = {}, last[N_PAIR_SLOTS + 1] = {}, step[N_PAIR_SLOTS + 1] = {};
+    int offset[N_PAIR_SLOTS + 1] = {}, top[N_PAIR_SLOTS + 1] = {};  // top: the last interval, n - 2
+
+    explicit TableCoefficients(const PairModel& m) {
+        for (int s = 0; s <= N_PAIR_SLOTS; ++s) {
+            const SlotEval& e = m.slot[s];
+            if (e.form != FORM_TABLE) continue;
+            offset[s] = static_cast<int>(values.size());
+            values.insert(values.end(), e.dudr, e.dudr + e.tn);
+            energy.insert(energy.end(), e.pot, e.pot + e.tn);
+            first[s] = e.tmin, last[s] = e.tmax, step[s] = e.tstep, top[s] = e.tn - 2;
+        }
+    }
+    inline __attribute__((always_inline)) LanesD operator()(const LanesD& r2, const LanesI& slot, const LanesL& inside,
+                                                           bool& ok) const {
+        return lookup(values.data(), r2, slot, inside, ok, true);
+    }
+    inline LanesD energies(const LanesD& r2, const LanesI& slot, const LanesL& inside, bool& ok) const {
+        return lookup(energy.data(), r2, slot, inside, ok, false);
+    }
+    // tableLookup in the tables `T` at the distances of the lanes, over the
+    // distance when `perDistance` is set.
+    inline __attribute__((always_inline)) LanesD lookup(const double* T, const LanesD& r2, const LanesI& slot,
+                                                       const LanesL& inside, bool& ok, bool perDistance) const {
+        const LanesD x = laneRoots(r2);
+        const LanesD lo = gather(first, slot), hi = gather(last, slot), h = gather(step, slot);
+        if (laneBits(inside & (x < lo)) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        // tableLookup: l = (int)((x - first) / step), at most n - 2; 0 above the last point.
+        const LanesD t = (x - lo) / h;
+        LanesI l = __builtin_convertvector(inside ? t : LanesD{}, LanesI);
+        const LanesI topL = gather(top, slot);
+        l = l > topL ? topL : l;
+        const LanesI at = gather(offset, slot) + l;
+        const LanesD a = gather(T, at), b = gather(T + 1, at);
+        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        const LanesD v = x > hi ? LanesD{} : g;
+        return perDistance ? v / x : v;
+    }
+};
+
+// Any form, one lane at a time (exponentials and powers are the library's).
+template <int F>
+struct LaneByLaneCoefficients {
+    static constexpr int FORM = F;
+    const PairModel& m;
+    inline LanesD operator()(const LanesD& r2, const LanesI& slot, const LanesL& inside, bool& ok) const {
+        LanesD c{};
+        for (unsigned bits = laneBits(inside); bits != 0; bits &= bits - 1) {
+            const int l = std::countr_zero(bits);
+            const SlotEval& e = m.slot[slot[l]];
+            if constexpr (FORM == FORM_INVALID) {
+                // Only a slot that can be evaluated at this distance here.
+                const bool table = e.form == FORM_TABLE;
+                if (!(table || (e.form >= FORM_MORSE && e.form <= FORM_MORSE_SHIFT)) ||
+                    (table && std::sqrt(r2[l]) < e.tmin)) {
+                    ok = false;
+                    return c;
+                }
+            }
+            c[l] = pairForceOverR<FORM>(e, r2[l]);
+        }
+        return c;
+    }
+    inline LanesD energies(const LanesD& r2, const LanesI& slot, const LanesL& inside, bool& ok) const {
+        LanesD u{};
+        for (unsigned bits = laneBits(inside); bits != 0; bits &= bits - 1) {
+            const int l = std::countr_zero(bits);
+            const SlotEval& e = m.slot[slot[l]];
+            const bool table = e.form == FORM_TABLE;
+            if (!(table || (e.form >= FORM_MORSE && e.form <= FORM_MORSE_SHIFT)) ||
+                (table && std::sqrt(r2[l]) < e.tmin)) {
+                ok = false;
+                return u;
+            }
+            u[l] = slotEnergy(e, r2[l]);
+        }
+        return u;
+    }
+};
+
+// The pair kinds as a pair policy of the force rows.
+template <int FORM, bool SOLE, class Coefficients>
+struct PairTerms {
+    const PairModel& m;
+    const ListRows& r;
+    const SlotLanes<SOLE>& slots;
+    const Coefficients& coefficient;
+
+    const MinimumImage& cell() const { return m.cell; }
+    inline __attribute__((always_inline)) LanesL inside(const LaneBlock& b, int i, LanesI& slot) const {
+        slot = slots.slots(r.type[i], b);
+        return b.active & (b.r2 < slots.cutoff2(slot));
+    }
+    template <bool ROW_BELOW>
+    inline __attribute__((always_inline)) LanesD coefficients(const LaneBlock& b, int, const LanesI& slot,
+                                                             const LanesL& inside, bool& ok) const {
+        return coefficient(b.r2, slot, inside, ok);
+    }
+    template <bool ROW_BELOW>
+    bool pairCoefficient(int i, int j, double r2, double& c) const {
+        const SlotEval& e = slotOf(m, r, i, j);
+        if (!(r2 < e.rc2)) return false;
+        if (r2 == 0.0) coincidentParticles(std::min(i, j), std::max(i, j));
+        c = pairForceOverR<FORM>(e, r2);
+        return true;
+    }
+};
+
+template <int FORM, bool SOLE, class Coefficients>
+int forceRows(const PairModel& m, const ListRows& r, const Sums& out, const SlotLanes<SOLE>& slots,
+              const Coefficients& coefficient, bool particleStress) {
+    return LIST_FORCE_ROWS(PairTerms<FORM, SOLE, Coefficients>{m, r, slots, coefficient}, out, particleStress);
+}
+
+// Whether every slot that can act is tabulated.
+bool allTabulated(const PairModel& m, const ListRows& r) {
+    bool present[MAX_TYPES + 1] = {};
+    for (int i = 1; i <= r.n; ++i) present[r.type[i]] = true;
+    bool any = false;
+    for (int a = 1; a <= MAX_TYPES; ++a)
+        for (int b = a; b <= MAX_TYPES; ++b) {
+            if (!present[a] || !present[b]) continue;
+            const SlotEval& e = m.pairSlot(a, b);
+            if (!(e.rc2 > 0.0)) continue;
+            if (e.form != FORM_TABLE) return false;
+            any = true;
+        }
+    return any;
+}
+
+// One particle type present: its slot, else -1.
+int soleSlot(const PairModel& m, const ListRows& r) {
+    if (r.n < 1) return 0;
+    for (int i = 2; i <= r.n; ++i)
+        if (r.type[i] != r.type[1]) return -1;
+    return m.slotOf[r.type[1] * (MAX_TYPES + 1) + r.type[1]];
+}
+
+// ---------------------------------------------------------------------------
+// Sums over the pairs i < j in the order of the half rows: the terms of a
+// block of rows are produced on any thread and added on the calling one in
+// order.
+
+// Visits the pairs i < j of rows first..last inside their cut-off, in order.
+template <bool AXES, class Visit>
+void pairsInRows(const PairModel& m, const ListRows& r, int first, int last, Visit&& visit) {
+    for (int i = first; i <= last; ++i) {
+        for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+            const int j = r.list[k];
+            double dx, dy, dz;
+            separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            const SlotEval& e = slotOf(m, r, i, j);
+            if (!(r2 < e.rc2)) continue;
+            if (r2 == 0.0) coincidentParticles(i, j);
+            visit(e, r2, dx, dy, dz);
+        }
+    }
+}
+
+template <int FORM, bool AXES>
+void addVirial(const PairModel& m, const ListRows& r) {
+    Virial w;
+    w.load();
+    LIST_SUM_IN_ORDER<std::array<double, 4>>(
+        [&](int first, int last, std::array<double, 4>* t) {
+            int count = 0;
+            pairsInRows<AXES>(m, r, first, last, [&](const SlotEval& e, double r2, double dx, double dy, double dz) {
+                t[count++] = {pairForceOverR<FORM>(e, r2), dx, dy, dz};
+            });
+            return count;
+        },
+        [&](const std::array<double, 4>& p) { w.subtract(p[0], p[1], p[2], p[3]); });
+    w.store();
+}
+
+// The energies of the pairs of the half rows first..last into `t`, in
+// order (+0.0 for a pair outside its cut-off); a block with a pair that would
+// stop the engine is taken pair by pair.
+template <bool AXES, bool SOLE, class Policy>
+int pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy,
+                 const LaneImage& image, int first, int last, double* t) {
+    int n = 0;
+    for (int i = first; i <= last; ++i) {
+        const int count = r.start[i + 1] - r.start[i];
+        const int* row = r.list + r.start[i];
+        const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+        for (int k0 = 0; k0 < count; k0 += LANES) {
+            const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
+            const LanesI slot = slots.slots(r.type[i], b);
+            const LanesL inside = b.active & (b.r2 < slots.cutoff2(slot));
+            bool ok = laneBits(inside & (b.r2 == LanesD{})) == 0;
+            const LanesD u = ok ? policy.energies(b.r2, slot, inside, ok) : LanesD{};
+            if (!ok) {
+                for (int l = 0; l < b.size; ++l) {
+                    const int j = row[k0 + l];
+                    double dx, dy, dz;
+                    separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
+                    const double r2 = dx * dx + dy * dy + dz * dz;
+                    const SlotEval& e = slotOf(m, r, i, j);
+                    if (!(r2 < e.rc2)) {
+                        t[n++] = 0.0;
+                        continue;
+                    }
+                    if (r2 == 0.0) coincidentParticles(i, j);
+                    t[n++] = slotEnergy(e, r2);
+                }
+                continue;
+            }
+            const LanesD w = inside ? u : LanesD{};
+            for (int l = 0; l < b.size; ++l) t[n++] = w[l];
+        }
+    }
+    return n;
+}
+
+template <bool SOLE, class Policy>
+double energySum(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy) {
+    const LaneImage image(m.cell);
+    double sum = 0.0;
+    LIST_SUM_IN_ORDER<double>(
+        [&](int first, int last, double* t) {
+            return m.cell.axisAligned ? pairEnergies<true>(m, r, slots, policy, image, first, last, t)
+                                      : pairEnergies<false>(m, r, slots, policy, image, first, last, t);
+        },
+        [&](double u) { sum = addTerm(sum, u); });
+    return sum;
+}
+
+// Calls f(slots, policy) with the slot lanes and the pair policy that fit
+// the particles and the slots.
+template <class F>
+void withPolicy(const PairModel& m, const ListRows& r, F&& f) {
+    const int sole = soleSlot(m, r);
+    auto pick = [&]<bool SOLE>(const SlotLanes<SOLE>& slots) {
+        if (m.commonForm == FORM_LJ126) {
+            f(slots, LJCoefficients<SOLE>(m, std::max(sole, 0)));
+        } else if (m.commonForm == FORM_INVALID && allTabulated(m, r)) {
+            f(slots, TableCoefficients(m));
+        } else {
+            withCommonForm(m.commonForm, [&]<int FORM>() { f(slots, LaneByLaneCoefficients<FORM>{m}); });
+        }
+    };
+    if (sole >= 0) pick(SlotLanes<true>(m, r, sole));
+    else pick(SlotLanes<false>(m, r, 0));
+}
+
+}  // namespace
+
+void LIST_PAIR_FORCES(const PairModel& m, bool stress, bool particleStress) {
+    const ListRows r;
+    Sums out;
+    if (particleStress)
+        for (int k = 0; k < 3; ++k) out.ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
+    int links = 0;
+    withPolicy(m, r, [&]<bool SOLE, class Policy>(const SlotLanes<SOLE>& slots, const Policy& policy) {
+        links = forceRows<Policy::FORM, SOLE>(m, r, out, slots, policy, particleStress);
+    });
+    G.LINK_COUNT = links;
+    if (!stress) return;
+    withCommonForm(m.commonForm, [&]<int FORM>() {
+        if (m.cell.axisAligned) addVirial<FORM, true>(m, r);
+        else addVirial<FORM, false>(m, r);
+    });
+}
+
+double LIST_PAIR_ENERGY(const PairModel& m) {
+    const ListRows r;
+    double sum = 0.0;
+    withPolicy(m, r, [&]<bool SOLE, class Policy>(const SlotLanes<SOLE>& slots, const Policy& policy) {
+        sum = energySum(m, r, slots, policy);
+    });
+    return sum;
+}
+
+}  // namespace zuro

@@ -1,0 +1,122 @@
+// The funcfl-to-table converter: its sections and values on a small file of
+// known numbers, its refusals, and the converted Cu_u3 potential of the
+// Debian lammps-data package giving the engine the cohesive energy of
+// copper that LAMMPS gives with the original file.
+#include "eam_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "support/test_support.h"
+
+using testsupport::TempDir;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// Nrho 6 (drho 0.1), Nr 8 (dr 0.5), cut-off 3.0: F(rho) = -rho, Z(r) = 8 - r,
+// rho(r) = 10 - r.
+const char* SMALL_FUNCFL =
+    "test element\n"
+    "   29     63.550         3.6150    FCC\n"
+    "    6  0.1    8  0.5  3.0\n"
+    "0 -0.1 -0.2 -0.3 -0.4 -0.5\n"
+    "8 7.5 7 6.5 6 5.5 5 4.5\n"
+    "10 9.5 9 8.5 8 7.5 7 6.5\n";
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+int shell(const std::string& command) {
+    const int st = std::system(command.c_str());
+    return st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+}  // namespace
+
+// Pair and density tables from dr to the cut-off, the embedding table over
+// the whole density grid, every value with all its digits.
+TEST(EamTable, SectionsOfASmallFile) {
+    std::istringstream in(SMALL_FUNCFL);
+    eamtable::Funcfl f;
+    std::string error;
+    ASSERT_TRUE(eamtable::readFuncfl(in, f, error)) << error;
+    EXPECT_EQ(eamtable::lastPoint(f), 6);
+    EXPECT_DOUBLE_EQ(eamtable::pairEnergy(f, 2), 27.2 * 0.529 * 7.0 * 7.0 / 1.0);
+    std::ostringstream out;
+    eamtable::writeTable(f, 2, out);
+    std::vector<std::string> data;
+    for (const auto& l : lines(out.str()))
+        if (l.rfind("!", 0) != 0) data.push_back(l);
+    ASSERT_EQ(data.size(), 9u);
+    EXPECT_EQ(data[0], "pair 2 2 6 0.5 3");
+    std::istringstream pair(data[1] + " " + data[2]);
+    for (int i = 1; i <= 6; ++i) {
+        double v = 0;
+        pair >> v;
+        const double z = 8.0 - 0.5 * i;
+        EXPECT_EQ(v, 27.2 * 0.529 * z * z / (0.5 * i)) << i;
+    }
+    EXPECT_EQ(data[3], "dens 2 6 0.5 3");
+    EXPECT_EQ(data[4], "9.5 9 8.5 8");
+    EXPECT_EQ(data[5], "7.5 7");
+    EXPECT_EQ(data[6], "embed 2 6 0 0.5");
+    std::istringstream embed(data[7] + " " + data[8]);
+    for (double expected : {0.0, -0.1, -0.2, -0.3, -0.4, -0.5}) {
+        double v = 1;
+        embed >> v;
+        EXPECT_EQ(v, expected);
+    }
+}
+
+TEST(EamTable, RefusesWhatIsNoFuncflFile) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "empty file"},
+                          Case{"x\n29 63.55\n", "the second line must hold the atomic number, mass and lattice constant"},
+                          Case{"x\n29 63.55 3.615 FCC\n6 0.1 8 0.5\n", "the third line must hold Nrho, drho, Nr, dr and the cut-off"},
+                          Case{"x\n29 63.55 3.615 FCC\n6 0.1 8 0.5 0.4\n", "the grids need at least 6 points, positive steps and a cut-off beyond the first step"},
+                          Case{"x\n29 63.55 3.615 FCC\n6 0.1 8 0.5 3\n1 2 3\n", "the file ends before its tables"}}) {
+        std::istringstream in(c.text);
+        eamtable::Funcfl f;
+        std::string error;
+        EXPECT_FALSE(eamtable::readFuncfl(in, f, error));
+        EXPECT_EQ(error, c.message);
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(eamtable::run({"/nonexistent/Cu.eam"}, out, err), 1);
+    EXPECT_EQ(err.str(), "eam_table: cannot open /nonexistent/Cu.eam\n");
+    EXPECT_EQ(eamtable::run({"a", "5"}, out, err), 2);
+}
+
+// Foiles's copper converted by the program and read by the engine: the
+// perfect fcc crystal at 3.615 A has the cohesive energy LAMMPS gives with
+// the original file, -3.5400 eV per atom, to the 2e-4 eV that linear
+// interpolation in the 0.01 A tables costs.
+TEST(EamTable, ConvertedCopperGivesTheCohesiveEnergy) {
+    const std::string source = "/usr/share/lammps/potentials/Cu_u3.eam";
+    TempDir dir;
+    ASSERT_EQ(shell("'" + std::string(EAM_TABLE_BINARY) + "' " + source + " > '" + dir.file("cu_u3.tab") + "'"), 0);
+    writeFile(dir.file("lat.txt"),
+              "rx 1\namx 1\nux 1\na=3.615\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+              "gen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\nmass 63.55\npoten 1 1 eam cu_u3.tab\nrlist 1.2\n"
+              "temp 0\ndtime 0.1\nprint 1\nsave 1000\nrun 0\nfinish\n");
+    const auto r = testsupport::runIn(dir.path(), ZURO_BINARY, 120);
+    ASSERT_EQ(r.status, 0) << r.output;
+    const auto rows = lines(readFile(dir.file("PARAM.RES")));
+    ASSERT_GE(rows.size(), 2u);
+    std::istringstream row(rows[1]);
+    double time = 0, total = 0, potential = 0;
+    row >> time >> total >> potential;
+    EXPECT_NEAR(potential, -3.5400, 2e-4);
+}
