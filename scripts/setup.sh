@@ -8,7 +8,8 @@ BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build}"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
           libfox-1.6-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
-          libavcodec-dev libavutil-dev libswscale-dev openbabel python3 python3-ase clang ffmpeg lammps-data
+          libavcodec-dev libavutil-dev libswscale-dev openbabel python3 python3-ase clang ffmpeg
+          abinit abinit-data lammps lammps-data
           ${EXTRA_PACKAGES:-})
 
 install_missing_packages() {

@@ -154,21 +154,41 @@ void readStress() {
         sigma[k][0] = fixedNumber(lines[k + 1], 14, 15, name);
         sigma[k][1] = fixedNumber(lines[k + 1], 43, 15, name);
     }
-    // Rows: xx and yz, yy and zx, zz and xy.
+    // Rows: xx and yz, yy and zx, zz and xy. The sums take the virial, minus
+    // the stress times the volume, like those of the force routines.
     const double V = VOL2() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
     const double k = EV_PER_A3_PER_GPA, eu = G.ENERGY_UNIT;
     auto& S = G.STRESS_SUM;
     S[0][0] = -sigma[0][0] * k * V / eu;
     S[1][0] = -sigma[1][0] * k * V / eu;
     S[2][0] = -sigma[2][0] * k * V / eu;
-    S[3][0] = sigma[2][1] * k * V / eu;
-    S[4][0] = sigma[0][1] * k * V / eu;
-    S[5][0] = sigma[1][1] * k * V / eu;
+    S[3][0] = -sigma[2][1] * k * V / eu;
+    S[4][0] = -sigma[0][1] * k * V / eu;
+    S[5][0] = -sigma[1][1] * k * V / eu;
 }
 
 std::string freeVector(double x, double y, double z) { return FreeLine().f64(x).f64(y).f64(z).str(); }
 
 std::string exponentVector(double x, double y, double z) { return fmtE(20, 10, x) + fmtE(20, 10, y) + fmtE(20, 10, z); }
+
+// The cell and the positions, all in Å. Abinit scales the cell vectors of
+// "rprim" by "acell", which is given here as 1 Å, so the template must not
+// set it (without it Abinit would read the cell in bohr). The positions are
+// Cartesian coordinates followed by their unit: Abinit 9 refuses "xangst".
+void appendAbinitGeometry(std::ofstream& in) {
+    const double lu = G.LENGTH_UNIT;
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    in << FreeLine().text("acell 3*1.0 angstrom").str() << '\n';
+    in << FreeLine().text("rprim").str() << '\n';
+    for (int k = 0; k < 3; ++k) {
+        const double s = box[k] * lu;
+        in << freeVector((*cell[k])[0] * s, (*cell[k])[1] * s, (*cell[k])[2] * s) << '\n';
+    }
+    in << FreeLine().text("xcart").str() << '\n';
+    for (int i = 1; i <= G.N_PARTICLES; ++i) in << freeVector(POS_X(i) * lu, POS_Y(i) * lu, POS_Z(i) * lu) << '\n';
+    in << FreeLine().text("angstrom").str() << '\n';
+}
 
 }  // namespace
 
@@ -182,16 +202,7 @@ void ABINITFORCEPOTEN(int v, double& e) {
         std::rename("Abinit_o_WFK", "Abinit_i_WFK");
         in << FreeLine().text(" irdwfk 1").str() << '\n';
     }
-    const double lu = G.LENGTH_UNIT;
-    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
-    in << FreeLine().text("rprim").str() << '\n';
-    for (int k = 0; k < 3; ++k) {
-        const double s = box[k] * lu;
-        in << freeVector((*cell[k])[0] * s, (*cell[k])[1] * s, (*cell[k])[2] * s) << '\n';
-    }
-    in << FreeLine().text("xangst").str() << '\n';
-    for (int i = 1; i <= G.N_PARTICLES; ++i) in << freeVector(POS_X(i) * lu, POS_Y(i) * lu, POS_Z(i) * lu) << '\n';
+    appendAbinitGeometry(in);
     closeInput(in, "Abinit.in");
 
     runOrStop("r_Abinit.bat");

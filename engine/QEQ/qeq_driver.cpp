@@ -29,23 +29,53 @@ double angle(const std::array<double, 3>& u, const std::array<double, 3>& v) {
     return std::acos(cosine) * 180.0 / static_cast<double>(3.1415927f);
 }
 
-std::string atomLine(int i) {
+// Atom line of particle i at the position r (Å).
+std::string atomLine(int i, const std::array<double, 3>& r) {
     const size_t k = static_cast<size_t>(i);
     // The atom name and force-field type take exactly five columns.
     const std::string symbol = (G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[k])] + "     ").substr(0, 5);
-    return "HETATM " + fmtI(5, i) + " " + symbol + " " + "   " + " " + " " + " " + "     " +
-           fmtF(10, 5, POS_X(i) * G.LENGTH_UNIT) + fmtF(10, 5, POS_Y(i) * G.LENGTH_UNIT) +
-           fmtF(10, 5, POS_Z(i) * G.LENGTH_UNIT) + " " + symbol + fmtI(3, 0) + fmtI(2, 0) + " " +
+    return "HETATM " + fmtI(5, i) + " " + symbol + " " + "   " + " " + " " + " " + "     " + fmtF(10, 5, r[0]) +
+           fmtF(10, 5, r[1]) + fmtF(10, 5, r[2]) + " " + symbol + fmtI(3, 0) + fmtI(2, 0) + " " +
            fmtF(8, 5, G.CHARGE[k]);
 }
+
+std::array<double, 3> positionInAngstrom(int i) {
+    const double lu = G.LENGTH_UNIT;
+    return {POS_X(i) * lu, POS_Y(i) * lu, POS_Z(i) * lu};
+}
+
+// The periodic solver knows the cell only by its lengths and angles and sets
+// it up with c along z and b in the y-z plane; the positions must be given
+// in that frame, whichever way the engine's cell is turned: the fractional
+// coordinates of each particle times the solver's cell matrix.
+class SolverFrame {
+public:
+    SolverFrame(const double lengths[3], const double angles[3]) {
+        ZYX_CELL_MATRIX(lengths[0], lengths[1], lengths[2], angles[0], angles[1], angles[2], QEQ_PACKAGE_PI, H_);
+    }
+    std::array<double, 3> position(int i) const {
+        const double r[3] = {POS_X(i), POS_Y(i), POS_Z(i)};
+        const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+        double f[3];
+        for (size_t k = 0; k < 3; ++k)
+            f[k] = (G.CELL_INV[3 * k] * r[0] + G.CELL_INV[3 * k + 1] * r[1] + G.CELL_INV[3 * k + 2] * r[2]) / box[k];
+        std::array<double, 3> p{};
+        for (size_t d = 0; d < 3; ++d) p[d] = H_[d] * f[0] + H_[3 + d] * f[1] + H_[6 + d] * f[2];
+        return p;
+    }
+
+private:
+    double H_[9];
+};
 
 void writeStructureFile() {
     std::ofstream out("bgf.bgf", std::ios::binary | std::ios::trunc);
     if (!out) ERR_MSG("Can't create file: bgf.bgf");
     if (G.FULLY_PERIODIC) {
         const double lu = G.LENGTH_UNIT;
-        const double a = norm(G.CELL_A) * G.BOX_LX * lu, b = norm(G.CELL_B) * G.BOX_LY * lu,
-                     c = norm(G.CELL_C) * G.BOX_LZ * lu;
+        const double lengths[3] = {norm(G.CELL_A) * G.BOX_LX * lu, norm(G.CELL_B) * G.BOX_LY * lu,
+                                   norm(G.CELL_C) * G.BOX_LZ * lu};
+        const double angles[3] = {angle(G.CELL_B, G.CELL_C), angle(G.CELL_A, G.CELL_C), angle(G.CELL_A, G.CELL_B)};
         out << "XTLGRF 200\n"
                "DESCRP bgf.bgf\n"
                "REMARK BGF file created by zuro\n"
@@ -54,17 +84,22 @@ void writeStructureFile() {
                "AXES   ZYX\n"
                "SGNAME P 1"
             << std::string(18, ' ') << "1    1\n"
-            << "CRYSTX " << fmtF(11, 5, a) << fmtF(11, 5, b) << fmtF(11, 5, c) << fmtF(11, 5, angle(G.CELL_B, G.CELL_C))
-            << fmtF(11, 5, angle(G.CELL_A, G.CELL_C)) << fmtF(11, 5, angle(G.CELL_A, G.CELL_B)) << "\n"
-            << "CELLS    -1    1   -1    1   -1    1\n";
+            << "CRYSTX ";
+        for (double v : lengths) out << fmtF(11, 5, v);
+        for (double v : angles) out << fmtF(11, 5, v);
+        out << "\n"
+            << "CELLS    -1    1   -1    1   -1    1\n"
+            << ATOM_FORMAT_LINE << '\n';
+        const SolverFrame frame(lengths, angles);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) out << atomLine(i, frame.position(i)) << '\n';
     } else {
         out << "BIOGRF 200\n"
                "DESCRP bgf.bgf\n"
                "REMARK BGF file created by zuro\n"
-               "FORCEFIELD DREIDING\n";
+               "FORCEFIELD DREIDING\n"
+            << ATOM_FORMAT_LINE << '\n';
+        for (int i = 1; i <= G.N_PARTICLES; ++i) out << atomLine(i, positionInAngstrom(i)) << '\n';
     }
-    out << ATOM_FORMAT_LINE << '\n';
-    for (int i = 1; i <= G.N_PARTICLES; ++i) out << atomLine(i) << '\n';
     out << "END\n";
     if (!out) ERR_MSG("Can't create file: bgf.bgf");
 }

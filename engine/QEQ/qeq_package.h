@@ -51,6 +51,11 @@ void QEQXTL();
 // and volume from lengths and angles, in single precision.
 void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, std::array<float, 9>& H, float& volume,
                const std::string& axes);
+// The cell matrix of the periodic solver, in double precision, columns a, b,
+// c: c along z, b in the y-z plane, from the lengths (Å) and the angles
+// (degrees, turned into radians with `pi`). Positions handed to the solver
+// are in this frame.
+void ZYX_CELL_MATRIX(double a, double b, double c, double alpha, double beta, double gamma, double pi, double* H);
 // Reciprocal basis G = (H^-1)^T from the rows of H and the volume V.
 void RECIPRO(double V, const double* H, double* G, int n);
 void VECPRODUCT(double* c, const double* a, const double* b);
@@ -60,5 +65,8 @@ int NEPS(int i, int j, int k);
 // and have parameters. Writes the report lines and returns false when some
 // atom fails. `atoms` are indices into QEQ_ATOM_TYPE.
 bool QEQ_CHECK_ELEMENTS(const std::vector<int>& atoms);
+// The largest change of a hydrogen charge between two passes of a solver
+// (1-based elements and charges).
+double QEQ_HYDROGEN_CHANGE(const std::vector<int>& e, const std::vector<double>& q, const std::vector<double>& previous);
 
 }  // namespace zuro

@@ -79,57 +79,67 @@ void AXES2HMAT(float a, float b, float c, float alpha, float beta, float gamma, 
              h(1, 3) * (h(2, 1) * h(3, 2) - h(2, 2) * h(3, 1));
 }
 
-void QEQXTL() {
-    G.QEQ_TOL = 0.01f;
-    const int N = G.QEQ_N_ATOMS;
-    const double V = G.QEQ_VOLUME;
-    std::vector<double> D;
-    DCALC(D);
-
-    std::vector<int> atoms;
-    for (int i = 1; i <= N; ++i) atoms.push_back(i);
-    if (!QEQ_CHECK_ELEMENTS(atoms)) return;
-    if (N < 1) return;
-    if (!(V > 0.0)) {
-        CONSOLE_LINE("");
-        CONSOLE_LINE("  *** ERROR ***  The crystal cell has no volume.");
-        CONSOLE_LINE("");
-        CONSOLE_LINE("  Charge Equilibration calculation aborted.");
-        CONSOLE_LINE("");
-        return;
-    }
-    if (N == 1) {
-        // A neutral cell of one atom: its charge is 0 whatever the lattice.
-        G.QEQ_Q[1] = 0.0f;
-        return;
-    }
-
-    const size_t n = static_cast<size_t>(N);
-    std::vector<QeqVec> r(n + 1);
-    std::vector<int> e(n + 1);
-    std::vector<double> q(n + 1), chi(n + 1), eta(n + 1);
-    bool anyHydrogen = false;
-    for (size_t i = 1; i <= n; ++i) {
-        r[i] = {G.QEQ_X[i], G.QEQ_Y[i], G.QEQ_Z[i]};
-        e[i] = G.QEQ_TYPE_ELEMENT[static_cast<size_t>(G.QEQ_ATOM_TYPE[i])];
-        q[i] = G.QEQ_Q[i];
-        chi[i] = G.QEQ_CHI[static_cast<size_t>(e[i])];
-        eta[i] = G.QEQ_ETA[static_cast<size_t>(e[i])];
-        anyHydrogen = anyHydrogen || e[i] == 1;
-    }
-
-    // The cell with c along z and b in the y-z plane, columns a, b, c.
-    const double pi = G.QEQ_PI;
-    const double a = G.QEQ_CELL[0], b = G.QEQ_CELL[1], c = G.QEQ_CELL[2];
-    const double ca = std::cos(G.QEQ_CELL[3] * pi / 180.0), cb = std::cos(G.QEQ_CELL[4] * pi / 180.0),
-                 cg = std::cos(G.QEQ_CELL[5] * pi / 180.0), sa = std::sin(G.QEQ_CELL[3] * pi / 180.0);
+void ZYX_CELL_MATRIX(double a, double b, double c, double alpha, double beta, double gamma, double pi, double* H) {
+    const double ca = std::cos(alpha * pi / 180.0), cb = std::cos(beta * pi / 180.0), cg = std::cos(gamma * pi / 180.0),
+                 sa = std::sin(alpha * pi / 180.0);
     const double s = std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-    double H[9] = {a * s / sa, a * (cg - ca * cb) / sa, a * cb, 0.0, b * sa, b * ca, 0.0, 0.0, c};
-    double Gr[9], Hinv[9] = {};
-    RECIPRO(V, H, Gr, 3);
-    INV123(Hinv, H, 3);
+    const double h[9] = {a * s / sa, a * (cg - ca * cb) / sa, a * cb, 0.0, b * sa, b * ca, 0.0, 0.0, c};
+    std::copy(h, h + 9, H);
+}
 
+namespace {
+
+// The atoms of the cell as the solver works on them (1-based).
+struct CellAtoms {
+    int N = 0;
+    std::vector<QeqVec> r;
+    std::vector<int> e;
+    std::vector<double> q, chi, eta;
+    bool anyHydrogen = false;
+};
+
+CellAtoms gatherAtoms() {
+    CellAtoms x;
+    x.N = G.QEQ_N_ATOMS;
+    const size_t n = static_cast<size_t>(x.N);
+    x.r.resize(n + 1);
+    x.e.resize(n + 1);
+    x.q.resize(n + 1);
+    x.chi.resize(n + 1);
+    x.eta.resize(n + 1);
     for (size_t i = 1; i <= n; ++i) {
+        x.r[i] = {G.QEQ_X[i], G.QEQ_Y[i], G.QEQ_Z[i]};
+        x.e[i] = G.QEQ_TYPE_ELEMENT[static_cast<size_t>(G.QEQ_ATOM_TYPE[i])];
+        x.q[i] = G.QEQ_Q[i];
+        x.chi[i] = G.QEQ_CHI[static_cast<size_t>(x.e[i])];
+        x.eta[i] = G.QEQ_ETA[static_cast<size_t>(x.e[i])];
+        x.anyHydrogen = x.anyHydrogen || x.e[i] == 1;
+    }
+    return x;
+}
+
+// The cell matrix (columns a, b, c), its reciprocal basis and volume.
+struct SolverCell {
+    double H[9];
+    double Gr[9];
+    double V;
+};
+
+SolverCell solverCell() {
+    SolverCell cell{};
+    cell.V = G.QEQ_VOLUME;
+    const auto& p = G.QEQ_CELL;
+    ZYX_CELL_MATRIX(p[0], p[1], p[2], p[3], p[4], p[5], G.QEQ_PI, cell.H);
+    RECIPRO(cell.V, cell.H, cell.Gr, 3);
+    return cell;
+}
+
+// Every position moved into the cell: fractional coordinates in [0, 1).
+void foldIntoCell(const SolverCell& cell, std::vector<QeqVec>& r) {
+    const double* H = cell.H;
+    double Hinv[9] = {};
+    INV123(Hinv, H, 3);
+    for (size_t i = 1; i < r.size(); ++i) {
         double f[3];
         for (int k = 0; k < 3; ++k) f[k] = Hinv[k] * r[i][0] + Hinv[3 + k] * r[i][1] + Hinv[6 + k] * r[i][2];
         for (double& fk : f) {
@@ -138,74 +148,143 @@ void QEQXTL() {
         }
         for (int k = 0; k < 3; ++k) r[i][static_cast<size_t>(k)] = H[k] * f[0] + H[3 + k] * f[1] + H[6 + k] * f[2];
     }
+}
 
+// The splitting length, the cut-offs of the real and reciprocal sums and
+// the image ranges they need.
+struct EwaldRanges {
+    double etaE, Rc, Kc;
+    int la, lb, lc, ha, hb, hc;
+};
+
+EwaldRanges ewaldRanges(const SolverCell& cell, int N) {
+    const double pi = G.QEQ_PI, V = cell.V;
     // The splitting length of least estimated work.
     const double pairs = static_cast<double>(N) * (N - 1);
     auto work = [&](double Rc, double Kc) {
         return 0.5 * pairs * (4.0 * pi * Rc * Rc * Rc / (3.0 * V)) +
                0.125 * pairs * (4.0 * pi * Kc * Kc * Kc * V / 3.0 - 1.0);
     };
-    double etaE = 0.0, previous = 0.0;
+    EwaldRanges x{};
+    double previous = 0.0;
     for (int t = 1; t <= 1000; ++t) {
-        etaE = t / 2.0;
-        const double W = work(ELREALCUT(etaE, EWALD_ACCURACY, V), ELRECCUT(etaE, EWALD_ACCURACY));
+        x.etaE = t / 2.0;
+        const double W = work(ELREALCUT(x.etaE, EWALD_ACCURACY, V), ELRECCUT(x.etaE, EWALD_ACCURACY));
         if (t >= 2 && W > previous) break;
         previous = W;
     }
-    etaE -= 0.5;
-    const double Rc = ELREALCUT(etaE, EWALD_ACCURACY, V);
-    const double Kc = ELRECCUT(etaE, EWALD_ACCURACY);
+    x.etaE -= 0.5;
+    x.Rc = ELREALCUT(x.etaE, EWALD_ACCURACY, V);
+    x.Kc = ELRECCUT(x.etaE, EWALD_ACCURACY);
+    x.la = static_cast<int>(x.Rc / length(cell.H)) + 1;
+    x.lb = static_cast<int>(x.Rc / length(cell.H + 3)) + 1;
+    x.lc = static_cast<int>(x.Rc / length(cell.H + 6)) + 1;
+    x.ha = static_cast<int>(x.Kc / length(cell.Gr));
+    x.hb = static_cast<int>(x.Kc / length(cell.Gr + 3));
+    x.hc = static_cast<int>(x.Kc / length(cell.Gr + 6));
+    return x;
+}
 
-    const double lenA = length(H), lenB = length(H + 3), lenC = length(H + 6);
-    const int la = static_cast<int>(Rc / lenA) + 1, lb = static_cast<int>(Rc / lenB) + 1,
-              lc = static_cast<int>(Rc / lenC) + 1;
-    const int ha = static_cast<int>(Kc / length(Gr)), hb = static_cast<int>(Kc / length(Gr + 3)),
-              hc = static_cast<int>(Kc / length(Gr + 6));
-
+// The distance beyond which the orbitals' penetration is negligible, and
+// the image ranges it needs.
+struct PenetrationRange {
     double Rp = 0.0;
+    int sA = 0, sB = 0, sC = 0;
+};
+
+PenetrationRange penetrationRange(const SolverCell& cell, const std::vector<int>& e, const std::vector<double>& D) {
+    PenetrationRange x;
     for (int el : std::set<int>(e.begin() + 1, e.end())) {
         const int ne = G.QEQ_NQN[static_cast<size_t>(el)];
         const double zeta = (ne + 0.5) * 0.5 / static_cast<double>(G.QEQ_RADIUS[static_cast<size_t>(el)]);
-        Rp = std::max(Rp, ELPENCUT(EWALD_ACCURACY, V, ne, zeta, D));
+        x.Rp = std::max(x.Rp, ELPENCUT(EWALD_ACCURACY, cell.V, ne, zeta, D));
     }
-    const int sA = static_cast<int>(Rp / lenA) + 1, sB = static_cast<int>(Rp / lenB) + 1,
-              sC = static_cast<int>(Rp / lenC) + 1;
+    x.sA = static_cast<int>(x.Rp / length(cell.H)) + 1;
+    x.sB = static_cast<int>(x.Rp / length(cell.H + 3)) + 1;
+    x.sC = static_cast<int>(x.Rp / length(cell.H + 6)) + 1;
+    return x;
+}
+
+// One solution for the charges with the pair matrix Phi + P: equal
+// electronegativities and a neutral cell (the first row). Hydrogen's
+// hardness depends on its charge of the pass before.
+void solveNeutralCell(const std::vector<double>& Phi, const std::vector<double>& P, CellAtoms& atoms) {
+    const size_t n = static_cast<size_t>(atoms.N);
+    auto M = [&](size_t i, size_t j) { return Phi[(i - 1) + (j - 1) * n] + P[(i - 1) + (j - 1) * n]; };
+    auto hardness = [&](size_t i) {
+        return atoms.e[i] == 1 ? atoms.eta[i] * (atoms.q[i] + HYDROGEN_REFERENCE) : atoms.eta[i];
+    };
+    std::vector<double> A(n * n), y(n), x(n);
+    std::vector<int> pivots(n);
+    for (size_t col = 1; col <= n; ++col) A[(col - 1) * n] = 1.0;
+    y[0] = 0.0;
+    for (size_t row = 2; row <= n; ++row) {
+        for (size_t col = 1; col <= n; ++col) A[(row - 1) + (col - 1) * n] = M(row, col) - M(1, col);
+        A[(row - 1) + (row - 1) * n] += 2.0 * hardness(row);
+        A[row - 1] -= 2.0 * hardness(1);
+        y[row - 1] = atoms.chi[1] - atoms.chi[row];
+    }
+    int info = 0;
+    LUF(A.data(), atoms.N, atoms.N, pivots.data(), info);
+    if (info != 0) ERR_MSG("error in ludcmp routine ibad=" + fmtI(12, info));
+    LUSN(A.data(), atoms.N, atoms.N, y.data(), atoms.N, 1, pivots.data(), x.data(), atoms.N);
+    for (size_t i = 1; i <= n; ++i) atoms.q[i] = x[i - 1];
+}
+
+// The structure cannot be solved: reported, and the charges stay as they were.
+bool cellAccepted(int N, double V) {
+    std::vector<int> atoms;
+    for (int i = 1; i <= N; ++i) atoms.push_back(i);
+    if (!QEQ_CHECK_ELEMENTS(atoms)) return false;
+    if (N < 1) return false;
+    if (!(V > 0.0)) {
+        CONSOLE_LINE("");
+        CONSOLE_LINE("  *** ERROR ***  The crystal cell has no volume.");
+        CONSOLE_LINE("");
+        CONSOLE_LINE("  Charge Equilibration calculation aborted.");
+        CONSOLE_LINE("");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void QEQXTL() {
+    G.QEQ_TOL = 0.01f;
+    std::vector<double> D;
+    DCALC(D);
+    if (!cellAccepted(G.QEQ_N_ATOMS, G.QEQ_VOLUME)) return;
+    if (G.QEQ_N_ATOMS == 1) {
+        // A neutral cell of one atom: its charge is 0 whatever the lattice.
+        G.QEQ_Q[1] = 0.0f;
+        return;
+    }
+
+    CellAtoms atoms = gatherAtoms();
+    const SolverCell cell = solverCell();
+    foldIntoCell(cell, atoms.r);
+    const EwaldRanges ew = ewaldRanges(cell, atoms.N);
+    const PenetrationRange pen = penetrationRange(cell, atoms.e, D);
 
     // The Ewald matrix does not depend on the charges; the penetration
     // matrix does through the hydrogen exponents only.
     std::vector<double> Phi, P;
-    EWALDQEQ(Phi, la, lb, lc, ha, hb, hc, N, etaE, Rc, Kc, V, H, Gr, r);
-    std::vector<double> A(n * n), y(n), x(n);
-    std::vector<int> pivots(n);
-    auto M = [&](size_t i, size_t j) { return Phi[(i - 1) + (j - 1) * n] + P[(i - 1) + (j - 1) * n]; };
+    EWALDQEQ(Phi, ew.la, ew.lb, ew.lc, ew.ha, ew.hb, ew.hc, atoms.N, ew.etaE, ew.Rc, ew.Kc, cell.V, cell.H, cell.Gr,
+             atoms.r);
     for (int pass = 1;; ++pass) {
-        const std::vector<double> previousQ = q;
-        if (pass == 1 || anyHydrogen) ENRPEN_JS(P, Rp, sA, sB, sC, e, q, D, 0.5, N, H, r);
-        auto hardness = [&](size_t i) { return e[i] == 1 ? eta[i] * (q[i] + HYDROGEN_REFERENCE) : eta[i]; };
-        for (size_t col = 1; col <= n; ++col) A[(col - 1) * n] = 1.0;
-        y[0] = 0.0;
-        for (size_t row = 2; row <= n; ++row) {
-            for (size_t col = 1; col <= n; ++col) A[(row - 1) + (col - 1) * n] = M(row, col) - M(1, col);
-            A[(row - 1) + (row - 1) * n] += 2.0 * hardness(row);
-            A[row - 1] -= 2.0 * hardness(1);
-            y[row - 1] = chi[1] - chi[row];
-        }
-        int info = 0;
-        LUF(A.data(), N, N, pivots.data(), info);
-        if (info != 0) ERR_MSG("error in ludcmp routine ibad=" + fmtI(12, info));
-        LUSN(A.data(), N, N, y.data(), N, 1, pivots.data(), x.data(), N);
-        for (size_t i = 1; i <= n; ++i) q[i] = x[i - 1];
-
-        double change = 0.0;
-        for (size_t i = 1; i <= n; ++i)
-            if (e[i] == 1) change = std::max(change, std::fabs(q[i] - previousQ[i]));
+        const std::vector<double> previousQ = atoms.q;
+        if (pass == 1 || atoms.anyHydrogen)
+            ENRPEN_JS(P, pen.Rp, pen.sA, pen.sB, pen.sC, atoms.e, atoms.q, D, 0.5, atoms.N, cell.H, atoms.r);
+        solveNeutralCell(Phi, P, atoms);
+        const double change = QEQ_HYDROGEN_CHANGE(atoms.e, atoms.q, previousQ);
         if (pass > MAX_PASSES_BEFORE_GIVING_UP && change > G.QEQ_TOL) {
             CONSOLE_LINE("  Charges not converged after" + fmtI(3, pass) + " iterations.");
             break;
         }
         if (!(change > G.QEQ_TOL)) break;
     }
-    for (size_t i = 1; i <= n; ++i) G.QEQ_Q[i] = static_cast<float>(q[i]);
+    for (size_t i = 1; i <= static_cast<size_t>(atoms.N); ++i) G.QEQ_Q[i] = static_cast<float>(atoms.q[i]);
 }
 
 }  // namespace zuro

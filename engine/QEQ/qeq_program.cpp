@@ -75,7 +75,7 @@ void READ_QEQ_PARAMETERS(const std::string& parameterFile) {
 
 void TRANSLATOR(const std::string& parameterFile, BgfStructure& s) {
     G.QEQ_PERIODICITY = s.PERIODICITY;
-    G.QEQ_PI = 3.1415926535898;
+    G.QEQ_PI = QEQ_PACKAGE_PI;
     if (G.QEQ_PERIODICITY == 3) {
         AXES2HMAT(s.CELL[0], s.CELL[1], s.CELL[2], s.CELL[3], s.CELL[4], s.CELL[5], G.QEQ_HMAT, G.QEQ_VOLUME, s.AXES);
     } else if (G.QEQ_PERIODICITY != 0) {

@@ -18,6 +18,8 @@ inline constexpr int QEQ_SYMBOL_TABLE_SIZE = 111;  // TYPE_SYMBOL_TABLE 1..111
 inline constexpr int QEQ_DTABLE_M = 31;            // D(m, a, b): m = 0..30
 inline constexpr int QEQ_DTABLE_AB = 15;           // a, b = 0..14
 inline constexpr int QEQ_DTABLE_SIZE = QEQ_DTABLE_M * QEQ_DTABLE_AB * QEQ_DTABLE_AB;
+// The package's value of pi.
+inline constexpr double QEQ_PACKAGE_PI = 3.1415926535898;
 
 struct QeqState {
     // --- Structure handed to the solvers.

@@ -50,12 +50,13 @@ std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic) {
     if (!(volume > 0.0)) return P;
     const double c = mbarFactor() / volume;
     const auto& S = G.STRESS_SUM;
+    // The sums hold the stress times the volume: the pressure is minus it.
     P[0] = -c * S[0][0];
     P[4] = -c * S[1][0];
     P[8] = -c * S[2][0];
-    P[1] = P[3] = c * S[3][0];
-    P[5] = P[7] = c * S[4][0];
-    P[2] = P[6] = c * S[5][0];
+    P[1] = P[3] = -c * S[3][0];
+    P[5] = P[7] = -c * S[4][0];
+    P[2] = P[6] = -c * S[5][0];
     if (withKinetic) {
         double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
         for (int i = 1; i <= G.N_PARTICLES; ++i) {

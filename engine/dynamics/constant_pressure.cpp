@@ -55,17 +55,17 @@ void toCoreUnits(double velocityToAfs) {
     }
 }
 
-// Virial tensor in eV from the stress sums of the last force evaluation:
-// the diagonal as the force entry leaves it, the off-diagonal sums negated.
+// Virial tensor in eV from the stress sums of the last force evaluation,
+// as the force entry leaves them.
 void virialTensor(std::array<double, 9>& w) {
     const auto& S = G.STRESS_SUM;
     const double e = G.ENERGY_UNIT;
     w[0] = e * S[0][0];
     w[4] = e * S[1][0];
     w[8] = e * S[2][0];
-    w[1] = w[3] = -e * S[3][0];
-    w[5] = w[7] = -e * S[4][0];
-    w[2] = w[6] = -e * S[5][0];
+    w[1] = w[3] = e * S[3][0];
+    w[5] = w[7] = e * S[4][0];
+    w[2] = w[6] = e * S[5][0];
 }
 
 // The new cell (A) becomes the engine's cell: its columns are the cell

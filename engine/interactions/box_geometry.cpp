@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "command/err_msg.h"
 #include "command/layout.h"
+#include "interactions/eam.h"
+#include "interactions/many_body.h"
 
 namespace zuro {
 
@@ -19,6 +23,30 @@ double dot(const std::array<double, 3>& u, const std::array<double, 3>& v) {
 }
 
 double norm(const std::array<double, 3>& u) { return std::sqrt(dot(u, u)); }
+
+// The reach of the many-body kind in use (internal length units), 0 for the
+// pair kinds.
+struct ManyBodyReach {
+    const char* kind;
+    double reach;
+};
+
+ManyBodyReach manyBodyReach() {
+    // Without a length unit the force routines refuse to run.
+    if (!(G.LENGTH_UNIT > 0.0)) return {"", 0.0};
+    switch (G.POTENTIAL_KIND) {
+    case KIND_SW:
+        return {"sw", SW_REACH() / G.LENGTH_UNIT};
+    case KIND_TERSOFF:
+        return {"tersoff", TERSOFF_REACH() / G.LENGTH_UNIT};
+    case KIND_MARUYAMA:
+        return {"maruyama", MARUYAMA_REACH() / G.LENGTH_UNIT};
+    case KIND_EAM:
+        return {"eam", EAM_DENSITY_REACH()};
+    default:
+        return {"", 0.0};
+    }
+}
 
 // Reduced coordinates s = CELL_INV * r.
 inline void reduce(const double* inv, double x, double y, double z, double& sa, double& sb, double& sc) {
@@ -126,6 +154,10 @@ void CHECKBOXSIZE() {
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rmax = std::max(rmax, std::sqrt(G.PAIR_POT[static_cast<size_t>(s)].RC_SQ));
     // The Coulomb sums use the minimum image too, so their cut-off counts.
     if (G.EWALD_ON || G.DIRECT_COULOMB) rmax = std::max(rmax, std::fabs(G.EWALD_RCUT));
+    // So do the partners of the many-body kinds.
+    const ManyBodyReach manyBody = manyBodyReach();
+    const bool manyBodyDecides = manyBody.reach > rmax;
+    rmax = std::max(rmax, manyBody.reach);
     if (G.FRESH_START && G.PROC_RANK == 0) {
         const char* label[3] = {"box size a=", "box size b=", "box size c="};
         for (int k = 0; k < 3; ++k) CONSOLE_LINE(FreeLine().text(label[k]).f64(edge[k] * G.LENGTH_UNIT));
@@ -136,8 +168,14 @@ void CHECKBOXSIZE() {
     const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
     for (int k = 0; k < 3; ++k) {
         if (box[k] == 0.0) continue;
-        if (2.0 * rmax >= CELL_WIDTH(k))
-            ERR_MSG(" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius");
+        if (2.0 * rmax < CELL_WIDTH(k)) continue;
+        if (manyBodyDecides) {
+            char reach[32];
+            std::snprintf(reach, sizeof reach, "%.6g", manyBody.reach * G.LENGTH_UNIT);
+            ERR_MSG(std::string(" Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the ") +
+                    manyBody.kind + " potential, " + reach + " A");
+        }
+        ERR_MSG(" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius");
     }
 }
 

@@ -60,7 +60,7 @@ inline double densitySlope(const EamTable* d, int t, double r) {
 
 inline double embeddingSlope(const EamTable& e, double rho) {
     if (rho < e.first) ERR_MSG("Error in DEDRO_TABLE: Rad is out or range");
-    return tableLookup(e.derivatives.data(), e.n, e.first, e.last, e.step, rho);
+    return EMBEDDING_SLOPE(e, rho);
 }
 
 // Densities from zero, over the whole array, which follows the particle count.
@@ -713,6 +713,15 @@ void EAM_POT_TYP(double& e, int t) {
     if (t < 1 || t > G.N_TYPES || t > MAX_TYPES) return;
     if (!holdsTable(G.tot_dens[static_cast<size_t>(t)])) return;
     e += embeddingSum(t);
+}
+
+double EAM_DENSITY_REACH() {
+    double reach = 0.0;
+    for (int t = 1; t <= MAX_TYPES; ++t) {
+        const EamTable& d = G.eam_dens[static_cast<size_t>(t)];
+        if (holdsTable(d)) reach = std::max(reach, d.last);
+    }
+    return reach;
 }
 
 void UPDATENEIBLIST() {

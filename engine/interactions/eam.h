@@ -17,5 +17,7 @@ void EAM_POT_TYP(double& e, int t);
 // Rebuilds the half neighbour list by testing every pair against the list
 // radius RLIST * RCUT_MAX.
 void UPDATENEIBLIST();
+// The largest distance of the density tables (internal units), 0 without any.
+double EAM_DENSITY_REACH();
 
 }  // namespace zuro

@@ -39,6 +39,29 @@ double charge(int i) {
 // k / (LENGTH_UNIT * ENERGY_UNIT): Coulomb energies and forces in internal units.
 double coulombFactor() { return COULOMB_K / (G.LENGTH_UNIT * G.ENERGY_UNIT); }
 
+// Sum of the charges and of their squares.
+struct ChargeSums {
+    double total = 0.0, squares = 0.0, magnitudes = 0.0;
+};
+ChargeSums chargeSums() {
+    ChargeSums s;
+    for (int j = 1; j <= G.N_PARTICLES; ++j) {
+        const double q = charge(j);
+        s.total += q;
+        s.squares += q * q;
+        s.magnitudes += std::fabs(q);
+    }
+    return s;
+}
+
+// A cell with a net charge Q is neutralised by a uniform background, which
+// adds -pi Q^2 / (2 V alpha^2) (times the Coulomb factor). Without it the
+// energy and the pressure of a charged cell depend on alpha.
+double backgroundEnergy(double totalCharge) {
+    const double alpha = G.EWALD_ALPHA;
+    return -PI * totalCharge * totalCharge / (2.0 * G.EWALD_VOLUME * alpha * alpha) * coulombFactor();
+}
+
 // The structure factors must have the length of the wave-vector set.
 void requireSums() {
     if (G.EWALD_COS_SUM.size() != static_cast<size_t>(G.EWALD_NK) ||
@@ -128,8 +151,15 @@ void EWALD_SETUP() {
                 G.EWALD_KFACTOR[m] = weight * std::exp(-k2 / (4.0 * alpha * alpha)) / k2;
                 ++m;
             }
-    if (G.FRESH_START)
+    if (G.FRESH_START) {
         CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
+        const ChargeSums q = chargeSums();
+        if (std::fabs(q.total) > 1e-6 * q.magnitudes)
+            CONSOLE_LINE(FreeLine()
+                             .text("The cell carries a net charge of")
+                             .f32(q.total)
+                             .text(" e; a uniform background neutralises it"));
+    }
 }
 
 void SIN_COS_SUM() {
@@ -148,6 +178,19 @@ void SIN_COS_SUM() {
         }
         G.EWALD_COS_SUM[m] = cs;
         G.EWALD_SIN_SUM[m] = sn;
+    }
+}
+
+void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0) {
+    requireSums();
+    const double q = charge(i);
+    const double* to = G.POSITIONS.data() + 3 * static_cast<size_t>(i);
+    for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m) {
+        const Vec& k = G.EWALD_KVEC[m];
+        const double before = k[0] * from[0] + k[1] * from[1] + k[2] * from[2];
+        const double after = k[0] * to[0] + k[1] * to[1] + k[2] * to[2];
+        G.EWALD_COS_SUM[m] = cos0[m] + q * (std::cos(after) - std::cos(before));
+        G.EWALD_SIN_SUM[m] = sin0[m] + q * (std::sin(after) - std::sin(before));
     }
 }
 
@@ -176,12 +219,9 @@ double FURIER_POT() {
         const double cs = G.EWALD_COS_SUM[m], sn = G.EWALD_SIN_SUM[m];
         sum += G.EWALD_KFACTOR[m] * (cs * cs + sn * sn);
     }
-    double self = 0.0;
-    for (int j = 1; j <= G.N_PARTICLES; ++j) {
-        const double q = charge(j);
-        self += q * q;
-    }
-    return (2.0 * PI / G.EWALD_VOLUME * sum - G.EWALD_ALPHA / SQRT_PI_VALUE * self) * coulombFactor();
+    const ChargeSums q = chargeSums();
+    return (2.0 * PI / G.EWALD_VOLUME * sum - G.EWALD_ALPHA / SQRT_PI_VALUE * q.squares) * coulombFactor() +
+           backgroundEnergy(q.total);
 }
 
 double REAL_POT() {
@@ -223,7 +263,9 @@ void FUR_STRESS() {
         s[5] += e * (0.0 - w * k[2] * k[0] / k2);
     }
     const double f = 2.0 * PI * coulombFactor() / G.EWALD_VOLUME;
-    for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][0] += s[c] * f;
+    // The background energy goes as 1/V: its virial is itself on the diagonal.
+    const double background = backgroundEnergy(chargeSums().total);
+    for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][0] += s[c] * f + (c < 3 ? background : 0.0);
 }
 
 double ERFC(double x) {

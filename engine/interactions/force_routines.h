@@ -4,6 +4,8 @@
 // equilibration and the external engines.
 #pragma once
 
+#include <vector>
+
 namespace zuro {
 
 // Neighbour-list pair forces of volume v (0 = whole system).
@@ -14,6 +16,9 @@ double EPOT_PAIR_LIST();
 // Ewald summation.
 void EWALD_SETUP();
 void SIN_COS_SUM();
+// The structure factors after particle i moved from `from` to where it is,
+// from the sums cos0, sin0 of the positions before the move.
+void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0);
 void FURIER_FORCE(int i, double& fx, double& fy, double& fz);
 double FURIER_POT();
 double REAL_POT();
@@ -24,12 +29,21 @@ double ERFC(double x);
 void EAM_FORCE();
 void EAM_FORCE2();
 void EAM_POT(double& e);
+// RGL: the forces added (with their virial when it is due) and the energy
+// per particle into e; the energy per particle alone.
 void RGL_FORCE(double& e);
+double RGL_POT();
 // Stillinger-Weber/Watanabe of volume v (0 = whole system): with lPot the
 // potential energy into e, with lForces the forces added.
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& e, bool lForces);
-// Tersoff: the forces of the whole system (v must be 0) added; the energy of
-// the whole system (i = 0, internal units) or the local energy of particle i (eV).
+// Its potential energy of the whole system alone (internal units), with no
+// force or stress touched; PARTICLE_ENERGY is filled when asked for.
+double SW_ENERGY(bool particleEnergies);
+// Tersoff: the analytic forces of the whole system (v must be 0) added, with
+// their virial when it is due; the same forces as central differences of the
+// energy (the reference of the analytic ones); the energy of the whole system
+// (i = 0, internal units) or the local energy of particle i (eV).
+void TERSOFFFORCES(int v);
 void TERSOFFNUMERICFORCES(int v);
 double TERSOFFPOTENTIAL(int i);
 // Maruyama: the forces of the whole system (v must be 0) added; the energy

@@ -127,8 +127,12 @@ void GLOBAL_FORCES() {
     if (G.STRESS_MAP && MYMOD(G.ISTEP, G.SAVE_PERIOD))
         for (auto& component : G.PARTICLE_STRESS) std::fill(component.begin(), component.end(), 0.0);
     CALC_FORCES_DIRECT(0);
-    for (int k = 0; k < 3; ++k) G.STRESS_SUM[static_cast<size_t>(k)][0] = -G.STRESS_SUM[static_cast<size_t>(k)][0];
+    STRESS_FROM_VIRIAL(0);
     addDrivingForces();
+}
+
+void STRESS_FROM_VIRIAL(int e) {
+    for (auto& component : G.STRESS_SUM) component[static_cast<size_t>(e)] = -component[static_cast<size_t>(e)];
 }
 
 void CALC_FORCES_DIRECT(int v) {
@@ -141,7 +145,7 @@ void CALC_FORCES_DIRECT(int v) {
         ANALYTICSTILLINGERWEBER(v, true, G.FORCE_ENERGY, true);
         return;
     case KIND_TERSOFF:
-        TERSOFFNUMERICFORCES(v);
+        TERSOFFFORCES(v);
         return;
     case KIND_MARUYAMA:
         MARUYAMANUMERICFORCES(v);

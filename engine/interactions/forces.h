@@ -16,5 +16,10 @@ void PAIR_FORCES_NOLIST(int v);
 void VOLUME_PAIR_FORCES(int v);
 // Stops the engine unless volume v exists and names only existing particles.
 void CHECK_VOLUME_MEMBERS(int v);
+// The force routines sum, in every component of STRESS_SUM, the virial
+// W_ab = sum r_a F_b (positive for pairs that push apart). This turns the
+// sums of element e (0 the whole system, 1..20 a volume) into the stress
+// times the volume, -W, the convention of every stress the engine reports.
+void STRESS_FROM_VIRIAL(int e);
 
 }  // namespace zuro

@@ -235,4 +235,47 @@ void CENTRAL_DIFFERENCE_FORCES(ScaledFrame& frame, double step, const std::funct
     }
 }
 
+namespace {
+
+// `to` := `from` deformed by x_a += e x_b (x_a *= 1 + e when a = b). The
+// fractional coordinates stay as they were: the inverse of the cell becomes
+// CELL_INV times the inverse deformation.
+void strainFrame(const ScaledFrame& from, int a, int b, double e, ScaledFrame& to) {
+    to = from;
+    const bool diagonal = a == b;
+    for (size_t k = 3; k < to.pos.size(); k += 3) {
+        double* x = to.pos.data() + k;
+        x[a] = diagonal ? x[a] * (1.0 + e) : x[a] + e * x[b];
+    }
+    MinimumImage& m = to.cell;
+    for (double* v : {m.a, m.b, m.c}) v[a] = diagonal ? v[a] * (1.0 + e) : v[a] + e * v[b];
+    for (int row = 0; row < 3; ++row) {
+        double* r = m.inv + 3 * row;
+        if (diagonal) r[a] /= 1.0 + e;
+        else r[b] -= e * r[a];
+    }
+    m.axisAligned = m.a[1] == 0.0 && m.a[2] == 0.0 && m.b[0] == 0.0 && m.b[2] == 0.0 && m.c[0] == 0.0 &&
+                    m.c[1] == 0.0;
+}
+
+}  // namespace
+
+Virial STRAIN_DIFFERENCE_VIRIAL(const ScaledFrame& frame, double step,
+                                const std::function<double(const ScaledFrame&)>& energy) {
+    // xx, yy, zz, xy, yz, zx
+    const int first[6] = {0, 1, 2, 0, 1, 2}, second[6] = {0, 1, 2, 1, 2, 0};
+    double w[6];
+    ScaledFrame strained = frame;
+    for (int c = 0; c < 6; ++c) {
+        strainFrame(frame, first[c], second[c], step, strained);
+        const double plus = energy(strained);
+        strainFrame(frame, first[c], second[c], -step, strained);
+        const double minus = energy(strained);
+        w[c] = -(plus - minus) / (2.0 * step);
+    }
+    Virial v;
+    v.xx = w[0], v.yy = w[1], v.zz = w[2], v.xy = w[3], v.yz = w[4], v.zx = w[5];
+    return v;
+}
+
 }  // namespace zuro

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interactions/box_geometry.h"
+#include "interactions/pair_loop.h"
 
 namespace zuro {
 
@@ -56,5 +57,12 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
 // frame's units, i the moved particle) evaluated at both, and the coordinate
 // put back exactly.
 void CENTRAL_DIFFERENCE_FORCES(ScaledFrame& frame, double step, const std::function<double(int)>& energy);
+
+// The virial of an energy of the frame (in the frame's units) as minus its
+// central differences by strain: for each component ab the positions, the
+// cell vectors and the periodic images are deformed by x_a += e x_b (x_a *=
+// 1 + e on the diagonal), e = +-step, and `energy` evaluated on that frame.
+Virial STRAIN_DIFFERENCE_VIRIAL(const ScaledFrame& frame, double step,
+                                const std::function<double(const ScaledFrame&)>& energy);
 
 }  // namespace zuro

@@ -15,4 +15,15 @@ double FC(double r);
 // Maruyama cut-off function (Å).
 double MARUYAMA_FC(double r);
 
+// The reach of each many-body kind in Å: the largest distance at which two
+// particles still act on each other. Their partners are minimum images, so
+// a periodic box must be wider than twice the reach.
+// Stillinger-Weber/Watanabe: the bond radius, within which every term is sought.
+double SW_REACH();
+// Tersoff: R + D of the parameter set.
+double TERSOFF_REACH();
+// Maruyama: the Morse term's 10 Å when carbon and atoms of type 2 are both
+// present, else the bond-order cut-off.
+double MARUYAMA_REACH();
+
 }  // namespace zuro

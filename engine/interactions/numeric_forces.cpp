@@ -1,6 +1,7 @@
 // Forces as central differences of the potential energy ("derive").
 
 #include <cmath>
+#include <string>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
@@ -11,40 +12,90 @@
 
 namespace zuro {
 
-// Each coordinate in turn is moved half a step each way and EPOT evaluated
-// at both points; it then gets back its exact value. What EPOT takes from
-// the last analytic evaluation (the embedding densities, computed once here,
-// the reciprocal Ewald sum, the energies the many-body routines leave) does
-// not follow the displacement and so adds no force. Stresses, the energy of
-// the force routines and the wall forces are left alone.
-void FIRST_DERIVATE() {
-    const double h = G.DERIVE_STEP;
-    if (!(h != 0.0) || !std::isfinite(h)) ERR_MSG("Error in DERIVE: the difference step must be a non-zero number");
-    const double delta = 0.5 * h;
-    if (G.LIST_ON) {
-        CHECK_FOR_UPDATE();
-        if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
-        if (G.LIST_REBUILD) UPDATENEIBLIST();
+namespace {
+
+// The external engines compute forces of their own; differencing their
+// energy would run them six times per particle.
+void refuseExternalKinds() {
+    const char* name = G.POTENTIAL_KIND == KIND_ABINIT    ? "abinit"
+                       : G.POTENTIAL_KIND == KIND_SIESTA  ? "siesta"
+                       : G.POTENTIAL_KIND == KIND_GAUSSIAN ? "gaussian"
+                                                           : nullptr;
+    if (name)
+        ERR_MSG(std::string("Error in DERIVE: numerical forces are not available for the ") + name +
+                " potential; remove derive");
+}
+
+// Brings what EPOT takes from the last force evaluation up to the present
+// positions: the embedding densities, the energy the Stillinger-Weber and
+// RGL routines leave (with the per-particle energies of the former when
+// asked for) and, unless `moved` names the one particle that has moved since
+// the sums `base` were taken, the Ewald structure factors.
+struct StructureFactors {
+    std::vector<double> cos, sin;
+};
+
+bool usesStructureFactors() { return G.EWALD_ON || G.POTENTIAL_KIND == KIND_EWALDTEST; }
+
+void refreshEnergyParts(int moved, const double* from, const StructureFactors& base, bool particleEnergies) {
+    switch (G.POTENTIAL_KIND) {
+    case KIND_SW:
+        G.FORCE_ENERGY = SW_ENERGY(particleEnergies);
+        return;
+    case KIND_RGL:
+        G.FORCE_ENERGY = RGL_POT();
+        return;
+    default:
+        break;
     }
     if (G.EAM_ON) {
         // Without lists there is no list to sum over: all pairs then.
         if (G.LIST_ON) EAM_DENSITY2();
         else EAM_DENSITY();
     }
+    if (!usesStructureFactors()) return;
+    if (moved == 0) SIN_COS_SUM();
+    else SIN_COS_SUM_MOVED(moved, from, base.cos, base.sin);
+}
+
+}  // namespace
+
+// Each coordinate in turn is moved half a step each way and the energy the
+// reports give evaluated afresh at both points; it then gets back its exact
+// value. Stresses and the wall forces are left alone.
+void FIRST_DERIVATE() {
+    const double h = G.DERIVE_STEP;
+    if (!(h != 0.0) || !std::isfinite(h)) ERR_MSG("Error in DERIVE: the difference step must be a non-zero number");
+    refuseExternalKinds();
+    const double delta = 0.5 * h;
+    if (G.LIST_ON) {
+        CHECK_FOR_UPDATE();
+        if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
+        if (G.LIST_REBUILD) UPDATENEIBLIST();
+    }
+    StructureFactors base;
+    if (usesStructureFactors()) {
+        SIN_COS_SUM();
+        base = {G.EWALD_COS_SUM, G.EWALD_SIN_SUM};
+    }
     const int n = G.N_PARTICLES;
     double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
     for (int i = 1; i <= n; ++i) {
+        double* r = G.POSITIONS.data() + 3 * static_cast<size_t>(i);
+        const double from[3] = {r[0], r[1], r[2]};
         for (int d = 0; d < 3; ++d) {
-            double& x = G.POSITIONS[3 * static_cast<size_t>(i) + static_cast<size_t>(d)];
-            const double c = x;
-            x = c - delta;
+            const double c = r[d];
+            r[d] = c - delta;
+            refreshEnergyParts(i, from, base, false);
             const double below = EPOT();
-            x = c + delta;
+            r[d] = c + delta;
+            refreshEnergyParts(i, from, base, false);
             const double above = EPOT();
-            x = c;
+            r[d] = c;
             force[d][i] = -n * (above - below) / h;
         }
     }
+    refreshEnergyParts(0, nullptr, base, true);
 }
 
 }  // namespace zuro

@@ -2,6 +2,7 @@
 // the pair loops, and the generation of pair tables from them.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "command/globals.h"
@@ -138,13 +139,17 @@ double formDerivative(const SlotEval& e, double x);
 [[noreturn]] void tableBelowFirstU();
 [[noreturn]] void tableBelowFirstDUDR();
 
-// Linear interpolation in an equally spaced table at x >= first; 0 above the
-// last point.
+// Linear interpolation in an equally spaced table at x >= first, continuing
+// the last interval in a straight line beyond the last point.
+inline double tableContinued(const double* T, int n, double first, double last, double step, double x) {
+    const int l = x > last ? n - 2 : std::min(static_cast<int>((x - first) / step), n - 2);
+    return T[l] + (T[l + 1] - T[l]) * (x - (first + l * step)) / step;
+}
+
+// The same with 0 above the last point.
 inline double tableLookup(const double* T, int n, double first, double last, double step, double x) {
     if (x > last) return 0.0;
-    int l = static_cast<int>((x - first) / step);
-    if (l > n - 2) l = n - 2;
-    return T[l] + (T[l + 1] - T[l]) * (x - (first + l * step)) / step;
+    return tableContinued(T, n, first, last, step, x);
 }
 
 // Pair energy (internal units) at squared internal distance r2.

@@ -12,7 +12,7 @@ namespace zuro {
 // Virial sums of element 0, loaded and stored around a pair loop so the
 // loop keeps them in registers; the order of additions is unchanged.
 struct Virial {
-    double xx, yy, zz, xy, yz, zx;
+    double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
     void load() {
         auto& S = G.STRESS_SUM;
         xx = S[0][0], yy = S[1][0], zz = S[2][0], xy = S[3][0], yz = S[4][0], zx = S[5][0];
@@ -28,6 +28,26 @@ struct Virial {
         xy -= c * dx * dy;
         yz -= c * dy * dz;
         zx -= c * dz * dx;
+    }
+    // The virial of a force f on a particle at separation s (its position
+    // minus that of the particle that takes the reaction): W_ab += s_a f_b.
+    inline void add(const double* s, const double* f) {
+        xx += s[0] * f[0];
+        yy += s[1] * f[1];
+        zz += s[2] * f[2];
+        xy += s[0] * f[1];
+        yz += s[1] * f[2];
+        zx += s[2] * f[0];
+    }
+    // Adds `factor` times the sums to element e of the stress sums.
+    void addTo(size_t e, double factor) const {
+        auto& S = G.STRESS_SUM;
+        S[0][e] += xx * factor;
+        S[1][e] += yy * factor;
+        S[2][e] += zz * factor;
+        S[3][e] += xy * factor;
+        S[4][e] += yz * factor;
+        S[5][e] += zx * factor;
     }
 };
 

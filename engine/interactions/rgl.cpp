@@ -1,6 +1,7 @@
-// Second-moment tight-binding (RGL) forces and energy of a single element.
-// The parameters are those of the slot of the type pair (1, 1), whatever the
-// types of the particles; the neighbours are found afresh at every call.
+// Second-moment tight-binding (RGL) forces, virial and energy of a single
+// element. The parameters are those of the slot of the type pair (1, 1),
+// whatever the types of the particles; the neighbours are found afresh at
+// every call.
 
 #include <cmath>
 #include <vector>
@@ -8,9 +9,11 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "interactions/box_geometry.h"
+#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/pair_loop.h"
 
 namespace zuro {
 
@@ -24,41 +27,39 @@ struct RglPair {
     double e1, e2;
 };
 
-}  // namespace
+// The parameters of the slot of the pair (1, 1) and every neighbour pair
+// k < l with the band sums S of all particles. A band sum gathered over a
+// half loop still receives its terms in increasing order of the partners,
+// so the results are those of visiting, for each particle, every other
+// particle in turn.
+struct RglPairs {
+    double A, xi, pe, q, r0;
+    std::vector<RglPair> pairs;
+    std::vector<double> S;
+};
 
-// Each particle's band sum S (and the sums B, R of its energy) is gathered
-// over a half loop: every particle still receives its terms in increasing
-// order of its partners, so the results are those of visiting, for each
-// particle, every other particle in turn; the forces likewise.
-void RGL_FORCE(double& e) {
-    e = 0.0;
+RglPairs rglPairs() {
     const int n = G.N_PARTICLES;
-    if (n < 1) return;
     const PairSlot& p = G.PAIR_POT[1];
-    const double A = p.P1, xi = p.P2, pe = p.P3, q = p.P4, r0 = p.P5, rc2 = p.RC_SQ;
-    if (rc2 > 0.0 && !(r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
+    RglPairs set{p.P1, p.P2, p.P3, p.P4, p.P5, {}, std::vector<double>(static_cast<size_t>(n) + 1, 0.0)};
+    const double rc2 = p.RC_SQ;
+    if (rc2 > 0.0 && !(set.r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
     REQUIRE_FORCE_UNITS();
     const double L = G.LENGTH_UNIT;
-    // From the units themselves, as the pair kinds do, not the copy the run
-    // set-up makes: the minimiser may come before any run.
-    const double fs = G.LENGTH_UNIT / G.ENERGY_UNIT;
     const MinimumImage cell = MinimumImage::fromState();
     const double* pos = G.POSITIONS.data();
-
-    std::vector<RglPair> pairs;
-    std::vector<double> S(static_cast<size_t>(n) + 1, 0.0);
     auto visit = [&](int k, int l) {
         double dx = pos[3 * k] - pos[3 * l], dy = pos[3 * k + 1] - pos[3 * l + 1], dz = pos[3 * k + 2] - pos[3 * l + 2];
         if (cell.any) cell.apply(dx, dy, dz);
         const double r2 = dx * dx + dy * dy + dz * dz;
         if (!(r2 < rc2)) return;
         const double r = std::sqrt(r2);
-        const double x = L * r / r0 - 1.0;
-        const double e2 = std::exp(-2.0 * q * x);
-        const double e1 = std::exp(-pe * x);
-        S[static_cast<size_t>(k)] += e2;
-        S[static_cast<size_t>(l)] += e2;
-        pairs.push_back({k, l, dx, dy, dz, r, e1, e2});
+        const double x = L * r / set.r0 - 1.0;
+        const double e2 = std::exp(-2.0 * set.q * x);
+        const double e1 = std::exp(-set.pe * x);
+        set.S[static_cast<size_t>(k)] += e2;
+        set.S[static_cast<size_t>(l)] += e2;
+        set.pairs.push_back({k, l, dx, dy, dz, r, e1, e2});
     };
     // A large system takes its candidates from the cell grid: each
     // particle's partners within a hair beyond the cut-off, in increasing
@@ -79,15 +80,47 @@ void RGL_FORCE(double& e) {
         for (int k = 1; k < n; ++k)
             for (int l = k + 1; l <= n; ++l) visit(k, l);
     }
-
-    const double band = q * xi / r0;
-    const double repulsion = 2.0 * A * pe / r0;
-    const double xi2 = xi * xi;
-    std::vector<double> B(static_cast<size_t>(n) + 1, 0.0), R(static_cast<size_t>(n) + 1, 0.0);
-    for (const RglPair& pr : pairs) {
+    for (const RglPair& pr : set.pairs)
         if (pr.r == 0.0) ERR_MSG("Error in RGL_FORCE: two particles at the same place");
+    return set;
+}
+
+// Energy per particle in internal units from the sums B and R of every particle.
+double rglEnergy(const RglPairs& set) {
+    const int n = G.N_PARTICLES;
+    const double xi2 = set.xi * set.xi;
+    std::vector<double> B(static_cast<size_t>(n) + 1, 0.0), R(static_cast<size_t>(n) + 1, 0.0);
+    for (const RglPair& pr : set.pairs) {
         const size_t k = static_cast<size_t>(pr.k), l = static_cast<size_t>(pr.l);
-        const double g = band * pr.e2 * (1.0 / std::sqrt(S[k]) + 1.0 / std::sqrt(S[l])) - repulsion * pr.e1;
+        const double b = xi2 * pr.e2, a = set.A * pr.e1;
+        B[k] += b;
+        B[l] += b;
+        R[k] += a;
+        R[l] += a;
+    }
+    double e = 0.0;
+    for (int k = 1; k <= n; ++k) e -= std::sqrt(B[static_cast<size_t>(k)]) + R[static_cast<size_t>(k)];
+    return e / n / G.ENERGY_UNIT;
+}
+
+}  // namespace
+
+void RGL_FORCE(double& e) {
+    e = 0.0;
+    const int n = G.N_PARTICLES;
+    if (n < 1) return;
+    const RglPairs set = rglPairs();
+    // From the units themselves, as the pair kinds do, not the copy the run
+    // set-up makes: the minimiser may come before any run.
+    const double fs = G.LENGTH_UNIT / G.ENERGY_UNIT;
+    const double band = set.q * set.xi / set.r0;
+    const double repulsion = 2.0 * set.A * set.pe / set.r0;
+    const bool stress = STRESS_DUE();
+    Virial w;
+    w.load();
+    for (const RglPair& pr : set.pairs) {
+        const size_t k = static_cast<size_t>(pr.k), l = static_cast<size_t>(pr.l);
+        const double g = band * pr.e2 * (1.0 / std::sqrt(set.S[k]) + 1.0 / std::sqrt(set.S[l])) - repulsion * pr.e1;
         const double gs = g * fs;
         const double fx = gs * pr.dx / pr.r, fy = gs * pr.dy / pr.r, fz = gs * pr.dz / pr.r;
         G.FORCE_X[k] += fx;
@@ -96,14 +129,16 @@ void RGL_FORCE(double& e) {
         G.FORCE_X[l] -= fx;
         G.FORCE_Y[l] -= fy;
         G.FORCE_Z[l] -= fz;
-        const double b = xi2 * pr.e2, a = A * pr.e1;
-        B[k] += b;
-        B[l] += b;
-        R[k] += a;
-        R[l] += a;
+        // The separation runs from l to k and k takes the force gs d / r.
+        if (stress) w.subtract(-gs / pr.r, pr.dx, pr.dy, pr.dz);
     }
-    for (int k = 1; k <= n; ++k) e -= std::sqrt(B[static_cast<size_t>(k)]) + R[static_cast<size_t>(k)];
-    e = e / n / G.ENERGY_UNIT;
+    if (stress) w.store();
+    e = rglEnergy(set);
+}
+
+double RGL_POT() {
+    if (G.N_PARTICLES < 1) return 0.0;
+    return rglEnergy(rglPairs());
 }
 
 }  // namespace zuro

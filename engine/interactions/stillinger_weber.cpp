@@ -159,6 +159,7 @@ struct Sums {
     inline void addEnergy(double u, int a, int b) {
         if (!pot) return;
         energy += u;
+        if (!particleEnergy) return;
         particleEnergy[a] += u;
         particleEnergy[b] += u;
     }
@@ -175,9 +176,11 @@ void threeBody(const Triplet& T, int i, const Bond& n, const Bond& m, Sums& S) {
     const double h = e12 * dc * dc;
     if (S.pot) {
         S.energy += h;
-        S.particleEnergy[i] += h;
-        S.particleEnergy[n.j] += h;
-        S.particleEnergy[m.j] += h;
+        if (S.particleEnergy) {
+            S.particleEnergy[i] += h;
+            S.particleEnergy[n.j] += h;
+            S.particleEnergy[m.j] += h;
+        }
     }
     if (!S.forces && !S.stress) return;
     // Negative gradient with respect to the neighbours' positions.
@@ -190,6 +193,153 @@ void threeBody(const Triplet& T, int i, const Bond& n, const Bond& m, Sums& S) {
     }
     S.pushNeighbour(i, n.j, n.d, fn);
     S.pushNeighbour(i, m.j, m.d, fm);
+}
+
+// The particles treated: all (volume 0) or the members of volume v.
+std::vector<int> treatedParticles(int v) {
+    std::vector<int> members;
+    if (v == 0) {
+        members.resize(static_cast<size_t>(G.N_PARTICLES));
+        for (int i = 1; i <= G.N_PARTICLES; ++i) members[static_cast<size_t>(i - 1)] = i;
+    } else {
+        const auto first = G.VOL_MEMBERS.begin() + GET_OFFSET(v);
+        members.assign(first, first + G.VOL_COUNT[static_cast<size_t>(v)]);
+    }
+    return members;
+}
+
+// Where the neighbours of a particle are sought: its row of the full list,
+// or every particle treated.
+struct Candidates {
+    bool useList;
+    FullListRows rows;
+    const std::vector<int>* members;
+};
+
+// The bond neighbours of particle i within 1.9 sigma, in candidate order.
+int bondNeighbours(int i, const ScaledFrame& frame, const Candidates& c, Bond* bonds) {
+    int count = 0;
+    const auto consider = [&](int j) {
+        if (j == i) return;
+        Bond& b = bonds[count];
+        frame.separation(i, j, b.d[0], b.d[1], b.d[2]);
+        const double r2 = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
+        if (!(r2 <= BOND_R2)) return;
+        b.j = j;
+        b.r = std::sqrt(r2);
+        b.fc = b.dfc = 0.0;
+        if (++count >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
+    };
+    if (c.useList) {
+        for (int k = c.rows.start[i]; k < c.rows.start[i + 1]; ++k) consider(c.rows.entry[k]);
+    } else {
+        for (const int j : *c.members) consider(j);
+    }
+    return count;
+}
+
+// The Si-O bond factor g(z) of an oxygen from the silicon shares of its
+// bonds (kept in the bonds for the forces), and g'(z).
+double oxygenFactor(const int8_t* type, Bond* bonds, int count, double& dg) {
+    double z = 0.0;
+    for (int k = 0; k < count; ++k) {
+        if (type[bonds[k].j] != SI) continue;
+        WATANABE_COORDINATION(bonds[k].r, bonds[k].fc, bonds[k].dfc);
+        z += bonds[k].fc;
+    }
+    return WATANABE_G(z, dg);
+}
+
+// Energy u and (1/r) du/dr of the pair term of a centre and a bond
+// neighbour at r sigma; false when the pair adds nothing. g is the centre's
+// Si-O factor; a Si-O term adds its plain v to bondSum.
+bool pairTerm(PairCase kind, double r, double g, double& u, double& D, double& bondSum) {
+    switch (kind) {
+    case PairCase::None:
+    case PairCase::HeHe:  // helium atoms do not interact with each other
+        return false;
+    case PairCase::Invalid:
+        ERR_MSG(" not ((SiType) or (O_type) or (HeType)) ");
+    case PairCase::SiSi:
+    case PairCase::OO: {
+        const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
+        if (!(r < P.a)) return false;
+        double dv;
+        pairValue(P, r, u, dv);
+        D = dv / r;
+        return true;
+    }
+    case PairCase::SiO: {
+        if (!(r < SI_O.a)) return false;
+        double vr, dv;
+        pairValue(SI_O, r, vr, dv);
+        u = g * vr;
+        D = g * dv / r;
+        bondSum += vr;
+        return true;
+    }
+    case PairCase::HeSi:
+    case PairCase::HeO: {
+        double uEv, dA;
+        moliere(kind == PairCase::HeSi ? HE_SI : HE_O, r * SIGMA, uEv, dA);
+        u = uEv / EPSILON;
+        D = dA * SIGMA * SIGMA / EPSILON;
+        return true;
+    }
+    }
+    return false;
+}
+
+// Every term of particle i as the centre: the angle terms of each pair of
+// its bonds, its pair terms, and the pull of its Si-O factor on its silicon
+// neighbours.
+void centreTerms(int i, const TripletTable& triplets, Bond* bonds, int count, Sums& S) {
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    const int ti = type[i];
+    // An oxygen's silicon coordination scales its Si-O bonds.
+    double g = 1.0, dg = 0.0;
+    if (ti == OX) g = oxygenFactor(type, bonds, count, dg);
+    double bondSum = 0.0;  // sum of v over the oxygen's Si-O pair terms
+
+    for (int a = 0; a < count; ++a) {
+        const Bond& bn = bonds[a];
+        const int tn = type[bn.j];
+        for (int b = 0; b < a; ++b) {
+            const int tm = type[bonds[b].j];
+            if (ti < 0 || ti > 4 || tn < 0 || tn > 4 || tm < 0 || tm > 4) continue;
+            const Triplet& T = triplets.at(ti, tn, tm);
+            if (T.exists) threeBody(T, i, bn, bonds[b], S);
+        }
+        double u = 0.0, D = 0.0;
+        if (!pairTerm(pairCase(i, ti, bn.j, tn), bn.r, g, u, D, bondSum)) continue;
+        const double fn[3] = {D * bn.d[0], D * bn.d[1], D * bn.d[2]};
+        S.pushNeighbour(i, bn.j, bn.d, fn);
+        S.addEnergy(u, i, bn.j);
+    }
+
+    // The coordination factor moves with every silicon neighbour of the
+    // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
+    if (ti == OX && bondSum != 0.0 && dg != 0.0) {
+        for (int k = 0; k < count; ++k) {
+            const Bond& bk = bonds[k];
+            if (bk.dfc == 0.0) continue;
+            const double C = dg * bondSum * bk.dfc / bk.r;
+            const double fk[3] = {C * bk.d[0], C * bk.d[1], C * bk.d[2]};
+            S.pushNeighbour(i, bk.j, bk.d, fk);
+        }
+    }
+}
+
+// One evaluation over the particles of volume v (0 = all), in reduced
+// units, into S.
+void evaluate(int v, const TripletTable& triplets, Sums& S) {
+    const ScaledFrame frame(G.LENGTH_UNIT / SIGMA);
+    Candidates c{G.LIST_ON && v == 0, {}, nullptr};
+    if (c.useList) c.rows = MANY_BODY_LIST(false, BOND_CUTOFF, frame, G.SW_LIST_STEP);
+    const std::vector<int> members = treatedParticles(v);
+    c.members = &members;
+    Bond bonds[MAX_BOND_NEIGHBOURS];
+    for (const int i : members) centreTerms(i, triplets, bonds, bondNeighbours(i, frame, c, bonds), S);
 }
 
 }  // namespace
@@ -208,6 +358,8 @@ void WATANABE_COORDINATION(double r, double& fc, double& dfc) {
     }
 }
 
+double SW_REACH() { return BOND_CUTOFF * SIGMA; }
+
 double WATANABE_G(double z, double& dg) {
     const double z0 = static_cast<double>(6.4176f);
     const double E = std::exp(static_cast<double>(0.1344f) * (z - z0) * (z - z0));
@@ -215,6 +367,35 @@ double WATANABE_G(double z, double& dg) {
     const double Q = w + 1.0;
     dg = (E / Q) * (0.026073599839353534 * (z - z0) + 0.26546252447538243 * w / Q);
     return static_cast<double>(0.097f) * E / Q;
+}
+
+namespace {
+
+// PARTICLE_ENERGY from zero, as long as the particle count.
+double* clearedParticleEnergies() {
+    const size_t need = static_cast<size_t>(G.N_PARTICLES) + 1;
+    if (G.PARTICLE_ENERGY.size() < need) G.PARTICLE_ENERGY.resize(need);
+    std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
+    return G.PARTICLE_ENERGY.data();
+}
+
+void scaleParticleEnergies(double e) {
+    for (int i = 1; i <= G.N_PARTICLES; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= e;
+}
+
+}  // namespace
+
+double SW_ENERGY(bool particleEnergies) {
+    REQUIRE_FORCE_UNITS();
+    const TripletTable triplets(readWatanabe());
+    Sums S;
+    S.pot = true;
+    S.forces = S.stress = false;
+    if (particleEnergies) S.particleEnergy = clearedParticleEnergies();
+    evaluate(0, triplets, S);
+    const double e = EPSILON / G.ENERGY_UNIT;
+    if (particleEnergies) scaleParticleEnergies(e);
+    return S.energy * e;
 }
 
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
@@ -230,129 +411,14 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     S.stress = STRESS_DUE();
     if (lPot) {
         energy = 0.0;
-        if (G.PARTICLE_ENERGY.size() < static_cast<size_t>(n) + 1) G.PARTICLE_ENERGY.resize(static_cast<size_t>(n) + 1);
-        std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
-        S.particleEnergy = G.PARTICLE_ENERGY.data();
+        S.particleEnergy = clearedParticleEnergies();
     }
     if (lForces) S.f.assign(3 * (static_cast<size_t>(n) + 1), 0.0);
+    evaluate(v, triplets, S);
 
+    // Back from reduced units.
     const double s = G.LENGTH_UNIT / SIGMA;
     const double e = EPSILON / G.ENERGY_UNIT;
-    const ScaledFrame frame(s);
-
-    // The particles treated and their candidate neighbours.
-    const bool useList = G.LIST_ON && v == 0;
-    FullListRows rows{};
-    if (useList) rows = MANY_BODY_LIST(false, BOND_CUTOFF, frame, G.SW_LIST_STEP);
-    std::vector<int> members;
-    if (v == 0) {
-        members.resize(static_cast<size_t>(n));
-        for (int i = 1; i <= n; ++i) members[static_cast<size_t>(i - 1)] = i;
-    } else {
-        const auto first = G.VOL_MEMBERS.begin() + GET_OFFSET(v);
-        members.assign(first, first + G.VOL_COUNT[static_cast<size_t>(v)]);
-    }
-
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    Bond bonds[MAX_BOND_NEIGHBOURS];
-    for (const int i : members) {
-        // Bond neighbours within 1.9 sigma.
-        int count = 0;
-        const auto consider = [&](int j) {
-            if (j == i) return;
-            Bond& b = bonds[count];
-            frame.separation(i, j, b.d[0], b.d[1], b.d[2]);
-            const double r2 = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
-            if (!(r2 <= BOND_R2)) return;
-            b.j = j;
-            b.r = std::sqrt(r2);
-            b.fc = b.dfc = 0.0;
-            if (++count >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-        };
-        if (useList) {
-            for (int k = rows.start[i]; k < rows.start[i + 1]; ++k) consider(rows.entry[k]);
-        } else {
-            for (const int j : members) consider(j);
-        }
-
-        const int ti = type[i];
-        // An oxygen's silicon coordination scales its Si-O bonds.
-        double g = 1.0, dg = 0.0;
-        if (ti == OX) {
-            double z = 0.0;
-            for (int k = 0; k < count; ++k) {
-                if (type[bonds[k].j] != SI) continue;
-                WATANABE_COORDINATION(bonds[k].r, bonds[k].fc, bonds[k].dfc);
-                z += bonds[k].fc;
-            }
-            g = WATANABE_G(z, dg);
-        }
-        double bondSum = 0.0;  // sum of v over the oxygen's Si-O pair terms
-
-        for (int a = 0; a < count; ++a) {
-            const Bond& bn = bonds[a];
-            const int tn = type[bn.j];
-            for (int b = 0; b < a; ++b) {
-                const int tm = type[bonds[b].j];
-                if (ti < 0 || ti > 4 || tn < 0 || tn > 4 || tm < 0 || tm > 4) continue;
-                const Triplet& T = triplets.at(ti, tn, tm);
-                if (T.exists) threeBody(T, i, bn, bonds[b], S);
-            }
-
-            double u = 0.0, D = 0.0;
-            const double r = bn.r;
-            const PairCase kind = pairCase(i, ti, bn.j, tn);
-            switch (kind) {
-            case PairCase::None:
-            case PairCase::HeHe:  // helium atoms do not interact with each other
-                continue;
-            case PairCase::Invalid:
-                ERR_MSG(" not ((SiType) or (O_type) or (HeType)) ");
-            case PairCase::SiSi:
-            case PairCase::OO: {
-                const SwPair& P = ti == SI ? SI_SI : O_O;
-                if (!(r < P.a)) continue;
-                double dv;
-                pairValue(P, r, u, dv);
-                D = dv / r;
-                break;
-            }
-            case PairCase::SiO: {
-                if (!(r < SI_O.a)) continue;
-                double vr, dv;
-                pairValue(SI_O, r, vr, dv);
-                u = g * vr;
-                D = g * dv / r;
-                bondSum += vr;
-                break;
-            }
-            case PairCase::HeSi:
-            case PairCase::HeO: {
-                double uEv, dA;
-                moliere(kind == PairCase::HeSi ? HE_SI : HE_O, r * SIGMA, uEv, dA);
-                u = uEv / EPSILON;
-                D = dA * SIGMA * SIGMA / EPSILON;
-                break;
-            }
-            }
-            const double fn[3] = {D * bn.d[0], D * bn.d[1], D * bn.d[2]};
-            S.pushNeighbour(i, bn.j, bn.d, fn);
-            S.addEnergy(u, i, bn.j);
-        }
-
-        // The coordination factor moves with every silicon neighbour of the
-        // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
-        if (ti == OX && bondSum != 0.0 && dg != 0.0) {
-            for (int k = 0; k < count; ++k) {
-                const Bond& bk = bonds[k];
-                if (bk.dfc == 0.0) continue;
-                const double C = dg * bondSum * bk.dfc / bk.r;
-                const double fk[3] = {C * bk.d[0], C * bk.d[1], C * bk.d[2]};
-                S.pushNeighbour(i, bk.j, bk.d, fk);
-            }
-        }
-    }
-
     if (lForces) {
         const double k = s * e;
         for (int i = 1; i <= n; ++i) {
@@ -364,7 +430,7 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     }
     if (lPot) {
         energy = S.energy * e;
-        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= e;
+        scaleParticleEnergies(e);
     }
     if (S.stress) {
         const size_t slot = static_cast<size_t>(v);

@@ -234,12 +234,22 @@ double DRODR_TABLE(double r, int t) {
 double E_TABLE(double rho, int t) {
     const EamTable& e = eamTable(G.tot_dens, t, "Error in E_TABLE: no embedding table for this type");
     if (rho < e.first) ERR_MSG("Error in E_TABLE: r < rmin");
-    return tableLookup(e.values.data(), e.n, e.first, e.last, e.step, rho);
+    return EMBEDDING_ENERGY(e, rho);
 }
 
 double DEDRO_TABLE(double rho, int t) {
     const EamTable& e = eamTable(G.tot_dens, t, "Error in DEDRO_TABLE: no embedding table for this type");
     if (rho < e.first) ERR_MSG("Error in DEDRO_TABLE: Rad is out or range");
+    return EMBEDDING_SLOPE(e, rho);
+}
+
+double EMBEDDING_ENERGY(const EamTable& e, double rho) {
+    return tableContinued(e.values.data(), e.n, e.first, e.last, e.step, rho);
+}
+
+double EMBEDDING_SLOPE(const EamTable& e, double rho) {
+    const size_t n = static_cast<size_t>(e.n);
+    if (rho > e.last) return (e.values[n - 1] - e.values[n - 2]) / e.step;
     return tableLookup(e.derivatives.data(), e.n, e.first, e.last, e.step, rho);
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "command/globals.h"
+
 namespace zuro {
 
 // Reads every section of a table file. `kind` is not used; ti and tj are
@@ -20,5 +22,12 @@ double RO_TABLE(double r2, int t);
 double DRODR_TABLE(double r, int t);
 double E_TABLE(double rho, int t);
 double DEDRO_TABLE(double rho, int t);
+
+// Embedding energy and its slope at a density rho of at least the table's
+// first. Above the last density the energy continues the last interval in
+// a straight line and the slope is that line's, so forces stay the gradient
+// of the energy of a compressed metal.
+double EMBEDDING_ENERGY(const EamTable& e, double rho);
+double EMBEDDING_SLOPE(const EamTable& e, double rho);
 
 }  // namespace zuro

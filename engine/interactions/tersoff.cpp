@@ -1,16 +1,19 @@
 // Potential kind 3: the Tersoff bond-order potential of silicon with one of
-// two built-in parameter sets. The energy is analytic; the forces are
-// central differences of the energy of the neighbourhood of each particle.
+// two built-in parameter sets. Energy, forces and virial are analytic; the
+// central differences of the energy of the neighbourhood of each particle
+// are kept as the reference the analytic forces are checked against.
 // Lengths in Å and energies in eV inside.
 
 #include <cmath>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/pair_loop.h"
 
 namespace zuro {
 
@@ -48,20 +51,32 @@ Tersoff install() {
     return t;
 }
 
+constexpr double HALF_PI = 1.570796326794895;
+
 inline double cutoff(const Tersoff& t, double r) {
     if (r >= t.outer) return 0.0;
     if (r <= t.inner) return 1.0;
-    return 0.5 - 0.5 * std::sin(1.570796326794895 * (r - t.p.R) / t.p.D);
+    return 0.5 - 0.5 * std::sin(HALF_PI * (r - t.p.R) / t.p.D);
 }
 
-// Energy of the bonds of particle p with its retained neighbours among the
-// candidates cand[first .. last - 1]. boxTest drops a candidate as soon as one
-// component of the separation is beyond the cut-off.
-double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* cand, int first, int last,
-                    bool boxTest) {
-    struct Neighbour {
-        double d[3], r, fc;
-    } nb[MAX_BOND_NEIGHBOURS];
+// d fc / dr.
+inline double cutoffSlope(const Tersoff& t, double r) {
+    if (r >= t.outer || r <= t.inner) return 0.0;
+    return -0.5 * std::cos(HALF_PI * (r - t.p.R) / t.p.D) * HALF_PI / t.p.D;
+}
+
+// A neighbour of a particle p within the cut-off: its index, the separation
+// r_p - r_q, the distance and the cut-off value.
+struct Neighbour {
+    int q;
+    double d[3], r, fc;
+};
+
+// The neighbours of particle p among the candidates cand[first .. last - 1],
+// in their order. boxTest drops a candidate as soon as one component of the
+// separation is beyond the cut-off.
+int gatherNeighbours(const Tersoff& t, const ScaledFrame& f, int p, const int* cand, int first, int last, bool boxTest,
+                     Neighbour* nb) {
     int count = 0;
     for (int k = first; k < last; ++k) {
         const int q = cand[k];
@@ -73,26 +88,96 @@ double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* ca
         b.r = std::sqrt(b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2]);
         b.fc = cutoff(t, b.r);
         if (!(b.fc > 0.0)) continue;
+        b.q = q;
         if (++count >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
     }
+    return count;
+}
+
+inline double cosine(const Neighbour& a, const Neighbour& b) {
+    return (a.d[0] * b.d[0] + a.d[1] * b.d[1] + a.d[2] * b.d[2]) / (a.r * b.r);
+}
+
+// The angle term g(theta).
+inline double angular(const Tersoff& t, double cosTheta) {
+    const double hc = t.p.h - cosTheta;
+    return t.angle0 - t.c2 / (t.d2 + hc * hc);
+}
+
+inline double bondOrder(const Tersoff& t, double zeta) {
+    return std::pow(1.0 + std::pow(t.p.beta * zeta, t.p.n), t.minusHalfOverN);
+}
+
+// The bond-order sum zeta of the bond to neighbour j over the other neighbours.
+double zetaOf(const Tersoff& t, const Neighbour* nb, int count, int j) {
+    const Neighbour& a = nb[j];
+    double zeta = 0.0;
+    for (int k = 0; k < count; ++k) {
+        if (k == j) continue;
+        const Neighbour& b = nb[k];
+        const double x = t.p.lambda3 * (a.r - b.r);
+        zeta += b.fc * angular(t, cosine(a, b)) * std::exp(x * x * x);
+    }
+    return zeta;
+}
+
+// Energy of the bonds of particle p with its neighbours among the candidates.
+double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* cand, int first, int last,
+                    bool boxTest) {
+    Neighbour nb[MAX_BOND_NEIGHBOURS];
+    const int count = gatherNeighbours(t, f, p, cand, first, last, boxTest, nb);
     const TersoffSet& P = t.p;
     double sum = 0.0;
     for (int j = 0; j < count; ++j) {
         const Neighbour& a = nb[j];
-        double zeta = 0.0;
-        for (int k = 0; k < count; ++k) {
-            if (k == j) continue;
-            const Neighbour& b = nb[k];
-            const double cosTheta = (a.d[0] * b.d[0] + a.d[1] * b.d[1] + a.d[2] * b.d[2]) / (a.r * b.r);
-            const double hc = P.h - cosTheta;
-            const double g = t.angle0 - t.c2 / (t.d2 + hc * hc);
-            const double x = P.lambda3 * (a.r - b.r);
-            zeta += b.fc * g * std::exp(x * x * x);
-        }
-        const double b = std::pow(1.0 + std::pow(P.beta * zeta, P.n), t.minusHalfOverN);
+        const double b = bondOrder(t, zetaOf(t, nb, count, j));
         sum += a.fc * (P.A * std::exp(-P.lambda1 * a.r) - b * P.B * std::exp(-P.lambda2 * a.r));
     }
     return sum;
+}
+
+// The gradient of half the energy of the bonds of particle p with respect
+// to the separations of its neighbours, grad[m] = dE/d(r_p - r_q) of
+// neighbour m (eV/Å).
+void bondGradients(const Tersoff& t, const Neighbour* nb, int count, double (*grad)[3]) {
+    const TersoffSet& P = t.p;
+    for (int m = 0; m < count; ++m) grad[m][0] = grad[m][1] = grad[m][2] = 0.0;
+    for (int j = 0; j < count; ++j) {
+        const Neighbour& a = nb[j];
+        const double zeta = zetaOf(t, nb, count, j);
+        const double b = bondOrder(t, zeta);
+        const double repulsive = P.A * std::exp(-P.lambda1 * a.r);
+        const double attractive = P.B * std::exp(-P.lambda2 * a.r);
+        // Along the bond at a fixed bond order.
+        const double radial = 0.5 * (cutoffSlope(t, a.r) * (repulsive - b * attractive) +
+                                     a.fc * (-P.lambda1 * repulsive + b * P.lambda2 * attractive));
+        for (int c = 0; c < 3; ++c) grad[j][c] += radial * a.d[c] / a.r;
+        // Through the bond order: with s = (beta zeta)^n, b = (1 + s)^(-1/2n)
+        // and db/dzeta = -b s / (2 zeta (1 + s)). No other neighbour, no zeta.
+        if (!(zeta > 0.0)) continue;
+        const double s = std::pow(P.beta * zeta, P.n);
+        const double dEdZeta = -0.5 * a.fc * attractive * (-b * s / (2.0 * zeta * (1.0 + s)));
+        for (int k = 0; k < count; ++k) {
+            if (k == j) continue;
+            const Neighbour& n = nb[k];
+            const double cosTheta = cosine(a, n);
+            const double hc = P.h - cosTheta;
+            const double denominator = t.d2 + hc * hc;
+            const double g = t.angle0 - t.c2 / denominator;
+            const double dg = -2.0 * t.c2 * hc / (denominator * denominator);  // dg / dcos
+            const double x = P.lambda3 * (a.r - n.r);
+            const double e = std::exp(x * x * x);
+            const double de = 3.0 * x * x * P.lambda3 * e;  // de / dr_j = -de / dr_k
+            const double alongJ = dEdZeta * n.fc * g * de;
+            const double alongK = dEdZeta * (cutoffSlope(t, n.r) * g * e - n.fc * g * de);
+            const double byCos = dEdZeta * n.fc * dg * e;
+            const double rr = a.r * n.r;
+            for (int c = 0; c < 3; ++c) {
+                grad[j][c] += alongJ * a.d[c] / a.r + byCos * (n.d[c] / rr - cosTheta * a.d[c] / (a.r * a.r));
+                grad[k][c] += alongK * n.d[c] / n.r + byCos * (a.d[c] / rr - cosTheta * n.d[c] / (n.r * n.r));
+            }
+        }
+    }
 }
 
 // TERSOFFPOTENTIAL2: i = 0 every particle with its full-list row; i > 0 the
@@ -141,6 +226,8 @@ void buildBonds(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows
 
 double FC(double r) { return cutoff(install(), r); }
 
+double TERSOFF_REACH() { return install().outer; }
+
 double TERSOFFPOTENTIAL(int i) {
     REQUIRE_FORCE_UNITS();
     const Tersoff t = install();
@@ -149,6 +236,36 @@ double TERSOFFPOTENTIAL(int i) {
     if (i == 0) return energySum(t, f, rows, 0) / G.ENERGY_UNIT;
     buildBonds(t, f, rows);
     return energySum(t, f, rows, i);
+}
+
+void TERSOFFFORCES(int v) {
+    if (v != 0) ERR_MSG("TersoffNumericForces : nVol /= 0");
+    REQUIRE_FORCE_UNITS();
+    const Tersoff t = install();
+    const ScaledFrame f(G.LENGTH_UNIT);
+    const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
+    const bool stress = STRESS_DUE();
+    const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
+    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    Virial w;
+    Neighbour nb[MAX_BOND_NEIGHBOURS];
+    double grad[MAX_BOND_NEIGHBOURS][3];
+    for (int p = 1; p <= G.N_PARTICLES; ++p) {
+        const int count = gatherNeighbours(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true, nb);
+        bondGradients(t, nb, count, grad);
+        for (int m = 0; m < count; ++m) {
+            // The neighbour takes +grad, p the reaction.
+            for (int c = 0; c < 3; ++c) {
+                force[c][nb[m].q] += toForce * grad[m][c];
+                force[c][p] -= toForce * grad[m][c];
+            }
+            if (stress) {
+                const double s[3] = {-nb[m].d[0], -nb[m].d[1], -nb[m].d[2]};
+                w.add(s, grad[m]);
+            }
+        }
+    }
+    if (stress) w.addTo(0, 1.0 / G.ENERGY_UNIT);
 }
 
 void TERSOFFNUMERICFORCES(int v) {

@@ -117,8 +117,7 @@ void STRESS_IN_VOLUMES() {
         const size_t v = static_cast<size_t>(k);
         for (auto& component : G.STRESS_SUM) component[v] = 0.0;
         CALC_FORCES_DIRECT(k);
-        // The whole system's convention: diagonal negated, shear as summed.
-        for (size_t c = 0; c < 3; ++c) G.STRESS_SUM[c][v] = -G.STRESS_SUM[c][v];
+        STRESS_FROM_VIRIAL(k);
     }
 }
 

@@ -29,6 +29,20 @@ Display* openDisplayWithRetries() {
     return nullptr;
 }
 
+// Runs an action from a one-shot timer.
+class TimedAction : public FXObject {
+    FXDECLARE(TimedAction)
+public:
+    enum { ID_ACT = 1 };
+    std::function<void()> action;
+    long onTimeout(FXObject*, FXSelector, void*) {
+        action();
+        return 1;
+    }
+};
+FXDEFMAP(TimedAction) TimedActionMap[] = {FXMAPFUNC(SEL_TIMEOUT, TimedAction::ID_ACT, TimedAction::onTimeout)};
+FXIMPLEMENT(TimedAction, FXObject, TimedActionMap, ARRAYNUMBER(TimedActionMap))
+
 }  // namespace
 
 bool displayAvailable() {
@@ -65,6 +79,15 @@ void processEvents() {
         app.repaint();
     }
     app.flush(true);
+}
+
+FXuint executeWith(FXDialogBox& dialog, std::function<void()> action) {
+    TimedAction timer;
+    timer.action = std::move(action);
+    dialog.getApp()->addTimeout(&timer, TimedAction::ID_ACT, 50);
+    const FXuint result = dialog.execute(PLACEMENT_SCREEN);
+    dialog.getApp()->removeTimeout(&timer, TimedAction::ID_ACT);
+    return result;
 }
 
 MainWindowHarness::MainWindowHarness(int width, int height) {

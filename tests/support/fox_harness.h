@@ -6,6 +6,8 @@
 #include <fx.h>
 #include <fx3d.h>
 
+#include <functional>
+
 namespace testsupport {
 
 // True when DISPLAY names a display that can be opened.
@@ -17,6 +19,11 @@ FX::FXApp& foxApp();
 // Handles every pending event, runs the GUI update and repaints, until the
 // queue stays empty.
 void processEvents();
+
+// Runs a dialog's own modal loop, the toolkit's GUI update of every window
+// included, while `action` works it from a timer, so that its buttons and
+// close box end the loop as they do for a person. The dialog's result.
+FX::FXuint executeWith(FX::FXDialogBox& dialog, std::function<void()> action);
 
 // A shown main window holding an MDI client and the two counter fields of
 // the program-wide object (atom count and selected count), for document

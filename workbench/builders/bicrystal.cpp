@@ -102,10 +102,9 @@ void stackCrystal(DocumentData& target, const DocumentData& source, double shift
         const std::string name =
             sourceType >= 1 && sourceType <= MAX_TYPES ? source.typeNames[size_t(sourceType - 1)] : std::string();
         if (!target.hasType(name)) {
-            const int t = target.typeCount();
+            const int t = target.appendType(name) - 1;
             const int element = elementIndex(name);
             const size_t s = size_t(std::max(sourceType - 1, 0));
-            target.typeNames[size_t(t)] = name;
             target.typeColors[size_t(t)] = source.typeColors[s];
             target.typeRadii[size_t(t)] = source.typeRadii[s];
             if (element < ELEMENT_COUNT) {
@@ -117,7 +116,6 @@ void stackCrystal(DocumentData& target, const DocumentData& source, double shift
                 target.typeMasses[size_t(t)] = source.typeMasses[s];
                 if (warnings != nullptr) warnings->push_back("Invalid atomic symbol");
             }
-            target.numTypes = t + 1;
         }
         target.setAtom(uint32_t(base + i), r[0], r[1], r[2], target.findTypeIndex(name) + 1, 0, tag);
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "builders/atom_deletion.h"
 #include "builders/unit_cell.h"
@@ -129,9 +130,34 @@ int removeCloseBoundaryAtoms(DocumentData& doc, int mode, double distance, const
     return before - doc.atomCount;
 }
 
+namespace {
+
+// The extra periods as a real number, before any conversion can overflow.
+double periodsOfWidth(const GrainBoundaryOptions& options, double c) {
+    return options.threeDimensional ? roundHalfAway(options.width) - 1.0 : std::trunc(options.width / c);
+}
+
+}  // namespace
+
 int widthToPeriods(const GrainBoundaryOptions& options, double c) {
-    if (options.threeDimensional) return int(roundHalfAway(options.width)) - 1;
-    return int(std::trunc(options.width / c));
+    const double periods = periodsOfWidth(options, c);
+    if (!(periods > -1.0)) return -1;  // also not a number
+    return int(std::min(periods, double(std::numeric_limits<int>::max() - 1)));
+}
+
+BuilderOutcome checkGrainBoundarySize(const DocumentData& doc, const Mat3& cslCell, const GrainBoundaryOptions& options,
+                                      bool twist) {
+    // The CSL cell holds the structure's atoms in proportion to its volume;
+    // the boundary stacks (n + 1) periods of it for each grain, and the twist
+    // makes twice that before it cuts the grains.
+    const double cellVolume = std::fabs(doc.supercellVolume());
+    const double cslVolume = std::fabs(determinant3(cslCell));
+    const double periods = std::max(periodsOfWidth(options, vectorLength(cslCell[2])), 0.0) + 1.0;
+    const double cslAtoms = cellVolume > 0 ? double(doc.atomCount) * cslVolume / cellVolume : 0.0;
+    const double atoms = (twist ? 4.0 : 2.0) * periods * cslAtoms;
+    if (std::isfinite(options.width) && atoms <= double(MAX_BUILT_ATOMS)) return BuilderOutcome::success();
+    return BuilderOutcome::error("The grain boundary would hold more than " + std::to_string(MAX_BUILT_ATOMS) +
+                                 " atoms: choose a smaller width");
 }
 
 void buildTiltBoundary(DocumentData& doc, const Mat3& cslCell, const GrainBoundaryOptions& options,

@@ -33,8 +33,15 @@ struct GrainBoundaryOptions {
 };
 
 // Number of extra CSL periods for the width: round(W) - 1 in 3-D,
-// trunc(W / c) in 2-D with c the CSL period.
+// trunc(W / c) in 2-D with c the CSL period (-1 for a width that is no
+// number; a count past the integers stops at their largest).
 int widthToPeriods(const GrainBoundaryOptions& options, double c);
+
+// A tilt (or twist) boundary over the CSL cell that would hold more than
+// MAX_BUILT_ATOMS atoms on its way, or a width that is no number, is
+// refused: the builds are called only after this said yes.
+BuilderOutcome checkGrainBoundarySize(const DocumentData& doc, const Mat3& cslCell, const GrainBoundaryOptions& options,
+                                      bool twist);
 
 // The symmetric tilt bicrystal over the CSL cell (rows A, B, C): the second
 // grain is the mirror image of the first in the boundary plane. Marks the

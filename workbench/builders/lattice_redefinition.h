@@ -24,9 +24,13 @@ LatticePreview latticePreview(const DocumentData& doc, const LatticeCoefficients
 // Signed volume of the current super cell.
 double superCellVolume(const DocumentData& doc);
 
+// A new cell that would hold more than MAX_BUILT_ATOMS atoms is refused.
+BuilderOutcome checkRedefinedSize(const DocumentData& doc, const LatticeCoefficients& m);
+
 // "Redefine": makes the super cell the unit cell, then re-cuts to the new
 // cell unless it is flat ("Coplanar vectors") or left-handed ("Invalid
-// vectors set"); after a refusal the document stays the unit cell.
+// vectors set"); after such a refusal the document stays the unit cell. A
+// cell past the atom limit is refused before anything changes.
 BuilderOutcome redefineLatticeCommand(DocumentData& doc, const LatticeCoefficients& m);
 
 // Fills the cell whose rows are the vectors of `w` with copies of the

@@ -304,14 +304,12 @@ BuilderOutcome addSurfaceAtom(DocumentData& doc, const std::string& symbol, int&
     const int n = doc.atomCount;
     const int32_t tag = doc.superCellN1 == 1 && doc.superCellN2 == 1 ? TAG_SURFACE : 0;
     if (!doc.hasType(symbol)) {
-        const int t = doc.typeCount();
+        const int t = doc.appendType(symbol) - 1;
         const ElementRecord& element = appGlobals->elements[size_t(elementIndex(symbol))];
-        doc.typeNames[t] = symbol;
         doc.typeMasses[t] = element.mass;
         doc.typeElementValues[t] = element.value1;
         doc.typeColors[t] = doc.elementColor(symbol);
         doc.typeRadii[t] = doc.elementRadius(symbol);
-        doc.numTypes = t + 1;
     }
     doc.setAtom(uint32_t(n), r[0], r[1], r[2], doc.findTypeIndex(symbol) + 1, 1, tag);
     doc.atomCount = n + 1;
@@ -354,7 +352,23 @@ double surfaceAngstromOfFraction(const DocumentData& doc, int axis, double fract
 // ---------------------------------------------------------------------------
 // Surface super cell and parameters
 
-void surfaceSuperCell(DocumentData& doc, int u, int v) {
+BuilderOutcome checkSurfaceSuperCell(const DocumentData& doc, int u, int v) {
+    u = std::clamp(u, SURFACE_REPEAT_MIN, SURFACE_REPEAT_MAX);
+    v = std::clamp(v, SURFACE_REPEAT_MIN, SURFACE_REPEAT_MAX);
+    int64_t tagged = 0;
+    for (int i = 0; i < doc.atomCount; ++i) tagged += doc.atomTags[i] == TAG_SURFACE ? 1 : 0;
+    if (tagged == 0)
+        return BuilderOutcome::error("No atom of the slab carries the surface tag, so there is no surface cell to "
+                                     "repeat: cleave the crystal again to make the slab.");
+    if (tagged * u * v > MAX_BUILT_ATOMS)
+        return BuilderOutcome::error("The super cell would hold more than " + std::to_string(MAX_BUILT_ATOMS) +
+                                     " atoms: choose fewer repeats along a and b");
+    return BuilderOutcome::success();
+}
+
+BuilderOutcome surfaceSuperCell(DocumentData& doc, int u, int v) {
+    BuilderOutcome outcome = checkSurfaceSuperCell(doc, u, v);
+    if (!outcome.ok()) return outcome;
     u = std::clamp(u, SURFACE_REPEAT_MIN, SURFACE_REPEAT_MAX);
     v = std::clamp(v, SURFACE_REPEAT_MIN, SURFACE_REPEAT_MAX);
     doc.selectNone();
@@ -375,6 +389,7 @@ void surfaceSuperCell(DocumentData& doc, int u, int v) {
     doc.boxB = v;
     doc.boxC = 1.0;
     doc.selectNone();
+    return outcome;
 }
 
 SurfaceParameters surfaceParameters(const DocumentData& doc) {

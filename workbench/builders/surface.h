@@ -127,7 +127,11 @@ constexpr int SURFACE_REPEAT_MAX = 100;
 // Deletes every atom not tagged TAG_SURFACE, then repeats the remaining
 // surface cell u times along a and v times along b (counts kept in 1..100);
 // the copies get tag 0. The cell vectors stay those of the 1 x 1 cell.
-void surfaceSuperCell(DocumentData& doc, int u, int v);
+// Refused, with nothing changed, when no atom carries the tag (the slab
+// would vanish) or the result would pass MAX_BUILT_ATOMS.
+BuilderOutcome surfaceSuperCell(DocumentData& doc, int u, int v);
+// The refusals of surfaceSuperCell, before anything changes.
+BuilderOutcome checkSurfaceSuperCell(const DocumentData& doc, int u, int v);
 
 struct SurfaceParameters {
     double a = 0, b = 0, gamma = 0, area = 0;

@@ -334,6 +334,7 @@ struct DocumentData {
     OpenDialogFlags openDialogFlags;
     uint8_t removeBondMode = 0;  // picks in the view remove bonds
     uint8_t addBondMode = 0;     // two picked atoms get a bond
+    int32_t bondFirstAtom = -1;  // the add-bond mode's first picked atom, -1 for none
     Vec3 planeIntercepts{1, 1, 1};  // last intercepts of Select by plane
     uint8_t moveSameForAll = 1;     // the move dialog's "same for all directions"
     // Coordinates of the region dialog's box (also the add-atoms dialog's),
@@ -403,6 +404,13 @@ struct DocumentData {
     void appendTransformedCopy(const Mat3& m);
     void wrapIntoSupercell();
     void removeUnusedTypes();
+    // Adds a type of that name after the others, the pair records moving
+    // with their types (the new pairs get the default record); its number,
+    // or 0 when the table is full. The caller fills the type's other data.
+    int appendType(const std::string& name);
+    // Moves the pair records from the layout of `oldCount` types to that of
+    // `newCount`, type t becoming type newNumber[t] (0: gone).
+    void remapPairRecords(const std::array<int, MAX_TYPES + 1>& newNumber, int oldCount, int newCount);
     // The copied-atoms text of the selection, terminating zero included.
     std::string selectionClipboardText() const;
     void rebuildClipboardText() { clipboardText = selectionClipboardText(); }

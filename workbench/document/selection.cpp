@@ -190,6 +190,34 @@ void DocumentData::wrapIntoSupercell() {
     }
 }
 
+void DocumentData::remapPairRecords(const std::array<int, MAX_TYPES + 1>& newNumber, int oldCount, int newCount) {
+    // The pair records are laid out by the number of types: each pair that
+    // stays moves to its place in the new triangle; a pair without an old
+    // record (a new type) gets the default one.
+    std::array<PairPotential, USED_PAIR_RECORDS> oldPairs;
+    std::copy_n(pairPotentials.begin(), USED_PAIR_RECORDS, oldPairs.begin());
+    auto indexFor = [](int i, int j, int count) { return (i - 1) * count - (i - 1) * (i - 2) / 2 + (j - i); };
+    for (int r = 0; r < USED_PAIR_RECORDS; ++r) pairPotentials[r] = PairPotential{};
+    for (int i = 1; i <= oldCount; ++i)
+        for (int j = i; j <= oldCount; ++j) {
+            int a = newNumber[i], b = newNumber[j];
+            if (a == 0 || b == 0 || a > newCount || b > newCount) continue;
+            if (a > b) std::swap(a, b);
+            pairPotentials[indexFor(a, b, newCount)] = oldPairs[indexFor(i, j, oldCount)];
+        }
+}
+
+int DocumentData::appendType(const std::string& name) {
+    const int n = typeCount();
+    if (n >= MAX_TYPES) return 0;
+    std::array<int, MAX_TYPES + 1> same{};
+    for (int t = 1; t <= n; ++t) same[t] = t;
+    remapPairRecords(same, n, n + 1);
+    typeNames[n] = name;
+    numTypes = n + 1;
+    return n + 1;
+}
+
 void DocumentData::removeUnusedTypes() {
     if (atomCount == 0) {
         numTypes = 0;
@@ -222,17 +250,7 @@ void DocumentData::removeUnusedTypes() {
     compact(typeCharges);
     compact(typePseudoFiles);
 
-    // The pair records are laid out by the number of types: move each kept
-    // pair to its place in the smaller triangle and reset the records that
-    // no longer belong to a pair.
-    std::array<PairPotential, USED_PAIR_RECORDS> oldPairs;
-    std::copy_n(pairPotentials.begin(), USED_PAIR_RECORDS, oldPairs.begin());
-    auto indexFor = [](int i, int j, int count) { return (i - 1) * count - (i - 1) * (i - 2) / 2 + (j - i); };
-    for (int r = 0; r < USED_PAIR_RECORDS; ++r) pairPotentials[r] = PairPotential{};
-    for (int i = 1; i <= n; ++i)
-        for (int j = i; j <= n; ++j)
-            if (newNumber[i] != 0 && newNumber[j] != 0)
-                pairPotentials[indexFor(newNumber[i], newNumber[j], kept)] = oldPairs[indexFor(i, j, n)];
+    remapPairRecords(newNumber, n, kept);
 
     for (int a = 0; a < atomCount; ++a) {
         int t = atomTypes[a];

@@ -55,16 +55,14 @@ bool scanWord(std::string_view text, std::string& word, size_t& consumed) {
 int pasteType(DocumentData& doc, const AppGlobals& globals, const std::string& word) {
     for (int t = 0; t < doc.numTypes && t < MAX_TYPES; ++t)
         if (doc.typeNames[t] == word) return t + 1;
-    if (doc.numTypes >= MAX_TYPES) return 0;
-    const int t = std::max(doc.numTypes, 0);
+    const int t = doc.appendType(word) - 1;
+    if (t < 0) return 0;
     const int element = globals.elementIndexBySymbol(word);
     const bool known = element < ELEMENT_COUNT;
-    doc.typeNames[t] = word;
     doc.typeMasses[t] = known ? globals.elements[element].mass : 0.0;
     doc.typeElementValues[t] = known ? globals.elements[element].value1 : 0.0;
     doc.typeColors[t] = known ? doc.elementColors[element] : 0;
     doc.typeRadii[t] = known ? doc.elementRadii[element] : 0.5;
-    doc.numTypes = t + 1;
     return t + 1;
 }
 
@@ -185,28 +183,45 @@ PickEffect pickBond(DocumentData& doc, int a, int b) {
     return removeBond(doc, a, b) ? PickEffect::RebuildScene : PickEffect::None;
 }
 
-PickEffect pickAtom(DocumentData& doc, int i, int& bondFirstAtom) {
+PickEffect pickAtom(DocumentData& doc, int i) {
     if (picksIgnored(doc) || i < 0 || i >= doc.atomCount) return PickEffect::None;
     if (doc.removeBondMode != 0) return PickEffect::None;
     doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
     doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
     if (doc.addBondMode == 0) return PickEffect::RefreshSpheres;
+    int32_t& first = doc.bondFirstAtom;
+    if (doc.atomSelected[i] == 0) {
+        if (first == i) first = -1;
+        return doc.selectedCount == 0 ? PickEffect::None : PickEffect::RefreshSpheres;
+    }
     if (doc.selectedCount == 1) {
-        bondFirstAtom = i;
+        first = i;
         return PickEffect::RefreshSpheres;
     }
     if (doc.selectedCount != 2) return PickEffect::None;
+    // The first atom must still be an atom of this document, another one,
+    // and picked: a selection made otherwise (or atoms deleted since) makes
+    // this pick the first atom of a new bond instead.
+    if (first < 0 || first >= doc.atomCount || first == i || doc.atomSelected[first] != 1) {
+        doc.selectNone();
+        doc.atomSelected[i] = 1;
+        doc.selectedCount = 1;
+        first = i;
+        return PickEffect::RefreshSpheres;
+    }
     for (int k = 0; k < doc.bondCount; ++k) {
-        int first = doc.bondFirst[k], second = doc.bondSecond[k];
-        if ((first == bondFirstAtom && second == i) || (first == i && second == bondFirstAtom)) {
+        int a = doc.bondFirst[k], b = doc.bondSecond[k];
+        if ((a == first && b == i) || (a == i && b == first)) {
             doc.selectNone();
+            first = -1;
             return PickEffect::AlreadyBonded;
         }
     }
-    doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), bondFirstAtom);
+    doc.bondFirst.setAtGrow(uint32_t(doc.bondCount), first);
     doc.bondSecond.setAtGrow(uint32_t(doc.bondCount), i);
     ++doc.bondCount;
     doc.selectNone();
+    first = -1;
     doc.modified = 1;
     return PickEffect::RebuildScene;
 }
@@ -324,12 +339,10 @@ AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const
         const int element = globals.elementIndexBySymbol(symbol);
         if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
         if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
-        doc.typeNames[types] = symbol;
+        type = doc.appendType(symbol);
         doc.typeMasses[types] = globals.elements[element].mass;
         doc.typeColors[types] = doc.elementColors[element];
         doc.typeRadii[types] = doc.elementRadii[element];
-        doc.numTypes = types + 1;
-        type = types + 1;
     }
     doc.setAtom(uint32_t(doc.atomCount), x, y, z, type, 0, 0);
     ++doc.atomCount;
@@ -351,13 +364,11 @@ AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, in
         const int element = globals.elementIndexBySymbol(symbol);
         if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
         if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
-        doc.typeNames[types] = symbol;
+        type = doc.appendType(symbol);
         doc.typeMasses[types] = globals.elements[element].mass;
         doc.typeElementValues[types] = globals.elements[element].value1;
         doc.typeColors[types] = doc.elementColors[element];
         doc.typeRadii[types] = doc.elementRadii[element];
-        doc.numTypes = types + 1;
-        type = types + 1;
     }
     doc.atomTypes[atom] = type;
     doc.removeUnusedTypes();

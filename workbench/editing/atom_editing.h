@@ -58,9 +58,10 @@ bool picksIgnored(const DocumentData& doc);
 PickEffect pickBond(DocumentData& doc, int a, int b);
 // A pick on atom i with no dialog owning the picks: toggles the atom; in the
 // add-bond mode the second of two selected atoms is bonded to the first
-// (`bondFirstAtom` remembers the first across picks). An existing bond gives
-// AlreadyBonded with nothing selected.
-PickEffect pickAtom(DocumentData& doc, int atom, int& bondFirstAtom);
+// (`doc.bondFirstAtom` remembers the first across picks). A first atom that
+// is gone, unpicked or the same atom makes no bond: the pick starts a new
+// one. An existing bond gives AlreadyBonded with nothing selected.
+PickEffect pickAtom(DocumentData& doc, int atom);
 // Toggles the atoms of a lasso (indices outside the document are skipped).
 void toggleAtoms(DocumentData& doc, const int* atoms, int count);
 

@@ -287,7 +287,11 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
         ctx.ui.error("None periodic structure", "Can't save in CIF format");
         return false;
     }
-    const bool p1 = doc.spaceGroup == 1;
+    // The space group describes the atoms only while they are its crystal;
+    // a structure changed since is written atom by atom in P 1.
+    const bool p1 = doc.spaceGroup == 1 || !atomsAreUnitCellRepeats(doc);
+    const int group = p1 ? 1 : doc.spaceGroup;
+    const std::string setting = p1 ? std::string() : doc.spaceGroupSetting;
     const Mat3 cell = p1 ? superCellMatrix(doc) : doc.cellMatrix;
     const double a = p1 ? doc.cellA * doc.superCellN1 : doc.cellA;
     const double b = p1 ? doc.cellB * doc.superCellN2 : doc.cellB;
@@ -301,9 +305,9 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
     out << keyLine("_cell_angle_alpha", cformat("%g", doc.cellAlpha));
     out << keyLine("_cell_angle_beta", cformat("%g", doc.cellBeta));
     out << keyLine("_cell_angle_gamma", cformat("%g", doc.cellGamma));
-    out << keyLine(KEY_SPACE_GROUP, cifSpaceGroupValue(globals, doc.spaceGroup, doc.spaceGroupSetting));
-    out << keyLine("_symmetry_Int_Tables_number", cformat("%d", doc.spaceGroup));
-    out << keyLine("_symmetry_cell_setting", crystalSystemName(doc.spaceGroup));
+    out << keyLine(KEY_SPACE_GROUP, cifSpaceGroupValue(globals, group, setting));
+    out << keyLine("_symmetry_Int_Tables_number", cformat("%d", group));
+    out << keyLine("_symmetry_cell_setting", crystalSystemName(group));
     out << "loop_\n" << "_symmetry_equiv_pos_as_xyz\n";
 
     std::ifstream symops(std::filesystem::path(globals.programFolder) / "symop1.dat");
@@ -311,7 +315,7 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
         std::fprintf(stderr, "%s\n", "Can't open symop1.dat file");
         return false;
     }
-    const std::string key = spaceGroupKey(doc.spaceGroup, doc.spaceGroupSetting);
+    const std::string key = spaceGroupKey(group, setting);
     LineReader reader(symops, CIF_BUFFER);
     std::string line;
     bool found = false;

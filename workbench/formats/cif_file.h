@@ -11,7 +11,9 @@
 // Fills a new document from a CIF file; false after an error box.
 bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx);
 
-// Writes the document as a CIF file headed "data_" + title. False when the
+// Writes the document as a CIF file headed "data_" + title: its space group
+// and asymmetric cell while its atoms are exactly that crystal, else every
+// atom of the super cell in P 1. False when the
 // document is not periodic (after its error box, nothing written) or when
 // "symop1.dat" cannot be read (the file then ends before the atom loop).
 bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& title, const FormatContext& ctx);

@@ -6,6 +6,7 @@
 
 #include "document/app_globals.h"
 #include "formats/document_format.h"
+#include "formats/replaced_file.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ bool DocumentCommands::confirmOverwrite() {
                           "File already exists. Do you want owerwrite existing file?");
 }
 
-bool DocumentCommands::openDocument(const std::string& path) {
+bool DocumentCommands::openDocument(const std::string& path) { return open(path, false); }
+
+bool DocumentCommands::openAsUntitled(const std::string& path) { return open(path, true); }
+
+bool DocumentCommands::open(const std::string& path, bool untitled) {
     DocumentView view;
     DocumentReadResult result = readDocumentFile(path, doc_, view);
     if (result.status == DocumentReadStatus::CannotOpen) {
@@ -61,17 +66,25 @@ bool DocumentCommands::openDocument(const std::string& path) {
         return false;
     }
     if (!result.ok()) {
-        // Nothing of the document changed; the window stays usable.
+        // Nothing of the document changed. A snapshot leaves the window as it
+        // is; the window made for opening this file has nothing to show and
+        // closes.
         if (doc_.loading == 0 && doc_.noViewer != 0) host_.createViewerEmpty();
         host_.showMessage(MessageIcon::Error, "Error", result.message);
+        if (doc_.loading == 0) close();
         return false;
     }
     if (doc_.loading == 0) {
         const std::string absolute = absolutePath(path);
-        doc_.documentPath = absolute;
         doc_.openedFilePath = absolute;
         host_.setWindowTitle(fileTitle(absolute));
-        host_.addRecentFile(absolute);
+        if (untitled) {
+            // Never written back: Save and Run ask for a file of the user's.
+            doc_.documentPath.clear();
+        } else {
+            doc_.documentPath = absolute;
+            host_.addRecentFile(absolute);
+        }
         host_.createViewer();
     }
     host_.applyView(view);
@@ -170,48 +183,58 @@ bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
         return false;
     }
     const StructureFormat& format = structureFormat(StructureType(type));
-
-    if (doc_.interfaceLabels != 0) {
-        // One line per atom: 1 for an interface atom, else 0.
-        const std::string tagPath = withoutExtension(chosenPath) + ".tag";
-        std::FILE* tags = std::fopen(tagPath.c_str(), "w");
-        if (tags == nullptr) {
-            host_.showMessage(MessageIcon::Error, "Error", "Can't open file " + tagPath + " for write");
-            return false;
-        }
-        for (int32_t i = 0; i < doc_.atomCount && uint32_t(i) < doc_.atomTags.size(); ++i) {
-            int32_t tag = doc_.atomTags[i];
-            std::fprintf(tags, "%d\n", tag == TAG_INTERFACE_1 || tag == TAG_INTERFACE_2 ? 1 : 0);
-        }
-        bool written = std::ferror(tags) == 0;
-        written = std::fclose(tags) == 0 && written;
-        if (!written) {
-            host_.showMessage(MessageIcon::Error, "Error", "Can't write file " + tagPath);
-            return false;
-        }
-    }
-
     std::string path = chosenPath;
     if (fileExtension(path).empty()) path += format.extension;
     if (format.exporter == nullptr) {
         host_.showMessage(MessageIcon::Error, "Error", std::string(format.name) + " export is not available in this build");
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) {
+    // The file appears only once its whole text is written: a cancelled
+    // options dialog or a failed write leaves no file, and an old one as it
+    // was.
+    std::string error;
+    bool opened = false, exported = false;
+    const bool written = writeReplacing(path, [&](const std::string& tempPath) {
+        std::FILE* file = std::fopen(tempPath.c_str(), "w");
+        if (file == nullptr) return false;
+        opened = true;
+        exported = format.exporter(file, doc_, host_, error);
+        bool ok = std::ferror(file) == 0;
+        ok = std::fclose(file) == 0 && ok;
+        return exported && ok;
+    });
+    if (!opened) {
         host_.showMessage(MessageIcon::Error, "Error", "Can't open file " + path + " for write");
         return false;
     }
-    std::string error;
-    bool ok = format.exporter(file, doc_, host_, error);
-    bool written = std::ferror(file) == 0;
-    written = std::fclose(file) == 0 && written;
-    if (!ok) {
+    if (!exported) {
         if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", error);
         return false;
     }
     if (!written) {
         host_.showMessage(MessageIcon::Error, "Error", "Can't write file " + path);
+        return false;
+    }
+    return writeInterfaceTags(chosenPath);
+}
+
+bool DocumentCommands::writeInterfaceTags(const std::string& chosenPath) {
+    if (doc_.interfaceLabels == 0) return true;
+    // One line per atom: 1 for an interface atom, else 0.
+    const std::string tagPath = withoutExtension(chosenPath) + ".tag";
+    std::FILE* tags = std::fopen(tagPath.c_str(), "w");
+    if (tags == nullptr) {
+        host_.showMessage(MessageIcon::Error, "Error", "Can't open file " + tagPath + " for write");
+        return false;
+    }
+    for (int32_t i = 0; i < doc_.atomCount && uint32_t(i) < doc_.atomTags.size(); ++i) {
+        int32_t tag = doc_.atomTags[i];
+        std::fprintf(tags, "%d\n", tag == TAG_INTERFACE_1 || tag == TAG_INTERFACE_2 ? 1 : 0);
+    }
+    bool written = std::ferror(tags) == 0;
+    written = std::fclose(tags) == 0 && written;
+    if (!written) {
+        host_.showMessage(MessageIcon::Error, "Error", "Can't write file " + tagPath);
         return false;
     }
     return true;

@@ -20,9 +20,15 @@ public:
     // Reads a document file into this window. Unless `loading` is set (an
     // undo or redo snapshot or another temporary copy), the path becomes the
     // document's path, title and recent file and the viewer is created. A
-    // file that cannot be opened is reported; outside `loading` the window
-    // then closes. A foreign or damaged file is reported and changes nothing.
+    // file that cannot be opened, a foreign or a damaged file is reported and
+    // changes nothing; outside `loading` the window then closes.
     bool openDocument(const std::string& path);
+
+    // Reads a template or a structure-database document into this new
+    // window as an untitled document named after the file: the file is
+    // never written back (Save and Run ask for a file first) and is not a
+    // recent file. Failures as for openDocument.
+    bool openAsUntitled(const std::string& path);
 
     // Writes the document to a path; "Can't save file" when that fails.
     bool saveDocument(const std::string& path);
@@ -37,8 +43,9 @@ public:
 
     // Fills this new window from a structure file chosen by its name.
     bool importFile(const std::string& path);
-    // Writes the structure as export type 0 to 6, with the ".tag" side file
-    // when the atoms carry interface marks.
+    // Writes the structure as export type 0 to 6, then the ".tag" side file
+    // when the atoms carry interface marks. The file is created only when
+    // its text is written in full.
     bool exportFile(const std::string& path, int type);
     // The Export command: asks for a file and a type, then exports.
     void exportCommand();
@@ -54,9 +61,12 @@ public:
     static void setLastExportType(int type);
 
 private:
+    bool open(const std::string& path, bool untitled);
     bool inTemplateFolder(const std::string& path) const;
     bool confirmTemplateFolder();
     bool confirmOverwrite();
+    // The ".tag" side file beside an export of atoms with interface marks.
+    bool writeInterfaceTags(const std::string& chosenPath);
 
     DocumentData& doc_;
     DocumentHost& host_;

@@ -170,10 +170,8 @@ bool isElementSymbol(const AppGlobals& globals, const std::string& symbol) {
 int typeForSymbol(DocumentData& doc, const AppGlobals& globals, const std::string& symbol) {
     for (int i = 0; i < MAX_TYPES; ++i)
         if (doc.typeNames[i] == symbol && i < doc.numTypes) return i + 1;
-    if (doc.numTypes < 0) doc.numTypes = 0;
-    if (doc.numTypes >= MAX_TYPES) return 0;
-    const int t = doc.numTypes++;
-    doc.typeNames[t] = symbol;
+    const int t = doc.appendType(symbol) - 1;
+    if (t < 0) return 0;
     const int element = globals.elementIndexBySymbol(symbol);
     doc.typeMasses[t] = element < ELEMENT_COUNT ? globals.elements[element].mass : 0.0;
     return t + 1;

@@ -101,9 +101,9 @@ bool importXtlFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::
 }
 
 bool exportPdbFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
+    // False when the options dialog was cancelled: nothing is written.
     return exportWith(file, host, error, [&](std::ostream& out, const FormatContext& ctx) {
-        exportPdb(out, doc, ctx);
-        return true;
+        return exportPdb(out, doc, ctx);
     });
 }
 bool exportCifFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {

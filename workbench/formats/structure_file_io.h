@@ -21,7 +21,8 @@ bool importMopacFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std
 bool importPoscarFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error);
 bool importXyzcFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error);
 
-// Cancel in the PDB export options writes nothing and is no failure.
+// Cancel in the PDB export options writes nothing: false without an error
+// text, so that no file is left behind.
 bool exportPdbFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error);
 bool exportCifFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error);
 bool exportXtlFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error);

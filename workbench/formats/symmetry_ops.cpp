@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -252,4 +254,80 @@ std::string expandAsymmetricCell(DocumentData& doc, bool reduceAndMerge) {
     }
     doc.unitCount = count;
     return {};
+}
+
+namespace {
+
+// Positions that may differ by rounding only: the atoms were placed from the
+// unit cell's fractions, so an atom the user moved differs by far more.
+constexpr double REPEAT_TOLERANCE = 1e-6;
+
+// A fraction in [-tolerance, 1 - tolerance), so that 0.9999999 and 0 meet.
+double wrappedFraction(double u) {
+    double w = u - std::floor(u);
+    if (w >= 1.0 - REPEAT_TOLERANCE) w -= 1.0;
+    return w;
+}
+
+}  // namespace
+
+bool atomsAreUnitCellRepeats(const DocumentData& doc) {
+    const int64_t counts[3] = {doc.superCellN1, doc.superCellN2, doc.superCellN3};
+    if (doc.unitCount <= 0 || counts[0] < 1 || counts[1] < 1 || counts[2] < 1) return false;
+    const int64_t images = counts[0] * counts[1] * counts[2];
+    if (int64_t(doc.atomCount) != int64_t(doc.unitCount) * images) return false;
+
+    // The unit-cell sites by their rounded fractions; a site near a rounding
+    // edge is found from the neighbouring keys.
+    const double scale = 1.0 / REPEAT_TOLERANCE;
+    using Key = std::array<int64_t, 3>;
+    auto keyOf = [&](const std::array<double, 3>& w) {
+        return Key{std::llround(w[0] * scale), std::llround(w[1] * scale), std::llround(w[2] * scale)};
+    };
+    std::map<Key, std::vector<int>> sites;
+    std::vector<std::array<double, 3>> unit(size_t(doc.unitCount));
+    for (int m = 0; m < doc.unitCount; ++m) {
+        unit[size_t(m)] = {wrappedFraction(doc.unitX[m]), wrappedFraction(doc.unitY[m]), wrappedFraction(doc.unitZ[m])};
+        sites[keyOf(unit[size_t(m)])].push_back(m);
+    }
+
+    const Mat3 inverse = invert3(doc.cellMatrix);
+    std::vector<uint8_t> taken(size_t(doc.atomCount), 0);
+    for (int i = 0; i < doc.atomCount; ++i) {
+        const Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
+        std::array<double, 3> w{};
+        int64_t image = 0;
+        for (int d = 0; d < 3; ++d) {
+            w[size_t(d)] = wrappedFraction(f[d]);
+            const int64_t k = std::llround(f[d] - w[size_t(d)]);
+            if (k < 0 || k >= counts[d]) return false;
+            image = image * counts[d] + k;
+        }
+        const std::string& species = doc.atomTypes[i] >= 1 && doc.atomTypes[i] <= MAX_TYPES
+                                         ? doc.typeNames[size_t(doc.atomTypes[i] - 1)]
+                                         : std::string();
+        const Key key = keyOf(w);
+        int found = -1;
+        for (int64_t dx = -1; dx <= 1 && found < 0; ++dx)
+            for (int64_t dy = -1; dy <= 1 && found < 0; ++dy)
+                for (int64_t dz = -1; dz <= 1 && found < 0; ++dz) {
+                    auto hit = sites.find(Key{key[0] + dx, key[1] + dy, key[2] + dz});
+                    if (hit == sites.end()) continue;
+                    for (int m : hit->second) {
+                        const std::array<double, 3>& u = unit[size_t(m)];
+                        const int t = doc.unitTypes[m];
+                        const bool sameSpecies = t >= 1 && t <= MAX_TYPES && doc.unitTypeNames[size_t(t - 1)] == species;
+                        if (sameSpecies && std::fabs(u[0] - w[0]) < REPEAT_TOLERANCE &&
+                            std::fabs(u[1] - w[1]) < REPEAT_TOLERANCE && std::fabs(u[2] - w[2]) < REPEAT_TOLERANCE) {
+                            found = m;
+                            break;
+                        }
+                    }
+                }
+        if (found < 0) return false;
+        uint8_t& slot = taken[size_t(int64_t(found) * images + image)];
+        if (slot != 0) return false;  // two atoms on one site
+        slot = 1;
+    }
+    return true;
 }

@@ -79,3 +79,9 @@ int speciesIndex(std::array<std::string, MAX_TYPES>& names, const std::string& n
 // what was wrong (an atom whose species is not in the list), in which case
 // the unit cell is left empty.
 std::string expandAsymmetricCell(DocumentData& doc, bool reduceAndMerge = true);
+
+// True when the document's atoms are exactly its unit cell (the expansion of
+// its asymmetric cell) repeated over its super cell, every site once with
+// its species: only then do the space group and the asymmetric cell describe
+// the atoms. Atoms deleted, added or moved since make it false.
+bool atomsAreUnitCellRepeats(const DocumentData& doc);

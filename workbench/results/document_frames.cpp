@@ -68,6 +68,12 @@ bool DocumentCopy::restore() {
     return ok;
 }
 
+void DocumentCopy::discard() {
+    if (!saved_) return;
+    saved_ = false;
+    std::remove(path_.c_str());
+}
+
 FrameLoad loadFrameFile(DocumentData& doc, const std::string& path, const FormatContext& ctx) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return FrameLoad::CannotOpen;

@@ -48,6 +48,8 @@ public:
     // Reads the copy back as a snapshot (the document keeps its path, title
     // and recent files) and deletes it. True when the document was restored.
     bool restore();
+    // Deletes the copy without reading it back (the document is going).
+    void discard();
 
 private:
     DocumentCommands& commands_;

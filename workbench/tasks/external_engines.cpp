@@ -19,14 +19,19 @@ CreateResult writeAll(const std::string& folder, const std::vector<std::pair<con
 
 }  // namespace
 
+// Abinit 9 prints the total energy in eV on a line "total_energy_eV     : "
+// of its energy summary, older releases on " Total energy(eV)= " (the value
+// in columns 22 to 42). The forces are cut from the column after the atom
+// number: a first component of -10 eV/Å or less starts before column 11.
 std::string abinitBatchText(const std::string& programFolder, const std::string& abinitProgram, int atomCount) {
     const std::string tool = columnTool(programFolder);
     return "#!/bin/sh\n"
            "rm -f Abinit.out\n" +
            shellQuote(abinitProgram) + " < Abinit.files > log\n" +
+           tool + " Abinit.out \"total_energy_eV\" 1 22 80 > energy.txt ||\n  " +
            tool + " Abinit.out \"Total energy(eV)\" 1 22 42 > energy.txt\n" +
            tool + " Abinit.out \"cartesian forces (eV/Angstrom) at end:\" -" + std::to_string(atomCount) +
-           " 11 69 > forces.txt\n" +
+           " 6 80 > forces.txt\n" +
            tool + " Abinit.out \"Cartesian components of stress tensor (GPa)\" 4 > press.txt\n";
 }
 

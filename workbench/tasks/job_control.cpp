@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -133,9 +134,19 @@ void endJob(DocumentData& doc, uint8_t& jobRunning) {
 
 std::string enginePathIn(const std::string& programFolder) { return programFolder + "zuro"; }
 
+bool isEngineSnapshot(const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos || dot < 8) return false;
+    const std::string extension = name.substr(dot);
+    if (extension != ".pdb" && extension != ".v") return false;
+    return std::all_of(name.begin(), name.begin() + std::ptrdiff_t(dot), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void removeJobSignals(const std::string& folder) {
     std::remove(joinPath(folder, "abort.txt").c_str());
     std::remove(joinPath(folder, "out_xyz.txt").c_str());
+    // A message of an earlier job must never be taken for this one's.
+    std::remove(joinPath(folder, "error.txt").c_str());
 }
 
 void clearLiveSeries(DocumentData& doc) {
@@ -149,8 +160,12 @@ bool startEngine(DocumentData& doc, const std::string& programFolder, const std:
                  std::string& error) {
     const std::string folder = folderOf(doc.documentPath);
     std::error_code ec;
-    fs::remove_all(joinPath(folder, "pdb_v"), ec);
-    fs::create_directory(joinPath(folder, "pdb_v"), ec);
+    const std::string snapshots = joinPath(folder, "pdb_v");
+    // Only the snapshots of an earlier run go: movies and whatever else the
+    // user keeps in the folder stay.
+    for (fs::directory_iterator it(snapshots, ec), end; !ec && it != end; it.increment(ec))
+        if (isEngineSnapshot(it->path().filename().string()) && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+    fs::create_directory(snapshots, ec);
     if (!copyProgramFile(programFolder, folder, "qeq_params.dat", error)) return false;
     if (!copyProgramFile(programFolder, folder, "watanabe.dat", error)) return false;
     LaunchedProcess process;
@@ -178,10 +193,11 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
         result.status = PollStatus::Ended;
         result.title = "Инфо";
         std::string line;
-        if (readErrorLine(errorPath, line)) {
+        const bool failed = process.exitStatus != 0 || process.signal != 0;
+        if (failed && readErrorLine(errorPath, line)) {
             result.message = line;
             std::remove(errorPath.c_str());
-        } else if (process.exitStatus == 0) {
+        } else if (!failed) {
             result.message = "Solution is done";
         } else if (process.signal != 0) {
             result.message = "The engine was stopped by signal " + std::to_string(process.signal);

@@ -16,16 +16,21 @@ std::string enginePathIn(const std::string& programFolder);
 inline bool runEnabled(const DocumentData& doc, uint8_t jobRunning) { return doc.atomCount != 0 && !jobRunning; }
 inline bool resetEnabled(const DocumentData& doc) { return !doc.documentPath.empty(); }
 
-// Deletes "abort.txt" and then "out_xyz.txt" of the job folder; a missing
-// file is no error.
+// Deletes "abort.txt", "out_xyz.txt" and "error.txt" of the job folder; a
+// missing file is no error.
 void removeJobSignals(const std::string& folder);
 
 // Empties the live series behind the energy and temperature graphs.
 void clearLiveSeries(DocumentData& doc);
 
-// Prepares the job folder of the document and starts the engine there: a
-// fresh empty "pdb_v", "qeq_params.dat" and "watanabe.dat" copied from the
-// program folder, then the engine with its standard input on a pipe. False
+// A snapshot file the engine writes into "pdb_v": the step in at least
+// eight digits, then ".pdb" or ".v".
+bool isEngineSnapshot(const std::string& name);
+
+// Prepares the job folder of the document and starts the engine there:
+// "pdb_v" without the snapshots of earlier runs (other files, movies among
+// them, stay), "qeq_params.dat" and "watanabe.dat" copied from the program
+// folder, then the engine with its standard input on a pipe. False
 // with the message for an error box titled "Error" when a copy or the start
 // failed (no engine runs then).
 bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,
@@ -49,7 +54,7 @@ struct PollResult {
 // document is alive and clears it when the job ends. The job ends when the
 // engine process has exited, also across the several runs of one script;
 // the message is then the first line of "error.txt" (deleted afterwards)
-// when the engine stopped on an error, else "Solution is done".
+// when the engine failed (exit status or signal), else "Solution is done".
 PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
 
 // Asks the engine of the job folder to stop: creates "abort.txt" (an

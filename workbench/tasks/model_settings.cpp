@@ -34,14 +34,16 @@ std::string chargeItemText(const std::string& typeName, double charge) {
     return chargeItemText(typeName, fmtLowerG(charge));
 }
 
-std::string chargeFieldText(const std::string& itemText) {
-    return itemText.size() > 3 ? trimText(std::string_view(itemText).substr(3)) : std::string();
+std::string chargeFieldText(const std::string& itemText, const std::string& typeName) {
+    // The charge follows the whole name, however long it is.
+    std::string_view text(itemText);
+    if (text.starts_with(typeName)) text.remove_prefix(typeName.size());
+    return trimText(text);
 }
 
-double chargeOfItem(const std::string& itemText) {
-    const std::string text = itemText.size() > 2 ? trimText(std::string_view(itemText).substr(2)) : std::string();
+double chargeOfItem(const std::string& itemText, const std::string& typeName) {
     double value = 0;
-    return scanDouble(text, value) ? value : 0.0;
+    return scanDouble(chargeFieldText(itemText, typeName), value) ? value : 0.0;
 }
 
 bool chargeOutOfRange(double charge) { return charge > 1000000000.0 || charge < -1000000000.0; }

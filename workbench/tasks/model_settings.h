@@ -26,12 +26,12 @@ constexpr const char* EWALD_CUTOFF_MESSAGE = "The cutoff must be a positive numb
 // ("%g"), or the text typed for it.
 std::string chargeItemText(const std::string& typeName, const std::string& chargeText);
 std::string chargeItemText(const std::string& typeName, double charge);
-// What the "Charge" field shows of an item: its text from the fourth
-// character on, blanks trimmed.
-std::string chargeFieldText(const std::string& itemText);
-// The charge stored from an item on OK: its text without the first two
-// characters, blanks trimmed, read as a number (0 when it is none).
-double chargeOfItem(const std::string& itemText);
+// What the "Charge" field shows of the item of a type: its text after the
+// type's name, blanks trimmed.
+std::string chargeFieldText(const std::string& itemText, const std::string& typeName);
+// The charge stored from the item of a type on OK: the same text read as a
+// number (0 when it is none).
+double chargeOfItem(const std::string& itemText, const std::string& typeName);
 // Charges beyond ±1e9 earn a warning (they are kept as typed).
 bool chargeOutOfRange(double charge);
 constexpr const char* CHARGE_RANGE_TITLE = "Tavrel";

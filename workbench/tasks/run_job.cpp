@@ -363,6 +363,13 @@ std::string invalidUnitsMessage(const DocumentData& doc) {
     return "";
 }
 
+std::string tooManyTypesMessage(const DocumentData& doc) {
+    const int types = doc.typeCount();
+    if (types <= ENGINE_MAX_TYPES) return "";
+    return "The structure has " + std::to_string(types) + " atom types; the engine takes at most " +
+           std::to_string(ENGINE_MAX_TYPES) + ".";
+}
+
 std::string overlongLineMessage(const std::string& script) {
     size_t start = 0;
     for (int number = 1; start < script.size(); ++number) {
@@ -401,6 +408,10 @@ namespace {
 // Steps shared by both writers: save an untitled document, write the
 // coordinates, the selection files and the script, then review and confirm.
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
+    if (const std::string types = tooManyTypesMessage(doc); !types.empty()) {
+        ui.showError(types);
+        return false;
+    }
     if (doc.documentPath.empty() && !ui.saveAs()) return false;
     if (doc.documentPath.empty()) return false;
     std::string message = invalidUnitsMessage(doc);

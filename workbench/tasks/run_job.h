@@ -59,6 +59,13 @@ std::string invalidJobNameMessage(const DocumentData& doc);
 // not a positive number is reported as a message, "" when all are fine.
 std::string invalidUnitsMessage(const DocumentData& doc);
 
+// The engine keeps this many atom types.
+constexpr int ENGINE_MAX_TYPES = 4;
+
+// A structure with more types than the engine keeps, as a message; "" when
+// the engine takes them all.
+std::string tooManyTypesMessage(const DocumentData& doc);
+
 // The engine reads this many characters of a script line.
 constexpr size_t ENGINE_LINE_WIDTH = 80;
 
@@ -67,7 +74,9 @@ constexpr size_t ENGINE_LINE_WIDTH = 80;
 std::string overlongLineMessage(const std::string& script);
 
 // Writes a run job and lets the user review and confirm it; true only when
-// the reviewed script was written back and the engine may start.
+// the reviewed script was written back and the engine may start. A
+// structure the engine cannot take is refused before anything is asked or
+// written.
 bool writeRunJob(DocumentData& doc, JobUi& ui);
 // The same for a surface-scan job.
 bool writeScanSurfaceJob(DocumentData& doc, JobUi& ui);

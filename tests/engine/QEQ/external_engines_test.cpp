@@ -8,6 +8,7 @@
 
 #include "dynamics/run_helpers.h"
 #include "engine_fixture.h"
+#include "support/abinit_output.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
 
@@ -67,27 +68,29 @@ TEST_F(ExternalEngines, AbinitInputResultsAndStress) {
     // Wrapped into the box, in Å.
     EXPECT_EQ(file("seen_input.txt"),
               "ecut 20\n"
+              " acell 3*1.0 angstrom\n"
               " rprim\n"
               "    5.00000000000000       0.000000000000000E+000  0.000000000000000E+000\n"
               "   0.000000000000000E+000   5.00000000000000       0.000000000000000E+000\n"
               "   0.000000000000000E+000  0.000000000000000E+000   5.00000000000000     \n"
-              " xangst\n"
+              " xcart\n"
               "   0.500000000000000        1.00000000000000        1.50000000000000     \n"
-              "    1.00000000000000        4.50000000000000        2.25000000000000     \n");
+              "    1.00000000000000        4.50000000000000        2.25000000000000     \n"
+              " angstrom\n");
     EXPECT_DOUBLE_EQ(e, -241.322089409797 / 2.0);
     EXPECT_DOUBLE_EQ(G.FORCE_X[1], 0.01234567890123 * 0.5 / 2.0);
     EXPECT_DOUBLE_EQ(G.FORCE_Z[1], 0.5 * 0.5 / 2.0);
     EXPECT_DOUBLE_EQ(G.FORCE_X[2], -0.25 * 0.5 / 2.0);
     EXPECT_DOUBLE_EQ(G.FORCE_Z[2], 1e-3 * 0.5 / 2.0);
     // Stress in GPa times the volume (125 Å^3) in eV/Å^3, per energy unit;
-    // the diagonal negated, as the force entry negates it back.
+    // every component negated, as the force entry negates them back.
     const double k = 0.006241799797862768 * 125.0 / 2.0;
     const auto& S = G.STRESS_SUM;
     EXPECT_DOUBLE_EQ(S[0][0], -0.363225346 * k);
     EXPECT_DOUBLE_EQ(S[1][0], -0.363225346 * k);
     EXPECT_DOUBLE_EQ(S[2][0], 36.3225346 * k);
-    EXPECT_DOUBLE_EQ(S[3][0], 2.25 * k);
-    EXPECT_DOUBLE_EQ(S[4][0], -0.015 * k);
+    EXPECT_DOUBLE_EQ(S[3][0], -2.25 * k);
+    EXPECT_DOUBLE_EQ(S[4][0], 0.015 * k);
     EXPECT_DOUBLE_EQ(S[5][0], 0.0);
     EXPECT_EQ(file("runs.txt"), "run\n");
 }
@@ -108,7 +111,7 @@ TEST_F(ExternalEngines, AbinitWaveFunctionRestart) {
     ABINITFORCEPOTEN(0, e);
     EXPECT_EQ(file("Abinit_i_WFK"), "new");
     EXPECT_FALSE(testsupport::fileExists(dir_.file("Abinit_o_WFK")));
-    EXPECT_EQ(file("seen_input.txt").substr(0, 28), "ecut 20\n  irdwfk 1\n rprim\n  ");
+    EXPECT_EQ(file("seen_input.txt").substr(0, 41), "ecut 20\n  irdwfk 1\n acell 3*1.0 angstrom\n");
 }
 
 TEST_F(ExternalEngines, SiestaInputAndForces) {
@@ -201,7 +204,7 @@ TEST_F(ExternalEngines, RunWithForcesFromOutside) {
                            "#!/bin/sh\n"
                            "echo run >> runs.txt\n"
                            "awk 'BEGIN { k = 5.0; d0 = 1.2 }\n"
-                           "     /xangst/ { on = 1; n = 0; next }\n"
+                           "     /xcart/ { on = 1; n = 0; next }\n"
                            "     on && NF == 3 { n++; x[n] = $1; y[n] = $2; z[n] = $3 }\n"
                            "     END { dx = x[2] - x[1]; dy = y[2] - y[1]; dz = z[2] - z[1]\n"
                            "           d = sqrt(dx * dx + dy * dy + dz * dz); f = -k * (d - d0) / d\n"
@@ -223,4 +226,56 @@ TEST_F(ExternalEngines, RunWithForcesFromOutside) {
     EXPECT_LT(std::hypot(POS_X(2) - POS_X(1), POS_Y(2) - POS_Y(1)), 1.5);
     const std::string runs = file("runs.txt");
     EXPECT_GE(std::count(runs.begin(), runs.end(), '\n'), 30);
+}
+
+// The engine drives the Abinit of the distribution: two silicon atoms of an
+// fcc cell (a = 5.43 Å), moved for two steps, the last force evaluation
+// starting from the wave functions of the one before. Energy, forces and
+// stress are those of Abinit run directly on the same geometry, given the
+// usual way (cell by acell and rprim, positions as reduced coordinates).
+TEST_F(ExternalEngines, DistributionAbinitGivesWhatItGivesDirectly) {
+    ASSERT_TRUE(testsupport::fileExists(abinitref::PROGRAM)) << "scripts/setup.sh installs abinit and abinit-data";
+    testsupport::writeFile(dir_.file("Abinit.in_Template"), abinitref::SILICON_TEMPLATE);
+    testsupport::writeFile(dir_.file("Abinit.files"),
+                           "Abinit.in\nAbinit.out\nAbinit_i\nAbinit_o\nAbinit_x\n" + abinitref::SILICON + "\n");
+    const std::string tgx = std::string("'") + TGX_BINARY + "'";
+    testsupport::writeFile(dir_.file("r_Abinit.bat"),
+                           "#!/bin/sh\nrm -f Abinit.out\n" + abinitref::PROGRAM + " < Abinit.files > log\n" + tgx +
+                               " Abinit.out total_energy_eV 1 22 80 > energy.txt\n" + tgx +
+                               " Abinit.out 'cartesian forces (eV/Angstrom) at end:' -2 6 80 > forces.txt\n" + tgx +
+                               " Abinit.out 'Cartesian components of stress tensor (GPa)' 4 > press.txt\n");
+    ASSERT_EQ(runScript("rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 1.4 1.3 1.35\n"
+                        "vec_a 0 2.715 2.715\nvec_b 2.715 0 2.715\nvec_c 2.715 2.715 0\nbox 1 1 1\n"
+                        "select all\nmass 28.0855\npoten 1 1 abinit\ndtime 0.1\nprint 1\nrun 2\nfinish\n"),
+              0)
+        << file("error.txt") << consoleText();
+    EXPECT_NE(file("Abinit.in").find("  irdwfk 1\n"), std::string::npos);
+
+    // The final positions as reduced coordinates (the box is one cell).
+    std::ostringstream direct;
+    direct << abinitref::SILICON_TEMPLATE << "acell 3*5.43 angstrom\nrprim 0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\nxred\n";
+    direct.precision(17);
+    for (int i = 1; i <= 2; ++i) {
+        const double r[3] = {POS_X(i), POS_Y(i), POS_Z(i)};
+        for (size_t k = 0; k < 3; ++k)
+            direct << ' ' << G.CELL_INV[3 * k] * r[0] + G.CELL_INV[3 * k + 1] * r[1] + G.CELL_INV[3 * k + 2] * r[2];
+        direct << '\n';
+    }
+    std::filesystem::create_directory(dir_.file("direct"));
+    const abinitref::Results ref = abinitref::run(dir_.file("direct"), direct.str(), 2);
+    ASSERT_TRUE(ref.complete) << file("direct/direct.log");
+
+    EXPECT_NEAR(G.FORCE_ENERGY, ref.energy, 1e-7);
+    for (int i = 1; i <= 2; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const auto& f = ref.forces[k - 1];
+        EXPECT_NEAR(G.FORCE_X[k], f[0], 1e-6) << i;
+        EXPECT_NEAR(G.FORCE_Y[k], f[1], 1e-6) << i;
+        EXPECT_NEAR(G.FORCE_Z[k], f[2], 1e-6) << i;
+    }
+    EXPECT_GT(std::fabs(ref.forces[0][0]), 0.1);
+    // The stress sums: sigma times the volume, in eV.
+    const double volume = 5.43 * 5.43 * 5.43 / 4;
+    for (size_t c = 0; c < 6; ++c)
+        EXPECT_NEAR(G.STRESS_SUM[c][0], ref.stress[c] * 0.006241799797862768 * volume, 1e-6) << c;
 }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "QEQ/qeq_package.h"
+#include "interactions/box_geometry.h"
 #include "dynamics/run_helpers.h"
 #include "engine_fixture.h"
 #include "interactions/force_routines.h"
@@ -70,6 +71,7 @@ TEST_F(QeqDriver, CrystalExchangeFile) {
     G.TYPE_SYMBOL[2] = "Cl   ";
     G.BOX_LX = G.BOX_LY = G.BOX_LZ = 10.0;
     G.FULLY_PERIODIC = G.ANY_PERIODIC = true;
+    CELL_INVERSE();
     QEQPROG();
     const std::vector<std::string> lines = linesOf(file("bgf.bgf"));
     ASSERT_EQ(lines.size(), 13u);
@@ -90,8 +92,112 @@ TEST_F(QeqDriver, CrystalExchangeFile) {
     // A skewed cell: lengths and the angles between the cell vectors.
     G.CELL_B = {0.5, std::sqrt(3.0) / 2.0, 0.0};
     G.CELL_C = {0.0, 0.0, 2.0};
+    CELL_INVERSE();
     QEQPROG();
     EXPECT_EQ(linesOf(file("bgf.bgf"))[7], "CRYSTX    10.00000   10.00000   20.00000   90.00000   90.00000   60.00000");
+}
+
+// A crystal given by its three edge vectors (Å) and atoms by fractional
+// coordinates, turned by the rotation R, as the engine's particles and cell.
+struct Crystal {
+    std::array<std::array<double, 3>, 3> edges;
+    std::vector<std::pair<int, std::array<double, 3>>> atoms;  // type, fractional
+};
+
+using Rotation = std::array<std::array<double, 3>, 3>;
+
+Rotation rotationAbout(std::array<double, 3> axis, double angle) {
+    const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    for (double& x : axis) x /= n;
+    const double c = std::cos(angle), s = std::sin(angle);
+    Rotation R{};
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 3; ++j) R[i][j] = (i == j ? c : 0.0) + (1 - c) * axis[i] * axis[j];
+    R[0][1] -= s * axis[2], R[1][0] += s * axis[2];
+    R[0][2] += s * axis[1], R[2][0] -= s * axis[1];
+    R[1][2] -= s * axis[0], R[2][1] += s * axis[0];
+    return R;
+}
+
+std::array<double, 3> turned(const Rotation& R, const std::array<double, 3>& v) {
+    return {R[0][0] * v[0] + R[0][1] * v[1] + R[0][2] * v[2], R[1][0] * v[0] + R[1][1] * v[1] + R[1][2] * v[2],
+            R[2][0] * v[0] + R[2][1] * v[1] + R[2][2] * v[2]};
+}
+
+// The equilibrated charges of the crystal turned by R.
+std::vector<double> crystalCharges(const Crystal& x, const Rotation& R) {
+    std::vector<int> types;
+    std::vector<std::array<double, 3>> r;
+    std::array<std::array<double, 3>, 3> e;
+    for (size_t k = 0; k < 3; ++k) e[k] = turned(R, x.edges[k]);
+    for (const auto& [type, f] : x.atoms) {
+        types.push_back(type);
+        std::array<double, 3> p{};
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t d = 0; d < 3; ++d) p[d] += f[k] * e[k][d];
+        r.push_back(p);
+    }
+    runtest::makeParticles(types, r);
+    double* box[3] = {&G.BOX_LX, &G.BOX_LY, &G.BOX_LZ};
+    std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    for (size_t k = 0; k < 3; ++k) {
+        *box[k] = std::sqrt(e[k][0] * e[k][0] + e[k][1] * e[k][1] + e[k][2] * e[k][2]);
+        for (size_t d = 0; d < 3; ++d) (*cell[k])[d] = e[k][d] / *box[k];
+    }
+    CELL_INVERSE();
+    SET_PERIODIC_FLAGS();
+    QEQPROG();
+    return std::vector<double>(G.CHARGE.begin() + 1, G.CHARGE.begin() + 1 + G.N_PARTICLES);
+}
+
+// The periodic solver rebuilds the cell with c along z and b in the y-z
+// plane: the charges must not depend on how the engine's cell is turned,
+// and atoms that the symmetry makes equivalent get equal charges.
+TEST_F(QeqDriver, CrystalChargesDoNotDependOnOrientation) {
+    runtest::setUnits(1, 1, 1);
+    G.TYPE_SYMBOL[1] = "Si   ";
+    G.TYPE_SYMBOL[2] = "O    ";
+    // Alpha quartz, P3_221: Si 3a and O 6c of the space group's operators.
+    const double a = 4.916, c = 5.4054, h = std::sqrt(3.0) / 2;
+    const double x = 0.4697, ox = 0.4135, oy = 0.2669, oz = 0.7858;
+    Crystal quartz{{{{a, 0, 0}, {-a / 2, a * h, 0}, {0, 0, c}}},
+                   {{1, {x, 0, 2.0 / 3}}, {1, {0, x, 1.0 / 3}}, {1, {1 - x, 1 - x, 0}}}};
+    for (const auto& f : std::vector<std::array<double, 3>>{{ox, oy, oz},
+                                                             {-oy, ox - oy, oz + 2.0 / 3},
+                                                             {-ox + oy, -ox, oz + 1.0 / 3},
+                                                             {oy, ox, -oz},
+                                                             {ox - oy, -oy, -oz + 1.0 / 3},
+                                                             {-ox, -ox + oy, -oz + 2.0 / 3}})
+        quartz.atoms.push_back({2, f});
+    const Rotation none = rotationAbout({0, 0, 1}, 0.0);
+    const std::vector<double> q = crystalCharges(quartz, none);
+    for (int i = 1; i < 3; ++i) EXPECT_NEAR(q[size_t(i)], q[0], 1e-4) << "Si " << i;
+    for (int i = 4; i < 9; ++i) EXPECT_NEAR(q[size_t(i)], q[3], 1e-4) << "O " << i;
+    EXPECT_GT(q[0], 0.5);
+    EXPECT_NEAR(q[0] + 2 * q[3], 0.0, 1e-5);
+    // Turned into the solver's own frame (a in the x-y plane, 30 degrees
+    // below x) and about a skew axis.
+    for (const Rotation& R : {rotationAbout({0, 0, 1}, -std::acos(-1.0) / 6), rotationAbout({1, 2, 3}, 0.7)}) {
+        const std::vector<double> t = crystalCharges(quartz, R);
+        for (size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(t[i], q[i], 1e-4) << i;
+    }
+
+    // Rock salt: the fcc primitive cell of two ions and the cubic cell of
+    // eight give the same charges.
+    G.TYPE_SYMBOL[1] = "Na   ";
+    G.TYPE_SYMBOL[2] = "Cl   ";
+    const double s = 5.64;
+    Crystal cubic{{{{s, 0, 0}, {0, s, 0}, {0, 0, s}}}, {}};
+    for (const auto& f : std::vector<std::array<double, 3>>{{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}}) {
+        cubic.atoms.push_back({1, f});
+        cubic.atoms.push_back({2, {f[0] + 0.5, f[1], f[2]}});
+    }
+    const Crystal primitive{{{{0, s / 2, s / 2}, {s / 2, 0, s / 2}, {s / 2, s / 2, 0}}},
+                            {{1, {0, 0, 0}}, {2, {0.5, 0.5, 0.5}}}};
+    const std::vector<double> qc = crystalCharges(cubic, none);
+    const std::vector<double> qp = crystalCharges(primitive, none);
+    EXPECT_NEAR(qp[0], qc[0], 1e-4);
+    EXPECT_NEAR(qp[1], -qp[0], 1e-6);
 }
 
 TEST_F(QeqDriver, PartlyPeriodicBoxIsRefused) {

@@ -149,13 +149,14 @@ TEST_F(ClampTest, PressureClampDeformsCellAndPositionsByTheCouplingMatrix) {
     POS_X(2) = 3.0, POS_Y(2) = 4.0, POS_Z(2) = 5.0;
     exec("clamp pressb 2 50 orto");
     exec("press 0.01 0.02 0.03");
-    // Virial sums for P = diag(0.05, 0.01, 0.03) Mbar and Pxy = 0.004 Mbar.
+    // Stress sums (minus the pressure times the volume) for
+    // P = diag(0.05, 0.01, 0.03) Mbar and Pxy = 0.004 Mbar.
     const double V = 8000.0, c = 1.60218 / V;
     for (auto& s : G.STRESS_SUM) s[0] = 0.0;
     G.STRESS_SUM[0][0] = -0.05 / c;
     G.STRESS_SUM[1][0] = -0.01 / c;
     G.STRESS_SUM[2][0] = -0.03 / c;
-    G.STRESS_SUM[3][0] = 0.004 / c;
+    G.STRESS_SUM[3][0] = -0.004 / c;
     G.FRESH_START = false;
     CLAMP_PRESS();
     const double k = 1.0 / (2.0 * 50.0);

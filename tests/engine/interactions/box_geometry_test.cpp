@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "interaction_fixture.h"
+#include "metal_fixture.h"
 
 using namespace zuro;
 
@@ -98,6 +99,45 @@ TEST_F(BoxGeometryTest, BoxSizeCheck) {
     EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
     exec("rc 2.9 1 1");
     CHECKBOXSIZE();
+}
+
+// The many-body kinds find their partners by the minimum image too: a box
+// not wider than twice their reach is refused with a message naming it.
+TEST_F(BoxGeometryTest, BoxSizeCheckOfTheManyBodyKinds) {
+    // An embedded-atom file whose densities reach further than its pair.
+    std::FILE* out = std::fopen(dir_.file("reach.eam").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    metal::section(out, "pair 1 1", 11, 1.0, 4.0, [](double r) { return 1.0 / r; });
+    metal::section(out, "dens 1", 11, 1.0, 5.5, [](double r) { return 1.0 / r; });
+    std::fclose(out);
+    struct Case {
+        std::vector<std::string> poten;
+        std::vector<int> types;
+        double reach;  // Å
+        std::string message;
+    };
+    const std::string head = "  Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the ";
+    const Case cases[] = {
+        {{"poten 1 1 sw"}, {1, 1}, 1.9 * 2.0951, head + "sw potential, 3.98069 A"},
+        {{"poten 1 1 tersoff b"}, {1, 1}, 3.2, head + "tersoff potential, 3.2 A"},
+        {{"poten 1 1 tersoff c"}, {1, 1}, 3.0, head + "tersoff potential, 3 A"},
+        {{"poten 1 1 maruyama"}, {1, 1}, 2.0, head + "maruyama potential, 2 A"},
+        {{"poten 1 1 maruyama"}, {1, 2}, 10.0, head + "maruyama potential, 10 A"},
+        {{"poten 1 1 eam reach.eam"}, {1, 1}, 5.5, head + "eam potential, 5.5 A"},
+        {{"poten 1 1 rgl", "rgl_r0 2.9 1 1", "rc 5.5 1 1"}, {1, 1}, 5.5, BOX_TOO_SMALL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.poten.front());
+        SET_DEFAULTS();
+        setUnits(2.0, 1.0, 1.0);  // lengths of 2 Å: the message speaks Å
+        execAll(c.poten);
+        place({{0, 0, 0}, {1, 0, 0}}, c.types);
+        const double L = 2.0 * c.reach / 2.0;
+        setCell(100, L, 100);
+        EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), c.message);
+        setCell(100, L * 1.001, 100);
+        CHECKBOXSIZE();
+    }
 }
 
 TEST_F(BoxGeometryTest, ObliqueDistancesExtentsAndVolume) {

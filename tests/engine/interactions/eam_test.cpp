@@ -153,7 +153,7 @@ TEST_F(EamTest, ForcesAndVirialMatchTheEnergy) {
         // few table steps sees the smooth functions they hold.
         EXPECT_LT(worstForceError(all, 1e-3), 2e-4) << what;
 
-        // Virial: the diagonal is dE/de_aa, the shear sums -dE/de_ab.
+        // Stress times volume: every component is dE/de_ab.
         for (int c = 0; c < 6; ++c) {
             static const size_t row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
             const double derivative = slope(
@@ -163,8 +163,7 @@ TEST_F(EamTest, ForcesAndVirialMatchTheEnergy) {
                     return strained(e);
                 },
                 1e-3);
-            const double expected = c < 3 ? derivative : -derivative;
-            EXPECT_NEAR(stressAll[static_cast<size_t>(c)], expected, 2e-4 * (1.0 + std::fabs(expected))) << what << c;
+            EXPECT_NEAR(stressAll[static_cast<size_t>(c)], derivative, 2e-4 * (1.0 + std::fabs(derivative))) << what << c;
         }
 
         // The list gives the same forces and virial.
@@ -355,4 +354,47 @@ TEST_F(EamTest, VolumeAndParticleStress) {
     EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
     // Each pair's share reaches both particles: twice the system's xx sum.
     EXPECT_NEAR(traced, 2.0 * G.STRESS_SUM[0][0], 1e-9 * std::fabs(traced));
+}
+
+// Above the last density of its table the embedding energy and its slope
+// continue the table's last interval in a straight line, so a compressed
+// metal has no jump in energy or force where its densities leave the table.
+TEST_F(EamTest, EmbeddingContinuesBeyondTheTable) {
+    testsupport::writeFile(dir_.file("curved.eam"), "pair 1 1 6 1 3\n0 0 0 0 0 0\ndens 1 6 1 3\n1 1 1 1 1 1\n"
+                                                    "embed 1 6 0 5\n0 -1 -4 -9 -16 -25\n");
+    exec("poten 1 1 eam curved.eam");
+    // Last interval: from (4, -16) to (5, -25), a slope of -9; the
+    // derivative table holds -10 there by its backward difference.
+    EXPECT_DOUBLE_EQ(E_TABLE(5.0, 1), -25.0);
+    EXPECT_DOUBLE_EQ(E_TABLE(5.5, 1), -29.5);
+    EXPECT_DOUBLE_EQ(E_TABLE(8.0, 1), -52.0);
+    EXPECT_DOUBLE_EQ(DEDRO_TABLE(5.0, 1), (3.0 * -25.0 - 4.0 * -16.0 + -9.0) / 2.0);
+    EXPECT_DOUBLE_EQ(DEDRO_TABLE(5.5, 1), -9.0);
+    EXPECT_DOUBLE_EQ(DEDRO_TABLE(80.0, 1), -9.0);
+
+    // Sutton-Chen copper tabulated up to the density of its crystal at
+    // a = 3.5 Å, squeezed to 3.4 Å and disordered: the forces remain minus
+    // the gradient of the energy, and the energy per atom runs smoothly
+    // through the lattice constant where the densities leave the table.
+    SET_DEFAULTS();
+    setUnits(1.0, 1.0, 1.0);
+    const auto density = metal::smoothAt(5.3, [](double r) { return metal::COPPER.density(r); });
+    double rhoMax = 0.0;
+    for (double r : metal::fccShells(3.5, 5.3)) rhoMax += density(r);
+    metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER}, 1.5, 5.3, 40001, rhoMax, 4001, true, true);
+    exec("poten 1 1 eam metal.eam");
+    crystal(3, 3, 3, 3.4, 0.1);
+    const std::vector<double> f = forcesNow();
+    int beyond = 0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) beyond += G.EAM_RHO[static_cast<size_t>(i)] > rhoMax;
+    EXPECT_GT(beyond, G.N_PARTICLES / 2);
+    EXPECT_LT(worstForceError(f, 1e-3), 2e-4);
+    double e[4];
+    for (int k = 0; k < 4; ++k) {
+        crystal(3, 3, 3, 3.5 - 0.002 + k * 0.001);
+        e[k] = energyNow() / G.N_PARTICLES;
+    }
+    // Nearly equal steps in energy either side of a = 3.5 Å.
+    EXPECT_NEAR(e[2] - e[1], e[1] - e[0], 1e-4);
+    EXPECT_NEAR(e[3] - e[2], e[2] - e[1], 1e-4);
 }

@@ -95,7 +95,8 @@ TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
     const double trace = G.STRESS_SUM[0][0] + G.STRESS_SUM[1][0] + G.STRESS_SUM[2][0];
     EXPECT_NEAR(trace, -energy, 1e-5 * std::fabs(energy)) << "trace " << trace;
 
-    // A shear x += e y of box and particles: the xy sum is -dE/de.
+    // A shear x += e y of box and particles: the xy sum, like the diagonal,
+    // is the stress times the volume, dE/de.
     const double xy = G.STRESS_SUM[3][0];
     auto sheared = [&](double e) {
         const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
@@ -112,7 +113,7 @@ TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
         return energy;
     };
     const double e = 1e-5;
-    EXPECT_NEAR(xy, -(sheared(e) - sheared(-e)) / (2 * e), 1e-4 * std::fabs(energy));
+    EXPECT_NEAR(xy, (sheared(e) - sheared(-e)) / (2 * e), 1e-4 * std::fabs(energy));
 
     const std::vector<double> f = {G.FORCE_X[5], G.FORCE_Y[5], G.FORCE_Z[5], G.FORCE_X[40], G.FORCE_Y[40]};
     const int who[5][2] = {{5, 0}, {5, 1}, {5, 2}, {40, 0}, {40, 1}};
@@ -127,6 +128,34 @@ TEST_F(EwaldTest, ForcesAndVirialOfAnIonicBox) {
         x = x0;
         EXPECT_NEAR(f[static_cast<size_t>(k)], -(ep - em) / (2 * h), 1e-4) << k;
     }
+}
+
+// Rock salt with charges +1 and -0.8 carries a net charge, which a uniform
+// background neutralises. Splitting the charges into 0.1 on every site and
+// +-0.9 alternating, the energy per ion is 0.81 of the rock-salt Madelung
+// energy (-1.7475646 k / 2 r0) plus 0.01 of that of a simple cubic lattice
+// of unit charges in a neutralising background (-2.8372975 k / 2 r0); the
+// cross term cancels. LAMMPS's ewald gives the same (-3.686462 eV/ion with
+// its Coulomb constant 14.399645). The energy, and the virial of this pure
+// Coulomb system (minus the energy), must not depend on alpha.
+TEST_F(EwaldTest, ChargedCellWithNeutralisingBackground) {
+    ions();
+    G.TYPE_CHARGE[2] = -0.8;
+    const double a = 5.64, r0 = a / 2;
+    rockSalt(2, a);
+    const double expected = -(0.81 * 1.7475645946 + 0.01 * 2.8372974794) / 2 * COULOMB_K / r0;
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    for (const auto& [alpha, kmax] : {std::pair{0.8, 16}, std::pair{1.2, 22}}) {
+        ewald(5.6, alpha, kmax);
+        EWALD_SETUP();
+        GLOBAL_FORCES();
+        const double energy = coulombEnergy();
+        EXPECT_NEAR(energy / G.N_PARTICLES / expected, 1.0, 1e-6) << alpha;
+        const double trace = G.STRESS_SUM[0][0] + G.STRESS_SUM[1][0] + G.STRESS_SUM[2][0];
+        EXPECT_NEAR(trace / -energy, 1.0, 1e-6) << alpha;
+    }
+    EXPECT_NE(consoleText().find("net charge"), std::string::npos) << consoleText();
 }
 
 // Uncharged particles: no energy, no force, no stress; a uniform shift of

@@ -2,6 +2,7 @@
 
 #include "interaction_fixture.h"
 #include "interactions/pair_kinds.h"
+#include "lammps_reference.h"
 
 using namespace zuro;
 
@@ -286,4 +287,29 @@ TEST(PeriodTest, MyMod) {
     EXPECT_FALSE(MYMOD(2, 2));  // step 2 counts like step 1
     EXPECT_TRUE(MYMOD(3, 2));
     for (int s = 0; s < 30; ++s) EXPECT_FALSE(MYMOD(s, 0));
+}
+
+// Every component of "STRESS.RES" is minus the pressure LAMMPS gives for
+// the same randomly displaced argon crystal: shear and diagonal alike.
+TEST_F(ForcesTest, StressFileHasOneSignConventionForAllSixComponents) {
+    const double a = 5.26;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    std::vector<lammps::Atom> atoms;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                for (const auto& b : basis)
+                    atoms.push_back({1, a * (i + b[0]) + jitter(rng), a * (j + b[1]) + jitter(rng),
+                                     a * (k + b[2]) + jitter(rng)});
+    const std::array<double, 3> box = {3 * a, 3 * a, 3 * a};
+    const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {39.948},
+                                            "pair_style lj/cut 7.5\npair_coeff 1 1 0.0104 3.405");
+    ASSERT_EQ(runScript(lammps::engineScript(box, atoms, 39.948,
+                                             "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\n"
+                                             "lj_m 6 1 1\nrc 7.5 1 1")),
+              0)
+        << file("error.txt");
+    lammps::expectFirstStressRow(file("STRESS.RES"), peer);
 }

@@ -92,6 +92,44 @@ protected:
         return s;
     }
 
+    // dE/de of the total energy for the deformation x_row += e x_col of the
+    // particles and the cell vectors (x_row *= 1 + e on the diagonal), by the
+    // five-point central difference of step h: the stress sum of that
+    // component times the volume.
+    static double strainDerivative(int row, int col, double h) {
+        using zuro::G;
+        auto at = [&](double e) {
+            const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
+            const std::vector<double> p0 = G.POSITIONS;
+            auto apply = [&](double* v) { v[row] = row == col ? v[row] * (1.0 + e) : v[row] + e * v[col]; };
+            for (auto* v : {&G.CELL_A, &G.CELL_B, &G.CELL_C}) apply(v->data());
+            for (int i = 1; i <= G.N_PARTICLES; ++i) apply(&zuro::POS_X(i));
+            zuro::CELL_INVERSE();
+            const double u = energy();
+            G.CELL_A = a0, G.CELL_B = b0, G.CELL_C = c0;
+            G.POSITIONS = p0;
+            zuro::CELL_INVERSE();
+            return u;
+        };
+        return (8.0 * (at(h) - at(-h)) - (at(2 * h) - at(-2 * h))) / (12.0 * h);
+    }
+
+    // Every stress sum of a fresh force evaluation against the strain
+    // derivative of the energy.
+    static void expectStressFromStrain(double h, double tolerance) {
+        using zuro::G;
+        G.STRESS_ON = true;
+        G.PRINT_PERIOD = 1;
+        zuro::GLOBAL_FORCES();
+        const auto stress = G.STRESS_SUM;
+        const int row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
+        for (size_t c = 0; c < 6; ++c) {
+            const double expected = strainDerivative(row[c], col[c], h);
+            EXPECT_NEAR(stress[c][0], expected, tolerance * (1.0 + std::fabs(expected))) << "component " << c;
+        }
+        zuro::GLOBAL_FORCES();
+    }
+
     // Energy after stretching positions and periodic box lengths along axis
     // `a` by the factor 1 + e (a = 3: x += e y, a shear of an open cluster).
     static double strainedEnergy(int a, double e) {

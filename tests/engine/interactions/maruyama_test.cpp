@@ -108,6 +108,23 @@ TEST_F(MaruyamaTest, NumericalForcesFollowTheEnergy) {
     expectForcesFromEnergy({3, 17}, 1e-4, 1e-4);
 }
 
+// The stress sums are the strain derivatives of the energy: a squeezed and
+// disordered diamond crystal, and a carbon cluster with atoms of the second
+// species in a skewed periodic cell wide enough for their Morse term.
+TEST_F(MaruyamaTest, StressIsTheStrainDerivativeOfTheEnergy) {
+    diamond(3.45, 2, 0.12);
+    expectStressFromStrain(1e-4, 1e-6);
+    auto r = diamondSites(3.567, 1, 0.1);
+    for (const auto& p : std::vector<std::array<double, 3>>{{-1.2, 0.3, 0.5}, {4.5, 2.0, 1.0}, {1.0, 5.5, -2.0}, {8, 9, 7}})
+        r.push_back(p);
+    std::vector<int> t(r.size(), 1);
+    t[8] = t[9] = t[10] = t[11] = 2;
+    setCell(21.0, 21.5, 22.0, {1, 0, 0}, {0.1, 0.99, 0}, {0.05, 0.1, 0.99});
+    place(r, t);
+    prepare();
+    expectStressFromStrain(1e-4, 1e-6);
+}
+
 TEST_F(MaruyamaTest, ListsOnAndOffGiveTheSameForces) {
     diamond(3.567, 2, 0.1);
     GLOBAL_FORCES();

@@ -1,19 +1,20 @@
 // Numerical forces ("derive"): central differences of the energy in place of
 // the analytic forces, with and without lists, for a whole system whatever
-// the volume asked for; the embedding energy, computed once, adds nothing.
+// the volume asked for, for every kind that does not run an external engine.
 #include <cmath>
+#include <functional>
 #include <random>
 
-#include "interaction_fixture.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
+#include "many_body_fixture.h"
 #include "metal_fixture.h"
 
 using namespace zuro;
 
 namespace {
 
-class NumericForcesTest : public InteractionTest {
+class NumericForcesTest : public ManyBodyTest {
 protected:
     // 48 Morse particles of two types, perturbed from a cubic lattice in a
     // periodic box of 4 x 4 x 3 spacings of 2.6 Å.
@@ -82,8 +83,7 @@ TEST_F(NumericForcesTest, DifferencesOfTheEnergyGiveTheForces) {
     for (size_t k = 0; k < analytic.size(); ++k) EXPECT_NEAR(coarse[k], analytic[k], 1e-5);
 }
 
-// One particle alone feels no force, nor do particles whose energy EPOT
-// takes from the last analytic evaluation (RGL); a step of 0 is refused.
+// One particle alone feels no force; a step of 0 is refused.
 TEST_F(NumericForcesTest, ZeroForcesAndAZeroStep) {
     morseBox();
     place({{1, 1, 1}}, {1});
@@ -95,60 +95,114 @@ TEST_F(NumericForcesTest, ZeroForcesAndAZeroStep) {
     EXPECT_EQ(G.FORCE_Y[1], 0.0);
     EXPECT_EQ(G.FORCE_Z[1], 0.0);
 
-    morseBox();
-    execAll({"poten 1 1 rgl", "rgl_a -0.1 1 1", "rgl_hi -1.2 1 1", "rgl_p 10 1 1", "rgl_q 3 1 1", "rgl_r0 2.9 1 1"});
-    G.NUMERIC_FORCES = false;
-    GLOBAL_FORCES();
-    EXPECT_NE(G.FORCE_ENERGY, 0.0);
-    exec("derive");
-    for (double f : forcesOf()) EXPECT_EQ(f, 0.0);
-
     exec("derive 0");
     EXPECT_EQ(fatalMessage([] { CALC_FORCES_DIRECT(0); }),
               " Error in DERIVE: the difference step must be a non-zero number");
 }
 
-// The embedding energy comes from densities computed once before the
-// differences, so numerical forces of an embedded-atom system are those of
-// its pair functions alone.
-TEST_F(NumericForcesTest, EmbeddingAddsNothing) {
-    auto numericForces = [&](bool embedded, bool lists) {
-        SET_DEFAULTS();
-        setUnits(1, 1, 1);
-        metal::writeEamFile(dir_.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 4001, 400.0, 4001, embedded);
+// Every kind differentiates the energy the reports give, recomputing what
+// the moved particle changes (the embedding densities, the Ewald structure
+// factors, the energies the many-body routines leave): the forces are the
+// analytic ones, and the energy reported afterwards is that of the
+// positions.
+TEST_F(NumericForcesTest, EveryKindDifferentiatesTheEnergyItReports) {
+    auto jittered = [](std::vector<std::array<double, 3>> r, double by, unsigned seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(-by, by);
+        for (auto& p : r)
+            for (double& x : p) x += u(rng);
+        return r;
+    };
+    auto copper = [&](bool lists) {
+        metal::writeEamFile(dir_.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 40001, 400.0, 40001, true, true);
         exec("poten 1 1 eam cu.eam");
         const double a = 3.61;
         setCell(3 * a, 3 * a, 3 * a);
-        auto r = metal::fcc(3, 3, 3, a);
-        std::mt19937 rng(8);
-        std::uniform_real_distribution<double> u(-0.1, 0.1);
-        for (auto& p : r)
-            for (double& x : p) x += u(rng);
-        place(r, {});
+        place(jittered(metal::fcc(3, 3, 3, a), 0.1, 8), {});
         if (lists) {
             G.LIST_ON = true;
             G.RLIST = 1.1;
             G.RCUT_MAX = 5.3;
             PREPARE_NEIGHBOUR_LIST();
         }
-        exec("derive 1e-4");
-        GLOBAL_FORCES();
-        std::vector<double> f;
-        for (int i = 1; i <= G.N_PARTICLES; ++i) f.push_back(G.FORCE_X[static_cast<size_t>(i)]);
-        if (embedded) {
-            // The densities were computed for the forces.
-            EXPECT_GT(G.EAM_RHO[1], 50.0);
-        }
-        return f;
     };
-    for (int lists = 0; lists <= 1; ++lists) {
-        const std::vector<double> withEmbedding = numericForces(true, lists == 1);
-        const std::vector<double> pairsOnly = numericForces(false, lists == 1);
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+        const char* step;
+        double tolerance;  // eV/Å
+    };
+    const Case cases[] = {
+        {"eam", [&] { copper(false); }, "1e-3", 5e-5},
+        {"eam with lists", [&] { copper(true); }, "1e-3", 5e-5},
+        {"rgl",
+         [&] {
+             execAll({"poten 1 1 rgl", "rgl_a -0.1028 1 1", "rgl_hi -1.178 1 1", "rgl_p 10.928 1 1",
+                      "rgl_q 3.139 1 1", "rgl_r0 2.889 1 1", "rc 5.5 1 1"});
+             setCell(3 * 4.09, 3 * 4.09, 3 * 4.09);
+             place(jittered(metal::fcc(3, 3, 3, 4.09), 0.1, 9), {});
+         },
+         "1e-5", 1e-6},
+        {"ewald",
+         [&] {
+             G.TYPE_CHARGE[1] = 1.0;
+             G.TYPE_CHARGE[2] = -1.0;
+             G.N_TYPES = 2;
+             const double a = 5.64;
+             setCell(2, 2, 2, {a, 0, 0}, {0, a, 0}, {0, 0, a});
+             std::vector<std::array<double, 3>> r;
+             std::vector<int> t;
+             for (const auto& p : metal::fcc(2, 2, 2, a))
+                 for (int kind = 0; kind < 2; ++kind) {
+                     r.push_back({p[0] + 0.5 * a * kind, p[1], p[2]});
+                     t.push_back(1 + kind);
+                 }
+             place(jittered(r, 0.3, 3), t);
+             G.EWALD_ON = true;
+             G.EWALD_RCUT = 5.6;
+             G.EWALD_ALPHA = 1.0;
+             G.EWALD_KMAX = {16, 16, 16};
+             G.FRESH_START = true;
+             EWALD_SETUP();
+         },
+         "1e-5", 1e-5},
+        {"sw", [&] { exec("poten 1 1 sw"), diamond(5.431, 2, 0.2); }, "1e-5", 1e-6},
+        {"tersoff", [&] { exec("poten 1 1 tersoff b"), diamond(5.431, 2, 0.2); }, "1e-5", 1e-6},
+        {"maruyama", [&] { exec("poten 1 1 maruyama"), diamond(3.567, 2, 0.1); }, "1e-5", 5e-5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SET_DEFAULTS();
+        setUnits(1, 1, 1);
+        c.setup();
+        prepare();
+        GLOBAL_FORCES();
+        const std::vector<double> analytic = forceList();
+        const double energy = EPOT();
+        exec(std::string("derive ") + c.step);
+        const std::vector<double> positions = G.POSITIONS;
+        GLOBAL_FORCES();
+        const std::vector<double> numeric = forceList();
         double largest = 0.0;
-        for (size_t k = 0; k < pairsOnly.size(); ++k) {
-            EXPECT_NEAR(withEmbedding[k], pairsOnly[k], 1e-8) << lists << " " << k;
-            largest = std::max(largest, std::fabs(pairsOnly[k]));
+        for (size_t k = 0; k < analytic.size(); ++k) {
+            ASSERT_NEAR(numeric[k], analytic[k], c.tolerance) << k;
+            largest = std::max(largest, std::fabs(analytic[k]));
         }
-        EXPECT_GT(largest, 0.01);
+        EXPECT_GT(largest, 0.05);
+        EXPECT_EQ(G.POSITIONS, positions);
+        EXPECT_NEAR(EPOT(), energy, 1e-12 * std::fabs(energy));
+    }
+}
+
+// The external engines give forces of their own: differencing them is refused.
+TEST_F(NumericForcesTest, ExternalKindsAreRefused) {
+    morseBox();
+    exec("derive");
+    for (const auto& [kind, name] : {std::pair{KIND_ABINIT, "abinit"}, std::pair{KIND_SIESTA, "siesta"},
+                                     std::pair{KIND_GAUSSIAN, "gaussian"}}) {
+        G.POTENTIAL_KIND = kind;
+        EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }),
+                  std::string(" Error in DERIVE: numerical forces are not available for the ") + name +
+                      " potential; remove derive");
     }
 }

@@ -180,6 +180,39 @@ TEST_F(RglTest, ForcesAreMinusTheEnergyGradient) {
     }
 }
 
+// The stress sums are the derivatives of the energy by the strain of box
+// and particles, in every component, in a skewed cell.
+TEST_F(RglTest, StressIsTheStrainDerivativeOfTheEnergy) {
+    setUnits(1.5, 0.8, 1.0);
+    rgl(metal::SILVER, 5.5);
+    disorderedSilver(60, 4, 1.5);
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    GLOBAL_FORCES();
+    const auto stress = G.STRESS_SUM;
+    auto strainedEnergy = [](size_t row, size_t col, double s) {
+        const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
+        const std::vector<double> p0 = G.POSITIONS;
+        auto apply = [&](double* v) { v[row] += s * v[col]; };
+        for (auto* v : {&G.CELL_A, &G.CELL_B, &G.CELL_C}) apply(v->data());
+        for (int i = 1; i <= G.N_PARTICLES; ++i) apply(&POS_X(i));
+        CELL_INVERSE();
+        GLOBAL_FORCES();
+        const double e = EPOT() * G.N_PARTICLES;
+        G.CELL_A = a0, G.CELL_B = b0, G.CELL_C = c0;
+        G.POSITIONS = p0;
+        CELL_INVERSE();
+        return e;
+    };
+    const size_t row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
+    const double h = 1e-4;
+    for (size_t c = 0; c < 6; ++c) {
+        auto e = [&](double s) { return strainedEnergy(row[c], col[c], s); };
+        const double slope = (8.0 * (e(h) - e(-h)) - (e(2 * h) - e(-2 * h))) / (12.0 * h);
+        EXPECT_NEAR(stress[c][0], slope, 1e-7 * (1.0 + std::fabs(slope))) << c;
+    }
+}
+
 // Two particles r0 apart: both exponentials are 1, both band sums 1, so
 // g = 2 q xi / r0 - 2 A p / r0 (eV/Å) and each particle has the energy
 // -(|xi| + A). A pair exactly at the cut-off is no pair, and a particle

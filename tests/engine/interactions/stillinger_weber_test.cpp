@@ -7,6 +7,7 @@
 
 #include "command/particles.h"
 #include "interactions/many_body.h"
+#include "lammps_reference.h"
 #include "many_body_fixture.h"
 
 using namespace zuro;
@@ -139,12 +140,12 @@ TEST_F(SwTest, StressIsTheStrainDerivativeOfTheEnergy) {
         const double stress = G.STRESS_SUM[static_cast<size_t>(a)][0];
         EXPECT_NEAR(stress, (strainedEnergy(a, e) - strainedEnergy(a, -e)) / (2 * e), 1e-5) << a;
     }
-    // A shear of an open cluster against the xy sum, which holds the virial
-    // itself: minus the derivative.
+    // A shear of an open cluster: the xy sum follows the diagonal's
+    // convention, the derivative itself.
     mixedCluster();
     energy();
     const double xy = G.STRESS_SUM[3][0];
-    EXPECT_NEAR(xy, -(strainedEnergy(3, e) - strainedEnergy(3, -e)) / (2 * e), 1e-5);
+    EXPECT_NEAR(xy, (strainedEnergy(3, e) - strainedEnergy(3, -e)) / (2 * e), 1e-5);
 }
 
 TEST_F(SwTest, ListForcesEqualTheAllPairsForces) {
@@ -254,6 +255,24 @@ TEST_F(SwTest, ThirtyOneBondNeighboursAreAcceptedAndThirtyTwoRefused) {
             EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (NumBondNeighbors >= MaxBondNeighbor) ");
         }
     }
+}
+
+// A silicon dimer of 3 Å in a cubic box of 6.5 Å has a second image within
+// the reach of the potential, which the minimum image would drop: the run
+// is refused. In a box of 8 Å the energy is LAMMPS's with the same constants.
+TEST_F(SwTest, BoxTooSmallForTheReachIsRefused) {
+    const std::vector<lammps::Atom> dimer = {{1, 1.0, 1.0, 1.0}, {1, 4.0, 1.0, 1.0}};
+    ASSERT_EQ(runScript(lammps::engineScript({6.5, 6.5, 6.5}, dimer, 28.0855, "poten 1 1 sw")), 1);
+    EXPECT_EQ(file("error.txt"),
+              "  Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the sw potential, 3.98069 A\n");
+
+    const std::array<double, 3> box = {8.0, 8.0, 8.0};
+    ASSERT_EQ(runScript(lammps::engineScript(box, dimer, 28.0855, "poten 1 1 sw")), 0) << file("error.txt");
+    testsupport::writeFile(dir_.file("Si.sw"), "Si Si Si 2.1682048957027753 2.0951 1.8 21.0 1.2 -0.3333333333333333 "
+                                               "7.049556227 0.6022245584 4.0 0.0 0.0\n");
+    const lammps::Result peer = lammps::run(dir_.path(), box, dimer, {28.0855}, "pair_style sw\npair_coeff * * Si.sw Si");
+    ASSERT_FALSE(paramColumn(2).empty());
+    EXPECT_NEAR(paramColumn(2).front(), peer.energy / 2.0, 1e-6);
 }
 
 TEST_F(SwTest, ConservesEnergyInARun) {

@@ -5,6 +5,7 @@
 
 #include "interactions/many_body.h"
 #include "interactions/neighbour_list.h"
+#include "lammps_reference.h"
 #include "many_body_fixture.h"
 
 using namespace zuro;
@@ -52,7 +53,11 @@ TEST_F(TersoffTest, DimerBondEnergyAndCutoff) {
     EXPECT_EQ(FC(3.0), 0.0);
 }
 
-TEST_F(TersoffTest, NumericalForcesFollowTheEnergy) {
+// The analytic forces follow the energy and sum to zero. The central
+// differences of the local energies differ from them by the differences'
+// truncation error only: halving the step of a difference of the total
+// energy brings it four times closer.
+TEST_F(TersoffTest, ForcesAreTheDifferencesOfTheEnergy) {
     for (const char* set : {"b", "c"}) {
         SCOPED_TRACE(set);
         SET_DEFAULTS();
@@ -60,8 +65,32 @@ TEST_F(TersoffTest, NumericalForcesFollowTheEnergy) {
         exec(std::string("poten 1 1 tersoff ") + set);
         diamond(5.431, 2, 0.25);
         expectForcesFromEnergy({1, 9, 33, 64}, 1e-4, 2e-5);
-        // Zero up to the error of the central differences.
-        for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-4);
+        for (const double s : forceSum()) EXPECT_NEAR(s, 0.0, 1e-10);
+        const std::vector<double> analytic = forceList();
+        for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
+        TERSOFFNUMERICFORCES(0);
+        const std::vector<double> differences = forceList();
+        double worst = 0.0;
+        for (size_t k = 0; k < analytic.size(); ++k) worst = std::max(worst, std::fabs(analytic[k] - differences[k]));
+        EXPECT_LT(worst, 1e-5);
+        for (const int i : {1, 9, 33, 64}) {
+            for (int a = 0; a < 3; ++a) {
+                double& x = G.POSITIONS[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
+                const double u = x;
+                auto difference = [&](double h) {
+                    x = u + h;
+                    const double plus = TERSOFFPOTENTIAL(0);
+                    x = u - h;
+                    const double minus = TERSOFFPOTENTIAL(0);
+                    x = u;
+                    return -(plus - minus) / (2.0 * h);
+                };
+                const double f = analytic[3 * static_cast<size_t>(i - 1) + static_cast<size_t>(a)];
+                const double coarse = std::fabs(difference(4e-3) - f), fine = std::fabs(difference(2e-3) - f);
+                EXPECT_LT(coarse, 1e-3);
+                EXPECT_NEAR(fine, coarse / 4.0, 0.05 * coarse + 1e-9) << i << " " << a;
+            }
+        }
     }
     // Other units: lengths of 2 A, energies of 0.5 eV.
     SET_DEFAULTS();
@@ -71,6 +100,88 @@ TEST_F(TersoffTest, NumericalForcesFollowTheEnergy) {
     EXPECT_NEAR(energy() / G.N_PARTICLES * 0.5, -4.63, 0.01);
     diamond(5.431 / 2.0, 2, 0.1);
     expectForcesFromEnergy({5, 20}, 1e-4, 1e-4);
+}
+
+// LAMMPS's tersoff pair style with the engine's constants on a randomly
+// displaced crystal of 216 atoms: energy, forces, pressure and every
+// component of the stress file.
+TEST_F(TersoffTest, SameEnergyForcesAndStressAsLammps) {
+    struct Case {
+        const char* set;
+        const char* lammpsLine;
+    };
+    const Case cases[] = {
+        {"b", "Si Si Si 3.0 1.0 1.3258 4.8381 2.0417 0.0 22.956 0.33675 1.3258 95.373 3.0 0.2 3.2394 3264.7"},
+        {"c", "Si Si Si 3.0 1.0 1.7322 100390.0 16.218 -0.59826 0.78734 1.0999e-6 1.7322 471.18 2.85 0.15 2.4799 "
+              "1830.8"}};
+    const double a = 5.35;  // squeezed
+    const auto sites = diamondSites(a, 3, 0.2);
+    std::vector<lammps::Atom> atoms;
+    for (const auto& r : sites) atoms.push_back({1, r[0], r[1], r[2]});
+    const std::array<double, 3> box = {3 * a, 3 * a, 3 * a};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        testsupport::writeFile(dir_.file("Si.tersoff"), std::string(c.lammpsLine) + "\n");
+        const lammps::Result peer =
+            lammps::run(dir_.path(), box, atoms, {28.0855}, "pair_style tersoff\npair_coeff * * Si.tersoff Si");
+        ASSERT_EQ(peer.forces.size(), sites.size());
+
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec(std::string("poten 1 1 tersoff ") + c.set);
+        setCell(box[0], box[1], box[2]);
+        place(sites, {});
+        prepare();
+        GLOBAL_FORCES();
+        EXPECT_NEAR(EPOT() * G.N_PARTICLES, peer.energy, 1e-10 * std::fabs(peer.energy));
+        double largest = 0.0;
+        for (const auto& f : peer.forces) largest = std::max({largest, std::fabs(f[0]), std::fabs(f[1]), std::fabs(f[2])});
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const auto& f = peer.forces[static_cast<size_t>(i - 1)];
+            const size_t k = static_cast<size_t>(i);
+            ASSERT_NEAR(G.FORCE_X[k], f[0], 1e-8 * largest) << i;
+            ASSERT_NEAR(G.FORCE_Y[k], f[1], 1e-8 * largest) << i;
+            ASSERT_NEAR(G.FORCE_Z[k], f[2], 1e-8 * largest) << i;
+        }
+
+        ASSERT_EQ(runScript(lammps::engineScript(box, atoms, 28.0855, std::string("poten 1 1 tersoff ") + c.set)), 0)
+            << file("error.txt");
+        lammps::expectFirstStressRow(file("STRESS.RES"), peer);
+    }
+}
+
+// In a skewed cell, which LAMMPS's orthogonal box does not cover, the
+// stress sums are the strain derivatives of the energy.
+TEST_F(TersoffTest, StressIsTheStrainDerivativeOfTheEnergy) {
+    exec("poten 1 1 tersoff c");
+    const auto r = diamondSites(5.3, 2, 0.2);
+    setCell(10.6, 10.6, 10.6, {1, 0, 0}, {0.1, 0.99, 0}, {0.05, 0.1, 0.99});
+    std::vector<std::array<double, 3>> skewed;
+    for (const auto& p : r)
+        skewed.push_back({p[0] + 0.1 * p[1] + 0.05 * p[2], 0.99 * p[1] + 0.1 * p[2], 0.99 * p[2]});
+    place(skewed, {});
+    prepare();
+    expectStressFromStrain(1e-4, 1e-6);
+}
+
+// The pressure clamp sees the Tersoff virial: a crystal squeezed to
+// a = 5.3 Å swells back towards its lattice constant.
+TEST_F(TersoffTest, PressureClampRelievesASqueezedCrystal) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.3\ngroup 8\n"
+      << "1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n"
+      << "1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
+      << "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\n"
+      << "mass 28.0855\npoten 1 1 tersoff b\ndtime 0.5\nprint 50\nstress on\n"
+      << "clamp pressb 1 20\npress 0 0 0\nrun 400\nfinish\n";
+    ASSERT_EQ(runScript(s.str()), 0) << file("error.txt");
+    const auto stress = lammps::resultRows(file("STRESS.RES"));
+    ASSERT_GE(stress.size(), 2u);
+    EXPECT_LT(stress.front()[2], -0.05);  // compressed: a mean stress below -50 kbar
+    EXPECT_LT(std::fabs(stress.back()[2]), 1e-6);
+    // Two cells along the cell vector, which now carries the box length.
+    const double edge = std::hypot(G.CELL_A[0], G.CELL_A[1], G.CELL_A[2]) * G.BOX_LX;
+    EXPECT_NEAR(edge / 2.0, 5.432, 0.002);
 }
 
 TEST_F(TersoffTest, ListsOnAndOffGiveTheSameForces) {
@@ -114,11 +225,12 @@ TEST_F(TersoffTest, Errors) {
     exec("poten 1 1 tersoff b");
     diamond(5.431, 2);
     EXPECT_EQ(fatalMessage([] { TERSOFFNUMERICFORCES(1); }), " TersoffNumericForces : nVol /= 0");
-    // Each bond row holds the atom and its four neighbours.
+    EXPECT_EQ(fatalMessage([] { TERSOFFFORCES(1); }), " TersoffNumericForces : nVol /= 0");
+    // Each bond row of the differences holds the atom and its four neighbours.
     G.BOND_LIST_CAPACITY = 5 * G.N_PARTICLES;
-    EXPECT_NO_THROW(GLOBAL_FORCES());
+    EXPECT_NO_THROW(TERSOFFNUMERICFORCES(0));
     G.BOND_LIST_CAPACITY = 5 * G.N_PARTICLES - 1;
-    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (N_BondNeighbors > MaxBondNeighbor) ");
+    EXPECT_EQ(fatalMessage([] { TERSOFFNUMERICFORCES(0); }), " (N_BondNeighbors > MaxBondNeighbor) ");
     // 32 atoms within R + D of one.
     std::vector<std::array<double, 3>> r = {{0, 0, 0}};
     for (int k = 0; k < 32; ++k) r.push_back({2.5 * std::cos(0.2 * k), 2.5 * std::sin(0.2 * k), 0.1 * k - 1.6});

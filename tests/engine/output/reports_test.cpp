@@ -195,12 +195,12 @@ TEST_F(ReportTest, VirialSignsOfTwoAtoms) {
         const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
         ASSERT_LT(dudr, 0.0);
         const double f = MBAR / (L * L * L);
-        // The diagonal holds minus the pressure (dU/dr)/r d_a d_a; the shear
-        // terms hold the pressure tensor's own off-diagonal -(dU/dr)/r d_a d_b.
+        // Every component holds minus the pressure, (dU/dr)/r d_a d_b: the
+        // shear terms take the diagonal's convention.
         EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
         EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
         EXPECT_NEAR(s[5], 0.0, 1e-15);
-        EXPECT_NEAR(s[6], -f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
+        EXPECT_NEAR(s[6], f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
         EXPECT_NEAR(s[7], 0.0, 1e-15);
         EXPECT_NEAR(s[8], 0.0, 1e-15);
         EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress

@@ -4,6 +4,8 @@
 #include "../dynamics/run_helpers.h"
 #include "command/slices.h"
 #include "engine_fixture.h"
+#include "interactions/forces.h"
+#include "interactions/pair_kinds.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
 
@@ -123,4 +125,27 @@ TEST_F(VolumeMeasureTest, StressSumsOfVolumes) {
     EXPECT_LT(G.FORCE_X[1], 0.0);  // repelled by particle 2 at 3.5 A
     EXPECT_DOUBLE_EQ(G.FORCE_X[1], -G.FORCE_X[2]);
     EXPECT_EQ(G.FORCE_X[3], 0.0);
+}
+
+// A volume's stress sums take the whole system's convention in all six
+// components: the stress times the volume, dU/dr d_a d_b / r for one pair.
+TEST_F(VolumeMeasureTest, VolumeStressHasTheSystemSignInEveryComponent) {
+    const double d[3] = {2.8, 2.0, 0.5};
+    particles({1, 1}, {{0, 0, 0}, {d[0], d[1], d[2]}});
+    runtest::argonPotential();
+    G.FORCE_SCALE = 1.0;
+    G.N_TYPES = 1;
+    volume({1, 2});
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    STRESS_IN_VOLUMES();
+    const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double c = DUDR(r, 1) / r;
+    ASSERT_LT(c, 0.0);  // repulsive
+    const int a[6] = {0, 1, 2, 0, 1, 2}, b[6] = {0, 1, 2, 1, 2, 0};
+    GLOBAL_FORCES();
+    for (size_t k = 0; k < 6; ++k) {
+        EXPECT_NEAR(G.STRESS_SUM[k][1], c * d[a[k]] * d[b[k]], 1e-12) << k;
+        EXPECT_NEAR(G.STRESS_SUM[k][0], c * d[a[k]] * d[b[k]], 1e-12) << k;
+    }
 }

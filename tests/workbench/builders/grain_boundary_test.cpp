@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "builder_fixture.h"
 #include "builders/csl.h"
@@ -89,6 +90,36 @@ TEST_F(GrainBoundaryTest, WidthToPeriods) {
     EXPECT_EQ(widthToPeriods({false, 4, 4}, 3.0), 1);
     EXPECT_EQ(widthToPeriods({false, 5.9, 4}, 3.0), 1);
     EXPECT_EQ(widthToPeriods({false, 6, 4}, 3.0), 2);
+    // Widths past the integers stop at their largest; no number gives none.
+    EXPECT_EQ(widthToPeriods({true, 3e9, 4}, 3.0), std::numeric_limits<int>::max() - 1);
+    EXPECT_EQ(widthToPeriods({false, 1e300, 4}, 3.0), std::numeric_limits<int>::max() - 1);
+    EXPECT_EQ(widthToPeriods({true, std::nan(""), 4}, 3.0), -1);
+}
+
+// A boundary past the atom limit on its way is refused before the build.
+TEST_F(GrainBoundaryTest, BoundariesPastTheAtomLimitAreRefused) {
+    const double a = 3.0;
+    DocumentData doc;
+    makeSimpleCubic(doc, a, {2, 2, 2});
+    DocumentData crystal;
+    makeSimpleCubic(crystal, a);
+    const Mat3 csl = tiltCell(crystal, " 3  1  0         5");  // ten atoms a period
+    struct Case {
+        bool threeD;
+        double width;
+        bool twist, ok;
+    };
+    const Case cases[] = {
+        {true, 500000, false, true},  {true, 500001, false, false}, {true, 250000, true, true},
+        {true, 250001, true, false},  {true, 3e9, false, false},    {true, std::nan(""), false, false},
+        {false, 1e12, false, false},  {false, 40, false, true},
+    };
+    for (const Case& c : cases) {
+        const BuilderOutcome out = checkGrainBoundarySize(doc, csl, {c.threeD, c.width, 4}, c.twist);
+        EXPECT_EQ(out.ok(), c.ok) << c.width << " " << c.twist;
+        if (!c.ok) EXPECT_EQ(out.text, "The grain boundary would hold more than 10000000 atoms: choose a smaller width");
+    }
+    EXPECT_EQ(doc.atomCount, 8);
 }
 
 // A sigma 5 (310)[001] symmetric tilt boundary in a simple cubic crystal:

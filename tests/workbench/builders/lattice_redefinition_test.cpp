@@ -117,6 +117,34 @@ TEST_F(LatticeRedefinitionTest, AtomOnAFarFaceIsDroppedForItsImage) {
     EXPECT_TRUE(imageAtZero);
 }
 
+// A new cell past the atom limit is refused before the document changes.
+TEST_F(LatticeRedefinitionTest, ACellPastTheAtomLimitIsRefusedUntouched) {
+    DocumentData doc;
+    makeSimpleCubic(doc, 3.0, {10, 10, 13});
+    ASSERT_EQ(doc.atomCount, 1300);
+    const LatticeCoefficients big{{{20, 0, 0}, {0, 20, 0}, {0, 0, -20}}};
+    const LatticeCoefficients flipped{{{20, 0, 0}, {0, 20, 0}, {0, 0, 20}}};
+    for (const LatticeCoefficients& m : {big, flipped}) {
+        const BuilderOutcome out = redefineLatticeCommand(doc, m);
+        EXPECT_EQ(out.text, "The new cell would hold more than 10000000 atoms: choose smaller coefficients");
+        EXPECT_EQ(doc.atomCount, 1300);
+        EXPECT_EQ(doc.superCellN3, 13);
+        EXPECT_NEAR(doc.cellC, 3.0, 1e-12);
+    }
+}
+
+// A long, skewed cell of the same volume takes only the atoms it holds.
+TEST_F(LatticeRedefinitionTest, ASkewedCellOfLargeCoefficientsKeepsTheAtomCount) {
+    DocumentData doc;
+    makeSimpleCubic(doc, 3.0, {10, 10, 10});
+    const double density = structureDensity(doc);
+    const LatticeCoefficients skew{{{20, 19, 0}, {1, 1, 0}, {0, 0, 1}}};
+    ASSERT_TRUE(redefineLatticeCommand(doc, skew).ok());
+    EXPECT_EQ(doc.atomCount, 1000);
+    EXPECT_NEAR(structureDensity(doc), density, 1e-9 * density);
+    EXPECT_NEAR(minimumSeparation(doc), 3.0, 1e-6);
+}
+
 TEST_F(LatticeRedefinitionTest, BondsAreRebuiltWhenThereWereSome) {
     DocumentData doc;
     makeSimpleCubic(doc, 2.4);  // Cu bond radius 1.32: neighbours at 2.4 Å bond

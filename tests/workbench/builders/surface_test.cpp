@@ -262,10 +262,32 @@ TEST_F(SurfaceTest, SurfaceSuperCellStartsFromTheTaggedCell) {
     surfaceSuperCell(doc, 0, 101);
     EXPECT_EQ(doc.superCellN1, 1);
     EXPECT_EQ(doc.superCellN2, 100);
-    // With no tagged atom left nothing survives.
-    for (int i = 0; i < doc.atomCount; ++i) doc.atomTags[i] = 0;
-    surfaceSuperCell(doc, 2, 2);
-    EXPECT_EQ(doc.atomCount, 0);
+}
+
+// A super cell that would lose the slab or pass the atom limit is refused
+// before anything changes.
+TEST_F(SurfaceTest, SurfaceSuperCellRefusesWhatItCannotMake) {
+    DocumentData doc;
+    makeSlab(doc, 3.0, 4);
+    const int n = doc.atomCount;
+    for (int i = 0; i < n; ++i) doc.atomTags[i] = 0;
+    BuilderOutcome out = surfaceSuperCell(doc, 2, 2);
+    EXPECT_FALSE(out.ok());
+    EXPECT_EQ(out.title, "Error");
+    EXPECT_NE(out.text.find("surface tag"), std::string::npos) << out.text;
+    EXPECT_EQ(doc.atomCount, n);
+    EXPECT_EQ(doc.typeCount(), 1);
+    EXPECT_EQ(doc.superCellN1, 1);
+
+    // 1,001 tagged atoms repeated 100 x 100 pass ten million.
+    DocumentData big;
+    makeSlab(big, 3.0, 1);
+    for (int i = 1; i < 1001; ++i) big.setAtom(uint32_t(big.atomCount++), 0, 0, 0.001 * i, 1, 0, TAG_SURFACE);
+    out = surfaceSuperCell(big, 100, 100);
+    EXPECT_EQ(out.text, "The super cell would hold more than 10000000 atoms: choose fewer repeats along a and b");
+    EXPECT_EQ(big.atomCount, 1001);
+    EXPECT_EQ(big.superCellN1, 1);
+    EXPECT_TRUE(checkSurfaceSuperCell(big, 100, 99).ok());
 }
 
 TEST_F(SurfaceTest, SurfaceParameters) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "builders/atom_deletion.h"
 #include "document/number_text.h"
+#include "formats/format_support.h"
 #include "workbench/document/scene_fixture.h"
 
 namespace {
@@ -273,46 +275,116 @@ TEST_F(AtomEditing, DeletingATagClearsItsNumberFromEveryAtom) {
     EXPECT_EQ(doc.selectedCount, 0);
 }
 
+// Every way a type is added keeps each pair record with its pair of types;
+// the new pairs get the default record.
+TEST_F(AtomEditing, AddedTypesLeaveThePairRecordsWithTheirPairs) {
+    const std::vector<std::pair<const char*, std::function<void(DocumentData&)>>> adders = {
+        {"paste", [&](DocumentData& d) { pasteAtomsText(d, globals_, "NumberAtoms=1\r\nC   1  1  1\r\n"); }},
+        {"add atom", [&](DocumentData& d) { addElementAtom(d, globals_, "C", 1, 1, 1); }},
+        {"change element", [&](DocumentData& d) { changeAtomElement(d, globals_, 4, "C"); }},
+        {"set type",
+         [&](DocumentData& d) {
+             d.atomSelected[4] = 1;
+             d.selectedCount = 1;
+             setSelectedType(d, globals_, "C");
+         }},
+        {"import", [&](DocumentData& d) { typeForSymbol(d, globals_, "C"); }},
+    };
+    for (const auto& [how, add] : adders) {
+        DocumentData d;
+        d.cellA = d.cellB = d.cellC = 10;
+        d.cellVectorsFromParameters();
+        const int ar = addType(d, "Ar", 0, 1), kr = addType(d, "Kr", 0, 1);
+        for (int t : {ar, ar, kr, kr, kr}) addAtom(d, 0, 0, 0, t);
+        for (int i = 1; i <= 2; ++i)
+            for (int j = i; j <= 2; ++j) {
+                d.pairPotentials[d.pairIndex(i, j)].kind = "LJ";
+                d.pairPotentials[d.pairIndex(i, j)].u = 10 * i + j;
+            }
+        add(d);
+        ASSERT_EQ(d.typeCount(), 3) << how;
+        EXPECT_EQ(d.typeNames[2], "C") << how;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = i; j <= 3; ++j) {
+                const PairPotential& p = d.pairPotentials[d.pairIndex(i, j)];
+                EXPECT_EQ(p.u, j <= 2 ? 10.0 * i + j : 0.0) << how << " " << i << "-" << j;
+                EXPECT_EQ(p.kind, j <= 2 ? "LJ" : "Morse") << how << " " << i << "-" << j;
+            }
+    }
+}
+
 TEST_F(AtomEditing, AddBondModeBondsTwoPickedAtomsOnce) {
     int si = addType(doc, "Si", 0, 0.5);
     for (int i = 0; i < 3; ++i) addAtom(doc, i, 0, 0, si);
     doc.addBondMode = 1;
-    int first = -1;
-    EXPECT_EQ(pickAtom(doc, 0, first), PickEffect::RefreshSpheres);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(pickAtom(doc, 0, first), PickEffect::None);  // picked again: deselected, nothing added
+    EXPECT_EQ(pickAtom(doc, 0), PickEffect::RefreshSpheres);
+    EXPECT_EQ(doc.bondFirstAtom, 0);
+    EXPECT_EQ(pickAtom(doc, 0), PickEffect::None);  // picked again: deselected, nothing added
     EXPECT_EQ(doc.selectedCount, 0);
     EXPECT_EQ(doc.bondCount, 0);
 
-    pickAtom(doc, 0, first);
-    EXPECT_EQ(pickAtom(doc, 2, first), PickEffect::RebuildScene);
+    pickAtom(doc, 0);
+    EXPECT_EQ(pickAtom(doc, 2), PickEffect::RebuildScene);
     ASSERT_EQ(doc.bondCount, 1);
     EXPECT_EQ(doc.bondFirst[0], 0);
     EXPECT_EQ(doc.bondSecond[0], 2);
     EXPECT_EQ(doc.selectedCount, 0);
     EXPECT_EQ(doc.modified, 1);
 
-    pickAtom(doc, 2, first);
-    EXPECT_EQ(pickAtom(doc, 0, first), PickEffect::AlreadyBonded);
+    pickAtom(doc, 2);
+    EXPECT_EQ(pickAtom(doc, 0), PickEffect::AlreadyBonded);
     EXPECT_EQ(doc.bondCount, 1);
     EXPECT_EQ(doc.selectedCount, 0);
     EXPECT_TRUE(selected().empty());
 }
 
+// A remembered first atom that is gone, not picked or the atom picked now
+// never makes a bond: the pick starts a new one.
+TEST_F(AtomEditing, AddBondModeNeverBondsAStaleFirstAtom) {
+    int si = addType(doc, "Si", 0, 0.5);
+    for (int i = 0; i < 4; ++i) addAtom(doc, i, 0, 0, si);
+    doc.addBondMode = 1;
+    const int stale[] = {9, 2, -1};  // beyond the atoms, the atom picked next, none
+    for (int first : stale) {
+        doc.selectNone();
+        doc.atomSelected[1] = 1;  // selected otherwise (a lasso)
+        doc.selectedCount = 1;
+        doc.bondFirstAtom = first;
+        EXPECT_EQ(pickAtom(doc, 2), PickEffect::RefreshSpheres) << first;
+        EXPECT_EQ(doc.bondCount, 0) << first;
+        EXPECT_EQ(selected(), std::vector<int>{2}) << first;
+        EXPECT_EQ(doc.bondFirstAtom, 2) << first;
+    }
+    // An unpicked first atom (the pick was taken back) neither.
+    doc.selectNone();
+    doc.bondFirstAtom = -1;
+    pickAtom(doc, 0);
+    pickAtom(doc, 0);
+    EXPECT_EQ(doc.bondFirstAtom, -1);
+    doc.atomSelected[3] = 1;
+    doc.selectedCount = 1;
+    EXPECT_EQ(pickAtom(doc, 1), PickEffect::RefreshSpheres);
+    EXPECT_EQ(doc.bondCount, 0);
+    // From there on two picks bond as usual.
+    EXPECT_EQ(pickAtom(doc, 3), PickEffect::RebuildScene);
+    ASSERT_EQ(doc.bondCount, 1);
+    EXPECT_EQ(doc.bondFirst[0], 1);
+    EXPECT_EQ(doc.bondSecond[0], 3);
+}
+
 TEST_F(AtomEditing, PicksAreIgnoredWhileOnlyTheSelectionIsShownOrBondsAreRemoved) {
     int si = addType(doc, "Si", 0, 0.5);
     for (int i = 0; i < 3; ++i) addAtom(doc, i, 0, 0, si);
-    int first = 0;
     doc.showSelectedOnly = 1;
-    EXPECT_EQ(pickAtom(doc, 1, first), PickEffect::None);
+    EXPECT_EQ(pickAtom(doc, 1), PickEffect::None);
     EXPECT_EQ(doc.selectedCount, 0);
     doc.showSelectedOnly = 0;
-    EXPECT_EQ(pickAtom(doc, 1, first), PickEffect::RefreshSpheres);
+    EXPECT_EQ(pickAtom(doc, 1), PickEffect::RefreshSpheres);
     EXPECT_EQ(selected(), (std::vector<int>{1}));
 
     bond(0, 1);
     doc.removeBondMode = 1;
-    EXPECT_EQ(pickAtom(doc, 2, first), PickEffect::None);
+    EXPECT_EQ(pickAtom(doc, 2), PickEffect::None);
     EXPECT_EQ(pickBond(doc, 1, 2), PickEffect::None);
     EXPECT_EQ(pickBond(doc, 1, 0), PickEffect::RebuildScene);
     EXPECT_EQ(doc.bondCount, 0);

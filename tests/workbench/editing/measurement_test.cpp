@@ -22,8 +22,7 @@ protected:
     // A plain pick: the toggle of the pick handler, then the measurement.
     void pick(int i) {
         if (state.surfaceMode) measureSurfacePick(doc, state, i, lines);
-        int first = 0;
-        pickAtom(doc, i, first);
+        pickAtom(doc, i);
         if (state.distanceMode) measureDistancePick(doc, state, i, lines);
         if (state.angleMode) measureAnglePick(doc, state, i, lines);
     }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "builders/atom_deletion.h"
 #include "format_test_support.h"
 #include "formats/frame_files.h"
 #include "formats/symmetry_ops.h"
@@ -165,6 +167,61 @@ TEST_F(CifTest, P1ExportWritesTheSuperCell) {
     ASSERT_TRUE(import(text, *back)) << lastMessage();
     EXPECT_NEAR(back->cellA, 8, 1e-12);
     expectSameAtoms(*doc, *back, 1e-5);
+}
+
+// The space group stands for the atoms only while they are its crystal: a
+// super cell with an atom taken away or moved is written atom by atom.
+TEST_F(CifTest, AStructureNoLongerItsCrystalIsExportedAtomByAtom) {
+    auto doc = newDocument();
+    ASSERT_TRUE(import(cifHeader("'F d -3 m S'", 5.431, 5.431, 5.431) + LOOP_LABEL_TYPE + "Si1 Si 0 0 0\n", *doc))
+        << lastMessage();
+    doc->superCellN1 = doc->superCellN2 = doc->superCellN3 = 3;
+    doc->selectAll();
+    doc->replicateSupercell();
+    ASSERT_EQ(doc->atomCount, 216);
+    auto atomRows = [](const std::string& text) {
+        std::vector<std::string> lines = linesOf(text);
+        auto loop = std::find(lines.begin(), lines.end(), "_atom_site_fract_z");
+        return loop == lines.end() ? -1 : int(lines.end() - loop - 1);
+    };
+    // The crystal itself, also with its atoms in another order: its group.
+    std::swap(doc->atomX[0], doc->atomX[100]);
+    std::swap(doc->atomY[0], doc->atomY[100]);
+    std::swap(doc->atomZ[0], doc->atomZ[100]);
+    std::string text = exportText(*doc);
+    EXPECT_NE(text.find("_symmetry_Int_Tables_number         227\n"), std::string::npos) << text;
+    EXPECT_EQ(atomRows(text), 1);
+
+    struct Case {
+        const char* what;
+        std::function<void(DocumentData&)> change;
+    };
+    const Case cases[] = {
+        {"moved", [](DocumentData& d) { d.atomX[5] += 0.01; }},
+        {"deleted",
+         [](DocumentData& d) {
+             d.atomSelected[7] = 1;
+             d.selectedCount = 1;
+             deleteSelectedAtoms(d);
+         }},
+        {"two on one site", [](DocumentData& d) { d.atomX[9] = d.atomX[10], d.atomY[9] = d.atomY[10], d.atomZ[9] = d.atomZ[10]; }},
+    };
+    for (const Case& c : cases) {
+        auto changed = newDocument();
+        ASSERT_TRUE(import(cifHeader("'F d -3 m S'", 5.431, 5.431, 5.431) + LOOP_LABEL_TYPE + "Si1 Si 0 0 0\n", *changed));
+        changed->superCellN1 = changed->superCellN2 = changed->superCellN3 = 3;
+        changed->selectAll();
+        changed->replicateSupercell();
+        c.change(*changed);
+        text = exportText(*changed);
+        EXPECT_NE(text.find("_symmetry_space_group_name_H-M      'P 1'\n"), std::string::npos) << c.what;
+        EXPECT_NE(text.find("_cell_length_a                      16.293\n"), std::string::npos) << c.what;
+        EXPECT_EQ(atomRows(text), changed->atomCount) << c.what;
+        if (std::string(c.what) == "two on one site") continue;  // the reader merges them
+        auto back = newDocument();
+        ASSERT_TRUE(import(text, *back)) << c.what << ": " << lastMessage();
+        expectSameAtoms(*changed, *back, 2e-4);
+    }
 }
 
 TEST_F(CifTest, InterfaceAtomsGetTheLabelSuffix) {

@@ -241,7 +241,8 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         EXPECT_TRUE(host.recentFiles.empty());
         EXPECT_EQ(host.windowCloses, 1);
     }
-    // A foreign file: reported, nothing changed, the window stays usable.
+    // A foreign file: reported, nothing changed, and the window made for
+    // it closes.
     {
         DocumentData d;
         populateDocument(d);
@@ -251,9 +252,19 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
         EXPECT_EQ(host.lastMessage(), "Unknown file");
         EXPECT_EQ(host.messages.back().title, "Error");
-        EXPECT_EQ(host.windowCloses, 0);
+        EXPECT_EQ(host.windowCloses, 1);
         EXPECT_TRUE(d.documentPath.empty());
         EXPECT_EQ(storeToBytes(d), before);
+    }
+    // A snapshot that is damaged leaves the window as it is.
+    {
+        DocumentData d;
+        d.loading = 1;
+        FakeDocumentHost host;
+        DocumentCommands commands(d, host);
+        EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
+        EXPECT_EQ(host.lastMessage(), "Unknown file");
+        EXPECT_EQ(host.windowCloses, 0);
     }
 }
 
@@ -297,7 +308,7 @@ TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
 
 TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
     TempDir dir;
-    WithGlobals g(dir.file("prog/"));
+    WithGlobals g(std::string(PROGRAM_DIR) + "/");  // the CIF writer reads its symmetry file
     DocumentData d;
     populateDocument(d);  // atom 3 carries TAG_INTERFACE_1
     d.atomTags[5] = TAG_INTERFACE_2;

@@ -2,6 +2,8 @@
 // export type, with the window's title and questions through its host.
 #include "formats/structure_file_io.h"
 
+#include <filesystem>
+
 #include "fake_document_host.h"
 #include "format_test_support.h"
 #include "formats/document_commands.h"
@@ -78,9 +80,18 @@ TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {
     ASSERT_EQ(exportHost.messages.size(), 1u);
     EXPECT_EQ(exportHost.messages[0].title, "None periodic structure");
 
-    EXPECT_TRUE(exporter.exportFile(dir.file("m.pdb"), int(StructureType::Pdb)));  // Cancel
-    EXPECT_EQ(readFile(dir.file("m.pdb")), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("m.cif")));
+
+    // Cancel in the PDB options: no file, and an old one keeps its text.
+    EXPECT_FALSE(exporter.exportFile(dir.file("m.pdb"), int(StructureType::Pdb)));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("m.pdb")));
+    writeFile(dir.file("old.pdb"), "keep\n");
+    EXPECT_FALSE(exporter.exportFile(dir.file("old.pdb"), int(StructureType::Pdb)));
+    EXPECT_EQ(readFile(dir.file("old.pdb")), "keep\n");
     EXPECT_EQ(exportHost.messages.size(), 1u);
+    // No temporary file stays behind either.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "a.xyzc" || entry.path().filename() == "old.pdb") << entry.path();
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <filesystem>
 #include <sys/wait.h>
 
+#include "support/abinit_output.h"
 #include "support/test_support.h"
 #include "tasks/external_engines.h"
 #include "workbench/tasks/job_fixtures.h"
@@ -57,9 +60,9 @@ TEST(ExternalEngineBatch, AbinitBatchLeavesEnergyForcesAndStress) {
 
     EXPECT_EQ(readFile(dir.file("energy.txt")), "-2.41322089409797E+02\n");
     EXPECT_EQ(readFile(dir.file("forces.txt")),
-              " 0.01234567890123    -0.00034567890123     0.00000000000000\n"
-              "-0.01234567890123     0.00034567890123    -0.50000000000000\n"
-              " 0.00000000000000     0.00000000000000     0.50000000000000\n");
+              "      0.01234567890123    -0.00034567890123     0.00000000000000\n"
+              "     -0.01234567890123     0.00034567890123    -0.50000000000000\n"
+              "      0.00000000000000     0.00000000000000     0.50000000000000\n");
     const std::string press = readFile(dir.file("press.txt"));
     EXPECT_EQ(press.substr(0, press.find('\n')),
               "-Cartesian components of stress tensor (GPa)         [Pressure= -3.6323E-01 GPa]");
@@ -113,4 +116,68 @@ TEST(ExternalEngineBatch, MissingOutputLeavesEmptyResults) {
     EXPECT_EQ(readFile(dir.file("energy.txt")), "");
     EXPECT_EQ(readFile(dir.file("forces.txt")), "");
     EXPECT_EQ(readFile(dir.file("press.txt")), "");
+}
+
+// The user's road with the Abinit of the distribution: a document of two
+// silicon atoms in an fcc cell, the files of "Create", the job the workbench
+// writes, the engine. The result files hold the final energy, forces and
+// stress of Abinit's output in the layouts the engine reads, and the engine
+// reports that energy.
+TEST(ExternalEngineBatch, DistributionAbinitThroughTheEngine) {
+    ASSERT_TRUE(testsupport::fileExists(abinitref::PROGRAM)) << "scripts/setup.sh installs abinit and abinit-data";
+    TempDir dir;
+    DocumentData d;
+    setTypes(d, {"Si"}, {28.0855});
+    const double h = 2.715;
+    d.cellA = d.cellB = d.cellC = h * std::sqrt(2.0);
+    d.cellAlpha = d.cellBeta = d.cellGamma = 60;
+    d.cellMatrix = Mat3{{{0, h, h}, {h, 0, h}, {h, h, 0}}};
+    d.setAtom(0, 0, 0, 0, 1, 0, 0);
+    d.setAtom(1, 1.4, 1.3, 1.35, 1, 0, 0);
+    d.atomCount = 2;
+    for (PairPotential& p : d.pairPotentials) p.kind = "Abinit";
+    d.stepCount = 1;
+    d.printPeriod = 1;
+    d.useNeighbourList = 0;
+    d.initialTemperature = 0;
+    d.documentPath = dir.file("silicon.tvr");
+    ASSERT_TRUE(createAbinitFiles(d, programFolder(), abinitref::PROGRAM, {abinitref::SILICON},
+                                  abinitref::SILICON_TEMPLATE)
+                    .ok);
+    FakeJobUi ui;
+    ui.doc = &d;
+    ASSERT_TRUE(writeRunJob(d, ui)) << (ui.errors.empty() ? "" : ui.errors[0]);
+    const testsupport::RunResult run = testsupport::runIn(dir.path(), ZURO_BINARY);
+    ASSERT_EQ(run.status, 0) << run.output << readFile(dir.file("log"));
+
+    const abinitref::Results ref = abinitref::read(dir.file("Abinit.out"), 2);
+    ASSERT_TRUE(ref.complete) << readFile(dir.file("Abinit.out"));
+    EXPECT_EQ(std::stod(readFile(dir.file("energy.txt"))), ref.energy);
+    std::istringstream forces(readFile(dir.file("forces.txt")));
+    for (const auto& f : ref.forces) {
+        double x = 0, y = 0, z = 0;
+        ASSERT_TRUE(forces >> x >> y >> z);
+        EXPECT_EQ(x, f[0]);
+        EXPECT_EQ(y, f[1]);
+        EXPECT_EQ(z, f[2]);
+    }
+    // The engine's columns of "press.txt": rows xx and yz, yy and zx, zz and xy.
+    std::istringstream press(readFile(dir.file("press.txt")));
+    std::string line;
+    std::getline(press, line);
+    EXPECT_NE(line.find("Pressure="), std::string::npos) << line;
+    const size_t slot[3][2] = {{0, 4}, {1, 5}, {2, 3}};
+    for (const auto& row : slot) {
+        ASSERT_TRUE(std::getline(press, line));
+        EXPECT_EQ(std::stod(line.substr(14, 15)), ref.stress[row[0]]) << line;
+        EXPECT_EQ(std::stod(line.substr(43, 15)), ref.stress[row[1]]) << line;
+    }
+    // The last report: the potential energy per atom, to its six digits.
+    std::istringstream rows(readFile(dir.file("PARAM.RES")));
+    std::string last;
+    while (std::getline(rows, line))
+        if (!line.empty()) last = line;
+    double time = 0, total = 0, potential = 0;
+    std::istringstream(last) >> time >> total >> potential;
+    EXPECT_NEAR(potential, ref.energy / 2, 5e-6 * std::fabs(potential));
 }

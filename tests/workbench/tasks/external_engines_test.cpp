@@ -14,8 +14,9 @@ TEST(ExternalEngineFiles, AbinitFiles) {
               "#!/bin/sh\n"
               "rm -f Abinit.out\n"
               "'/home/u/my abinit/abinit' < Abinit.files > log\n"
-              "'/opt/tavrel/tgx' Abinit.out \"Total energy(eV)\" 1 22 42 > energy.txt\n"
-              "'/opt/tavrel/tgx' Abinit.out \"cartesian forces (eV/Angstrom) at end:\" -8 11 69 > forces.txt\n"
+              "'/opt/tavrel/tgx' Abinit.out \"total_energy_eV\" 1 22 80 > energy.txt ||\n"
+              "  '/opt/tavrel/tgx' Abinit.out \"Total energy(eV)\" 1 22 42 > energy.txt\n"
+              "'/opt/tavrel/tgx' Abinit.out \"cartesian forces (eV/Angstrom) at end:\" -8 6 80 > forces.txt\n"
               "'/opt/tavrel/tgx' Abinit.out \"Cartesian components of stress tensor (GPa)\" 4 > press.txt\n");
     // A quote in a path cannot end the quoting.
     EXPECT_NE(abinitBatchText("/p/", "/x/it's; rm -rf ~", 1).find("'/x/it'\\''s; rm -rf ~' < Abinit.files"),

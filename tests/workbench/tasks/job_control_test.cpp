@@ -67,13 +67,19 @@ struct JobControlTest : ::testing::Test {
 TEST_F(JobControlTest, StartPreparesTheJobFolderAndRunsTheEngineThere) {
     std::filesystem::create_directory(job.file("pdb_v"));
     writeFile(job.file("pdb_v/00000001.pdb"), "old");
+    writeFile(job.file("pdb_v/000000020.v"), "old");
+    // The user's movies and notes beside the snapshots stay.
+    const char* kept[] = {"mpg.mpg", "output.avi", "notes.txt", "1.pdb", "run2.pdb", "0000001a.pdb"};
+    for (const char* name : kept) writeFile(job.file(std::string("pdb_v/") + name), "mine");
     writeFile(job.file("qeq_params.dat"), "stale");
     start();
     EXPECT_EQ(launcher.program, "/opt/zuro");
     EXPECT_EQ(launcher.folder, job.path());
     EXPECT_EQ(doc.engineProcess.pid, 4242);
     EXPECT_TRUE(std::filesystem::is_directory(job.file("pdb_v")));
-    EXPECT_TRUE(std::filesystem::is_empty(job.file("pdb_v")));
+    EXPECT_FALSE(fileExists(job.file("pdb_v/00000001.pdb")));
+    EXPECT_FALSE(fileExists(job.file("pdb_v/000000020.v")));
+    for (const char* name : kept) EXPECT_EQ(readFile(job.file(std::string("pdb_v/") + name)), "mine") << name;
     EXPECT_EQ(readFile(job.file("qeq_params.dat")), "qeq\n");
     EXPECT_EQ(readFile(job.file("watanabe.dat")), "w\n");
     EXPECT_EQ(enginePathIn("/usr/lib/tavrel/"), "/usr/lib/tavrel/zuro");
@@ -114,10 +120,10 @@ TEST_F(JobControlTest, RunAndResetEnabling) {
 TEST_F(JobControlTest, RunRemovesTheOldSignalsAndSeries) {
     writeFile(job.file("abort.txt"), "");
     writeFile(job.file("out_xyz.txt"), "0 0 0 0 0\n");
+    writeFile(job.file("error.txt"), "an earlier job's message\n");
     removeJobSignals(job.path());
     removeJobSignals(job.path());  // missing files are no error
-    EXPECT_FALSE(fileExists(job.file("abort.txt")));
-    EXPECT_FALSE(fileExists(job.file("out_xyz.txt")));
+    for (const char* name : {"abort.txt", "out_xyz.txt", "error.txt"}) EXPECT_FALSE(fileExists(job.file(name))) << name;
     doc.liveTime.setAtGrow(0, 1);
     doc.liveCount = 1;
     clearLiveSeries(doc);
@@ -213,6 +219,9 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         {"first\nsecond\n", {false, 1, 0}, "first"},
         {nullptr, {false, 3, 0}, "The engine stopped with exit status 3"},
         {nullptr, {false, -1, 9}, "The engine was stopped by signal 9"},
+        {"Killed\n", {false, -1, 9}, "Killed"},
+        // A run that succeeded is never reported with a message it did not write.
+        {"an old message\n", {false, 0, 0}, "Solution is done"},
     };
     for (const Case& c : cases) {
         start();
@@ -228,8 +237,10 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         EXPECT_EQ(jobRunning, 0);
         EXPECT_EQ(doc.engineProcess.pid, 0);
         EXPECT_EQ(doc.engineProcess.stdinFd, -1);
-        EXPECT_FALSE(fileExists(job.file("error.txt")));
+        const bool failed = c.exit.exitStatus != 0 || c.exit.signal != 0;
+        EXPECT_EQ(fileExists(job.file("error.txt")), c.errorText != nullptr && !failed) << c.message;
         EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::NoJob);
+        std::remove(job.file("error.txt").c_str());
     }
 }
 

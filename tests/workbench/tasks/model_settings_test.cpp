@@ -41,20 +41,25 @@ TEST(EwaldCharges, ListItemsAndTheValuesReadBack) {
     EXPECT_EQ(chargeItemText("O", -1.2), "O   -1.2");
     // "%g" keeps 6 digits, so a charge read back from its item is rounded.
     EXPECT_EQ(chargeItemText("O", 1.2345678), "O   1.23457");
-    EXPECT_DOUBLE_EQ(chargeOfItem(chargeItemText("O", 1.2345678)), 1.23457);
+    EXPECT_DOUBLE_EQ(chargeOfItem(chargeItemText("O", 1.2345678), "O"), 1.23457);
     struct Case {
+        const char* name;
         const char* item;
         const char* field;
         double value;
     };
     const Case cases[] = {
-        {"Si   2.4", "2.4", 2.4},     {"O   -1.2", "-1.2", -1.2}, {"Ar   0", "0", 0},
-        {"Si   abc", "abc", 0},       {"Si   ", "", 0},           {"O   2000000000", "2000000000", 2e9},
-        {"Si   1e-3  ", "1e-3", 1e-3}, {"", "", 0},
+        {"Si", "Si   2.4", "2.4", 2.4},      {"O", "O   -1.2", "-1.2", -1.2},
+        {"Ar", "Ar   0", "0", 0},            {"Si", "Si   abc", "abc", 0},
+        {"Si", "Si   ", "", 0},              {"O", "O   2000000000", "2000000000", 2e9},
+        {"Si", "Si   1e-3  ", "1e-3", 1e-3}, {"", "", "", 0},
+        // Names of any length: the charge is never cut into.
+        {"Si1", "Si1   1.25", "1.25", 1.25}, {"Carbon", "Carbon   -0.5", "-0.5", -0.5},
+        {"Si1", "Si1   -2", "-2", -2},       {"Na+", "Na+   1", "1", 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(chargeFieldText(c.item), c.field) << c.item;
-        EXPECT_DOUBLE_EQ(chargeOfItem(c.item), c.value) << c.item;
+        EXPECT_EQ(chargeFieldText(c.item, c.name), c.field) << c.item;
+        EXPECT_DOUBLE_EQ(chargeOfItem(c.item, c.name), c.value) << c.item;
     }
     EXPECT_FALSE(chargeOutOfRange(1e9));
     EXPECT_FALSE(chargeOutOfRange(-1e9));

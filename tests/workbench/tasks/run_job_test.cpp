@@ -501,6 +501,36 @@ TEST(RunJobWriter, UnitsThatAreNotPositiveStopBeforeAnyFile) {
     }
 }
 
+// The engine stops on a fifth type only when it reads the coordinates; the
+// writer says so before anything is asked or written.
+TEST(RunJobWriter, MoreTypesThanTheEngineKeepsStopBeforeAnything) {
+    TempDir dir;
+    for (bool titled : {true, false}) {
+        for (bool run : {true, false}) {
+            DocumentData d;
+            makeArgonCrystal(d, 1);
+            for (const char* name : {"Kr", "Xe", "Ne", "He"}) {
+                const int t = d.appendType(name);
+                d.setAtom(uint32_t(d.atomCount), 1, 1, t, t, 0, 0);
+                ++d.atomCount;
+            }
+            if (titled) d.documentPath = dir.file("job.tvr");
+            FakeJobUi ui;
+            ui.doc = &d;
+            EXPECT_FALSE(run ? writeRunJob(d, ui) : writeScanSurfaceJob(d, ui));
+            EXPECT_EQ(ui.errors, std::vector<std::string>{"The structure has 5 atom types; the engine takes at most 4."});
+            EXPECT_EQ(ui.saveAsCalls, 0);
+            EXPECT_TRUE(ui.reviewed.empty());
+            EXPECT_FALSE(fileExists(dir.file("coord.lat")));
+            EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+        }
+    }
+    DocumentData four;
+    makeArgonCrystal(four, 1);
+    for (const char* name : {"Kr", "Xe", "Ne"}) four.appendType(name);
+    EXPECT_EQ(tooManyTypesMessage(four), "");
+}
+
 TEST(RunJobWriter, LinesTheEngineWouldCutStopTheJob) {
     TempDir dir;
     const std::string longPath = "/potentials/" + std::string(60, 'p') + ".eam";

@@ -433,6 +433,8 @@ void EnumerateCSLDialog::setBuiltState(bool builtNow) {
 long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     if (currentTab != 0 && currentTab != 1) return 1;
     DocumentData& doc = document->doc;
+    const bool twist = currentTab == 1;
+    if (!reportOutcome(checkGrainBoundarySize(doc, twist ? twistCell.cell : tiltCell.cell, options(), twist))) return 1;
     document->saveUndoSnapshot();
     built = true;
     buildAllowed = false;

@@ -185,8 +185,10 @@ long GLChild::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
     dialog.hide();
     if (!accepted) return 1;
+    const int u = dialog.repeatU->getValue(), v = dialog.repeatV->getValue();
+    if (!reportOutcome(checkSurfaceSuperCell(doc, u, v))) return 1;
     saveUndoSnapshot();
-    surfaceSuperCell(doc, dialog.repeatU->getValue(), dialog.repeatV->getValue());
+    surfaceSuperCell(doc, u, v);
     doc.modified = 1;
     rebuildScene();
     resetView();

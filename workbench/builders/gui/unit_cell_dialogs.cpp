@@ -203,8 +203,9 @@ long RedefineLattice::onCmdCoefficient(FXObject*, FXSelector, void*) {
 }
 
 long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
-    document->saveUndoSnapshot();
     const LatticeCoefficients m = coefficients();
+    if (!reportOutcome(checkRedefinedSize(document->doc, m))) return 1;
+    document->saveUndoSnapshot();
     const BuilderOutcome outcome = redefineLatticeCommand(document->doc, m);
     document->doc.modified = 1;
     if (!outcome.ok()) {

@@ -39,9 +39,6 @@ long checkSender(FXObject* sender, bool checked) {
     return 1;
 }
 
-// The first atom of a bond being added, kept across picks and documents.
-int bondFirstAtom = 0;
-
 }  // namespace
 
 // The private clipboard format, registered on first use when the main
@@ -180,6 +177,7 @@ long GLChild::onUpdCopy(FXObject* sender, FXSelector, void*) { return enableSend
 
 long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
     FXString text;
+    if (!id()) return 1;
     if (!getDNDData(FROM_CLIPBOARD, textType, text)) return 1;
     if (appGlobals == nullptr) return 1;
     // Pasted atoms can be taken back like every other change of the structure.
@@ -191,6 +189,10 @@ long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdPaste(FXObject* sender, FXSelector, void*) {
     if (doc.pasteCheckSuspended != 0) return 1;
+    // A window not yet realised (an import still reading its file, whose
+    // boxes run the GUI update) cannot ask for the clipboard: the toolkit
+    // would abort the program.
+    if (!id()) return enableSender(sender, false);
     return enableSender(sender, offeredDNDType(FROM_CLIPBOARD, privateClipboardFormat(getApp())));
 }
 
@@ -333,7 +335,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
         editAtomsDialog->onCmdRowSelected(nullptr, 0, nullptr);
         return;
     }
-    const PickEffect effect = pickAtom(doc, atom, bondFirstAtom);
+    const PickEffect effect = pickAtom(doc, atom);
     if (measuring && effect == PickEffect::RefreshSpheres && doc.addBondMode == 0) {
         if (measure.distanceMode) {
             measureDistancePick(doc, measure, atom, measureDialog->lines[0]);
@@ -364,6 +366,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
 
 long GLChild::onCmdAddBonds(FXObject*, FXSelector, void*) {
     doc.addBondMode = doc.addBondMode != 0 ? 0 : 1;
+    doc.bondFirstAtom = -1;
     doc.removeBondMode = 0;
     doc.autoBonds = 0;
     doc.selectNone();

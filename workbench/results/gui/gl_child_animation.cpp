@@ -1,7 +1,8 @@
 // The animation player: the animation panel's list of frame files, shown one
 // after another by the document's one-shot animation timer, coloured by the
 // atoms' temperatures on request, and recorded into an MPEG or AVI movie in
-// the folder of the first frame.
+// the folder of the first frame. The frames only show themselves: the end of
+// a play gives the document back the structure it had before.
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -131,10 +132,20 @@ void recordMovieFrames(GLChild& child) {
     if (windows.aviBegun) aviAddFrame(picture, pixels.data(), width, height);
 }
 
-// Closes the movies with the "Avi saved" box.
+// Closes the movies, saying where each was saved.
 void closeMovies(GLChild& child) {
-    const std::string aviMessage = resultWindowsOf(child).finishMovies();
-    if (!aviMessage.empty()) showMessage(MessageIcon::Information, "Avi saved", aviMessage);
+    for (const ResultWindows::MovieNotice& notice : resultWindowsOf(child).finishMovies())
+        showMessage(MessageIcon::Information, notice.title, notice.text);
+}
+
+// The end of a play: the movies close and the document gets back the
+// structure it had before the frames.
+void endPlay(GLChild& child) {
+    closeMovies(child);
+    child.doc.frameIndex = 0;
+    child.doc.animationPlaying = 0;
+    resultWindowsOf(child).restoreStructureAfterPlay();
+    child.rebuildScene();
 }
 
 }  // namespace
@@ -148,6 +159,8 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     request.folder = appGlobals->importFolder;
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return 1;
+    // A paused play of the old frames ends here.
+    resultWindowsOf(*this).restoreStructureAfterPlay();
     FXList* list = widgets->frameList;
     list->clearItems();
     doc.frameFiles = answer.paths;
@@ -186,6 +199,7 @@ long GLChild::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
 }
 
 long GLChild::onCmdAnimate(FXObject*, FXSelector, void*) {
+    if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
     doc.frameIndex = 0;
     doc.animationPlaying = 1;
     armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
@@ -208,6 +222,7 @@ long GLChild::onUpdPauseAnimation(FXObject* sender, FXSelector, void*) {
 long GLChild::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
     const int current = widgets != nullptr && widgets->frameList != nullptr ? widgets->frameList->getCurrentItem() : 0;
+    if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
     doc.frameIndex = std::max(current, 0);
     doc.animationPlaying = 1;
     armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
@@ -219,9 +234,7 @@ long GLChild::onUpdResumeAnimation(FXObject* sender, FXSelector, void*) {
 }
 
 long GLChild::onCmdStopAnimation(FXObject*, FXSelector, void*) {
-    doc.frameIndex = 0;
-    doc.animationPlaying = 0;
-    closeMovies(*this);
+    endPlay(*this);
     return 1;
 }
 
@@ -230,6 +243,8 @@ long GLChild::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
 }
 
 long GLChild::onCmdClearFrames(FXObject*, FXSelector, void*) {
+    // A paused play ends here.
+    if (resultWindowsOf(*this).restoreStructureAfterPlay()) rebuildScene();
     const AnimationWidgets* widgets = panel();
     if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
     if (appGlobals != nullptr) appGlobals->animatingDocument = nullptr;
@@ -286,11 +301,7 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
         (doc.animationFlags.makeMpeg != 0 || doc.animationFlags.createAvi != 0))
         beginMovies(*this);
     if (doc.frameIndex < 0 || size_t(doc.frameIndex) >= doc.frameFiles.size()) {
-        // The end of the list: the document keeps the last frame.
-        closeMovies(*this);
-        doc.frameIndex = 0;
-        doc.animationPlaying = 0;
-        rebuildScene();
+        endPlay(*this);
         return 1;
     }
     const std::string path = doc.frameFiles[size_t(doc.frameIndex)];

@@ -45,6 +45,8 @@ void armDocumentTimer(GLChild& child, FXuint id, FXuint milliseconds) {
 }
 
 ResultWindows::~ResultWindows() {
+    // The document is going (its data already gone): nothing to put back.
+    if (structureBeforePlay_) structureBeforePlay_->discard();
     FXApp* app = owner_.getApp();
     app->removeTimeout(&owner_, GLChild::ID_CAPTURE_TIMER);
     app->removeTimeout(&owner_, GLChild::ID_ANIMATION_TIMER);
@@ -64,22 +66,43 @@ ResultWindows::~ResultWindows() {
     }
 }
 
-std::string ResultWindows::finishMovies() {
-    std::string aviMessage;
-    if (mpegBegun) mpegFinish();
+std::vector<ResultWindows::MovieNotice> ResultWindows::finishMovies() {
+    std::vector<MovieNotice> notices;
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    if (mpegBegun && mpegFinish()) notices.push_back({"Mpeg saved", "Path to mpeg is " + folder + "/mpg.mpg"});
     if (aviBegun) {
         aviClose();
-        std::error_code ec;
-        aviMessage = "Path to avi is " + std::filesystem::current_path(ec).string() + "/output.avi";
+        notices.push_back({"Avi saved", "Path to avi is " + folder + "/output.avi"});
     }
     mpegBegun = aviBegun = false;
     std::string& start = movieStartFolder();
     if (!start.empty()) {
-        std::error_code ec;
         std::filesystem::current_path(start, ec);
         start.clear();
     }
-    return aviMessage;
+    return notices;
+}
+
+bool ResultWindows::keepStructureForPlay() {
+    if (structureBeforePlay_) return true;  // a paused play goes on
+    auto copy = std::make_unique<DocumentCopy>(owner_.commands, "kyqanim_play.tmp");
+    if (!copy->saved()) return false;
+    structureBeforePlay_ = std::move(copy);
+    undoCountAtPlay_ = owner_.doc.undoCount;
+    modifiedAtPlay_ = owner_.doc.modified;
+    return true;
+}
+
+bool ResultWindows::restoreStructureAfterPlay() {
+    if (!structureBeforePlay_) return false;
+    const DocumentData& doc = owner_.doc;
+    if (doc.undoCount == undoCountAtPlay_ && doc.modified == modifiedAtPlay_)
+        structureBeforePlay_->restore();
+    else
+        structureBeforePlay_->discard();  // edited during a pause: the edit stays
+    structureBeforePlay_.reset();
+    return true;
 }
 
 void ResultWindows::dropHiddenGraphs() {

@@ -6,9 +6,11 @@
 #pragma once
 #include <fx.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "results/document_frames.h"
 #include "results/result_graphs.h"
 
 class GLChild;
@@ -40,13 +42,31 @@ public:
     // Movies begun by this document's animation.
     bool aviBegun = false;
     bool mpegBegun = false;
+    // A box telling where a finished movie was saved.
+    struct MovieNotice {
+        std::string title;
+        std::string text;
+    };
     // Ends the movies this document began and returns to the folder the
-    // program was in before them; the text of the "Avi saved" box when an
-    // AVI movie was closed, else empty.
-    std::string finishMovies();
+    // program was in before them; the "Mpeg saved" and "Avi saved" boxes of
+    // the movies closed.
+    std::vector<MovieNotice> finishMovies();
+
+    // The structure the document had when the animation's play began: the
+    // frames only show themselves, and the end of the play (or Stop) puts it
+    // back. False when it could not be kept (reported); the play must then
+    // not start.
+    bool keepStructureForPlay();
+    // Puts the kept structure back; true when one was kept (the caller
+    // redraws). A document the user changed during a pause keeps what the
+    // user made of it.
+    bool restoreStructureAfterPlay();
 
 private:
     void dropHiddenGraphs();
+    std::unique_ptr<DocumentCopy> structureBeforePlay_;
+    int32_t undoCountAtPlay_ = 0;
+    uint8_t modifiedAtPlay_ = 0;
 
     GLChild& owner_;
     std::vector<GraphWindow*> graphs_;

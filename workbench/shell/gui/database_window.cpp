@@ -131,7 +131,7 @@ void SearchStructure::openCurrentRow() {
     const FXint row = results->getCurrentRow();
     if (row < 0 || row >= results->getNumRows()) return;
     const std::string fileName = results->getItemText(row, 2).text();
-    mainWindow->openFile(databaseEntryPath(programFolder(), fileName).c_str());
+    mainWindow->openTemplate(databaseEntryPath(programFolder(), fileName).c_str());
 }
 
 long SearchStructure::onClickedResult(FXObject*, FXSelector, void*) {

@@ -466,7 +466,7 @@ long GLViewWindow::onCmdTemplate(FXObject*, FXSelector, void*) {
     request.folder = appGlobals->programFolder + "Template";
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
-    openDocumentWindow(result.path.c_str());
+    openTemplate(result.path.c_str());
     return 1;
 }
 
@@ -479,6 +479,13 @@ long GLViewWindow::onCmdOpenRecent(FXObject*, FXSelector, void* data) {
 void GLViewWindow::openFile(const FXString& path) {
     openedPath = path;
     openDocumentWindow(openedPath);
+}
+
+void GLViewWindow::openTemplate(const FXString& path) {
+    openedPath = path;
+    const std::string file = text(path);
+    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), documentIcon);
+    child->commands.openAsUntitled(file);  // a failure closes the window
 }
 
 long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {

@@ -57,9 +57,11 @@ public:
     long onCmdTemplate(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
-    // Opens a document file in a new window (the structure database window
-    // uses it).
+    // Opens a document file in a new window.
     void openFile(const FX::FXString& path);
+    // Opens a template or a structure-database document in a new window as
+    // an untitled copy (the structure database window uses it).
+    void openTemplate(const FX::FXString& path);
 
     FX::FXMDIClient* getMdiClient() const { return mdiClient; }
     FX::FXMDIMenu* getWindowMenu() const { return windowMenu; }
@@ -74,7 +76,7 @@ public:
     static constexpr int MENU_COUNT = 13;
     FX::FXMenuPane* getMenuPane(int index) const { return menuPanes[size_t(index)]; }
 
-    FX::FXString openedPath;                  // path last given to openFile
+    FX::FXString openedPath;                  // path last given to openFile or openTemplate
     FX::FXSlider* qualitySlider = nullptr;    // the control panel's sphere quality
     SearchStructure* databaseWindow = nullptr;  // the structure database window last opened
     std::vector<SearchStructure*> databaseWindows;  // every one still kept, the last opened at the back

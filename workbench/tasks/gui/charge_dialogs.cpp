@@ -76,7 +76,7 @@ void SetEwaldSumDialog::load(const DocumentData& doc) {
     if (types->getNumItems() > 0) {
         types->setCurrentItem(0);
         types->selectItem(0);
-        setFieldText(charge, chargeFieldText(types->getItemText(0).text()));
+        setFieldText(charge, chargeFieldText(types->getItemText(0).text(), doc.typeNames[0]));
     }
     FXTextField* const fields[5] = {cutoff, alfa, kmax, kmay, kmaz};
     for (int k = 0; k < 5; ++k) fields[k]->setText(textG6(doc.ewaldParams[size_t(k)]));
@@ -92,7 +92,7 @@ void SetEwaldSumDialog::store(DocumentData& doc) const {
     doc.directCoulomb = useDirect->getCheck() == TRUE;
     doc.useEwald = useEwald->getCheck() == TRUE;
     for (int i = 0; i < types->getNumItems() && i < MAX_TYPES; ++i)
-        doc.typeCharges[size_t(i)] = chargeOfItem(types->getItemText(i).text());
+        doc.typeCharges[size_t(i)] = chargeOfItem(types->getItemText(i).text(), doc.typeNames[size_t(i)]);
 }
 
 void SetEwaldSumDialog::applyEnabling() {
@@ -144,7 +144,8 @@ long SetEwaldSumDialog::onCmdTypeList(FXObject*, FXSelector, void* data) {
     if (item < 0 || item >= types->getNumItems()) return 1;
     editedItem_ = item;
     types->selectItem(item);
-    setFieldText(charge, chargeFieldText(types->getItemText(item).text()));
+    if (item < MAX_TYPES)
+        setFieldText(charge, chargeFieldText(types->getItemText(item).text(), owner_->doc.typeNames[size_t(item)]));
     return 1;
 }
 

@@ -82,8 +82,12 @@ void GLChild::startEngine() {
         showMessage(MessageIcon::Error, "Error", error);
         return;
     }
+    // Running from its start, not only from the monitor's first tick.
+    jobRunningFlag() = 1;
     getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
 }
+
+bool GLChild::jobRunning() const { return jobRunningFlag() != 0 || doc.engineProcess.pid != 0; }
 
 long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
     RunDialog dialog(this);
@@ -103,7 +107,7 @@ long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
 }
 
 long GLChild::onUpdRun(FXObject* sender, FXSelector, void*) {
-    return enableIf(sender, runEnabled(doc, jobRunningFlag()));
+    return enableIf(sender, runEnabled(doc, jobRunning()));
 }
 
 long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
@@ -120,8 +124,9 @@ long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
 long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
     if (jobRunningFlag() != 0) {
         if (!askYesNo(MessageIcon::Question, "Abort job", "Terminate process?")) return 1;
-        showMessage(MessageIcon::Information, "Info", "Process will be terminated\n at the end of the current step");
+        // The engine stops while the box is read, not after it.
         requestAbort(doc);
+        showMessage(MessageIcon::Information, "Info", "Process will be terminated\n at the end of the current step");
     }
     // The running job, if any, goes on being watched until it ends.
     doc.loading = 1;
@@ -196,7 +201,7 @@ long GLChild::onCmdScanSurface(FXObject*, FXSelector, void*) {
 }
 
 long GLChild::onUpdScanSurface(FXObject* sender, FXSelector, void*) {
-    return enableIf(sender, doc.atomCount != 0 && doc.openDialogFlags.surfaceScan == 0);
+    return enableIf(sender, runEnabled(doc, jobRunning()) && doc.openDialogFlags.surfaceScan == 0);
 }
 
 bool GLChild::pickForScanSurface(int atom) {

@@ -16,6 +16,7 @@ FXDEFMAP(ScanSurfaceDialog) ScanSurfaceDialogMap[] = {
     FXMAPFUNCS(SEL_COMMAND, ScanSurfaceDialog::ID_ORIGIN_X, ScanSurfaceDialog::ID_ORIGIN_Z, ScanSurfaceDialog::onCmdOrigin),
     FXMAPFUNCS(SEL_CHANGED, ScanSurfaceDialog::ID_ORIGIN_X, ScanSurfaceDialog::ID_ORIGIN_Z, ScanSurfaceDialog::onCmdOrigin),
     FXMAPFUNC(SEL_COMMAND, ScanSurfaceDialog::ID_OK, ScanSurfaceDialog::onCmdAccept),
+    FXMAPFUNC(SEL_UPDATE, ScanSurfaceDialog::ID_OK, ScanSurfaceDialog::onUpdAccept),
     FXMAPFUNC(SEL_COMMAND, ScanSurfaceDialog::ID_HELP, ScanSurfaceDialog::onCmdHelp),
 };
 // clang-format on
@@ -113,6 +114,9 @@ long ScanSurfaceDialog::onCmdOrigin(FXObject*, FXSelector selector, void*) {
 
 long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     GLChild* document = owner_;
+    // A running job owns its folder's script and files: the scan waits for
+    // its end, as Run does.
+    if (document->jobRunning()) return 1;
     DocumentData& d = document->doc;
     d.scanStored = 1;
     for (int k = 0; k < 3; ++k) d.scanOrigin[size_t(k)] = fieldDouble(origin[k]);
@@ -127,6 +131,10 @@ long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     removeJobSignals(folderOf(d.documentPath));
     document->startEngine();
     return 1;
+}
+
+long ScanSurfaceDialog::onUpdAccept(FXObject* sender, FXSelector, void*) {
+    return enableIf(sender, owner_ != nullptr && !owner_->jobRunning());
 }
 
 long ScanSurfaceDialog::onCmdHelp(FXObject*, FXSelector, void*) {

@@ -26,6 +26,8 @@ public:
     long onCmdAtom(FX::FXObject*, FX::FXSelector, void*);
     long onCmdOrigin(FX::FXObject*, FX::FXSelector, void*);
     long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
+    // "OK" is offered while no job runs.
+    long onUpdAccept(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
     FX::FXSpinner* points[3] = {};

@@ -134,6 +134,28 @@ TEST_F(CslWindow, ATiltBoundaryIsBuiltThinnedOutAndTheDialogRemembersItsChoices)
     EXPECT_TRUE(enabled(ids::ID_BUILD_CRYSTAL));
 }
 
+// A width past the atom limit (or past the integers) is refused before the
+// build, with nothing changed or to undo.
+TEST_F(CslWindow, AWidthPastTheAtomLimitIsRefused) {
+    GLChild* d = crystalDocument(fcc());
+    EnumerateCSLDialog* c = openCsl(d);
+    ASSERT_NE(c, nullptr);
+    spin(c->tiltSigma, 3);
+    press(c, EnumerateCSLDialog::ID_ENUMERATE_TILT);
+    click(c, c->tiltList, EnumerateCSLDialog::ID_TILT_LIST, " 1  1  1         3");
+    const int before = d->doc.atomCount;
+    for (const char* width : {"3e9", "2000000"}) {
+        messages.clear();
+        c->widthField->setText(width);
+        press(c, EnumerateCSLDialog::ID_BUILD);
+        ASSERT_EQ(messages.size(), 1u) << width;
+        EXPECT_EQ(messages[0].text, "The grain boundary would hold more than 10000000 atoms: choose a smaller width");
+        EXPECT_EQ(d->doc.atomCount, before);
+        EXPECT_EQ(d->doc.undoCount, 0);
+        EXPECT_TRUE(c->buildButton->isEnabled());
+    }
+}
+
 TEST_F(CslWindow, ATwistBoundaryIsBuiltAndTakenBack) {
     GLChild* d = crystalDocument(fcc());
     EnumerateCSLDialog* c = openCsl(d);

@@ -322,6 +322,41 @@ TEST_F(SurfaceWindow, SurfaceSuperCellStartsFromTheTaggedCellAndParametersShowIt
     EXPECT_FALSE(enabled(ids::ID_ADD_ATOM_TO_SURFACE));
 }
 
+// A slab that lost its surface tags, or a super cell past the atom limit,
+// is refused with a message before anything changes.
+TEST_F(SurfaceWindow, SurfaceSuperCellsThatCannotBeMadeAreRefused) {
+    GLChild* d = slabDocument();
+    const int n = d->doc.atomCount;
+    int repeat = 2;
+    setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
+        SurfSuperCell* dialog = dynamic_cast<SurfSuperCell*>(&box);
+        if (dialog == nullptr) return 0;
+        dialog->repeatU->setValue(repeat);
+        dialog->repeatV->setValue(repeat);
+        return 1;
+    });
+    const int undoBefore = d->doc.undoCount;
+    for (int i = 0; i < n; ++i) d->doc.atomTags[i] = 0;
+    doc(ids::ID_SURFACE_SUPER_CELL);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_NE(messages[0].text.find("surface tag"), std::string::npos) << messages[0].text;
+    EXPECT_EQ(d->doc.atomCount, n);
+    EXPECT_EQ(d->doc.typeCount(), 1);
+    EXPECT_EQ(d->doc.undoCount, undoBefore);
+
+    // 1,001 tagged atoms, 100 x 100: past ten million.
+    for (int i = 0; i < n; ++i) d->doc.atomTags[i] = TAG_SURFACE;
+    while (d->doc.atomCount < 1001) d->doc.setAtom(uint32_t(d->doc.atomCount++), 0, 0, 0, 1, 0, TAG_SURFACE);
+    repeat = 100;
+    doc(ids::ID_SURFACE_SUPER_CELL);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "The super cell would hold more than 10000000 atoms: choose fewer repeats along a and b");
+    EXPECT_EQ(d->doc.atomCount, 1001);
+    EXPECT_EQ(d->doc.superCellN1, 1);
+    EXPECT_EQ(d->doc.undoCount, undoBefore);
+}
+
 TEST_F(SurfaceWindow, ScreenshotOfTheCleaveDialogIsKept) {
     GLChild* d = crystalDocument(fcc(A, {2, 2, 2}));
     CleaveDialog* c = openCleave(d);

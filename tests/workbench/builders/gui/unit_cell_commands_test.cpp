@@ -135,6 +135,28 @@ TEST_F(UnitCellWindow, LatticePropertiesOfSilicon) {
     EXPECT_FALSE(enabled(ids::ID_LATTICE_PROPERTIES));
 }
 
+// Coefficients within the dialog's range can ask for more atoms than the
+// program makes: refused with a message, the document untouched.
+TEST_F(UnitCellWindow, RedefinitionPastTheAtomLimitIsRefused) {
+    GLChild* d = crystalDocument(cubic(1, 3.0, {{"Cu", "0", "0", "0"}}, {10, 10, 13}));
+    ASSERT_EQ(d->doc.atomCount, 1300);
+    const int undoBefore = d->doc.undoCount;
+    doc(ids::ID_REDEFINE_LATTICE);
+    RedefineLattice* r = dialogOf<RedefineLattice>(d);
+    ASSERT_NE(r, nullptr);
+    const int m[9] = {20, 0, 0, 0, 20, 0, 0, 0, 20};
+    for (int k = 0; k < 9; ++k) spin(r->spinners[size_t(k)], m[k]);
+    press(r, RedefineLattice::ID_REDEFINE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The new cell would hold more than 10000000 atoms: choose smaller coefficients");
+    EXPECT_EQ(d->doc.atomCount, 1300);
+    EXPECT_EQ(d->doc.superCellN3, 13);
+    EXPECT_EQ(d->doc.undoCount, undoBefore);
+    EXPECT_EQ(d->doc.modified, 0);
+    EXPECT_TRUE(r->redefineButton->isEnabled());
+    press(r, RedefineLattice::ID_CLOSE_DIALOG);
+}
+
 TEST_F(UnitCellWindow, RedefinitionPreviewsRedefinesAndUndoes) {
     GLChild* d = crystalDocument(cubic(1, 3.0, {{"Cu", "0", "0", "0"}}, {1, 1, 2}));
     EXPECT_TRUE(enabled(ids::ID_REDEFINE_LATTICE));

@@ -170,6 +170,35 @@ TEST_F(EditingCommands, ShowSelectedOnlyDrawsTheSelectionAndIgnoresPicks) {
     EXPECT_EQ(child->sphereGroup->no(), 10);
 }
 
+// Each document remembers its own first atom: a pick in one window never
+// completes a bond in another.
+TEST_F(EditingCommands, AddBondModeKeepsTheFirstAtomPerDocument) {
+    atoms(child, 10);
+    GLChild* small = newWindow();
+    atoms(small, 4);
+    auto pick = [](GLChild* window, int atom) {
+        FXGLObject* picked[2] = {window->sphereGroup->child(atom), nullptr};
+        window->handle(window->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+    };
+    for (GLChild* window : {child, small}) window->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_ADD_BONDS), nullptr);
+    pick(child, 9);
+    // In the small document an atom is chosen by a lasso, then one picked.
+    FXGLObject* lasso[3] = {small->sphereGroup->child(1), small->cellGroup, nullptr};
+    small->handle(small->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
+    ASSERT_EQ(small->doc.selectedCount, 1);
+    pick(small, 2);
+    EXPECT_EQ(small->doc.bondCount, 0);
+    pick(small, 3);
+    ASSERT_EQ(small->doc.bondCount, 1);
+    EXPECT_EQ(small->doc.bondFirst[0], 2);
+    EXPECT_EQ(small->doc.bondSecond[0], 3);
+    // The first window still waits for its second atom.
+    pick(child, 4);
+    ASSERT_EQ(child->doc.bondCount, 1);
+    EXPECT_EQ(child->doc.bondFirst[0], 9);
+    EXPECT_EQ(child->doc.bondSecond[0], 4);
+}
+
 TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
     atoms(child, 5);
     FXGLObject* one[2] = {child->sphereGroup->child(3), nullptr};
@@ -254,6 +283,38 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
     EXPECT_EQ(other->doc.atomCount, 3);
     EXPECT_EQ(other->doc.atomX[2], 2.0);
+}
+
+// Atoms of a new type pasted into a document with pair potentials leave
+// every pair's record with its pair.
+TEST_F(EditingCommands, PastingANewTypeKeepsThePairPotentials) {
+    atoms(child, 2);
+    select({0});
+    command(doc::ID_COPY);
+    GLChild* other = newWindow();
+    DocumentData& d = other->doc;
+    d.cellA = d.cellB = d.cellC = 10;
+    d.cellVectorsFromParameters();
+    const int ar = addType(d, "Ar", 0, 1), kr = addType(d, "Kr", 0, 1);
+    addAtom(d, 0, 0, 0, ar);
+    addAtom(d, 4, 0, 0, kr);
+    for (int i = 1; i <= 2; ++i)
+        for (int j = i; j <= 2; ++j) {
+            d.pairPotentials[d.pairIndex(i, j)].kind = "LJ";
+            d.pairPotentials[d.pairIndex(i, j)].ljU = 10 * i + j;
+        }
+    other->createViewer();
+    other->show();
+    harness->client()->setActiveChild(other);
+    testsupport::processEvents();
+    other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
+    ASSERT_EQ(d.typeCount(), 3);
+    EXPECT_EQ(d.typeNames[2], "Si");
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(2, 2)].kind, "LJ");
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(2, 2)].ljU, 22.0);
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(1, 2)].ljU, 12.0);
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(1, 3)].kind, "Morse");
+    EXPECT_EQ(d.pairPotentials[d.pairIndex(3, 3)].kind, "Morse");
 }
 
 TEST_F(EditingCommands, CreateTagOffersTheNextGroupAndRefusesDuplicates) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "document/gui/scene_viewer.h"
+#include "results/document_frames.h"
 #include "shell/gui/command_ids.h"
 #include "workbench/results/gui/results_fixture.h"
 
@@ -103,8 +104,11 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     EXPECT_FALSE(enabled(doc::ID_ANIMATE));
 }
 
-TEST_F(Animation, ThePlayStepsThroughTheFramesAndKeepsTheLast) {
+TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     argonAtoms(2);
+    child->doc.atomX[0] = 0.25;  // not where any frame puts it
+    child->doc.modified = 0;
+    const FrameAtoms before = frameAtomsOf(child->doc);
     openFrames();
     panel().delayField->setText("0");
     child->handle(panel().delayField, FXSEL(SEL_COMMAND, doc::ID_ANIMATION_FIELDS), nullptr);
@@ -146,8 +150,38 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndKeepsTheLast) {
     nextFrame();
     EXPECT_EQ(child->doc.animationPlaying, 0);
     EXPECT_EQ(child->doc.frameIndex, 0);
-    EXPECT_DOUBLE_EQ(child->doc.atomX[0], 2);
+    // The frames only showed themselves: the document holds its own atoms,
+    // unmarked, for the next run.
+    EXPECT_EQ(child->doc.atomX[0], before.x[0]);
+    EXPECT_EQ(child->doc.atomX[1], before.x[1]);
+    EXPECT_EQ(child->doc.modified, 0);
     EXPECT_TRUE(messages.empty());
+
+    // Stop in the middle of a play gives it back too.
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    nextFrame();
+    EXPECT_DOUBLE_EQ(child->doc.atomX[0], 1);
+    command(doc::ID_ANIMATION_STOP);
+    EXPECT_EQ(child->doc.atomX[0], before.x[0]);
+    EXPECT_EQ(child->doc.atomCount, 2);
+
+    // A pause ended by Clear gives it back as well, unless the user changed
+    // the document meanwhile: that change is the user's and stays.
+    for (bool edited : {false, true}) {
+        openFrames();
+        command(doc::ID_ANIMATE);
+        nextFrame();
+        command(doc::ID_ANIMATION_PAUSE);
+        EXPECT_TRUE(enabled(doc::ID_ANIMATION_CLEAR));
+        if (edited) {
+            child->doc.atomX[1] = 7;
+            child->doc.modified = 1;
+        }
+        command(doc::ID_ANIMATION_CLEAR);
+        EXPECT_EQ(child->doc.atomX[1], edited ? 7 : before.x[1]) << edited;
+        EXPECT_EQ(child->doc.atomX[0], edited ? 0.0 : before.x[0]) << edited;
+    }
 }
 
 TEST_F(Animation, FramesAreColouredByTemperatureWhileVelocitiesExist) {
@@ -215,9 +249,11 @@ TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
     nextFrame();  // the end of the list closes both movies
     EXPECT_EQ(child->doc.animationPlaying, 0);
     EXPECT_EQ(std::filesystem::current_path(), start);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, "Avi saved");
-    EXPECT_EQ(messages[0].text, "Path to avi is " + folder + "/output.avi");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "Mpeg saved");
+    EXPECT_EQ(messages[0].text, "Path to mpeg is " + folder + "/mpg.mpg");
+    EXPECT_EQ(messages[1].title, "Avi saved");
+    EXPECT_EQ(messages[1].text, "Path to avi is " + folder + "/output.avi");
 
     const std::string mpeg = testsupport::readFile(framesFolder + "/mpg.mpg");
     ASSERT_GE(mpeg.size(), 8u);
@@ -236,7 +272,8 @@ TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
     nextFrame();
     command(doc::ID_ANIMATION_STOP);
     EXPECT_EQ(std::filesystem::current_path(), start);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Path to avi is " + folder + "/output.avi"});
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Path to mpeg is " + folder + "/mpg.mpg",
+                                                        "Path to avi is " + folder + "/output.avi"}));
     const std::string shorter = testsupport::readFile(framesFolder + "/output.avi");
     std::memcpy(&frames, shorter.data() + 48, 4);
     EXPECT_EQ(frames, 1u);

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
 #include "shell/gui/command_ids.h"
+#include "platform/gui/modal_dialog.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"
@@ -137,6 +140,17 @@ TEST_F(Documents, OpenRemembersTheFolderAndTheFile) {
     EXPECT_EQ(fileDialogs[1].request.folder, dir.path());
 }
 
+TEST_F(Documents, AnOpenThatFailsLeavesNoWindowBehind) {
+    toolkitBoxes = true;
+    testsupport::writeFile(dir.file("notes.tvr"), "just some text\n");
+    fileChoices.push_back({true, dir.file("notes.tvr"), dir.path(), 0, {}});
+    command(GLViewWindow::ID_OPEN);
+    testsupport::processEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Unknown file");
+    EXPECT_TRUE(documents().empty());
+}
+
 TEST_F(Documents, RecentFileEntriesOpenTheirDocument) {
     writeSilicon(dir.file("recent.tvr"));
     window->getRecentFiles().appendFile(dir.file("recent.tvr").c_str());
@@ -163,6 +177,48 @@ TEST_F(Documents, OpenFileServesTheDatabaseWindow) {
     EXPECT_EQ(title(activeDocument()), "found");
 }
 
+// Documents of the program folder are copies for the user: Save and Run ask
+// for a file of the user's and never write beside the shipped ones.
+TEST_F(Documents, DatabaseAndTemplateDocumentsAreUntitled) {
+    const std::string folder = std::string(PROGRAM_DIR) + "/Template/database";
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    window->openTemplate((folder + "/NaCl.tvr").c_str());
+    fileChoices.push_back({true, folder + "/Si.tvr", folder, 0, {}});
+    command(GLViewWindow::ID_TEMPLATE);
+    ASSERT_EQ(documents().size(), 2u);
+    for (GLChild* child : documents()) {
+        EXPECT_TRUE(child->doc.documentPath.empty());
+        EXPECT_GT(child->doc.atomCount, 0);
+    }
+    EXPECT_EQ(title(documents()[0]), "NaCl");
+    EXPECT_EQ(title(documents()[1]), "Si");
+    EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
+
+    // Save and Run (its settings accepted) ask where to save; cancelled,
+    // nothing is written anywhere.
+    setModalDialogHandler([](FXDialogBox& dialog, FXuint) -> FXuint {
+        dialog.handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
+        return 1;
+    });
+    const size_t asked = fileDialogs.size();
+    documentCommand(DocumentCommand::ID_SAVE);
+    documentCommand(DocumentCommand::ID_RUN);
+    ASSERT_EQ(fileDialogs.size(), asked + 2);
+    for (size_t k = asked; k < fileDialogs.size(); ++k) {
+        EXPECT_EQ(fileDialogs[k].request.title, "Save as");
+        EXPECT_EQ(fileDialogs[k].request.fileName, "Si.tvr");
+    }
+    EXPECT_EQ(listing(), before);
+    EXPECT_TRUE(activeDocument()->doc.documentPath.empty());
+    EXPECT_EQ(activeDocument()->doc.engineProcess.pid, 0);
+}
+
 TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
     fileChoices.push_back({true, dir.path(), dir.path(), 0, {}});
     command(GLViewWindow::ID_IMPORT);
@@ -179,6 +235,40 @@ TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
     EXPECT_EQ(appGlobals->importFilterIndex, 4);
     EXPECT_EQ(appGlobals->importFolder, dir.path());
     EXPECT_TRUE(documents().empty());
+}
+
+// The error box of a failed import runs the toolkit's modal loop, whose GUI
+// update reaches the new document window before it has been realised.
+TEST_F(Documents, AFailedImportThroughTheMenuShowsItsErrorAndLeavesTheOtherDocuments) {
+    toolkitBoxes = true;
+    command(GLViewWindow::ID_NEW);  // a document the failure must not take along
+    FXMenuCommand* import = nullptr;
+    for (FXWindow* w = window->getMenuPane(0)->getFirst(); w != nullptr; w = w->getNext())
+        if (w->isMemberOf(FXMETACLASS(FXMenuCommand)) && w->getSelector() == GLViewWindow::ID_IMPORT)
+            import = static_cast<FXMenuCommand*>(w);
+    ASSERT_NE(import, nullptr);
+    std::string noise;
+    for (int i = 0; i < 600; ++i) noise.push_back(char((i * 131 + 7) & 0xff));
+    const std::pair<const char*, std::string> files[] = {
+        {"unknown.xyz", "2\nbad element\nQq 0 0 0\nSi 1 1 1\n"},
+        {"noise.cif", noise},
+        {"nogroup.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+                        "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                        "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 Si 0 0 0\n"},
+        {"notes.txt", "hello\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        testsupport::writeFile(dir.file(name), bytes);
+        fileChoices.push_back({true, dir.file(name), dir.path(), 0, {}});
+        messages.clear();
+        import->handle(import, FXSEL(SEL_COMMAND, FXWindow::ID_ACCEL), nullptr);
+        testsupport::processEvents();
+        ASSERT_EQ(messages.size(), 1u) << name;
+        EXPECT_EQ(messages[0].title, "Error") << name;
+        ASSERT_EQ(documents().size(), 1u) << name;
+        EXPECT_EQ(title(documents()[0]), "Untitled");
+    }
+    EXPECT_EQ(fileDialogs.size(), 4u);
 }
 
 TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {

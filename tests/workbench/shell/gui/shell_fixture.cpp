@@ -67,9 +67,12 @@ void ShellTest::SetUp() {
 
     setMessageHandler([this](const MessageRequest& request) {
         messages.push_back(request);
-        if (!request.yesNo || answers.empty()) return false;
-        bool answer = answers.front();
-        answers.pop_front();
+        bool answer = false;
+        if (request.yesNo && !answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        if (toolkitBoxes) runToolkitBox(request, answer);
         return answer;
     });
     setFileDialogHandler([this](const FileDialogRequest& request, FileDialogMode mode) {
@@ -93,6 +96,19 @@ void ShellTest::SetUp() {
          {"ImportPath", "FileFilter", "DocPath", "ImagePath", "ImageFilter", "RezultFilter", "Recent Files"})
         registry.deleteSection(section);
     openMainWindow();
+}
+
+void ShellTest::runToolkitBox(const MessageRequest& request, bool answer) {
+    const FXuint buttons = request.yesNo ? MBOX_YES_NO : MBOX_OK;
+    FXMessageBox box(window, request.title.c_str(), request.text.c_str(), nullptr, buttons);
+    const FXuint clicked = !request.yesNo ? FXMessageBox::ID_CLICKED_OK
+                           : answer       ? FXMessageBox::ID_CLICKED_YES
+                                          : FXMessageBox::ID_CLICKED_NO;
+    testsupport::executeWith(box, [&] {
+        // Every window is asked for its state once more before the answer.
+        application().forceRefresh();
+        box.handle(&box, FXSEL(SEL_COMMAND, clicked), nullptr);
+    });
 }
 
 void ShellTest::openMainWindow() {

@@ -47,6 +47,8 @@ protected:
     long documentCommand(FX::FXuint id, void* data = nullptr);
     // Asks an item whether it is enabled, as the toolkit's update does.
     static bool enabledAfterUpdate(FX::FXWindow* item);
+    // A toolkit message box for the request, answered from a timer.
+    void runToolkitBox(const MessageRequest& request, bool answer);
     // The document windows in the MDI client, in order.
     std::vector<GLChild*> documents() const;
     GLChild* activeDocument() const;
@@ -54,6 +56,9 @@ protected:
     GLViewWindow* window = nullptr;
     std::vector<MessageRequest> messages;
     std::deque<bool> answers;               // Yes (true) or No to questions, in order; then No
+    // The boxes are the toolkit's own, each running its modal loop (with the
+    // GUI update of every window) until the answer is given from a timer.
+    bool toolkitBoxes = false;
     std::vector<AskedFile> fileDialogs;
     std::deque<FileDialogAnswer> fileChoices;  // then cancel
     std::vector<std::string> opened;        // paths given to the shell opener

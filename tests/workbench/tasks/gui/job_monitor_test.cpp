@@ -49,7 +49,9 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     const double x0 = child->doc.atomX[3];
     fs::create_directory(job.file("pdb_v"));
     testsupport::writeFile(job.file("pdb_v/00000001.pdb"), "an old snapshot");
+    testsupport::writeFile(job.file("pdb_v/mpg.mpg"), "the user's movie");
     testsupport::writeFile(job.file("abort.txt"), "");
+    testsupport::writeFile(job.file("error.txt"), " Error in RUN: an earlier job's message\n");
     run();
     ASSERT_EQ(dialogs, (std::vector<std::string>{"RunDialog", "LatFileDialog"}));
     EXPECT_NE(reviewed.find("read coord coord.lat\n"), std::string::npos);
@@ -57,15 +59,18 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Confirm working directory");
     EXPECT_EQ(messages[0].text, "The working directory is\n" + job.path() + "\nstart MD simulation?");
-    // The old stop file and snapshots are gone; the engine runs in the folder.
+    // The old stop file, message and snapshots are gone; the engine runs in
+    // the folder.
     EXPECT_FALSE(fileExists(job.file("abort.txt")));
+    EXPECT_FALSE(fileExists(job.file("error.txt")));
     EXPECT_FALSE(fileExists(job.file("pdb_v/00000001.pdb")));
+    EXPECT_EQ(readFile(job.file("pdb_v/mpg.mpg")), "the user's movie");
     EXPECT_TRUE(fileExists(job.file("qeq_params.dat")));
     EXPECT_NE(child->doc.engineProcess.pid, 0);
     EXPECT_TRUE(pollArmed());
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(job.path()));
-    // Between the start and the first tick Run is still offered.
-    EXPECT_TRUE(enabled(doc::ID_RUN));
+    // From its start the job holds Run back, before the monitor's first tick.
+    EXPECT_FALSE(enabled(doc::ID_RUN));
 
     bool sawRunning = false;
     ASSERT_TRUE(waitFor([&] {
@@ -108,8 +113,15 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     EXPECT_EQ(globals_.jobRunning, 1);
     child->doc.cellA = 99;  // an unsaved change
     messages.clear();
-    answers.push_back(true);
+    // The stop request is on disk before the box about it is shown.
+    bool stopRequestedFirst = false;
+    setMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        if (request.title == "Info") stopRequestedFirst = fileExists(job.file("abort.txt"));
+        return request.yesNo;
+    });
     command(doc::ID_RESET);
+    EXPECT_TRUE(stopRequestedFirst);
     ASSERT_GE(messages.size(), 2u);
     EXPECT_EQ(messages[0].title, "Abort job");
     EXPECT_EQ(messages[0].text, "Terminate process?");
@@ -198,6 +210,18 @@ TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {
     EXPECT_NE(readFile(job.file("lat.txt")).find("run 7\nfinish\n"), std::string::npos);
     EXPECT_EQ(child->doc.engineProcess.pid, 0);
     EXPECT_FALSE(pollArmed());
+}
+
+TEST_F(JobMonitor, AStructureWithMoreTypesThanTheEngineKeepsIsRefusedBeforeTheRun) {
+    argonDocument(1);
+    for (const char* name : {"Kr", "Xe", "Ne", "He"}) child->doc.appendType(name);
+    run();
+    EXPECT_EQ(dialogs, std::vector<std::string>{"RunDialog"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "The structure has 5 atom types; the engine takes at most 4.");
+    EXPECT_FALSE(fileExists(job.file("lat.txt")));
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
 }
 
 TEST_F(JobMonitor, AStartThatFailsIsReportedAndArmsNothing) {

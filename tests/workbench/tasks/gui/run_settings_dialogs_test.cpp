@@ -18,29 +18,7 @@ namespace doc = DocumentCommand;
 namespace tasktest {
 namespace {
 
-// Runs a dialog's own modal loop while `action` works it from a timer, so
-// that its buttons and close box end the loop as they do for a person.
-class TimedAction : public FXObject {
-    FXDECLARE(TimedAction)
-public:
-    enum { ID_ACT = 1 };
-    std::function<void()> action;
-    long onTimeout(FXObject*, FXSelector, void*) {
-        action();
-        return 1;
-    }
-};
-FXDEFMAP(TimedAction) TimedActionMap[] = {FXMAPFUNC(SEL_TIMEOUT, TimedAction::ID_ACT, TimedAction::onTimeout)};
-FXIMPLEMENT(TimedAction, FXObject, TimedActionMap, ARRAYNUMBER(TimedActionMap))
-
-FXuint executeWith(FXDialogBox& dialog, std::function<void()> action) {
-    TimedAction timer;
-    timer.action = std::move(action);
-    dialog.getApp()->addTimeout(&timer, TimedAction::ID_ACT, 50);
-    const FXuint result = dialog.execute(PLACEMENT_SCREEN);
-    dialog.getApp()->removeTimeout(&timer, TimedAction::ID_ACT);
-    return result;
-}
+using testsupport::executeWith;
 
 class RunSettingsDialogs : public TaskWindowTest {};
 

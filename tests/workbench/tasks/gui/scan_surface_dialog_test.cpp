@@ -5,6 +5,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "tasks/gui/lat_file_dialog.h"
+#include "tasks/gui/run_dialog.h"
 #include "tasks/gui/scan_surface_dialog.h"
 #include "workbench/shell/gui/shell_fixture.h"
 #include "workbench/tasks/gui/task_fixture.h"
@@ -157,6 +158,53 @@ TEST_F(ScanSurface, OkStoresTheGridAndRunsTheScanJob) {
     EXPECT_EQ(dialog->points[0]->getValue(), 3);
     EXPECT_EQ(dialog->atom->getValue(), 5);
     press(dialog, FXDialogBox::ID_CANCEL);
+}
+
+// A run job owns its folder: the scan neither rewrites its script nor starts
+// a second engine there while it runs.
+TEST_F(ScanSurface, WaitsWhileARunJobIsGoing) {
+    argonDocument(4);
+    child->doc.stepCount = 2000000;
+    ScanSurfaceDialog* dialog = open();
+    FXButton* ok = nullptr;
+    for (FXWindow* w = dialog->getFirst(); w != nullptr && ok == nullptr; w = w->getNext()) {
+        std::vector<FXWindow*> pending{w};
+        while (!pending.empty() && ok == nullptr) {
+            FXWindow* v = pending.back();
+            pending.pop_back();
+            if (v->isMemberOf(FXMETACLASS(FXButton)) && v->getSelector() == ScanSurfaceDialog::ID_OK)
+                ok = static_cast<FXButton*>(v);
+            for (FXWindow* c = v->getFirst(); c != nullptr; c = c->getNext()) pending.push_back(c);
+        }
+    }
+    ASSERT_NE(ok, nullptr);
+    auto okEnabled = [&] {
+        ok->handle(ok, FXSEL(SEL_UPDATE, 0), nullptr);
+        return ok->isEnabled() != FALSE;
+    };
+    EXPECT_TRUE(okEnabled());
+
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    });
+    steps.push_back(accept);
+    answers.push_back(true);
+    command(doc::ID_RUN);
+    const int engine = child->doc.engineProcess.pid;
+    ASSERT_NE(engine, 0);
+    const std::string script = readFile(job.file("lat.txt"));
+    EXPECT_FALSE(enabled(doc::ID_RUN));
+    EXPECT_FALSE(okEnabled());
+
+    const size_t dialogsBefore = dialogs.size();
+    press(dialog, ScanSurfaceDialog::ID_OK);
+    EXPECT_EQ(dialogs.size(), dialogsBefore);  // no script review
+    EXPECT_EQ(readFile(job.file("lat.txt")), script);
+    EXPECT_EQ(child->doc.engineProcess.pid, engine);
+    EXPECT_EQ(child->doc.scanStored, 0);
+    press(dialog, FXDialogBox::ID_CANCEL);
+    EXPECT_FALSE(enabled(doc::ID_SCAN_SURFACE));
 }
 
 }  // namespace

@@ -108,6 +108,26 @@ TEST_F(SettingsDialogs, EwaldChecksExcludeEachOtherAndDriveTheFields) {
     EXPECT_EQ(d.undoCount, 2);  // OK without a change takes a snapshot too
 }
 
+// Type names of three and more characters keep their charges through OK.
+TEST_F(SettingsDialogs, EwaldKeepsTheChargesOfLongTypeNames) {
+    siliconOxide();
+    DocumentData& d = child->doc;
+    d.typeNames[0] = "Si1";
+    d.typeNames[1] = "Carbon";
+    d.typeCharges[0] = 1.25;
+    d.typeCharges[1] = -0.5;
+    steps.push_back([&](FXDialogBox& box) {
+        SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
+        EXPECT_EQ(text(dialog.charge), "1.25");
+        chooseItem(dialog, 1);
+        EXPECT_EQ(text(dialog.charge), "-0.5");
+        return accept(box);
+    });
+    command(doc::ID_EWALD_SUM);
+    EXPECT_EQ(d.typeCharges[0], 1.25);
+    EXPECT_EQ(d.typeCharges[1], -0.5);
+}
+
 TEST_F(SettingsDialogs, EwaldCalculateProposesParametersForTheCutoff) {
     siliconOxide(2);
     DocumentData& d = child->doc;
@@ -457,7 +477,7 @@ TEST_F(SettingsDialogs, AbinitConfigWritesItsFilesAndStoresTheSettings) {
     EXPECT_EQ(d.externalEngineSettings.abinitTemplate, "ecut 20\nnstep 30");
     const std::string batch = readFile(job.file("r_Abinit.bat"));
     EXPECT_NE(batch.find("'/usr/local/bin/abinit' < Abinit.files > log\n"), std::string::npos) << batch;
-    EXPECT_NE(batch.find("\"cartesian forces (eV/Angstrom) at end:\" -12 11 69 > forces.txt\n"), std::string::npos);
+    EXPECT_NE(batch.find("\"cartesian forces (eV/Angstrom) at end:\" -12 6 80 > forces.txt\n"), std::string::npos);
     EXPECT_NE(batch.find("'" + globals_.programFolder + "tgx'"), std::string::npos);
     EXPECT_EQ(readFile(job.file("Abinit.files")),
               "Abinit.in\nAbinit.out\nAbinit_i\nAbinit_o\nAbinit_x\n\n/psp/o.psp\n/psp/c.psp\n");

@@ -1,0 +1,134 @@
+// LAMMPS (Debian package "lammps") as the peer of the engine's force
+// routines: it runs on the same configuration in an orthogonal periodic box
+// and gives back its energy, pressure tensor and forces.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace lammps {
+
+struct Atom {
+    int type;
+    double x, y, z;
+};
+
+struct Result {
+    double energy = 0.0;                        // eV
+    std::array<double, 6> pressure{};           // bar: xx, yy, zz, xy, yz, zx
+    std::vector<std::array<double, 3>> forces;  // eV/Å, in the order of the atoms
+};
+
+// One bar in Mbar, the unit of the engine's stress files.
+constexpr double MBAR_PER_BAR = 1e-6;
+
+inline std::string number(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
+// Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z)
+// with the potential given by `potential` (pair_style and pair_coeff lines).
+// A failed run fails the calling test and returns an empty result.
+inline Result run(const std::string& folder, const std::array<double, 3>& box, const std::vector<Atom>& atoms,
+                  const std::vector<double>& masses, const std::string& potential) {
+    std::ostringstream data;
+    data << "engine configuration\n\n"
+         << atoms.size() << " atoms\n"
+         << masses.size() << " atom types\n\n";
+    const char* axis[3] = {"x", "y", "z"};
+    for (int a = 0; a < 3; ++a) data << "0 " << number(box[a]) << " " << axis[a] << "lo " << axis[a] << "hi\n";
+    data << "\nMasses\n\n";
+    for (size_t t = 0; t < masses.size(); ++t) data << t + 1 << " " << number(masses[t]) << "\n";
+    data << "\nAtoms # atomic\n\n";
+    for (size_t i = 0; i < atoms.size(); ++i)
+        data << i + 1 << " " << atoms[i].type << " " << number(atoms[i].x) << " " << number(atoms[i].y) << " "
+             << number(atoms[i].z) << "\n";
+    testsupport::writeFile(folder + "/lammps.data", data.str());
+    testsupport::writeFile(folder + "/lammps.in",
+                           "units metal\natom_style atomic\nboundary p p p\nread_data lammps.data\n" + potential +
+                               "\nthermo_style custom step pe pxx pyy pzz pxy pyz pxz\nrun 0\n"
+                               "print \"$(pe:%.17g) $(pxx:%.17g) $(pyy:%.17g) $(pzz:%.17g) $(pxy:%.17g) "
+                               "$(pyz:%.17g) $(pxz:%.17g)\" file lammps.result\n"
+                               "write_dump all custom lammps.forces id fx fy fz modify sort id format float %.17g\n");
+    const std::string launcher = folder + "/lammps.sh";
+    testsupport::writeFile(launcher, "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log none -screen none\n");
+    std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
+    const testsupport::RunResult ran = testsupport::runIn(folder, launcher);
+    Result r;
+    EXPECT_EQ(ran.status, 0) << "LAMMPS failed: " << ran.output;
+    if (ran.status != 0) return r;
+    std::istringstream result(testsupport::readFile(folder + "/lammps.result"));
+    result >> r.energy;
+    for (double& p : r.pressure) result >> p;
+    std::istringstream dump(testsupport::readFile(folder + "/lammps.forces"));
+    std::string line;
+    for (int k = 0; k < 9 && std::getline(dump, line); ++k) {}  // the dump's header
+    r.forces.resize(atoms.size());
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        size_t id = 0;
+        dump >> id;
+        auto& f = r.forces[id - 1];
+        dump >> f[0] >> f[1] >> f[2];
+    }
+    return r;
+}
+
+// The numeric rows of a result file of the engine, below its header.
+inline std::vector<std::vector<double>> resultRows(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (double v; fields >> v;) row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The first row of the engine's "STRESS.RES" against LAMMPS's pressure:
+// the mean and every component of the stress, minus the pressure, within
+// 1e-5 of each.
+inline void expectFirstStressRow(const std::string& stressRes, const Result& peer) {
+    const auto rows = resultRows(stressRes);
+    ASSERT_FALSE(rows.empty());
+    const std::vector<double>& first = rows.front();
+    ASSERT_EQ(first.size(), 9u);
+    const double mean = -(peer.pressure[0] + peer.pressure[1] + peer.pressure[2]) / 3.0 * MBAR_PER_BAR;
+    EXPECT_NEAR(first[2], mean, 1e-5 * std::fabs(mean)) << "pressure";
+    for (size_t c = 0; c < 6; ++c) {
+        const double expected = -peer.pressure[c] * MBAR_PER_BAR;
+        EXPECT_NEAR(first[3 + c], expected, 1e-5 * std::fabs(expected)) << "component " << c;
+    }
+}
+
+// A script for the engine that places the atoms in the same box (Å, eV,
+// amu), applies `potential` and `extra`, and reports the stress of the first
+// step.
+inline std::string engineScript(const std::array<double, 3>& box, const std::vector<Atom>& atoms, double mass,
+                                const std::string& potential, const std::string& extra = "") {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\ngroup " << atoms.size() << "\n";
+    for (const Atom& a : atoms) s << a.type << " " << number(a.x) << " " << number(a.y) << " " << number(a.z) << "\n";
+    s << "box " << number(box[0]) << " " << number(box[1]) << " " << number(box[2]) << "\nmass " << number(mass)
+      << "\n"
+      << potential << "\n"
+      << extra << "stress on\ndtime 0.001\nprint 1\nrun 1\nfinish\n";
+    return s.str();
+}
+
+}  // namespace lammps
