@@ -130,12 +130,14 @@ int fillRows(bool includeSelf, double rl2, const ScaledFrame& f, int* start, Sto
     return count;
 }
 
-// The skin test of the lists, measured against the kind's own cut-off when
-// the pair cut-offs are larger: the list only reaches RLIST times that
-// cut-off, so a skin taken from a larger one would let partners in unseen.
+// The skin test of the lists, measured against the kind's own cut-off: the
+// list reaches RLIST times that cut-off, whatever the pair cut-offs are. A
+// skin taken from a larger pair cut-off would let partners in unseen; one
+// taken from a smaller one (none is set with these kinds) would rebuild the
+// list at every step.
 void skinTest(double cutoffInternal) {
     const double pairCutoff = G.RCUT_MAX;
-    if (pairCutoff > cutoffInternal) G.RCUT_MAX = cutoffInternal;
+    G.RCUT_MAX = cutoffInternal;
     CHECK_FOR_UPDATE();
     G.RCUT_MAX = pairCutoff;
 }
