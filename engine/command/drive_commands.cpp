@@ -236,10 +236,10 @@ void ROT(const std::string& line, std::string& token, int& cursor) {
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         if (G.SELECTED[at(i)] == 0) continue;
         double* r[3] = {&POS_X(i), &POS_Y(i), &POS_Z(i)};
-        // The turned coordinates stay relative to the centre.
+        // Turned about the centre: the centre itself stays where it is.
         const double ua = *r[a] - centre[a], ub = *r[b] - centre[b];
-        *r[a] = ua * c - ub * s;
-        *r[b] = ua * s + ub * c;
+        *r[a] = centre[a] + ua * c - ub * s;
+        *r[b] = centre[b] + ua * s + ub * c;
     }
 }
 

@@ -22,4 +22,14 @@ inline double& POS_X(int i) { return G.POSITIONS[3 * static_cast<size_t>(i)]; }
 inline double& POS_Y(int i) { return G.POSITIONS[3 * static_cast<size_t>(i) + 1]; }
 inline double& POS_Z(int i) { return G.POSITIONS[3 * static_cast<size_t>(i) + 2]; }
 
+// Mass of particle i (1-based): the mass of its type.
+inline double PARTICLE_MASS(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
+inline double PARTICLE_MASS(int i) { return PARTICLE_MASS(static_cast<size_t>(i)); }
+
+// Constants of the unit conversions: the electronvolt in joule, the atomic
+// mass unit in kilogram, and a pressure of 1 eV/A^3 in Mbar.
+inline constexpr double JOULE_PER_EV = 1.602177e-19;
+inline constexpr double KG_PER_AMU = 1.66057e-27;
+inline constexpr double EV_PER_A3_IN_MBAR = 1.60218;
+
 }  // namespace zuro

@@ -827,13 +827,11 @@ bool WRITE_STATE(std::FILE* file) {
     return w.ok();
 }
 
-void READ_STATE(std::FILE* file, const std::string& name) {
-    // A state can only start a script: it brings the particles with it.
-    if (G.STATE_LOADED) ERR_MSG("Can't allocate arrays");
-    if (G.PARTICLE_CAPACITY > 0) ERR_MSG("Improper use READ_STATE command");
-    std::rewind(file);
-    StateReader r(file, name);
+namespace {
 
+// Records 1 to 4: the particles, the store and the run settings; returns the
+// particle count.
+int readParticles(StateReader& r) {
     int n = 0;
     record1(r, n);
     // Every particle takes 74 bytes of the next record.
@@ -863,7 +861,12 @@ void READ_STATE(std::FILE* file, const std::string& name) {
         const double far = static_cast<double>(1e15f);
         for (int i = 1; i <= n; ++i) G.LIST_DISP_X[at(i)] = G.LIST_DISP_Y[at(i)] = G.LIST_DISP_Z[at(i)] = far;
     }
+    return n;
+}
 
+// Records 5 and 6: the size of the tabulated Morse pair and, when it is on,
+// its table.
+void readMorseTable(StateReader& r) {
     int tableSize = 0;
     record5(r, tableSize);
     if (G.N_VOLUMES < 0 || G.N_VOLUMES > MAX_VOLUMES || tableSize < 0) r.damaged();
@@ -876,41 +879,47 @@ void READ_STATE(std::FILE* file, const std::string& name) {
         G.STATE_RESERVED.MORSE_TABLE_U.assign(at(tableSize), 0.0);
         G.STATE_RESERVED.MORSE_TABLE_DU.assign(at(tableSize), 0.0);
     }
+}
 
+// The volumes of the n particles: counts, names, members, the reserved
+// record and each volume's analyses.
+void readVolumes(StateReader& r, int n) {
     const int volumes = G.N_VOLUMES;
-    if (volumes > 0) {
-        long long members = 0;
-        r.begin();
-        for (int k = 1; k <= volumes; ++k) {
-            r.i32(G.VOL_COUNT[at(k)]);
-            if (G.VOL_COUNT[at(k)] < 0) r.damaged();
-            members += G.VOL_COUNT[at(k)];
-        }
-        r.end();
-        r.begin();
-        for (int k = 1; k <= volumes; ++k) {
-            std::string& volumeName = G.VOL_NAME[at(k)];
-            r.text(volumeName, 30);
-            const size_t last = volumeName.find_last_not_of(' ');
-            volumeName.resize(last == std::string::npos ? 0 : last + 1);
-        }
-        r.end();
-        if (static_cast<uint64_t>(members) * 4 > r.remaining()) r.damaged();
-        allocate(G.VOL_MEMBERS, static_cast<size_t>(members) + 1, "Can't allocate arrays");
-        r.begin();
-        for (long long j = 1; j <= members; ++j) {
-            int& p = G.VOL_MEMBERS[static_cast<size_t>(j)];
-            r.i32(p);
-            if (p < 1 || p > n) r.damaged();
-        }
-        r.end();
-        G.STATE_RESERVED.record10.assign(at(volumes), 0);
-        r.begin();
-        for (int& value : G.STATE_RESERVED.record10) r.i32(value);
-        r.end();
-        for (int k = 1; k <= volumes; ++k) volumeAnalyses(r, k);
+    if (volumes <= 0) return;
+    long long members = 0;
+    r.begin();
+    for (int k = 1; k <= volumes; ++k) {
+        r.i32(G.VOL_COUNT[at(k)]);
+        if (G.VOL_COUNT[at(k)] < 0) r.damaged();
+        members += G.VOL_COUNT[at(k)];
     }
+    r.end();
+    r.begin();
+    for (int k = 1; k <= volumes; ++k) {
+        std::string& volumeName = G.VOL_NAME[at(k)];
+        r.text(volumeName, 30);
+        const size_t last = volumeName.find_last_not_of(' ');
+        volumeName.resize(last == std::string::npos ? 0 : last + 1);
+    }
+    r.end();
+    if (static_cast<uint64_t>(members) * 4 > r.remaining()) r.damaged();
+    allocate(G.VOL_MEMBERS, static_cast<size_t>(members) + 1, "Can't allocate arrays");
+    r.begin();
+    for (long long j = 1; j <= members; ++j) {
+        int& p = G.VOL_MEMBERS[static_cast<size_t>(j)];
+        r.i32(p);
+        if (p < 1 || p > n) r.damaged();
+    }
+    r.end();
+    G.STATE_RESERVED.record10.assign(at(volumes), 0);
+    r.begin();
+    for (int& value : G.STATE_RESERVED.record10) r.i32(value);
+    r.end();
+    for (int k = 1; k <= volumes; ++k) volumeAnalyses(r, k);
+}
 
+// Records 12 to 18, the pair slots and the embedded-atom tables.
+void readInteractions(StateReader& r, int n) {
     record12(r);
     record13(r);
     record14(r);
@@ -923,6 +932,11 @@ void READ_STATE(std::FILE* file, const std::string& name) {
         for (int t = 1; t <= G.N_TYPES; ++t) eamType(r, t);
         G.EAM_RHO.resize(std::max(G.EAM_RHO.size(), at(G.PARTICLE_CAPACITY) + 1), 0.0);
     }
+}
+
+// Record 21 and what it announces: the Ewald vectors, the charges, the
+// shock groups and the fixed particles.
+void readDrivers(StateReader& r, int n) {
     int shockCount = 0, fixedCount = 0;
     record21(r, shockCount, fixedCount);
     if (shockCount < 0 || shockCount > MAX_SHOCK_GROUPS || fixedCount < 0 || fixedCount > n ||
@@ -947,6 +961,22 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     if (G.QEQ_ON) record23(r, n);
     if (G.SHOCK_ON != 0) shockRecords(r);
     if (G.FIX_ATOMS_ON != 0) record26(r, n);
+}
+
+}  // namespace
+
+void READ_STATE(std::FILE* file, const std::string& name) {
+    // A state can only start a script: it brings the particles with it.
+    if (G.STATE_LOADED) ERR_MSG("Can't allocate arrays");
+    if (G.PARTICLE_CAPACITY > 0) ERR_MSG("Improper use READ_STATE command");
+    std::rewind(file);
+    StateReader r(file, name);
+
+    const int n = readParticles(r);
+    readMorseTable(r);
+    readVolumes(r, n);
+    readInteractions(r, n);
+    readDrivers(r, n);
     continuationRecord(r, n);
     historyRecord(r, n);
     cellCoreRecord(r);

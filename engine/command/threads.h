@@ -61,6 +61,10 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body);
 // reads.
 void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume);
 
+// Particles per block of the loops that take each particle on its own
+// (integrators, wrapping into the box).
+inline constexpr int PARTICLE_BLOCK = 8192;
+
 // Blocks of `size` indices covering first..last: how many, and the bounds of
 // block b.
 struct Blocks {

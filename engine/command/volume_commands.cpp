@@ -45,6 +45,17 @@ const std::string& required(const std::string& line, std::string& token, int& cu
 
 // Slab count, averaging window and the rest of the heat-source set-ups,
 // shared by "calc_cond_heat_source" and "calc_cond_heat".
+// The three conductivity methods are different experiments on the same
+// slabs: a second one is refused before any run starts. Giving the same
+// method again only changes its settings.
+void onlyOneConductivityMethod(const std::string& command, const bool& own) {
+    const bool others = (G.COND_ON && &own != &G.COND_ON) || (G.HEAT_SOURCE_ON && &own != &G.HEAT_SOURCE_ON) ||
+                        (G.HEAT_SOURCE2_ON && &own != &G.HEAT_SOURCE2_ON);
+    if (others) {
+        ERR_MSG("Error in " + command + ": only one of calc_cond, calc_cond_heat_source and calc_cond_heat can be on");
+    }
+}
+
 void parseHeatSource(const std::string& command, const std::string& line, std::string& token, int& cursor) {
     const char* missing = "Error: Missing operand";
     int slabs = GET_INT(required(line, token, cursor, missing));
@@ -143,6 +154,7 @@ void SET_RDF(const std::string& line, std::string& token, int& cursor) {
     }
     r.DR = dr;
     r.RMAX = rmax;
+    r.START_PENDING = r.SAMPLE_COUNT == 0;
 }
 
 void SET_MSD(const std::string& line, std::string& token, int& cursor) {
@@ -159,6 +171,7 @@ void SET_MSD(const std::string& line, std::string& token, int& cursor) {
     m.LAST_STEP = last;
     m.PERIOD = period;
     m.CHOSEN = chosen;
+    m.START_PENDING = m.STARTED == 0;
 }
 
 void SET_CONDUCTIVITY(const std::string& line, std::string& token, int& cursor) {
@@ -173,6 +186,7 @@ void SET_CONDUCTIVITY(const std::string& line, std::string& token, int& cursor) 
 
 void PARSE_CALC_COND(const std::string& line, std::string& token, int& cursor) {
     const char* missing = "Error: Missing operand";
+    onlyOneConductivityMethod("calc_cond", G.COND_ON);
     int slabs = GET_INT(required(line, token, cursor, missing));
     G.COND_ON = true;
     G.COND_EXCHANGE_PERIOD = GET_INT(required(line, token, cursor, missing));
@@ -186,11 +200,13 @@ void PARSE_CALC_COND(const std::string& line, std::string& token, int& cursor) {
 }
 
 void PARSE_CALC_COND_HEAT_SOURCE(const std::string& line, std::string& token, int& cursor) {
+    onlyOneConductivityMethod("calc_cond_heat_source", G.HEAT_SOURCE_ON);
     G.HEAT_SOURCE_ON = true;
     parseHeatSource("calc_cond_heat_source", line, token, cursor);
 }
 
 void PARSE_CALC_COND_HEAT_SOURCE2(const std::string& line, std::string& token, int& cursor) {
+    onlyOneConductivityMethod("calc_cond_heat", G.HEAT_SOURCE2_ON);
     G.HEAT_SOURCE2_ON = true;
     parseHeatSource("calc_cond_heat", line, token, cursor);
 }

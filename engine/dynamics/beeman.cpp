@@ -7,17 +7,10 @@
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
-#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
-
-namespace {
-
-inline double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Pieces of the family.
@@ -47,7 +40,7 @@ void BEEMAN_PREDICT(bool predictVelocity) {
     double* pos = G.POSITIONS.data();
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
+        const double m = PARTICLE_MASS(k);
         const double fx = G.FORCE_X[k], fy = G.FORCE_Y[k], fz = G.FORCE_Z[k];
         const double px = G.FORCE_PREV_X[k], py = G.FORCE_PREV_Y[k], pz = G.FORCE_PREV_Z[k];
         const double dx = dt * G.VEL_X[k] + (4.0 * fx - px) * c6 / m;
@@ -81,12 +74,27 @@ void KEEP_BARE_FORCES() {
     G.BARE_FORCE_Z.assign(G.FORCE_Z.begin(), G.FORCE_Z.begin() + static_cast<long>(end));
 }
 
+namespace {
+
+// Weights of F(t + dt), F(t) and F(t - dt) in the velocity update: Beeman's,
+// or the trapezoid of velocity Verlet in the first step, which has no F(t - dt).
+struct VelocityWeights {
+    double next, now, before;
+};
+
+VelocityWeights velocityWeights() {
+    return G.BEEMAN_FIRST_STEP ? VelocityWeights{3.0, 3.0, 0.0} : VelocityWeights{2.0, 5.0, -1.0};
+}
+
+}  // namespace
+
 void BEEMAN_CORRECT(const TypeValues& alpha) {
     const double c = G.TIME_STEP / 6.0;
+    const VelocityWeights w = velocityWeights();
     const int n = G.N_PARTICLES;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
+        const double m = PARTICLE_MASS(k);
         const double a = alpha[static_cast<size_t>(G.PARTICLE_TYPE[k])];
         const double fx = G.BARE_FORCE_X[k] - m * a * G.VEL_PRED_X[k];
         const double fy = G.BARE_FORCE_Y[k] - m * a * G.VEL_PRED_Y[k];
@@ -94,25 +102,27 @@ void BEEMAN_CORRECT(const TypeValues& alpha) {
         G.FORCE_X[k] = fx;
         G.FORCE_Y[k] = fy;
         G.FORCE_Z[k] = fz;
-        G.VEL_PRED_X[k] = G.VEL_X[k] + (2.0 * fx + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
-        G.VEL_PRED_Y[k] = G.VEL_Y[k] + (2.0 * fy + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
-        G.VEL_PRED_Z[k] = G.VEL_Z[k] + (2.0 * fz + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;
+        G.VEL_PRED_X[k] = G.VEL_X[k] + (w.next * fx + w.now * G.FORCE_CUR_X[k] + w.before * G.FORCE_PREV_X[k]) * c / m;
+        G.VEL_PRED_Y[k] = G.VEL_Y[k] + (w.next * fy + w.now * G.FORCE_CUR_Y[k] + w.before * G.FORCE_PREV_Y[k]) * c / m;
+        G.VEL_PRED_Z[k] = G.VEL_Z[k] + (w.next * fz + w.now * G.FORCE_CUR_Z[k] + w.before * G.FORCE_PREV_Z[k]) * c / m;
     }
 }
 
 void BEEMAN_VELOCITIES() {
     const double c = G.TIME_STEP / 6.0;
+    const VelocityWeights w = velocityWeights();
     const int n = G.N_PARTICLES;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = massOf(k);
-        G.VEL_X[k] += (2.0 * G.FORCE_X[k] + 5.0 * G.FORCE_CUR_X[k] - G.FORCE_PREV_X[k]) * c / m;
-        G.VEL_Y[k] += (2.0 * G.FORCE_Y[k] + 5.0 * G.FORCE_CUR_Y[k] - G.FORCE_PREV_Y[k]) * c / m;
-        G.VEL_Z[k] += (2.0 * G.FORCE_Z[k] + 5.0 * G.FORCE_CUR_Z[k] - G.FORCE_PREV_Z[k]) * c / m;
+        const double m = PARTICLE_MASS(k);
+        G.VEL_X[k] += (w.next * G.FORCE_X[k] + w.now * G.FORCE_CUR_X[k] + w.before * G.FORCE_PREV_X[k]) * c / m;
+        G.VEL_Y[k] += (w.next * G.FORCE_Y[k] + w.now * G.FORCE_CUR_Y[k] + w.before * G.FORCE_PREV_Y[k]) * c / m;
+        G.VEL_Z[k] += (w.next * G.FORCE_Z[k] + w.now * G.FORCE_CUR_Z[k] + w.before * G.FORCE_PREV_Z[k]) * c / m;
         G.FORCE_PREV_X[k] = G.FORCE_CUR_X[k];
         G.FORCE_PREV_Y[k] = G.FORCE_CUR_Y[k];
         G.FORCE_PREV_Z[k] = G.FORCE_CUR_Z[k];
     }
+    G.BEEMAN_FIRST_STEP = false;
 }
 
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {
@@ -124,7 +134,6 @@ void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp
     BEEMAN_NEW_FORCES();
     if (corrector) corrector();
     BEEMAN_VELOCITIES();
-    SAMPLE_VOLUMES();
     pressureClamp();
 }
 

@@ -26,7 +26,7 @@ void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
 
 // --- The "friction" integrator.
 void FRICTION_INTEGRATOR();
-// alpha(t) := FRICTION_FACTOR for t = 1..N_TYPES.
+// alpha(t) := FRICTION_FACTOR for every type t.
 void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts& counts);
 
 // --- The second Beeman step with a friction thermostat (selected by no
@@ -34,9 +34,8 @@ void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts& counts);
 void NOSEHOV2();
 // alpha(t) := (1 - T0 / T_t) / (2 tau) for t = 1..N_TYPES.
 void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts& counts);
-// The start step of the friction integrator and of NOSEHOV2 is the Beeman
-// start step, and so is their count of particles per type.
-inline void VERLET_STEP2() { VERLET_STEP(); }
+// The count of particles per type of the friction integrator and of
+// NOSEHOV2 is the Beeman one.
 inline void CALC_ATOMS_IN_TYP2(TypeCounts& counts) { CALC_ATOMS_IN_TYP(counts); }
 
 // --- Pieces shared by the steps of the family.
@@ -61,15 +60,16 @@ void BEEMAN_NEW_FORCES();
 // Keeps the forces at t + dt, without friction, for the corrector passes.
 void KEEP_BARE_FORCES();
 // One corrector pass with friction alpha(type): F := F_bare - m alpha VEL_PRED;
-// VEL_PRED := v + (2F + 5 F_cur - F_prev) dt/6 / m.
+// VEL_PRED := v + (2F + 5 F_cur - F_prev) dt/6 / m ((3F + 3 F_cur) dt/6 / m in
+// the first step after INIT_BEEMAN).
 void BEEMAN_CORRECT(const TypeValues& alpha);
-// v += (2F + 5 F_cur - F_prev) dt/6 / m with F the force arrays; then
-// F_prev := F_cur.
+// v += (2F + 5 F_cur - F_prev) dt/6 / m with F the force arrays (the first
+// step: (3F + 3 F_cur) dt/6 / m); then F_prev := F_cur.
 void BEEMAN_VELOCITIES();
 // One step of the family: predictor (with VEL_PRED when `predictVelocity`),
 // the per-volume stress on report steps, forces at t + dt, the corrector
-// passes of `corrector` (none when null), velocities, the volume samplers and
-// the pressure clamp `pressureClamp`.
+// passes of `corrector` (none when null), velocities and the pressure clamp
+// `pressureClamp`.
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)() = CLAMP_PRESS);
 // Three corrector passes, each with the friction coefficients `coefficients`
 // writes into alpha.

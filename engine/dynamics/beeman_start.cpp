@@ -2,12 +2,9 @@
 
 #include "command/globals.h"
 #include "command/particles.h"
-#include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
-#include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
-#include "output/reports.h"
 
 namespace zuro {
 
@@ -28,37 +25,9 @@ void CALC_ATOMS_IN_TYP(std::array<int, MAX_TYPES + 1>& counts) {
     }
 }
 
-void VERLET_STEP() {
-    const double dt = G.TIME_STEP;
-    const double h2 = 0.5 * dt * dt;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
-        const double dx = dt * G.VEL_X[k] + h2 * G.FORCE_X[k] / m;
-        const double dy = dt * G.VEL_Y[k] + h2 * G.FORCE_Y[k] / m;
-        const double dz = dt * G.VEL_Z[k] + h2 * G.FORCE_Z[k] / m;
-        POS_X(i) += dx;
-        POS_Y(i) += dy;
-        POS_Z(i) += dz;
-        LIST_DISPLACE(i, dx, dy, dz);
-    }
-    RETURNINBOX2();
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
-        G.VEL_X[k] += 0.5 * dt * G.FORCE_X[k] / m;
-        G.VEL_Y[k] += 0.5 * dt * G.FORCE_Y[k] / m;
-        G.VEL_Z[k] += 0.5 * dt * G.FORCE_Z[k] / m;
-    }
-    forcesWithWalls();
-}
-
 void INIT_BEEMAN() {
     USE_PARTICLE_HISTORY();
-    // The start writes a report of these forces.
-    G.STRESS_FOR_REPORT = true;
     forcesWithWalls();
-    G.STRESS_FOR_REPORT = false;
     if (G.INTEGRATOR_TYPE == 9) {
         const double L = G.LENGTH_UNIT;
         G.VOLUME0 = VOL2() * L * L * L;
@@ -66,11 +35,14 @@ void INIT_BEEMAN() {
         if (!G.FULLY_PERIODIC) e += EWALL();
         G.E_TOTAL0 = e * G.ENERGY_UNIT;
     }
-    PPRINT(G.SIM_TIME);
+    // No force of an earlier step is known: the first step is taken as
+    // F(t - dt) = F(t) in its positions, which is the Taylor step, and with
+    // the trapezoid of F(t) and F(t + dt) in its velocities. It is a step of
+    // its own, counted by the clock like every other.
     G.FORCE_PREV_X = G.FORCE_X;
     G.FORCE_PREV_Y = G.FORCE_Y;
     G.FORCE_PREV_Z = G.FORCE_Z;
-    VERLET_STEP();
+    G.BEEMAN_FIRST_STEP = true;
 }
 
 }  // namespace zuro

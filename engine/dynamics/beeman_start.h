@@ -1,5 +1,5 @@
-// The fresh start of the Beeman-type integrators: the force history arrays,
-// the first forces and one starting step.
+// The fresh start of the Beeman-type integrators: the force history arrays
+// and the first forces.
 #pragma once
 
 #include <array>
@@ -9,12 +9,10 @@
 namespace zuro {
 
 // First forces (and, for the shock-compression integrator, the Hugoniot
-// reference energy and volume), a report row of the starting state, the
-// force history, and one starting step.
+// reference energy and volume) and the force history of a first step: the
+// step that follows is a Beeman step with F(t - dt) = F(t) and the velocity
+// update of velocity Verlet.
 void INIT_BEEMAN();
-// x += dt v + dt^2/2 F/m, wrap, v += dt/2 F/m, then the forces at the new
-// positions; the velocity gets only this half kick.
-void VERLET_STEP();
 // counts(t) := number of particles of type t, t = 1..N_TYPES.
 void CALC_ATOMS_IN_TYP(std::array<int, MAX_TYPES + 1>& counts);
 

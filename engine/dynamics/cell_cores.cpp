@@ -70,12 +70,18 @@ double cellMetrics(const double* h, double* hinv, double* ginv) {
     return VOLCEL(h);
 }
 
-// Set-up of the previous step: h(t - dt) = h - dt hdot, s(t - dt) = h^-1 (r - dt v).
-void startFromVelocities(int n, double dt, const double* hinv, const double* r, const double* v, const double* h,
-                         const double* hdot, double* prev, double* hPrev) {
+// Set-up of the previous step: h(t - dt) = h - dt hdot and the Taylor step
+// back, s(t - dt) = h^-1 (r - dt v + (c dt^2 / 2m) F). With it the first
+// step is the one velocity Verlet takes from r and v; without the force
+// term every velocity would start half a kick off.
+void startFromVelocities(int n, double dt, double c, const double* hinv, const double* r, const double* v,
+                         const double* f, const double* m, const double* h, const double* hdot, double* prev,
+                         double* hPrev) {
     for (int k = 0; k < 9; ++k) hPrev[k] = h[k] - dt * hdot[k];
     for (int i = 0; i < n; ++i) {
-        const double back[3] = {r[3 * i] - dt * v[3 * i], r[3 * i + 1] - dt * v[3 * i + 1], r[3 * i + 2] - dt * v[3 * i + 2]};
+        const double a = 0.5 * c * dt * dt / m[i];
+        double back[3];
+        for (int k = 0; k < 3; ++k) back[k] = r[3 * i + k] - dt * v[3 * i + k] + a * f[3 * i + k];
         MAT3_VEC(hinv, back, prev + 3 * i);
     }
 }
@@ -178,7 +184,7 @@ void PARRIMELLO_RAMEN(int istep, int unitOption, int quench, int n, const double
     // s(t) goes into the kept array only at the end; it is built in `aux`.
     double* s = work.aux.data();
     scaledPositions(n, hinv, r, s, G.PR_S_NOW.data(), prev, istep != 1);
-    if (istep == 1) startFromVelocities(n, dt, hinv, r, v, h, hdot, prev, hPrev);
+    if (istep == 1) startFromVelocities(n, dt, c, hinv, r, v, f, m, h, hdot, prev, hPrev);
     predict(n, c * dt2, hinv, f, m, s, prev, work.pred.data());
 
     double hNew[9], wv[9];
@@ -259,7 +265,8 @@ void NPT(int istep, int unitOption, int n, const double* f, const double* sigma,
          const double* m, double q, double wc, double* v, double* r, double* hdot, double* h) {
     const double c = accelerationFactor(unitOption, "npr");
     // Thermal energy of one degree of freedom, kT / 2, in the option's unit.
-    const double halfKT = unitOption == 1 ? 0.5 * 8.617e-05 * t : 0.036749033500418936 * 8.617e-05 * t;
+    const double kT = G.BOLTZMANN_EV * t;
+    const double halfKT = unitOption == 1 ? 0.5 * kT : 0.036749033500418936 * kT;
     CHKDIM("npr", "nmax", CELL_CORE_NMAX, n, 1);
     if (n < 0) n = 0;
     work.ensure();
@@ -280,7 +287,7 @@ void NPT(int istep, int unitOption, int n, const double* f, const double* sigma,
     if (istep == 1) {
         G.NPT_ZETA = 0.0;
         G.NPT_ZETA_OLD = 0.0;
-        startFromVelocities(n, dt, hinv, r, v, h, hdot, sOld, hOld);
+        startFromVelocities(n, dt, c, hinv, r, v, f, m, h, hdot, sOld, hOld);
     }
     double* pred = work.pred.data();
     predict(n, c * dt2, hinv, f, m, s, sOld, pred);

@@ -1,6 +1,8 @@
 #include "dynamics/cell_matrix.h"
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -16,19 +18,43 @@ double VOLCEL(const double* a) {
 }
 
 void INVER(const double* a, double* b, int n) {
-    const size_t m = static_cast<size_t>(n);
-    for (size_t k = 0; k < m * m; ++k) b[k] = a[k];
+    // Gauss-Jordan elimination on [a | I] that takes the largest remaining
+    // element of each column as its pivot (exchanging rows), so that every
+    // invertible matrix is inverted, whatever the order of its columns.
+    const size_t m = static_cast<size_t>(n > 0 ? n : 0);
+    std::vector<double> w(a, a + m * m);
+    for (size_t j = 0; j < m; ++j) {
+        for (size_t i = 0; i < m; ++i) b[i + m * j] = i == j ? 1.0 : 0.0;
+    }
+    const auto swapRows = [m](double* x, size_t r1, size_t r2) {
+        for (size_t j = 0; j < m; ++j) std::swap(x[r1 + m * j], x[r2 + m * j]);
+    };
     for (size_t k = 0; k < m; ++k) {
-        double* colK = b + m * k;
-        const double piv = colK[k];
-        colK[k] = 1.0;
-        for (size_t r = 0; r < m; ++r) colK[r] /= piv;
+        size_t p = k;
+        for (size_t r = k + 1; r < m; ++r) {
+            if (std::fabs(w[r + m * k]) > std::fabs(w[p + m * k])) p = r;
+        }
+        const double piv = w[p + m * k];
+        if (!(piv != 0.0) || !std::isfinite(piv)) {
+            // Singular (or not finite): no inverse, and the caller sees it.
+            for (size_t e = 0; e < m * m; ++e) b[e] = std::numeric_limits<double>::quiet_NaN();
+            return;
+        }
+        if (p != k) {
+            swapRows(w.data(), p, k);
+            swapRows(b, p, k);
+        }
         for (size_t j = 0; j < m; ++j) {
-            if (j == k) continue;
-            double* colJ = b + m * j;
-            const double f = colJ[k];
-            colJ[k] = 0.0;
-            for (size_t r = 0; r < m; ++r) colJ[r] -= f * colK[r];
+            w[k + m * j] /= piv;
+            b[k + m * j] /= piv;
+        }
+        for (size_t r = 0; r < m; ++r) {
+            const double f = w[r + m * k];
+            if (r == k || f == 0.0) continue;
+            for (size_t j = 0; j < m; ++j) {
+                w[r + m * j] -= f * w[k + m * j];
+                b[r + m * j] -= f * b[k + m * j];
+            }
         }
     }
 }

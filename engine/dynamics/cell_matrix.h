@@ -9,8 +9,8 @@ namespace zuro {
 
 // |det a| of a 3x3 matrix: the volume of the cell whose edges are its columns.
 double VOLCEL(const double* a);
-// b := a^-1 by Gauss-Jordan elimination on a copy of a, column by column and
-// without pivoting; a is unchanged. A zero pivot gives infinities and NaNs.
+// b := a^-1 by Gauss-Jordan elimination with row exchanges (partial
+// pivoting); a is unchanged. A singular a gives b all NaN.
 void INVER(const double* a, double* b, int n);
 // Returns when an array of `capacity` places can hold `need` values (test 0:
 // exactly that many; otherwise at least); else stops the engine with a line

@@ -36,7 +36,7 @@ double TEMP_TVOL(const std::vector<int>& list) {
     double sum = 0.0;
     for (int p : list) {
         const size_t i = static_cast<size_t>(p);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])];
+        const double m = PARTICLE_MASS(i);
         sum += m * (G.VEL_X[i] * G.VEL_X[i] + G.VEL_Y[i] * G.VEL_Y[i] + G.VEL_Z[i] * G.VEL_Z[i]);
     }
     return G.TEMP_FACTOR * sum / static_cast<double>(list.size());

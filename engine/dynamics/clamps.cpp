@@ -14,11 +14,8 @@ namespace zuro {
 namespace {
 
 // eV/A^3 in Mbar.
-constexpr double EV_PER_A3_IN_MBAR = 1.60218;
 
 double mbarFactor() { return G.ENERGY_UNIT * EV_PER_A3_IN_MBAR / (G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT); }
-
-double massOf(int i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(i)])]; }
 
 double length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
@@ -37,11 +34,10 @@ double kineticAlong(int axis) {
     double sum = 0.0;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const double c = (*v[axis])[static_cast<size_t>(i)];
-        sum += massOf(i) * c * c;
+        sum += PARTICLE_MASS(i) * c * c;
     }
     return sum;
 }
-
 
 }  // namespace
 
@@ -61,7 +57,7 @@ std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic) {
         double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             const size_t k = static_cast<size_t>(i);
-            const double m = massOf(i);
+            const double m = PARTICLE_MASS(i);
             const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
             xx += m * vx * vx;
             yy += m * vy * vy;
@@ -158,8 +154,9 @@ void CLAMP_PRESS() {
     G.CELL_LEN_A = length(G.CELL_A);
     G.CELL_LEN_B = length(G.CELL_B);
     G.CELL_LEN_C = length(G.CELL_C);
+    // The strain reference stays the box of the run's start (set by the run
+    // set-up): taking it after this step would lose the step's own strain.
     G.BOX_EDGE_NOW = {G.CELL_LEN_A, G.CELL_LEN_B, G.CELL_LEN_C};
-    if (G.FRESH_START) G.BOX_EDGE0 = G.BOX_EDGE_NOW;
     CHECKBOXSIZE();
 }
 

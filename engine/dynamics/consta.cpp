@@ -6,6 +6,7 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "dynamics/run.h"
+#include "dynamics/velocities.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/neighbour_list.h"
@@ -119,11 +120,12 @@ void CONSTA() {
         CELL_INVERSE();
     }
 
+    PREPARE_TEMPERATURES();
     CONSOLE_LINE(FreeLine().text("NTIP=").i32(G.N_TYPES));
 
     G.FORCE_SCALE = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    G.EV_IN_JOULE = 1.602177e-19;
-    G.VELOCITY_UNIT = std::sqrt(G.ENERGY_UNIT * 1.602177e-19 / (G.MASS_UNIT * 1.66057e-27));
+    G.EV_IN_JOULE = JOULE_PER_EV;
+    G.VELOCITY_UNIT = std::sqrt(G.ENERGY_UNIT * JOULE_PER_EV / (G.MASS_UNIT * KG_PER_AMU));
     consoleValue("VX(m/s)=", G.VELOCITY_UNIT);
     G.TIME_UNIT_SEC = G.LENGTH_UNIT * 1e-10 / G.VELOCITY_UNIT;
     consoleValue("TIMEX(s)=", G.TIME_UNIT_SEC);
@@ -162,7 +164,7 @@ void CONSTA() {
         double sum = 0.0;
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             const size_t k = static_cast<size_t>(i);
-            sum += G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])] *
+            sum += PARTICLE_MASS(k) *
                    (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
         }
         CONSOLE_LINE(FreeLine().text("TEMPERATURE AFTER DEFINITION OF VELOCITES")

@@ -10,7 +10,6 @@
 #include "interactions/box_geometry.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
-#include "output/volume_analyses.h"
 
 namespace zuro {
 
@@ -42,7 +41,7 @@ void toCoreUnits(double velocityToAfs) {
     const double forceToEvA = G.ENERGY_UNIT / G.LENGTH_UNIT;
     for (size_t i = 1; i <= n; ++i) {
         const size_t k = 3 * (i - 1);
-        G.CP_MASS[i - 1] = G.MASS_UNIT * G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])];
+        G.CP_MASS[i - 1] = G.MASS_UNIT * PARTICLE_MASS(i);
         G.CP_POS[k] = L * G.POSITIONS[3 * i];
         G.CP_POS[k + 1] = L * G.POSITIONS[3 * i + 1];
         G.CP_POS[k + 2] = L * G.POSITIONS[3 * i + 2];
@@ -91,62 +90,122 @@ void adoptCell(const std::array<double, 9>& h) {
     G.BOX_EDGE_NOW = {G.CELL_LEN_A, G.CELL_LEN_B, G.CELL_LEN_C};
 }
 
-void fromCoreUnits(double velocityToAfs) {
+// The new positions (A) become the engine's.
+void positionsFromCore() {
     const double L = G.LENGTH_UNIT;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = 3 * static_cast<size_t>(i - 1);
-        const size_t p = static_cast<size_t>(i);
         const double x = G.CP_POS[k] / L, y = G.CP_POS[k + 1] / L, z = G.CP_POS[k + 2] / L;
         // The neighbour list's skin test has to see the move.
         LIST_DISPLACE(i, x - POS_X(i), y - POS_Y(i), z - POS_Z(i));
         POS_X(i) = x;
         POS_Y(i) = y;
         POS_Z(i) = z;
-        G.VEL_X[p] = G.CP_VEL[k] / velocityToAfs;
-        G.VEL_Y[p] = G.CP_VEL[k + 1] / velocityToAfs;
-        G.VEL_Z[p] = G.CP_VEL[k + 2] / velocityToAfs;
     }
+}
+
+// What one core keeps between its steps, as the drivers need it.
+struct CoreState {
+    std::array<double, 9>& cell;          // h handed to the core (A)
+    std::array<double, 9>& cellVelocity;  // hdot (A/fs)
+    std::array<double, 9>& virial;
+    int& lastStep;
+    int& lastN;
+    const std::vector<double>& sNow;      // after a step: s(t + dt)
+    const std::vector<double>& sBefore;   // after a step: s(t)
+    const std::array<double, 9>& hBefore;  // after a step: h(t)
+};
+
+CoreState coreState(CellCore core) {
+    if (core == CellCore::Nose) {
+        return {G.NPT_CELL, G.NPT_CELL_VEL, G.NPT_VIRIAL, G.NPT_LAST_STEP, G.NPT_LAST_N,
+                G.NPT_S_NOW, G.NPT_S_OLD, G.NPT_H_OLD};
+    }
+    return {G.PR_CELL, G.PR_CELL_VEL, G.PR_VIRIAL, G.PR_LAST_STEP, G.PR_LAST_N, G.PR_S_NOW, G.PR_S_PREV, G.PR_H_PREV};
+}
+
+// The velocities of time t + dt, from the move of the step and the forces at
+// the new positions, as velocity Verlet completes its step:
+// sdot(t + dt) = (s(t + dt) - s(t)) / dt + (dt / 2) sddot(t + dt), with
+// sddot = c h^-1 F / m - (G^-1 Gdot + zetadot) sdot. The rates of the cell
+// and of the thermostat at t + dt come from their last three values. The
+// core returns the central velocities of time t, half a step behind the
+// positions, which would pair the kinetic energy of one time with the
+// potential energy of the next in every report. A restart of the core from
+// these velocities continues the same trajectory.
+void velocitiesAtNewTime(CoreState& state, double dt, double zetaDot, double velocityToAfs) {
+    const double c = CELL_CORE_ACCEL_EV;
+    const double* h = state.cell.data();
+    double hdot[9];
+    for (size_t k = 0; k < 9; ++k) hdot[k] = 2.0 * (state.cell[k] - state.hBefore[k]) / dt - state.cellVelocity[k];
+    double hinv[9], metric[9], metricInv[9], a[9], b[9], rate[9], d[9], solve[9];
+    INVER(h, hinv, 3);
+    MAT3_TMUL(h, h, metric);
+    INVER(metric, metricInv, 3);
+    MAT3_TMUL(hdot, h, a);
+    MAT3_TMUL(h, hdot, b);
+    for (int k = 0; k < 9; ++k) rate[k] = a[k] + b[k];
+    MAT3_MUL(metricInv, rate, d);
+    for (int k = 0; k < 9; ++k) d[k] *= 0.5 * dt;
+    for (int k : {0, 4, 8}) d[k] += 1.0 + 0.5 * dt * zetaDot;
+    INVER(d, solve, 3);
+    const double forceToEvA = G.ENERGY_UNIT / G.LENGTH_UNIT;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t p = static_cast<size_t>(i), k = 3 * (p - 1);
+        const double f[3] = {forceToEvA * G.FORCE_X[p], forceToEvA * G.FORCE_Y[p], forceToEvA * G.FORCE_Z[p]};
+        double acc[3], x[3], sdot[3], v[3];
+        MAT3_VEC(hinv, f, acc);
+        const double kick = 0.5 * dt * c / G.CP_MASS[p - 1];
+        for (size_t e = 0; e < 3; ++e) x[e] = (state.sNow[k + e] - state.sBefore[k + e]) / dt + kick * acc[e];
+        MAT3_VEC(solve, x, sdot);
+        MAT3_VEC(h, sdot, v);
+        G.VEL_X[p] = v[0] / velocityToAfs;
+        G.VEL_Y[p] = v[1] / velocityToAfs;
+        G.VEL_Z[p] = v[2] / velocityToAfs;
+    }
+    for (size_t k = 0; k < 9; ++k) state.cellVelocity[k] = hdot[k];
 }
 
 void constantPressureStep(CellCore core) {
     checkSettings(core);
-    GLOBAL_FORCES();
+    const bool nose = core == CellCore::Nose;
+    CoreState state = coreState(core);
+    // The core continues its previous step only when this call follows it;
+    // after another integrator, a state file or a change of the particles
+    // it starts afresh from the present velocities. A step that follows
+    // finds the forces of the present positions left by the step before.
+    const bool follows = G.ISTEP == state.lastStep + 1 && G.N_PARTICLES == state.lastN;
+    if (!follows) GLOBAL_FORCES();
+
     const double p = G.TARGET_PRESS[0];
     const double wc = G.PRESS_CLAMP_TAU;
     const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
     const double velocityToAfs = G.LENGTH_UNIT / 1e15 / G.TIME_UNIT_SEC;
     toCoreUnits(velocityToAfs);
-
-    const bool nose = core == CellCore::Nose;
-    std::array<double, 9>& cell = nose ? G.NPT_CELL : G.PR_CELL;
-    std::array<double, 9>& cellVelocity = nose ? G.NPT_CELL_VEL : G.PR_CELL_VEL;
-    std::array<double, 9>& virial = nose ? G.NPT_VIRIAL : G.PR_VIRIAL;
-    int& lastStep = nose ? G.NPT_LAST_STEP : G.PR_LAST_STEP;
-    int& lastN = nose ? G.NPT_LAST_N : G.PR_LAST_N;
-    virialTensor(virial);
-    for (size_t k = 0; k < 9; ++k) cell[k] = G.LENGTH_UNIT * G.BOX_MATRIX[k];
+    virialTensor(state.virial);
+    for (size_t k = 0; k < 9; ++k) state.cell[k] = G.LENGTH_UNIT * G.BOX_MATRIX[k];
     G.BOX_LX = G.BOX_LY = G.BOX_LZ = 1.0;
 
-    // The core continues its previous step only when this call follows it;
-    // after another integrator, a state file or a change of the particles
-    // it starts afresh from the present velocities.
-    const bool follows = G.ISTEP == lastStep + 1 && G.N_PARTICLES == lastN;
     const int step = follows ? G.ISTEP : 1;
-    lastStep = G.ISTEP;
-    lastN = G.N_PARTICLES;
+    state.lastStep = G.ISTEP;
+    state.lastN = G.N_PARTICLES;
+    const double zetaBefore = follows ? G.NPT_ZETA_OLD : 0.0;  // zeta(t - dt)
     if (nose) {
-        NPT(step, 1, G.N_PARTICLES, G.CP_FORCE.data(), virial.data(), p, G.TEMP_CLAMP_T, dt, G.CP_MASS.data(),
-            G.TEMP_CLAMP_TAU, wc, G.CP_VEL.data(), G.CP_POS.data(), cellVelocity.data(), cell.data());
+        NPT(step, 1, G.N_PARTICLES, G.CP_FORCE.data(), state.virial.data(), p, G.TEMP_CLAMP_T, dt, G.CP_MASS.data(),
+            G.TEMP_CLAMP_TAU, wc, G.CP_VEL.data(), G.CP_POS.data(), state.cellVelocity.data(), state.cell.data());
     } else {
-        PARRIMELLO_RAMEN(step, 1, 0, G.N_PARTICLES, G.CP_FORCE.data(), virial.data(), p, dt, G.CP_MASS.data(), wc,
-                         G.CP_VEL.data(), G.CP_POS.data(), cellVelocity.data(), cell.data());
+        PARRIMELLO_RAMEN(step, 1, 0, G.N_PARTICLES, G.CP_FORCE.data(), state.virial.data(), p, dt, G.CP_MASS.data(),
+                         wc, G.CP_VEL.data(), G.CP_POS.data(), state.cellVelocity.data(), state.cell.data());
     }
+    // Thermostat rate at t + dt from zeta(t - dt), zeta(t), zeta(t + dt).
+    const double zetaDot = nose ? (3.0 * G.NPT_ZETA - 4.0 * G.NPT_ZETA_OLD + zetaBefore) / (2.0 * dt) : 0.0;
 
-    adoptCell(cell);
-    fromCoreUnits(velocityToAfs);
+    adoptCell(state.cell);
+    positionsFromCore();
     // A cell that shrank below twice the cut-off would give wrong images.
     CHECKBOXSIZE();
-    SAMPLE_VOLUMES();
+    GLOBAL_FORCES();
+    velocitiesAtNewTime(state, dt, zetaDot, velocityToAfs);
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 // CELL_CORE_NMAX particles.
 #pragma once
 
+#include "command/globals.h"
+
 namespace zuro {
 
 inline constexpr int CELL_CORE_NMAX = 2000;
-// Force / mass * time^2 to length: eV/A per mass unit and fs to A (unit
-// option 1), Rydberg/bohr and bohr (option 2).
-inline constexpr double CELL_CORE_ACCEL_EV = 0.009579038247466087;
-inline constexpr double CELL_CORE_ACCEL_RY = 0.4654189588356181;
+// Force / mass * time^2 to length: eV/A per atomic mass unit and fs^2 to A
+// (unit option 1, with the constants of the engine's own velocity unit),
+// Rydberg/bohr and bohr (option 2).
+inline constexpr double CELL_CORE_ACCEL_EV = JOULE_PER_EV / KG_PER_AMU * 1e-10;
+inline constexpr double CELL_CORE_ACCEL_RY = CELL_CORE_ACCEL_EV * 13.6058 / (0.529177 * 0.529177);
 
 // One "nph" step (integrator 5).
 void PARRINELLO();

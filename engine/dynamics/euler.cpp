@@ -7,7 +7,6 @@
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
 #include "output/reports.h"
-#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {
@@ -16,7 +15,6 @@ void DIF12(double t) {
     const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
-    SAMPLE_VOLUMES();
     CLAMP_PRESS();
     // The report comes before the wall forces are added, so its row holds
     // the interaction forces alone.
@@ -25,7 +23,7 @@ void DIF12(double t) {
     const double dt = G.TIME_STEP;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        const double m = PARTICLE_MASS(k);
         G.VEL_X[k] += dt * G.FORCE_X[k] / m;
         G.VEL_Y[k] += dt * G.FORCE_Y[k] / m;
         G.VEL_Z[k] += dt * G.FORCE_Z[k] / m;

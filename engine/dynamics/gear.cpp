@@ -9,7 +9,6 @@
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/walls.h"
-#include "output/volume_analyses.h"
 #include "output/volume_measures.h"
 
 namespace zuro {
@@ -73,8 +72,6 @@ void gearForces() {
     if (!G.FULLY_PERIODIC) SILSTEN();
 }
 
-inline double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
-
 }  // namespace
 
 void GEAR_INIT() {
@@ -85,7 +82,7 @@ void GEAR_INIT() {
         Axis a = axis(k);
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
-            a.r2[p] = a.force[p] / massOf(p);
+            a.r2[p] = a.force[p] / PARTICLE_MASS(p);
             a.r3[p] = a.r4[p] = a.r5[p] = 0.0;
         }
     }
@@ -124,7 +121,7 @@ void GEAR_CORRECT2() {
         Axis a = axis(k);
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
-            const double acc = a.force[p] / massOf(p);
+            const double acc = a.force[p] / PARTICLE_MASS(p);
             const double d = (acc - a.r2[p]) * c.c2;
             const double dc = d * GEAR_K0;
             a.r0[3 * p] += dc;
@@ -145,7 +142,6 @@ void GEAR_INTEGRATOR() {
     gearForces();
     GEAR_CORRECT2();
     if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
-    SAMPLE_VOLUMES();
     CLAMP_PRESS();
     CLAMP_TEMP();
 }

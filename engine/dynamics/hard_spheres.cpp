@@ -273,9 +273,101 @@ void PRINT_REZULT() {
     }
 }
 
+namespace {
+
+// The run's own files and, in shock mode, the start of the followed path.
+void startRun() {
+    const bool ps = picoseconds();
+    if (openOwnFile(G.HARDSPHERE_RES, "HARDSPHERE.RES")) {
+        putLine(G.HARDSPHERE_RES.get(),
+                FreeLine().text(ps ? " Collision     TIME(pcsec)   PV/NKT-1      DISORDER   "
+                                   : " Collision     TIME          PV/NKT-1      DISORDER   "));
+    }
+    if (G.SHOCK_ON == 0) return;
+    if (openOwnFile(G.HARDENERGY_RES, "hardenergy.res")) {
+        putLine(G.HARDENERGY_RES.get(),
+                FreeLine().text(ps ? " TIME(pcsec) Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   "
+                                     "num_emin   num_leave"
+                                   : " TIME        Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   "
+                                     "num_emin   num_leave"));
+        for (int k = 1; k <= G.N_PARTICLES; ++k) markEnergetic(k, kineticEnergy(k) * G.ENERGY_UNIT);
+        const std::array<double, 4> path = G.HS_PATH;
+        G.HS_PATH = {0.0, 0.0, 0.0, 0.0};
+        hardEnergyRow();
+        G.HS_PATH = path;
+    }
+    G.HS_PATH = {0.0, 0.0, 0.0, 0.0};
+    const int p = trackedParticle();
+    G.HS_PATH_LAST = {POS_X(p), POS_Y(p), POS_Z(p)};
+}
+
+// The sphere with the earliest predicted collision (the lowest index among
+// equal times), 0 when none will ever collide.
+int earliestCollision() {
+    double t = NO_COLLISION;
+    int i = 0;
+    for (int k = 1; k <= G.N_PARTICLES; ++k) {
+        if (G.HS_COLL_TIME[at(k)] < t) {
+            t = G.HS_COLL_TIME[at(k)];
+            i = k;
+        }
+    }
+    return i;
+}
+
+// Free flight of every sphere for the time t, wrapped into the cell.
+void fly(double t, bool shock) {
+    const double m = sphereMass();
+    for (int k = 1; k <= G.N_PARTICLES; ++k) {
+        const size_t e = at(k);
+        if (shock) markEnergetic(k, 0.5 * m * (G.VEL_X[e] * G.VEL_X[e] + G.VEL_Y[e] * G.VEL_Y[e] + G.VEL_Z[e] * G.VEL_Z[e]) * G.ENERGY_UNIT);
+        G.HS_COLL_TIME[e] -= t;
+        POS_X(k) += t * G.VEL_X[e];
+        POS_Y(k) += t * G.VEL_Y[e];
+        POS_Z(k) += t * G.VEL_Z[e];
+    }
+    RETURNINBOX2();
+}
+
+// Shock mode: the followed sphere's move since its last recorded position.
+void followTracked() {
+    const int p = trackedParticle();
+    double dx = POS_X(p) - G.HS_PATH_LAST[0], dy = POS_Y(p) - G.HS_PATH_LAST[1], dz = POS_Z(p) - G.HS_PATH_LAST[2];
+    CORRECTDR(dx, dy, dz);
+    G.HS_PATH[0] += std::sqrt(dx * dx + dy * dy + dz * dz);
+    G.HS_PATH[1] += dx;
+    G.HS_PATH[2] += dy;
+    G.HS_PATH[3] += dz;
+    G.HS_PATH_LAST = {POS_X(p), POS_Y(p), POS_Z(p)};
+}
+
+// New predictions for every sphere that collided (i, j) or whose predicted
+// partner was one of them.
+void repairPredictions(double sigma2, int i, int j) {
+    const int n = G.N_PARTICLES;
+    for (int k = 1; k <= n; ++k) {
+        const int partner = G.HS_PARTNER[at(k)];
+        if (k != i && k != j && partner != i && partner != j) continue;
+        G.HS_COLL_TIME[at(k)] = NO_COLLISION;
+        for (int l = 1; l <= n; ++l) {
+            if (l == k) continue;
+            const double t = pairTime(sigma2, k, l, "Collision time is negative");
+            if (t < G.HS_COLL_TIME[at(k)]) {
+                G.HS_COLL_TIME[at(k)] = t;
+                G.HS_PARTNER[at(k)] = l;
+            }
+            if (t < G.HS_COLL_TIME[at(l)]) {
+                G.HS_COLL_TIME[at(l)] = t;
+                G.HS_PARTNER[at(l)] = k;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void HARD_SPHERE() {
     if (G.TYPE_DIAMETER[1] == 0.0) ERR_MSG("The sphere diameter is not set. Use diam command to set");
-    const int n = G.N_PARTICLES;
     USE_PARTICLE_HISTORY();
     if (!G.HS_STARTED) {
         G.HS_STARTED = true;
@@ -284,86 +376,35 @@ void HARD_SPHERE() {
         G.HS_NUM_LEAVE = 0;
         recordBounds();
     }
-    const bool ps = picoseconds();
-    if (openOwnFile(G.HARDSPHERE_RES, "HARDSPHERE.RES")) {
-        putLine(G.HARDSPHERE_RES.get(),
-                FreeLine().text(ps ? " Collision     TIME(pcsec)   PV/NKT-1      DISORDER   "
-                                   : " Collision     TIME          PV/NKT-1      DISORDER   "));
-    }
+    startRun();
     const bool shock = G.SHOCK_ON != 0;
-    if (shock) {
-        if (openOwnFile(G.HARDENERGY_RES, "hardenergy.res")) {
-            putLine(G.HARDENERGY_RES.get(),
-                    FreeLine().text(ps ? " TIME(pcsec) Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   "
-                                         "num_emin   num_leave"
-                                       : " TIME        Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   "
-                                         "num_emin   num_leave"));
-            for (int k = 1; k <= n; ++k) markEnergetic(k, kineticEnergy(k) * G.ENERGY_UNIT);
-            const std::array<double, 4> path = G.HS_PATH;
-            G.HS_PATH = {0.0, 0.0, 0.0, 0.0};
-            hardEnergyRow();
-            G.HS_PATH = path;
-        }
-        G.HS_PATH = {0.0, 0.0, 0.0, 0.0};
-        const int p = trackedParticle();
-        G.HS_PATH_LAST = {POS_X(p), POS_Y(p), POS_Z(p)};
-    }
 
     const double sigma = G.TYPE_DIAMETER[1] / G.LENGTH_UNIT;
     const double sigma2 = SIGSQ(1, 1, sigma);
-    const double tEnd = G.SIM_TIME + (G.ISTEP_END - G.ISTEP) * G.TIME_STEP;
+    // "run n" is n time steps of simulated time: steps ISTEP..ISTEP_END.
+    const double tEnd = G.SIM_TIME + (G.ISTEP_END - G.ISTEP + 1) * G.TIME_STEP;
     if (G.FRESH_START) G.HS_VIRIAL_SUM = 0.0;
     INIT_HARD_SPHERE(sigma);
 
-    const double m = sphereMass();
     int sinceAbortTest = 0;
-    while (G.SIM_TIME <= tEnd) {
+    while (G.SIM_TIME < tEnd) {
         if (++sinceAbortTest == ABORT_TEST_PERIOD) {
             sinceAbortTest = 0;
             if (abortRequested()) ERR_MSG("Calculation was aborted by user");
         }
-        double tij = NO_COLLISION;
-        int i = 0;
-        for (int k = 1; k <= n; ++k) {
-            if (G.HS_COLL_TIME[at(k)] < tij) {
-                tij = G.HS_COLL_TIME[at(k)];
-                i = k;
-            }
-        }
-        if (i == 0) {
-            // Nothing will ever collide: the spheres fly freely to the end
-            // of the run.
-            const double rest = tEnd - G.SIM_TIME;
-            for (int k = 1; k <= n; ++k) {
-                POS_X(k) += rest * G.VEL_X[at(k)];
-                POS_Y(k) += rest * G.VEL_Y[at(k)];
-                POS_Z(k) += rest * G.VEL_Z[at(k)];
-            }
-            RETURNINBOX2();
+        const int i = earliestCollision();
+        // A collision after the end of the run belongs to the next run (its
+        // predictions are made afresh); the spheres fly freely to the end.
+        if (i == 0 || G.SIM_TIME + G.HS_COLL_TIME[at(i)] > tEnd) {
+            fly(tEnd - G.SIM_TIME, shock);
             G.SIM_TIME = tEnd;
             break;
         }
+        const double tij = G.HS_COLL_TIME[at(i)];
         const int j = G.HS_PARTNER[at(i)];
         G.SIM_TIME += tij;
-        for (int k = 1; k <= n; ++k) {
-            const size_t e = at(k);
-            if (shock) markEnergetic(k, 0.5 * m * (G.VEL_X[e] * G.VEL_X[e] + G.VEL_Y[e] * G.VEL_Y[e] + G.VEL_Z[e] * G.VEL_Z[e]) * G.ENERGY_UNIT);
-            G.HS_COLL_TIME[e] -= tij;
-            POS_X(k) += tij * G.VEL_X[e];
-            POS_Y(k) += tij * G.VEL_Y[e];
-            POS_Z(k) += tij * G.VEL_Z[e];
-        }
-        RETURNINBOX2();
-        if (shock) {
-            const int p = trackedParticle();
-            double dx = POS_X(p) - G.HS_PATH_LAST[0], dy = POS_Y(p) - G.HS_PATH_LAST[1], dz = POS_Z(p) - G.HS_PATH_LAST[2];
-            CORRECTDR(dx, dy, dz);
-            G.HS_PATH[0] += std::sqrt(dx * dx + dy * dy + dz * dz);
-            G.HS_PATH[1] += dx;
-            G.HS_PATH[2] += dy;
-            G.HS_PATH[3] += dz;
-            G.HS_PATH_LAST = {POS_X(p), POS_Y(p), POS_Z(p)};
-        }
+        fly(tij, shock);
+        if (shock) followTracked();
         double w = 0.0;
         BUMP(sigma, i, j, w);
         G.HS_VIRIAL_SUM += w;
@@ -374,25 +415,7 @@ void HARD_SPHERE() {
         }
         if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) PRINT_REZULT();
         G.ISTEP += 1;
-
-        // Repair the predictions that involved i or j.
-        for (int k = 1; k <= n; ++k) {
-            const int partner = G.HS_PARTNER[at(k)];
-            if (k != i && k != j && partner != i && partner != j) continue;
-            G.HS_COLL_TIME[at(k)] = NO_COLLISION;
-            for (int l = 1; l <= n; ++l) {
-                if (l == k) continue;
-                const double t = pairTime(sigma2, k, l, "Collision time is negative");
-                if (t < G.HS_COLL_TIME[at(k)]) {
-                    G.HS_COLL_TIME[at(k)] = t;
-                    G.HS_PARTNER[at(k)] = l;
-                }
-                if (t < G.HS_COLL_TIME[at(l)]) {
-                    G.HS_COLL_TIME[at(l)] = t;
-                    G.HS_PARTNER[at(l)] = k;
-                }
-            }
-        }
+        repairPredictions(sigma2, i, j);
     }
     endReport();
 }

@@ -282,40 +282,98 @@ void MCSRCH(int n, double* X, double f, const double* grad, const double* S, dou
     info = -1;
 }
 
+namespace {
+
+bool diagonalPositive(int n, const std::vector<double>& DIAG) {
+    for (int i = 0; i < n; ++i) {
+        if (DIAG[static_cast<size_t>(i)] <= 0.0) return false;
+    }
+    return true;
+}
+
+// The first call: the checks, the diagonal and the first search direction
+// -G D. W: [0, n) the gradient and temporaries, [n, n + m) the scalars rho,
+// [n + m, n + 2m) the two-loop coefficients, then the last m steps and the
+// last m gradient changes. False (with iflag set) when the call is refused.
+bool lbfgsStart(int n, int m, const std::vector<double>& Gr, bool diagco, std::vector<double>& DIAG,
+                std::vector<double>& W, int& iflag, double diag0) {
+    LbfgsWork& L = G.LBFGS_WORK;
+    L.iter = 0;
+    if (n <= 0 || m <= 0) {
+        iflag = -3;
+        return false;
+    }
+    if (L.gtol <= 1e-4) L.gtol = 0.9;
+    L.point = 0;
+    if (diagco) {
+        if (!diagonalPositive(n, DIAG)) {
+            iflag = -2;
+            return false;
+        }
+    } else {
+        std::fill(DIAG.begin(), DIAG.begin() + n, diag0);
+    }
+    L.ispt = n + 2 * m;
+    L.iypt = L.ispt + n * m;
+    for (int i = 0; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        W[static_cast<size_t>(L.ispt) + k] = -Gr[k] * DIAG[k];
+    }
+    const double gnorm = std::sqrt(DDOTS(n, Gr.data(), 1, Gr.data(), 1));
+    L.stp1 = 1.0 / gnorm;
+    return true;
+}
+
+// -H G by the two-loop recursion over the stored pairs, newest first, then
+// oldest first; it becomes the search direction of the new iteration.
+void twoLoopDirection(int n, int m, const std::vector<double>& Gr, const std::vector<double>& DIAG, double* w) {
+    LbfgsWork& L = G.LBFGS_WORK;
+    int cp = L.point == 0 ? m : L.point;
+    w[n + cp - 1] = 1.0 / L.ys;
+    for (int i = 0; i < n; ++i) w[i] = -Gr[static_cast<size_t>(i)];
+    cp = L.point;
+    for (int k = 0; k < L.bound; ++k) {
+        cp -= 1;
+        if (cp == -1) cp = m - 1;
+        const double sq = DDOTS(n, w + L.ispt + cp * n, 1, w, 1);
+        w[n + m + cp] = w[n + cp] * sq;
+        DAXPYS(n, -w[n + m + cp], w + L.iypt + cp * n, 1, w, 1);
+    }
+    for (int i = 0; i < n; ++i) w[i] = DIAG[static_cast<size_t>(i)] * w[i];
+    for (int k = 0; k < L.bound; ++k) {
+        const double yr = DDOTS(n, w + L.iypt + cp * n, 1, w, 1);
+        const double beta = w[n + m + cp] - w[n + cp] * yr;
+        DAXPYS(n, beta, w + L.ispt + cp * n, 1, w, 1);
+        cp += 1;
+        if (cp == m) cp = 0;
+    }
+    std::copy(w, w + n, w + L.ispt + L.point * n);
+}
+
+// After an accepted line search: the step taken and the change of the
+// gradient join the stored pairs. True when the gradient is small enough.
+bool storeStepAndTest(int n, int m, const std::vector<double>& Gr, double* w, double eps) {
+    LbfgsWork& L = G.LBFGS_WORK;
+    L.npt = L.point * n;
+    for (int i = 0; i < n; ++i) {
+        w[L.ispt + L.npt + i] *= L.stp;
+        w[L.iypt + L.npt + i] = Gr[static_cast<size_t>(i)] - w[i];
+    }
+    L.point += 1;
+    if (L.point == m) L.point = 0;
+    const double gnorm = std::sqrt(DDOTS(n, Gr.data(), 1, Gr.data(), 1));
+    return gnorm / std::sqrt(static_cast<double>(n)) <= eps;
+}
+
+}  // namespace
+
 void LBFGS(int n, int m, std::vector<double>& X, double f, std::vector<double>& Gr, bool diagco,
            std::vector<double>& DIAG, double eps, double xtol, std::vector<double>& W, int& iflag, double diag0) {
     LbfgsWork& L = G.LBFGS_WORK;
     enum class Next { Iterate, Direction, Search, Resume };
     Next next;
     if (iflag == 0) {
-        L.iter = 0;
-        if (n <= 0 || m <= 0) {
-            iflag = -3;
-            return;
-        }
-        if (L.gtol <= 1e-4) L.gtol = 0.9;
-        L.point = 0;
-        if (diagco) {
-            for (int i = 0; i < n; ++i) {
-                if (DIAG[static_cast<size_t>(i)] <= 0.0) {
-                    iflag = -2;
-                    return;
-                }
-            }
-        } else {
-            std::fill(DIAG.begin(), DIAG.begin() + n, diag0);
-        }
-        // W: [0, n) the gradient and temporaries, [n, n + m) the scalars rho,
-        // [n + m, n + 2m) the two-loop coefficients, then the last m steps
-        // and the last m gradient changes.
-        L.ispt = n + 2 * m;
-        L.iypt = L.ispt + n * m;
-        for (int i = 0; i < n; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            W[static_cast<size_t>(L.ispt) + k] = -Gr[k] * DIAG[k];
-        }
-        const double gnorm = std::sqrt(DDOTS(n, Gr.data(), 1, Gr.data(), 1));
-        L.stp1 = 1.0 / gnorm;
+        if (!lbfgsStart(n, m, Gr, diagco, DIAG, W, iflag, diag0)) return;
         next = Next::Iterate;
     } else if (iflag == 2) {
         next = Next::Direction;
@@ -344,36 +402,11 @@ void LBFGS(int n, int m, std::vector<double>& X, double f, std::vector<double>& 
             }
         }
         if (next == Next::Direction) {
-            if (diagco) {
-                for (int i = 0; i < n; ++i) {
-                    if (DIAG[static_cast<size_t>(i)] <= 0.0) {
-                        iflag = -2;
-                        return;
-                    }
-                }
+            if (diagco && !diagonalPositive(n, DIAG)) {
+                iflag = -2;
+                return;
             }
-            // -H G by the two-loop recursion over the stored pairs, newest
-            // first, then oldest first.
-            int cp = L.point == 0 ? m : L.point;
-            w[n + cp - 1] = 1.0 / L.ys;
-            for (int i = 0; i < n; ++i) w[i] = -Gr[static_cast<size_t>(i)];
-            cp = L.point;
-            for (int k = 0; k < L.bound; ++k) {
-                cp -= 1;
-                if (cp == -1) cp = m - 1;
-                const double sq = DDOTS(n, w + L.ispt + cp * n, 1, w, 1);
-                w[n + m + cp] = w[n + cp] * sq;
-                DAXPYS(n, -w[n + m + cp], w + L.iypt + cp * n, 1, w, 1);
-            }
-            for (int i = 0; i < n; ++i) w[i] = DIAG[static_cast<size_t>(i)] * w[i];
-            for (int k = 0; k < L.bound; ++k) {
-                const double yr = DDOTS(n, w + L.iypt + cp * n, 1, w, 1);
-                const double beta = w[n + m + cp] - w[n + cp] * yr;
-                DAXPYS(n, beta, w + L.ispt + cp * n, 1, w, 1);
-                cp += 1;
-                if (cp == m) cp = 0;
-            }
-            std::copy(w, w + n, w + L.ispt + L.point * n);
+            twoLoopDirection(n, m, Gr, DIAG, w);
             next = Next::Search;
         }
         if (next == Next::Search) {
@@ -393,16 +426,7 @@ void LBFGS(int n, int m, std::vector<double>& X, double f, std::vector<double>& 
             iflag = -1;
             return;
         }
-        // The new step and gradient change.
-        L.npt = L.point * n;
-        for (int i = 0; i < n; ++i) {
-            w[L.ispt + L.npt + i] *= L.stp;
-            w[L.iypt + L.npt + i] = Gr[static_cast<size_t>(i)] - w[i];
-        }
-        L.point += 1;
-        if (L.point == m) L.point = 0;
-        const double gnorm = std::sqrt(DDOTS(n, Gr.data(), 1, Gr.data(), 1));
-        if (gnorm / std::sqrt(static_cast<double>(n)) <= eps) {
+        if (storeStepAndTest(n, m, Gr, w, eps)) {
             iflag = 0;
             return;
         }

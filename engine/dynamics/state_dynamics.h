@@ -138,6 +138,9 @@ struct DynamicsState {
     // again.
     int HISTORY_OWNER = 0;
     int HISTORY_N = 0;
+    // Set by the start of the Beeman family for the one step that follows it
+    // (it has no forces of an earlier step); cleared by that step.
+    bool BEEMAN_FIRST_STEP = false;
     // Scratch of the corrector passes: the forces at t + dt without friction.
     std::vector<double> BARE_FORCE_X, BARE_FORCE_Y, BARE_FORCE_Z;
     // Thermostat of the Beeman step, per type: the friction coefficient at t,

@@ -24,6 +24,7 @@
 #include "output/progress.h"
 #include "output/reports.h"
 #include "output/trajectory.h"
+#include "output/volume_analyses.h"
 
 namespace zuro {
 
@@ -76,6 +77,9 @@ void integratorStep() {
     }
 }
 
+void runHardSpheres();
+void runSteps();
+
 void reflectAtPlane() {
     const double plane = G.REFLECT_PLANE_Z;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
@@ -114,16 +118,32 @@ void TOMAS() {
     }
 
     if (G.INTEGRATOR_TYPE == 7) {
-        const double keptStep = G.TIME_STEP;
-        if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
-        HARD_SPHERE();
-        G.TIME_STEP = keptStep;
-        G.FRESH_START = false;
-        G.REWIND_RESULTS = false;
-        G.ISTEP_END = 0;
-        return;
+        runHardSpheres();
+    } else {
+        runSteps();
     }
 
+    G.REWIND_RESULTS = false;
+    END_CLOCK_PRINT();
+    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("N=").i32(G.N_PARTICLES));
+    OUTPUT_XYZ(0);
+}
+
+namespace {
+
+// The event-driven run replaces the steps; the step number counts its
+// collisions, so the next run counts from 1 again.
+void runHardSpheres() {
+    const double keptStep = G.TIME_STEP;
+    if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
+    HARD_SPHERE();
+    G.TIME_STEP = keptStep;
+    G.FRESH_START = false;
+    G.ISTEP_END = 0;
+}
+
+void runSteps() {
+    SAMPLE_VOLUMES_AT_START();
     while (G.ISTEP <= G.ISTEP_END) {
         if (abortRequested()) ERR_MSG("Calculation was aborted by user");
         if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
@@ -145,13 +165,13 @@ void TOMAS() {
             G.ISTEP += 1;
             G.SIM_TIME += G.TIME_STEP;
         }
+        // The analyses of the volumes see the configuration with the step
+        // number and time it now has, whichever integrator made it.
+        SAMPLE_VOLUMES();
         if (G.INTEGRATOR_TYPE != 2 && MYMOD(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
     }
-
-    G.REWIND_RESULTS = false;
-    END_CLOCK_PRINT();
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("N=").i32(G.N_PARTICLES));
-    OUTPUT_XYZ(0);
 }
+
+}  // namespace
 
 }  // namespace zuro

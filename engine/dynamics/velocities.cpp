@@ -39,9 +39,7 @@ double GAUSS() {
 void VELOSDISTR(double s, int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
                 const std::vector<int>* particles) {
     auto particleOf = [&](int k) { return particles ? (*particles)[static_cast<size_t>(k)] : k; };
-    auto massOf = [&](int k) {
-        return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(particleOf(k))])];
-    };
+    auto massOf = [&](int k) { return PARTICLE_MASS(particleOf(k)); };
     for (int k = 1; k <= n; ++k) {
         const size_t e = static_cast<size_t>(k);
         const double root = std::sqrt(massOf(k));
@@ -79,13 +77,22 @@ void VELPER(int n, std::vector<double>& vx, std::vector<double>& vy, std::vector
     VELOSDISTR(G.THERMAL_SPEED, n, vx, vy, vz, particles);
 }
 
+void PREPARE_TEMPERATURES() {
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const int t = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+        if (t > G.N_TYPES) G.N_TYPES = t;
+    }
+    G.TEMP_FACTOR = G.ENERGY_UNIT / (3.0 * G.BOLTZMANN_EV);
+}
+
 void SCALEVELOSITY(int vol, double dT1, double dT2, double dT3, double dT4) {
     if (G.PARTICLE_CAPACITY == 0) ERR_MSG("ScaleVelosity: first scale must be after first run");
     if (vol > G.N_VOLUMES) ERR_MSG("ScaleVelosity: (nVol > cur_offset) ");
     if (vol < 0) ERR_MSG("ScaleVelosity: volume number must not be negative");
-    // The temperatures are measured over the slice of the current particles,
-    // also before the first run.
+    // The temperatures are measured over the slice of the current particles
+    // and their types, also before the first run.
     FIRST_PARAL_INIT();
+    PREPARE_TEMPERATURES();
     const double dT[MAX_TYPES + 1] = {0.0, dT1, dT2, dT3, dT4};
     double factor[MAX_TYPES + 1] = {1.0, 1.0, 1.0, 1.0, 1.0};
     for (int t = 1; t <= MAX_TYPES; ++t) {

@@ -20,6 +20,12 @@ void VELOSDISTR(double s, int n, std::vector<double>& vx, std::vector<double>& v
 // VELOSDISTR with the scale THERMAL_SPEED.
 void VELPER(int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
             const std::vector<int>* particles = nullptr);
+// What the temperature routines need besides the velocities: N_TYPES raised
+// to the highest type of the present particles (the types whose temperature
+// is measured, reported and clamped are 1..N_TYPES) and TEMP_FACTOR. The
+// velocities a script gives ("read coordvel", "set velocity") have a
+// temperature as much as those drawn by "temp".
+void PREPARE_TEMPERATURES();
 // Multiplies the velocities of volume vol (0 = all particles) type by type so
 // that the temperature of type t rises by dT[t-1].
 void SCALEVELOSITY(int vol, double dT1, double dT2, double dT3, double dT4);

@@ -4,6 +4,7 @@
 
 #include "command/globals.h"
 #include "command/slices.h"
+#include "command/threads.h"
 #include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
 #include "dynamics/velocities.h"
@@ -21,15 +22,13 @@ bool isFixed(size_t i) { return G.FIX_ATOMS_ON != 0 && G.FIXED_ATOM[i] == 1; }
 
 bool isPiston(size_t i) { return G.KEEP_SHOCK_VEL == 1 && G.SHOCK_KEEP_VEL[i].flag == 1; }
 
-double massOf(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
-
 // Half kick v += h F / m; fixed particles are held at rest.
 void halfKick(double h, size_t i) {
     if (isFixed(i)) {
         G.VEL_X[i] = G.VEL_Y[i] = G.VEL_Z[i] = 0.0;
         return;
     }
-    const double m = massOf(i);
+    const double m = PARTICLE_MASS(i);
     G.VEL_X[i] += h * G.FORCE_X[i] / m;
     G.VEL_Y[i] += h * G.FORCE_Y[i] / m;
     G.VEL_Z[i] += h * G.FORCE_Z[i] / m;
@@ -61,12 +60,17 @@ void VERLET_VELOCITY() {
         return;
     }
 
-    const size_t first = static_cast<size_t>(G.LOCAL_FIRST);
-    const size_t last = static_cast<size_t>(G.LOCAL_LAST);
+    // Each particle's step is its own: blocks of them run on all threads.
+    const Blocks blocks{G.LOCAL_FIRST, G.LOCAL_LAST, PARTICLE_BLOCK};
+    auto eachParticle = [&](auto&& step) {
+        FOR_BLOCKS(blocks.count(), [&](int b) {
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) step(static_cast<size_t>(k));
+        });
+    };
 
     // Drift with the forces of the previous step.
-    for (size_t i = first; i <= last; ++i) {
-        if (isFixed(i)) continue;
+    eachParticle([&](size_t i) {
+        if (isFixed(i)) return;
         double dx, dy, dz;
         if (isPiston(i)) {
             GET_SHOCK_VEL(static_cast<int>(i), dx, dy, dz);
@@ -74,7 +78,7 @@ void VERLET_VELOCITY() {
             dy *= dt;
             dz *= dt;
         } else {
-            const double m = massOf(i);
+            const double m = PARTICLE_MASS(i);
             dx = h2 * G.FORCE_X[i] / m + dt * G.VEL_X[i];
             dy = h2 * G.FORCE_Y[i] / m + dt * G.VEL_Y[i];
             dz = h2 * G.FORCE_Z[i] / m + dt * G.VEL_Z[i];
@@ -88,32 +92,30 @@ void VERLET_VELOCITY() {
             G.LIST_DISP_Y[i] += dy;
             G.LIST_DISP_Z[i] += dz;
         }
-    }
+    });
     PARAL_COORD_EXCHANGE();
 
     G.SIM_TIME += dt;
     G.ISTEP += 1;
 
     const bool reverse = G.REVERSE_STEP == G.ISTEP;
-    for (size_t i = first; i <= last; ++i) {
+    eachParticle([&](size_t i) {
         halfKick(h, i);
         if (reverse && !isFixed(i)) {
             G.VEL_X[i] = -G.VEL_X[i];
             G.VEL_Y[i] = -G.VEL_Y[i];
             G.VEL_Z[i] = -G.VEL_Z[i];
         }
-    }
+    });
 
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
     if (!G.FULLY_PERIODIC) SILSTEN();
 
-    for (size_t i = first; i <= last; ++i) {
+    eachParticle([&](size_t i) {
         halfKick(h, i);
         if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
-    }
-
-    SAMPLE_VOLUMES();
+    });
 
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();

@@ -260,7 +260,8 @@ struct LaneTables {
         const LanesI topL = gather(top, t);
         l = l > topL ? topL : l;
         const LanesI k = gather(offset, t) + l;
-        const LanesD a = gather(values.data(), k), b = gather(values.data() + 1, k);
+        LanesD a, b;
+        gatherPairs(values.data(), k, a, b);
         const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
         return x > hi ? LanesD{} : g;
     }
@@ -272,7 +273,8 @@ struct LaneTables {
         const LanesI topL = splat(top[t]);
         l = l > topL ? topL : l;
         const LanesI k = splat(offset[t]) + l;
-        const LanesD a = gather(values.data(), k), b = gather(values.data() + 1, k);
+        LanesD a, b;
+        gatherPairs(values.data(), k, a, b);
         const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
         return x > splat(last[t]) ? LanesD{} : g;
     }
@@ -603,31 +605,25 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
         double c, dx, dy, dz;
         int volume;
     };
-    constexpr int BLOCK = 512, WINDOW = 64;
-    static std::vector<std::vector<Term>> terms(WINDOW);
-    const Blocks blocks{1, r.n - 1, BLOCK};
     Virial w;
     w.load();
-    PRODUCE_IN_ORDER(
-        blocks.count(), WINDOW,
-        [&](int b) {
-            auto& t = terms[static_cast<size_t>(b % WINDOW)];
-            t.clear();
-            for (int i = blocks.begin(b); i <= blocks.end(b); ++i)
+    LIST_SUM_IN_ORDER<Term>(
+        [&](int first, int last, Term* t) {
+            int count = 0;
+            for (int i = first; i <= last; ++i)
                 for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
                     const int j = r.list[k];
                     double dx, dy, dz, c;
                     separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
                     if (!pairs.template pairCoefficient<true>(i, j, dx * dx + dy * dy + dz * dz, c)) continue;
                     const int v = volumeStress ? mask[i].volume : 0;
-                    t.push_back({c, dx, dy, dz, v != 0 && v == mask[j].volume ? v : 0});
+                    t[count++] = {c, dx, dy, dz, v != 0 && v == mask[j].volume ? v : 0};
                 }
+            return count;
         },
-        [&](int b) {
-            for (const Term& p : terms[static_cast<size_t>(b % WINDOW)]) {
-                if (stress) w.subtract(p.c, p.dx, p.dy, p.dz);
-                if (p.volume != 0) subtractVirial(static_cast<size_t>(p.volume), p.c, p.dx, p.dy, p.dz);
-            }
+        [&](const Term& p) {
+            if (stress) w.subtract(p.c, p.dx, p.dy, p.dz);
+            if (p.volume != 0) subtractVirial(static_cast<size_t>(p.volume), p.c, p.dx, p.dy, p.dz);
         });
     if (stress) w.store();
 }

@@ -104,6 +104,27 @@ inline __attribute__((always_inline)) LanesD gather(const double* base, const La
     return r;
 }
 
+// base[index[l]] and base[index[l] + 1] in lane l of a and b: the two points
+// of a table that an interpolation between them needs, two values at a time.
+inline __attribute__((always_inline)) void gatherPairs(const double* base, const LanesI& index, LanesD& a, LanesD& b) {
+#if defined(__AVX512F__)
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    __m256d q[4];
+    for (int h = 0; h < 4; ++h)
+        q[h] = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + k[2 * h])),
+                                    _mm_loadu_pd(base + k[2 * h + 1]), 1);
+    const __m512d lo = _mm512_insertf64x4(_mm512_castpd256_pd512(q[0]), q[1], 1);  // a0 b0 a1 b1 a2 b2 a3 b3
+    const __m512d hi = _mm512_insertf64x4(_mm512_castpd256_pd512(q[2]), q[3], 1);  // a4 b4 ... a7 b7
+    const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), odd = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
+    const __m512d va = _mm512_permutex2var_pd(lo, even, hi), vb = _mm512_permutex2var_pd(lo, odd, hi);
+    std::memcpy(&a, &va, sizeof a);
+    std::memcpy(&b, &vb, sizeof b);
+#else
+    for (int l = 0; l < LANES; ++l) a[l] = base[index[l]], b[l] = base[index[l] + 1];
+#endif
+}
+
 inline __attribute__((always_inline)) LanesI gather(const int* base, const LanesI& index) {
     LanesI r;
 #if defined(__AVX512F__)

@@ -133,6 +133,40 @@ void FOR_LIST_PARTS(Part&& part) {
     });
 }
 
+// Sums over the pairs of the half rows, added in their order (row by row, in
+// each row partner by partner) on the calling thread: produce(first, last,
+// out) writes the terms of rows first..last, at most one per entry of those
+// rows, on any thread and returns how many; add(term) takes them in order.
+template <class T, class Produce, class Add>
+void LIST_SUM_IN_ORDER(Produce&& produce, Add&& add) {
+    constexpr int ROWS = 512;  // rows per block
+    const ListRows r;
+    const Blocks blocks{1, r.n - 1, ROWS};
+    const int window = 4 * THREAD_COUNT();
+    struct Slot {
+        std::unique_ptr<T[]> terms;
+        size_t room = 0, count = 0;
+    };
+    // Kept from call to call, so their pages stay mapped.
+    static std::vector<Slot> slots;
+    if (slots.size() < static_cast<size_t>(window)) slots.resize(static_cast<size_t>(window));
+    PRODUCE_IN_ORDER(
+        blocks.count(), window,
+        [&](int b) {
+            Slot& s = slots[static_cast<size_t>(b % window)];
+            const size_t need = static_cast<size_t>(r.start[blocks.end(b) + 1] - r.start[blocks.begin(b)]);
+            if (s.room < need) {
+                s.terms = std::make_unique_for_overwrite<T[]>(need);
+                s.room = need;
+            }
+            s.count = static_cast<size_t>(produce(blocks.begin(b), blocks.end(b), s.terms.get()));
+        },
+        [&](int b) {
+            const Slot& s = slots[static_cast<size_t>(b % window)];
+            for (size_t k = 0; k < s.count; ++k) add(s.terms[k]);
+        });
+}
+
 // Separation r_j - r_i with the minimum image, as the one-pair loops take it.
 template <bool AXES>
 inline void separation(const MinimumImage& cell, const double* pos, int i, int j, double& dx, double& dy, double& dz) {
@@ -431,8 +465,8 @@ int LIST_FORCE_ROWS(const Pairs& pairs, const Sums& out, bool particleStress) {
     const LaneImage image(cell);
     double* f4 = nullptr;
     if (PACKED) {
-        G.LIST_FORCES4.resize(4 * (static_cast<size_t>(r.n) + 1));
-        f4 = G.LIST_FORCES4.data();
+        if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
+        f4 = G.LIST_SCRATCH.data();
     }
     auto go = [&]<bool AXES, bool PS>() { return ForceRows<Pairs, AXES, PS>{r, out, pairs, image, f4}.run(); };
     if (cell.axisAligned) return particleStress ? go.template operator()<true, true>() : go.template operator()<true, false>();

@@ -576,6 +576,11 @@ private:
     MinimumImage cell_;
     double rl2_, rl_;
     Grid g_{};
+    // The positions folded into the box, in the order of the cells (in the
+    // list's working memory).
+    double* fx_ = nullptr;
+    double* fy_ = nullptr;
+    double* fz_ = nullptr;
 };
 
 bool CellRows::prepare(bool report) {
@@ -589,7 +594,11 @@ bool CellRows::prepare(bool report) {
         grid.CELL_OF.resize(static_cast<size_t>(n) + 1);
         grid.SLOT_OF.resize(static_cast<size_t>(n) + 1);
         grid.CELL_ORDER.assign(static_cast<size_t>(n) + SLOT_PADDING, 0);
-        for (auto& v : grid.folded) v.assign(static_cast<size_t>(n) + SLOT_PADDING, 0.0);
+        const size_t each = static_cast<size_t>(n) + 1 + SLOT_PADDING;
+        if (G.LIST_SCRATCH.size() < 4 * each) G.LIST_SCRATCH.resize(4 * each);
+        fx_ = G.LIST_SCRATCH.data(), fy_ = fx_ + each, fz_ = fy_ + each;
+        // The padding slots are read by the blocks that run past a run's end.
+        for (double* row : {fx_, fy_, fz_}) std::fill(row + n, row + each, 0.0);
         grid.fill.resize(static_cast<size_t>(cells));
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
@@ -616,9 +625,9 @@ bool CellRows::prepare(bool report) {
         order[slot] = i;
         slotOf[i] = slot;
     }
-    double* fx = grid.folded[0].data();
-    double* fy = grid.folded[1].data();
-    double* fz = grid.folded[2].data();
+    double* fx = fx_;
+    double* fy = fy_;
+    double* fz = fz_;
     FOR_BLOCKS(blocks.count(), [&](int b) {
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
             double f[3];
@@ -636,9 +645,9 @@ bool CellRows::prepare(bool report) {
 template <class Visit>
 void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
     const auto& grid = G.CELL_GRID;
-    const double* fx = grid.folded[0].data();
-    const double* fy = grid.folded[1].data();
-    const double* fz = grid.folded[2].data();
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
     const int s = grid.SLOT_OF[static_cast<size_t>(i)];
     const int cell = grid.CELL_OF[static_cast<size_t>(i)];
     if (cell != st.cell) {
@@ -655,9 +664,9 @@ void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
 template <Side SIDE>
 void CellRows::count(int* counts) const {
     const auto& grid = G.CELL_GRID;
-    const double* fx = grid.folded[0].data();
-    const double* fy = grid.folded[1].data();
-    const double* fz = grid.folded[2].data();
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
     const int* order = grid.CELL_ORDER.data();
     // In the order of the cells, so particles that follow each other share
     // their stencil and their candidates.
@@ -678,9 +687,9 @@ void CellRows::count(int* counts) const {
 template <Side SIDE>
 void CellRows::fill(const int* start, int* list) const {
     const auto& grid = G.CELL_GRID;
-    const double* fx = grid.folded[0].data();
-    const double* fy = grid.folded[1].data();
-    const double* fz = grid.folded[2].data();
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
     const int* order = grid.CELL_ORDER.data();
     // In the order of the cells, so particles that follow each other share
     // their stencil and their candidates.
@@ -702,9 +711,9 @@ void CellRows::fill(const int* start, int* list) const {
 
 void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
     const auto& grid = G.CELL_GRID;
-    const double* fx = grid.folded[0].data();
-    const double* fy = grid.folded[1].data();
-    const double* fz = grid.folded[2].data();
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
     const int* order = grid.CELL_ORDER.data();
     // In the order of the cells, so particles that follow each other share
     // their stencil and their candidates.
@@ -729,9 +738,9 @@ void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts)
 void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
                         const std::vector<int>& parts) const {
     const auto& grid = G.CELL_GRID;
-    const double* fx = grid.folded[0].data();
-    const double* fy = grid.folded[1].data();
-    const double* fz = grid.folded[2].data();
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
     const int* order = grid.CELL_ORDER.data();
     // In the order of the cells, so particles that follow each other share
     // their stencil and their candidates.
@@ -771,16 +780,17 @@ long long rowStarts(const int* counts, int* start, const char* failure) {
 // The room the list would reach by growing during a build that fills its
 // pairs in the order of the rows: each time a pair would pass the room, it
 // grows by a factor estimated from the share of particles still to come (at
-// least 20 %, at most five-fold). `rowEnd[i]` is the number of pairs of rows 1..i.
-void growForRows(const std::vector<int>& rowEnd) {
+// least 20 %, at most five-fold). `start` holds the starts of the rows, so
+// start[i + 1] - 1 is the number of pairs of rows 1..i.
+void growForRows(const int* start) {
     const int first = 1, last = G.N_PARTICLES;
-    const long long total = last >= 1 ? rowEnd[static_cast<size_t>(last)] : 0;
+    const long long total = last >= 1 ? start[last + 1] - 1 : 0;
     long long capacity = G.LIST_CAPACITY;
     bool grown = false;
     while (total > capacity) {
-        // The row that holds pair capacity + 1.
-        const auto it = std::upper_bound(rowEnd.begin() + 1, rowEnd.begin() + last + 1, capacity);
-        const int i = static_cast<int>(it - rowEnd.begin());
+        // The row that holds pair capacity + 1: the last row starting at or
+        // before it.
+        const int i = static_cast<int>(std::upper_bound(start + 1, start + last + 1, capacity + 1) - start) - 1;
         double factor = 2.0;
         if (i != first) factor = static_cast<double>(last - first) / (i - first) + static_cast<double>(0.2f);
         factor = std::min(factor, 5.0);
@@ -808,21 +818,14 @@ bool buildOnCells() {
     try {
         grid.rowCount.resize(static_cast<size_t>(n) + 1);
         grid.outerCount.resize(static_cast<size_t>(n) + 1);
-        grid.rowEnd.resize(static_cast<size_t>(n) + 1);
         G.OUTER_START.resize(static_cast<size_t>(n) + 2);
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
     rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
-    grid.rowEnd[0] = 0;
-    for (int i = 1; i <= n; ++i) {
-        const long long end = static_cast<long long>(grid.rowEnd[static_cast<size_t>(i) - 1]) + grid.rowCount[static_cast<size_t>(i)];
-        if (end > INT_MAX - 2) ERR_MSG(failure);
-        grid.rowEnd[static_cast<size_t>(i)] = static_cast<int>(end);
-    }
-    growForRows(grid.rowEnd);
     const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
     const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
+    growForRows(G.LIST_START.data());
     try {
         G.OUTER_LIST.resize(static_cast<size_t>(outer) + 1 + LANES);
     } catch (const std::bad_alloc&) {

@@ -16,11 +16,6 @@ namespace zuro {
 
 namespace {
 
-// Rows per block of the ordered pair sums, and blocks produced ahead of
-// their addition.
-constexpr int SUM_BLOCK = 512;
-constexpr int SUM_WINDOW = 64;
-
 constexpr int TYPE_PAIRS = (MAX_TYPES + 1) * (MAX_TYPES + 1);
 
 inline const SlotEval& slotOf(const PairModel& m, const ListRows& r, int i, int j) {
@@ -258,33 +253,17 @@ void pairsInRows(const PairModel& m, const ListRows& r, int first, int last, Vis
     }
 }
 
-template <class T, class Produce, class Add>
-void sumInOrder(const ListRows& r, Produce&& produce, Add&& add) {
-    const Blocks blocks{1, r.n - 1, SUM_BLOCK};
-    // Kept from call to call: the pages stay mapped.
-    static std::vector<std::vector<T>> terms(SUM_WINDOW);
-    PRODUCE_IN_ORDER(
-        blocks.count(), SUM_WINDOW,
-        [&](int b) {
-            auto& t = terms[static_cast<size_t>(b % SUM_WINDOW)];
-            t.clear();
-            produce(blocks.begin(b), blocks.end(b), t);
-        },
-        [&](int b) {
-            for (const T& term : terms[static_cast<size_t>(b % SUM_WINDOW)]) add(term);
-        });
-}
-
 template <int FORM, bool AXES>
 void addVirial(const PairModel& m, const ListRows& r) {
     Virial w;
     w.load();
-    sumInOrder<std::array<double, 4>>(
-        r,
-        [&](int first, int last, std::vector<std::array<double, 4>>& t) {
+    LIST_SUM_IN_ORDER<std::array<double, 4>>(
+        [&](int first, int last, std::array<double, 4>* t) {
+            int count = 0;
             pairsInRows<AXES>(m, r, first, last, [&](const SlotEval& e, double r2, double dx, double dy, double dz) {
-                t.push_back({pairForceOverR<FORM>(e, r2), dx, dy, dz});
+                t[count++] = {pairForceOverR<FORM>(e, r2), dx, dy, dz};
             });
+            return count;
         },
         [&](const std::array<double, 4>& p) { w.subtract(p[0], p[1], p[2], p[3]); });
     w.store();
@@ -294,8 +273,9 @@ void addVirial(const PairModel& m, const ListRows& r) {
 // order (+0.0 for a pair outside its cut-off); a block with a pair that would
 // stop the engine is taken pair by pair.
 template <bool AXES, bool SOLE, class Policy>
-void pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy,
-                  const LaneImage& image, int first, int last, std::vector<double>& t) {
+int pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy,
+                 const LaneImage& image, int first, int last, double* t) {
+    int n = 0;
     for (int i = first; i <= last; ++i) {
         const int count = r.start[i + 1] - r.start[i];
         const int* row = r.list + r.start[i];
@@ -314,29 +294,29 @@ void pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& 
                     const double r2 = dx * dx + dy * dy + dz * dz;
                     const SlotEval& e = slotOf(m, r, i, j);
                     if (!(r2 < e.rc2)) {
-                        t.push_back(0.0);
+                        t[n++] = 0.0;
                         continue;
                     }
                     if (r2 == 0.0) coincidentParticles(i, j);
-                    t.push_back(slotEnergy(e, r2));
+                    t[n++] = slotEnergy(e, r2);
                 }
                 continue;
             }
             const LanesD w = inside ? u : LanesD{};
-            for (int l = 0; l < b.size; ++l) t.push_back(w[l]);
+            for (int l = 0; l < b.size; ++l) t[n++] = w[l];
         }
     }
+    return n;
 }
 
 template <bool SOLE, class Policy>
 double energySum(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy) {
     const LaneImage image(m.cell);
     double sum = 0.0;
-    sumInOrder<double>(
-        r,
-        [&](int first, int last, std::vector<double>& t) {
-            if (m.cell.axisAligned) pairEnergies<true>(m, r, slots, policy, image, first, last, t);
-            else pairEnergies<false>(m, r, slots, policy, image, first, last, t);
+    LIST_SUM_IN_ORDER<double>(
+        [&](int first, int last, double* t) {
+            return m.cell.axisAligned ? pairEnergies<true>(m, r, slots, policy, image, first, last, t)
+                                      : pairEnergies<false>(m, r, slots, policy, image, first, last, t);
         },
         [&](double u) { sum = addTerm(sum, u); });
     return sum;

@@ -105,10 +105,12 @@ struct InteractionState {
     // increasing order. One part (one thread) has no outer rows.
     std::vector<int> LIST_PARTS;
     std::vector<int> OUTER_START, OUTER_LIST;
-    // The forces as x, y, z (and an unused fourth value) side by side while
-    // the list loops add to them, so the three components of a pair are one
-    // vector operation.
-    std::vector<double> LIST_FORCES4;
+    // Working memory of the list: during a build the positions folded into
+    // the periodic box (x, y, z as three rows of N + 1 + LANES values, in the
+    // order of the cells), during the force loops the forces as x, y, z (and
+    // an unused fourth value) side by side, so the three components of a pair
+    // are one vector operation.
+    std::vector<double> LIST_SCRATCH;
     int LIST_BUILD_COUNT = 0;
     // Builds of the embedded-atom list routines (all pairs, cell method),
     // counted apart from the pair kinds' builds; they only number the
@@ -120,14 +122,12 @@ struct InteractionState {
     int LINK_COUNT = 0;
     // Cell grid of the list build: cells per direction, the particles sorted
     // by cell (cell c holds CELL_ORDER[CELL_START[c]] .. CELL_ORDER[CELL_START[c + 1] - 1],
-    // in increasing order), each particle's cell and place in that order, and
-    // the positions folded into the periodic box. Kept from one build to the next.
+    // in increasing order) and each particle's cell and place in that order.
+    // Kept from one build to the next.
     struct CellGrid {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
-        std::array<std::vector<double>, 3> folded;  // x, y, z of CELL_ORDER[k]
-        std::vector<int> rowCount, outerCount;      // partners above each particle, and those of its outer row
-        std::vector<int> rowEnd;                     // entries of rows 1..i, for the room of the list
+        std::vector<int> rowCount, outerCount;  // partners above each particle, and those of its outer row
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).

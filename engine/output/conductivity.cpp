@@ -27,13 +27,10 @@ namespace zuro {
 
 namespace {
 
-constexpr double EV_IN_J = 1.602177e-19;
-
-double massOf(int i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(i)])]; }
 
 double mv2(int i) {
     const size_t k = static_cast<size_t>(i);
-    return massOf(i) * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
+    return PARTICLE_MASS(i) * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
 }
 
 double norm(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -137,7 +134,7 @@ void kick(const std::function<bool(double)>& selected, double& heat, double& mea
         const double r2 = rx * rx + ry * ry + rz * rz;
         sum += r2;
         // The kinetic energy a kick adds is m a^2 r^2 / 2 on average.
-        massSum += massOf(i) * r2;
+        massSum += PARTICLE_MASS(i) * r2;
         ++count;
     }
     meanKick2 = count > 0 ? sum / count : 0.0;
@@ -182,6 +179,17 @@ void SAMPLE_VOLUMES() {
         CORRFUNC(k);
         GET_MSD(k);
         GET_CONDUCTIVITY(k);
+    }
+}
+
+void SAMPLE_VOLUMES_AT_START() {
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        RdfSettings& r = G.RDF_SETTINGS[static_cast<size_t>(k)];
+        MsdSettings& m = G.MSD_SETTINGS[static_cast<size_t>(k)];
+        if (r.START_PENDING) CORRFUNC(k);
+        if (m.START_PENDING) GET_MSD(k);
+        r.START_PENDING = false;
+        m.START_PENDING = false;
     }
 }
 
@@ -259,7 +267,7 @@ void CALC_COND() {
         m.count = 0;
         m.exchangedEnergy = 0.0;
         m.doubleArea = G.BOX_LX * 2.0 * norm(G.CELL_A) * G.BOX_LY * norm(G.CELL_B);
-        m.fluxFactor = G.ENERGY_UNIT * EV_IN_J * 1e10 / G.TIME_UNIT_SEC / G.LENGTH_UNIT;
+        m.fluxFactor = G.ENERGY_UNIT * JOULE_PER_EV * 1e10 / G.TIME_UNIT_SEC / G.LENGTH_UNIT;
         openResult(m, "conductivity.res", "  time(ps)  " + std::string("   lambda    ") + "   T_cold   " +
                                               "   T_hot    " + "average_grad");
         return;
@@ -343,7 +351,7 @@ void CALC_COND_HEAT_SOURCE2() {
         makeHistories(m, 3);
         m.initialised = true;
         m.count = 0;
-        m.fluxFactor = G.ENERGY_UNIT * EV_IN_J * 1e10 / (G.TIME_UNIT_SEC * 2.0 * G.LENGTH_UNIT);
+        m.fluxFactor = G.ENERGY_UNIT * JOULE_PER_EV * 1e10 / (G.TIME_UNIT_SEC * 2.0 * G.LENGTH_UNIT);
         openResult(m, "conductivity3.res", timeAndLambdaHeader());
     }
     const double tc0 = SLAB_TEMP(slabLow(1), slabHigh(1));

@@ -10,6 +10,7 @@
 #include "command/layout.h"
 #include "command/strings.h"
 #include "interactions/energy.h"
+#include "output/item_lines.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
@@ -22,14 +23,15 @@ constexpr const char* SNAPSHOT_SIDE_FILE = "snapshot_xv.txt";
 // Unit of the time in seconds on the snapshot and final-state comment lines.
 constexpr const char* TIME_LABEL = " s";
 
-// Writes `text` to `name` through a temporary file renamed over the old one,
-// so a reader never sees half a record. The workbench may hold the file for
-// a moment; the retries are bounded.
-bool replaceFileAtomically(const char* name, const std::string& text) {
+// Writes `name` through a temporary file renamed over the old one, so a
+// reader never sees half a record; write(f) writes the text and tells
+// whether it could. The workbench may hold the file for a moment; the
+// retries are bounded.
+bool replaceFileAtomically(const char* name, FunctionRef<bool(FILE*)> write) {
     const std::string tmp = std::string(name) + ".tmp";
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
-            const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+            const bool written = write(f);
             const bool closed = std::fclose(f) == 0;
             if (written && closed && std::rename(tmp.c_str(), name) == 0) return true;
             std::remove(tmp.c_str());
@@ -38,6 +40,8 @@ bool replaceFileAtomically(const char* name, const std::string& text) {
     }
     return false;
 }
+
+bool putText(FILE* f, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }
 
 std::string zeroLine() {
     return fmtI(10, 0) + fmtI(10, 0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + "\n";
@@ -71,27 +75,28 @@ std::string velocityLine(int i) {
 
 void OUTPUT_XYZ(int flag) {
     const int count = flag != 0 ? G.N_PARTICLES : 0;
-    std::string text;
     if (count == 0) {
-        text = zeroLine();
         // A failure here cannot go through ERR_MSG, which calls this routine.
-        replaceFileAtomically("out_xyz.txt", text);
+        replaceFileAtomically("out_xyz.txt", [](FILE* f) { return putText(f, zeroLine()); });
         return;
     }
     double e = EPOT();
     if (!G.FULLY_PERIODIC) e += EWALL();
     const double T = TEMP_VOL_TYP(0, 0);
     const double E = (e + EKIN()) * G.ENERGY_UNIT;
-    text.reserve(static_cast<size_t>(count + 1) * 42);
-    text += fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE(12, 3, G.SIM_TIME) + fmtE(12, 3, T) + fmtE(12, 3, E) + "\n";
-    for (int i = 1; i <= count; ++i) {
-        text += fmtI(5, G.PARTICLE_TYPE[static_cast<size_t>(i)]);
-        text += fmtE(12, 3, POS_X(i) * G.LENGTH_UNIT);
-        text += fmtE(12, 3, POS_Y(i) * G.LENGTH_UNIT);
-        text += fmtE(12, 3, POS_Z(i) * G.LENGTH_UNIT);
-        text += '\n';
-    }
-    if (!replaceFileAtomically("out_xyz.txt", text)) ERR_MSG("Can't open file: " + PAD80("out_xyz.txt"));
+    const std::string head =
+        fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE(12, 3, G.SIM_TIME) + fmtE(12, 3, T) + fmtE(12, 3, E) + "\n";
+    const double L = G.LENGTH_UNIT;
+    const bool written = replaceFileAtomically("out_xyz.txt", [&](FILE* f) {
+        return putText(f, head) && WRITE_ITEM_LINES(f, 1, count, [&](int i, std::string& text) {
+                   text += fmtI(5, G.PARTICLE_TYPE[static_cast<size_t>(i)]);
+                   text += fmtE(12, 3, POS_X(i) * L);
+                   text += fmtE(12, 3, POS_Y(i) * L);
+                   text += fmtE(12, 3, POS_Z(i) * L);
+                   text += '\n';
+               });
+    });
+    if (!written) ERR_MSG("Can't open file: " + PAD80("out_xyz.txt"));
 }
 
 void OUTPUT_PDB_V() {
@@ -100,13 +105,13 @@ void OUTPUT_PDB_V() {
     if (!G.SNAPSHOT_XV) G.SNAPSHOT_XV.reset(std::fopen(SNAPSHOT_SIDE_FILE, "w"));
     if (FILE* f = G.SNAPSHOT_XV.get()) {
         const double seconds = G.SIM_TIME * G.TIME_UNIT_SEC;
-        for (int i = 1; i <= n; ++i) {
+        WRITE_ITEM_LINES(f, 1, n, [&](int i, std::string& text) {
             const size_t k = static_cast<size_t>(i);
-            putLine(f, " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
-                           fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
-                           fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
-                           fmtE(14, 5, seconds));
-        }
+            text += " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
+                    fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
+                    fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
+                    fmtE(14, 5, seconds) + "\n";
+        });
         std::fflush(f);
     }
 
@@ -119,16 +124,16 @@ void OUTPUT_PDB_V() {
     FILE* pdb = std::fopen((base + ".pdb").c_str(), "w");
     if (!pdb) return;
     putLine(pdb, "REMARK    " + timeComment());
-    for (int i = 1; i <= n; ++i) {
-        putLine(pdb, "ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
-                         fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L));
-    }
+    WRITE_ITEM_LINES(pdb, 1, n, [&](int i, std::string& text) {
+        text += "ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
+                fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L) + "\n";
+    });
     std::fclose(pdb);
 
     FILE* vel = std::fopen((base + ".v").c_str(), "w");
     if (!vel) return;
     putLine(vel, FreeLine().f64(G.VELOCITY_UNIT));
-    for (int i = 1; i <= n; ++i) putLine(vel, velocityLine(i));
+    WRITE_ITEM_LINES(vel, 1, n, [](int i, std::string& text) { text += velocityLine(i) + "\n"; });
     std::fclose(vel);
 
     if (!G.DUMP_VEL) G.DUMP_VEL.reset(std::fopen("dump.vel", "w"));
@@ -142,11 +147,11 @@ void OUTPUT_PDB_V() {
         putLine(f, FreeLine().text("DIM2"));
         putLine(f, FreeLine().text("DIM3"));
         putLine(f, FreeLine().text("ITEM:ATOMS"));
-        for (int i = 1; i <= n; ++i) {
+        WRITE_ITEM_LINES(f, 1, n, [](int i, std::string& text) {
             const size_t k = static_cast<size_t>(i);
-            putLine(f, fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) +
-                           fmtE(14, 5, G.VEL_Y[k]) + fmtE(14, 5, G.VEL_Z[k]));
-        }
+            text += fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) + fmtE(14, 5, G.VEL_Y[k]) +
+                    fmtE(14, 5, G.VEL_Z[k]) + "\n";
+        });
         std::fflush(f);
     }
 }
@@ -156,14 +161,14 @@ void OUTPUT_STATE() {
     FILE* f = openOrFail("zuro.xyz");
     putLine(f, FreeLine().i32(G.N_PARTICLES));
     putLine(f, "time " + timeComment());
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        putLine(f, FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L));
-    }
+    WRITE_ITEM_LINES(f, 1, G.N_PARTICLES, [&](int i, std::string& text) {
+        text += FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L).str() + "\n";
+    });
     std::fclose(f);
 
     f = openOrFail("zuro.v");
     putLine(f, FreeLine().f64(G.VELOCITY_UNIT));
-    for (int i = 1; i <= G.N_PARTICLES; ++i) putLine(f, velocityLine(i));
+    WRITE_ITEM_LINES(f, 1, G.N_PARTICLES, [](int i, std::string& text) { text += velocityLine(i) + "\n"; });
     std::fclose(f);
 }
 

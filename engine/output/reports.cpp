@@ -20,7 +20,6 @@ namespace zuro {
 namespace {
 
 // eV/A^3 in Mbar.
-constexpr double EV_PER_A3_IN_MBAR = 1.60218;
 
 struct ReportValues {
     double hsu = 0.0, usu = 0.0;

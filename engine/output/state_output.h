@@ -38,6 +38,9 @@ struct RdfSettings {
     double RMAX = 5.0;
     bool GEOCENTER = false;  // "fulleren": centre on the volume's mean position
     std::vector<double> RADII, SUMS;  // shell J at index J - 1
+    // Set by the command while the window has not started: the configuration
+    // the next run starts from has not been offered to it yet. Not kept.
+    bool START_PENDING = false;
 };
 
 // Mean-square displacement of one volume. Kept by the state file in this
@@ -53,6 +56,7 @@ struct MsdSettings {
     double CURRENT = 0.0;  // internal length units squared
     int CHOSEN = 0;        // 0: the whole volume; else the one particle followed
     std::vector<double> PREV_POS, SUM_DISP;  // 0-based
+    bool START_PENDING = false;  // as for the radial distribution; not kept
 };
 
 // The four integers of "cond" for one volume. Only B is read: the run start

@@ -13,10 +13,15 @@ namespace zuro {
 // open it.
 FILE* VOLUME_RESULT_FILE(int k, int digit);
 
-// The per-volume samplers every integrator calls after its step: for each
-// volume the radial distribution, the mean-square displacement and the
+// The per-volume samplers, called by the time-step loop with the
+// configuration of each new step number (after the step and the clock): for
+// each volume the radial distribution, the mean-square displacement and the
 // conductivity hook, in that order.
 void SAMPLE_VOLUMES();
+// At the start of a run: the configuration it starts from (step ISTEP) to
+// the windows whose command has come since they last saw one, so that a
+// window from the first step samples the starting configuration.
+void SAMPLE_VOLUMES_AT_START();
 
 // --- Radial distribution and coordination numbers.
 // One sample of volume k's distribution inside its step window; at the last

@@ -66,6 +66,13 @@ protected:
         return values;
     }
 
+    // Columns first..last of "PARAM.RES".
+    std::vector<std::vector<double>> paramColumns(int first, int last) const {
+        std::vector<std::vector<double>> columns;
+        for (int c = first; c <= last; ++c) columns.push_back(paramColumn(c));
+        return columns;
+    }
+
     testsupport::TempDir dir_;
     std::ostringstream console_;
     std::istringstream input_;

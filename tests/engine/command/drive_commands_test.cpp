@@ -166,11 +166,15 @@ TEST_F(DriveCommandsTest, RotationTurnsRightHandedAndKeepsDistances) {
     EXPECT_NEAR(POS_X(1), 0.0, 1e-7);
     EXPECT_NEAR(POS_Y(1), 1.0, 1e-15);
     EXPECT_EQ(POS_Z(1), 5.0);
-    // About a centre the result stays relative to the centre.
-    ASSERT_EQ(runScript("group 1\n1 1 0 5\nrotate z 90 1 0 0\n"), 0);
-    EXPECT_EQ(POS_X(1), 0.0);
+    // About a centre: a particle on the axis through it stays, one beside
+    // it turns around it.
+    ASSERT_EQ(runScript("group 2\n1 1 0 5\n1 3 0 5\nrotate z 90 1 0 0\n"), 0);
+    EXPECT_EQ(POS_X(1), 1.0);
     EXPECT_EQ(POS_Y(1), 0.0);
     EXPECT_EQ(POS_Z(1), 5.0);
+    EXPECT_NEAR(POS_X(2), 1.0, 1e-7);
+    EXPECT_NEAR(POS_Y(2), 2.0, 1e-14);
+    EXPECT_EQ(POS_Z(2), 5.0);
     ASSERT_EQ(runScript("group 2\n1 0 1 0\n1 0 0 1\nrotate x 90\n"), 0);
     EXPECT_NEAR(POS_Z(1), 1.0, 1e-15);  // y turns into z about x
     EXPECT_NEAR(POS_Y(2), -1.0, 1e-15);

@@ -112,25 +112,45 @@ TEST_F(BeemanTest, ThermostatNeedsATimeConstant) {
               " ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
 }
 
-TEST_F(BeemanTest, FreshStartWritesOneMoreReportRow) {
-    // Header, the fresh start, the start of the Beeman family, and the rows
-    // after the steps that end with ISTEP 11 and 21; Gear writes no extra row.
-    const std::pair<const char*, size_t> cases[] = {{"integrator beeman", 5}, {"integrator friction 0.1", 5},
-                                                    {"integrator gear", 4}};
-    for (const auto& [choice, rows] : cases) {
-        SET_DEFAULTS();
-        runtest::fccCrystal(4, LATTICE);
-        runtest::argonPotential();
-        runtest::exec("rc 8.6 1 1");
-        runtest::exec("temp 10");
-        runtest::exec("dtime 0.2");
-        runtest::exec("print 10");
-        runtest::exec("save 0");
-        runtest::exec(choice);
-        runtest::exec("run 25");
-        EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), rows) << choice;
-        EXPECT_EQ(G.ISTEP, 26);
+TEST_F(BeemanTest, FirstStepIsOneStepOfTheClock) {
+    // A free particle at x = 1 with speed 0.05: "run 10" with dt 1 takes it
+    // to x = 1.5 and the clock to 10, with one report row per step after
+    // the row of the start, for every integrator.
+    for (const char* choice : {"integrator beeman", "integrator friction 0", "integrator gear",
+                               "integrator verlet_velocity"}) {
+        const int status = runScript(std::string("rx 1\namx 1\nux 1\nbox 40 40 40\ngroup 1\n1 1 2 3\n"
+                                                 "set velocity 0.05 0 0\nmass 40\npoten 1 1 lj\nlj_sigma 1 1 1\n"
+                                                 "u 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\ndtime 1\n"
+                                                 "print 1\nsave 0\n") +
+                                     choice + "\nrun 10\nfinish\n");
+        ASSERT_EQ(status, 0) << file("error.txt");
+        EXPECT_NEAR(POS_X(1), 1.5, 1e-14) << choice;
+        EXPECT_EQ(POS_Y(1), 2.0);
+        EXPECT_EQ(G.ISTEP, 11);
+        EXPECT_EQ(G.SIM_TIME, 10.0);
+        const std::vector<double> time = paramColumn(0);
+        ASSERT_EQ(time.size(), 11u) << choice;
+        for (size_t k = 0; k < time.size(); ++k) EXPECT_EQ(time[k], static_cast<double>(k)) << choice;
     }
+}
+
+TEST_F(BeemanTest, SwitchToTheFamilyInMidRunKeepsTheEnergy) {
+    // 108 argon atoms at 40 K with a pair that goes smoothly to 0 at its
+    // cut-off: velocity Verlet, then Beeman, then friction 0 and Gear, each
+    // starting from the state the one before left. The total energy stays
+    // as constant as it is under velocity Verlet alone.
+    const int status = runScript(runtest::fccArgonScript("5.3", 2, runtest::ARGON_MORSE_SCRIPT) +
+                                 "temp 40\ndtime 0.1\nprint 1\nsave 0\nrun 40\nintegrator beeman\nrun 40\n"
+                                 "integrator friction 0\nrun 40\nintegrator gear\nrun 40\nfinish\n");
+    ASSERT_EQ(status, 0) << file("error.txt");
+    const std::vector<double> total = paramColumn(1), potential = paramColumn(2);
+    ASSERT_EQ(total.size(), 161u);
+    double worst = 0.0;
+    for (double e : total) worst = std::max(worst, std::fabs(e - total.front()));
+    // The kinetic and potential energies exchange some 1e-3 eV per atom.
+    const auto [lo, hi] = std::minmax_element(potential.begin(), potential.end());
+    EXPECT_GT(*hi - *lo, 1e-3);
+    EXPECT_LT(worst, 3e-7) << worst;
 }
 
 TEST_F(BeemanTest, StressPassOfVolumesLeavesTheDynamicsAlone) {
@@ -155,8 +175,7 @@ TEST_F(BeemanTest, AnotherIntegratorOrParticleCountStartsTheHistoryAgain) {
     crystal(10.0, 0.2);
     for (int k = 0; k < 10; ++k) step(GEAR_INTEGRATOR);
     EXPECT_EQ(G.HISTORY_OWNER, 4);
-    // The arrays held Gear's derivatives; Beeman sets them up for itself
-    // (its start step leaves the velocities half a kick behind).
+    // The arrays held Gear's derivatives; Beeman sets them up for itself.
     step(BEEMAN_INTEGRATOR);
     EXPECT_EQ(G.HISTORY_OWNER, 1);
     const double e0 = totalEnergy();
@@ -180,7 +199,6 @@ TEST_F(BeemanTest, FrictionDecaysAFreeParticleExponentially) {
     freeParticles(0.02, 0.0);
     const double alpha = 0.01;
     G.FRICTION_FACTOR = alpha;
-    G.N_TYPES = 1;  // type 2 is beyond N_TYPES: no friction
     double previous = G.VEL_X[1], ratio = 0.0;
     for (int k = 0; k < 200; ++k) {
         step(FRICTION_INTEGRATOR);
@@ -199,13 +217,22 @@ TEST_F(BeemanTest, FrictionDecaysAFreeParticleExponentially) {
     EXPECT_EQ(G.VEL_X[3], 0.0);
     EXPECT_EQ(POS_Y(3), 50.0);
 
-    // Before "temp" there are no types to damp.
-    SET_DEFAULTS();
-    freeParticles(0.02, 0.0);
-    G.FRICTION_FACTOR = alpha;
-    G.N_TYPES = 0;
-    for (int k = 0; k < 20; ++k) step(FRICTION_INTEGRATOR);
-    EXPECT_EQ(G.VEL_X[1], 0.02);
+}
+
+TEST_F(BeemanTest, FrictionActsWithoutATemperature) {
+    // A job continued from a coordinate-and-velocity file, without "temp":
+    // the friction asked for damps every particle, of every type.
+    testsupport::writeFile(dir_.file("start.txt"), "0.0 2\n1 10 10 10 0.02 0 0\n2 30 10 10 0 -0.01 0\n");
+    const int status = runScript(
+        "rx 1\namx 1\nux 1\nbox 40 40 40\nread coordvel start.txt\nmass 40\nselect all\nselect type 2\nmass 20\nselect all\npoten 1 1 lj\n"
+        "lj_sigma 1 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\ndtime 0.5\nprint 0\nsave 0\n"
+        "integrator friction 0.01\nrun 200\nfinish\n");
+    ASSERT_EQ(status, 0) << file("error.txt");
+    const double decay = std::exp(-0.01 * 100.0);
+    EXPECT_NEAR(G.VEL_X[1], 0.02 * decay, 1e-6 * 0.02);
+    EXPECT_NEAR(G.VEL_Y[2], -0.01 * decay, 1e-6 * 0.01);
+    // The path is the integral of the decaying speed.
+    EXPECT_NEAR(POS_X(1), 10.0 + 0.02 * (1.0 - decay) / 0.01, 1e-5);
 }
 
 TEST_F(BeemanTest, FrictionRelaxesTheCrystalToItsLattice) {

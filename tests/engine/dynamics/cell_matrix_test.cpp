@@ -44,12 +44,23 @@ TEST_F(CellMatrixTest, InverseOfGeneralMatricesAndTheSmallCases) {
             for (int j = 0; j < n; ++j) EXPECT_NEAR(c[static_cast<size_t>(i + n * j)], i == j ? 1.0 : 0.0, 1e-14);
     }
 
-    // Without pivoting a leading zero gives no inverse even though one exists.
-    const std::vector<double> swapped = {0, 1, 0, 1, 0, 0, 0, 0, 1};
-    INVER(swapped.data(), out.data(), 3);
-    bool finite = true;
-    for (double v : out) finite = finite && std::isfinite(v);
-    EXPECT_FALSE(finite);
+    // Zeros on the diagonal: the cubic cell with its axes in another order
+    // (columns (0, a, 0), (0, 0, a), (a, 0, 0)) is inverted by its transpose,
+    // and so is any matrix whose leading element is 0.
+    const double a = 5.3;
+    const std::vector<double> permuted = {0, a, 0, 0, 0, a, a, 0, 0};
+    INVER(permuted.data(), out.data(), 3);
+    EXPECT_EQ(out, (std::vector<double>{0, 0, 1 / a, 1 / a, 0, 0, 0, 1 / a, 0}));
+    const std::vector<double> leadingZero = {0, 2, 1, 3, 1, 0, 1, 4, 2};
+    INVER(leadingZero.data(), out.data(), 3);
+    const auto c = product(leadingZero, out, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(c[static_cast<size_t>(i + 3 * j)], i == j ? 1.0 : 0.0, 1e-15);
+
+    // A singular matrix has no inverse: every element is NaN.
+    const std::vector<double> singular = {1, 2, 3, 2, 4, 6, 0, 1, 5};
+    INVER(singular.data(), out.data(), 3);
+    for (double v : out) EXPECT_TRUE(std::isnan(v));
 }
 
 TEST_F(CellMatrixTest, VolumeIsTheAbsoluteDeterminant) {

@@ -198,6 +198,10 @@ TEST_F(ClampTest, PressureClampOfAStretchedCrystalShrinksTheBox) {
     EXPECT_LT(last[1], -0.03);
     EXPECT_NEAR(last[1], last[2], 1e-3);
     EXPECT_NEAR(last[1], last[3], 1e-3);
+    // The strains are measured from the box of the start, the first clamp
+    // step included: the printed 6 digits of the last row are the cell's.
+    const double edge = std::hypot(G.CELL_A[0], G.CELL_A[1], G.CELL_A[2]) * G.BOX_LX;
+    EXPECT_NEAR(last[1], (edge - 4 * 5.6) / (4 * 5.6), 1e-5);
     const auto stress = rowsOf(file("STRESS.RES"));
     EXPECT_GT(stress[0][2], 0.001);                           // tension at the start
     EXPECT_LT(std::fabs(stress.back()[2]), stress[0][2] / 100);  // relaxed

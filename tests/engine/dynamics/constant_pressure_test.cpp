@@ -21,7 +21,6 @@ using runtest::exec;
 
 namespace {
 
-constexpr double KB_CORE = 8.617e-05;
 constexpr double MBAR_PER_EV_A3 = 1.60218;
 
 class ConstantPressureTest : public EngineTest {
@@ -35,8 +34,7 @@ protected:
         // An argon-like Morse pair whose energy and force go smoothly to 0
         // at the cut-off, for energy balances.
         if (smooth) {
-            for (const char* l : {"poten 1 1 morse_shift", "r0 3.82 1 1", "u 0.0104 1 1", "alfa 1.57 1 1", "rc 7.4 1 1"})
-                exec(l);
+            for (const auto& l : runtest::linesOf(runtest::ARGON_MORSE_SCRIPT)) exec(l);
         }
         G.TIME_STEP = 0.2;  // about 2 fs
         G.PRINT_PERIOD = 0;
@@ -118,8 +116,9 @@ TEST_F(ConstantPressureTest, BarostatBringsTheCrystalToTheSetPressure) {
 }
 
 TEST_F(ConstantPressureTest, ExtendedSystemOfNptConservesItsEnergy) {
-    // Energy of particles, cell and thermostat: kinetic + potential + P V
-    // + W/2 e^(-2 zeta) |hdot|^2 + Q/2 zetadot^2 + g kT zeta, all in eV.
+    // Energy of particles, cell and thermostat in eV per atom, from the state
+    // the engine holds after each step: kinetic + potential + P V
+    // + W/2 e^(-2 zeta) |hdot|^2 + Q/2 zetadot^2 + g kT zeta.
     const double target = 1.0e-4, T = 60.0, Q = 2.0e5, W = 3000.0;
     crystal(3, 5.3, 120.0, true);
     exec("press " + std::to_string(target));
@@ -129,52 +128,77 @@ TEST_F(ConstantPressureTest, ExtendedSystemOfNptConservesItsEnergy) {
     startRun();
     const int n = G.N_PARTICLES;
     const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
-    const double toAfs = G.LENGTH_UNIT / 1e15 / G.TIME_UNIT_SEC;
-    const double m = G.TYPE_MASS[1] * G.MASS_UNIT;
-    const double gkT = (3.0 * n - 3.0) * KB_CORE * T;
+    const double gkT = (3.0 * n - 3.0) * G.BOLTZMANN_EV * T;
 
     std::vector<double> energy, kinetic;
     double tempSum = 0.0;
     for (int k = 0; k < 2000; ++k) {
+        const double zetaBefore = G.NPT_ZETA_OLD;  // zeta(t - dt) of the step to come
+        step(6);
         double h[9];
         for (int e = 0; e < 9; ++e) h[e] = G.BOX_MATRIX[static_cast<size_t>(e)] * G.LENGTH_UNIT;
-        const double U = EPOT() * n * G.ENERGY_UNIT;
-        const double zetaBefore = G.NPT_ZETA_OLD;
-        step(6);
-        // The velocities come back as h(t + dt) sdot(t); the energy of time
-        // t needs h(t) sdot(t).
-        double hNew[9], hNewInv[9], map[9];
-        for (int e = 0; e < 9; ++e) hNew[e] = G.BOX_MATRIX[static_cast<size_t>(e)] * G.LENGTH_UNIT;
-        INVER(hNew, hNewInv, 3);
-        MAT3_MUL(h, hNewInv, map);
-        double K = 0.0;
-        for (int i = 1; i <= n; ++i) {
-            const size_t p = static_cast<size_t>(i);
-            const double v[3] = {G.VEL_X[p] * toAfs, G.VEL_Y[p] * toAfs, G.VEL_Z[p] * toAfs};
-            double u[3];
-            MAT3_VEC(map, v, u);
-            K += 0.5 * m * (u[0] * u[0] + u[1] * u[1] + u[2] * u[2]) / CELL_CORE_ACCEL_EV;
-        }
-        const double zeta = G.NPT_ZETA_OLD;
-        const double zetaDot = (G.NPT_ZETA - zetaBefore) / (2.0 * dt);
+        const double K = EKIN() * n * G.ENERGY_UNIT, U = EPOT() * n * G.ENERGY_UNIT;
+        const double zeta = G.NPT_ZETA;
+        const double zetaDot = (3.0 * zeta - 4.0 * G.NPT_ZETA_OLD + zetaBefore) / (2.0 * dt);
         double cellKinetic = 0.0;
         for (double hd : G.NPT_CELL_VEL) cellKinetic += hd * hd;
         cellKinetic *= 0.5 * W * std::exp(-2.0 * zeta);
-        energy.push_back(K + U + target * VOLCEL(h) + cellKinetic + 0.5 * Q * zetaDot * zetaDot + gkT * zeta);
-        kinetic.push_back(K);
+        energy.push_back((K + U + target * VOLCEL(h) + cellKinetic + 0.5 * Q * zetaDot * zetaDot + gkT * zeta) / n);
+        kinetic.push_back(K / n);
         if (k >= 1000) tempSum += TEMP_VOL_TYP(0, 0);
     }
     const auto [kMin, kMax] = std::minmax_element(kinetic.begin(), kinetic.end());
     double drift = 0.0;
     for (double e : energy) drift = std::max(drift, std::fabs(e - energy.front()));
-    // The particles exchange several tenths of an eV with the cell and the
-    // thermostat; the extended energy stays put to a small part of that.
-    EXPECT_GT(*kMax - *kMin, 0.1);
-    EXPECT_LT(drift, 1e-3 * (*kMax - *kMin)) << drift << " " << (*kMax - *kMin);
-    // The thermostat has drawn the start temperature of 120 K towards 60 K
-    // (the core's energy unit differs from the engine's by the mass unit,
-    // 1.6726 against 1.66057).
+    // The particles exchange 1e-2 eV per atom with the cell and the
+    // thermostat; the extended energy stays put as well as velocity Verlet
+    // keeps the energy of this crystal at this time step (1e-6 eV per atom).
+    EXPECT_GT(*kMax - *kMin, 1e-2);
+    EXPECT_LT(drift, 3e-6) << drift << " " << (*kMax - *kMin);
+    // The thermostat has drawn the start temperature of 120 K towards 60 K.
     EXPECT_NEAR(tempSum / 1000.0, T, 0.15 * T);
+}
+
+TEST_F(ConstantPressureTest, ThermostatHoldsTheKineticEnergyOfItsTemperature) {
+    // Four free argon atoms (no pair within the cut-off) in a cell too heavy
+    // to move, with no momentum: a kinetic energy of exactly (3N - 3) kT / 2
+    // in the engine's own units is the thermostat's target, and the
+    // velocities stay as they are; at half that temperature the thermostat
+    // slows them down.
+    for (const double share : {1.0, 0.5}) {
+        SET_DEFAULTS();
+        runtest::makeParticles({1, 1, 1, 1}, {{{1, 1, 1}, {21, 1, 1}, {1, 21, 1}, {21, 21, 21}}});
+        runtest::argonPotential();
+        exec("rc 5 1 1");
+        exec("box 40 40 40");
+        G.TIME_STEP = 0.2;
+        G.PRINT_PERIOD = 0;
+        G.SAVE_PERIOD = 0;
+        const double v[4][3] = {{0.002, 0.001, 0}, {-0.002, 0, 0.001}, {0.001, -0.001, 0}, {-0.001, 0, -0.001}};
+        for (size_t i = 1; i <= 4; ++i) {
+            G.VEL_X[i] = v[i - 1][0];
+            G.VEL_Y[i] = v[i - 1][1];
+            G.VEL_Z[i] = v[i - 1][2];
+        }
+        startRun();
+        const double kinetic = EKIN() * 4 * G.ENERGY_UNIT;
+        const double T = share * 2.0 * kinetic / (9.0 * G.BOLTZMANN_EV);
+        exec("press 0");
+        exec("clamp pressb 1 1e15");
+        exec("clamp temp " + std::to_string(T) + " 1000");
+        G.TEMP_CLAMP_T = T;  // all the digits
+        exec("integrator npt");
+        for (int k = 0; k < 50; ++k) step(6);
+        const double ratio = G.VEL_X[1] / v[0][0];
+        if (share == 1.0) {
+            EXPECT_NEAR(ratio, 1.0, 1e-9);
+            EXPECT_NEAR(G.VEL_Z[4] / v[3][2], 1.0, 1e-9);
+        } else {
+            EXPECT_LT(ratio, 0.999);
+        }
+        // Free flight between, whatever the thermostat does to the speed.
+        EXPECT_NEAR(G.VEL_Y[1] / G.VEL_X[1], 0.5, 1e-12);
+    }
 }
 
 TEST_F(ConstantPressureTest, DriversRefuseWhatTheyCannotIntegrate) {
@@ -242,11 +266,9 @@ TEST_F(ConstantPressureTest, CoreStepsWithoutParticlesAndWithWrappedParticles) {
 }
 
 TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
-    const int status = runScript(
-        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
-        "a 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\n"
-        "lj_n 12 1 1\nlj_m 6 1 1\nrc 2.2*3.405 1 1\ntemp 40\ndtime 0.2\nprint 50\nsave 0\npress 0\n"
-        "clamp pressb 1 3000\nclamp temp 40 20000\nintegrator npt\nrun 300\nintegrator nph\nrun 200\nfinish\n");
+    const int status = runScript(runtest::fccArgonScript("5.2", 2, runtest::argonLjScript("2.2*3.405")) +
+                                 "temp 40\ndtime 0.2\nprint 50\nsave 0\npress 0\nclamp pressb 1 3000\n"
+                                 "clamp temp 40 20000\nintegrator npt\nrun 300\nintegrator nph\nrun 200\nfinish\n");
     EXPECT_EQ(status, 0) << file("error.txt");
     // Header, first report, one row every 50 steps.
     EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), 2u + 10u);
@@ -256,4 +278,48 @@ TEST_F(ConstantPressureTest, ScriptRunsNptAndNphOneAfterTheOther) {
     EXPECT_EQ(G.BOX_LX, 1.0);
     EXPECT_GT(G.CELL_LEN_A, 3 * 5.2 * 1.005);
     EXPECT_EQ(G.ISTEP, 501);
+}
+
+TEST_F(ConstantPressureTest, CellGivenWithItsAxesInAnotherOrderRunsAlike) {
+    // The same cube, once with its edges as a, b, c and once as c, a, b: the
+    // particles, velocities and forces are the same, so is the run.
+    const std::string start = runtest::fccArgonScript("5.2", 2, runtest::argonLjScript("7.0"));
+    const std::string rest = "temp 40\ndtime 0.2\nprint 10\nsave 0\npress 0\nclamp pressb 1 3000\n"
+                             "clamp temp 40 20000\nintegrator npt\nrun 100\nintegrator nph\nrun 100\nfinish\n";
+    // Time, total and potential energy, temperature (the drift columns hold
+    // rounding noise only).
+    ASSERT_EQ(runScript(start + rest), 0) << file("error.txt");
+    const auto rows = paramColumns(0, 3);
+    const double volume = cellVolume();
+    ASSERT_EQ(runScript(start + "vec_a 0 a 0\nvec_b 0 0 a\nvec_c a 0 0\n" + rest), 0) << file("error.txt");
+    EXPECT_EQ(paramColumns(0, 3), rows);
+    EXPECT_EQ(rows[0].size(), 21u);
+    EXPECT_NEAR(cellVolume(), volume, 1e-9 * volume);
+    EXPECT_GT(volume, 1.01 * std::pow(3 * 5.2, 3));  // the compressed crystal has expanded
+    // The cell keeps its order: its first vector is still along y.
+    EXPECT_GT(G.CELL_A[1], 0.99 * G.CELL_LEN_A);
+}
+
+TEST_F(ConstantPressureTest, WithAHeavyCellAndThermostatNptIsVelocityVerlet) {
+    // Barostat and thermostat masses of 1e15 leave the cell and the particles
+    // to themselves: every report row is the one of velocity Verlet, whose
+    // total energy is constant.
+    const std::string crystal = runtest::fccArgonScript("5.3", 2, runtest::argonLjScript("7.0")) +
+                                "temp 50\ndtime 0.2\nprint 1\nsave 0\npress 0\n";
+    ASSERT_EQ(runScript(crystal + "run 50\nfinish\n"), 0) << file("error.txt");
+    const auto verlet = paramColumns(1, 3);  // total, potential, T
+    ASSERT_EQ(verlet[0].size(), 51u);
+    ASSERT_EQ(runScript(crystal + "clamp pressb 1 1e15\nclamp temp 50 1e15\nintegrator npt\nrun 50\nfinish\n"), 0)
+        << file("error.txt");
+    const auto npt = paramColumns(1, 3);
+    ASSERT_EQ(npt[0].size(), 51u);
+    for (size_t c = 0; c < 3; ++c) {
+        for (size_t k = 0; k < npt[c].size(); ++k) {
+            EXPECT_NEAR(npt[c][k], verlet[c][k], 2e-6 * std::fabs(verlet[c][k])) << c << " " << k;
+        }
+    }
+    // The temperature falls by some 10 K as the lattice takes up energy,
+    // while the total stays within a few 1e-7 eV per atom.
+    EXPECT_LT(npt[2].back(), npt[2].front() - 3.0);
+    for (double e : npt[0]) EXPECT_NEAR(e, npt[0].front(), 5e-7);
 }

@@ -79,10 +79,13 @@ TEST_F(HardSphereTest, HeadOnPairMeetsAtTheGapOverTwiceTheSpeedAndSwapsVelocitie
     EXPECT_DOUBLE_EQ(G.VEL_X[2], 0.1);
     // w = m sigma 2v at a head-on contact.
     EXPECT_NEAR(G.HS_VIRIAL_SUM, 40.0 * 3.0 * 0.2, 1e-12);
-    // The run covers (13 - 1) time units; after the only collision the pair
-    // flies apart to the end of it.
-    EXPECT_DOUBLE_EQ(G.SIM_TIME, 12.0);
-    EXPECT_NEAR(POS_X(2) - POS_X(1), 3.0 + 0.2 * 2.0, 1e-12);
+    // The run covers 13 time units; after the only collision the pair flies
+    // apart to the end of it.
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 13.0);
+    EXPECT_NEAR(POS_X(2) - POS_X(1), 3.0 + 0.2 * 3.0, 1e-12);
+    EXPECT_NEAR(POS_X(1), 1.0 - 0.1 * 3.0, 1e-12);
+    // The run ends with the end line of the progress file.
+    EXPECT_EQ(file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
 
     const auto rows = linesOf(file("HARDSPHERE.RES"));
     ASSERT_EQ(rows.size(), 7u);
@@ -135,7 +138,8 @@ TEST_F(HardSphereTest, SecondRunCountsAgainAndContinuesItsFiles) {
     exec("run 201");
     EXPECT_GT(G.ISTEP - 1, 20);
     EXPECT_GT(G.HS_VIRIAL_SUM, virial);
-    EXPECT_GT(G.SIM_TIME, time + 200.0);
+    EXPECT_DOUBLE_EQ(time, 201.0);
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 402.0);
     const std::string text = file("HARDSPHERE.RES");
     EXPECT_EQ(text.find("Collision "), text.rfind("Collision "));  // one header
     const auto rows = linesOf(text);
@@ -155,19 +159,25 @@ TEST_F(HardSphereTest, ShockModeFollowsOneSphereAndCountsEnergeticOnes) {
     G.SHOCK_FIRST_PARTICLE = 1;
     exec("emin 0.5*40*0.01*0.99");  // the two moving spheres reach it
     exec("run 13");
+    // The collision of t = 10 sends sphere 2 on to sphere 3, at t = 140,
+    // after the end of the run: that one is left to the next run.
+    EXPECT_EQ(linesOf(file("hardenergy.res")).size(), 3u);
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 13.0);
+    exec("run 137");
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 150.0);
     const auto rows = linesOf(file("hardenergy.res"));
-    // The run ends at t = 12, but the collision of t = 10 sends sphere 2 on
-    // to sphere 3, and the next event (t = 140) is processed in full.
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_DOUBLE_EQ(G.SIM_TIME, 140.0);
     EXPECT_EQ(rows[0], "  TIME        Energy (eV)   Path (A)  Pathx (A)   Pathy (A)   Pathz (A)   num_emin   num_leave");
     // Start: no path yet, both moving spheres marked.
     EXPECT_EQ(rows[1].substr(48), fmtE(12, 4, 0.0) + fmtE(12, 4, 0.0) + fmtI(10, 2) + fmtI(10, 0));
     // At the collision particle 1 has run 1 A along x.
     EXPECT_EQ(rows[2].substr(24, 24), fmtE(12, 4, 1.0) + fmtE(12, 4, 1.0));
-    EXPECT_EQ(G.HS_NUM_EMIN, 2);
-    // By then sphere 1 has left the starting bounds; its path is 14 A.
-    EXPECT_EQ(rows[3].substr(24), fmtE(12, 4, 14.0) + fmtE(12, 4, -12.0) + fmtE(12, 4, 0.0) + fmtE(12, 4, 0.0) +
+    // Sphere 3, struck at t = 140, is marked in the flight to the end.
+    EXPECT_EQ(G.HS_NUM_EMIN, 3);
+    // The second run starts its path at t = 13; at t = 140 sphere 1 has
+    // left the starting bounds and run 12.7 A more.
+    EXPECT_EQ(rows[3].substr(0, 12), fmtE(12, 4, 140.0));
+    EXPECT_EQ(rows[3].substr(24), fmtE(12, 4, 12.7) + fmtE(12, 4, -12.7) + fmtE(12, 4, 0.0) + fmtE(12, 4, 0.0) +
                                       fmtI(10, 2) + fmtI(10, 1));
     // The shock report of the ordinary integrators gets no rows.
     EXPECT_EQ(linesOf(file("part_energ.RES")).size(), 1u);
@@ -178,8 +188,8 @@ TEST_F(HardSphereTest, OrderParameterAndFreeFlight) {
     spheres({{0, 0, 0}});
     G.VEL_Y[1] = 0.5;
     exec("run 11");
-    EXPECT_DOUBLE_EQ(G.SIM_TIME, 10.0);
-    EXPECT_DOUBLE_EQ(POS_Y(1), 5.0);
+    EXPECT_DOUBLE_EQ(G.SIM_TIME, 11.0);
+    EXPECT_DOUBLE_EQ(POS_Y(1), 5.5);
     EXPECT_EQ(G.ISTEP, 1);
 
     // Every sphere at the origin: DISORDER is exactly 1.

@@ -86,6 +86,22 @@ inline void fccCrystal(int n, double a) {
     zuro::G.BOX_LX = zuro::G.BOX_LY = zuro::G.BOX_LZ = n * a;
 }
 
+// Script lines of an fcc argon crystal (units eV, A, amu) with the lattice
+// constant a (a calculator expression): the four-atom cell and `copies`
+// more of it along each axis, in a periodic box of copies + 1 cells, then
+// the mass and the pair lines `pair`.
+inline std::string fccArgonScript(const std::string& a, int copies, const std::string& pair) {
+    const std::string c = std::to_string(copies), box = std::to_string(copies + 1);
+    return "rx 1\namx 1\nux 1\na=" + a + "\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen " + c +
+           " " + c + " " + c + "\na 0 0\n0 a 0\n0 0 a\nbox " + box + " " + box + " " + box + "\nmass 39.948\n" + pair;
+}
+// Script lines of the Lennard-Jones argon pair cut at rc (A).
+inline std::string argonLjScript(const std::string& rc) {
+    return "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc " + rc + " 1 1\n";
+}
+// An argon-like Morse pair that goes smoothly to 0 at its cut-off.
+inline const std::string ARGON_MORSE_SCRIPT = "poten 1 1 morse_shift\nr0 3.82 1 1\nu 0.0104 1 1\nalfa 1.57 1 1\nrc 7.4 1 1\n";
+
 // Potential energy per particle of the perfect fcc lattice of the
 // Lennard-Jones 12-6 pair (eps, sigma) cut at rc: half the pair energy of
 // one particle with every other within the cut-off.

@@ -317,3 +317,38 @@ TEST_F(RunTest, ResultFileThatCannotBeOpenedStops) {
     std::filesystem::create_directory(dir_.file("PARAM.RES"));
     EXPECT_EQ(fatalMessage([] { command(RUN_MD, "run 1"); }), " Can't create file:PARAM.RES" + std::string(21, ' '));
 }
+
+TEST_F(RunTest, VelocitiesTheScriptGivesHaveATemperature) {
+    // Two argon atoms far apart with opposite velocities +-0.01, no "temp":
+    // T = m v^2 / (3 kB) in the units eV, A, amu.
+    const std::string particles =
+        "rx 1\namx 1\nux 1\nbox 40 40 40\nmass 40\npoten 1 1 lj\nlj_sigma 1 1 1\nu 0.01 1 1\nlj_n 12 1 1\n"
+        "lj_m 6 1 1\nrc 3 1 1\ndtime 0.5\nprint 1\nsave 0\n";
+    const std::string setVelocity =
+        "group 2\n1 10 10 10\n1 30 10 10\nselect box 0 0 0 20 40 40\nset velocity 0.01 0 0\nselect all\n"
+        "select box 20 0 0 40 40 40\nset velocity -0.01 0 0\nselect all\n";
+    const std::string readFile = "read coordvel start.txt\n";
+    testsupport::writeFile(dir_.file("start.txt"), "0.0 2\n1 10 10 10 0.01 0 0\n1 30 10 10 -0.01 0 0\n");
+    const double given = 40.0 * 1e-4 / (3.0 * G.BOLTZMANN_EV);
+    struct Case {
+        std::string velocities, more;
+        double start;   // temperature of the first row
+        double target;  // of the clamp; 0 when none
+    };
+    const Case cases[] = {
+        {setVelocity, "clamp temp 100 5\n", given, 100.0},
+        {readFile, "clamp temp 100 5\n", given, 100.0},
+        {readFile, "scale velocity 0 50\n", given + 50.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(runScript(particles + c.velocities + c.more + "run 10\nfinish\n"), 0) << file("error.txt");
+        const std::vector<double> T = paramColumn(3), T1 = paramColumn(4);
+        ASSERT_EQ(T.size(), 11u);
+        for (size_t n = 0; n < T.size(); ++n) {
+            // Each step of the clamp takes dt / tau = 0.1 of the way to the target.
+            const double expected = c.target > 0.0 ? c.target + (c.start - c.target) * std::pow(0.9, n) : c.start;
+            EXPECT_NEAR(T[n], expected, 1e-5 * expected) << c.velocities << c.more << n;
+            EXPECT_EQ(T1[n], T[n]);
+        }
+    }
+}

@@ -174,6 +174,28 @@ TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
     EXPECT_GT(blocks.second, 6400 * 6);
 }
 
+// Two pairs of particles at one place, in different parts of the list
+// loops: on any number of threads the engine names the pair the half rows
+// reach first, as one thread does.
+TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
+    argon();
+    setCell(10, 10, 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+    crystal(10, 10, 16, 0.3);
+    std::vector<std::array<double, 3>> r;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+    std::shuffle(r.begin(), r.end(), std::mt19937(5));
+    r[5100 - 1] = r[4000 - 1];  // particles 4000 and 5100
+    r[6000 - 1] = r[300 - 1];   // particles 300 and 6000, reached first
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        G.THREADS = threads;
+        place(r, {});
+        listsOn(1.12, 40);
+        EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Error in forces: particles 300 and 6000 are at the same position");
+        EXPECT_EQ(G.LIST_PARTS.size(), threads == 1 ? 2u : 4u);
+    }
+}
+
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
 // directions, or too thin for three cells (then all pairs are tested).

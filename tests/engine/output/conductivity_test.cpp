@@ -119,6 +119,33 @@ TEST_F(ConductivityTest, SlabsAndTheFirstExchange) {
               " CALC_COND: only one of calc_cond, calc_cond_heat_source and calc_cond_heat can be on");
 }
 
+TEST_F(ConductivityTest, SecondMethodIsRefusedAtItsCommand) {
+    const std::string methods[] = {"calc_cond 4 2 1 2", "calc_cond_heat_source 4 1 30 2 0.01 1 2",
+                                   "calc_cond_heat 4 1 30 2 0.01 1 2"};
+    const std::string names[] = {"calc_cond", "calc_cond_heat_source", "calc_cond_heat"};
+    const std::string setUp =
+        "rx 1\namx 1\nux 1\ngroup 2\n1 1 1 1\n1 1 1 5\nbox 4 4 12\nmass 40\npoten 1 1 lj\n"
+        "lj_sigma 1 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 1.5 1 1\ntemp 30\ndtime 0.1\nprint 1\n";
+    for (size_t first = 0; first < 3; ++first) {
+        for (size_t second = 0; second < 3; ++second) {
+            std::filesystem::remove(dir_.file("PARAM.RES"));
+            std::filesystem::remove(dir_.file("error.txt"));
+            const int status = runScript(setUp + methods[first] + "\n" + methods[second] + "\nrun 3\nfinish\n");
+            if (first == second) {
+                // The same method again only changes its settings.
+                EXPECT_EQ(status, 0) << file("error.txt");
+                continue;
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(file("error.txt"), " Error in " + names[second] +
+                                             ": only one of calc_cond, calc_cond_heat_source and calc_cond_heat can "
+                                             "be on\n");
+            // Refused before the run: no report row was written.
+            EXPECT_FALSE(std::filesystem::exists(dir_.file("PARAM.RES"))) << methods[second];
+        }
+    }
+}
+
 TEST_F(ConductivityTest, SearchesAndSlabTemperature) {
     box({{0, 0, 0.5}, {0, 0, 1.0}, {0, 0, 1.5}, {0, 0, 2.0}});
     G.PARTICLE_TYPE[3] = 2;

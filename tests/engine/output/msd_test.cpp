@@ -19,12 +19,14 @@ struct Row {
     double time, value;
 };
 
-std::vector<Row> msdRows(const std::string& text) {
+std::vector<Row> msdRows(const std::string& text, bool header = true) {
     std::vector<Row> rows;
     std::istringstream in(text);
     std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, "   time          MSD");
+    if (header) {
+        std::getline(in, line);
+        EXPECT_EQ(line, "   time          MSD");
+    }
     while (std::getline(in, line)) {
         EXPECT_EQ(line.size(), 30u) << line;
         rows.push_back({std::stod(line.substr(0, 15)), std::stod(line.substr(15, 15))});
@@ -32,35 +34,41 @@ std::vector<Row> msdRows(const std::string& text) {
     return rows;
 }
 
-class MsdTest : public EngineTest {};
+class MsdTest : public EngineTest {
+protected:
+    // Four argon atoms far apart in a periodic box of 40, drifting without
+    // forces (mean v^2 0.13); particles 1 and 2 leave the box through a face
+    // on the way. Volumes "drift" and "all" hold all four, "nobody" none.
+    void driftingGroup() {
+        std::filesystem::create_directory(dir_.file("pdb_v"));
+        runtest::makeParticles({1, 1, 1, 1}, {{{39.5, 5, 5}, {20, 39.6, 20}, {10, 20, 30}, {30, 25, 10}}});
+        runtest::argonPotential();
+        exec("box 40 40 40");
+        exec("dtime 0.5");
+        exec("select all");
+        exec("get_particles drift");
+        exec("select all");
+        exec("select box 0 0 0 40 40 40");
+        exec("get_particles all");
+        exec("select none");
+        exec("get_particles nobody");
+        G.VELPER_PENDING = false;
+        const double v[4][3] = {{0.2, 0, 0}, {0, 0.4, 0}, {0, 0, -0.4}, {-0.24, 0.32, 0}};
+        for (size_t i = 1; i <= 4; ++i) {
+            G.VEL_X[i] = v[i - 1][0];
+            G.VEL_Y[i] = v[i - 1][1];
+            G.VEL_Z[i] = v[i - 1][2];
+        }
+    }
+};
 
 }  // namespace
 
 TEST_F(MsdTest, DriftingGroupGrowsAsTheSquareOfTime) {
-    // Four argon atoms far apart in a periodic box of 40, drifting without
-    // forces; particles 1 and 2 leave the box through a face on the way.
-    std::filesystem::create_directory(dir_.file("pdb_v"));
-    runtest::makeParticles({1, 1, 1, 1}, {{{39.5, 5, 5}, {20, 39.6, 20}, {10, 20, 30}, {30, 25, 10}}});
-    runtest::argonPotential();
-    exec("box 40 40 40");
-    exec("dtime 0.5");
-    exec("select all");
-    exec("get_particles drift");
-    exec("select all");
-    exec("select box 0 0 0 40 40 40");
-    exec("get_particles all");
-    exec("select none");
-    exec("get_particles nobody");
+    driftingGroup();
     exec("msd drift 2 12 2");
     exec("msd all 2 12 2 1");     // particle 1 alone
     exec("msd nobody 2 12 2 1");  // particle 1 is no member: zeros
-    G.VELPER_PENDING = false;
-    const double v[4][3] = {{0.2, 0, 0}, {0, 0.4, 0}, {0, 0, -0.4}, {-0.24, 0.32, 0}};
-    for (size_t i = 1; i <= 4; ++i) {
-        G.VEL_X[i] = v[i - 1][0];
-        G.VEL_Y[i] = v[i - 1][1];
-        G.VEL_Z[i] = v[i - 1][2];
-    }
     exec("run 11");
     G.VOL_FILES = {};
 
@@ -81,6 +89,54 @@ TEST_F(MsdTest, DriftingGroupGrowsAsTheSquareOfTime) {
     // The window is over.
     EXPECT_EQ(G.MSD_SETTINGS[1].STARTED, 0);
     EXPECT_TRUE(G.MSD_SETTINGS[1].SUM_DISP.empty());
+}
+
+TEST_F(MsdTest, WindowFromTheFirstStepMeasuresFromTheStartingConfiguration) {
+    // Step 1 is the starting configuration at t = 0: the displacement of
+    // every row is v t, whichever integrator moves the particles.
+    const double meanV2 = (0.04 + 3 * 0.16) / 4.0;
+    for (const char* integrator : {"integrator verlet_velocity", "integrator beeman", "integrator gear",
+                                   "integrator verlet", "integrator friction 0"}) {
+        SET_DEFAULTS();
+        std::filesystem::remove(dir_.file("drift4"));
+        driftingGroup();
+        exec(integrator);
+        exec("msd drift 1 9 2");
+        exec("run 9");
+        G.VOL_FILES = {};
+        const std::vector<Row> rows = msdRows(file("drift4"));
+        // Rows at steps 3, 5, 7, 9: t = 1, 2, 3, 4.
+        ASSERT_EQ(rows.size(), 4u) << integrator;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const double t = 1.0 + static_cast<double>(k);
+            EXPECT_DOUBLE_EQ(rows[k].time, t) << integrator;
+            EXPECT_NEAR(rows[k].value, meanV2 * t * t, 1e-5 * meanV2 * t * t) << integrator << " " << t;
+        }
+    }
+
+    // Split over two runs, and a window whose command comes between them
+    // (it starts at the configuration the second run starts from, t = 2).
+    SET_DEFAULTS();
+    std::filesystem::remove(dir_.file("drift4"));
+    std::filesystem::remove(dir_.file("all4"));
+    driftingGroup();
+    exec("integrator beeman");
+    exec("msd drift 1 9 2");
+    exec("run 4");
+    exec("msd all 5 9 2");
+    exec("run 5");
+    G.VOL_FILES = {};
+    // (The file of a window set after the first run gets no header.)
+    const std::vector<Row> whole = msdRows(file("drift4")), late = msdRows(file("all4"), false);
+    ASSERT_EQ(whole.size(), 4u);
+    for (size_t k = 0; k < whole.size(); ++k) {
+        const double t = 1.0 + static_cast<double>(k);
+        EXPECT_NEAR(whole[k].value, meanV2 * t * t, 1e-5 * meanV2 * t * t) << t;
+    }
+    ASSERT_EQ(late.size(), 2u);  // steps 7 and 9
+    EXPECT_DOUBLE_EQ(late[0].time, 3.0);
+    EXPECT_NEAR(late[0].value, meanV2, 1e-5 * meanV2);
+    EXPECT_NEAR(late[1].value, meanV2 * 4.0, 1e-5 * meanV2);
 }
 
 TEST_F(MsdTest, RowsCountFromTheFirstStepOfTheWindow) {

@@ -54,13 +54,10 @@ protected:
 TEST_F(RdfTest, FccCrystalHasTwelveNeighboursInItsFirstShell) {
     const double a = 5.3;
     std::filesystem::create_directory(dir_.file("pdb_v"));
-    std::ostringstream s;
-    s << "rx 1\namx 1\nux 1\na=" << a << "\n"
-      << "group 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
-      << "gen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
-      << "mass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
-      << "dtime 0.2\nselect all\nget_particles crystal\nrdf crystal 2 4 0.05 8\nrun 5\nfinish\n";
-    ASSERT_EQ(runScript(s.str()), 0) << consoleText();
+    ASSERT_EQ(runScript(runtest::fccArgonScript("5.3", 3, runtest::argonLjScript("8.5")) +
+                        "dtime 0.2\nselect all\nget_particles crystal\nrdf crystal 2 4 0.05 8\nrun 5\nfinish\n"),
+              0)
+        << consoleText();
 
     const std::vector<Row> rows = rdfRows(file("crystal3"), true);
     ASSERT_EQ(rows.size(), 160u);
@@ -88,6 +85,28 @@ TEST_F(RdfTest, FccCrystalHasTwelveNeighboursInItsFirstShell) {
         }
     }
     EXPECT_NEAR(second, 6.0, 1e-3);
+}
+
+TEST_F(RdfTest, WindowOfTheFirstStepSamplesTheStartingConfiguration) {
+    // A perfect fcc crystal with Maxwell velocities: the window of step 1
+    // alone is the distribution of the lattice itself, 12 neighbours at
+    // a / sqrt(2) in one shell and none in the shells beside it.
+    const double a = 5.3;
+    std::filesystem::create_directory(dir_.file("pdb_v"));
+    ASSERT_EQ(runScript(runtest::fccArgonScript("5.3", 3, runtest::argonLjScript("8.5")) +
+                        "temp 300\ndtime 0.2\nselect all\nget_particles crystal\nrdf crystal 1 1 0.05 8\n"
+                        "run 5\nfinish\n"),
+              0)
+        << consoleText();
+    const std::vector<Row> rows = rdfRows(file("crystal3"), true);
+    ASSERT_EQ(rows.size(), 160u);
+    // a / sqrt(2) = 3.748 lies in the shell of 3.75 (row 75).
+    const double v = a * a * a / 4.0;
+    const auto neighbours = [&](size_t j) { return rows[j].g * 4.0 * M_PI * rows[j].r * rows[j].r * 0.05 / v; };
+    EXPECT_NEAR(rows[74].r, 3.75, 1e-9);
+    EXPECT_NEAR(neighbours(74), 12.0, 1e-3);
+    EXPECT_EQ(rows[73].g, 0.0);
+    EXPECT_EQ(rows[75].g, 0.0);
 }
 
 TEST_F(RdfTest, ShellBoundsImagesAndSingleSampleWindow) {

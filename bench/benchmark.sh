@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# Side-by-side speed benchmark of zuro and LAMMPS on the systems of the
+# LAMMPS benchmark inputs: Lennard-Jones argon, Cu_u3 embedded-atom copper,
+# Stillinger-Weber and Tersoff silicon, and (zuro only, LAMMPS has no such
+# style) RGL silver. Each system runs in zuro on one thread and on all cores,
+# and in LAMMPS on one process (its plain style and its /opt style where the
+# installed lmp has one) and on as many MPI ranks as there are cores.
+#
+# Usage: bench/benchmark.sh [-r repeats] [-s "systems"] [-L]
+#   -r  runs of each program (alternated), the median is reported (default 3)
+#   -s  systems among: lj eam sw tersoff rgl (default all)
+#   -L  skip the large set-up run (LJ 1,000,188 atoms, set-up and 2 steps)
+#
+# The cost of a step is the wall time of a 100-step run minus that of the
+# same run with 0 steps (set-up, first list and forces, output) over 100.
+# This is a measurement, not a test: CI never runs it. See bench/README.md.
+set -euo pipefail
+
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+repeats=3
+systems="lj eam sw tersoff rgl"
+large=1
+while getopts "r:s:L" opt; do
+    case $opt in
+        r) repeats=$OPTARG ;;
+        s) systems=$OPTARG ;;
+        L) large=0 ;;
+        *) sed -n '2,17p' "$0"; exit 2 ;;
+    esac
+done
+cores=$(nproc)
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+need() {  # Debian packages the benchmark uses, installed when missing
+    local missing=()
+    for p in "$@"; do dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p"); done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing ${missing[*]} ..."
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+need lammps lammps-data openmpi-bin time
+lmp_bin="$(command -v lmp || command -v lmp_serial)"
+potentials=/usr/share/lammps/potentials
+lmp_help="$("$lmp_bin" -h)"
+has_style() { grep -qw -- "$1" <<<"$lmp_help"; }
+mpi_root=()
+[ "$(id -u)" -eq 0 ] && mpi_root=(--allow-run-as-root)
+
+# Optimised engine build of its own (the project's flags keep
+# -ffp-contract=off and never -ffast-math).
+build="$repo/build-bench"
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_WORKBENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-O3 -march=native" >/dev/null
+cmake --build "$build" --target zuro eam_table -j4 >/dev/null
+zuro="$build/bin/zuro"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+"$build/bin/eam_table" "$potentials/Cu_u3.eam" >"$work/cu_u3.tab"
+
+# Internal time unit of zuro with rx 1, amx 1, ux 1 (A, amu, eV), in fs.
+fs_unit="$(awk 'BEGIN{printf "%.10f", 1e-10 / sqrt(1.602177e-19 / 1.66057e-27) * 1e15}')"
+dt_fs() { awk -v t="$1" -v u="$fs_unit" 'BEGIN{printf "%.8f", t / u}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.6f", a / b}'; }
+
+# fcc (4 atoms) or diamond (8 atoms) crystal of n^3 cells of edge a, as a
+# zuro "group"/"gen"/"box" block.
+zuro_crystal() {  # $1 fcc|diamond, $2 a, $3 n
+    echo "rx 1"; echo "amx 1"; echo "ux 1"; echo "a=$2"
+    if [ "$1" = fcc ]; then
+        printf 'group 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n'
+    else
+        printf 'group 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n'
+        printf '1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n'
+    fi
+    printf 'gen %d %d %d\na 0 0\n0 a 0\n0 0 a\nbox %d %d %d\n' $(($3 - 1)) $(($3 - 1)) $(($3 - 1)) "$3" "$3" "$3"
+}
+
+# The physics of each system: lattice, cells, temperature (K), time step (fs),
+# skin (A), the zuro interaction lines and the LAMMPS pair lines.
+lj_sigma=3.405; lj_eps=0.0104; lj_mass=39.948
+lj_a="$(awk -v s=$lj_sigma 'BEGIN{printf "%.6f", s * (4.0 / 0.8442) ^ (1.0 / 3.0)}')"   # rho* = 0.8442
+lj_rc="$(awk -v s=$lj_sigma 'BEGIN{printf "%.6f", 2.5 * s}')"
+lj_skin="$(awk -v s=$lj_sigma 'BEGIN{printf "%.6f", 0.3 * s}')"
+lj_temp="$(awk -v e=$lj_eps 'BEGIN{printf "%.4f", 1.44 * e / 8.617333262e-5}')"          # T* = 1.44
+lj_dt="$(awk -v s=$lj_sigma -v m=$lj_mass -v e=$lj_eps -v u="$fs_unit" \
+    'BEGIN{printf "%.6f", 0.005 * s * sqrt(m / e) * u}')"                                # 0.005 tau in fs
+
+system_setup() {  # sets the variables of system $1
+    case $1 in
+        lj) lattice=fcc a=$lj_a cells=20 temp=$lj_temp dt=$lj_dt skin=$lj_skin mass=$lj_mass rc=$lj_rc
+            zuro_pair="poten 1 1 lj
+lj_sigma $lj_sigma 1 1
+u $lj_eps 1 1
+lj_n 12 1 1
+lj_m 6 1 1
+rc $lj_rc 1 1"
+            lmp_style=lj/cut lmp_pair="pair_style STYLE $lj_rc
+pair_coeff 1 1 $lj_eps $lj_sigma" ;;
+        eam) lattice=fcc a=3.615 cells=20 temp=300 dt=5 skin=1.0 mass=63.55 rc=4.9500000000000046
+            zuro_pair="poten 1 1 eam cu_u3.tab"
+            lmp_style=eam lmp_pair="pair_style STYLE
+pair_coeff 1 1 $potentials/Cu_u3.eam" ;;
+        sw) lattice=diamond a=5.431 cells=16 temp=1000 dt=1 skin=1.0 mass=28.0855 rc=3.77118
+            zuro_pair="poten 1 1 sw"
+            lmp_style=sw lmp_pair="pair_style STYLE
+pair_coeff * * $potentials/Si.sw Si" ;;
+        tersoff) lattice=diamond a=5.431 cells=16 temp=1000 dt=1 skin=1.0 mass=28.0855 rc=3.2
+            zuro_pair="poten 1 1 tersoff b"
+            lmp_style=tersoff lmp_pair="pair_style STYLE
+pair_coeff * * $potentials/Si.tersoff Si" ;;
+        rgl) lattice=fcc a=4.09 cells=20 temp=300 dt=5 skin=1.0 mass=107.868 rc=5.5
+            zuro_pair="poten 1 1 rgl
+rgl_a -0.1028 1 1
+rgl_hi -1.178 1 1
+rgl_p 10.928 1 1
+rgl_q 3.139 1 1
+rgl_r0 2.889 1 1
+rc $rc 1 1"
+            lmp_style="" lmp_pair="" ;;
+    esac
+    per_cell=8
+    [ "$lattice" = fcc ] && per_cell=4
+    atoms=$((per_cell * cells * cells * cells))
+}
+
+write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
+    system_setup "$1"
+    mkdir -p "$4"
+    [ "$1" = eam ] && cp "$work/cu_u3.tab" "$4/"
+    [ "$1" = sw ] && cp "$repo/examples/silicon/watanabe.dat" "$4/"
+    {
+        zuro_crystal $lattice "$a" "$2"
+        echo "mass $mass"
+        echo "$zuro_pair"
+        echo "rlist $(awk -v rc=$rc -v s=$skin 'BEGIN{printf "%.9f", (rc + s) / rc}') 100"
+        echo "temp $temp"
+        echo "dtime $(dt_fs "$dt")"
+        echo "print 50"
+        echo "save 100000"
+        echo "run $3"
+        echo "finish"
+    } >"$4/lat.txt"
+}
+
+write_lammps() {  # $1 system, $2 cells, $3 steps, $4 folder, $5 pair style
+    system_setup "$1"
+    mkdir -p "$4"
+    {
+        echo "units metal"
+        echo "atom_style atomic"
+        echo "lattice $lattice $a"
+        echo "region box block 0 $2 0 $2 0 $2"
+        echo "create_box 1 box"
+        echo "create_atoms 1 box"
+        echo "mass 1 $mass"
+        echo "velocity all create $temp 87287 loop geom"
+        echo "${lmp_pair//STYLE/$5}"
+        echo "neighbor $skin bin"
+        echo "neigh_modify delay 0 every 1 check yes"
+        echo "fix 1 all nve"
+        echo "timestep $(awk -v t="$dt" 'BEGIN{printf "%.8f", t / 1000}')"
+        echo "thermo 50"
+        echo "run $3"
+    } >"$4/in.bench"
+}
+
+# Runs one job in its folder; prints "seconds peak-KB".
+run_job() {  # $1 folder, then the command
+    local dir=$1
+    shift
+    (cd "$dir" && /usr/bin/time -o timing.txt -f "%e %M" "$@" </dev/null >console.txt 2>&1) || true
+    cat "$dir/timing.txt"
+}
+
+# The programs compared on one system: name, kind (zuro or lammps) and how.
+programs_of() {  # $1 system
+    system_setup "$1"
+    echo "zuro-1 zuro 1"
+    echo "zuro-$cores zuro $cores"
+    [ -n "$lmp_style" ] || return 0
+    echo "lammps lammps $lmp_style 1"
+    local best=$lmp_style
+    if has_style "$lmp_style/opt"; then
+        echo "lammps-opt lammps $lmp_style/opt 1"
+        best=$lmp_style/opt
+    fi
+    command -v mpirun >/dev/null && echo "lammps-mpi$cores lammps $best $cores"
+}
+
+run_program() {  # $1 kind, $2 how, $3 ranks/threads, $4 folder
+    if [ "$1" = zuro ]; then
+        run_job "$4" env OMP_NUM_THREADS="$3" "$zuro"
+    elif [ "$3" = 1 ]; then
+        run_job "$4" "$lmp_bin" -in in.bench -log none
+    else
+        run_job "$4" mpirun "${mpi_root[@]}" -np "$3" "$lmp_bin" -in in.bench -log none
+    fi
+}
+
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+
+# Measures system $1 with $2 cells per edge; prints a table and keeps the
+# step times in $work/result.<system>.<cells>.<program>.
+measure() {
+    local sys=$1 n=$2
+    system_setup "$sys"
+    local natoms=$((per_cell * n * n * n))
+    local progs
+    mapfile -t progs < <(programs_of "$sys")
+    for p in "${progs[@]}"; do
+        read -r name kind how ranks <<<"$p"
+        local d="$work/$sys.$n.$name"
+        if [ "$kind" = zuro ]; then
+            write_zuro "$sys" "$n" 100 "$d/steps"; write_zuro "$sys" "$n" 0 "$d/setup"
+        else
+            write_lammps "$sys" "$n" 100 "$d/steps" "$how"; write_lammps "$sys" "$n" 0 "$d/setup" "$how"
+        fi
+        : >"$d/times"
+    done
+    for ((r = 1; r <= repeats; r++)); do
+        for p in "${progs[@]}"; do
+            read -r name kind how ranks <<<"$p"
+            local d="$work/$sys.$n.$name" t100 m100 t0
+            read -r t100 m100 <<<"$(run_program "$kind" "$how" "$ranks" "$d/steps")"
+            read -r t0 _ <<<"$(run_program "$kind" "$how" "$ranks" "$d/setup")"
+            echo "$(awk -v a="$t100" -v b="$t0" 'BEGIN{print a - b}') $m100 $t0" >>"$d/times"
+        done
+    done
+    printf '\n%s, %d atoms, 100 steps (median of %d):\n' "$sys" "$natoms" "$repeats"
+    printf '  %-14s %10s %14s %10s %10s\n' program "s/100 steps" "atom-steps/s" "peak MB" "set-up s"
+    for p in "${progs[@]}"; do
+        read -r name kind how ranks <<<"$p"
+        local d="$work/$sys.$n.$name" t m s
+        t="$(awk '{print $1}' "$d/times" | median)"
+        m="$(awk '{print $2}' "$d/times" | sort -g | tail -1)"
+        s="$(awk '{print $3}' "$d/times" | median)"
+        echo "$t" >"$work/result.$sys.$n.$name"
+        awk -v name="$name" -v t="$t" -v m="$m" -v s="$s" -v n="$natoms" 'BEGIN{
+            printf "  %-14s %10.3f %14.0f %10.1f %10.2f\n", name, t, n * 100 / t, m / 1024, s }'
+    done
+    # Sanity: the last energy row of each program (same physics, other velocities).
+    echo "  last row, zuro PARAM.RES: $(tail -1 "$work/$sys.$n.zuro-1/steps/PARAM.RES" | awk '{print "E_tot", $2, "E_pot", $3, "T", $4}')"
+    if [ -n "$lmp_style" ]; then
+        echo "  last row, LAMMPS thermo:   $(awk '/^ *Step/{f=1;next} /^Loop/{f=0} f' \
+            "$work/$sys.$n.lammps/steps/console.txt" | tail -1)"
+    fi
+}
+
+# Speed-up of program $2 over program $3 on system $1 (step times).
+speedup() {
+    local a="$work/result.$1.$4.$2" b="$work/result.$1.$4.$3"
+    [ -f "$a" ] && [ -f "$b" ] || return 0
+    printf '  %-8s %-12s vs %-16s %.2fx\n' "$1" "$2" "$3" "$(ratio "$(cat "$b")" "$(cat "$a")")"
+}
+
+echo "zuro against LAMMPS $(awk -F' - ' '/^Large-scale/{print $2; exit}' <<<"$lmp_help")"
+echo "machine: $(lscpu | awk -F: '/Model name/{gsub(/^ +/, "", $2); print $2; exit}'), $cores cores"
+echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+for sys in $systems; do
+    system_setup "$sys"
+    measure "$sys" "$cells"
+    [ "$sys" = lj ] && measure lj 40
+done
+
+echo
+echo "Speed-ups (step time of the second over the first):"
+for sys in $systems; do
+    system_setup "$sys"
+    best=lammps
+    [ -f "$work/result.$sys.$cells.lammps-opt" ] && best=lammps-opt
+    speedup "$sys" zuro-1 "$best" "$cells"
+    speedup "$sys" "zuro-$cores" "lammps-mpi$cores" "$cells"
+done
+if [ -f "$work/result.lj.40.zuro-1" ]; then
+    for p in zuro-1 "zuro-$cores"; do
+        printf '  lj       %-12s 256,000-atom step / 32,000-atom step: %.2f\n' "$p" \
+            "$(ratio "$(cat "$work/result.lj.40.$p")" "$(cat "$work/result.lj.20.$p")")"
+    done
+fi
+
+if [ "$large" = 1 ]; then
+    echo
+    echo "Set-up of LJ 1,000,188 atoms (63^3 cells) and 2 steps, wall time and peak memory:"
+    for p in "zuro-$cores zuro $cores" "zuro-1 zuro 1" "lammps lammps lj/cut 1"; do
+        read -r name kind how ranks <<<"$p"
+        d="$work/large.$name"
+        if [ "$kind" = zuro ]; then write_zuro lj 63 2 "$d"; else write_lammps lj 63 2 "$d" "$how"; fi
+        : >"$d/times"
+        for ((r = 1; r <= repeats; r++)); do run_program "$kind" "$how" "$ranks" "$d" >>"$d/times"; done
+        awk -v name="$name" '{t[NR] = $1; if ($2 > m) m = $2} END {
+            n = asort(t); printf "  %-14s %8.2f s %10.1f MB\n", name, (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2, m / 1024 }' "$d/times"
+    done
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

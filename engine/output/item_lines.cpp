@@ -1,0 +1,28 @@
+#include "output/item_lines.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace zuro {
+
+bool WRITE_ITEM_LINES(std::FILE* f, int first, int last, ItemLines line) {
+    constexpr int ITEMS = 4096;  // items per block
+    const Blocks blocks{first, last, ITEMS};
+    const int window = 4 * THREAD_COUNT();
+    std::vector<std::string> text(static_cast<size_t>(window));
+    bool ok = true;
+    PRODUCE_IN_ORDER(
+        blocks.count(), window,
+        [&](int b) {
+            std::string& t = text[static_cast<size_t>(b % window)];
+            t.clear();
+            for (int i = blocks.begin(b); i <= blocks.end(b); ++i) line(i, t);
+        },
+        [&](int b) {
+            const std::string& t = text[static_cast<size_t>(b % window)];
+            if (ok && std::fwrite(t.data(), 1, t.size(), f) != t.size()) ok = false;
+        });
+    return ok;
+}
+
+}  // namespace zuro
