@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,14 @@ std::string& openerProgram() {
     return program;
 }
 
-bool spawnOpener(const std::string& path) {
+bool spawnOpener(const std::string& path, std::string& problem) {
+    // The opener says nothing when the file is missing; an address is
+    // passed on as it is.
+    struct stat info;
+    if (path.find("://") == std::string::npos && stat(path.c_str(), &info) != 0) {
+        problem = "the file does not exist.";
+        return false;
+    }
     // A path that starts with "-" would read as an option of the opener.
     std::string argument = (!path.empty() && path[0] == '-') ? "./" + path : path;
     std::string program = openerProgram();
@@ -37,7 +45,12 @@ bool spawnOpener(const std::string& path) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return false;
+    if (rc != 0) {
+        problem = "the program \"" + program +
+                  "\" that opens files on this desktop could not be started (on Debian it comes with the package "
+                  "xdg-utils).";
+        return false;
+    }
     // Reap the opener whenever it ends, without holding up the caller.
     std::thread([pid] {
         int status = 0;
@@ -49,9 +62,12 @@ bool spawnOpener(const std::string& path) {
 
 }  // namespace
 
-bool platformShellOpen(const std::string& path) {
-    if (handler()) return handler()(path);
-    return spawnOpener(path);
+bool platformShellOpen(const std::string& path, std::string* problem) {
+    std::string why;
+    const bool started = handler() ? handler()(path) : spawnOpener(path, why);
+    if (!started && why.empty()) why = "the opener failed.";
+    if (problem != nullptr) *problem = started ? std::string() : why;
+    return started;
 }
 
 void setShellOpenHandler(ShellOpenHandler h) { handler() = std::move(h); }

@@ -9,7 +9,7 @@ BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build}"
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
           libfox-1.6-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
           libavcodec-dev libavutil-dev libswscale-dev openbabel python3 python3-ase clang ffmpeg
-          abinit abinit-data lammps lammps-data
+          abinit abinit-data lammps lammps-data xdg-utils
           ${EXTRA_PACKAGES:-})
 
 install_missing_packages() {

@@ -154,6 +154,7 @@ void SHOCK_WAVE_COM(const std::string& line, std::string& token, int& cursor) {
 
 void SET_SHOCK_VEL_CONST(const std::string& line, std::string& token, int& cursor) {
     G.KEEP_SHOCK_VEL = requiredInt(line, token, cursor, "Error: Missing operand");
+    if (G.KEEP_SHOCK_VEL == 1) USE_SHOCK_PISTONS();
     G.SHOCK_VEL_TAU = nextToken(line, token, cursor) ? GET_DOUBLE(token) : 0.0;
 }
 

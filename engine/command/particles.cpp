@@ -112,7 +112,7 @@ void SYNC_PARTICLE_ARRAYS() {
     follow(G.LIST_DISP_Y, n);
     follow(G.LIST_DISP_Z, n);
     follow(G.VOLUME_MASK, n);
-    follow(G.SHOCK_KEEP_VEL, n);
+    follow(G.SHOCK_KEEP_VEL, n, true);
     follow(G.EAM_RHO, n);
     forEachHistoryArray([n](auto& v) { follow(v, n, true); });
 }
@@ -123,6 +123,16 @@ void USE_PARTICLE_HISTORY() {
         forEachHistoryArray([n](auto& v) {
             if (v.size() < n) v.resize(n, {});
         });
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("ALLOC: Out of memory");
+    }
+}
+
+void USE_SHOCK_PISTONS() {
+    if (!G.SHOCK_KEEP_VEL.empty()) return;
+    try {
+        G.SHOCK_KEEP_VEL.resize(static_cast<size_t>(G.PARTICLE_CAPACITY) + 1);
+        SYNC_PARTICLE_ARRAYS();
     } catch (const std::bad_alloc&) {
         ERR_MSG("ALLOC: Out of memory");
     }

@@ -16,6 +16,9 @@ void SYNC_PARTICLE_ARRAYS();
 // Sizes the history arrays of the predictor-corrector and event-driven
 // integrators (empty until one of them starts) to the store's capacity.
 void USE_PARTICLE_HISTORY();
+// Sizes the kept velocities of shock pistons (empty until a run keeps them,
+// 32 bytes a particle) to the store's capacity.
+void USE_SHOCK_PISTONS();
 // Copies everything particle `from` holds (position, type, selection flag,
 // velocity and every array kept by SYNC_PARTICLE_ARRAYS) to place `to`.
 void MOVE_PARTICLE(int from, int to);

@@ -718,6 +718,8 @@ void continuationRecord(A& a, int n) {
     for (int t = 1; t <= MAX_TYPES; ++t) a.f64(G.TYPE_DIAMETER[at(t)]);
     a.flag(G.OUTPUT_TIME_PS);
     a.i32(G.KEEP_SHOCK_VEL);
+    if constexpr (A::reading)
+        if (G.KEEP_SHOCK_VEL == 1) USE_SHOCK_PISTONS();
     a.f64(G.SHOCK_VEL_TAU);
     auto& drive = G.FORCE_ATOM_PAIRS;
     a.i32(drive.count);
@@ -733,10 +735,12 @@ void continuationRecord(A& a, int n) {
     a.f64(drive.F0);
     a.f64(drive.omega);
     int pistons = 0;
-    for (int i = 1; i <= n; ++i) pistons += G.SHOCK_KEEP_VEL[at(i)].flag == 1 ? 1 : 0;
+    if (!G.SHOCK_KEEP_VEL.empty())
+        for (int i = 1; i <= n; ++i) pistons += G.SHOCK_KEEP_VEL[at(i)].flag == 1 ? 1 : 0;
     a.i32(pistons);
     if constexpr (A::reading) {
         if (pistons < 0 || static_cast<size_t>(pistons) * 28 != a.left()) a.damaged();
+        if (pistons > 0) USE_SHOCK_PISTONS();
         for (int k = 0; k < pistons; ++k) {
             int i = 0;
             a.i32(i);
@@ -748,7 +752,7 @@ void continuationRecord(A& a, int n) {
             a.f64(s.vz);
         }
     } else {
-        for (int i = 1; i <= n; ++i) {
+        for (int i = 1; i <= n && pistons > 0; ++i) {
             ShockKeepVel& s = G.SHOCK_KEEP_VEL[at(i)];
             if (s.flag != 1) continue;
             a.i32(i);

@@ -191,7 +191,7 @@ struct DynamicsState {
     int SHOCK_ON = 0;
     int KEEP_SHOCK_VEL = 0;
     double SHOCK_VEL_TAU = 0.0;
-    std::vector<ShockKeepVel> SHOCK_KEEP_VEL;  // 1-based; allocated by the run set-up
+    std::vector<ShockKeepVel> SHOCK_KEEP_VEL;  // 1-based; empty until pistons are kept (USE_SHOCK_PISTONS)
     int FIX_ATOMS_ON = 0;
     int HOT_WALL_MODE = 0;
     double HOT_WALL_CENTER = 0.0, HOT_WALL_HALF_WIDTH = 0.0, HOT_WALL_TEMP = 0.0;

@@ -6,9 +6,11 @@
 namespace zuro {
 
 bool WRITE_ITEM_LINES(std::FILE* f, int first, int last, ItemLines line) {
-    constexpr int ITEMS = 4096;  // items per block
+    // Blocks of a few hundred kilobytes of text, twice as many as threads
+    // in flight: the text of a million particles is never held at once.
+    constexpr int ITEMS = 2048;  // items per block
     const Blocks blocks{first, last, ITEMS};
-    const int window = 4 * THREAD_COUNT();
+    const int window = 2 * THREAD_COUNT();
     std::vector<std::string> text(static_cast<size_t>(window));
     bool ok = true;
     PRODUCE_IN_ORDER(

@@ -84,8 +84,10 @@ void OUTPUT_XYZ(int flag) {
     if (!G.FULLY_PERIODIC) e += EWALL();
     const double T = TEMP_VOL_TYP(0, 0);
     const double E = (e + EKIN()) * G.ENERGY_UNIT;
+    // Time, temperature and energy carry the digits of "PARAM.RES", so the
+    // live graphs are as smooth as the report.
     const std::string head =
-        fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE(12, 3, G.SIM_TIME) + fmtE(12, 3, T) + fmtE(12, 3, E) + "\n";
+        fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE3(15, 6, G.SIM_TIME) + fmtE3(15, 6, T) + fmtE3(15, 6, E) + "\n";
     const double L = G.LENGTH_UNIT;
     const bool written = replaceFileAtomically("out_xyz.txt", [&](FILE* f) {
         return putText(f, head) && WRITE_ITEM_LINES(f, 1, count, [&](int i, std::string& text) {

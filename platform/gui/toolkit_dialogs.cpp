@@ -1,6 +1,7 @@
 #include "platform/gui/toolkit_dialogs.h"
 
 #include "platform/file_dialog.h"
+#include "platform/gui/file_chooser_dialog.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -24,7 +25,7 @@ bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
 }
 
 FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& request, FileDialogMode mode) {
-    FXFileDialog dialog(owner, request.title.c_str(), 0, 0, 0, request.width, request.height);
+    FileChooserDialog dialog(owner, request.title.c_str(), request.width, request.height);
     dialog.setSelectMode(mode == FileDialogMode::Save           ? SELECTFILE_ANY
                          : mode == FileDialogMode::OpenMultiple ? SELECTFILE_MULTIPLE
                                                                 : SELECTFILE_EXISTING);

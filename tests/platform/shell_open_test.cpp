@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -36,7 +37,14 @@ std::string argumentsSeenByOpener(const TempDir& dir, const std::string& path) {
                                        ".tmp'\nmv '" + record + ".tmp' '" + record + "'\n");
     chmod(opener.c_str(), 0755);
     setShellOpenProgram(opener);
+    // The file to open exists, where a relative path names it: in `dir`.
+    char previous[4096];
+    const bool moved = getcwd(previous, sizeof previous) != nullptr && chdir(dir.path().c_str()) == 0;
+    testsupport::writeFile(path, "");
     bool started = platformShellOpen(path);
+    if (moved) {
+        EXPECT_EQ(chdir(previous), 0);
+    }
     setShellOpenProgram("xdg-open");
     EXPECT_TRUE(started);
     for (int i = 0; i < 500 && !testsupport::fileExists(record); ++i)
@@ -57,8 +65,15 @@ TEST(ShellOpen, PathReachesTheOpenerAsOneArgumentWithoutAShell) {
     EXPECT_EQ(argumentsSeenByOpener(other, "-help.htm"), "[./-help.htm]\n");  // never read as an option
 }
 
-TEST(ShellOpen, ReportsAnOpenerThatCannotStart) {
+TEST(ShellOpen, ReportsAnOpenerThatCannotStartAndAMissingFile) {
+    TempDir dir;
+    const std::string page = dir.file("x.htm");
+    testsupport::writeFile(page, "");
     setShellOpenProgram("/nonexistent/opener");
-    EXPECT_FALSE(platformShellOpen("/tmp/x.htm"));
+    std::string problem;
+    EXPECT_FALSE(platformShellOpen(page, &problem));
+    EXPECT_NE(problem.find("\"/nonexistent/opener\""), std::string::npos) << problem;
     setShellOpenProgram("xdg-open");
+    EXPECT_FALSE(platformShellOpen(dir.file("missing.htm"), &problem));
+    EXPECT_EQ(problem, "the file does not exist.");
 }

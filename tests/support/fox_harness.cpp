@@ -81,6 +81,19 @@ void processEvents() {
     app.flush(true);
 }
 
+std::vector<std::string> windowTexts(FXWindow* root) {
+    std::vector<std::string> texts;
+    if (root == nullptr) return texts;
+    if (root->isMemberOf(FXMETACLASS(FXTopWindow))) texts.push_back(static_cast<FXTopWindow*>(root)->getTitle().text());
+    if (root->isMemberOf(FXMETACLASS(FXLabel))) texts.push_back(static_cast<FXLabel*>(root)->getText().text());
+    if (root->isMemberOf(FXMETACLASS(FXGroupBox))) texts.push_back(static_cast<FXGroupBox*>(root)->getText().text());
+    for (FXWindow* child = root->getFirst(); child != nullptr; child = child->getNext()) {
+        const std::vector<std::string> inner = windowTexts(child);
+        texts.insert(texts.end(), inner.begin(), inner.end());
+    }
+    return texts;
+}
+
 FXuint executeWith(FXDialogBox& dialog, std::function<void()> action) {
     TimedAction timer;
     timer.action = std::move(action);

@@ -7,6 +7,8 @@
 #include <fx3d.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -19,6 +21,11 @@ FX::FXApp& foxApp();
 // Handles every pending event, runs the GUI update and repaints, until the
 // queue stays empty.
 void processEvents();
+
+// Every text a person reads in a window and the windows inside it: the
+// window's title, and the texts of labels, buttons, check and radio
+// buttons, group boxes and tab items, in tree order.
+std::vector<std::string> windowTexts(FX::FXWindow* root);
 
 // Runs a dialog's own modal loop, the toolkit's GUI update of every window
 // included, while `action` works it from a timer, so that its buttons and

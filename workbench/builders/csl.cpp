@@ -356,6 +356,22 @@ std::string directionText(const Vec3& direction) {
     return formatUpperG(direction[0], 6) + " " + formatUpperG(direction[1], 6) + " " + formatUpperG(direction[2], 6);
 }
 
+BuilderOutcome checkIndexText(const std::string& label, const std::string& text) {
+    std::string_view rest = text;
+    IndexTriple t{0, 0, 0};
+    bool complete = true;
+    for (int& value : t) {
+        size_t used = 0;
+        complete = complete && scanInt(rest, value, &used);
+        if (!complete) break;
+        rest.remove_prefix(used);
+    }
+    complete = complete && rest.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    if (complete) return BuilderOutcome::success();
+    return BuilderOutcome::error(label + ": three whole numbers are needed (such as 1 1 0); \"" + text +
+                                 "\" is not that.");
+}
+
 IndexTriple reducedIndices(const std::string& text) {
     IndexTriple t{0, 0, 0};
     scanInts(text, t.data(), 3);

@@ -92,6 +92,9 @@ BuilderOutcome checkCslLattice(const DocumentData& doc);
 // The direction text of the normal field: three numbers with "%.6G".
 std::string directionText(const Vec3& direction);
 
+// A plane or direction field must hold exactly three whole numbers;
+// otherwise the error box names the field (`label`) and says so.
+BuilderOutcome checkIndexText(const std::string& label, const std::string& text);
 // The three integers of a plane or direction field divided by the largest
 // number up to 999 that divides all three (2 4 6 becomes 1 2 3; 0 0 0
 // stays); missing integers count as 0.

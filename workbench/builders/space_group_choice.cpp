@@ -190,21 +190,11 @@ bool anglesFollowAlpha(int number, const std::string& settingName) {
     return crystalSystemOfGroup(number) == CrystalSystem::Trigonal && rhombohedral(settingName);
 }
 
-bool acceptableLengthText(const std::string& text) {
-    if (text.find_first_of("eE") != std::string::npos) return false;
-    return leadingNumber(text) > 0.0;
-}
-
-bool acceptableAngleText(const std::string& text) {
-    if (text.find_first_of("eE") != std::string::npos) return false;
-    const double value = leadingNumber(text);
-    return value > 0.0 && value < 360.0;
-}
-
 Mat3 cellVectorsOfTexts(const ParameterTexts& texts, std::array<double, 6>& parameters) {
+    const NumberRule length = NumberRule::real().positive(), angle = NumberRule::real().between(0, 360, true);
     for (size_t i = 0; i < texts.size(); ++i) {
         double value = 0.0;
-        if (scanDouble(texts[i], value)) parameters[i] = value;
+        if (numberFieldProblem("", texts[i], i < 3 ? length : angle, value).empty()) parameters[i] = value;
     }
     return cellVectorsFrom(parameters[A], parameters[B], parameters[C], parameters[ALPHA], parameters[BETA],
                            parameters[GAMMA]);

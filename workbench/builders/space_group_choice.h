@@ -76,12 +76,8 @@ std::array<bool, 2> lengthsFollowingA(int number, const std::string& settingName
 // Whether beta and gamma follow a change of alpha (rhombohedral axes).
 bool anglesFollowAlpha(int number, const std::string& settingName);
 
-// Texts that a length or an angle field takes while typing: no exponent
-// letter; a length above 0; an angle strictly between 0 and 360.
-bool acceptableLengthText(const std::string& text);
-bool acceptableAngleText(const std::string& text);
-
 // The cell vectors of the six texts (c along z, b in the y-z plane). A text
-// that does not read as a number keeps its value in `parameters`, which
-// holds the last values read.
+// that is not yet a length above 0 or an angle strictly between 0 and 360
+// (the user may be typing it) keeps its value in `parameters`, which holds
+// the last values read.
 Mat3 cellVectorsOfTexts(const ParameterTexts& texts, std::array<double, 6>& parameters);

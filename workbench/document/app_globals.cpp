@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/number_text.h"
+#include "platform/message_box.h"
 #include "platform/shell_open.h"
 
 AppGlobals* appGlobals = nullptr;
@@ -249,6 +250,8 @@ bool AppGlobals::findSpaceGroupSetting(const std::string& symbol, std::string& s
 }
 
 int AppGlobals::shellOpen(const std::string& path) const {
-    platformShellOpen(path);
-    return 1;
+    std::string problem;
+    if (platformShellOpen(path, &problem)) return 1;
+    showMessage(MessageIcon::Error, "Error", "Can't open " + path + ": " + problem);
+    return 0;
 }

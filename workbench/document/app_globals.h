@@ -69,6 +69,9 @@ public:
     std::array<Color, ELEMENT_COUNT> elementColorTable{};
     std::string programFolder;  // ends with "/"
     std::string imageFolder, documentFolder, importFolder;
+    // The last folders frames were chosen in and a structure was exported
+    // to, for this run of the program.
+    std::string frameFolder, exportFolder;
     int32_t imageFilterIndex = 0;
     int32_t importFilterIndex = 0;
     int32_t resultFilterIndex = 0;
@@ -101,6 +104,8 @@ public:
     std::string alternativeSpaceGroupSymbol(int number, std::string& setting) const;
     int findSpaceGroupNumber(const std::string& symbol) const;
     bool findSpaceGroupSetting(const std::string& symbol, std::string& setting) const;
+    // Opens the file with the desktop's opener: 1 when it was handed over;
+    // 0 after an error box that says why it could not be.
     int shellOpen(const std::string& path) const;
 
 private:

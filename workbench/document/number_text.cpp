@@ -1,6 +1,7 @@
 #include "document/number_text.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -58,4 +59,57 @@ bool scanInt(std::string_view text, int& value, size_t* consumed) {
     value = int(parsed);
     if (consumed) *consumed = size_t(end - start);
     return true;
+}
+
+std::string fittedNumberText(double value, int width) {
+    if (value == 0) value = 0;  // no "-0"
+    std::string text;
+    for (int digits = 6; digits >= 1; --digits) {
+        text = formatG(value, digits);
+        if (int(text.size()) <= width) break;
+    }
+    return text == "-0" ? "0" : text;
+}
+
+namespace {
+
+std::string rangeText(const NumberRule& rule) {
+    const bool low = rule.min > -1e308, high = rule.max < 1e308;
+    const std::string lo = formatG(rule.min, 6), hi = formatG(rule.max, 6);
+    if (low && high) {
+        if (rule.minOpen && rule.maxOpen) return "between " + lo + " and " + hi + " (both excluded)";
+        if (!rule.minOpen && !rule.maxOpen) return "from " + lo + " to " + hi;
+        return std::string(rule.minOpen ? "above " : "at least ") + lo + " and " + (rule.maxOpen ? "below " : "at most ") + hi;
+    }
+    if (low) return (rule.minOpen ? "above " : "at least ") + lo;
+    return (rule.maxOpen ? "below " : "at most ") + hi;
+}
+
+}  // namespace
+
+std::string numberFieldProblem(const std::string& label, const std::string& text, const NumberRule& rule,
+                               double& value) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        if (!rule.mayBeEmpty) return label + ": a number is needed.";
+        value = 0;
+        return {};
+    }
+    const std::string trimmed = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    double number = 0;
+    size_t used = 0;
+    // strtod also reads "inf", "nan" and hexadecimal numbers: none is a number here.
+    const bool plain = trimmed.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    if (!plain || !scanDouble(trimmed, number, &used) || used != trimmed.size() || !std::isfinite(number))
+        return label + ": \"" + trimmed + "\" is not a number.";
+    // A whole number is written with digits alone, as the fields read it.
+    const size_t digits = trimmed.find_first_not_of("+-") == 1 ? 1 : 0;
+    const bool plainWhole = trimmed.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (rule.integer && (!plainWhole || std::fabs(number) > 2147483647.0))
+        return label + ": \"" + trimmed + "\" is not a whole number.";
+    const bool below = rule.minOpen ? number <= rule.min : number < rule.min;
+    const bool above = rule.maxOpen ? number >= rule.max : number > rule.max;
+    if (below || above) return label + ": " + trimmed + " is out of range; it must be " + rangeText(rule) + ".";
+    value = number;
+    return {};
 }

@@ -95,9 +95,13 @@ SceneSphere describeSphere(const DocumentData& doc, int atom, const SceneOptions
     return s;
 }
 
-bool bondsShown(const DocumentData& doc) {
-    return doc.bondCount > 0 && doc.showBonds != 0 && doc.showSelectedOnly == 0 && doc.sphereStyle == 0;
+bool bondsDrawable(const DocumentData& doc) {
+    return doc.showBonds != 0 && doc.showSelectedOnly == 0 && doc.sphereStyle == 0;
 }
+
+bool bondsShown(const DocumentData& doc) { return doc.bondCount > 0 && bondsDrawable(doc); }
+
+bool bondsFollowStructure(const DocumentData& doc) { return doc.autoBonds != 0 && bondsDrawable(doc); }
 
 std::vector<SceneBond> describeBonds(const DocumentData& doc) {
     std::vector<SceneBond> bonds;
@@ -141,10 +145,10 @@ SceneDescription describeScene(DocumentData& doc, const SceneOptions& options) {
     scene.spheres.reserve(size_t(std::max(doc.atomCount, 0)));
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.showSelectedOnly == 0 || doc.atomSelected[i] != 0) scene.spheres.push_back(describeSphere(doc, i, options));
-    if (bondsShown(doc)) {
-        if (doc.autoBonds != 0) buildBondsByDistance(doc);
-        scene.bonds = describeBonds(doc);
-    }
+    // A new structure has no bonds yet: with auto rebuild they are made
+    // here, whatever the list held before.
+    if (bondsFollowStructure(doc)) buildBondsByDistance(doc);
+    if (bondsShown(doc)) scene.bonds = describeBonds(doc);
     if (doc.cellBoxMode != 0 && doc.atomCount > 0) describeCellBox(doc, doc.cellBoxMode, scene.cellLines, scene.axisLabels);
     return scene;
 }

@@ -62,8 +62,8 @@ struct SceneOptions {
     bool velocityColoring = false;
 };
 
-// The whole scene of the document. When bonds are shown and `autoBonds` is
-// set the bond list is rebuilt by distance first, so the document may change.
+// The whole scene of the document. While bonds follow the structure the
+// bond list is rebuilt by distance first, so the document may change.
 SceneDescription describeScene(DocumentData& doc, const SceneOptions& options = {});
 
 // The sphere of one atom as the rebuild and the in-place update make it.
@@ -73,9 +73,14 @@ std::string atomTipText(const DocumentData& doc, int atom);
 // Type colour; the selection colour for a selected atom unless only the
 // selection is shown; the atom's own colour when velocity colouring is on.
 Color atomColor(const DocumentData& doc, int atom, const SceneOptions& options = {});
-// Whether the scene draws bonds: there are some, they are switched on, all
-// atoms are shown and atoms are drawn as spheres.
+// Whether bonds can be drawn: they are switched on, all atoms are shown and
+// atoms are drawn as spheres.
+bool bondsDrawable(const DocumentData& doc);
+// Whether the scene draws bonds: there are some, and they can be drawn.
 bool bondsShown(const DocumentData& doc);
+// Whether every rebuild of the scene builds the bonds anew ("Auto rebuild"
+// while they can be drawn), so they follow each change of the structure.
+bool bondsFollowStructure(const DocumentData& doc);
 // The two halves of every bond of the list whose atoms exist.
 std::vector<SceneBond> describeBonds(const DocumentData& doc);
 

@@ -30,6 +30,15 @@ Vec3 inUnits(const DocumentData& doc, int atom, int units) {
     return r;
 }
 
+// "angle = 109.4712", or why there is no angle: the two directions it lies
+// between need two atoms apart from the vertex (or, for a torsion, atoms
+// off the common line of both planes).
+std::string angleLine(const char* name, double value, bool fixed, bool torsion) {
+    if (std::isfinite(value)) return std::string(name) + " = " + number(value, fixed);
+    return std::string(name) + " cannot be measured: " +
+           (torsion ? "three of the atoms lie on one line." : "two of the atoms are at the same place.");
+}
+
 void selectAlone(DocumentData& doc, int atom) {
     doc.selectNone();
     doc.atomSelected[atom] = 1;
@@ -150,7 +159,7 @@ void measureAnglePick(DocumentData& doc, MeasureState& state, int atom, MeasureL
             lines.push_back(measureAtomLine(doc, atom, units, true));
             if (valid(0) && valid(1))
                 state.value = vertexAngle(position(doc, state.picks[0]), position(doc, state.picks[1]), position(doc, atom));
-            lines.push_back("angle = " + number(state.value, true));
+            lines.push_back(angleLine("angle", state.value, true, false));
             state.angleState = 3;
         }
         return;
@@ -180,7 +189,7 @@ void measureAnglePick(DocumentData& doc, MeasureState& state, int atom, MeasureL
                 z[k] = doc.atomZ[state.picks[k]];
             }
             if (ok) state.value = torsionAngle(x, y, z);
-            lines.push_back("alpha = " + number(state.value, true));
+            lines.push_back(angleLine("alpha", state.value, true, true));
             state.torsionState = 4;
         }
     }
@@ -216,7 +225,7 @@ bool redisplayAngle(DocumentData& doc, MeasureState& state, int units, MeasureLi
         const int shown = state.torsion ? 4 : 3;
         for (int k = 0; k < shown; ++k)
             if (validAtom(doc, state.picks[k])) lines.push_back(measureAtomLine(doc, state.picks[k], units, false));
-        lines.push_back((state.torsion ? "alpha = " : "angle = ") + number(state.value, false));
+        lines.push_back(angleLine(state.torsion ? "alpha" : "angle", state.value, false, state.torsion));
     }
     return false;
 }
@@ -247,5 +256,9 @@ std::optional<std::string> measuredValueText(int tab, const MeasureLines& lines,
     const size_t first = value.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
     const size_t end = value.find_last_not_of(' ');
-    return value.substr(first, end - first + 1);
+    value = value.substr(first, end - first + 1);
+    // An angle that could not be measured has no value to copy.
+    double number = 0;
+    if (!scanDouble(value, number)) return std::nullopt;
+    return value;
 }

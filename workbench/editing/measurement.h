@@ -29,9 +29,11 @@ using MeasureLines = std::vector<std::string>;
 std::string measureAtomLine(const DocumentData& doc, int atom, int units, bool fixed);
 // "dx=..  dy=..  dz=..  dr=..  " (P - Q), or "da=..  db=..  dc=..  ".
 std::string measureDifferenceLine(const DocumentData& doc, int p, int q, int units, bool fixed);
-// Angle at the first position between the other two, degrees.
+// Angle at the first position between the other two, degrees; not a
+// number when one of the others is at the vertex.
 double vertexAngle(const Vec3& p1, const Vec3& p2, const Vec3& p3);
-// Angle between the planes (P1, P2, P3) and (P1, P2, P4), degrees in [0, 180].
+// Angle between the planes (P1, P2, P3) and (P1, P2, P4), degrees in [0, 180];
+// not a number when three of the atoms lie on one line (no plane).
 double torsionAngle(const double x[4], const double y[4], const double z[4]);
 
 // The pick steps; `atom` was picked, the selection already toggled except

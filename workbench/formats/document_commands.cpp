@@ -7,6 +7,7 @@
 #include "document/app_globals.h"
 #include "formats/document_format.h"
 #include "formats/replaced_file.h"
+#include "formats/start_folders.h"
 
 namespace {
 
@@ -32,18 +33,17 @@ int DocumentCommands::lastExportType() { return lastExport; }
 void DocumentCommands::setLastExportType(int type) { lastExport = type; }
 
 bool DocumentCommands::inTemplateFolder(const std::string& path) const {
-    if (appGlobals == nullptr || appGlobals->programFolder.empty()) return false;
-    return path.find(appGlobals->programFolder + "Template") != std::string::npos;
+    return appGlobals != nullptr && insideTemplateFolder(path, *appGlobals);
 }
 
 bool DocumentCommands::confirmTemplateFolder() {
     return host_.askYesNo(MessageIcon::Warning, "Template directory",
-                          "Do you really want to save or owerwrite file in Template directory");
+                          "Do you really want to save or overwrite file in Template directory");
 }
 
 bool DocumentCommands::confirmOverwrite() {
-    return host_.askYesNo(MessageIcon::Question, "Owerwrite file",
-                          "File already exists. Do you want owerwrite existing file?");
+    return host_.askYesNo(MessageIcon::Question, "Overwrite file",
+                          "File already exists. Do you want overwrite existing file?");
 }
 
 bool DocumentCommands::openDocument(const std::string& path) { return open(path, false); }
@@ -105,7 +105,7 @@ bool DocumentCommands::saveAs() {
     request.title = "Save as";
     request.patterns = "Tavrel Files (*.tvr)";
     request.fileName = host_.windowTitle() + ".tvr";
-    if (appGlobals != nullptr) request.folder = appGlobals->documentFolder;
+    if (appGlobals != nullptr) request.folder = saveAsStartFolder(doc_, *appGlobals);
     FileDialogAnswer answer = host_.askSaveFile(request);
     if (!answer.accepted || answer.path.empty()) return false;
     if (fileExists(answer.path) && !confirmOverwrite()) return false;
@@ -247,7 +247,7 @@ void DocumentCommands::exportCommand() {
     int current = lastExport >= 0 && lastExport < STRUCTURE_TYPE_COUNT ? lastExport : 0;
     request.currentPattern = current;
     request.fileName = patternOf(current);
-    if (appGlobals != nullptr) request.folder = appGlobals->importFolder;
+    if (appGlobals != nullptr) request.folder = exportStartFolder(doc_, *appGlobals);
     FileDialogAnswer answer = host_.askSaveFile(request);
     if (!answer.accepted || answer.path.empty()) return;
 
@@ -258,7 +258,7 @@ void DocumentCommands::exportCommand() {
     if (fileExists(finalPath) && !confirmOverwrite()) return;
     if (inTemplateFolder(finalPath) && !confirmTemplateFolder()) return;
 
-    if (appGlobals != nullptr) appGlobals->importFolder = answer.folder;
+    if (appGlobals != nullptr) appGlobals->exportFolder = answer.folder;
     lastExport = answer.pattern;
     exportFile(answer.path, answer.pattern);
 }

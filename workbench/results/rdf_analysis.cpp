@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-const char* const RDF_CENTRE_TYPE_CAPTION = "Functon CalcRdf";
+const char* const RDF_CENTRE_TYPE_CAPTION = "Function CalcRdf";
 const char* const RDF_CENTRE_TYPE_MESSAGE = "ERROR: (typem[CenterAtomNumber]!=(FXuint)typ1)";
 
 namespace {

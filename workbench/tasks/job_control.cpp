@@ -13,6 +13,7 @@
 #include "document/number_text.h"
 #include "platform/engine_launcher.h"
 #include "tasks/job_text.h"
+#include "tasks/task_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,11 @@ void endJob(DocumentData& doc, uint8_t& jobRunning) {
 
 std::string enginePathIn(const std::string& programFolder) { return programFolder + "zuro"; }
 
+double liveGraphTime(const DocumentData& doc, double engineTime) {
+    if (doc.timeReduced != 0) return engineTime;
+    return engineTime * reducedTimeUnitFs(doc.massUnit, doc.energyUnit, doc.lengthUnit) * 1e-3;
+}
+
 bool isEngineSnapshot(const std::string& name) {
     const size_t dot = name.find('.');
     if (dot == std::string::npos || dot < 8) return false;
@@ -191,7 +197,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     if (!process.running) {
         endJob(doc, jobRunning);
         result.status = PollStatus::Ended;
-        result.title = "Инфо";
+        result.title = "Info";
         std::string line;
         const bool failed = process.exitStatus != 0 || process.signal != 0;
         if (failed && readErrorLine(errorPath, line)) {
@@ -222,7 +228,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     if (!progress.readAtoms(record)) return result;
     lastPolledStep = record.step;
     const uint32_t k = uint32_t(doc.liveCount);
-    doc.liveTime.setAtGrow(k, record.time);
+    doc.liveTime.setAtGrow(k, liveGraphTime(doc, record.time));
     doc.liveEnergy.setAtGrow(k, record.energy);
     doc.liveTemperature.setAtGrow(k, record.temperature);
     ++doc.liveCount;

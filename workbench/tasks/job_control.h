@@ -20,6 +20,11 @@ inline bool resetEnabled(const DocumentData& doc) { return !doc.documentPath.emp
 // missing file is no error.
 void removeJobSignals(const std::string& folder);
 
+// The time of a progress record (the engine's own unit) on the axis of the
+// live graphs: unchanged when the document's time is reduced, else in
+// picoseconds, the unit the axis names.
+double liveGraphTime(const DocumentData& doc, double engineTime);
+
 // Empties the live series behind the energy and temperature graphs.
 void clearLiveSeries(DocumentData& doc);
 

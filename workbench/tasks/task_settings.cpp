@@ -52,11 +52,6 @@ RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temper
     return {};
 }
 
-bool negativeNumberText(const std::string& text) {
-    double value = 0;
-    return scanDouble(text, value) && value < 0;
-}
-
 std::array<Vec3, 3> scanSurfaceStartVectors(const DocumentData& doc) {
     if (doc.scanStored != 0) return {doc.scanVectorA, doc.scanVectorB, doc.scanVectorC};
     const int counts[3] = {doc.superCellN1, doc.superCellN2, doc.superCellN3};

@@ -57,10 +57,6 @@ struct RunSettingsProblem {
 RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temperatureRelaxationTime,
                                     double timeStep);
 
-// The fields that refuse a negative value: true when the text, read as a
-// number, is negative (a text that is no number reads as 0).
-bool negativeNumberText(const std::string& text);
-
 // The grid vectors the scan dialog starts with: the stored ones once the
 // dialog's OK stored them, else the super cell's edges.
 std::array<Vec3, 3> scanSurfaceStartVectors(const DocumentData& doc);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "command/particles.h"
 #include "command/state_file.h"
 #include "command/strings.h"
 #include "engine_fixture.h"
@@ -116,6 +117,7 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     G.STATE_RESERVED.record4b[7] = 8.5;  // reserved items come back too
     G.STATE_RESERVED.slots[4].count[1] = 3;
     G.RANDOM_S1 = 12345;
+    USE_SHOCK_PISTONS();
     G.SHOCK_KEEP_VEL[3] = ShockKeepVel{1, 0.5, 0.25, -0.125};
     G.SHOCK_FIRST_PARTICLE = 3;
     G.TERSOFF_SUBTYPE = 3;

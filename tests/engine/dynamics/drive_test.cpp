@@ -46,7 +46,8 @@ TEST_F(DriveTest, ShockGroupsStartAtTheirStep) {
     EXPECT_EQ(G.SELECTED[1], 0);
     EXPECT_EQ(G.SHOCK_FIRST_PARTICLE, 4);
     // Without keep_shock_vel_const the kept velocities stay untouched.
-    for (int i = 1; i <= 6; ++i) EXPECT_EQ(G.SHOCK_KEEP_VEL[i].flag, 0);
+    // (They take no memory until then.)
+    EXPECT_TRUE(G.SHOCK_KEEP_VEL.empty());
 
     exec("keep_shock_vel_const 1");
     START_SHOCK_WAVE(7);

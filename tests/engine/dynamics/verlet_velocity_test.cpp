@@ -1,6 +1,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "command/particles.h"
 #include "command/slices.h"
 #include "dynamics/run.h"
 #include "dynamics/verlet_velocity.h"
@@ -126,6 +127,7 @@ TEST_F(VerletTest, PistonParticlesKeepTheirVelocity) {
     dimer(1.0, 20.0);  // beyond the cut-off: no forces
     G.KEEP_SHOCK_VEL = 1;
     CONSTA();
+    USE_SHOCK_PISTONS();
     G.SHOCK_KEEP_VEL[2] = {1, 0.25, 0.0, -0.5};
     TOMAS();
     for (int k = 0; k < 4; ++k) VERLET_VELOCITY();

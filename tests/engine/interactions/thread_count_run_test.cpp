@@ -1,8 +1,9 @@
 // Whole runs of the engine binary on 1, 2 and 8 threads give every result
-// file byte for byte alike: a pair-kind mixture, a two-metal embedded-atom
-// crystal, silicon-oxygen Stillinger-Weber, Tersoff silicon and tight-binding
-// silver, large enough for the cell build and several parts of the list
-// loops, with the stress sums, per-particle virials, a volume and a clamp.
+// file byte for byte alike: pair-kind mixtures (analytic and tabulated), a
+// two-metal embedded-atom crystal, silicon-oxygen Stillinger-Weber, Tersoff
+// silicon and tight-binding silver, large enough for the cell build and
+// several parts of the list loops, with the stress sums, per-particle
+// virials, a volume and a clamp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,6 +75,13 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
          crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
                       "poten 1 2 morse\nr0 3.8 1 2\nu 0.012 1 2\nalfa 1.4 1 2\nrc 8.5 1 2\n"
                       "poten 2 2 lj\nlj_sigma 3.6 2 2\nu 0.014 2 2\nlj_n 12 2 2\nlj_m 6 2 2\nrc 8.5 2 2\nrlist 1.1\n"),
+         none},
+        {"tabulated Morse and Buckingham",
+         crystal(5.3, "poten 1 1 morse table generate 2000 2 8.5\nr0 3.8 1 1\nu 0.012 1 1\nalfa 1.4 1 1\nrc 8.5 1 1\n"
+                      "poten 1 2 buckingham table generate 2000 2 8.5\nr0 3.9 1 2\nu 0.011 1 2\nalfa 13 1 2\n"
+                      "an 6 1 2\nrc 8.5 1 2\n"
+                      "poten 2 2 morse table generate 2000 2 8.5\nr0 3.9 2 2\nu 0.014 2 2\nalfa 1.3 2 2\nrc 8.5 2 2\n"
+                      "rlist 1.1\n"),
          none},
         {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n"), metals},
         {"Stillinger-Weber silicon and oxygen",

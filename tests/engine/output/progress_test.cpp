@@ -82,6 +82,8 @@ TEST_F(ProgressTest, ProgressRecordReadsAsTheWorkbenchReadsIt) {
         EXPECT_NEAR(x, POS_X(i) * 2.0, 0.005 * std::fabs(POS_X(i) * 2.0) + 1e-12);
         EXPECT_NEAR(z, POS_Z(i) * 2.0, 0.005 * std::fabs(POS_Z(i) * 2.0) + 1e-12);
     }
+    EXPECT_EQ(lines[0].substr(0, 35), "         3        11  0.250000E+001");
+    EXPECT_EQ(lines[0].size(), 65u);
     EXPECT_EQ(lines[1], "    1   0.100E+01   0.250E+01  -0.400E+01");
     // A shorter record replaces a longer one completely.
     G.N_PARTICLES = 1;

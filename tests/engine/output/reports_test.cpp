@@ -134,8 +134,9 @@ TEST_F(ReportTest, ParamRowsAndTheProgressFileAgree) {
     const double hsu = numbersOf(linesOf(file("PARAM.RES")).back())[1];
     const double progress = numbersOf(linesOf(file("out_xyz.txt"))[0])[4];
     EXPECT_NE(hsu, 0.0);
-    // The progress file keeps three digits.
-    EXPECT_NEAR(progress, hsu, 5e-3 * std::fabs(hsu));
+    // The progress file carries the report's digits, so the live graph is
+    // as smooth as the report's.
+    EXPECT_EQ(progress, hsu);
 }
 
 TEST_F(ReportTest, KineticStressOfADiluteGas) {

@@ -147,13 +147,6 @@ TEST_F(SpaceGroupChoiceTest, LockedFieldsFollowAAndAlpha) {
     EXPECT_FALSE(anglesFollowAlpha(229, "Rhombohedral"));
 }
 
-TEST_F(SpaceGroupChoiceTest, TypedParametersAreCheckedWhileTyping) {
-    for (const char* text : {"5.64", "0.1", "12", "1."}) EXPECT_TRUE(acceptableLengthText(text)) << text;
-    for (const char* text : {"", "0", "0.", "-1", "1e-3", "2E1", "x"}) EXPECT_FALSE(acceptableLengthText(text)) << text;
-    for (const char* text : {"90", "0.5", "359.9", "120"}) EXPECT_TRUE(acceptableAngleText(text)) << text;
-    for (const char* text : {"0", "360", "-5", "1e2", ""}) EXPECT_FALSE(acceptableAngleText(text)) << text;
-}
-
 TEST_F(SpaceGroupChoiceTest, CellVectorsOfTheTypedParameters) {
     std::array<double, 6> scratch{1, 1, 1, 90, 90, 90};
     Mat3 m = cellVectorsOfTexts({"2", "2", "2", "90", "90", "90"}, scratch);
@@ -163,9 +156,12 @@ TEST_F(SpaceGroupChoiceTest, CellVectorsOfTheTypedParameters) {
     EXPECT_NEAR(m[0][1], -0.5, 1e-12);
     EXPECT_EQ(m[0][2], 0.0);
     EXPECT_EQ(m[1], (Vec3{0, 1, 0}));
-    // A text that is no number keeps the value read before.
-    m = cellVectorsOfTexts({"", "1", "2", "90", "90", "abc"}, scratch);
+    // A text that is no parameter yet keeps the value read before.
+    m = cellVectorsOfTexts({"", "0.", "2", "-5", "360", "abc"}, scratch);
     EXPECT_EQ(scratch[0], 1.0);
+    EXPECT_EQ(scratch[1], 1.0);
+    EXPECT_EQ(scratch[3], 90.0);
+    EXPECT_EQ(scratch[4], 90.0);
     EXPECT_EQ(scratch[5], 120.0);
     EXPECT_NEAR(m[0][1], -0.5, 1e-12);
 }

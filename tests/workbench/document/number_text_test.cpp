@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 TEST(NumberText, ScanReadsTheFirstNumberAndCountsWhatItUsed) {
@@ -41,4 +42,54 @@ TEST(NumberText, ScanReadsTheFirstNumberAndCountsWhatItUsed) {
     size_t used = 0;
     while (scanDouble(rest, v, &used)) sum += v, rest.remove_prefix(used);
     EXPECT_EQ(sum, 10);
+}
+
+TEST(NumberText, FittedTextKeepsTheHeadOfTheNumber) {
+    const std::pair<double, std::string> cases[] = {
+        {203.80912345, "203.81"}, {-179.999999, "-180"}, {1.23456789, "1.2346"}, {-0.0, "0"},
+        {-1e-20, "-1e-20"},       {45, "45"},            {123456789, "1e+08"},   {0.5, "0.5"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(fittedNumberText(value, 6), text) << value;
+    EXPECT_EQ(fittedNumberText(std::round(-0.4), 6), "0");
+}
+
+TEST(NumberText, FieldTextIsCheckedWholeAgainstItsRule) {
+    struct Case {
+        std::string text;
+        NumberRule rule;
+        std::string problem;  // empty: accepted
+        double value;
+    };
+    const NumberRule real = NumberRule::real(), whole = NumberRule::whole();
+    const Case cases[] = {
+        {"0.5", real.positive(), "", 0.5},
+        {" -2.5e-1 ", real, "", -0.25},
+        {"1000", whole, "", 1000},
+        {"1E3", whole, "Step: \"1E3\" is not a whole number.", 0},
+        {"-0", whole, "", 0},
+        {"3000000000", whole, "Step: \"3000000000\" is not a whole number.", 0},
+        {"+7", whole.nonNegative(), "", 7},
+        {"", real, "Step: a number is needed.", 0},
+        {"  ", real, "Step: a number is needed.", 0},
+        {"  ", real.orEmpty(), "", 0},
+        {"5x", real, "Step: \"5x\" is not a number.", 0},
+        {"abc", real, "Step: \"abc\" is not a number.", 0},
+        {"1,5", real, "Step: \"1,5\" is not a number.", 0},
+        {"inf", real, "Step: \"inf\" is not a number.", 0},
+        {"nan", real, "Step: \"nan\" is not a number.", 0},
+        {"0x10", real, "Step: \"0x10\" is not a number.", 0},
+        {"1 2", real, "Step: \"1 2\" is not a number.", 0},
+        {"7.9", whole, "Step: \"7.9\" is not a whole number.", 0},
+        {"-5", whole.nonNegative(), "Step: -5 is out of range; it must be at least 0.", 0},
+        {"0", real.positive(), "Step: 0 is out of range; it must be above 0.", 0},
+        {"360", real.between(0, 360, true), "Step: 360 is out of range; it must be between 0 and 360 (both excluded).", 0},
+        {"11", whole.between(1, 10), "Step: 11 is out of range; it must be from 1 to 10.", 0},
+    };
+    for (const Case& c : cases) {
+        double value = -99;
+        EXPECT_EQ(numberFieldProblem("Step", c.text, c.rule, value), c.problem) << c.text;
+        if (c.problem.empty()) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
 }

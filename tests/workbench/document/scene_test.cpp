@@ -73,8 +73,8 @@ TEST_F(Scene, OneSpherePerAtomWithItsIndexTipAndColour) {
     EXPECT_EQ(scene.spheres[0].slices, 12);
     EXPECT_TRUE(scene.cellLines.empty());
 
-    // Auto bonds: the Si pair only.
-    EXPECT_EQ(d.bondCount, 0);  // no bonds in the list: none are built
+    // Auto bonds: the Si pair only, also when the list held another pair.
+    EXPECT_EQ(d.bondCount, 1);
     d.bondFirst.setAtGrow(0, 0);
     d.bondSecond.setAtGrow(0, 2);
     d.bondCount = 1;
@@ -148,6 +148,31 @@ TEST_F(Scene, BondsOfAtomsThatDoNotExistAreSkipped) {
     ASSERT_EQ(scene.bonds.size(), 2u);
     EXPECT_EQ(scene.bonds[0].atom1, 0);
     EXPECT_EQ(scene.bonds[0].atom2, 1);
+}
+
+TEST_F(Scene, AutoRebuiltBondsFollowEveryChangeOfTheStructure) {
+    // A new structure has no bond list yet; "Show bonds" and "Auto rebuild"
+    // are on by default, so the first scene makes it.
+    ASSERT_EQ(d.bondCount, 0);
+    EXPECT_EQ(describeScene(d).bonds.size(), 2u);
+    EXPECT_EQ(d.bondCount, 1);
+    // An atom moved apart loses its bond, one moved close gains one.
+    d.atomX[1] = 5;
+    EXPECT_TRUE(describeScene(d).bonds.empty());
+    EXPECT_EQ(d.bondCount, 0);
+    d.atomX[1] = 2.35;
+    addAtom(d, 0, 2.35, 0, si);
+    EXPECT_EQ(describeScene(d).bonds.size(), 4u);
+
+    // Without auto rebuild the list stays as it is.
+    d.autoBonds = 0;
+    d.atomX[1] = 5;
+    EXPECT_EQ(describeScene(d).bonds.size(), 4u);
+    EXPECT_FALSE(bondsFollowStructure(d));
+    d.autoBonds = 1;
+    EXPECT_TRUE(bondsFollowStructure(d));
+    d.showBonds = 0;
+    EXPECT_FALSE(bondsFollowStructure(d));
 }
 
 TEST_F(Scene, StylesAndSelectionFiltersHideBonds) {

@@ -104,6 +104,30 @@ TEST_F(Measurement, TorsionsAreUnsignedPlaneAngles) {
     EXPECT_EQ(torsionAngle(x2, y2, z), 180.0);
 }
 
+TEST_F(Measurement, AnglesWithoutDirectionSayTheyCannotBeMeasured) {
+    // Two atoms at one place leave the angle at the vertex undefined.
+    state.angleMode = true;
+    int a = atom(0, 0, 0), twin = atom(0, 0, 0), b = atom(1, 0, 0), c = atom(2, 0, 0), d = atom(0, 1, 0);
+    pick(a);
+    pick(twin);
+    pick(b);
+    EXPECT_EQ(lines.back(), "angle cannot be measured: two of the atoms are at the same place.");
+    EXPECT_EQ(measuredValueText(1, lines, false), std::nullopt);
+    EXPECT_FALSE(redisplayAngle(doc, state, 1, lines));
+    EXPECT_EQ(lines.back(), "angle cannot be measured: two of the atoms are at the same place.");
+
+    // Three atoms on a line span no plane for a torsion.
+    state = MeasureState{};
+    state.angleMode = true;
+    state.torsion = true;
+    doc.selectNone();
+    lines.clear();
+    for (int i : {a, b, c, d}) pick(i);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines.back(), "alpha cannot be measured: three of the atoms lie on one line.");
+    EXPECT_EQ(measuredValueText(1, lines, true), std::nullopt);
+}
+
 TEST_F(Measurement, UnitsButtonsRedisplayWithGeneralNumbers) {
     state.angleMode = true;
     int a = atom(0, 0, 0), b = atom(1, 0, 0), c = atom(0, 1.5, 0);

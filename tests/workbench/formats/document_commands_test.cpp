@@ -133,9 +133,9 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
         bool saved;
     };
     const std::vector<Case> cases = {
-        {{false}, {"Owerwrite file"}, false},
-        {{true, false}, {"Owerwrite file", "Template directory"}, false},
-        {{true, true}, {"Owerwrite file", "Template directory"}, true},
+        {{false}, {"Overwrite file"}, false},
+        {{true, false}, {"Overwrite file", "Template directory"}, false},
+        {{true, true}, {"Overwrite file", "Template directory"}, true},
     };
     for (const Case& c : cases) {
         writeFile(target, "old contents");
@@ -327,7 +327,9 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
               "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\nMopac Files (*.mop)\n"
               "POSCAR Files (poscar.*)\nXYZC Files (*.xyzc)");
     EXPECT_EQ(DocumentCommands::lastExportType(), 1);
-    EXPECT_EQ(g.globals().importFolder, dir.path());
+    // Export keeps a folder of its own, apart from the frames' and imports'.
+    EXPECT_EQ(g.globals().exportFolder, dir.path());
+    EXPECT_EQ(g.globals().importFolder, "");
     EXPECT_EQ(readFile(dir.file("model.tag")), "0\n0\n0\n1\n0\n1\n0\n");
     if (structureFormat(StructureType::Cif).exporter != nullptr) {
         EXPECT_TRUE(fileExists(dir.file("model.cif")));
@@ -362,7 +364,7 @@ TEST(DocumentCommands, ExportAsksBeforeReplacingTheFileItWouldWrite) {
     host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
     DocumentCommands commands(d, host);
     commands.exportCommand();
-    EXPECT_EQ(host.questions, std::vector<std::string>{"Owerwrite file"});
+    EXPECT_EQ(host.questions, std::vector<std::string>{"Overwrite file"});
     EXPECT_EQ(readFile(dir.file("model.cif")), "keep");
     EXPECT_FALSE(fileExists(dir.file("model.tag")));
     DocumentCommands::setLastExportType(0);

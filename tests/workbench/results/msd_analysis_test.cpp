@@ -44,7 +44,7 @@ TEST(MsdTest, UniformDriftGrowsAsTheSquareOfTime) {
             frames.push_back(frameOf(points));
         }
         FrameList source(frames);
-        std::vector<double> msd = msdOverFrames(source, {0, 1, 2}, cell, false);
+        std::vector<double> msd = msdOverFrames(source, {0, 1, 2}, FrameBox{cell});
         ASSERT_EQ(msd.size(), 40u);
         double speed2 = drift[0] * drift[0] + drift[1] * drift[1] + drift[2] * drift[2];
         for (int t = 0; t < 40; ++t) EXPECT_NEAR(msd[size_t(t)], speed2 * t * t, 1e-9 * (1 + t * t)) << "frame " << t;
@@ -55,7 +55,7 @@ TEST(MsdTest, DisplacementsOfChosenAtoms) {
     const Mat3 cell{{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
     // Two atoms moving 1 Å and 3 Å: (1 + 9) / 2; the third atom is not followed.
     FrameList frames({frameOf({{1, 1, 1}, {2, 2, 2}, {5, 5, 5}}), frameOf({{2, 1, 1}, {2, 5, 2}, {9, 9, 9}})});
-    std::vector<double> msd = msdOverFrames(frames, {0, 1}, cell, false);
+    std::vector<double> msd = msdOverFrames(frames, {0, 1}, FrameBox{cell});
     ASSERT_EQ(msd.size(), 2u);
     EXPECT_EQ(msd[0], 0);
     EXPECT_NEAR(msd[1], 5, 1e-12);
@@ -64,18 +64,50 @@ TEST(MsdTest, DisplacementsOfChosenAtoms) {
     // the whole way in a non-periodic structure.
     for (bool nonPeriodic : {false, true}) {
         FrameList jump({frameOf({{0.5, 5, 5}}), frameOf({{9.5, 5, 5}})});
-        std::vector<double> result = msdOverFrames(jump, {0}, cell, nonPeriodic);
+        const FrameBox box{cell, {!nonPeriodic, !nonPeriodic, !nonPeriodic}};
+        std::vector<double> result = msdOverFrames(jump, {0}, box);
         EXPECT_NEAR(result[1], nonPeriodic ? 81 : 1, 1e-12);
     }
 
     FrameList one({frameOf({{1, 2, 3}})});
-    EXPECT_EQ(msdOverFrames(one, {0}, cell, false), std::vector<double>{0});
+    EXPECT_EQ(msdOverFrames(one, {0}, FrameBox{cell}), std::vector<double>{0});
 
     // A frame without the followed atom leaves it out instead of reading past
     // the frame.
     FrameList shrinking({frameOf({{1, 1, 1}, {2, 2, 2}}), frameOf({{3, 1, 1}}), frameOf({{3, 1, 1}, {2, 2, 4}})});
-    std::vector<double> partial = msdOverFrames(shrinking, {0, 1}, cell, false);
+    std::vector<double> partial = msdOverFrames(shrinking, {0, 1}, FrameBox{cell});
     ASSERT_EQ(partial.size(), 3u);
     EXPECT_NEAR(partial[1], 4, 1e-12);
     EXPECT_NEAR(partial[2], 4, 1e-12);
+}
+
+// The frames of a super-cell job move in the job's box, not in the unit cell:
+// an atom that crosses a face of a box of 4 x 4 x 4 cells jumps by the box,
+// which is the short way through that face, not four cells.
+TEST(MsdTest, FramesOfASuperCellJobFoldWithTheBox) {
+    DocumentData doc;
+    doc.cellA = doc.cellB = doc.cellC = 5.26;
+    doc.cellVectorsFromParameters();
+    doc.superCellN1 = doc.superCellN2 = doc.superCellN3 = 4;
+    doc.boxA = doc.boxB = doc.boxC = 4;
+    const FrameBox box = jobBoxOf(doc);
+    EXPECT_EQ(box.vectors[0][0], 21.04);
+    EXPECT_EQ(box.vectors[2][2], 21.04);
+    const Vec3 drift{0.1, -0.05, 0.02};
+    std::vector<FrameAtoms> frames;
+    for (int t = 0; t < 30; ++t)
+        frames.push_back(frameOf({wrapped(box.vectors, {21.0 + drift[0] * t, 0.02 + drift[1] * t, 21.03 + drift[2] * t})}));
+    FrameList source(frames);
+    const std::vector<double> msd = msdOverFrames(source, {0}, box);
+    const double speed2 = drift[0] * drift[0] + drift[1] * drift[1] + drift[2] * drift[2];
+    for (int t = 0; t < 30; ++t) EXPECT_NEAR(msd[size_t(t)], speed2 * t * t, 1e-9) << "frame " << t;
+
+    // An axis that is not periodic is never folded; nothing is in a
+    // non-periodic structure.
+    doc.periodicC = 0;
+    EXPECT_EQ(jobBoxOf(doc).periodic, (std::array<bool, 3>{true, true, false}));
+    FrameList jump({frameOf({{0.5, 0.5, 0.5}}), frameOf({{20.54, 20.54, 20.5}})});
+    EXPECT_NEAR(msdOverFrames(jump, {0}, jobBoxOf(doc))[1], 1 + 1 + 400, 1e-9);
+    doc.nonPeriodic = 1;
+    EXPECT_EQ(jobBoxOf(doc).periodic, (std::array<bool, 3>{false, false, false}));
 }

@@ -179,6 +179,38 @@ TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
 }
 
+TEST_F(JobControlTest, LiveSeriesTakeTheEnginesDigitsAndTheAxisUnit) {
+    // The engine's header carries the digits of its report; the time is in
+    // its own unit, which is about 10.18 fs for eV, amu and Angstrom.
+    doc.timeReduced = 0;
+    start();
+    std::string record = "         4        20  0.144000E+004  0.600125E+003 -0.416123E+001\n";
+    for (int i = 0; i < 4; ++i) record += "    1   0.100E+01   0.250E+01  -0.400E+01\n";
+    writeFile(job.file("out_xyz.txt"), record);
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+    EXPECT_NEAR(doc.liveTime[0], 14.660, 0.001);  // ps
+    EXPECT_EQ(doc.liveEnergy[0], -4.16123);
+    EXPECT_EQ(doc.liveTemperature[0], 600.125);
+    EXPECT_EQ(doc.atomZ[3], -4);
+
+    // The short layout of older engines reads too; reduced time stays as it is.
+    doc.timeReduced = 1;
+    record = "         4        40   0.145E+04   0.601E+03  -0.417E+01\n";
+    for (int i = 0; i < 4; ++i) record += "    1   0.100E+01   0.250E+01  -0.400E+01\n";
+    writeFile(job.file("out_xyz.txt"), record);
+    EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+    EXPECT_EQ(doc.liveTime[1], 1450);
+    EXPECT_EQ(doc.liveEnergy[1], -4.17);
+
+    // Other units scale the time as the run dialog's reduced time factor does.
+    DocumentData units;
+    units.timeReduced = 0;
+    units.massUnit = 39.948;
+    units.energyUnit = 0.0104;
+    units.lengthUnit = 3.4;
+    EXPECT_NEAR(liveGraphTime(units, 100), 214.528, 0.001);
+}
+
 TEST_F(JobControlTest, ARecordAlreadyTakenCostsOnlyItsHeader) {
     start();
     // A large structure: the atom lines are read once, when the record is new.
@@ -232,7 +264,7 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         PollResult r = pollJob(doc, jobRunning);
         EXPECT_EQ(r.status, PollStatus::Ended);
         EXPECT_FALSE(r.rearm());
-        EXPECT_EQ(r.title, "Инфо");
+        EXPECT_EQ(r.title, "Info");
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(jobRunning, 0);
         EXPECT_EQ(doc.engineProcess.pid, 0);

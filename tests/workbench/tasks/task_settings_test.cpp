@@ -88,11 +88,6 @@ TEST(RunSettings, ChecksOfOk) {
         EXPECT_EQ(p.field, c.field) << c.pressureRelax << " " << c.temperatureRelax << " " << c.step;
         EXPECT_EQ(p.message, c.message);
     }
-    EXPECT_FALSE(negativeNumberText("-"));
-    EXPECT_TRUE(negativeNumberText("-5"));
-    EXPECT_FALSE(negativeNumberText(""));
-    EXPECT_FALSE(negativeNumberText("1e-3"));
-    EXPECT_TRUE(negativeNumberText("-1E+2"));
 }
 
 TEST(ScanSurface, StartVectorsAndAtom) {

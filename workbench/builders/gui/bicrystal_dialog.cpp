@@ -194,6 +194,7 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     GLChild* first = chosen(0);
     GLChild* second = chosen(1);
     if (builtOnce || first == nullptr || second == nullptr) return 1;
+    if (!numberFieldsAcceptable({{vacuumGap, "Vacuum gap", NumberRule::real().nonNegative()}})) return 1;
     InterfaceChoices& choices = appGlobals->interfaceChoices;
     BicrystalOptions options;
     options.unitCellChoice = choices.unitCellChoice = unitCellChoice();
@@ -235,6 +236,10 @@ long BiStructureDialog::onUpdInterface(FXObject* sender, FXSelector, void*) {
 
 long BiStructureDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
     if (!builtOnce || !documentStillOpen(documents, document)) return 1;
+    if (!numberFieldsAcceptable({{translation[0], "Translation A"},
+                                 {translation[1], "Translation B"},
+                                 {translation[2], "Translation C"}}))
+        return 1;
     const BuilderOutcome outcome =
         translateCrystal(document->doc, fieldDouble(translation[0]), fieldDouble(translation[1]),
                          fieldDouble(translation[2]), moveCrystal[0]->getCheck() == TRUE);
@@ -246,6 +251,8 @@ long BiStructureDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
 
 long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     if (!builtOnce || !documentStillOpen(documents, document)) return 1;
+    if (!numberFieldsAcceptable({{separation, "Minimum separation (Angstr)", NumberRule::real().nonNegative()}}))
+        return 1;
     const int mode = removalMethod[2]->getCheck() == TRUE ? 2 : removalMethod[1]->getCheck() == TRUE ? 1 : 0;
     DocumentData& doc = document->doc;
     removeCloseBoundaryAtoms(doc, mode, fieldDouble(separation));

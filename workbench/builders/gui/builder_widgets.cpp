@@ -23,13 +23,13 @@ int exactItem(const FXComboBox* combo, const std::string& text) {
 
 void chooseItem(FXComboBox* combo, const std::string& text) { combo->setCurrentItem(exactItem(combo, text)); }
 
-void fillElementList(FXComboBox* combo, int visible) {
+void fillElementList(ChoiceBox* combo) {
     combo->clearItems();
     if (appGlobals != nullptr)
         for (const ElementRecord& element : appGlobals->elements) combo->appendItem(element.symbol.c_str());
-    combo->setNumVisible(visible);
     combo->setSortFunc(FXList::ascending);
     combo->sortItems();
+    combo->showRows();
     if (appGlobals != nullptr) chooseItem(combo, appGlobals->elements[0].symbol);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "builders/builder_text.h"
+#include "editing/gui/choice_box.h"
 
 class GLChild;
 
@@ -21,7 +22,7 @@ int exactItem(const FX::FXComboBox* combo, const std::string& text);
 void chooseItem(FX::FXComboBox* combo, const std::string& text);
 // Fills a list with the element symbols of the periodic table, sorted, with
 // the first element current, showing `visible` rows.
-void fillElementList(FX::FXComboBox* combo, int visible);
+void fillElementList(ChoiceBox* combo);
 // The text of a field as a standard string.
 std::string fieldText(const FX::FXTextField* field);
 // Shows the outcome's error box (nothing for a success); false for an error.

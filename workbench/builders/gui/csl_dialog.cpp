@@ -23,8 +23,6 @@ FXDEFMAP(EnumerateCSLDialog) EnumerateCSLDialogMap[] = {
     FXMAPFUNC(SEL_CLICKED, EnumerateCSLDialog::ID_TWIST_TABLE, EnumerateCSLDialog::onClickedTable),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_TWIST_PLANE, EnumerateCSLDialog::onCmdTwistPlane),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_TWIST_NORMAL, EnumerateCSLDialog::onCmdTwistNormal),
-    FXMAPFUNC(SEL_VERIFY, EnumerateCSLDialog::ID_TWIST_PLANE, EnumerateCSLDialog::onVerifyIndices),
-    FXMAPFUNC(SEL_VERIFY, EnumerateCSLDialog::ID_TWIST_NORMAL, EnumerateCSLDialog::onVerifyIndices),
     FXMAPFUNCS(SEL_COMMAND, EnumerateCSLDialog::ID_TILT_PLANE, EnumerateCSLDialog::ID_TILT_NORMAL, EnumerateCSLDialog::onCmdIgnore),
     FXMAPFUNCS(SEL_VERIFY, EnumerateCSLDialog::ID_TILT_PLANE, EnumerateCSLDialog::ID_TILT_NORMAL, EnumerateCSLDialog::onVerifyRefuse),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_TWO_DIMENSIONAL, EnumerateCSLDialog::onCmdTwoDimensional),
@@ -32,8 +30,6 @@ FXDEFMAP(EnumerateCSLDialog) EnumerateCSLDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_REMOVE_RANDOM, EnumerateCSLDialog::onCmdRemovalMethod),
     FXMAPFUNCS(SEL_COMMAND, EnumerateCSLDialog::ID_REMOVE_CRYSTAL_1, EnumerateCSLDialog::ID_REMOVE_CRYSTAL_2, EnumerateCSLDialog::onCmdRemovalMethod),
     FXMAPFUNCS(SEL_COMMAND, EnumerateCSLDialog::ID_MOVE_CRYSTAL_1, EnumerateCSLDialog::ID_MOVE_CRYSTAL_2, EnumerateCSLDialog::onCmdMoveCrystal),
-    FXMAPFUNC(SEL_VERIFY, EnumerateCSLDialog::ID_WIDTH, EnumerateCSLDialog::onVerifyWidth),
-    FXMAPFUNC(SEL_VERIFY, EnumerateCSLDialog::ID_LABEL_DISTANCE, EnumerateCSLDialog::onVerifyLabelDistance),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_TAB, EnumerateCSLDialog::onCmdTab),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_CLOSE_DIALOG, EnumerateCSLDialog::onCmdClose),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_BUILD, EnumerateCSLDialog::onCmdBuild),
@@ -88,7 +84,6 @@ void setEnabled(FXWindow* window, bool enabled) {
         window->disable();
 }
 
-bool indexCharacter(char c) { return std::isdigit(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c)) || c == '-'; }
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -171,8 +166,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     FXMatrix* widthGrid = new FXMatrix(optionsPage, 2, MATRIX_BY_COLUMNS);
     const bool twoD = settings.choices[TWO_D] != 0;
     widthLabel = new FXLabel(widthGrid, twoD ? "Width(Angstroms)" : "Width (Fractional)");
-    widthField = new FXTextField(widthGrid, 8, this, ID_WIDTH,
-                                 BUILDER_FIELD | (twoD ? FXuint(TEXTFIELD_REAL) : FXuint(TEXTFIELD_INTEGER)));
+    widthField = new FXTextField(widthGrid, 8, this, ID_WIDTH, BUILDER_FIELD);
     widthField->setText("1");
     new FXLabel(widthGrid, "Distance to label atoms (Angstr.)");
     labelDistanceField = realField(widthGrid, 8, this, ID_LABEL_DISTANCE);
@@ -266,6 +260,7 @@ long EnumerateCSLDialog::onClickedTiltList(FXObject*, FXSelector, void*) {
 long EnumerateCSLDialog::onCmdEnumerateTwist(FXObject*, FXSelector, void*) {
     const std::string text = trimmed(fieldText(twistPlaneField));
     if (text.empty()) return 1;
+    if (!reportOutcome(checkIndexText("Plane(h k l)", text))) return 1;
     twistList->clearItems();
     twistPlane = {0, 0, 0};
     scanInts(text, twistPlane.data(), 3);
@@ -301,6 +296,7 @@ long EnumerateCSLDialog::onCmdTwistPlane(FXObject*, FXSelector, void*) {
         twistNormalField->setText(" ");
         return 1;
     }
+    if (!reportOutcome(checkIndexText("Plane(h k l)", text))) return 1;
     const IndexTriple plane = reducedIndices(text);
     twistPlaneField->setText(tripleText(plane).c_str());
     twistNormalField->setText(normalTextOfPlane(document->doc, plane).c_str());
@@ -313,29 +309,17 @@ long EnumerateCSLDialog::onCmdTwistNormal(FXObject*, FXSelector, void*) {
         twistPlaneField->setText(" ");
         return 1;
     }
+    if (!reportOutcome(checkIndexText("Normal[u v w]", text))) return 1;
     const IndexTriple direction = reducedIndices(text);
     twistNormalField->setText(tripleText(direction).c_str());
     twistPlaneField->setText(planeTextOfDirection(document->doc, direction).c_str());
     return 1;
 }
 
-// Verify handlers answer 1 to refuse the proposed text.
-long EnumerateCSLDialog::onVerifyIndices(FXObject*, FXSelector, void* data) {
-    const std::string text = data != nullptr ? static_cast<const char*>(data) : "";
-    return std::all_of(text.begin(), text.end(), indexCharacter) ? 0 : 1;
-}
-
+// The tilt fields only show the chosen plane: every edit is refused.
 long EnumerateCSLDialog::onVerifyRefuse(FXObject*, FXSelector, void*) { return 1; }
 
 long EnumerateCSLDialog::onCmdIgnore(FXObject*, FXSelector, void*) { return 1; }
-
-long EnumerateCSLDialog::onVerifyWidth(FXObject*, FXSelector, void* data) {
-    return data != nullptr && leadingNumber(static_cast<const char*>(data)) > 0.0 ? 0 : 1;
-}
-
-long EnumerateCSLDialog::onVerifyLabelDistance(FXObject*, FXSelector, void* data) {
-    return data != nullptr && std::string(static_cast<const char*>(data)).find('-') == std::string::npos ? 0 : 1;
-}
 
 // --- Options
 
@@ -343,8 +327,6 @@ void EnumerateCSLDialog::setPeriodicity(bool twoD) {
     twoDimensional->setCheck(twoD);
     threeDimensional->setCheck(!twoD);
     widthLabel->setText(twoD ? "Width(Angstroms)" : "Width(Fractional)");
-    widthField->setTextStyle((widthField->getTextStyle() & ~FXuint(TEXTFIELD_REAL | TEXTFIELD_INTEGER)) |
-                             (twoD ? FXuint(TEXTFIELD_REAL) : FXuint(TEXTFIELD_INTEGER)));
     widthField->setText(twoD ? "4" : "1");
     showWithLabel(translationCLabel, translation[2], twoD);
 }
@@ -434,6 +416,12 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     if (currentTab != 0 && currentTab != 1) return 1;
     DocumentData& doc = document->doc;
     const bool twist = currentTab == 1;
+    // The width counts cells in a 3D periodic boundary, Angstroms in a slab.
+    const NumberRule width = threeDimensional->getCheck() == TRUE ? NumberRule::whole().positive()
+                                                                  : NumberRule::real().positive();
+    if (!numberFieldsAcceptable({{widthField, widthLabel->getText().text(), width},
+                                 {labelDistanceField, "Distance to label atoms (Angstr.)", NumberRule::real().nonNegative()}}))
+        return 1;
     if (!reportOutcome(checkGrainBoundarySize(doc, twist ? twistCell.cell : tiltCell.cell, options(), twist))) return 1;
     document->saveUndoSnapshot();
     built = true;
@@ -462,6 +450,10 @@ long EnumerateCSLDialog::onCmdUndoBuild(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable({{translation[0], "Translation A"},
+                                 {translation[1], "Translation B"},
+                                 {translation[2], "Translation C"}}))
+        return 1;
     const BuilderOutcome outcome =
         translateGrain(document->doc, fieldDouble(translation[0]), fieldDouble(translation[1]),
                        fieldDouble(translation[2]), moveCrystal[0]->getCheck() == TRUE,
@@ -483,6 +475,7 @@ long EnumerateCSLDialog::onCmdShowInterface(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable({{separationField, "Minimum separation (Angstr)", NumberRule::real().nonNegative()}})) return 1;
     const int mode = removalMethod[2]->getCheck() == TRUE ? 2 : removalMethod[1]->getCheck() == TRUE ? 1 : 0;
     DocumentData& doc = document->doc;
     removeCloseBoundaryAtoms(doc, mode, fieldDouble(separationField));

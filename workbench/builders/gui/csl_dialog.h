@@ -63,15 +63,12 @@ public:
     long onClickedTable(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTwistPlane(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTwistNormal(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyIndices(FX::FXObject*, FX::FXSelector, void*);
     long onVerifyRefuse(FX::FXObject*, FX::FXSelector, void*);
     long onCmdIgnore(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTwoDimensional(FX::FXObject*, FX::FXSelector, void*);
     long onCmdThreeDimensional(FX::FXObject*, FX::FXSelector, void*);
     long onCmdRemovalMethod(FX::FXObject*, FX::FXSelector, void*);
     long onCmdMoveCrystal(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyWidth(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyLabelDistance(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
     long onCmdBuild(FX::FXObject*, FX::FXSelector, void*);

@@ -22,8 +22,6 @@ FXDEFMAP(LatticeBuilder) LatticeBuilderMap[] = {
     FXMAPFUNC(SEL_COMMAND, LatticeBuilder::ID_LENGTH_A, LatticeBuilder::onCmdLengthA),
     FXMAPFUNC(SEL_CHANGED, LatticeBuilder::ID_LENGTH_A, LatticeBuilder::onCmdLengthA),
     FXMAPFUNC(SEL_COMMAND, LatticeBuilder::ID_ALPHA, LatticeBuilder::onCmdAlpha),
-    FXMAPFUNCS(SEL_VERIFY, LatticeBuilder::ID_LENGTH_A, LatticeBuilder::ID_LENGTH_C, LatticeBuilder::onVerifyLength),
-    FXMAPFUNCS(SEL_VERIFY, LatticeBuilder::ID_ALPHA, LatticeBuilder::ID_GAMMA, LatticeBuilder::onVerifyAngle),
     FXMAPFUNC(SEL_CLICKED, LatticeBuilder::ID_ASYMMETRIC_TABLE, LatticeBuilder::onClickedAsymmetricTable),
     FXMAPFUNC(SEL_CLICKED, LatticeBuilder::ID_UNIT_TABLE, LatticeBuilder::onClickedUnitTable),
     FXMAPFUNCS(SEL_COMMAND, LatticeBuilder::ID_ASYMMETRIC_X, LatticeBuilder::ID_ASYMMETRIC_Z, LatticeBuilder::onCmdAsymmetricCoordinate),
@@ -132,11 +130,11 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
     FXVerticalFrame* cellPage = page(tabs, "Cell\tCell\tSwitch to cell panel.");
     FXGroupBox* cell = new FXGroupBox(cellPage, "Cell data", BUILDER_GROUP);
     FXMatrix* cellGrid = new FXMatrix(cell, 7, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
-    const char* names[6] = {"a", "b", "c", "alpha", "betta", "gamma"};
+    const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     for (int k = 0; k < 6; ++k) {
         new FXLabel(cellGrid, names[k]);
         parameters[k] = realField(cellGrid, 7, this, ID_LENGTH_A + k);
-        if (k == C) new FXLabel(cellGrid, "( Angstorms )");
+        if (k == C) new FXLabel(cellGrid, "( Angstroms )");
         if (k == GAMMA) new FXLabel(cellGrid, "( Degrees )");
     }
     systemLabel = new FXLabel(cellPage, "Crystal system:");
@@ -157,7 +155,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
             panel.fields[size_t(k)]->setText("0.");
         }
         FXGroupBox* change = new FXGroupBox(side, "Change Atom", BUILDER_GROUP);
-        panel.elements = new FXComboBox(change, 5, this, elementId, STATIC_COMBO);
+        panel.elements = new ChoiceBox(change, 5, this, elementId, STATIC_COMBO);
         new FXButton(side, "Add Atom", nullptr, this, addId, BUILDER_BUTTON);
         new FXButton(side, "Delete Atom", nullptr, this, deleteId, BUILDER_BUTTON);
         new FXButton(side, "Clear", nullptr, this, clearId, BUILDER_BUTTON);
@@ -172,7 +170,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
 
     // Cell vectors
     FXVerticalFrame* vectorsPage = page(tabs, "Cell Vectors\tCell Vectors\tSwitch to cell vectors panel.");
-    FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstorms)", BUILDER_GROUP);
+    FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstroms)", BUILDER_GROUP);
     FXMatrix* vectorGrid = new FXMatrix(vectors, 6, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     const char* vectorNames[9] = {"Ax", "Ay", "Az", "Bx", "By", "Bz", "Cx", "Cy", "Cz"};
     for (int k = 0; k < 9; ++k) {
@@ -261,8 +259,8 @@ void LatticeBuilder::fillFromDocument() {
     for (int k = 0; k < 6; ++k) parameters[size_t(k)]->setText(numberText(values[k]));
     applyLocks(true);
 
-    fillElementList(asymmetric.elements, 8);
-    fillElementList(unit.elements, 8);
+    fillElementList(asymmetric.elements);
+    fillElementList(unit.elements);
     rebuildCheck->setCheck(doc.rebuildUnitCellOnOk != 0);
     fillTable(asymmetric, asymmetricCellRows(doc));
     for (int r = 0; r < 3; ++r)
@@ -397,15 +395,6 @@ long LatticeBuilder::onCmdAlpha(FXObject*, FXSelector, void*) {
         parameters[GAMMA]->setText(parameters[ALPHA]->getText());
     }
     return 1;
-}
-
-// A verify handler that answers 1 refuses the proposed text.
-long LatticeBuilder::onVerifyLength(FXObject*, FXSelector, void* data) {
-    return data != nullptr && acceptableLengthText(static_cast<const char*>(data)) ? 0 : 1;
-}
-
-long LatticeBuilder::onVerifyAngle(FXObject*, FXSelector, void* data) {
-    return data != nullptr && acceptableAngleText(static_cast<const char*>(data)) ? 0 : 1;
 }
 
 long LatticeBuilder::onUpdCellVectors(FXObject*, FXSelector, void*) {
@@ -626,6 +615,14 @@ long LatticeBuilder::onCmdApply(FXObject*, FXSelector, void*) {
 }
 
 bool LatticeBuilder::apply() {
+    const NumberRule length = NumberRule::real().positive(), angle = NumberRule::real().between(0, 360, true);
+    if (!numberFieldsAcceptable({{parameters[A], "a", length},
+                                 {parameters[B], "b", length},
+                                 {parameters[C], "c", length},
+                                 {parameters[ALPHA], "alpha", angle},
+                                 {parameters[BETA], "beta", angle},
+                                 {parameters[GAMMA], "gamma", angle}}))
+        return false;
     CrystalDescription crystal;
     crystal.group = groupNumber->getValue();
     crystal.settingName = settingName;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builders/space_group_choice.h"
+#include "editing/gui/choice_box.h"
 #include "builders/unit_cell.h"
 
 class GLChild;
@@ -62,7 +63,7 @@ public:
     struct AtomPanel {
         FX::FXTable* table = nullptr;
         std::array<FX::FXTextField*, 3> fields{};
-        FX::FXComboBox* elements = nullptr;
+        ChoiceBox* elements = nullptr;
     };
 
     // Builds the widgets with empty tables and lists and raises the
@@ -81,8 +82,6 @@ public:
     long onCmdSetting(FX::FXObject*, FX::FXSelector, void*);
     long onCmdLengthA(FX::FXObject*, FX::FXSelector, void*);
     long onCmdAlpha(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyLength(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyAngle(FX::FXObject*, FX::FXSelector, void*);
     long onClickedAsymmetricTable(FX::FXObject*, FX::FXSelector, void*);
     long onClickedUnitTable(FX::FXObject*, FX::FXSelector, void*);
     long onCmdAsymmetricCoordinate(FX::FXObject*, FX::FXSelector, void*);

@@ -115,7 +115,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     }
     pairs->setRowHeaderMode(0);
     FXVerticalFrame* side = new FXVerticalFrame(optionsPage, LAYOUT_FILL_Y);
-    FXGroupBox* constraints = new FXGroupBox(side, "Constrains", BUILDER_GROUP);
+    FXGroupBox* constraints = new FXGroupBox(side, "Constraints", BUILDER_GROUP);
     FXMatrix* constraintGrid = new FXMatrix(constraints, 2, MATRIX_BY_COLUMNS);
     new FXLabel(constraintGrid, "Max Length");
     maxLength = realField(constraintGrid, 8);
@@ -123,7 +123,7 @@ CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface"
     angle1 = realField(constraintGrid, 8);
     new FXLabel(constraintGrid, "Angle2");
     angle2 = realField(constraintGrid, 8);
-    new FXButton(side, "&Generete", nullptr, this, ID_GENERATE, BUILDER_BUTTON);
+    new FXButton(side, "&Generate", nullptr, this, ID_GENERATE, BUILDER_BUTTON);
     new FXButton(side, "&Set vectors", nullptr, this, ID_SET_VECTORS, BUILDER_BUTTON);
     fractional = new FXCheckButton(side, "Fractional", this, ID_FRACTIONAL);
     FXGroupBox* find = new FXGroupBox(side, "Find vector closest to", BUILDER_GROUP);
@@ -262,15 +262,28 @@ long CleaveDialog::onCmdDepth(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long CleaveDialog::onCmdDepthAngstrom(FXObject*, FXSelector, void*) {
-    setCleaveDepthAngstrom(document->doc, session, fieldDouble(depthAngstrom), top->getValue());
+long CleaveDialog::onCmdDepthAngstrom(FXObject*, FXSelector selector, void*) {
+    // While typing only whole numbers move the box; Enter names a wrong one.
+    const NumberField field{depthAngstrom, "Depth (Angstrom)", NumberRule::real().nonNegative()};
+    double value = 0;
+    if (!fieldHoldsNumber(field.field, field.rule, value)) {
+        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({field});
+        return 1;
+    }
+    setCleaveDepthAngstrom(document->doc, session, value, top->getValue());
     depth->setValue(session.depthFraction);
     drawCurrentBox();
     return 1;
 }
 
-long CleaveDialog::onCmdTopAngstrom(FXObject*, FXSelector, void*) {
-    setCleaveTopAngstrom(document->doc, session, fieldDouble(topAngstrom), depth->getValue());
+long CleaveDialog::onCmdTopAngstrom(FXObject*, FXSelector selector, void*) {
+    const NumberField field{topAngstrom, "Top (Angstrom)", NumberRule::real()};
+    double value = 0;
+    if (!fieldHoldsNumber(field.field, field.rule, value)) {
+        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({field});
+        return 1;
+    }
+    setCleaveTopAngstrom(document->doc, session, value, depth->getValue());
     top->setValue(session.topFraction);
     drawCurrentBox();
     return 1;
@@ -303,6 +316,11 @@ void CleaveDialog::choosePairRow(int row) {
 }
 
 long CleaveDialog::onCmdGenerate(FXObject*, FXSelector, void*) {
+    const NumberRule angle = NumberRule::real().between(0, 180);
+    if (!numberFieldsAcceptable({{maxLength, "Max Length", NumberRule::real().positive()},
+                                 {angle1, "Angle1", angle},
+                                 {angle2, "Angle2", angle}}))
+        return 1;
     const BuilderOutcome outcome = generateSurfacePairs(document->doc, session, fieldText(maxLength),
                                                         fieldText(angle1), fieldText(angle2), fieldText(miller));
     if (!reportOutcome(outcome)) return 1;
@@ -333,6 +351,9 @@ long CleaveDialog::onCmdTable(FXObject*, FXSelector, void*) {
 }
 
 long CleaveDialog::onCmdFind(FXObject*, FXSelector, void*) {
+    const NumberRule length = NumberRule::real().nonNegative();
+    if (!numberFieldsAcceptable({{wanted[0], "U", length}, {wanted[1], "V", length}, {wanted[2], "Angle UV"}}))
+        return 1;
     choosePairRow(findNearestPair(session, fieldDouble(wanted[0]), fieldDouble(wanted[1]), fieldDouble(wanted[2])));
     return 1;
 }
@@ -368,7 +389,7 @@ AddAtomsToSurface::AddAtomsToSurface(GLChild* owner)
     : FXDialogBox(owner, "Add atoms to surface", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
-    elements = new FXComboBox(top, 7, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
+    elements = new ChoiceBox(top, 7);
     new FXButton(top, " Add atom", nullptr, this, ID_ADD_ATOM, BUILDER_BUTTON);
     FXMatrix* grid = new FXMatrix(content, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* head : {" ", "Fractional", "Angstrom"}) new FXLabel(grid, head);
@@ -389,7 +410,7 @@ AddAtomsToSurface::AddAtomsToSurface(GLChild* owner)
 
 void AddAtomsToSurface::fill() {
     const DocumentData& doc = document->doc;
-    fillElementList(elements, 8);
+    fillElementList(elements);
     spinners[0]->setRange(0, doc.superCellN1);
     spinners[1]->setRange(0, doc.superCellN2);
     spinners[2]->setRange(-2, 2);
@@ -474,8 +495,15 @@ long AddAtomsToSurface::onCmdPosZ(FXObject*, FXSelector, void*) {
 
 long AddAtomsToSurface::onCmdAngstrom(FXObject*, FXSelector selector, void*) {
     const int axis = int(FXSELID(selector)) - ID_ANGSTROM_U;
+    const char* const names[3] = {"U (Angstrom)", "V (Angstrom)", "W (Angstrom)"};
+    const NumberField field{angstrom[size_t(axis)], names[axis]};
+    double value = 0;
+    if (!fieldHoldsNumber(field.field, field.rule, value)) {
+        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({field});
+        return 1;
+    }
     double fraction = 0.0;
-    if (!reportOutcome(surfaceFractionOfAngstrom(document->doc, axis, fieldDouble(angstrom[size_t(axis)]), fraction)))
+    if (!reportOutcome(surfaceFractionOfAngstrom(document->doc, axis, value, fraction)))
         return 1;
     spinners[size_t(axis)]->setValue(clampSurfaceSpinner(document->doc, axis, fraction), FALSE);
     moveMarker(-1);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "builders/surface.h"
+#include "editing/gui/choice_box.h"
 
 class GLChild;
 
@@ -132,7 +133,7 @@ public:
 
     GLChild* document = nullptr;
     bool snapshotPending = true;
-    FX::FXComboBox* elements = nullptr;
+    ChoiceBox* elements = nullptr;
     std::array<FX::FXRealSpinner*, 3> spinners{};  // U, V, W fractional
     std::array<FX::FXTextField*, 3> angstrom{};    // U, V, W in Å
 

@@ -23,7 +23,7 @@ FXDEFMAP(RedefineLattice) RedefineLatticeMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT(MakeUnitSaleDialog, FXDialogBox, nullptr, 0)
+FXIMPLEMENT(MakeUnitSaleDialog, CheckedDialog, nullptr, 0)
 FXIMPLEMENT(DialogLatticeProperties, FXDialogBox, LatticePropertiesMap, ARRAYNUMBER(LatticePropertiesMap))
 FXIMPLEMENT(RedefineLattice, FXDialogBox, RedefineLatticeMap, ARRAYNUMBER(RedefineLatticeMap))
 
@@ -47,7 +47,7 @@ FXString upperG(double value, int precision) { return FXString(formatUpperG(valu
 // --- Make unit cell
 
 MakeUnitSaleDialog::MakeUnitSaleDialog(GLChild* owner)
-    : FXDialogBox(owner, "Make unit cell", BUILDER_DECOR), document(owner) {
+    : CheckedDialog(owner, "Make unit cell", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Make unit cell", BUILDER_GROUP);
     const char* const labels[3] = {"A", "B", "C"};
@@ -73,7 +73,7 @@ void MakeUnitSaleDialog::hide() {
 DialogLatticeProperties::DialogLatticeProperties(GLChild* owner)
     : FXDialogBox(owner, "Lattice properties", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    const char* const cellLabels[6] = {"a", "b", "c", "alpha", "betta", "gamma"};
+    const char* const cellLabels[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     const int cellColumns[6] = {10, 10, 10, 10, 10, 10};
     labelledFields(new FXGroupBox(content, "Unit cell parameters", BUILDER_GROUP), cellLabels, cellFields, cellColumns);
     const char* const volumeLabels[3] = {"Volume (nm^3)", "Density (g/cm^3)", "Mass (g)"};
@@ -242,4 +242,8 @@ long RedefineLattice::onCmdClose(FXObject*, FXSelector, void*) {
 long RedefineLattice::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("redefinelatdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> MakeUnitSaleDialog::numberFields() const {
+    return {{fields[2], "C", NumberRule::real().positive()}};
 }

@@ -7,12 +7,13 @@
 #include <array>
 
 #include "builders/lattice_redefinition.h"
+#include "editing/gui/dialog_support.h"
 
 class GLChild;
 
 // "Make unit cell": the lengths A, B (shown only) and C of the new cell.
 // Modal; raises the document's editing flag while it exists.
-class MakeUnitSaleDialog : public FX::FXDialogBox {
+class MakeUnitSaleDialog : public CheckedDialog {
     FXDECLARE(MakeUnitSaleDialog)
 protected:
     MakeUnitSaleDialog() = default;
@@ -22,6 +23,9 @@ public:
     void hide() override;
     GLChild* document = nullptr;
     std::array<FX::FXTextField*, 3> fields{};
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 // "Lattice properties": the super cell's edges and angles, its volume, the

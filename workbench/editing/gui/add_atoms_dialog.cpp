@@ -28,11 +28,10 @@ FXDialogAddAtoms::FXDialogAddAtoms(GLChild* owner) : EditingDialog(owner, "Add A
         fields[k] = realField(grid, 10);
     }
     FXGroupBox* system = new FXGroupBox(content, "Coordinate System", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    const char* names[3] = {"Cartesian( Angstorms )", "Cartesian( Reduced )", "Fractional"};
+    const char* names[3] = {"Cartesian( Angstroms )", "Cartesian( Reduced )", "Fractional"};
     for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);
     FXGroupBox* atom = new FXGroupBox(content, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    elements = new FXComboBox(atom, 10, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
-    elements->setNumVisible(8);
+    elements = new ChoiceBox(atom, 10, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
     FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
     const FXuint style = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FIX_WIDTH) | FXuint(LAYOUT_FIX_HEIGHT);
     new FXButton(buttons, "Add", nullptr, this, ID_ADD, style, 0, 0, 60, 23);
@@ -48,6 +47,7 @@ void FXDialogAddAtoms::hide() {
 }
 
 long FXDialogAddAtoms::onCmdAdd(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     if (snapshotPending) {
         owner_->saveUndoSnapshot();
         snapshotPending = false;
@@ -81,6 +81,11 @@ long FXDialogAddAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
     const int chosen = int(FXSELID(selector)) - ID_SYSTEM;
     const bool wasFractional = doc.coordinateSystem == 2;
     if ((chosen == 2) != wasFractional) {
+        // The typed position is converted: it must be one.
+        if (!numberFieldsAcceptable(numberFields())) {
+            for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == doc.coordinateSystem);
+            return 1;
+        }
         Vec3 v{fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2])};
         v = chosen == 2 ? doc.cartesianToFractional(v[0], v[1], v[2]) : doc.fractionalToCartesian(v[0], v[1], v[2]);
         for (int k = 0; k < 3; ++k) fields[k]->setText(numberTextUpper(v[k]));
@@ -94,4 +99,8 @@ long FXDialogAddAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
 long FXDialogAddAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("addatomdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> FXDialogAddAtoms::numberFields() const {
+    return {{fields[0], "x"}, {fields[1], "y"}, {fields[2], "z"}};
 }

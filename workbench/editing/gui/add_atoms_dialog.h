@@ -4,6 +4,7 @@
 #include <fx.h>
 
 #include "editing/gui/editing_dialogs.h"
+#include "editing/gui/choice_box.h"
 
 class FXDialogAddAtoms : public EditingDialog {
     FXDECLARE(FXDialogAddAtoms)
@@ -19,8 +20,11 @@ public:
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
     FX::FXTextField* fields[3] = {};
-    FX::FXComboBox* elements = nullptr;
+    ChoiceBox* elements = nullptr;
     FX::FXRadioButton* systems[3] = {};
     double position[3] = {0, 0, 0};  // the coordinates last read
     bool snapshotPending = true;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

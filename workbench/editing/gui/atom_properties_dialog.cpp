@@ -14,14 +14,14 @@ FXDEFMAP(EditAtomPropDialog) EditAtomPropMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT(EditPropDialog, FXDialogBox, nullptr, 0)
+FXIMPLEMENT(EditPropDialog, CheckedDialog, nullptr, 0)
 FXIMPLEMENT(EditAtomPropDialog, EditingDialog, EditAtomPropMap, ARRAYNUMBER(EditAtomPropMap))
 
 namespace {
 constexpr FXuint BUTTON_STYLE = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);
 }
 
-EditPropDialog::EditPropDialog(FXWindow* owner) : FXDialogBox(owner, "Edit properties", DECOR_TITLE | DECOR_BORDER) {
+EditPropDialog::EditPropDialog(FXWindow* owner) : CheckedDialog(owner, "Edit properties", DECOR_TITLE | DECOR_BORDER) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Edit properties", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -83,4 +83,8 @@ long EditAtomPropDialog::onCmdEdit(FXObject*, FXSelector, void*) {
         doc.typeCharges[row] = fieldDouble(dialog.chargeField);
     }
     return 1;
+}
+
+std::vector<NumberField> EditPropDialog::numberFields() const {
+    return {{massField, "Mass", NumberRule::real().positive()}, {chargeField, "Charge"}};
 }

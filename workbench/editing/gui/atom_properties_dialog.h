@@ -3,9 +3,10 @@
 #pragma once
 #include <fx.h>
 
+#include "editing/gui/dialog_support.h"
 #include "editing/gui/editing_dialogs.h"
 
-class EditPropDialog : public FX::FXDialogBox {
+class EditPropDialog : public CheckedDialog {
     FXDECLARE(EditPropDialog)
 protected:
     EditPropDialog() = default;
@@ -14,6 +15,9 @@ public:
     explicit EditPropDialog(FX::FXWindow* owner);
     FX::FXTextField* massField = nullptr;
     FX::FXTextField* chargeField = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 class EditAtomPropDialog : public EditingDialog {

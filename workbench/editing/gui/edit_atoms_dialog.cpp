@@ -60,9 +60,9 @@ FXDialogEditAtoms::FXDialogEditAtoms(GLChild* owner) : EditingDialog(owner, "Lis
     new FXButton(grid, "Apply", nullptr, this, ID_APPLY, FRAME_RAISED | FRAME_THICK | LAYOUT_FIX_WIDTH, 0, 0, 70);
     FXVerticalFrame* right = new FXVerticalFrame(middle, LAYOUT_FILL_X);
     FXGroupBox* atom = new FXGroupBox(right, "Change Atom", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    elements = new FXComboBox(atom, 10, this, ID_CHANGE_ATOM, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
+    elements = new ChoiceBox(atom, 10, this, ID_CHANGE_ATOM);
     FXGroupBox* system = new FXGroupBox(right, "Coordinate system", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    const char* names[3] = {"Cartesian(Angstorms)", "Cartesian(Reduced)", "Fractional"};
+    const char* names[3] = {"Cartesian(Angstroms)", "Cartesian(Reduced)", "Fractional"};
     for (int k = 0; k < 3; ++k) systems[k] = new FXRadioButton(system, names[k], this, ID_SYSTEM + k);
     FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
     const FXuint style = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);
@@ -244,6 +244,7 @@ long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
     const int r = table->getCurrentRow();
     DocumentData& doc = owner_->doc;
     if (r < 0 || r >= doc.atomCount) return 1;
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     takeSnapshot();
     for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
     for (int k = 0; k < 3; ++k) table->setItemText(r, k + 1, fields[k]->getText());
@@ -264,4 +265,8 @@ long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
 long FXDialogEditAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("editatomdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> FXDialogEditAtoms::numberFields() const {
+    return {{fields[0], "x"}, {fields[1], "y"}, {fields[2], "z"}};
 }

@@ -5,6 +5,7 @@
 #include <fx.h>
 
 #include "editing/gui/editing_dialogs.h"
+#include "editing/gui/choice_box.h"
 
 class FXDialogEditAtoms : public EditingDialog {
     FXDECLARE(FXDialogEditAtoms)
@@ -44,7 +45,7 @@ public:
 
     double position[3] = {0, 0, 0};
     FX::FXTable* table = nullptr;
-    FX::FXComboBox* elements = nullptr;
+    ChoiceBox* elements = nullptr;
     FX::FXTextField* fields[3] = {};
     FX::FXRadioButton* systems[3] = {};
     bool snapshotPending = true;
@@ -53,4 +54,7 @@ private:
     void takeSnapshot();
     void setRowHeaders();
     void selectRow(int row);
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -34,7 +34,7 @@ FXDEFMAP(FXDialogScaleVector) ScaleMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT_ABSTRACT(EditingDialog, FXDialogBox, nullptr, 0)
+FXIMPLEMENT_ABSTRACT(EditingDialog, CheckedDialog, nullptr, 0)
 FXIMPLEMENT(FXDialogSelPlane, EditingDialog, SelPlaneMap, ARRAYNUMBER(SelPlaneMap))
 FXIMPLEMENT(FXDialogSelectType, EditingDialog, SelectTypeMap, ARRAYNUMBER(SelectTypeMap))
 FXIMPLEMENT(FXDialogCopy, EditingDialog, CopyMap, ARRAYNUMBER(CopyMap))
@@ -71,7 +71,7 @@ ScaleFactors& scaleFactors() {
 }
 
 EditingDialog::EditingDialog(GLChild* owner, const FXString& title)
-    : FXDialogBox(owner, title, DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
+    : CheckedDialog(owner, title, DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
     owner_->doc.dialogActive = 1;
 }
 
@@ -84,7 +84,7 @@ void EditingDialog::hide() {
 
 FXDialogSelPlane::FXDialogSelPlane(GLChild* owner) : EditingDialog(owner, "Input plane position") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    new FXLabel(content, "Input line segments on a,b,c axises");
+    new FXLabel(content, "Input line segments on a,b,c axes");
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* name : {"a", "b", "c"}) new FXLabel(grid, name, nullptr, LAYOUT_CENTER_X);
@@ -103,6 +103,7 @@ void FXDialogSelPlane::hide() {
 }
 
 long FXDialogSelPlane::onCmdSelect(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     selectByPlane(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
     owner_->rebuildScene();
@@ -122,7 +123,7 @@ FXDialogSelectType::FXDialogSelectType(GLChild* owner, const FXString& title, co
                                        int visibleItems)
     : EditingDialog(owner, title), helpPage_(helpPage) {
     FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    combo = new FXComboBox(group, 10, nullptr, 0, COMBOBOX_INSERT_LAST | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
+    combo = new ChoiceBox(group, 10, nullptr, 0, COMBOBOX_INSERT_LAST | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X);
     combo->setNumVisible(visibleItems);
     FXHorizontalFrame* buttons = buttonRow(group);
     new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUTTON_STYLE | BUTTON_DEFAULT);
@@ -143,7 +144,6 @@ FXDialogCopy::FXDialogCopy(GLChild* owner) : EditingDialog(owner, "Copy atoms") 
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* name : {"A", "B", "C", "Rep"}) new FXLabel(grid, name, nullptr, LAYOUT_CENTER_X);
     for (FXTextField*& field : fields) field = realField(grid, 8);
-    fields[3]->setTextStyle((fields[3]->getTextStyle() & ~TEXTFIELD_REAL) | TEXTFIELD_INTEGER);
     FXHorizontalFrame* buttons = buttonRow(content);
     new FXButton(buttons, "OK", nullptr, this, ID_ACCEPT, BUTTON_STYLE | BUTTON_DEFAULT);
     new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
@@ -209,6 +209,7 @@ long FXDialogMove::onCmdHelp(FXObject*, FXSelector, void*) {
 }
 
 long FXDialogMove::onCmdMove(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     owner_->doc.modified = 1;
     moveSelectedAtoms(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
@@ -217,6 +218,7 @@ long FXDialogMove::onCmdMove(FXObject*, FXSelector, void*) {
 }
 
 long FXDialogMove::onCmdCloseMove(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     DocumentData& doc = owner_->doc;
     doc.moveSameForAll = same->getCheck() ? 1 : 0;
     for (int k = 0; k < 3; ++k) doc.moveShift[k] = fieldDouble(fields[k]);
@@ -265,4 +267,22 @@ long FXDialogScaleVector::onCmdFieldX(FXObject*, FXSelector, void*) {
 long FXDialogScaleVector::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("scaledlg.htm");
     return 1;
+}
+
+std::vector<NumberField> FXDialogSelPlane::numberFields() const {
+    // An empty intercept reads as 0, as before.
+    const NumberRule intercept = NumberRule::real().orEmpty();
+    return {{fields[0], "a", intercept}, {fields[1], "b", intercept}, {fields[2], "c", intercept}};
+}
+
+std::vector<NumberField> FXDialogCopy::numberFields() const {
+    return {{fields[0], "A"}, {fields[1], "B"}, {fields[2], "C"}, {fields[3], "Rep", NumberRule::whole().nonNegative()}};
+}
+
+std::vector<NumberField> FXDialogMove::numberFields() const {
+    return {{fields[0], "X shift"}, {fields[1], "Y shift"}, {fields[2], "Z shift"}};
+}
+
+std::vector<NumberField> FXDialogScaleVector::numberFields() const {
+    return {{fields[0], "X scale factor"}, {fields[1], "Y scale factor"}, {fields[2], "Z scale factor"}};
 }

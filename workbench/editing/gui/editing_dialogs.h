@@ -5,11 +5,14 @@
 #pragma once
 #include <fx.h>
 
+#include "editing/gui/choice_box.h"
+#include "editing/gui/dialog_support.h"
+
 class GLChild;
 
 // Editing dialogs raise `dialogActive` of their document when made and
 // lower it when hidden.
-class EditingDialog : public FX::FXDialogBox {
+class EditingDialog : public CheckedDialog {
     FXDECLARE_ABSTRACT(EditingDialog)
 protected:
     EditingDialog() = default;
@@ -36,6 +39,9 @@ public:
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[3] = {};
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 // A list box of names the user may also type into (Select type, Set type).
@@ -49,7 +55,7 @@ public:
     // `helpPage` names the page Help opens.
     FXDialogSelectType(GLChild* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
-    FX::FXComboBox* combo = nullptr;
+    ChoiceBox* combo = nullptr;
 
 private:
     const char* helpPage_ = "";
@@ -65,6 +71,9 @@ public:
     explicit FXDialogCopy(GLChild* owner);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[4] = {};  // A, B, C, Rep
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 // Shared by the move and the scale dialog: three fields with a "same for
@@ -85,6 +94,9 @@ public:
     long onCmdCloseMove(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[3] = {};
     FX::FXCheckButton* same = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 class FXDialogScaleVector : public EditingDialog {
@@ -100,6 +112,9 @@ public:
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[3] = {};
     FX::FXCheckButton* same = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 // The values the copy and scale dialogs remember for the program's run.

@@ -475,7 +475,7 @@ long GLChild::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
 // --- Types
 
 long GLChild::onCmdSetType(FXObject*, FXSelector, void*) {
-    FXDialogSelectType dialog(this, "Set type", "settypedlg.htm", 8);
+    FXDialogSelectType dialog(this, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
     dialog.setTitle("Set type");
     if (appGlobals != nullptr)
         for (const ElementRecord& element : appGlobals->elements) dialog.combo->appendItem(element.symbol.c_str());
@@ -537,6 +537,7 @@ long GLChild::onCmdAddAtoms(FXObject*, FXSelector, void*) {
         for (const ElementRecord& element : appGlobals->elements) dialog->elements->appendItem(element.symbol.c_str());
     dialog->elements->setSortFunc(FXList::ascending);
     dialog->elements->sortItems();
+    dialog->elements->showRows();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;
@@ -555,9 +556,9 @@ long GLChild::onCmdEditAtoms(FXObject*, FXSelector, void*) {
     dialog->fillRows(true);
     if (appGlobals != nullptr)
         for (const ElementRecord& element : appGlobals->elements) dialog->elements->appendItem(element.symbol.c_str());
-    dialog->elements->setNumVisible(8);
     dialog->elements->setSortFunc(FXList::ascending);
     dialog->elements->sortItems();
+    dialog->elements->showRows();
     if (doc.atomCount > 0) {
         dialog->table->setCurrentItem(0, 0, FALSE);
         dialog->table->selectRow(0, FALSE);

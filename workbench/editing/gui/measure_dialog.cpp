@@ -26,7 +26,7 @@ FXDialogCheckLattice::FXDialogCheckLattice(GLChild* owner)
     FXTabBook* tabs = new FXTabBook(this, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     const char* captions[3] = {"Check Distance\tCheck Distance\tClick two atoms.",
                                "Check Angles\tCheck Angles\tClick atoms to measure angle.",
-                               "Surface distance\tMesure distance\tClick atoms measure distance to surface."};
+                               "Surface distance\tMeasure distance\tClick atoms measure distance to surface."};
     const FXuint firstUnits[3] = {ID_DISTANCE_UNITS, ID_ANGLE_UNITS, ID_SURFACE_UNITS};
     const char* unitNames[3] = {"Angstroem", "Reduced", "Fractional"};
     const FXuint buttonStyle = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FIX_WIDTH) |

@@ -37,7 +37,7 @@ void labelledFields(FXComposite* parent, const char* const* labels, FXTextField*
 
 FXGroupBox* systemGroup(FXComposite* parent, FXRadioButton** buttons, int count, FXObject* target, FXuint firstId) {
     FXGroupBox* group = new FXGroupBox(parent, "Coordinate System", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    const char* names[3] = {"Cartesian(Angstorms)", "Cartesian(Reduced)", "Fractional"};
+    const char* names[3] = {"Cartesian(Angstroms)", "Cartesian(Reduced)", "Fractional"};
     for (int k = 0; k < count; ++k) buttons[k] = new FXRadioButton(group, names[k], target, firstId + k);
     return group;
 }
@@ -54,7 +54,7 @@ FXDialogSelect::FXDialogSelect(GLChild* owner) : EditingDialog(owner, "Select") 
 
     new FXTabItem(tabs, "Box\tBox\tSwitch to camera box .");
     FXVerticalFrame* box = new FXVerticalFrame(tabs, FRAME_THICK | FRAME_RAISED | LAYOUT_FILL_X);
-    FXGroupBox* vertices = new FXGroupBox(box, "Input two vertex", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXGroupBox* vertices = new FXGroupBox(box, "Input two vertices", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     const char* boxLabels[6] = {"X1", "Y1", "Z1", "X2", "Y2", "Z2"};
     labelledFields(vertices, boxLabels, boxFields, 6);
     new FXButton(box, "Apply", nullptr, this, ID_BOX_APPLY, BUTTON_STYLE);
@@ -127,6 +127,9 @@ void FXDialogSelect::beginApply() {
 }
 
 long FXDialogSelect::onCmdBoxApply(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable({{boxFields[0], "X1"}, {boxFields[1], "Y1"}, {boxFields[2], "Z1"},
+                                 {boxFields[3], "X2"}, {boxFields[4], "Y2"}, {boxFields[5], "Z2"}}))
+        return 1;
     beginApply();
     DocumentData& doc = owner_->doc;
     double v[6];
@@ -143,6 +146,9 @@ long FXDialogSelect::onCmdBoxApply(FXObject*, FXSelector, void*) {
 }
 
 long FXDialogSelect::onCmdSphereApply(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable({{sphereFields[0], "xc"}, {sphereFields[1], "yc"}, {sphereFields[2], "zc"},
+                                 {sphereFields[3], "R", NumberRule::real().nonNegative()}}))
+        return 1;
     beginApply();
     DocumentData& doc = owner_->doc;
     const double scale = doc.sphereCoordinateSystem == 1 ? doc.reducedUnit : 1.0;
@@ -154,6 +160,11 @@ long FXDialogSelect::onCmdSphereApply(FXObject*, FXSelector, void*) {
 }
 
 long FXDialogSelect::onCmdCylinderApply(FXObject*, FXSelector, void*) {
+    const NumberRule size = NumberRule::real().nonNegative();
+    if (!numberFieldsAcceptable({{cylinderFields[0], "R", size}, {cylinderFields[1], "xc"},
+                                 {cylinderFields[2], "H", size}, {cylinderFields[3], "yc"},
+                                 {cylinderFields[4], "zc"}}))
+        return 1;
     beginApply();
     DocumentData& doc = owner_->doc;
     const double scale = doc.cylinderCoordinateSystem == 1 ? doc.reducedUnit : 1.0;

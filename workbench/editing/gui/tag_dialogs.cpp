@@ -32,8 +32,7 @@ TagsDialog::TagsDialog(FXWindow* owner, unsigned char* modified)
     new FXLabel(rows, "Tag name:");
     nameField = new FXTextField(rows, 10, nullptr, 0, FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
     new FXLabel(rows, "Tag number:");
-    numberField = new FXTextField(rows, 10, nullptr, 0,
-                                  FXuint(TEXTFIELD_INTEGER) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    numberField = new FXTextField(rows, 10, nullptr, 0, FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
     FXHorizontalFrame* buttons = new FXHorizontalFrame(content, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
     new FXButton(buttons, "&OK", nullptr, this, ID_OK, BUTTON_STYLE | BUTTON_DEFAULT);
     new FXButton(buttons, "&Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
@@ -46,9 +45,10 @@ void TagsDialog::setValues(const std::string& newName, int newNumber) {
 }
 
 long TagsDialog::onCmdAccept(FXObject* sender, FXSelector, void* data) {
+    accepted = false;
+    if (!numberFieldsAcceptable({{numberField, "Tag number", NumberRule::whole()}})) return 1;
     name = nameField->getText().text();
     number = fieldInt(numberField);
-    accepted = false;
     if (number <= 0) {
         showMessage(MessageIcon::Warning, "Warning", "Tag value must be >0 ");
         return 1;

@@ -14,6 +14,7 @@
 #include "document/scene.h"
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
+#include "formats/start_folders.h"
 #include "formats/structure_file_io.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -156,9 +157,10 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.folder = appGlobals->importFolder;
+    request.folder = frameStartFolder(doc, *appGlobals);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return 1;
+    appGlobals->frameFolder = answer.folder;
     // A paused play of the old frames ends here.
     resultWindowsOf(*this).restoreStructureAfterPlay();
     FXList* list = widgets->frameList;
@@ -311,9 +313,9 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     if (loaded == FrameLoad::CannotOpen) return 1;
     doc.frameIndex += 1;
     if (loaded == FrameLoad::InvalidExtension) return 1;
-    // The spheres are moved in place unless bonds are drawn or the frame
-    // brought another number of atoms.
-    if (bondsShown(doc) || doc.atomCount != atomsBefore) rebuildScene();
+    // The spheres are moved in place unless bonds are drawn (or follow the
+    // atoms) or the frame brought another number of atoms.
+    if (bondsShown(doc) || bondsFollowStructure(doc) || doc.atomCount != atomsBefore) rebuildScene();
     else updateAtomSpheres();
     frameToggle = true;
     recordMovieFrames(*this);

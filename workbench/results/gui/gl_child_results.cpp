@@ -223,7 +223,7 @@ bool GLChild::readFrameVelocities(const std::string& velocityPath) {
 
 long GLChild::onCmdLocalRdf(FXObject*, FXSelector, void*) {
     if (doc.selectedCount > 1) {
-        showMessage(MessageIcon::Information, "Info", "Please,select one atom.");
+        showMessage(MessageIcon::Information, "Info", "Please, select one atom.");
         return 1;
     }
     FXDialogRdfLocal* dialog = new FXDialogRdfLocal(this);
@@ -274,14 +274,14 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
         return 1;
     }
-    const std::vector<std::string> paths = askFrameFiles();
+    const std::vector<std::string> paths = askFrameFiles(doc);
     if (paths.empty()) return 1;
 
     std::vector<int> atoms;
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomSelected[uint32_t(i)] != 0) atoms.push_back(i);
-    const Mat3 cell = doc.cellMatrix;
-    const bool nonPeriodic = doc.nonPeriodic != 0;
+    // The frames are the job's snapshots: they move in its periodic box.
+    const FrameBox box = jobBoxOf(doc);
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(commands, "kyqtemp_msd.tmp");
     if (!copy.saved()) return 1;
@@ -290,7 +290,7 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     {
         const FormatContext ctx = formatContextFor(*this);
         DocumentFrames frames(doc, paths, ctx);
-        msd = msdOverFrames(frames, atoms, cell, nonPeriodic);
+        msd = msdOverFrames(frames, atoms, box);
     }
     GraphContent graph;
     graph.caption = "MSD Graph";

@@ -53,6 +53,14 @@ long AxisDialog::onCmdAuto(FXObject*, FXSelector, void*) {
 }
 
 long AxisDialog::onCmdOk(FXObject*, FXSelector, void*) {
+    // Automatic ranges leave the fields unread.
+    // An empty minor step draws no minor ticks.
+    if (autoCheck->getCheck() != TRUE &&
+        !numberFieldsAcceptable({{maximumField, "Maximum value"},
+                                 {minimumField, "Minimum value"},
+                                 {majorStepField, "Major step"},
+                                 {minorStepField, "Minor step", NumberRule::real().orEmpty()}}))
+        return 1;
     maximum = fieldDouble(maximumField);
     minimum = fieldDouble(minimumField);
     majorStep = fieldDouble(majorStepField);

@@ -43,7 +43,7 @@ FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
     FXVerticalFrame* frame = new FXVerticalFrame(this, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(frame, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* text : {"Center Atom", "Type1", "Type2"}) new FXLabel(grid, text);
-    centreField = new FXTextField(grid, 8, nullptr, 0, TEXTFIELD_INTEGER | JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK);
+    centreField = new FXTextField(grid, 8, nullptr, 0, JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK);
     centreField->setTipText("Input atom number from which calculate RDF");
     type1List = typeList(grid, owner->doc, "Type1");
     type2List = typeList(grid, owner->doc, "Type2");
@@ -59,6 +59,9 @@ FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
     new FXButton(buttons, "From files", nullptr, this, ID_FROM_FILES, BUTTON_NORMAL);
     new FXButton(buttons, "Close", nullptr, this, ID_CLOSE_RDF, BUTTON_NORMAL);
     coordinationCheck = new FXCheckButton(buttons, "Coordination numbers", this, ID_COORDINATION);
+    // The count takes the atoms as they are: near a face of a periodic
+    // cell the neighbours beyond it are missing.
+    new FXLabel(frame, "Periodic images are not counted: only the atoms of the structure itself.");
 }
 
 void FXDialogRdfLocal::hide() {
@@ -85,6 +88,12 @@ long FXDialogRdfLocal::onUpdCalculate(FXObject* sender, FXSelector, void*) {
 long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
     DocumentData& doc = owner->doc;
+    // The ranges are checked below, with the analysis's own words.
+    if (!numberFieldsAcceptable({{centreField, "Center Atom", NumberRule::whole()},
+                                 {rMinField, "Rmin(A)"},
+                                 {rMaxField, "Rmax(A)"},
+                                 {drField, "dr(A)"}}))
+        return 1;
     const double rMax = fieldDouble(rMaxField), rMin = fieldDouble(rMinField), dr = fieldDouble(drField);
     const int centre = fieldInt(centreField);
     const std::string problem = rdfSettingsError(rMin, rMax, dr, centre, doc.atomCount);
@@ -126,7 +135,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
 
 long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     if (appGlobals == nullptr) return 1;
-    const std::vector<std::string> paths = askFrameFiles();
+    const std::vector<std::string> paths = askFrameFiles(owner->doc);
     if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");

@@ -6,6 +6,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "formats/start_folders.h"
 #include "platform/file_dialog.h"
 #include "results/avi_writer.h"
 #include "results/gui/graph_window.h"
@@ -20,17 +21,17 @@ std::string& movieStartFolder() {
     return folder;
 }
 
-std::vector<std::string> askFrameFiles() {
+std::vector<std::string> askFrameFiles(const DocumentData& doc) {
     if (appGlobals == nullptr) return {};
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
     request.currentPattern = appGlobals->resultFilterIndex;
-    request.folder = appGlobals->importFolder;
+    request.folder = frameStartFolder(doc, *appGlobals);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return {};
     appGlobals->resultFilterIndex = answer.pattern;
-    appGlobals->importFolder = answer.folder;
+    appGlobals->frameFolder = answer.folder;
     return answer.paths;
 }
 
@@ -116,6 +117,20 @@ void ResultWindows::dropHiddenGraphs() {
     graphs_.erase(std::remove_if(graphs_.begin(), graphs_.end(), hidden), graphs_.end());
 }
 
+void ResultWindows::cascade(GraphWindow* graph) const {
+    // Windows of one size open at one place: each later one steps down and
+    // to the right until no shown window of the document hides it exactly.
+    constexpr FXint STEP = 32;
+    bool covered = true;
+    for (size_t guard = 0; covered && guard <= graphs_.size(); ++guard) {
+        covered = false;
+        for (const GraphWindow* other : graphs_)
+            if (other != graph && other->shown() && other->getX() == graph->getX() && other->getY() == graph->getY())
+                covered = true;
+        if (covered) graph->move(graph->getX() + STEP, graph->getY() + STEP);
+    }
+}
+
 GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     dropHiddenGraphs();
     GraphWindow* graph = new GraphWindow(&owner_, content.legendKind);
@@ -123,6 +138,7 @@ GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     graph->create();
     graph->FXTopWindow::setTitle(FXString(content.caption.c_str()));
     graph->show(PLACEMENT_SCREEN);
+    cascade(graph);
     graph->setTitle(FXString(content.title.c_str()));
     graph->setXTitle(FXString(content.xTitle.c_str()));
     graph->setYTitle(FXString(content.yTitle.c_str()));

@@ -13,6 +13,7 @@
 #include "results/document_frames.h"
 #include "results/result_graphs.h"
 
+struct DocumentData;
 class GLChild;
 class GraphWindow;
 class TemperatureDialog;
@@ -25,8 +26,9 @@ public:
     ResultWindows(const ResultWindows&) = delete;
     ResultWindows& operator=(const ResultWindows&) = delete;
 
-    // A new graph window: created, captioned, shown centred on the screen,
-    // titled and given its curves.
+    // A new graph window: created, captioned, shown centred on the screen
+    // (stepped aside from a shown graph window at that place), titled and
+    // given its curves.
     GraphWindow* openGraph(const GraphContent& content);
 
     // The graph windows of the document that still exist, in opening order.
@@ -64,6 +66,7 @@ public:
 
 private:
     void dropHiddenGraphs();
+    void cascade(GraphWindow* graph) const;
     std::unique_ptr<DocumentCopy> structureBeforePlay_;
     int32_t undoCountAtPlay_ = 0;
     uint8_t modifiedAtPlay_ = 0;
@@ -74,10 +77,11 @@ private:
     FXDialogRdfLocal* rdfDialog_ = nullptr;
 };
 
-// Asks for the frame files of an analysis over frames ("Open files", PDB or
-// CIF, several at once), remembering the filter and folder chosen; empty when
-// the user cancels.
-std::vector<std::string> askFrameFiles();
+// Asks for the frame files of an analysis over frames of the document
+// ("Open files", PDB or CIF, several at once), starting in its job's
+// snapshots and remembering the filter and folder chosen; empty when the
+// user cancels.
+std::vector<std::string> askFrameFiles(const DocumentData& doc);
 
 // The document's windows, made on first use.
 ResultWindows& resultWindowsOf(GLChild& child);

@@ -3,6 +3,7 @@
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
 #include "formats/format_support.h"
+#include "formats/start_folders.h"
 #include "formats/structure_file_io.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -74,9 +75,10 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "Velocity Files (*.v)";
-    request.folder = appGlobals->importFolder;
+    request.folder = frameStartFolder(doc, *appGlobals);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (answer.accepted && !answer.paths.empty()) {
+        appGlobals->frameFolder = answer.folder;
         getApp()->beginWaitCursor();
         chosenFiles = answer.paths;
         // Each velocity file's frame: the same name with the extension of

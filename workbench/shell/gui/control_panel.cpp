@@ -2,7 +2,10 @@
 
 #include <fx3d.h>
 
+#include <cmath>
+
 #include "document/app_globals.h"
+#include "document/number_text.h"
 #include "shell/gui/command_ids.h"
 
 using namespace FX;
@@ -17,6 +20,27 @@ FXGroupBox* group(FXComposite* parent, const char* title, FXuint extra = 0) {
 
 }  // namespace
 
+// clang-format off
+FXDEFMAP(ViewNumberField) ViewNumberFieldMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXWindow::ID_SETREALVALUE, ViewNumberField::onCmdSetRealValue),
+};
+// clang-format on
+
+FXIMPLEMENT(ViewNumberField, FXTextField, ViewNumberFieldMap, ARRAYNUMBER(ViewNumberFieldMap))
+
+ViewNumberField::ViewNumberField(FXComposite* parent, FXint columns, FXObject* target, FXSelector selector,
+                                 FXuint options, bool wholeNumbers)
+    : FXTextField(parent, columns, target, selector, options), wholeNumbers_(wholeNumbers) {}
+
+long ViewNumberField::onCmdSetRealValue(FXObject*, FXSelector, void* data) {
+    if (data == nullptr) return 1;
+    double value = *static_cast<const FXdouble*>(data);
+    if (wholeNumbers_) value = std::round(value);
+    const FXString text(fittedNumberText(value, getNumColumns()).c_str());
+    if (getText() != text) setText(text);
+    return 1;
+}
+
 FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
     namespace doc = DocumentCommand;
 
@@ -29,7 +53,7 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
     const char* dialTips[3] = {"Rotate about X", "Rotate about Y", "Rotate about Z"};
     for (int i = 0; i < 3; ++i) {
         new FXLabel(angleRows, angleLabels[i], nullptr, LAYOUT_CENTER_Y);
-        new FXTextField(angleRows, 6, documents, angleIds[i], TEXTFIELD_INTEGER | FIELD);
+        new ViewNumberField(angleRows, 6, documents, angleIds[i], TEXTFIELD_INTEGER | FIELD, true);
         FXDial* dial = new FXDial(angleRows, documents, dialIds[i],
                                   DIAL_CYCLIC | DIAL_HORIZONTAL | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT | LAYOUT_CENTER_Y,
                                   0, 0, 80, 15);
@@ -37,7 +61,7 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
         dial->setTipText(dialTips[i]);
     }
     new FXLabel(angleRows, "Zoom:", nullptr, LAYOUT_CENTER_Y);
-    FXTextField* zoom = new FXTextField(angleRows, 6, documents, FXGLViewer::ID_ZOOM, TEXTFIELD_REAL | FIELD);
+    FXTextField* zoom = new ViewNumberField(angleRows, 6, documents, FXGLViewer::ID_ZOOM, TEXTFIELD_REAL | FIELD, false);
     zoom->setTipText("Zooming");
 
     // The viewer's background colours and settings.

@@ -7,6 +7,23 @@
 #pragma once
 #include <fx.h>
 
+// A field of the viewer's angles or zoom: the viewer's long numbers are
+// shown rounded to what the field can show (whole degrees for the angles),
+// so the user sees the head of the number, never its tail, and never "-0".
+class ViewNumberField : public FX::FXTextField {
+    FXDECLARE(ViewNumberField)
+protected:
+    ViewNumberField() = default;
+
+public:
+    ViewNumberField(FX::FXComposite* parent, FX::FXint columns, FX::FXObject* target, FX::FXSelector selector,
+                    FX::FXuint options, bool wholeNumbers);
+    long onCmdSetRealValue(FX::FXObject*, FX::FXSelector, void*);
+
+private:
+    bool wholeNumbers_ = false;
+};
+
 // Fills the "Control panel" tab; returns the sphere-quality slider.
 FX::FXSlider* buildControlPanel(FX::FXComposite* tab, FX::FXObject* documents);
 

@@ -43,7 +43,7 @@ SearchStructure::SearchStructure(GLViewWindow* owner)
     searchField = new FXTextField(line, 50, nullptr, 0, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_CENTER_Y);
     new FXButton(line, "Go", nullptr, this, ID_SEARCH, BUTTON_NORMAL | LAYOUT_CENTER_Y);
 
-    FXGroupBox* method = new FXGroupBox(content, "Search metod", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXGroupBox* method = new FXGroupBox(content, "Search method", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXHorizontalFrame* modes = new FXHorizontalFrame(method, LAYOUT_FILL_X);
     onlyTheseElements = new FXCheckButton(modes, "Only this elements", this, ID_FORMULA_MODE);
     formulaMode = new FXRadioButton(modes, "Formula", this, ID_FORMULA_MODE);

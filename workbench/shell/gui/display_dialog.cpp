@@ -1,3 +1,4 @@
+#include "editing/gui/dialog_support.h"
 #include "shell/gui/display_dialog.h"
 
 #include <fx3d.h>
@@ -130,9 +131,9 @@ FXDialogDisplay::FXDialogDisplay(GLChild* owner)
     FXGroupBox* build = new FXGroupBox(bond, "Build bonds", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* factors = new FXMatrix(build, 2, MATRIX_BY_COLUMNS);
     new FXLabel(factors, "min factor", nullptr, LAYOUT_CENTER_Y);
-    bondMinField = new FXTextField(factors, 10, this, ID_BOND_MIN, TEXTFIELD_REAL | FIELD);
+    bondMinField = new FXTextField(factors, 10, this, ID_BOND_MIN, FIELD);
     new FXLabel(factors, "max factor", nullptr, LAYOUT_CENTER_Y);
-    bondMaxField = new FXTextField(factors, 10, this, ID_BOND_MAX, TEXTFIELD_REAL | FIELD);
+    bondMaxField = new FXTextField(factors, 10, this, ID_BOND_MAX, FIELD);
     new FXButton(build, "Build", nullptr, this, ID_BUILD_BONDS);
     FXMatrix* sizes = new FXMatrix(bond, 2, MATRIX_BY_COLUMNS);
     new FXLabel(sizes, "Bond radius", nullptr, LAYOUT_CENTER_Y);
@@ -362,19 +363,17 @@ long FXDialogDisplay::onUpdBuildBonds(FXObject* sender, FXSelector, void*) {
 
 long FXDialogDisplay::onCmdBondMin(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
-    if (std::optional<double> value = readLeadingReal(bondMinField->getText().text())) {
-        document->doc.bondMin = *value;
-        document->doc.modified = 1;
-    }
+    if (!numberFieldsAcceptable({{bondMinField, "min factor", NumberRule::real().nonNegative()}})) return 1;
+    document->doc.bondMin = fieldDouble(bondMinField);
+    document->doc.modified = 1;
     return 1;
 }
 
 long FXDialogDisplay::onCmdBondMax(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
-    if (std::optional<double> value = readLeadingReal(bondMaxField->getText().text())) {
-        document->doc.bondMax = *value;
-        document->doc.modified = 1;
-    }
+    if (!numberFieldsAcceptable({{bondMaxField, "max factor", NumberRule::real().nonNegative()}})) return 1;
+    document->doc.bondMax = fieldDouble(bondMaxField);
+    document->doc.modified = 1;
     return 1;
 }
 
@@ -412,6 +411,8 @@ long FXDialogDisplay::onCmdAutoRebuild(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.autoBonds = autoRebuildCheck->getCheck() == TRUE ? 1 : 0;
     document->doc.modified = 1;
+    // From now on the bonds follow the structure, beginning with the one shown.
+    if (document->doc.autoBonds != 0) rebuild();
     return 1;
 }
 

@@ -1,5 +1,7 @@
 #include "tasks/gui/atom_force_dialog.h"
 
+#include <algorithm>
+
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 #include "platform/message_box.h"
@@ -74,6 +76,7 @@ void AtomFreqDialog::finish() {
 }
 
 long AtomFreqDialog::onCmdOk(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     DocumentData& doc = owner_->doc;
     doc.applyForce = 1;
     doc.forceFrequency = fieldDouble(frequency);
@@ -102,4 +105,9 @@ long AtomFreqDialog::onCmdDelete(FXObject*, FXSelector, void*) {
 long AtomFreqDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("copydlg.htm");
     return 1;
+}
+
+std::vector<NumberField> AtomFreqDialog::numberFields() const {
+    const NumberRule atom = NumberRule::whole().between(1, std::max(1, owner_->doc.atomCount));
+    return {{atom1, "Atom1", atom}, {atom2, "Atom2", atom}, {force, "Force"}, {frequency, "Freq"}};
 }

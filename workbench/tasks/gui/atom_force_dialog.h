@@ -36,4 +36,7 @@ public:
 private:
     // Clears the selection, shows it and closes the dialog.
     void finish();
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -41,7 +41,7 @@ FXIMPLEMENT(SetBondCondDialog, EditingDialog, SetBondCondDialogMap, ARRAYNUMBER(
 SetBondCondDialog::SetBondCondDialog(GLChild* document) : EditingDialog(document, "Set boundary condition") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* sizes =
-        new FXGroupBox(content, "Box size (fractional uints)", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+        new FXGroupBox(content, "Box size (fractional units)", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXHorizontalFrame* row = new FXHorizontalFrame(sizes, LAYOUT_FILL_X);
     const char* const axes[3] = {"a", "b", "c"};
     for (int k = 0; k < 3; ++k) {
@@ -51,7 +51,7 @@ SetBondCondDialog::SetBondCondDialog(GLChild* document) : EditingDialog(document
     FXGroupBox* walls =
         new FXGroupBox(content, "Periodic boundaries", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(walls, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
-    const char* const checks[3] = {"a-direction", "b-ditection", "c-direction"};
+    const char* const checks[3] = {"a-direction", "b-direction", "c-direction"};
     for (int k = 0; k < 3; ++k) periodic[k] = new FXCheckButton(grid, checks[k], this, FXSelector(ID_PERIODIC_A + k));
     const char* const buttons[3] = {"Wall A", "Wall B", "Wall C"};
     const FXSelector wallIds[3] = {ID_WALL_A, ID_WALL_B, ID_WALL_C};
@@ -66,6 +66,11 @@ void SetBondCondDialog::load(const DocumentData& doc) {
         periodic[k]->setCheck(periodicFlag(doc, k) != 0);
         applyEnabling(k);
     }
+}
+
+std::vector<NumberField> SetBondCondDialog::numberFields() const {
+    const NumberRule size = NumberRule::real().nonNegative();
+    return {{boxSize[0], "Box size a", size}, {boxSize[1], "Box size b", size}, {boxSize[2], "Box size c", size}};
 }
 
 void SetBondCondDialog::store(DocumentData& doc) const {
@@ -110,10 +115,10 @@ FXDEFMAP(MovingWallDialog) MovingWallDialogMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT(MovingWallDialog, FXDialogBox, MovingWallDialogMap, ARRAYNUMBER(MovingWallDialogMap))
+FXIMPLEMENT(MovingWallDialog, CheckedDialog, MovingWallDialogMap, ARRAYNUMBER(MovingWallDialogMap))
 
 MovingWallDialog::MovingWallDialog(FXWindow* owner, int axis)
-    : FXDialogBox(owner, "Moving wall", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), axis_(axis) {
+    : CheckedDialog(owner, "Moving wall", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), axis_(axis) {
     const WallLabels labels = wallFieldLabels(axis);
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* groups = new FXHorizontalFrame(content, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -165,6 +170,14 @@ void MovingWallDialog::load(const WallRecord& wall, bool restart) {
     setEnabled(velocityLow, wall.lowerFree == 0);
     setEnabled(offsetHigh, wall.upperFree == 0);
     setEnabled(velocityHigh, wall.upperFree == 0);
+}
+
+std::vector<NumberField> MovingWallDialog::numberFields() const {
+    const WallLabels labels = wallFieldLabels(axis_);
+    const NumberRule real = NumberRule::real();
+    return {{offsetLow, labels.offsetLow, real},     {offsetHigh, labels.offsetHigh, real},
+            {velocityLow, labels.velocityLow, real}, {velocityHigh, labels.velocityHigh, real},
+            {relaxLow, "T1", real},                  {relaxHigh, "T2", real}};
 }
 
 void MovingWallDialog::store(WallRecord& wall, uint8_t& restart) const {

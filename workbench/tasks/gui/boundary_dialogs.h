@@ -34,6 +34,11 @@ public:
     long onCmdWall(FX::FXObject*, FX::FXSelector, void*);
 
     FX::FXTextField* boxSize[3] = {};
+
+protected:
+    std::vector<NumberField> numberFields() const override;
+
+public:
     FX::FXCheckButton* periodic[3] = {};
     FX::FXButton* wall[3] = {};
 
@@ -42,7 +47,7 @@ private:
     void applyEnabling(int axis);
 };
 
-class MovingWallDialog : public FX::FXDialogBox {
+class MovingWallDialog : public CheckedDialog {
     FXDECLARE(MovingWallDialog)
 protected:
     MovingWallDialog() = default;
@@ -68,6 +73,9 @@ public:
     FX::FXCheckButton* freeLow = nullptr;
     FX::FXCheckButton* freeHigh = nullptr;
     FX::FXCheckButton* restartOnly = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 
 private:
     int axis_ = 0;

@@ -52,7 +52,7 @@ SetEwaldSumDialog::SetEwaldSumDialog(GLChild* document) : EditingDialog(document
     kmay = ewaldField(grid);
     kmaz = ewaldField(grid);
     FXHorizontalFrame* checks = new FXHorizontalFrame(sums, LAYOUT_FILL_X);
-    useDirect = new FXCheckButton(checks, "use direct coulumb summation", this, ID_USE_DIRECT);
+    useDirect = new FXCheckButton(checks, "use direct coulomb summation", this, ID_USE_DIRECT);
     useEwald = new FXCheckButton(checks, "use ewald sum", this, ID_USE_EWALD);
     calculate = new FXButton(sums, "Calculate", nullptr, this, ID_CALCULATE, FRAME_RAISED | FRAME_THICK);
 
@@ -63,8 +63,7 @@ SetEwaldSumDialog::SetEwaldSumDialog(GLChild* document) : EditingDialog(document
     FXPacker* listFrame = new FXPacker(chargeGrid, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT,
                                        0, 0, 175, 65, 0, 0, 0, 0);
     types = new FXList(listFrame, this, ID_TYPE_LIST, LIST_BROWSESELECT | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    charge = new FXTextField(chargeGrid, 10, this, ID_CHARGE,
-                             TEXTFIELD_REAL | JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_TOP);
+    charge = new FXTextField(chargeGrid, 10, this, ID_CHARGE, JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_TOP);
     okCancelHelp(content, this, ID_HELP, "Cancel");
 }
 
@@ -129,8 +128,14 @@ long SetEwaldSumDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long SetEwaldSumDialog::onCmdCharge(FXObject*, FXSelector, void*) {
+long SetEwaldSumDialog::onCmdCharge(FXObject*, FXSelector selector, void*) {
     if (editedItem_ < 0 || editedItem_ >= types->getNumItems() || editedItem_ >= MAX_TYPES) return 1;
+    // While typing only whole numbers reach the list; Enter names a wrong one.
+    double typedCharge = 0;
+    if (!fieldHoldsNumber(charge, NumberRule::real(), typedCharge)) {
+        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({{charge, "Charge"}});
+        return 1;
+    }
     const std::string typed = charge->getText().text();
     types->setItemText(editedItem_, chargeItemText(owner_->doc.typeNames[size_t(editedItem_)], typed).c_str());
     types->selectItem(editedItem_);
@@ -197,4 +202,18 @@ long SetQEQDialog::onCmdUseQEq(FXObject*, FXSelector, void*) {
 long SetQEQDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("qeqdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> SetEwaldSumDialog::numberFields() const {
+    const NumberRule count = NumberRule::whole().nonNegative();
+    return {{cutoff, "Cutoff", NumberRule::real().nonNegative()},
+            {alfa, "Alfa", NumberRule::real().nonNegative()},
+            {kmax, "KMAX", count},
+            {kmay, "KMAY", count},
+            {kmaz, "KMAZ", count},
+            {charge, "Charge"}};
+}
+
+std::vector<NumberField> SetQEQDialog::numberFields() const {
+    return {{period, "Call qeq every", NumberRule::whole().nonNegative()}};
 }

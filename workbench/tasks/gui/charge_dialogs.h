@@ -55,6 +55,9 @@ private:
     // Ewald sum only.
     void applyEnabling();
     int editedItem_ = 0;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 class SetQEQDialog : public EditingDialog {
@@ -73,4 +76,7 @@ public:
 
     FX::FXCheckButton* useQeq = nullptr;
     FX::FXTextField* period = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -26,7 +26,7 @@ struct GridField {
     int setting;
 };
 constexpr GridField GRID[5] = {
-    {"Num divisions", 0}, {"First Step", 1}, {"Frequency", 2}, {"Avarage steps", 3}, {"Number steps", 4},
+    {"Num divisions", 0}, {"First Step", 1}, {"Frequency", 2}, {"Average steps", 3}, {"Number steps", 4},
 };
 
 }  // namespace
@@ -76,6 +76,7 @@ long DialogConductivity::onCmdTab(FXObject*, FXSelector, void* data) {
 }
 
 long DialogConductivity::onCmdClose(FXObject*, FXSelector, void*) {
+    if (currentTab_ == 0 && !numberFieldsAcceptable(numberFields())) return 1;
     if (currentTab_ == 0) {
         DocumentData& d = owner_->doc;
         d.calcConductivity = calcConductivity->getCheck() == TRUE;
@@ -88,4 +89,11 @@ long DialogConductivity::onCmdClose(FXObject*, FXSelector, void*) {
 long DialogConductivity::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("conductivity.htm");
     return 1;
+}
+
+std::vector<NumberField> DialogConductivity::numberFields() const {
+    std::vector<NumberField> list;
+    for (int k = 0; k < 5; ++k)
+        list.push_back({fields[GRID[k].setting], GRID[k].label, NumberRule::whole().nonNegative()});
+    return list;
 }

@@ -28,4 +28,7 @@ public:
 private:
     void enableFields(bool enabled);
     int currentTab_ = 0;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -20,3 +20,7 @@ HardSphereDialog::HardSphereDialog(GLChild* owner) : EditingDialog(owner, "Hard 
     fixedButton(buttons, "OK", this, ID_ACCEPT, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
     fixedButton(buttons, "Cancel", this, ID_CANCEL, 60);
 }
+
+std::vector<NumberField> HardSphereDialog::numberFields() const {
+    return {{diameter, "Diameter(A)", NumberRule::real().nonNegative()}, {emin, "emin(eV)", NumberRule::real()}};
+}

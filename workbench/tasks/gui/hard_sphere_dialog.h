@@ -15,4 +15,7 @@ public:
     FX::FXTextField* diameter = nullptr;
     FX::FXTextField* emin = nullptr;
     FX::FXCheckButton* useIntegrator = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -20,7 +20,7 @@ FXDEFMAP(SetEAMBrowseDialog) SetEAMBrowseDialogMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT_ABSTRACT(PairParameterDialog, FXDialogBox, PairParameterDialogMap, ARRAYNUMBER(PairParameterDialogMap))
+FXIMPLEMENT_ABSTRACT(PairParameterDialog, CheckedDialog, PairParameterDialogMap, ARRAYNUMBER(PairParameterDialogMap))
 FXIMPLEMENT(MorseDialog, PairParameterDialog, nullptr, 0)
 FXIMPLEMENT(MorseMDialog, PairParameterDialog, nullptr, 0)
 FXIMPLEMENT(BuckinghamDialog, PairParameterDialog, nullptr, 0)
@@ -39,8 +39,7 @@ int gridColumns(ParameterDialog kind) {
 }
 
 FXTextField* parameterField(FXComposite* parent, int columns) {
-    return new FXTextField(parent, columns, nullptr, 0,
-                           FXuint(TEXTFIELD_REAL) | FXuint(JUSTIFY_RIGHT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    return realField(parent, columns);
 }
 
 }  // namespace
@@ -48,7 +47,7 @@ FXTextField* parameterField(FXComposite* parent, int columns) {
 PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title,
                                          ParameterDialog kind, const char* groupTitle,
                                          const PotentialDatabase* database)
-    : FXDialogBox(owner, title, DIALOG_STYLE), boxes_(parameterBoxes(kind)), pairBox_(pairBox), database_(database) {
+    : CheckedDialog(owner, title, DIALOG_STYLE), boxes_(parameterBoxes(kind)), pairBox_(pairBox), database_(database) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, groupTitle, GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, gridColumns(kind), MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -72,6 +71,12 @@ void PairParameterDialog::fill(const PairPotential& record) {
         const double value = record.*boxes_[k].field;
         fields[k]->setText(boxes_[k].digits == 6 ? textG6(value) : textG8(value));
     }
+}
+
+std::vector<NumberField> PairParameterDialog::numberFields() const {
+    std::vector<NumberField> list;
+    for (size_t k = 0; k < boxes_.size(); ++k) list.push_back({fields[k], boxes_[k].label});
+    return list;
 }
 
 void PairParameterDialog::read(PairPotential& record) const {
@@ -98,22 +103,22 @@ long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
 
 MorseDialog::MorseDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title, bool shifted)
     : PairParameterDialog(owner, pairBox, title, shifted ? ParameterDialog::MorseShift : ParameterDialog::Morse,
-                          "potential parametrs", &MORSE_DATABASE) {}
+                          "potential parameters", &MORSE_DATABASE) {}
 
 MorseMDialog::MorseMDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for MorseM potentials", ParameterDialog::MorseM,
-                          "potential parametrs", &MORSEM_DATABASE) {}
+                          "potential parameters", &MORSEM_DATABASE) {}
 
 BuckinghamDialog::BuckinghamDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for Buckingham potentials", ParameterDialog::Buckingham,
-                          "potential parametrs", nullptr) {}
+                          "potential parameters", nullptr) {}
 
 LJDialog::LJDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for LJ potentials", ParameterDialog::LJ,
-                          "potential parametrs", &LJ_DATABASE) {}
+                          "potential parameters", &LJ_DATABASE) {}
 
 BKSDialog::BKSDialog(FXWindow* owner, FXComboBox* pairBox)
-    : PairParameterDialog(owner, pairBox, "Set parametrs for BKS potential", ParameterDialog::BKS,
+    : PairParameterDialog(owner, pairBox, "Set parameters for BKS potential", ParameterDialog::BKS,
                           "Potential parameters", nullptr) {}
 
 SetEAMBrowseDialog::SetEAMBrowseDialog(FXWindow* owner) : FXDialogBox(owner, "Set EAM potential file", DIALOG_STYLE) {

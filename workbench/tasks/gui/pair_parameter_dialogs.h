@@ -8,9 +8,10 @@
 
 #include <vector>
 
+#include "editing/gui/dialog_support.h"
 #include "tasks/pair_potentials.h"
 
-class PairParameterDialog : public FX::FXDialogBox {
+class PairParameterDialog : public CheckedDialog {
     FXDECLARE_ABSTRACT(PairParameterDialog)
 protected:
     PairParameterDialog() = default;
@@ -34,6 +35,9 @@ protected:
     std::vector<ParameterBox> boxes_;
     FX::FXComboBox* pairBox_ = nullptr;
     const PotentialDatabase* database_ = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 // "Morse" and "Morse_shift" (which shows its values with 6 digits).

@@ -22,9 +22,11 @@ ReducedUnitsDialog::ReducedUnitsDialog(GLChild* owner) : EditingDialog(owner, "S
     ux = realField(grid, 10);
     new FXLabel(grid, "RX(A):");
     rx = realField(grid, 10);
-    new FXLabel(grid, "AMX(aum):");
+    new FXLabel(grid, "AMX(amu):");
     amx = realField(grid, 10);
-    const FXuint factorStyle = FXuint(TEXTFIELD_REAL) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
+    // The factors follow from the units: they are shown, not typed.
+    const FXuint factorStyle =
+        FXuint(TEXTFIELD_READONLY) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
     new FXLabel(grid, "Time factor:");
     timeFactor = new FXTextField(grid, 13, nullptr, 0, factorStyle);
     new FXLabel(grid, "Velocity factor:");
@@ -48,6 +50,7 @@ void ReducedUnitsDialog::load() {
 }
 
 long ReducedUnitsDialog::onCmdApply(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     DocumentData& d = owner_->doc;
     d.modified = 1;
@@ -56,4 +59,10 @@ long ReducedUnitsDialog::onCmdApply(FXObject*, FXSelector, void*) {
     d.energyUnit = fieldDouble(ux);
     showFactors();
     return 1;
+}
+
+std::vector<NumberField> ReducedUnitsDialog::numberFields() const {
+    // A unit divides the engine's numbers: it must be above 0.
+    const NumberRule unit = NumberRule::real().positive();
+    return {{ux, "UX(eV)", unit}, {rx, "RX(A)", unit}, {amx, "AMX(amu)", unit}};
 }

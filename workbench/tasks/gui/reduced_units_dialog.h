@@ -26,4 +26,7 @@ public:
 
 private:
     void showFactors();
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -23,7 +23,6 @@ FXDEFMAP(RunDialog) RunDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, RunDialog::ID_HUGONIOSTAT, RunDialog::onCmdHugoniostat),
     FXMAPFUNC(SEL_COMMAND, RunDialog::ID_REDUCED, RunDialog::onCmdTimeUnit),
     FXMAPFUNC(SEL_COMMAND, RunDialog::ID_FEMTOSECONDS, RunDialog::onCmdTimeUnit),
-    FXMAPFUNC(SEL_VERIFY, RunDialog::ID_NON_NEGATIVE, RunDialog::onVerifyNonNegative),
     FXMAPFUNC(SEL_COMMAND, RunDialog::ID_OK, RunDialog::onCmdOk),
     FXMAPFUNC(SEL_COMMAND, RunDialog::ID_HELP, RunDialog::onCmdHelp),
     FXMAPFUNC(SEL_COMMAND, FXTopWindow::ID_CLOSE, RunDialog::onCmdClose),
@@ -63,29 +62,29 @@ RunDialog::RunDialog(GLChild* owner) : EditingDialog(owner, "Set parameters for 
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
     FXMatrix* general = labelledGrid(top, "General options");
     timeStepLabel = new FXLabel(general, "Time step()");
-    timeStep = realField(general, 13, this, ID_NON_NEGATIVE);
-    stepCount = labelled(general, "Number steps", makeInteger, 13, this, ID_NON_NEGATIVE);
-    initialTemperature = labelled(general, "Initial temperature (K)", makeReal, 13, this, ID_NON_NEGATIVE);
+    timeStep = realField(general, 13);
+    stepCount = labelled(general, "Number steps", makeInteger, 13);
+    initialTemperature = labelled(general, "Initial temperature (K)", makeReal, 13);
 
     FXMatrix* thermostat = labelledGrid(top, "Constant temperature options");
     temperature = labelled(thermostat, "Temperature (K)", makeReal, 16);
-    temperatureRelaxation = labelled(thermostat, "Relaxation time", makeReal, 16, this, ID_NON_NEGATIVE);
+    temperatureRelaxation = labelled(thermostat, "Relaxation time", makeReal, 16);
     new FXLabel(thermostat, " ");
     constTemperature = new FXCheckButton(thermostat, "const temperature", this, ID_CONST_TEMPERATURE);
 
     FXMatrix* list = labelledGrid(top, "Neighbors list options");
-    maxNeighbours = labelled(list, "Max neighbors", makeInteger, 10, this, ID_NON_NEGATIVE);
-    cutoffFactor = labelled(list, "Cutoff factor", makeReal, 10, this, ID_NON_NEGATIVE);
-    hmin = labelled(list, "Hmin", makeReal, 10, this, ID_NON_NEGATIVE);
-    hmax = labelled(list, "Hmax", makeReal, 10, this, ID_NON_NEGATIVE);
+    maxNeighbours = labelled(list, "Max neighbors", makeInteger, 10);
+    cutoffFactor = labelled(list, "Cutoff factor", makeReal, 10);
+    hmin = labelled(list, "Hmin", makeReal, 10);
+    hmax = labelled(list, "Hmax", makeReal, 10);
     useNeighbourList = new FXCheckButton(list, "use neighbors list", this, ID_USE_LIST);
 
     FXHorizontalFrame* middle = new FXHorizontalFrame(content, LAYOUT_FILL_X);
     FXVerticalFrame* left = new FXVerticalFrame(middle, LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0);
     FXMatrix* output = labelledGrid(left, "Output options");
-    savePeriod = labelled(output, "Save step", makeInteger, 10, this, ID_NON_NEGATIVE);
-    printPeriod = labelled(output, "Print step", makeInteger, 10, this, ID_NON_NEGATIVE);
-    FXGroupBox* units = new FXGroupBox(left, "Time uints", GROUP_STYLE | LAYOUT_FILL_X);
+    savePeriod = labelled(output, "Save step", makeInteger, 10);
+    printPeriod = labelled(output, "Print step", makeInteger, 10);
+    FXGroupBox* units = new FXGroupBox(left, "Time units", GROUP_STYLE | LAYOUT_FILL_X);
     reduced = new FXRadioButton(units, "Reduced", this, ID_REDUCED);
     femtoseconds = new FXRadioButton(units, "Femtoseconds", this, ID_FEMTOSECONDS);
 
@@ -96,7 +95,7 @@ RunDialog::RunDialog(GLChild* owner) : EditingDialog(owner, "Set parameters for 
     constPressure = new FXCheckButton(barostat, FXString::null, this, ID_CONST_PRESSURE);
     for (const char* label : {"Py(Mbar)", "Relaxation time", "Hugoniostat"}) new FXLabel(barostat, label);
     py = realField(barostat, 13);
-    pressureRelaxation = realField(barostat, 13, this, ID_NON_NEGATIVE);
+    pressureRelaxation = realField(barostat, 13);
     hugoniostat = new FXCheckButton(barostat, FXString::null, this, ID_HUGONIOSTAT);
     for (const char* label : {"Pz(Mbar)", "Bulk module(Mbar)", ""}) new FXLabel(barostat, label);
     pz = realField(barostat, 13);
@@ -281,12 +280,25 @@ long RunDialog::onCmdTimeUnit(FXObject*, FXSelector selector, void*) {
     return 1;
 }
 
-long RunDialog::onVerifyNonNegative(FXObject*, FXSelector, void* data) {
-    const char* text = static_cast<const char*>(data);
-    return text != nullptr && negativeNumberText(text) ? 1 : 0;
-}
-
 long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
+    const NumberRule real = NumberRule::real(), count = NumberRule::whole().nonNegative();
+    if (!numberFieldsAcceptable({{timeStep, "Time step", real.nonNegative()},
+                                 {stepCount, "Number steps", count},
+                                 {initialTemperature, "Initial temperature (K)", real.nonNegative()},
+                                 {temperature, "Temperature (K)", real.nonNegative()},
+                                 {temperatureRelaxation, "Relaxation time", real.nonNegative()},
+                                 {maxNeighbours, "Max neighbors", count},
+                                 {cutoffFactor, "Cutoff factor", real.nonNegative()},
+                                 {hmin, "Hmin", real.nonNegative()},
+                                 {hmax, "Hmax", real.nonNegative()},
+                                 {savePeriod, "Save step", count},
+                                 {printPeriod, "Print step", count},
+                                 {px, "Px(Mbar)", real},
+                                 {py, "Py(Mbar)", real},
+                                 {pz, "Pz(Mbar)", real},
+                                 {pressureRelaxation, "Relaxation time", real.nonNegative()},
+                                 {bulkModulus, "Bulk module(Mbar)", real}}))
+        return 1;
     const RunSettingsProblem problem =
         checkRunSettings(fieldDouble(pressureRelaxation), fieldDouble(temperatureRelaxation), fieldDouble(timeStep));
     FXTextField* field = nullptr;

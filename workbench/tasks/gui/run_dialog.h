@@ -25,7 +25,6 @@ public:
         ID_HUGONIOSTAT,
         ID_REDUCED,
         ID_FEMTOSECONDS,
-        ID_NON_NEGATIVE,
         ID_OK,
         ID_HELP,
         ID_LAST
@@ -48,7 +47,6 @@ public:
     long onCmdRestart(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHugoniostat(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTimeUnit(FX::FXObject*, FX::FXSelector, void*);
-    long onVerifyNonNegative(FX::FXObject*, FX::FXSelector, void*);
     long onCmdOk(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);

@@ -102,7 +102,13 @@ long ScanSurfaceDialog::onCmdOrigin(FXObject*, FXSelector selector, void*) {
     DocumentData& d = owner_->doc;
     const int k = int(FXSELID(selector)) - ID_ORIGIN_X;
     const int index = atom->getValue() - 1;
-    const double value = fieldDouble(origin[k]);
+    // While typing only whole numbers move the atom; Enter names a wrong one.
+    const NumberField field = numberFields()[size_t(k)];
+    double value = 0;
+    if (!fieldHoldsNumber(field.field, field.rule, value)) {
+        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({field});
+        return 1;
+    }
     d.scanOrigin[size_t(k)] = value;
     if (index >= 0 && index < d.atomCount) {
         DoubleArray& coordinate = k == 0 ? d.atomX : k == 1 ? d.atomY : d.atomZ;
@@ -117,6 +123,7 @@ long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     // A running job owns its folder's script and files: the scan waits for
     // its end, as Run does.
     if (document->jobRunning()) return 1;
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     DocumentData& d = document->doc;
     d.scanStored = 1;
     for (int k = 0; k < 3; ++k) d.scanOrigin[size_t(k)] = fieldDouble(origin[k]);
@@ -140,4 +147,13 @@ long ScanSurfaceDialog::onUpdAccept(FXObject* sender, FXSelector, void*) {
 long ScanSurfaceDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("Scansurfdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> ScanSurfaceDialog::numberFields() const {
+    const char* const labels[4][3] = {{"X0", "Y0", "Z0"}, {"Ax", "Ay", "Az"}, {"Bx", "By", "Bz"}, {"Cx", "Cy", "Cz"}};
+    std::vector<NumberField> list;
+    for (int k = 0; k < 3; ++k) list.push_back({origin[k], labels[0][k]});
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 3; ++k) list.push_back({vectors[v][k], labels[v + 1][k]});
+    return list;
 }

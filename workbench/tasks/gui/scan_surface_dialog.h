@@ -37,4 +37,7 @@ public:
 
 private:
     void showAtomPosition(int index);
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

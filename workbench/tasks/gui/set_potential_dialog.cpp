@@ -26,13 +26,13 @@ FXIMPLEMENT(SetPotentialDialog, EditingDialog, SetPotentialDialogMap, ARRAYNUMBE
 SetPotentialDialog::SetPotentialDialog(GLChild* document)
     : EditingDialog(document, "Set potential"), editor_(std::make_unique<PairTableEditor>(document->doc)) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* group = new FXGroupBox(content, "Set interraction between atom types",
+    FXGroupBox* group = new FXGroupBox(content, "Set interaction between atom types",
                                        GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* label : {"Between types", "Potential", "For all types", ""}) new FXLabel(grid, label);
     const FXuint comboStyle = FXuint(COMBOBOX_STATIC) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
-    pairBox = new FXComboBox(grid, 9, this, ID_PAIRS, comboStyle);
-    kindBox = new FXComboBox(grid, 10, this, ID_POTENTIAL, comboStyle);
+    pairBox = new ChoiceBox(grid, 9, this, ID_PAIRS, comboStyle);
+    kindBox = new ChoiceBox(grid, 10, this, ID_POTENTIAL, comboStyle);
     forAllTypes = new FXCheckButton(grid, FXString::null, this, ID_FOR_ALL);
     setProperties = new FXButton(grid, "Set Properties", nullptr, this, ID_SET_PROPERTIES,
                                  FRAME_RAISED | FRAME_THICK | LAYOUT_FIX_WIDTH, 0, 0, 95, 0);
@@ -41,11 +41,11 @@ SetPotentialDialog::SetPotentialDialog(GLChild* document)
     fixedButton(buttons, "Cancel", this, ID_CANCEL, 75);
     fixedButton(buttons, "Help", this, ID_HELP, 75);
 
-    pairBox->setNumVisible(4);
-    kindBox->setNumVisible(4);
     for (const char* kind : PAIR_KINDS) kindBox->appendItem(kind);
+    kindBox->showRows();
     showKind(document->doc.pairPotentials[0].kind);
     for (const std::string& entry : editor_->entries()) pairBox->appendItem(entry.c_str());
+    pairBox->showRows();
     if (pairBox->getNumItems() > 0) pairBox->setCurrentItem(0);
 }
 

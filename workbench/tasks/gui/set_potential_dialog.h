@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editing/gui/editing_dialogs.h"
+#include "editing/gui/choice_box.h"
 #include "tasks/pair_potentials.h"
 
 class SetPotentialDialog : public EditingDialog {
@@ -42,8 +43,8 @@ public:
     // The working record of the pair selected in the pair box.
     PairPotential* selectedRecord();
 
-    FX::FXComboBox* pairBox = nullptr;
-    FX::FXComboBox* kindBox = nullptr;
+    ChoiceBox* pairBox = nullptr;
+    ChoiceBox* kindBox = nullptr;
     FX::FXCheckButton* forAllTypes = nullptr;
     FX::FXButton* setProperties = nullptr;
 

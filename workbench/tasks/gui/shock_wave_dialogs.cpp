@@ -10,10 +10,10 @@ using namespace FX;
 
 // --- One group's values
 
-FXIMPLEMENT(AddShockWaveDialog, FXDialogBox, nullptr, 0)
+FXIMPLEMENT(AddShockWaveDialog, CheckedDialog, nullptr, 0)
 
 AddShockWaveDialog::AddShockWaveDialog(FXWindow* owner)
-    : FXDialogBox(owner, "Add shock wave", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE) {
+    : CheckedDialog(owner, "Add shock wave", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(content, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* label : {"Name", "Start step ", "Initial velocity"}) new FXLabel(grid, label);
@@ -203,4 +203,12 @@ long ShockWavesDialog::onCmdClose(FXObject*, FXSelector, void*) {
 long ShockWavesDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("shockwavedlg.htm");
     return 1;
+}
+
+std::vector<NumberField> AddShockWaveDialog::numberFields() const {
+    return {{step, "Start step", NumberRule::whole().nonNegative()},
+            {velocity, "Initial velocity"},
+            {direction[0], "Wave direction A"},
+            {direction[1], "Wave direction B"},
+            {direction[2], "Wave direction C"}};
 }

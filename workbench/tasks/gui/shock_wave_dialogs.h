@@ -6,10 +6,11 @@
 #pragma once
 #include <fx.h>
 
+#include "editing/gui/dialog_support.h"
 #include "editing/gui/editing_dialogs.h"
 #include "tasks/atom_groups.h"
 
-class AddShockWaveDialog : public FX::FXDialogBox {
+class AddShockWaveDialog : public CheckedDialog {
     FXDECLARE(AddShockWaveDialog)
 protected:
     AddShockWaveDialog() = default;
@@ -23,6 +24,9 @@ public:
     FX::FXTextField* step = nullptr;
     FX::FXTextField* velocity = nullptr;
     FX::FXTextField* direction[3] = {};
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };
 
 class ShockWavesDialog : public EditingDialog {

@@ -7,8 +7,7 @@ using namespace FX;
 FXTextField* integerField(FXComposite* parent, int columns, FXObject* target, FXSelector selector,
                           FXuint extraOptions) {
     return new FXTextField(parent, columns, target, selector,
-                           FXuint(TEXTFIELD_INTEGER) | FXuint(JUSTIFY_RIGHT) | FXuint(FRAME_SUNKEN) |
-                               FXuint(FRAME_THICK) | extraOptions);
+                           FXuint(JUSTIFY_RIGHT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK) | extraOptions);
 }
 
 FXHorizontalFrame* uniformButtonRow(FXComposite* parent, int spacing) {

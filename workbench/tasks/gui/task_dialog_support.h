@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Right-justified text field of the given columns accepting an integer.
+// Right-justified text field of the given columns for a whole number; any
+// text can be typed (numberFieldsAcceptable checks it).
 FX::FXTextField* integerField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,
                               FX::FXSelector selector = 0, FX::FXuint extraOptions = 0);
 // A centred row whose buttons all take the same width.

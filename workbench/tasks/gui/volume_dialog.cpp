@@ -230,6 +230,7 @@ long SetVolumeDialog::onUpdCalcStress(FXObject*, FXSelector, void*) {
 }
 
 long SetVolumeDialog::onCmdOk(FXObject*, FXSelector, void*) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
     std::array<std::string, MAX_VOLUMES> names;
     const int rows = std::min(table->getNumRows(), int(MAX_VOLUMES));
     for (int r = 0; r < rows; ++r) names[size_t(r)] = table->getItemText(r, 0).text();
@@ -241,6 +242,9 @@ long SetVolumeDialog::onCmdOk(FXObject*, FXSelector, void*) {
 long SetVolumeDialog::onCmdField(FXObject*, FXSelector selector, void*) {
     const FXint row = table->getCurrentRow();
     if (table->getNumRows() == 0 || row < 0 || row >= table->getNumRows()) return 1;
+    // A text that is no number of the field's kind is named, not stored.
+    for (const NumberField& f : numberFields())
+        if (f.field->getSelector() == FXSELID(selector) && !numberFieldsAcceptable({f})) return 1;
     AnalysisVolume& v = working_[size_t(row)];
     switch (FXSELID(selector)) {
         case ID_MSD_FIRST: v.msdFirst = fieldInt(msdFields[0]); break;
@@ -258,4 +262,12 @@ long SetVolumeDialog::onCmdField(FXObject*, FXSelector selector, void*) {
 long SetVolumeDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("Setvlmdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> SetVolumeDialog::numberFields() const {
+    const NumberRule step = NumberRule::whole().nonNegative(), length = NumberRule::real().nonNegative();
+    return {{rdfFields[0], "RDF First step", step}, {rdfFields[1], "RDF Last step", step},
+            {rdfFields[2], "RDF dr", length},        {rdfFields[3], "RDF r", length},
+            {msdFields[0], "MSD First step", step},  {msdFields[1], "MSD Last step", step},
+            {msdFields[2], "MSD Print step", step}};
 }

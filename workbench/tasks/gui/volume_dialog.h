@@ -72,4 +72,7 @@ private:
     void showRecord(int row);
     VolumeTable working_;
     bool snapshotPending_ = true;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

@@ -12,13 +12,13 @@ FXDEFMAP(WallPotentialDialog) WallPotentialDialogMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT(WallPotentialDialog, FXDialogBox, WallPotentialDialogMap, ARRAYNUMBER(WallPotentialDialogMap))
+FXIMPLEMENT(WallPotentialDialog, CheckedDialog, WallPotentialDialogMap, ARRAYNUMBER(WallPotentialDialogMap))
 
 WallPotentialDialog::WallPotentialDialog(GLChild* document)
-    : FXDialogBox(document, "Set potential for wall", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document_(document) {
+    : CheckedDialog(document, "Set potential for wall", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document_(document) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group =
-        new FXGroupBox(content, "potential parametrs", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+        new FXGroupBox(content, "potential parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     new FXLabel(grid, "U(eV):");
     u = realField(grid, 10);
@@ -37,4 +37,9 @@ WallPotentialDialog::WallPotentialDialog(GLChild* document)
 long WallPotentialDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("wallpotentialdlg.htm");
     return 1;
+}
+
+std::vector<NumberField> WallPotentialDialog::numberFields() const {
+    const NumberRule real = NumberRule::real();
+    return {{u, "U(eV)", real}, {alfa, "Alfa (1/A)", real}, {r0, "R0(A)", real}, {cutoff, "Cutoff", real}};
 }

@@ -3,9 +3,11 @@
 #pragma once
 #include <fx.h>
 
+#include "editing/gui/dialog_support.h"
+
 class GLChild;
 
-class WallPotentialDialog : public FX::FXDialogBox {
+class WallPotentialDialog : public CheckedDialog {
     FXDECLARE(WallPotentialDialog)
 protected:
     WallPotentialDialog() = default;
@@ -22,4 +24,7 @@ public:
 
 private:
     GLChild* document_ = nullptr;
+
+protected:
+    std::vector<NumberField> numberFields() const override;
 };

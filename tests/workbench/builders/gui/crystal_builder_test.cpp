@@ -143,6 +143,53 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_TRUE(messages.empty()) << texts().front();
 }
 
+TEST_F(CrystalBuilderWindow, ABuiltCrystalShowsItsBondsAtOnce) {
+    // Copper: each atom has 12 neighbours at 2.55 Å, within its bond band.
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    choose(b->symbols, "Fm-3m");
+    ASSERT_TRUE(type(b->parameters[0], "3.61"));
+    choose(b->asymmetric.elements, "Cu");
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    press(b, LatticeBuilder::ID_BUILD_UNIT_CELL);
+    for (FXSpinner* count : b->counts) spin(count, 2);
+    press(b, LatticeBuilder::ID_APPLY);
+    ASSERT_EQ(d->doc.atomCount, 32);
+    EXPECT_EQ(d->doc.showBonds, 1);
+    EXPECT_EQ(d->doc.autoBonds, 1);
+    EXPECT_GT(d->doc.bondCount, 0);
+    EXPECT_EQ(d->bondGroup->no(), 2 * d->doc.bondCount);
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+TEST_F(CrystalBuilderWindow, TheElementListShowsFifteenRowsAndJumpsOnTypedLetters) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    ChoiceBox* elements = b->asymmetric.elements;
+    EXPECT_EQ(elements->getNumVisible(), 15);
+    // Keys reach the list as a person's keys do: through the dialog to the
+    // widget with the focus.
+    elements->setFocus();
+    auto key = [&](const char* letter) {
+        FXEvent event;
+        event.type = SEL_KEYPRESS;
+        event.code = FXuint(letter[0]);
+        event.state = 0;
+        event.text = letter;
+        b->handle(b, FXSEL(SEL_KEYPRESS, 0), &event);
+    };
+    key("S");
+    key("i");
+    EXPECT_EQ(text(elements), "Si");
+    key("C");  // no "SiC": a new name begins
+    EXPECT_EQ(text(elements), "C");
+    key("u");
+    EXPECT_EQ(text(elements), "Cu");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
 TEST_F(CrystalBuilderWindow, ReopeningShowsTheCrystalTheLastApplyStored) {
     GLChild* d = newDocument();
     LatticeBuilder* first = open(d);
@@ -233,16 +280,46 @@ TEST_F(CrystalBuilderWindow, FiltersNumbersAndSettingsChooseTheGroupAndItsLocks)
     press(again, FXDialogBox::ID_CANCEL);
 }
 
-TEST_F(CrystalBuilderWindow, TypedParametersAreCheckedAndTheCellVectorsFollowThem) {
+TEST_F(CrystalBuilderWindow, ParametersAreTypedFreelyCheckedOnApplyAndTheCellVectorsFollowThem) {
     GLChild* d = newDocument();
     LatticeBuilder* b = open(d);
     ASSERT_NE(b, nullptr);
-    EXPECT_FALSE(type(b->parameters[0], "1e-3"));
-    EXPECT_EQ(text(b->parameters[0]), "1");
-    EXPECT_FALSE(type(b->parameters[1], "0"));
-    EXPECT_FALSE(type(b->parameters[3], "360"));
-    EXPECT_FALSE(type(b->parameters[4], "-5"));
-    EXPECT_EQ(text(b->parameters[4]), "90");
+    // Key by key, as a person types: "0.5" is "0.5", not "5".
+    b->parameters[0]->setText(FXString::null);
+    for (const char* key : {"0", ".", "5"}) {
+        b->parameters[0]->setCursorPos(b->parameters[0]->getText().length());
+        b->parameters[0]->handle(b->parameters[0], FXSEL(SEL_COMMAND, FXTextField::ID_INSERT_STRING),
+                                 const_cast<char*>(key));
+    }
+    EXPECT_EQ(text(b->parameters[0]), "0.5");
+    // Letters and values out of range stay as typed; the vectors keep the
+    // last parameters that were whole.
+    EXPECT_TRUE(type(b->parameters[1], "abc"));
+    EXPECT_TRUE(type(b->parameters[4], "-5"));
+    testsupport::processEvents();
+    EXPECT_EQ(text(b->vectorFields[0]), "0.5");
+    EXPECT_EQ(text(b->vectorFields[4]), "1");
+
+    // Apply refuses, naming the field; nothing is built, the builder stays.
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    press(b, LatticeBuilder::ID_APPLY);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "b: \"abc\" is not a number.");
+    EXPECT_EQ(d->doc.atomCount, 0);
+    EXPECT_TRUE(b->shown());
+    EXPECT_TRUE(type(b->parameters[1], "2"));
+    press(b, LatticeBuilder::ID_OK);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "beta: -5 is out of range; it must be between 0 and 360 (both excluded).");
+    EXPECT_EQ(d->doc.atomCount, 0);
+    EXPECT_TRUE(b->shown());
+    EXPECT_TRUE(type(b->parameters[4], "90"));
+    press(b, LatticeBuilder::ID_APPLY);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(d->doc.atomCount, 1);
+    EXPECT_EQ(d->doc.cellA, 0.5);
+
     for (int k = 0; k < 3; ++k) ASSERT_TRUE(type(b->parameters[size_t(k)], "2"));
     testsupport::processEvents();
     EXPECT_EQ(text(b->vectorFields[0]), "2");

@@ -134,8 +134,8 @@ TEST_F(CslWindow, ATiltBoundaryIsBuiltThinnedOutAndTheDialogRemembersItsChoices)
     EXPECT_TRUE(enabled(ids::ID_BUILD_CRYSTAL));
 }
 
-// A width past the atom limit (or past the integers) is refused before the
-// build, with nothing changed or to undo.
+// A width past the atom limit, or no whole number of cells, is refused
+// before the build, with nothing changed or to undo.
 TEST_F(CslWindow, AWidthPastTheAtomLimitIsRefused) {
     GLChild* d = crystalDocument(fcc());
     EnumerateCSLDialog* c = openCsl(d);
@@ -144,12 +144,19 @@ TEST_F(CslWindow, AWidthPastTheAtomLimitIsRefused) {
     press(c, EnumerateCSLDialog::ID_ENUMERATE_TILT);
     click(c, c->tiltList, EnumerateCSLDialog::ID_TILT_LIST, " 1  1  1         3");
     const int before = d->doc.atomCount;
-    for (const char* width : {"3e9", "2000000"}) {
+    const std::string widthName = text(c->widthLabel);
+    const std::pair<const char*, std::string> cases[] = {
+        {"2000000", "The grain boundary would hold more than 10000000 atoms: choose a smaller width"},
+        {"3e9", widthName + ": \"3e9\" is not a whole number."},
+        {"2.5", widthName + ": \"2.5\" is not a whole number."},
+        {"0", widthName + ": 0 is out of range; it must be above 0."},
+    };
+    for (const auto& [width, message] : cases) {
         messages.clear();
         c->widthField->setText(width);
         press(c, EnumerateCSLDialog::ID_BUILD);
         ASSERT_EQ(messages.size(), 1u) << width;
-        EXPECT_EQ(messages[0].text, "The grain boundary would hold more than 10000000 atoms: choose a smaller width");
+        EXPECT_EQ(messages[0].text, message);
         EXPECT_EQ(d->doc.atomCount, before);
         EXPECT_EQ(d->doc.undoCount, 0);
         EXPECT_TRUE(c->buildButton->isEnabled());
@@ -194,7 +201,8 @@ TEST_F(CslWindow, FieldsRefuseWhatTheyCannotTakeAndTabsShowTheirButtons) {
     GLChild* d = crystalDocument(fcc());
     EnumerateCSLDialog* c = openCsl(d);
     ASSERT_NE(c, nullptr);
-    EXPECT_FALSE(type(c->twistPlaneField, "1 a 0"));
+    // Anything can be typed; Enter and the buttons check it.
+    EXPECT_TRUE(type(c->twistPlaneField, "1 a 0"));
     EXPECT_TRUE(type(c->twistPlaneField, "-1 1 0"));
     enter(c->twistPlaneField, "2 4 6");
     EXPECT_EQ(text(c->twistPlaneField), "1 2 3");
@@ -206,9 +214,27 @@ TEST_F(CslWindow, FieldsRefuseWhatTheyCannotTakeAndTabsShowTheirButtons) {
     EXPECT_EQ(text(c->twistPlaneField), "1 1 0");
     enter(c->twistPlaneField, "  ");
     EXPECT_EQ(text(c->twistNormalField), " ");
-    EXPECT_FALSE(type(c->widthField, "0"));
-    EXPECT_FALSE(type(c->widthField, "-"));
-    EXPECT_FALSE(type(c->labelDistanceField, "-4"));
+
+    // Incomplete indices are refused by name, not read as (1 0 0).
+    messages.clear();
+    enter(c->twistNormalField, "1 1 1");
+    enter(c->twistPlaneField, "1 0");
+    EXPECT_EQ(text(c->twistPlaneField), "1 0");
+    EXPECT_EQ(text(c->twistNormalField), "1 1 1");
+    press(c, EnumerateCSLDialog::ID_ENUMERATE_TWIST);
+    EXPECT_EQ(c->twistList->getNumItems(), 0);
+    enter(c->twistNormalField, "1 1 1 x");
+    const std::string planeProblem = "Plane(h k l): three whole numbers are needed (such as 1 1 0); \"1 0\" is not that.";
+    std::vector<std::string> said;
+    for (const MessageRequest& m : messages) said.push_back(m.text);
+    EXPECT_EQ(said, (std::vector<std::string>{
+                                  planeProblem, planeProblem,
+                                  "Normal[u v w]: three whole numbers are needed (such as 1 1 0); \"1 1 1 x\" is not that."}));
+    EXPECT_EQ(messages[0].title, "Error");
+    enter(c->twistNormalField, "1 1 1");
+    messages.clear();
+    EXPECT_TRUE(type(c->widthField, "0"));
+    EXPECT_TRUE(type(c->labelDistanceField, "-4"));
     EXPECT_TRUE(type(c->labelDistanceField, "5"));
 
     press(c, EnumerateCSLDialog::ID_TWO_DIMENSIONAL);

@@ -176,6 +176,11 @@ TEST_F(EditingCommands, AddBondModeKeepsTheFirstAtomPerDocument) {
     atoms(child, 10);
     GLChild* small = newWindow();
     atoms(small, 4);
+    // 3 Å apart the Si atoms have no bond by distance: only picked ones.
+    for (GLChild* window : {child, small}) {
+        for (int i = 0; i < window->doc.atomCount; ++i) window->doc.atomX[i] = 3.0 * i;
+        window->rebuildScene();
+    }
     auto pick = [](GLChild* window, int atom) {
         FXGLObject* picked[2] = {window->sphereGroup->child(atom), nullptr};
         window->handle(window->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
@@ -218,7 +223,11 @@ TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
 
 TEST_F(EditingCommands, AddAndRemoveBondsByPicking) {
     atoms(child, 3);
+    // 3 Å apart the Si atoms have no bond by distance: only picked ones.
+    for (int i = 0; i < 3; ++i) child->doc.atomX[i] = 3.0 * i;
     child->doc.autoBonds = 1;
+    child->rebuildScene();
+    ASSERT_EQ(child->doc.bondCount, 0);
     command(doc::ID_ADD_BONDS);
     EXPECT_EQ(child->doc.addBondMode, 1);
     EXPECT_EQ(child->doc.autoBonds, 0);
@@ -706,6 +715,12 @@ TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
     dialog->fields[0]->setText("1.5");
     dialog->fields[1]->setText("");
     dialog->fields[2]->setText("2");
+    // An empty field is no position: refused by name, nothing is added.
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    EXPECT_EQ(messages, std::vector<std::string>{"y: a number is needed."});
+    EXPECT_EQ(d.atomCount, 0);
+    messages.clear();
+    dialog->fields[1]->setText("0");
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
     ASSERT_EQ(d.atomCount, 2);

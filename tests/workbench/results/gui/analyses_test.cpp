@@ -1,6 +1,7 @@
 // The analyses over frames as the document window runs them: the temperature
 // dialog, the local RDF dialog with picks in the view, and the MSD command.
 // Each loads frames into the document and must leave it as it was.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -135,7 +136,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     select(0);
     select(1);
     command(doc::ID_LOCAL_RDF);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Please,select one atom."});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Please, select one atom."});
     EXPECT_EQ(rdfDialog(), nullptr);
     child->doc.selectNone();
     child->saveUndoSnapshot();
@@ -149,6 +150,11 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_EQ(text(dialog->rMaxField->getText()), "6");
     EXPECT_EQ(text(dialog->drField->getText()), "0.05");
     EXPECT_EQ(items(dialog->type1List), (std::vector<std::string>{"Ar", "All types"}));
+    // The dialog says what it leaves out.
+    const std::vector<std::string> said = testsupport::windowTexts(dialog);
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "Periodic images are not counted: only the atoms of the structure itself."),
+              said.end());
     EXPECT_FALSE(enabled(doc::ID_LOCAL_RDF));
     EXPECT_FALSE(enabled(doc::ID_UNDO));
     testsupport::processEvents();
@@ -236,7 +242,7 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     EXPECT_EQ(fileDialogs[0].currentPattern, 1);
     EXPECT_EQ(fileDialogs[0].patterns, "PDB Files (*.pdb)\nCIF Files (*.cif)");
     EXPECT_EQ(appGlobals->resultFilterIndex, 0);
-    EXPECT_EQ(appGlobals->importFolder, dir.path());
+    EXPECT_EQ(appGlobals->frameFolder, dir.path());
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(text(graph->title), "Average RDF from files");
@@ -251,7 +257,7 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     dialog->centreField->setText("5");
     dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, "Functon CalcRdf");
+    EXPECT_EQ(messages[0].title, "Function CalcRdf");
     EXPECT_EQ(messages[0].text, "ERROR: (typem[CenterAtomNumber]!=(FXuint)typ1)");
     EXPECT_NE(lastGraph(), graph);
 }

@@ -68,7 +68,8 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
                       doc::ID_ANIMATION_STOP, doc::ID_ANIMATION_FIELDS, doc::ID_MAKE_MPEG, doc::ID_ANIMATION_CHECKS})
         EXPECT_FALSE(enabled(id)) << id;
 
-    appGlobals->importFolder = dir.path();
+    // An untitled document: the folder frames were last chosen in.
+    appGlobals->frameFolder = dir.path();
     child->doc.atomSelected[0] = 1;
     child->doc.selectedCount = 1;
     openFrames();

@@ -48,6 +48,15 @@ protected:
             if (g->shown()) last = g;
         return last;
     }
+    // The next file dialog chooses these snapshots of the run.
+    void chooseSnapshots(const std::vector<std::string>& files) {
+        FileDialogAnswer choice;
+        choice.accepted = true;
+        choice.paths = files;
+        choice.path = files.front();
+        choice.folder = job.file("pdb_v");
+        fileChoices.push_back(choice);
+    }
     // The snapshots of the run, in time order.
     std::vector<std::string> snapshots(const std::string& extension) const {
         std::vector<std::string> files;
@@ -113,6 +122,20 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     EXPECT_LT(*highest - *lowest, 0.05 * std::fabs(kinetic->data.curve(0).y[0]) + 1e-6);
     EXPECT_TRUE(messages.empty());
 
+    // The live graphs plot what the report says, in picoseconds as their
+    // axis is titled, with the report's digits, and the second window does
+    // not hide the first.
+    EXPECT_EQ(std::string(energy->xTitle.text()), "time (ps)");
+    for (uint32_t i = 0; i < n; ++i) {
+        const double t = d.liveTime[i];
+        const auto row = std::min_element(rows.begin(), rows.end(), [t](const ResultRow& a, const ResultRow& b) {
+            return std::fabs(a[0] - t) < std::fabs(b[0] - t);
+        });
+        EXPECT_NEAR((*row)[0], t, 1e-4 * t) << i;
+        EXPECT_DOUBLE_EQ((*row)[1], d.liveEnergy[i]) << i;
+    }
+    EXPECT_TRUE(energy->getX() != temperature->getX() || energy->getY() != temperature->getY());
+
     // The temperatures of the snapshots' velocity files, as the engine
     // reported them at the same steps.
     const std::vector<std::string> velocities = snapshots(".v");
@@ -121,12 +144,7 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     command(doc::ID_TEMPERATURE);
     TemperatureDialog* dialog = child->resultWindows->temperatureDialog();
     ASSERT_NE(dialog, nullptr);
-    FileDialogAnswer files;
-    files.accepted = true;
-    files.paths = velocities;
-    files.path = velocities.front();
-    files.folder = job.file("pdb_v");
-    fileChoices.push_back(files);
+    chooseSnapshots(velocities);
     press(dialog, TemperatureDialog::ID_FROM_FILES);
     GraphWindow* overFiles = lastGraph();
     ASSERT_EQ(overFiles->data.curve(0).points(), int(velocities.size()));
@@ -142,10 +160,7 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
 
     // The animation over the snapshots, coloured from their velocity files.
     const std::vector<std::string> frames = snapshots(".pdb");
-    FileDialogAnswer frameChoice = files;
-    frameChoice.paths = frames;
-    frameChoice.path = frames.front();
-    fileChoices.push_back(frameChoice);
+    chooseSnapshots(frames);
     command(doc::ID_ANIMATION_OPEN_FILES);
     globals_.animationWidgets.showTempCheck->setCheck(TRUE);
     d.animationDelay = 0;
@@ -154,4 +169,35 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     EXPECT_EQ(d.atomColors.size(), size_t(atoms));
     EXPECT_TRUE(globals_.animationWidgets.showTempCheck->getCheck());
     EXPECT_TRUE(messages.empty() || messages.back().title != "Error");
+}
+
+TEST_F(EngineResults, TheMsdOfASuperCellJobsSnapshotsIsThatOfAVibratingSolid) {
+    // The crystal as the builder leaves a super cell: the unit cell of fcc
+    // argon and a periodic box of 4 x 4 x 4 cells.
+    argonDocument(4);
+    DocumentData& d = child->doc;
+    setCubicCell(d, 5.26);
+    d.superCellN1 = d.superCellN2 = d.superCellN3 = 4;
+    d.boxA = d.boxB = d.boxC = 4;
+    d.stepCount = 600;
+    d.printPeriod = 50;
+    d.savePeriod = 100;
+    d.initialTemperature = 60;
+    run();
+    ASSERT_TRUE(waitFor([&] { return endOfJob() != nullptr; }));
+    ASSERT_EQ(endOfJob()->text, "Solution is done");
+
+    // Atoms on the faces of the box cross them to and fro; the solid's MSD
+    // stays a small part of an Angstrom squared.
+    const std::vector<std::string> frames = snapshots(".pdb");
+    ASSERT_GE(frames.size(), 5u);
+    d.selectAll();
+    chooseSnapshots(frames);
+    command(doc::ID_MSD);
+    GraphWindow* graph = lastGraph();
+    ASSERT_NE(graph, nullptr);
+    const GraphCurve& msd = graph->data.curve(0);
+    ASSERT_EQ(msd.points(), int(frames.size()));
+    EXPECT_GT(msd.y.back(), 0.0);
+    for (double value : msd.y) EXPECT_LT(value, 0.5);
 }

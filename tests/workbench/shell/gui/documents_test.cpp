@@ -2,6 +2,7 @@
 // Import, the documents of the command line, routing of document and view
 // commands to the active document, and Exit with documents open.
 #include <fx.h>
+#include <fxkeys.h>
 #include <fx3d.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "document/gui/scene_viewer.h"
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
+#include "platform/gui/file_chooser_dialog.h"
 #include "shell/gui/command_ids.h"
 #include "platform/gui/modal_dialog.h"
 #include "shell_fixture.h"
@@ -281,6 +283,9 @@ TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
     EXPECT_EQ(title(activeDocument()), "water");
     EXPECT_EQ(activeDocument()->getIcon(), nullptr);
     EXPECT_EQ(activeDocument()->doc.atomCount, 3);
+    // "Show bonds" and "Auto rebuild" are on: the two O-H bonds are shown at once.
+    EXPECT_EQ(activeDocument()->doc.bondCount, 2);
+    EXPECT_EQ(activeDocument()->bondGroup->no(), 4);
     // Imports are not remembered as recent documents.
     EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
 }
@@ -446,6 +451,72 @@ TEST_F(Documents, ExitStopsWhenAWantedSaveFails) {
     bool reported = false;
     for (const MessageRequest& m : messages) reported = reported || m.icon == MessageIcon::Error;
     EXPECT_TRUE(reported);
+}
+
+}  // namespace
+
+namespace {
+
+namespace doccmd = DocumentCommand;
+
+TEST_F(Documents, FileDialogsStartWhereTheUserWorks) {
+    // The first Save As of an untitled document and of a database entry:
+    // the home folder, never the program's templates.
+    command(GLViewWindow::ID_NEW);
+    documentCommand(doccmd::ID_SAVE_AS);
+    window->openFile((std::string(PROGRAM_DIR) + "/Template/database/NaCl.tvr").c_str());
+    testsupport::processEvents();
+    documentCommand(doccmd::ID_SAVE_AS);
+    ASSERT_EQ(fileDialogs.size(), 2u);
+    EXPECT_EQ(fileDialogs[0].request.folder, shelltest::homeFolder());
+    EXPECT_EQ(fileDialogs[1].request.folder, shelltest::homeFolder());
+
+    // A job's document: its frames are chosen in its snapshots, its
+    // structure is exported beside it, also after frames were chosen.
+    writeSilicon(dir.file("silicon.tvr"));
+    std::filesystem::create_directory(dir.file("pdb_v"));
+    window->openFile(dir.file("silicon.tvr").c_str());
+    testsupport::processEvents();
+    FileDialogAnswer frames;
+    frames.accepted = true;
+    frames.path = dir.file("pdb_v/00000000.pdb");
+    frames.paths = {frames.path};
+    frames.folder = dir.file("pdb_v");
+    testsupport::writeFile(frames.path, "ATOM      Si                   0.000   0.000   0.000\n");
+    fileChoices.push_back(frames);
+    documentCommand(doccmd::ID_ANIMATION_OPEN_FILES);
+    documentCommand(doccmd::ID_EXPORT);
+    ASSERT_EQ(fileDialogs.size(), 4u);
+    EXPECT_EQ(fileDialogs[2].request.folder, dir.file("pdb_v"));
+    EXPECT_EQ(fileDialogs[3].request.folder, dir.path());
+}
+
+TEST_F(Documents, AFolderTypedIntoTheFileDialogIsEnteredOnReturn) {
+    std::filesystem::create_directories(dir.file("frames/run 1"));
+    for (FXuint mode : {FXuint(SELECTFILE_MULTIPLE), FXuint(SELECTFILE_ANY)}) {
+        FileChooserDialog dialog(window, "Open files", 500, 300);
+        dialog.setSelectMode(mode);
+        dialog.setDirectory(dir.path().c_str());
+        dialog.create();
+        FXTextField* name = dialog.nameField();
+        ASSERT_NE(name, nullptr);
+        auto enter = [&](const char* text) {
+            name->setText(text);
+            FXEvent event;
+            event.type = SEL_KEYPRESS;
+            event.code = KEY_Return;
+            event.state = 0;
+            event.text = "\r";
+            name->handle(name, FXSEL(SEL_KEYPRESS, 0), &event);
+        };
+        enter(dir.file("frames").c_str());  // absolute
+        EXPECT_EQ(std::string(dialog.getDirectory().text()), dir.file("frames")) << mode;
+        EXPECT_EQ(std::string(name->getText().text()), "");
+        enter("run 1");  // relative to the folder shown
+        EXPECT_EQ(std::string(dialog.getDirectory().text()), dir.file("frames/run 1")) << mode;
+        enter("~");
+        EXPECT_EQ(std::string(dialog.getDirectory().text()), shelltest::homeFolder()) << mode;
+    }
 }
 
 }  // namespace

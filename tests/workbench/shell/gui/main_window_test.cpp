@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "document/app_globals.h"
+#include "editing/gui/dialog_support.h"
+#include "platform/shell_open.h"
 #include "platform/gui/modal_dialog.h"
 #include "shell/gui/about_dlg.h"
 #include "shell/startup.h"
@@ -47,6 +49,29 @@ TEST_F(MainWindow, HelpTopicsOpensTheUserManualOfTheProgramFolder) {
     EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::string(PROGRAM_DIR) + "/Doc/UserManual.htm");
+}
+
+TEST_F(MainWindow, HelpThatCannotOpenSaysWhy) {
+    // The desktop's opener is missing: Help Topics and a dialog's Help
+    // button say so instead of doing nothing.
+    setShellOpenHandler(nullptr);
+    setShellOpenProgram("/nonexistent/xdg-open");
+    EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
+    openHelpPage("rundlg.htm");
+    setShellOpenProgram("xdg-open");
+    ASSERT_EQ(messages.size(), 2u);
+    const std::string pages[2] = {"/Doc/UserManual.htm", "/help/rundlg.htm"};
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(messages[k].icon, MessageIcon::Error);
+        EXPECT_EQ(messages[k].title, "Error");
+        EXPECT_EQ(messages[k].text, "Can't open " + std::string(PROGRAM_DIR) + pages[k] +
+                                        ": the program \"/nonexistent/xdg-open\" that opens files on this desktop "
+                                        "could not be started (on Debian it comes with the package xdg-utils).");
+    }
+    // A page missing from the program folder is named too.
+    EXPECT_EQ(appGlobals->shellOpen(std::string(PROGRAM_DIR) + "/help/nosuchpage.htm"), 0);
+    EXPECT_EQ(messages.back().text,
+              "Can't open " + std::string(PROGRAM_DIR) + "/help/nosuchpage.htm: the file does not exist.");
 }
 
 TEST_F(MainWindow, AboutBoxShowsItsButtonsAndOpensTheWebSite) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,33 @@ TEST_F(Panels, PanelControlsAreBuiltWithTheirRangesAndInitialStates) {
     tabs->setCurrent(1);
     testsupport::processEvents();
     EXPECT_TRUE(shelltest::saveScreenshot(window, std::string(ARTIFACT_DIR) + "/animation_panel.png"));
+}
+
+TEST_F(Panels, ViewAnglesAndZoomShowRoundedNumbersThatFit) {
+    GLChild* salt = openEntry("NaCl.tvr");
+    ASSERT_NE(salt, nullptr);
+    FXGLViewer* viewer = salt->getViewer();
+    const FXuint ids[4] = {FXGLViewer::ID_ROLL, FXGLViewer::ID_PITCH, FXGLViewer::ID_YAW, FXGLViewer::ID_ZOOM};
+    auto shown = [&](int k) {
+        FXTextField* field = widget<FXTextField>(panel(), ids[k]);
+        field->handle(field, FXSEL(SEL_UPDATE, 0), nullptr);
+        return str(field->getText());
+    };
+    // A fresh view: no "-0".
+    viewer->setOrientation(FXQuatf(0.0f, 0.0f, 0.0f, 1.0f));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(shown(k), "0") << k;
+
+    // Long numbers show their head, rounded: whole degrees, the zoom to the
+    // digits that fit in the field.
+    FXQuatf turned;
+    turned.setRollPitchYaw(0.6123f, -1.23456f, 2.7182818f);
+    viewer->setOrientation(turned);
+    viewer->setZoom(1.23456789);
+    FXfloat roll = 0, pitch = 0, yaw = 0;
+    viewer->getOrientation().getRollPitchYaw(roll, pitch, yaw);
+    const double degrees[3] = {roll * RTOD, pitch * RTOD, yaw * RTOD};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(shown(k), std::to_string(int(std::lround(degrees[k])))) << k;
+    EXPECT_EQ(shown(3), "1.2346");
 }
 
 TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {

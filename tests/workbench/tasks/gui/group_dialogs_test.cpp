@@ -253,13 +253,15 @@ TEST_F(GroupDialogs, ShockGroupsAreAddedFromTheSelectionAndEdited) {
         add.step->setText("12.7");
         add.velocity->setText("0.123456789");
         add.direction[0]->setText("1");
+        EXPECT_EQ(accept(box), 0u);  // a step is a whole number
+        add.step->setText("12");
         return accept(box);
     });
     press(dialog, ShockWavesDialog::ID_ADD);
     ASSERT_EQ(d.shockGroupCount, 1);
     EXPECT_EQ(members(d.shockWaves[0].atoms, d.shockWaves[0].atomCount), (std::vector<int>{4, 5, 8, 9, 10}));
     EXPECT_EQ(d.shockWaves[0].startStep, 12);
-    EXPECT_EQ(cell(dialog->table, 0, 1), "12.7");  // as typed
+    EXPECT_EQ(cell(dialog->table, 0, 1), "12");  // as typed
     EXPECT_STREQ(dialog->table->getRowText(0).text(), "1");
     EXPECT_TRUE(selected().empty());
     EXPECT_EQ(d.modified, 1);
@@ -300,7 +302,7 @@ TEST_F(GroupDialogs, ShockGroupsAreAddedFromTheSelectionAndEdited) {
     clickCell(dialog->table, 0);
     steps.push_back([](FXDialogBox& box) {
         AddShockWaveDialog& edit = as<AddShockWaveDialog>(box);
-        EXPECT_EQ(text(edit.step), "12.7");
+        EXPECT_EQ(text(edit.step), "12");
         EXPECT_EQ(text(edit.velocity), "0.123456789");
         edit.name->setText("Piston");
         edit.step->setText("40");
@@ -396,7 +398,7 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
     pick(0);
     EXPECT_EQ(d.atomSelected[0], 1);
 
-    // A new dialog starts a new pair; OK reads the integers up to a point.
+    // A new dialog starts a new pair; OK takes whole atom numbers only.
     dialog = openForce();
     pick(3);
     EXPECT_EQ(text(dialog->atom1), "4");
@@ -405,6 +407,13 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
     dialog->frequency->setText("1e12");
     press(dialog, AtomFreqDialog::ID_HELP);
     EXPECT_EQ(opened.back(), globals_.programFolder + "help/copydlg.htm");
+    messages.clear();
+    press(dialog, AtomFreqDialog::ID_OK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Atom1: \"7.9\" is not a whole number.");
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(d.applyForce, 0);
+    dialog->atom1->setText("7");
     press(dialog, AtomFreqDialog::ID_OK);
     EXPECT_EQ(d.applyForce, 1);
     EXPECT_EQ(d.forceAtom1, 7);

@@ -78,7 +78,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
         return ended();
     }));
     EXPECT_TRUE(sawRunning);
-    EXPECT_EQ(endOfJob()->title, "Инфо");
+    EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
     EXPECT_EQ(globals_.jobRunning, 0);
     EXPECT_EQ(child->doc.engineProcess.pid, 0);
@@ -98,7 +98,7 @@ TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
     run("read coord missing.lat\nfinish\n");
     EXPECT_EQ(readFile(job.file("lat.txt")), "read coord missing.lat\nfinish\n");
     ASSERT_TRUE(waitFor([&] { return ended(); }));
-    EXPECT_EQ(endOfJob()->title, "Инфо");
+    EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_NE(endOfJob()->text.find("Can't open file"), std::string::npos) << endOfJob()->text;
     EXPECT_EQ(endOfJob()->text.find('\n'), std::string::npos);
     EXPECT_FALSE(fileExists(job.file("error.txt")));  // read and deleted

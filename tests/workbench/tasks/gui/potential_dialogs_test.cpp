@@ -61,6 +61,8 @@ TEST_F(PotentialDialogs, PairsKindsAndTheSetPropertiesButton) {
         for (int k = 0; k < dialog.pairBox->getNumItems(); ++k) pairs.push_back(dialog.pairBox->getItemText(k).text());
         EXPECT_EQ(pairs, (std::vector<std::string>{"A and A", "A and B", "A and C", "B and B", "B and C", "C and C"}));
         EXPECT_EQ(dialog.kindBox->getNumItems(), 14);
+        EXPECT_EQ(dialog.kindBox->getNumVisible(), 14);  // every kind at once
+        EXPECT_EQ(dialog.pairBox->getNumVisible(), 6);
         EXPECT_EQ(dialog.pairBox->getCurrentItem(), 0);
         EXPECT_EQ(dialog.currentKind(), "Morse");
         EXPECT_TRUE(propertiesEnabled(dialog));
@@ -150,10 +152,12 @@ TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
     steps.push_back(look);
     steps.push_back([&](FXDialogBox& d) {
         BKSDialog& bks = as<BKSDialog>(d);
-        EXPECT_STREQ(bks.getTitle().text(), "Set parametrs for BKS potential");
+        EXPECT_STREQ(bks.getTitle().text(), "Set parameters for BKS potential");
         bks.fields[0]->setText("1500.5");
         bks.fields[2]->setText("");
         bks.fields[3]->setText("7");
+        EXPECT_EQ(accept(d), 0u);  // an empty box is no number: the dialog stays
+        bks.fields[2]->setText("0");
         return accept(d);
     });
     steps.push_back([&](FXDialogBox& d) {
@@ -296,10 +300,13 @@ TEST_F(PotentialDialogs, WallPotentialStoresSixDigitValuesOnOk) {
     });
     command(doc::ID_WALL_POTENTIAL);
     EXPECT_EQ(child->doc.wallU, 0.295);
-    steps.push_back([](FXDialogBox& d) {
+    steps.push_back([this](FXDialogBox& d) {
         WallPotentialDialog& wall = as<WallPotentialDialog>(d);
         wall.u->setText("");
         wall.cutoff->setText("-3");
+        EXPECT_EQ(accept(d), 0u);
+        EXPECT_EQ(messages.back().text, "U(eV): a number is needed.");
+        wall.u->setText("0");
         return accept(d);
     });
     command(doc::ID_WALL_POTENTIAL);

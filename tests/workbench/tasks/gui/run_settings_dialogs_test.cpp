@@ -115,12 +115,13 @@ TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
     click(dialog.stress, true);
     EXPECT_TRUE(dialog.thermalStress->isEnabled());
 
-    // The guarded fields refuse a negative number, not a lone minus sign.
+    // Every key is taken as typed; OK checks the whole text.
     dialog.stepCount->setText(FXString::null);
-    type(dialog.stepCount, "-");
-    EXPECT_EQ(text(dialog.stepCount), "-");
-    type(dialog.stepCount, "5");
-    EXPECT_EQ(text(dialog.stepCount), "-");
+    for (const char* key : {"-", "5", "x"}) type(dialog.stepCount, key);
+    EXPECT_EQ(text(dialog.stepCount), "-5x");
+    dialog.timeStep->setText(FXString::null);
+    for (const char* key : {"0", ".", "5"}) type(dialog.timeStep, key);
+    EXPECT_EQ(text(dialog.timeStep), "0.5");
     dialog.px->setText(FXString::null);
     type(dialog.px, "-");
     type(dialog.px, "2");
@@ -148,15 +149,43 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
     EXPECT_EQ(messages[0].text, "Relaxation time must be > 0.");
     EXPECT_TRUE(dialog.temperatureRelaxation->isPosSelected(0));
     dialog.temperatureRelaxation->setText("0.2");
-    dialog.timeStep->setText("");
+    dialog.timeStep->setText("0");
     press(&dialog, RunDialog::ID_OK);
     EXPECT_EQ(messages.back().text, "Time step must be > 0.");
     EXPECT_TRUE(dialog.shown());
     dialog.timeStep->setText("1e-3");
-    dialog.stepCount->setText("7.9");
+
+    // A text that is no number of its field's kind and range is named, and
+    // the dialog stays open with that field's text selected.
+    struct Refused {
+        FXTextField* field;
+        const char* text;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {dialog.stepCount, "-5", "Number steps: -5 is out of range; it must be at least 0."},
+        {dialog.stepCount, "7.9", "Number steps: \"7.9\" is not a whole number."},
+        {dialog.initialTemperature, "-300", "Initial temperature (K): -300 is out of range; it must be at least 0."},
+        {dialog.timeStep, "", "Time step: a number is needed."},
+        {dialog.px, "5 bar", "Px(Mbar): \"5 bar\" is not a number."},
+    };
+    for (const Refused& r : refused) {
+        const FXString kept = r.field->getText();
+        r.field->setText(r.text);
+        messages.clear();
+        press(&dialog, RunDialog::ID_OK);
+        ASSERT_EQ(messages.size(), 1u) << r.text;
+        EXPECT_EQ(messages[0].title, "Error");
+        EXPECT_EQ(messages[0].text, r.message);
+        EXPECT_TRUE(dialog.shown());
+        EXPECT_TRUE(*r.text == '\0' || !r.field->isEnabled() || r.field->isPosSelected(0)) << r.text;
+        r.field->setText(kept);
+    }
+    dialog.stepCount->setText("7");
+    messages.clear();
     press(&dialog, RunDialog::ID_OK);
     EXPECT_FALSE(dialog.shown());
-    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages.empty());
     dialog.store(child->doc);
     EXPECT_EQ(child->doc.timeStep, 1e-3);
     EXPECT_EQ(child->doc.stepCount, 7);
@@ -270,11 +299,14 @@ TEST_F(RunSettingsDialogs, HardSpheresStoreOnOkWithASnapshot) {
     command(doc::ID_HARD_SPHERES);
     EXPECT_EQ(child->doc.undoCount, 1);
     EXPECT_EQ(child->doc.modified, 1);
-    steps.push_back([](FXDialogBox& d) {
+    steps.push_back([this](FXDialogBox& d) {
         HardSphereDialog& spheres = as<HardSphereDialog>(d);
         spheres.diameter->setText("2.5");
         spheres.emin->setText("abc");
         spheres.useIntegrator->setCheck(TRUE);
+        EXPECT_EQ(accept(d), 0u);  // refused: the dialog stays
+        EXPECT_EQ(messages.back().text, "emin(eV): \"abc\" is not a number.");
+        spheres.emin->setText("0");
         return accept(d);
     });
     command(doc::ID_HARD_SPHERES);
@@ -341,6 +373,11 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
     // Without the NVE run a single run follows calc_cond.
     dialog->fields[0]->setText("21x");
     dialog->runNve->setCheck(FALSE);
+    press(dialog, DialogConductivity::ID_STORE_CLOSE);
+    EXPECT_EQ(messages.back().text, "Num divisions: \"21x\" is not a number.");
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(child->doc.conductivitySettings[0], 20);
+    dialog->fields[0]->setText("21");
     press(dialog, DialogConductivity::ID_STORE_CLOSE);
     EXPECT_EQ(child->doc.conductivitySettings[0], 21);
     script = buildRunScript(child->doc).script;

@@ -230,6 +230,9 @@ TEST_F(SettingsDialogs, QeqCheckDrivesThePeriodField) {
         EXPECT_FALSE(isEnabled(dialog.period));
         EXPECT_EQ(text(dialog.period), "2.5");
         press(&dialog, SetQEQDialog::ID_HELP);
+        EXPECT_EQ(accept(box), 0u);  // a period is a whole number of steps
+        EXPECT_EQ(messages.back().text, "Call qeq every: \"2.5\" is not a whole number.");
+        dialog.period->setText("2");
         return accept(box);
     });
     command(doc::ID_QEQ);
@@ -290,6 +293,9 @@ TEST_F(SettingsDialogs, BoundaryChecksSwitchBetweenBoxSizeAndWalls) {
         dialog.boxSize[0]->setText("");
         dialog.boxSize[1]->setText("2.5");
         dialog.boxSize[2]->setText("3");  // disabled, stored all the same
+        EXPECT_EQ(accept(box), 0u);
+        EXPECT_EQ(messages.back().text, "Box size a: a number is needed.");
+        dialog.boxSize[0]->setText("0");
         return accept(box);
     });
     command(doc::ID_BOUNDARY_CONDITIONS);

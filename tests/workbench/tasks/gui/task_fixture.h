@@ -149,10 +149,11 @@ protected:
         }
         return true;
     }
-    // The job monitor's end-of-job box.
+    // The job monitor's end-of-job box: an "Info" box, but not the one
+    // with which Reset announces the end of the job.
     const MessageRequest* endOfJob() const {
         for (const MessageRequest& m : messages)
-            if (m.title == "Инфо" || m.text == "Solution is done!") return &m;
+            if (m.title == "Info" && m.text.rfind("Process will be terminated", 0) != 0) return &m;
         return nullptr;
     }
     bool hasMessage(const std::string& text) const {
@@ -165,10 +166,11 @@ protected:
     static long press(FX::FXObject* target, FX::FXSelector id) {
         return target->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), nullptr);
     }
-    // Accepts or cancels a dialog that runs through the seam.
+    // Accepts or cancels a dialog that runs through the seam. A dialog that
+    // refuses its OK stays open: its loop has not ended, nothing is taken.
     static FX::FXuint accept(FX::FXDialogBox& dialog) {
         dialog.handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_ACCEPT), nullptr);
-        return 1;
+        return dialog.shown() ? 0u : 1u;
     }
     static FX::FXuint cancel(FX::FXDialogBox& dialog) {
         dialog.handle(nullptr, FXSEL(FX::SEL_COMMAND, FX::FXDialogBox::ID_CANCEL), nullptr);

@@ -1,0 +1,73 @@
+#include "formats/start_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class StartFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* home = std::getenv("HOME");
+        savedHome_ = home != nullptr ? home : "";
+        setenv("HOME", user.file("home").c_str(), 1);
+        fs::create_directories(user.file("home"));
+        fs::create_directories(program.file("Template/database"));
+        fs::create_directories(user.file("job/pdb_v"));
+        fs::create_directories(user.file("elsewhere"));
+        globals.programFolder = program.path() + "/";
+        globals.documentFolder = program.file("Template");  // as at start
+    }
+    void TearDown() override { setenv("HOME", savedHome_.c_str(), 1); }
+
+    testsupport::TempDir user, program;
+    AppGlobals globals;
+    DocumentData doc;
+    std::string savedHome_;
+};
+
+TEST_F(StartFolders, SaveAsStartsWhereTheUserWorksNeverInTheTemplates) {
+    EXPECT_EQ(homeFolder(), user.file("home"));
+    // An untitled document, nothing saved yet: home, not the templates.
+    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("home"));
+    // A database or template document counts as untitled there too.
+    doc.documentPath = program.file("Template/database/NaCl.tvr");
+    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("home"));
+    // The last folder a document went to or came from.
+    globals.documentFolder = user.file("elsewhere");
+    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("elsewhere"));
+    // A document of the user's own: its folder.
+    doc.documentPath = user.file("job/argon.tvr");
+    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("job"));
+    // A folder that has gone is passed over.
+    globals.documentFolder = user.file("gone");
+    doc.documentPath.clear();
+    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("home"));
+}
+
+TEST_F(StartFolders, FramesStartInTheJobsSnapshotsAndExportInTheDocumentsFolder) {
+    doc.documentPath = user.file("job/argon.tvr");
+    globals.frameFolder = user.file("elsewhere");
+    globals.exportFolder = user.file("elsewhere");
+    EXPECT_EQ(frameStartFolder(doc, globals), user.file("job/pdb_v"));
+    EXPECT_EQ(exportStartFolder(doc, globals), user.file("job"));
+    // Without snapshots of its own: the last frames' folder.
+    fs::remove(user.file("job/pdb_v"));
+    EXPECT_EQ(frameStartFolder(doc, globals), user.file("elsewhere"));
+    globals.frameFolder.clear();
+    EXPECT_EQ(frameStartFolder(doc, globals), user.file("job"));
+    // An untitled document: the last folders used, then home.
+    doc.documentPath.clear();
+    EXPECT_EQ(exportStartFolder(doc, globals), user.file("elsewhere"));
+    EXPECT_EQ(frameStartFolder(doc, globals), user.file("home"));
+    globals.exportFolder = program.file("Template");
+    EXPECT_EQ(exportStartFolder(doc, globals), user.file("home"));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "formats/start_folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && fs::is_directory(path, ec);
+}
+
+std::string documentFolderOf(const DocumentData& doc) {
+    if (doc.documentPath.empty()) return {};
+    return fs::path(doc.documentPath).parent_path().string();
+}
+
+// The first of the folders that exists and is not a template folder; home
+// when none is.
+std::string firstUsable(const AppGlobals& globals, std::initializer_list<std::string> folders) {
+    for (const std::string& folder : folders)
+        if (isFolder(folder) && !insideTemplateFolder(folder, globals)) return folder;
+    return homeFolder();
+}
+
+}  // namespace
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    if (const passwd* account = getpwuid(getuid()); account != nullptr && account->pw_dir != nullptr)
+        return account->pw_dir;
+    return "/";
+}
+
+bool insideTemplateFolder(const std::string& path, const AppGlobals& globals) {
+    if (globals.programFolder.empty()) return false;
+    return path.find(globals.programFolder + "Template") != std::string::npos;
+}
+
+std::string saveAsStartFolder(const DocumentData& doc, const AppGlobals& globals) {
+    return firstUsable(globals, {documentFolderOf(doc), globals.documentFolder});
+}
+
+std::string frameStartFolder(const DocumentData& doc, const AppGlobals& globals) {
+    const std::string folder = documentFolderOf(doc);
+    const std::string frames = folder.empty() ? std::string() : (fs::path(folder) / "pdb_v").string();
+    return firstUsable(globals, {frames, globals.frameFolder, folder});
+}
+
+std::string exportStartFolder(const DocumentData& doc, const AppGlobals& globals) {
+    return firstUsable(globals, {documentFolderOf(doc), globals.exportFolder});
+}

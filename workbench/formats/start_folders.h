@@ -1,0 +1,25 @@
+// Where the file dialogs start: where the user works. A document's own
+// folder first (its job's "pdb_v" for frames), then the last folder used
+// for that kind of file, then the home folder; never the program's own
+// "Template" folder, which holds the shipped examples.
+#pragma once
+#include <string>
+
+#include "document/app_globals.h"
+#include "document/document_data.h"
+
+// $HOME, else the account's home folder, else "/".
+std::string homeFolder();
+// Whether the path lies in the "Template" folder of the program folder.
+bool insideTemplateFolder(const std::string& path, const AppGlobals& globals);
+
+// Save As: the document's folder, the last folder a document was saved or
+// opened in (AppGlobals::documentFolder), or home.
+std::string saveAsStartFolder(const DocumentData& doc, const AppGlobals& globals);
+// Frames of the animation and of the analyses over frames: the "pdb_v" of
+// the document's job, the last folder frames were chosen in
+// (AppGlobals::frameFolder), the document's folder, or home.
+std::string frameStartFolder(const DocumentData& doc, const AppGlobals& globals);
+// Export: the document's folder, the last folder exported to
+// (AppGlobals::exportFolder), or home.
+std::string exportStartFolder(const DocumentData& doc, const AppGlobals& globals);
