@@ -68,10 +68,14 @@ void partnerRows(const MinimumImage& cell, double rc2) {
     rows.start[static_cast<size_t>(n) + 1] = static_cast<int>(rows.entry.size());
 }
 
-RglPairs rglPairs() {
+// The pairs of the present positions, in storage kept from call to call
+// (a large system's entries take tens of megabytes).
+const RglPairs& rglPairs() {
     const int n = G.N_PARTICLES;
     const PairSlot& p = G.PAIR_POT[1];
-    RglPairs set{p.P1, p.P2, p.P3, p.P4, p.P5, {}, {}, {}, {}, {}, {}, std::vector<double>(static_cast<size_t>(n) + 1, 0.0)};
+    static RglPairs set;
+    set.A = p.P1, set.xi = p.P2, set.pe = p.P3, set.q = p.P4, set.r0 = p.P5;
+    set.S.assign(static_cast<size_t>(n) + 1, 0.0);
     const double rc2 = p.RC_SQ;
     if (rc2 > 0.0 && !(set.r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
     REQUIRE_FORCE_UNITS();
@@ -141,7 +145,7 @@ void RGL_FORCE(double& e) {
     e = 0.0;
     const int n = G.N_PARTICLES;
     if (n < 1) return;
-    const RglPairs set = rglPairs();
+    const RglPairs& set = rglPairs();
     // From the units themselves, as the pair kinds do, not the copy the run
     // set-up makes: the minimiser may come before any run.
     const double fs = G.LENGTH_UNIT / G.ENERGY_UNIT;
