@@ -290,8 +290,8 @@ if [ "$large" = 1 ]; then
         if [ "$kind" = zuro ]; then write_zuro lj 63 2 "$d"; else write_lammps lj 63 2 "$d" "$how"; fi
         : >"$d/times"
         for ((r = 1; r <= repeats; r++)); do run_program "$kind" "$how" "$ranks" "$d" >>"$d/times"; done
-        awk -v name="$name" '{t[NR] = $1; if ($2 > m) m = $2} END {
-            n = asort(t); printf "  %-14s %8.2f s %10.1f MB\n", name, (n % 2) ? t[(n + 1) / 2] : (t[n / 2] + t[n / 2 + 1]) / 2, m / 1024 }' "$d/times"
+        printf '  %-14s %8.2f s %10.1f MB\n' "$name" "$(awk '{print $1}' "$d/times" | median)" \
+            "$(awk '{if ($2 > m) m = $2} END {print m / 1024}' "$d/times")"
     done
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,12 +1,14 @@
 // The BGF structure reader of the charge-equilibration package: crystal
 // (XTLGRF) and molecule (BIOGRF) files, of which only the cell records and
 // the atom records' coordinates, force-field types and charges count.
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "QEQ/qeq_package.h"
 #include "command/coordinate_files.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/script.h"
@@ -20,7 +22,7 @@ constexpr size_t RECORD_LENGTH = 100;
 // One record of the file, padded with blanks (or cut) to 100 characters.
 class RecordReader {
 public:
-    explicit RecordReader(const std::string& name) : in_(RESOLVE_INPUT_NAME(name), std::ios::binary) {}
+    explicit RecordReader(const std::string& name) : in_(INPUT_FILE_PATH(name), std::ios::binary) {}
     bool isOpen() const { return static_cast<bool>(in_); }
     bool next(std::string& record) {
         if (!std::getline(in_, record)) return false;
@@ -67,7 +69,7 @@ int HEADRD(RecordReader& in, std::string& record, BgfStructure& s) {
         if (key == "CRYSTX") {
             for (size_t k = 0; k < 6; ++k) {
                 double v = 0.0;
-                if (!readFixedReal(record.substr(7 + 11 * k, 11), 5, v)) return 0;
+                if (!readFixedReal(record.substr(7 + 11 * k, 11), 5, v) || !std::isfinite(v)) return 0;
                 s.CELL[k] = static_cast<float>(v);
             }
             continue;
@@ -112,11 +114,12 @@ void readAtomRecord(const std::string& record, BgfStructure& s) {
     long long number = 0, bonds = 0, lonePairs = 0;
     double xyz[3] = {}, charge = 0.0;
     if (!readFixedInt(record.substr(7, 5), number)) recordError();
+    // A number beyond the range of a double ("1E+999") is no coordinate.
     for (size_t k = 0; k < 3; ++k)
-        if (!readFixedReal(record.substr(30 + 10 * k, 10), 6, xyz[k])) recordError();
+        if (!readFixedReal(record.substr(30 + 10 * k, 10), 6, xyz[k]) || !std::isfinite(xyz[k])) recordError();
     const std::string type = record.substr(61, 5);
     if (!readFixedInt(record.substr(66, 3), bonds) || !readFixedInt(record.substr(69, 2), lonePairs) ||
-        !readFixedReal(record.substr(72, 8), 5, charge))
+        !readFixedReal(record.substr(72, 8), 5, charge) || !std::isfinite(charge))
         recordError();
     ++s.N_ATOMS;
     s.ELEMENT.push_back(elementOfType(type));

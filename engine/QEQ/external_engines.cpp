@@ -17,6 +17,7 @@
 
 #include "command/coordinate_files.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/script.h"
@@ -85,7 +86,7 @@ void closeInput(std::ofstream& out, const std::string& inputName) {
 }
 
 std::ifstream openResult(const std::string& name) {
-    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
     if (!in) ERR_MSG("Can't open file: " + name);
     return in;
 }
@@ -99,7 +100,7 @@ double readEnergy() {
     double e = 0.0;
     if (!std::getline(file, line)) resultError("energy.txt");
     std::istringstream text(line);
-    FreeReader items(text);
+    FreeReader items(text, "energy.txt");
     if (!items.readDouble(e)) resultError("energy.txt");
     return e;
 }
@@ -109,7 +110,7 @@ double readEnergy() {
 template <class Convert>
 void readForces(const std::string& name, int skipLines, int integers, Convert convert) {
     std::ifstream file = openResult(name);
-    FreeReader items(file);
+    FreeReader items(file, name);
     std::string line;
     for (int k = 0; k < skipLines; ++k)
         if (!items.readLine(line)) resultError(name);

@@ -7,6 +7,7 @@
 
 #include "QEQ/qeq_package.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "interactions/force_routines.h"
@@ -101,13 +102,14 @@ void writeStructureFile() {
         for (int i = 1; i <= G.N_PARTICLES; ++i) out << atomLine(i, positionInAngstrom(i)) << '\n';
     }
     out << "END\n";
+    out.close();
     if (!out) ERR_MSG("Can't create file: bgf.bgf");
 }
 
 void readCharges() {
-    std::ifstream in("Charges.txt", std::ios::binary);
+    std::ifstream in(INPUT_FILE_PATH("Charges.txt"), std::ios::binary);
     if (!in) ERR_MSG("Can't open file: Charges.txt");
-    FreeReader items(in);
+    FreeReader items(in, "Charges.txt");
     long long count = 0;
     if (!items.readInt(count)) ERR_MSG("Error reading Charges.txt");
     if (count != G.N_PARTICLES) ERR_MSG(" qeqprog: (num_part_Charge /= num_part)");
@@ -125,7 +127,7 @@ void QEQPROG() {
     CONSOLE_LINE(FreeLine().text("Waiting for qEq..."));
     {
         std::ofstream input("QEq.inp", std::ios::binary | std::ios::trunc);
-        if (!(input << "bgf.bgf\n")) ERR_MSG("Can't create file: QEq.inp");
+        if (!(input << "bgf.bgf\n" << std::flush)) ERR_MSG("Can't create file: QEq.inp");
     }
     if (!G.FULLY_PERIODIC && G.ANY_PERIODIC) ERR_MSG("qeqprog : in QEq must be OR FULL Periodic OR NonPeriodic");
     writeStructureFile();

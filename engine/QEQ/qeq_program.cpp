@@ -1,12 +1,14 @@
 // The charge-equilibration package's program: the structure named in
 // "QEq.inp", the element parameters of "QEq_params.dat", the solver that
 // fits the structure's periodicity, and the charges in "Charges.txt".
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
 
 #include "QEQ/qeq_package.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/script.h"
@@ -34,7 +36,7 @@ int atomicNumber(const std::string& symbol) {
 }  // namespace
 
 void READ_QEQ_PARAMETERS(const std::string& parameterFile) {
-    std::ifstream file(RESOLVE_INPUT_NAME(parameterFile), std::ios::binary);
+    std::ifstream file(INPUT_FILE_PATH(parameterFile), std::ios::binary);
     if (!file) ERR_MSG("Can't open file: " + parameterFile);
     // The values of a line that has fewer items stay as the line before gave them.
     std::string symbol;
@@ -59,7 +61,7 @@ void READ_QEQ_PARAMETERS(const std::string& parameterFile) {
         }
         for (double* v : reals) {
             if (!more || !(more = items.next(item))) break;
-            if (!parseFortranReal(item, *v)) parameterError();
+            if (!parseFortranReal(item, *v) || !std::isfinite(*v)) parameterError();
         }
         const int z = atomicNumber(symbol);
         if (z < 1 || z > QEQ_MAX_ELEMENT) continue;
@@ -123,10 +125,12 @@ void TRANSLATOR(const std::string& parameterFile, BgfStructure& s) {
                    .text(TYPE_SYMBOL_TABLE()[static_cast<size_t>(s.ELEMENT[i])])
                    .str()
             << '\n';
+    out.close();
+    if (!out) ERR_MSG("Can't write file: Charges.txt");
 }
 
 void MAINQEQ() {
-    std::ifstream input(RESOLVE_INPUT_NAME("QEq.inp"), std::ios::binary);
+    std::ifstream input(INPUT_FILE_PATH("QEq.inp"), std::ios::binary);
     if (!input) ERR_MSG("Can't open file: QEq.inp");
     std::string name;
     std::getline(input, name);

@@ -1,6 +1,7 @@
 #include "command/coordinate_files.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "command/commands.h"
 #include "command/creation.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
@@ -153,12 +155,14 @@ void readLentview(FreeReader& in, std::uintmax_t fileSize, int& added) {
         if (!in.readLine(line)) badData();
         if (line.size() < 69) line.resize(69, ' ');
         long long number = 0, t = 0;
-        double x = 0, y = 0, z = 0;
-        if (!readFixedInt(line.substr(1, 12), number) || !readFixedReal(line.substr(14, 15), 5, x) ||
-            !readFixedReal(line.substr(29, 15), 5, y) || !readFixedReal(line.substr(44, 15), 5, z) ||
-            !readFixedInt(line.substr(59, 10), t))
-            badData();
-        addParticle(checkedType(t), x, y, z);
+        if (!readFixedInt(line.substr(1, 12), number) || !readFixedInt(line.substr(59, 10), t)) badData();
+        double xyz[3];
+        for (size_t c = 0; c < 3; ++c) {
+            const std::string field = line.substr(14 + 15 * c, 15);
+            if (!readFixedReal(field, 5, xyz[c])) badData();
+            if (!std::isfinite(xyz[c])) in.notFinite(withoutBlanks(field));
+        }
+        addParticle(checkedType(t), xyz[0], xyz[1], xyz[2]);
         ++added;
     }
 }
@@ -243,9 +247,9 @@ bool readFixedReal(const std::string& field, int decimals, double& value) {
 
 SelectionFile readSelectionFile(const std::string& name, std::vector<int>& indices) {
     indices.clear();
-    std::ifstream file(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    std::ifstream file(INPUT_FILE_PATH(name), std::ios::binary);
     if (!file) return SelectionFile::CantOpen;
-    FreeReader in(file);
+    FreeReader in(file, name);
     long long count = 0;
     if (!in.readInt(count) || count < 0) return SelectionFile::BadData;
     for (long long k = 0; k < count; ++k) {
@@ -263,6 +267,7 @@ void WRIT(const std::string& line, std::string& token, int& cursor) {
         if (G.PROC_RANK != 0) return;
         if (GET_TOKEN(line, token, cursor) > 0) {
             const std::string name = token;
+            CHECK_SCRIPT_FILE_NAME(name, "written", "coord.txt");
             writeFile(name, "Error in WRITE: Can't create file: " + PAD80(name), coordLines(G.OUTPUT_FORMAT));
         } else {
             writeFile("coord.txt", "Error in WRITE: Can't create file", coordLines(G.OUTPUT_FORMAT));
@@ -271,6 +276,7 @@ void WRIT(const std::string& line, std::string& token, int& cursor) {
         if (G.PROC_RANK != 0) return;
         if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in WRITE: file name missing");
         const std::string name = token;
+        CHECK_SCRIPT_FILE_NAME(name, "written");
         writeFile(name, "Error in WRITE: Can't create file: " + PAD80(name), coordvelLines());
     } else if (CMP_STR(token, "state")) {
         WRITE_STATE_COMMAND(line, token, cursor);
@@ -294,11 +300,11 @@ void READ_FILE(const std::string& line, std::string& token, int& cursor) {
     // still look like success.
     if (coord && G.OUTPUT_FORMAT != 0 && G.OUTPUT_FORMAT != 1)
         ERR_MSG("ERROR in READ: the by-type layout can't be read");
-    const std::string path = RESOLVE_INPUT_NAME(name);
+    const std::string path = INPUT_FILE_PATH(name);
     std::ifstream file(path, std::ios::binary);
     if (!file) ERR_MSG("Error in READ: Can't open file");
     const std::uintmax_t size = sizeOf(path);
-    FreeReader in(file);
+    FreeReader in(file, name);
     int added = 0;
     if (coordvel) readCoordvel(in, size, added);
     else if (G.OUTPUT_FORMAT == 0) readStandard(in, size, added);

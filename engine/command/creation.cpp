@@ -10,6 +10,7 @@
 #include "command/commands.h"
 #include "command/coordinate_files.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
@@ -255,7 +256,9 @@ void SET_FORMAT(const std::string& line, std::string& token, int& cursor) {
 void APPEN(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0 || !CMP_STR(token, "coord")) ERR_MSG("ERROR in APPEND: missing operand");
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR in APPEND COORD: missing file name");
-    const std::string target = RESOLVE_INPUT_NAME(token.substr(0, 80));
+    // The file is rewritten: a file of the job folder, never one of the engine's.
+    CHECK_SCRIPT_FILE_NAME(token, "written", "coord.txt");
+    const std::string target = INPUT_FILE_PATH(token);
     std::ifstream in(target, std::ios::binary);
     if (!in) ERR_MSG("Error in APPEND: Can't open file");
     std::vector<std::string> saved;

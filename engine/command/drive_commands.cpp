@@ -8,6 +8,7 @@
 #include "command/commands.h"
 #include "command/creation.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
@@ -38,18 +39,6 @@ int requiredInt(const std::string& line, std::string& token, int& cursor, const 
 double requiredPlain(const std::string& line, std::string& token, int& cursor, const std::string& message) {
     if (!nextToken(line, token, cursor)) ERR_MSG(message);
     return GET_DOUBLE2(token);
-}
-
-// A shock group's name is the name of a file in the working directory: only
-// a plain file name is accepted, never a path.
-bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name.size() > 29 || name == "." || name == "..") return false;
-    for (char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                             c == '-' || c == '.';
-        if (!allowed) return false;
-    }
-    return true;
 }
 
 // Adds (vx, vy, vz) to the velocity of every selected particle.
@@ -142,7 +131,9 @@ void SHOCK_WAVE_COM(const std::string& line, std::string& token, int& cursor) {
     ShockGroup& group = G.SHOCK_GROUPS[at(G.SHOCK_ON)];
     group = ShockGroup{};
     if (!nextToken(line, token, cursor)) ERR_MSG(missing);
-    if (!isPlainFileName(token))
+    // The name is the name of a file in the working directory: only a plain
+    // file name is accepted, never a path.
+    if (!IS_PLAIN_FILE_NAME(token))
         ERR_MSG("ERROR in shock_wave: group name " + token +
                 " is no file name: use 1 to 29 letters, digits, _ - . and no folder");
     group.name = token;

@@ -1,5 +1,6 @@
 #include "command/err_msg.h"
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 
@@ -12,6 +13,13 @@ namespace zuro {
 namespace {
 std::ostream* consoleOut = &std::cout;
 std::istream* consoleIn = &std::cin;
+
+bool writeErrorFile(const std::string& message) {
+    FILE* f = std::fopen("error.txt", "w");
+    if (!f) return false;
+    const bool written = std::fprintf(f, " %s\n", message.c_str()) >= 0;
+    return std::fclose(f) == 0 && written;
+}
 }  // namespace
 
 void SET_CONSOLE(std::ostream* out, std::istream* in) {
@@ -33,10 +41,13 @@ void ERR_MSG(const std::string& message) {
     // Inside a loop on several threads the loop raises the first fault of
     // its blocks once they have stopped.
     if (IN_PARALLEL_LOOP()) throw DeferredFault{message};
-    // "error.txt" first, so a monitor that sees the end marker finds the message.
-    if (FILE* f = std::fopen("error.txt", "w")) {
-        std::fprintf(f, " %s\n", message.c_str());
-        std::fclose(f);
+    // "error.txt" first, so a monitor that sees the end marker finds the
+    // message. On a full disk the progress file, which becomes the single end
+    // line next anyway, first gives its room to the message.
+    if (!writeErrorFile(message)) {
+        std::remove("out_xyz.txt.tmp");
+        if (FILE* f = std::fopen("out_xyz.txt", "w")) std::fclose(f);
+        writeErrorFile(message);
     }
     OUTPUT_XYZ(0);
     *consoleOut << ' ' << message << '\n';
@@ -44,6 +55,12 @@ void ERR_MSG(const std::string& message) {
     std::string answer;
     std::getline(*consoleIn, answer);
     throw EngineExit{1};
+}
+
+std::string ERROR_IN_COMMAND() {
+    std::string command = G.COMMAND_WORD;
+    for (char& c : command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return command.empty() ? std::string() : "Error in " + command + ": ";
 }
 
 void ENGINE_FINISH() {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "command/err_msg.h"
+
 namespace zuro {
 
 namespace {
@@ -227,6 +229,7 @@ bool parseFortranInt(const std::string& text, long long& value) {
 bool FreeReader::fill() {
     while (!haveLine_ || pos_ >= line_.size()) {
         if (!std::getline(in_, line_)) return false;
+        ++lines_;
         if (!line_.empty() && line_.back() == '\r') line_.pop_back();
         pos_ = 0;
         haveLine_ = true;
@@ -254,7 +257,14 @@ bool FreeReader::next(std::string& item) {
 
 bool FreeReader::readDouble(double& v) {
     std::string item;
-    return next(item) && parseFortranReal(item, v);
+    if (!next(item) || !parseFortranReal(item, v)) return false;
+    if (!std::isfinite(v)) notFinite(item);
+    return true;
+}
+
+void FreeReader::notFinite(const std::string& item) const {
+    const std::string where = source_.empty() ? "Error" : "Error in file " + source_ + ", line " + std::to_string(lines_);
+    ERR_MSG(where + ": the number " + item + " is not finite");
 }
 
 bool FreeReader::readInt(long long& v) {
@@ -278,6 +288,7 @@ bool FreeReader::readLine(std::string& line) {
         return true;
     }
     if (!std::getline(in_, line)) return false;
+    ++lines_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     skipRestOfLine();
     return true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zuro {
@@ -40,20 +41,29 @@ bool parseFortranReal(const std::string& text, double& value);
 bool parseFortranInt(const std::string& text, long long& value);
 
 // Reads numbers separated by blanks, tabs, commas and line ends (CRLF or LF).
+// `source` names the file in messages.
 class FreeReader {
 public:
-    explicit FreeReader(std::istream& in) : in_(in) {}
+    explicit FreeReader(std::istream& in, std::string source = {}) : in_(in), source_(std::move(source)) {}
     bool next(std::string& item);   // next item, false at end of input
-    bool readDouble(double& v);      // false at end of input or on a non-number
+    // False at end of input or on a non-number; a number beyond the range of
+    // a double ("1e999") stops the engine, naming the file and line.
+    bool readDouble(double& v);
     bool readInt(long long& v);
     bool readInt(int& v);
     // Discards what is left of the current line (the next read starts a new line).
     void skipRestOfLine();
     // Reads the next whole line (CR removed); false at end of input.
     bool readLine(std::string& line);
+    // Number of the line read last (1 for the first).
+    int lineNumber() const { return lines_; }
+    // Stops the engine: `item`, on the line read last, is no finite number.
+    [[noreturn]] void notFinite(const std::string& item) const;
 private:
     bool fill();
     std::istream& in_;
+    std::string source_;
+    int lines_ = 0;
     std::string line_;
     size_t pos_ = 0;
     bool haveLine_ = false;

@@ -1,6 +1,7 @@
 #include "command/particles.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "command/commands.h"
@@ -139,6 +140,8 @@ void USE_SHOCK_PISTONS() {
 }
 
 void ALLOC(int n) {
+    if (n > G.PARTICLE_LIMIT)
+        ERR_MSG("ALLOC: more than " + std::to_string(G.PARTICLE_LIMIT) + " particles, the limit of this run");
     if (n <= G.PARTICLE_CAPACITY) return;
     int capacity;
     if (G.PARTICLE_CAPACITY == 0) {

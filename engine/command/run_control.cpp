@@ -10,6 +10,7 @@
 
 #include "command/commands.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/script.h"
 #include "command/strings.h"
@@ -69,6 +70,7 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in RUN: Missing operand");
     const int n = GET_INT(token);
     if (n > 0 && G.ISTEP_END > INT_MAX - n) ERR_MSG("Error in RUN: too many steps");
+    COUNT_STEPS(n);
     G.ISTEP = G.ISTEP_END + 1;
     G.ISTEP_END = G.ISTEP + n - 1;
     if (G.POTENTIAL_KIND == 0) ERR_MSG("Error in RUN: Potention type was not defined");
@@ -79,12 +81,16 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
 
 void SET_MINIMIZE(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in minimize: Missing operand");
-    MINSYSENERGY(GET_INT(token));
+    const int calls = GET_INT(token);
+    COUNT_STEPS(calls);
+    MINSYSENERGY(calls);
 }
 
 void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in run_mc: Missing operand");
-    MONTECARLO(GET_INT(token));
+    const int steps = GET_INT(token);
+    COUNT_STEPS(steps);
+    MONTECARLO(steps);
 }
 
 void SET_DTIME(const std::string& line, std::string& token, int& cursor) {
@@ -268,6 +274,7 @@ void SORTING(const std::string& line, std::string& token, int& cursor) {
 
 void DO_ERASE(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in ERASE: Missing operand");
+    CHECK_SCRIPT_FILE_NAME(token, "deleted");
     namespace fs = std::filesystem;
     const std::string name = RESOLVE_INPUT_NAME(token);
     std::error_code ec;

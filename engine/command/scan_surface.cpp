@@ -1,6 +1,7 @@
 // "scan_surface": the potential energy felt by one particle placed in turn
 // at the points of a grid spanned by an origin and three vectors, one row of
 // "ScanSurface.res" per point.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "command/script.h"
 #include "command/strings.h"
 #include "command/timers.h"
 #include "dynamics/run.h"
@@ -96,6 +98,7 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
     const Vec C = vectorLine("vector C");
     if (atom < 1 || atom > G.N_PARTICLES)
         ERR_MSG("Error in scan_surface: particle " + std::to_string(atom) + " does not exist");
+    COUNT_STEPS(static_cast<long long>(std::max(nA, 0)) * std::max(nB, 0) * std::max(nC, 0));
 
     CONSTA();
     if (G.EWALD_ON) EWALD_SETUP();
@@ -125,8 +128,8 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
                 const double e = pointEnergy();
                 const std::string row = fmtI(5, ka) + fmtI(5, kb) + fmtI(5, kc) + fmtE(16, 7, P[0]) +
                                         fmtE(16, 7, P[1]) + fmtE(16, 7, P[2]) + fmtE(16, 7, e) + "\n";
-                if (std::fputs(row.c_str(), f) < 0) ERR_MSG("Error in scan_surface: Can't write file ScanSurface.res");
-                std::fflush(f);
+                if (std::fputs(row.c_str(), f) < 0 || std::fflush(f) != 0)
+                    ERR_MSG("Error in scan_surface: Can't write file ScanSurface.res");
             }
         }
     }

@@ -1,13 +1,17 @@
 #include "command/script.h"
 
+#include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <strings.h>
 
 #include "command/calculator.h"
 #include "command/commands.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/strings.h"
 #include "output/progress.h"
@@ -23,7 +27,7 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 // The whole script is read at start-up; stepping back is moving an index.
 bool loadScript(const std::string& name) {
-    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
     if (!in) return false;
     G.SCRIPT_RECORDS.clear();
     std::string record;
@@ -67,11 +71,13 @@ std::string GET_FILE_NAME() { return PAD80("lat.txt"); }
 
 int GET_COMMAND_ID(const std::string& word, int length) {
     const std::string w = word.substr(0, static_cast<size_t>(length));
+    G.COMMAND_WORD = w;
     for (int slot = 1; slot <= COMMAND_SLOTS; ++slot) {
         const char* name = slot <= COMMANDS_USED ? COMMAND_TABLE[slot - 1].name : "0";
         if (w == name) return slot;
     }
     if (!w.empty() && isLetter(w[0])) {
+        G.COMMAND_WORD = "calc";
         CALC(w);
         return CALCULATOR_STATEMENT;
     }
@@ -80,6 +86,8 @@ int GET_COMMAND_ID(const std::string& word, int length) {
 
 bool READ_SCRIPT_RECORD(std::string& record) {
     if (G.SCRIPT_NEXT_RECORD >= static_cast<int>(G.SCRIPT_RECORDS.size())) return false;
+    if (++G.RECORDS_READ > G.RECORD_LIMIT)
+        ERR_MSG("The script reads more than " + std::to_string(G.RECORD_LIMIT) + " lines, the limit of this run");
     record = G.SCRIPT_RECORDS[static_cast<size_t>(G.SCRIPT_NEXT_RECORD++)];
     if (record.size() > LINE_WIDTH) record.resize(LINE_WIDTH);
     record.resize(LINE_WIDTH, ' ');
@@ -139,7 +147,9 @@ void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
         GET_TOKEN(line, token, cursor);
         if (!CMP_STR(token, "cycle")) ERR_MSG("END: invalid operand");
     }
-    G.CYCLE_COUNT -= 1;
+    // Any count below 1 runs the block once; the count stays at the floor
+    // rather than wrapping round after endless "end" lines.
+    if (G.CYCLE_COUNT > INT_MIN) G.CYCLE_COUNT -= 1;
     G.CYCLE_RECORDING = false;
     if (G.CYCLE_COUNT > 0) {
         BACKSPACE_SCRIPT(G.CYCLE_LINES);
@@ -148,21 +158,41 @@ void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
     }
 }
 
+void COUNT_STEPS(long long steps) {
+    if (steps > 0) G.STEPS_ASKED += steps;
+    if (G.STEPS_ASKED > G.STEP_LIMIT)
+        ERR_MSG(ERROR_IN_COMMAND() + "the script asks for more than " + std::to_string(G.STEP_LIMIT) +
+                " steps, the limit of this run");
+}
+
 int RUN_ENGINE() {
+    SET_DEFAULTS();
+    return RUN_SCRIPT();
+}
+
+int RUN_SCRIPT() {
+    // Beyond a file-size limit a write then fails, and is reported like a
+    // full disk, instead of the signal ending the engine without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
-        SET_DEFAULTS();
         G.SCRIPT_FILE_NAME = GET_FILE_NAME();
         CONSOLE_LINE(" Read from file: " + G.SCRIPT_FILE_NAME);
         std::string name = G.SCRIPT_FILE_NAME;
         TRIM_TO_C(name);
         if (!loadScript(name)) ERR_MSG("Can't open file: " + G.SCRIPT_FILE_NAME);
         std::string record;
-        for (;;) {
-            // The end of the script ends the engine as "finish" does.
-            if (!READ_SCRIPT_RECORD(record)) FINISH();
-            CONSOLE_LINE(record);
-            if (record[0] == '!') continue;
-            executeLine(record);
+        try {
+            for (;;) {
+                // The end of the script ends the engine as "finish" does.
+                if (!READ_SCRIPT_RECORD(record)) FINISH();
+                CONSOLE_LINE(record);
+                if (record[0] == '!') continue;
+                executeLine(record);
+            }
+        } catch (const std::bad_alloc&) {
+            // Room a command asked for and the system could not give, in any
+            // routine that has no message of its own for it.
+            ERR_MSG(ERROR_IN_COMMAND() + "not enough memory");
         }
     } catch (const EngineExit& e) {
         CONSOLE_FLUSH();

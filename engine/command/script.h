@@ -8,6 +8,13 @@ namespace zuro {
 
 // Runs the script "lat.txt" of the working directory; returns the exit status.
 int RUN_ENGINE();
+// The same on the state as it stands, without SET_DEFAULTS first (a host
+// that sets the limits of the state first).
+int RUN_SCRIPT();
+
+// Counts `steps` steps, iterations or points a command is about to run
+// against the limit of the state.
+void COUNT_STEPS(long long steps);
 
 std::string GET_FILE_NAME();
 // Slot 1..200 of the command word; 7777 after evaluating a calculator

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -153,9 +154,18 @@ struct CommandState {
     std::string SCRIPT_FILE_NAME = "lat.txt";
     std::vector<std::string> SCRIPT_RECORDS;  // the script, one record per line
     int SCRIPT_NEXT_RECORD = 0;              // index of the next record to read
+    std::string COMMAND_WORD;                // word of the command being executed, for messages
     int CYCLE_COUNT = 0;
     bool CYCLE_RECORDING = false;
     int CYCLE_LINES = 0;
+
+    // --- Limits a host program may set on the work of one script (the
+    // fuzzing harness keeps its inputs short); a script beyond one stops
+    // through ERR_MSG. The start-up values stop no script.
+    long long RECORD_LIMIT = LLONG_MAX;  // script records read, repeated ones included
+    long long STEP_LIMIT = LLONG_MAX;    // steps, iterations and points of all runs
+    int PARTICLE_LIMIT = INT_MAX;        // particles the store makes room for
+    long long RECORDS_READ = 0, STEPS_ASKED = 0;
 
     // --- Wall clock of the current run: year, month, day, UTC offset in
     // minutes, hour, minute, second, millisecond.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
@@ -101,6 +102,7 @@ public:
 
     // Reads the next record; the items below take their values from it.
     void begin() {
+        ++record_;
         const uint64_t n = length();
         if (n > remaining_) damaged();
         try {
@@ -124,9 +126,14 @@ public:
 
     void i32(int& v) { v = static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(getInt(4)))); }
     void i64(int64_t& v) { v = static_cast<int64_t>(getInt(8)); }
+    // Every value the engine keeps is finite; a state holding another one
+    // would reach the tables and the run as an index or a coordinate.
     void f64(double& v) {
         const uint64_t bits = getInt(8);
         std::memcpy(&v, &bits, 8);
+        if (!std::isfinite(v))
+            ERR_MSG("Error in READ: state file " + name_ + " holds a number that is not finite in record " +
+                    std::to_string(record_));
     }
     void flag(bool& v) {
         int value = 0;
@@ -175,6 +182,7 @@ private:
     uint64_t remaining_ = 0;
     std::vector<unsigned char> buf_;
     size_t pos_ = 0;
+    int record_ = 0;
 };
 
 template <typename A, size_t N>
@@ -995,6 +1003,7 @@ void READ_STATE(std::FILE* file, const std::string& name) {
 void WRITE_STATE_COMMAND(const std::string& line, std::string& token, int& cursor) {
     if (G.PROC_RANK != 0) return;
     const std::string name = GET_TOKEN(line, token, cursor) > 0 ? token : DEFAULT_STATE_FILE;
+    CHECK_SCRIPT_FILE_NAME(name, "written", DEFAULT_STATE_FILE);
     std::FILE* f = std::fopen(name.c_str(), "wb");
     if (!f) ERR_MSG("Error in WRITE: Can't create file: " + PAD80(name));
     CONSOLE_LINE(" Writting current state...");
@@ -1008,7 +1017,7 @@ void READ_STATE_COMMAND(const std::string& line, std::string& token, int& cursor
     if (GET_TOKEN(line, token, cursor) == 0) G.REWIND_RESULTS = false;
     else if (CMP_STR(token, "replace")) G.REWIND_RESULTS = true;
     else ERR_MSG("Error in READ: invalid operand");
-    std::FILE* f = std::fopen(RESOLVE_INPUT_NAME(name).c_str(), "rb");
+    std::FILE* f = std::fopen(INPUT_FILE_PATH(name).c_str(), "rb");
     if (!f) ERR_MSG("Error in READ: Can't open file: " + PAD80(name));
     struct Closer {
         std::FILE* f;

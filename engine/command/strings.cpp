@@ -1,5 +1,6 @@
 #include "command/strings.h"
 
+#include <climits>
 #include <cmath>
 
 #include "command/calculator.h"
@@ -39,17 +40,35 @@ int GET_TOKEN(const std::string& line, std::string& token, int& cursor) {
     return static_cast<int>(t.size());
 }
 
-int GET_INT(const std::string& token) {
-    const double v = CALC(token);
-    return static_cast<int>(std::round(v));  // halves away from zero
+namespace {
+
+// A bad operand of the command being executed (the word that chose its
+// routine), e.g. "Error in RUN: the operand 1/0 is not a finite number".
+[[noreturn]] void badOperand(const std::string& token, const char* what) {
+    ERR_MSG(ERROR_IN_COMMAND() + "the operand " + token + " " + what);
 }
 
-double GET_DOUBLE(const std::string& token) { return CALC(token); }
+double finite(double v, const std::string& token) {
+    if (!std::isfinite(v)) badOperand(token, "is not a finite number");
+    return v;
+}
+
+}  // namespace
+
+int GET_INT(const std::string& token) {
+    const double v = std::round(finite(CALC(token), token));  // halves away from zero
+    // Counts are negated and stepped, so the one value without a negative
+    // counterpart is left out too.
+    if (v < -INT_MAX || v > INT_MAX) badOperand(token, "is not an integer from -2147483647 to 2147483647");
+    return static_cast<int>(v);
+}
+
+double GET_DOUBLE(const std::string& token) { return finite(CALC(token), token); }
 
 double GET_DOUBLE2(const std::string& token) {
     double v = 0.0;
     if (!parseFortranReal(token, v)) ERR_MSG("Incorrect double");
-    return v;
+    return finite(v, token);
 }
 
 bool CMP_STR(const std::string& a, const std::string& b) { return a == b; }
@@ -64,40 +83,6 @@ void TO_LOWER_CASE(std::string& s) {
         if (ch == '$') break;
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     }
-}
-
-int GET_CHAR_POS(const std::string& s, char c, int limit) {
-    for (int p = 1; p <= limit; ++p) {
-        const char ch = charAt(s, p);
-        if (ch == c) return p;
-        if (ch == '$') return -p;
-    }
-    return 0;
-}
-
-void SET_CHAR_POS(std::string& s, char c, int position) {
-    if (position < 1) return;
-    if (static_cast<int>(s.size()) < position) s.resize(static_cast<size_t>(position), ' ');
-    s[static_cast<size_t>(position - 1)] = c;
-}
-
-int INSERT_CHAR_POS(std::string& s, char c, int position) {
-    if (position < 1) position = 1;
-    if (position > static_cast<int>(s.size()) + 1) s.resize(static_cast<size_t>(position - 1), ' ');
-    s.insert(static_cast<size_t>(position - 1), 1, c);
-    return static_cast<int>(s.size());
-}
-
-int GET_INT2(const std::string& s, int n) {
-    int v = 0;
-    bool negative = false;
-    for (int p = 1; p <= n; ++p) {
-        const char ch = charAt(s, p);
-        if (ch == '-') negative = true;
-        else if (ch >= '0' && ch <= '9') v = v * 10 + (ch - '0');
-        else ERR_MSG("Can't convert to int");
-    }
-    return negative ? -v : v;
 }
 
 std::string PAD80(const std::string& name) {

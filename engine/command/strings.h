@@ -12,16 +12,15 @@ int TRIM_TO_C(std::string& buffer);
 // Copies the next blank-delimited token into `token`; returns its length, or
 // 0 at the end of the line or at a "!" comment (cursor and token unchanged).
 int GET_TOKEN(const std::string& line, std::string& token, int& cursor);
+// The operand readers. A value that is not finite, or an integer beyond
+// -2147483647..2147483647, stops the engine with a message naming the
+// command whose operand it is.
 int GET_INT(const std::string& token);        // calculator value, halves away from zero
 double GET_DOUBLE(const std::string& token);  // calculator value
 double GET_DOUBLE2(const std::string& token); // plain number, "Incorrect double" otherwise
 bool CMP_STR(const std::string& a, const std::string& b);
 int GET_LENGTH(const std::string& s);
 void TO_LOWER_CASE(std::string& s);
-int GET_CHAR_POS(const std::string& s, char c, int limit);
-void SET_CHAR_POS(std::string& s, char c, int position);
-int INSERT_CHAR_POS(std::string& s, char c, int position);
-int GET_INT2(const std::string& s, int n);
 
 // A file name padded with blanks to 80 characters, as messages show it.
 std::string PAD80(const std::string& name);

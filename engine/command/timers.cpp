@@ -10,6 +10,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -103,16 +104,16 @@ std::string DATE_LINE(const ClockRecord& c) {
 }
 
 void TIMETOFILE() {
-    FILE* f = std::fopen("timer.txt", "w");
-    if (!f) ERR_MSG("Can't open file: timer.txt");
+    WholeFile f("timer.txt");
+    if (!f.isOpen()) ERR_MSG("Can't open file: timer.txt");
     if (G.PROC_RANK == 0) {
-        std::fprintf(f, "%s\n", DATE_LINE(CLOCK_NOW()).c_str());
-        std::fprintf(f, " \n");
+        f.line(DATE_LINE(CLOCK_NOW()));
+        f.line(" ");
     }
     END_CLOCK();
     if (G.PROC_RANK == 0)
-        for (const std::string& line : ELAPSED_LINES()) std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
+        for (const std::string& line : ELAPSED_LINES()) f.line(line);
+    f.close();
 }
 
 void PRINT_DATE_TIME() { CONSOLE_OUT() << DATE_LINE(CLOCK_NOW()) << '\n'; }

@@ -3,6 +3,7 @@
 // one volume and of the rest, the coordination histogram and the symbols of
 // the types.
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,20 @@ const std::string& required(const std::string& line, std::string& token, int& cu
     return token;
 }
 
-// Slab count, averaging window and the rest of the heat-source set-ups,
-// shared by "calc_cond_heat_source" and "calc_cond_heat".
+// The slab count and averaging window of the conductivity set-ups: an
+// uneven count is raised by one; fewer than two slabs have no cold and hot
+// slab, and an empty window never gives a mean.
+void slabsAndWindow(const std::string& command, int slabs, int window) {
+    if (slabs % 2 != 0) {
+        if (slabs == INT_MAX) ERR_MSG("Error in " + command + ": too many slabs");
+        ++slabs;
+    }
+    if (slabs < 2) ERR_MSG("Error in " + command + ": at least 2 slabs are needed");
+    if (window < 1) ERR_MSG("Error in " + command + ": the averaging window must be at least 1");
+    G.COND_SLABS = slabs;
+    G.COND_AVERAGE_WINDOW = window;
+}
+
 // The three conductivity methods are different experiments on the same
 // slabs: a second one is refused before any run starts. Giving the same
 // method again only changes its settings.
@@ -56,6 +69,8 @@ void onlyOneConductivityMethod(const std::string& command, const bool& own) {
     }
 }
 
+// Slab count, averaging window and the rest of the heat-source set-ups,
+// shared by "calc_cond_heat_source" and "calc_cond_heat".
 void parseHeatSource(const std::string& command, const std::string& line, std::string& token, int& cursor) {
     const char* missing = "Error: Missing operand";
     int slabs = GET_INT(required(line, token, cursor, missing));
@@ -65,15 +80,9 @@ void parseHeatSource(const std::string& command, const std::string& line, std::s
     G.HEAT_KICK = GET_DOUBLE(required(line, token, cursor, missing));
     G.COND_START_STEP = GET_INT(required(line, token, cursor, missing));
     const int window = GET_INT(required(line, token, cursor, missing));
-    if (slabs % 2 != 0) ++slabs;
-    // Fewer than two slabs have no cold and hot slab; an empty window never
-    // gives a mean.
-    if (slabs < 2) ERR_MSG("Error in " + command + ": at least 2 slabs are needed");
-    if (window < 1) ERR_MSG("Error in " + command + ": the averaging window must be at least 1");
+    slabsAndWindow(command, slabs, window);
     // The sink's relaxation time divides the rescaling.
     if (!(G.HEAT_BATH_TAU > 0.0)) ERR_MSG("Error in " + command + ": tau must be above 0");
-    G.COND_SLABS = slabs;
-    G.COND_AVERAGE_WINDOW = window;
 }
 
 }  // namespace
@@ -187,16 +196,12 @@ void SET_CONDUCTIVITY(const std::string& line, std::string& token, int& cursor) 
 void PARSE_CALC_COND(const std::string& line, std::string& token, int& cursor) {
     const char* missing = "Error: Missing operand";
     onlyOneConductivityMethod("calc_cond", G.COND_ON);
-    int slabs = GET_INT(required(line, token, cursor, missing));
+    const int slabs = GET_INT(required(line, token, cursor, missing));
     G.COND_ON = true;
     G.COND_EXCHANGE_PERIOD = GET_INT(required(line, token, cursor, missing));
     G.COND_START_STEP = GET_INT(required(line, token, cursor, missing));
     const int window = GET_INT(required(line, token, cursor, missing));
-    if (slabs % 2 != 0) ++slabs;
-    if (slabs < 2) ERR_MSG("Error in calc_cond: at least 2 slabs are needed");
-    if (window < 1) ERR_MSG("Error in calc_cond: the averaging window must be at least 1");
-    G.COND_SLABS = slabs;
-    G.COND_AVERAGE_WINDOW = window;
+    slabsAndWindow("calc_cond", slabs, window);
 }
 
 void PARSE_CALC_COND_HEAT_SOURCE(const std::string& line, std::string& token, int& cursor) {

@@ -12,6 +12,7 @@
 #include "command/selection.h"
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -46,8 +47,8 @@ void traceRow(double v4, double v2) {
                                 .f64(v4)
                                 .f64(v2)
                                 .str();
-    std::fputs((row + "\n").c_str(), G.WALL_TRACE.get());
-    std::fflush(G.WALL_TRACE.get());
+    PUT_LINE(G.WALL_TRACE.get(), row);
+    FLUSH_OUTPUT(G.WALL_TRACE.get());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_temperature.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -35,8 +36,8 @@ bool picoseconds() { return G.TIME_UNIT != 1.0; }
 
 void putLine(FILE* f, const std::string& line) {
     if (!f) return;
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fflush(f);
+    PUT_LINE(f, line);
+    FLUSH_OUTPUT(f);
 }
 
 // Opens one of the run's own files unless it is open (rewound on a

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <string>
-#include <strings.h>
 
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "dynamics/run.h"
@@ -12,29 +12,11 @@
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_measures.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
 namespace {
-
-// Files the engine itself reads or writes in its working directory; no
-// volume may take one of these names for its result files.
-constexpr const char* ENGINE_FILES[] = {
-    "lat.txt", "coord.lat", "coord.txt", "fixed.sel", "resume.bin", "error.txt", "abort.txt", "out_xyz.txt",
-    "out_xyz.txt.tmp", "timer.txt", "zuro.xyz", "zuro.v", "dump.vel", "snapshot_xv.txt", "PARAM.RES",
-    "STRESS.RES", "STRESSB.RES", "TSTRESS.RES", "part_energ.RES", "changebox.RES", "trace_atoms.res", "LENT.BIN", "LENT.Q",
-    "rlist.res", "ScanSurface.res", "HARDSPHERE.RES", "hardenergy.res", "conductivity.res",
-    "conductivity2.res", "conductivity3.res", "watanabe.dat", "QEq.inp", "bgf.bgf", "Charges.txt",
-    "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v", "wall_trace.res", "coordnum1.txt",
-    "coordnum2.txt", "coordnum3.txt", "coordnum4.txt",
-};
-
-bool isEngineFile(const std::string& name) {
-    for (const char* reserved : ENGINE_FILES) {
-        if (strcasecmp(name.c_str(), reserved) == 0) return true;
-    }
-    return false;
-}
 
 void refuseUnsafeVolumeNames() {
     for (int k = 1; k <= G.N_VOLUMES; ++k) CHECK_VOLUME_NAME(G.VOL_NAME[static_cast<size_t>(k)]);
@@ -56,8 +38,8 @@ void openResult(FilePtr& file, const char* name, bool rewind, bool binary = fals
 
 void writeHeader(FilePtr& file, const std::string& header) {
     if (!file) return;
-    std::fprintf(file.get(), "%s\n", header.c_str());
-    std::fflush(file.get());
+    PUT_LINE(file.get(), header);
+    FLUSH_OUTPUT(file.get());
 }
 
 std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
@@ -151,14 +133,9 @@ void openVolumeFiles(bool rewind, bool headers, bool ps) {
 // digits, "_", "-" and ".", not "." or "..", and none of its files may be
 // one the engine uses itself.
 void CHECK_VOLUME_NAME(const std::string& name) {
-    bool safe = !name.empty() && name.size() <= 29 && name != "." && name != "..";
-    for (char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '_' || c == '-' || c == '.';
-        if (!allowed) safe = false;
-    }
+    bool safe = IS_PLAIN_FILE_NAME(name);
     for (int digit : {0, 2, 3, 4, 5}) {
-        if (safe && isEngineFile(VOLUME_FILE_NAME(name, digit))) safe = false;
+        if (safe && IS_ENGINE_FILE(VOLUME_FILE_NAME(name, digit))) safe = false;
     }
     if (!safe) {
         ERR_MSG("Volume name " + name +

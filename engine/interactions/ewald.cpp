@@ -3,6 +3,7 @@
 // stresses, the real-space energy and the complementary error function. The
 // real-space pair forces are applied by the all-pairs force loop.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
@@ -93,11 +94,18 @@ void EWALD_SETUP() {
     const double edge[3] = {std::sqrt(dot(a, a)) * box[0], std::sqrt(dot(b, b)) * box[1], std::sqrt(dot(c, c)) * box[2]};
     // The limits in use are one above the given (or derived) ones; the given
     // ones stay as they were, so every set-up of a script uses the same set.
+    // Limits that span more wave vectors than the tables can hold are
+    // refused before they are counted one by one.
+    double span = 1.0;
+    double used[3];
     for (int k = 0; k < 3; ++k) {
-        int limit = G.EWALD_KMAX[static_cast<size_t>(k)];
-        if (limit == 0) limit = static_cast<int>(EWALD_FACTOR * edge[k] / G.EWALD_RCUT);
-        G.EWALD_KUSED[static_cast<size_t>(k)] = limit + 1;
+        double limit = G.EWALD_KMAX[static_cast<size_t>(k)];
+        if (limit == 0) limit = std::trunc(EWALD_FACTOR * edge[k] / G.EWALD_RCUT);
+        used[k] = limit + 1;
+        span *= std::max(k == 0 ? used[k] + 1 : 2 * used[k] + 1, 0.0);
     }
+    if (!(span <= 0x7fffffff)) ERR_MSG("Can't allocate wave vectors for Ewald sum");
+    for (int k = 0; k < 3; ++k) G.EWALD_KUSED[static_cast<size_t>(k)] = static_cast<int>(used[k]);
     const int kx = G.EWALD_KUSED[0], ky = G.EWALD_KUSED[1], kz = G.EWALD_KUSED[2];
 
     const Vec bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);

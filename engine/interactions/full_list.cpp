@@ -15,6 +15,7 @@
 #include "command/threads.h"
 #include "command/timers.h"
 #include "interactions/neighbour_list.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -52,8 +53,8 @@ void openRlistFile() {
     const bool ps = G.TIME_UNIT != 1.0;
     const std::string header = std::string("      JT") + (ps ? "       TIME(ps) part/sec" : "       TIME    part/sec") +
                                "        rlist     rListNew  nlist/N        flist";
-    std::fprintf(t.file.get(), "%s\n", header.c_str());
-    std::fflush(t.file.get());
+    PUT_LINE(t.file.get(), header);
+    FLUSH_OUTPUT(t.file.get());
 }
 
 // Moves RLIST by the cost of the steps since the last move. Returns the CPU
@@ -109,8 +110,8 @@ void reportMove(int count) {
                             fmtF(13, 5, t.prevFactor) + fmtF(13, 5, G.RLIST) + fmtF(9, 1, perParticle) +
                             fmtF(13, 5, t.prevCost);
     if (!t.file) return;
-    std::fprintf(t.file.get(), "%s\n", row.c_str());
-    std::fflush(t.file.get());
+    PUT_LINE(t.file.get(), row);
+    FLUSH_OUTPUT(t.file.get());
 }
 
 // Rows of every particle j (in increasing order) within the squared radius

@@ -156,6 +156,7 @@ void slotFault(const SlotEval& e, bool energy) {
 }
 
 void tableBelowFirstU() { ERR_MSG("Error in U_TABLE: R < RMIN"); }
+void tableAtNaN() { ERR_MSG("Error in the potential tables: a distance or density is not a number (the run diverged)"); }
 void tableBelowFirstDUDR() { ERR_MSG("Error in DUDR_TABLE: Rad is out or range"); }
 
 void REQUIRE_FORCE_UNITS() {
@@ -208,8 +209,8 @@ void INITPOTEN(int s, int ti, int tj) {
         for (int j = k; j < k + 3 && j < n; ++j) text += fmtE(15, 6, u[static_cast<size_t>(j)]);
         text += "\n";
     }
-    if (std::fputs(text.c_str(), f.get()) < 0) ERR_MSG("Error in WRITE: Can't create file");
-    f.reset();
+    if (std::fputs(text.c_str(), f.get()) < 0 || std::fclose(f.release()) != 0)
+        ERR_MSG("Error in WRITE: Can't create file");
     CONSOLE_LINE(" Table was generated.");
 
     // Kept as the table reader keeps a table read from that file.

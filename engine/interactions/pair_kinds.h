@@ -138,11 +138,17 @@ double formDerivative(const SlotEval& e, double x);
 
 [[noreturn]] void tableBelowFirstU();
 [[noreturn]] void tableBelowFirstDUDR();
+[[noreturn]] void tableAtNaN();
 
 // Linear interpolation in an equally spaced table at x >= first, continuing
-// the last interval in a straight line beyond the last point.
+// the last interval in a straight line beyond the last point. A NaN (a run
+// whose numbers were lost) never becomes an index.
 inline double tableContinued(const double* T, int n, double first, double last, double step, double x) {
-    const int l = x > last ? n - 2 : std::min(static_cast<int>((x - first) / step), n - 2);
+    int l = n - 2;
+    if (!(x > last)) {
+        if (!(x <= last)) tableAtNaN();
+        l = std::min(static_cast<int>((x - first) / step), n - 2);
+    }
     return T[l] + (T[l + 1] - T[l]) * (x - (first + l * step)) / step;
 }
 

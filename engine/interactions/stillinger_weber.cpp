@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
@@ -138,9 +139,9 @@ private:
 
 std::array<double, 34> readWatanabe() {
     const char* name = "watanabe.dat";
-    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
     if (!in) ERR_MSG("Can't open file: " + PAD80(name));
-    FreeReader reader(in);
+    FreeReader reader(in, name);
     std::array<double, 34> W{};
     for (int k = 1; k <= 33; ++k) {
         if (!reader.readDouble(W[static_cast<size_t>(k)]))

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/script.h"
@@ -33,7 +34,7 @@ void differentiate(const std::vector<double>& T, double h, std::vector<double>& 
 
 class TableFile {
 public:
-    TableFile(std::istream& in, const std::string& name) : reader_(in), name_(name) {}
+    TableFile(std::istream& in, const std::string& name) : reader_(in, name), name_(name) {}
 
     bool nextLine(std::string& line) {
         if (!reader_.readLine(line)) return false;
@@ -49,21 +50,29 @@ public:
         return token;
     }
 
+    // A header number written beyond the range of a double is refused with
+    // the file and line, before the calculator sees it.
+    const std::string& number(const std::string& token) const {
+        double v = 0.0;
+        if (parseFortranReal(token, v) && !std::isfinite(v)) reader_.notFinite(token);
+        return token;
+    }
+
     int type(const std::string& line, int& cursor) {
-        const int t = GET_INT(operand(line, cursor));
+        const int t = GET_INT(number(operand(line, cursor)));
         if (t < 1 || t > MAX_TYPES) ERR_MSG("Error in READ_TABLE: Invalid particle type in file " + PAD80(name_));
         return t;
     }
 
     int points(const std::string& line, int& cursor) {
-        const int n = GET_INT(operand(line, cursor));
+        const int n = GET_INT(number(operand(line, cursor)));
         if (n < MIN_TABLE_POINTS) ERR_MSG("Error in READ_TABLE: a table needs at least 6 points");
         return n;
     }
 
     void range(const std::string& line, int& cursor, double& first, double& last) {
-        first = GET_DOUBLE2(operand(line, cursor));
-        last = GET_DOUBLE2(operand(line, cursor));
+        first = GET_DOUBLE2(number(operand(line, cursor)));
+        last = GET_DOUBLE2(number(operand(line, cursor)));
         if (!(last > first)) ERR_MSG("Error in READ_TABLE: the last abscissa must exceed the first");
     }
 
@@ -102,7 +111,7 @@ const EamTable& eamTable(const std::array<EamTable, 5>& tables, int t, const cha
 void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
     if (G.LENGTH_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the length unit is not set (rx)");
     if (G.ENERGY_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the energy unit is not set (ux)");
-    std::ifstream in(RESOLVE_INPUT_NAME(name), std::ios::binary);
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
     if (!in) ERR_MSG("Error in READ_TABLE: Open file error");
     TableFile file(in, name);
     double factor = 1.0;

@@ -22,6 +22,7 @@
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
 #include "output/volume_analyses.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -75,15 +76,15 @@ void openResult(CondMethodState& m, const char* name, const std::string& header)
         field.resize(30, ' ');
         ERR_MSG("Can't create file:" + field);
     }
-    if (G.REWIND_RESULTS) std::fprintf(m.file.get(), " %s\n", header.c_str());
-    std::fflush(m.file.get());
+    if (G.REWIND_RESULTS) PUT_LINE(m.file.get(), " " + header);
+    FLUSH_OUTPUT(m.file.get());
 }
 
 void putRow(CondMethodState& m, const std::vector<double>& values) {
     std::string row;
     for (double v : values) row += fmtE(12, 4, v);
-    if (std::fprintf(m.file.get(), "%s\n", row.c_str()) < 0) ERR_MSG("Error: can't write a result file");
-    std::fflush(m.file.get());
+    PUT_LINE(m.file.get(), row);
+    FLUSH_OUTPUT(m.file.get());
 }
 
 std::string timeAndLambdaHeader() {

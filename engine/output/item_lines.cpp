@@ -5,14 +5,13 @@
 
 namespace zuro {
 
-bool WRITE_ITEM_LINES(std::FILE* f, int first, int last, ItemLines line) {
+void WRITE_ITEM_LINES(int first, int last, ItemLines line, PutText put) {
     // Blocks of a few hundred kilobytes of text, twice as many as threads
     // in flight: the text of a million particles is never held at once.
     constexpr int ITEMS = 2048;  // items per block
     const Blocks blocks{first, last, ITEMS};
     const int window = 2 * THREAD_COUNT();
     std::vector<std::string> text(static_cast<size_t>(window));
-    bool ok = true;
     PRODUCE_IN_ORDER(
         blocks.count(), window,
         [&](int b) {
@@ -20,11 +19,7 @@ bool WRITE_ITEM_LINES(std::FILE* f, int first, int last, ItemLines line) {
             t.clear();
             for (int i = blocks.begin(b); i <= blocks.end(b); ++i) line(i, t);
         },
-        [&](int b) {
-            const std::string& t = text[static_cast<size_t>(b % window)];
-            if (ok && std::fwrite(t.data(), 1, t.size(), f) != t.size()) ok = false;
-        });
-    return ok;
+        [&](int b) { put(text[static_cast<size_t>(b % window)]); });
 }
 
 }  // namespace zuro

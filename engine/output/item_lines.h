@@ -4,7 +4,6 @@
 // of the time.
 #pragma once
 
-#include <cstdio>
 #include <string>
 
 #include "command/threads.h"
@@ -14,8 +13,11 @@ namespace zuro {
 // line(i, text) appends the line (or lines) of item i to `text`.
 using ItemLines = FunctionRef<void(int, std::string&)>;
 
-// Writes the lines of items first..last to f in order; false when a write
-// fails.
-bool WRITE_ITEM_LINES(std::FILE* f, int first, int last, ItemLines line);
+// put(text) takes the text of a block of lines.
+using PutText = FunctionRef<void(const std::string&)>;
+
+// Hands the lines of items first..last to `put`, a block at a time and in
+// order, on the calling thread.
+void WRITE_ITEM_LINES(int first, int last, ItemLines line, PutText put);
 
 }  // namespace zuro

@@ -10,6 +10,7 @@
 #include "command/particles.h"
 #include "interactions/box_geometry.h"
 #include "output/volume_analyses.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -83,8 +84,8 @@ void sample(int k, int chosen) {
     if (last || (m.PERIOD > 0 && (G.ISTEP - m.FIRST_STEP) % m.PERIOD == 0)) {
         FILE* f = VOLUME_RESULT_FILE(k, 4);
         const std::string row = fmtE(15, 5, G.SIM_TIME * G.TIME_UNIT) + fmtE(15, 5, m.CURRENT);
-        if (std::fprintf(f, "%s\n", row.c_str()) < 0) ERR_MSG("Error: can't write a result file");
-        std::fflush(f);
+        PUT_LINE(f, row);
+        FLUSH_OUTPUT(f);
     }
     if (last) finish(m);
 }

@@ -1,6 +1,7 @@
 #include "output/progress.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "command/layout.h"
 #include "command/strings.h"
 #include "interactions/energy.h"
+#include "output/checked_writes.h"
 #include "output/item_lines.h"
 #include "output/volume_temperature.h"
 
@@ -41,21 +43,8 @@ bool replaceFileAtomically(const char* name, FunctionRef<bool(FILE*)> write) {
     return false;
 }
 
-bool putText(FILE* f, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }
-
 std::string zeroLine() {
     return fmtI(10, 0) + fmtI(10, 0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + "\n";
-}
-
-FILE* openOrFail(const char* name) {
-    FILE* f = std::fopen(name, "w");
-    if (!f) ERR_MSG("Can't open file: " + PAD80(name));
-    return f;
-}
-
-void putLine(FILE* f, const std::string& line) {
-    std::fputs(line.c_str(), f);
-    std::fputc('\n', f);
 }
 
 const std::string& symbolOf(int i) {
@@ -72,6 +61,8 @@ std::string velocityLine(int i) {
 }
 
 }  // namespace
+
+bool putText(FILE* f, const std::string& text) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); }
 
 void OUTPUT_XYZ(int flag) {
     const int count = flag != 0 ? G.N_PARTICLES : 0;
@@ -90,13 +81,18 @@ void OUTPUT_XYZ(int flag) {
         fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE3(15, 6, G.SIM_TIME) + fmtE3(15, 6, T) + fmtE3(15, 6, E) + "\n";
     const double L = G.LENGTH_UNIT;
     const bool written = replaceFileAtomically("out_xyz.txt", [&](FILE* f) {
-        return putText(f, head) && WRITE_ITEM_LINES(f, 1, count, [&](int i, std::string& text) {
-                   text += fmtI(5, G.PARTICLE_TYPE[static_cast<size_t>(i)]);
-                   text += fmtE(12, 3, POS_X(i) * L);
-                   text += fmtE(12, 3, POS_Y(i) * L);
-                   text += fmtE(12, 3, POS_Z(i) * L);
-                   text += '\n';
-               });
+        bool ok = putText(f, head);
+        WRITE_ITEM_LINES(
+            1, count,
+            [&](int i, std::string& text) {
+                text += fmtI(5, G.PARTICLE_TYPE[static_cast<size_t>(i)]);
+                text += fmtE(12, 3, POS_X(i) * L);
+                text += fmtE(12, 3, POS_Y(i) * L);
+                text += fmtE(12, 3, POS_Z(i) * L);
+                text += '\n';
+            },
+            [&](const std::string& text) { ok = ok && putText(f, text); });
+        return ok;
     });
     if (!written) ERR_MSG("Can't open file: " + PAD80("out_xyz.txt"));
 }
@@ -107,14 +103,17 @@ void OUTPUT_PDB_V() {
     if (!G.SNAPSHOT_XV) G.SNAPSHOT_XV.reset(std::fopen(SNAPSHOT_SIDE_FILE, "w"));
     if (FILE* f = G.SNAPSHOT_XV.get()) {
         const double seconds = G.SIM_TIME * G.TIME_UNIT_SEC;
-        WRITE_ITEM_LINES(f, 1, n, [&](int i, std::string& text) {
-            const size_t k = static_cast<size_t>(i);
-            text += " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
-                    fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
-                    fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
-                    fmtE(14, 5, seconds) + "\n";
-        });
-        std::fflush(f);
+        WRITE_ITEM_LINES(
+            1, n,
+            [&](int i, std::string& text) {
+                const size_t k = static_cast<size_t>(i);
+                text += " " + fmtI(8, i) + fmtF(13, 5, POS_X(i) * L) + fmtF(13, 5, POS_Y(i) * L) +
+                        fmtF(13, 5, POS_Z(i) * L) + fmtF(13, 5, G.VEL_X[k] * G.VELOCITY_UNIT_KMS) +
+                        fmtF(13, 5, G.VEL_Y[k] * G.VELOCITY_UNIT_KMS) + fmtF(13, 5, G.VEL_Z[k] * G.VELOCITY_UNIT_KMS) +
+                        fmtE(14, 5, seconds) + "\n";
+            },
+            [&](const std::string& text) { PUT_BYTES(f, text.data(), text.size()); });
+        FLUSH_OUTPUT(f);
     }
 
     std::string number = fmtI(8, G.ISTEP - 1);
@@ -123,55 +122,79 @@ void OUTPUT_PDB_V() {
     }
     const std::string base = "pdb_v/" + number;
 
-    FILE* pdb = std::fopen((base + ".pdb").c_str(), "w");
-    if (!pdb) return;
-    putLine(pdb, "REMARK    " + timeComment());
-    WRITE_ITEM_LINES(pdb, 1, n, [&](int i, std::string& text) {
-        text += "ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
-                fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L) + "\n";
-    });
-    std::fclose(pdb);
+    WholeFile pdb(base + ".pdb");
+    if (!pdb.isOpen()) return;
+    pdb.line("REMARK    " + timeComment());
+    WRITE_ITEM_LINES(
+        1, n,
+        [&](int i, std::string& text) {
+            text += "ATOM" + std::string(8, ' ') + symbolOf(i).substr(0, 2) + std::string(16, ' ') +
+                    fmtF(8, 3, POS_X(i) * L) + fmtF(8, 3, POS_Y(i) * L) + fmtF(8, 3, POS_Z(i) * L) + "\n";
+        },
+        [&](const std::string& text) { pdb.text(text); });
+    pdb.close();
 
-    FILE* vel = std::fopen((base + ".v").c_str(), "w");
-    if (!vel) return;
-    putLine(vel, FreeLine().f64(G.VELOCITY_UNIT));
-    WRITE_ITEM_LINES(vel, 1, n, [](int i, std::string& text) { text += velocityLine(i) + "\n"; });
-    std::fclose(vel);
+    WholeFile vel(base + ".v");
+    if (!vel.isOpen()) return;
+    vel.line(FreeLine().f64(G.VELOCITY_UNIT));
+    WRITE_ITEM_LINES(
+        1, n, [](int i, std::string& text) { text += velocityLine(i) + "\n"; },
+        [&](const std::string& text) { vel.text(text); });
+    vel.close();
 
     if (!G.DUMP_VEL) G.DUMP_VEL.reset(std::fopen("dump.vel", "w"));
     if (FILE* f = G.DUMP_VEL.get()) {
-        putLine(f, FreeLine().text("ITEM:TIMESTEP"));
-        putLine(f, FreeLine().i32(G.ISTEP - 1));
-        putLine(f, FreeLine().text("ITEM:NUMBER OF ATOMS"));
-        putLine(f, FreeLine().i32(n));
-        putLine(f, FreeLine().text("ITEM:BOX BOUNDS"));
-        putLine(f, FreeLine().text("DIM1"));
-        putLine(f, FreeLine().text("DIM2"));
-        putLine(f, FreeLine().text("DIM3"));
-        putLine(f, FreeLine().text("ITEM:ATOMS"));
-        WRITE_ITEM_LINES(f, 1, n, [](int i, std::string& text) {
-            const size_t k = static_cast<size_t>(i);
-            text += fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) + fmtE(14, 5, G.VEL_Y[k]) +
-                    fmtE(14, 5, G.VEL_Z[k]) + "\n";
-        });
-        std::fflush(f);
+        PUT_LINE(f, FreeLine().text("ITEM:TIMESTEP"));
+        PUT_LINE(f, FreeLine().i32(G.ISTEP - 1));
+        PUT_LINE(f, FreeLine().text("ITEM:NUMBER OF ATOMS"));
+        PUT_LINE(f, FreeLine().i32(n));
+        PUT_LINE(f, FreeLine().text("ITEM:BOX BOUNDS"));
+        PUT_LINE(f, FreeLine().text("DIM1"));
+        PUT_LINE(f, FreeLine().text("DIM2"));
+        PUT_LINE(f, FreeLine().text("DIM3"));
+        PUT_LINE(f, FreeLine().text("ITEM:ATOMS"));
+        WRITE_ITEM_LINES(
+            1, n,
+            [](int i, std::string& text) {
+                const size_t k = static_cast<size_t>(i);
+                text += fmtI(8, i) + " " + fmtI(4, G.PARTICLE_TYPE[k]) + fmtE(14, 5, G.VEL_X[k]) +
+                        fmtE(14, 5, G.VEL_Y[k]) + fmtE(14, 5, G.VEL_Z[k]) + "\n";
+            },
+            [&](const std::string& text) { PUT_BYTES(f, text.data(), text.size()); });
+        FLUSH_OUTPUT(f);
     }
 }
 
 void OUTPUT_STATE() {
     const double L = G.LENGTH_UNIT;
-    FILE* f = openOrFail("zuro.xyz");
-    putLine(f, FreeLine().i32(G.N_PARTICLES));
-    putLine(f, "time " + timeComment());
-    WRITE_ITEM_LINES(f, 1, G.N_PARTICLES, [&](int i, std::string& text) {
-        text += FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L).str() + "\n";
-    });
-    std::fclose(f);
+    // Final files of lost numbers would look like a finished run's.
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        bool finite = true;
+        for (double v : {POS_X(i), POS_Y(i), POS_Z(i), G.VEL_X[k], G.VEL_Y[k], G.VEL_Z[k]}) finite = finite && std::isfinite(v);
+        if (!finite)
+            ERR_MSG("Error in the final state: particle " + std::to_string(i) +
+                    " has a position or velocity that is not a finite number (the run diverged)");
+    }
+    WholeFile xyz("zuro.xyz");
+    if (!xyz.isOpen()) ERR_MSG("Can't open file: " + PAD80("zuro.xyz"));
+    xyz.line(FreeLine().i32(G.N_PARTICLES));
+    xyz.line("time " + timeComment());
+    WRITE_ITEM_LINES(
+        1, G.N_PARTICLES,
+        [&](int i, std::string& text) {
+            text += FreeLine().text(symbolOf(i)).f64(POS_X(i) * L).f64(POS_Y(i) * L).f64(POS_Z(i) * L).str() + "\n";
+        },
+        [&](const std::string& text) { xyz.text(text); });
+    xyz.close();
 
-    f = openOrFail("zuro.v");
-    putLine(f, FreeLine().f64(G.VELOCITY_UNIT));
-    WRITE_ITEM_LINES(f, 1, G.N_PARTICLES, [](int i, std::string& text) { text += velocityLine(i) + "\n"; });
-    std::fclose(f);
+    WholeFile vel("zuro.v");
+    if (!vel.isOpen()) ERR_MSG("Can't open file: " + PAD80("zuro.v"));
+    vel.line(FreeLine().f64(G.VELOCITY_UNIT));
+    WRITE_ITEM_LINES(
+        1, G.N_PARTICLES, [](int i, std::string& text) { text += velocityLine(i) + "\n"; },
+        [&](const std::string& text) { vel.text(text); });
+    vel.close();
 }
 
 }  // namespace zuro

@@ -16,6 +16,7 @@
 #include "interactions/box_geometry.h"
 #include "output/volume_analyses.h"
 #include "output/volume_measures.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -54,9 +55,6 @@ FILE* VOLUME_RESULT_FILE(int k, int digit) {
 
 namespace {
 
-void putLine(FILE* f, const std::string& text) {
-    if (std::fprintf(f, "%s\n", text.c_str()) < 0) ERR_MSG("Error: can't write a result file");
-}
 
 }  // namespace
 
@@ -135,10 +133,10 @@ void CORRFUNC(int k) {
         const double rj = r.RADII[e];
         const double g = r.SUMS[e] * volumePerParticle / (rj * rj * 4.0 * r.SAMPLE_COUNT * G.PI * r.DR);
         r.SUMS[e] = g;
-        putLine(f, fmtE(14, 5, rj * G.LENGTH_UNIT) + fmtE(14, 5, g));
+        PUT_LINE(f, fmtE(14, 5, rj * G.LENGTH_UNIT) + fmtE(14, 5, g));
     }
-    putLine(f, "  ");
-    std::fflush(f);
+    PUT_LINE(f, "  ");
+    FLUSH_OUTPUT(f);
     r.SAMPLE_COUNT = 0;
     r.RADII.clear();
     r.SUMS.clear();

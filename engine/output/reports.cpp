@@ -1,6 +1,7 @@
 #include "output/reports.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "interactions/forces.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -35,9 +37,9 @@ double timeColumn(double time) { return time * G.TIME_UNIT; }
 
 void putRow(FILE* f, const std::string& row) {
     if (!f) return;
-    std::fprintf(f, "%s\n", row.c_str());
+    PUT_LINE(f, row);
     // The workbench may plot the file while the run goes on.
-    std::fflush(f);
+    FLUSH_OUTPUT(f);
 }
 
 std::string field30(const std::string& text) {
@@ -66,7 +68,16 @@ ReportValues computeReport() {
     return r;
 }
 
+// A run whose numbers were lost (an energy that overflowed, particles that
+// flew to no position) stops instead of reporting them as results.
+void refuseLostNumbers(const ReportValues& r) {
+    if (std::isfinite(r.hsu) && std::isfinite(r.T)) return;
+    ERR_MSG(ERROR_IN_COMMAND() + "the energy or temperature at step " + std::to_string(G.ISTEP) +
+            " is not a finite number (the run diverged)");
+}
+
 void writeParamRow(double time, const ReportValues& r) {
+    refuseLostNumbers(r);
     std::string row = fmtE(12, 5, timeColumn(time));
     for (double v : {r.hsu, r.usu, r.T, r.typeT[1], r.typeT[2], r.typeT[3], r.typeT[4], r.vx * G.VELOCITY_UNIT_KMS,
                      r.vy * G.VELOCITY_UNIT_KMS, r.vz * G.VELOCITY_UNIT_KMS}) {

@@ -12,6 +12,7 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -28,7 +29,8 @@ void putFloats(FILE* f, const std::vector<float>& values) {
         std::memcpy(&u, &values[k], 4);
         for (size_t b = 0; b < 4; ++b) bytes[4 * k + b] = static_cast<unsigned char>(u >> (8 * b));
     }
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    PUT_BYTES(f, bytes.data(), bytes.size());
+    FLUSH_OUTPUT(f);
 }
 
 // The type id of every particle: its type, plus 100 v for every time it is
@@ -56,13 +58,14 @@ void writeCharges(FILE* f, double time) {
         const size_t k = static_cast<size_t>(i - 1);
         if (k >= CHARGES_PER_LINE && (k - CHARGES_PER_LINE) % (CHARGES_PER_LINE + 1) == 0) {
             // The line layout starts over: a fixed field, then exponent fields.
-            std::fprintf(f, "%s\n", line.c_str());
+            PUT_LINE(f, line);
             line = fmtF(12, 5, q);
         } else {
             line += fmtE(15, 5, q);
         }
     }
-    std::fprintf(f, "%s\n", line.c_str());
+    PUT_LINE(f, line);
+    FLUSH_OUTPUT(f);
 }
 
 }  // namespace

@@ -80,6 +80,16 @@ bool isReservedJobFileName(const std::string& name) {
     return std::any_of(std::begin(reserved), std::end(reserved), [&](const char* r) { return folded == r; });
 }
 
+std::string scriptFileNameProblem(const std::string& name) {
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u == 127 || c == '!' || c == '$')
+            return "The file name \"" + name + "\" can't be written into the engine's script: it may not hold "
+                   "blanks, line ends, '!' or '$'.";
+    }
+    return "";
+}
+
 bool isSafeJobFileName(const std::string& name) {
     if (name.empty() || name.size() > 29 || name == "." || name == "..") return false;
     for (char c : name) {

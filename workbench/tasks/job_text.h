@@ -31,5 +31,12 @@ bool isSafeJobFileName(const std::string& name);
 // The name of a file the engine or the workbench keep in the job folder.
 bool isReservedJobFileName(const std::string& name);
 
+// A file the engine reads, named on a script line as written (a path is
+// fine): a blank, a line end or any other control character would cut the
+// name or start another command, "!" would start a comment and "$" ends
+// the engine's text. Returns the reason as a message, "" when the name can
+// be written.
+std::string scriptFileNameProblem(const std::string& name);
+
 // The text between single quotes for /bin/sh, each ' written as '\''.
 std::string shellQuote(const std::string& text);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tasks/job_text.h"
+#include "tasks/pair_potentials.h"
 #include "tasks/task_settings.h"
 
 namespace {
@@ -353,6 +354,18 @@ std::string invalidJobNameMessage(const DocumentData& doc) {
     return "";
 }
 
+std::string invalidPotentialFileMessage(const DocumentData& doc) {
+    if (doc.restart) return "";
+    const std::vector<std::string> pairs = pairListEntries(doc);
+    for (size_t k = 0; k < pairs.size() && k < doc.pairPotentials.size(); ++k) {
+        const PairPotential& p = doc.pairPotentials[k];
+        if (p.kind != "EAM" && !(isMorseFamily(p.kind) && p.tabulate)) continue;
+        if (std::string problem = scriptFileNameProblem(p.file); !problem.empty())
+            return "Potential of " + pairs[k] + ": " + problem;
+    }
+    return "";
+}
+
 std::string invalidUnitsMessage(const DocumentData& doc) {
     // Coordinates are divided by RX and the time step by the reduced time
     // unit; a zero, negative or non-numeric unit would write infinities or
@@ -428,9 +441,12 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
     }
     const JobScript job = runJob ? buildRunScript(doc) : buildScanSurfaceScript(doc);
     // The engine would cut such a line and run the rest of it (a file path
-    // cut short, a wall without its last values).
-    if (const std::string tooLong = overlongLineMessage(job.script); !tooLong.empty()) {
-        ui.showError(tooLong);
+    // cut short, a wall without its last values), or read more than one
+    // command into it.
+    std::string lineProblem = invalidPotentialFileMessage(doc);
+    if (lineProblem.empty()) lineProblem = overlongLineMessage(job.script);
+    if (!lineProblem.empty()) {
+        ui.showError(lineProblem);
         return false;
     }
     const std::string scriptPath = joinPath(folder, "lat.txt");

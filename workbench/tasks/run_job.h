@@ -55,6 +55,11 @@ double reducedTimeStep(const DocumentData& doc);
 // first one that may not is reported as a message, "" when all are fine.
 std::string invalidJobNameMessage(const DocumentData& doc);
 
+// The embedded-atom and table file names of the pairs go into "poten"
+// lines as they are; the first that can't is reported as a message, "" when
+// all are fine.
+std::string invalidPotentialFileMessage(const DocumentData& doc);
+
 // The reduced units divide coordinates and the time step; a unit that is
 // not a positive number is reported as a message, "" when all are fine.
 std::string invalidUnitsMessage(const DocumentData& doc);

@@ -106,6 +106,9 @@ TEST_F(BgfReader, UnreadableFilesStopTheEngine) {
         // A coordinate that did not fit its field.
         {"BIOGRF 200\n" + FORMAT_LINE + atom(1, "Si", 0, 0, 0, 0).replace(30, 10, "**********") + "END\n",
          " Error reading record"},
+        // A coordinate beyond the range of a double.
+        {"BIOGRF 200\n" + FORMAT_LINE + atom(1, "Si", 0, 0, 0, 0).replace(30, 10, "1.000E+999") + "END\n",
+         " Error reading record"},
         {CRYSTAL_HEADER + FORMAT_LINE + "XTLUNQ\n", " only unique atoms not implemented"},
         // The record that ends the header is not looked at.
         {CRYSTAL_HEADER + "XTLUNQ\n", " Error reading record"},

@@ -56,7 +56,7 @@ TEST_F(QeqProgram, ParameterFileLayout) {
     EXPECT_EQ(G.QEQ_CHI[14], 4.5f);
     EXPECT_EQ(consoleText(), "");
 
-    for (const char* bad : {"Si 3.5 -4 4 4.168 3.487 1.176\n", "O 2 -2 6 8.741 x 0.669\n"}) {
+    for (const char* bad : {"Si 3.5 -4 4 4.168 3.487 1.176\n", "O 2 -2 6 8.741 x 0.669\n", "O 2 -2 6 8.741 1e999 0.669\n"}) {
         params(bad);
         EXPECT_EQ(fatalMessage([] { READ_QEQ_PARAMETERS("QEq_params.dat"); }),
                   " Error reading QEq parameters. Will stop")

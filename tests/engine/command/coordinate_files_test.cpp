@@ -186,6 +186,8 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         // A count the file cannot hold is refused before room is made for it.
         {"2000000000\n1 0 0 0\n", "Error in READ: invalid data format"},
         {"99999999999\n1 0 0 0\n", "Error in READ: invalid data format"},
+        // A number beyond the range of a double never becomes a coordinate.
+        {"1\n1 0 1e999 0\n", "Error in file c.lat, line 2: the number 1e999 is not finite"},
     };
     for (const auto& [text, message] : files) {
         testsupport::writeFile(dir_.file("c.lat"), text);
@@ -200,6 +202,7 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         {"0.0 1\n1 0 0 0 0 0\n", "Error in READ: invalid data format"},
         {"0.0 1\n0 0 0 0 0 0 0\n", "Error in READ: invalid data format"},
         {"0.0 1\n7 0 0 0 0 0 0\n", "Error in READ: particle type 7 is not one of the types 1 to 4"},
+        {"0.0 1\n\n1 0 0 0 0 -1d999 0\n", "Error in file c.vel, line 3: the number -1d999 is not finite"},
     };
     for (const auto& [text, message] : velocityFiles) {
         testsupport::writeFile(dir_.file("c.vel"), text);
@@ -213,6 +216,8 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
          "Error in READ: invalid data format"},
         {" 0.0 2 0 0\n            1    0.10000E+01    0.00000E+00    0.00000E+00         1\n",
          "Error in READ: invalid data format"},
+        {" 0.0 1 0 0\n            1    0.10000E+01   0.10000E+999    0.00000E+00         1\n",
+         "Error in file c.lv, line 2: the number 0.10000E+999 is not finite"},
     };
     for (const auto& [text, message] : lentview) {
         testsupport::writeFile(dir_.file("c.lv"), text);
@@ -223,10 +228,9 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         {"write\n", "Error in WRITE: missing operand"},
         {"write coords\n", "Error in WRITE: Invalid operand"},
         {"write coordvel\n", "Error in WRITE: file name missing"},
-        {"write coord nofolder/x.txt\n", "Error in WRITE: Can't create file: nofolder/x.txt" + std::string(66, ' ')},
-        {"write coordvel nofolder/x.txt\n",
-         "Error in WRITE: Can't create file: nofolder/x.txt" + std::string(66, ' ')},
-        {"write state nofolder/x.bin\n", "Error in WRITE: Can't create file: nofolder/x.bin" + std::string(66, ' ')},
+        {"write coord nofolder/x.txt\n",
+         "Error in WRITE: the file nofolder/x.txt can't be written: use 1 to 29 letters, digits, _ - . and no file "
+         "name of the engine"},
         {"read\n", "ERROR in READ: missing operand"},
         {"read coords x\n", "ERROR in READ: invalid operand"},
         {"read coord\n", "ERROR in READ: missing file name"},

@@ -172,12 +172,12 @@ TEST_F(RunControlTest, SortByType) {
 }
 
 TEST_F(RunControlTest, EraseDeletesFilesAndWarnsAboutMissingOnes) {
-    testsupport::writeFile(dir_.file("PARAM.RES"), "old\n");
-    line("erase param.res");
-    EXPECT_FALSE(testsupport::fileExists(dir_.file("PARAM.RES")));
-    line("erase param.res");
-    EXPECT_NE(consoleText().find(" WARNING: File param.res" + std::string(71, ' ') + " not found"), std::string::npos);
-    std::filesystem::create_directory(dir_.file("pdb_v"));
-    EXPECT_EQ(fatalMessage([] { line("erase pdb_v"); }), " ERASE: Can't delete file pdb_v" + std::string(75, ' '));
-    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("pdb_v")));
+    testsupport::writeFile(dir_.file("OLD.RES"), "old\n");
+    line("erase old.res");
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("OLD.RES")));
+    line("erase old.res");
+    EXPECT_NE(consoleText().find(" WARNING: File old.res" + std::string(73, ' ') + " not found"), std::string::npos);
+    std::filesystem::create_directory(dir_.file("frames"));
+    EXPECT_EQ(fatalMessage([] { line("erase frames"); }), " ERASE: Can't delete file frames" + std::string(74, ' '));
+    EXPECT_TRUE(std::filesystem::is_directory(dir_.file("frames")));
 }

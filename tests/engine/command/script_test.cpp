@@ -193,3 +193,30 @@ TEST_F(TimerTest, TimerFileLayout) {
               " 13.12.2026   10::52:30.123\n \n Time of execution =   0.0000000E+00 sec\n"
               "            0 days           0 hours           0 minutes           0 seconds\n");
 }
+
+TEST_F(ScriptTest, LimitsOfAHostStopAScriptBeyondThem) {
+    struct Case {
+        const char* script;
+        long long records, steps;
+        int particles;
+        const char* message;
+    } cases[] = {
+        {"cycle 1000000\nx=1\nend\n", 100, -1, -1, " The script reads more than 100 lines, the limit of this run\n"},
+        {"run 51\n", -1, 50, -1, " Error in RUN: the script asks for more than 50 steps, the limit of this run\n"},
+        {"minimize 51\n", -1, 50, -1, " Error in MINIMIZE: the script asks for more than 50 steps, the limit of this run\n"},
+        {"run_mc 51\n", -1, 50, -1, " Error in RUN_MC: the script asks for more than 50 steps, the limit of this run\n"},
+        {"group 1\n1 0 0 0\nselect all\ncopy 1 0 0 20\n", -1, -1, 20, " ALLOC: more than 20 particles, the limit of this run\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir_.file("lat.txt"), c.script);
+        SET_DEFAULTS();
+        if (c.records >= 0) G.RECORD_LIMIT = c.records;
+        if (c.steps >= 0) G.STEP_LIMIT = c.steps;
+        if (c.particles >= 0) G.PARTICLE_LIMIT = c.particles;
+        EXPECT_EQ(RUN_SCRIPT(), 1) << c.script;
+        EXPECT_EQ(file("error.txt"), c.message) << c.script;
+    }
+    // Without limits of its own a script runs as far as it asks.
+    writeFile(dir_.file("lat.txt"), "cycle 1000\nx=1\nend\n");
+    EXPECT_EQ(RUN_ENGINE(), 0);
+}

@@ -293,6 +293,29 @@ TEST_F(StateFileTest, RefusedReads) {
     EXPECT_EQ(file("error.txt"), message);
 }
 
+TEST_F(StateFileTest, NumbersThatAreNotFiniteAreRefused) {
+    metal::writeEamFile(dir_.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 101, 400.0, 101, true, true);
+    ASSERT_EQ(runScript("rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 2.5 0 0\npoten 1 1 eam cu.eam\nmass 63.5\ntemp 10\n"), 0);
+    auto written = [](const char* name) {
+        std::FILE* f = std::fopen(name, "wb");
+        ASSERT_TRUE(WRITE_STATE(f));
+        std::fclose(f);
+    };
+    // A coordinate, and a value of a stored embedding table, that is NaN.
+    const double saved = POS_Y(2);
+    POS_Y(2) = std::nan("");
+    written("position.bin");
+    POS_Y(2) = saved;
+    G.tot_dens[1].values[7] = std::nan("");
+    written("table.bin");
+    EXPECT_EQ(runScript("read state position.bin\n"), 1);
+    EXPECT_EQ(file("error.txt"), " Error in READ: state file position.bin holds a number that is not finite in record 2\n");
+    EXPECT_EQ(runScript("read state table.bin\n"), 1);
+    EXPECT_EQ(file("error.txt").rfind(" Error in READ: state file table.bin holds a number that is not finite in record ",
+                                      0),
+              0u);
+}
+
 TEST_F(StateFileTest, VolumeAnalysesComeBackWithTheirArrays) {
     ASSERT_EQ(runScript("rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 1 0 0\nselect all\nget_particles grain.dat\n"), 0);
     ASSERT_EQ(G.VOL_COUNT[1], 2);

@@ -208,6 +208,19 @@ TEST_F(EwaldTest, WaveVectorSets) {
     EXPECT_EQ(G.EWALD_NK, 3609);
 }
 
+// Limits whose wave vectors no table could hold are refused at once, never
+// counted for minutes or stepped past the largest integer.
+TEST_F(EwaldTest, WaveVectorLimitsBeyondTheTables) {
+    for (const double edge : {20.0, 1e300}) {
+        setCell(edge, edge, edge);
+        place({{1, 1, 1}}, {});
+        for (const int kmax : {2147483647, 1000000000, 2000, edge > 100 ? 0 : 2000}) {
+            ewald(8.0, 0.0, kmax);
+            EXPECT_EQ(fatalMessage([] { EWALD_SETUP(); }), " Can't allocate wave vectors for Ewald sum") << kmax;
+        }
+    }
+}
+
 // The set-up refuses a zero cut-off and one beyond half the box width.
 TEST_F(EwaldTest, CutOffChecks) {
     setCell(10, 10, 10, {1, 0, 0}, {0.6, 0.8, 0}, {0, 0, 1});  // width across b: 8

@@ -179,6 +179,12 @@ TEST_F(PairKindsTest, TableFileSectionsUnitsAndLookups) {
     EXPECT_EQ(DUDR_TABLE(6.1, 5), 0.0);
     EXPECT_EQ(fatalMessage([] { U_TABLE(0.99, 5); }), " Error in U_TABLE: R < RMIN");
     EXPECT_EQ(fatalMessage([] { DUDR_TABLE(0.99, 5); }), " Error in DUDR_TABLE: Rad is out or range");
+    // A distance or density that is no number (a run that diverged) never
+    // becomes an index.
+    const std::string lost = " Error in the potential tables: a distance or density is not a number (the run diverged)";
+    EXPECT_EQ(fatalMessage([] { U_TABLE(std::nan(""), 5); }), lost);
+    EXPECT_EQ(fatalMessage([] { RO_TABLE(std::nan(""), 1); }), lost);
+    EXPECT_EQ(fatalMessage([] { DEDRO_TABLE(std::nan(""), 1); }), lost);
 }
 
 TEST_F(PairKindsTest, BadTableFilesAreRefused) {
@@ -188,6 +194,11 @@ TEST_F(PairKindsTest, BadTableFilesAreRefused) {
         {"pair 1 2 6 2 1\n1 2 3 4 5 6\n", " Error in READ_TABLE: the last abscissa must exceed the first"},
         {"pair 1 2 6 1 2\n1 2 3 4\n", " Error in READ_TABLE: missing or invalid table value in file t.pot"},
         {"pair 1 2 6 1\n1 2 3 4 5 6\n", " Error in READ_TABLE: Missing operand in file t.pot"},
+        // A number beyond the range of a double never reaches a table.
+        {"pair 1 2 6 1 2\n1 2 3\n4 1e999 6\n", " Error in file t.pot, line 3: the number 1e999 is not finite"},
+        {"pair 1 2 6 1 1e999\n1 2 3 4 5 6\n", " Error in file t.pot, line 1: the number 1e999 is not finite"},
+        {"\ndens 1 6 0 5\n0 1 2 3 4 -1d400\n", " Error in file t.pot, line 3: the number -1d400 is not finite"},
+        {"embed 1 1e999 0 5\n0 1 2 3 4 5\n", " Error in file t.pot, line 1: the number 1e999 is not finite"},
     };
     for (const auto& [text, message] : cases) {
         testsupport::writeFile(dir_.file("t.pot"), text);

@@ -1,7 +1,11 @@
 // Thermal conductivity along z: velocity exchange on a Lennard-Jones argon
 // slab, and the slabs, searches, sink and kicks of the three methods.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,6 +85,28 @@ TEST_F(ConductivityTest, ArgonSlabConductsFromHotToCold) {
     EXPECT_GT(last[1], 0.05);
     EXPECT_LT(last[1], 3.0);
     EXPECT_NE(consoleText().find(" average grad="), std::string::npos);
+}
+
+TEST_F(ConductivityTest, SlabCountsBeyondWhatCanBeHeld) {
+    // An uneven count is raised by one, which the largest integer can't be.
+    EXPECT_EQ(fatalMessage([] { runtest::command(PARSE_CALC_COND, "calc_cond 2147483647 1 0 2"); }),
+              " Error in calc_cond: too many slabs");
+    // Slab tables the system has no room for stop the run with a message
+    // (the process may use 1 GB more than it does now).
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit small = old;
+    small.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1u << 30);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
+    const int status = runScript(
+        "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 0 0 5\nbox 10 10 10\nmass 39.948\npoten 1 1 lj\n"
+        "lj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 4 1 1\ntemp 80\ndtime 0.5\n"
+        "calc_cond 1000000000 1 0 2\nrun 2\n");
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file("error.txt"), " Error in RUN: not enough memory\n");
 }
 
 TEST_F(ConductivityTest, SlabsAndTheFirstExchange) {

@@ -362,3 +362,22 @@ TEST_F(ReportTest, ChangeSizeScalesOnItsStepsAndReportsStrains) {
     EXPECT_NEAR(POS_X(2), (40.0 / 2 + 0.3) * 1.01 * 1.01, 1e-12);
     EXPECT_NE(consoleText().find("  da/a=  0.10000E-01"), std::string::npos);
 }
+
+TEST_F(ReportTest, ARunWhoseNumbersAreLostStopsInsteadOfReportingThem) {
+    const std::string crystal = runtest::fccArgonScript("5.26", 2, runtest::argonLjScript("7")) + "dtime 0.5\n";
+    const std::pair<std::string, std::string> cases[] = {
+        // An exponent whose energy overflows: the first report.
+        {"lj_sigma 4 1 1\nlj_n 1e300 1 1\ntemp 30\nrun 2\n",
+         " Error in RUN: the energy or temperature at step 1 is not a finite number (the run diverged)\n"},
+        // Particles flung beyond any position between two reports: the final files.
+        {"print 1000\ntemp 1e100\ndtime 1e200\nrun 20\n",
+         " Error in the final state: particle 1 has a position or velocity that is not a finite number (the run "
+         "diverged)\n"},
+    };
+    for (const auto& [lines, message] : cases) {
+        std::filesystem::remove(dir_.file("zuro.xyz"));
+        EXPECT_EQ(runScript(crystal + lines), 1) << lines;
+        EXPECT_EQ(file("error.txt"), message) << lines;
+        EXPECT_FALSE(testsupport::fileExists(dir_.file("zuro.xyz"))) << lines;
+    }
+}

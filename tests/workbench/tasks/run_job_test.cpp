@@ -376,6 +376,51 @@ TEST(RunJobScript, NamesThatCannotBeFileNamesAreRefused) {
     EXPECT_EQ(invalidJobNameMessage(d), "Shock wave group \"piston\" has no direction.");
 }
 
+TEST(RunJobScript, PotentialFileNamesThatWouldChangeTheScriptAreRefused) {
+    struct Case {
+        int pair;
+        std::string file;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {2, "/pot/O Cu.eam", false},       // a blank would cut the name
+        {2, "/pot/o.eam\nrun 9", false},   // a line end would add a command
+        {2, "/pot/o.eam\r", false},
+        {2, "o\t.eam", false},
+        {2, "/pot/o!.eam", false},          // a comment
+        {2, "/pot/$o.eam", false},          // the end of an engine text
+        {0, "/tab/si si.pot", false},       // a table file of the Morse family
+        {2, "../Pot-1/O_2.eam", true},
+        {1, "/not used.pot", true},         // BKS writes no file
+    };
+    for (const Case& c : cases) {
+        DocumentData d;
+        makePopulatedDocument(d);
+        d.pairPotentials[size_t(c.pair)].file = c.file;
+        EXPECT_EQ(invalidPotentialFileMessage(d).empty(), c.ok) << c.file;
+    }
+    DocumentData d;
+    makePopulatedDocument(d);
+    d.pairPotentials[0].tabulate = 0;  // no table: the name is not written
+    d.pairPotentials[0].file = "a b";
+    EXPECT_EQ(invalidPotentialFileMessage(d), "");
+    d.pairPotentials[2].file = "/pot/o.eam\nfinish";
+    EXPECT_EQ(invalidPotentialFileMessage(d),
+              "Potential of O and O: The file name \"/pot/o.eam\nfinish\" can't be written into the engine's script: "
+              "it may not hold blanks, line ends, '!' or '$'.");
+
+    // The writer shows the message and writes no script.
+    TempDir dir;
+    d.documentPath = dir.file("job.tvr");
+    FakeJobUi ui;
+    ui.doc = &d;
+    EXPECT_FALSE(writeRunJob(d, ui));
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], invalidPotentialFileMessage(d));
+    EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+    EXPECT_FALSE(writeScanSurfaceJob(d, ui));
+}
+
 TEST(RunJobWriter, UntitledDocumentCancelledWritesNothing) {
     DocumentData d;
     makeArgonCrystal(d, 1);

@@ -142,6 +142,11 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
     if (appGlobals != nullptr) request.folder = appGlobals->documentFolder;
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
     if (!answer.accepted) return 1;
+    // The name goes into the engine's script as it is.
+    if (const std::string problem = scriptFileNameProblem(answer.path); !problem.empty()) {
+        showMessage(MessageIcon::Error, "Error", problem);
+        return 1;
+    }
     path->setText(answer.path.c_str());
     if (appGlobals != nullptr) appGlobals->documentFolder = answer.folder;
     return 1;

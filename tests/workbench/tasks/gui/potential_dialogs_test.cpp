@@ -272,6 +272,31 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     EXPECT_EQ(child->doc.pairPotentials[0].file, "");
 }
 
+TEST_F(PotentialDialogs, EamFileThatCantStandInTheScriptIsRefused) {
+    argonDocument(1);
+    child->doc.pairPotentials[0].kind = "EAM";
+    child->doc.pairPotentials[0].file = "/old/ar.pot";
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(d);
+    });
+    steps.push_back([&](FXDialogBox& d) {
+        SetEAMBrowseDialog& eam = as<SetEAMBrowseDialog>(d);
+        for (const char* bad : {"/data/cu\nrun 5.pot", "/my data/cu.pot", "/data/cu!.pot", "/data/a$b.pot"}) {
+            fileChoices.push_back({true, bad, "/data", 0, {}});
+            press(&eam, SetEAMBrowseDialog::ID_BROWSE);
+            EXPECT_EQ(text(eam.path), "/old/ar.pot") << bad;
+        }
+        return accept(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(child->doc.pairPotentials[0].file, "/old/ar.pot");
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[1].title, "Error");
+    EXPECT_EQ(messages[1].text, "The file name \"/my data/cu.pot\" can't be written into the engine's script: it may "
+                                "not hold blanks, line ends, '!' or '$'.");
+}
+
 TEST_F(PotentialDialogs, WallPotentialStoresSixDigitValuesOnOk) {
     argonDocument(1);
     EXPECT_TRUE(enabled(doc::ID_WALL_POTENTIAL));

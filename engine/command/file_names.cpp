@@ -1,0 +1,62 @@
+#include "command/file_names.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "command/err_msg.h"
+#include "command/script.h"
+
+namespace zuro {
+
+namespace {
+
+// Files the engine itself reads or writes in its working directory.
+constexpr const char* ENGINE_FILES[] = {
+    "lat.txt", "coord.lat", "coord.txt", "fixed.sel", "resume.bin", "error.txt", "abort.txt", "out_xyz.txt",
+    "out_xyz.txt.tmp", "timer.txt", "zuro.xyz", "zuro.v", "dump.vel", "snapshot_xv.txt", "PARAM.RES",
+    "STRESS.RES", "STRESSB.RES", "TSTRESS.RES", "part_energ.RES", "changebox.RES", "trace_atoms.res", "LENT.BIN", "LENT.Q",
+    "rlist.res", "ScanSurface.res", "HARDSPHERE.RES", "hardenergy.res", "conductivity.res",
+    "conductivity2.res", "conductivity3.res", "watanabe.dat", "QEq.inp", "bgf.bgf", "Charges.txt",
+    "QEq_params.dat", "energy.txt", "forces.txt", "press.txt", "pdb_v", "wall_trace.res", "coordnum1.txt",
+    "coordnum2.txt", "coordnum3.txt", "coordnum4.txt",
+    // The external engines: batch files the engine runs, their templates
+    // and the files exchanged with them.
+    "r_Abinit.bat", "r_Siesta.bat", "r_Gaussian.bat", "Abinit.in_Template", "Abinit.in", "Abinit_i_WFK",
+    "Abinit_o_WFK", "fdf_stdin_Template", "fdf_stdin", "g98_Template.gjf", "g98_Names.gjf", "g98.gjf",
+};
+
+}  // namespace
+
+bool IS_PLAIN_FILE_NAME(const std::string& name) {
+    if (name.empty() || name.size() > 29 || name == "." || name == "..") return false;
+    for (char c : name) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                             c == '-' || c == '.';
+        if (!allowed) return false;
+    }
+    return true;
+}
+
+bool IS_ENGINE_FILE(const std::string& name) {
+    for (const char* reserved : ENGINE_FILES) {
+        if (strcasecmp(name.c_str(), reserved) == 0) return true;
+    }
+    return false;
+}
+
+void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const char* own) {
+    const bool ownFile = own != nullptr && strcasecmp(name.c_str(), own) == 0;
+    if (IS_PLAIN_FILE_NAME(name) && (ownFile || !IS_ENGINE_FILE(name))) return;
+    ERR_MSG(ERROR_IN_COMMAND() + "the file " + name + " can't be " + action +
+            ": use 1 to 29 letters, digits, _ - . and no file name of the engine");
+}
+
+std::string INPUT_FILE_PATH(const std::string& name) {
+    const std::string path = RESOLVE_INPUT_NAME(name);
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        ERR_MSG(ERROR_IN_COMMAND() + name + " is not a regular file");
+    return path;
+}
+
+}  // namespace zuro

@@ -1,0 +1,27 @@
+// Names of the files a script makes the engine read, write or delete.
+#pragma once
+
+#include <string>
+
+namespace zuro {
+
+// A name that stays a file of the job folder: 1 to 29 letters, digits, "_",
+// "-" and "."; not "." or "..".
+bool IS_PLAIN_FILE_NAME(const std::string& name);
+// One of the files the engine itself reads or writes in the job folder (in
+// any letter case).
+bool IS_ENGINE_FILE(const std::string& name);
+
+// A file a command writes, rewrites or deletes because the script named it:
+// anything but a plain name that is no file of the engine is refused through
+// ERR_MSG ("written" or "deleted" says which). `own` is the file the command
+// writes when no name is given; naming it is allowed.
+void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const char* own = nullptr);
+
+// The path of an input file the script names (found as RESOLVE_INPUT_NAME
+// finds it). A name that is there but no regular file (a folder, a device, a
+// pipe) is refused through ERR_MSG, since reading it may never end; a missing
+// file is left to the caller's own message.
+std::string INPUT_FILE_PATH(const std::string& name);
+
+}  // namespace zuro
