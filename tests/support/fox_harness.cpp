@@ -94,6 +94,28 @@ std::vector<std::string> windowTexts(FXWindow* root) {
     return texts;
 }
 
+namespace {
+
+void sendKey(FXWindow* window, FXuint code, const FXString& text) {
+    FXEvent event;
+    event.code = code;
+    event.state = 0;
+    event.text = text;
+    event.type = SEL_KEYPRESS;
+    window->handle(window, FXSEL(SEL_KEYPRESS, 0), &event);
+    event.type = SEL_KEYRELEASE;
+    window->handle(window, FXSEL(SEL_KEYRELEASE, 0), &event);
+}
+
+}  // namespace
+
+void typeKeys(FXWindow* window, const std::string& text) {
+    // Printable characters have key codes of their own value.
+    for (char c : text) sendKey(window, FXuint(static_cast<unsigned char>(c)), FXString(c, 1));
+}
+
+void pressKey(FXWindow* window, FXuint code) { sendKey(window, code, FXString::null); }
+
 FXuint executeWith(FXDialogBox& dialog, std::function<void()> action) {
     TimedAction timer;
     timer.action = std::move(action);

@@ -32,6 +32,12 @@ std::vector<std::string> windowTexts(FX::FXWindow* root);
 // close box end the loop as they do for a person. The dialog's result.
 FX::FXuint executeWith(FX::FXDialogBox& dialog, std::function<void()> action);
 
+// Keys as a person presses them, sent to the window that has them (a text
+// field with the focus): one key press and release per character of
+// `text`, or one press and release of the key `code`.
+void typeKeys(FX::FXWindow* window, const std::string& text);
+void pressKey(FX::FXWindow* window, FX::FXuint code);
+
 // A shown main window holding an MDI client and the two counter fields of
 // the program-wide object (atom count and selected count), for document
 // windows. Installs the fields into `appGlobals` while it lives, when there is one.

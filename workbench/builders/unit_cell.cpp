@@ -5,6 +5,7 @@
 
 #include "builders/atom_deletion.h"
 #include "document/app_globals.h"
+#include "document/lattice.h"
 #include "document/number_text.h"
 
 namespace {
@@ -151,6 +152,12 @@ UnitCellBuild buildUnitCell(DocumentData& doc, int group, const std::string& set
 BuilderOutcome checkCrystal(const CrystalDescription& crystal) {
     for (int count : crystal.counts)
         if (count < 1) return BuilderOutcome::error("The number of unit cells along a, b and c must be at least 1");
+    double angles[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) scanDouble(crystal.parameters[size_t(3 + k)], angles[k]);
+    if (!cellAnglesMakeCell(angles[0], angles[1], angles[2]))
+        return BuilderOutcome::error(
+            "No cell has these angles: each of alpha, beta and gamma must be smaller than the sum of the other two, "
+            "and the three together smaller than 360 degrees.");
     BuilderOutcome outcome = checkTable(crystal.asymmetricRows);
     if (outcome.ok() && !crystal.rebuildUnitCell) outcome = checkTable(crystal.unitRows);
     return outcome;

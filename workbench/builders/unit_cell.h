@@ -73,8 +73,8 @@ struct CrystalApply {
     SymopReadResult operators;             // what reading the operators gave, when rebuilt
 };
 
-// What "Apply" refuses before it changes anything: counts below 1 and
-// tables that do not read.
+// What "Apply" refuses before it changes anything: counts below 1, angles
+// no cell has and tables that do not read.
 BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 
 // What "Apply" refuses before it changes anything because the super cell

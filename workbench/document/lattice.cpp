@@ -26,10 +26,21 @@ bool nearInteger(double x) { return std::fabs(x - std::trunc(x + 0.3)) <= 1e-5; 
 
 }  // namespace
 
+double unitEdgeVolumeSquared(double alpha, double beta, double gamma) {
+    double ca = std::cos(radians(alpha)), cb = std::cos(radians(beta)), cg = std::cos(radians(gamma));
+    return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+}
+
+// Flatter than a millionth of the cube's volume is no cell: its vectors
+// would be rounding noise.
+bool cellAnglesMakeCell(double alpha, double beta, double gamma) {
+    return unitEdgeVolumeSquared(alpha, beta, gamma) > 1e-12;
+}
+
 Mat3 cellVectorsFrom(double a, double b, double c, double alpha, double beta, double gamma) {
     double ca = std::cos(radians(alpha)), cb = std::cos(radians(beta)), cg = std::cos(radians(gamma));
     double sa = std::sin(radians(alpha));
-    double h = std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+    double h = std::sqrt(unitEdgeVolumeSquared(alpha, beta, gamma));
     Mat3 m{};
     m[0] = {a * h / sa, a * (cg - cb * ca) / sa, a * cb};
     m[1] = {0.0, b * sa, b * ca};
@@ -164,8 +175,7 @@ double DocumentData::latticeVectorAngle(const std::array<int, 3>& first, const s
 }
 
 double DocumentData::supercellVolume() const {
-    double ca = std::cos(radians(cellAlpha)), cb = std::cos(radians(cellBeta)), cg = std::cos(radians(cellGamma));
-    double h = std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+    double h = std::sqrt(unitEdgeVolumeSquared(cellAlpha, cellBeta, cellGamma));
     return double(uint32_t(superCellN1)) * cellA * double(uint32_t(superCellN2)) * cellB *
            double(uint32_t(superCellN3)) * cellC * h;
 }

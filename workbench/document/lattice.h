@@ -7,6 +7,13 @@
 using Vec3 = std::array<double, 3>;
 using Mat3 = std::array<Vec3, 3>;
 
+// The squared volume of the cell of unit edges with these angles (degrees),
+// 1 - cos²α - cos²β - cos²γ + 2 cosα cosβ cosγ: at or below 0 no cell has
+// them (one angle above the sum of the other two, a sum of 360 or more).
+double unitEdgeVolumeSquared(double alpha, double beta, double gamma);
+// Whether a cell with these angles can be built: it has a volume.
+bool cellAnglesMakeCell(double alpha, double beta, double gamma);
+
 // The cell vectors of the parameters: c along z, b in the y-z plane;
 // components below 1e-6 in magnitude become exactly 0.
 Mat3 cellVectorsFrom(double a, double b, double c, double alpha, double beta, double gamma);

@@ -38,6 +38,24 @@ TEST(Lattice, CellVectorsFollowTheOrientationConvention) {
     EXPECT_EQ(d.cellMatrix[1][1], 7.0);
 }
 
+// Angles make a cell only when its volume is not zero: each below the sum
+// of the other two, all three below 360 degrees together.
+TEST(Lattice, AnglesMakeACellOnlyWithAVolume) {
+    struct Case {
+        double alpha, beta, gamma;
+        bool cell;
+    };
+    const Case cases[] = {{90, 90, 90, true},    {60, 60, 60, true},    {100, 110, 120, true},
+                          {60, 60, 150, false},  {60, 60, 120, false},  {90, 90, 180, false},
+                          {120, 120, 120, false}, {170, 170, 20, false}, {179.9, 90, 90, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(cellAnglesMakeCell(c.alpha, c.beta, c.gamma), c.cell) << c.alpha << " " << c.beta << " " << c.gamma;
+        // The squared volume of the unit cell: the cube's is 1.
+        const Mat3 m = cellVectorsFrom(1, 1, 1, c.alpha, c.beta, c.gamma);
+        if (c.cell) EXPECT_NEAR(determinant3(m), std::sqrt(unitEdgeVolumeSquared(c.alpha, c.beta, c.gamma)), 1e-5);
+    }
+}
+
 TEST(Lattice, FractionalCartesianRoundTripOfTriclinicCell) {
     DocumentData d;
     setCell(d, 4.1, 5.3, 6.7, 77.0, 83.5, 101.25);

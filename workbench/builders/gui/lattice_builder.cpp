@@ -1,10 +1,12 @@
 #include "builders/gui/lattice_builder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "builders/gui/builder_widgets.h"
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "document/lattice.h"
 #include "document/number_text.h"
 #include "editing/gui/dialog_support.h"
 #include "platform/message_box.h"
@@ -95,6 +97,9 @@ FXTable* atomTable(FXComposite* parent, FXObject* target, FXSelector id) {
     return table;
 }
 
+// A cell without volume has no density: nothing is shown rather than "inf".
+FXString densityText(double density) { return std::isfinite(density) ? numberText(density) : FXString::null; }
+
 }  // namespace
 
 LatticeBuilder::LatticeBuilder(GLChild* owner)
@@ -178,6 +183,7 @@ LatticeBuilder::LatticeBuilder(GLChild* owner)
         vectorFields[size_t(k)] = k == 0 ? realField(vectorGrid, 10, this, ID_CELL_VECTORS) : realField(vectorGrid, 10);
         vectorFields[size_t(k)]->disable();
     }
+    noCellLabel = new FXLabel(vectors, FXString::null);
 
     atomPanel("Unit Cell\tUnit Cell\tSwitch to unit cell panel.", unit, ID_UNIT_TABLE, ID_UNIT_X, ID_UNIT_ELEMENT,
               ID_ADD_UNIT_ATOM, ID_DELETE_UNIT_ATOM, ID_CLEAR_UNIT_CELL);
@@ -275,7 +281,7 @@ void LatticeBuilder::fillFromDocument() {
     }
     // A two-dimensional CSL bicrystal keeps its one period along c.
     if (doc.interfaceLabels != 0 && doc.cslSettings.choices[0] != 0) counts[2]->disable();
-    densityField->setText(numberText(structureDensity(doc)));
+    densityField->setText(densityText(structureDensity(doc)));
 }
 
 // --- Space group and setting
@@ -399,9 +405,13 @@ long LatticeBuilder::onCmdAlpha(FXObject*, FXSelector, void*) {
 
 long LatticeBuilder::onUpdCellVectors(FXObject*, FXSelector, void*) {
     const Mat3 m = cellVectorsOfTexts(parameterTexts(), cellScratch);
+    // Angles no cell has give no vectors: the fields stay empty and say why.
+    const bool cell = cellAnglesMakeCell(cellScratch[ALPHA], cellScratch[BETA], cellScratch[GAMMA]);
+    const FXString why = cell ? FXString::null : FXString("No cell has these angles: it cannot be built.");
+    if (noCellLabel->getText() != why) noCellLabel->setText(why);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
-            const FXString text = numberText(m[r][c]);
+            const FXString text = cell ? numberText(m[r][c]) : FXString::null;
             FXTextField* field = vectorFields[size_t(3 * r + c)];
             if (field->getText() != text) field->setText(text);
         }
@@ -640,7 +650,7 @@ bool LatticeBuilder::apply() {
     const CrystalApply result = applyCrystal(document->doc, crystal, appGlobals->programFolder);
     if (!reportOutcome(result.outcome)) return false;
     if (result.unitRowsRebuilt) refillUnitTable(result.unitRows);
-    densityField->setText(numberText(result.density));
+    densityField->setText(densityText(result.density));
     document->rebuildScene();
     document->resetView();
     if (result.unitRowsRebuilt) showOperatorProblem(result.operators);

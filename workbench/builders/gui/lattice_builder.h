@@ -128,6 +128,7 @@ public:
     AtomPanel asymmetric, unit;
     FX::FXCheckButton* rebuildCheck = nullptr;
     std::array<FX::FXTextField*, 9> vectorFields{};  // Ax, Ay, Az, Bx, ..., Cz
+    FX::FXLabel* noCellLabel = nullptr;              // shown in place of vectors no cell has
     std::array<FX::FXSpinner*, 3> counts{};
     std::array<FX::FXTextField*, 3> boxSizes{};
     FX::FXTextField* densityField = nullptr;

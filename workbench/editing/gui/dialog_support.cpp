@@ -1,6 +1,9 @@
 #include "editing/gui/dialog_support.h"
 
+#include <fxkeys.h>
+
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "document/app_globals.h"
@@ -33,6 +36,13 @@ FXString numberTextUpper(double value) {
     return FXString(text.c_str());
 }
 
+namespace {
+
+// A field named as the dialog shows it, without the colon of its label.
+std::string fieldName(const std::string& label) { return label.substr(0, label.find_last_not_of(": ") + 1); }
+
+}  // namespace
+
 bool numberFieldsAcceptable(std::initializer_list<NumberField> fields) {
     return numberFieldsAcceptable(std::vector<NumberField>(fields));
 }
@@ -41,9 +51,7 @@ bool numberFieldsAcceptable(const std::vector<NumberField>& fields) {
     for (const NumberField& f : fields) {
         if (f.field == nullptr) continue;
         double value = 0;
-        // Named as the dialog shows it, without the colon of its label.
-        const std::string label = f.label.substr(0, f.label.find_last_not_of(": ") + 1);
-        const std::string problem = numberFieldProblem(label, f.field->getText().text(), f.rule, value);
+        const std::string problem = numberFieldProblem(fieldName(f.label), f.field->getText().text(), f.rule, value);
         if (problem.empty()) continue;
         showMessage(MessageIcon::Error, "Error", problem);
         if (f.field->isEnabled()) {
@@ -73,6 +81,92 @@ CheckedDialog::CheckedDialog(FXWindow* owner, const FXString& title, FXuint opti
 long CheckedDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     return FXDialogBox::onCmdAccept(sender, selector, data);
+}
+
+// clang-format off
+FXDEFMAP(NumberEntryField) NumberEntryFieldMap[] = {
+    FXMAPFUNC(SEL_KEYPRESS, 0, NumberEntryField::onKeyPress),
+    FXMAPFUNC(SEL_FOCUSIN, 0, NumberEntryField::onFocusIn),
+    FXMAPFUNC(SEL_FOCUSOUT, 0, NumberEntryField::onFocusOut),
+    FXMAPFUNC(SEL_UPDATE, 0, NumberEntryField::onUpdate),
+    FXMAPFUNC(SEL_COMMAND, FXWindow::ID_GETREALVALUE, NumberEntryField::onCmdGetRealValue),
+    FXMAPFUNC(SEL_COMMAND, FXWindow::ID_GETINTVALUE, NumberEntryField::onCmdGetIntValue),
+};
+// clang-format on
+
+FXIMPLEMENT(NumberEntryField, FXTextField, NumberEntryFieldMap, ARRAYNUMBER(NumberEntryFieldMap))
+
+NumberEntryField::NumberEntryField(FXComposite* parent, FXint columns, FXObject* target, FXSelector selector,
+                                   FXuint options, const std::string& label, NumberRule rule)
+    : FXTextField(parent, columns, target, selector, options), label_(fieldName(label)), rule_(rule) {}
+
+void NumberEntryField::showNumber(const FXString& text, double value) {
+    if (getText() != text) setText(text);
+    accepted_ = text;
+    acceptedNumber_ = value;
+}
+
+void NumberEntryField::holdShownText() {
+    if (contents == accepted_) return;
+    accepted_ = contents;
+    if (!scanDouble(accepted_.text(), acceptedNumber_)) acceptedNumber_ = 0;
+}
+
+double NumberEntryField::currentNumber() const {
+    double value = 0;
+    return numberFieldProblem(label_, contents.text(), rule_, value).empty() ? value : acceptedNumber_;
+}
+
+bool NumberEntryField::acceptText() {
+    double value = 0;
+    const std::string problem = numberFieldProblem(label_, contents.text(), rule_, value);
+    if (problem.empty()) {
+        accepted_ = contents;
+        acceptedNumber_ = value;
+        return true;
+    }
+    // Back to the number held before first: the box takes the focus.
+    setText(accepted_);
+    flags &= ~FXuint(FLAG_CHANGED);
+    flags |= FLAG_UPDATE;
+    showMessage(MessageIcon::Error, "Error", problem);
+    return false;
+}
+
+long NumberEntryField::onKeyPress(FXObject* sender, FXSelector selector, void* data) {
+    const FXEvent* event = static_cast<const FXEvent*>(data);
+    const bool enter = event != nullptr && (event->code == KEY_Return || event->code == KEY_KP_Enter);
+    if (enter && isEnabled() && isEditable() && !acceptText()) return 1;
+    return FXTextField::onKeyPress(sender, selector, data);
+}
+
+long NumberEntryField::onFocusIn(FXObject* sender, FXSelector selector, void* data) {
+    if ((flags & FLAG_CHANGED) == 0) holdShownText();
+    return FXTextField::onFocusIn(sender, selector, data);
+}
+
+long NumberEntryField::onFocusOut(FXObject* sender, FXSelector selector, void* data) {
+    // Leaving a changed field hands its text on as Enter does; a refused
+    // text leaves the field unchanged, so nothing is handed on.
+    if ((flags & FLAG_CHANGED) != 0 && isEditable()) acceptText();
+    return FXTextField::onFocusOut(sender, selector, data);
+}
+
+long NumberEntryField::onUpdate(FXObject* sender, FXSelector selector, void* data) {
+    const long handled = FXTextField::onUpdate(sender, selector, data);
+    // Not being edited: what the field shows is the number it holds.
+    if ((flags & FLAG_CHANGED) == 0) holdShownText();
+    return handled;
+}
+
+long NumberEntryField::onCmdGetRealValue(FXObject*, FXSelector, void* data) {
+    if (data != nullptr) *static_cast<FXdouble*>(data) = currentNumber();
+    return 1;
+}
+
+long NumberEntryField::onCmdGetIntValue(FXObject*, FXSelector, void* data) {
+    if (data != nullptr) *static_cast<FXint*>(data) = FXint(std::lround(currentNumber()));
+    return 1;
 }
 
 FXTextField* realField(FXComposite* parent, int columns, FXObject* target, FXSelector selector) {

@@ -53,6 +53,50 @@ public:
     long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
 };
 
+// A field for one number that acts on its own, without an OK button (the
+// control panel's view and animation fields): the user types freely, and
+// only Enter, or leaving the field after a change, hands the text to the
+// target, and only when it is a number of the rule. Otherwise an error box
+// names the field, the field shows the number it held before again, and the
+// target hears nothing. A target that asks the field for its number while
+// the user is still typing (the viewer follows every key) is given the
+// number held before until the text is a number of the rule.
+class NumberEntryField : public FX::FXTextField {
+    FXDECLARE(NumberEntryField)
+protected:
+    NumberEntryField() = default;
+    // Shows a number the program gives the field (`text` may show it
+    // rounded); it is the one to go back to.
+    void showNumber(const FX::FXString& text, double value);
+
+public:
+    // `label` as the window shows it (a trailing colon is left out when the
+    // field is named).
+    NumberEntryField(FX::FXComposite* parent, FX::FXint columns, FX::FXObject* target, FX::FXSelector selector,
+                     FX::FXuint options, const std::string& label, NumberRule rule);
+    long onKeyPress(FX::FXObject*, FX::FXSelector, void*);
+    long onFocusIn(FX::FXObject*, FX::FXSelector, void*);
+    long onFocusOut(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdate(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdGetRealValue(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdGetIntValue(FX::FXObject*, FX::FXSelector, void*);
+
+private:
+    // The number of the text, or the one held before when the text is not
+    // a number of the rule.
+    double currentNumber() const;
+    // True when the text is a number of the rule; otherwise the text held
+    // before comes back and the error box names the field.
+    bool acceptText();
+    // The text shown now, set by the program rather than typed, is the one
+    // to go back to.
+    void holdShownText();
+    std::string label_;
+    NumberRule rule_ = NumberRule::real();
+    FX::FXString accepted_;
+    double acceptedNumber_ = 0;
+};
+
 // Right-justified text field of the given columns for a real number; any
 // text can be typed (numberFieldsAcceptable checks it).
 FX::FXTextField* realField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,

@@ -3,7 +3,6 @@
 // atoms' temperatures on request, and recorded into an MPEG or AVI movie in
 // the folder of the first frame. The frames only show themselves: the end of
 // a play gives the document back the structure it had before.
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -259,13 +258,13 @@ long GLChild::onUpdClearFrames(FXObject* sender, FXSelector, void*) {
 
 long GLChild::onCmdAnimationDelay(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
-    if (widgets != nullptr && widgets->delayField != nullptr) doc.animationDelay = fieldInt(widgets->delayField);
+    if (widgets == nullptr || widgets->delayField == nullptr) return 1;
+    // The field's number: while the user is still typing something that is
+    // not a delay, the one it held before.
+    FXint delay = 0;
+    widgets->delayField->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_GETINTVALUE), &delay);
+    doc.animationDelay = delay;
     return 1;
-}
-
-long GLChild::onVerifyAnimationDelay(FXObject*, FXSelector, void* ptr) {
-    const char* text = static_cast<const char*>(ptr);
-    return text != nullptr && std::strchr(text, '-') != nullptr ? 1 : 0;
 }
 
 long GLChild::onUpdAnimationDelay(FXObject* sender, FXSelector, void*) {

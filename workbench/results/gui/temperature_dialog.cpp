@@ -34,7 +34,7 @@ TemperatureDialog::TemperatureDialog(GLChild* child)
     new FXLabel(grid, "Temperature");
     typeCombo = new FXComboBox(grid, 9, nullptr, 0, COMBOBOX_STATIC | FRAME_SUNKEN | FRAME_THICK);
     typeCombo->setTipText("Type");
-    temperatureField = new FXTextField(grid, 10, nullptr, 0, TEXTFIELD_REAL | FRAME_SUNKEN | FRAME_THICK);
+    temperatureField = new FXTextField(grid, 10, nullptr, 0, FRAME_SUNKEN | FRAME_THICK);
     temperatureField->setTipText("Input temperature");
     FXHorizontalFrame* buttons = new FXHorizontalFrame(group, LAYOUT_FILL_X);
     const FXuint button = BUTTON_NORMAL | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT;

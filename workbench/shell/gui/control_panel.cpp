@@ -3,6 +3,7 @@
 #include <fx3d.h>
 
 #include <cmath>
+#include <string>
 
 #include "document/app_globals.h"
 #include "document/number_text.h"
@@ -26,18 +27,18 @@ FXDEFMAP(ViewNumberField) ViewNumberFieldMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT(ViewNumberField, FXTextField, ViewNumberFieldMap, ARRAYNUMBER(ViewNumberFieldMap))
+FXIMPLEMENT(ViewNumberField, NumberEntryField, ViewNumberFieldMap, ARRAYNUMBER(ViewNumberFieldMap))
 
 ViewNumberField::ViewNumberField(FXComposite* parent, FXint columns, FXObject* target, FXSelector selector,
-                                 FXuint options, bool wholeNumbers)
-    : FXTextField(parent, columns, target, selector, options), wholeNumbers_(wholeNumbers) {}
+                                 FXuint options, const std::string& label, NumberRule rule, bool wholeNumbers)
+    : NumberEntryField(parent, columns, target, selector, options, label, rule), wholeNumbers_(wholeNumbers) {}
 
 long ViewNumberField::onCmdSetRealValue(FXObject*, FXSelector, void* data) {
     if (data == nullptr) return 1;
-    double value = *static_cast<const FXdouble*>(data);
-    if (wholeNumbers_) value = std::round(value);
-    const FXString text(fittedNumberText(value, getNumColumns()).c_str());
-    if (getText() != text) setText(text);
+    // The field goes back to the viewer's own number, not the rounded one.
+    const double value = *static_cast<const FXdouble*>(data);
+    const double shown = wholeNumbers_ ? std::round(value) : value;
+    showNumber(FXString(fittedNumberText(shown, getNumColumns()).c_str()), value);
     return 1;
 }
 
@@ -53,7 +54,7 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
     const char* dialTips[3] = {"Rotate about X", "Rotate about Y", "Rotate about Z"};
     for (int i = 0; i < 3; ++i) {
         new FXLabel(angleRows, angleLabels[i], nullptr, LAYOUT_CENTER_Y);
-        new ViewNumberField(angleRows, 6, documents, angleIds[i], TEXTFIELD_INTEGER | FIELD, true);
+        new ViewNumberField(angleRows, 6, documents, angleIds[i], FIELD, angleLabels[i], NumberRule::real(), true);
         FXDial* dial = new FXDial(angleRows, documents, dialIds[i],
                                   DIAL_CYCLIC | DIAL_HORIZONTAL | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT | LAYOUT_CENTER_Y,
                                   0, 0, 80, 15);
@@ -61,7 +62,8 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
         dial->setTipText(dialTips[i]);
     }
     new FXLabel(angleRows, "Zoom:", nullptr, LAYOUT_CENTER_Y);
-    FXTextField* zoom = new ViewNumberField(angleRows, 6, documents, FXGLViewer::ID_ZOOM, TEXTFIELD_REAL | FIELD, false);
+    FXTextField* zoom =
+        new ViewNumberField(angleRows, 6, documents, FXGLViewer::ID_ZOOM, FIELD, "Zoom", NumberRule::real().positive(), false);
     zoom->setTipText("Zooming");
 
     // The viewer's background colours and settings.
@@ -147,18 +149,21 @@ void buildAnimationPanel(FXComposite* tab, FXObject* documents) {
     FXGroupBox* settings = new FXGroupBox(tab, "Animation Settings", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* rows = new FXMatrix(settings, 3, MATRIX_BY_COLUMNS);
     const FXuint field = FRAME_SUNKEN | FRAME_THICK | LAYOUT_CENTER_Y;
-    new FXLabel(rows, "Delay (ms):", nullptr, LAYOUT_CENTER_Y);
-    widgets.delayField = new FXTextField(rows, 4, documents, doc::ID_ANIMATION_FIELDS, TEXTFIELD_INTEGER | field);
+    // Each field hands on only a number of its rule: a delay in whole
+    // milliseconds, a step above 0 (both start empty: none), temperatures
+    // in kelvin.
+    auto numberField = [&](const char* label, int columns, NumberRule rule) {
+        new FXLabel(rows, label, nullptr, LAYOUT_CENTER_Y);
+        return new NumberEntryField(rows, columns, documents, doc::ID_ANIMATION_FIELDS, field, label, rule);
+    };
+    widgets.delayField = numberField("Delay (ms):", 4, NumberRule::whole().nonNegative().orEmpty());
     widgets.makeMpegCheck = new FXCheckButton(rows, "Make Mpeg", documents, doc::ID_MAKE_MPEG);
-    new FXLabel(rows, "Every:", nullptr, LAYOUT_CENTER_Y);
-    new FXTextField(rows, 4, documents, doc::ID_ANIMATION_FIELDS, TEXTFIELD_REAL | field);
+    numberField("Every:", 4, NumberRule::real().positive().orEmpty());
     widgets.createAviCheck = new FXCheckButton(rows, "Create AVI", documents, doc::ID_ANIMATION_CHECKS);
-    new FXLabel(rows, "Min. T", nullptr, LAYOUT_CENTER_Y);
-    widgets.minTemperatureField = new FXTextField(rows, 8, documents, doc::ID_ANIMATION_FIELDS, TEXTFIELD_REAL | field);
+    widgets.minTemperatureField = numberField("Min. T", 8, NumberRule::real().nonNegative());
     widgets.minTemperatureField->setText("0");
     widgets.invertColorsCheck = new FXCheckButton(rows, "Invert colors", documents, doc::ID_ANIMATION_CHECKS);
-    new FXLabel(rows, "Max. T", nullptr, LAYOUT_CENTER_Y);
-    widgets.maxTemperatureField = new FXTextField(rows, 8, documents, doc::ID_ANIMATION_FIELDS, TEXTFIELD_REAL | field);
+    widgets.maxTemperatureField = numberField("Max. T", 8, NumberRule::real().nonNegative());
     widgets.maxTemperatureField->setText("1000");
     widgets.showTempCheck = new FXCheckButton(rows, "Show Temp", documents, doc::ID_ANIMATION_CHECKS);
 

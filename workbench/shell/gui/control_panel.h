@@ -7,17 +7,22 @@
 #pragma once
 #include <fx.h>
 
+#include <string>
+
+#include "editing/gui/dialog_support.h"
+
 // A field of the viewer's angles or zoom: the viewer's long numbers are
 // shown rounded to what the field can show (whole degrees for the angles),
 // so the user sees the head of the number, never its tail, and never "-0".
-class ViewNumberField : public FX::FXTextField {
+// The user types any number of the rule (fractions of degrees too).
+class ViewNumberField : public NumberEntryField {
     FXDECLARE(ViewNumberField)
 protected:
     ViewNumberField() = default;
 
 public:
     ViewNumberField(FX::FXComposite* parent, FX::FXint columns, FX::FXObject* target, FX::FXSelector selector,
-                    FX::FXuint options, bool wholeNumbers);
+                    FX::FXuint options, const std::string& label, NumberRule rule, bool wholeNumbers);
     long onCmdSetRealValue(FX::FXObject*, FX::FXSelector, void*);
 
 private:

@@ -158,7 +158,7 @@ void GLViewWindow::buildStatusBar() {
     // Right-justified parts, from the right end inwards.
     new FXButton(statusBar, "\tTavrel.", programIcon, nullptr, 0, BUTTON_TOOLBAR | LAYOUT_RIGHT | LAYOUT_CENTER_Y);
     const FXuint fieldOptions =
-        TEXTFIELD_INTEGER | JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_RIGHT | LAYOUT_CENTER_Y;
+        JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_RIGHT | LAYOUT_CENTER_Y;
     FXTextField* atomCount = new FXTextField(statusBar, 6, nullptr, 0, fieldOptions);
     new FXLabel(statusBar, "Num:", nullptr, LAYOUT_RIGHT | LAYOUT_CENTER_Y);
     FXTextField* selectedCount = new FXTextField(statusBar, 6, nullptr, 0, fieldOptions);

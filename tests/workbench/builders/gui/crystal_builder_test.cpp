@@ -335,6 +335,53 @@ TEST_F(CrystalBuilderWindow, ParametersAreTypedFreelyCheckedOnApplyAndTheCellVec
     press(b, FXDialogBox::ID_CANCEL);
 }
 
+// Angles no cell has (one above the sum of the other two, a flat cell, a
+// sum of 360) show no vectors but say that the cell cannot be built, and
+// Apply refuses them; possible angles show numbers, never "nan".
+TEST_F(CrystalBuilderWindow, AnglesNoCellHasShowNoVectorsAndAreRefused) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    struct Case {
+        const char* alpha;
+        const char* beta;
+        const char* gamma;
+        bool cell;
+    };
+    const Case cases[] = {
+        {"60", "60", "150", false}, {"90", "90", "180", false}, {"120", "120", "120", false},
+        {"170", "170", "20", false}, {"60", "60", "60", true},   {"100", "110", "120", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.alpha) + " " + c.beta + " " + c.gamma);
+        messages.clear();
+        ASSERT_TRUE(type(b->parameters[3], c.alpha));
+        ASSERT_TRUE(type(b->parameters[4], c.beta));
+        ASSERT_TRUE(type(b->parameters[5], c.gamma));
+        testsupport::processEvents();
+        for (FXTextField* field : b->vectorFields) {
+            const std::string shown = text(field);
+            EXPECT_EQ(shown.find("nan"), std::string::npos);
+            EXPECT_EQ(shown.find("inf"), std::string::npos);
+            EXPECT_EQ(shown.empty(), !c.cell) << shown;
+        }
+        const std::string said = b->noCellLabel->getText().text();
+        EXPECT_EQ(said.empty(), c.cell) << said;
+        press(b, LatticeBuilder::ID_APPLY);
+        EXPECT_EQ(d->doc.atomCount, c.cell ? 1 : 0);
+        if (c.cell) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_NE(text(b->densityField), "");
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].title, "Error");
+            EXPECT_EQ(messages[0].text.rfind("No cell has these angles", 0), 0u) << messages[0].text;
+        }
+    }
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
 TEST_F(CrystalBuilderWindow, AtomTablesAreEditedRowByRow) {
     GLChild* d = newDocument();
     LatticeBuilder* b = open(d);

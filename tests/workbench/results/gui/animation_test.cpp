@@ -2,6 +2,8 @@
 // enable rules of the panel, the timer steps (driven by the test), the
 // temperature colours, the failures on the way, the movies made in the
 // frames' folder, and the captures of the 3-D view.
+#include <fxkeys.h>
+
 #include <cstring>
 #include <filesystem>
 
@@ -105,6 +107,73 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     EXPECT_FALSE(enabled(doc::ID_ANIMATE));
 }
 
+// The settings fields take any key; Enter hands on only a number of the
+// field's rule, and a refused text names the field and leaves the field and
+// the document as they were.
+TEST_F(Animation, SettingsFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirRule) {
+    argonAtoms(2);
+    openFrames();
+    // The fields speak to the active document, as in the main window.
+    harness->client()->setActiveChild(child);
+    child->doc.animationDelay = 40;
+    panel().delayField->setText("40");
+    FXTextField* every = nullptr;
+    for (FXWindow* w = panel().delayField->getParent()->getFirst(); w != nullptr; w = w->getNext())
+        if (w->isMemberOf(FXMETACLASS(FXTextField)) && w->getPrev() != nullptr &&
+            std::string(static_cast<FXLabel*>(w->getPrev())->getText().text()) == "Every:")
+            every = static_cast<FXTextField*>(w);
+    ASSERT_NE(every, nullptr);
+    every->setText("1");
+    struct Case {
+        FXTextField* field;
+        const char* typed;
+        const char* shown;   // after Enter
+        const char* named;   // the field the refusal names; none when taken
+        int delay;           // the document's delay afterwards
+    };
+    const Case cases[] = {
+        {panel().delayField, "250", "250", nullptr, 250},
+        {panel().delayField, "-5", "250", "Delay (ms)", 250},
+        {panel().delayField, "0.5", "250", "Delay (ms)", 250},
+        {panel().delayField, "x", "250", "Delay (ms)", 250},
+        {panel().delayField, "", "", nullptr, 0},  // none
+        {panel().delayField, "30", "30", nullptr, 30},
+        {panel().delayField, "0", "0", nullptr, 0},
+        {every, "0.5", "0.5", nullptr, 0},
+        {every, "-1", "0.5", "Every", 0},
+        {panel().minTemperatureField, "-300", "0", "Min. T", 0},
+        {panel().minTemperatureField, "", "0", "Min. T", 0},
+        {panel().minTemperatureField, "12.5", "12.5", nullptr, 0},
+        {panel().maxTemperatureField, "1e3x", "1000", "Max. T", 0},
+        {panel().maxTemperatureField, "1500.5", "1500.5", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        c.field->setFocus();
+        // The panel asks the document whether the field may be used.
+        c.field->getTarget()->handle(c.field, FXSEL(SEL_UPDATE, c.field->getSelector()), nullptr);
+        ASSERT_TRUE(c.field->isEnabled());
+        c.field->handle(c.field, FXSEL(SEL_COMMAND, FXTextField::ID_SELECT_ALL), nullptr);
+        testsupport::pressKey(c.field, KEY_Delete);
+        testsupport::typeKeys(c.field, c.typed);
+        // Every key is taken as typed; the document goes on with what the
+        // field held before until the text is a delay.
+        EXPECT_EQ(text(c.field->getText()), c.typed);
+        testsupport::pressKey(c.field, KEY_Return);
+        testsupport::processEvents();
+        EXPECT_EQ(text(c.field->getText()), c.shown);
+        EXPECT_EQ(child->doc.animationDelay, c.delay);
+        if (c.named == nullptr) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].title, "Error");
+            EXPECT_EQ(messages[0].text.rfind(std::string(c.named) + ": ", 0), 0u) << messages[0].text;
+        }
+    }
+}
+
 TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     argonAtoms(2);
     child->doc.atomX[0] = 0.25;  // not where any frame puts it
@@ -112,11 +181,6 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     const FrameAtoms before = frameAtomsOf(child->doc);
     openFrames();
     panel().delayField->setText("0");
-    child->handle(panel().delayField, FXSEL(SEL_COMMAND, doc::ID_ANIMATION_FIELDS), nullptr);
-    EXPECT_EQ(child->doc.animationDelay, 0);
-    EXPECT_EQ(child->handle(panel().delayField, FXSEL(SEL_VERIFY, doc::ID_ANIMATION_FIELDS), (void*)"1-0"), 1);
-    EXPECT_EQ(child->handle(panel().delayField, FXSEL(SEL_VERIFY, doc::ID_ANIMATION_FIELDS), (void*)"120"), 0);
-    panel().delayField->setText("");
     child->handle(panel().delayField, FXSEL(SEL_COMMAND, doc::ID_ANIMATION_FIELDS), nullptr);
     EXPECT_EQ(child->doc.animationDelay, 0);
 

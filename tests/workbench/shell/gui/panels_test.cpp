@@ -3,6 +3,7 @@
 // the structure database window.
 #include <fx.h>
 #include <fx3d.h>
+#include <fxkeys.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,6 +251,74 @@ TEST_F(Panels, ViewAnglesAndZoomShowRoundedNumbersThatFit) {
     const double degrees[3] = {roll * RTOD, pitch * RTOD, yaw * RTOD};
     for (int k = 0; k < 3; ++k) EXPECT_EQ(shown(k), std::to_string(int(std::lround(degrees[k])))) << k;
     EXPECT_EQ(shown(3), "1.2346");
+}
+
+// The view fields take any key (fractions, signs); Enter turns or zooms the
+// view only with a number of the field's rule, and a refused text names the
+// field and leaves the view and the field as they were.
+TEST_F(Panels, ViewFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirRule) {
+    GLChild* salt = openEntry("NaCl.tvr");
+    ASSERT_NE(salt, nullptr);
+    FXGLViewer* viewer = salt->getViewer();
+    viewer->setOrientation(FXQuatf(0.0f, 0.0f, 0.0f, 1.0f));
+    viewer->setZoom(1.0);
+    auto roll = [&] {
+        FXfloat r = 0, p = 0, y = 0;
+        viewer->getOrientation().getRollPitchYaw(r, p, y);
+        return r * RTOD;
+    };
+    struct Case {
+        FXuint id;
+        const char* typed;
+        const char* named;  // the field the refusal names; none when taken
+        double roll, zoom;  // the view afterwards
+    };
+    const Case cases[] = {
+        {FXGLViewer::ID_ROLL, "37.5", nullptr, 37.5, 1.0}, {FXGLViewer::ID_ROLL, "-", "X", 37.5, 1.0},
+        {FXGLViewer::ID_ROLL, "-20", nullptr, -20, 1.0},   {FXGLViewer::ID_ROLL, "1,5", "X", -20, 1.0},
+        {FXGLViewer::ID_ZOOM, "0.5", nullptr, -20, 0.5},   {FXGLViewer::ID_ZOOM, "0", "Zoom", -20, 0.5},
+        {FXGLViewer::ID_ZOOM, "-2", "Zoom", -20, 0.5},     {FXGLViewer::ID_ZOOM, "big", "Zoom", -20, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FXTextField* field = widget<FXTextField>(panel(), c.id);
+        ASSERT_NE(field, nullptr);
+        messages.clear();
+        update(field);
+        const std::string before = str(field->getText());
+        field->setFocus();
+        field->handle(field, FXSEL(SEL_COMMAND, FXTextField::ID_SELECT_ALL), nullptr);
+        testsupport::typeKeys(field, c.typed);
+        EXPECT_EQ(str(field->getText()), c.typed);
+        testsupport::pressKey(field, KEY_Return);
+        testsupport::processEvents();
+        EXPECT_NEAR(roll(), c.roll, 1e-3);
+        EXPECT_NEAR(viewer->getZoom(), c.zoom, 1e-9);
+        if (c.named == nullptr) {
+            EXPECT_TRUE(messages.empty());
+        } else {
+            EXPECT_EQ(str(field->getText()), before);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].title, "Error");
+            EXPECT_EQ(messages[0].text.rfind(std::string(c.named) + ": ", 0), 0u) << messages[0].text;
+        }
+    }
+
+    // Leaving a changed field hands it on as Enter does.
+    FXTextField* zoom = widget<FXTextField>(panel(), FXGLViewer::ID_ZOOM);
+    for (const char* typed : {"-1", "2"}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        zoom->handle(zoom, FXSEL(SEL_COMMAND, FXTextField::ID_SELECT_ALL), nullptr);
+        testsupport::typeKeys(zoom, typed);
+        FXEvent leave;
+        leave.type = SEL_FOCUSOUT;
+        zoom->handle(zoom, FXSEL(SEL_FOCUSOUT, 0), &leave);
+        testsupport::processEvents();
+        const bool taken = std::string(typed) == "2";
+        EXPECT_EQ(messages.size(), taken ? 0u : 1u);
+        EXPECT_NEAR(viewer->getZoom(), taken ? 2.0 : 0.5, 1e-9);
+    }
 }
 
 TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
