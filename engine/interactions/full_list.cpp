@@ -1,6 +1,8 @@
 #include "interactions/full_list.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -10,6 +12,7 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/strings.h"
+#include "command/threads.h"
 #include "command/timers.h"
 #include "interactions/neighbour_list.h"
 #include "output/checked_writes.h"
@@ -131,12 +134,14 @@ int fillRows(bool includeSelf, double rl2, const ScaledFrame& f, int* start, Sto
     return count;
 }
 
-// The skin test of the lists, measured against the kind's own cut-off when
-// the pair cut-offs are larger: the list only reaches RLIST times that
-// cut-off, so a skin taken from a larger one would let partners in unseen.
+// The skin test of the lists, measured against the kind's own cut-off: the
+// list reaches RLIST times that cut-off, whatever the pair cut-offs are. A
+// skin taken from a larger pair cut-off would let partners in unseen; one
+// taken from a smaller one (none is set with these kinds) would rebuild the
+// list at every step.
 void skinTest(double cutoffInternal) {
     const double pairCutoff = G.RCUT_MAX;
-    if (pairCutoff > cutoffInternal) G.RCUT_MAX = cutoffInternal;
+    G.RCUT_MAX = cutoffInternal;
     CHECK_FOR_UPDATE();
     G.RCUT_MAX = pairCutoff;
 }
@@ -190,6 +195,7 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame) {
     });
     // The arrays no longer hold the half list of the pair kinds.
     G.LIST_BUILT_FOR = -1;
+    G.MANY_BODY_PARTS.count = 0;
     G.FULL_LIST_STAMP = {n, cutoff, frame.scale, includeSelf};
 
     if (G.RLIST_TUNING.builds > 2 && gap > 1.0) reportMove(count);
@@ -207,6 +213,7 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
     // Without lists: every partner within a tenth beyond the cut-off, so the
     // small trial moves of the numerical forces find all of them.
     const double rl = 1.1 * cutoff;
+    G.MANY_BODY_PARTS.count = 0;
     auto& own = G.OWN_LIST;
     own.assign(1, 0);
     G.OWN_LIST_START.assign(static_cast<size_t>(G.N_PARTICLES) + 2, 1);
@@ -217,6 +224,89 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
         });
     if (!onCells) fillRows(includeSelf, rl * rl, frame, G.OWN_LIST_START.data(), [&](int, int j) { own.push_back(j); });
     return {G.OWN_LIST_START.data(), own.data()};
+}
+
+namespace {
+
+// Part of each particle: slabs across the third cell vector, of about equal
+// size (positions binned along it, the bins taken in order).
+void cutIntoSlabs(InteractionState::ManyBodyParts& P, const ScaledFrame& frame) {
+    const int n = G.N_PARTICLES;
+    const MinimumImage& cell = frame.cell;
+    const double* inv = cell.inv;
+    const bool wrap = cell.periodic[2] && cell.L[2] > 0.0;
+    std::vector<double> key(static_cast<size_t>(n) + 1);
+    double lo = 0.0, hi = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        const double* r = frame.pos.data() + 3 * i;
+        double s = inv[6] * r[0] + inv[7] * r[1] + inv[8] * r[2];
+        if (wrap) s -= std::floor(s / cell.L[2]) * cell.L[2];
+        if (!std::isfinite(s)) s = 0.0;
+        key[static_cast<size_t>(i)] = s;
+        if (i == 1 || s < lo) lo = s;
+        if (i == 1 || s > hi) hi = s;
+    }
+    const int bins = 64 * P.count;
+    const double scale = hi > lo ? bins / (hi - lo) : 0.0;
+    std::vector<int> bin(static_cast<size_t>(n) + 1), first(static_cast<size_t>(bins) + 1, 0);
+    for (int i = 1; i <= n; ++i) {
+        const int b = std::clamp(static_cast<int>((key[static_cast<size_t>(i)] - lo) * scale), 0, bins - 1);
+        bin[static_cast<size_t>(i)] = b;
+        ++first[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 0; b < bins; ++b) first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
+    // The k-th particle in the order of the bins goes to part k * count / n.
+    for (int i = 1; i <= n; ++i) {
+        const long long k = first[static_cast<size_t>(bin[static_cast<size_t>(i)])]++;
+        P.partOf[static_cast<size_t>(i)] = static_cast<int>(k * P.count / n);
+    }
+}
+
+// The centres of each part: its particles and every partner in their rows,
+// in increasing order.
+void centresOfParts(InteractionState::ManyBodyParts& P, const FullListRows& rows) {
+    const int n = G.N_PARTICLES;
+    std::vector<std::vector<int>> of(static_cast<size_t>(P.count));
+    FOR_BLOCKS(P.count, [&](int t) {
+        std::vector<uint64_t> seen(static_cast<size_t>(n) / 64 + 1, 0);
+        auto mark = [&](int j) { seen[static_cast<size_t>(j) >> 6] |= uint64_t{1} << (j & 63); };
+        for (int i = 1; i <= n; ++i) {
+            if (P.partOf[static_cast<size_t>(i)] != t) continue;
+            mark(i);
+            for (int k = rows.start[i]; k < rows.start[i + 1]; ++k) mark(rows.entry[k]);
+        }
+        std::vector<int>& list = of[static_cast<size_t>(t)];
+        for (size_t w = 0; w < seen.size(); ++w)
+            for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
+                list.push_back(static_cast<int>(64 * w) + std::countr_zero(bits));
+    });
+    P.centreStart.assign(1, 0);
+    P.centres.clear();
+    for (const auto& list : of) {
+        P.centres.insert(P.centres.end(), list.begin(), list.end());
+        P.centreStart.push_back(static_cast<int>(P.centres.size()));
+    }
+}
+
+}  // namespace
+
+const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows, const ScaledFrame& frame) {
+    auto& P = G.MANY_BODY_PARTS;
+    const int n = G.N_PARTICLES;
+    const int count = LIST_PART_COUNT(n, THREAD_COUNT());
+    if (P.count == count && P.n == n) return P;
+    P.count = count;
+    P.n = n;
+    P.partOf.assign(static_cast<size_t>(n) + 1, 0);
+    if (count > 1) {
+        cutIntoSlabs(P, frame);
+        centresOfParts(P, rows);
+    } else {
+        P.centres.resize(static_cast<size_t>(n));
+        for (int i = 1; i <= n; ++i) P.centres[static_cast<size_t>(i) - 1] = i;
+        P.centreStart = {0, n};
+    }
+    return P;
 }
 
 void CENTRAL_DIFFERENCE_FORCES(ScaledFrame& frame, double step, const std::function<double(int)>& energy) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "command/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_loop.h"
 
@@ -51,6 +52,16 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame);
 // (lastBuildStep then takes ISTEP). With lists off: a list of its own built
 // afresh, without tuning.
 FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep);
+
+// The parts of the particles for the threads of the many-body loops (see
+// MANY_BODY_PARTS in the state): slabs across the third cell vector of about
+// equal size, as many as LIST_PART_COUNT gives. A part works out, one centre
+// after the other in increasing order, the terms of every centre whose row
+// reaches one of its particles, and adds to its own particles what they
+// receive; each particle so takes its terms centre by centre in increasing
+// order, as on one thread, whatever the parts are. Made afresh after each
+// build of `rows`.
+const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows, const ScaledFrame& frame);
 
 // Adds to FORCE_* the central differences of an energy: each coordinate of
 // each particle in turn is moved by +-step in the frame, `energy(i)` (in the

@@ -157,6 +157,18 @@ struct InteractionState {
     struct Rows {
         std::vector<int> start, entry;
     } RGL_ROWS;
+    // The particles cut into parts for the threads of the many-body loops,
+    // made from the full list and its positions, kept until the list is
+    // built again (count 0: to be made). Part t holds the particles with
+    // partOf t; it works out the terms of the centres
+    // centres[centreStart[t]] .. centres[centreStart[t + 1] - 1] (increasing):
+    // its own particles and every partner in their rows.
+    struct ManyBodyParts {
+        int count = 0;
+        int n = -1;
+        std::vector<int> partOf;
+        std::vector<int> centreStart, centres;
+    } MANY_BODY_PARTS;
     // Step of the last full-list build of each many-body kind.
     int SW_LIST_STEP = 0, TERSOFF_LIST_STEP = 0, MARUYAMA_LIST_STEP = 0;
     // Bond list of Tersoff and Maruyama: the particles near enough to

@@ -2,10 +2,21 @@
 // systems (pair terms with an oxygen coordination factor, three-body angle
 // terms from "watanabe.dat") and helium through a screened Coulomb pair term.
 // The routine works in reduced units: lengths in sigma, energies in epsilon.
+//
+// Each particle in turn is the centre of its terms: the angle terms of each
+// pair of its bonds, its pair terms and, for an oxygen, the pull of its
+// coordination factor. A term pushes each neighbour it involves with a
+// force, the centre taking the reaction. The forces of the whole system are
+// worked out on all threads in two sweeps: the centres first (blocks of
+// them, each keeping its pushes in order), then the particles, each adding
+// the pushes it receives centre by centre in increasing order, so every sum
+// takes its terms in the order of one centre after the other on one thread.
+// The sums over all terms (energy, virial) are added in that order too.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -16,10 +27,13 @@
 #include "command/particles.h"
 #include "command/script.h"
 #include "command/strings.h"
+#include "command/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/full_list.h"
+#include "interactions/lanes.h"
+#include "interactions/list_rows.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
 
@@ -35,6 +49,9 @@ constexpr int MAX_BOND_NEIGHBOURS = 32;           // the 32nd is refused
 
 constexpr int SI = 1, OX = 2, HE = 3;
 
+// Edge of the band where an oxygen's silicon coordination share falls to 0.
+const double COORDINATION_R = static_cast<double>(1.3f), COORDINATION_DELTA = static_cast<double>(0.1f);
+
 // v(r) = A (B r^-p - r^-q) exp(1 / (r - a)) for r < a.
 struct SwPair {
     double A, B, p, q, a;
@@ -47,7 +64,8 @@ constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
 inline void pairValue(const SwPair& P, double r, double& v, double& dv) {
     const double x = r - P.a;
     const double ex = std::exp(1.0 / x);
-    const double rp = std::pow(r, -P.p), rq = std::pow(r, -P.q);
+    // r^-0 is 1 for every r.
+    const double rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
     v = P.A * (P.B * rp - rq) * ex;
     dv = P.A * (P.q * rq - P.p * P.B * rp) / r * ex - v / (x * x);
 }
@@ -68,26 +86,54 @@ inline void moliere(const Moliere& M, double r, double& u, double& dOverR) {
     dOverR = du / r;
 }
 
-// One angle term: centre, first leg (neighbour n), second leg (neighbour m).
-struct Triplet {
-    bool exists = false;
-    double lambda = 0.0, g1 = 0.0, g2 = 0.0, a1 = 0.0, a2 = 0.0, cos0 = 0.0;
-};
+// Distinct (gamma, a) pairs of the legs of the angle terms: each bond needs
+// exp(gamma / (r - a)) once for each pair its angle terms use.
+constexpr int MAX_LEGS = 10;
 
-// Angle terms of every (centre, n, m) type triple from the 33 numbers of
-// "watanabe.dat" (W[1] .. W[33]).
+// Angle terms of every (centre, n, m) type triple (centre, first leg
+// neighbour n, second leg neighbour m) from the 33 numbers of "watanabe.dat"
+// (W[1] .. W[33]), field by field for the vector lanes: whether the term
+// exists, lambda, gamma and a of each leg, cos(theta0), and the (gamma, a)
+// pair of each leg.
 struct TripletTable {
-    std::array<Triplet, 125> t{};
-    Triplet& at(int c, int n, int m) { return t[static_cast<size_t>(25 * c + 5 * n + m)]; }
-    const Triplet& at(int c, int n, int m) const { return t[static_cast<size_t>(25 * c + 5 * n + m)]; }
+    static constexpr int SIZE = 125;
+    bool exists[SIZE] = {};
+    double lambda[SIZE] = {}, g1[SIZE] = {}, g2[SIZE] = {}, a1[SIZE] = {}, a2[SIZE] = {}, cos0[SIZE] = {};
+    int leg1[SIZE] = {}, leg2[SIZE] = {};
+    double legGamma[MAX_LEGS] = {}, legA[MAX_LEGS] = {};
+    int legs = 0;
+    // Bonds of silicon and oxygen at least this long add nothing: beyond the
+    // reach of every pair term, angle term and coordination share.
+    double activeReach = 0.0;
+
+    static int index(int c, int n, int m) { return 25 * c + 5 * n + m; }
 
     explicit TripletTable(const std::array<double, 34>& W) {
-        at(SI, SI, SI) = {true, W[16], W[17], W[17], W[18], W[18], W[19]};
+        set(SI, SI, SI, W[16], W[17], W[17], W[18], W[18], W[19]);
         // Silicon centre with one silicon and one oxygen leg.
-        at(SI, SI, OX) = {true, W[20], W[21], W[22], W[23], W[24], W[25]};
-        at(SI, OX, SI) = {true, W[20], W[22], W[21], W[24], W[23], W[25]};
-        at(OX, SI, SI) = {true, W[26], W[27], W[27], W[28], W[28], W[29]};
-        at(SI, OX, OX) = {true, W[30], W[31], W[31], W[32], W[32], W[33]};
+        set(SI, SI, OX, W[20], W[21], W[22], W[23], W[24], W[25]);
+        set(SI, OX, SI, W[20], W[22], W[21], W[24], W[23], W[25]);
+        set(OX, SI, SI, W[26], W[27], W[27], W[28], W[28], W[29]);
+        set(SI, OX, OX, W[30], W[31], W[31], W[32], W[32], W[33]);
+        activeReach = std::max({SI_SI.a, SI_O.a, O_O.a, COORDINATION_R + COORDINATION_DELTA});
+        for (int k = 0; k < SIZE; ++k)
+            if (exists[k]) activeReach = std::max({activeReach, a1[k], a2[k]});
+    }
+
+private:
+    void set(int c, int n, int m, double l, double gamma1, double gamma2, double reach1, double reach2, double cosine) {
+        const int k = index(c, n, m);
+        exists[k] = true;
+        lambda[k] = l, g1[k] = gamma1, g2[k] = gamma2, a1[k] = reach1, a2[k] = reach2, cos0[k] = cosine;
+        leg1[k] = leg(gamma1, reach1);
+        leg2[k] = leg(gamma2, reach2);
+    }
+    int leg(double gamma, double a) {
+        for (int k = 0; k < legs; ++k)
+            if (std::memcmp(&legGamma[k], &gamma, sizeof gamma) == 0 && std::memcmp(&legA[k], &a, sizeof a) == 0)
+                return k;
+        legGamma[legs] = gamma, legA[legs] = a;
+        return legs++;
     }
 };
 
@@ -104,13 +150,6 @@ std::array<double, 34> readWatanabe() {
     }
     return W;
 }
-
-struct Bond {
-    int j;
-    double d[3];  // r_i - r_j, sigma
-    double r;
-    double fc, dfc;  // silicon share of an oxygen's coordination and its derivative
-};
 
 // What a pair of centre i and bond neighbour n contributes.
 enum class PairCase { None, SiSi, SiO, OO, HeSi, HeO, HeHe, Invalid };
@@ -130,125 +169,6 @@ PairCase pairCase(int i, int ti, int n, int tn) {
     if (ti == SI && tn == OX) return PairCase::None;
     if (ti == OX && tn == OX) return lower ? PairCase::OO : PairCase::None;
     return PairCase::Invalid;
-}
-
-// Accumulators of one evaluation, in reduced units.
-struct Sums {
-    bool pot, forces, stress;
-    std::vector<double> f;  // x, y, z of particle i at 3i
-    double energy = 0.0;
-    double* particleEnergy = nullptr;
-    double w[6] = {0, 0, 0, 0, 0, 0};  // xx, yy, zz, xy, yz, zx of separation x force
-
-    // Force fn on the neighbour at separation d (centre minus neighbour); the
-    // centre c takes its reaction.
-    inline void pushNeighbour(int c, int nb, const double* d, const double* fn) {
-        if (forces) {
-            double* a = f.data() + 3 * c;
-            double* b = f.data() + 3 * nb;
-            for (int k = 0; k < 3; ++k) a[k] -= fn[k], b[k] += fn[k];
-        }
-        if (stress) {
-            w[0] += d[0] * fn[0];
-            w[1] += d[1] * fn[1];
-            w[2] += d[2] * fn[2];
-            w[3] += d[1] * fn[0];
-            w[4] += d[2] * fn[1];
-            w[5] += d[0] * fn[2];
-        }
-    }
-    inline void addEnergy(double u, int a, int b) {
-        if (!pot) return;
-        energy += u;
-        if (!particleEnergy) return;
-        particleEnergy[a] += u;
-        particleEnergy[b] += u;
-    }
-};
-
-void threeBody(const Triplet& T, int i, const Bond& n, const Bond& m, Sums& S) {
-    const double r1 = n.r, r2 = m.r;
-    if (!(r1 < T.a1 && r2 < T.a2)) return;
-    const double x1 = r1 - T.a1, x2 = r2 - T.a2;
-    const double e12 = T.lambda * std::exp(T.g1 / x1) * std::exp(T.g2 / x2);
-    const double rr = r1 * r2;
-    const double c = (n.d[0] * m.d[0] + n.d[1] * m.d[1] + n.d[2] * m.d[2]) / rr;
-    const double dc = c - T.cos0;
-    const double h = e12 * dc * dc;
-    if (S.pot) {
-        S.energy += h;
-        if (S.particleEnergy) {
-            S.particleEnergy[i] += h;
-            S.particleEnergy[n.j] += h;
-            S.particleEnergy[m.j] += h;
-        }
-    }
-    if (!S.forces && !S.stress) return;
-    // Negative gradient with respect to the neighbours' positions.
-    const double dhdr1 = -h * T.g1 / (x1 * x1), dhdr2 = -h * T.g2 / (x2 * x2);
-    const double dhdc = 2.0 * e12 * dc;
-    double fn[3], fm[3];
-    for (int k = 0; k < 3; ++k) {
-        fn[k] = dhdr1 * n.d[k] / r1 + dhdc * (m.d[k] / rr - c * n.d[k] / (r1 * r1));
-        fm[k] = dhdr2 * m.d[k] / r2 + dhdc * (n.d[k] / rr - c * m.d[k] / (r2 * r2));
-    }
-    S.pushNeighbour(i, n.j, n.d, fn);
-    S.pushNeighbour(i, m.j, m.d, fm);
-}
-
-// The particles treated: all (volume 0) or the members of volume v.
-std::vector<int> treatedParticles(int v) {
-    std::vector<int> members;
-    if (v == 0) {
-        members.resize(static_cast<size_t>(G.N_PARTICLES));
-        for (int i = 1; i <= G.N_PARTICLES; ++i) members[static_cast<size_t>(i - 1)] = i;
-    } else {
-        const auto first = G.VOL_MEMBERS.begin() + GET_OFFSET(v);
-        members.assign(first, first + G.VOL_COUNT[static_cast<size_t>(v)]);
-    }
-    return members;
-}
-
-// Where the neighbours of a particle are sought: its row of the full list,
-// or every particle treated.
-struct Candidates {
-    bool useList;
-    FullListRows rows;
-    const std::vector<int>* members;
-};
-
-// The bond neighbours of particle i within 1.9 sigma, in candidate order.
-int bondNeighbours(int i, const ScaledFrame& frame, const Candidates& c, Bond* bonds) {
-    int count = 0;
-    const auto consider = [&](int j) {
-        if (j == i) return;
-        Bond& b = bonds[count];
-        frame.separation(i, j, b.d[0], b.d[1], b.d[2]);
-        const double r2 = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
-        if (!(r2 <= BOND_R2)) return;
-        b.j = j;
-        b.r = std::sqrt(r2);
-        b.fc = b.dfc = 0.0;
-        if (++count >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-    };
-    if (c.useList) {
-        for (int k = c.rows.start[i]; k < c.rows.start[i + 1]; ++k) consider(c.rows.entry[k]);
-    } else {
-        for (const int j : *c.members) consider(j);
-    }
-    return count;
-}
-
-// The Si-O bond factor g(z) of an oxygen from the silicon shares of its
-// bonds (kept in the bonds for the forces), and g'(z).
-double oxygenFactor(const int8_t* type, Bond* bonds, int count, double& dg) {
-    double z = 0.0;
-    for (int k = 0; k < count; ++k) {
-        if (type[bonds[k].j] != SI) continue;
-        WATANABE_COORDINATION(bonds[k].r, bonds[k].fc, bonds[k].dfc);
-        z += bonds[k].fc;
-    }
-    return WATANABE_G(z, dg);
 }
 
 // Energy u and (1/r) du/dr of the pair term of a centre and a bond
@@ -291,62 +211,487 @@ bool pairTerm(PairCase kind, double r, double g, double& u, double& D, double& b
     return false;
 }
 
-// Every term of particle i as the centre: the angle terms of each pair of
-// its bonds, its pair terms, and the pull of its Si-O factor on its silicon
-// neighbours.
-void centreTerms(int i, const TripletTable& triplets, Bond* bonds, int count, Sums& S) {
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    const int ti = type[i];
-    // An oxygen's silicon coordination scales its Si-O bonds.
-    double g = 1.0, dg = 0.0;
-    if (ti == OX) g = oxygenFactor(type, bonds, count, dg);
-    double bondSum = 0.0;  // sum of v over the oxygen's Si-O pair terms
+// ---------------------------------------------------------------------------
+// The terms of the centres.
 
-    for (int a = 0; a < count; ++a) {
-        const Bond& bn = bonds[a];
-        const int tn = type[bn.j];
-        for (int b = 0; b < a; ++b) {
-            const int tm = type[bonds[b].j];
-            if (ti < 0 || ti > 4 || tn < 0 || tn > 4 || tm < 0 || tm > 4) continue;
-            const Triplet& T = triplets.at(ti, tn, tm);
-            if (T.exists) threeBody(T, i, bn, bonds[b], S);
+// Where the neighbours of centre i are sought: its row of the full list, or
+// every particle treated (a volume).
+struct Candidates {
+    FullListRows rows{};
+    const std::vector<int>* members = nullptr;
+
+    const int* of(int i, int& count) const {
+        if (members) {
+            count = static_cast<int>(members->size());
+            return members->data();
         }
-        double u = 0.0, D = 0.0;
-        if (!pairTerm(pairCase(i, ti, bn.j, tn), bn.r, g, u, D, bondSum)) continue;
-        const double fn[3] = {D * bn.d[0], D * bn.d[1], D * bn.d[2]};
-        S.pushNeighbour(i, bn.j, bn.d, fn);
-        S.addEnergy(u, i, bn.j);
+        count = rows.start[i + 1] - rows.start[i];
+        return rows.entry + rows.start[i];
+    }
+};
+
+struct Context {
+    const ScaledFrame& frame;
+    LaneImage image;
+    const TripletTable& triplets;
+    const int8_t* type = G.PARTICLE_TYPE.data();
+
+    Context(const ScaledFrame& f, const TripletTable& t) : frame(f), image(f.cell), triplets(t) {}
+};
+
+// Centres whose angle terms are worked out together.
+constexpr int CHUNK = 32;
+
+// The bonds of a chunk's centres, field by field (each centre's together,
+// in the order of its candidates), with a vector of lanes of room past the
+// last: the neighbour, the separation r_i - r_j and length (sigma), the
+// silicon share of an oxygen's coordination and its derivative, whether the
+// neighbour is held by the sink, the bond's pair term and the exponentials
+// exp(gamma / (r - a)) of its legs.
+struct ChunkBonds {
+    static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
+    alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM];
+    alignas(64) double legExp[ROOM * MAX_LEGS];
+    int j[ROOM];
+    unsigned legDone[ROOM];
+    bool held[ROOM], pairOn[ROOM];
+    int count = 0;
+
+    // exp(gamma / (r - a)) of the leg pair L of bond b, worked out once; its slot.
+    int legSlot(const TripletTable& T, int b, int L) {
+        const int slot = b * MAX_LEGS + L;
+        if (!(legDone[b] & (1u << L))) {
+            legExp[slot] = std::exp(T.legGamma[L] / (r[b] - T.legA[L]));
+            legDone[b] |= 1u << L;
+        }
+        return slot;
+    }
+};
+
+// The angle terms of a chunk, worked out a vector of terms at a time by the
+// operations of the one-term code: the legs' bonds, the slots of their
+// exponentials and the entry of the term's constants in, the energy and the
+// forces on the two legs out.
+struct AngleTerms {
+    std::vector<int> first, second, e1, e2, kind;
+    std::vector<double> h, fnx, fny, fnz, fmx, fmy, fmz;
+    int count = 0;
+
+    void reset() { count = 0; }
+    void add(int a, int b, int slot1, int slot2, int k) {
+        if (static_cast<size_t>(count) + LANES >= first.size()) {
+            const size_t room = std::max<size_t>(1024, 2 * first.size());
+            for (auto* v : {&first, &second, &e1, &e2, &kind}) v->resize(room, 0);
+            for (auto* v : {&h, &fnx, &fny, &fnz, &fmx, &fmy, &fmz}) v->resize(room);
+        }
+        const size_t t = static_cast<size_t>(count++);
+        first[t] = a, second[t] = b, e1[t] = slot1, e2[t] = slot2, kind[t] = k;
     }
 
-    // The coordination factor moves with every silicon neighbour of the
-    // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
-    if (ti == OX && bondSum != 0.0 && dg != 0.0) {
-        for (int k = 0; k < count; ++k) {
-            const Bond& bk = bonds[k];
-            if (bk.dfc == 0.0) continue;
-            const double C = dg * bondSum * bk.dfc / bk.r;
-            const double fk[3] = {C * bk.d[0], C * bk.d[1], C * bk.d[2]};
-            S.pushNeighbour(i, bk.j, bk.d, fk);
+    static LanesI indices(const std::vector<int>& v, int k0) {
+        LanesI i;
+        std::memcpy(&i, v.data() + k0, sizeof i);
+        return i;
+    }
+    static void put(std::vector<double>& v, int k0, const LanesD& x) { std::memcpy(v.data() + k0, &x, sizeof x); }
+
+    void compute(const ChunkBonds& B, const TripletTable& T) {
+        if (count == 0) return;
+        // Lanes past the last term take the first term's indices.
+        for (int k = count; k < count + LANES; ++k) {
+            const size_t t = static_cast<size_t>(k);
+            first[t] = first[0], second[t] = second[0], e1[t] = e1[0], e2[t] = e2[0], kind[t] = kind[0];
+        }
+        for (int k0 = 0; k0 < count; k0 += LANES) {
+            const LanesI a = indices(first, k0), b = indices(second, k0), t = indices(kind, k0);
+            const LanesD nx = gather(B.x, a), ny = gather(B.y, a), nz = gather(B.z, a), r1 = gather(B.r, a);
+            const LanesD mx = gather(B.x, b), my = gather(B.y, b), mz = gather(B.z, b), r2 = gather(B.r, b);
+            const LanesD g1 = gather(T.g1, t), g2 = gather(T.g2, t);
+            const LanesD x1 = r1 - gather(T.a1, t), x2 = r2 - gather(T.a2, t);
+            const LanesD e12 = gather(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
+            const LanesD rr = r1 * r2;
+            const LanesD c = (nx * mx + ny * my + nz * mz) / rr;
+            const LanesD dc = c - gather(T.cos0, t);
+            const LanesD h = e12 * dc * dc;
+            put(this->h, k0, h);
+            // Negative gradient with respect to the neighbours' positions.
+            const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
+            const LanesD dhdc = 2.0 * e12 * dc;
+            put(fnx, k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)));
+            put(fny, k0, dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)));
+            put(fnz, k0, dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)));
+            put(fmx, k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)));
+            put(fmy, k0, dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)));
+            put(fmz, k0, dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)));
+        }
+    }
+};
+
+// A centre of a chunk until its terms are added.
+struct CentreState {
+    int i, ti;
+    bool skip;             // nothing of it reaches a particle the sink holds
+    int firstBond, bonds;  // its bonds in the chunk's bonds
+    double g, dg, bondSum;
+};
+
+// Scratch of one thread.
+struct Scratch {
+    ChunkBonds bonds;
+    AngleTerms angles;
+    CentreState centres[CHUNK];
+};
+
+// Where the terms go: the particles a part adds to (all of them for a
+// volume), and what is summed.
+struct Sink {
+    bool pot = false, forces = false, stress = false, particleEnergies = false;
+    const int* partOf = nullptr;  // null: every particle is held
+    int part = 0;
+    double* f = nullptr;            // x, y, z of particle i at 3i (reduced units)
+    double* pe = nullptr;           // energy of each particle
+    // The energies of the terms and the virials of the pushes (six each) of
+    // the centres held, in order, and where each centre's start and end, for
+    // the sums in the order of the centres.
+    std::vector<double>* energies = nullptr;
+    int* energyStart = nullptr;
+    int* energyEnd = nullptr;
+    std::vector<double>* virials = nullptr;
+    int* virialStart = nullptr;
+    int* virialEnd = nullptr;
+    double* e = nullptr;  // else the energy sum itself
+    double* w = nullptr;  // else the virial sums themselves
+
+    void addEnergy(double u) const {
+        if (e) *e += u;
+        else energies->push_back(u);
+    }
+
+    bool holds(int i) const { return !partOf || partOf[i] == part; }
+};
+
+// Silicon and oxygen bonds at or beyond the reach of every term add nothing
+// and are dropped; bonds of helium and of unknown types stay.
+inline bool active(const TripletTable& T, int ti, int tj, double r) {
+    const bool known = (ti == SI || ti == OX) && (tj == SI || tj == OX);
+    return !known || r < T.activeReach;
+}
+
+// The bonds of centre i: every candidate within 1.9 sigma counts towards the
+// limit, those that may add something are kept, in candidate order; a
+// vector of candidates at a time.
+template <bool AXES>
+void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
+    const double* pos = x.frame.pos.data();
+    const int8_t* type = x.type;
+    const int ti = type[i];
+    const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+    const LanesL lane = laneNumbers();
+    int found = 0;
+    for (int k0 = 0; k0 < count; k0 += LANES) {
+        const int left = std::min(LANES, count - k0);
+        alignas(32) int js[LANES];
+        for (int l = 0; l < LANES; ++l) js[l] = l < left ? cand[k0 + l] : i;
+        LanesD dx, dy, dz;
+        for (int l = 0; l < LANES; ++l) {
+            const double* p = pos + 3 * js[l];
+            dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
+        }
+        dx = xi - dx, dy = yi - dy, dz = zi - dz;
+        x.image.apply<AXES>(dx, dy, dz);
+        const LanesD r2 = dx * dx + dy * dy + dz * dz;
+        LanesI jv;
+        std::memcpy(&jv, js, sizeof jv);
+        const LanesL near = (r2 <= BOND_R2) & (lane < static_cast<long long>(left)) & (widen(jv) != static_cast<long long>(i));
+        unsigned bits = laneBits(near);
+        if (bits == 0) continue;
+        found += std::popcount(bits);
+        if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
+        const LanesD r = laneRoots(r2);
+        for (; bits != 0; bits &= bits - 1) {
+            const int l = std::countr_zero(bits);
+            const int j = js[l];
+            if (!active(x.triplets, ti, type[j], r[l])) continue;
+            const int b = B.count++;
+            B.j[b] = j;
+            B.x[b] = dx[l], B.y[b] = dy[l], B.z[b] = dz[l], B.r[b] = r[l];
+            B.fc[b] = B.dfc[b] = 0.0;
+            B.legDone[b] = 0;
+            B.held[b] = sink.holds(j);
         }
     }
 }
 
-// One evaluation over the particles of volume v (0 = all), in reduced
-// units, into S.
-void evaluate(int v, const TripletTable& triplets, Sums& S) {
+// The Si-O bond factor g(z) of an oxygen from the silicon shares of its
+// bonds (kept in the bonds for the forces), and g'(z).
+double oxygenFactor(const int8_t* type, ChunkBonds& B, int first, int count, double& dg) {
+    double z = 0.0;
+    for (int k = first; k < first + count; ++k) {
+        if (type[B.j[k]] != SI) continue;
+        WATANABE_COORDINATION(B.r[k], B.fc[k], B.dfc[k]);
+        z += B.fc[k];
+    }
+    return WATANABE_G(z, dg);
+}
+
+// Centre i of the chunk: its bonds, angle terms and pair terms into the
+// scratch; `skip` when neither it nor any of its bonds is held.
+template <bool AXES>
+void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
+    const TripletTable& T = x.triplets;
+    const int8_t* type = x.type;
+    ChunkBonds& B = s.bonds;
+    int candidates = 0;
+    const int* row = cand.of(i, candidates);
+    const int ti = type[i];
+    c.i = i, c.ti = ti;
+    c.firstBond = B.count;
+    bondNeighbours<AXES>(i, x, row, candidates, sink, B);
+    c.bonds = B.count - c.firstBond;
+    c.g = 1.0, c.dg = 0.0, c.bondSum = 0.0;
+    bool reaches = sink.holds(i);
+    for (int k = c.firstBond; k < B.count && !reaches; ++k) reaches = B.held[k];
+    c.skip = !reaches;
+    if (c.skip) {
+        B.count = c.firstBond;
+        c.bonds = 0;
+        return;
+    }
+
+    // An oxygen's silicon coordination scales its Si-O bonds.
+    if (ti == OX) c.g = oxygenFactor(type, B, c.firstBond, c.bonds, c.dg);
+
+    const bool known = ti >= 0 && ti <= 4;
+    for (int a = c.firstBond; a < B.count; ++a) {
+        const int tn = type[B.j[a]];
+        for (int b = c.firstBond; b < a; ++b) {
+            const int tm = type[B.j[b]];
+            if (!known || tn < 0 || tn > 4 || tm < 0 || tm > 4) continue;
+            const int k = TripletTable::index(ti, tn, tm);
+            if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
+            s.angles.add(a, b, B.legSlot(T, a, T.leg1[k]), B.legSlot(T, b, T.leg2[k]), k);
+        }
+        B.pairOn[a] = pairTerm(pairCase(i, ti, B.j[a], tn), B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+    }
+}
+
+// A force fn on the neighbour of bond b, the centre i taking its reaction.
+inline void push(const Sink& sink, bool heldCentre, int i, const ChunkBonds& B, int b, const double* fn) {
+    if (sink.forces) {
+        if (heldCentre) {
+            double* a = sink.f + 3 * i;
+            a[0] -= fn[0], a[1] -= fn[1], a[2] -= fn[2];
+        }
+        if (B.held[b]) {
+            double* n = sink.f + 3 * B.j[b];
+            n[0] += fn[0], n[1] += fn[1], n[2] += fn[2];
+        }
+    }
+    if (sink.stress && heldCentre) {
+        const double d[3] = {B.x[b], B.y[b], B.z[b]};
+        const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
+        if (sink.w) {
+            for (int k = 0; k < 6; ++k) sink.w[k] += v[k];
+        } else {
+            sink.virials->insert(sink.virials->end(), v, v + 6);
+        }
+    }
+}
+
+// The terms of a centre of the chunk in the order of the one-centre loop:
+// for each bond, the angle terms with the bonds before it, then its pair
+// term; then the pulls of an oxygen's coordination factor.
+void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
+    if (c.skip) return;
+    const AngleTerms& A = s.angles;
+    const ChunkBonds& B = s.bonds;
+    const int i = c.i;
+    const bool held = sink.holds(i);
+    if (held && sink.stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
+    if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
+    const bool sum = held && sink.pot;
+    double* pe = sink.particleEnergies ? sink.pe : nullptr;
+    for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
+        for (; term < A.count && A.first[static_cast<size_t>(term)] == a; ++term) {
+            const size_t t = static_cast<size_t>(term);
+            const int b = A.second[t];
+            const double h = A.h[t];
+            if (sum) sink.addEnergy(h);
+            if (pe) {
+                if (held) pe[i] += h;
+                if (B.held[a]) pe[B.j[a]] += h;
+                if (B.held[b]) pe[B.j[b]] += h;
+            }
+            const double fn[3] = {A.fnx[t], A.fny[t], A.fnz[t]};
+            const double fm[3] = {A.fmx[t], A.fmy[t], A.fmz[t]};
+            push(sink, held, i, B, a, fn);
+            push(sink, held, i, B, b, fm);
+        }
+        if (!B.pairOn[a]) continue;
+        const double u = B.pairU[a], D = B.pairD[a];
+        const double fn[3] = {D * B.x[a], D * B.y[a], D * B.z[a]};
+        push(sink, held, i, B, a, fn);
+        if (sum) sink.addEnergy(u);
+        if (pe) {
+            if (held) pe[i] += u;
+            if (B.held[a]) pe[B.j[a]] += u;
+        }
+    }
+    // The coordination factor moves with every silicon neighbour of the
+    // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
+    if (c.ti == OX && c.bondSum != 0.0 && c.dg != 0.0) {
+        for (int k = c.firstBond; k < c.firstBond + c.bonds; ++k) {
+            if (B.dfc[k] == 0.0) continue;
+            const double C = c.dg * c.bondSum * B.dfc[k] / B.r[k];
+            const double fk[3] = {C * B.x[k], C * B.y[k], C * B.z[k]};
+            push(sink, held, i, B, k, fk);
+        }
+    }
+    if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
+    if (held && sink.stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
+}
+
+// The terms of the centres centre[0 .. count - 1], in that order, into the sink.
+template <bool AXES>
+void addCentres(const int* centre, int count, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s) {
+    for (int c0 = 0; c0 < count; c0 += CHUNK) {
+        const int size = std::min(CHUNK, count - c0);
+        s.angles.reset();
+        s.bonds.count = 0;
+        for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        s.angles.compute(s.bonds, x.triplets);
+        int term = 0;
+        for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
+    }
+}
+
+void addCentres(const int* centre, int count, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s) {
+    if (x.frame.cell.axisAligned) addCentres<true>(centre, count, cand, x, sink, s);
+    else addCentres<false>(centre, count, cand, x, sink, s);
+}
+
+// What an evaluation wants, and its sums (reduced units).
+struct Request {
+    bool pot = false, forces = false, stress = false, particleEnergies = false;
+};
+struct Totals {
+    double energy = 0.0;
+    double w[6] = {0, 0, 0, 0, 0, 0};  // xx, yy, zz, xy, yz, zx of separation x force
+};
+
+// Scratch of the whole-system evaluation, kept from call to call.
+struct WholeSystem {
+    std::vector<double> f;
+    std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
+    std::vector<std::vector<double>> energies, virials;  // per part
+};
+
+// The whole system, on all threads: forces (times forceScale) added to
+// FORCE_*, particle energies (times energyScale) into PARTICLE_ENERGY.
+Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceScale, double energyScale) {
     const ScaledFrame frame(G.LENGTH_UNIT / SIGMA);
-    Candidates c{G.LIST_ON && v == 0, {}, nullptr};
-    if (c.useList) c.rows = MANY_BODY_LIST(false, BOND_CUTOFF, frame, G.SW_LIST_STEP);
-    const std::vector<int> members = treatedParticles(v);
-    c.members = &members;
-    Bond bonds[MAX_BOND_NEIGHBOURS];
-    for (const int i : members) centreTerms(i, triplets, bonds, bondNeighbours(i, frame, c, bonds), S);
+    Candidates cand;
+    cand.rows = MANY_BODY_LIST(false, BOND_CUTOFF, frame, G.SW_LIST_STEP);
+    const auto& parts = MANY_BODY_PARTS(cand.rows, frame);
+    const Context x(frame, triplets);
+    const int n = G.N_PARTICLES;
+    const size_t size = static_cast<size_t>(n) + 1;
+    static WholeSystem work;
+    if (q.forces) work.f.resize(3 * size);
+    if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
+    if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
+    work.energies.resize(static_cast<size_t>(parts.count));
+    work.virials.resize(static_cast<size_t>(parts.count));
+
+    FOR_BLOCKS(parts.count, [&](int t) {
+        thread_local Scratch scratch;
+        Sink sink;
+        sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
+        sink.partOf = parts.partOf.data();
+        sink.part = t;
+        sink.f = work.f.data();
+        sink.pe = G.PARTICLE_ENERGY.data();
+        sink.energies = &work.energies[static_cast<size_t>(t)];
+        sink.energies->clear();
+        sink.energyStart = work.energyStart.data();
+        sink.energyEnd = work.energyEnd.data();
+        sink.virials = &work.virials[static_cast<size_t>(t)];
+        sink.virials->clear();
+        sink.virialStart = work.virialStart.data();
+        sink.virialEnd = work.virialEnd.data();
+        const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
+        const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
+        if (q.forces)
+            for (int k = 0; k < count; ++k)
+                if (sink.holds(centre[k])) std::fill_n(sink.f + 3 * centre[k], 3, 0.0);
+        addCentres(centre, count, cand, x, sink, scratch);
+        for (int k = 0; k < count; ++k) {
+            const int i = centre[k];
+            if (!sink.holds(i)) continue;
+            const size_t p = static_cast<size_t>(i);
+            if (q.forces) {
+                G.FORCE_X[p] += sink.f[3 * p] * forceScale;
+                G.FORCE_Y[p] += sink.f[3 * p + 1] * forceScale;
+                G.FORCE_Z[p] += sink.f[3 * p + 2] * forceScale;
+            }
+            if (q.particleEnergies) G.PARTICLE_ENERGY[p] *= energyScale;
+        }
+    });
+
+    // The sums over the centres, one after the other.
+    Totals totals;
+    if (q.pot)
+        for (int i = 1; i <= n; ++i) {
+            const std::vector<double>& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
+            for (int k = work.energyStart[static_cast<size_t>(i)]; k < work.energyEnd[static_cast<size_t>(i)]; ++k)
+                totals.energy += u[static_cast<size_t>(k)];
+        }
+    if (q.stress)
+        for (int i = 1; i <= n; ++i) {
+            const std::vector<double>& v = work.virials[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
+            for (int k = work.virialStart[static_cast<size_t>(i)]; k < work.virialEnd[static_cast<size_t>(i)]; k += 6)
+                for (int c = 0; c < 6; ++c) totals.w[c] += v[static_cast<size_t>(k + c)];
+        }
+    return totals;
+}
+
+// The particles of volume v, each with every other member as a candidate,
+// one centre after the other: forces (times forceScale) added to FORCE_* of
+// every particle, particle energies (times energyScale) into PARTICLE_ENERGY.
+Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, double forceScale, double energyScale) {
+    const ScaledFrame frame(G.LENGTH_UNIT / SIGMA);
+    const auto first = G.VOL_MEMBERS.begin() + GET_OFFSET(v);
+    const std::vector<int> members(first, first + G.VOL_COUNT[static_cast<size_t>(v)]);
+    Candidates cand;
+    cand.members = &members;
+    const Context x(frame, triplets);
+    const int n = G.N_PARTICLES;
+    std::vector<double> f(3 * (static_cast<size_t>(n) + 1), 0.0);
+    Totals totals;
+    Sink sink;
+    sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
+    sink.f = f.data();
+    sink.pe = G.PARTICLE_ENERGY.data();
+    sink.e = &totals.energy;
+    sink.w = totals.w;
+    Scratch scratch;
+    addCentres(members.data(), static_cast<int>(members.size()), cand, x, sink, scratch);
+    if (q.forces)
+        for (int i = 1; i <= n; ++i) {
+            const size_t p = static_cast<size_t>(i);
+            G.FORCE_X[p] += f[3 * p] * forceScale;
+            G.FORCE_Y[p] += f[3 * p + 1] * forceScale;
+            G.FORCE_Z[p] += f[3 * p + 2] * forceScale;
+        }
+    if (q.particleEnergies)
+        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= energyScale;
+    return totals;
 }
 
 }  // namespace
 
 void WATANABE_COORDINATION(double r, double& fc, double& dfc) {
-    const double R = static_cast<double>(1.3f), DELTA = static_cast<double>(0.1f);
+    const double R = COORDINATION_R, DELTA = COORDINATION_DELTA;
     const double PI = 3.14159265358979, TWO_PI = 6.28318530717958;
     if (r < R - DELTA) {
         fc = 1.0, dfc = 0.0;
@@ -373,15 +718,10 @@ double WATANABE_G(double z, double& dg) {
 namespace {
 
 // PARTICLE_ENERGY from zero, as long as the particle count.
-double* clearedParticleEnergies() {
+void clearParticleEnergies() {
     const size_t need = static_cast<size_t>(G.N_PARTICLES) + 1;
     if (G.PARTICLE_ENERGY.size() < need) G.PARTICLE_ENERGY.resize(need);
     std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
-    return G.PARTICLE_ENERGY.data();
-}
-
-void scaleParticleEnergies(double e) {
-    for (int i = 1; i <= G.N_PARTICLES; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= e;
 }
 
 }  // namespace
@@ -389,53 +729,37 @@ void scaleParticleEnergies(double e) {
 double SW_ENERGY(bool particleEnergies) {
     REQUIRE_FORCE_UNITS();
     const TripletTable triplets(readWatanabe());
-    Sums S;
-    S.pot = true;
-    S.forces = S.stress = false;
-    if (particleEnergies) S.particleEnergy = clearedParticleEnergies();
-    evaluate(0, triplets, S);
+    Request q;
+    q.pot = true;
+    q.particleEnergies = particleEnergies;
+    if (particleEnergies) clearParticleEnergies();
     const double e = EPSILON / G.ENERGY_UNIT;
-    if (particleEnergies) scaleParticleEnergies(e);
-    return S.energy * e;
+    return evaluateAll(triplets, q, 0.0, e).energy * e;
 }
 
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     if (!lPot && !lForces) ERR_MSG("?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
     REQUIRE_FORCE_UNITS();
     const TripletTable triplets(readWatanabe());
-    const int n = G.N_PARTICLES;
     if (v != 0) CHECK_VOLUME_MEMBERS(v);
 
-    Sums S;
-    S.pot = lPot;
-    S.forces = lForces;
-    S.stress = STRESS_DUE();
+    Request q;
+    q.pot = lPot;
+    q.forces = lForces;
+    q.stress = STRESS_DUE();
+    q.particleEnergies = lPot;
     if (lPot) {
         energy = 0.0;
-        S.particleEnergy = clearedParticleEnergies();
+        clearParticleEnergies();
     }
-    if (lForces) S.f.assign(3 * (static_cast<size_t>(n) + 1), 0.0);
-    evaluate(v, triplets, S);
-
     // Back from reduced units.
     const double s = G.LENGTH_UNIT / SIGMA;
     const double e = EPSILON / G.ENERGY_UNIT;
-    if (lForces) {
-        const double k = s * e;
-        for (int i = 1; i <= n; ++i) {
-            const size_t p = static_cast<size_t>(i);
-            G.FORCE_X[p] += S.f[3 * p] * k;
-            G.FORCE_Y[p] += S.f[3 * p + 1] * k;
-            G.FORCE_Z[p] += S.f[3 * p + 2] * k;
-        }
-    }
-    if (lPot) {
-        energy = S.energy * e;
-        scaleParticleEnergies(e);
-    }
-    if (S.stress) {
+    const Totals t = v == 0 ? evaluateAll(triplets, q, s * e, e) : evaluateVolume(v, triplets, q, s * e, e);
+    if (lPot) energy = t.energy * e;
+    if (q.stress) {
         const size_t slot = static_cast<size_t>(v);
-        for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][slot] -= S.w[c] * e;
+        for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][slot] -= t.w[c] * e;
     }
 }
 

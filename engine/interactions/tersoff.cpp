@@ -5,9 +5,11 @@
 // Lengths in Å and energies in eV inside.
 
 #include <cmath>
+#include <vector>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
@@ -180,12 +182,83 @@ void bondGradients(const Tersoff& t, const Neighbour* nb, int count, double (*gr
     }
 }
 
+// Centres per block of the threaded loops.
+constexpr int CENTRE_BLOCK = 512;
+
+// The bond gradients of every centre p, kept in the slots of its full-list
+// row (from rows.start[p]): the neighbour, the gradient and the separation.
+struct CentreGradients {
+    std::vector<int> count, q;
+    std::vector<double> grad, d;
+};
+
+// The gradients of all centres, on all threads.
+void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, CentreGradients& C) {
+    const int n = G.N_PARTICLES;
+    const size_t slots = static_cast<size_t>(rows.start[n + 1]);
+    C.count.resize(static_cast<size_t>(n) + 1);
+    if (C.q.size() < slots) C.q.resize(slots), C.grad.resize(3 * slots), C.d.resize(3 * slots);
+    const Blocks blocks{1, n, CENTRE_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        Neighbour nb[MAX_BOND_NEIGHBOURS];
+        double grad[MAX_BOND_NEIGHBOURS][3];
+        for (int p = blocks.begin(b); p <= blocks.end(b); ++p) {
+            const int count = gatherNeighbours(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true, nb);
+            bondGradients(t, nb, count, grad);
+            const size_t base = static_cast<size_t>(rows.start[p]);
+            C.count[static_cast<size_t>(p)] = count;
+            for (int m = 0; m < count; ++m) {
+                const size_t k = base + static_cast<size_t>(m);
+                C.q[k] = nb[m].q;
+                for (int c = 0; c < 3; ++c) C.grad[3 * k + c] = grad[m][c], C.d[3 * k + c] = nb[m].d[c];
+            }
+        }
+    });
+}
+
+// Adds to the force on particle j what the centres give it, centre by centre
+// in increasing order as one loop over the centres adds them: as a centre,
+// the reactions of its neighbours in their order; as a neighbour of centre c
+// (every c within reach is in j's row), +grad of its slot in c.
+void gatherForce(const FullListRows& rows, const CentreGradients& C, double toForce, int j, double* const* force) {
+    double F[3] = {force[0][j], force[1][j], force[2][j]};
+    const auto own = [&] {
+        const size_t base = static_cast<size_t>(rows.start[j]);
+        for (int m = 0; m < C.count[static_cast<size_t>(j)]; ++m)
+            for (int c = 0; c < 3; ++c) F[c] -= toForce * C.grad[3 * (base + static_cast<size_t>(m)) + c];
+    };
+    bool ownDone = false;
+    for (int k = rows.start[j]; k < rows.start[j + 1]; ++k) {
+        const int p = rows.entry[k];
+        if (p == j) continue;
+        if (!ownDone && p > j) own(), ownDone = true;
+        const size_t base = static_cast<size_t>(rows.start[p]);
+        const int count = C.count[static_cast<size_t>(p)];
+        for (int m = 0; m < count; ++m) {
+            const size_t s = base + static_cast<size_t>(m);
+            if (C.q[s] != j) continue;
+            for (int c = 0; c < 3; ++c) F[c] += toForce * C.grad[3 * s + c];
+            break;
+        }
+    }
+    if (!ownDone) own();
+    for (int c = 0; c < 3; ++c) force[c][j] = F[c];
+}
+
 // TERSOFFPOTENTIAL2: i = 0 every particle with its full-list row; i > 0 the
 // particles of the bond row of i with their bond rows (eV).
 double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, int i) {
     double sum = 0.0;
     if (i == 0) {
-        for (int p = 1; p <= G.N_PARTICLES; ++p) sum += bondEnergies(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true);
+        // The particles' energies on all threads, summed in their order.
+        const int n = G.N_PARTICLES;
+        std::vector<double> e(static_cast<size_t>(n) + 1);
+        const Blocks blocks{1, n, CENTRE_BLOCK};
+        FOR_BLOCKS(blocks.count(), [&](int b) {
+            for (int p = blocks.begin(b); p <= blocks.end(b); ++p)
+                e[static_cast<size_t>(p)] = bondEnergies(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true);
+        });
+        for (int p = 1; p <= n; ++p) sum += e[static_cast<size_t>(p)];
     } else {
         const int* start = G.BOND_START.data();
         const int* list = G.BOND_LIST.data();
@@ -244,28 +317,29 @@ void TERSOFFFORCES(int v) {
     const Tersoff t = install();
     const ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
-    const bool stress = STRESS_DUE();
     const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    double* const force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    // The gradients of every centre first, then each particle gathers what
+    // it receives: the neighbour of a centre takes +grad, the centre the
+    // reaction, summed as one loop over the centres sums them.
+    static CentreGradients C;
+    centreGradients(t, f, rows, C);
+    const int n = G.N_PARTICLES;
+    const Blocks blocks{1, n, CENTRE_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(rows, C, toForce, j, force);
+    });
+    if (!STRESS_DUE()) return;
     Virial w;
-    Neighbour nb[MAX_BOND_NEIGHBOURS];
-    double grad[MAX_BOND_NEIGHBOURS][3];
-    for (int p = 1; p <= G.N_PARTICLES; ++p) {
-        const int count = gatherNeighbours(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true, nb);
-        bondGradients(t, nb, count, grad);
-        for (int m = 0; m < count; ++m) {
-            // The neighbour takes +grad, p the reaction.
-            for (int c = 0; c < 3; ++c) {
-                force[c][nb[m].q] += toForce * grad[m][c];
-                force[c][p] -= toForce * grad[m][c];
-            }
-            if (stress) {
-                const double s[3] = {-nb[m].d[0], -nb[m].d[1], -nb[m].d[2]};
-                w.add(s, grad[m]);
-            }
+    for (int p = 1; p <= n; ++p) {
+        const size_t base = static_cast<size_t>(rows.start[p]);
+        for (int m = 0; m < C.count[static_cast<size_t>(p)]; ++m) {
+            const size_t k = 3 * (base + static_cast<size_t>(m));
+            const double s[3] = {-C.d[k], -C.d[k + 1], -C.d[k + 2]};
+            w.add(s, &C.grad[k]);
         }
     }
-    if (stress) w.addTo(0, 1.0 / G.ENERGY_UNIT);
+    w.addTo(0, 1.0 / G.ENERGY_UNIT);
 }
 
 void TERSOFFNUMERICFORCES(int v) {

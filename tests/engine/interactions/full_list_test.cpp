@@ -217,21 +217,31 @@ TEST_F(FullListTest, HalfListBuiltSinceIsNotReadAsAFullList) {
     EXPECT_EQ(G.RLIST_TUNING.builds, builds + 2);
 }
 
-TEST_F(FullListTest, SkinTestUsesTheKindsOwnCutoffWhenPairCutoffsAreLarger) {
-    cluster(30, 6.0);
-    G.LIST_ON = true;
-    G.RCUT_MAX = 10.0;  // a pair cut-off far beyond the many-body one
-    int step = 0;
-    const ScaledFrame frame(1.0);
-    MANY_BODY_LIST(false, 2.0, frame, step);
-    const int builds = G.RLIST_TUNING.builds;
-    // Two moves of 0.15 can close the 0.2 skin of the list (2.0 x 0.1), not
-    // the 1.0 skin the pair cut-off would give.
-    G.LIST_DISP_X[4] = 0.15;
-    G.LIST_DISP_Y[9] = -0.15;
-    MANY_BODY_LIST(false, 2.0, frame, step);
-    EXPECT_EQ(G.RLIST_TUNING.builds, builds + 1);
-    EXPECT_EQ(G.RCUT_MAX, 10.0);
+// The skin is that of the kind's own cut-off, whether the pair cut-offs are
+// larger or smaller (none set, as with these kinds alone).
+TEST_F(FullListTest, SkinTestUsesTheKindsOwnCutoff) {
+    for (const double pairCutoff : {10.0, 0.0}) {
+        SCOPED_TRACE(pairCutoff);
+        cluster(30, 6.0);
+        G.LIST_ON = true;
+        G.RCUT_MAX = pairCutoff;
+        int step = 0;
+        const ScaledFrame frame(1.0);
+        MANY_BODY_LIST(false, 2.0, frame, step);
+        const int builds = G.RLIST_TUNING.builds;
+        // Two moves of 0.09 cannot close the 0.2 skin of the list (2.0 x 0.1).
+        G.LIST_DISP_X[4] = 0.09;
+        G.LIST_DISP_Y[9] = -0.09;
+        MANY_BODY_LIST(false, 2.0, frame, step);
+        EXPECT_EQ(G.RLIST_TUNING.builds, builds);
+        // Two moves of 0.15 can, though not the 1.0 skin the larger pair
+        // cut-off would give.
+        G.LIST_DISP_X[4] = 0.15;
+        G.LIST_DISP_Y[9] = -0.15;
+        MANY_BODY_LIST(false, 2.0, frame, step);
+        EXPECT_EQ(G.RLIST_TUNING.builds, builds + 1);
+        EXPECT_EQ(G.RCUT_MAX, pairCutoff);
+    }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Whole runs of the engine binary on 1, 2 and 8 threads give every result
-// file byte for byte alike: pair-kind mixtures (analytic and tabulated) and a
-// two-metal embedded-atom crystal, large enough for the cell build and several
-// parts of the list loops, with the stress sums, per-particle virials, a
-// volume and a clamp.
+// file byte for byte alike: pair-kind mixtures (analytic and tabulated), a
+// two-metal embedded-atom crystal, silicon-oxygen Stillinger-Weber, Tersoff
+// silicon and tight-binding silver, large enough for the cell build and
+// several parts of the list loops, with the stress sums, per-particle
+// virials, a volume and a clamp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -28,6 +30,19 @@ std::string crystal(double a, const std::string& interactions) {
     return s.str();
 }
 
+// A diamond crystal of 8000 atoms (10^3 cubic cells) at 1000 K, with an
+// oxygen (type 2) on one site of each cell when `oxygen`.
+std::string diamond(bool oxygen, const std::string& interactions, const std::string& volume) {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n" << (oxygen ? 2 : 1)
+      << " a/2 a/2 0\n1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
+      << "gen 9 9 9\na 0 0\n0 a 0\n0 0 a\nbox 10 10 10\nmass 28.0855\n"
+      << (oxygen ? "select type 2\nmass 16\nselect all\n" : "") << volume << interactions
+      << "rlist 1.3\nstress on\nstress_map\ntemp 1000\nclamp temp 900 20\ndtime 0.05\nprint 10\nsave 20\n"
+      << "run 40\nfinish\n";
+    return s.str();
+}
+
 // Every file a run leaves in its folder but the console and the timings.
 std::map<std::string, std::string> results(const std::string& dir) {
     std::map<std::string, std::string> out;
@@ -46,22 +61,37 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
     struct Case {
         const char* name;
         std::string script;
-        bool metal;
+        std::function<void(testsupport::TempDir&)> files;
+    };
+    const auto none = [](testsupport::TempDir&) {};
+    const auto metals = [](testsupport::TempDir& dir) {
+        metal::writeEamFile(dir.file("cuni.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 5.3, 2001);
+    };
+    const auto watanabe = [](testsupport::TempDir& dir) {
+        testsupport::writeFile(dir.file("watanabe.dat"), testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
     };
     const std::vector<Case> cases = {
         {"Lennard-Jones and Morse",
          crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
                       "poten 1 2 morse\nr0 3.8 1 2\nu 0.012 1 2\nalfa 1.4 1 2\nrc 8.5 1 2\n"
                       "poten 2 2 lj\nlj_sigma 3.6 2 2\nu 0.014 2 2\nlj_n 12 2 2\nlj_m 6 2 2\nrc 8.5 2 2\nrlist 1.1\n"),
-         false},
+         none},
         {"tabulated Morse and Buckingham",
          crystal(5.3, "poten 1 1 morse table generate 2000 2 8.5\nr0 3.8 1 1\nu 0.012 1 1\nalfa 1.4 1 1\nrc 8.5 1 1\n"
                       "poten 1 2 buckingham table generate 2000 2 8.5\nr0 3.9 1 2\nu 0.011 1 2\nalfa 13 1 2\n"
                       "an 6 1 2\nrc 8.5 1 2\n"
                       "poten 2 2 morse table generate 2000 2 8.5\nr0 3.9 2 2\nu 0.014 2 2\nalfa 1.3 2 2\nrc 8.5 2 2\n"
                       "rlist 1.1\n"),
-         false},
-        {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n"), true},
+         none},
+        {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n"), metals},
+        {"Stillinger-Weber silicon and oxygen",
+         diamond(true, "poten 1 1 sw\n", "select box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n"),
+         watanabe},
+        {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", ""), none},
+        {"tight-binding silver",
+         crystal(4.09, "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\n"
+                       "rgl_r0 2.889 1 1\nrc 5.5 1 1\n"),
+         none},
     };
     const char* kept = std::getenv("OMP_NUM_THREADS");
     const std::string keep = kept ? kept : "";
@@ -71,7 +101,7 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
         for (const char* threads : {"1", "2", "8"}) {
             testsupport::TempDir dir;
             testsupport::writeFile(dir.file("lat.txt"), c.script);
-            if (c.metal) metal::writeEamFile(dir.file("cuni.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 5.3, 2001);
+            c.files(dir);
             setenv("OMP_NUM_THREADS", threads, 1);
             const auto run = testsupport::runIn(dir.path(), ZURO_BINARY, 600);
             ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
@@ -79,7 +109,8 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
             files.erase("console.txt");
             if (first.empty()) {
                 first = files;
-                EXPECT_TRUE(first.count("STRESS.RES") && first.count("corner2") && first.count("zuro.xyz"));
+                EXPECT_TRUE(first.count("STRESS.RES") && first.count("zuro.xyz"));
+                if (c.script.find("get_particles corner") != std::string::npos) EXPECT_TRUE(first.count("corner2"));
                 continue;
             }
             ASSERT_EQ(files.size(), first.size()) << threads;
