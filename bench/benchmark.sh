@@ -174,11 +174,12 @@ run_job() {  # $1 folder, then the command
     cat "$dir/timing.txt"
 }
 
-# The programs compared on one system: name, kind (zuro or lammps) and how.
+# The programs compared on one system: name, kind (zuro or lammps), how (the
+# LAMMPS pair style; "-" for zuro) and the number of threads or ranks.
 programs_of() {  # $1 system
     system_setup "$1"
-    echo "zuro-1 zuro 1"
-    echo "zuro-$cores zuro $cores"
+    echo "zuro-1 zuro - 1"
+    echo "zuro-$cores zuro - $cores"
     [ -n "$lmp_style" ] || return 0
     echo "lammps lammps $lmp_style 1"
     local best=$lmp_style
@@ -284,7 +285,7 @@ fi
 if [ "$large" = 1 ]; then
     echo
     echo "Set-up of LJ 1,000,188 atoms (63^3 cells) and 2 steps, wall time and peak memory:"
-    for p in "zuro-$cores zuro $cores" "zuro-1 zuro 1" "lammps lammps lj/cut 1"; do
+    for p in "zuro-$cores zuro - $cores" "zuro-1 zuro - 1" "lammps lammps lj/cut 1"; do
         read -r name kind how ranks <<<"$p"
         d="$work/large.$name"
         if [ "$kind" = zuro ]; then write_zuro lj 63 2 "$d"; else write_lammps lj 63 2 "$d" "$how"; fi
