@@ -46,10 +46,14 @@ private:
     std::exception_ptr fault_;
 };
 
-// Runs body(b) for b in first..last on `threads` threads, keeping the first fault.
-void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRef<void(int)> body) {
+// Runs body(b) for b in first..last on all the engine's threads, keeping the
+// first fault. The team is always the same size, even for fewer blocks than
+// threads: the runtime ends the threads a smaller team leaves over and
+// starts new ones for the next larger team, and that churn cost more than
+// the loops themselves at tens of thousands of particles.
+void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> body) {
     parallelLoop.store(true);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(THREAD_COUNT())
     for (int b = first; b <= last; ++b) {
         if (fault.after(b)) continue;
         try {
@@ -97,7 +101,7 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body) {
         return;
     }
     FirstFault fault(count);
-    runParallel(0, count - 1, threads, fault, body);
+    runParallel(0, count - 1, fault, body);
     fault.raise();
 }
 
@@ -114,7 +118,7 @@ void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, Fun
     for (int first = 0; first < count; first += window) {
         const int last = std::min(count, first + window) - 1;
         FirstFault fault(count);
-        runParallel(first, last, std::min(threads, last - first + 1), fault, produce);
+        runParallel(first, last, fault, produce);
         fault.raise();
         for (int b = first; b <= last; ++b) consume(b);
     }

@@ -571,6 +571,11 @@ private:
     };
     template <class Visit>
     void sweep(int i, Stencil& st, Visit&& visit) const;
+    // body(i, stencil) for every particle, on all threads, in the order of
+    // the cells, so particles that follow each other share their stencil and
+    // their candidates.
+    template <class Body>
+    void inCellOrder(Body&& body) const;
 
     const double* pos_;
     MinimumImage cell_;
@@ -661,106 +666,84 @@ void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
     }
 }
 
-template <Side SIDE>
-void CellRows::count(int* counts) const {
-    const auto& grid = G.CELL_GRID;
-    const double* fx = fx_;
-    const double* fy = fy_;
-    const double* fz = fz_;
-    const int* order = grid.CELL_ORDER.data();
-    // In the order of the cells, so particles that follow each other share
-    // their stencil and their candidates.
+template <class Body>
+void CellRows::inCellOrder(Body&& body) const {
+    const int* order = G.CELL_GRID.CELL_ORDER.data();
     const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
         Stencil st;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
-            const int i = order[slot];
-            int found = 0;
-            sweep(i, st, [&](const Query& q, int k0, int left) {
-                found += std::popcount(partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left));
-            });
-            counts[i] = found;
-        }
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) body(order[slot], st);
+    });
+}
+
+template <Side SIDE>
+void CellRows::count(int* counts) const {
+    const double* fx = fx_;
+    const double* fy = fy_;
+    const double* fz = fz_;
+    const int* order = G.CELL_GRID.CELL_ORDER.data();
+    inCellOrder([&](int i, Stencil& st) {
+        int found = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            found += std::popcount(partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left));
+        });
+        counts[i] = found;
     });
 }
 
 template <Side SIDE>
 void CellRows::fill(const int* start, int* list) const {
-    const auto& grid = G.CELL_GRID;
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
-    const int* order = grid.CELL_ORDER.data();
-    // In the order of the cells, so particles that follow each other share
-    // their stencil and their candidates.
-    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        Stencil st;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
-            const int i = order[slot];
-            int* row = list + start[i];
-            int found = 0;
-            sweep(i, st, [&](const Query& q, int k0, int left) {
-                const unsigned word = partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left);
-                found += compressStore(row + found, order + k0, word);
-            });
-            sortRow(row, found);
-        }
+    const int* order = G.CELL_GRID.CELL_ORDER.data();
+    inCellOrder([&](int i, Stencil& st) {
+        int* row = list + start[i];
+        int found = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            const unsigned word = partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left);
+            found += compressStore(row + found, order + k0, word);
+        });
+        sortRow(row, found);
     });
 }
 
 void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
-    const auto& grid = G.CELL_GRID;
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
-    const int* order = grid.CELL_ORDER.data();
-    // In the order of the cells, so particles that follow each other share
-    // their stencil and their candidates.
-    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        Stencil st;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
-            const int i = order[slot];
-            const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
-            int above = 0, below = 0;
-            sweep(i, st, [&](const Query& q, int k0, int left) {
-                const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
-                above += std::popcount(f.above);
-                below += std::popcount(f.outer);
-            });
-            counts[i] = above;
-            outer[i] = below;
-        }
+    const int* order = G.CELL_GRID.CELL_ORDER.data();
+    inCellOrder([&](int i, Stencil& st) {
+        const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
+        int above = 0, below = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
+            above += std::popcount(f.above);
+            below += std::popcount(f.outer);
+        });
+        counts[i] = above;
+        outer[i] = below;
     });
 }
 
 void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
                         const std::vector<int>& parts) const {
-    const auto& grid = G.CELL_GRID;
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
-    const int* order = grid.CELL_ORDER.data();
-    // In the order of the cells, so particles that follow each other share
-    // their stencil and their candidates.
-    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        Stencil st;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
-            const int i = order[slot];
-            const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
-            int* row = list + start[i];
-            int* outer = outerList + outerStart[i];
-            int above = 0, below = 0;
-            sweep(i, st, [&](const Query& q, int k0, int left) {
-                const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
-                above += compressStore(row + above, order + k0, f.above);
-                if (f.outer != 0) below += compressStore(outer + below, order + k0, f.outer);
-            });
-            sortRow(row, above);
-            sortRow(outer, below);
-        }
+    const int* order = G.CELL_GRID.CELL_ORDER.data();
+    inCellOrder([&](int i, Stencil& st) {
+        const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
+        int* row = list + start[i];
+        int* outer = outerList + outerStart[i];
+        int above = 0, below = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
+            above += compressStore(row + above, order + k0, f.above);
+            if (f.outer != 0) below += compressStore(outer + below, order + k0, f.outer);
+        });
+        sortRow(row, above);
+        sortRow(outer, below);
     });
 }
 
