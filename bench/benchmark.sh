@@ -270,8 +270,10 @@ echo
 echo "Speed-ups (step time of the second over the first):"
 for sys in $systems; do
     system_setup "$sys"
-    best=lammps
-    [ -f "$work/result.$sys.$cells.lammps-opt" ] && best=lammps-opt
+    best=lammps   # the faster of the serial styles as measured
+    o="$work/result.$sys.$cells.lammps-opt"
+    [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$cells.lammps")" 'BEGIN{exit !(a < b)}' &&
+        best=lammps-opt
     speedup "$sys" zuro-1 "$best" "$cells"
     speedup "$sys" "zuro-$cores" "lammps-mpi$cores" "$cells"
 done
