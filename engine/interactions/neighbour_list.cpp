@@ -480,9 +480,14 @@ struct Query {
     LanesL number;  // the query particle's number
 };
 
-template <Side SIDE>
-inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
-                                                               const double* rz, const int* who, int left) {
+// The candidates of a block (slots rx .. rx + LANES - 1, `left` of them in
+// the run) within the list radius of the query particle, as a lane mask, and
+// their particle numbers in lanes of the mask's width.
+struct Candidates {
+    LanesL within, number;
+};
+inline __attribute__((always_inline)) Candidates candidatesOfBlock(const Query& q, const double* rx, const double* ry,
+                                                                   const double* rz, const int* who, int left) {
     const LanesL lane = laneNumbers();
     LanesD x, y, z;
     LanesI w;
@@ -491,11 +496,17 @@ inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, c
     std::memcpy(&z, rz, sizeof z);
     std::memcpy(&w, who, sizeof w);
     const LanesD ex = x - q.x, ey = y - q.y, ez = z - q.z;
-    LanesL found = ((ex * ex + ey * ey + ez * ez) < q.rl2) & (lane < static_cast<long long>(left));
-    const LanesL wide = __builtin_convertvector(w, LanesL);
-    if constexpr (SIDE == Side::ABOVE) found &= wide > q.number;
-    if constexpr (SIDE == Side::BELOW) found &= wide < q.number;
-    if constexpr (SIDE == Side::OTHER) found &= wide != q.number;
+    return {((ex * ex + ey * ey + ez * ez) < q.rl2) & (lane < static_cast<long long>(left)), widen(w)};
+}
+
+template <Side SIDE>
+inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, const double* rx, const double* ry,
+                                                               const double* rz, const int* who, int left) {
+    const Candidates c = candidatesOfBlock(q, rx, ry, rz, who, left);
+    LanesL found = c.within;
+    if constexpr (SIDE == Side::ABOVE) found &= c.number > q.number;
+    if constexpr (SIDE == Side::BELOW) found &= c.number < q.number;
+    if constexpr (SIDE == Side::OTHER) found &= c.number != q.number;
     return laneBits(found);
 }
 
@@ -507,17 +518,8 @@ struct Found {
 };
 inline __attribute__((always_inline)) Found aboveAndOuter(const Query& q, const LanesL& bound, const double* rx,
                                                          const double* ry, const double* rz, const int* who, int left) {
-    const LanesL lane = laneNumbers();
-    LanesD x, y, z;
-    LanesI w;
-    std::memcpy(&x, rx, sizeof x);
-    std::memcpy(&y, ry, sizeof y);
-    std::memcpy(&z, rz, sizeof z);
-    std::memcpy(&w, who, sizeof w);
-    const LanesD ex = x - q.x, ey = y - q.y, ez = z - q.z;
-    const LanesL within = ((ex * ex + ey * ey + ez * ez) < q.rl2) & (lane < static_cast<long long>(left));
-    const LanesL wide = widen(w);
-    return {laneBits(within & (wide > q.number)), laneBits(within & (wide < bound))};
+    const Candidates c = candidatesOfBlock(q, rx, ry, rz, who, left);
+    return {laneBits(c.within & (c.number > q.number)), laneBits(c.within & (c.number < bound))};
 }
 
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
