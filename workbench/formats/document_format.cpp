@@ -1,4 +1,5 @@
 #include "formats/document_format.h"
+#include "formats/format_support.h"
 
 #include <fxver.h>
 #include <fxdefs.h>
@@ -262,7 +263,12 @@ void structureBlock(Io& io, Doc& d, int32_t version) {
     io.i32(d.spaceGroup, "space group");
     io.count(d.numTypes, MAX_TYPES, "type count");
     if constexpr (Io::reading) {
-        if (!io.failed()) d.cellVectorsFromParameters();
+        if (!io.failed()) {
+            d.cellVectorsFromParameters();
+            // Angles or lengths that make no cell would give every view and
+            // export a cell of non-finite vectors.
+            if (!cellIsUsable(d)) io.fail("the cell parameters make no cell");
+        }
     }
     io.i32(d.parallelProjection, "display settings");
     io.text(d.spaceGroupSetting, "space-group setting");

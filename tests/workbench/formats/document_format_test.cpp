@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 #include "workbench/formats/document_samples.h"
@@ -246,6 +248,34 @@ TEST(DocumentFormat, AFileIsReadOnceWithItsArraysInOnePieceEach) {
     r = loadDocumentFrom(cut, untouched, view);
     EXPECT_EQ(r.status, DocumentReadStatus::Damaged);
     EXPECT_EQ(storeToBytes(untouched), before);
+}
+
+TEST(DocumentFormat, CellParametersThatMakeNoCellAreRefused) {
+    struct Case {
+        const char* what;
+        double a, alpha, beta, gamma;
+    };
+    const Case cases[] = {
+        {"alpha + beta below gamma", 3.0, 30, 30, 90},
+        {"flat cell", 3.0, 120, 120, 120},
+        {"zero length", 0.0, 90, 90, 90},
+        {"not a number", std::nan(""), 90, 90, 90},
+    };
+    for (const Case& c : cases) {
+        DocumentData source;
+        populateDocument(source);
+        source.cellA = c.a;
+        source.cellAlpha = c.alpha;
+        source.cellBeta = c.beta;
+        source.cellGamma = c.gamma;
+        const std::vector<uint8_t> bytes = storeToBytes(source);
+        DocumentData d;
+        DocumentView view;
+        const DocumentReadResult r = loadBytes(bytes, d, view);
+        EXPECT_EQ(r.status, DocumentReadStatus::Damaged) << c.what;
+        EXPECT_NE(r.message.find("the cell parameters make no cell"), std::string::npos) << c.what;
+        EXPECT_EQ(d.atomCount, 0) << c.what;
+    }
 }
 
 TEST(DocumentFormat, ABondToAMissingAtomIsRefused) {
