@@ -578,6 +578,14 @@ private:
     // their candidates.
     template <class Body>
     void inCellOrder(Body&& body) const;
+    // The tests of the block of candidates at slot k0 of the sorted arrays.
+    template <Side SIDE>
+    unsigned partnersAt(const Query& q, int k0, int left) const {
+        return partnersOfBlock<SIDE>(q, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
+    }
+    Found aboveAndOuterAt(const Query& q, const LanesL& bound, int k0, int left) const {
+        return aboveAndOuter(q, bound, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
+    }
 
     const double* pos_;
     MinimumImage cell_;
@@ -588,6 +596,8 @@ private:
     double* fx_ = nullptr;
     double* fy_ = nullptr;
     double* fz_ = nullptr;
+    // The particles in the order of the cells.
+    const int* order_ = nullptr;
 };
 
 bool CellRows::prepare(bool report) {
@@ -614,6 +624,7 @@ bool CellRows::prepare(bool report) {
     int* cellOf = grid.CELL_OF.data();
     int* slotOf = grid.SLOT_OF.data();
     int* order = grid.CELL_ORDER.data();
+    order_ = order;
     // The cell of every particle; then the particles of each cell placed in
     // increasing order of their numbers, so each cell's run is sorted.
     const Blocks blocks{1, n, 1 << 14};
@@ -670,7 +681,7 @@ void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
 
 template <class Body>
 void CellRows::inCellOrder(Body&& body) const {
-    const int* order = G.CELL_GRID.CELL_ORDER.data();
+    const int* order = order_;
     const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
         Stencil st;
@@ -680,14 +691,10 @@ void CellRows::inCellOrder(Body&& body) const {
 
 template <Side SIDE>
 void CellRows::count(int* counts) const {
-    const double* fx = fx_;
-    const double* fy = fy_;
-    const double* fz = fz_;
-    const int* order = G.CELL_GRID.CELL_ORDER.data();
     inCellOrder([&](int i, Stencil& st) {
         int found = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += std::popcount(partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left));
+            found += std::popcount(partnersAt<SIDE>(q, k0, left));
         });
         counts[i] = found;
     });
@@ -695,31 +702,23 @@ void CellRows::count(int* counts) const {
 
 template <Side SIDE>
 void CellRows::fill(const int* start, int* list) const {
-    const double* fx = fx_;
-    const double* fy = fy_;
-    const double* fz = fz_;
-    const int* order = G.CELL_GRID.CELL_ORDER.data();
     inCellOrder([&](int i, Stencil& st) {
         int* row = list + start[i];
         int found = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            const unsigned word = partnersOfBlock<SIDE>(q, fx + k0, fy + k0, fz + k0, order + k0, left);
-            found += compressStore(row + found, order + k0, word);
+            const unsigned word = partnersAt<SIDE>(q, k0, left);
+            found += compressStore(row + found, order_ + k0, word);
         });
         sortRow(row, found);
     });
 }
 
 void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
-    const double* fx = fx_;
-    const double* fy = fy_;
-    const double* fz = fz_;
-    const int* order = G.CELL_GRID.CELL_ORDER.data();
     inCellOrder([&](int i, Stencil& st) {
         const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
         int above = 0, below = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
+            const Found f = aboveAndOuterAt(q, bound, k0, left);
             above += std::popcount(f.above);
             below += std::popcount(f.outer);
         });
@@ -730,19 +729,15 @@ void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts)
 
 void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
                         const std::vector<int>& parts) const {
-    const double* fx = fx_;
-    const double* fy = fy_;
-    const double* fz = fz_;
-    const int* order = G.CELL_GRID.CELL_ORDER.data();
     inCellOrder([&](int i, Stencil& st) {
         const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
         int* row = list + start[i];
         int* outer = outerList + outerStart[i];
         int above = 0, below = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuter(q, bound, fx + k0, fy + k0, fz + k0, order + k0, left);
-            above += compressStore(row + above, order + k0, f.above);
-            if (f.outer != 0) below += compressStore(outer + below, order + k0, f.outer);
+            const Found f = aboveAndOuterAt(q, bound, k0, left);
+            above += compressStore(row + above, order_ + k0, f.above);
+            if (f.outer != 0) below += compressStore(outer + below, order_ + k0, f.outer);
         });
         sortRow(row, above);
         sortRow(outer, below);
