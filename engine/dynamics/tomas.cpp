@@ -61,7 +61,15 @@ double totalEnergyPerParticle() {
     return (EKIN() + e) * G.ENERGY_UNIT;
 }
 
-void integratorStep() {
+// The integrator of the run; `wrap`: the particles are wrapped into the box
+// first.
+void integratorStep(bool wrap) {
+    // The velocity Verlet step wraps in its own first pass over the particles.
+    if (wrap && G.INTEGRATOR_TYPE == 3) {
+        VERLET_VELOCITY(true);
+        return;
+    }
+    if (wrap) RETURNINBOX2();
     switch (G.INTEGRATOR_TYPE) {
         case 1: BEEMAN_INTEGRATOR(); break;
         case 2: DIFYR(G.SIM_TIME); break;
@@ -156,9 +164,10 @@ void runSteps() {
                 LENTA(G.SIM_TIME);
             }
         }
-        if (G.ANY_PERIODIC) RETURNINBOX2();
+        // The walls move on their own, so the particles may be wrapped into
+        // the box after them, by the integrator.
         UPDATE_WALL_POSITION();
-        integratorStep();
+        integratorStep(G.ANY_PERIODIC);
         G.FRESH_START = false;
         if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) OUTPUT_XYZ(1);
         if (G.INTEGRATOR_TYPE != 3) {

@@ -10,6 +10,8 @@
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
+#include "interactions/box_geometry.h"
+#include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
 #include "output/volume_analyses.h"
 #include "output/volume_measures.h"
@@ -34,6 +36,76 @@ void halfKick(double h, size_t i) {
     G.VEL_Z[i] += h * G.FORCE_Z[i] / m;
 }
 
+// Drift of particle i with the forces of the previous step.
+void drift(double dt, double h2, size_t i) {
+    if (isFixed(i)) return;
+    double dx, dy, dz;
+    if (isPiston(i)) {
+        GET_SHOCK_VEL(static_cast<int>(i), dx, dy, dz);
+        dx *= dt;
+        dy *= dt;
+        dz *= dt;
+    } else {
+        const double m = PARTICLE_MASS(i);
+        dx = h2 * G.FORCE_X[i] / m + dt * G.VEL_X[i];
+        dy = h2 * G.FORCE_Y[i] / m + dt * G.VEL_Y[i];
+        dz = h2 * G.FORCE_Z[i] / m + dt * G.VEL_Z[i];
+    }
+    const int p = static_cast<int>(i);
+    POS_X(p) += dx;
+    POS_Y(p) += dy;
+    POS_Z(p) += dz;
+    if (G.LIST_ON) {
+        G.LIST_DISP_X[i] += dx;
+        G.LIST_DISP_Y[i] += dy;
+        G.LIST_DISP_Z[i] += dz;
+    }
+}
+
+// The first half of the step, every particle on its own: (wrap into the
+// box,) drift, half kick with the forces of the previous step (reversed on
+// the reversing step). The threads start once for all of it, and, when the
+// blocks cover every particle, the skin test's largest moves are taken in
+// the same pass.
+void firstHalf(double dt, bool wrap) {
+    const double h2 = dt * dt * 0.5;
+    const double h = dt * 0.5;
+    const bool reverse = G.REVERSE_STEP == G.ISTEP + 1;
+    const Blocks blocks{G.LOCAL_FIRST, G.LOCAL_LAST, PARTICLE_BLOCK};
+    const bool everyParticle = G.LOCAL_FIRST == 1 && G.LOCAL_LAST == G.N_PARTICLES;
+    const MinimumImage cell = MinimumImage::fromState();
+    if (wrap && (!everyParticle || !cell.any)) {
+        RETURNINBOX2();
+        wrap = false;
+    }
+    const int lastWrapped = LAST_WRAPPED_PARTICLE();
+    const bool moves = everyParticle && G.LIST_ON && G.LIST_DISP_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
+                       G.N_PARTICLES >= 1;
+    std::vector<LargestMoves> largest(moves ? static_cast<size_t>(blocks.count()) : 0);
+    double* pos = G.POSITIONS.data();
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        LargestMoves m;
+        for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
+            const size_t i = static_cast<size_t>(k);
+            if (wrap && k <= lastWrapped) WRAP_INTO_BOX(cell, pos + 3 * i);
+            drift(dt, h2, i);
+            halfKick(h, i);
+            if (reverse && !isFixed(i)) {
+                G.VEL_X[i] = -G.VEL_X[i];
+                G.VEL_Y[i] = -G.VEL_Y[i];
+                G.VEL_Z[i] = -G.VEL_Z[i];
+            }
+            if (moves) m.take(LIST_MOVE(i));
+        }
+        if (moves) largest[static_cast<size_t>(b)] = m;
+    });
+    if (moves) {
+        LargestMoves all;
+        for (const auto& m : largest) all.take(m);
+        KNOW_LIST_MOVES(all);
+    }
+}
+
 }  // namespace
 
 void GET_SHOCK_VEL(int i, double& vx, double& vy, double& vz) {
@@ -45,20 +117,25 @@ void GET_SHOCK_VEL(int i, double& vx, double& vy, double& vz) {
     vz = f * s.vz;
 }
 
-void VERLET_VELOCITY() {
+void VERLET_VELOCITY(bool wrap) {
     const double dt = G.TIME_STEP;
-    const double h2 = dt * dt * 0.5;
     const double h = dt * 0.5;
     const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
 
     // Quasi-static box deformation: no dynamics, only the box scaling.
     if (G.CHANGE_SIZE_ON != 0) {
+        if (wrap) RETURNINBOX2();
         if (MYMOD(G.ISTEP, G.CHANGE_SIZE_ON)) CHANGE_BOX_SIZE();
         G.ISTEP += 1;
         G.SIM_TIME += dt;
         GLOBAL_FORCES();
         return;
     }
+
+    firstHalf(dt, wrap);
+    PARAL_COORD_EXCHANGE();
+    G.SIM_TIME += dt;
+    G.ISTEP += 1;
 
     // Each particle's step is its own: blocks of them run on all threads.
     const Blocks blocks{G.LOCAL_FIRST, G.LOCAL_LAST, PARTICLE_BLOCK};
@@ -68,48 +145,9 @@ void VERLET_VELOCITY() {
         });
     };
 
-    // Drift with the forces of the previous step.
-    eachParticle([&](size_t i) {
-        if (isFixed(i)) return;
-        double dx, dy, dz;
-        if (isPiston(i)) {
-            GET_SHOCK_VEL(static_cast<int>(i), dx, dy, dz);
-            dx *= dt;
-            dy *= dt;
-            dz *= dt;
-        } else {
-            const double m = PARTICLE_MASS(i);
-            dx = h2 * G.FORCE_X[i] / m + dt * G.VEL_X[i];
-            dy = h2 * G.FORCE_Y[i] / m + dt * G.VEL_Y[i];
-            dz = h2 * G.FORCE_Z[i] / m + dt * G.VEL_Z[i];
-        }
-        const int p = static_cast<int>(i);
-        POS_X(p) += dx;
-        POS_Y(p) += dy;
-        POS_Z(p) += dz;
-        if (G.LIST_ON) {
-            G.LIST_DISP_X[i] += dx;
-            G.LIST_DISP_Y[i] += dy;
-            G.LIST_DISP_Z[i] += dz;
-        }
-    });
-    PARAL_COORD_EXCHANGE();
-
-    G.SIM_TIME += dt;
-    G.ISTEP += 1;
-
-    const bool reverse = G.REVERSE_STEP == G.ISTEP;
-    eachParticle([&](size_t i) {
-        halfKick(h, i);
-        if (reverse && !isFixed(i)) {
-            G.VEL_X[i] = -G.VEL_X[i];
-            G.VEL_Y[i] = -G.VEL_Y[i];
-            G.VEL_Z[i] = -G.VEL_Z[i];
-        }
-    });
-
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
+    FORGET_LIST_MOVES();
     if (!G.FULLY_PERIODIC) SILSTEN();
 
     eachParticle([&](size_t i) {

@@ -4,8 +4,10 @@
 
 namespace zuro {
 
-// One time step; advances ISTEP and SIM_TIME itself.
-void VERLET_VELOCITY();
+// One time step; advances ISTEP and SIM_TIME itself. With `wrap` the
+// particles are first wrapped into the box (RETURNINBOX2), in the same pass
+// over them as the drift.
+void VERLET_VELOCITY(bool wrap = false);
 // The velocity piston particle i of a shock group keeps at SIM_TIME.
 void GET_SHOCK_VEL(int i, double& vx, double& vy, double& vz);
 // Every VELPER_PERIOD steps, fresh Maxwell velocities for the heated slab.

@@ -120,26 +120,15 @@ void SET_PERIODIC_FLAGS() {
 
 void CORRECTDR(double& dx, double& dy, double& dz) { MinimumImage::fromState().apply(dx, dy, dz); }
 
+int LAST_WRAPPED_PARTICLE() { return G.FIRST_DUMMY != 0 ? std::min(G.N_PARTICLES, G.FIRST_DUMMY - 1) : G.N_PARTICLES; }
+
 void RETURNINBOX2() {
     const MinimumImage m = MinimumImage::fromState();
     if (!m.any) return;
-    const int last = G.FIRST_DUMMY != 0 ? std::min(G.N_PARTICLES, G.FIRST_DUMMY - 1) : G.N_PARTICLES;
     double* p = G.POSITIONS.data();
-    const Blocks blocks{1, last, PARTICLE_BLOCK};
+    const Blocks blocks{1, LAST_WRAPPED_PARTICLE(), PARTICLE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
-            double* r = p + 3 * static_cast<size_t>(i);
-            double s[3];
-            reduce(m.inv, r[0], r[1], r[2], s[0], s[1], s[2]);
-            for (int k = 0; k < 3; ++k) {
-                if (!m.periodic[k]) continue;
-                if (s[k] > m.L[k]) s[k] -= m.L[k];
-                if (s[k] < 0.0) s[k] += m.L[k];
-            }
-            r[0] = s[0] * m.a[0] + s[1] * m.b[0] + s[2] * m.c[0];
-            r[1] = s[0] * m.a[1] + s[1] * m.b[1] + s[2] * m.c[1];
-            r[2] = s[0] * m.a[2] + s[1] * m.b[2] + s[2] * m.c[2];
-        }
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
     });
 }
 

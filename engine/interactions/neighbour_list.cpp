@@ -39,6 +39,7 @@ constexpr int LIST_BLOCK = 512;
 double listRadius() { return G.RCUT_MAX * G.RLIST; }
 
 void clearDisplacements() {
+    G.LIST_KNOWN_MOVES.reset();
     const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
     const Blocks blocks{1, static_cast<int>(end) - 1, 1 << 16};
     FOR_BLOCKS(blocks.count(), [&](int b) {
@@ -847,6 +848,7 @@ void PREPARE_NEIGHBOUR_LIST() {
 }
 
 void INVALIDATE_NEIGHBOUR_LIST() {
+    G.LIST_KNOWN_MOVES.reset();
     const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
     for (size_t k = 1; k < end; ++k) G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = FAR_DISPLACEMENT;
     G.LIST_BUILT_FOR = -1;
@@ -863,33 +865,26 @@ void CHECK_FOR_UPDATE() {
     // particles have come closer by more than their sum, so while it stays
     // within the skin every pair inside the cut-off is in the list. The
     // margin covers the rounding of the summed moves.
-    const Blocks blocks{1, n, 1 << 14};
-    std::vector<std::array<double, 2>> largest(static_cast<size_t>(blocks.count()));
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        double d1 = 0.0, d2 = 0.0;
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
-            const size_t k = static_cast<size_t>(i);
-            const double x = G.LIST_DISP_X[k], y = G.LIST_DISP_Y[k], z = G.LIST_DISP_Z[k];
-            const double d = std::sqrt(x * x + y * y + z * z);
-            if (!(d <= d2)) {
-                // d above the second largest, or not a number (then every test fails).
-                if (!(d <= d1)) d2 = d1, d1 = d;
-                else d2 = d;
-            }
-        }
-        largest[static_cast<size_t>(b)] = {d1, d2};
-    });
-    double d1 = 0.0, d2 = 0.0;
-    for (const auto& p : largest)
-        for (const double d : p) {
-            if (!(d <= d2)) {
-                if (!(d <= d1)) d2 = d1, d1 = d;
-                else d2 = d;
-            }
-        }
+    LargestMoves moves;
+    if (G.LIST_KNOWN_MOVES.has_value()) {
+        moves = *G.LIST_KNOWN_MOVES;
+        G.LIST_KNOWN_MOVES.reset();
+    } else {
+        const Blocks blocks{1, n, 1 << 14};
+        std::vector<LargestMoves> largest(static_cast<size_t>(blocks.count()));
+        FOR_BLOCKS(blocks.count(), [&](int b) {
+            LargestMoves& m = largest[static_cast<size_t>(b)];
+            for (int i = blocks.begin(b); i <= blocks.end(b); ++i) m.take(LIST_MOVE(static_cast<size_t>(i)));
+        });
+        for (const auto& m : largest) moves.take(m);
+    }
     const double skin = G.RCUT_MAX * G.RLIST - G.RCUT_MAX;
-    G.LIST_REBUILD = !(d1 + d2 <= skin * (1.0 - 1e-9));
+    G.LIST_REBUILD = moves.notNumber || !(moves.d1 + moves.d2 <= skin * (1.0 - 1e-9));
 }
+
+void KNOW_LIST_MOVES(const LargestMoves& moves) { G.LIST_KNOWN_MOVES = moves; }
+
+void FORGET_LIST_MOVES() { G.LIST_KNOWN_MOVES.reset(); }
 
 bool LIST_HOLDS_PARTICLES() {
     // A list built for another particle count has rows for other particles;

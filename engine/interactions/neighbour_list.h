@@ -6,6 +6,7 @@
 // EPOT_PAIR_LIST are declared with the other force routines (force_routines.h).
 #pragma once
 
+#include <cmath>
 #include <functional>
 
 #include "command/globals.h"
@@ -20,6 +21,17 @@ inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
 // last build could together have closed the skin (RLIST - 1) * RCUT_MAX, so
 // a pair inside the cut-off might be missing from the list.
 void CHECK_FOR_UPDATE();
+// The distance particle i has moved since the last build.
+inline double LIST_MOVE(size_t i) {
+    const double x = G.LIST_DISP_X[i], y = G.LIST_DISP_Y[i], z = G.LIST_DISP_Z[i];
+    return std::sqrt(x * x + y * y + z * z);
+}
+// An integrator that has just moved every particle 1..N, and taken the
+// largest moves in the same pass, hands them to the next skin test of the
+// step (which then skips its own pass over the particles); FORGET_LIST_MOVES
+// ends that once the step's forces are done.
+void KNOW_LIST_MOVES(const LargestMoves& moves);
+void FORGET_LIST_MOVES();
 // The run set-up derives RCUT_MAX from the slots; a list used outside a run
 // (the minimiser before any run), or after the slots changed, takes the
 // current cut-offs here and is rebuilt at its next use.

@@ -5,12 +5,31 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "output/state_output.h"
 
 namespace zuro {
 
+// The two largest of a set of distances moved, as the skin test takes them;
+// a distance that is not a number is kept apart, so it fails the test
+// whatever order the distances come in.
+struct LargestMoves {
+    double d1 = 0.0, d2 = 0.0;
+    bool notNumber = false;
+    void take(double d) {
+        if (d != d) notNumber = true;
+        else if (!(d <= d2)) {
+            if (!(d <= d1)) d2 = d1, d1 = d;
+            else d2 = d;
+        }
+    }
+    void take(const LargestMoves& o) {
+        take(o.d1), take(o.d2);
+        notNumber = notNumber || o.notNumber;
+    }
+};
 // Potential kinds, shared by `POTENTIAL_KIND` and every slot's `KIND`.
 enum PotentialKindCode : int {
     KIND_NONE = 0,
@@ -87,6 +106,9 @@ struct InteractionState {
     bool LIST_ON = false;
     bool LIST_REBUILD = true;
     std::vector<double> LIST_DISP_X, LIST_DISP_Y, LIST_DISP_Z;  // 1-based
+    // The largest of them, when the integrator took them as it moved the
+    // particles (KNOW_LIST_MOVES).
+    std::optional<LargestMoves> LIST_KNOWN_MOVES;
     double RLIST = 1.1;
     int LIST_ROOM_PER_PARTICLE = 200;
     double RLIST_MIN = 0.01, RLIST_MAX = 0.01;
