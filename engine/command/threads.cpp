@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 
 #include <omp.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
@@ -72,6 +74,25 @@ int AFFINITY_CPU_COUNT() {
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
     return std::max(1, CPU_COUNT(&set));
+}
+
+bool CPUS_FREE_FOR(int threads) {
+    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    constexpr int SAMPLES = 5;
+    long runnable = 0;
+    for (int k = 0; k < SAMPLES; ++k) {
+        if (k > 0) usleep(2000);
+        std::FILE* f = std::fopen("/proc/stat", "r");
+        if (f == nullptr) return false;
+        char line[256];
+        long count = -1;
+        while (count < 0 && std::fgets(line, sizeof line, f) != nullptr)
+            if (std::sscanf(line, "procs_running %ld", &count) != 1) count = -1;
+        std::fclose(f);
+        if (count < 0) return false;
+        runnable += count - 1;  // this process is one of them
+    }
+    return cpus > 0 && runnable + static_cast<long>(threads) * SAMPLES <= cpus * SAMPLES;
 }
 
 int THREADS_FROM_ENVIRONMENT(const char* value, int fallback) {

@@ -25,6 +25,9 @@ int THREAD_COUNT();
 int THREADS_FROM_ENVIRONMENT(const char* value, int fallback);
 // The CPUs the process may run on (its affinity), at least 1.
 int AFFINITY_CPU_COUNT();
+// Whether the machine's other runnable tasks, counted a few times over a
+// few milliseconds, leave a CPU for each of `threads` threads.
+bool CPUS_FREE_FOR(int threads);
 
 // Set while blocks run on several threads: ERR_MSG then throws a
 // DeferredFault instead of stopping the engine at once.
