@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -290,6 +291,39 @@ TEST_F(ListTest, SkinTestAtItsEdge) {
     G.N_PARTICLES = 0;
     CHECK_FOR_UPDATE();
     EXPECT_TRUE(G.LIST_REBUILD);
+}
+
+// A move that is not a number fails the skin test wherever it comes among
+// the particles, even ahead of finite moves that would pass.
+TEST_F(ListTest, SkinTestFailsOnAMoveThatIsNotANumber) {
+    place({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {});
+    G.LIST_ON = true;
+    G.RCUT_MAX = 5.0;
+    G.RLIST = 1.1;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int at = 1; at <= 3; ++at) {
+        for (int i = 1; i <= 3; ++i) G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
+        G.LIST_DISP_X[1] = 0.05, G.LIST_DISP_X[2] = 0.1, G.LIST_DISP_X[3] = 0.2;
+        G.LIST_DISP_Y[at] = nan;
+        CHECK_FOR_UPDATE();
+        EXPECT_TRUE(G.LIST_REBUILD) << at;
+    }
+}
+
+// The largest moves an integrator hands over serve the next skin test only.
+TEST_F(ListTest, SkinTestTakesTheHandedMovesOnce) {
+    place({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {});
+    G.LIST_ON = true;
+    G.RCUT_MAX = 5.0;
+    G.RLIST = 1.1;
+    for (int i = 1; i <= 3; ++i) G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
+    LargestMoves moves;
+    moves.take(0.3), moves.take(0.25);
+    KNOW_LIST_MOVES(moves);
+    CHECK_FOR_UPDATE();
+    EXPECT_TRUE(G.LIST_REBUILD);
+    CHECK_FOR_UPDATE();
+    EXPECT_FALSE(G.LIST_REBUILD);
 }
 
 // The all-pairs build stops when the list fills its room exactly: a ring of
