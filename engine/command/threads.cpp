@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include <omp.h>
 #include <sched.h>
@@ -53,16 +54,34 @@ private:
 // threads: the runtime ends the threads a smaller team leaves over and
 // starts new ones for the next larger team, and that churn cost more than
 // the loops themselves at tens of thousands of particles.
+//
+// Block b belongs to thread (b - first) mod threads, so a thread works on the
+// same particles from loop to loop (the list parts are one block per thread)
+// and finds them in its own cache; a thread that has done its own blocks
+// takes over those that another, late thread has not started yet.
 void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> body) {
+    const int count = last - first + 1;
+    // Kept from loop to loop (the loops start on the engine's thread only).
+    static std::vector<std::atomic<bool>> taken;
+    if (taken.size() < static_cast<size_t>(count)) taken = std::vector<std::atomic<bool>>(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) taken[static_cast<size_t>(k)].store(false, std::memory_order_relaxed);
     parallelLoop.store(true);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(THREAD_COUNT())
-    for (int b = first; b <= last; ++b) {
-        if (fault.after(b)) continue;
+    auto work = [&](int k) {
+        if (taken[static_cast<size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
+        const int b = first + k;
+        if (fault.after(b)) return;
         try {
             body(b);
         } catch (...) {
             fault.keep(b);
         }
+    };
+#pragma omp parallel num_threads(THREAD_COUNT())
+    {
+        const int self = omp_get_thread_num(), threads = omp_get_num_threads();
+        for (int k = self; k < count; k += threads) work(k);
+        for (int k = 0; k < count; ++k)
+            if (!taken[static_cast<size_t>(k)].load(std::memory_order_relaxed)) work(k);
     }
     parallelLoop.store(false);
 }
