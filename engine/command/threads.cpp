@@ -132,6 +132,10 @@ int THREAD_COUNT() {
     return G.THREADS;
 }
 
+Parts PARTICLE_PARTS(int first, int last) {
+    return Parts{first, last, PART_COUNT(last - first + 1, THREAD_COUNT())};
+}
+
 bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
 
 void FOR_BLOCKS(int count, FunctionRef<void(int)> body) {

@@ -11,6 +11,7 @@
 // when each block raises its faults in the order of its indices.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -64,9 +65,25 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body);
 // reads.
 void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume);
 
-// Particles per block of the loops that take each particle on its own
-// (integrators, wrapping into the box).
-inline constexpr int PARTICLE_BLOCK = 8192;
+// A part of fewer particles than this gains less from its thread than the
+// start of the threads costs.
+inline constexpr int SMALLEST_PART = 2048;
+
+// first..last cut into `count` parts of nearly equal size: part t is
+// begin(t) .. end(t).
+struct Parts {
+    int first, last, count;
+    int begin(int t) const { return first + static_cast<int>(static_cast<long long>(t) * (last - first + 1) / count); }
+    int end(int t) const { return begin(t + 1) - 1; }
+};
+// Parts for `particles` particles on `threads` threads: one per thread,
+// none smaller than SMALLEST_PART, at least one.
+inline int PART_COUNT(int particles, int threads) { return std::max(1, std::min(threads, particles / SMALLEST_PART)); }
+// Particles first..last cut for the loops that take each particle on its
+// own (integrators, wrapping into the box): one part per thread, none
+// smaller than SMALLEST_PART (at least one part). Particles 1..N fall into
+// the parts of the list loops, so a thread meets the same particles in both.
+Parts PARTICLE_PARTS(int first, int last);
 
 // Blocks of `size` indices covering first..last: how many, and the bounds of
 // block b.

@@ -71,7 +71,7 @@ void firstHalf(double dt, bool wrap) {
     const double h2 = dt * dt * 0.5;
     const double h = dt * 0.5;
     const bool reverse = G.REVERSE_STEP == G.ISTEP + 1;
-    const Blocks blocks{G.LOCAL_FIRST, G.LOCAL_LAST, PARTICLE_BLOCK};
+    const Parts blocks = PARTICLE_PARTS(G.LOCAL_FIRST, G.LOCAL_LAST);
     const bool everyParticle = G.LOCAL_FIRST == 1 && G.LOCAL_LAST == G.N_PARTICLES;
     const MinimumImage cell = MinimumImage::fromState();
     if (wrap && (!everyParticle || !cell.any)) {
@@ -81,9 +81,9 @@ void firstHalf(double dt, bool wrap) {
     const int lastWrapped = LAST_WRAPPED_PARTICLE();
     const bool moves = everyParticle && G.LIST_ON && G.LIST_DISP_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
                        G.N_PARTICLES >= 1;
-    std::vector<LargestMoves> largest(moves ? static_cast<size_t>(blocks.count()) : 0);
+    std::vector<LargestMoves> largest(moves ? static_cast<size_t>(blocks.count) : 0);
     double* pos = G.POSITIONS.data();
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    FOR_BLOCKS(blocks.count, [&](int b) {
         LargestMoves m;
         for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
             const size_t i = static_cast<size_t>(k);
@@ -137,10 +137,10 @@ void VERLET_VELOCITY(bool wrap) {
     G.SIM_TIME += dt;
     G.ISTEP += 1;
 
-    // Each particle's step is its own: blocks of them run on all threads.
-    const Blocks blocks{G.LOCAL_FIRST, G.LOCAL_LAST, PARTICLE_BLOCK};
+    // Each particle's step is its own: parts of them run on all threads.
+    const Parts blocks = PARTICLE_PARTS(G.LOCAL_FIRST, G.LOCAL_LAST);
     auto eachParticle = [&](auto&& step) {
-        FOR_BLOCKS(blocks.count(), [&](int b) {
+        FOR_BLOCKS(blocks.count, [&](int b) {
             for (int k = blocks.begin(b); k <= blocks.end(b); ++k) step(static_cast<size_t>(k));
         });
     };

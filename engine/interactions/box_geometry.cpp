@@ -126,8 +126,8 @@ void RETURNINBOX2() {
     const MinimumImage m = MinimumImage::fromState();
     if (!m.any) return;
     double* p = G.POSITIONS.data();
-    const Blocks blocks{1, LAST_WRAPPED_PARTICLE(), PARTICLE_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    const Parts blocks = PARTICLE_PARTS(1, LAST_WRAPPED_PARTICLE());
+    FOR_BLOCKS(blocks.count, [&](int b) {
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
     });
 }

@@ -237,22 +237,17 @@ void halfRowsAllPairs(const MinimumImage& cell) {
 
 }  // namespace
 
-int LIST_PART_COUNT(int n, int threads) {
-    // A part of fewer particles than this gains less from its thread than
-    // the outer rows and the start of the threads cost.
-    constexpr int SMALLEST_PART = 2048;
-    return std::max(1, std::min(threads, n / SMALLEST_PART));
-}
+int LIST_PART_COUNT(int n, int threads) { return PART_COUNT(n, threads); }
 
 namespace {
 
-// Sets the parts of the particles for the threads that work on the list.
+// Sets the parts of the particles for the threads that work on the list
+// (those of the loops over single particles, PARTICLE_PARTS).
 void setParts() {
     const int n = G.N_PARTICLES;
-    const int parts = LIST_PART_COUNT(n, THREAD_COUNT());
-    G.LIST_PARTS.resize(static_cast<size_t>(parts) + 1);
-    for (int t = 0; t <= parts; ++t)
-        G.LIST_PARTS[static_cast<size_t>(t)] = 1 + static_cast<int>(static_cast<long long>(t) * n / parts);
+    const Parts p{1, n, LIST_PART_COUNT(n, THREAD_COUNT())};
+    G.LIST_PARTS.resize(static_cast<size_t>(p.count) + 1);
+    for (int t = 0; t <= p.count; ++t) G.LIST_PARTS[static_cast<size_t>(t)] = p.begin(t);
 }
 
 // The first particle of the part that holds particle i.
