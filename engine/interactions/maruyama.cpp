@@ -1,15 +1,17 @@
 // Potential kind 5: a Brenner-type bond-order potential of carbon (every
 // type but 2) with built-in parameters, plus a Morse term between carbon and
 // the atoms of type 2, which do not interact with each other. The energy is
-// analytic; the forces of the bond order are central differences of its
-// total, its virial central differences by strain; the Morse term has
-// analytic forces and virial. Lengths in Å and energies in eV inside.
+// analytic, and so are the forces and virial of both terms; the central
+// differences of the bond-order energy, by particle moves and by strains,
+// are kept as the reference the analytic ones are checked against. Lengths
+// in Å and energies in eV inside.
 
 #include <cmath>
 #include <vector>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
@@ -88,63 +90,211 @@ double morseTerm(const ScaledFrame& f, const FullListRows& rows, bool forces, Vi
     return sum;
 }
 
-// The bond-order energy of the carbon pairs, each pair of the full list once
-// (eV). The bond-order sums run over the partners with a non-zero cut-off
-// value, in the order of the rows; the others add nothing.
-double bondOrderTerm(const ScaledFrame& f, const FullListRows& rows, std::vector<Near>& near,
-                     std::vector<int>& nearStart) {
+// Centres per block of the threaded loops.
+constexpr int CENTRE_BLOCK = 512;
+
+// The near neighbours of every particle, in the order of its full-list row,
+// kept per block of centres: those of p are at[p] .. at[p] + count[p] - 1 in
+// the store of its block. With the bond gradients of each carbon centre
+// (eV/Å, three per neighbour) and the bond energies of the pairs q < p
+// (eV, one per neighbour) beside them.
+struct NearRows {
+    Blocks blocks{1, 0, CENTRE_BLOCK};
+    std::vector<int> at, count;
+    std::vector<std::vector<Near>> near;
+    std::vector<std::vector<double>> grad, energy;
+
+    int blockOf(int p) const { return (p - 1) / CENTRE_BLOCK; }
+    const Near* of(int p) const {
+        return near[static_cast<size_t>(blockOf(p))].data() + at[static_cast<size_t>(p)];
+    }
+    double* gradOf(int p) {
+        return grad[static_cast<size_t>(blockOf(p))].data() + 3 * static_cast<size_t>(at[static_cast<size_t>(p)]);
+    }
+    const double* gradOf(int p) const { return const_cast<NearRows*>(this)->gradOf(p); }
+};
+
+// The near neighbours of every particle, on all threads.
+void gatherNear(const ScaledFrame& f, const FullListRows& rows, NearRows& N) {
+    const int n = G.N_PARTICLES;
+    N.blocks = Blocks{1, n, CENTRE_BLOCK};
+    const int blockCount = N.blocks.count();
+    N.at.resize(static_cast<size_t>(n) + 1);
+    N.count.resize(static_cast<size_t>(n) + 1);
+    N.near.resize(static_cast<size_t>(blockCount));
+    FOR_BLOCKS(blockCount, [&](int b) {
+        std::vector<Near>& store = N.near[static_cast<size_t>(b)];
+        store.clear();
+        for (int p = N.blocks.begin(b); p <= N.blocks.end(b); ++p) {
+            N.at[static_cast<size_t>(p)] = static_cast<int>(store.size());
+            for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
+                const int k = rows.entry[e];
+                if (k == p) continue;
+                Near c;
+                f.separation(p, k, c.d[0], c.d[1], c.d[2]);
+                const double r2 = c.d[0] * c.d[0] + c.d[1] * c.d[1] + c.d[2] * c.d[2];
+                if (!(r2 < R2 * R2)) continue;
+                c.r = std::sqrt(r2);
+                c.fc = MARUYAMA_FC(c.r);
+                if (!(c.fc > 0.0)) continue;
+                c.k = k;
+                store.push_back(c);
+            }
+            N.count[static_cast<size_t>(p)] = static_cast<int>(store.size()) - N.at[static_cast<size_t>(p)];
+        }
+    });
+}
+
+// The bond energy of the carbon pair p, q (pq: q among p's near neighbours).
+// The bond-order sums run over the partners with a non-zero cut-off value,
+// in the order of the rows; the others add nothing.
+double pairEnergy(const NearRows& N, int p, const Near& pq) {
+    const int q = pq.k;
+    const double* s = pq.d;
+    const double r = pq.r;
+    // Bond order of the ends: the angles at p between p->q and p->k, and at
+    // q between q->p and q->k.
+    double bp = 0.0, bq = 0.0;
+    const Near* np = N.of(p);
+    for (int m = 0; m < N.count[static_cast<size_t>(p)]; ++m) {
+        const Near& b = np[m];
+        if (b.k == q) continue;
+        const double c = (s[0] * b.d[0] + s[1] * b.d[1] + s[2] * b.d[2]) / (r * b.r);
+        bp += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+    }
+    const Near* nq = N.of(q);
+    for (int m = 0; m < N.count[static_cast<size_t>(q)]; ++m) {
+        const Near& b = nq[m];
+        if (b.k == p) continue;
+        const double c = (s[0] * -b.d[0] + s[1] * -b.d[1] + s[2] * -b.d[2]) / (r * b.r);
+        bq += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+    }
+    const double order = (std::pow(1.0 + bp, MINUS_DELTA) + std::pow(1.0 + bq, MINUS_DELTA)) / 2.0;
+    return pq.fc * (REPULSIVE * std::exp(REPULSIVE_EXP * (r - RE)) - order * ATTRACTIVE * std::exp(ATTRACTIVE_EXP * (r - RE)));
+}
+
+// Whether near neighbour q of carbon p closes a carbon pair counted at p.
+inline bool countedAt(const int8_t* type, int p, int q) { return q < p && type[q] != SECOND_SPECIES; }
+
+// The bond-order energy of the carbon pairs, each pair once (eV): the pair
+// energies on all threads, summed in the order of one loop over the pairs.
+double bondOrderTerm(const ScaledFrame& f, const FullListRows& rows, NearRows& N) {
+    gatherNear(f, rows, N);
     const int n = G.N_PARTICLES;
     const int8_t* type = G.PARTICLE_TYPE.data();
-    near.clear();
-    nearStart.resize(static_cast<size_t>(n) + 2);
-    for (int p = 1; p <= n; ++p) {
-        nearStart[static_cast<size_t>(p)] = static_cast<int>(near.size());
-        for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
-            const int k = rows.entry[e];
-            if (k == p) continue;
-            Near b;
-            f.separation(p, k, b.d[0], b.d[1], b.d[2]);
-            const double r2 = b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2];
-            if (!(r2 < R2 * R2)) continue;
-            b.r = std::sqrt(r2);
-            b.fc = MARUYAMA_FC(b.r);
-            if (!(b.fc > 0.0)) continue;
-            b.k = k;
-            near.push_back(b);
+    N.energy.resize(N.near.size());
+    FOR_BLOCKS(N.blocks.count(), [&](int b) {
+        std::vector<double>& e = N.energy[static_cast<size_t>(b)];
+        e.resize(N.near[static_cast<size_t>(b)].size());
+        for (int p = N.blocks.begin(b); p <= N.blocks.end(b); ++p) {
+            if (type[p] == SECOND_SPECIES) continue;
+            const Near* np = N.of(p);
+            for (int a = 0; a < N.count[static_cast<size_t>(p)]; ++a)
+                if (countedAt(type, p, np[a].k)) e[static_cast<size_t>(N.at[static_cast<size_t>(p)] + a)] = pairEnergy(N, p, np[a]);
         }
-    }
-    nearStart[static_cast<size_t>(n) + 1] = static_cast<int>(near.size());
-
+    });
     double sum = 0.0;
     for (int p = 1; p <= n; ++p) {
         if (type[p] == SECOND_SPECIES) continue;
-        // Pairs q < p within the cut-off are among p's near partners.
-        for (int a = nearStart[static_cast<size_t>(p)]; a < nearStart[static_cast<size_t>(p) + 1]; ++a) {
-            const Near& pq = near[static_cast<size_t>(a)];
-            const int q = pq.k;
-            if (q >= p || type[q] == SECOND_SPECIES) continue;
-            const double* s = pq.d;
-            const double r = pq.r;
-            // Bond order of the ends: the angles at p between p->q and p->k,
-            // and at q between q->p and q->k.
-            double bp = 0.0, bq = 0.0;
-            for (int m = nearStart[static_cast<size_t>(p)]; m < nearStart[static_cast<size_t>(p) + 1]; ++m) {
-                const Near& b = near[static_cast<size_t>(m)];
-                if (b.k == q) continue;
-                const double c = (s[0] * b.d[0] + s[1] * b.d[1] + s[2] * b.d[2]) / (r * b.r);
-                bp += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
-            }
-            for (int m = nearStart[static_cast<size_t>(q)]; m < nearStart[static_cast<size_t>(q) + 1]; ++m) {
-                const Near& b = near[static_cast<size_t>(m)];
-                if (b.k == p) continue;
-                const double c = (s[0] * -b.d[0] + s[1] * -b.d[1] + s[2] * -b.d[2]) / (r * b.r);
-                bq += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
-            }
-            const double order = (std::pow(1.0 + bp, MINUS_DELTA) + std::pow(1.0 + bq, MINUS_DELTA)) / 2.0;
-            sum += pq.fc * (REPULSIVE * std::exp(REPULSIVE_EXP * (r - RE)) - order * ATTRACTIVE * std::exp(ATTRACTIVE_EXP * (r - RE)));
-        }
+        const Near* np = N.of(p);
+        const double* e = N.energy[static_cast<size_t>(N.blockOf(p))].data() + N.at[static_cast<size_t>(p)];
+        for (int a = 0; a < N.count[static_cast<size_t>(p)]; ++a)
+            if (countedAt(type, p, np[a].k)) sum += e[a];
     }
     return sum;
+}
+
+// d fc / dr.
+inline double cutoffSlope(double r) {
+    if (r >= R2 || r <= R1) return 0.0;
+    return -0.5 * PHASE * std::sin((r - R1) * PHASE);
+}
+
+// The gradient of the share of carbon centre p in the energy of its carbon
+// bonds, fc(r_pq) [VR(r_pq) - B_pq VA(r_pq)] / 2 for each carbon q with the
+// bond order B_pq = (1 + b_pq)^-delta of the angles at p, with respect to
+// the separations of its near neighbours: grad[m] = dE/d(r_p - r_k) of
+// neighbour m (eV/Å). Both ends' shares make the energy of the pair.
+void bondGradients(const Near* nb, int count, const int8_t* type, std::vector<double>& slope, double* grad) {
+    slope.resize(static_cast<size_t>(count));
+    for (int m = 0; m < count; ++m) slope[static_cast<size_t>(m)] = cutoffSlope(nb[m].r);
+    for (int m = 0; m < 3 * count; ++m) grad[m] = 0.0;
+    for (int j = 0; j < count; ++j) {
+        const Near& a = nb[j];
+        if (type[a.k] == SECOND_SPECIES) continue;
+        double order = 0.0;
+        for (int k = 0; k < count; ++k) {
+            if (k == j) continue;
+            const double c = (a.d[0] * nb[k].d[0] + a.d[1] * nb[k].d[1] + a.d[2] * nb[k].d[2]) / (a.r * nb[k].r);
+            order += nb[k].fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+        }
+        const double B = std::pow(1.0 + order, MINUS_DELTA);
+        const double vr = REPULSIVE * std::exp(REPULSIVE_EXP * (a.r - RE));
+        const double va = ATTRACTIVE * std::exp(ATTRACTIVE_EXP * (a.r - RE));
+        // Along the bond at a fixed bond order.
+        const double radial =
+            0.5 * (slope[static_cast<size_t>(j)] * (vr - B * va) + a.fc * (REPULSIVE_EXP * vr - B * ATTRACTIVE_EXP * va));
+        for (int c = 0; c < 3; ++c) grad[3 * j + c] += radial * a.d[c] / a.r;
+        // Through the bond order: dB/db = -delta B / (1 + b).
+        const double dEdOrder = -0.5 * a.fc * va * (MINUS_DELTA * B / (1.0 + order));
+        for (int k = 0; k < count; ++k) {
+            if (k == j) continue;
+            const Near& o = nb[k];
+            const double rr = a.r * o.r;
+            const double c = (a.d[0] * o.d[0] + a.d[1] * o.d[1] + a.d[2] * o.d[2]) / rr;
+            const double denominator = (1.0 + c) * (1.0 + c) + D0_SQ;
+            const double g = ANGLE0 + ANGLE1 / denominator;
+            const double dg = -2.0 * ANGLE1 * (1.0 + c) / (denominator * denominator);  // dg / dcos
+            const double alongK = dEdOrder * slope[static_cast<size_t>(k)] * g;
+            const double byCos = dEdOrder * o.fc * dg;
+            for (int x = 0; x < 3; ++x) {
+                grad[3 * j + x] += byCos * (o.d[x] / rr - c * a.d[x] / (a.r * a.r));
+                grad[3 * k + x] += alongK * o.d[x] / o.r + byCos * (a.d[x] / rr - c * o.d[x] / (o.r * o.r));
+            }
+        }
+    }
+}
+
+// The bond gradients of every carbon centre, on all threads.
+void centreGradients(NearRows& N) {
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    N.grad.resize(N.near.size());
+    FOR_BLOCKS(N.blocks.count(), [&](int b) {
+        N.grad[static_cast<size_t>(b)].resize(3 * N.near[static_cast<size_t>(b)].size());
+        std::vector<double> slope;
+        for (int p = N.blocks.begin(b); p <= N.blocks.end(b); ++p)
+            if (type[p] != SECOND_SPECIES) bondGradients(N.of(p), N.count[static_cast<size_t>(p)], type, slope, N.gradOf(p));
+    });
+}
+
+// Adds to the force on particle j what the carbon centres give it, centre by
+// centre in increasing order as one loop over the centres adds them: as a
+// centre, the reactions of its neighbours in their order; as a neighbour of
+// centre p (every such p is among j's near neighbours), +grad of its slot in
+// p.
+void gatherForce(const NearRows& N, const int8_t* type, double toForce, int j, double* const* force) {
+    double F[3] = {force[0][j], force[1][j], force[2][j]};
+    const auto own = [&] {
+        const double* g = N.gradOf(j);
+        for (int m = 0; m < N.count[static_cast<size_t>(j)]; ++m)
+            for (int c = 0; c < 3; ++c) F[c] -= toForce * g[3 * m + c];
+    };
+    bool ownDone = type[j] == SECOND_SPECIES;
+    const Near* nj = N.of(j);
+    for (int a = 0; a < N.count[static_cast<size_t>(j)]; ++a) {
+        const int p = nj[a].k;
+        if (!ownDone && p > j) own(), ownDone = true;
+        if (type[p] == SECOND_SPECIES) continue;
+        const Near* np = N.of(p);
+        const double* g = N.gradOf(p);
+        for (int m = 0; m < N.count[static_cast<size_t>(p)]; ++m) {
+            if (np[m].k != j) continue;
+            for (int c = 0; c < 3; ++c) F[c] += toForce * g[3 * m + c];
+            break;
+        }
+    }
+    if (!ownDone) own();
+    for (int c = 0; c < 3; ++c) force[c][j] = F[c];
 }
 
 // BUILDFBOND of this potential: row p takes p itself and every entry of its
@@ -194,9 +344,43 @@ double MARUYAMAPOTENTIAL() {
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
-    std::vector<Near> near;
-    std::vector<int> nearStart;
-    return (bondOrderTerm(f, rows, near, nearStart) + morseTerm(f, rows, false, nullptr)) / G.ENERGY_UNIT;
+    static NearRows N;
+    return (bondOrderTerm(f, rows, N) + morseTerm(f, rows, false, nullptr)) / G.ENERGY_UNIT;
+}
+
+void MARUYAMAFORCES(int v) {
+    if (v != 0) ERR_MSG("MaruyamaNumericForces : nVol /= 0");
+    REQUIRE_FORCE_UNITS();
+    const ScaledFrame f(G.LENGTH_UNIT);
+    const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
+    const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
+    double* const force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    // The gradients of every carbon centre first, then each particle gathers
+    // what it receives: the neighbour of a centre takes +grad, the centre the
+    // reaction, summed as one loop over the centres sums them.
+    static NearRows N;
+    gatherNear(f, rows, N);
+    centreGradients(N);
+    FOR_BLOCKS(N.blocks.count(), [&](int b) {
+        for (int j = N.blocks.begin(b); j <= N.blocks.end(b); ++j) gatherForce(N, type, toForce, j, force);
+    });
+    const bool stress = STRESS_DUE();
+    Virial morse;
+    morseTerm(f, rows, true, stress ? &morse : nullptr);
+    if (!stress) return;
+    Virial bonds;
+    for (int p = 1; p <= G.N_PARTICLES; ++p) {
+        if (type[p] == SECOND_SPECIES) continue;
+        const Near* np = N.of(p);
+        const double* g = N.gradOf(p);
+        for (int m = 0; m < N.count[static_cast<size_t>(p)]; ++m) {
+            const double s[3] = {-np[m].d[0], -np[m].d[1], -np[m].d[2]};
+            bonds.add(s, g + 3 * m);
+        }
+    }
+    morse.addTo(0, 1.0 / G.ENERGY_UNIT);
+    bonds.addTo(0, 1.0 / G.ENERGY_UNIT);
 }
 
 void MARUYAMANUMERICFORCES(int v) {
@@ -205,9 +389,8 @@ void MARUYAMANUMERICFORCES(int v) {
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
     buildBonds(f, rows);
-    std::vector<Near> near;
-    std::vector<int> nearStart;
-    const auto bondOrder = [&](const ScaledFrame& frame) { return bondOrderTerm(frame, rows, near, nearStart); };
+    NearRows N;
+    const auto bondOrder = [&](const ScaledFrame& frame) { return bondOrderTerm(frame, rows, N); };
     // The Morse pairs are plain pair terms with a hard cut-off: analytic
     // forces and virial. The bond order is differenced, by particle moves for
     // the forces and by strains of the whole frame for its virial.
