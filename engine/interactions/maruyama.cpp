@@ -343,7 +343,7 @@ double MARUYAMA_REACH() {
 double MARUYAMAPOTENTIAL() {
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
-    const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
+    const FullListRows rows = MANY_BODY_LIST(true, MARUYAMA_REACH(), f, G.MARUYAMA_LIST_STEP);
     static NearRows N;
     return (bondOrderTerm(f, rows, N) + morseTerm(f, rows, false, nullptr)) / G.ENERGY_UNIT;
 }
@@ -352,7 +352,7 @@ void MARUYAMAFORCES(int v) {
     if (v != 0) ERR_MSG("MaruyamaNumericForces : nVol /= 0");
     REQUIRE_FORCE_UNITS();
     const ScaledFrame f(G.LENGTH_UNIT);
-    const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
+    const FullListRows rows = MANY_BODY_LIST(true, MARUYAMA_REACH(), f, G.MARUYAMA_LIST_STEP);
     const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
     double* const force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
     const int8_t* type = G.PARTICLE_TYPE.data();
@@ -387,7 +387,7 @@ void MARUYAMANUMERICFORCES(int v) {
     if (v != 0) ERR_MSG("MaruyamaNumericForces : nVol /= 0");
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
-    const FullListRows rows = MANY_BODY_LIST(true, MORSE_RC, f, G.MARUYAMA_LIST_STEP);
+    const FullListRows rows = MANY_BODY_LIST(true, MARUYAMA_REACH(), f, G.MARUYAMA_LIST_STEP);
     buildBonds(f, rows);
     NearRows N;
     const auto bondOrder = [&](const ScaledFrame& frame) { return bondOrderTerm(frame, rows, N); };

@@ -270,9 +270,15 @@ TEST_F(MaruyamaTest, Errors) {
     EXPECT_EQ(fatalMessage([] { MARUYAMANUMERICFORCES(2); }), " MaruyamaNumericForces : nVol /= 0");
     G.BOND_LIST_CAPACITY = 4;
     EXPECT_EQ(fatalMessage([] { MARUYAMANUMERICFORCES(0); }), " (N_BondNeighbors > MaxBondNeighbor) ");
-    // The full list of 10 A radius needs room for every particle here.
+    EXPECT_EQ(fatalMessage([] { MARUYAMAFORCES(1); }), " MaruyamaNumericForces : nVol /= 0");
+    // Carbon alone lists its bond partners only: the four of each atom and
+    // itself fit in five places per particle. With the second species
+    // present the full list reaches the Morse term's 10 A and needs room for
+    // every particle here.
     exec("rlist 1.1 5");
     prepare();
+    GLOBAL_FORCES();
+    G.PARTICLE_TYPE[1] = 2;
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), "  BuildFullList : List too small");
 }
 
