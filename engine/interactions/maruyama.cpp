@@ -56,13 +56,11 @@ struct Near {
 };
 
 // Morse energy of carbon with the atoms of type 2, each pair of the full
-// list once (eV). With `forces` its forces are added and its virial summed
-// into w (eV).
-double morseTerm(const ScaledFrame& f, const FullListRows& rows, bool forces, Virial* w) {
+// list once (eV). The virial of its forces is summed into w (eV) when w is
+// given.
+double morseTerm(const ScaledFrame& f, const FullListRows& rows, Virial* w) {
     const int n = G.N_PARTICLES;
     const int8_t* type = G.PARTICLE_TYPE.data();
-    const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    double* force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
     double sum = 0.0;
     for (int p = 1; p <= n; ++p) {
         const bool secondP = type[p] == SECOND_SPECIES;
@@ -76,15 +74,11 @@ double morseTerm(const ScaledFrame& f, const FullListRows& rows, bool forces, Vi
             const double x = r - MORSE_R0;
             const double e2 = std::exp(-2.0 * MORSE_ALPHA * x), e1 = std::exp(-MORSE_ALPHA * x);
             sum += MORSE_D * (e2 - 2.0 * e1);
-            if (!forces) continue;
+            if (!w) continue;
             // dU/dr, and the force on p along s.
             const double slope = 2.0 * MORSE_ALPHA * MORSE_D * (e1 - e2);
             const double fp[3] = {-slope * s[0] / r, -slope * s[1] / r, -slope * s[2] / r};
-            for (int c = 0; c < 3; ++c) {
-                force[c][p] += toForce * fp[c];
-                force[c][q] -= toForce * fp[c];
-            }
-            if (w) w->add(s, fp);
+            w->add(s, fp);
         }
     }
     return sum;
@@ -297,6 +291,45 @@ void gatherForce(const NearRows& N, const int8_t* type, double toForce, int j, d
     for (int c = 0; c < 3; ++c) force[c][j] = F[c];
 }
 
+// Adds the Morse forces, on all threads: each particle works out those of
+// its pairs from its own row, in the order of the row. One loop over the
+// pairs (p, q < p) would add +f to p and -f to q, with f worked out from
+// r_p - r_q: q's own work gives it the same force to the last bit, as the
+// separations of the two ends are exact opposites.
+void morseForces(const ScaledFrame& f, const FullListRows& rows, double toForce, double* const* force) {
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    const Blocks blocks{1, G.N_PARTICLES, CENTRE_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) {
+            const bool second = type[j] == SECOND_SPECIES;
+            double F[3] = {force[0][j], force[1][j], force[2][j]};
+            for (int e = rows.start[j]; e < rows.start[j + 1]; ++e) {
+                const int q = rows.entry[e];
+                if (second == (type[q] == SECOND_SPECIES)) continue;
+                double s[3];
+                f.separation(j, q, s[0], s[1], s[2]);
+                const double r = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+                if (!(r < MORSE_RC)) continue;
+                const double x = r - MORSE_R0;
+                const double e2 = std::exp(-2.0 * MORSE_ALPHA * x), e1 = std::exp(-MORSE_ALPHA * x);
+                const double slope = 2.0 * MORSE_ALPHA * MORSE_D * (e1 - e2);
+                for (int c = 0; c < 3; ++c) F[c] += toForce * (-slope * s[c] / r);
+            }
+            for (int c = 0; c < 3; ++c) force[c][j] = F[c];
+        }
+    });
+}
+
+// Whether carbon and the second species are both present.
+bool bothSpecies() {
+    bool carbon = false, second = false;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        if (G.PARTICLE_TYPE[static_cast<size_t>(i)] == SECOND_SPECIES) second = true;
+        else carbon = true;
+    }
+    return carbon && second;
+}
+
 // BUILDFBOND of this potential: row p takes p itself and every entry of its
 // full-list row within reach of the bond-order cut-off after a trial move.
 void buildBonds(const ScaledFrame& f, const FullListRows& rows) {
@@ -331,21 +364,14 @@ double MARUYAMA_FC(double r) {
     return 0.5 + 0.5 * std::cos((r - R1) * PHASE);
 }
 
-double MARUYAMA_REACH() {
-    bool carbon = false, second = false;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        if (G.PARTICLE_TYPE[static_cast<size_t>(i)] == SECOND_SPECIES) second = true;
-        else carbon = true;
-    }
-    return carbon && second ? MORSE_RC : R2;
-}
+double MARUYAMA_REACH() { return bothSpecies() ? MORSE_RC : R2; }
 
 double MARUYAMAPOTENTIAL() {
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MARUYAMA_REACH(), f, G.MARUYAMA_LIST_STEP);
     static NearRows N;
-    return (bondOrderTerm(f, rows, N) + morseTerm(f, rows, false, nullptr)) / G.ENERGY_UNIT;
+    return (bondOrderTerm(f, rows, N) + morseTerm(f, rows, nullptr)) / G.ENERGY_UNIT;
 }
 
 void MARUYAMAFORCES(int v) {
@@ -365,10 +391,10 @@ void MARUYAMAFORCES(int v) {
     FOR_BLOCKS(N.blocks.count(), [&](int b) {
         for (int j = N.blocks.begin(b); j <= N.blocks.end(b); ++j) gatherForce(N, type, toForce, j, force);
     });
-    const bool stress = STRESS_DUE();
+    if (bothSpecies()) morseForces(f, rows, toForce, force);
+    if (!STRESS_DUE()) return;
     Virial morse;
-    morseTerm(f, rows, true, stress ? &morse : nullptr);
-    if (!stress) return;
+    morseTerm(f, rows, &morse);
     Virial bonds;
     for (int p = 1; p <= G.N_PARTICLES; ++p) {
         if (type[p] == SECOND_SPECIES) continue;
@@ -395,10 +421,11 @@ void MARUYAMANUMERICFORCES(int v) {
     // forces and virial. The bond order is differenced, by particle moves for
     // the forces and by strains of the whole frame for its virial.
     CENTRAL_DIFFERENCE_FORCES(f, STEP, [&](int) { return bondOrder(f); });
-    const bool stress = STRESS_DUE();
+    double* const force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
+    morseForces(f, rows, G.LENGTH_UNIT / G.ENERGY_UNIT, force);
+    if (!STRESS_DUE()) return;
     Virial w;
-    morseTerm(f, rows, true, stress ? &w : nullptr);
-    if (!stress) return;
+    morseTerm(f, rows, &w);
     const Virial bonds = STRAIN_DIFFERENCE_VIRIAL(f, STRAIN_STEP, bondOrder);
     w.addTo(0, 1.0 / G.ENERGY_UNIT);
     bonds.addTo(0, 1.0 / G.ENERGY_UNIT);
