@@ -55,6 +55,15 @@ struct Near {
     double d[3], r, fc;
 };
 
+// The Morse energy of a pair at distance r < MORSE_RC (eV), with its slope
+// dU/dr (eV/Å).
+inline double morsePair(double r, double& slope) {
+    const double x = r - MORSE_R0;
+    const double e2 = std::exp(-2.0 * MORSE_ALPHA * x), e1 = std::exp(-MORSE_ALPHA * x);
+    slope = 2.0 * MORSE_ALPHA * MORSE_D * (e1 - e2);
+    return MORSE_D * (e2 - 2.0 * e1);
+}
+
 // Morse energy of carbon with the atoms of type 2, each pair of the full
 // list once (eV). The virial of its forces is summed into w (eV) when w is
 // given.
@@ -71,12 +80,10 @@ double morseTerm(const ScaledFrame& f, const FullListRows& rows, Virial* w) {
             f.separation(p, q, s[0], s[1], s[2]);
             const double r = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
             if (!(r < MORSE_RC)) continue;
-            const double x = r - MORSE_R0;
-            const double e2 = std::exp(-2.0 * MORSE_ALPHA * x), e1 = std::exp(-MORSE_ALPHA * x);
-            sum += MORSE_D * (e2 - 2.0 * e1);
+            double slope;
+            sum += morsePair(r, slope);
             if (!w) continue;
-            // dU/dr, and the force on p along s.
-            const double slope = 2.0 * MORSE_ALPHA * MORSE_D * (e1 - e2);
+            // The force on p along s.
             const double fp[3] = {-slope * s[0] / r, -slope * s[1] / r, -slope * s[2] / r};
             w->add(s, fp);
         }
@@ -98,14 +105,11 @@ struct NearRows {
     std::vector<std::vector<Near>> near;
     std::vector<std::vector<double>> grad, energy;
 
-    int blockOf(int p) const { return (p - 1) / CENTRE_BLOCK; }
-    const Near* of(int p) const {
-        return near[static_cast<size_t>(blockOf(p))].data() + at[static_cast<size_t>(p)];
-    }
-    double* gradOf(int p) {
-        return grad[static_cast<size_t>(blockOf(p))].data() + 3 * static_cast<size_t>(at[static_cast<size_t>(p)]);
-    }
-    const double* gradOf(int p) const { return const_cast<NearRows*>(this)->gradOf(p); }
+    size_t blockOf(int p) const { return static_cast<size_t>((p - 1) / CENTRE_BLOCK); }
+    size_t first(int p) const { return static_cast<size_t>(at[static_cast<size_t>(p)]); }
+    const Near* of(int p) const { return near[blockOf(p)].data() + first(p); }
+    double* gradOf(int p) { return grad[blockOf(p)].data() + 3 * first(p); }
+    const double* gradOf(int p) const { return grad[blockOf(p)].data() + 3 * first(p); }
 };
 
 // The near neighbours of every particle, on all threads.
@@ -139,6 +143,9 @@ void gatherNear(const ScaledFrame& f, const FullListRows& rows, NearRows& N) {
     });
 }
 
+// The angle term of the bond order, for the cosine c of the angle.
+inline double angleTerm(double c) { return ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ); }
+
 // The bond energy of the carbon pair p, q (pq: q among p's near neighbours).
 // The bond-order sums run over the partners with a non-zero cut-off value,
 // in the order of the rows; the others add nothing.
@@ -154,14 +161,14 @@ double pairEnergy(const NearRows& N, int p, const Near& pq) {
         const Near& b = np[m];
         if (b.k == q) continue;
         const double c = (s[0] * b.d[0] + s[1] * b.d[1] + s[2] * b.d[2]) / (r * b.r);
-        bp += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+        bp += b.fc * angleTerm(c);
     }
     const Near* nq = N.of(q);
     for (int m = 0; m < N.count[static_cast<size_t>(q)]; ++m) {
         const Near& b = nq[m];
         if (b.k == p) continue;
         const double c = (s[0] * -b.d[0] + s[1] * -b.d[1] + s[2] * -b.d[2]) / (r * b.r);
-        bq += b.fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+        bq += b.fc * angleTerm(c);
     }
     const double order = (std::pow(1.0 + bp, MINUS_DELTA) + std::pow(1.0 + bq, MINUS_DELTA)) / 2.0;
     return pq.fc * (REPULSIVE * std::exp(REPULSIVE_EXP * (r - RE)) - order * ATTRACTIVE * std::exp(ATTRACTIVE_EXP * (r - RE)));
@@ -184,14 +191,14 @@ double bondOrderTerm(const ScaledFrame& f, const FullListRows& rows, NearRows& N
             if (type[p] == SECOND_SPECIES) continue;
             const Near* np = N.of(p);
             for (int a = 0; a < N.count[static_cast<size_t>(p)]; ++a)
-                if (countedAt(type, p, np[a].k)) e[static_cast<size_t>(N.at[static_cast<size_t>(p)] + a)] = pairEnergy(N, p, np[a]);
+                if (countedAt(type, p, np[a].k)) e[N.first(p) + static_cast<size_t>(a)] = pairEnergy(N, p, np[a]);
         }
     });
     double sum = 0.0;
     for (int p = 1; p <= n; ++p) {
         if (type[p] == SECOND_SPECIES) continue;
         const Near* np = N.of(p);
-        const double* e = N.energy[static_cast<size_t>(N.blockOf(p))].data() + N.at[static_cast<size_t>(p)];
+        const double* e = N.energy[N.blockOf(p)].data() + N.first(p);
         for (int a = 0; a < N.count[static_cast<size_t>(p)]; ++a)
             if (countedAt(type, p, np[a].k)) sum += e[a];
     }
@@ -220,7 +227,7 @@ void bondGradients(const Near* nb, int count, const int8_t* type, std::vector<do
         for (int k = 0; k < count; ++k) {
             if (k == j) continue;
             const double c = (a.d[0] * nb[k].d[0] + a.d[1] * nb[k].d[1] + a.d[2] * nb[k].d[2]) / (a.r * nb[k].r);
-            order += nb[k].fc * (ANGLE0 + ANGLE1 / ((1.0 + c) * (1.0 + c) + D0_SQ));
+            order += nb[k].fc * angleTerm(c);
         }
         const double B = std::pow(1.0 + order, MINUS_DELTA);
         const double vr = REPULSIVE * std::exp(REPULSIVE_EXP * (a.r - RE));
@@ -310,9 +317,8 @@ void morseForces(const ScaledFrame& f, const FullListRows& rows, double toForce,
                 f.separation(j, q, s[0], s[1], s[2]);
                 const double r = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
                 if (!(r < MORSE_RC)) continue;
-                const double x = r - MORSE_R0;
-                const double e2 = std::exp(-2.0 * MORSE_ALPHA * x), e1 = std::exp(-MORSE_ALPHA * x);
-                const double slope = 2.0 * MORSE_ALPHA * MORSE_D * (e1 - e2);
+                double slope;
+                morsePair(r, slope);
                 for (int c = 0; c < 3; ++c) F[c] += toForce * (-slope * s[c] / r);
             }
             for (int c = 0; c < 3; ++c) force[c][j] = F[c];
