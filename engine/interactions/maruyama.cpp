@@ -211,46 +211,66 @@ inline double cutoffSlope(double r) {
     return -0.5 * PHASE * std::sin((r - R1) * PHASE);
 }
 
+// Scratch of one centre: per neighbour the slope of the cut-off, 1/r and
+// the unit vector of the separation; per two neighbours the cosine of their
+// angle and the angle term with its slope.
+struct CentreScratch {
+    std::vector<double> slope, inverse, unit, cosine, angle, angleSlope;
+};
+
 // The gradient of the share of carbon centre p in the energy of its carbon
 // bonds, fc(r_pq) [VR(r_pq) - B_pq VA(r_pq)] / 2 for each carbon q with the
 // bond order B_pq = (1 + b_pq)^-delta of the angles at p, with respect to
 // the separations of its near neighbours: grad[m] = dE/d(r_p - r_k) of
 // neighbour m (eV/Å). Both ends' shares make the energy of the pair.
-void bondGradients(const Near* nb, int count, const int8_t* type, std::vector<double>& slope, double* grad) {
-    slope.resize(static_cast<size_t>(count));
-    for (int m = 0; m < count; ++m) slope[static_cast<size_t>(m)] = cutoffSlope(nb[m].r);
-    for (int m = 0; m < 3 * count; ++m) grad[m] = 0.0;
-    for (int j = 0; j < count; ++j) {
+void bondGradients(const Near* nb, int count, const int8_t* type, CentreScratch& S, double* grad) {
+    const size_t n = static_cast<size_t>(count);
+    S.slope.resize(n), S.inverse.resize(n), S.unit.resize(3 * n);
+    S.cosine.resize(n * n), S.angle.resize(n * n), S.angleSlope.resize(n * n);
+    for (size_t m = 0; m < n; ++m) {
+        S.slope[m] = cutoffSlope(nb[m].r);
+        S.inverse[m] = 1.0 / nb[m].r;
+        for (int x = 0; x < 3; ++x) S.unit[3 * m + x] = nb[m].d[x] * S.inverse[m];
+    }
+    // The angle terms g and dg/dcos of each two neighbours.
+    for (size_t j = 0; j < n; ++j)
+        for (size_t k = j + 1; k < n; ++k) {
+            const double* u = &S.unit[3 * j];
+            const double* v = &S.unit[3 * k];
+            const double c = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+            const double denominator = (1.0 + c) * (1.0 + c) + D0_SQ;
+            S.cosine[j * n + k] = S.cosine[k * n + j] = c;
+            S.angle[j * n + k] = S.angle[k * n + j] = ANGLE0 + ANGLE1 / denominator;
+            S.angleSlope[j * n + k] = S.angleSlope[k * n + j] = -2.0 * ANGLE1 * (1.0 + c) / (denominator * denominator);
+        }
+    for (size_t m = 0; m < 3 * n; ++m) grad[m] = 0.0;
+    for (size_t j = 0; j < n; ++j) {
         const Near& a = nb[j];
         if (type[a.k] == SECOND_SPECIES) continue;
         double order = 0.0;
-        for (int k = 0; k < count; ++k) {
-            if (k == j) continue;
-            const double c = (a.d[0] * nb[k].d[0] + a.d[1] * nb[k].d[1] + a.d[2] * nb[k].d[2]) / (a.r * nb[k].r);
-            order += nb[k].fc * angleTerm(c);
-        }
+        for (size_t k = 0; k < n; ++k)
+            if (k != j) order += nb[k].fc * S.angle[j * n + k];
         const double B = std::pow(1.0 + order, MINUS_DELTA);
         const double vr = REPULSIVE * std::exp(REPULSIVE_EXP * (a.r - RE));
         const double va = ATTRACTIVE * std::exp(ATTRACTIVE_EXP * (a.r - RE));
+        const double* u = &S.unit[3 * j];
         // Along the bond at a fixed bond order.
-        const double radial =
-            0.5 * (slope[static_cast<size_t>(j)] * (vr - B * va) + a.fc * (REPULSIVE_EXP * vr - B * ATTRACTIVE_EXP * va));
-        for (int c = 0; c < 3; ++c) grad[3 * j + c] += radial * a.d[c] / a.r;
-        // Through the bond order: dB/db = -delta B / (1 + b).
+        const double radial = 0.5 * (S.slope[j] * (vr - B * va) + a.fc * (REPULSIVE_EXP * vr - B * ATTRACTIVE_EXP * va));
+        for (int x = 0; x < 3; ++x) grad[3 * j + x] += radial * u[x];
+        // Through the bond order: dB/db = -delta B / (1 + b); the cosine c
+        // of unit vectors u, v changes by (v - c u) / r_u along u's
+        // separation.
         const double dEdOrder = -0.5 * a.fc * va * (MINUS_DELTA * B / (1.0 + order));
-        for (int k = 0; k < count; ++k) {
+        for (size_t k = 0; k < n; ++k) {
             if (k == j) continue;
-            const Near& o = nb[k];
-            const double rr = a.r * o.r;
-            const double c = (a.d[0] * o.d[0] + a.d[1] * o.d[1] + a.d[2] * o.d[2]) / rr;
-            const double denominator = (1.0 + c) * (1.0 + c) + D0_SQ;
-            const double g = ANGLE0 + ANGLE1 / denominator;
-            const double dg = -2.0 * ANGLE1 * (1.0 + c) / (denominator * denominator);  // dg / dcos
-            const double alongK = dEdOrder * slope[static_cast<size_t>(k)] * g;
-            const double byCos = dEdOrder * o.fc * dg;
+            const double* v = &S.unit[3 * k];
+            const double c = S.cosine[j * n + k];
+            const double alongK = dEdOrder * S.slope[k] * S.angle[j * n + k];
+            const double byCos = dEdOrder * nb[k].fc * S.angleSlope[j * n + k];
+            const double byCosJ = byCos * S.inverse[j], byCosK = byCos * S.inverse[k];
             for (int x = 0; x < 3; ++x) {
-                grad[3 * j + x] += byCos * (o.d[x] / rr - c * a.d[x] / (a.r * a.r));
-                grad[3 * k + x] += alongK * o.d[x] / o.r + byCos * (a.d[x] / rr - c * o.d[x] / (o.r * o.r));
+                grad[3 * j + x] += byCosJ * (v[x] - c * u[x]);
+                grad[3 * k + x] += alongK * v[x] + byCosK * (u[x] - c * v[x]);
             }
         }
     }
@@ -262,9 +282,9 @@ void centreGradients(NearRows& N) {
     N.grad.resize(N.near.size());
     FOR_BLOCKS(N.blocks.count(), [&](int b) {
         N.grad[static_cast<size_t>(b)].resize(3 * N.near[static_cast<size_t>(b)].size());
-        std::vector<double> slope;
+        CentreScratch scratch;
         for (int p = N.blocks.begin(b); p <= N.blocks.end(b); ++p)
-            if (type[p] != SECOND_SPECIES) bondGradients(N.of(p), N.count[static_cast<size_t>(p)], type, slope, N.gradOf(p));
+            if (type[p] != SECOND_SPECIES) bondGradients(N.of(p), N.count[static_cast<size_t>(p)], type, scratch, N.gradOf(p));
     });
 }
 
