@@ -78,7 +78,11 @@ void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> 
     };
 #pragma omp parallel num_threads(THREAD_COUNT())
     {
+#if defined(_OPENMP)
         const int self = omp_get_thread_num(), threads = omp_get_num_threads();
+#else
+        const int self = 0, threads = 1;  // a build without OpenMP runs one thread
+#endif
         for (int k = self; k < count; k += threads) work(k);
         for (int k = 0; k < count; ++k)
             if (!taken[static_cast<size_t>(k)].load(std::memory_order_relaxed)) work(k);
