@@ -239,44 +239,76 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
 // The list loops (see list_rows.h): every particle sums its pairs in the
 // order of its partners, as one thread over the half rows does.
 
+// (int)((x - lo) / h) in every lane `on` (0 in the others), for x - lo >= 0.
+// The product with 1/h lies within a few ulps of the rounded quotient, so its
+// truncation is the quotient's unless it lies that close to a whole number:
+// only then (almost never) is the division taken.
+inline LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse, const LanesL& on) {
+    const LanesD q = on ? d * inverse : LanesD{};
+    const LanesI l = __builtin_convertvector(q, LanesI);
+    const LanesD whole = __builtin_convertvector(l, LanesD), margin = q * 0x1p-45;
+    const LanesD part = q - whole;
+    if (laneBits((part < margin) | (part > 1.0 - margin)) == 0) return l;
+    return __builtin_convertvector(on ? d / h : LanesD{}, LanesI);
+}
+
+// Where x falls in an equally spaced table of lanes: the interval l (at most
+// top) and x - (lo + l * h), as tableLookup takes them.
+struct TablePlace {
+    LanesI l;
+    LanesD offset;
+    static inline TablePlace at(const LanesD& x, const LanesD& lo, const LanesD& h, const LanesD& inverse,
+                                const LanesI& top, const LanesL& on) {
+        TablePlace p;
+        p.l = tableIndex(x - lo, h, inverse, on);
+        p.l = p.l > top ? top : p.l;
+        p.offset = x - (lo + __builtin_convertvector(p.l, LanesD) * h);
+        return p;
+    }
+};
+
 // Tables laid end to end for lookups in vector lanes: table t (a type or a
 // slot, below SIZE) holds values[offset[t] .. offset[t] + n - 1].
 template <int SIZE>
 struct LaneTables {
     std::vector<double> values;
-    double first[SIZE] = {}, last[SIZE] = {}, step[SIZE] = {};
+    double first[SIZE] = {}, last[SIZE] = {}, step[SIZE] = {}, inverse[SIZE] = {};
     int offset[SIZE] = {}, top[SIZE] = {};  // top: the last interval, n - 2
 
     void add(int t, const double* v, double lo, double hi, double h, int n) {
         offset[t] = static_cast<int>(values.size());
         values.insert(values.end(), v, v + n);
-        first[t] = lo, last[t] = hi, step[t] = h, top[t] = n - 2;
+        first[t] = lo, last[t] = hi, step[t] = h, inverse[t] = 1.0 / h, top[t] = n - 2;
     }
     // tableLookup at x in table t of each lane, x at least its first
     // abscissa in the lanes `on`.
     inline LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
         const LanesD lo = gather(first, t), hi = gather(last, t), h = gather(step, t);
-        LanesI l = __builtin_convertvector(on ? (x - lo) / h : LanesD{}, LanesI);
-        const LanesI topL = gather(top, t);
-        l = l > topL ? topL : l;
-        const LanesI k = gather(offset, t) + l;
+        const TablePlace p = TablePlace::at(x, lo, h, gather(inverse, t), gather(top, t), on);
         LanesD a, b;
-        gatherPairs(values.data(), k, a, b);
-        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        gatherPairs(values.data(), gather(offset, t) + p.l, a, b);
+        const LanesD g = a + (b - a) * p.offset / h;
         return x > hi ? LanesD{} : g;
     }
     inline LanesD firstOf(const LanesI& t) const { return gather(first, t); }
-    // The same in the one table t for every lane.
-    inline LanesD atOne(int t, const LanesD& x, const LanesL& on) const {
-        const LanesD lo = splat(first[t]), h = splat(step[t]);
-        LanesI l = __builtin_convertvector(on ? (x - lo) / h : LanesD{}, LanesI);
-        const LanesI topL = splat(top[t]);
-        l = l > topL ? topL : l;
-        const LanesI k = splat(offset[t]) + l;
+    // The place of x in the one table t for every lane.
+    inline TablePlace placeOne(int t, const LanesD& x, const LanesL& on) const {
+        return TablePlace::at(x, splat(first[t]), splat(step[t]), splat(inverse[t]), splat(top[t]), on);
+    }
+    // The value there.
+    inline LanesD valueOne(int t, const TablePlace& p, const LanesD& x) const {
         LanesD a, b;
-        gatherPairs(values.data(), k, a, b);
-        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        gatherPairs(values.data(), splat(offset[t]) + p.l, a, b);
+        const LanesD g = a + (b - a) * p.offset / splat(step[t]);
         return x > splat(last[t]) ? LanesD{} : g;
+    }
+    // tableLookup in the one table t for every lane.
+    inline LanesD atOne(int t, const LanesD& x, const LanesL& on) const { return valueOne(t, placeOne(t, x, on), x); }
+    // Whether table t here and table u of `other` lie on one grid (and so
+    // share the places of their abscissas).
+    template <int OTHER>
+    bool sameGrid(int t, const LaneTables<OTHER>& other, int u) const {
+        return first[t] == other.first[u] && last[t] == other.last[u] && step[t] == other.step[u] && top[t] == other.top[u];
     }
 };
 
@@ -346,6 +378,18 @@ struct DensityPairs {
     }
 };
 
+// The pairs of a chunk of rows that lie closer than the one range of all
+// pairs (by their r^2), entry by entry in order: their entries (counted from
+// the chunk's first) and r^2, then their densities.
+struct NearEntries {
+    std::vector<int> entry;
+    std::vector<double> r2, value;
+    int count = 0;
+    void hold(size_t entries) {
+        if (entry.size() < entries + LANES) entry.resize(entries + LANES), r2.resize(entries + LANES), value.resize(entries + LANES);
+    }
+};
+
 // Host densities over the list, on all threads.
 void listDensities() {
     double* rho = clearedDensities();
@@ -355,8 +399,44 @@ void listDensities() {
     // One type with a density table: every pair alike.
     const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
     constexpr int CHUNK = 2048;
+    LanesI laneInts{};
+    for (int l = 0; l < LANES; ++l) laneInts[l] = l;
     FOR_LIST_PARTS([&](int, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
+        thread_local NearEntries near;
+        // With one type: the densities of the pairs of rows c0..c1 closer than
+        // the range, in lanes, taking only those pairs (the others add +0.0);
+        // false when one would stop the engine.
+        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1) {
+            near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
+            int m = 0;
+            const LanesD beyond = splat(dp.beyond[sole][sole]);
+            for (int i = c0; i <= c1; ++i) {
+                const int count = start[i + 1] - start[i];
+                const int* row = list + start[i];
+                const int at = start[i] - start[c0];
+                const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+                for (int k0 = 0; k0 < count; k0 += LANES) {
+                    const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
+                    const unsigned bits = laneBits(b.active & (b.r2 < beyond));
+                    compressLanes(near.r2.data() + m, b.r2, bits);
+                    m += compressLanes(near.entry.data() + m, splat(at + k0) + laneInts, bits);
+                }
+            }
+            near.count = m;
+            const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
+            for (int k = 0; k < m; k += LANES) {
+                LanesD r2;
+                std::memcpy(&r2, near.r2.data() + k, sizeof r2);
+                const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+                const LanesD x = laneRoots(live ? r2 : LanesD{});
+                const LanesL on = live & (x < range);
+                if (laneBits(on & (x < lowest)) != 0) return false;
+                const LanesD p = dp.dens.atOne(sole, x, on), pv = on ? p : LanesD{};
+                std::memcpy(near.value.data() + k, &pv, sizeof pv);
+            }
+            return true;
+        };
         // The rows of particles first..last; with HALF the half rows, whose
         // partners below `last` get the row's density.
         auto rows = [&]<bool AXES, bool HALF>() {
@@ -365,35 +445,42 @@ void listDensities() {
             for (int c0 = first; c0 <= last;) {
                 int c1 = c0;
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
-                const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
-                if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
-                // The densities of the chunk's pairs in lanes (+0.0 where a
-                // pair does not count), then their sums in order.
                 bool ok = true;
-                for (int i = c0; i <= c1 && ok; ++i) {
-                    const int ti = dp.type[static_cast<size_t>(i)];
-                    const int count = start[i + 1] - start[i];
-                    const int* row = list + start[i];
-                    const size_t at = static_cast<size_t>(start[i] - start[c0]);
-                    const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-                    for (int k0 = 0; k0 < count && ok; k0 += LANES) {
-                        const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
-                        LanesD p, q;
-                        LanesL on;
-                        if (sole > 0) {
-                            // One type: one range and one table for every lane.
-                            on = b.active & (b.r2 < splat(dp.beyond[sole][sole]));
-                            const LanesD x = laneRoots(b.r2);
-                            on &= x < splat(dp.range[sole][sole]);
-                            if (laneBits(on & (x < splat(dp.dens.first[sole]))) != 0) {
-                                ok = false;
-                                break;
+                if (sole > 0) {
+                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1);
+                    // The sums in order over the pairs taken: the others add +0.0.
+                    for (int i = c0, k = 0; i <= c1 && ok; ++i) {
+                        const int* row = list + start[i];
+                        const int at = start[i] - start[c0], end = start[i + 1] - start[c0];
+                        const int k0 = k;
+                        double own = rho[i];
+                        for (; k < near.count && near.entry[static_cast<size_t>(k)] < end; ++k)
+                            own = addTerm(own, near.value[static_cast<size_t>(k)]);
+                        // (The partners are in increasing order.)
+                        if (HALF)
+                            for (int q = k0; q < k; ++q) {
+                                const int j = row[near.entry[static_cast<size_t>(q)] - at];
+                                if (j > last) break;
+                                rho[j] = addTerm(rho[j], near.value[static_cast<size_t>(q)]);
                             }
-                            p = q = dp.dens.atOne(sole, x, on);
-                        } else {
+                        rho[i] = own;
+                    }
+                } else {
+                    const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
+                    if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
+                    // The densities of the chunk's pairs in lanes (+0.0 where a
+                    // pair does not count), then their sums in order.
+                    for (int i = c0; i <= c1 && ok; ++i) {
+                        const int ti = dp.type[static_cast<size_t>(i)];
+                        const int count = start[i + 1] - start[i];
+                        const int* row = list + start[i];
+                        const size_t at = static_cast<size_t>(start[i] - start[c0]);
+                        const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+                        for (int k0 = 0; k0 < count && ok; k0 += LANES) {
+                            const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
                             const LanesI tj = gather(dp.type.data(), b.partners());
                             const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
-                            on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
+                            LanesL on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
                             const LanesD x = laneRoots(b.r2);
                             on &= x < gather(dp.rangeOf, pairType);
                             const LanesI self = splat(ti);
@@ -401,26 +488,31 @@ void listDensities() {
                                 ok = false;
                                 break;
                             }
-                            p = dp.dens.at(tj, x, on), q = dp.dens.at(self, x, on);
+                            const LanesD p = dp.dens.at(tj, x, on), q = dp.dens.at(self, x, on);
+                            const LanesD zero{};
+                            const LanesD pv = on ? p : zero, qv = on ? q : zero;
+                            std::memcpy(fromPartner.data() + at + k0, &pv, sizeof pv);
+                            std::memcpy(fromRow.data() + at + k0, &qv, sizeof qv);
                         }
-                        const LanesD zero{};
-                        const LanesD pv = on ? p : zero, qv = on ? q : zero;
-                        std::memcpy(fromPartner.data() + at + k0, &pv, sizeof pv);
-                        std::memcpy(fromRow.data() + at + k0, &qv, sizeof qv);
                     }
-                }
-                for (int i = c0; i <= c1; ++i) {
-                    const int count = start[i + 1] - start[i];
-                    const int* row = list + start[i];
-                    double own = rho[i];
-                    if (ok) {
+                    for (int i = c0; i <= c1 && ok; ++i) {
+                        const int count = start[i + 1] - start[i];
+                        const int* row = list + start[i];
                         const size_t at = static_cast<size_t>(start[i] - start[c0]);
+                        double own = rho[i];
                         for (int k = 0; k < count; ++k) own = addTerm(own, fromPartner[at + static_cast<size_t>(k)]);
                         if (HALF)
                             for (int k = 0; k < count && row[k] <= last; ++k)
                                 rho[row[k]] = addTerm(rho[row[k]], fromRow[at + static_cast<size_t>(k)]);
-                    } else {
-                        // Pair by pair, which stops at the first fault in the order of the rows.
+                        rho[i] = own;
+                    }
+                }
+                if (!ok)
+                    // Pair by pair, which stops at the first fault in the order of the rows.
+                    for (int i = c0; i <= c1; ++i) {
+                        const int count = start[i + 1] - start[i];
+                        const int* row = list + start[i];
+                        double own = rho[i];
                         for (int k = 0; k < count; ++k) {
                             const int j = row[k];
                             double dx, dy, dz, fromI, fromJ;
@@ -429,9 +521,8 @@ void listDensities() {
                             own += fromJ;
                             if (HALF && j <= last) rho[j] += fromI;
                         }
+                        rho[i] = own;
                     }
-                    rho[i] = own;
-                }
                 c0 = c1 + 1;
             }
         };
@@ -480,6 +571,7 @@ struct EamPairs {
     int tabulated[N_PAIR_SLOTS + 1] = {}, embedded[MAX_TYPES + 1] = {}, hasDensity[MAX_TYPES + 1] = {};
     LaneTables<N_PAIR_SLOTS + 1> pairSlope;  // dU/dr of each tabulated slot
     LaneTables<MAX_TYPES + 1> densSlope;     // d rho/dr of each type
+    bool sharedGrid = false;                  // with SOLE: both tables on one grid
 
     EamPairs(const PairModel& model, const EamTypes& types, const std::vector<double>& slopes, int sole)
         : m(model), tt(types), slope(slopes), soleType(sole), soleSlot(m.slotOf[sole * (MAX_TYPES + 1) + sole]) {
@@ -498,6 +590,7 @@ struct EamPairs {
                 densSlope.add(t, d->derivatives.data(), d->first, d->last, d->step, d->n);
             }
         }
+        sharedGrid = SOLE && tabulated[soleSlot] && hasDensity[soleType] && densSlope.sameGrid(soleType, pairSlope, soleSlot);
     }
 
     const MinimumImage& cell() const { return m.cell; }
@@ -555,7 +648,8 @@ struct EamPairs {
             ok = false;
             return LanesD{};
         }
-        const LanesD g = pairSlope.atOne(soleSlot, x, inside);
+        const TablePlace p = pairSlope.placeOne(soleSlot, x, inside);
+        const LanesD g = pairSlope.valueOne(soleSlot, p, x);
         if (!embedded[soleType]) return g / x;
         const LanesD slopeI = splat(slope[static_cast<size_t>(i)]);
         const LanesD slopeJ = gather(slope.data(), b.partners());
@@ -564,7 +658,8 @@ struct EamPairs {
             ok = false;
             return LanesD{};
         }
-        const LanesD d = densSlope.atOne(soleType, x, inside);
+        // On the pair table's grid the place is the same.
+        const LanesD d = sharedGrid ? densSlope.valueOne(soleType, p, x) : densSlope.atOne(soleType, x, inside);
         // g + slope(below) * rho' + slope(above) * rho'.
         const LanesD e = ROW_BELOW ? g + slopeI * d + slopeJ * d : g + slopeJ * d + slopeI * d;
         return (inside ? e : g) / x;
