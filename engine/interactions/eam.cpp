@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -643,7 +644,15 @@ struct EamPairs {
     // The same with one type: every table the same for all lanes.
     template <bool ROW_BELOW>
     inline LanesD soleCoefficients(const LaneBlock& b, int i, const LanesL& inside, bool& ok) const {
-        const LanesD x = laneRoots(b.r2);
+        return soleCoefficients<ROW_BELOW>(b.r2, splat(slope[static_cast<size_t>(i)]), b.partners(), inside, ok);
+    }
+
+    // The same for lanes of squared separations r2 whose row particles have
+    // the embedding slopes slopeI, with the partners js.
+    template <bool ROW_BELOW>
+    inline LanesD soleCoefficients(const LanesD& r2, const LanesD& slopeI, const LanesI& js, const LanesL& inside,
+                                   bool& ok) const {
+        const LanesD x = laneRoots(r2);
         if (!tabulated[soleSlot] || laneBits(inside & (x < splat(pairSlope.first[soleSlot]))) != 0) {
             ok = false;
             return LanesD{};
@@ -651,8 +660,7 @@ struct EamPairs {
         const TablePlace p = pairSlope.placeOne(soleSlot, x, inside);
         const LanesD g = pairSlope.valueOne(soleSlot, p, x);
         if (!embedded[soleType]) return g / x;
-        const LanesD slopeI = splat(slope[static_cast<size_t>(i)]);
-        const LanesD slopeJ = gather(slope.data(), b.partners());
+        const LanesD slopeJ = gather(slope.data(), js);
         if (!hasDensity[soleType] || laneBits(inside & ((x < splat(densSlope.first[soleType])) | (slopeJ != slopeJ) |
                                                         (slopeI != slopeI))) != 0) {
             ok = false;
@@ -689,6 +697,152 @@ struct EamPairs {
         return true;
     }
 };
+
+// The one-type forces over the list without per-particle virials, as
+// ForceRows works them out, but a chunk of rows at a time taking first the
+// pairs inside the cut-off (about 60 % of the list, which holds the skin):
+// their coefficients in full lanes, then each row's sums in order over them
+// only (the others add +0.0).
+template <bool AXES>
+struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
+    using Base = ForceRows<EamPairs<true>, AXES, false>;
+    using Running = typename Base::Running;
+
+    // The pairs of a chunk inside the cut-off in order: row particle,
+    // partner, separation, and then the force terms as records x, y, z, 0;
+    // `after` of each row: the number of pairs up to its end.
+    struct Near {
+        std::vector<int> is, js, after;
+        std::vector<double> dx, dy, dz, r2, u4;
+        void hold(size_t entries, size_t rows) {
+            const size_t room = entries + 2 * LANES;
+            if (is.size() < room) {
+                is.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
+                u4.resize(4 * room);
+            }
+            if (after.size() < rows) after.resize(rows);
+        }
+    };
+
+    // The terms of rows c0..c1 (ROW_BELOW: half rows); false when a pair
+    // would stop the engine. Returns the pairs' count in m.
+    template <bool ROW_BELOW>
+    bool terms(const int* list, const int* start, int c0, int c1, Near& t, int& m) const {
+        const EamPairs<true>& pairs = this->pairs;
+        const double* pos = this->r.pos;
+        const LanesD cut = splat(pairs.rc2[pairs.soleSlot]);
+        m = 0;
+        for (int i = c0; i <= c1; ++i) {
+            const int count = start[i + 1] - start[i];
+            const int* row = list + start[i];
+            const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+            for (int k0 = 0; k0 < count; k0 += LANES) {
+                const LaneBlock b = LaneBlock::template make<AXES>(pos, this->image, i, xi, yi, zi, row, k0, count);
+                // Over the list a pair exactly at its cut-off counts.
+                const LanesL inside = b.active & (b.r2 <= cut);
+                const unsigned bits = laneBits(inside);
+                if (laneBits(inside & (b.r2 == LanesD{})) != 0) return false;
+                compressLanes(t.dx.data() + m, b.dx, bits);
+                compressLanes(t.dy.data() + m, b.dy, bits);
+                compressLanes(t.dz.data() + m, b.dz, bits);
+                compressLanes(t.r2.data() + m, b.r2, bits);
+                compressLanes(t.is.data() + m, splat(i), bits);
+                m += compressLanes(t.js.data() + m, b.partners(), bits);
+            }
+            t.after[static_cast<size_t>(i - c0)] = m;
+        }
+        // Lanes past the last pair look up particle c0 at a distance inside.
+        for (int l = 0; l < LANES; ++l) {
+            const size_t k = static_cast<size_t>(m + l);
+            t.is[k] = t.js[k] = c0, t.r2[k] = 1.0, t.dx[k] = t.dy[k] = t.dz[k] = 0.0;
+        }
+        for (int k = 0; k < m; k += LANES) {
+            LanesD r2, dx, dy, dz;
+            LanesI is, js;
+            std::memcpy(&r2, t.r2.data() + k, sizeof r2);
+            std::memcpy(&is, t.is.data() + k, sizeof is);
+            std::memcpy(&js, t.js.data() + k, sizeof js);
+            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+            bool ok = true;
+            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2, gather(pairs.slope.data(), is), js, live, ok);
+            if (!ok) return false;
+            std::memcpy(&dx, t.dx.data() + k, sizeof dx);
+            std::memcpy(&dy, t.dy.data() + k, sizeof dy);
+            std::memcpy(&dz, t.dz.data() + k, sizeof dz);
+            storeRecords(t.u4.data() + 4 * k, c * dx, c * dy, c * dz);
+        }
+        return true;
+    }
+
+    // Rows first..last (half rows with HALF, else outer rows) a chunk at a
+    // time; a chunk with a pair that would stop the engine is taken pair by
+    // pair, which stops at the first such pair in the order of the rows.
+    template <bool HALF>
+    void rows(int first, int last, int bound, Near& t, int& links) const {
+        const int* list = HALF ? this->r.list : this->r.outer;
+        const int* start = HALF ? this->r.start : this->r.outerStart;
+        for (int c0 = first; c0 <= last;) {
+            int c1 = c0;
+            while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK_ENTRIES) ++c1;
+            t.hold(static_cast<size_t>(start[c1 + 1] - start[c0]), static_cast<size_t>(c1 - c0 + 1));
+            int m = 0;
+            if (terms<HALF>(list, start, c0, c1, t, m)) {
+                if (HALF) links += m;
+                const double* u = t.u4.data();
+                for (int i = c0, k = 0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (const int end = t.after[static_cast<size_t>(i - c0)]; k < end; ++k) {
+                        Base::addRecord(s, u + 4 * k);
+                        if (HALF && t.js[static_cast<size_t>(k)] < bound) this->subtractRecord(t.js[static_cast<size_t>(k)], u + 4 * k);
+                    }
+                    this->store(i, s);
+                }
+            } else {
+                for (int i = c0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (int k = start[i]; k < start[i + 1]; ++k) this->template pair<HALF>(i, list[k], bound, s, links);
+                    this->store(i, s);
+                }
+            }
+            c0 = c1 + 1;
+        }
+    }
+
+    void run() const {
+        const bool packed = PACKED && this->f4 != nullptr;
+        const Sums& out = this->out;
+        double* f4 = this->f4;
+        FOR_LIST_PARTS([&](int, int first, int last) {
+            thread_local Near near;
+            if (packed)
+                for (int i = first; i <= last; ++i) {
+                    double* p = f4 + 4 * i;
+                    p[0] = out.fx[i], p[1] = out.fy[i], p[2] = out.fz[i], p[3] = 0.0;
+                }
+            int count = 0;
+            rows<false>(first, last, 0, near, count);
+            rows<true>(first, last, last + 1, near, count);
+            if (packed)
+                for (int i = first; i <= last; ++i) {
+                    const double* p = f4 + 4 * i;
+                    out.fx[i] = p[0], out.fy[i] = p[1], out.fz[i] = p[2];
+                }
+        });
+    }
+};
+
+// The forces of every row with one type, without per-particle virials.
+void soleListForces(const EamPairs<true>& pairs, const Sums& out) {
+    const ListRows r;
+    const LaneImage image(pairs.cell());
+    double* f4 = nullptr;
+    if (PACKED) {
+        if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
+        f4 = G.LIST_SCRATCH.data();
+    }
+    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run();
+    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run();
+}
 
 // The virials of the pairs over the half rows, added in their order: the
 // whole system's (`stress`) and those of pairs inside one volume.
@@ -739,7 +893,12 @@ void listForces(bool stress, bool volumeStress, bool particleStress) {
     }
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     auto run = [&](const auto& pairs) {
-        LIST_FORCE_ROWS(pairs, out, particleStress);
+        if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
+            if (!particleStress) soleListForces(pairs, out);
+            else LIST_FORCE_ROWS(pairs, out, particleStress);
+        } else {
+            LIST_FORCE_ROWS(pairs, out, particleStress);
+        }
         if (!stress && !volumeStress) return;
         if (m.cell.axisAligned) listVirials<true>(pairs, stress, volumeStress);
         else listVirials<false>(pairs, stress, volumeStress);
