@@ -244,7 +244,7 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
 // The product with 1/h lies within a few ulps of the rounded quotient, so its
 // truncation is the quotient's unless it lies that close to a whole number:
 // only then (almost never) is the division taken.
-inline LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse, const LanesL& on) {
+inline __attribute__((always_inline)) LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse, const LanesL& on) {
     const LanesD q = on ? d * inverse : LanesD{};
     const LanesI l = __builtin_convertvector(q, LanesI);
     const LanesD whole = __builtin_convertvector(l, LanesD), margin = q * 0x1p-45;
@@ -258,7 +258,7 @@ inline LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse
 struct TablePlace {
     LanesI l;
     LanesD offset;
-    static inline TablePlace at(const LanesD& x, const LanesD& lo, const LanesD& h, const LanesD& inverse,
+    static inline __attribute__((always_inline)) TablePlace at(const LanesD& x, const LanesD& lo, const LanesD& h, const LanesD& inverse,
                                 const LanesI& top, const LanesL& on) {
         TablePlace p;
         p.l = tableIndex(x - lo, h, inverse, on);
@@ -283,7 +283,7 @@ struct LaneTables {
     }
     // tableLookup at x in table t of each lane, x at least its first
     // abscissa in the lanes `on`.
-    inline LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
+    inline __attribute__((always_inline)) LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
         const LanesD lo = gather(first, t), hi = gather(last, t), h = gather(step, t);
         const TablePlace p = TablePlace::at(x, lo, h, gather(inverse, t), gather(top, t), on);
         LanesD a, b;
@@ -293,18 +293,18 @@ struct LaneTables {
     }
     inline LanesD firstOf(const LanesI& t) const { return gather(first, t); }
     // The place of x in the one table t for every lane.
-    inline TablePlace placeOne(int t, const LanesD& x, const LanesL& on) const {
+    inline __attribute__((always_inline)) TablePlace placeOne(int t, const LanesD& x, const LanesL& on) const {
         return TablePlace::at(x, splat(first[t]), splat(step[t]), splat(inverse[t]), splat(top[t]), on);
     }
     // The value there.
-    inline LanesD valueOne(int t, const TablePlace& p, const LanesD& x) const {
+    inline __attribute__((always_inline)) LanesD valueOne(int t, const TablePlace& p, const LanesD& x) const {
         LanesD a, b;
         gatherPairs(values.data(), splat(offset[t]) + p.l, a, b);
         const LanesD g = a + (b - a) * p.offset / splat(step[t]);
         return x > splat(last[t]) ? LanesD{} : g;
     }
     // tableLookup in the one table t for every lane.
-    inline LanesD atOne(int t, const LanesD& x, const LanesL& on) const { return valueOne(t, placeOne(t, x, on), x); }
+    inline __attribute__((always_inline)) LanesD atOne(int t, const LanesD& x, const LanesL& on) const { return valueOne(t, placeOne(t, x, on), x); }
     // Whether table t here and table u of `other` lie on one grid (and so
     // share the places of their abscissas).
     template <int OTHER>
@@ -411,6 +411,8 @@ void listDensities() {
         auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1) {
             near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
             int m = 0;
+            int* entry = near.entry.data();
+            double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
             for (int i = c0; i <= c1; ++i) {
                 const int count = start[i + 1] - start[i];
@@ -420,21 +422,21 @@ void listDensities() {
                 for (int k0 = 0; k0 < count; k0 += LANES) {
                     const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
                     const unsigned bits = laneBits(b.active & (b.r2 < beyond));
-                    compressLanes(near.r2.data() + m, b.r2, bits);
-                    m += compressLanes(near.entry.data() + m, splat(at + k0) + laneInts, bits);
+                    compressLanes(r2s + m, b.r2, bits);
+                    m += compressLanes(entry + m, splat(at + k0) + laneInts, bits);
                 }
             }
             near.count = m;
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
-                std::memcpy(&r2, near.r2.data() + k, sizeof r2);
+                std::memcpy(&r2, r2s + k, sizeof r2);
                 const LanesL live = laneNumbers() < static_cast<long long>(m - k);
                 const LanesD x = laneRoots(live ? r2 : LanesD{});
                 const LanesL on = live & (x < range);
                 if (laneBits(on & (x < lowest)) != 0) return false;
                 const LanesD p = dp.dens.atOne(sole, x, on), pv = on ? p : LanesD{};
-                std::memcpy(near.value.data() + k, &pv, sizeof pv);
+                std::memcpy(value + k, &pv, sizeof pv);
             }
             return true;
         };
@@ -450,19 +452,20 @@ void listDensities() {
                 if (sole > 0) {
                     ok = soleTerms.template operator()<AXES>(list, start, c0, c1);
                     // The sums in order over the pairs taken: the others add +0.0.
+                    const int* entry = near.entry.data();
+                    const double* value = near.value.data();
                     for (int i = c0, k = 0; i <= c1 && ok; ++i) {
                         const int* row = list + start[i];
                         const int at = start[i] - start[c0], end = start[i + 1] - start[c0];
                         const int k0 = k;
                         double own = rho[i];
-                        for (; k < near.count && near.entry[static_cast<size_t>(k)] < end; ++k)
-                            own = addTerm(own, near.value[static_cast<size_t>(k)]);
+                        for (; k < near.count && entry[k] < end; ++k) own = addTerm(own, value[k]);
                         // (The partners are in increasing order.)
                         if (HALF)
                             for (int q = k0; q < k; ++q) {
-                                const int j = row[near.entry[static_cast<size_t>(q)] - at];
+                                const int j = row[entry[q] - at];
                                 if (j > last) break;
-                                rho[j] = addTerm(rho[j], near.value[static_cast<size_t>(q)]);
+                                rho[j] = addTerm(rho[j], value[q]);
                             }
                         rho[i] = own;
                     }
@@ -650,7 +653,7 @@ struct EamPairs {
     // The same for lanes of squared separations r2 whose row particles have
     // the embedding slopes slopeI, with the partners js.
     template <bool ROW_BELOW>
-    inline LanesD soleCoefficients(const LanesD& r2, const LanesD& slopeI, const LanesI& js, const LanesL& inside,
+    inline __attribute__((always_inline)) LanesD soleCoefficients(const LanesD& r2, const LanesD& slopeI, const LanesI& js, const LanesL& inside,
                                    bool& ok) const {
         const LanesD x = laneRoots(r2);
         if (!tabulated[soleSlot] || laneBits(inside & (x < splat(pairSlope.first[soleSlot]))) != 0) {
@@ -731,6 +734,8 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
         const EamPairs<true>& pairs = this->pairs;
         const double* pos = this->r.pos;
         const LanesD cut = splat(pairs.rc2[pairs.soleSlot]);
+        int *is = t.is.data(), *js = t.js.data();
+        double *dx = t.dx.data(), *dy = t.dy.data(), *dz = t.dz.data(), *r2 = t.r2.data();
         m = 0;
         for (int i = c0; i <= c1; ++i) {
             const int count = start[i + 1] - start[i];
@@ -742,34 +747,33 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                 const LanesL inside = b.active & (b.r2 <= cut);
                 const unsigned bits = laneBits(inside);
                 if (laneBits(inside & (b.r2 == LanesD{})) != 0) return false;
-                compressLanes(t.dx.data() + m, b.dx, bits);
-                compressLanes(t.dy.data() + m, b.dy, bits);
-                compressLanes(t.dz.data() + m, b.dz, bits);
-                compressLanes(t.r2.data() + m, b.r2, bits);
-                compressLanes(t.is.data() + m, splat(i), bits);
-                m += compressLanes(t.js.data() + m, b.partners(), bits);
+                compressLanes(dx + m, b.dx, bits);
+                compressLanes(dy + m, b.dy, bits);
+                compressLanes(dz + m, b.dz, bits);
+                compressLanes(r2 + m, b.r2, bits);
+                compressLanes(is + m, splat(i), bits);
+                m += compressLanes(js + m, b.partners(), bits);
             }
             t.after[static_cast<size_t>(i - c0)] = m;
         }
         // Lanes past the last pair look up particle c0 at a distance inside.
-        for (int l = 0; l < LANES; ++l) {
-            const size_t k = static_cast<size_t>(m + l);
-            t.is[k] = t.js[k] = c0, t.r2[k] = 1.0, t.dx[k] = t.dy[k] = t.dz[k] = 0.0;
-        }
+        for (int l = 0; l < LANES; ++l) is[m + l] = js[m + l] = c0, r2[m + l] = 1.0, dx[m + l] = dy[m + l] = dz[m + l] = 0.0;
+        double* u4 = t.u4.data();
+        const double* slope = pairs.slope.data();
         for (int k = 0; k < m; k += LANES) {
-            LanesD r2, dx, dy, dz;
-            LanesI is, js;
-            std::memcpy(&r2, t.r2.data() + k, sizeof r2);
-            std::memcpy(&is, t.is.data() + k, sizeof is);
-            std::memcpy(&js, t.js.data() + k, sizeof js);
+            LanesD r2k, dxk, dyk, dzk;
+            LanesI ik, jk;
+            std::memcpy(&r2k, r2 + k, sizeof r2k);
+            std::memcpy(&ik, is + k, sizeof ik);
+            std::memcpy(&jk, js + k, sizeof jk);
             const LanesL live = laneNumbers() < static_cast<long long>(m - k);
             bool ok = true;
-            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2, gather(pairs.slope.data(), is), js, live, ok);
+            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2k, gather(slope, ik), jk, live, ok);
             if (!ok) return false;
-            std::memcpy(&dx, t.dx.data() + k, sizeof dx);
-            std::memcpy(&dy, t.dy.data() + k, sizeof dy);
-            std::memcpy(&dz, t.dz.data() + k, sizeof dz);
-            storeRecords(t.u4.data() + 4 * k, c * dx, c * dy, c * dz);
+            std::memcpy(&dxk, dx + k, sizeof dxk);
+            std::memcpy(&dyk, dy + k, sizeof dyk);
+            std::memcpy(&dzk, dz + k, sizeof dzk);
+            storeRecords(u4 + 4 * k, c * dxk, c * dyk, c * dzk);
         }
         return true;
     }
@@ -789,11 +793,13 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             if (terms<HALF>(list, start, c0, c1, t, m)) {
                 if (HALF) links += m;
                 const double* u = t.u4.data();
+                const int* js = t.js.data();
+                const int* after = t.after.data();
                 for (int i = c0, k = 0; i <= c1; ++i) {
                     Running s = this->load(i);
-                    for (const int end = t.after[static_cast<size_t>(i - c0)]; k < end; ++k) {
+                    for (const int end = after[i - c0]; k < end; ++k) {
                         Base::addRecord(s, u + 4 * k);
-                        if (HALF && t.js[static_cast<size_t>(k)] < bound) this->subtractRecord(t.js[static_cast<size_t>(k)], u + 4 * k);
+                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
                     }
                     this->store(i, s);
                 }
