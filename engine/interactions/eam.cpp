@@ -249,7 +249,8 @@ inline __attribute__((always_inline)) LanesI tableIndex(const LanesD& d, const L
     const LanesI l = __builtin_convertvector(q, LanesI);
     const LanesD whole = __builtin_convertvector(l, LanesD), margin = q * 0x1p-45;
     const LanesD part = q - whole;
-    if (laneBits((part < margin) | (part > 1.0 - margin)) == 0) return l;
+    // (Written so that a NaN, from a step of 0 or an infinite product, divides.)
+    if (laneBits((part >= margin) & (part <= 1.0 - margin)) == (1u << LANES) - 1) return l;
     return __builtin_convertvector(on ? d / h : LanesD{}, LanesI);
 }
 
