@@ -712,16 +712,17 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     using Base = ForceRows<EamPairs<true>, AXES, false>;
     using Running = typename Base::Running;
 
-    // The pairs of a chunk inside the cut-off in order: row particle,
-    // partner, separation, and then the force terms as records x, y, z, 0;
+    // The pairs of a chunk inside the cut-off in order: partner, embedding
+    // slope of the row's particle, separation, and then the force terms as
+    // records x, y, z, 0;
     // `after` of each row: the number of pairs up to its end.
     struct Near {
-        std::vector<int> is, js, after;
-        std::vector<double> dx, dy, dz, r2, u4;
+        std::vector<int> js, after;
+        std::vector<double> slopeI, dx, dy, dz, r2, u4;
         void hold(size_t entries, size_t rows) {
             const size_t room = entries + 2 * LANES;
-            if (is.size() < room) {
-                is.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
+            if (js.size() < room) {
+                slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
                 u4.resize(4 * room);
             }
             if (after.size() < rows) after.resize(rows);
@@ -735,13 +736,14 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
         const EamPairs<true>& pairs = this->pairs;
         const double* pos = this->r.pos;
         const LanesD cut = splat(pairs.rc2[pairs.soleSlot]);
-        int *is = t.is.data(), *js = t.js.data();
-        double *dx = t.dx.data(), *dy = t.dy.data(), *dz = t.dz.data(), *r2 = t.r2.data();
+        int* js = t.js.data();
+        double *slopeI = t.slopeI.data(), *dx = t.dx.data(), *dy = t.dy.data(), *dz = t.dz.data(), *r2 = t.r2.data();
         m = 0;
         for (int i = c0; i <= c1; ++i) {
             const int count = start[i + 1] - start[i];
             const int* row = list + start[i];
             const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+            const LanesD slopeOfI = splat(pairs.slope[static_cast<size_t>(i)]);
             for (int k0 = 0; k0 < count; k0 += LANES) {
                 const LaneBlock b = LaneBlock::template make<AXES>(pos, this->image, i, xi, yi, zi, row, k0, count);
                 // Over the list a pair exactly at its cut-off counts.
@@ -752,24 +754,23 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                 compressLanes(dy + m, b.dy, bits);
                 compressLanes(dz + m, b.dz, bits);
                 compressLanes(r2 + m, b.r2, bits);
-                compressLanes(is + m, splat(i), bits);
+                compressLanes(slopeI + m, slopeOfI, bits);
                 m += compressLanes(js + m, b.partners(), bits);
             }
             t.after[static_cast<size_t>(i - c0)] = m;
         }
         // Lanes past the last pair look up particle c0 at a distance inside.
-        for (int l = 0; l < LANES; ++l) is[m + l] = js[m + l] = c0, r2[m + l] = 1.0, dx[m + l] = dy[m + l] = dz[m + l] = 0.0;
+        for (int l = 0; l < LANES; ++l) js[m + l] = c0, slopeI[m + l] = r2[m + l] = 1.0, dx[m + l] = dy[m + l] = dz[m + l] = 0.0;
         double* u4 = t.u4.data();
-        const double* slope = pairs.slope.data();
         for (int k = 0; k < m; k += LANES) {
-            LanesD r2k, dxk, dyk, dzk;
-            LanesI ik, jk;
+            LanesD r2k, slopeK, dxk, dyk, dzk;
+            LanesI jk;
             std::memcpy(&r2k, r2 + k, sizeof r2k);
-            std::memcpy(&ik, is + k, sizeof ik);
+            std::memcpy(&slopeK, slopeI + k, sizeof slopeK);
             std::memcpy(&jk, js + k, sizeof jk);
             const LanesL live = laneNumbers() < static_cast<long long>(m - k);
             bool ok = true;
-            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2k, gather(slope, ik), jk, live, ok);
+            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2k, slopeK, jk, live, ok);
             if (!ok) return false;
             std::memcpy(&dxk, dx + k, sizeof dxk);
             std::memcpy(&dyk, dy + k, sizeof dyk);
