@@ -818,23 +818,13 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
 
     void run() const {
         const bool packed = PACKED && this->f4 != nullptr;
-        const Sums& out = this->out;
-        double* f4 = this->f4;
         FOR_LIST_PARTS([&](int, int first, int last) {
             thread_local Near near;
-            if (packed)
-                for (int i = first; i <= last; ++i) {
-                    double* p = f4 + 4 * i;
-                    p[0] = out.fx[i], p[1] = out.fy[i], p[2] = out.fz[i], p[3] = 0.0;
-                }
+            if (packed) this->pack(first, last);
             int count = 0;
             rows<false>(first, last, 0, near, count);
             rows<true>(first, last, last + 1, near, count);
-            if (packed)
-                for (int i = first; i <= last; ++i) {
-                    const double* p = f4 + 4 * i;
-                    out.fx[i] = p[0], out.fy[i] = p[1], out.fz[i] = p[2];
-                }
+            if (packed) this->unpack(first, last);
         });
     }
 };
