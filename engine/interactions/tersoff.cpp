@@ -288,7 +288,6 @@ void bondGradients(const Tersoff& t, const Neighbour* nb, int count, CentreTerms
         slope[m] = cutoffSlope(t, nb[m].r);
         repulsive[m] = P.A * std::exp(-P.lambda1 * nb[m].r);
         attractive[m] = P.B * std::exp(-P.lambda2 * nb[m].r);
-        grad[m][0] = grad[m][1] = grad[m][2] = 0.0;
     }
     for (int j = 0; j < count; ++j)
         for (int k = 0; k < count; ++k) {
@@ -326,32 +325,47 @@ void bondGradients(const Tersoff& t, const Neighbour* nb, int count, CentreTerms
         for (int k = 0; k < count; ++k) dZeta[j * count + k] = dEdZeta;
     }
     tripletTerms(t, T);
+    // Each gradient takes its terms in the order of the bonds j: from bond
+    // m itself the radial term and its triplets, from every other bond j the
+    // triplet (j, m).
     const double* const tj[3] = {T[CentreTerms::TJX], T[CentreTerms::TJY], T[CentreTerms::TJZ]};
     const double* const tk[3] = {T[CentreTerms::TKX], T[CentreTerms::TKY], T[CentreTerms::TKZ]};
-    for (int j = 0; j < count; ++j) {
-        const Neighbour& a = nb[j];
-        for (int c = 0; c < 3; ++c) grad[j][c] += radial[j] * a.d[c] / a.r;
-        if (!through[j]) continue;
-        for (int k = 0; k < count; ++k) {
-            if (k == j) continue;
-            const int i = j * count + k;
-            for (int c = 0; c < 3; ++c) {
-                grad[j][c] += tj[c][i];
-                grad[k][c] += tk[c][i];
+    for (int m = 0; m < count; ++m) {
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int j = 0; j < count; ++j) {
+            if (j != m) {
+                if (!through[j]) continue;
+                const int i = j * count + m;
+                for (int c = 0; c < 3; ++c) sum[c] += tk[c][i];
+                continue;
+            }
+            const Neighbour& a = nb[m];
+            for (int c = 0; c < 3; ++c) sum[c] += radial[m] * a.d[c] / a.r;
+            if (!through[m]) continue;
+            for (int k = 0; k < count; ++k) {
+                if (k == m) continue;
+                const int i = m * count + k;
+                for (int c = 0; c < 3; ++c) sum[c] += tj[c][i];
             }
         }
+        for (int c = 0; c < 3; ++c) grad[m][c] = sum[c];
     }
 }
 
 // Centres per block of the threaded loops.
 constexpr int CENTRE_BLOCK = 512;
 
-// The bond gradients of every centre p, kept in the slots of its full-list
-// row (from rows.start[p]): the neighbour, the gradient and the separation;
-// with the number of neighbours and how many of them come before the first
-// entry of the row above p.
+// The bond gradients of every centre p: the neighbour, the gradient and the
+// separation of each bond in slots from first[p], with the number of bonds
+// and how many of them come before the first entry of p's row above p. A
+// block of centres fills its slots one after the other from the start of
+// the full-list slots of its first centre, which bound them.
 struct CentreGradients {
-    std::vector<int> count, below, q;
+    struct Centre {
+        int first, count, below;
+    };
+    std::vector<Centre> centre;
+    std::vector<int> q;
     std::vector<double> grad, d;
 };
 
@@ -359,8 +373,7 @@ struct CentreGradients {
 void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, CentreGradients& C) {
     const int n = G.N_PARTICLES;
     const size_t slots = static_cast<size_t>(rows.start[n + 1]);
-    C.count.resize(static_cast<size_t>(n) + 1);
-    C.below.resize(static_cast<size_t>(n) + 1);
+    C.centre.resize(static_cast<size_t>(n) + 1);
     if (C.q.size() < slots) C.q.resize(slots), C.grad.resize(3 * slots), C.d.resize(3 * slots);
     const LaneImage image(f.cell);
     const Blocks blocks{1, n, CENTRE_BLOCK};
@@ -368,16 +381,15 @@ void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows&
         Neighbour nb[MAX_BOND_NEIGHBOURS];
         double grad[MAX_BOND_NEIGHBOURS][3];
         static thread_local CentreTerms terms;
+        int slot = rows.start[blocks.begin(b)];
         for (int p = blocks.begin(b); p <= blocks.end(b); ++p) {
             int below = 0;
             const int count =
                 gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb, &below);
             bondGradients(t, nb, count, terms, grad);
-            const size_t base = static_cast<size_t>(rows.start[p]);
-            C.count[static_cast<size_t>(p)] = count;
-            C.below[static_cast<size_t>(p)] = below;
-            for (int m = 0; m < count; ++m) {
-                const size_t k = base + static_cast<size_t>(m);
+            C.centre[static_cast<size_t>(p)] = {slot, count, below};
+            for (int m = 0; m < count; ++m, ++slot) {
+                const size_t k = static_cast<size_t>(slot);
                 C.q[k] = nb[m].q;
                 for (int c = 0; c < 3; ++c) C.grad[3 * k + c] = grad[m][c], C.d[3 * k + c] = nb[m].d[c];
             }
@@ -391,28 +403,23 @@ void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows&
 // neighbour above j in its row; as a neighbour of centre p, +grad of its slot
 // in p. The centres that have j as a neighbour are j's own neighbours, since
 // a separation and its reverse are exact negatives of each other.
-void gatherForce(const FullListRows& rows, const CentreGradients& C, double toForce, int j, double* const* force) {
+void gatherForce(const CentreGradients& C, double toForce, int j, double* const* force) {
     double F[3] = {force[0][j], force[1][j], force[2][j]};
-    const size_t own = static_cast<size_t>(rows.start[j]);
-    const int count = C.count[static_cast<size_t>(j)];
-    const int below = C.below[static_cast<size_t>(j)];
+    const CentreGradients::Centre own = C.centre[static_cast<size_t>(j)];
     const auto reactions = [&] {
-        for (int m = 0; m < count; ++m)
-            for (int c = 0; c < 3; ++c) F[c] -= toForce * C.grad[3 * (own + static_cast<size_t>(m)) + c];
+        for (int m = own.first; m < own.first + own.count; ++m)
+            for (int c = 0; c < 3; ++c) F[c] -= toForce * C.grad[3 * static_cast<size_t>(m) + c];
     };
-    for (int m = 0; m < count; ++m) {
-        if (m == below) reactions();
-        const int p = C.q[own + static_cast<size_t>(m)];
-        const size_t base = static_cast<size_t>(rows.start[p]);
-        const int pCount = C.count[static_cast<size_t>(p)];
-        for (int l = 0; l < pCount; ++l) {
-            const size_t s = base + static_cast<size_t>(l);
-            if (C.q[s] != j) continue;
-            for (int c = 0; c < 3; ++c) F[c] += toForce * C.grad[3 * s + c];
+    for (int m = 0; m < own.count; ++m) {
+        if (m == own.below) reactions();
+        const CentreGradients::Centre p = C.centre[static_cast<size_t>(C.q[static_cast<size_t>(own.first + m)])];
+        for (int s = p.first; s < p.first + p.count; ++s) {
+            if (C.q[static_cast<size_t>(s)] != j) continue;
+            for (int c = 0; c < 3; ++c) F[c] += toForce * C.grad[3 * static_cast<size_t>(s) + c];
             break;
         }
     }
-    if (below == count) reactions();
+    if (own.below == own.count) reactions();
     for (int c = 0; c < 3; ++c) force[c][j] = F[c];
 }
 
@@ -499,14 +506,14 @@ void TERSOFFFORCES(int v) {
     const int n = G.N_PARTICLES;
     const Blocks blocks{1, n, CENTRE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(rows, C, toForce, j, force);
+        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(C, toForce, j, force);
     });
     if (!STRESS_DUE()) return;
     Virial w;
     for (int p = 1; p <= n; ++p) {
-        const size_t base = static_cast<size_t>(rows.start[p]);
-        for (int m = 0; m < C.count[static_cast<size_t>(p)]; ++m) {
-            const size_t k = 3 * (base + static_cast<size_t>(m));
+        const CentreGradients::Centre c = C.centre[static_cast<size_t>(p)];
+        for (int m = c.first; m < c.first + c.count; ++m) {
+            const size_t k = 3 * static_cast<size_t>(m);
             const double s[3] = {-C.d[k], -C.d[k + 1], -C.d[k + 2]};
             w.add(s, &C.grad[k]);
         }
