@@ -374,7 +374,13 @@ void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows&
     const int n = G.N_PARTICLES;
     const size_t slots = static_cast<size_t>(rows.start[n + 1]);
     C.centre.resize(static_cast<size_t>(n) + 1);
-    if (C.q.size() < slots) C.q.resize(slots), C.grad.resize(3 * slots), C.d.resize(3 * slots);
+    if (C.q.size() < slots) {
+        // Room for a list a quarter longer, so a list that grows as it is
+        // tuned finds it; nothing held is kept.
+        const size_t room = slots + slots / 4;
+        C.q.clear(), C.grad.clear(), C.d.clear();
+        C.q.resize(room), C.grad.resize(3 * room), C.d.resize(3 * room);
+    }
     const LaneImage image(f.cell);
     const Blocks blocks{1, n, CENTRE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
