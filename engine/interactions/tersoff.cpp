@@ -89,8 +89,10 @@ int gatherNeighboursIn(const Tersoff& t, const ScaledFrame& f, const LaneImage& 
                        int first, int last, Neighbour* nb, int* below) {
     const double* pos = f.pos.data();
     const LanesD xp = splat(pos[3 * p]), yp = splat(pos[3 * p + 1]), zp = splat(pos[3 * p + 2]);
-    // Every square below the cut-off's is below this bound, a little above
-    // it: only those lanes take their root, one at a time.
+    // Only the lanes whose square lies below this bound, a hair above the
+    // square of the cut-off, take their root, one at a time: every distance
+    // below the cut-off is among them. (A component beyond the cut-off makes
+    // the distance so too, so no test of the components is needed.)
     const LanesD reach = splat(t.outer * t.outer * (1.0 + 1e-9));
     int above = last;
     for (int k = first; k < last; ++k)
@@ -187,12 +189,11 @@ double bondEnergies(const Tersoff& t, const ScaledFrame& f, const LaneImage& ima
 class CentreTerms {
 public:
     // Per pair: the separations and distances of j (a) and k (n), the
-    // cut-off value and slope of k, cos theta_jk and r_j r_k, the angle term
-    // g and dg/dcos, x = lambda3 (r_j - r_k) with x^3, exp(x^3), the pair's
+    // cut-off value and slope of k, the angle term g and dg/dcos, x = lambda3 (r_j - r_k) with x^3, exp(x^3), the pair's
     // share fc_k g of zeta_j, dE/dzeta of bond j, the byCos vectors of j and
     // of k, and what the triplet adds to the gradients of j and of k.
     enum Field {
-        AX, AY, AZ, NX, NY, NZ, AR, NR, NFC, NSLOPE, COS, G, DG, X, CUBE, EXP, SHARE, DZETA,
+        AX, AY, AZ, NX, NY, NZ, AR, NR, NFC, NSLOPE, G, DG, X, CUBE, EXP, SHARE, DZETA,
         VJX, VJY, VJZ, VKX, VKY, VKZ, TJX, TJY, TJZ, TKX, TKY, TKZ, FIELDS
     };
     CentreTerms() : store_(static_cast<size_t>(FIELDS) * MAX_BOND_NEIGHBOURS * MAX_BOND_NEIGHBOURS) {}
@@ -201,7 +202,6 @@ public:
         stride_ = (count * count + LANES - 1) / LANES * LANES;
     }
     int pairs() const { return count_ * count_; }
-    int stride() const { return stride_; }
     double* operator[](Field f) { return store_.data() + static_cast<size_t>(f) * static_cast<size_t>(stride_); }
 
 private:
@@ -216,8 +216,8 @@ inline LanesD load(const double* v) {
 }
 inline void store(double* v, const LanesD& x) { std::memcpy(v, &x, sizeof x); }
 
-// The angle terms of every ordered pair, a vector at a time: cos theta, g,
-// dg/dcos, x^3 and the byCos vectors (v_j = d_k / (r_j r_k) - cos d_j / r_j^2
+// The angle terms of every ordered pair, a vector at a time: g, dg/dcos,
+// x, x^3, fc_k g and the byCos vectors (v_j = d_k / (r_j r_k) - cos d_j / r_j^2
 // and v_k alike), with the operations of the one-pair formulas.
 void pairAngles(const Tersoff& t, CentreTerms& T) {
     const TersoffSet& P = t.p;
@@ -235,7 +235,6 @@ void pairAngles(const Tersoff& t, CentreTerms& T) {
         const LanesD denominator = d2 + hc * hc;
         const LanesD g = angle0 - c2 / denominator;
         const LanesD x = lambda3 * (ar - nr);
-        store(T[CentreTerms::COS] + i, cosTheta);
         store(T[CentreTerms::G] + i, g);
         store(T[CentreTerms::DG] + i, minusTwoC2 * hc / (denominator * denominator));
         store(T[CentreTerms::X] + i, x);
