@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -102,6 +103,9 @@ struct TripletTable {
     int leg1[SIZE] = {}, leg2[SIZE] = {};
     double legGamma[MAX_LEGS] = {}, legA[MAX_LEGS] = {};
     int legs = 0;
+    // The legs a bond to a neighbour of type n may take in the terms of a
+    // centre of type c, as bits, at 5 c + n.
+    unsigned legMask[25] = {};
     // Bonds of silicon and oxygen at least this long add nothing: beyond the
     // reach of every pair term, angle term and coordination share.
     double activeReach = 0.0;
@@ -118,6 +122,12 @@ struct TripletTable {
         activeReach = std::max({SI_SI.a, SI_O.a, O_O.a, COORDINATION_R + COORDINATION_DELTA});
         for (int k = 0; k < SIZE; ++k)
             if (exists[k]) activeReach = std::max({activeReach, a1[k], a2[k]});
+        for (int k = 0; k < SIZE; ++k) {
+            if (!exists[k]) continue;
+            const int c = k / 25, n = k / 5 % 5, m = k % 5;
+            legMask[5 * c + n] |= 1u << leg1[k];
+            legMask[5 * c + m] |= 1u << leg2[k];
+        }
     }
 
 private:
@@ -242,48 +252,75 @@ struct Context {
 // Centres whose angle terms are worked out together.
 constexpr int CHUNK = 32;
 
+// A force (or any three components) as x, y, z, 0: one vector operation
+// adds the three components, each taking the value the scalar code gives.
+using Quad = double __attribute__((vector_size(32)));
+
+inline Quad loadQuad(const double* p) {
+    Quad q;
+    std::memcpy(&q, p, sizeof q);
+    return q;
+}
+inline void storeQuad(double* p, const Quad& q) { std::memcpy(p, &q, sizeof q); }
+
+// Writes the lanes of v set in `mask`, in lane order, to `to`.
+inline void compressStore(double* to, const LanesD& v, unsigned mask) {
+#if defined(__AVX512F__)
+    __m512d x;
+    std::memcpy(&x, &v, sizeof x);
+    _mm512_mask_compressstoreu_pd(to, static_cast<__mmask8>(mask), x);
+#else
+    for (int n = 0; mask != 0; mask &= mask - 1) to[n++] = v[std::countr_zero(mask)];
+#endif
+}
+
 // The bonds of a chunk's centres, field by field (each centre's together,
 // in the order of its candidates), with a vector of lanes of room past the
-// last: the neighbour, the separation r_i - r_j and length (sigma), the
-// silicon share of an oxygen's coordination and its derivative, whether the
-// neighbour is held by the sink, the bond's pair term and the exponentials
-// exp(gamma / (r - a)) of its legs.
+// last: the neighbour and its type, the separation r_i - r_j and length
+// (sigma), the silicon share of an oxygen's coordination and its
+// derivative, whether the neighbour is held by the sink, the bond's pair
+// term and the exponentials exp(gamma / (r - a)) of its legs.
 struct ChunkBonds {
     static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
     alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM];
     alignas(64) double legExp[ROOM * MAX_LEGS];
-    int j[ROOM];
-    unsigned legDone[ROOM];
+    int j[ROOM], t[ROOM];
     bool held[ROOM], pairOn[ROOM];
     int count = 0;
 
-    // exp(gamma / (r - a)) of the leg pair L of bond b, worked out once; its slot.
-    int legSlot(const TripletTable& T, int b, int L) {
-        const int slot = b * MAX_LEGS + L;
-        if (!(legDone[b] & (1u << L))) {
-            legExp[slot] = std::exp(T.legGamma[L] / (r[b] - T.legA[L]));
-            legDone[b] |= 1u << L;
+    // The exponentials of the legs the angle terms of bond b may take: each
+    // (gamma, a) pair that a term of the centre's type with a neighbour of
+    // the bond's type uses on that bond, while the bond is shorter than a.
+    void legs(const TripletTable& T, int ti, int b) {
+        if (ti < 0 || ti > 4 || t[b] < 0 || t[b] > 4) return;
+        for (unsigned m = T.legMask[5 * ti + t[b]]; m != 0; m &= m - 1) {
+            const int L = std::countr_zero(m);
+            if (r[b] < T.legA[L]) legExp[b * MAX_LEGS + L] = std::exp(T.legGamma[L] / (r[b] - T.legA[L]));
         }
-        return slot;
     }
 };
 
 // The angle terms of a chunk, worked out a vector of terms at a time by the
 // operations of the one-term code: the legs' bonds, the slots of their
 // exponentials and the entry of the term's constants in, the energy and the
-// forces on the two legs out.
+// forces on the two legs (as x, y, z, 0) out.
 struct AngleTerms {
     std::vector<int> first, second, e1, e2, kind;
-    std::vector<double> h, fnx, fny, fnz, fmx, fmy, fmz;
+    std::vector<double> h, fn, fm;
     int count = 0;
 
     void reset() { count = 0; }
+    // Room for `more` terms past the current ones and a vector of lanes.
+    void reserve(int more) {
+        const size_t need = static_cast<size_t>(count + more) + LANES;
+        if (need <= first.size()) return;
+        const size_t room = std::max<size_t>({1024, 2 * first.size(), need});
+        for (auto* v : {&first, &second, &e1, &e2, &kind}) v->resize(room, 0);
+        h.resize(room);
+        fn.resize(4 * room);
+        fm.resize(4 * room);
+    }
     void add(int a, int b, int slot1, int slot2, int k) {
-        if (static_cast<size_t>(count) + LANES >= first.size()) {
-            const size_t room = std::max<size_t>(1024, 2 * first.size());
-            for (auto* v : {&first, &second, &e1, &e2, &kind}) v->resize(room, 0);
-            for (auto* v : {&h, &fnx, &fny, &fnz, &fmx, &fmy, &fmz}) v->resize(room);
-        }
         const size_t t = static_cast<size_t>(count++);
         first[t] = a, second[t] = b, e1[t] = slot1, e2[t] = slot2, kind[t] = k;
     }
@@ -293,7 +330,6 @@ struct AngleTerms {
         std::memcpy(&i, v.data() + k0, sizeof i);
         return i;
     }
-    static void put(std::vector<double>& v, int k0, const LanesD& x) { std::memcpy(v.data() + k0, &x, sizeof x); }
 
     void compute(const ChunkBonds& B, const TripletTable& T) {
         if (count == 0) return;
@@ -313,16 +349,16 @@ struct AngleTerms {
             const LanesD c = (nx * mx + ny * my + nz * mz) / rr;
             const LanesD dc = c - gather(T.cos0, t);
             const LanesD h = e12 * dc * dc;
-            put(this->h, k0, h);
+            std::memcpy(this->h.data() + k0, &h, sizeof h);
             // Negative gradient with respect to the neighbours' positions.
             const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
             const LanesD dhdc = 2.0 * e12 * dc;
-            put(fnx, k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)));
-            put(fny, k0, dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)));
-            put(fnz, k0, dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)));
-            put(fmx, k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)));
-            put(fmy, k0, dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)));
-            put(fmz, k0, dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)));
+            storeRecords(fn.data() + 4 * k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)),
+                         dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)),
+                         dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)));
+            storeRecords(fm.data() + 4 * k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)),
+                         dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)),
+                         dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)));
         }
     }
 };
@@ -342,18 +378,33 @@ struct Scratch {
     CentreState centres[CHUNK];
 };
 
+// Values appended one after the other into storage kept from call to call.
+struct Tape {
+    std::vector<double> store;
+    size_t used = 0;
+
+    void clear() { used = 0; }
+    size_t size() const { return used; }
+    // Room for `more` values past the current ones.
+    void reserve(size_t more) {
+        if (used + more > store.size()) store.resize(std::max(2 * store.size(), used + more));
+    }
+    void push(double u) { store[used++] = u; }
+    double operator[](size_t k) const { return store[k]; }
+};
+
 // Where the terms go: the particles a part adds to (all of them for a
 // volume), and what is summed.
 struct Sink {
     bool pot = false, forces = false, stress = false, particleEnergies = false;
     const int* partOf = nullptr;  // null: every particle is held
     int part = 0;
-    double* f = nullptr;            // x, y, z of particle i at 3i (reduced units)
+    double* f = nullptr;            // x, y, z, 0 of particle i at 4i (reduced units)
     double* pe = nullptr;           // energy of each particle
     // The energies of the terms and the virials of the pushes (six each) of
     // the centres held, in order, and where each centre's start and end, for
     // the sums in the order of the centres.
-    std::vector<double>* energies = nullptr;
+    Tape* energies = nullptr;
     int* energyStart = nullptr;
     int* energyEnd = nullptr;
     std::vector<double>* virials = nullptr;
@@ -364,70 +415,76 @@ struct Sink {
 
     void addEnergy(double u) const {
         if (e) *e += u;
-        else energies->push_back(u);
+        else energies->push(u);
     }
 
     bool holds(int i) const { return !partOf || partOf[i] == part; }
 };
 
-// Silicon and oxygen bonds at or beyond the reach of every term add nothing
-// and are dropped; bonds of helium and of unknown types stay.
-inline bool active(const TripletTable& T, int ti, int tj, double r) {
-    const bool known = (ti == SI || ti == OX) && (tj == SI || tj == OX);
-    return !known || r < T.activeReach;
-}
-
 // The bonds of centre i: every candidate within 1.9 sigma counts towards the
-// limit, those that may add something are kept, in candidate order; a
-// vector of candidates at a time.
+// limit; those that may add something are kept, in candidate order (silicon
+// and oxygen bonds at or beyond the reach of every term add nothing and are
+// dropped; bonds of helium and of unknown types stay); a vector of
+// candidates at a time.
 template <bool AXES>
 void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
     const double* pos = x.frame.pos.data();
     const int8_t* type = x.type;
     const int ti = type[i];
+    const bool knownCentre = ti == SI || ti == OX;
     const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-    const LanesL lane = laneNumbers();
+    const LanesD reach = splat(x.triplets.activeReach);
     int found = 0;
+    const int first = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
-        const int left = std::min(LANES, count - k0);
-        alignas(32) int js[LANES];
-        for (int l = 0; l < LANES; ++l) js[l] = l < left ? cand[k0 + l] : i;
-        LanesD dx, dy, dz;
-        for (int l = 0; l < LANES; ++l) {
-            const double* p = pos + 3 * js[l];
-            dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
+        // Lanes past the row's end take i itself, which is no bond.
+        LanesI jv;
+        if (count - k0 >= LANES) {
+            std::memcpy(&jv, cand + k0, sizeof jv);
+        } else {
+            for (int l = 0; l < LANES; ++l) jv[l] = k0 + l < count ? cand[k0 + l] : i;
         }
-        dx = xi - dx, dy = yi - dy, dz = zi - dz;
+        const LanesI j3 = jv * 3;
+        LanesD dx = xi - gather(pos, j3), dy = yi - gather(pos + 1, j3), dz = zi - gather(pos + 2, j3);
         x.image.apply<AXES>(dx, dy, dz);
         const LanesD r2 = dx * dx + dy * dy + dz * dz;
-        LanesI jv;
-        std::memcpy(&jv, js, sizeof jv);
-        const LanesL near = (r2 <= BOND_R2) & (lane < static_cast<long long>(left)) & (widen(jv) != static_cast<long long>(i));
-        unsigned bits = laneBits(near);
+        const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
+        const unsigned bits = laneBits(near);
         if (bits == 0) continue;
         found += std::popcount(bits);
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
         const LanesD r = laneRoots(r2);
-        for (; bits != 0; bits &= bits - 1) {
-            const int l = std::countr_zero(bits);
-            const int j = js[l];
-            if (!active(x.triplets, ti, type[j], r[l])) continue;
-            const int b = B.count++;
-            B.j[b] = j;
-            B.x[b] = dx[l], B.y[b] = dy[l], B.z[b] = dz[l], B.r[b] = r[l];
-            B.fc[b] = B.dfc[b] = 0.0;
-            B.legDone[b] = 0;
-            B.held[b] = sink.holds(j);
+        unsigned keep = bits;
+        if (knownCentre) {
+            LanesI tj;
+            for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
+            const LanesI known = (tj == SI) | (tj == OX);
+            keep = laneBits(near & (~widen(known) | (r < reach)));
         }
+        if (keep == 0) continue;
+        const int b = B.count;
+        alignas(32) int js[LANES];
+        std::memcpy(js, &jv, sizeof js);
+        zuro::compressStore(B.j + b, js, keep);
+        compressStore(B.x + b, dx, keep);
+        compressStore(B.y + b, dy, keep);
+        compressStore(B.z + b, dz, keep);
+        compressStore(B.r + b, r, keep);
+        B.count += std::popcount(keep);
+    }
+    for (int b = first; b < B.count; ++b) {
+        B.t[b] = type[B.j[b]];
+        B.fc[b] = B.dfc[b] = 0.0;
+        B.held[b] = sink.holds(B.j[b]);
     }
 }
 
 // The Si-O bond factor g(z) of an oxygen from the silicon shares of its
 // bonds (kept in the bonds for the forces), and g'(z).
-double oxygenFactor(const int8_t* type, ChunkBonds& B, int first, int count, double& dg) {
+double oxygenFactor(ChunkBonds& B, int first, int count, double& dg) {
     double z = 0.0;
     for (int k = first; k < first + count; ++k) {
-        if (type[B.j[k]] != SI) continue;
+        if (B.t[k] != SI) continue;
         WATANABE_COORDINATION(B.r[k], B.fc[k], B.dfc[k]);
         z += B.fc[k];
     }
@@ -439,11 +496,10 @@ double oxygenFactor(const int8_t* type, ChunkBonds& B, int first, int count, dou
 template <bool AXES>
 void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
     const TripletTable& T = x.triplets;
-    const int8_t* type = x.type;
     ChunkBonds& B = s.bonds;
     int candidates = 0;
     const int* row = cand.of(i, candidates);
-    const int ti = type[i];
+    const int ti = x.type[i];
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
     bondNeighbours<AXES>(i, x, row, candidates, sink, B);
@@ -459,58 +515,68 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     }
 
     // An oxygen's silicon coordination scales its Si-O bonds.
-    if (ti == OX) c.g = oxygenFactor(type, B, c.firstBond, c.bonds, c.dg);
+    if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
 
-    const bool known = ti >= 0 && ti <= 4;
-    for (int a = c.firstBond; a < B.count; ++a) {
-        const int tn = type[B.j[a]];
-        for (int b = c.firstBond; b < a; ++b) {
-            const int tm = type[B.j[b]];
-            if (!known || tn < 0 || tn > 4 || tm < 0 || tm > 4) continue;
-            const int k = TripletTable::index(ti, tn, tm);
-            if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
-            s.angles.add(a, b, B.legSlot(T, a, T.leg1[k]), B.legSlot(T, b, T.leg2[k]), k);
+    if (ti >= 0 && ti <= 4) {
+        for (int a = c.firstBond; a < B.count; ++a) B.legs(T, ti, a);
+        s.angles.reserve(c.bonds * (c.bonds - 1) / 2);
+        for (int a = c.firstBond; a < B.count; ++a) {
+            const int tn = B.t[a];
+            if (tn < 0 || tn > 4) continue;
+            for (int b = c.firstBond; b < a; ++b) {
+                const int tm = B.t[b];
+                if (tm < 0 || tm > 4) continue;
+                const int k = TripletTable::index(ti, tn, tm);
+                if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
+                s.angles.add(a, b, a * MAX_LEGS + T.leg1[k], b * MAX_LEGS + T.leg2[k], k);
+            }
         }
-        B.pairOn[a] = pairTerm(pairCase(i, ti, B.j[a], tn), B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
     }
+    for (int a = c.firstBond; a < B.count; ++a)
+        B.pairOn[a] = pairTerm(pairCase(i, ti, B.j[a], B.t[a]), B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
 }
 
-// A force fn on the neighbour of bond b, the centre i taking its reaction.
-inline void push(const Sink& sink, bool heldCentre, int i, const ChunkBonds& B, int b, const double* fn) {
-    if (sink.forces) {
-        if (heldCentre) {
-            double* a = sink.f + 3 * i;
-            a[0] -= fn[0], a[1] -= fn[1], a[2] -= fn[2];
-        }
-        if (B.held[b]) {
-            double* n = sink.f + 3 * B.j[b];
-            n[0] += fn[0], n[1] += fn[1], n[2] += fn[2];
-        }
-    }
-    if (sink.stress && heldCentre) {
-        const double d[3] = {B.x[b], B.y[b], B.z[b]};
-        const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
-        if (sink.w) {
-            for (int k = 0; k < 6; ++k) sink.w[k] += v[k];
-        } else {
-            sink.virials->insert(sink.virials->end(), v, v + 6);
-        }
+// The virials of a force fn on the neighbour of bond b.
+inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& fn) {
+    const double d[3] = {B.x[b], B.y[b], B.z[b]};
+    const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
+    if (sink.w) {
+        for (int k = 0; k < 6; ++k) sink.w[k] += v[k];
+    } else {
+        sink.virials->insert(sink.virials->end(), v, v + 6);
     }
 }
 
 // The terms of a centre of the chunk in the order of the one-centre loop:
 // for each bond, the angle terms with the bonds before it, then its pair
-// term; then the pulls of an oxygen's coordination factor.
+// term; then the pulls of an oxygen's coordination factor. A term pushes the
+// neighbour of a bond with a force fn, the centre taking -fn; the centre's
+// own sums are held here until its terms are done (no term pushes the centre
+// itself as a neighbour).
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (c.skip) return;
     const AngleTerms& A = s.angles;
     const ChunkBonds& B = s.bonds;
     const int i = c.i;
     const bool held = sink.holds(i);
-    if (held && sink.stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
+    const bool stress = held && sink.stress;
+    if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
+    double* f = sink.forces ? sink.f : nullptr;
     double* pe = sink.particleEnergies ? sink.pe : nullptr;
+    Quad fi = f && held ? loadQuad(f + 4 * i) : Quad{};
+    double pei = pe && held ? pe[i] : 0.0;
+    const auto push = [&](int b, const Quad& fn) {
+        if (f) {
+            fi -= fn;
+            if (B.held[b]) {
+                double* n = f + 4 * B.j[b];
+                storeQuad(n, loadQuad(n) + fn);
+            }
+        }
+        if (stress) addVirial(sink, B, b, fn);
+    };
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
         for (; term < A.count && A.first[static_cast<size_t>(term)] == a; ++term) {
             const size_t t = static_cast<size_t>(term);
@@ -518,22 +584,19 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             const double h = A.h[t];
             if (sum) sink.addEnergy(h);
             if (pe) {
-                if (held) pe[i] += h;
+                pei += h;
                 if (B.held[a]) pe[B.j[a]] += h;
                 if (B.held[b]) pe[B.j[b]] += h;
             }
-            const double fn[3] = {A.fnx[t], A.fny[t], A.fnz[t]};
-            const double fm[3] = {A.fmx[t], A.fmy[t], A.fmz[t]};
-            push(sink, held, i, B, a, fn);
-            push(sink, held, i, B, b, fm);
+            push(a, loadQuad(A.fn.data() + 4 * t));
+            push(b, loadQuad(A.fm.data() + 4 * t));
         }
         if (!B.pairOn[a]) continue;
         const double u = B.pairU[a], D = B.pairD[a];
-        const double fn[3] = {D * B.x[a], D * B.y[a], D * B.z[a]};
-        push(sink, held, i, B, a, fn);
+        push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], 0.0});
         if (sum) sink.addEnergy(u);
         if (pe) {
-            if (held) pe[i] += u;
+            pei += u;
             if (B.held[a]) pe[B.j[a]] += u;
         }
     }
@@ -543,12 +606,13 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         for (int k = c.firstBond; k < c.firstBond + c.bonds; ++k) {
             if (B.dfc[k] == 0.0) continue;
             const double C = c.dg * c.bondSum * B.dfc[k] / B.r[k];
-            const double fk[3] = {C * B.x[k], C * B.y[k], C * B.z[k]};
-            push(sink, held, i, B, k, fk);
+            push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
+    if (f && held) storeQuad(f + 4 * i, fi);
+    if (pe && held) pe[i] = pei;
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
-    if (held && sink.stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
+    if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
 }
 
 // The terms of the centres centre[0 .. count - 1], in that order, into the sink.
@@ -560,6 +624,8 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         s.bonds.count = 0;
         for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
         s.angles.compute(s.bonds, x.triplets);
+        // Each term and each bond's pair term adds at most one energy.
+        if (sink.energies) sink.energies->reserve(static_cast<size_t>(s.angles.count + s.bonds.count));
         int term = 0;
         for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
     }
@@ -583,7 +649,8 @@ struct Totals {
 struct WholeSystem {
     std::vector<double> f;
     std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
-    std::vector<std::vector<double>> energies, virials;  // per part
+    std::vector<Tape> energies;                // per part
+    std::vector<std::vector<double>> virials;  // per part
 };
 
 // The whole system, on all threads: forces (times forceScale) added to
@@ -597,7 +664,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const int n = G.N_PARTICLES;
     const size_t size = static_cast<size_t>(n) + 1;
     static WholeSystem work;
-    if (q.forces) work.f.resize(3 * size);
+    if (q.forces) work.f.resize(4 * size);
     if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
     if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
     work.energies.resize(static_cast<size_t>(parts.count));
@@ -623,16 +690,16 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
         if (q.forces)
             for (int k = 0; k < count; ++k)
-                if (sink.holds(centre[k])) std::fill_n(sink.f + 3 * centre[k], 3, 0.0);
+                if (sink.holds(centre[k])) std::fill_n(sink.f + 4 * centre[k], 4, 0.0);
         addCentres(centre, count, cand, x, sink, scratch);
         for (int k = 0; k < count; ++k) {
             const int i = centre[k];
             if (!sink.holds(i)) continue;
             const size_t p = static_cast<size_t>(i);
             if (q.forces) {
-                G.FORCE_X[p] += sink.f[3 * p] * forceScale;
-                G.FORCE_Y[p] += sink.f[3 * p + 1] * forceScale;
-                G.FORCE_Z[p] += sink.f[3 * p + 2] * forceScale;
+                G.FORCE_X[p] += sink.f[4 * p] * forceScale;
+                G.FORCE_Y[p] += sink.f[4 * p + 1] * forceScale;
+                G.FORCE_Z[p] += sink.f[4 * p + 2] * forceScale;
             }
             if (q.particleEnergies) G.PARTICLE_ENERGY[p] *= energyScale;
         }
@@ -642,7 +709,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     Totals totals;
     if (q.pot)
         for (int i = 1; i <= n; ++i) {
-            const std::vector<double>& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
+            const Tape& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
             for (int k = work.energyStart[static_cast<size_t>(i)]; k < work.energyEnd[static_cast<size_t>(i)]; ++k)
                 totals.energy += u[static_cast<size_t>(k)];
         }
@@ -666,7 +733,7 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
     cand.members = &members;
     const Context x(frame, triplets);
     const int n = G.N_PARTICLES;
-    std::vector<double> f(3 * (static_cast<size_t>(n) + 1), 0.0);
+    std::vector<double> f(4 * (static_cast<size_t>(n) + 1), 0.0);
     Totals totals;
     Sink sink;
     sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
@@ -679,9 +746,9 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
     if (q.forces)
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
-            G.FORCE_X[p] += f[3 * p] * forceScale;
-            G.FORCE_Y[p] += f[3 * p + 1] * forceScale;
-            G.FORCE_Z[p] += f[3 * p + 2] * forceScale;
+            G.FORCE_X[p] += f[4 * p] * forceScale;
+            G.FORCE_Y[p] += f[4 * p + 1] * forceScale;
+            G.FORCE_Z[p] += f[4 * p + 2] * forceScale;
         }
     if (q.particleEnergies)
         for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= energyScale;
