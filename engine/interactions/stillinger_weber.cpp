@@ -263,6 +263,39 @@ inline Quad loadQuad(const double* p) {
 }
 inline void storeQuad(double* p, const Quad& q) { std::memcpy(p, &q, sizeof q); }
 
+// Stores the lanes of (x, y, z, w) as records x, y, z, w from `to` on.
+inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const LanesD& z, const LanesD& w) {
+#if defined(__AVX512F__)
+    // (The zero-masking forms with every lane set are the plain shuffles.)
+    constexpr __mmask8 all = 0xFF;
+    __m512d px, py, pz, pw;
+    std::memcpy(&px, &x, sizeof px), std::memcpy(&py, &y, sizeof py);
+    std::memcpy(&pz, &z, sizeof pz), std::memcpy(&pw, &w, sizeof pw);
+    const __m512d a = _mm512_maskz_unpacklo_pd(all, px, py);  // x0 y0 x2 y2 x4 y4 x6 y6
+    const __m512d b = _mm512_maskz_unpackhi_pd(all, px, py);  // x1 y1 x3 y3 ...
+    const __m512d c = _mm512_maskz_unpacklo_pd(all, pz, pw);  // z0 w0 z2 w2 ...
+    const __m512d d = _mm512_maskz_unpackhi_pd(all, pz, pw);  // z1 w1 z3 w3 ...
+    const __m512d acLow = _mm512_maskz_shuffle_f64x2(all, a, c, 0x44), bdLow = _mm512_maskz_shuffle_f64x2(all, b, d, 0x44);
+    const __m512d acHigh = _mm512_maskz_shuffle_f64x2(all, a, c, 0xEE), bdHigh = _mm512_maskz_shuffle_f64x2(all, b, d, 0xEE);
+    _mm512_storeu_pd(to, _mm512_maskz_shuffle_f64x2(all, acLow, bdLow, 0x88));
+    _mm512_storeu_pd(to + 8, _mm512_maskz_shuffle_f64x2(all, acLow, bdLow, 0xDD));
+    _mm512_storeu_pd(to + 16, _mm512_maskz_shuffle_f64x2(all, acHigh, bdHigh, 0x88));
+    _mm512_storeu_pd(to + 24, _mm512_maskz_shuffle_f64x2(all, acHigh, bdHigh, 0xDD));
+#elif defined(__AVX__)
+    __m256d px, py, pz, pw;
+    std::memcpy(&px, &x, sizeof px), std::memcpy(&py, &y, sizeof py);
+    std::memcpy(&pz, &z, sizeof pz), std::memcpy(&pw, &w, sizeof pw);
+    const __m256d a = _mm256_unpacklo_pd(px, py), b = _mm256_unpackhi_pd(px, py);  // x0 y0 x2 y2, x1 y1 x3 y3
+    const __m256d c = _mm256_unpacklo_pd(pz, pw), d = _mm256_unpackhi_pd(pz, pw);  // z0 w0 z2 w2, z1 w1 z3 w3
+    _mm256_storeu_pd(to, _mm256_permute2f128_pd(a, c, 0x20));
+    _mm256_storeu_pd(to + 4, _mm256_permute2f128_pd(b, d, 0x20));
+    _mm256_storeu_pd(to + 8, _mm256_permute2f128_pd(a, c, 0x31));
+    _mm256_storeu_pd(to + 12, _mm256_permute2f128_pd(b, d, 0x31));
+#else
+    for (int l = 0; l < LANES; ++l) to[4 * l] = x[l], to[4 * l + 1] = y[l], to[4 * l + 2] = z[l], to[4 * l + 3] = w[l];
+#endif
+}
+
 // Writes the lanes of v set in `mask`, in lane order, to `to`.
 inline void compressStore(double* to, const LanesD& v, unsigned mask) {
 #if defined(__AVX512F__)
@@ -302,11 +335,11 @@ struct ChunkBonds {
 
 // The angle terms of a chunk, worked out a vector of terms at a time by the
 // operations of the one-term code: the legs' bonds, the slots of their
-// exponentials and the entry of the term's constants in, the energy and the
-// forces on the two legs (as x, y, z, 0) out.
+// exponentials and the entry of the term's constants in, the energy h and
+// the forces on the two legs out, each force with the energy as x, y, z, h.
 struct AngleTerms {
     std::vector<int> first, second, e1, e2, kind;
-    std::vector<double> h, fn, fm;
+    std::vector<double> fn, fm;
     int count = 0;
 
     void reset() { count = 0; }
@@ -316,7 +349,6 @@ struct AngleTerms {
         if (need <= first.size()) return;
         const size_t room = std::max<size_t>({1024, 2 * first.size(), need});
         for (auto* v : {&first, &second, &e1, &e2, &kind}) v->resize(room, 0);
-        h.resize(room);
         fn.resize(4 * room);
         fm.resize(4 * room);
     }
@@ -349,16 +381,15 @@ struct AngleTerms {
             const LanesD c = (nx * mx + ny * my + nz * mz) / rr;
             const LanesD dc = c - gather(T.cos0, t);
             const LanesD h = e12 * dc * dc;
-            std::memcpy(this->h.data() + k0, &h, sizeof h);
             // Negative gradient with respect to the neighbours' positions.
             const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
             const LanesD dhdc = 2.0 * e12 * dc;
-            storeRecords(fn.data() + 4 * k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)),
-                         dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)),
-                         dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)));
-            storeRecords(fm.data() + 4 * k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)),
-                         dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)),
-                         dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)));
+            storeQuads(fn.data() + 4 * k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)),
+                       dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)),
+                       dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)), h);
+            storeQuads(fm.data() + 4 * k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)),
+                       dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)),
+                       dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)), h);
         }
     }
 };
@@ -396,11 +427,13 @@ struct Tape {
 // Where the terms go: the particles a part adds to (all of them for a
 // volume), and what is summed.
 struct Sink {
-    bool pot = false, forces = false, stress = false, particleEnergies = false;
+    bool pot = false, stress = false;
     const int* partOf = nullptr;  // null: every particle is held
     int part = 0;
-    double* f = nullptr;            // x, y, z, 0 of particle i at 4i (reduced units)
-    double* pe = nullptr;           // energy of each particle
+    // Force x, y, z and energy of particle i at 4i (reduced units), when
+    // forces or particle energies are wanted. An energy starts at +0.0 and
+    // so never holds -0.0: a force that comes with no energy adds +0.0 to it.
+    double* f = nullptr;
     // The energies of the terms and the virials of the pushes (six each) of
     // the centres held, in order, and where each centre's start and end, for
     // the sums in the order of the centres.
@@ -550,9 +583,13 @@ inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& 
 // The terms of a centre of the chunk in the order of the one-centre loop:
 // for each bond, the angle terms with the bonds before it, then its pair
 // term; then the pulls of an oxygen's coordination factor. A term pushes the
-// neighbour of a bond with a force fn, the centre taking -fn; the centre's
-// own sums are held here until its terms are done (no term pushes the centre
-// itself as a neighbour).
+// neighbour of a bond with a force fn, the centre taking -fn, and adds its
+// energy to the centre and to each neighbour it involves. The centre's own
+// sums are held here until its terms are done (no bond of a centre is the
+// centre itself), and so are those of a bond's neighbour while the terms of
+// that bond with the bonds before it are added (unless one of those bonds
+// reaches the same particle, through another periodic image): each sum
+// still takes its terms one after the other in the order of the loop.
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (c.skip) return;
     const AngleTerms& A = s.angles;
@@ -563,10 +600,11 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
-    double* f = sink.forces ? sink.f : nullptr;
-    double* pe = sink.particleEnergies ? sink.pe : nullptr;
+    double* f = sink.f;
     Quad fi = f && held ? loadQuad(f + 4 * i) : Quad{};
-    double pei = pe && held ? pe[i] : 0.0;
+    double ei = fi[3];
+    // A push of the neighbour of bond b by fn (with the term's energy for
+    // that neighbour in fn[3]).
     const auto push = [&](int b, const Quad& fn) {
         if (f) {
             fi -= fn;
@@ -578,27 +616,35 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         if (stress) addVirial(sink, B, b, fn);
     };
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
+        const int ja = B.j[a];
+        bool own = B.held[a] && f;
+        for (int b = c.firstBond; b < a && own; ++b) own = B.j[b] != ja;
+        Quad fa = own ? loadQuad(f + 4 * ja) : Quad{};
+        const auto pushA = [&](const Quad& fn) {
+            if (own) {
+                fi -= fn;
+                fa += fn;
+                if (stress) addVirial(sink, B, a, fn);
+            } else {
+                push(a, fn);
+            }
+        };
         for (; term < A.count && A.first[static_cast<size_t>(term)] == a; ++term) {
             const size_t t = static_cast<size_t>(term);
-            const int b = A.second[t];
-            const double h = A.h[t];
+            const Quad fn = loadQuad(A.fn.data() + 4 * t);
+            const double h = fn[3];
             if (sum) sink.addEnergy(h);
-            if (pe) {
-                pei += h;
-                if (B.held[a]) pe[B.j[a]] += h;
-                if (B.held[b]) pe[B.j[b]] += h;
-            }
-            push(a, loadQuad(A.fn.data() + 4 * t));
-            push(b, loadQuad(A.fm.data() + 4 * t));
+            ei += h;
+            pushA(fn);
+            push(A.second[t], loadQuad(A.fm.data() + 4 * t));
         }
-        if (!B.pairOn[a]) continue;
-        const double u = B.pairU[a], D = B.pairD[a];
-        push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], 0.0});
-        if (sum) sink.addEnergy(u);
-        if (pe) {
-            pei += u;
-            if (B.held[a]) pe[B.j[a]] += u;
+        if (B.pairOn[a]) {
+            const double u = B.pairU[a], D = B.pairD[a];
+            pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
+            if (sum) sink.addEnergy(u);
+            ei += u;
         }
+        if (own) storeQuad(f + 4 * ja, fa);
     }
     // The coordination factor moves with every silicon neighbour of the
     // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
@@ -609,8 +655,10 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
-    if (f && held) storeQuad(f + 4 * i, fi);
-    if (pe && held) pe[i] = pei;
+    if (f && held) {
+        fi[3] = ei;
+        storeQuad(f + 4 * i, fi);
+    }
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
     if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
 }
@@ -664,7 +712,8 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const int n = G.N_PARTICLES;
     const size_t size = static_cast<size_t>(n) + 1;
     static WholeSystem work;
-    if (q.forces) work.f.resize(4 * size);
+    const bool perParticle = q.forces || q.particleEnergies;
+    if (perParticle) work.f.resize(4 * size);
     if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
     if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
     work.energies.resize(static_cast<size_t>(parts.count));
@@ -673,11 +722,10 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     FOR_BLOCKS(parts.count, [&](int t) {
         thread_local Scratch scratch;
         Sink sink;
-        sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
+        sink.pot = q.pot, sink.stress = q.stress;
         sink.partOf = parts.partOf.data();
         sink.part = t;
-        sink.f = work.f.data();
-        sink.pe = G.PARTICLE_ENERGY.data();
+        sink.f = perParticle ? work.f.data() : nullptr;
         sink.energies = &work.energies[static_cast<size_t>(t)];
         sink.energies->clear();
         sink.energyStart = work.energyStart.data();
@@ -688,7 +736,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.virialEnd = work.virialEnd.data();
         const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
         const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
-        if (q.forces)
+        if (perParticle)
             for (int k = 0; k < count; ++k)
                 if (sink.holds(centre[k])) std::fill_n(sink.f + 4 * centre[k], 4, 0.0);
         addCentres(centre, count, cand, x, sink, scratch);
@@ -701,7 +749,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
                 G.FORCE_Y[p] += sink.f[4 * p + 1] * forceScale;
                 G.FORCE_Z[p] += sink.f[4 * p + 2] * forceScale;
             }
-            if (q.particleEnergies) G.PARTICLE_ENERGY[p] *= energyScale;
+            if (q.particleEnergies) G.PARTICLE_ENERGY[p] = sink.f[4 * p + 3] * energyScale;
         }
     });
 
@@ -736,9 +784,8 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
     std::vector<double> f(4 * (static_cast<size_t>(n) + 1), 0.0);
     Totals totals;
     Sink sink;
-    sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
+    sink.pot = q.pot, sink.stress = q.stress;
     sink.f = f.data();
-    sink.pe = G.PARTICLE_ENERGY.data();
     sink.e = &totals.energy;
     sink.w = totals.w;
     Scratch scratch;
@@ -751,7 +798,7 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
             G.FORCE_Z[p] += f[4 * p + 2] * forceScale;
         }
     if (q.particleEnergies)
-        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= energyScale;
+        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] = f[4 * static_cast<size_t>(i) + 3] * energyScale;
     return totals;
 }
 
