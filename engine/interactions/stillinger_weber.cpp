@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -61,10 +62,12 @@ constexpr SwPair SI_SI{7.049556227, 0.6022245584, 4.0, 0.0, 1.8};
 constexpr SwPair SI_O{115.364065913, 0.9094442793, 2.58759, 2.3937, 1.4};
 constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
 
-// v and dv/dr at r < a.
-inline void pairValue(const SwPair& P, double r, double& v, double& dv) {
+// The argument 1 / (r - a) of the pair term's exponential.
+inline double pairArgument(const SwPair& P, double r) { return 1.0 / (r - P.a); }
+
+// v and dv/dr at r < a, with ex = exp(pairArgument(P, r)).
+inline void pairValue(const SwPair& P, double r, double ex, double& v, double& dv) {
     const double x = r - P.a;
-    const double ex = std::exp(1.0 / x);
     // r^-0 is 1 for every r.
     const double rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
     v = P.A * (P.B * rp - rq) * ex;
@@ -196,14 +199,14 @@ bool pairTerm(PairCase kind, double r, double g, double& u, double& D, double& b
         const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
         if (!(r < P.a)) return false;
         double dv;
-        pairValue(P, r, u, dv);
+        pairValue(P, r, std::exp(pairArgument(P, r)), u, dv);
         D = dv / r;
         return true;
     }
     case PairCase::SiO: {
         if (!(r < SI_O.a)) return false;
         double vr, dv;
-        pairValue(SI_O, r, vr, dv);
+        pairValue(SI_O, r, std::exp(pairArgument(SI_O, r)), vr, dv);
         u = g * vr;
         D = g * dv / r;
         bondSum += vr;
@@ -245,8 +248,12 @@ struct Context {
     LaneImage image;
     const TripletTable& triplets;
     const int8_t* type = G.PARTICLE_TYPE.data();
+    // Every particle is silicon or oxygen.
+    bool siliconOxygen = true;
 
-    Context(const ScaledFrame& f, const TripletTable& t) : frame(f), image(f.cell), triplets(t) {}
+    Context(const ScaledFrame& f, const TripletTable& t) : frame(f), image(f.cell), triplets(t) {
+        for (int p = 1; p <= G.N_PARTICLES; ++p) siliconOxygen = siliconOxygen && (type[p] == SI || type[p] == OX);
+    }
 };
 
 // Centres whose angle terms are worked out together.
@@ -312,24 +319,57 @@ inline void compressStore(double* to, const LanesD& v, unsigned mask) {
 // last: the neighbour and its type, the separation r_i - r_j and length
 // (sigma), the silicon share of an oxygen's coordination and its
 // derivative, whether the neighbour is held by the sink, the bond's pair
-// term and the exponentials exp(gamma / (r - a)) of its legs.
+// term and the exponential it takes, and the exponentials exp(gamma / (r -
+// a)) of its legs (leg L of bond b at L ROOM + b).
 struct ChunkBonds {
     static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
-    alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM];
+    alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM], pairExp[ROOM];
     alignas(64) double legExp[ROOM * MAX_LEGS];
     int j[ROOM], t[ROOM];
     bool held[ROOM], pairOn[ROOM];
     int count = 0;
+};
+
+// The exponentials of a chunk, worked out one after the other once their
+// arguments are all known, and the pair terms of silicon and oxygen pairs
+// that wait for theirs.
+struct ChunkExps {
+    static constexpr int ROOM = ChunkBonds::ROOM * (MAX_LEGS + 1);
+    double arg[ROOM];
+    double* to[ROOM];
+    int count = 0;
+    int pairBond[ChunkBonds::ROOM];
+    const SwPair* pair[ChunkBonds::ROOM];
+    int pairs = 0;
+
+    void add(double a, double* where) { arg[count] = a, to[count++] = where; }
 
     // The exponentials of the legs the angle terms of bond b may take: each
     // (gamma, a) pair that a term of the centre's type with a neighbour of
     // the bond's type uses on that bond, while the bond is shorter than a.
-    void legs(const TripletTable& T, int ti, int b) {
-        if (ti < 0 || ti > 4 || t[b] < 0 || t[b] > 4) return;
-        for (unsigned m = T.legMask[5 * ti + t[b]]; m != 0; m &= m - 1) {
+    void legs(const TripletTable& T, int ti, ChunkBonds& B, int b) {
+        if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
+        for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
             const int L = std::countr_zero(m);
-            if (r[b] < T.legA[L]) legExp[b * MAX_LEGS + L] = std::exp(T.legGamma[L] / (r[b] - T.legA[L]));
+            if (B.r[b] < T.legA[L]) add(T.legGamma[L] / (B.r[b] - T.legA[L]), B.legExp + L * ChunkBonds::ROOM + b);
         }
+    }
+
+    // The pair term P of bond b, once its exponential is known.
+    void addPair(const SwPair& P, ChunkBonds& B, int b) {
+        add(pairArgument(P, B.r[b]), B.pairExp + b);
+        pairBond[pairs] = b, pair[pairs++] = &P;
+    }
+
+    void run(ChunkBonds& B) {
+        for (int k = 0; k < count; ++k) *to[k] = std::exp(arg[k]);
+        for (int k = 0; k < pairs; ++k) {
+            const int b = pairBond[k];
+            double dv;
+            pairValue(*pair[k], B.r[b], B.pairExp[b], B.pairU[b], dv);
+            B.pairD[b] = dv / B.r[b];
+        }
+        count = pairs = 0;
     }
 };
 
@@ -341,8 +381,9 @@ struct AngleTerms {
     std::vector<int> first, second, e1, e2, kind;
     std::vector<double> fn, fm;
     int count = 0;
+    bool oneKind = true;  // every term of the same type triple
 
-    void reset() { count = 0; }
+    void reset() { count = 0, oneKind = true; }
     // Room for `more` terms past the current ones and a vector of lanes.
     void reserve(int more) {
         const size_t need = static_cast<size_t>(count + more) + LANES;
@@ -355,6 +396,7 @@ struct AngleTerms {
     void add(int a, int b, int slot1, int slot2, int k) {
         const size_t t = static_cast<size_t>(count++);
         first[t] = a, second[t] = b, e1[t] = slot1, e2[t] = slot2, kind[t] = k;
+        oneKind = oneKind && k == kind[0];
     }
 
     static LanesI indices(const std::vector<int>& v, int k0) {
@@ -370,16 +412,28 @@ struct AngleTerms {
             const size_t t = static_cast<size_t>(k);
             first[t] = first[0], second[t] = second[0], e1[t] = e1[0], e2[t] = e2[0], kind[t] = kind[0];
         }
+        if (oneKind) compute<true>(B, T);
+        else compute<false>(B, T);
+    }
+
+    // With ONE_KIND the constants of the first term's type triple in every lane.
+    template <bool ONE_KIND>
+    void compute(const ChunkBonds& B, const TripletTable& T) {
+        const int k1 = kind[0];
+        const auto constant = [&](const double* field, const LanesI& t) {
+            if constexpr (ONE_KIND) return splat(field[k1]);
+            else return gather(field, t);
+        };
         for (int k0 = 0; k0 < count; k0 += LANES) {
             const LanesI a = indices(first, k0), b = indices(second, k0), t = indices(kind, k0);
             const LanesD nx = gather(B.x, a), ny = gather(B.y, a), nz = gather(B.z, a), r1 = gather(B.r, a);
             const LanesD mx = gather(B.x, b), my = gather(B.y, b), mz = gather(B.z, b), r2 = gather(B.r, b);
-            const LanesD g1 = gather(T.g1, t), g2 = gather(T.g2, t);
-            const LanesD x1 = r1 - gather(T.a1, t), x2 = r2 - gather(T.a2, t);
-            const LanesD e12 = gather(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
+            const LanesD g1 = constant(T.g1, t), g2 = constant(T.g2, t);
+            const LanesD x1 = r1 - constant(T.a1, t), x2 = r2 - constant(T.a2, t);
+            const LanesD e12 = constant(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
             const LanesD rr = r1 * r2;
             const LanesD c = (nx * mx + ny * my + nz * mz) / rr;
-            const LanesD dc = c - gather(T.cos0, t);
+            const LanesD dc = c - constant(T.cos0, t);
             const LanesD h = e12 * dc * dc;
             // Negative gradient with respect to the neighbours' positions.
             const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
@@ -405,6 +459,7 @@ struct CentreState {
 // Scratch of one thread.
 struct Scratch {
     ChunkBonds bonds;
+    ChunkExps exps;
     AngleTerms angles;
     CentreState centres[CHUNK];
 };
@@ -465,6 +520,7 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
     const int8_t* type = x.type;
     const int ti = type[i];
     const bool knownCentre = ti == SI || ti == OX;
+    const bool knownAll = x.siliconOxygen;
     const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
     const LanesD reach = splat(x.triplets.activeReach);
     int found = 0;
@@ -488,7 +544,9 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
         const LanesD r = laneRoots(r2);
         unsigned keep = bits;
-        if (knownCentre) {
+        if (knownAll) {
+            keep = laneBits(near & (r < reach));
+        } else if (knownCentre) {
             LanesI tj;
             for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
             const LanesI known = (tj == SI) | (tj == OX);
@@ -551,7 +609,7 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
 
     if (ti >= 0 && ti <= 4) {
-        for (int a = c.firstBond; a < B.count; ++a) B.legs(T, ti, a);
+        for (int a = c.firstBond; a < B.count; ++a) s.exps.legs(T, ti, B, a);
         s.angles.reserve(c.bonds * (c.bonds - 1) / 2);
         for (int a = c.firstBond; a < B.count; ++a) {
             const int tn = B.t[a];
@@ -561,12 +619,21 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
                 if (tm < 0 || tm > 4) continue;
                 const int k = TripletTable::index(ti, tn, tm);
                 if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
-                s.angles.add(a, b, a * MAX_LEGS + T.leg1[k], b * MAX_LEGS + T.leg2[k], k);
+                s.angles.add(a, b, T.leg1[k] * ChunkBonds::ROOM + a, T.leg2[k] * ChunkBonds::ROOM + b, k);
             }
         }
     }
-    for (int a = c.firstBond; a < B.count; ++a)
-        B.pairOn[a] = pairTerm(pairCase(i, ti, B.j[a], B.t[a]), B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+    for (int a = c.firstBond; a < B.count; ++a) {
+        // Silicon and oxygen pairs wait for their exponential with the others of the chunk.
+        const PairCase kind = pairCase(i, ti, B.j[a], B.t[a]);
+        if (kind == PairCase::SiSi || kind == PairCase::OO) {
+            const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
+            B.pairOn[a] = B.r[a] < P.a;
+            if (B.pairOn[a]) s.exps.addPair(P, B, a);
+        } else {
+            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+        }
+    }
 }
 
 // The virials of a force fn on the neighbour of bond b.
@@ -587,9 +654,9 @@ inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& 
 // energy to the centre and to each neighbour it involves. The centre's own
 // sums are held here until its terms are done (no bond of a centre is the
 // centre itself), and so are those of a bond's neighbour while the terms of
-// that bond with the bonds before it are added (unless one of those bonds
-// reaches the same particle, through another periodic image): each sum
-// still takes its terms one after the other in the order of the loop.
+// that bond with the bonds before it are added (a row of candidates names
+// each particle once): each sum still takes its terms one after the other
+// in the order of the loop.
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (c.skip) return;
     const AngleTerms& A = s.angles;
@@ -617,8 +684,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     };
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
         const int ja = B.j[a];
-        bool own = B.held[a] && f;
-        for (int b = c.firstBond; b < a && own; ++b) own = B.j[b] != ja;
+        const bool own = B.held[a] && f;
         Quad fa = own ? loadQuad(f + 4 * ja) : Quad{};
         const auto pushA = [&](const Quad& fn) {
             if (own) {
@@ -671,6 +737,7 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         s.angles.reset();
         s.bonds.count = 0;
         for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        s.exps.run(s.bonds);
         s.angles.compute(s.bonds, x.triplets);
         // Each term and each bond's pair term adds at most one energy.
         if (sink.energies) sink.energies->reserve(static_cast<size_t>(s.angles.count + s.bonds.count));
@@ -788,8 +855,8 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
     sink.f = f.data();
     sink.e = &totals.energy;
     sink.w = totals.w;
-    Scratch scratch;
-    addCentres(members.data(), static_cast<int>(members.size()), cand, x, sink, scratch);
+    const auto scratch = std::make_unique<Scratch>();
+    addCentres(members.data(), static_cast<int>(members.size()), cand, x, sink, *scratch);
     if (q.forces)
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
