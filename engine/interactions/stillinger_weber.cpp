@@ -65,13 +65,24 @@ constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
 // The argument 1 / (r - a) of the pair term's exponential.
 inline double pairArgument(const SwPair& P, double r) { return 1.0 / (r - P.a); }
 
-// v and dv/dr at r < a, with ex = exp(pairArgument(P, r)).
-inline void pairValue(const SwPair& P, double r, double ex, double& v, double& dv) {
-    const double x = r - P.a;
-    // r^-0 is 1 for every r.
-    const double rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
+// The powers r^-p and r^-q of the pair term (r^-0 is 1 for every r).
+inline void pairPowers(const SwPair& P, double r, double& rp, double& rq) {
+    rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
+}
+
+// v and dv/dr at r < a, with ex = exp(pairArgument(P, r)) and the powers of
+// r (one pair, or vector lanes of pairs of the same kind).
+template <class V>
+inline void pairValue(const SwPair& P, const V& r, const V& ex, const V& rp, const V& rq, V& v, V& dv) {
+    const V x = r - P.a;
     v = P.A * (P.B * rp - rq) * ex;
     dv = P.A * (P.q * rq - P.p * P.B * rp) / r * ex - v / (x * x);
+}
+
+inline void pairValue(const SwPair& P, double r, double ex, double& v, double& dv) {
+    double rp, rq;
+    pairPowers(P, r, rp, rq);
+    pairValue<double>(P, r, ex, rp, rq, v, dv);
 }
 
 // Molière screened Coulomb of a helium pair, in Å and eV.
@@ -338,8 +349,9 @@ struct ChunkExps {
     double arg[ROOM];
     double* to[ROOM];
     int count = 0;
-    int pairBond[ChunkBonds::ROOM];
+    alignas(64) int pairBond[ChunkBonds::ROOM];
     const SwPair* pair[ChunkBonds::ROOM];
+    alignas(64) double rp[ChunkBonds::ROOM], rq[ChunkBonds::ROOM];
     int pairs = 0;
 
     void add(double a, double* where) { arg[count] = a, to[count++] = where; }
@@ -363,10 +375,31 @@ struct ChunkExps {
 
     void run(ChunkBonds& B) {
         for (int k = 0; k < count; ++k) *to[k] = std::exp(arg[k]);
+        bool onePair = true;
         for (int k = 0; k < pairs; ++k) {
+            pairPowers(*pair[k], B.r[pairBond[k]], rp[k], rq[k]);
+            onePair = onePair && pair[k] == pair[0];
+        }
+        int k = 0;
+        if (onePair && pairs > 0) {
+            // A vector of pairs of one kind at a time.
+            const SwPair& P = *pair[0];
+            for (; k + LANES <= pairs; k += LANES) {
+                LanesI b;
+                std::memcpy(&b, pairBond + k, sizeof b);
+                LanesD lrp, lrq, v, dv;
+                std::memcpy(&lrp, rp + k, sizeof lrp);
+                std::memcpy(&lrq, rq + k, sizeof lrq);
+                const LanesD r = gather(B.r, b);
+                pairValue<LanesD>(P, r, gather(B.pairExp, b), lrp, lrq, v, dv);
+                const LanesD D = dv / r;
+                for (int l = 0; l < LANES; ++l) B.pairU[b[l]] = v[l], B.pairD[b[l]] = D[l];
+            }
+        }
+        for (; k < pairs; ++k) {
             const int b = pairBond[k];
             double dv;
-            pairValue(*pair[k], B.r[b], B.pairExp[b], B.pairU[b], dv);
+            pairValue<double>(*pair[k], B.r[b], B.pairExp[b], rp[k], rq[k], B.pairU[b], dv);
             B.pairD[b] = dv / B.r[b];
         }
         count = pairs = 0;
@@ -382,8 +415,13 @@ struct AngleTerms {
     std::vector<double> fn, fm;
     int count = 0;
     bool oneKind = true;  // every term of the same type triple
+    int firstKind = -1;
 
-    void reset() { count = 0, oneKind = true; }
+    void reset() { count = 0, oneKind = true, firstKind = -1; }
+    void noteKind(int k) {
+        if (firstKind < 0) firstKind = k;
+        oneKind = oneKind && k == firstKind;
+    }
     // Room for `more` terms past the current ones and a vector of lanes.
     void reserve(int more) {
         const size_t need = static_cast<size_t>(count + more) + LANES;
@@ -396,7 +434,30 @@ struct AngleTerms {
     void add(int a, int b, int slot1, int slot2, int k) {
         const size_t t = static_cast<size_t>(count++);
         first[t] = a, second[t] = b, e1[t] = slot1, e2[t] = slot2, kind[t] = k;
-        oneKind = oneKind && k == kind[0];
+        noteKind(k);
+    }
+
+    // The terms of type triple k of bonds first .. end - 1, each with the
+    // bonds before it (written for every pair, kept where both legs are
+    // short enough).
+    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k) {
+        noteKind(k);
+        const double reach1 = T.a1[k], reach2 = T.a2[k];
+        const int slot1 = T.leg1[k] * ChunkBonds::ROOM, slot2 = T.leg2[k] * ChunkBonds::ROOM;
+        int* f = first.data();
+        int* s = second.data();
+        int* p1 = e1.data();
+        int* p2 = e2.data();
+        int* kinds = kind.data();
+        int n = count;
+        for (int a = from + 1; a < end; ++a) {
+            if (!(B.r[a] < reach1)) continue;
+            for (int b = from; b < a; ++b) {
+                f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
+                n += B.r[b] < reach2;
+            }
+        }
+        count = n;
     }
 
     static LanesI indices(const std::vector<int>& v, int k0) {
@@ -610,8 +671,14 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
 
     if (ti >= 0 && ti <= 4) {
         for (int a = c.firstBond; a < B.count; ++a) s.exps.legs(T, ti, B, a);
-        s.angles.reserve(c.bonds * (c.bonds - 1) / 2);
-        for (int a = c.firstBond; a < B.count; ++a) {
+        s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
+        // Bonds all of one type: one type triple for every term.
+        const int t0 = B.t[c.firstBond];
+        bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
+        for (int a = c.firstBond + 1; a < B.count && oneType; ++a) oneType = B.t[a] == t0;
+        const int k0 = TripletTable::index(ti, t0, t0);
+        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0);
+        for (int a = c.firstBond; a < B.count && !oneType; ++a) {
             const int tn = B.t[a];
             if (tn < 0 || tn > 4) continue;
             for (int b = c.firstBond; b < a; ++b) {
@@ -785,6 +852,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
     work.energies.resize(static_cast<size_t>(parts.count));
     work.virials.resize(static_cast<size_t>(parts.count));
+    Totals totals;
 
     FOR_BLOCKS(parts.count, [&](int t) {
         thread_local Scratch scratch;
@@ -801,6 +869,12 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.virials->clear();
         sink.virialStart = work.virialStart.data();
         sink.virialEnd = work.virialEnd.data();
+        if (parts.count == 1) {
+            // One part takes the centres in increasing order: the sums directly.
+            sink.partOf = nullptr;
+            sink.e = &totals.energy;
+            sink.w = totals.w;
+        }
         const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
         const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
         if (perParticle)
@@ -821,14 +895,13 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     });
 
     // The sums over the centres, one after the other.
-    Totals totals;
-    if (q.pot)
+    if (q.pot && parts.count > 1)
         for (int i = 1; i <= n; ++i) {
             const Tape& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
             for (int k = work.energyStart[static_cast<size_t>(i)]; k < work.energyEnd[static_cast<size_t>(i)]; ++k)
                 totals.energy += u[static_cast<size_t>(k)];
         }
-    if (q.stress)
+    if (q.stress && parts.count > 1)
         for (int i = 1; i <= n; ++i) {
             const std::vector<double>& v = work.virials[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
             for (int k = work.virialStart[static_cast<size_t>(i)]; k < work.virialEnd[static_cast<size_t>(i)]; k += 6)
