@@ -270,15 +270,12 @@ struct Context {
 // Centres whose angle terms are worked out together.
 constexpr int CHUNK = 32;
 
-// A force (or any three components) as x, y, z, 0: one vector operation
-// adds the three components, each taking the value the scalar code gives.
+// A force with a fourth value (an energy) as x, y, z, w: one vector
+// operation adds the four, each taking the value the scalar code gives.
 using Quad = double __attribute__((vector_size(32)));
 
-inline Quad loadQuad(const double* p) {
-    Quad q;
-    std::memcpy(&q, p, sizeof q);
-    return q;
-}
+// (Written to an argument: without AVX a vector of this width is no return value.)
+inline void loadQuad(const double* p, Quad& q) { std::memcpy(&q, p, sizeof q); }
 inline void storeQuad(double* p, const Quad& q) { std::memcpy(p, &q, sizeof q); }
 
 // Stores the lanes of (x, y, z, w) as records x, y, z, w from `to` on.
@@ -735,7 +732,8 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
     double* f = sink.f;
-    Quad fi = f && held ? loadQuad(f + 4 * i) : Quad{};
+    Quad fi{};
+    if (f && held) loadQuad(f + 4 * i, fi);
     double ei = fi[3];
     // A push of the neighbour of bond b by fn (with the term's energy for
     // that neighbour in fn[3]).
@@ -744,7 +742,9 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             fi -= fn;
             if (B.held[b]) {
                 double* n = f + 4 * B.j[b];
-                storeQuad(n, loadQuad(n) + fn);
+                Quad q;
+                loadQuad(n, q);
+                storeQuad(n, q + fn);
             }
         }
         if (stress) addVirial(sink, B, b, fn);
@@ -752,7 +752,8 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
         const int ja = B.j[a];
         const bool own = B.held[a] && f;
-        Quad fa = own ? loadQuad(f + 4 * ja) : Quad{};
+        Quad fa{};
+        if (own) loadQuad(f + 4 * ja, fa);
         const auto pushA = [&](const Quad& fn) {
             if (own) {
                 fi -= fn;
@@ -764,12 +765,14 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         };
         for (; term < A.count && A.first[static_cast<size_t>(term)] == a; ++term) {
             const size_t t = static_cast<size_t>(term);
-            const Quad fn = loadQuad(A.fn.data() + 4 * t);
+            Quad fn, fm;
+            loadQuad(A.fn.data() + 4 * t, fn);
+            loadQuad(A.fm.data() + 4 * t, fm);
             const double h = fn[3];
             if (sum) sink.addEnergy(h);
             ei += h;
             pushA(fn);
-            push(A.second[t], loadQuad(A.fm.data() + 4 * t));
+            push(A.second[t], fm);
         }
         if (B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
