@@ -559,11 +559,6 @@ struct Sink {
     double* e = nullptr;  // else the energy sum itself
     double* w = nullptr;  // else the virial sums themselves
 
-    void addEnergy(double u) const {
-        if (e) *e += u;
-        else energies->push(u);
-    }
-
     bool holds(int i) const { return !partOf || partOf[i] == part; }
 };
 
@@ -731,6 +726,12 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
+    // A running energy sum of the sink, held here too.
+    double energy = sum && sink.e ? *sink.e : 0.0;
+    const auto addEnergy = [&](double u) {
+        if (sink.e) energy += u;
+        else sink.energies->push(u);
+    };
     double* f = sink.f;
     Quad fi{};
     if (f && held) loadQuad(f + 4 * i, fi);
@@ -769,7 +770,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             loadQuad(A.fn.data() + 4 * t, fn);
             loadQuad(A.fm.data() + 4 * t, fm);
             const double h = fn[3];
-            if (sum) sink.addEnergy(h);
+            if (sum) addEnergy(h);
             ei += h;
             pushA(fn);
             push(A.second[t], fm);
@@ -777,7 +778,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         if (B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
             pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
-            if (sum) sink.addEnergy(u);
+            if (sum) addEnergy(u);
             ei += u;
         }
         if (own) storeQuad(f + 4 * ja, fa);
@@ -795,6 +796,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         fi[3] = ei;
         storeQuad(f + 4 * i, fi);
     }
+    if (sum && sink.e) *sink.e = energy;
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
     if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
 }
