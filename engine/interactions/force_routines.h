@@ -46,8 +46,11 @@ double SW_ENERGY(bool particleEnergies);
 void TERSOFFFORCES(int v);
 void TERSOFFNUMERICFORCES(int v);
 double TERSOFFPOTENTIAL(int i);
-// Maruyama: the forces of the whole system (v must be 0) added; the energy
-// of the whole system in internal units.
+// Maruyama: the analytic forces of the whole system (v must be 0) added,
+// with their virial when it is due; the same with the bond-order part as
+// central differences of the energy (the reference of the analytic ones);
+// the energy of the whole system in internal units.
+void MARUYAMAFORCES(int v);
 void MARUYAMANUMERICFORCES(int v);
 double MARUYAMAPOTENTIAL();
 

@@ -148,7 +148,7 @@ void CALC_FORCES_DIRECT(int v) {
         TERSOFFFORCES(v);
         return;
     case KIND_MARUYAMA:
-        MARUYAMANUMERICFORCES(v);
+        MARUYAMAFORCES(v);
         return;
     case KIND_EAM:
         if (v == 0) {

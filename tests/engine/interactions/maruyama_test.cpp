@@ -1,7 +1,10 @@
 // The Maruyama carbon potential: the carbon dimer and its cut-off, the
-// Morse term of the second species, the bond order of diamond, the
-// numerical forces against the derivative of the energy, lists on and off,
-// its errors, and a run of a C60 cage.
+// Morse term of the second species, the bond order of diamond, the forces
+// against the derivative of the energy, the analytic forces and virial
+// against the central differences they replace, lists on and off, its
+// errors, and a run of a C60 cage.
+#include <functional>
+#include <random>
 #include <sstream>
 
 #include "interactions/many_body.h"
@@ -125,6 +128,132 @@ TEST_F(MaruyamaTest, StressIsTheStrainDerivativeOfTheEnergy) {
     expectStressFromStrain(1e-4, 1e-6);
 }
 
+// Carbon structures with some bonds in the switching region 1.7 .. 2.0 Å
+// and atoms of the second species among them, some close enough to enter
+// the bond orders: the analytic forces and stress sums of a run against the
+// central differences of the energy (steps 0.0005 Å and a strain of 1e-5)
+// that gave them before, within the truncation error of those differences
+// (h^2/6 times the third derivative: up to some 1e-4 eV/Å in the
+// switching region).
+TEST_F(MaruyamaTest, AnalyticForcesAndVirialMatchTheDifferences) {
+    struct Case {
+        const char* what;
+        std::function<void()> setup;
+    };
+    // Graphite sheets of bond length `bond`, stacked `gap` apart (AB).
+    const auto graphite = [](double bond, double gap, int cells, double jitter) {
+        const double a = bond * std::sqrt(3.0);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> u(-jitter, jitter);
+        std::vector<std::array<double, 3>> r;
+        const double basis[4][3] = {{0, 0, 0}, {0, bond, 0}, {0.5 * a, 1.5 * bond, 0}, {0.5 * a, 2.5 * bond, 0}};
+        for (int layer = 0; layer < 2; ++layer)
+            for (int x = 0; x < cells; ++x)
+                for (int y = 0; y < cells; ++y)
+                    for (const auto& b : basis)
+                        r.push_back({a * x + b[0] + u(rng), 3.0 * bond * y + b[1] + layer * bond + u(rng),
+                                     gap * layer + u(rng)});
+        return r;
+    };
+    const std::vector<Case> cases = {
+        {"stretched diamond with the second species on some sites",
+         [&] {
+             auto r = diamondSites(4.15, 2, 0.15, 9);
+             std::vector<int> t(r.size(), 1);
+             t[3] = t[20] = t[45] = 2;
+             setCell(8.3, 8.3, 8.3);
+             place(r, t);
+         }},
+        {"squeezed diamond in a skewed cell",
+         [&] {
+             const auto r = diamondSites(3.45, 2, 0.12);
+             setCell(6.9, 6.9, 6.9, {1, 0, 0}, {0.05, 0.998, 0}, {0.02, 0.04, 0.999});
+             place(r, std::vector<int>(r.size(), 1));
+         }},
+        {"stretched graphite with the second species between the sheets",
+         [&] {
+             auto r = graphite(1.72, 3.0, 3, 0.12);
+             std::vector<int> t(r.size(), 1);
+             r.push_back({0.7, 0.9, 1.5});
+             r.push_back({2.0, 4.0, 1.6});
+             t.push_back(2), t.push_back(2);
+             setCell(0, 0, 0);
+             place(r, t);
+         }},
+        {"zigzag chains with short, switching and broken bonds",
+         [&] {
+             std::vector<std::array<double, 3>> r;
+             std::vector<int> t;
+             const double step[6] = {1.25, 1.45, 1.78, 1.93, 1.36, 1.84};
+             double x = 0.0;
+             for (int chain = 0; chain < 2; ++chain)
+                 for (int i = 0; i < 12; ++i) {
+                     x += step[i % 6] * 0.85;
+                     r.push_back({x, (i % 2) * 0.6 + 0.05 * (i % 3), 1.9 * chain + 0.1 * (i % 4)});
+                     t.push_back(i == 7 && chain == 1 ? 2 : 1);
+                 }
+             setCell(0, 0, 0);
+             place(r, t);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setup();
+        prepare();
+        // Some pairs are inside the switching region of the cut-off.
+        const ScaledFrame frame(1.0);
+        int switching = 0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (int j = 1; j < i; ++j) {
+                double d[3];
+                frame.separation(i, j, d[0], d[1], d[2]);
+                const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                if (r > 1.7 && r < 2.0) ++switching;
+                // The cut-off's second derivative jumps at 1.7 and 2.0 Å: a
+                // difference across the jump has a larger error of its own.
+                ASSERT_GT(std::min(std::fabs(r - 1.7), std::fabs(r - 2.0)), 1e-3) << i << " " << j;
+            }
+        EXPECT_GE(switching, 4);
+        G.STRESS_ON = true;
+        G.PRINT_PERIOD = 1;
+        GLOBAL_FORCES();
+        const std::vector<double> analytic[3] = {G.FORCE_X, G.FORCE_Y, G.FORCE_Z};
+        const auto stress = G.STRESS_SUM;
+        for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
+        for (auto& component : G.STRESS_SUM) component[0] = 0.0;
+        MARUYAMANUMERICFORCES(0);
+        STRESS_FROM_VIRIAL(0);
+        const std::vector<double> numeric[3] = {G.FORCE_X, G.FORCE_Y, G.FORCE_Z};
+        double largest = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (int a = 0; a < 3; ++a) {
+                const size_t k = static_cast<size_t>(i);
+                ASSERT_NEAR(analytic[a][k], numeric[a][k], 2e-4) << "particle " << i << " axis " << a;
+                largest = std::max(largest, std::fabs(analytic[a][k]));
+            }
+        // The gap is that truncation error: the differences of steps h and
+        // h/2 extrapolated to a zero step (error of order h^4) meet the
+        // analytic forces far closer.
+        for (const int i : {1, 4, G.N_PARTICLES})
+            for (int a = 0; a < 3; ++a) {
+                double& x = G.POSITIONS[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
+                const double u = x;
+                const auto difference = [&](double h) {
+                    x = u + h;
+                    const double plus = MARUYAMAPOTENTIAL();
+                    x = u - h;
+                    const double minus = MARUYAMAPOTENTIAL();
+                    x = u;
+                    return -(plus - minus) / (2.0 * h);
+                };
+                const double extrapolated = (4.0 * difference(5e-4) - difference(1e-3)) / 3.0;
+                EXPECT_NEAR(analytic[a][static_cast<size_t>(i)], extrapolated, 2e-7) << "particle " << i << " axis " << a;
+            }
+        EXPECT_GT(largest, 1.0);
+        for (size_t s = 0; s < 6; ++s) EXPECT_NEAR(stress[s][0], G.STRESS_SUM[s][0], 1e-6 * (1.0 + std::fabs(stress[s][0]))) << s;
+    }
+}
+
 TEST_F(MaruyamaTest, ListsOnAndOffGiveTheSameForces) {
     diamond(3.567, 2, 0.1);
     GLOBAL_FORCES();
@@ -140,10 +269,16 @@ TEST_F(MaruyamaTest, Errors) {
     diamond(3.567, 1);
     EXPECT_EQ(fatalMessage([] { MARUYAMANUMERICFORCES(2); }), " MaruyamaNumericForces : nVol /= 0");
     G.BOND_LIST_CAPACITY = 4;
-    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (N_BondNeighbors > MaxBondNeighbor) ");
-    // The full list of 10 A radius needs room for every particle here.
+    EXPECT_EQ(fatalMessage([] { MARUYAMANUMERICFORCES(0); }), " (N_BondNeighbors > MaxBondNeighbor) ");
+    EXPECT_EQ(fatalMessage([] { MARUYAMAFORCES(1); }), " MaruyamaNumericForces : nVol /= 0");
+    // Carbon alone lists its bond partners only: the four of each atom and
+    // itself fit in five places per particle. With the second species
+    // present the full list reaches the Morse term's 10 A and needs room for
+    // every particle here.
     exec("rlist 1.1 5");
     prepare();
+    GLOBAL_FORCES();
+    G.PARTICLE_TYPE[1] = 2;
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), "  BuildFullList : List too small");
 }
 

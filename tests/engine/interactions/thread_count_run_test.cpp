@@ -1,7 +1,8 @@
 // Whole runs of the engine binary on 1, 2 and 8 threads give every result
 // file byte for byte alike: pair-kind mixtures (analytic and tabulated), a
 // two-metal embedded-atom crystal, silicon-oxygen Stillinger-Weber, Tersoff
-// silicon and tight-binding silver, large enough for the cell build and
+// silicon, Maruyama carbon with atoms of the second species and
+// tight-binding silver, large enough for the cell build and
 // several parts of the list loops, with the stress sums, per-particle
 // virials, a volume and a clamp.
 #include <gtest/gtest.h>
@@ -30,15 +31,17 @@ std::string crystal(double a, const std::string& interactions) {
     return s.str();
 }
 
-// A diamond crystal of 8000 atoms (10^3 cubic cells) at 1000 K, with an
-// oxygen (type 2) on one site of each cell when `oxygen`.
-std::string diamond(bool oxygen, const std::string& interactions, const std::string& volume) {
+// A diamond crystal of 8000 atoms (10^3 cubic cells of edge a) at 1000 K,
+// with an oxygen (type 2) on one site of each cell when `oxygen`, and the
+// neighbour-list line `list`.
+std::string diamond(bool oxygen, const std::string& interactions, const std::string& volume, double a = 5.431,
+                    const std::string& list = "rlist 1.3\n") {
     std::ostringstream s;
-    s << "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n" << (oxygen ? 2 : 1)
+    s << "rx 1\namx 1\nux 1\na=" << a << "\ngroup 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n" << (oxygen ? 2 : 1)
       << " a/2 a/2 0\n1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
       << "gen 9 9 9\na 0 0\n0 a 0\n0 0 a\nbox 10 10 10\nmass 28.0855\n"
       << (oxygen ? "select type 2\nmass 16\nselect all\n" : "") << volume << interactions
-      << "rlist 1.3\nstress on\nstress_map\ntemp 1000\nclamp temp 900 20\ndtime 0.05\nprint 10\nsave 20\n"
+      << list << "stress on\nstress_map\ntemp 1000\nclamp temp 900 20\ndtime 0.05\nprint 10\nsave 20\n"
       << "run 40\nfinish\n";
     return s.str();
 }
@@ -88,6 +91,8 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
          diamond(true, "poten 1 1 sw\n", "select box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n"),
          watanabe},
         {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", ""), none},
+        {"Maruyama carbon and the second species", diamond(true, "poten 1 1 maruyama\n", "", 3.567, "rlist 1.1 1200\n"),
+         none},
         {"tight-binding silver",
          crystal(4.09, "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\n"
                        "rgl_r0 2.889 1 1\nrc 5.5 1 1\n"),
