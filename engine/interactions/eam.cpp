@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -239,44 +240,77 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
 // The list loops (see list_rows.h): every particle sums its pairs in the
 // order of its partners, as one thread over the half rows does.
 
+// (int)((x - lo) / h) in every lane `on` (0 in the others), for x - lo >= 0.
+// The product with 1/h lies within a few ulps of the rounded quotient, so its
+// truncation is the quotient's unless it lies that close to a whole number:
+// only then (almost never) is the division taken.
+inline __attribute__((always_inline)) LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse, const LanesL& on) {
+    const LanesD q = on ? d * inverse : LanesD{};
+    const LanesI l = __builtin_convertvector(q, LanesI);
+    const LanesD whole = __builtin_convertvector(l, LanesD), margin = q * 0x1p-45;
+    const LanesD part = q - whole;
+    // (Written so that a NaN, from a step of 0 or an infinite product, divides.)
+    if (laneBits((part >= margin) & (part <= 1.0 - margin)) == (1u << LANES) - 1) return l;
+    return __builtin_convertvector(on ? d / h : LanesD{}, LanesI);
+}
+
+// Where x falls in an equally spaced table of lanes: the interval l (at most
+// top) and x - (lo + l * h), as tableLookup takes them.
+struct TablePlace {
+    LanesI l;
+    LanesD offset;
+    static inline __attribute__((always_inline)) TablePlace at(const LanesD& x, const LanesD& lo, const LanesD& h, const LanesD& inverse,
+                                const LanesI& top, const LanesL& on) {
+        TablePlace p;
+        p.l = tableIndex(x - lo, h, inverse, on);
+        p.l = p.l > top ? top : p.l;
+        p.offset = x - (lo + __builtin_convertvector(p.l, LanesD) * h);
+        return p;
+    }
+};
+
 // Tables laid end to end for lookups in vector lanes: table t (a type or a
 // slot, below SIZE) holds values[offset[t] .. offset[t] + n - 1].
 template <int SIZE>
 struct LaneTables {
     std::vector<double> values;
-    double first[SIZE] = {}, last[SIZE] = {}, step[SIZE] = {};
+    double first[SIZE] = {}, last[SIZE] = {}, step[SIZE] = {}, inverse[SIZE] = {};
     int offset[SIZE] = {}, top[SIZE] = {};  // top: the last interval, n - 2
 
     void add(int t, const double* v, double lo, double hi, double h, int n) {
         offset[t] = static_cast<int>(values.size());
         values.insert(values.end(), v, v + n);
-        first[t] = lo, last[t] = hi, step[t] = h, top[t] = n - 2;
+        first[t] = lo, last[t] = hi, step[t] = h, inverse[t] = 1.0 / h, top[t] = n - 2;
     }
     // tableLookup at x in table t of each lane, x at least its first
     // abscissa in the lanes `on`.
-    inline LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
+    inline __attribute__((always_inline)) LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
         const LanesD lo = gather(first, t), hi = gather(last, t), h = gather(step, t);
-        LanesI l = __builtin_convertvector(on ? (x - lo) / h : LanesD{}, LanesI);
-        const LanesI topL = gather(top, t);
-        l = l > topL ? topL : l;
-        const LanesI k = gather(offset, t) + l;
+        const TablePlace p = TablePlace::at(x, lo, h, gather(inverse, t), gather(top, t), on);
         LanesD a, b;
-        gatherPairs(values.data(), k, a, b);
-        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        gatherPairs(values.data(), gather(offset, t) + p.l, a, b);
+        const LanesD g = a + (b - a) * p.offset / h;
         return x > hi ? LanesD{} : g;
     }
     inline LanesD firstOf(const LanesI& t) const { return gather(first, t); }
-    // The same in the one table t for every lane.
-    inline LanesD atOne(int t, const LanesD& x, const LanesL& on) const {
-        const LanesD lo = splat(first[t]), h = splat(step[t]);
-        LanesI l = __builtin_convertvector(on ? (x - lo) / h : LanesD{}, LanesI);
-        const LanesI topL = splat(top[t]);
-        l = l > topL ? topL : l;
-        const LanesI k = splat(offset[t]) + l;
+    // The place of x in the one table t for every lane.
+    inline __attribute__((always_inline)) TablePlace placeOne(int t, const LanesD& x, const LanesL& on) const {
+        return TablePlace::at(x, splat(first[t]), splat(step[t]), splat(inverse[t]), splat(top[t]), on);
+    }
+    // The value there.
+    inline __attribute__((always_inline)) LanesD valueOne(int t, const TablePlace& p, const LanesD& x) const {
         LanesD a, b;
-        gatherPairs(values.data(), k, a, b);
-        const LanesD g = a + (b - a) * (x - (lo + __builtin_convertvector(l, LanesD) * h)) / h;
+        gatherPairs(values.data(), splat(offset[t]) + p.l, a, b);
+        const LanesD g = a + (b - a) * p.offset / splat(step[t]);
         return x > splat(last[t]) ? LanesD{} : g;
+    }
+    // tableLookup in the one table t for every lane.
+    inline __attribute__((always_inline)) LanesD atOne(int t, const LanesD& x, const LanesL& on) const { return valueOne(t, placeOne(t, x, on), x); }
+    // Whether table t here and table u of `other` lie on one grid (and so
+    // share the places of their abscissas).
+    template <int OTHER>
+    bool sameGrid(int t, const LaneTables<OTHER>& other, int u) const {
+        return first[t] == other.first[u] && last[t] == other.last[u] && step[t] == other.step[u] && top[t] == other.top[u];
     }
 };
 
@@ -346,6 +380,18 @@ struct DensityPairs {
     }
 };
 
+// The pairs of a chunk of rows that lie closer than the one range of all
+// pairs (by their r^2), entry by entry in order: their entries (counted from
+// the chunk's first) and r^2, then their densities.
+struct NearEntries {
+    std::vector<int> entry;
+    std::vector<double> r2, value;
+    int count = 0;
+    void hold(size_t entries) {
+        if (entry.size() < entries + LANES) entry.resize(entries + LANES), r2.resize(entries + LANES), value.resize(entries + LANES);
+    }
+};
+
 // Host densities over the list, on all threads.
 void listDensities() {
     double* rho = clearedDensities();
@@ -355,8 +401,46 @@ void listDensities() {
     // One type with a density table: every pair alike.
     const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
     constexpr int CHUNK = 2048;
+    LanesI laneInts{};
+    for (int l = 0; l < LANES; ++l) laneInts[l] = l;
     FOR_LIST_PARTS([&](int, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
+        thread_local NearEntries near;
+        // With one type: the densities of the pairs of rows c0..c1 closer than
+        // the range, in lanes, taking only those pairs (the others add +0.0);
+        // false when one would stop the engine.
+        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1) {
+            near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
+            int m = 0;
+            int* entry = near.entry.data();
+            double *r2s = near.r2.data(), *value = near.value.data();
+            const LanesD beyond = splat(dp.beyond[sole][sole]);
+            for (int i = c0; i <= c1; ++i) {
+                const int count = start[i + 1] - start[i];
+                const int* row = list + start[i];
+                const int at = start[i] - start[c0];
+                const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+                for (int k0 = 0; k0 < count; k0 += LANES) {
+                    const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
+                    const unsigned bits = laneBits(b.active & (b.r2 < beyond));
+                    compressLanes(r2s + m, b.r2, bits);
+                    m += compressLanes(entry + m, splat(at + k0) + laneInts, bits);
+                }
+            }
+            near.count = m;
+            const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
+            for (int k = 0; k < m; k += LANES) {
+                LanesD r2;
+                std::memcpy(&r2, r2s + k, sizeof r2);
+                const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+                const LanesD x = laneRoots(live ? r2 : LanesD{});
+                const LanesL on = live & (x < range);
+                if (laneBits(on & (x < lowest)) != 0) return false;
+                const LanesD p = dp.dens.atOne(sole, x, on), pv = on ? p : LanesD{};
+                std::memcpy(value + k, &pv, sizeof pv);
+            }
+            return true;
+        };
         // The rows of particles first..last; with HALF the half rows, whose
         // partners below `last` get the row's density.
         auto rows = [&]<bool AXES, bool HALF>() {
@@ -365,35 +449,43 @@ void listDensities() {
             for (int c0 = first; c0 <= last;) {
                 int c1 = c0;
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
-                const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
-                if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
-                // The densities of the chunk's pairs in lanes (+0.0 where a
-                // pair does not count), then their sums in order.
                 bool ok = true;
-                for (int i = c0; i <= c1 && ok; ++i) {
-                    const int ti = dp.type[static_cast<size_t>(i)];
-                    const int count = start[i + 1] - start[i];
-                    const int* row = list + start[i];
-                    const size_t at = static_cast<size_t>(start[i] - start[c0]);
-                    const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-                    for (int k0 = 0; k0 < count && ok; k0 += LANES) {
-                        const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
-                        LanesD p, q;
-                        LanesL on;
-                        if (sole > 0) {
-                            // One type: one range and one table for every lane.
-                            on = b.active & (b.r2 < splat(dp.beyond[sole][sole]));
-                            const LanesD x = laneRoots(b.r2);
-                            on &= x < splat(dp.range[sole][sole]);
-                            if (laneBits(on & (x < splat(dp.dens.first[sole]))) != 0) {
-                                ok = false;
-                                break;
+                if (sole > 0) {
+                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1);
+                    // The sums in order over the pairs taken: the others add +0.0.
+                    const int* entry = near.entry.data();
+                    const double* value = near.value.data();
+                    for (int i = c0, k = 0; i <= c1 && ok; ++i) {
+                        const int* row = list + start[i];
+                        const int at = start[i] - start[c0], end = start[i + 1] - start[c0];
+                        const int k0 = k;
+                        double own = rho[i];
+                        for (; k < near.count && entry[k] < end; ++k) own = addTerm(own, value[k]);
+                        // (The partners are in increasing order.)
+                        if (HALF)
+                            for (int q = k0; q < k; ++q) {
+                                const int j = row[entry[q] - at];
+                                if (j > last) break;
+                                rho[j] = addTerm(rho[j], value[q]);
                             }
-                            p = q = dp.dens.atOne(sole, x, on);
-                        } else {
+                        rho[i] = own;
+                    }
+                } else {
+                    const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
+                    if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
+                    // The densities of the chunk's pairs in lanes (+0.0 where a
+                    // pair does not count), then their sums in order.
+                    for (int i = c0; i <= c1 && ok; ++i) {
+                        const int ti = dp.type[static_cast<size_t>(i)];
+                        const int count = start[i + 1] - start[i];
+                        const int* row = list + start[i];
+                        const size_t at = static_cast<size_t>(start[i] - start[c0]);
+                        const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+                        for (int k0 = 0; k0 < count && ok; k0 += LANES) {
+                            const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
                             const LanesI tj = gather(dp.type.data(), b.partners());
                             const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
-                            on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
+                            LanesL on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
                             const LanesD x = laneRoots(b.r2);
                             on &= x < gather(dp.rangeOf, pairType);
                             const LanesI self = splat(ti);
@@ -401,26 +493,31 @@ void listDensities() {
                                 ok = false;
                                 break;
                             }
-                            p = dp.dens.at(tj, x, on), q = dp.dens.at(self, x, on);
+                            const LanesD p = dp.dens.at(tj, x, on), q = dp.dens.at(self, x, on);
+                            const LanesD zero{};
+                            const LanesD pv = on ? p : zero, qv = on ? q : zero;
+                            std::memcpy(fromPartner.data() + at + k0, &pv, sizeof pv);
+                            std::memcpy(fromRow.data() + at + k0, &qv, sizeof qv);
                         }
-                        const LanesD zero{};
-                        const LanesD pv = on ? p : zero, qv = on ? q : zero;
-                        std::memcpy(fromPartner.data() + at + k0, &pv, sizeof pv);
-                        std::memcpy(fromRow.data() + at + k0, &qv, sizeof qv);
                     }
-                }
-                for (int i = c0; i <= c1; ++i) {
-                    const int count = start[i + 1] - start[i];
-                    const int* row = list + start[i];
-                    double own = rho[i];
-                    if (ok) {
+                    for (int i = c0; i <= c1 && ok; ++i) {
+                        const int count = start[i + 1] - start[i];
+                        const int* row = list + start[i];
                         const size_t at = static_cast<size_t>(start[i] - start[c0]);
+                        double own = rho[i];
                         for (int k = 0; k < count; ++k) own = addTerm(own, fromPartner[at + static_cast<size_t>(k)]);
                         if (HALF)
                             for (int k = 0; k < count && row[k] <= last; ++k)
                                 rho[row[k]] = addTerm(rho[row[k]], fromRow[at + static_cast<size_t>(k)]);
-                    } else {
-                        // Pair by pair, which stops at the first fault in the order of the rows.
+                        rho[i] = own;
+                    }
+                }
+                if (!ok)
+                    // Pair by pair, which stops at the first fault in the order of the rows.
+                    for (int i = c0; i <= c1; ++i) {
+                        const int count = start[i + 1] - start[i];
+                        const int* row = list + start[i];
+                        double own = rho[i];
                         for (int k = 0; k < count; ++k) {
                             const int j = row[k];
                             double dx, dy, dz, fromI, fromJ;
@@ -429,9 +526,8 @@ void listDensities() {
                             own += fromJ;
                             if (HALF && j <= last) rho[j] += fromI;
                         }
+                        rho[i] = own;
                     }
-                    rho[i] = own;
-                }
                 c0 = c1 + 1;
             }
         };
@@ -480,6 +576,7 @@ struct EamPairs {
     int tabulated[N_PAIR_SLOTS + 1] = {}, embedded[MAX_TYPES + 1] = {}, hasDensity[MAX_TYPES + 1] = {};
     LaneTables<N_PAIR_SLOTS + 1> pairSlope;  // dU/dr of each tabulated slot
     LaneTables<MAX_TYPES + 1> densSlope;     // d rho/dr of each type
+    bool sharedGrid = false;                  // with SOLE: both tables on one grid
 
     EamPairs(const PairModel& model, const EamTypes& types, const std::vector<double>& slopes, int sole)
         : m(model), tt(types), slope(slopes), soleType(sole), soleSlot(m.slotOf[sole * (MAX_TYPES + 1) + sole]) {
@@ -498,6 +595,7 @@ struct EamPairs {
                 densSlope.add(t, d->derivatives.data(), d->first, d->last, d->step, d->n);
             }
         }
+        sharedGrid = SOLE && tabulated[soleSlot] && hasDensity[soleType] && densSlope.sameGrid(soleType, pairSlope, soleSlot);
     }
 
     const MinimumImage& cell() const { return m.cell; }
@@ -550,21 +648,30 @@ struct EamPairs {
     // The same with one type: every table the same for all lanes.
     template <bool ROW_BELOW>
     inline LanesD soleCoefficients(const LaneBlock& b, int i, const LanesL& inside, bool& ok) const {
-        const LanesD x = laneRoots(b.r2);
+        return soleCoefficients<ROW_BELOW>(b.r2, splat(slope[static_cast<size_t>(i)]), b.partners(), inside, ok);
+    }
+
+    // The same for lanes of squared separations r2 whose row particles have
+    // the embedding slopes slopeI, with the partners js.
+    template <bool ROW_BELOW>
+    inline __attribute__((always_inline)) LanesD soleCoefficients(const LanesD& r2, const LanesD& slopeI, const LanesI& js, const LanesL& inside,
+                                   bool& ok) const {
+        const LanesD x = laneRoots(r2);
         if (!tabulated[soleSlot] || laneBits(inside & (x < splat(pairSlope.first[soleSlot]))) != 0) {
             ok = false;
             return LanesD{};
         }
-        const LanesD g = pairSlope.atOne(soleSlot, x, inside);
+        const TablePlace p = pairSlope.placeOne(soleSlot, x, inside);
+        const LanesD g = pairSlope.valueOne(soleSlot, p, x);
         if (!embedded[soleType]) return g / x;
-        const LanesD slopeI = splat(slope[static_cast<size_t>(i)]);
-        const LanesD slopeJ = gather(slope.data(), b.partners());
+        const LanesD slopeJ = gather(slope.data(), js);
         if (!hasDensity[soleType] || laneBits(inside & ((x < splat(densSlope.first[soleType])) | (slopeJ != slopeJ) |
                                                         (slopeI != slopeI))) != 0) {
             ok = false;
             return LanesD{};
         }
-        const LanesD d = densSlope.atOne(soleType, x, inside);
+        // On the pair table's grid the place is the same.
+        const LanesD d = sharedGrid ? densSlope.valueOne(soleType, p, x) : densSlope.atOne(soleType, x, inside);
         // g + slope(below) * rho' + slope(above) * rho'.
         const LanesD e = ROW_BELOW ? g + slopeI * d + slopeJ * d : g + slopeJ * d + slopeI * d;
         return (inside ? e : g) / x;
@@ -594,6 +701,146 @@ struct EamPairs {
         return true;
     }
 };
+
+// The one-type forces over the list without per-particle virials, as
+// ForceRows works them out, but a chunk of rows at a time taking first the
+// pairs inside the cut-off (about 60 % of the list, which holds the skin):
+// their coefficients in full lanes, then each row's sums in order over them
+// only (the others add +0.0).
+template <bool AXES>
+struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
+    using Base = ForceRows<EamPairs<true>, AXES, false>;
+    using Running = typename Base::Running;
+
+    // The pairs of a chunk inside the cut-off in order: partner, embedding
+    // slope of the row's particle, separation, and then the force terms as
+    // records x, y, z, 0;
+    // `after` of each row: the number of pairs up to its end.
+    struct Near {
+        std::vector<int> js, after;
+        std::vector<double> slopeI, dx, dy, dz, r2, u4;
+        void hold(size_t entries, size_t rows) {
+            const size_t room = entries + 2 * LANES;
+            if (js.size() < room) {
+                slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
+                u4.resize(4 * room);
+            }
+            if (after.size() < rows) after.resize(rows);
+        }
+    };
+
+    // The terms of rows c0..c1 (ROW_BELOW: half rows); false when a pair
+    // would stop the engine. Returns the pairs' count in m.
+    template <bool ROW_BELOW>
+    bool terms(const int* list, const int* start, int c0, int c1, Near& t, int& m) const {
+        const EamPairs<true>& pairs = this->pairs;
+        const double* pos = this->r.pos;
+        const LanesD cut = splat(pairs.rc2[pairs.soleSlot]);
+        int* js = t.js.data();
+        double *slopeI = t.slopeI.data(), *dx = t.dx.data(), *dy = t.dy.data(), *dz = t.dz.data(), *r2 = t.r2.data();
+        m = 0;
+        for (int i = c0; i <= c1; ++i) {
+            const int count = start[i + 1] - start[i];
+            const int* row = list + start[i];
+            const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+            const LanesD slopeOfI = splat(pairs.slope[static_cast<size_t>(i)]);
+            for (int k0 = 0; k0 < count; k0 += LANES) {
+                const LaneBlock b = LaneBlock::template make<AXES>(pos, this->image, i, xi, yi, zi, row, k0, count);
+                // Over the list a pair exactly at its cut-off counts.
+                const LanesL inside = b.active & (b.r2 <= cut);
+                const unsigned bits = laneBits(inside);
+                if (laneBits(inside & (b.r2 == LanesD{})) != 0) return false;
+                compressLanes(dx + m, b.dx, bits);
+                compressLanes(dy + m, b.dy, bits);
+                compressLanes(dz + m, b.dz, bits);
+                compressLanes(r2 + m, b.r2, bits);
+                compressLanes(slopeI + m, slopeOfI, bits);
+                m += compressLanes(js + m, b.partners(), bits);
+            }
+            t.after[static_cast<size_t>(i - c0)] = m;
+        }
+        // Lanes past the last pair look up particle c0 at a distance inside.
+        for (int l = 0; l < LANES; ++l) js[m + l] = c0, slopeI[m + l] = r2[m + l] = 1.0, dx[m + l] = dy[m + l] = dz[m + l] = 0.0;
+        double* u4 = t.u4.data();
+        for (int k = 0; k < m; k += LANES) {
+            LanesD r2k, slopeK, dxk, dyk, dzk;
+            LanesI jk;
+            std::memcpy(&r2k, r2 + k, sizeof r2k);
+            std::memcpy(&slopeK, slopeI + k, sizeof slopeK);
+            std::memcpy(&jk, js + k, sizeof jk);
+            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+            bool ok = true;
+            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2k, slopeK, jk, live, ok);
+            if (!ok) return false;
+            std::memcpy(&dxk, dx + k, sizeof dxk);
+            std::memcpy(&dyk, dy + k, sizeof dyk);
+            std::memcpy(&dzk, dz + k, sizeof dzk);
+            storeRecords(u4 + 4 * k, c * dxk, c * dyk, c * dzk);
+        }
+        return true;
+    }
+
+    // Rows first..last (half rows with HALF, else outer rows) a chunk at a
+    // time; a chunk with a pair that would stop the engine is taken pair by
+    // pair, which stops at the first such pair in the order of the rows.
+    template <bool HALF>
+    void rows(int first, int last, int bound, Near& t, int& links) const {
+        const int* list = HALF ? this->r.list : this->r.outer;
+        const int* start = HALF ? this->r.start : this->r.outerStart;
+        for (int c0 = first; c0 <= last;) {
+            int c1 = c0;
+            while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK_ENTRIES) ++c1;
+            t.hold(static_cast<size_t>(start[c1 + 1] - start[c0]), static_cast<size_t>(c1 - c0 + 1));
+            int m = 0;
+            if (terms<HALF>(list, start, c0, c1, t, m)) {
+                if (HALF) links += m;
+                const double* u = t.u4.data();
+                const int* js = t.js.data();
+                const int* after = t.after.data();
+                for (int i = c0, k = 0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (const int end = after[i - c0]; k < end; ++k) {
+                        Base::addRecord(s, u + 4 * k);
+                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
+                    }
+                    this->store(i, s);
+                }
+            } else {
+                for (int i = c0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (int k = start[i]; k < start[i + 1]; ++k) this->template pair<HALF>(i, list[k], bound, s, links);
+                    this->store(i, s);
+                }
+            }
+            c0 = c1 + 1;
+        }
+    }
+
+    void run() const {
+        const bool packed = PACKED && this->f4 != nullptr;
+        FOR_LIST_PARTS([&](int, int first, int last) {
+            thread_local Near near;
+            if (packed) this->pack(first, last);
+            int count = 0;
+            rows<false>(first, last, 0, near, count);
+            rows<true>(first, last, last + 1, near, count);
+            if (packed) this->unpack(first, last);
+        });
+    }
+};
+
+// The forces of every row with one type, without per-particle virials.
+void soleListForces(const EamPairs<true>& pairs, const Sums& out) {
+    const ListRows r;
+    const LaneImage image(pairs.cell());
+    double* f4 = nullptr;
+    if (PACKED) {
+        if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
+        f4 = G.LIST_SCRATCH.data();
+    }
+    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run();
+    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run();
+}
 
 // The virials of the pairs over the half rows, added in their order: the
 // whole system's (`stress`) and those of pairs inside one volume.
@@ -644,7 +891,12 @@ void listForces(bool stress, bool volumeStress, bool particleStress) {
     }
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     auto run = [&](const auto& pairs) {
-        LIST_FORCE_ROWS(pairs, out, particleStress);
+        if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
+            if (!particleStress) soleListForces(pairs, out);
+            else LIST_FORCE_ROWS(pairs, out, particleStress);
+        } else {
+            LIST_FORCE_ROWS(pairs, out, particleStress);
+        }
         if (!stress && !volumeStress) return;
         if (m.cell.axisAligned) listVirials<true>(pairs, stress, volumeStress);
         else listVirials<false>(pairs, stress, volumeStress);

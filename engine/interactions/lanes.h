@@ -143,6 +143,14 @@ inline __attribute__((always_inline)) LanesI gather(const int* base, const Lanes
     return r;
 }
 
+// The compressing writes below one value at a time.
+template <class T, class From>
+inline __attribute__((always_inline)) int compressEach(T* to, const From& from, unsigned mask) {
+    int n = 0;
+    for (; mask != 0; mask &= mask - 1) to[n++] = from[std::countr_zero(mask)];
+    return n;
+}
+
 // Writes from[l] for the lanes l set in `mask`, in lane order, to `to`;
 // returns how many.
 inline __attribute__((always_inline)) int compressStore(int* to, const int* from, unsigned mask) {
@@ -151,9 +159,32 @@ inline __attribute__((always_inline)) int compressStore(int* to, const int* from
     _mm256_mask_compressstoreu_epi32(to, static_cast<__mmask8>(mask), v);
     return std::popcount(mask);
 #else
-    int n = 0;
-    for (; mask != 0; mask &= mask - 1) to[n++] = from[std::countr_zero(mask)];
-    return n;
+    return compressEach(to, from, mask);
+#endif
+}
+
+// Writes the lanes of `from` set in `mask`, in lane order, to `to`, which
+// has room for LANES values; returns how many. (In registers, then one
+// store: the compressing stores to memory are slow on some processors.)
+inline __attribute__((always_inline)) int compressLanes(double* to, const LanesD& from, unsigned mask) {
+#if defined(__AVX512F__)
+    __m512d v;
+    std::memcpy(&v, &from, sizeof v);
+    _mm512_storeu_pd(to, _mm512_maskz_compress_pd(static_cast<__mmask8>(mask), v));
+    return std::popcount(mask);
+#else
+    return compressEach(to, from, mask);
+#endif
+}
+
+inline __attribute__((always_inline)) int compressLanes(int* to, const LanesI& from, unsigned mask) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    __m256i v;
+    std::memcpy(&v, &from, sizeof v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_compress_epi32(static_cast<__mmask8>(mask), v));
+    return std::popcount(mask);
+#else
+    return compressEach(to, from, mask);
 #endif
 }
 

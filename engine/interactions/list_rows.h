@@ -426,6 +426,20 @@ struct ForceRows {
         }
     }
 
+    // The forces of particles first..last into the packed forces, and back.
+    void pack(int first, int last) const {
+        for (int i = first; i <= last; ++i) {
+            double* p = f4 + 4 * i;
+            p[0] = out.fx[i], p[1] = out.fy[i], p[2] = out.fz[i], p[3] = 0.0;
+        }
+    }
+    void unpack(int first, int last) const {
+        for (int i = first; i <= last; ++i) {
+            const double* p = f4 + 4 * i;
+            out.fx[i] = p[0], out.fy[i] = p[1], out.fz[i] = p[2];
+        }
+    }
+
     // Every part on its thread; returns the number of pairs inside their
     // cut-off.
     int run() const {
@@ -433,20 +447,12 @@ struct ForceRows {
         const bool packed = PACKED && f4 != nullptr;
         FOR_LIST_PARTS([&](int t, int first, int last) {
             thread_local Buffers buffers;
-            if (packed)
-                for (int i = first; i <= last; ++i) {
-                    double* p = f4 + 4 * i;
-                    p[0] = out.fx[i], p[1] = out.fy[i], p[2] = out.fz[i], p[3] = 0.0;
-                }
+            if (packed) pack(first, last);
             int count = 0;
             rows<false>(first, last, 0, buffers, count);
             rows<true>(first, last, last + 1, buffers, count);
             links[static_cast<size_t>(t)] = count;
-            if (packed)
-                for (int i = first; i <= last; ++i) {
-                    const double* p = f4 + 4 * i;
-                    out.fx[i] = p[0], out.fy[i] = p[1], out.fz[i] = p[2];
-                }
+            if (packed) unpack(first, last);
         });
         int total = 0;
         for (const int k : links) total += k;

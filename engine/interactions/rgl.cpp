@@ -87,24 +87,51 @@ const RglPairs& rglPairs() {
     const size_t entries = static_cast<size_t>(rows.start[static_cast<size_t>(n) + 1]);
     for (auto* v : {&set.dx, &set.dy, &set.dz, &set.r, &set.e1, &set.e2}) v->resize(entries);
     // The separation of a pair seen from either particle is the same up to
-    // its sign, so both find the same distance and exponentials.
+    // its sign, so both find the same distance and exponentials: they are
+    // worked out from the particle numbered below, and the one above takes
+    // them from the entry of that row.
+    auto pairAt = [&](int k, int l, size_t e) {
+        double dx = pos[3 * k] - pos[3 * l], dy = pos[3 * k + 1] - pos[3 * l + 1], dz = pos[3 * k + 2] - pos[3 * l + 2];
+        if (cell.any) cell.apply(dx, dy, dz);
+        set.dx[e] = dx, set.dy[e] = dy, set.dz[e] = dz;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    auto exponentials = [&](size_t e, double r2) {
+        set.r[e] = -1.0;  // beyond the cut-off
+        if (!(r2 < rc2)) return;
+        const double r = std::sqrt(r2);
+        const double x = L * r / set.r0 - 1.0;
+        set.e2[e] = std::exp(-2.0 * set.q * x);
+        set.e1[e] = std::exp(-set.pe * x);
+        set.r[e] = r;
+    };
     const Blocks blocks{1, n, RGL_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int k = blocks.begin(b); k <= blocks.end(b); ++k)
+            for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m) {
+                const int l = rows.entry[static_cast<size_t>(m)];
+                if (l > k) exponentials(static_cast<size_t>(m), pairAt(k, l, static_cast<size_t>(m)));
+            }
+    });
     FOR_BLOCKS(blocks.count(), [&](int b) {
         for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
             double S = 0.0;
             for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m) {
                 const int l = rows.entry[static_cast<size_t>(m)];
                 const size_t e = static_cast<size_t>(m);
-                double dx = pos[3 * k] - pos[3 * l], dy = pos[3 * k + 1] - pos[3 * l + 1], dz = pos[3 * k + 2] - pos[3 * l + 2];
-                if (cell.any) cell.apply(dx, dy, dz);
-                const double r2 = dx * dx + dy * dy + dz * dz;
-                set.r[e] = -1.0;  // beyond the cut-off
-                if (!(r2 < rc2)) continue;
-                const double r = std::sqrt(r2);
-                const double x = L * r / set.r0 - 1.0;
-                set.e2[e] = std::exp(-2.0 * set.q * x);
-                set.e1[e] = std::exp(-set.pe * x);
-                set.dx[e] = dx, set.dy[e] = dy, set.dz[e] = dz, set.r[e] = r;
+                if (l < k) {
+                    const double r2 = pairAt(k, l, e);
+                    const int* first = rows.entry.data() + rows.start[static_cast<size_t>(l)];
+                    const int* last = rows.entry.data() + rows.start[static_cast<size_t>(l) + 1];
+                    const int* mirror = std::lower_bound(first, last, k);
+                    if (mirror != last && *mirror == k) {
+                        const size_t o = static_cast<size_t>(mirror - rows.entry.data());
+                        set.r[e] = set.r[o], set.e1[e] = set.e1[o], set.e2[e] = set.e2[o];
+                    } else {
+                        exponentials(e, r2);
+                    }
+                }
+                if (set.r[e] < 0.0) continue;
                 S += set.e2[e];
             }
             set.S[static_cast<size_t>(k)] = S;

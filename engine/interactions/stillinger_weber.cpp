@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -60,14 +62,27 @@ constexpr SwPair SI_SI{7.049556227, 0.6022245584, 4.0, 0.0, 1.8};
 constexpr SwPair SI_O{115.364065913, 0.9094442793, 2.58759, 2.3937, 1.4};
 constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
 
-// v and dv/dr at r < a.
-inline void pairValue(const SwPair& P, double r, double& v, double& dv) {
-    const double x = r - P.a;
-    const double ex = std::exp(1.0 / x);
-    // r^-0 is 1 for every r.
-    const double rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
+// The argument 1 / (r - a) of the pair term's exponential.
+inline double pairArgument(const SwPair& P, double r) { return 1.0 / (r - P.a); }
+
+// The powers r^-p and r^-q of the pair term (r^-0 is 1 for every r).
+inline void pairPowers(const SwPair& P, double r, double& rp, double& rq) {
+    rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
+}
+
+// v and dv/dr at r < a, with ex = exp(pairArgument(P, r)) and the powers of
+// r (one pair, or vector lanes of pairs of the same kind).
+template <class V>
+inline void pairValue(const SwPair& P, const V& r, const V& ex, const V& rp, const V& rq, V& v, V& dv) {
+    const V x = r - P.a;
     v = P.A * (P.B * rp - rq) * ex;
     dv = P.A * (P.q * rq - P.p * P.B * rp) / r * ex - v / (x * x);
+}
+
+inline void pairValue(const SwPair& P, double r, double ex, double& v, double& dv) {
+    double rp, rq;
+    pairPowers(P, r, rp, rq);
+    pairValue<double>(P, r, ex, rp, rq, v, dv);
 }
 
 // Molière screened Coulomb of a helium pair, in Å and eV.
@@ -102,6 +117,9 @@ struct TripletTable {
     int leg1[SIZE] = {}, leg2[SIZE] = {};
     double legGamma[MAX_LEGS] = {}, legA[MAX_LEGS] = {};
     int legs = 0;
+    // The legs a bond to a neighbour of type n may take in the terms of a
+    // centre of type c, as bits, at 5 c + n.
+    unsigned legMask[25] = {};
     // Bonds of silicon and oxygen at least this long add nothing: beyond the
     // reach of every pair term, angle term and coordination share.
     double activeReach = 0.0;
@@ -118,6 +136,12 @@ struct TripletTable {
         activeReach = std::max({SI_SI.a, SI_O.a, O_O.a, COORDINATION_R + COORDINATION_DELTA});
         for (int k = 0; k < SIZE; ++k)
             if (exists[k]) activeReach = std::max({activeReach, a1[k], a2[k]});
+        for (int k = 0; k < SIZE; ++k) {
+            if (!exists[k]) continue;
+            const int c = k / 25, n = k / 5 % 5, m = k % 5;
+            legMask[5 * c + n] |= 1u << leg1[k];
+            legMask[5 * c + m] |= 1u << leg2[k];
+        }
     }
 
 private:
@@ -186,14 +210,14 @@ bool pairTerm(PairCase kind, double r, double g, double& u, double& D, double& b
         const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
         if (!(r < P.a)) return false;
         double dv;
-        pairValue(P, r, u, dv);
+        pairValue(P, r, std::exp(pairArgument(P, r)), u, dv);
         D = dv / r;
         return true;
     }
     case PairCase::SiO: {
         if (!(r < SI_O.a)) return false;
         double vr, dv;
-        pairValue(SI_O, r, vr, dv);
+        pairValue(SI_O, r, std::exp(pairArgument(SI_O, r)), vr, dv);
         u = g * vr;
         D = g * dv / r;
         bondSum += vr;
@@ -235,57 +259,202 @@ struct Context {
     LaneImage image;
     const TripletTable& triplets;
     const int8_t* type = G.PARTICLE_TYPE.data();
+    // Every particle is silicon or oxygen.
+    bool siliconOxygen = true;
 
-    Context(const ScaledFrame& f, const TripletTable& t) : frame(f), image(f.cell), triplets(t) {}
+    Context(const ScaledFrame& f, const TripletTable& t) : frame(f), image(f.cell), triplets(t) {
+        for (int p = 1; p <= G.N_PARTICLES; ++p) siliconOxygen = siliconOxygen && (type[p] == SI || type[p] == OX);
+    }
 };
 
 // Centres whose angle terms are worked out together.
 constexpr int CHUNK = 32;
 
+// A force with a fourth value (an energy) as x, y, z, w: one vector
+// operation adds the four, each taking the value the scalar code gives.
+using Quad = double __attribute__((vector_size(32)));
+
+// (Written to an argument: without AVX a vector of this width is no return value.)
+inline void loadQuad(const double* p, Quad& q) { std::memcpy(&q, p, sizeof q); }
+inline void storeQuad(double* p, const Quad& q) { std::memcpy(p, &q, sizeof q); }
+
+// Stores the lanes of (x, y, z, w) as records x, y, z, w from `to` on.
+inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const LanesD& z, const LanesD& w) {
+#if defined(__AVX512F__)
+    // (The zero-masking forms with every lane set are the plain shuffles.)
+    constexpr __mmask8 all = 0xFF;
+    __m512d px, py, pz, pw;
+    std::memcpy(&px, &x, sizeof px), std::memcpy(&py, &y, sizeof py);
+    std::memcpy(&pz, &z, sizeof pz), std::memcpy(&pw, &w, sizeof pw);
+    const __m512d a = _mm512_maskz_unpacklo_pd(all, px, py);  // x0 y0 x2 y2 x4 y4 x6 y6
+    const __m512d b = _mm512_maskz_unpackhi_pd(all, px, py);  // x1 y1 x3 y3 ...
+    const __m512d c = _mm512_maskz_unpacklo_pd(all, pz, pw);  // z0 w0 z2 w2 ...
+    const __m512d d = _mm512_maskz_unpackhi_pd(all, pz, pw);  // z1 w1 z3 w3 ...
+    const __m512d acLow = _mm512_maskz_shuffle_f64x2(all, a, c, 0x44), bdLow = _mm512_maskz_shuffle_f64x2(all, b, d, 0x44);
+    const __m512d acHigh = _mm512_maskz_shuffle_f64x2(all, a, c, 0xEE), bdHigh = _mm512_maskz_shuffle_f64x2(all, b, d, 0xEE);
+    _mm512_storeu_pd(to, _mm512_maskz_shuffle_f64x2(all, acLow, bdLow, 0x88));
+    _mm512_storeu_pd(to + 8, _mm512_maskz_shuffle_f64x2(all, acLow, bdLow, 0xDD));
+    _mm512_storeu_pd(to + 16, _mm512_maskz_shuffle_f64x2(all, acHigh, bdHigh, 0x88));
+    _mm512_storeu_pd(to + 24, _mm512_maskz_shuffle_f64x2(all, acHigh, bdHigh, 0xDD));
+#elif defined(__AVX__)
+    __m256d px, py, pz, pw;
+    std::memcpy(&px, &x, sizeof px), std::memcpy(&py, &y, sizeof py);
+    std::memcpy(&pz, &z, sizeof pz), std::memcpy(&pw, &w, sizeof pw);
+    const __m256d a = _mm256_unpacklo_pd(px, py), b = _mm256_unpackhi_pd(px, py);  // x0 y0 x2 y2, x1 y1 x3 y3
+    const __m256d c = _mm256_unpacklo_pd(pz, pw), d = _mm256_unpackhi_pd(pz, pw);  // z0 w0 z2 w2, z1 w1 z3 w3
+    _mm256_storeu_pd(to, _mm256_permute2f128_pd(a, c, 0x20));
+    _mm256_storeu_pd(to + 4, _mm256_permute2f128_pd(b, d, 0x20));
+    _mm256_storeu_pd(to + 8, _mm256_permute2f128_pd(a, c, 0x31));
+    _mm256_storeu_pd(to + 12, _mm256_permute2f128_pd(b, d, 0x31));
+#else
+    for (int l = 0; l < LANES; ++l) to[4 * l] = x[l], to[4 * l + 1] = y[l], to[4 * l + 2] = z[l], to[4 * l + 3] = w[l];
+#endif
+}
+
+// Writes the lanes of v set in `mask`, in lane order, to `to`.
+inline void compressStore(double* to, const LanesD& v, unsigned mask) {
+#if defined(__AVX512F__)
+    __m512d x;
+    std::memcpy(&x, &v, sizeof x);
+    _mm512_mask_compressstoreu_pd(to, static_cast<__mmask8>(mask), x);
+#else
+    for (int n = 0; mask != 0; mask &= mask - 1) to[n++] = v[std::countr_zero(mask)];
+#endif
+}
+
 // The bonds of a chunk's centres, field by field (each centre's together,
 // in the order of its candidates), with a vector of lanes of room past the
-// last: the neighbour, the separation r_i - r_j and length (sigma), the
-// silicon share of an oxygen's coordination and its derivative, whether the
-// neighbour is held by the sink, the bond's pair term and the exponentials
-// exp(gamma / (r - a)) of its legs.
+// last: the neighbour and its type, the separation r_i - r_j and length
+// (sigma), the silicon share of an oxygen's coordination and its
+// derivative, whether the neighbour is held by the sink, the bond's pair
+// term and the exponential it takes, and the exponentials exp(gamma / (r -
+// a)) of its legs (leg L of bond b at L ROOM + b).
 struct ChunkBonds {
     static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
-    alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM];
+    alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM], pairExp[ROOM];
     alignas(64) double legExp[ROOM * MAX_LEGS];
-    int j[ROOM];
-    unsigned legDone[ROOM];
+    int j[ROOM], t[ROOM];
     bool held[ROOM], pairOn[ROOM];
     int count = 0;
+};
 
-    // exp(gamma / (r - a)) of the leg pair L of bond b, worked out once; its slot.
-    int legSlot(const TripletTable& T, int b, int L) {
-        const int slot = b * MAX_LEGS + L;
-        if (!(legDone[b] & (1u << L))) {
-            legExp[slot] = std::exp(T.legGamma[L] / (r[b] - T.legA[L]));
-            legDone[b] |= 1u << L;
+// The exponentials of a chunk, worked out one after the other once their
+// arguments are all known, and the pair terms of silicon and oxygen pairs
+// that wait for theirs.
+struct ChunkExps {
+    static constexpr int ROOM = ChunkBonds::ROOM * (MAX_LEGS + 1);
+    double arg[ROOM];
+    double* to[ROOM];
+    int count = 0;
+    alignas(64) int pairBond[ChunkBonds::ROOM];
+    const SwPair* pair[ChunkBonds::ROOM];
+    alignas(64) double rp[ChunkBonds::ROOM], rq[ChunkBonds::ROOM];
+    int pairs = 0;
+
+    void add(double a, double* where) { arg[count] = a, to[count++] = where; }
+
+    // The exponentials of the legs the angle terms of bond b may take: each
+    // (gamma, a) pair that a term of the centre's type with a neighbour of
+    // the bond's type uses on that bond, while the bond is shorter than a.
+    void legs(const TripletTable& T, int ti, ChunkBonds& B, int b) {
+        if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
+        for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
+            const int L = std::countr_zero(m);
+            if (B.r[b] < T.legA[L]) add(T.legGamma[L] / (B.r[b] - T.legA[L]), B.legExp + L * ChunkBonds::ROOM + b);
         }
-        return slot;
+    }
+
+    // The pair term P of bond b, once its exponential is known.
+    void addPair(const SwPair& P, ChunkBonds& B, int b) {
+        add(pairArgument(P, B.r[b]), B.pairExp + b);
+        pairBond[pairs] = b, pair[pairs++] = &P;
+    }
+
+    void run(ChunkBonds& B) {
+        for (int k = 0; k < count; ++k) *to[k] = std::exp(arg[k]);
+        bool onePair = true;
+        for (int k = 0; k < pairs; ++k) {
+            pairPowers(*pair[k], B.r[pairBond[k]], rp[k], rq[k]);
+            onePair = onePair && pair[k] == pair[0];
+        }
+        int k = 0;
+        if (onePair && pairs > 0) {
+            // A vector of pairs of one kind at a time.
+            const SwPair& P = *pair[0];
+            for (; k + LANES <= pairs; k += LANES) {
+                LanesI b;
+                std::memcpy(&b, pairBond + k, sizeof b);
+                LanesD lrp, lrq, v, dv;
+                std::memcpy(&lrp, rp + k, sizeof lrp);
+                std::memcpy(&lrq, rq + k, sizeof lrq);
+                const LanesD r = gather(B.r, b);
+                pairValue<LanesD>(P, r, gather(B.pairExp, b), lrp, lrq, v, dv);
+                const LanesD D = dv / r;
+                for (int l = 0; l < LANES; ++l) B.pairU[b[l]] = v[l], B.pairD[b[l]] = D[l];
+            }
+        }
+        for (; k < pairs; ++k) {
+            const int b = pairBond[k];
+            double dv;
+            pairValue<double>(*pair[k], B.r[b], B.pairExp[b], rp[k], rq[k], B.pairU[b], dv);
+            B.pairD[b] = dv / B.r[b];
+        }
+        count = pairs = 0;
     }
 };
 
 // The angle terms of a chunk, worked out a vector of terms at a time by the
 // operations of the one-term code: the legs' bonds, the slots of their
-// exponentials and the entry of the term's constants in, the energy and the
-// forces on the two legs out.
+// exponentials and the entry of the term's constants in, the energy h and
+// the forces on the two legs out, each force with the energy as x, y, z, h.
 struct AngleTerms {
     std::vector<int> first, second, e1, e2, kind;
-    std::vector<double> h, fnx, fny, fnz, fmx, fmy, fmz;
+    std::vector<double> fn, fm;
     int count = 0;
+    bool oneKind = true;  // every term of the same type triple
+    int firstKind = -1;
 
-    void reset() { count = 0; }
+    void reset() { count = 0, oneKind = true, firstKind = -1; }
+    void noteKind(int k) {
+        if (firstKind < 0) firstKind = k;
+        oneKind = oneKind && k == firstKind;
+    }
+    // Room for `more` terms past the current ones and a vector of lanes.
+    void reserve(int more) {
+        const size_t need = static_cast<size_t>(count + more) + LANES;
+        if (need <= first.size()) return;
+        const size_t room = std::max<size_t>({1024, 2 * first.size(), need});
+        for (auto* v : {&first, &second, &e1, &e2, &kind}) v->resize(room, 0);
+        fn.resize(4 * room);
+        fm.resize(4 * room);
+    }
     void add(int a, int b, int slot1, int slot2, int k) {
-        if (static_cast<size_t>(count) + LANES >= first.size()) {
-            const size_t room = std::max<size_t>(1024, 2 * first.size());
-            for (auto* v : {&first, &second, &e1, &e2, &kind}) v->resize(room, 0);
-            for (auto* v : {&h, &fnx, &fny, &fnz, &fmx, &fmy, &fmz}) v->resize(room);
-        }
         const size_t t = static_cast<size_t>(count++);
         first[t] = a, second[t] = b, e1[t] = slot1, e2[t] = slot2, kind[t] = k;
+        noteKind(k);
+    }
+
+    // The terms of type triple k of bonds first .. end - 1, each with the
+    // bonds before it (written for every pair, kept where both legs are
+    // short enough).
+    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k) {
+        noteKind(k);
+        const double reach1 = T.a1[k], reach2 = T.a2[k];
+        const int slot1 = T.leg1[k] * ChunkBonds::ROOM, slot2 = T.leg2[k] * ChunkBonds::ROOM;
+        int* f = first.data();
+        int* s = second.data();
+        int* p1 = e1.data();
+        int* p2 = e2.data();
+        int* kinds = kind.data();
+        int n = count;
+        for (int a = from + 1; a < end; ++a) {
+            if (!(B.r[a] < reach1)) continue;
+            for (int b = from; b < a; ++b) {
+                f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
+                n += B.r[b] < reach2;
+            }
+        }
+        count = n;
     }
 
     static LanesI indices(const std::vector<int>& v, int k0) {
@@ -293,7 +462,6 @@ struct AngleTerms {
         std::memcpy(&i, v.data() + k0, sizeof i);
         return i;
     }
-    static void put(std::vector<double>& v, int k0, const LanesD& x) { std::memcpy(v.data() + k0, &x, sizeof x); }
 
     void compute(const ChunkBonds& B, const TripletTable& T) {
         if (count == 0) return;
@@ -302,27 +470,38 @@ struct AngleTerms {
             const size_t t = static_cast<size_t>(k);
             first[t] = first[0], second[t] = second[0], e1[t] = e1[0], e2[t] = e2[0], kind[t] = kind[0];
         }
+        if (oneKind) compute<true>(B, T);
+        else compute<false>(B, T);
+    }
+
+    // With ONE_KIND the constants of the first term's type triple in every lane.
+    template <bool ONE_KIND>
+    void compute(const ChunkBonds& B, const TripletTable& T) {
+        const int k1 = kind[0];
+        const auto constant = [&](const double* field, const LanesI& t) {
+            if constexpr (ONE_KIND) return splat(field[k1]);
+            else return gather(field, t);
+        };
         for (int k0 = 0; k0 < count; k0 += LANES) {
             const LanesI a = indices(first, k0), b = indices(second, k0), t = indices(kind, k0);
             const LanesD nx = gather(B.x, a), ny = gather(B.y, a), nz = gather(B.z, a), r1 = gather(B.r, a);
             const LanesD mx = gather(B.x, b), my = gather(B.y, b), mz = gather(B.z, b), r2 = gather(B.r, b);
-            const LanesD g1 = gather(T.g1, t), g2 = gather(T.g2, t);
-            const LanesD x1 = r1 - gather(T.a1, t), x2 = r2 - gather(T.a2, t);
-            const LanesD e12 = gather(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
+            const LanesD g1 = constant(T.g1, t), g2 = constant(T.g2, t);
+            const LanesD x1 = r1 - constant(T.a1, t), x2 = r2 - constant(T.a2, t);
+            const LanesD e12 = constant(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
             const LanesD rr = r1 * r2;
             const LanesD c = (nx * mx + ny * my + nz * mz) / rr;
-            const LanesD dc = c - gather(T.cos0, t);
+            const LanesD dc = c - constant(T.cos0, t);
             const LanesD h = e12 * dc * dc;
-            put(this->h, k0, h);
             // Negative gradient with respect to the neighbours' positions.
             const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
             const LanesD dhdc = 2.0 * e12 * dc;
-            put(fnx, k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)));
-            put(fny, k0, dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)));
-            put(fnz, k0, dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)));
-            put(fmx, k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)));
-            put(fmy, k0, dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)));
-            put(fmz, k0, dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)));
+            storeQuads(fn.data() + 4 * k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / (r1 * r1)),
+                       dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / (r1 * r1)),
+                       dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / (r1 * r1)), h);
+            storeQuads(fm.data() + 4 * k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / (r2 * r2)),
+                       dhdr2 * my / r2 + dhdc * (ny / rr - c * my / (r2 * r2)),
+                       dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / (r2 * r2)), h);
         }
     }
 };
@@ -338,22 +517,40 @@ struct CentreState {
 // Scratch of one thread.
 struct Scratch {
     ChunkBonds bonds;
+    ChunkExps exps;
     AngleTerms angles;
     CentreState centres[CHUNK];
+};
+
+// Values appended one after the other into storage kept from call to call.
+struct Tape {
+    std::vector<double> store;
+    size_t used = 0;
+
+    void clear() { used = 0; }
+    size_t size() const { return used; }
+    // Room for `more` values past the current ones.
+    void reserve(size_t more) {
+        if (used + more > store.size()) store.resize(std::max(2 * store.size(), used + more));
+    }
+    void push(double u) { store[used++] = u; }
+    double operator[](size_t k) const { return store[k]; }
 };
 
 // Where the terms go: the particles a part adds to (all of them for a
 // volume), and what is summed.
 struct Sink {
-    bool pot = false, forces = false, stress = false, particleEnergies = false;
+    bool pot = false, stress = false;
     const int* partOf = nullptr;  // null: every particle is held
     int part = 0;
-    double* f = nullptr;            // x, y, z of particle i at 3i (reduced units)
-    double* pe = nullptr;           // energy of each particle
+    // Force x, y, z and energy of particle i at 4i (reduced units), when
+    // forces or particle energies are wanted. An energy starts at +0.0 and
+    // so never holds -0.0: a force that comes with no energy adds +0.0 to it.
+    double* f = nullptr;
     // The energies of the terms and the virials of the pushes (six each) of
     // the centres held, in order, and where each centre's start and end, for
     // the sums in the order of the centres.
-    std::vector<double>* energies = nullptr;
+    Tape* energies = nullptr;
     int* energyStart = nullptr;
     int* energyEnd = nullptr;
     std::vector<double>* virials = nullptr;
@@ -362,72 +559,76 @@ struct Sink {
     double* e = nullptr;  // else the energy sum itself
     double* w = nullptr;  // else the virial sums themselves
 
-    void addEnergy(double u) const {
-        if (e) *e += u;
-        else energies->push_back(u);
-    }
-
     bool holds(int i) const { return !partOf || partOf[i] == part; }
 };
 
-// Silicon and oxygen bonds at or beyond the reach of every term add nothing
-// and are dropped; bonds of helium and of unknown types stay.
-inline bool active(const TripletTable& T, int ti, int tj, double r) {
-    const bool known = (ti == SI || ti == OX) && (tj == SI || tj == OX);
-    return !known || r < T.activeReach;
-}
-
 // The bonds of centre i: every candidate within 1.9 sigma counts towards the
-// limit, those that may add something are kept, in candidate order; a
-// vector of candidates at a time.
+// limit; those that may add something are kept, in candidate order (silicon
+// and oxygen bonds at or beyond the reach of every term add nothing and are
+// dropped; bonds of helium and of unknown types stay); a vector of
+// candidates at a time.
 template <bool AXES>
 void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
     const double* pos = x.frame.pos.data();
     const int8_t* type = x.type;
     const int ti = type[i];
+    const bool knownCentre = ti == SI || ti == OX;
+    const bool knownAll = x.siliconOxygen;
     const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-    const LanesL lane = laneNumbers();
+    const LanesD reach = splat(x.triplets.activeReach);
     int found = 0;
+    const int first = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
-        const int left = std::min(LANES, count - k0);
-        alignas(32) int js[LANES];
-        for (int l = 0; l < LANES; ++l) js[l] = l < left ? cand[k0 + l] : i;
-        LanesD dx, dy, dz;
-        for (int l = 0; l < LANES; ++l) {
-            const double* p = pos + 3 * js[l];
-            dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
+        // Lanes past the row's end take i itself, which is no bond.
+        LanesI jv;
+        if (count - k0 >= LANES) {
+            std::memcpy(&jv, cand + k0, sizeof jv);
+        } else {
+            for (int l = 0; l < LANES; ++l) jv[l] = k0 + l < count ? cand[k0 + l] : i;
         }
-        dx = xi - dx, dy = yi - dy, dz = zi - dz;
+        const LanesI j3 = jv * 3;
+        LanesD dx = xi - gather(pos, j3), dy = yi - gather(pos + 1, j3), dz = zi - gather(pos + 2, j3);
         x.image.apply<AXES>(dx, dy, dz);
         const LanesD r2 = dx * dx + dy * dy + dz * dz;
-        LanesI jv;
-        std::memcpy(&jv, js, sizeof jv);
-        const LanesL near = (r2 <= BOND_R2) & (lane < static_cast<long long>(left)) & (widen(jv) != static_cast<long long>(i));
-        unsigned bits = laneBits(near);
+        const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
+        const unsigned bits = laneBits(near);
         if (bits == 0) continue;
         found += std::popcount(bits);
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
         const LanesD r = laneRoots(r2);
-        for (; bits != 0; bits &= bits - 1) {
-            const int l = std::countr_zero(bits);
-            const int j = js[l];
-            if (!active(x.triplets, ti, type[j], r[l])) continue;
-            const int b = B.count++;
-            B.j[b] = j;
-            B.x[b] = dx[l], B.y[b] = dy[l], B.z[b] = dz[l], B.r[b] = r[l];
-            B.fc[b] = B.dfc[b] = 0.0;
-            B.legDone[b] = 0;
-            B.held[b] = sink.holds(j);
+        unsigned keep = bits;
+        if (knownAll) {
+            keep = laneBits(near & (r < reach));
+        } else if (knownCentre) {
+            LanesI tj;
+            for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
+            const LanesI known = (tj == SI) | (tj == OX);
+            keep = laneBits(near & (~widen(known) | (r < reach)));
         }
+        if (keep == 0) continue;
+        const int b = B.count;
+        alignas(32) int js[LANES];
+        std::memcpy(js, &jv, sizeof js);
+        zuro::compressStore(B.j + b, js, keep);
+        compressStore(B.x + b, dx, keep);
+        compressStore(B.y + b, dy, keep);
+        compressStore(B.z + b, dz, keep);
+        compressStore(B.r + b, r, keep);
+        B.count += std::popcount(keep);
+    }
+    for (int b = first; b < B.count; ++b) {
+        B.t[b] = type[B.j[b]];
+        B.fc[b] = B.dfc[b] = 0.0;
+        B.held[b] = sink.holds(B.j[b]);
     }
 }
 
 // The Si-O bond factor g(z) of an oxygen from the silicon shares of its
 // bonds (kept in the bonds for the forces), and g'(z).
-double oxygenFactor(const int8_t* type, ChunkBonds& B, int first, int count, double& dg) {
+double oxygenFactor(ChunkBonds& B, int first, int count, double& dg) {
     double z = 0.0;
     for (int k = first; k < first + count; ++k) {
-        if (type[B.j[k]] != SI) continue;
+        if (B.t[k] != SI) continue;
         WATANABE_COORDINATION(B.r[k], B.fc[k], B.dfc[k]);
         z += B.fc[k];
     }
@@ -439,11 +640,10 @@ double oxygenFactor(const int8_t* type, ChunkBonds& B, int first, int count, dou
 template <bool AXES>
 void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
     const TripletTable& T = x.triplets;
-    const int8_t* type = x.type;
     ChunkBonds& B = s.bonds;
     int candidates = 0;
     const int* row = cand.of(i, candidates);
-    const int ti = type[i];
+    const int ti = x.type[i];
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
     bondNeighbours<AXES>(i, x, row, candidates, sink, B);
@@ -459,83 +659,129 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     }
 
     // An oxygen's silicon coordination scales its Si-O bonds.
-    if (ti == OX) c.g = oxygenFactor(type, B, c.firstBond, c.bonds, c.dg);
+    if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
 
-    const bool known = ti >= 0 && ti <= 4;
-    for (int a = c.firstBond; a < B.count; ++a) {
-        const int tn = type[B.j[a]];
-        for (int b = c.firstBond; b < a; ++b) {
-            const int tm = type[B.j[b]];
-            if (!known || tn < 0 || tn > 4 || tm < 0 || tm > 4) continue;
-            const int k = TripletTable::index(ti, tn, tm);
-            if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
-            s.angles.add(a, b, B.legSlot(T, a, T.leg1[k]), B.legSlot(T, b, T.leg2[k]), k);
+    if (ti >= 0 && ti <= 4) {
+        for (int a = c.firstBond; a < B.count; ++a) s.exps.legs(T, ti, B, a);
+        s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
+        // Bonds all of one type: one type triple for every term.
+        const int t0 = B.t[c.firstBond];
+        bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
+        for (int a = c.firstBond + 1; a < B.count && oneType; ++a) oneType = B.t[a] == t0;
+        const int k0 = TripletTable::index(ti, t0, t0);
+        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0);
+        for (int a = c.firstBond; a < B.count && !oneType; ++a) {
+            const int tn = B.t[a];
+            if (tn < 0 || tn > 4) continue;
+            for (int b = c.firstBond; b < a; ++b) {
+                const int tm = B.t[b];
+                if (tm < 0 || tm > 4) continue;
+                const int k = TripletTable::index(ti, tn, tm);
+                if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
+                s.angles.add(a, b, T.leg1[k] * ChunkBonds::ROOM + a, T.leg2[k] * ChunkBonds::ROOM + b, k);
+            }
         }
-        B.pairOn[a] = pairTerm(pairCase(i, ti, B.j[a], tn), B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+    }
+    for (int a = c.firstBond; a < B.count; ++a) {
+        // Silicon and oxygen pairs wait for their exponential with the others of the chunk.
+        const PairCase kind = pairCase(i, ti, B.j[a], B.t[a]);
+        if (kind == PairCase::SiSi || kind == PairCase::OO) {
+            const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
+            B.pairOn[a] = B.r[a] < P.a;
+            if (B.pairOn[a]) s.exps.addPair(P, B, a);
+        } else {
+            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+        }
     }
 }
 
-// A force fn on the neighbour of bond b, the centre i taking its reaction.
-inline void push(const Sink& sink, bool heldCentre, int i, const ChunkBonds& B, int b, const double* fn) {
-    if (sink.forces) {
-        if (heldCentre) {
-            double* a = sink.f + 3 * i;
-            a[0] -= fn[0], a[1] -= fn[1], a[2] -= fn[2];
-        }
-        if (B.held[b]) {
-            double* n = sink.f + 3 * B.j[b];
-            n[0] += fn[0], n[1] += fn[1], n[2] += fn[2];
-        }
-    }
-    if (sink.stress && heldCentre) {
-        const double d[3] = {B.x[b], B.y[b], B.z[b]};
-        const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
-        if (sink.w) {
-            for (int k = 0; k < 6; ++k) sink.w[k] += v[k];
-        } else {
-            sink.virials->insert(sink.virials->end(), v, v + 6);
-        }
+// The virials of a force fn on the neighbour of bond b.
+inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& fn) {
+    const double d[3] = {B.x[b], B.y[b], B.z[b]};
+    const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
+    if (sink.w) {
+        for (int k = 0; k < 6; ++k) sink.w[k] += v[k];
+    } else {
+        sink.virials->insert(sink.virials->end(), v, v + 6);
     }
 }
 
 // The terms of a centre of the chunk in the order of the one-centre loop:
 // for each bond, the angle terms with the bonds before it, then its pair
-// term; then the pulls of an oxygen's coordination factor.
+// term; then the pulls of an oxygen's coordination factor. A term pushes the
+// neighbour of a bond with a force fn, the centre taking -fn, and adds its
+// energy to the centre and to each neighbour it involves. The centre's own
+// sums are held here until its terms are done (no bond of a centre is the
+// centre itself), and so are those of a bond's neighbour while the terms of
+// that bond with the bonds before it are added (a row of candidates names
+// each particle once): each sum still takes its terms one after the other
+// in the order of the loop.
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (c.skip) return;
     const AngleTerms& A = s.angles;
     const ChunkBonds& B = s.bonds;
     const int i = c.i;
     const bool held = sink.holds(i);
-    if (held && sink.stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
+    const bool stress = held && sink.stress;
+    if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
-    double* pe = sink.particleEnergies ? sink.pe : nullptr;
+    // A running energy sum of the sink, held here too.
+    double energy = sum && sink.e ? *sink.e : 0.0;
+    const auto addEnergy = [&](double u) {
+        if (sink.e) energy += u;
+        else sink.energies->push(u);
+    };
+    double* f = sink.f;
+    Quad fi{};
+    if (f && held) loadQuad(f + 4 * i, fi);
+    double ei = fi[3];
+    // A push of the neighbour of bond b by fn (with the term's energy for
+    // that neighbour in fn[3]).
+    const auto push = [&](int b, const Quad& fn) {
+        if (f) {
+            fi -= fn;
+            if (B.held[b]) {
+                double* n = f + 4 * B.j[b];
+                Quad q;
+                loadQuad(n, q);
+                storeQuad(n, q + fn);
+            }
+        }
+        if (stress) addVirial(sink, B, b, fn);
+    };
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
+        const int ja = B.j[a];
+        const bool own = B.held[a] && f;
+        Quad fa{};
+        if (own) loadQuad(f + 4 * ja, fa);
+        const auto pushA = [&](const Quad& fn) {
+            if (own) {
+                fi -= fn;
+                fa += fn;
+                if (stress) addVirial(sink, B, a, fn);
+            } else {
+                push(a, fn);
+            }
+        };
         for (; term < A.count && A.first[static_cast<size_t>(term)] == a; ++term) {
             const size_t t = static_cast<size_t>(term);
-            const int b = A.second[t];
-            const double h = A.h[t];
-            if (sum) sink.addEnergy(h);
-            if (pe) {
-                if (held) pe[i] += h;
-                if (B.held[a]) pe[B.j[a]] += h;
-                if (B.held[b]) pe[B.j[b]] += h;
-            }
-            const double fn[3] = {A.fnx[t], A.fny[t], A.fnz[t]};
-            const double fm[3] = {A.fmx[t], A.fmy[t], A.fmz[t]};
-            push(sink, held, i, B, a, fn);
-            push(sink, held, i, B, b, fm);
+            Quad fn, fm;
+            loadQuad(A.fn.data() + 4 * t, fn);
+            loadQuad(A.fm.data() + 4 * t, fm);
+            const double h = fn[3];
+            if (sum) addEnergy(h);
+            ei += h;
+            pushA(fn);
+            push(A.second[t], fm);
         }
-        if (!B.pairOn[a]) continue;
-        const double u = B.pairU[a], D = B.pairD[a];
-        const double fn[3] = {D * B.x[a], D * B.y[a], D * B.z[a]};
-        push(sink, held, i, B, a, fn);
-        if (sum) sink.addEnergy(u);
-        if (pe) {
-            if (held) pe[i] += u;
-            if (B.held[a]) pe[B.j[a]] += u;
+        if (B.pairOn[a]) {
+            const double u = B.pairU[a], D = B.pairD[a];
+            pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
+            if (sum) addEnergy(u);
+            ei += u;
         }
+        if (own) storeQuad(f + 4 * ja, fa);
     }
     // The coordination factor moves with every silicon neighbour of the
     // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
@@ -543,12 +789,16 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         for (int k = c.firstBond; k < c.firstBond + c.bonds; ++k) {
             if (B.dfc[k] == 0.0) continue;
             const double C = c.dg * c.bondSum * B.dfc[k] / B.r[k];
-            const double fk[3] = {C * B.x[k], C * B.y[k], C * B.z[k]};
-            push(sink, held, i, B, k, fk);
+            push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
+    if (f && held) {
+        fi[3] = ei;
+        storeQuad(f + 4 * i, fi);
+    }
+    if (sum && sink.e) *sink.e = energy;
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
-    if (held && sink.stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
+    if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
 }
 
 // The terms of the centres centre[0 .. count - 1], in that order, into the sink.
@@ -559,7 +809,10 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         s.angles.reset();
         s.bonds.count = 0;
         for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        s.exps.run(s.bonds);
         s.angles.compute(s.bonds, x.triplets);
+        // Each term and each bond's pair term adds at most one energy.
+        if (sink.energies) sink.energies->reserve(static_cast<size_t>(s.angles.count + s.bonds.count));
         int term = 0;
         for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
     }
@@ -583,7 +836,8 @@ struct Totals {
 struct WholeSystem {
     std::vector<double> f;
     std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
-    std::vector<std::vector<double>> energies, virials;  // per part
+    std::vector<Tape> energies;                // per part
+    std::vector<std::vector<double>> virials;  // per part
 };
 
 // The whole system, on all threads: forces (times forceScale) added to
@@ -597,20 +851,21 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const int n = G.N_PARTICLES;
     const size_t size = static_cast<size_t>(n) + 1;
     static WholeSystem work;
-    if (q.forces) work.f.resize(3 * size);
+    const bool perParticle = q.forces || q.particleEnergies;
+    if (perParticle) work.f.resize(4 * size);
     if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
     if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
     work.energies.resize(static_cast<size_t>(parts.count));
     work.virials.resize(static_cast<size_t>(parts.count));
+    Totals totals;
 
     FOR_BLOCKS(parts.count, [&](int t) {
         thread_local Scratch scratch;
         Sink sink;
-        sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
+        sink.pot = q.pot, sink.stress = q.stress;
         sink.partOf = parts.partOf.data();
         sink.part = t;
-        sink.f = work.f.data();
-        sink.pe = G.PARTICLE_ENERGY.data();
+        sink.f = perParticle ? work.f.data() : nullptr;
         sink.energies = &work.energies[static_cast<size_t>(t)];
         sink.energies->clear();
         sink.energyStart = work.energyStart.data();
@@ -619,34 +874,39 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.virials->clear();
         sink.virialStart = work.virialStart.data();
         sink.virialEnd = work.virialEnd.data();
+        if (parts.count == 1) {
+            // One part takes the centres in increasing order: the sums directly.
+            sink.partOf = nullptr;
+            sink.e = &totals.energy;
+            sink.w = totals.w;
+        }
         const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
         const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
-        if (q.forces)
+        if (perParticle)
             for (int k = 0; k < count; ++k)
-                if (sink.holds(centre[k])) std::fill_n(sink.f + 3 * centre[k], 3, 0.0);
+                if (sink.holds(centre[k])) std::fill_n(sink.f + 4 * centre[k], 4, 0.0);
         addCentres(centre, count, cand, x, sink, scratch);
         for (int k = 0; k < count; ++k) {
             const int i = centre[k];
             if (!sink.holds(i)) continue;
             const size_t p = static_cast<size_t>(i);
             if (q.forces) {
-                G.FORCE_X[p] += sink.f[3 * p] * forceScale;
-                G.FORCE_Y[p] += sink.f[3 * p + 1] * forceScale;
-                G.FORCE_Z[p] += sink.f[3 * p + 2] * forceScale;
+                G.FORCE_X[p] += sink.f[4 * p] * forceScale;
+                G.FORCE_Y[p] += sink.f[4 * p + 1] * forceScale;
+                G.FORCE_Z[p] += sink.f[4 * p + 2] * forceScale;
             }
-            if (q.particleEnergies) G.PARTICLE_ENERGY[p] *= energyScale;
+            if (q.particleEnergies) G.PARTICLE_ENERGY[p] = sink.f[4 * p + 3] * energyScale;
         }
     });
 
     // The sums over the centres, one after the other.
-    Totals totals;
-    if (q.pot)
+    if (q.pot && parts.count > 1)
         for (int i = 1; i <= n; ++i) {
-            const std::vector<double>& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
+            const Tape& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
             for (int k = work.energyStart[static_cast<size_t>(i)]; k < work.energyEnd[static_cast<size_t>(i)]; ++k)
                 totals.energy += u[static_cast<size_t>(k)];
         }
-    if (q.stress)
+    if (q.stress && parts.count > 1)
         for (int i = 1; i <= n; ++i) {
             const std::vector<double>& v = work.virials[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
             for (int k = work.virialStart[static_cast<size_t>(i)]; k < work.virialEnd[static_cast<size_t>(i)]; k += 6)
@@ -666,25 +926,24 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
     cand.members = &members;
     const Context x(frame, triplets);
     const int n = G.N_PARTICLES;
-    std::vector<double> f(3 * (static_cast<size_t>(n) + 1), 0.0);
+    std::vector<double> f(4 * (static_cast<size_t>(n) + 1), 0.0);
     Totals totals;
     Sink sink;
-    sink.pot = q.pot, sink.forces = q.forces, sink.stress = q.stress, sink.particleEnergies = q.particleEnergies;
+    sink.pot = q.pot, sink.stress = q.stress;
     sink.f = f.data();
-    sink.pe = G.PARTICLE_ENERGY.data();
     sink.e = &totals.energy;
     sink.w = totals.w;
-    Scratch scratch;
-    addCentres(members.data(), static_cast<int>(members.size()), cand, x, sink, scratch);
+    const auto scratch = std::make_unique<Scratch>();
+    addCentres(members.data(), static_cast<int>(members.size()), cand, x, sink, *scratch);
     if (q.forces)
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
-            G.FORCE_X[p] += f[3 * p] * forceScale;
-            G.FORCE_Y[p] += f[3 * p + 1] * forceScale;
-            G.FORCE_Z[p] += f[3 * p + 2] * forceScale;
+            G.FORCE_X[p] += f[4 * p] * forceScale;
+            G.FORCE_Y[p] += f[4 * p + 1] * forceScale;
+            G.FORCE_Z[p] += f[4 * p + 2] * forceScale;
         }
     if (q.particleEnergies)
-        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] *= energyScale;
+        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] = f[4 * static_cast<size_t>(i) + 3] * energyScale;
     return totals;
 }
 

@@ -4,7 +4,10 @@
 // are kept as the reference the analytic forces are checked against.
 // Lengths in Å and energies in eV inside.
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -13,6 +16,8 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
+#include "interactions/lanes.h"
+#include "interactions/list_rows.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
@@ -75,25 +80,63 @@ struct Neighbour {
 };
 
 // The neighbours of particle p among the candidates cand[first .. last - 1],
-// in their order. boxTest drops a candidate as soon as one component of the
-// separation is beyond the cut-off.
-int gatherNeighbours(const Tersoff& t, const ScaledFrame& f, int p, const int* cand, int first, int last, bool boxTest,
-                     Neighbour* nb) {
-    int count = 0;
-    for (int k = first; k < last; ++k) {
-        const int q = cand[k];
-        if (q == p) continue;
-        Neighbour& b = nb[count];
-        f.separation(p, q, b.d[0], b.d[1], b.d[2]);
-        if (boxTest && (std::fabs(b.d[0]) > t.outer || std::fabs(b.d[1]) > t.outer || std::fabs(b.d[2]) > t.outer))
-            continue;
-        b.r = std::sqrt(b.d[0] * b.d[0] + b.d[1] * b.d[1] + b.d[2] * b.d[2]);
-        b.fc = cutoff(t, b.r);
-        if (!(b.fc > 0.0)) continue;
-        b.q = q;
-        if (++count >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
+// in their order; *below takes how many of them come before the first
+// candidate above p. The separations and distances of the candidates are
+// worked out a vector at a time, by the operations of
+// ScaledFrame::separation; a distance at or beyond the cut-off has fc = 0.
+template <bool AXES>
+int gatherNeighboursIn(const Tersoff& t, const ScaledFrame& f, const LaneImage& image, int p, const int* cand,
+                       int first, int last, Neighbour* nb, int* below) {
+    const double* pos = f.pos.data();
+    const LanesD xp = splat(pos[3 * p]), yp = splat(pos[3 * p + 1]), zp = splat(pos[3 * p + 2]);
+    // Only the lanes whose square lies below this bound, a hair above the
+    // square of the cut-off, take their root, one at a time: every distance
+    // below the cut-off is among them. (A component beyond the cut-off makes
+    // the distance so too, so no test of the components is needed.)
+    const LanesD reach = splat(t.outer * t.outer * (1.0 + 1e-9));
+    int above = last;
+    for (int k = first; k < last; ++k)
+        if (cand[k] > p) {
+            above = k;
+            break;
+        }
+    int count = 0, before = -1;
+    for (int k0 = first; k0 < last; k0 += LANES) {
+        const int size = std::min(LANES, last - k0);
+        LanesI who;
+        if (size == LANES) std::memcpy(&who, cand + k0, sizeof who);
+        else
+            for (int l = 0; l < LANES; ++l) who[l] = l < size ? cand[k0 + l] : p;
+        const LanesI at = who * 3;
+        LanesD dx, dy, dz;
+        for (int l = 0; l < LANES; ++l) {
+            const double* b = pos + at[l];
+            dx[l] = b[0], dy[l] = b[1], dz[l] = b[2];
+        }
+        dx = xp - dx, dy = yp - dy, dz = zp - dz;
+        image.apply<AXES>(dx, dy, dz);
+        const LanesD r2 = dx * dx + dy * dy + dz * dz;
+        for (unsigned inside = laneBits((r2 < reach) & (laneNumbers() < static_cast<long long>(size))); inside;
+             inside &= inside - 1) {
+            const int l = std::countr_zero(inside);
+            const int q = cand[k0 + l];
+            if (q == p) continue;
+            if (before < 0 && k0 + l >= above) before = count;
+            const double r = std::sqrt(r2[l]);
+            const double fc = cutoff(t, r);
+            if (!(fc > 0.0)) continue;
+            nb[count] = Neighbour{q, {dx[l], dy[l], dz[l]}, r, fc};
+            if (++count >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
+        }
     }
+    if (below) *below = before < 0 ? count : before;
     return count;
+}
+
+int gatherNeighbours(const Tersoff& t, const ScaledFrame& f, const LaneImage& image, int p, const int* cand,
+                     int first, int last, Neighbour* nb, int* below = nullptr) {
+    return f.cell.axisAligned ? gatherNeighboursIn<true>(t, f, image, p, cand, first, last, nb, below)
+                              : gatherNeighboursIn<false>(t, f, image, p, cand, first, last, nb, below);
 }
 
 inline double cosine(const Neighbour& a, const Neighbour& b) {
@@ -124,10 +167,10 @@ double zetaOf(const Tersoff& t, const Neighbour* nb, int count, int j) {
 }
 
 // Energy of the bonds of particle p with its neighbours among the candidates.
-double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* cand, int first, int last,
-                    bool boxTest) {
+double bondEnergies(const Tersoff& t, const ScaledFrame& f, const LaneImage& image, int p, const int* cand, int first,
+                    int last) {
     Neighbour nb[MAX_BOND_NEIGHBOURS];
-    const int count = gatherNeighbours(t, f, p, cand, first, last, boxTest, nb);
+    const int count = gatherNeighbours(t, f, image, p, cand, first, last, nb);
     const TersoffSet& P = t.p;
     double sum = 0.0;
     for (int j = 0; j < count; ++j) {
@@ -138,57 +181,190 @@ double bondEnergies(const Tersoff& t, const ScaledFrame& f, int p, const int* ca
     return sum;
 }
 
-// The gradient of half the energy of the bonds of particle p with respect
-// to the separations of its neighbours, grad[m] = dE/d(r_p - r_q) of
-// neighbour m (eV/Å).
-void bondGradients(const Tersoff& t, const Neighbour* nb, int count, double (*grad)[3]) {
+// The force terms of one centre with `count` neighbours, worked out once
+// each and shared by every bond and triplet that needs them. Fields per
+// ordered pair of neighbours (j, k) hold the pair at j * count + k (the
+// diagonal is worked out too and never read), each field `stride` values
+// long, a whole number of lanes, so the pair loops run a vector at a time.
+class CentreTerms {
+public:
+    // Per pair: the separations and distances of j (a) and k (n), the
+    // cut-off value and slope of k, the angle term g and dg/dcos, x = lambda3 (r_j - r_k) with x^3, exp(x^3), the pair's
+    // share fc_k g of zeta_j, dE/dzeta of bond j, the byCos vectors of j and
+    // of k, and what the triplet adds to the gradients of j and of k.
+    enum Field {
+        AX, AY, AZ, NX, NY, NZ, AR, NR, NFC, NSLOPE, G, DG, X, CUBE, EXP, SHARE, DZETA,
+        VJX, VJY, VJZ, VKX, VKY, VKZ, TJX, TJY, TJZ, TKX, TKY, TKZ, FIELDS
+    };
+    CentreTerms() : store_(static_cast<size_t>(FIELDS) * MAX_BOND_NEIGHBOURS * MAX_BOND_NEIGHBOURS) {}
+    void size(int count) {
+        count_ = count;
+        stride_ = (count * count + LANES - 1) / LANES * LANES;
+    }
+    int pairs() const { return count_ * count_; }
+    double* operator[](Field f) { return store_.data() + static_cast<size_t>(f) * static_cast<size_t>(stride_); }
+
+private:
+    std::vector<double> store_;
+    int count_ = 0, stride_ = 0;
+};
+
+inline LanesD load(const double* v) {
+    LanesD x;
+    std::memcpy(&x, v, sizeof x);
+    return x;
+}
+inline void store(double* v, const LanesD& x) { std::memcpy(v, &x, sizeof x); }
+
+// The angle terms of every ordered pair, a vector at a time: g, dg/dcos,
+// x, x^3, fc_k g and the byCos vectors (v_j = d_k / (r_j r_k) - cos d_j / r_j^2
+// and v_k alike), with the operations of the one-pair formulas.
+void pairAngles(const Tersoff& t, CentreTerms& T) {
     const TersoffSet& P = t.p;
-    for (int m = 0; m < count; ++m) grad[m][0] = grad[m][1] = grad[m][2] = 0.0;
+    const LanesD h = splat(P.h), d2 = splat(t.d2), c2 = splat(t.c2), angle0 = splat(t.angle0);
+    const LanesD minusTwoC2 = splat(-2.0 * t.c2), lambda3 = splat(P.lambda3);
+    const int n = T.pairs();
+    for (int i = 0; i < n; i += LANES) {
+        const LanesD ax = load(T[CentreTerms::AX] + i), ay = load(T[CentreTerms::AY] + i);
+        const LanesD az = load(T[CentreTerms::AZ] + i), nx = load(T[CentreTerms::NX] + i);
+        const LanesD ny = load(T[CentreTerms::NY] + i), nz = load(T[CentreTerms::NZ] + i);
+        const LanesD ar = load(T[CentreTerms::AR] + i), nr = load(T[CentreTerms::NR] + i);
+        const LanesD rr = ar * nr;
+        const LanesD cosTheta = (ax * nx + ay * ny + az * nz) / rr;
+        const LanesD hc = h - cosTheta;
+        const LanesD denominator = d2 + hc * hc;
+        const LanesD g = angle0 - c2 / denominator;
+        const LanesD x = lambda3 * (ar - nr);
+        store(T[CentreTerms::G] + i, g);
+        store(T[CentreTerms::DG] + i, minusTwoC2 * hc / (denominator * denominator));
+        store(T[CentreTerms::X] + i, x);
+        store(T[CentreTerms::CUBE] + i, x * x * x);
+        store(T[CentreTerms::SHARE] + i, load(T[CentreTerms::NFC] + i) * g);
+        const LanesD ar2 = ar * ar, nr2 = nr * nr;
+        store(T[CentreTerms::VJX] + i, nx / rr - cosTheta * ax / ar2);
+        store(T[CentreTerms::VJY] + i, ny / rr - cosTheta * ay / ar2);
+        store(T[CentreTerms::VJZ] + i, nz / rr - cosTheta * az / ar2);
+        store(T[CentreTerms::VKX] + i, ax / rr - cosTheta * nx / nr2);
+        store(T[CentreTerms::VKY] + i, ay / rr - cosTheta * ny / nr2);
+        store(T[CentreTerms::VKZ] + i, az / rr - cosTheta * nz / nr2);
+    }
+}
+
+// What each triplet (j, k) adds to the gradients of j and of k through the
+// bond order of j, a vector at a time.
+void tripletTerms(const Tersoff& t, CentreTerms& T) {
+    const LanesD lambda3 = splat(t.p.lambda3), three = splat(3.0);
+    const int n = T.pairs();
+    for (int i = 0; i < n; i += LANES) {
+        const LanesD x = load(T[CentreTerms::X] + i), e = load(T[CentreTerms::EXP] + i);
+        const LanesD g = load(T[CentreTerms::G] + i), fc = load(T[CentreTerms::NFC] + i);
+        const LanesD dEdZeta = load(T[CentreTerms::DZETA] + i);
+        const LanesD de = three * x * x * lambda3 * e;  // de / dr_j = -de / dr_k
+        const LanesD alongJ = dEdZeta * fc * g * de;
+        const LanesD alongK = dEdZeta * (load(T[CentreTerms::NSLOPE] + i) * g * e - fc * g * de);
+        const LanesD byCos = dEdZeta * fc * load(T[CentreTerms::DG] + i) * e;
+        const LanesD ar = load(T[CentreTerms::AR] + i), nr = load(T[CentreTerms::NR] + i);
+        for (int c = 0; c < 3; ++c) {
+            const auto f = [](CentreTerms::Field base, int c) { return static_cast<CentreTerms::Field>(base + c); };
+            store(T[f(CentreTerms::TJX, c)] + i,
+                  alongJ * load(T[f(CentreTerms::AX, c)] + i) / ar + byCos * load(T[f(CentreTerms::VJX, c)] + i));
+            store(T[f(CentreTerms::TKX, c)] + i,
+                  alongK * load(T[f(CentreTerms::NX, c)] + i) / nr + byCos * load(T[f(CentreTerms::VKX, c)] + i));
+        }
+    }
+}
+
+// The gradient of half the energy of the bonds of centre p with respect to
+// the separations of its neighbours, grad[m] = dE/d(r_p - r_q) of neighbour
+// m (eV/Å). Every term is the one of the plain formulas below, summed into
+// each gradient in the order of the bonds j and, within j, the triplets k:
+// along the bond at a fixed bond order, then through the bond order.
+void bondGradients(const Tersoff& t, const Neighbour* nb, int count, CentreTerms& T, double (*grad)[3]) {
+    const TersoffSet& P = t.p;
+    T.size(count);
+    double slope[MAX_BOND_NEIGHBOURS], repulsive[MAX_BOND_NEIGHBOURS], attractive[MAX_BOND_NEIGHBOURS];
+    for (int m = 0; m < count; ++m) {
+        slope[m] = cutoffSlope(t, nb[m].r);
+        repulsive[m] = P.A * std::exp(-P.lambda1 * nb[m].r);
+        attractive[m] = P.B * std::exp(-P.lambda2 * nb[m].r);
+    }
+    for (int j = 0; j < count; ++j)
+        for (int k = 0; k < count; ++k) {
+            const int i = j * count + k;
+            T[CentreTerms::AX][i] = nb[j].d[0], T[CentreTerms::AY][i] = nb[j].d[1], T[CentreTerms::AZ][i] = nb[j].d[2];
+            T[CentreTerms::NX][i] = nb[k].d[0], T[CentreTerms::NY][i] = nb[k].d[1], T[CentreTerms::NZ][i] = nb[k].d[2];
+            T[CentreTerms::AR][i] = nb[j].r, T[CentreTerms::NR][i] = nb[k].r;
+            T[CentreTerms::NFC][i] = nb[k].fc, T[CentreTerms::NSLOPE][i] = slope[k];
+        }
+    pairAngles(t, T);
+    double* const e = T[CentreTerms::EXP];
+    double* const share = T[CentreTerms::SHARE];
+    double* const dZeta = T[CentreTerms::DZETA];
+    const double* const cube = T[CentreTerms::CUBE];
+    double radial[MAX_BOND_NEIGHBOURS];
+    bool through[MAX_BOND_NEIGHBOURS];
     for (int j = 0; j < count; ++j) {
-        const Neighbour& a = nb[j];
-        const double zeta = zetaOf(t, nb, count, j);
-        const double b = bondOrder(t, zeta);
-        const double repulsive = P.A * std::exp(-P.lambda1 * a.r);
-        const double attractive = P.B * std::exp(-P.lambda2 * a.r);
-        // Along the bond at a fixed bond order.
-        const double radial = 0.5 * (cutoffSlope(t, a.r) * (repulsive - b * attractive) +
-                                     a.fc * (-P.lambda1 * repulsive + b * P.lambda2 * attractive));
-        for (int c = 0; c < 3; ++c) grad[j][c] += radial * a.d[c] / a.r;
-        // Through the bond order: with s = (beta zeta)^n, b = (1 + s)^(-1/2n)
-        // and db/dzeta = -b s / (2 zeta (1 + s)). No other neighbour, no zeta.
-        if (!(zeta > 0.0)) continue;
-        const double s = std::pow(P.beta * zeta, P.n);
-        const double dEdZeta = -0.5 * a.fc * attractive * (-b * s / (2.0 * zeta * (1.0 + s)));
+        // zeta_j = sum over k != j of fc_k g(theta_jk) exp(x^3), as zetaOf sums it.
+        double zeta = 0.0;
         for (int k = 0; k < count; ++k) {
             if (k == j) continue;
-            const Neighbour& n = nb[k];
-            const double cosTheta = cosine(a, n);
-            const double hc = P.h - cosTheta;
-            const double denominator = t.d2 + hc * hc;
-            const double g = t.angle0 - t.c2 / denominator;
-            const double dg = -2.0 * t.c2 * hc / (denominator * denominator);  // dg / dcos
-            const double x = P.lambda3 * (a.r - n.r);
-            const double e = std::exp(x * x * x);
-            const double de = 3.0 * x * x * P.lambda3 * e;  // de / dr_j = -de / dr_k
-            const double alongJ = dEdZeta * n.fc * g * de;
-            const double alongK = dEdZeta * (cutoffSlope(t, n.r) * g * e - n.fc * g * de);
-            const double byCos = dEdZeta * n.fc * dg * e;
-            const double rr = a.r * n.r;
-            for (int c = 0; c < 3; ++c) {
-                grad[j][c] += alongJ * a.d[c] / a.r + byCos * (n.d[c] / rr - cosTheta * a.d[c] / (a.r * a.r));
-                grad[k][c] += alongK * n.d[c] / n.r + byCos * (a.d[c] / rr - cosTheta * n.d[c] / (n.r * n.r));
+            const int i = j * count + k;
+            e[i] = std::exp(cube[i]);
+            zeta += share[i] * e[i];
+        }
+        // With s = (beta zeta)^n, b = (1 + s)^(-1/2n) and db/dzeta = -b s /
+        // (2 zeta (1 + s)). No other neighbour, no zeta.
+        const double s = std::pow(P.beta * zeta, P.n);
+        const double b = std::pow(1.0 + s, t.minusHalfOverN);
+        const Neighbour& a = nb[j];
+        radial[j] = 0.5 * (slope[j] * (repulsive[j] - b * attractive[j]) +
+                           a.fc * (-P.lambda1 * repulsive[j] + b * P.lambda2 * attractive[j]));
+        through[j] = zeta > 0.0;
+        const double dEdZeta = through[j] ? -0.5 * a.fc * attractive[j] * (-b * s / (2.0 * zeta * (1.0 + s))) : 0.0;
+        for (int k = 0; k < count; ++k) dZeta[j * count + k] = dEdZeta;
+    }
+    tripletTerms(t, T);
+    // Each gradient takes its terms in the order of the bonds j: from bond
+    // m itself the radial term and its triplets, from every other bond j the
+    // triplet (j, m).
+    const double* const tj[3] = {T[CentreTerms::TJX], T[CentreTerms::TJY], T[CentreTerms::TJZ]};
+    const double* const tk[3] = {T[CentreTerms::TKX], T[CentreTerms::TKY], T[CentreTerms::TKZ]};
+    for (int m = 0; m < count; ++m) {
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int j = 0; j < count; ++j) {
+            if (j != m) {
+                if (!through[j]) continue;
+                const int i = j * count + m;
+                for (int c = 0; c < 3; ++c) sum[c] += tk[c][i];
+                continue;
+            }
+            const Neighbour& a = nb[m];
+            for (int c = 0; c < 3; ++c) sum[c] += radial[m] * a.d[c] / a.r;
+            if (!through[m]) continue;
+            for (int k = 0; k < count; ++k) {
+                if (k == m) continue;
+                const int i = m * count + k;
+                for (int c = 0; c < 3; ++c) sum[c] += tj[c][i];
             }
         }
+        for (int c = 0; c < 3; ++c) grad[m][c] = sum[c];
     }
 }
 
 // Centres per block of the threaded loops.
 constexpr int CENTRE_BLOCK = 512;
 
-// The bond gradients of every centre p, kept in the slots of its full-list
-// row (from rows.start[p]): the neighbour, the gradient and the separation.
+// The bond gradients of every centre p: the neighbour, the gradient and the
+// separation of each bond in slots from first[p], with the number of bonds
+// and how many of them come before the first entry of p's row above p. A
+// block of centres fills its slots one after the other from the start of
+// the full-list slots of its first centre, which bound them.
 struct CentreGradients {
-    std::vector<int> count, q;
+    struct Centre {
+        int first, count, below;
+    };
+    std::vector<Centre> centre;
+    std::vector<int> q;
     std::vector<double> grad, d;
 };
 
@@ -196,19 +372,29 @@ struct CentreGradients {
 void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, CentreGradients& C) {
     const int n = G.N_PARTICLES;
     const size_t slots = static_cast<size_t>(rows.start[n + 1]);
-    C.count.resize(static_cast<size_t>(n) + 1);
-    if (C.q.size() < slots) C.q.resize(slots), C.grad.resize(3 * slots), C.d.resize(3 * slots);
+    C.centre.resize(static_cast<size_t>(n) + 1);
+    if (C.q.size() < slots) {
+        // Room for a list a quarter longer, so a list that grows as it is
+        // tuned finds it; nothing held is kept.
+        const size_t room = slots + slots / 4;
+        C.q.clear(), C.grad.clear(), C.d.clear();
+        C.q.resize(room), C.grad.resize(3 * room), C.d.resize(3 * room);
+    }
+    const LaneImage image(f.cell);
     const Blocks blocks{1, n, CENTRE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
         Neighbour nb[MAX_BOND_NEIGHBOURS];
         double grad[MAX_BOND_NEIGHBOURS][3];
+        static thread_local CentreTerms terms;
+        int slot = rows.start[blocks.begin(b)];
         for (int p = blocks.begin(b); p <= blocks.end(b); ++p) {
-            const int count = gatherNeighbours(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true, nb);
-            bondGradients(t, nb, count, grad);
-            const size_t base = static_cast<size_t>(rows.start[p]);
-            C.count[static_cast<size_t>(p)] = count;
-            for (int m = 0; m < count; ++m) {
-                const size_t k = base + static_cast<size_t>(m);
+            int below = 0;
+            const int count =
+                gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb, &below);
+            bondGradients(t, nb, count, terms, grad);
+            C.centre[static_cast<size_t>(p)] = {slot, count, below};
+            for (int m = 0; m < count; ++m, ++slot) {
+                const size_t k = static_cast<size_t>(slot);
                 C.q[k] = nb[m].q;
                 for (int c = 0; c < 3; ++c) C.grad[3 * k + c] = grad[m][c], C.d[3 * k + c] = nb[m].d[c];
             }
@@ -217,37 +403,35 @@ void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows&
 }
 
 // Adds to the force on particle j what the centres give it, centre by centre
-// in increasing order as one loop over the centres adds them: as a centre,
-// the reactions of its neighbours in their order; as a neighbour of centre c
-// (every c within reach is in j's row), +grad of its slot in c.
-void gatherForce(const FullListRows& rows, const CentreGradients& C, double toForce, int j, double* const* force) {
+// in increasing row order as one loop over the centres adds them: as a
+// centre, the reactions of its neighbours in their order, before its first
+// neighbour above j in its row; as a neighbour of centre p, +grad of its slot
+// in p. The centres that have j as a neighbour are j's own neighbours, since
+// a separation and its reverse are exact negatives of each other.
+void gatherForce(const CentreGradients& C, double toForce, int j, double* const* force) {
     double F[3] = {force[0][j], force[1][j], force[2][j]};
-    const auto own = [&] {
-        const size_t base = static_cast<size_t>(rows.start[j]);
-        for (int m = 0; m < C.count[static_cast<size_t>(j)]; ++m)
-            for (int c = 0; c < 3; ++c) F[c] -= toForce * C.grad[3 * (base + static_cast<size_t>(m)) + c];
+    const CentreGradients::Centre own = C.centre[static_cast<size_t>(j)];
+    const auto reactions = [&] {
+        for (int m = own.first; m < own.first + own.count; ++m)
+            for (int c = 0; c < 3; ++c) F[c] -= toForce * C.grad[3 * static_cast<size_t>(m) + c];
     };
-    bool ownDone = false;
-    for (int k = rows.start[j]; k < rows.start[j + 1]; ++k) {
-        const int p = rows.entry[k];
-        if (p == j) continue;
-        if (!ownDone && p > j) own(), ownDone = true;
-        const size_t base = static_cast<size_t>(rows.start[p]);
-        const int count = C.count[static_cast<size_t>(p)];
-        for (int m = 0; m < count; ++m) {
-            const size_t s = base + static_cast<size_t>(m);
-            if (C.q[s] != j) continue;
-            for (int c = 0; c < 3; ++c) F[c] += toForce * C.grad[3 * s + c];
+    for (int m = 0; m < own.count; ++m) {
+        if (m == own.below) reactions();
+        const CentreGradients::Centre p = C.centre[static_cast<size_t>(C.q[static_cast<size_t>(own.first + m)])];
+        for (int s = p.first; s < p.first + p.count; ++s) {
+            if (C.q[static_cast<size_t>(s)] != j) continue;
+            for (int c = 0; c < 3; ++c) F[c] += toForce * C.grad[3 * static_cast<size_t>(s) + c];
             break;
         }
     }
-    if (!ownDone) own();
+    if (own.below == own.count) reactions();
     for (int c = 0; c < 3; ++c) force[c][j] = F[c];
 }
 
 // TERSOFFPOTENTIAL2: i = 0 every particle with its full-list row; i > 0 the
 // particles of the bond row of i with their bond rows (eV).
 double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, int i) {
+    const LaneImage image(f.cell);
     double sum = 0.0;
     if (i == 0) {
         // The particles' energies on all threads, summed in their order.
@@ -256,7 +440,7 @@ double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& row
         const Blocks blocks{1, n, CENTRE_BLOCK};
         FOR_BLOCKS(blocks.count(), [&](int b) {
             for (int p = blocks.begin(b); p <= blocks.end(b); ++p)
-                e[static_cast<size_t>(p)] = bondEnergies(t, f, p, rows.entry, rows.start[p], rows.start[p + 1], true);
+                e[static_cast<size_t>(p)] = bondEnergies(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1]);
         });
         for (int p = 1; p <= n; ++p) sum += e[static_cast<size_t>(p)];
     } else {
@@ -264,7 +448,7 @@ double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& row
         const int* list = G.BOND_LIST.data();
         for (int k = start[i]; k < start[i + 1]; ++k) {
             const int p = list[k];
-            sum += bondEnergies(t, f, p, list, start[p], start[p + 1], false);
+            sum += bondEnergies(t, f, image, p, list, start[p], start[p + 1]);
         }
     }
     return 0.5 * sum;
@@ -327,14 +511,14 @@ void TERSOFFFORCES(int v) {
     const int n = G.N_PARTICLES;
     const Blocks blocks{1, n, CENTRE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(rows, C, toForce, j, force);
+        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(C, toForce, j, force);
     });
     if (!STRESS_DUE()) return;
     Virial w;
     for (int p = 1; p <= n; ++p) {
-        const size_t base = static_cast<size_t>(rows.start[p]);
-        for (int m = 0; m < C.count[static_cast<size_t>(p)]; ++m) {
-            const size_t k = 3 * (base + static_cast<size_t>(m));
+        const CentreGradients::Centre c = C.centre[static_cast<size_t>(p)];
+        for (int m = c.first; m < c.first + c.count; ++m) {
+            const size_t k = 3 * static_cast<size_t>(m);
             const double s[3] = {-C.d[k], -C.d[k + 1], -C.d[k + 2]};
             w.add(s, &C.grad[k]);
         }

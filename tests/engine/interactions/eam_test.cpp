@@ -228,6 +228,33 @@ TEST_F(EamTest, PairAtTheCutOff) {
     EXPECT_NEAR(G.FORCE_X[2], 0.625, 1e-15);
 }
 
+// Distances whose place in the tables lies within rounding of a grid point
+// (1.9, 2.8 and 4.6 from a first point at 1 in steps of 0.1, where the
+// product with 1/step truncates one interval above the quotient) take the
+// interval of the division, over the list as over all pairs.
+TEST_F(EamTest, DistancesOnTheTableGrid) {
+    std::string pair, dens, embed;
+    for (int k = 0; k <= 40; ++k) {
+        pair += std::to_string(0.01 * (k % 7) * (k % 7)) + " ";
+        dens += std::to_string(0.02 * (k % 5) * (k % 5)) + " ";
+    }
+    for (int k = 0; k <= 10; ++k) embed += std::to_string(-0.1 * k * k) + " ";
+    testsupport::writeFile(dir_.file("grid.eam"), "pair 1 1 41 1 5\n" + pair + "\ndens 1 41 1 5\n" + dens +
+                                                      "\nembed 1 11 0 10\n" + embed + "\n");
+    exec("poten 1 1 eam grid.eam");
+    for (const int k : {9, 18, 36}) {
+        G.LIST_ON = false;
+        place({{0, 0, 0}, {1 + k * 0.1, 0, 0}}, {});
+        const std::vector<double> all = forcesNow();
+        const double rho = G.EAM_RHO[1];
+        EXPECT_GT(rho, 0.0) << k;
+        listsOn();
+        const std::vector<double> listed = forcesNow();
+        EXPECT_EQ(G.EAM_RHO[1], rho) << k;
+        for (size_t c = 0; c < all.size(); ++c) EXPECT_EQ(listed[c], all[c]) << k << " " << c;
+    }
+}
+
 // A type without an embedding table has pair forces only, also against a
 // partner whose type has one, and adds no embedding energy.
 TEST_F(EamTest, TypeWithoutEmbeddingTable) {
