@@ -50,6 +50,11 @@ void makeSlabs() {
     const double L = boxHeight();
     if (!(L > 0.0)) ERR_MSG("CALC_COND: the thermal conductivity needs a box that is periodic along z");
     const int n = G.COND_SLABS;
+    // Some slab would hold no particle, and its temperature of 0 would enter
+    // the gradient as if measured.
+    if (n > G.N_PARTICLES)
+        ERR_MSG("CALC_COND: " + std::to_string(n) + " slabs for " + std::to_string(G.N_PARTICLES) +
+                " particles: a slab without particles has no temperature");
     const double w = L / n;
     s.count = n;
     s.width = w;

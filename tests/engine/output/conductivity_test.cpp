@@ -91,8 +91,13 @@ TEST_F(ConductivityTest, SlabCountsBeyondWhatCanBeHeld) {
     // An uneven count is raised by one, which the largest integer can't be.
     EXPECT_EQ(fatalMessage([] { runtest::command(PARSE_CALC_COND, "calc_cond 2147483647 1 0 2"); }),
               " Error in calc_cond: too many slabs");
-    // Slab tables the system has no room for stop the run with a message
-    // (the process may use 1 GB more than it does now).
+    // More slabs than particles leave a slab without a temperature.
+    box({{1, 1, 0.5}, {1, 1, 6.5}});
+    runtest::command(PARSE_CALC_COND, "calc_cond 100000000 1 0 2");
+    EXPECT_EQ(fatalMessage([] { CALC_COND(); }),
+              " CALC_COND: 100000000 slabs for 2 particles: a slab without particles has no temperature");
+    // Averaging windows the system has no room for stop the run with a
+    // message (the process may use 1 GB more than it does now).
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
     long pages = 0;
@@ -103,7 +108,7 @@ TEST_F(ConductivityTest, SlabCountsBeyondWhatCanBeHeld) {
     const int status = runScript(
         "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 0 0 5\nbox 10 10 10\nmass 39.948\npoten 1 1 lj\n"
         "lj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 4 1 1\ntemp 80\ndtime 0.5\n"
-        "calc_cond 1000000000 1 0 2\nrun 2\n");
+        "calc_cond 2 1 0 1000000000\nrun 2\n");
     setrlimit(RLIMIT_AS, &old);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(file("error.txt"), " Error in RUN: not enough memory\n");
@@ -111,9 +116,9 @@ TEST_F(ConductivityTest, SlabCountsBeyondWhatCanBeHeld) {
 
 TEST_F(ConductivityTest, SlabsAndTheFirstExchange) {
     // Slab width 2 with n = 5 raised to 6: the hot slab is 4 (6 <= z < 8).
-    box({{1, 1, 0.5}, {1, 1, 1.5}, {1, 1, 6.5}, {1, 1, 7.0}, {1, 1, 8.0}});
-    const double v[5] = {0.3, 0.1, 0.2, 0.05, 0.0};
-    for (size_t i = 1; i <= 5; ++i) G.VEL_X[i] = v[i - 1];
+    box({{1, 1, 0.5}, {1, 1, 1.5}, {1, 1, 6.5}, {1, 1, 7.0}, {1, 1, 8.0}, {1, 1, 10.5}});
+    const double v[6] = {0.3, 0.1, 0.2, 0.05, 0.0, 0.0};
+    for (size_t i = 1; i <= 6; ++i) G.VEL_X[i] = v[i - 1];
     runtest::command(PARSE_CALC_COND, "calc_cond 5 1 0 2");
     G.ISTEP = 1;
     CALC_COND();  // sets up only
@@ -150,7 +155,7 @@ TEST_F(ConductivityTest, SecondMethodIsRefusedAtItsCommand) {
                                    "calc_cond_heat 4 1 30 2 0.01 1 2"};
     const std::string names[] = {"calc_cond", "calc_cond_heat_source", "calc_cond_heat"};
     const std::string setUp =
-        "rx 1\namx 1\nux 1\ngroup 2\n1 1 1 1\n1 1 1 5\nbox 4 4 12\nmass 40\npoten 1 1 lj\n"
+        "rx 1\namx 1\nux 1\ngroup 4\n1 1 1 1\n1 1 1 5\n1 1 1 8\n1 1 1 10.5\nbox 4 4 12\nmass 40\npoten 1 1 lj\n"
         "lj_sigma 1 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 1.5 1 1\ntemp 30\ndtime 0.1\nprint 1\n";
     for (size_t first = 0; first < 3; ++first) {
         for (size_t second = 0; second < 3; ++second) {
@@ -229,7 +234,7 @@ TEST_F(ConductivityTest, HotSlabKicksAndCooledSink) {
 }
 
 TEST_F(ConductivityTest, HeaderFormsAndAppending) {
-    box({{1, 1, 0.5}, {1, 1, 6.5}});
+    box({{1, 1, 0.5}, {1, 1, 3.5}, {1, 1, 6.5}, {1, 1, 9.5}});
     G.VEL_X[1] = 0.1;
     G.VEL_X[2] = 0.2;
     G.TIME_UNIT = G.TIME_UNIT_SEC * 1e12;
