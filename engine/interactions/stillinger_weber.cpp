@@ -436,8 +436,9 @@ struct AngleTerms {
 
     // The terms of type triple k of bonds first .. end - 1, each with the
     // bonds before it (written for every pair, kept where both legs are
-    // short enough).
-    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k) {
+    // short enough and, unless the centre is held, one of the two
+    // neighbours is held).
+    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k, bool centreHeld) {
         noteKind(k);
         const double reach1 = T.a1[k], reach2 = T.a2[k];
         const int slot1 = T.leg1[k] * ChunkBonds::ROOM, slot2 = T.leg2[k] * ChunkBonds::ROOM;
@@ -449,9 +450,16 @@ struct AngleTerms {
         int n = count;
         for (int a = from + 1; a < end; ++a) {
             if (!(B.r[a] < reach1)) continue;
-            for (int b = from; b < a; ++b) {
-                f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
-                n += B.r[b] < reach2;
+            if (centreHeld || B.held[a]) {
+                for (int b = from; b < a; ++b) {
+                    f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
+                    n += B.r[b] < reach2;
+                }
+            } else {
+                for (int b = from; b < a; ++b) {
+                    f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
+                    n += B.r[b] < reach2 && B.held[b];
+                }
             }
         }
         count = n;
@@ -652,6 +660,9 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     bool reaches = sink.holds(i);
     for (int k = c.firstBond; k < B.count && !reaches; ++k) reaches = B.held[k];
     c.skip = !reaches;
+    // A centre the sink does not hold gives it only the pushes of its terms
+    // on the neighbours it holds: the terms with none of them are left out.
+    const bool centreHeld = sink.holds(i);
     if (c.skip) {
         B.count = c.firstBond;
         c.bonds = 0;
@@ -669,7 +680,7 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
         bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
         for (int a = c.firstBond + 1; a < B.count && oneType; ++a) oneType = B.t[a] == t0;
         const int k0 = TripletTable::index(ti, t0, t0);
-        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0);
+        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0, centreHeld);
         for (int a = c.firstBond; a < B.count && !oneType; ++a) {
             const int tn = B.t[a];
             if (tn < 0 || tn > 4) continue;
@@ -678,6 +689,7 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
                 if (tm < 0 || tm > 4) continue;
                 const int k = TripletTable::index(ti, tn, tm);
                 if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
+                if (!centreHeld && !B.held[a] && !B.held[b]) continue;
                 s.angles.add(a, b, T.leg1[k] * ChunkBonds::ROOM + a, T.leg2[k] * ChunkBonds::ROOM + b, k);
             }
         }
@@ -687,7 +699,7 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
         const PairCase kind = pairCase(i, ti, B.j[a], B.t[a]);
         if (kind == PairCase::SiSi || kind == PairCase::OO) {
             const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
-            B.pairOn[a] = B.r[a] < P.a;
+            B.pairOn[a] = B.r[a] < P.a && (centreHeld || B.held[a]);
             if (B.pairOn[a]) s.exps.addPair(P, B, a);
         } else {
             B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
