@@ -324,10 +324,14 @@ int soleType() {
     return type[1];
 }
 
-// The particles' types as whole numbers, for gathers.
-std::vector<int> typeNumbers() {
-    std::vector<int> t(static_cast<size_t>(G.N_PARTICLES) + 1 + LANES, 0);
-    for (int i = 1; i <= G.N_PARTICLES; ++i) t[static_cast<size_t>(i)] = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+// The particles' types as whole numbers, for gathers (LANES zeros past the
+// last). One buffer kept between force evaluations, so a step neither
+// allocates nor clears it; the types do not change within one evaluation.
+const std::vector<int>& typeNumbers() {
+    static std::vector<int> t;
+    const size_t n = static_cast<size_t>(std::max(G.N_PARTICLES, 0));
+    if (t.size() != n + 1 + LANES) t.assign(n + 1 + LANES, 0);
+    for (size_t i = 1; i <= n; ++i) t[i] = G.PARTICLE_TYPE[i];
     return t;
 }
 
@@ -341,7 +345,7 @@ struct DensityPairs {
     // The same as lanes: type pair a * (MAX_TYPES + 1) + b, 0 where a type has no table.
     double rangeOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)] = {}, beyondOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)] = {};
     LaneTables<MAX_TYPES + 1> dens;
-    std::vector<int> type = typeNumbers();
+    const std::vector<int>& type = typeNumbers();
 
     DensityPairs() {
         for (int a = 1; a <= MAX_TYPES; ++a) {
@@ -545,20 +549,28 @@ void listDensities() {
 // table, on all threads. The last particle heads no row of the one-thread
 // loop, so its slope is only looked up (and a density below its table only
 // stops the engine) when a pair needs it: NaN until then.
-std::vector<double> embeddingSlopes(const EamTypes& tt) {
+// 0 for a type without one (and LANES zeros past the last). One buffer kept
+// between force evaluations: every entry is written each time, so a step
+// neither allocates nor clears it.
+const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
+    static std::vector<double> slope;
     const int n = G.N_PARTICLES;
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();
-    std::vector<double> slope(static_cast<size_t>(n) + 1 + LANES, 0.0);
+    if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
     const Blocks blocks{1, n - 1, 4096};
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i)
-            if (const EamTable* e = tt.embed[type[i]]) slope[static_cast<size_t>(i)] = embeddingSlope(*e, rho[i]);
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            const EamTable* e = tt.embed[type[i]];
+            slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
+        }
     });
-    if (n >= 1)
-        if (const EamTable* e = tt.embed[type[n]])
-            slope[static_cast<size_t>(n)] =
-                rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN() : embeddingSlope(*e, rho[n]);
+    if (n >= 1) {
+        const EamTable* e = tt.embed[type[n]];
+        slope[static_cast<size_t>(n)] = e == nullptr ? 0.0
+                                        : rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN()
+                                                            : embeddingSlope(*e, rho[n]);
+    }
     return slope;
 }
 
@@ -570,7 +582,7 @@ struct EamPairs {
     const EamTypes& tt;
     const std::vector<double>& slope;
     int soleType, soleSlot;  // with SOLE: the one type and its slot
-    std::vector<int> type = typeNumbers();
+    const std::vector<int>& type = typeNumbers();
     int slotOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)];
     double rc2[N_PAIR_SLOTS + 1];
     int tabulated[N_PAIR_SLOTS + 1] = {}, embedded[MAX_TYPES + 1] = {}, hasDensity[MAX_TYPES + 1] = {};
@@ -882,7 +894,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress) {
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
     const EamTypes tt = EamTypes::fromState();
-    const std::vector<double> slope = embeddingSlopes(tt);
+    const std::vector<double>& slope = embeddingSlopes(tt);
     Sums out;
     if (particleStress) {
         for (auto& component : G.PARTICLE_STRESS)
