@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/particles.h"
+#include "command/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_loop.h"
@@ -118,10 +120,34 @@ void CHECK_VOLUME_MEMBERS(int v) {
     }
 }
 
+namespace {
+
+// Every force set to zero; each thread clears the particles of its own part
+// (those its force loop works on next), the rest on the calling thread.
+void clearForces() {
+    std::vector<double>* components[3] = {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z};
+    const int n = G.N_PARTICLES;
+    const bool sized = n >= 1 && G.FORCE_X.size() > static_cast<size_t>(n) && G.FORCE_Y.size() == G.FORCE_X.size() &&
+                       G.FORCE_Z.size() == G.FORCE_X.size();
+    const Parts parts = PARTICLE_PARTS(1, sized ? n : 0);
+    if (!sized || parts.count <= 1) {
+        for (auto* f : components) std::fill(f->begin(), f->end(), 0.0);
+        return;
+    }
+    FOR_BLOCKS(parts.count, [&](int t) {
+        const size_t first = static_cast<size_t>(parts.begin(t)), end = static_cast<size_t>(parts.end(t)) + 1;
+        for (auto* f : components) std::fill(f->data() + first, f->data() + end, 0.0);
+    });
+    for (auto* f : components) {
+        (*f)[0] = 0.0;
+        std::fill(f->begin() + n + 1, f->end(), 0.0);
+    }
+}
+
+}  // namespace
+
 void GLOBAL_FORCES() {
-    std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
-    std::fill(G.FORCE_Y.begin(), G.FORCE_Y.end(), 0.0);
-    std::fill(G.FORCE_Z.begin(), G.FORCE_Z.end(), 0.0);
+    clearForces();
     if (STRESS_DUE())
         for (auto& component : G.STRESS_SUM) component[0] = 0.0;
     if (G.STRESS_MAP && MYMOD(G.ISTEP, G.SAVE_PERIOD))
