@@ -545,13 +545,12 @@ void listDensities() {
     });
 }
 
-// Embedding slopes F'(rho) of every particle whose type has an embedding
-// table, on all threads. The last particle heads no row of the one-thread
-// loop, so its slope is only looked up (and a density below its table only
-// stops the engine) when a pair needs it: NaN until then.
-// 0 for a type without one (and LANES zeros past the last). One buffer kept
-// between force evaluations: every entry is written each time, so a step
-// neither allocates nor clears it.
+// Embedding slopes F'(rho) of every particle, on all threads: 0 for a type
+// without an embedding table (and LANES zeros past the last particle). The
+// last particle heads no row of the one-thread loop, so a density of it below
+// its table stops the engine only when a pair needs its slope: NaN until
+// then. One buffer kept between force evaluations: every entry is written
+// each time, so a step neither allocates nor clears it.
 const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     static std::vector<double> slope;
     const int n = G.N_PARTICLES;
