@@ -536,8 +536,10 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 // The particles sorted by cell on a grid of the positions `pos`, and the
 // rows found on it: each particle's partners within rl (minimum images of
 // `cell`), in increasing order of their numbers. Counting the partners and
-// filling the rows are separate sweeps over the particles, each on all
-// threads, so the rows can be placed without a buffer of their own.
+// the rows are found in one sweep over the particles on all threads, each
+// block of particles writing its rows one after the other into a buffer of
+// its own; once their lengths give the row starts, the rows are copied into
+// place.
 class CellRows {
 public:
     CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
@@ -546,34 +548,38 @@ public:
     // done) when the grid cannot be used.
     bool prepare(bool report);
 
-    // Number of partners of each particle i on SIDE into counts[i].
+    // The partners of each particle i on SIDE, in increasing order, into the
+    // buffers; their number into counts[i].
     template <Side SIDE>
-    void count(int* counts) const;
-    // The rows, at start[i] .. start[i + 1] - 1 of the 1-based `list`.
-    template <Side SIDE>
-    void fill(const int* start, int* list) const;
-
+    void gather(int* counts, const char* failure) const;
     // The same for the list of the pair kinds: the partners above each
     // particle, and its outer row (partners below the first particle of its
     // part in `parts`; none with one part).
-    void countHalf(int* counts, int* outer, const std::vector<int>& parts) const;
-    void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                  const std::vector<int>& parts) const;
+    void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
+    // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
+    // `list` (and with outerList the outer rows, at outerStart[i] ..).
+    void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
+               const int* outerStart = nullptr, int* outerList = nullptr) const;
 
 private:
     // The runs of the stencil of the last cell swept (particles that follow
-    // each other often share a cell).
+    // each other often share a cell), and the candidates they hold.
     struct Stencil {
-        int cell = -1, count = 0;
+        int cell = -1, count = 0, candidates = 0;
         Run runs[MAX_RUNS];
     };
+    void stencilOf(int i, Stencil& st) const;
     template <class Visit>
     void sweep(int i, Stencil& st, Visit&& visit) const;
-    // body(i, stencil) for every particle, on all threads, in the order of
-    // the cells, so particles that follow each other share their stencil and
-    // their candidates.
-    template <class Body>
-    void inCellOrder(Body&& body) const;
+    // The blocks of the particles in the order of the cells, so particles
+    // that follow each other share their stencil and their candidates.
+    static Blocks cellBlocks() { return Blocks{0, G.N_PARTICLES - 1, LIST_BLOCK}; }
+    // row(i, stencil, to) for every particle i, on all threads, in the order
+    // of the cells: it writes i's rows to `to`, which has room for
+    // perCandidate entries per candidate of the stencil, and returns how
+    // many it wrote; a block's rows follow each other in its buffer.
+    template <class Row>
+    void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
     // The tests of the block of candidates at slot k0 of the sorted arrays.
     template <Side SIDE>
     unsigned partnersAt(const Query& q, int k0, int left) const {
@@ -653,21 +659,26 @@ bool CellRows::prepare(bool report) {
     return true;
 }
 
+void CellRows::stencilOf(int i, Stencil& st) const {
+    const auto& grid = G.CELL_GRID;
+    const int cell = grid.CELL_OF[static_cast<size_t>(i)];
+    if (cell == st.cell) return;
+    st.cell = cell;
+    st.count = runsAround(g_, grid.CELL_START.data(), cell, st.runs);
+    st.candidates = 0;
+    for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
+}
+
 // visit(query, k0, left) for every block of candidates of the stencil of
 // particle i (slots k0 .. k0 + LANES - 1 of the sorted arrays, `left` of
 // them in the run).
 template <class Visit>
 void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
-    const auto& grid = G.CELL_GRID;
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
-    const int s = grid.SLOT_OF[static_cast<size_t>(i)];
-    const int cell = grid.CELL_OF[static_cast<size_t>(i)];
-    if (cell != st.cell) {
-        st.cell = cell;
-        st.count = runsAround(g_, grid.CELL_START.data(), cell, st.runs);
-    }
+    const int s = G.CELL_GRID.SLOT_OF[static_cast<size_t>(i)];
+    stencilOf(i, st);
     for (int r = 0; r < st.count; ++r) {
         const Run& run = st.runs[r];
         const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2_, i);
@@ -675,68 +686,89 @@ void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
     }
 }
 
-template <class Body>
-void CellRows::inCellOrder(Body&& body) const {
+template <class Row>
+void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) const {
     const int* order = order_;
-    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    const Blocks blocks = cellBlocks();
+    auto& buffers = G.CELL_GRID.blockRows;
+    try {
+        if (buffers.size() < static_cast<size_t>(blocks.count())) buffers.resize(static_cast<size_t>(blocks.count()));
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
     FOR_BLOCKS(blocks.count(), [&](int b) {
+        std::vector<int>& buffer = buffers[static_cast<size_t>(b)];
         Stencil st;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) body(order[slot], st);
+        size_t used = 0;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            stencilOf(i, st);
+            const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates);
+            if (buffer.size() < need) {
+                try {
+                    buffer.resize(std::max(need, 2 * buffer.size()));
+                } catch (const std::bad_alloc&) {
+                    ERR_MSG(failure);
+                }
+            }
+            used += static_cast<size_t>(row(i, st, buffer.data() + used));
+        }
     });
 }
 
 template <Side SIDE>
-void CellRows::count(int* counts) const {
-    inCellOrder([&](int i, Stencil& st) {
+void CellRows::gather(int* counts, const char* failure) const {
+    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) {
         int found = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += std::popcount(partnersAt<SIDE>(q, k0, left));
-        });
-        counts[i] = found;
-    });
-}
-
-template <Side SIDE>
-void CellRows::fill(const int* start, int* list) const {
-    inCellOrder([&](int i, Stencil& st) {
-        int* row = list + start[i];
-        int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const unsigned word = partnersAt<SIDE>(q, k0, left);
-            found += compressStore(row + found, order_ + k0, word);
+            found += compressStore(row + found, order_ + k0, partnersAt<SIDE>(q, k0, left));
         });
         sortRow(row, found);
+        counts[i] = found;
+        return found;
     });
 }
 
-void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
+void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
+    gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
         const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
-        int above = 0, below = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuterAt(q, bound, k0, left);
-            above += std::popcount(f.above);
-            below += std::popcount(f.outer);
-        });
-        counts[i] = above;
-        outer[i] = below;
-    });
-}
-
-void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                        const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
-        int* row = list + start[i];
-        int* outer = outerList + outerStart[i];
-        int above = 0, below = 0;
+        // The outer row is found behind room for every candidate, then
+        // moved to follow the row.
+        int* row = to;
+        int* below = to + st.candidates;
+        int above = 0, outerCount = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
             const Found f = aboveAndOuterAt(q, bound, k0, left);
             above += compressStore(row + above, order_ + k0, f.above);
-            if (f.outer != 0) below += compressStore(outer + below, order_ + k0, f.outer);
+            if (f.outer != 0) outerCount += compressStore(below + outerCount, order_ + k0, f.outer);
         });
         sortRow(row, above);
-        sortRow(outer, below);
+        if (outerCount > 0) {
+            sortRow(below, outerCount);
+            std::memmove(row + above, below, static_cast<size_t>(outerCount) * sizeof(int));
+        }
+        counts[i] = above;
+        outer[i] = outerCount;
+        return above + outerCount;
+    });
+}
+
+void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
+                     int* outerList) const {
+    const int* order = order_;
+    const Blocks blocks = cellBlocks();
+    const auto& buffers = G.CELL_GRID.blockRows;
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        const int* from = buffers[static_cast<size_t>(b)].data();
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            std::copy_n(from, counts[i], list + start[i]);
+            from += counts[i];
+            if (outerList != nullptr) {
+                std::copy_n(from, outerCounts[i], outerList + outerStart[i]);
+                from += outerCounts[i];
+            }
+        }
     });
 }
 
@@ -798,7 +830,7 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
+    rows.gatherHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS, failure);
     const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
     const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
     growForRows(G.LIST_START.data());
@@ -807,7 +839,8 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    rows.place(grid.rowCount.data(), G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), grid.outerCount.data(),
+               G.OUTER_START.data(), G.OUTER_LIST.data());
     clearDisplacements();
     G.LIST_BUILT_FOR = n;
     if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
@@ -926,12 +959,11 @@ bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage&
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    if (includeSelf) rows.count<Side::ANY>(grid.rowCount.data());
-    else rows.count<Side::OTHER>(grid.rowCount.data());
+    if (includeSelf) rows.gather<Side::ANY>(grid.rowCount.data(), failure);
+    else rows.gather<Side::OTHER>(grid.rowCount.data(), failure);
     const long long entries = rowStarts(grid.rowCount.data(), start, failure);
     int* list = room(entries);
-    if (includeSelf) rows.fill<Side::ANY>(start, list);
-    else rows.fill<Side::OTHER>(start, list);
+    rows.place(grid.rowCount.data(), start, list);
     return true;
 }
 
