@@ -576,8 +576,10 @@ private:
     static Blocks cellBlocks() { return Blocks{0, G.N_PARTICLES - 1, LIST_BLOCK}; }
     // row(i, stencil, to) for every particle i, on all threads, in the order
     // of the cells: it writes i's rows to `to`, which has room for
-    // perCandidate entries per candidate of the stencil, and returns how
-    // many it wrote; a block's rows follow each other in its buffer.
+    // perCandidate times the stencil's candidates and a vector's width, and
+    // returns how many it wrote; a block's rows follow each other in its
+    // buffer. (The rows are written a whole vector at a time: compressing
+    // stores to memory are slow on some processors.)
     template <class Row>
     void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
     // The tests of the block of candidates at slot k0 of the sorted arrays.
@@ -587,6 +589,12 @@ private:
     }
     Found aboveAndOuterAt(const Query& q, const LanesL& bound, int k0, int left) const {
         return aboveAndOuter(q, bound, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
+    }
+    // The particles of the slots k0 .. k0 + LANES - 1.
+    LanesI laneSlots(int k0) const {
+        LanesI w;
+        std::memcpy(&w, order_ + k0, sizeof w);
+        return w;
     }
 
     const double* pos_;
@@ -703,7 +711,7 @@ void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) co
         for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
             const int i = order[slot];
             stencilOf(i, st);
-            const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates);
+            const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates + LANES);
             if (buffer.size() < need) {
                 try {
                     buffer.resize(std::max(need, 2 * buffer.size()));
@@ -721,7 +729,7 @@ void CellRows::gather(int* counts, const char* failure) const {
     gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) {
         int found = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += compressStore(row + found, order_ + k0, partnersAt<SIDE>(q, k0, left));
+            found += compressLanes(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
         });
         sortRow(row, found);
         counts[i] = found;
@@ -735,12 +743,13 @@ void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts
         // The outer row is found behind room for every candidate, then
         // moved to follow the row.
         int* row = to;
-        int* below = to + st.candidates;
+        int* below = to + st.candidates + LANES;
         int above = 0, outerCount = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
             const Found f = aboveAndOuterAt(q, bound, k0, left);
-            above += compressStore(row + above, order_ + k0, f.above);
-            if (f.outer != 0) outerCount += compressStore(below + outerCount, order_ + k0, f.outer);
+            const LanesI who = laneSlots(k0);
+            above += compressLanes(row + above, who, f.above);
+            if (f.outer != 0) outerCount += compressLanes(below + outerCount, who, f.outer);
         });
         sortRow(row, above);
         if (outerCount > 0) {
@@ -753,6 +762,13 @@ void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts
     });
 }
 
+// Copies a row of `count` entries (short: whole vectors, then one at a time).
+inline void copyRow(const int* from, int count, int* to) {
+    int k = 0;
+    for (; k + LANES <= count; k += LANES) std::memcpy(to + k, from + k, sizeof(int) * LANES);
+    for (; k < count; ++k) to[k] = from[k];
+}
+
 void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
                      int* outerList) const {
     const int* order = order_;
@@ -762,10 +778,10 @@ void CellRows::place(const int* counts, const int* start, int* list, const int* 
         const int* from = buffers[static_cast<size_t>(b)].data();
         for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
             const int i = order[slot];
-            std::copy_n(from, counts[i], list + start[i]);
+            copyRow(from, counts[i], list + start[i]);
             from += counts[i];
             if (outerList != nullptr) {
-                std::copy_n(from, outerCounts[i], outerList + outerStart[i]);
+                copyRow(from, outerCounts[i], outerList + outerStart[i]);
                 from += outerCounts[i];
             }
         }
