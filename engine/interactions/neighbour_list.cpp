@@ -514,8 +514,26 @@ struct Found {
 };
 inline __attribute__((always_inline)) Found aboveAndOuter(const Query& q, const LanesL& bound, const double* rx,
                                                          const double* ry, const double* rz, const int* who, int left) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    // The same tests in mask registers, the numbers compared at their own
+    // width (the generic form moves every mask through a vector).
+    __m512d qx, qy, qz, rl2;
+    std::memcpy(&qx, &q.x, sizeof qx), std::memcpy(&qy, &q.y, sizeof qy), std::memcpy(&qz, &q.z, sizeof qz);
+    std::memcpy(&rl2, &q.rl2, sizeof rl2);
+    const __m512d ex = _mm512_sub_pd(_mm512_loadu_pd(rx), qx);
+    const __m512d ey = _mm512_sub_pd(_mm512_loadu_pd(ry), qy);
+    const __m512d ez = _mm512_sub_pd(_mm512_loadu_pd(rz), qz);
+    const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(ex, ex), _mm512_mul_pd(ey, ey)), _mm512_mul_pd(ez, ez));
+    const __mmask8 live = left >= LANES ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1u);
+    const __mmask8 within = _mm512_mask_cmp_pd_mask(live, d2, rl2, _CMP_LT_OQ);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(who));
+    const __m256i number = _mm256_set1_epi32(static_cast<int>(q.number[0]));
+    const __m256i below = _mm256_set1_epi32(static_cast<int>(bound[0]));
+    return {_mm256_mask_cmpgt_epi32_mask(within, w, number), _mm256_mask_cmplt_epi32_mask(within, w, below)};
+#else
     const Candidates c = candidatesOfBlock(q, rx, ry, rz, who, left);
     return {laneBits(c.within & (c.number > q.number)), laneBits(c.within & (c.number < bound))};
+#endif
 }
 
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
