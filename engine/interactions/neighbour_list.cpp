@@ -782,6 +782,14 @@ void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts
 
 // Copies a row of `count` entries (short: whole vectors, then one at a time).
 inline void copyRow(const int* from, int count, int* to) {
+#if defined(__AVX512F__)
+    for (int k = 0; k < count; k += 16) {
+        const int left = count - k;
+        const __mmask16 m = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
+        _mm512_mask_storeu_epi32(to + k, m, _mm512_maskz_loadu_epi32(m, from + k));
+    }
+    return;
+#endif
     int k = 0;
     for (; k + LANES <= count; k += LANES) std::memcpy(to + k, from + k, sizeof(int) * LANES);
     for (; k < count; ++k) to[k] = from[k];
