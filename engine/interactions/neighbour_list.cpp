@@ -424,12 +424,13 @@ inline int piecesAround(int c, int reach, int count, bool periodic, Piece out[3]
 // by -shift (the partners of a run across a box face are images).
 struct Run {
     int begin, end;
+    int low, high;  // the smallest and the largest particle number in the run
     double sx, sy, sz;
 };
 
 // The runs of the stencil around cell c: every cell within `reach` along
 // each direction, a row of neighbouring cells along a being one run.
-int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
+int runsAround(const Grid& g, const int* cellStart, const int* low, const int* high, int c, Run* runs) {
     const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
     const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
     Piece px[3], py[3], pz[3];
@@ -449,6 +450,7 @@ int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
                         const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
                         Run& r = runs[n++];
                         r.begin = begin, r.end = end;
+                        r.low = low[base + cx], r.high = high[base + cx];
                         r.sx = r.sy = r.sz = 0.0;
                         if (wx | wy | wz) {
                             r.sx = wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
@@ -587,8 +589,10 @@ private:
         Run runs[MAX_RUNS];
     };
     void stencilOf(int i, Stencil& st) const;
-    template <class Visit>
-    void sweep(int i, Stencil& st, Visit&& visit) const;
+    // (Only the runs for which keep(run) holds.)
+    template <class Visit, class Keep = bool (*)(const Run&)>
+    void sweep(int i, Stencil& st, Visit&& visit, Keep&& keep = everyRun) const;
+    static bool everyRun(const Run&) { return true; }
     // The blocks of the particles in the order of the cells, so particles
     // that follow each other share their stencil and their candidates.
     static Blocks cellBlocks() { return Blocks{0, G.N_PARTICLES - 1, LIST_BLOCK}; }
@@ -626,6 +630,10 @@ private:
     double* fz_ = nullptr;
     // The particles in the order of the cells.
     const int* order_ = nullptr;
+    // For each cell, the smallest and the largest particle number of the
+    // cells within `reach` of it along a (the runs around it hold no others).
+    std::vector<int> windowLow_, windowHigh_;
+    void numberWindows();
 };
 
 bool CellRows::prepare(bool report) {
@@ -682,7 +690,37 @@ bool CellRows::prepare(bool report) {
             fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
         }
     });
+    numberWindows();
     return true;
+}
+
+void CellRows::numberWindows() {
+    const int nx = g_.count[0];
+    const int cells = nx * g_.count[1] * g_.count[2];
+    const int* cellStart = G.CELL_GRID.CELL_START.data();
+    try {
+        windowLow_.assign(static_cast<size_t>(cells), INT_MAX);
+        windowHigh_.assign(static_cast<size_t>(cells), 0);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    for (int row = 0; row < cells; row += nx)
+        for (int x = 0; x < nx; ++x) {
+            // Each cell holds its particles in increasing order.
+            const int c = row + x;
+            if (cellStart[c] == cellStart[c + 1]) continue;
+            const int first = order_[cellStart[c]], last = order_[cellStart[c + 1] - 1];
+            for (int d = -g_.reach; d <= g_.reach; ++d) {
+                int w = x + d;
+                if (w < 0 || w >= nx) {
+                    if (!g_.periodic[0]) continue;
+                    w = (w + nx) % nx;
+                }
+                int& lo = windowLow_[static_cast<size_t>(row + w)];
+                int& hi = windowHigh_[static_cast<size_t>(row + w)];
+                lo = std::min(lo, first), hi = std::max(hi, last);
+            }
+        }
 }
 
 void CellRows::stencilOf(int i, Stencil& st) const {
@@ -690,7 +728,7 @@ void CellRows::stencilOf(int i, Stencil& st) const {
     const int cell = grid.CELL_OF[static_cast<size_t>(i)];
     if (cell == st.cell) return;
     st.cell = cell;
-    st.count = runsAround(g_, grid.CELL_START.data(), cell, st.runs);
+    st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs);
     st.candidates = 0;
     for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
 }
@@ -698,8 +736,8 @@ void CellRows::stencilOf(int i, Stencil& st) const {
 // visit(query, k0, left) for every block of candidates of the stencil of
 // particle i (slots k0 .. k0 + LANES - 1 of the sorted arrays, `left` of
 // them in the run).
-template <class Visit>
-void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
+template <class Visit, class Keep>
+void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
@@ -707,6 +745,7 @@ void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
     stencilOf(i, st);
     for (int r = 0; r < st.count; ++r) {
         const Run& run = st.runs[r];
+        if (!keep(run)) continue;
         const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2_, i);
         for (int k0 = run.begin; k0 < run.end; k0 += LANES) visit(q, k0, run.end - k0);
     }
@@ -757,7 +796,8 @@ void CellRows::gather(int* counts, const char* failure) const {
 
 void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
     gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
-        const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
+        const int lowest = partStart(parts, i);
+        const LanesL bound = splat(static_cast<long long>(lowest));
         // The outer row is found behind room for every candidate, then
         // moved to follow the row.
         int* row = to;
@@ -768,7 +808,7 @@ void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts
             const LanesI who = laneSlots(k0);
             above += compressLanes(row + above, who, f.above);
             if (f.outer != 0) outerCount += compressLanes(below + outerCount, who, f.outer);
-        });
+        }, [&](const Run& run) { return run.high > i || run.low < lowest; });  // a run of none of them is passed by
         sortRow(row, above);
         if (outerCount > 0) {
             sortRow(below, outerCount);
