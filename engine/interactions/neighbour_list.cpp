@@ -704,23 +704,27 @@ void CellRows::numberWindows() {
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
-    for (int row = 0; row < cells; row += nx)
-        for (int x = 0; x < nx; ++x) {
-            // Each cell holds its particles in increasing order.
-            const int c = row + x;
-            if (cellStart[c] == cellStart[c + 1]) continue;
-            const int first = order_[cellStart[c]], last = order_[cellStart[c + 1] - 1];
-            for (int d = -g_.reach; d <= g_.reach; ++d) {
-                int w = x + d;
-                if (w < 0 || w >= nx) {
-                    if (!g_.periodic[0]) continue;
-                    w = (w + nx) % nx;
+    // The rows of cells along a each on their own, on all threads.
+    const Blocks rows{0, cells / nx - 1, 64};
+    FOR_BLOCKS(rows.count(), [&](int b) {
+        for (int row = rows.begin(b) * nx; row <= rows.end(b) * nx; row += nx)
+            for (int x = 0; x < nx; ++x) {
+                // Each cell holds its particles in increasing order.
+                const int c = row + x;
+                if (cellStart[c] == cellStart[c + 1]) continue;
+                const int first = order_[cellStart[c]], last = order_[cellStart[c + 1] - 1];
+                for (int d = -g_.reach; d <= g_.reach; ++d) {
+                    int w = x + d;
+                    if (w < 0 || w >= nx) {
+                        if (!g_.periodic[0]) continue;
+                        w = (w + nx) % nx;
+                    }
+                    int& lo = windowLow_[static_cast<size_t>(row + w)];
+                    int& hi = windowHigh_[static_cast<size_t>(row + w)];
+                    lo = std::min(lo, first), hi = std::max(hi, last);
                 }
-                int& lo = windowLow_[static_cast<size_t>(row + w)];
-                int& hi = windowHigh_[static_cast<size_t>(row + w)];
-                lo = std::min(lo, first), hi = std::max(hi, last);
             }
-        }
+    });
 }
 
 void CellRows::stencilOf(int i, Stencil& st) const {
