@@ -633,7 +633,9 @@ private:
     // For each cell, the smallest and the largest particle number of the
     // cells within `reach` of it along a (the runs around it hold no others).
     std::vector<int> windowLow_, windowHigh_;
-    void numberWindows();
+    void holdWindows();
+    // The windows of the rows of cells along a firstRow .. lastRow.
+    void numberWindows(int firstRow, int lastRow);
 };
 
 bool CellRows::prepare(bool report) {
@@ -682,7 +684,16 @@ bool CellRows::prepare(bool report) {
     double* fx = fx_;
     double* fy = fy_;
     double* fz = fz_;
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    // The folded positions in the order of the cells, and the number windows
+    // of the rows of cells along a (each row on its own), in one pass on all
+    // threads.
+    holdWindows();
+    const Blocks rows{0, cells / g_.count[0] - 1, 64};
+    FOR_BLOCKS(blocks.count() + rows.count(), [&](int b) {
+        if (b >= blocks.count()) {
+            numberWindows(rows.begin(b - blocks.count()), rows.end(b - blocks.count()));
+            return;
+        }
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
             double f[3];
             locate(g_, cell_, pos_ + 3 * i, f);
@@ -690,41 +701,39 @@ bool CellRows::prepare(bool report) {
             fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
         }
     });
-    numberWindows();
     return true;
 }
 
-void CellRows::numberWindows() {
-    const int nx = g_.count[0];
-    const int cells = nx * g_.count[1] * g_.count[2];
-    const int* cellStart = G.CELL_GRID.CELL_START.data();
+void CellRows::holdWindows() {
+    const size_t cells = static_cast<size_t>(g_.count[0]) * static_cast<size_t>(g_.count[1]) * static_cast<size_t>(g_.count[2]);
     try {
-        windowLow_.assign(static_cast<size_t>(cells), INT_MAX);
-        windowHigh_.assign(static_cast<size_t>(cells), 0);
+        windowLow_.assign(cells, INT_MAX);
+        windowHigh_.assign(cells, 0);
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
-    // The rows of cells along a each on their own, on all threads.
-    const Blocks rows{0, cells / nx - 1, 64};
-    FOR_BLOCKS(rows.count(), [&](int b) {
-        for (int row = rows.begin(b) * nx; row <= rows.end(b) * nx; row += nx)
-            for (int x = 0; x < nx; ++x) {
-                // Each cell holds its particles in increasing order.
-                const int c = row + x;
-                if (cellStart[c] == cellStart[c + 1]) continue;
-                const int first = order_[cellStart[c]], last = order_[cellStart[c + 1] - 1];
-                for (int d = -g_.reach; d <= g_.reach; ++d) {
-                    int w = x + d;
-                    if (w < 0 || w >= nx) {
-                        if (!g_.periodic[0]) continue;
-                        w = (w + nx) % nx;
-                    }
-                    int& lo = windowLow_[static_cast<size_t>(row + w)];
-                    int& hi = windowHigh_[static_cast<size_t>(row + w)];
-                    lo = std::min(lo, first), hi = std::max(hi, last);
+}
+
+void CellRows::numberWindows(int firstRow, int lastRow) {
+    const int nx = g_.count[0];
+    const int* cellStart = G.CELL_GRID.CELL_START.data();
+    for (int row = firstRow * nx; row <= lastRow * nx; row += nx)
+        for (int x = 0; x < nx; ++x) {
+            // Each cell holds its particles in increasing order.
+            const int c = row + x;
+            if (cellStart[c] == cellStart[c + 1]) continue;
+            const int first = order_[cellStart[c]], last = order_[cellStart[c + 1] - 1];
+            for (int d = -g_.reach; d <= g_.reach; ++d) {
+                int w = x + d;
+                if (w < 0 || w >= nx) {
+                    if (!g_.periodic[0]) continue;
+                    w = (w + nx) % nx;
                 }
+                int& lo = windowLow_[static_cast<size_t>(row + w)];
+                int& hi = windowHigh_[static_cast<size_t>(row + w)];
+                lo = std::min(lo, first), hi = std::max(hi, last);
             }
-    });
+        }
 }
 
 void CellRows::stencilOf(int i, Stencil& st) const {
