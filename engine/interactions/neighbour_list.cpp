@@ -424,7 +424,7 @@ inline int piecesAround(int c, int reach, int count, bool periodic, Piece out[3]
 // by -shift (the partners of a run across a box face are images).
 struct Run {
     int begin, end;
-    int low, high;  // the smallest and the largest particle number in the run
+    int low, high;  // no particle of the run is numbered below low or above high
     double sx, sy, sz;
 };
 
