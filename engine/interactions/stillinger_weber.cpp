@@ -542,7 +542,7 @@ struct Tape {
         if (used + more > store.size()) store.resize(std::max(2 * store.size(), used + more));
     }
     void push(double u) { store[used++] = u; }
-    double operator[](size_t k) const { return store[k]; }
+    const double* data() const { return store.data(); }
 };
 
 // Where the terms go: the particles a part adds to (all of them for a
@@ -848,9 +848,29 @@ struct Totals {
 struct WholeSystem {
     std::vector<double> f;
     std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
-    std::vector<Tape> energies;                // per part
-    std::vector<std::vector<double>> virials;  // per part
+    // The tapes of a part, on cache lines of their own: the threads move
+    // their ends at every term.
+    struct alignas(64) PartTapes {
+        Tape energies;
+        std::vector<double> virials;
+    };
+    std::vector<PartTapes> parts;
 };
+
+// Adds to `sum` the values of the centres 1 .. n in increasing order: those
+// of centre i are tape[partOf[i]] from start[i] to end[i] - 1. A part adds
+// the centres it holds in increasing order, so the values of a run of
+// consecutive centres of one part follow each other on its tape.
+template <class Values, class Add>
+void sumInCentreOrder(int n, const int* partOf, const int* start, const int* end, const Values& tape, const Add& add) {
+    for (int i = 1; i <= n;) {
+        const int p = partOf[i];
+        int last = i;
+        while (last < n && partOf[last + 1] == p) ++last;
+        add(tape(p), start[i], end[last]);
+        i = last + 1;
+    }
+}
 
 // The whole system, on all threads: forces (times forceScale) added to
 // FORCE_*, particle energies (times energyScale) into PARTICLE_ENERGY.
@@ -867,8 +887,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     if (perParticle) work.f.resize(4 * size);
     if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
     if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
-    work.energies.resize(static_cast<size_t>(parts.count));
-    work.virials.resize(static_cast<size_t>(parts.count));
+    work.parts.resize(static_cast<size_t>(parts.count));
     Totals totals;
 
     FOR_BLOCKS(parts.count, [&](int t) {
@@ -878,11 +897,12 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.partOf = parts.partOf.data();
         sink.part = t;
         sink.f = perParticle ? work.f.data() : nullptr;
-        sink.energies = &work.energies[static_cast<size_t>(t)];
+        WholeSystem::PartTapes& tapes = work.parts[static_cast<size_t>(t)];
+        sink.energies = &tapes.energies;
         sink.energies->clear();
         sink.energyStart = work.energyStart.data();
         sink.energyEnd = work.energyEnd.data();
-        sink.virials = &work.virials[static_cast<size_t>(t)];
+        sink.virials = &tapes.virials;
         sink.virials->clear();
         sink.virialStart = work.virialStart.data();
         sink.virialEnd = work.virialEnd.data();
@@ -912,18 +932,22 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     });
 
     // The sums over the centres, one after the other.
+    const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
     if (q.pot && parts.count > 1)
-        for (int i = 1; i <= n; ++i) {
-            const Tape& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
-            for (int k = work.energyStart[static_cast<size_t>(i)]; k < work.energyEnd[static_cast<size_t>(i)]; ++k)
-                totals.energy += u[static_cast<size_t>(k)];
-        }
+        sumInCentreOrder(n, parts.partOf.data(), work.energyStart.data(), work.energyEnd.data(), part,
+                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
+                             const double* u = tapes.energies.data();
+                             double e = totals.energy;
+                             for (int k = from; k < to; ++k) e += u[k];
+                             totals.energy = e;
+                         });
     if (q.stress && parts.count > 1)
-        for (int i = 1; i <= n; ++i) {
-            const std::vector<double>& v = work.virials[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
-            for (int k = work.virialStart[static_cast<size_t>(i)]; k < work.virialEnd[static_cast<size_t>(i)]; k += 6)
-                for (int c = 0; c < 6; ++c) totals.w[c] += v[static_cast<size_t>(k + c)];
-        }
+        sumInCentreOrder(n, parts.partOf.data(), work.virialStart.data(), work.virialEnd.data(), part,
+                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
+                             const double* v = tapes.virials.data();
+                             for (int k = from; k < to; k += 6)
+                                 for (int c = 0; c < 6; ++c) totals.w[c] += v[k + c];
+                         });
     return totals;
 }
 
