@@ -101,6 +101,15 @@ inline void moliere(const Moliere& M, double r, double& u, double& dOverR) {
     dOverR = du / r;
 }
 
+// The least square t with sqrt(t) >= r: the root being correctly rounded
+// and never decreasing, sqrt(s) < r exactly when s < t.
+double leastSquareReaching(double r) {
+    double t = r * r;
+    while (t > 0.0 && std::sqrt(std::nextafter(t, 0.0)) >= r) t = std::nextafter(t, 0.0);
+    while (std::sqrt(t) < r) t = std::nextafter(t, INFINITY);
+    return t;
+}
+
 // Distinct (gamma, a) pairs of the legs of the angle terms: each bond needs
 // exp(gamma / (r - a)) once for each pair its angle terms use.
 constexpr int MAX_LEGS = 10;
@@ -123,6 +132,8 @@ struct TripletTable {
     // Bonds of silicon and oxygen at least this long add nothing: beyond the
     // reach of every pair term, angle term and coordination share.
     double activeReach = 0.0;
+    // Lengths below activeReach are those of the squares below this.
+    double activeSquare = 0.0;
 
     static int index(int c, int n, int m) { return 25 * c + 5 * n + m; }
 
@@ -136,6 +147,7 @@ struct TripletTable {
         activeReach = std::max({SI_SI.a, SI_O.a, O_O.a, COORDINATION_R + COORDINATION_DELTA});
         for (int k = 0; k < SIZE; ++k)
             if (exists[k]) activeReach = std::max({activeReach, a1[k], a2[k]});
+        activeSquare = leastSquareReaching(activeReach);
         for (int k = 0; k < SIZE; ++k) {
             if (!exists[k]) continue;
             const int c = k / 25, n = k / 5 % 5, m = k % 5;
@@ -583,7 +595,7 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
     const bool knownCentre = ti == SI || ti == OX;
     const bool knownAll = x.siliconOxygen;
     const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-    const LanesD reach = splat(x.triplets.activeReach);
+    const LanesD reach2 = splat(x.triplets.activeSquare);
     int found = 0;
     const int first = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
@@ -603,15 +615,14 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         if (bits == 0) continue;
         found += std::popcount(bits);
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-        const LanesD r = laneRoots(r2);
         unsigned keep = bits;
         if (knownAll) {
-            keep = laneBits(near & (r < reach));
+            keep = laneBits(near & (r2 < reach2));
         } else if (knownCentre) {
             LanesI tj;
             for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
             const LanesI known = (tj == SI) | (tj == OX);
-            keep = laneBits(near & (~widen(known) | (r < reach)));
+            keep = laneBits(near & (~widen(known) | (r2 < reach2)));
         }
         if (keep == 0) continue;
         const int b = B.count;
@@ -621,8 +632,16 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         compressStore(B.x + b, dx, keep);
         compressStore(B.y + b, dy, keep);
         compressStore(B.z + b, dz, keep);
-        compressStore(B.r + b, r, keep);
+        compressStore(B.r + b, r2, keep);
         B.count += std::popcount(keep);
+    }
+    // The lengths of the bonds kept, a vector at a time (past the last, the
+    // roots of whatever the room holds).
+    for (int b = first; b < B.count; b += LANES) {
+        LanesD v;
+        std::memcpy(&v, B.r + b, sizeof v);
+        v = laneRoots(v);
+        std::memcpy(B.r + b, &v, sizeof v);
     }
     for (int b = first; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
