@@ -323,17 +323,6 @@ inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const Lanes
 #endif
 }
 
-// Writes the lanes of v set in `mask`, in lane order, to `to`.
-inline void compressStore(double* to, const LanesD& v, unsigned mask) {
-#if defined(__AVX512F__)
-    __m512d x;
-    std::memcpy(&x, &v, sizeof x);
-    _mm512_mask_compressstoreu_pd(to, static_cast<__mmask8>(mask), x);
-#else
-    for (int n = 0; mask != 0; mask &= mask - 1) to[n++] = v[std::countr_zero(mask)];
-#endif
-}
-
 // The bonds of a chunk's centres, field by field (each centre's together,
 // in the order of its candidates), with a vector of lanes of room past the
 // last: the neighbour and its type, the separation r_i - r_j and length
@@ -626,14 +615,11 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         }
         if (keep == 0) continue;
         const int b = B.count;
-        alignas(32) int js[LANES];
-        std::memcpy(js, &jv, sizeof js);
-        zuro::compressStore(B.j + b, js, keep);
-        compressStore(B.x + b, dx, keep);
-        compressStore(B.y + b, dy, keep);
-        compressStore(B.z + b, dz, keep);
-        compressStore(B.r + b, r2, keep);
-        B.count += std::popcount(keep);
+        compressLanes(B.j + b, jv, keep);
+        compressLanes(B.x + b, dx, keep);
+        compressLanes(B.y + b, dy, keep);
+        compressLanes(B.z + b, dz, keep);
+        B.count += compressLanes(B.r + b, r2, keep);
     }
     // The lengths of the bonds kept, a vector at a time (past the last, the
     // roots of whatever the room holds).
