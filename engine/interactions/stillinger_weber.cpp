@@ -190,7 +190,7 @@ std::array<double, 34> readWatanabe() {
 // What a pair of centre i and bond neighbour n contributes.
 enum class PairCase { None, SiSi, SiO, OO, HeSi, HeO, HeHe, Invalid };
 
-PairCase pairCase(int i, int ti, int n, int tn) {
+inline PairCase pairCase(int i, int ti, int n, int tn) {
     const bool lower = i < n;
     if (ti == HE || tn == HE) {
         const int other = ti == HE ? tn : ti;
@@ -706,6 +706,8 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
             const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
             B.pairOn[a] = B.r[a] < P.a && (centreHeld || B.held[a]);
             if (B.pairOn[a]) s.exps.addPair(P, B, a);
+        } else if (kind == PairCase::None) {
+            B.pairOn[a] = false;  // the pair's term is the other centre's
         } else {
             B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
         }
