@@ -151,13 +151,17 @@ inline __attribute__((always_inline)) int compressEach(T* to, const From& from, 
     return n;
 }
 
-// Writes from[l] for the lanes l set in `mask`, in lane order, to `to`;
-// returns how many.
-inline __attribute__((always_inline)) int compressStore(int* to, const int* from, unsigned mask) {
+// Writes from[l] for the lanes l set in `mask`, in lane order, to `to`,
+// and nothing past them; returns how many. (Compressed in a register, then
+// a masked store: the compressing stores to memory are slow on some
+// processors.)
+inline __attribute__((always_inline)) int compressStore(int* to, const LanesI& from, unsigned mask) {
 #if defined(__AVX512F__) && defined(__AVX512VL__)
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    _mm256_mask_compressstoreu_epi32(to, static_cast<__mmask8>(mask), v);
-    return std::popcount(mask);
+    __m256i v;
+    std::memcpy(&v, &from, sizeof v);
+    const int n = std::popcount(mask);
+    _mm256_mask_storeu_epi32(to, static_cast<__mmask8>((1u << n) - 1u), _mm256_maskz_compress_epi32(static_cast<__mmask8>(mask), v));
+    return n;
 #else
     return compressEach(to, from, mask);
 #endif

@@ -556,10 +556,9 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 // The particles sorted by cell on a grid of the positions `pos`, and the
 // rows found on it: each particle's partners within rl (minimum images of
 // `cell`), in increasing order of their numbers. Counting the partners and
-// the rows are found in one sweep over the particles on all threads, each
-// block of particles writing its rows one after the other into a buffer of
-// its own; once their lengths give the row starts, the rows are copied into
-// place.
+// filling the rows are separate sweeps over the particles, each on all
+// threads, so the rows are written in place without a buffer of their own
+// (which would hold the whole list a second time).
 class CellRows {
 public:
     CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
@@ -568,24 +567,25 @@ public:
     // done) when the grid cannot be used.
     bool prepare(bool report);
 
-    // The partners of each particle i on SIDE, in increasing order, into the
-    // buffers; their number into counts[i].
+    // Number of partners of each particle i on SIDE into counts[i].
     template <Side SIDE>
-    void gather(int* counts, const char* failure) const;
+    void count(int* counts) const;
+    // The rows, at start[i] .. start[i + 1] - 1 of the 1-based `list`.
+    template <Side SIDE>
+    void fill(const int* start, int* list) const;
+
     // The same for the list of the pair kinds: the partners above each
     // particle, and its outer row (partners below the first particle of its
     // part in `parts`; none with one part).
-    void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
-    // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
-    // `list` (and with outerList the outer rows, at outerStart[i] ..).
-    void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
-               const int* outerStart = nullptr, int* outerList = nullptr) const;
+    void countHalf(int* counts, int* outer, const std::vector<int>& parts) const;
+    void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
+                  const std::vector<int>& parts) const;
 
 private:
     // The runs of the stencil of the last cell swept (particles that follow
-    // each other often share a cell), and the candidates they hold.
+    // each other often share a cell).
     struct Stencil {
-        int cell = -1, count = 0, candidates = 0;
+        int cell = -1, count = 0;
         Run runs[MAX_RUNS];
     };
     void stencilOf(int i, Stencil& st) const;
@@ -593,17 +593,15 @@ private:
     template <class Visit, class Keep = bool (*)(const Run&)>
     void sweep(int i, Stencil& st, Visit&& visit, Keep&& keep = everyRun) const;
     static bool everyRun(const Run&) { return true; }
-    // The blocks of the particles in the order of the cells, so particles
-    // that follow each other share their stencil and their candidates.
-    static Blocks cellBlocks() { return Blocks{0, G.N_PARTICLES - 1, LIST_BLOCK}; }
-    // row(i, stencil, to) for every particle i, on all threads, in the order
-    // of the cells: it writes i's rows to `to`, which has room for
-    // perCandidate times the stencil's candidates and a vector's width, and
-    // returns how many it wrote; a block's rows follow each other in its
-    // buffer. (The rows are written a whole vector at a time: compressing
-    // stores to memory are slow on some processors.)
-    template <class Row>
-    void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
+    // body(i, stencil) for every particle, on all threads, in the order of
+    // the cells, so particles that follow each other share their stencil and
+    // their candidates.
+    template <class Body>
+    void inCellOrder(Body&& body) const;
+    // The runs that may hold a partner of i above it or below `lowest`.
+    static auto aboveOrBelow(int i, int lowest) {
+        return [=](const Run& run) { return run.high > i || run.low < lowest; };
+    }
     // The tests of the block of candidates at slot k0 of the sorted arrays.
     template <Side SIDE>
     unsigned partnersAt(const Query& q, int k0, int left) const {
@@ -742,8 +740,6 @@ void CellRows::stencilOf(int i, Stencil& st) const {
     if (cell == st.cell) return;
     st.cell = cell;
     st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs);
-    st.candidates = 0;
-    for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
 }
 
 // visit(query, k0, left) for every block of candidates of the stencil of
@@ -764,106 +760,68 @@ void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
     }
 }
 
-template <class Row>
-void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) const {
+template <class Body>
+void CellRows::inCellOrder(Body&& body) const {
     const int* order = order_;
-    const Blocks blocks = cellBlocks();
-    auto& buffers = G.CELL_GRID.blockRows;
-    try {
-        if (buffers.size() < static_cast<size_t>(blocks.count())) buffers.resize(static_cast<size_t>(blocks.count()));
-    } catch (const std::bad_alloc&) {
-        ERR_MSG(failure);
-    }
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        std::vector<int>& buffer = buffers[static_cast<size_t>(b)];
         Stencil st;
-        size_t used = 0;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
-            const int i = order[slot];
-            stencilOf(i, st);
-            const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates + LANES);
-            if (buffer.size() < need) {
-                try {
-                    buffer.resize(std::max(need, 2 * buffer.size()));
-                } catch (const std::bad_alloc&) {
-                    ERR_MSG(failure);
-                }
-            }
-            used += static_cast<size_t>(row(i, st, buffer.data() + used));
-        }
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) body(order[slot], st);
     });
 }
 
 template <Side SIDE>
-void CellRows::gather(int* counts, const char* failure) const {
-    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) {
+void CellRows::count(int* counts) const {
+    inCellOrder([&](int i, Stencil& st) {
         int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += compressLanes(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
-        });
-        sortRow(row, found);
+        sweep(i, st, [&](const Query& q, int k0, int left) { found += std::popcount(partnersAt<SIDE>(q, k0, left)); });
         counts[i] = found;
-        return found;
     });
 }
 
-void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
-    gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
+template <Side SIDE>
+void CellRows::fill(const int* start, int* list) const {
+    inCellOrder([&](int i, Stencil& st) {
+        int* row = list + start[i];
+        int found = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
+        });
+        sortRow(row, found);
+    });
+}
+
+void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
+    inCellOrder([&](int i, Stencil& st) {
         const int lowest = partStart(parts, i);
         const LanesL bound = splat(static_cast<long long>(lowest));
-        // The outer row is found behind room for every candidate, then
-        // moved to follow the row.
-        int* row = to;
-        int* below = to + st.candidates + LANES;
-        int above = 0, outerCount = 0;
+        int above = 0, below = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            const Found f = aboveAndOuterAt(q, bound, k0, left);
+            above += std::popcount(f.above);
+            below += std::popcount(f.outer);
+        }, aboveOrBelow(i, lowest));
+        counts[i] = above;
+        outer[i] = below;
+    });
+}
+
+void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
+                        const std::vector<int>& parts) const {
+    inCellOrder([&](int i, Stencil& st) {
+        const int lowest = partStart(parts, i);
+        const LanesL bound = splat(static_cast<long long>(lowest));
+        int* row = list + start[i];
+        int* outer = outerList + outerStart[i];
+        int above = 0, below = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
             const Found f = aboveAndOuterAt(q, bound, k0, left);
             const LanesI who = laneSlots(k0);
-            above += compressLanes(row + above, who, f.above);
-            if (f.outer != 0) outerCount += compressLanes(below + outerCount, who, f.outer);
-        }, [&](const Run& run) { return run.high > i || run.low < lowest; });  // a run of none of them is passed by
+            above += compressStore(row + above, who, f.above);
+            if (f.outer != 0) below += compressStore(outer + below, who, f.outer);
+        }, aboveOrBelow(i, lowest));
         sortRow(row, above);
-        if (outerCount > 0) {
-            sortRow(below, outerCount);
-            std::memmove(row + above, below, static_cast<size_t>(outerCount) * sizeof(int));
-        }
-        counts[i] = above;
-        outer[i] = outerCount;
-        return above + outerCount;
-    });
-}
-
-// Copies a row of `count` entries (short: whole vectors, then one at a time).
-inline void copyRow(const int* from, int count, int* to) {
-#if defined(__AVX512F__)
-    for (int k = 0; k < count; k += 16) {
-        const int left = count - k;
-        const __mmask16 m = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
-        _mm512_mask_storeu_epi32(to + k, m, _mm512_maskz_loadu_epi32(m, from + k));
-    }
-    return;
-#endif
-    int k = 0;
-    for (; k + LANES <= count; k += LANES) std::memcpy(to + k, from + k, sizeof(int) * LANES);
-    for (; k < count; ++k) to[k] = from[k];
-}
-
-void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
-                     int* outerList) const {
-    const int* order = order_;
-    const Blocks blocks = cellBlocks();
-    const auto& buffers = G.CELL_GRID.blockRows;
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        const int* from = buffers[static_cast<size_t>(b)].data();
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
-            const int i = order[slot];
-            copyRow(from, counts[i], list + start[i]);
-            from += counts[i];
-            if (outerList != nullptr) {
-                copyRow(from, outerCounts[i], outerList + outerStart[i]);
-                from += outerCounts[i];
-            }
-        }
+        sortRow(outer, below);
     });
 }
 
@@ -925,7 +883,7 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.gatherHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS, failure);
+    rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
     const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
     const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
     growForRows(G.LIST_START.data());
@@ -934,8 +892,8 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.place(grid.rowCount.data(), G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), grid.outerCount.data(),
-               G.OUTER_START.data(), G.OUTER_LIST.data());
+    rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(),
+                  G.LIST_PARTS);
     clearDisplacements();
     G.LIST_BUILT_FOR = n;
     if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
@@ -1054,11 +1012,12 @@ bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage&
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    if (includeSelf) rows.gather<Side::ANY>(grid.rowCount.data(), failure);
-    else rows.gather<Side::OTHER>(grid.rowCount.data(), failure);
+    if (includeSelf) rows.count<Side::ANY>(grid.rowCount.data());
+    else rows.count<Side::OTHER>(grid.rowCount.data());
     const long long entries = rowStarts(grid.rowCount.data(), start, failure);
     int* list = room(entries);
-    rows.place(grid.rowCount.data(), start, list);
+    if (includeSelf) rows.fill<Side::ANY>(start, list);
+    else rows.fill<Side::OTHER>(start, list);
     return true;
 }
 
