@@ -385,19 +385,44 @@ struct DensityPairs {
 };
 
 // The pairs of a chunk of rows that lie closer than the one range of all
-// pairs (by their r^2), entry by entry in order: their entries (counted from
-// the chunk's first) and r^2, then their densities.
+// pairs (by their r^2), in order: their r^2, then their densities.
 struct NearEntries {
-    std::vector<int> entry;
     std::vector<double> r2, value;
-    int count = 0;
     void hold(size_t entries) {
-        if (entry.size() < entries + LANES) entry.resize(entries + LANES), r2.resize(entries + LANES), value.resize(entries + LANES);
+        if (r2.size() < entries + LANES) r2.resize(entries + LANES), value.resize(entries + LANES);
     }
 };
 
-// Host densities over the list, on all threads.
-void listDensities() {
+// The pairs of one list part that the one-type density pass took (r^2
+// below its bound), kept for the force pass of the same evaluation, which
+// needs a subset of them: it then walks neither the rest of the list (the
+// skin) nor picks its pairs out again. Outer rows first, then half rows.
+struct KeptPart {
+    std::vector<int> js, is;  // partner and row particle of each pair (LANES more past the last)
+    std::vector<int> ends;    // pairs up to the end of each outer row, then of each half row
+    bool whole = false;       // every chunk of the part was taken in lanes
+    void hold(size_t pairs, size_t rows) {
+        if (js.size() < pairs + LANES) js.resize(pairs + LANES), is.resize(pairs + LANES);
+        if (ends.size() < 2 * rows) ends.resize(2 * rows);
+    }
+};
+
+// The kept pairs of every part, and the r^2 bound they were taken below
+// (0 when the last density pass kept none). One buffer kept between force
+// evaluations, as the slopes are.
+struct KeptPairs {
+    std::vector<KeptPart> parts;
+    double beyond = 0.0;
+};
+
+KeptPairs& keptPairs() {
+    static KeptPairs kept;
+    return kept;
+}
+
+// Host densities over the list, on all threads. With one type the pairs
+// taken are kept (see KeptPairs); returns whether they were.
+bool listDensities() {
     double* rho = clearedDensities();
     const DensityPairs dp;
     const ListRows r;
@@ -405,33 +430,44 @@ void listDensities() {
     // One type with a density table: every pair alike.
     const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
     constexpr int CHUNK = 2048;
-    LanesI laneInts{};
-    for (int l = 0; l < LANES; ++l) laneInts[l] = l;
-    FOR_LIST_PARTS([&](int, int first, int last) {
+    KeptPairs& kept = keptPairs();
+    kept.beyond = 0.0;
+    if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
+    FOR_LIST_PARTS([&](int t, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
         thread_local NearEntries near;
+        KeptPart* kp = sole > 0 ? &kept.parts[static_cast<size_t>(t)] : nullptr;
+        const int rowCount = last - first + 1;
+        if (kp != nullptr) {
+            const int entries = r.outerStart[last + 1] - r.outerStart[first] + r.start[last + 1] - r.start[first];
+            kp->hold(static_cast<size_t>(entries), static_cast<size_t>(rowCount));
+            kp->whole = true;
+        }
+        int taken = 0;  // pairs of the part kept so far
         // With one type: the densities of the pairs of rows c0..c1 closer than
-        // the range, in lanes, taking only those pairs (the others add +0.0);
-        // false when one would stop the engine.
-        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1) {
+        // the range, in lanes, taking only those pairs (the others add +0.0),
+        // which are kept from js, is on, with the count up to each row's end
+        // in ends; false when one would stop the engine.
+        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1, int* js, int* is, int* ends,
+                                         int& m) {
             near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
-            int m = 0;
-            int* entry = near.entry.data();
+            m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
             for (int i = c0; i <= c1; ++i) {
                 const int count = start[i + 1] - start[i];
                 const int* row = list + start[i];
-                const int at = start[i] - start[c0];
                 const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+                const LanesI self = splat(i);
                 for (int k0 = 0; k0 < count; k0 += LANES) {
                     const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
                     const unsigned bits = laneBits(b.active & (b.r2 < beyond));
                     compressLanes(r2s + m, b.r2, bits);
-                    m += compressLanes(entry + m, splat(at + k0) + laneInts, bits);
+                    compressLanes(is + m, self, bits);
+                    m += compressLanes(js + m, b.partners(), bits);
                 }
+                ends[i - c0] = taken + m;
             }
-            near.count = m;
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
@@ -455,25 +491,28 @@ void listDensities() {
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
                 bool ok = true;
                 if (sole > 0) {
-                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1);
+                    int* js = kp->js.data() + taken;
+                    int* ends = kp->ends.data() + (HALF ? rowCount : 0) + (c0 - first);
+                    int m = 0;
+                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, kp->is.data() + taken, ends, m);
                     // The sums in order over the pairs taken: the others add +0.0.
-                    const int* entry = near.entry.data();
                     const double* value = near.value.data();
                     for (int i = c0, k = 0; i <= c1 && ok; ++i) {
-                        const int* row = list + start[i];
-                        const int at = start[i] - start[c0], end = start[i + 1] - start[c0];
+                        const int end = ends[i - c0] - taken;
                         const int k0 = k;
                         double own = rho[i];
-                        for (; k < near.count && entry[k] < end; ++k) own = addTerm(own, value[k]);
+                        for (; k < end; ++k) own = addTerm(own, value[k]);
                         // (The partners are in increasing order.)
                         if (HALF)
                             for (int q = k0; q < k; ++q) {
-                                const int j = row[entry[q] - at];
+                                const int j = js[q];
                                 if (j > last) break;
                                 rho[j] = addTerm(rho[j], value[q]);
                             }
                         rho[i] = own;
                     }
+                    taken += m;
+                    if (!ok) kp->whole = false;
                 } else {
                     const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
                     if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
@@ -542,7 +581,12 @@ void listDensities() {
             rows.template operator()<false, false>();
             rows.template operator()<false, true>();
         }
+        // Lanes past the last pair look up the part's first particle.
+        if (kp != nullptr)
+            for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = kp->is[static_cast<size_t>(taken + l)] = first;
     });
+    if (sole > 0) kept.beyond = dp.beyond[sole][sole];
+    return sole > 0;
 }
 
 // Embedding slopes F'(rho) of every particle, on all threads: 0 for a type
@@ -827,21 +871,107 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
         }
     }
 
-    void run() const {
+    // The terms of the m kept pairs of partners js and row particles is
+    // (ROW_BELOW: of half rows) into t.u4, +0.0 for a pair outside the
+    // cut-off: each as terms() works it out from the list; false when a pair
+    // would stop the engine.
+    template <bool ROW_BELOW>
+    bool keptTerms(const int* js, const int* is, int m, Near& t) const {
+        const EamPairs<true>& pairs = this->pairs;
+        const double* pos = this->r.pos;
+        const LanesD cut = splat(pairs.rc2[pairs.soleSlot]), zero{};
+        double* u4 = t.u4.data();
+        for (int k = 0; k < m; k += LANES) {
+            LanesI jk, ik;
+            std::memcpy(&jk, js + k, sizeof jk);
+            std::memcpy(&ik, is + k, sizeof ik);
+            LanesD dx, dy, dz, xi, yi, zi;
+            for (int l = 0; l < LANES; ++l) {
+                const double* p = pos + 3 * jk[l];
+                const double* q = pos + 3 * ik[l];
+                dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
+                xi[l] = q[0], yi[l] = q[1], zi[l] = q[2];
+            }
+            dx -= xi, dy -= yi, dz -= zi;
+            this->image.template apply<AXES>(dx, dy, dz);
+            const LanesD r2 = dx * dx + dy * dy + dz * dz;
+            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+            // Over the list a pair exactly at its cut-off counts.
+            const LanesL inside = live & (r2 <= cut);
+            if (laneBits(inside & (r2 == zero)) != 0) return false;
+            bool ok = true;
+            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(inside ? r2 : splat(1.0), gather(pairs.slope.data(), ik), jk,
+                                                                         inside, ok);
+            if (!ok) return false;
+            storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
+        }
+        return true;
+    }
+
+    // Rows first..last as rows() takes them, over the pairs the density pass
+    // kept of them: their count up to the end of each row in `ends`.
+    template <bool HALF>
+    void keptRows(int first, int last, int bound, const KeptPart& kp, const int* ends, Near& t) const {
+        const int* list = HALF ? this->r.list : this->r.outer;
+        const int* start = HALF ? this->r.start : this->r.outerStart;
+        for (int c0 = first; c0 <= last;) {
+            const int e0 = c0 == first ? (HALF ? ends[-1] : 0) : ends[c0 - 1 - first];
+            int c1 = c0;
+            while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
+            const int m = ends[c1 - first] - e0;
+            t.hold(static_cast<size_t>(m), 0);
+            const int* js = kp.js.data() + e0;
+            if (keptTerms<HALF>(js, kp.is.data() + e0, m, t)) {
+                const double* u = t.u4.data();
+                for (int i = c0, k = 0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (const int end = ends[i - first] - e0; k < end; ++k) {
+                        Base::addRecord(s, u + 4 * k);
+                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
+                    }
+                    this->store(i, s);
+                }
+            } else {
+                int links = 0;
+                for (int i = c0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (int k = start[i]; k < start[i + 1]; ++k) this->template pair<HALF>(i, list[k], bound, s, links);
+                    this->store(i, s);
+                }
+            }
+            c0 = c1 + 1;
+        }
+    }
+
+    // With `kept` the pairs the density pass kept, when they hold every pair
+    // inside the cut-off.
+    void run(const KeptPairs* kept) const {
         const bool packed = PACKED && this->f4 != nullptr;
-        FOR_LIST_PARTS([&](int, int first, int last) {
+        const EamPairs<true>& pairs = this->pairs;
+        if (kept != nullptr && !(pairs.tabulated[pairs.soleSlot] && pairs.rc2[pairs.soleSlot] < kept->beyond &&
+                                 kept->parts.size() + 1 >= G.LIST_PARTS.size()))
+            kept = nullptr;
+        FOR_LIST_PARTS([&](int p, int first, int last) {
             thread_local Near near;
             if (packed) this->pack(first, last);
-            int count = 0;
-            rows<false>(first, last, 0, near, count);
-            rows<true>(first, last, last + 1, near, count);
+            const KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
+            if (kp != nullptr && kp->whole) {
+                const int* ends = kp->ends.data();
+                keptRows<false>(first, last, 0, *kp, ends, near);
+                keptRows<true>(first, last, last + 1, *kp, ends + (last - first + 1), near);
+            } else {
+                int count = 0;
+                rows<false>(first, last, 0, near, count);
+                rows<true>(first, last, last + 1, near, count);
+            }
             if (packed) this->unpack(first, last);
         });
     }
 };
 
 // The forces of every row with one type, without per-particle virials.
-void soleListForces(const EamPairs<true>& pairs, const Sums& out) {
+// With `kept` the pairs the density pass kept.
+void soleListForces(const EamPairs<true>& pairs, const Sums& out, const KeptPairs* kept) {
     const ListRows r;
     const LaneImage image(pairs.cell());
     double* f4 = nullptr;
@@ -849,8 +979,8 @@ void soleListForces(const EamPairs<true>& pairs, const Sums& out) {
         if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
         f4 = G.LIST_SCRATCH.data();
     }
-    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run();
-    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run();
+    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept);
+    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept);
 }
 
 // The virials of the pairs over the half rows, added in their order: the
@@ -887,8 +1017,9 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
 }
 
 // Pair and embedding forces over the list from the densities in EAM_RHO,
-// with the virials and the per-particle virials.
-void listForces(bool stress, bool volumeStress, bool particleStress) {
+// with the virials and the per-particle virials; `kept`: the pairs the
+// density pass of these densities kept, or null.
+void listForces(bool stress, bool volumeStress, bool particleStress, const KeptPairs* kept) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
@@ -903,7 +1034,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress) {
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     auto run = [&](const auto& pairs) {
         if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
-            if (!particleStress) soleListForces(pairs, out);
+            if (!particleStress) soleListForces(pairs, out, kept);
             else LIST_FORCE_ROWS(pairs, out, particleStress);
         } else {
             LIST_FORCE_ROWS(pairs, out, particleStress);
@@ -958,8 +1089,8 @@ void EAM_FORCE2() {
         G.LIST_REBUILD = false;
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
-    EAM_DENSITY2();
-    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame);
+    const bool kept = listDensities();
+    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr);
 }
 
 void EAM_POT(double& e) {
