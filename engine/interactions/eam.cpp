@@ -398,11 +398,13 @@ struct NearEntries {
 // needs a subset of them: it then walks neither the rest of the list (the
 // skin) nor picks its pairs out again. Outer rows first, then half rows.
 struct KeptPart {
-    std::vector<int> js, is;  // partner and row particle of each pair (LANES more past the last)
-    std::vector<int> ends;    // pairs up to the end of each outer row, then of each half row
-    bool whole = false;       // every chunk of the part was taken in lanes
-    void hold(size_t pairs, size_t rows) {
-        if (js.size() < pairs + LANES) js.resize(pairs + LANES), is.resize(pairs + LANES);
+    std::vector<int> js;    // partner of each pair (LANES more past the last)
+    std::vector<int> ends;  // pairs up to the end of each outer row, then of each half row
+    std::vector<double> g, d;  // with KeptPairs::slopes: the pair's dU/dr and d rho/dr
+    bool whole = false;        // every chunk of the part was taken in lanes
+    void hold(size_t pairs, size_t rows, bool slopes) {
+        if (js.size() < pairs + LANES) js.resize(pairs + LANES);
+        if (slopes && g.size() < pairs + LANES) g.resize(pairs + LANES), d.resize(pairs + LANES);
         if (ends.size() < 2 * rows) ends.resize(2 * rows);
     }
 };
@@ -413,6 +415,28 @@ struct KeptPart {
 struct KeptPairs {
     std::vector<KeptPart> parts;
     double beyond = 0.0;
+    bool slopes = false;  // the parts hold the slopes
+};
+
+// The slope tables of the one type (pair slot `slot`) when they lie on the
+// grid of its density table: the density pass then looks them up at the
+// place it has found for the density, for the force pass.
+struct KeptSlopes {
+    bool on = false;
+    int slot = 0;
+    LaneTables<N_PAIR_SLOTS + 1> pair;
+    LaneTables<MAX_TYPES + 1> dens;
+
+    KeptSlopes(const DensityPairs& dp, int sole) {
+        if (sole <= 0) return;
+        slot = PAIR_SLOT(sole, sole);
+        const SlotEval e = PREPARE_SLOT(slot);
+        if (e.form != FORM_TABLE) return;
+        pair.add(slot, e.dudr, e.tmin, e.tmax, e.tstep, e.tn);
+        const EamTable& d = *dp.tt.dens[sole];
+        dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
+        on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
+    }
 };
 
 KeptPairs& keptPairs() {
@@ -421,8 +445,10 @@ KeptPairs& keptPairs() {
 }
 
 // Host densities over the list, on all threads. With one type the pairs
-// taken are kept (see KeptPairs); returns whether they were.
-bool listDensities() {
+// taken are kept (see KeptPairs), and with `slopes` the slopes the force
+// pass needs where they share the density's grid; returns whether the pairs
+// were kept.
+bool listDensities(bool slopes = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
     const ListRows r;
@@ -431,7 +457,9 @@ bool listDensities() {
     const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
     constexpr int CHUNK = 2048;
     KeptPairs& kept = keptPairs();
+    const KeptSlopes ks(dp, slopes ? sole : 0);
     kept.beyond = 0.0;
+    kept.slopes = ks.on;
     if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
     FOR_LIST_PARTS([&](int t, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
@@ -440,16 +468,17 @@ bool listDensities() {
         const int rowCount = last - first + 1;
         if (kp != nullptr) {
             const int entries = r.outerStart[last + 1] - r.outerStart[first] + r.start[last + 1] - r.start[first];
-            kp->hold(static_cast<size_t>(entries), static_cast<size_t>(rowCount));
+            kp->hold(static_cast<size_t>(entries), static_cast<size_t>(rowCount), ks.on);
             kp->whole = true;
         }
         int taken = 0;  // pairs of the part kept so far
         // With one type: the densities of the pairs of rows c0..c1 closer than
         // the range, in lanes, taking only those pairs (the others add +0.0),
-        // which are kept from js, is on, with the count up to each row's end
-        // in ends; false when one would stop the engine.
-        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1, int* js, int* is, int* ends,
-                                         int& m) {
+        // whose partners are kept from js on, with the count up to each row's
+        // end in ends (and with ks.on their slopes from gs, ds on); false when
+        // one would stop the engine.
+        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1, int* js, int* ends, double* gs,
+                                         double* ds, int& m) {
             near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
             m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
@@ -458,12 +487,10 @@ bool listDensities() {
                 const int count = start[i + 1] - start[i];
                 const int* row = list + start[i];
                 const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-                const LanesI self = splat(i);
                 for (int k0 = 0; k0 < count; k0 += LANES) {
                     const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
                     const unsigned bits = laneBits(b.active & (b.r2 < beyond));
                     compressLanes(r2s + m, b.r2, bits);
-                    compressLanes(is + m, self, bits);
                     m += compressLanes(js + m, b.partners(), bits);
                 }
                 ends[i - c0] = taken + m;
@@ -476,6 +503,17 @@ bool listDensities() {
                 const LanesD x = laneRoots(live ? r2 : LanesD{});
                 const LanesL on = live & (x < range);
                 if (laneBits(on & (x < lowest)) != 0) return false;
+                if (ks.on) {
+                    // Every pair taken lies at least at the grid's first: one
+                    // place for the three tables.
+                    const TablePlace place = dp.dens.placeOne(sole, x, live);
+                    const LanesD p = dp.dens.valueOne(sole, place, x), pv = on ? p : LanesD{};
+                    std::memcpy(value + k, &pv, sizeof pv);
+                    const LanesD g = ks.pair.valueOne(ks.slot, place, x), d = ks.dens.valueOne(sole, place, x);
+                    std::memcpy(gs + k, &g, sizeof g);
+                    std::memcpy(ds + k, &d, sizeof d);
+                    continue;
+                }
                 const LanesD p = dp.dens.atOne(sole, x, on), pv = on ? p : LanesD{};
                 std::memcpy(value + k, &pv, sizeof pv);
             }
@@ -494,7 +532,9 @@ bool listDensities() {
                     int* js = kp->js.data() + taken;
                     int* ends = kp->ends.data() + (HALF ? rowCount : 0) + (c0 - first);
                     int m = 0;
-                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, kp->is.data() + taken, ends, m);
+                    double* gs = ks.on ? kp->g.data() + taken : nullptr;
+                    double* ds = ks.on ? kp->d.data() + taken : nullptr;
+                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, ends, gs, ds, m);
                     // The sums in order over the pairs taken: the others add +0.0.
                     const double* value = near.value.data();
                     for (int i = c0, k = 0; i <= c1 && ok; ++i) {
@@ -583,7 +623,7 @@ bool listDensities() {
         }
         // Lanes past the last pair look up the part's first particle.
         if (kp != nullptr)
-            for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = kp->is[static_cast<size_t>(taken + l)] = first;
+            for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = first;
     });
     if (sole > 0) kept.beyond = dp.beyond[sole][sole];
     return sole > 0;
@@ -727,9 +767,31 @@ struct EamPairs {
         }
         // On the pair table's grid the place is the same.
         const LanesD d = sharedGrid ? densSlope.valueOne(soleType, p, x) : densSlope.atOne(soleType, x, inside);
-        // g + slope(below) * rho' + slope(above) * rho'.
+        return combined<ROW_BELOW>(x, g, d, slopeI, slopeJ, inside);
+    }
+
+    // The coefficients from the pair slopes g and the density slopes d at the
+    // distances x: g + slope(below) * rho' + slope(above) * rho' over x.
+    template <bool ROW_BELOW>
+    static inline __attribute__((always_inline)) LanesD combined(const LanesD& x, const LanesD& g, const LanesD& d, const LanesD& slopeI,
+                                                                 const LanesD& slopeJ, const LanesL& inside) {
         const LanesD e = ROW_BELOW ? g + slopeI * d + slopeJ * d : g + slopeJ * d + slopeI * d;
         return (inside ? e : g) / x;
+    }
+
+    // The same with one type from the slopes g and d the density pass looked
+    // up at the separations' roots (see KeptSlopes).
+    template <bool ROW_BELOW>
+    inline __attribute__((always_inline)) LanesD keptCoefficients(const LanesD& r2, const LanesD& g, const LanesD& d, const LanesD& slopeI,
+                                                                  const LanesI& js, const LanesL& inside, bool& ok) const {
+        const LanesD x = laneRoots(r2);
+        if (!embedded[soleType]) return g / x;
+        const LanesD slopeJ = gather(slope.data(), js);
+        if (laneBits(inside & ((slopeJ != slopeJ) | (slopeI != slopeI))) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        return combined<ROW_BELOW>(x, g, d, slopeI, slopeJ, inside);
     }
 
     template <bool ROW_BELOW>
@@ -770,14 +832,16 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // The pairs of a chunk inside the cut-off in order: partner, embedding
     // slope of the row's particle, separation, and then the force terms as
     // records x, y, z, 0;
-    // `after` of each row: the number of pairs up to its end.
+    // `after` of each row: the number of pairs up to its end. Over kept
+    // pairs (keptRows) only `heads`, the row particle of each pair, and u4.
     struct Near {
-        std::vector<int> js, after;
+        std::vector<int> js, after, heads;
         std::vector<double> slopeI, dx, dy, dz, r2, u4;
         void hold(size_t entries, size_t rows) {
             const size_t room = entries + 2 * LANES;
             if (js.size() < room) {
                 slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
+                heads.resize(room);
                 u4.resize(4 * room);
             }
             if (after.size() < rows) after.resize(rows);
@@ -872,11 +936,12 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     }
 
     // The terms of the m kept pairs of partners js and row particles is
-    // (ROW_BELOW: of half rows) into t.u4, +0.0 for a pair outside the
-    // cut-off: each as terms() works it out from the list; false when a pair
-    // would stop the engine.
+    // (LANES more past the last; ROW_BELOW: of half rows), with their slopes
+    // gs, ds when the density pass looked them up, into t.u4, +0.0 for a
+    // pair outside the cut-off: each as terms() works it out from the list;
+    // false when a pair would stop the engine.
     template <bool ROW_BELOW>
-    bool keptTerms(const int* js, const int* is, int m, Near& t) const {
+    bool keptTerms(const int* js, const int* is, const double* gs, const double* ds, int m, Near& t) const {
         const EamPairs<true>& pairs = this->pairs;
         const double* pos = this->r.pos;
         const LanesD cut = splat(pairs.rc2[pairs.soleSlot]), zero{};
@@ -900,8 +965,16 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             const LanesL inside = live & (r2 <= cut);
             if (laneBits(inside & (r2 == zero)) != 0) return false;
             bool ok = true;
-            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(inside ? r2 : splat(1.0), gather(pairs.slope.data(), ik), jk,
-                                                                         inside, ok);
+            const LanesD slopeI = gather(pairs.slope.data(), ik), r2k = inside ? r2 : splat(1.0);
+            LanesD c;
+            if (gs != nullptr) {
+                LanesD g, d;
+                std::memcpy(&g, gs + k, sizeof g);
+                std::memcpy(&d, ds + k, sizeof d);
+                c = pairs.template keptCoefficients<ROW_BELOW>(r2k, g, d, slopeI, jk, inside, ok);
+            } else {
+                c = pairs.template soleCoefficients<ROW_BELOW>(r2k, slopeI, jk, inside, ok);
+            }
             if (!ok) return false;
             storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
         }
@@ -911,7 +984,7 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // Rows first..last as rows() takes them, over the pairs the density pass
     // kept of them: their count up to the end of each row in `ends`.
     template <bool HALF>
-    void keptRows(int first, int last, int bound, const KeptPart& kp, const int* ends, Near& t) const {
+    void keptRows(int first, int last, int bound, const KeptPart& kp, bool slopes, const int* ends, Near& t) const {
         const int* list = HALF ? this->r.list : this->r.outer;
         const int* start = HALF ? this->r.start : this->r.outerStart;
         for (int c0 = first; c0 <= last;) {
@@ -921,7 +994,13 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             const int m = ends[c1 - first] - e0;
             t.hold(static_cast<size_t>(m), 0);
             const int* js = kp.js.data() + e0;
-            if (keptTerms<HALF>(js, kp.is.data() + e0, m, t)) {
+            int* heads = t.heads.data();
+            for (int i = c0; i <= c1; ++i)
+                std::fill(heads + (i == first ? (HALF ? ends[-1] : 0) : ends[i - 1 - first]) - e0, heads + ends[i - first] - e0, i);
+            std::fill(heads + m, heads + m + LANES, c0);
+            const double* gs = slopes ? kp.g.data() + e0 : nullptr;
+            const double* ds = slopes ? kp.d.data() + e0 : nullptr;
+            if (keptTerms<HALF>(js, heads, gs, ds, m, t)) {
                 const double* u = t.u4.data();
                 for (int i = c0, k = 0; i <= c1; ++i) {
                     Running s = this->load(i);
@@ -957,8 +1036,8 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             const KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
             if (kp != nullptr && kp->whole) {
                 const int* ends = kp->ends.data();
-                keptRows<false>(first, last, 0, *kp, ends, near);
-                keptRows<true>(first, last, last + 1, *kp, ends + (last - first + 1), near);
+                keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
+                keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near);
             } else {
                 int count = 0;
                 rows<false>(first, last, 0, near, count);
@@ -1089,7 +1168,7 @@ void EAM_FORCE2() {
         G.LIST_REBUILD = false;
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
-    const bool kept = listDensities();
+    const bool kept = listDensities(true);
     listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr);
 }
 
