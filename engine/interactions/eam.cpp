@@ -454,7 +454,8 @@ bool listDensities(bool slopes = false) {
     const ListRows r;
     const LaneImage image(dp.cell);
     // One type with a density table: every pair alike.
-    const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
+    const int one = soleType();
+    const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
     constexpr int CHUNK = 2048;
     KeptPairs& kept = keptPairs();
     const KeptSlopes ks(dp, slopes ? sole : 0);
