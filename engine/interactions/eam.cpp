@@ -402,10 +402,11 @@ struct KeptPart {
     std::vector<int> ends;  // pairs up to the end of each outer row, then of each half row
     std::vector<double> g, d;  // with KeptPairs::slopes: the pair's dU/dr and d rho/dr
     bool whole = false;        // every chunk of the part was taken in lanes
-    void hold(size_t pairs, size_t rows, bool slopes) {
+    // Room for `pairs` pairs (grown as the pass finds them, so it follows
+    // the pairs inside the range, not the list's length).
+    void hold(size_t pairs, bool slopes) {
         if (js.size() < pairs + LANES) js.resize(pairs + LANES);
         if (slopes && g.size() < pairs + LANES) g.resize(pairs + LANES), d.resize(pairs + LANES);
-        if (ends.size() < 2 * rows) ends.resize(2 * rows);
     }
 };
 
@@ -468,8 +469,8 @@ bool listDensities(bool slopes = false) {
         KeptPart* kp = sole > 0 ? &kept.parts[static_cast<size_t>(t)] : nullptr;
         const int rowCount = last - first + 1;
         if (kp != nullptr) {
-            const int entries = r.outerStart[last + 1] - r.outerStart[first] + r.start[last + 1] - r.start[first];
-            kp->hold(static_cast<size_t>(entries), static_cast<size_t>(rowCount), ks.on);
+            if (kp->ends.size() < 2 * static_cast<size_t>(rowCount)) kp->ends.resize(2 * static_cast<size_t>(rowCount));
+            kp->hold(0, ks.on);
             kp->whole = true;
         }
         int taken = 0;  // pairs of the part kept so far
@@ -530,6 +531,7 @@ bool listDensities(bool slopes = false) {
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
                 bool ok = true;
                 if (sole > 0) {
+                    kp->hold(static_cast<size_t>(taken + start[c1 + 1] - start[c0]), ks.on);
                     int* js = kp->js.data() + taken;
                     int* ends = kp->ends.data() + (HALF ? rowCount : 0) + (c0 - first);
                     int m = 0;
