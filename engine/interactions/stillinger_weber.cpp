@@ -101,6 +101,15 @@ inline void moliere(const Moliere& M, double r, double& u, double& dOverR) {
     dOverR = du / r;
 }
 
+// The least square t with sqrt(t) >= r: the root being correctly rounded
+// and never decreasing, sqrt(s) < r exactly when s < t.
+double leastSquareReaching(double r) {
+    double t = r * r;
+    while (t > 0.0 && std::sqrt(std::nextafter(t, 0.0)) >= r) t = std::nextafter(t, 0.0);
+    while (std::sqrt(t) < r) t = std::nextafter(t, INFINITY);
+    return t;
+}
+
 // Distinct (gamma, a) pairs of the legs of the angle terms: each bond needs
 // exp(gamma / (r - a)) once for each pair its angle terms use.
 constexpr int MAX_LEGS = 10;
@@ -123,6 +132,8 @@ struct TripletTable {
     // Bonds of silicon and oxygen at least this long add nothing: beyond the
     // reach of every pair term, angle term and coordination share.
     double activeReach = 0.0;
+    // Lengths below activeReach are those of the squares below this.
+    double activeSquare = 0.0;
 
     static int index(int c, int n, int m) { return 25 * c + 5 * n + m; }
 
@@ -136,6 +147,7 @@ struct TripletTable {
         activeReach = std::max({SI_SI.a, SI_O.a, O_O.a, COORDINATION_R + COORDINATION_DELTA});
         for (int k = 0; k < SIZE; ++k)
             if (exists[k]) activeReach = std::max({activeReach, a1[k], a2[k]});
+        activeSquare = leastSquareReaching(activeReach);
         for (int k = 0; k < SIZE; ++k) {
             if (!exists[k]) continue;
             const int c = k / 25, n = k / 5 % 5, m = k % 5;
@@ -178,7 +190,7 @@ std::array<double, 34> readWatanabe() {
 // What a pair of centre i and bond neighbour n contributes.
 enum class PairCase { None, SiSi, SiO, OO, HeSi, HeO, HeHe, Invalid };
 
-PairCase pairCase(int i, int ti, int n, int tn) {
+inline PairCase pairCase(int i, int ti, int n, int tn) {
     const bool lower = i < n;
     if (ti == HE || tn == HE) {
         const int other = ti == HE ? tn : ti;
@@ -308,17 +320,6 @@ inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const Lanes
     _mm256_storeu_pd(to + 12, _mm256_permute2f128_pd(b, d, 0x31));
 #else
     for (int l = 0; l < LANES; ++l) to[4 * l] = x[l], to[4 * l + 1] = y[l], to[4 * l + 2] = z[l], to[4 * l + 3] = w[l];
-#endif
-}
-
-// Writes the lanes of v set in `mask`, in lane order, to `to`.
-inline void compressStore(double* to, const LanesD& v, unsigned mask) {
-#if defined(__AVX512F__)
-    __m512d x;
-    std::memcpy(&x, &v, sizeof x);
-    _mm512_mask_compressstoreu_pd(to, static_cast<__mmask8>(mask), x);
-#else
-    for (int n = 0; mask != 0; mask &= mask - 1) to[n++] = v[std::countr_zero(mask)];
 #endif
 }
 
@@ -542,7 +543,7 @@ struct Tape {
         if (used + more > store.size()) store.resize(std::max(2 * store.size(), used + more));
     }
     void push(double u) { store[used++] = u; }
-    double operator[](size_t k) const { return store[k]; }
+    const double* data() const { return store.data(); }
 };
 
 // Where the terms go: the particles a part adds to (all of them for a
@@ -583,7 +584,7 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
     const bool knownCentre = ti == SI || ti == OX;
     const bool knownAll = x.siliconOxygen;
     const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-    const LanesD reach = splat(x.triplets.activeReach);
+    const LanesD reach2 = splat(x.triplets.activeSquare);
     int found = 0;
     const int first = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
@@ -603,26 +604,30 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         if (bits == 0) continue;
         found += std::popcount(bits);
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-        const LanesD r = laneRoots(r2);
         unsigned keep = bits;
         if (knownAll) {
-            keep = laneBits(near & (r < reach));
+            keep = laneBits(near & (r2 < reach2));
         } else if (knownCentre) {
             LanesI tj;
             for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
             const LanesI known = (tj == SI) | (tj == OX);
-            keep = laneBits(near & (~widen(known) | (r < reach)));
+            keep = laneBits(near & (~widen(known) | (r2 < reach2)));
         }
         if (keep == 0) continue;
         const int b = B.count;
-        alignas(32) int js[LANES];
-        std::memcpy(js, &jv, sizeof js);
-        zuro::compressStore(B.j + b, js, keep);
-        compressStore(B.x + b, dx, keep);
-        compressStore(B.y + b, dy, keep);
-        compressStore(B.z + b, dz, keep);
-        compressStore(B.r + b, r, keep);
-        B.count += std::popcount(keep);
+        compressLanes(B.j + b, jv, keep);
+        compressLanes(B.x + b, dx, keep);
+        compressLanes(B.y + b, dy, keep);
+        compressLanes(B.z + b, dz, keep);
+        B.count += compressLanes(B.r + b, r2, keep);
+    }
+    // The lengths of the bonds kept, a vector at a time (past the last, the
+    // roots of whatever the room holds).
+    for (int b = first; b < B.count; b += LANES) {
+        LanesD v;
+        std::memcpy(&v, B.r + b, sizeof v);
+        v = laneRoots(v);
+        std::memcpy(B.r + b, &v, sizeof v);
     }
     for (int b = first; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
@@ -701,6 +706,8 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
             const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
             B.pairOn[a] = B.r[a] < P.a && (centreHeld || B.held[a]);
             if (B.pairOn[a]) s.exps.addPair(P, B, a);
+        } else if (kind == PairCase::None) {
+            B.pairOn[a] = false;  // the pair's term is the other centre's
         } else {
             B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
         }
@@ -848,9 +855,29 @@ struct Totals {
 struct WholeSystem {
     std::vector<double> f;
     std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
-    std::vector<Tape> energies;                // per part
-    std::vector<std::vector<double>> virials;  // per part
+    // The tapes of a part, on cache lines of their own: the threads move
+    // their ends at every term.
+    struct alignas(64) PartTapes {
+        Tape energies;
+        std::vector<double> virials;
+    };
+    std::vector<PartTapes> parts;
 };
+
+// Adds to `sum` the values of the centres 1 .. n in increasing order: those
+// of centre i are tape[partOf[i]] from start[i] to end[i] - 1. A part adds
+// the centres it holds in increasing order, so the values of a run of
+// consecutive centres of one part follow each other on its tape.
+template <class Values, class Add>
+void sumInCentreOrder(int n, const int* partOf, const int* start, const int* end, const Values& tape, const Add& add) {
+    for (int i = 1; i <= n;) {
+        const int p = partOf[i];
+        int last = i;
+        while (last < n && partOf[last + 1] == p) ++last;
+        add(tape(p), start[i], end[last]);
+        i = last + 1;
+    }
+}
 
 // The whole system, on all threads: forces (times forceScale) added to
 // FORCE_*, particle energies (times energyScale) into PARTICLE_ENERGY.
@@ -867,8 +894,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     if (perParticle) work.f.resize(4 * size);
     if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
     if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
-    work.energies.resize(static_cast<size_t>(parts.count));
-    work.virials.resize(static_cast<size_t>(parts.count));
+    work.parts.resize(static_cast<size_t>(parts.count));
     Totals totals;
 
     FOR_BLOCKS(parts.count, [&](int t) {
@@ -878,11 +904,12 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.partOf = parts.partOf.data();
         sink.part = t;
         sink.f = perParticle ? work.f.data() : nullptr;
-        sink.energies = &work.energies[static_cast<size_t>(t)];
+        WholeSystem::PartTapes& tapes = work.parts[static_cast<size_t>(t)];
+        sink.energies = &tapes.energies;
         sink.energies->clear();
         sink.energyStart = work.energyStart.data();
         sink.energyEnd = work.energyEnd.data();
-        sink.virials = &work.virials[static_cast<size_t>(t)];
+        sink.virials = &tapes.virials;
         sink.virials->clear();
         sink.virialStart = work.virialStart.data();
         sink.virialEnd = work.virialEnd.data();
@@ -912,18 +939,22 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     });
 
     // The sums over the centres, one after the other.
+    const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
     if (q.pot && parts.count > 1)
-        for (int i = 1; i <= n; ++i) {
-            const Tape& u = work.energies[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
-            for (int k = work.energyStart[static_cast<size_t>(i)]; k < work.energyEnd[static_cast<size_t>(i)]; ++k)
-                totals.energy += u[static_cast<size_t>(k)];
-        }
+        sumInCentreOrder(n, parts.partOf.data(), work.energyStart.data(), work.energyEnd.data(), part,
+                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
+                             const double* u = tapes.energies.data();
+                             double e = totals.energy;
+                             for (int k = from; k < to; ++k) e += u[k];
+                             totals.energy = e;
+                         });
     if (q.stress && parts.count > 1)
-        for (int i = 1; i <= n; ++i) {
-            const std::vector<double>& v = work.virials[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])];
-            for (int k = work.virialStart[static_cast<size_t>(i)]; k < work.virialEnd[static_cast<size_t>(i)]; k += 6)
-                for (int c = 0; c < 6; ++c) totals.w[c] += v[static_cast<size_t>(k + c)];
-        }
+        sumInCentreOrder(n, parts.partOf.data(), work.virialStart.data(), work.virialEnd.data(), part,
+                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
+                             const double* v = tapes.virials.data();
+                             for (int k = from; k < to; k += 6)
+                                 for (int c = 0; c < 6; ++c) totals.w[c] += v[k + c];
+                         });
     return totals;
 }
 
