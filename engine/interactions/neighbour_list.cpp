@@ -424,12 +424,13 @@ inline int piecesAround(int c, int reach, int count, bool periodic, Piece out[3]
 // by -shift (the partners of a run across a box face are images).
 struct Run {
     int begin, end;
+    int low, high;  // no particle of the run is numbered below low or above high
     double sx, sy, sz;
 };
 
 // The runs of the stencil around cell c: every cell within `reach` along
 // each direction, a row of neighbouring cells along a being one run.
-int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
+int runsAround(const Grid& g, const int* cellStart, const int* low, const int* high, int c, Run* runs) {
     const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
     const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
     Piece px[3], py[3], pz[3];
@@ -449,6 +450,7 @@ int runsAround(const Grid& g, const int* cellStart, int c, Run* runs) {
                         const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
                         Run& r = runs[n++];
                         r.begin = begin, r.end = end;
+                        r.low = low[base + cx], r.high = high[base + cx];
                         r.sx = r.sy = r.sz = 0.0;
                         if (wx | wy | wz) {
                             r.sx = wx * g.period[0][0] + wy * g.period[1][0] + wz * g.period[2][0];
@@ -514,8 +516,26 @@ struct Found {
 };
 inline __attribute__((always_inline)) Found aboveAndOuter(const Query& q, const LanesL& bound, const double* rx,
                                                          const double* ry, const double* rz, const int* who, int left) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    // The same tests in mask registers, the numbers compared at their own
+    // width (the generic form moves every mask through a vector).
+    __m512d qx, qy, qz, rl2;
+    std::memcpy(&qx, &q.x, sizeof qx), std::memcpy(&qy, &q.y, sizeof qy), std::memcpy(&qz, &q.z, sizeof qz);
+    std::memcpy(&rl2, &q.rl2, sizeof rl2);
+    const __m512d ex = _mm512_sub_pd(_mm512_loadu_pd(rx), qx);
+    const __m512d ey = _mm512_sub_pd(_mm512_loadu_pd(ry), qy);
+    const __m512d ez = _mm512_sub_pd(_mm512_loadu_pd(rz), qz);
+    const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(ex, ex), _mm512_mul_pd(ey, ey)), _mm512_mul_pd(ez, ez));
+    const __mmask8 live = left >= LANES ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1u);
+    const __mmask8 within = _mm512_mask_cmp_pd_mask(live, d2, rl2, _CMP_LT_OQ);
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(who));
+    const __m256i number = _mm256_set1_epi32(static_cast<int>(q.number[0]));
+    const __m256i below = _mm256_set1_epi32(static_cast<int>(bound[0]));
+    return {_mm256_mask_cmpgt_epi32_mask(within, w, number), _mm256_mask_cmplt_epi32_mask(within, w, below)};
+#else
     const Candidates c = candidatesOfBlock(q, rx, ry, rz, who, left);
     return {laneBits(c.within & (c.number > q.number)), laneBits(c.within & (c.number < bound))};
+#endif
 }
 
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
@@ -536,8 +556,10 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 // The particles sorted by cell on a grid of the positions `pos`, and the
 // rows found on it: each particle's partners within rl (minimum images of
 // `cell`), in increasing order of their numbers. Counting the partners and
-// filling the rows are separate sweeps over the particles, each on all
-// threads, so the rows can be placed without a buffer of their own.
+// the rows are found in one sweep over the particles on all threads, each
+// block of particles writing its rows one after the other into a buffer of
+// its own; once their lengths give the row starts, the rows are copied into
+// place.
 class CellRows {
 public:
     CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
@@ -546,34 +568,42 @@ public:
     // done) when the grid cannot be used.
     bool prepare(bool report);
 
-    // Number of partners of each particle i on SIDE into counts[i].
+    // The partners of each particle i on SIDE, in increasing order, into the
+    // buffers; their number into counts[i].
     template <Side SIDE>
-    void count(int* counts) const;
-    // The rows, at start[i] .. start[i + 1] - 1 of the 1-based `list`.
-    template <Side SIDE>
-    void fill(const int* start, int* list) const;
-
+    void gather(int* counts, const char* failure) const;
     // The same for the list of the pair kinds: the partners above each
     // particle, and its outer row (partners below the first particle of its
     // part in `parts`; none with one part).
-    void countHalf(int* counts, int* outer, const std::vector<int>& parts) const;
-    void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                  const std::vector<int>& parts) const;
+    void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
+    // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
+    // `list` (and with outerList the outer rows, at outerStart[i] ..).
+    void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
+               const int* outerStart = nullptr, int* outerList = nullptr) const;
 
 private:
     // The runs of the stencil of the last cell swept (particles that follow
-    // each other often share a cell).
+    // each other often share a cell), and the candidates they hold.
     struct Stencil {
-        int cell = -1, count = 0;
+        int cell = -1, count = 0, candidates = 0;
         Run runs[MAX_RUNS];
     };
-    template <class Visit>
-    void sweep(int i, Stencil& st, Visit&& visit) const;
-    // body(i, stencil) for every particle, on all threads, in the order of
-    // the cells, so particles that follow each other share their stencil and
-    // their candidates.
-    template <class Body>
-    void inCellOrder(Body&& body) const;
+    void stencilOf(int i, Stencil& st) const;
+    // (Only the runs for which keep(run) holds.)
+    template <class Visit, class Keep = bool (*)(const Run&)>
+    void sweep(int i, Stencil& st, Visit&& visit, Keep&& keep = everyRun) const;
+    static bool everyRun(const Run&) { return true; }
+    // The blocks of the particles in the order of the cells, so particles
+    // that follow each other share their stencil and their candidates.
+    static Blocks cellBlocks() { return Blocks{0, G.N_PARTICLES - 1, LIST_BLOCK}; }
+    // row(i, stencil, to) for every particle i, on all threads, in the order
+    // of the cells: it writes i's rows to `to`, which has room for
+    // perCandidate times the stencil's candidates and a vector's width, and
+    // returns how many it wrote; a block's rows follow each other in its
+    // buffer. (The rows are written a whole vector at a time: compressing
+    // stores to memory are slow on some processors.)
+    template <class Row>
+    void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
     // The tests of the block of candidates at slot k0 of the sorted arrays.
     template <Side SIDE>
     unsigned partnersAt(const Query& q, int k0, int left) const {
@@ -581,6 +611,12 @@ private:
     }
     Found aboveAndOuterAt(const Query& q, const LanesL& bound, int k0, int left) const {
         return aboveAndOuter(q, bound, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
+    }
+    // The particles of the slots k0 .. k0 + LANES - 1.
+    LanesI laneSlots(int k0) const {
+        LanesI w;
+        std::memcpy(&w, order_ + k0, sizeof w);
+        return w;
     }
 
     const double* pos_;
@@ -594,6 +630,12 @@ private:
     double* fz_ = nullptr;
     // The particles in the order of the cells.
     const int* order_ = nullptr;
+    // For each cell, the smallest and the largest particle number of the
+    // cells within `reach` of it along a (the runs around it hold no others).
+    std::vector<int> windowLow_, windowHigh_;
+    void holdWindows();
+    // The windows of the rows of cells along a firstRow .. lastRow.
+    void numberWindows(int firstRow, int lastRow);
 };
 
 bool CellRows::prepare(bool report) {
@@ -642,7 +684,16 @@ bool CellRows::prepare(bool report) {
     double* fx = fx_;
     double* fy = fy_;
     double* fz = fz_;
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    // The folded positions in the order of the cells, and the number windows
+    // of the rows of cells along a (each row on its own), in one pass on all
+    // threads.
+    holdWindows();
+    const Blocks rows{0, cells / g_.count[0] - 1, 64};
+    FOR_BLOCKS(blocks.count() + rows.count(), [&](int b) {
+        if (b >= blocks.count()) {
+            numberWindows(rows.begin(b - blocks.count()), rows.end(b - blocks.count()));
+            return;
+        }
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
             double f[3];
             locate(g_, cell_, pos_ + 3 * i, f);
@@ -653,90 +704,166 @@ bool CellRows::prepare(bool report) {
     return true;
 }
 
+void CellRows::holdWindows() {
+    const size_t cells = static_cast<size_t>(g_.count[0]) * static_cast<size_t>(g_.count[1]) * static_cast<size_t>(g_.count[2]);
+    try {
+        windowLow_.assign(cells, INT_MAX);
+        windowHigh_.assign(cells, 0);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+}
+
+void CellRows::numberWindows(int firstRow, int lastRow) {
+    const int nx = g_.count[0];
+    const int* cellStart = G.CELL_GRID.CELL_START.data();
+    for (int row = firstRow * nx; row <= lastRow * nx; row += nx)
+        for (int x = 0; x < nx; ++x) {
+            // Each cell holds its particles in increasing order.
+            const int c = row + x;
+            if (cellStart[c] == cellStart[c + 1]) continue;
+            const int first = order_[cellStart[c]], last = order_[cellStart[c + 1] - 1];
+            for (int d = -g_.reach; d <= g_.reach; ++d) {
+                int w = x + d;
+                if (w < 0 || w >= nx) {
+                    if (!g_.periodic[0]) continue;
+                    w = (w + nx) % nx;
+                }
+                int& lo = windowLow_[static_cast<size_t>(row + w)];
+                int& hi = windowHigh_[static_cast<size_t>(row + w)];
+                lo = std::min(lo, first), hi = std::max(hi, last);
+            }
+        }
+}
+
+void CellRows::stencilOf(int i, Stencil& st) const {
+    const auto& grid = G.CELL_GRID;
+    const int cell = grid.CELL_OF[static_cast<size_t>(i)];
+    if (cell == st.cell) return;
+    st.cell = cell;
+    st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs);
+    st.candidates = 0;
+    for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
+}
+
 // visit(query, k0, left) for every block of candidates of the stencil of
 // particle i (slots k0 .. k0 + LANES - 1 of the sorted arrays, `left` of
 // them in the run).
-template <class Visit>
-void CellRows::sweep(int i, Stencil& st, Visit&& visit) const {
-    const auto& grid = G.CELL_GRID;
+template <class Visit, class Keep>
+void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
-    const int s = grid.SLOT_OF[static_cast<size_t>(i)];
-    const int cell = grid.CELL_OF[static_cast<size_t>(i)];
-    if (cell != st.cell) {
-        st.cell = cell;
-        st.count = runsAround(g_, grid.CELL_START.data(), cell, st.runs);
-    }
+    const int s = G.CELL_GRID.SLOT_OF[static_cast<size_t>(i)];
+    stencilOf(i, st);
     for (int r = 0; r < st.count; ++r) {
         const Run& run = st.runs[r];
+        if (!keep(run)) continue;
         const Query q = queryAt(fx[s] - run.sx, fy[s] - run.sy, fz[s] - run.sz, rl2_, i);
         for (int k0 = run.begin; k0 < run.end; k0 += LANES) visit(q, k0, run.end - k0);
     }
 }
 
-template <class Body>
-void CellRows::inCellOrder(Body&& body) const {
+template <class Row>
+void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) const {
     const int* order = order_;
-    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    const Blocks blocks = cellBlocks();
+    auto& buffers = G.CELL_GRID.blockRows;
+    try {
+        if (buffers.size() < static_cast<size_t>(blocks.count())) buffers.resize(static_cast<size_t>(blocks.count()));
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
     FOR_BLOCKS(blocks.count(), [&](int b) {
+        std::vector<int>& buffer = buffers[static_cast<size_t>(b)];
         Stencil st;
-        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) body(order[slot], st);
+        size_t used = 0;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            stencilOf(i, st);
+            const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates + LANES);
+            if (buffer.size() < need) {
+                try {
+                    buffer.resize(std::max(need, 2 * buffer.size()));
+                } catch (const std::bad_alloc&) {
+                    ERR_MSG(failure);
+                }
+            }
+            used += static_cast<size_t>(row(i, st, buffer.data() + used));
+        }
     });
 }
 
 template <Side SIDE>
-void CellRows::count(int* counts) const {
-    inCellOrder([&](int i, Stencil& st) {
+void CellRows::gather(int* counts, const char* failure) const {
+    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) {
         int found = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += std::popcount(partnersAt<SIDE>(q, k0, left));
-        });
-        counts[i] = found;
-    });
-}
-
-template <Side SIDE>
-void CellRows::fill(const int* start, int* list) const {
-    inCellOrder([&](int i, Stencil& st) {
-        int* row = list + start[i];
-        int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const unsigned word = partnersAt<SIDE>(q, k0, left);
-            found += compressStore(row + found, order_ + k0, word);
+            found += compressLanes(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
         });
         sortRow(row, found);
+        counts[i] = found;
+        return found;
     });
 }
 
-void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
-        int above = 0, below = 0;
+void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
+    gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
+        const int lowest = partStart(parts, i);
+        const LanesL bound = splat(static_cast<long long>(lowest));
+        // The outer row is found behind room for every candidate, then
+        // moved to follow the row.
+        int* row = to;
+        int* below = to + st.candidates + LANES;
+        int above = 0, outerCount = 0;
         sweep(i, st, [&](const Query& q, int k0, int left) {
             const Found f = aboveAndOuterAt(q, bound, k0, left);
-            above += std::popcount(f.above);
-            below += std::popcount(f.outer);
-        });
-        counts[i] = above;
-        outer[i] = below;
-    });
-}
-
-void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                        const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        const LanesL bound = splat(static_cast<long long>(partStart(parts, i)));
-        int* row = list + start[i];
-        int* outer = outerList + outerStart[i];
-        int above = 0, below = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuterAt(q, bound, k0, left);
-            above += compressStore(row + above, order_ + k0, f.above);
-            if (f.outer != 0) below += compressStore(outer + below, order_ + k0, f.outer);
-        });
+            const LanesI who = laneSlots(k0);
+            above += compressLanes(row + above, who, f.above);
+            if (f.outer != 0) outerCount += compressLanes(below + outerCount, who, f.outer);
+        }, [&](const Run& run) { return run.high > i || run.low < lowest; });  // a run of none of them is passed by
         sortRow(row, above);
-        sortRow(outer, below);
+        if (outerCount > 0) {
+            sortRow(below, outerCount);
+            std::memmove(row + above, below, static_cast<size_t>(outerCount) * sizeof(int));
+        }
+        counts[i] = above;
+        outer[i] = outerCount;
+        return above + outerCount;
+    });
+}
+
+// Copies a row of `count` entries (short: whole vectors, then one at a time).
+inline void copyRow(const int* from, int count, int* to) {
+#if defined(__AVX512F__)
+    for (int k = 0; k < count; k += 16) {
+        const int left = count - k;
+        const __mmask16 m = left >= 16 ? static_cast<__mmask16>(0xFFFF) : static_cast<__mmask16>((1u << left) - 1u);
+        _mm512_mask_storeu_epi32(to + k, m, _mm512_maskz_loadu_epi32(m, from + k));
+    }
+    return;
+#endif
+    int k = 0;
+    for (; k + LANES <= count; k += LANES) std::memcpy(to + k, from + k, sizeof(int) * LANES);
+    for (; k < count; ++k) to[k] = from[k];
+}
+
+void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
+                     int* outerList) const {
+    const int* order = order_;
+    const Blocks blocks = cellBlocks();
+    const auto& buffers = G.CELL_GRID.blockRows;
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        const int* from = buffers[static_cast<size_t>(b)].data();
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            copyRow(from, counts[i], list + start[i]);
+            from += counts[i];
+            if (outerList != nullptr) {
+                copyRow(from, outerCounts[i], outerList + outerStart[i]);
+                from += outerCounts[i];
+            }
+        }
     });
 }
 
@@ -798,7 +925,7 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
+    rows.gatherHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS, failure);
     const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
     const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
     growForRows(G.LIST_START.data());
@@ -807,7 +934,8 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    rows.place(grid.rowCount.data(), G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), grid.outerCount.data(),
+               G.OUTER_START.data(), G.OUTER_LIST.data());
     clearDisplacements();
     G.LIST_BUILT_FOR = n;
     if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
@@ -926,12 +1054,11 @@ bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage&
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    if (includeSelf) rows.count<Side::ANY>(grid.rowCount.data());
-    else rows.count<Side::OTHER>(grid.rowCount.data());
+    if (includeSelf) rows.gather<Side::ANY>(grid.rowCount.data(), failure);
+    else rows.gather<Side::OTHER>(grid.rowCount.data(), failure);
     const long long entries = rowStarts(grid.rowCount.data(), start, failure);
     int* list = room(entries);
-    if (includeSelf) rows.fill<Side::ANY>(start, list);
-    else rows.fill<Side::OTHER>(start, list);
+    rows.place(grid.rowCount.data(), start, list);
     return true;
 }
 

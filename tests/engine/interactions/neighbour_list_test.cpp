@@ -233,6 +233,51 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     }
 }
 
+// On several threads the cell build gives each particle, besides its half
+// row, an outer row: every partner within the list radius numbered below the
+// first particle of its part, ascending. Numbered along the crystal (where
+// the build passes by the cells that hold no such partner) or in no order,
+// in a periodic box or a slab open along one axis.
+TEST_F(ListTest, OuterRowsHoldEveryPartnerBelowThePart) {
+    for (const bool shuffled : {false, true})
+        for (const bool open : {false, true}) {
+            SCOPED_TRACE(std::string(shuffled ? "shuffled" : "ordered") + (open ? ", open along c" : ", periodic"));
+            SET_DEFAULTS();
+            setUnits(1, 1, 1);
+            argon();
+            G.THREADS = 4;
+            setCell(10, 10, open ? 0 : 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+            crystal(10, 10, 16, 0.4);
+            if (shuffled) {
+                std::vector<std::array<double, 3>> r;
+                for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+                std::shuffle(r.begin(), r.end(), std::mt19937(3));
+                place(r, {});
+            }
+            listsOn(1.12, 40);
+            CELL_UPDATE_LIST();
+            const auto& parts = G.LIST_PARTS;
+            ASSERT_EQ(parts.size(), 4u);  // three parts of 6400 particles
+            const std::set<std::pair<int, int>> within = pairsWithin(1.12 * 8.5125);
+            EXPECT_EQ(listedPairs(), within);
+            std::set<std::pair<int, int>> outer, expected;
+            for (int k = 1; k <= G.N_PARTICLES; ++k) {
+                int previous = 0;
+                for (int o = G.OUTER_START[static_cast<size_t>(k)]; o < G.OUTER_START[static_cast<size_t>(k) + 1]; ++o) {
+                    const int p = G.OUTER_LIST[static_cast<size_t>(o)];
+                    EXPECT_GT(p, previous) << "outer row " << k << " is not ascending";
+                    previous = p;
+                    outer.insert({p, k});
+                }
+            }
+            for (const auto& [p, k] : within)
+                if (p < *(std::upper_bound(parts.begin(), parts.end() - 1, k) - 1)) expected.insert({p, k});
+            EXPECT_EQ(outer, expected);
+            EXPECT_GT(expected.size(), 1000u);
+        }
+    G.THREADS = 0;
+}
+
 // A periodic cube of 8 list radii is cut into 8 cells along each edge.
 TEST_F(ListTest, CellCountsOfACube) {
     argon();
