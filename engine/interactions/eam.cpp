@@ -385,53 +385,118 @@ struct DensityPairs {
 };
 
 // The pairs of a chunk of rows that lie closer than the one range of all
-// pairs (by their r^2), entry by entry in order: their entries (counted from
-// the chunk's first) and r^2, then their densities.
+// pairs (by their r^2), in order: their r^2, then their densities.
 struct NearEntries {
-    std::vector<int> entry;
     std::vector<double> r2, value;
-    int count = 0;
     void hold(size_t entries) {
-        if (entry.size() < entries + LANES) entry.resize(entries + LANES), r2.resize(entries + LANES), value.resize(entries + LANES);
+        if (r2.size() < entries + LANES) r2.resize(entries + LANES), value.resize(entries + LANES);
     }
 };
 
-// Host densities over the list, on all threads.
-void listDensities() {
+// The pairs of one list part that the one-type density pass took (r^2
+// below its bound), kept for the force pass of the same evaluation, which
+// needs a subset of them: it then walks neither the rest of the list (the
+// skin) nor picks its pairs out again. Outer rows first, then half rows.
+struct KeptPart {
+    std::vector<int> js;    // partner of each pair (LANES more past the last)
+    std::vector<int> ends;  // pairs up to the end of each outer row, then of each half row
+    std::vector<double> g, d;  // with KeptPairs::slopes: the pair's dU/dr and d rho/dr
+    bool whole = false;        // every chunk of the part was taken in lanes
+    // Room for `pairs` pairs (grown as the pass finds them, so it follows
+    // the pairs inside the range, not the list's length).
+    void hold(size_t pairs, bool slopes) {
+        if (js.size() < pairs + LANES) js.resize(pairs + LANES);
+        if (slopes && g.size() < pairs + LANES) g.resize(pairs + LANES), d.resize(pairs + LANES);
+    }
+};
+
+// The kept pairs of every part, and the r^2 bound they were taken below
+// (0 when the last density pass kept none). One buffer kept between force
+// evaluations, as the slopes are.
+struct KeptPairs {
+    std::vector<KeptPart> parts;
+    double beyond = 0.0;
+    bool slopes = false;  // the parts hold the slopes
+};
+
+// The slope tables of the one type (pair slot `slot`) when they lie on the
+// grid of its density table: the density pass then looks them up at the
+// place it has found for the density, for the force pass.
+struct KeptSlopes {
+    bool on = false;
+    int slot = 0;
+    LaneTables<N_PAIR_SLOTS + 1> pair;
+    LaneTables<MAX_TYPES + 1> dens;
+
+    KeptSlopes(const DensityPairs& dp, int sole) {
+        if (sole <= 0) return;
+        slot = PAIR_SLOT(sole, sole);
+        const SlotEval e = PREPARE_SLOT(slot);
+        if (e.form != FORM_TABLE) return;
+        pair.add(slot, e.dudr, e.tmin, e.tmax, e.tstep, e.tn);
+        const EamTable& d = *dp.tt.dens[sole];
+        dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
+        on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
+    }
+};
+
+KeptPairs& keptPairs() {
+    static KeptPairs kept;
+    return kept;
+}
+
+// Host densities over the list, on all threads. With one type the pairs
+// taken are kept (see KeptPairs), and with `slopes` the slopes the force
+// pass needs where they share the density's grid; returns whether the pairs
+// were kept.
+bool listDensities(bool slopes = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
     const ListRows r;
     const LaneImage image(dp.cell);
     // One type with a density table: every pair alike.
-    const int sole = soleType() > 0 && dp.tt.dens[soleType()] != nullptr ? soleType() : 0;
+    const int one = soleType();
+    const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
     constexpr int CHUNK = 2048;
-    LanesI laneInts{};
-    for (int l = 0; l < LANES; ++l) laneInts[l] = l;
-    FOR_LIST_PARTS([&](int, int first, int last) {
+    KeptPairs& kept = keptPairs();
+    const KeptSlopes ks(dp, slopes ? sole : 0);
+    kept.beyond = 0.0;
+    kept.slopes = ks.on;
+    if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
+    FOR_LIST_PARTS([&](int t, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
         thread_local NearEntries near;
+        KeptPart* kp = sole > 0 ? &kept.parts[static_cast<size_t>(t)] : nullptr;
+        const int rowCount = last - first + 1;
+        if (kp != nullptr) {
+            if (kp->ends.size() < 2 * static_cast<size_t>(rowCount)) kp->ends.resize(2 * static_cast<size_t>(rowCount));
+            kp->hold(0, ks.on);
+            kp->whole = true;
+        }
+        int taken = 0;  // pairs of the part kept so far
         // With one type: the densities of the pairs of rows c0..c1 closer than
-        // the range, in lanes, taking only those pairs (the others add +0.0);
-        // false when one would stop the engine.
-        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1) {
+        // the range, in lanes, taking only those pairs (the others add +0.0),
+        // whose partners are kept from js on, with the count up to each row's
+        // end in ends (and with ks.on their slopes from gs, ds on); false when
+        // one would stop the engine.
+        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1, int* js, int* ends, double* gs,
+                                         double* ds, int& m) {
             near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
-            int m = 0;
-            int* entry = near.entry.data();
+            m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
             for (int i = c0; i <= c1; ++i) {
                 const int count = start[i + 1] - start[i];
                 const int* row = list + start[i];
-                const int at = start[i] - start[c0];
                 const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
                 for (int k0 = 0; k0 < count; k0 += LANES) {
                     const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
                     const unsigned bits = laneBits(b.active & (b.r2 < beyond));
                     compressLanes(r2s + m, b.r2, bits);
-                    m += compressLanes(entry + m, splat(at + k0) + laneInts, bits);
+                    m += compressLanes(js + m, b.partners(), bits);
                 }
+                ends[i - c0] = taken + m;
             }
-            near.count = m;
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
@@ -440,6 +505,17 @@ void listDensities() {
                 const LanesD x = laneRoots(live ? r2 : LanesD{});
                 const LanesL on = live & (x < range);
                 if (laneBits(on & (x < lowest)) != 0) return false;
+                if (ks.on) {
+                    // Every pair taken lies at least at the grid's first: one
+                    // place for the three tables.
+                    const TablePlace place = dp.dens.placeOne(sole, x, live);
+                    const LanesD p = dp.dens.valueOne(sole, place, x), pv = on ? p : LanesD{};
+                    std::memcpy(value + k, &pv, sizeof pv);
+                    const LanesD g = ks.pair.valueOne(ks.slot, place, x), d = ks.dens.valueOne(sole, place, x);
+                    std::memcpy(gs + k, &g, sizeof g);
+                    std::memcpy(ds + k, &d, sizeof d);
+                    continue;
+                }
                 const LanesD p = dp.dens.atOne(sole, x, on), pv = on ? p : LanesD{};
                 std::memcpy(value + k, &pv, sizeof pv);
             }
@@ -455,25 +531,31 @@ void listDensities() {
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
                 bool ok = true;
                 if (sole > 0) {
-                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1);
+                    kp->hold(static_cast<size_t>(taken + start[c1 + 1] - start[c0]), ks.on);
+                    int* js = kp->js.data() + taken;
+                    int* ends = kp->ends.data() + (HALF ? rowCount : 0) + (c0 - first);
+                    int m = 0;
+                    double* gs = ks.on ? kp->g.data() + taken : nullptr;
+                    double* ds = ks.on ? kp->d.data() + taken : nullptr;
+                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, ends, gs, ds, m);
                     // The sums in order over the pairs taken: the others add +0.0.
-                    const int* entry = near.entry.data();
                     const double* value = near.value.data();
                     for (int i = c0, k = 0; i <= c1 && ok; ++i) {
-                        const int* row = list + start[i];
-                        const int at = start[i] - start[c0], end = start[i + 1] - start[c0];
+                        const int end = ends[i - c0] - taken;
                         const int k0 = k;
                         double own = rho[i];
-                        for (; k < near.count && entry[k] < end; ++k) own = addTerm(own, value[k]);
+                        for (; k < end; ++k) own = addTerm(own, value[k]);
                         // (The partners are in increasing order.)
                         if (HALF)
                             for (int q = k0; q < k; ++q) {
-                                const int j = row[entry[q] - at];
+                                const int j = js[q];
                                 if (j > last) break;
                                 rho[j] = addTerm(rho[j], value[q]);
                             }
                         rho[i] = own;
                     }
+                    taken += m;
+                    if (!ok) kp->whole = false;
                 } else {
                     const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
                     if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
@@ -542,7 +624,12 @@ void listDensities() {
             rows.template operator()<false, false>();
             rows.template operator()<false, true>();
         }
+        // Lanes past the last pair look up the part's first particle.
+        if (kp != nullptr)
+            for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = first;
     });
+    if (sole > 0) kept.beyond = dp.beyond[sole][sole];
+    return sole > 0;
 }
 
 // Embedding slopes F'(rho) of every particle, on all threads: 0 for a type
@@ -683,9 +770,31 @@ struct EamPairs {
         }
         // On the pair table's grid the place is the same.
         const LanesD d = sharedGrid ? densSlope.valueOne(soleType, p, x) : densSlope.atOne(soleType, x, inside);
-        // g + slope(below) * rho' + slope(above) * rho'.
+        return combined<ROW_BELOW>(x, g, d, slopeI, slopeJ, inside);
+    }
+
+    // The coefficients from the pair slopes g and the density slopes d at the
+    // distances x: g + slope(below) * rho' + slope(above) * rho' over x.
+    template <bool ROW_BELOW>
+    static inline __attribute__((always_inline)) LanesD combined(const LanesD& x, const LanesD& g, const LanesD& d, const LanesD& slopeI,
+                                                                 const LanesD& slopeJ, const LanesL& inside) {
         const LanesD e = ROW_BELOW ? g + slopeI * d + slopeJ * d : g + slopeJ * d + slopeI * d;
         return (inside ? e : g) / x;
+    }
+
+    // The same with one type from the slopes g and d the density pass looked
+    // up at the separations' roots (see KeptSlopes).
+    template <bool ROW_BELOW>
+    inline __attribute__((always_inline)) LanesD keptCoefficients(const LanesD& r2, const LanesD& g, const LanesD& d, const LanesD& slopeI,
+                                                                  const LanesI& js, const LanesL& inside, bool& ok) const {
+        const LanesD x = laneRoots(r2);
+        if (!embedded[soleType]) return g / x;
+        const LanesD slopeJ = gather(slope.data(), js);
+        if (laneBits(inside & ((slopeJ != slopeJ) | (slopeI != slopeI))) != 0) {
+            ok = false;
+            return LanesD{};
+        }
+        return combined<ROW_BELOW>(x, g, d, slopeI, slopeJ, inside);
     }
 
     template <bool ROW_BELOW>
@@ -726,14 +835,16 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // The pairs of a chunk inside the cut-off in order: partner, embedding
     // slope of the row's particle, separation, and then the force terms as
     // records x, y, z, 0;
-    // `after` of each row: the number of pairs up to its end.
+    // `after` of each row: the number of pairs up to its end. Over kept
+    // pairs (keptRows) only `heads`, the row particle of each pair, and u4.
     struct Near {
-        std::vector<int> js, after;
+        std::vector<int> js, after, heads;
         std::vector<double> slopeI, dx, dy, dz, r2, u4;
         void hold(size_t entries, size_t rows) {
             const size_t room = entries + 2 * LANES;
             if (js.size() < room) {
                 slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
+                heads.resize(room);
                 u4.resize(4 * room);
             }
             if (after.size() < rows) after.resize(rows);
@@ -827,21 +938,122 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
         }
     }
 
-    void run() const {
+    // The terms of the m kept pairs of partners js and row particles is
+    // (LANES more past the last; ROW_BELOW: of half rows), with their slopes
+    // gs, ds when the density pass looked them up, into t.u4, +0.0 for a
+    // pair outside the cut-off: each as terms() works it out from the list;
+    // false when a pair would stop the engine.
+    template <bool ROW_BELOW>
+    bool keptTerms(const int* js, const int* is, const double* gs, const double* ds, int m, Near& t) const {
+        const EamPairs<true>& pairs = this->pairs;
+        const double* pos = this->r.pos;
+        const LanesD cut = splat(pairs.rc2[pairs.soleSlot]), zero{};
+        double* u4 = t.u4.data();
+        for (int k = 0; k < m; k += LANES) {
+            LanesI jk, ik;
+            std::memcpy(&jk, js + k, sizeof jk);
+            std::memcpy(&ik, is + k, sizeof ik);
+            LanesD dx, dy, dz, xi, yi, zi;
+            for (int l = 0; l < LANES; ++l) {
+                const double* p = pos + 3 * jk[l];
+                const double* q = pos + 3 * ik[l];
+                dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
+                xi[l] = q[0], yi[l] = q[1], zi[l] = q[2];
+            }
+            dx -= xi, dy -= yi, dz -= zi;
+            this->image.template apply<AXES>(dx, dy, dz);
+            const LanesD r2 = dx * dx + dy * dy + dz * dz;
+            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+            // Over the list a pair exactly at its cut-off counts.
+            const LanesL inside = live & (r2 <= cut);
+            if (laneBits(inside & (r2 == zero)) != 0) return false;
+            bool ok = true;
+            const LanesD slopeI = gather(pairs.slope.data(), ik), r2k = inside ? r2 : splat(1.0);
+            LanesD c;
+            if (gs != nullptr) {
+                LanesD g, d;
+                std::memcpy(&g, gs + k, sizeof g);
+                std::memcpy(&d, ds + k, sizeof d);
+                c = pairs.template keptCoefficients<ROW_BELOW>(r2k, g, d, slopeI, jk, inside, ok);
+            } else {
+                c = pairs.template soleCoefficients<ROW_BELOW>(r2k, slopeI, jk, inside, ok);
+            }
+            if (!ok) return false;
+            storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
+        }
+        return true;
+    }
+
+    // Rows first..last as rows() takes them, over the pairs the density pass
+    // kept of them: their count up to the end of each row in `ends`.
+    template <bool HALF>
+    void keptRows(int first, int last, int bound, const KeptPart& kp, bool slopes, const int* ends, Near& t) const {
+        const int* list = HALF ? this->r.list : this->r.outer;
+        const int* start = HALF ? this->r.start : this->r.outerStart;
+        for (int c0 = first; c0 <= last;) {
+            const int e0 = c0 == first ? (HALF ? ends[-1] : 0) : ends[c0 - 1 - first];
+            int c1 = c0;
+            while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
+            const int m = ends[c1 - first] - e0;
+            t.hold(static_cast<size_t>(m), 0);
+            const int* js = kp.js.data() + e0;
+            int* heads = t.heads.data();
+            for (int i = c0; i <= c1; ++i)
+                std::fill(heads + (i == first ? (HALF ? ends[-1] : 0) : ends[i - 1 - first]) - e0, heads + ends[i - first] - e0, i);
+            std::fill(heads + m, heads + m + LANES, c0);
+            const double* gs = slopes ? kp.g.data() + e0 : nullptr;
+            const double* ds = slopes ? kp.d.data() + e0 : nullptr;
+            if (keptTerms<HALF>(js, heads, gs, ds, m, t)) {
+                const double* u = t.u4.data();
+                for (int i = c0, k = 0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (const int end = ends[i - first] - e0; k < end; ++k) {
+                        Base::addRecord(s, u + 4 * k);
+                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
+                    }
+                    this->store(i, s);
+                }
+            } else {
+                int links = 0;
+                for (int i = c0; i <= c1; ++i) {
+                    Running s = this->load(i);
+                    for (int k = start[i]; k < start[i + 1]; ++k) this->template pair<HALF>(i, list[k], bound, s, links);
+                    this->store(i, s);
+                }
+            }
+            c0 = c1 + 1;
+        }
+    }
+
+    // With `kept` the pairs the density pass kept, when they hold every pair
+    // inside the cut-off.
+    void run(const KeptPairs* kept) const {
         const bool packed = PACKED && this->f4 != nullptr;
-        FOR_LIST_PARTS([&](int, int first, int last) {
+        const EamPairs<true>& pairs = this->pairs;
+        if (kept != nullptr && !(pairs.tabulated[pairs.soleSlot] && pairs.rc2[pairs.soleSlot] < kept->beyond &&
+                                 kept->parts.size() + 1 >= G.LIST_PARTS.size()))
+            kept = nullptr;
+        FOR_LIST_PARTS([&](int p, int first, int last) {
             thread_local Near near;
             if (packed) this->pack(first, last);
-            int count = 0;
-            rows<false>(first, last, 0, near, count);
-            rows<true>(first, last, last + 1, near, count);
+            const KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
+            if (kp != nullptr && kp->whole) {
+                const int* ends = kp->ends.data();
+                keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
+                keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near);
+            } else {
+                int count = 0;
+                rows<false>(first, last, 0, near, count);
+                rows<true>(first, last, last + 1, near, count);
+            }
             if (packed) this->unpack(first, last);
         });
     }
 };
 
 // The forces of every row with one type, without per-particle virials.
-void soleListForces(const EamPairs<true>& pairs, const Sums& out) {
+// With `kept` the pairs the density pass kept.
+void soleListForces(const EamPairs<true>& pairs, const Sums& out, const KeptPairs* kept) {
     const ListRows r;
     const LaneImage image(pairs.cell());
     double* f4 = nullptr;
@@ -849,8 +1061,8 @@ void soleListForces(const EamPairs<true>& pairs, const Sums& out) {
         if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
         f4 = G.LIST_SCRATCH.data();
     }
-    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run();
-    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run();
+    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept);
+    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept);
 }
 
 // The virials of the pairs over the half rows, added in their order: the
@@ -887,8 +1099,9 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
 }
 
 // Pair and embedding forces over the list from the densities in EAM_RHO,
-// with the virials and the per-particle virials.
-void listForces(bool stress, bool volumeStress, bool particleStress) {
+// with the virials and the per-particle virials; `kept`: the pairs the
+// density pass of these densities kept, or null.
+void listForces(bool stress, bool volumeStress, bool particleStress, const KeptPairs* kept) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
@@ -903,7 +1116,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress) {
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     auto run = [&](const auto& pairs) {
         if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
-            if (!particleStress) soleListForces(pairs, out);
+            if (!particleStress) soleListForces(pairs, out, kept);
             else LIST_FORCE_ROWS(pairs, out, particleStress);
         } else {
             LIST_FORCE_ROWS(pairs, out, particleStress);
@@ -958,8 +1171,8 @@ void EAM_FORCE2() {
         G.LIST_REBUILD = false;
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
-    EAM_DENSITY2();
-    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame);
+    const bool kept = listDensities(true);
+    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr);
 }
 
 void EAM_POT(double& e) {

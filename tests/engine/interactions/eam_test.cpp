@@ -255,6 +255,37 @@ TEST_F(EamTest, DistancesOnTheTableGrid) {
     }
 }
 
+// One type whose pair and density tables lie on one grid or on two, and
+// whose density range ends at, before or after the pair cut-off: over the
+// list the densities and forces are those of all pairs, to the last bit.
+TEST_F(EamTest, OneTypeTablesOnOtherGrids) {
+    struct Case {
+        int pairPoints;
+        double pairLast;
+        int densPoints;
+        double densLast;
+    };
+    for (const Case c : {Case{351, 5.0, 351, 5.0}, Case{351, 5.0, 251, 5.0}, Case{351, 5.0, 301, 4.5},
+                         Case{301, 4.5, 321, 4.7}}) {
+        const std::string what = std::to_string(c.pairPoints) + " " + std::to_string(c.densPoints);
+        std::FILE* out = std::fopen(dir_.file("grids.eam").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        metal::section(out, "pair 1 1", c.pairPoints, 1.5, c.pairLast, [](double r) { return 3.0 * std::exp(-2.0 * r); });
+        metal::section(out, "dens 1", c.densPoints, 1.5, c.densLast, [](double r) { return std::exp(-r); });
+        metal::section(out, "embed 1", 101, 0.0, 10.0, [](double rho) { return -2.0 * std::sqrt(rho + 1.0); });
+        std::fclose(out);
+        G.LIST_ON = false;
+        exec("poten 1 1 eam grids.eam");
+        crystal(4, 4, 4, 3.6, 0.1);
+        const std::vector<double> all = forcesNow();
+        const std::vector<double> rho = G.EAM_RHO;
+        listsOn();
+        const std::vector<double> listed = forcesNow();
+        for (int i = 1; i <= G.N_PARTICLES; ++i) EXPECT_EQ(G.EAM_RHO[static_cast<size_t>(i)], rho[static_cast<size_t>(i)]) << what << " " << i;
+        for (size_t k = 0; k < all.size(); ++k) EXPECT_EQ(listed[k], all[k]) << what << " " << k;
+    }
+}
+
 // A type without an embedding table has pair forces only, also against a
 // partner whose type has one, and adds no embedding energy.
 TEST_F(EamTest, TypeWithoutEmbeddingTable) {
