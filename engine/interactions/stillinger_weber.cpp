@@ -286,9 +286,14 @@ constexpr int CHUNK = 32;
 // operation adds the four, each taking the value the scalar code gives.
 using Quad = double __attribute__((vector_size(32)));
 
+// A Quad in memory on any double's boundary. Read and written as doubles
+// (not bytes), it tells the compiler that a force written can be no index
+// or pointer of the loops, which then stay in registers.
+using QuadAt = double __attribute__((vector_size(32), aligned(8)));
+
 // (Written to an argument: without AVX a vector of this width is no return value.)
-inline void loadQuad(const double* p, Quad& q) { std::memcpy(&q, p, sizeof q); }
-inline void storeQuad(double* p, const Quad& q) { std::memcpy(p, &q, sizeof q); }
+inline void loadQuad(const double* p, Quad& q) { q = *reinterpret_cast<const QuadAt*>(p); }
+inline void storeQuad(double* p, const Quad& q) { *reinterpret_cast<QuadAt*>(p) = q; }
 
 // Stores the lanes of (x, y, z, w) as records x, y, z, w from `to` on.
 inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const LanesD& z, const LanesD& w) {
@@ -700,6 +705,8 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
         }
     }
     for (int a = c.firstBond; a < B.count; ++a) {
+        // (A bond without a pair term keeps these zeros.)
+        B.pairU[a] = B.pairD[a] = 0.0;
         // Silicon and oxygen pairs wait for their exponential with the others of the chunk.
         const PairCase kind = pairCase(i, ti, B.j[a], B.t[a]);
         if (kind == PairCase::SiSi || kind == PairCase::OO) {
@@ -745,6 +752,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
+    const bool plainSums = !stress && (!sum || sink.e);
     // A running energy sum of the sink, held here too.
     double energy = sum && sink.e ? *sink.e : 0.0;
     const auto addEnergy = [&](double u) {
@@ -769,6 +777,14 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         }
         if (stress) addVirial(sink, B, b, fn);
     };
+    // The terms from `term` on, read through locals the stores of forces
+    // cannot touch.
+    const int* first = A.first.data();
+    const int* second = A.second.data();
+    const double* fnAll = A.fn.data();
+    const double* fmAll = A.fm.data();
+    const int terms = A.count;
+    int t = term;
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
         const int ja = B.j[a];
         const bool own = B.held[a] && f;
@@ -783,18 +799,21 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
                 push(a, fn);
             }
         };
-        for (; term < A.count && A.first[static_cast<size_t>(term)] == a; ++term) {
-            const size_t t = static_cast<size_t>(term);
+        for (; t < terms && first[t] == a; ++t) {
             Quad fn, fm;
-            loadQuad(A.fn.data() + 4 * t, fn);
-            loadQuad(A.fm.data() + 4 * t, fm);
+            loadQuad(fnAll + 4 * t, fn);
+            loadQuad(fmAll + 4 * t, fm);
             const double h = fn[3];
             if (sum) addEnergy(h);
             ei += h;
             pushA(fn);
-            push(A.second[t], fm);
+            push(second[t], fm);
         }
-        if (B.pairOn[a]) {
+        // A bond without a pair term holds u = D = +0: its push adds signed
+        // zeros, which leave every sum it reaches as it was (a sum that starts
+        // at +0.0 never becomes -0.0), so where no tape records the push the
+        // term goes in without a branch on whether it is the centre's.
+        if (plainSums || B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
             pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
             if (sum) addEnergy(u);
@@ -802,6 +821,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         }
         if (own) storeQuad(f + 4 * ja, fa);
     }
+    term = t;
     // The coordination factor moves with every silicon neighbour of the
     // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
     if (c.ti == OX && c.bondSum != 0.0 && c.dg != 0.0) {
