@@ -581,43 +581,83 @@ struct Sink {
 // and oxygen bonds at or beyond the reach of every term add nothing and are
 // dropped; bonds of helium and of unknown types stay); a vector of
 // candidates at a time.
+// The candidates of centre i from cand[k0] on, a vector of lanes of them
+// (lanes past the row's end take i itself, which is no bond).
+inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
+    LanesI jv;
+    if (count - k0 >= LANES) {
+        std::memcpy(&jv, cand + k0, sizeof jv);
+    } else {
+        for (int l = 0; l < LANES; ++l) jv[l] = k0 + l < count ? cand[k0 + l] : i;
+    }
+    return jv;
+}
+
+// Candidates jv of centre i as bonds: their separations r_i - r_j and
+// squared lengths, the lanes within the bond cut-off (`near`, returned) and
+// of those the lanes kept (silicon and oxygen bonds at or beyond the reach
+// of every term are not), set only when some lane is near.
 template <bool AXES>
-void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
+inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx, LanesD& dy, LanesD& dz, LanesD& r2,
+                          unsigned& keep) {
     const double* pos = x.frame.pos.data();
     const int8_t* type = x.type;
     const int ti = type[i];
-    const bool knownCentre = ti == SI || ti == OX;
-    const bool knownAll = x.siliconOxygen;
-    const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+    const LanesI j3 = jv * 3;
+    dx = pos[3 * i] - gather(pos, j3), dy = pos[3 * i + 1] - gather(pos + 1, j3), dz = pos[3 * i + 2] - gather(pos + 2, j3);
+    x.image.apply<AXES>(dx, dy, dz);
+    r2 = dx * dx + dy * dy + dz * dz;
+    const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
+    const unsigned bits = laneBits(near);
+    if (bits == 0) return 0;
     const LanesD reach2 = splat(x.triplets.activeSquare);
+    keep = bits;
+    if (x.siliconOxygen) {
+        keep = laneBits(near & (r2 < reach2));
+    } else if (ti == SI || ti == OX) {
+        LanesI tj;
+        for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
+        const LanesI known = (tj == SI) | (tj == OX);
+        keep = laneBits(near & (~widen(known) | (r2 < reach2)));
+    }
+    return bits;
+}
+
+// Whether centre i keeps a bond to a particle the sink holds, from the
+// candidates it holds alone: for a centre the sink does not hold, whether
+// bondNeighbours would find it reaching the sink. (A row this short cannot
+// hold enough bonds to stop the engine, so its full search would find
+// nothing else.)
+template <bool AXES>
+bool keepsHeldBond(int i, const Context& x, const int* cand, int count, const Sink& sink) {
+    alignas(64) int held[MAX_BOND_NEIGHBOURS + 2 * LANES];
+    int n = 0;
+    const LanesI part = splat(sink.part);
+    for (int k0 = 0; k0 < count; k0 += LANES) {
+        const LanesI jv = candidateLanes(i, cand, count, k0);
+        n += compressLanes(held + n, jv, laneBits(widen(gather(sink.partOf, jv) == part)));
+    }
+    for (int k0 = 0; k0 < n; k0 += LANES) {
+        LanesD dx, dy, dz, r2;
+        unsigned keep = 0;
+        if (bondLanes<AXES>(i, x, candidateLanes(i, held, n, k0), dx, dy, dz, r2, keep) != 0 && keep != 0) return true;
+    }
+    return false;
+}
+
+template <bool AXES>
+void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
+    const int8_t* type = x.type;
     int found = 0;
     const int first = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
-        // Lanes past the row's end take i itself, which is no bond.
-        LanesI jv;
-        if (count - k0 >= LANES) {
-            std::memcpy(&jv, cand + k0, sizeof jv);
-        } else {
-            for (int l = 0; l < LANES; ++l) jv[l] = k0 + l < count ? cand[k0 + l] : i;
-        }
-        const LanesI j3 = jv * 3;
-        LanesD dx = xi - gather(pos, j3), dy = yi - gather(pos + 1, j3), dz = zi - gather(pos + 2, j3);
-        x.image.apply<AXES>(dx, dy, dz);
-        const LanesD r2 = dx * dx + dy * dy + dz * dz;
-        const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
-        const unsigned bits = laneBits(near);
+        const LanesI jv = candidateLanes(i, cand, count, k0);
+        LanesD dx, dy, dz, r2;
+        unsigned keep = 0;
+        const unsigned bits = bondLanes<AXES>(i, x, jv, dx, dy, dz, r2, keep);
         if (bits == 0) continue;
         found += std::popcount(bits);
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-        unsigned keep = bits;
-        if (knownAll) {
-            keep = laneBits(near & (r2 < reach2));
-        } else if (knownCentre) {
-            LanesI tj;
-            for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
-            const LanesI known = (tj == SI) | (tj == OX);
-            keep = laneBits(near & (~widen(known) | (r2 < reach2)));
-        }
         if (keep == 0) continue;
         const int b = B.count;
         compressLanes(B.j + b, jv, keep);
@@ -664,6 +704,14 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     const int ti = x.type[i];
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
+    c.g = 1.0, c.dg = 0.0, c.bondSum = 0.0;
+    // A centre the sink does not hold whose bonds reach none of its
+    // particles is left at once when no full search can stop the engine.
+    if (!sink.holds(i) && candidates < MAX_BOND_NEIGHBOURS && !keepsHeldBond<AXES>(i, x, row, candidates, sink)) {
+        c.skip = true;
+        c.bonds = 0;
+        return;
+    }
     bondNeighbours<AXES>(i, x, row, candidates, sink, B);
     c.bonds = B.count - c.firstBond;
     c.g = 1.0, c.dg = 0.0, c.bondSum = 0.0;
