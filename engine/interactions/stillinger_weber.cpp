@@ -576,11 +576,6 @@ struct Sink {
     bool holds(int i) const { return !partOf || partOf[i] == part; }
 };
 
-// The bonds of centre i: every candidate within 1.9 sigma counts towards the
-// limit; those that may add something are kept, in candidate order (silicon
-// and oxygen bonds at or beyond the reach of every term add nothing and are
-// dropped; bonds of helium and of unknown types stay); a vector of
-// candidates at a time.
 // The candidates of centre i from cand[k0] on, a vector of lanes of them
 // (lanes past the row's end take i itself, which is no bond).
 inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
@@ -594,9 +589,8 @@ inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
 }
 
 // Candidates jv of centre i as bonds: their separations r_i - r_j and
-// squared lengths, the lanes within the bond cut-off (`near`, returned) and
-// of those the lanes kept (silicon and oxygen bonds at or beyond the reach
-// of every term are not), set only when some lane is near.
+// squared lengths, the lanes within 1.9 sigma (returned) and of those the
+// lanes kept (`keep`, set only when some lane is within 1.9 sigma).
 template <bool AXES>
 inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx, LanesD& dy, LanesD& dz, LanesD& r2,
                           unsigned& keep) {
@@ -645,6 +639,11 @@ bool keepsHeldBond(int i, const Context& x, const int* cand, int count, const Si
     return false;
 }
 
+// The bonds of centre i: every candidate within 1.9 sigma counts towards the
+// limit; those that may add something are kept, in candidate order (silicon
+// and oxygen bonds at or beyond the reach of every term add nothing and are
+// dropped; bonds of helium and of unknown types stay); a vector of
+// candidates at a time.
 template <bool AXES>
 void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
     const int8_t* type = x.type;
@@ -714,7 +713,6 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     }
     bondNeighbours<AXES>(i, x, row, candidates, sink, B);
     c.bonds = B.count - c.firstBond;
-    c.g = 1.0, c.dg = 0.0, c.bondSum = 0.0;
     bool reaches = sink.holds(i);
     for (int k = c.firstBond; k < B.count && !reaches; ++k) reaches = B.held[k];
     c.skip = !reaches;
