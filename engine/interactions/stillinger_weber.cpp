@@ -598,7 +598,9 @@ inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx,
     const int8_t* type = x.type;
     const int ti = type[i];
     const LanesI j3 = jv * 3;
-    dx = pos[3 * i] - gather(pos, j3), dy = pos[3 * i + 1] - gather(pos + 1, j3), dz = pos[3 * i + 2] - gather(pos + 2, j3);
+    LanesD xj, yj;
+    gatherPairs(pos, j3, xj, yj);
+    dx = pos[3 * i] - xj, dy = pos[3 * i + 1] - yj, dz = pos[3 * i + 2] - gather(pos + 2, j3);
     x.image.apply<AXES>(dx, dy, dz);
     r2 = dx * dx + dy * dy + dz * dz;
     const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
