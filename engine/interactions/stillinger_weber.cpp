@@ -598,9 +598,10 @@ inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx,
     const int8_t* type = x.type;
     const int ti = type[i];
     const LanesI j3 = jv * 3;
-    LanesD xj, yj;
-    gatherPairs(pos, j3, xj, yj);
-    dx = pos[3 * i] - xj, dy = pos[3 * i + 1] - yj, dz = pos[3 * i + 2] - gather(pos + 2, j3);
+    // (Particles count from 1: each record has a value before it.)
+    LanesD xj, yj, zj;
+    gatherTriples(pos, j3, xj, yj, zj);
+    dx = pos[3 * i] - xj, dy = pos[3 * i + 1] - yj, dz = pos[3 * i + 2] - zj;
     x.image.apply<AXES>(dx, dy, dz);
     r2 = dx * dx + dy * dy + dz * dz;
     const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
