@@ -36,6 +36,13 @@ const double FAR_DISPLACEMENT = static_cast<double>(1e15f);
 // Particles per block of the list loops.
 constexpr int LIST_BLOCK = 512;
 
+// Up to this many particles a cell-grid build finds the rows in one sweep,
+// each block of particles writing them into a buffer of its own, and then
+// copies them into place. The buffers hold the list a second time, so
+// larger systems count the partners in a sweep of their own first and write
+// the rows in place.
+constexpr int ONE_SWEEP_LIMIT = 400000;
+
 double listRadius() { return G.RCUT_MAX * G.RLIST; }
 
 void clearDisplacements() {
@@ -555,10 +562,13 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 
 // The particles sorted by cell on a grid of the positions `pos`, and the
 // rows found on it: each particle's partners within rl (minimum images of
-// `cell`), in increasing order of their numbers. Counting the partners and
-// filling the rows are separate sweeps over the particles, each on all
-// threads, so the rows are written in place without a buffer of their own
-// (which would hold the whole list a second time).
+// `cell`), in increasing order of their numbers. Up to ONE_SWEEP_LIMIT
+// particles the rows are gathered in one sweep over the particles on all
+// threads, each block of particles writing its rows one after the other into
+// a buffer of its own, and copied into place once their lengths give the row
+// starts. Larger systems count the partners and fill the rows in two
+// separate sweeps, so the rows are written in place without a buffer of
+// their own (which would hold the whole list a second time).
 class CellRows {
 public:
     CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
@@ -581,11 +591,22 @@ public:
     void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
                   const std::vector<int>& parts) const;
 
+    // The one-sweep form: the partners of each particle i on SIDE, in
+    // increasing order, into the block buffers, and their number into
+    // counts[i] (gatherHalf: the partners above i and its outer row).
+    template <Side SIDE>
+    void gather(int* counts, const char* failure) const;
+    void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
+    // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
+    // `list` (and with outerList the outer rows, at outerStart[i] ..).
+    void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
+               const int* outerStart = nullptr, int* outerList = nullptr) const;
+
 private:
     // The runs of the stencil of the last cell swept (particles that follow
-    // each other often share a cell).
+    // each other often share a cell), and the candidates they hold.
     struct Stencil {
-        int cell = -1, count = 0;
+        int cell = -1, count = 0, candidates = 0;
         Run runs[MAX_RUNS];
     };
     void stencilOf(int i, Stencil& st) const;
@@ -598,6 +619,12 @@ private:
     // their candidates.
     template <class Body>
     void inCellOrder(Body&& body) const;
+    // row(i, stencil, to) for every particle i, on all threads, in the order
+    // of the cells: it writes i's rows to `to`, which has room for
+    // perCandidate entries per candidate of the stencil, and returns how
+    // many it wrote; a block's rows follow each other in its buffer.
+    template <class Row>
+    void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
     // The runs that may hold a partner of i above it or below `lowest`.
     static auto aboveOrBelow(int i, int lowest) {
         return [=](const Run& run) { return run.high > i || run.low < lowest; };
@@ -663,7 +690,8 @@ bool CellRows::prepare(bool report) {
     order_ = order;
     // The cell of every particle; then the particles of each cell placed in
     // increasing order of their numbers, so each cell's run is sorted.
-    const Blocks blocks{1, n, 1 << 14};
+    // (Blocks small enough to give every thread a share of the particles.)
+    const Blocks blocks{1, n, 2048};
     FOR_BLOCKS(blocks.count(), [&](int b) {
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
             double f[3];
@@ -740,6 +768,8 @@ void CellRows::stencilOf(int i, Stencil& st) const {
     if (cell == st.cell) return;
     st.cell = cell;
     st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs);
+    st.candidates = 0;
+    for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
 }
 
 // visit(query, k0, left) for every block of candidates of the stencil of
@@ -825,6 +855,102 @@ void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int*
     });
 }
 
+template <class Row>
+void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) const {
+    const int* order = order_;
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    auto& buffers = G.CELL_GRID.blockRows;
+    try {
+        if (buffers.size() < static_cast<size_t>(blocks.count())) buffers.resize(static_cast<size_t>(blocks.count()));
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        std::vector<int>& buffer = buffers[static_cast<size_t>(b)];
+        Stencil st;
+        size_t used = 0;
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            stencilOf(i, st);
+            const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates);
+            if (buffer.size() < need) {
+                try {
+                    buffer.resize(std::max(need, 2 * buffer.size()));
+                } catch (const std::bad_alloc&) {
+                    ERR_MSG(failure);
+                }
+            }
+            used += static_cast<size_t>(row(i, st, buffer.data() + used));
+        }
+    });
+}
+
+template <Side SIDE>
+void CellRows::gather(int* counts, const char* failure) const {
+    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) {
+        int found = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
+        });
+        sortRow(row, found);
+        counts[i] = found;
+        return found;
+    });
+}
+
+void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
+    gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
+        const int lowest = partStart(parts, i);
+        const LanesL bound = splat(static_cast<long long>(lowest));
+        // The outer row is found behind room for every candidate, then
+        // moved to follow the row.
+        int* row = to;
+        int* below = to + st.candidates;
+        int above = 0, outerCount = 0;
+        sweep(i, st, [&](const Query& q, int k0, int left) {
+            const Found f = aboveAndOuterAt(q, bound, k0, left);
+            const LanesI who = laneSlots(k0);
+            above += compressStore(row + above, who, f.above);
+            if (f.outer != 0) outerCount += compressStore(below + outerCount, who, f.outer);
+        }, aboveOrBelow(i, lowest));
+        sortRow(row, above);
+        if (outerCount > 0) {
+            sortRow(below, outerCount);
+            std::memmove(row + above, below, static_cast<size_t>(outerCount) * sizeof(int));
+        }
+        counts[i] = above;
+        outer[i] = outerCount;
+        return above + outerCount;
+    });
+}
+
+void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
+                     int* outerList) const {
+    const int* order = order_;
+    const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
+    const auto& buffers = G.CELL_GRID.blockRows;
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        const int* from = buffers[static_cast<size_t>(b)].data();
+        for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
+            const int i = order[slot];
+            std::copy_n(from, counts[i], list + start[i]);
+            from += counts[i];
+            if (outerList != nullptr) {
+                std::copy_n(from, outerCounts[i], outerList + outerStart[i]);
+                from += outerCounts[i];
+            }
+        }
+    });
+}
+
+// Whether a build of the current particles gathers its rows in one sweep;
+// the buffers of a larger system are let go.
+bool oneSweep() {
+    if (G.N_PARTICLES <= ONE_SWEEP_LIMIT) return true;
+    std::vector<std::vector<int>>().swap(G.CELL_GRID.blockRows);
+    return false;
+}
+
 // Row starts from the row lengths: start[1] = 1, start[i + 1] = start[i] + counts[i].
 long long rowStarts(const int* counts, int* start, const char* failure) {
     const int n = G.N_PARTICLES;
@@ -883,7 +1009,9 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
+    const bool gathered = oneSweep();
+    if (gathered) rows.gatherHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS, failure);
+    else rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
     const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
     const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
     growForRows(G.LIST_START.data());
@@ -892,8 +1020,12 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(),
-                  G.LIST_PARTS);
+    if (gathered)
+        rows.place(grid.rowCount.data(), G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), grid.outerCount.data(),
+                   G.OUTER_START.data(), G.OUTER_LIST.data());
+    else
+        rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(),
+                      G.LIST_PARTS);
     clearDisplacements();
     G.LIST_BUILT_FOR = n;
     if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
@@ -1012,11 +1144,15 @@ bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage&
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
-    if (includeSelf) rows.count<Side::ANY>(grid.rowCount.data());
+    const bool gathered = oneSweep();
+    if (gathered && includeSelf) rows.gather<Side::ANY>(grid.rowCount.data(), failure);
+    else if (gathered) rows.gather<Side::OTHER>(grid.rowCount.data(), failure);
+    else if (includeSelf) rows.count<Side::ANY>(grid.rowCount.data());
     else rows.count<Side::OTHER>(grid.rowCount.data());
     const long long entries = rowStarts(grid.rowCount.data(), start, failure);
     int* list = room(entries);
-    if (includeSelf) rows.fill<Side::ANY>(start, list);
+    if (gathered) rows.place(grid.rowCount.data(), start, list);
+    else if (includeSelf) rows.fill<Side::ANY>(start, list);
     else rows.fill<Side::OTHER>(start, list);
     return true;
 }

@@ -150,6 +150,10 @@ struct InteractionState {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
         std::vector<int> rowCount, outerCount;  // partners above each particle, and those of its outer row
+        // The rows found by each block of particles (in the order of the
+        // cells) before they are copied into the list (systems of up to
+        // ONE_SWEEP_LIMIT particles).
+        std::vector<std::vector<int>> blockRows;
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).
