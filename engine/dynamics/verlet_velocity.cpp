@@ -1,6 +1,8 @@
 #include "dynamics/verlet_velocity.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "command/globals.h"
 #include "command/slices.h"
@@ -62,6 +64,105 @@ void drift(double dt, double h2, size_t i) {
     }
 }
 
+// Whether every particle takes the plain step: none is held fixed or moved
+// as a piston.
+bool plainParticles() { return G.FIX_ATOMS_ON == 0 && G.KEEP_SHOCK_VEL != 1; }
+
+// Particles per piece of the plain loops: their squared lengths moved wait
+// in a small array for the roots and the largest-moves test, which do not
+// vectorise.
+constexpr int PLAIN_PIECE = 256;
+
+// The particles of a piece of a plain loop: the arrays from its first
+// particle on (restrict parameters, so the compiler knows they do not
+// overlap) and their masses (looked up first: a lookup by a byte does not
+// vectorise).
+struct PlainArrays {
+    const double* fx;
+    const double* fy;
+    const double* fz;
+    double* vx;
+    double* vy;
+    double* vz;
+    int count;
+    double masses[PLAIN_PIECE];
+    PlainArrays(int k0, int last)
+        : fx(G.FORCE_X.data() + k0), fy(G.FORCE_Y.data() + k0), fz(G.FORCE_Z.data() + k0), vx(G.VEL_X.data() + k0),
+          vy(G.VEL_Y.data() + k0), vz(G.VEL_Z.data() + k0), count(std::min(last - k0 + 1, PLAIN_PIECE)) {
+        const int8_t* type = G.PARTICLE_TYPE.data() + k0;
+        for (int j = 0; j < count; ++j) masses[j] = G.TYPE_MASS[static_cast<size_t>(type[j])];
+    }
+};
+
+// halfKick() of n plain particles in a straight loop the compiler turns into
+// vector code (each lane gives the bits of the one-particle code).
+void kickLanes(int n, double h, const double* __restrict masses, const double* __restrict fx,
+               const double* __restrict fy, const double* __restrict fz, double* __restrict vx,
+               double* __restrict vy, double* __restrict vz) {
+    for (int j = 0; j < n; ++j) {
+        const double mass = masses[j];
+        vx[j] += h * fx[j] / mass;
+        vy[j] += h * fy[j] / mass;
+        vz[j] += h * fz[j] / mass;
+    }
+}
+
+// drift() then halfKick() of n plain particles the same way; with LIST the
+// moves are added to the list displacements e, whose squared lengths go to
+// `moved`.
+template <bool LIST>
+void driftKickLanes(int n, double dt, double h2, double h, const double* __restrict masses,
+                    const double* __restrict fx, const double* __restrict fy, const double* __restrict fz,
+                    double* __restrict vx, double* __restrict vy, double* __restrict vz, double* __restrict pos,
+                    double* __restrict ex, double* __restrict ey, double* __restrict ez, double* __restrict moved) {
+    for (int j = 0; j < n; ++j) {
+        const double mass = masses[j];
+        const double dx = h2 * fx[j] / mass + dt * vx[j];
+        const double dy = h2 * fy[j] / mass + dt * vy[j];
+        const double dz = h2 * fz[j] / mass + dt * vz[j];
+        pos[3 * j] += dx;
+        pos[3 * j + 1] += dy;
+        pos[3 * j + 2] += dz;
+        vx[j] += h * fx[j] / mass;
+        vy[j] += h * fy[j] / mass;
+        vz[j] += h * fz[j] / mass;
+        if constexpr (LIST) {
+            ex[j] += dx;
+            ey[j] += dy;
+            ez[j] += dz;
+            moved[j] = ex[j] * ex[j] + ey[j] * ey[j] + ez[j] * ez[j];
+        }
+    }
+}
+
+// drift() and halfKick() of particles first..last, all plain; with `m` the
+// lengths moved since the last build are taken too.
+void plainDriftKick(int first, int last, double dt, double h2, double h, LargestMoves* m) {
+    double moved[PLAIN_PIECE];
+    const bool list = G.LIST_ON;
+    for (int k0 = first; k0 <= last; k0 += PLAIN_PIECE) {
+        const PlainArrays p(k0, last);
+        double* pos = G.POSITIONS.data() + 3 * static_cast<size_t>(k0);
+        if (!list) {
+            driftKickLanes<false>(p.count, dt, h2, h, p.masses, p.fx, p.fy, p.fz, p.vx, p.vy, p.vz, pos, nullptr,
+                                  nullptr, nullptr, nullptr);
+            continue;
+        }
+        driftKickLanes<true>(p.count, dt, h2, h, p.masses, p.fx, p.fy, p.fz, p.vx, p.vy, p.vz, pos,
+                             G.LIST_DISP_X.data() + k0, G.LIST_DISP_Y.data() + k0, G.LIST_DISP_Z.data() + k0, moved);
+        if (m != nullptr)
+            for (int j = 0; j < p.count; ++j) m->take(std::sqrt(moved[j]));
+    }
+}
+
+// halfKick() of particles first..last, all plain.
+void plainKick(int first, int last, double h) {
+    for (int k0 = first; k0 <= last; k0 += PLAIN_PIECE) {
+        const PlainArrays p(k0, last);
+        kickLanes(p.count, h, p.masses, p.fx, p.fy, p.fz, p.vx, p.vy, p.vz);
+    }
+}
+
 // The first half of the step, every particle on its own: (wrap into the
 // box,) drift, half kick with the forces of the previous step (reversed on
 // the reversing step). The threads start once for all of it, and, when the
@@ -83,8 +184,17 @@ void firstHalf(double dt, bool wrap) {
                        G.N_PARTICLES >= 1;
     std::vector<LargestMoves> largest(moves ? static_cast<size_t>(blocks.count) : 0);
     double* pos = G.POSITIONS.data();
+    const bool plain = plainParticles() && !reverse;
     FOR_BLOCKS(blocks.count, [&](int b) {
         LargestMoves m;
+        if (plain) {
+            if (wrap)
+                for (int k = blocks.begin(b); k <= std::min(blocks.end(b), lastWrapped); ++k)
+                    WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
+            plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h, moves ? &m : nullptr);
+            if (moves) largest[static_cast<size_t>(b)] = m;
+            return;
+        }
         for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
             const size_t i = static_cast<size_t>(k);
             if (wrap && k <= lastWrapped) WRAP_INTO_BOX(cell, pos + 3 * i);
@@ -150,10 +260,13 @@ void VERLET_VELOCITY(bool wrap) {
     FORGET_LIST_MOVES();
     if (!G.FULLY_PERIODIC) SILSTEN();
 
-    eachParticle([&](size_t i) {
-        halfKick(h, i);
-        if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
-    });
+    if (plainParticles())
+        FOR_BLOCKS(blocks.count, [&](int b) { plainKick(blocks.begin(b), blocks.end(b), h); });
+    else
+        eachParticle([&](size_t i) {
+            halfKick(h, i);
+            if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
+        });
 
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();
