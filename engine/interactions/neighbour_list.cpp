@@ -34,7 +34,7 @@ namespace {
 const double FAR_DISPLACEMENT = static_cast<double>(1e15f);
 
 // Particles per block of the list loops.
-constexpr int LIST_BLOCK = 512;
+constexpr int LIST_BLOCK = 128;
 
 // Up to this many particles a cell-grid build finds the rows in one sweep,
 // each block of particles writing them into a buffer of its own, and then
