@@ -78,9 +78,9 @@ constexpr int PLAIN_PIECE = 256;
 // overlap) and their masses (looked up first: a lookup by a byte does not
 // vectorise).
 struct PlainArrays {
-    const double* fx;
-    const double* fy;
-    const double* fz;
+    double* fx;
+    double* fy;
+    double* fz;
     double* vx;
     double* vy;
     double* vz;
@@ -107,12 +107,12 @@ void kickLanes(int n, double h, const double* __restrict masses, const double* _
     }
 }
 
-// drift() then halfKick() of n plain particles the same way; with LIST the
-// moves are added to the list displacements e, whose squared lengths go to
-// `moved`.
+// drift() then halfKick() of n plain particles the same way, the forces then
+// set to zero (their last use in the step); with LIST the moves are added
+// to the list displacements e, whose squared lengths go to `moved`.
 template <bool LIST>
 void driftKickLanes(int n, double dt, double h2, double h, const double* __restrict masses,
-                    const double* __restrict fx, const double* __restrict fy, const double* __restrict fz,
+                    double* __restrict fx, double* __restrict fy, double* __restrict fz,
                     double* __restrict vx, double* __restrict vy, double* __restrict vz, double* __restrict pos,
                     double* __restrict ex, double* __restrict ey, double* __restrict ez, double* __restrict moved) {
     for (int j = 0; j < n; ++j) {
@@ -126,6 +126,7 @@ void driftKickLanes(int n, double dt, double h2, double h, const double* __restr
         vx[j] += h * fx[j] / mass;
         vy[j] += h * fy[j] / mass;
         vz[j] += h * fz[j] / mass;
+        fx[j] = fy[j] = fz[j] = 0.0;
         if constexpr (LIST) {
             ex[j] += dx;
             ey[j] += dy;
@@ -135,8 +136,9 @@ void driftKickLanes(int n, double dt, double h2, double h, const double* __restr
     }
 }
 
-// drift() and halfKick() of particles first..last, all plain; with `m` the
-// lengths moved since the last build are taken too.
+// drift() and halfKick() of particles first..last, all plain, their forces
+// then set to zero; with `m` the lengths moved since the last build are
+// taken too.
 void plainDriftKick(int first, int last, double dt, double h2, double h, LargestMoves* m) {
     double moved[PLAIN_PIECE];
     const bool list = G.LIST_ON;
@@ -209,6 +211,11 @@ void firstHalf(double dt, bool wrap) {
         }
         if (moves) largest[static_cast<size_t>(b)] = m;
     });
+    // The forces of every particle are zero now: the force evaluation of the
+    // step need not clear them.
+    if (plain && everyParticle && G.FORCE_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
+        G.FORCE_Y.size() == G.FORCE_X.size() && G.FORCE_Z.size() == G.FORCE_X.size())
+        G.FORCES_CLEARED = true;
     if (moves) {
         LargestMoves all;
         for (const auto& m : largest) all.take(m);
@@ -255,7 +262,11 @@ void VERLET_VELOCITY(bool wrap) {
         });
     };
 
-    if (reportDue) STRESS_IN_VOLUMES();
+    if (reportDue) {
+        // (It works out forces of its own.)
+        G.FORCES_CLEARED = false;
+        STRESS_IN_VOLUMES();
+    }
     GLOBAL_FORCES();
     FORGET_LIST_MOVES();
     if (!G.FULLY_PERIODIC) SILSTEN();

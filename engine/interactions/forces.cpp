@@ -130,14 +130,17 @@ void clearForces() {
     const bool sized = n >= 1 && G.FORCE_X.size() > static_cast<size_t>(n) && G.FORCE_Y.size() == G.FORCE_X.size() &&
                        G.FORCE_Z.size() == G.FORCE_X.size();
     const Parts parts = PARTICLE_PARTS(1, sized ? n : 0);
-    if (!sized || parts.count <= 1) {
+    const bool cleared = G.FORCES_CLEARED;
+    G.FORCES_CLEARED = false;
+    if (!sized || (parts.count <= 1 && !cleared)) {
         for (auto* f : components) std::fill(f->begin(), f->end(), 0.0);
         return;
     }
-    FOR_BLOCKS(parts.count, [&](int t) {
-        const size_t first = static_cast<size_t>(parts.begin(t)), end = static_cast<size_t>(parts.end(t)) + 1;
-        for (auto* f : components) std::fill(f->data() + first, f->data() + end, 0.0);
-    });
+    if (!cleared)
+        FOR_BLOCKS(parts.count, [&](int t) {
+            const size_t first = static_cast<size_t>(parts.begin(t)), end = static_cast<size_t>(parts.end(t)) + 1;
+            for (auto* f : components) std::fill(f->data() + first, f->data() + end, 0.0);
+        });
     for (auto* f : components) {
         (*f)[0] = 0.0;
         std::fill(f->begin() + n + 1, f->end(), 0.0);

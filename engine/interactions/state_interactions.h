@@ -109,6 +109,10 @@ struct InteractionState {
     // The largest of them, when the integrator took them as it moved the
     // particles (KNOW_LIST_MOVES).
     std::optional<LargestMoves> LIST_KNOWN_MOVES;
+    // Set by an integrator that has set the forces on particles 1..N to zero
+    // in its own pass over them, after their last use: the next
+    // GLOBAL_FORCES then leaves out its own pass (and clears the flag).
+    bool FORCES_CLEARED = false;
     double RLIST = 1.1;
     int LIST_ROOM_PER_PARTICLE = 200;
     double RLIST_MIN = 0.01, RLIST_MAX = 0.01;
