@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <sys/mman.h>
@@ -1067,12 +1068,20 @@ void INVALIDATE_NEIGHBOUR_LIST() {
     G.LIST_BUILT_FOR = -1;
 }
 
-void CHECK_FOR_UPDATE() {
+namespace {
+
+// The skin of the list, less a margin that covers the rounding of summed
+// moves.
+double skinWithMargin() { return (G.RCUT_MAX * G.RLIST - G.RCUT_MAX) * (1.0 - 1e-9); }
+
+// The skin test (CHECK_FOR_UPDATE); returns the largest moves it used (none
+// when it failed for want of particles or displacements).
+std::optional<LargestMoves> skinTest() {
     // One process: its slice is every particle.
     const int n = G.N_PARTICLES;
     if (n < 1 || G.LIST_DISP_X.size() < static_cast<size_t>(n) + 1) {
         G.LIST_REBUILD = true;
-        return;
+        return std::nullopt;
     }
     // The two largest distances moved since the last build: no two
     // particles have come closer by more than their sum, so while it stays
@@ -1091,9 +1100,66 @@ void CHECK_FOR_UPDATE() {
         });
         for (const auto& m : largest) moves.take(m);
     }
-    const double skin = G.RCUT_MAX * G.RLIST - G.RCUT_MAX;
-    G.LIST_REBUILD = moves.notNumber || !(moves.d1 + moves.d2 <= skin * (1.0 - 1e-9));
+    G.LIST_REBUILD = moves.notNumber || !(moves.d1 + moves.d2 <= skinWithMargin());
+    return moves;
 }
+
+// More particles than this that may belong to a pair the list misses make
+// the list be rebuilt without looking at their pairs.
+constexpr int FAST_PARTICLE_LIMIT = 128;
+
+// Whether the list of the pair kinds may miss a pair inside the largest
+// cut-off, when the skin test has failed with the largest moves `moves`.
+// Two particles that together moved no farther than the skin have come no
+// closer than the skin, so a pair missing from the list is still outside
+// the cut-off. A particle that moved at most skin - d1 (d1 the largest
+// move) is so with every partner: only the pairs among the particles that
+// moved farther are looked at, and such a pair is harmless when the two
+// displacements differ by no more than the skin, or when the pair lies
+// outside every cut-off now (the pair loops leave it out then, whether it
+// is listed or not).
+bool pairMayBeMissing(const LargestMoves& moves) {
+    const double skin = skinWithMargin();
+    if (moves.notNumber || !(moves.d1 < skin)) return true;
+    const double limit = skin - moves.d1;
+    const int n = G.N_PARTICLES;
+    const Blocks blocks{1, n, 1 << 14};
+    std::vector<std::vector<int>> found(static_cast<size_t>(blocks.count()));
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        std::vector<int>& f = found[static_cast<size_t>(b)];
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i)
+            if (!(LIST_MOVE(static_cast<size_t>(i)) <= limit)) {
+                if (f.size() > static_cast<size_t>(FAST_PARTICLE_LIMIT)) return;
+                f.push_back(i);
+            }
+    });
+    std::vector<int> fast;
+    for (const auto& f : found) {
+        fast.insert(fast.end(), f.begin(), f.end());
+        if (fast.size() > static_cast<size_t>(FAST_PARTICLE_LIMIT)) return true;
+    }
+    double rcSq = 0.0;
+    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
+    const double reach = rcSq * (1.0 + 1e-9);
+    const MinimumImage cell = MinimumImage::fromState();
+    const double* pos = G.POSITIONS.data();
+    for (size_t a = 0; a < fast.size(); ++a)
+        for (size_t b = a + 1; b < fast.size(); ++b) {
+            const size_t i = static_cast<size_t>(fast[a]), j = static_cast<size_t>(fast[b]);
+            const double ex = G.LIST_DISP_X[i] - G.LIST_DISP_X[j];
+            const double ey = G.LIST_DISP_Y[i] - G.LIST_DISP_Y[j];
+            const double ez = G.LIST_DISP_Z[i] - G.LIST_DISP_Z[j];
+            if (ex * ex + ey * ey + ez * ez <= skin * skin) continue;
+            double dx = pos[3 * j] - pos[3 * i], dy = pos[3 * j + 1] - pos[3 * i + 1], dz = pos[3 * j + 2] - pos[3 * i + 2];
+            if (cell.any) cell.apply(dx, dy, dz);
+            if (!(dx * dx + dy * dy + dz * dz >= reach)) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+void CHECK_FOR_UPDATE() { skinTest(); }
 
 void KNOW_LIST_MOVES(const LargestMoves& moves) { G.LIST_KNOWN_MOVES = moves; }
 
@@ -1172,8 +1238,9 @@ void PAIR_FORCES_LIST(int v) {
         return;
     }
     REFRESH_LIST_CUTOFF();
-    CHECK_FOR_UPDATE();
+    const std::optional<LargestMoves> moves = skinTest();
     if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
+    else if (G.LIST_REBUILD && moves.has_value() && !pairMayBeMissing(*moves)) G.LIST_REBUILD = false;
     if (G.LIST_REBUILD) rebuild();
 
     const PairModel m = PairModel::fromState(false);

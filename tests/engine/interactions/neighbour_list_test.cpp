@@ -338,6 +338,44 @@ TEST_F(ListTest, SkinTestAtItsEdge) {
     EXPECT_TRUE(G.LIST_REBUILD);
 }
 
+// Once the two largest moves together pass the skin, the pair list is still
+// kept while no pair inside the cut-off can be missing from it: pairs of
+// particles that moved alike, or that are far apart now. Two particles that
+// close in on each other from outside the list radius make it be rebuilt,
+// and their pair is then found.
+TEST_F(ListTest, PairListKeptWhileNoPairCanBeMissing) {
+    argon();
+    setCell(0, 0, 0);
+    struct Case {
+        const char* what;
+        std::array<double, 3> move1, move2;
+        bool rebuild;
+    };
+    // Particles 1 and 2 start 9.4 apart (list radius 9.36375, cut-off
+    // 8.5125), particle 3 far from both; each move passes half the skin.
+    for (const Case& c : {Case{"alike", {0.5, 0.1, 0}, {0.5, 0.1, 0}, false},
+                          Case{"apart", {-0.5, 0, 0}, {0.5, 0, 0}, false},
+                          Case{"sideways", {0, 0.5, 0}, {0, -0.5, 0}, false},
+                          Case{"closing", {0.5, 0, 0}, {-0.5, 0, 0}, true}}) {
+        place({{0, 0, 0}, {9.4, 0, 0}, {40, 40, 40}}, {});
+        listsOn();
+        const int built = G.LIST_BUILD_COUNT;
+        forces();
+        EXPECT_EQ(G.LIST_BUILD_COUNT, built + 1) << c.what;
+        for (int i : {1, 2}) {
+            const auto& m = i == 1 ? c.move1 : c.move2;
+            POS_X(i) += m[0], POS_Y(i) += m[1], POS_Z(i) += m[2];
+            LIST_DISPLACE(i, m[0], m[1], m[2]);
+        }
+        const Snapshot s = forces();
+        EXPECT_EQ(G.LIST_BUILD_COUNT, built + (c.rebuild ? 2 : 1)) << c.what;
+        double dx = POS_X(2) - POS_X(1), dy = POS_Y(2) - POS_Y(1), dz = POS_Z(2) - POS_Z(1);
+        const bool inside = dx * dx + dy * dy + dz * dz < 8.5125 * 8.5125;
+        EXPECT_EQ(inside, c.rebuild) << c.what;
+        EXPECT_EQ(s.f[0] != 0.0, inside) << c.what;
+    }
+}
+
 // A move that is not a number fails the skin test wherever it comes among
 // the particles, even ahead of finite moves that would pass.
 TEST_F(ListTest, SkinTestFailsOnAMoveThatIsNotANumber) {
