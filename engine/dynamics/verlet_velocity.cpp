@@ -187,12 +187,14 @@ void firstHalf(double dt, bool wrap) {
     std::vector<LargestMoves> largest(moves ? static_cast<size_t>(blocks.count) : 0);
     double* pos = G.POSITIONS.data();
     const bool plain = plainParticles() && !reverse;
+    const bool allPeriodic = cell.periodic[0] && cell.periodic[1] && cell.periodic[2];
     FOR_BLOCKS(blocks.count, [&](int b) {
         LargestMoves m;
         if (plain) {
-            if (wrap)
-                for (int k = blocks.begin(b); k <= std::min(blocks.end(b), lastWrapped); ++k)
-                    WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
+            const int first = blocks.begin(b), last = std::min(blocks.end(b), lastWrapped);
+            if (wrap && allPeriodic) WRAP_RUN_INTO_BOX(cell, pos + 3 * static_cast<size_t>(first), last - first + 1);
+            else if (wrap)
+                for (int k = first; k <= last; ++k) WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
             plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h, moves ? &m : nullptr);
             if (moves) largest[static_cast<size_t>(b)] = m;
             return;

@@ -122,6 +122,36 @@ void CORRECTDR(double& dx, double& dy, double& dz) { MinimumImage::fromState().a
 
 int LAST_WRAPPED_PARTICLE() { return G.FIRST_DUMMY != 0 ? std::min(G.N_PARTICLES, G.FIRST_DUMMY - 1) : G.N_PARTICLES; }
 
+namespace {
+
+void wrapRun(int n, double* __restrict r, const double* __restrict inv, const double* __restrict len,
+             const double* __restrict a, const double* __restrict b, const double* __restrict c) {
+    for (int k = 0; k < n; ++k) {
+        double* p = r + 3 * k;
+        double s0 = inv[0] * p[0] + inv[1] * p[1] + inv[2] * p[2];
+        double s1 = inv[3] * p[0] + inv[4] * p[1] + inv[5] * p[2];
+        double s2 = inv[6] * p[0] + inv[7] * p[1] + inv[8] * p[2];
+        s0 = s0 > len[0] ? s0 - len[0] : s0;
+        s0 = s0 < 0.0 ? s0 + len[0] : s0;
+        s1 = s1 > len[1] ? s1 - len[1] : s1;
+        s1 = s1 < 0.0 ? s1 + len[1] : s1;
+        s2 = s2 > len[2] ? s2 - len[2] : s2;
+        s2 = s2 < 0.0 ? s2 + len[2] : s2;
+        p[0] = s0 * a[0] + s1 * b[0] + s2 * c[0];
+        p[1] = s0 * a[1] + s1 * b[1] + s2 * c[1];
+        p[2] = s0 * a[2] + s1 * b[2] + s2 * c[2];
+    }
+}
+
+}  // namespace
+
+void WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n) {
+    double inv[9], len[3], a[3], b[3], c[3];
+    for (int k = 0; k < 9; ++k) inv[k] = m.inv[k];
+    for (int k = 0; k < 3; ++k) len[k] = m.L[k], a[k] = m.a[k], b[k] = m.b[k], c[k] = m.c[k];
+    wrapRun(n, r, inv, len, a, b, c);
+}
+
 void RETURNINBOX2() {
     const MinimumImage m = MinimumImage::fromState();
     if (!m.any) return;

@@ -97,6 +97,10 @@ inline void WRAP_INTO_BOX(const MinimumImage& m, double* r) {
     r[1] = s[0] * m.a[1] + s[1] * m.b[1] + s[2] * m.c[1];
     r[2] = s[0] * m.a[2] + s[1] * m.b[2] + s[2] * m.c[2];
 }
+// WRAP_INTO_BOX of the n particles at r (particle k at r + 3k) in a cell
+// periodic along all three directions, in a straight loop the compiler turns
+// into vector code (each lane gives the bits of WRAP_INTO_BOX).
+void WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n);
 void CHECKBOXSIZE();
 void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc);
 void SRX13(double& lo, double& hi, double& extent);
