@@ -1123,7 +1123,7 @@ bool pairMayBeMissing(const LargestMoves& moves) {
     if (moves.notNumber || !(moves.d1 < skin)) return true;
     const double limit = skin - moves.d1;
     const int n = G.N_PARTICLES;
-    const Blocks blocks{1, n, 1 << 14};
+    const Blocks blocks{1, n, 2048};
     std::vector<std::vector<int>> found(static_cast<size_t>(blocks.count()));
     FOR_BLOCKS(blocks.count(), [&](int b) {
         std::vector<int>& f = found[static_cast<size_t>(b)];
