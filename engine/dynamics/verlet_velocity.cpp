@@ -136,14 +136,33 @@ void driftKickLanes(int n, double dt, double h2, double h, const double* __restr
     }
 }
 
-// drift() and halfKick() of particles first..last, all plain, their forces
-// then set to zero; with `m` the lengths moved since the last build are
-// taken too.
-void plainDriftKick(int first, int last, double dt, double h2, double h, LargestMoves* m) {
+// What the plain first half wraps into the box: with `wrap`, particles up
+// to lastWrapped, by WRAP_RUN_INTO_BOX in a box periodic along all three
+// directions, else one at a time.
+struct PlainWrap {
+    bool wrap, allPeriodic;
+    int lastWrapped;
+    const MinimumImage& cell;
+    void operator()(int k0, int k1) const {
+        if (!wrap) return;
+        const int last = std::min(k1, lastWrapped);
+        double* pos = G.POSITIONS.data();
+        if (allPeriodic) WRAP_RUN_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k0), last - k0 + 1);
+        else
+            for (int k = k0; k <= last; ++k) WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
+    }
+};
+
+// (The wrap of) drift() and halfKick() of particles first..last, all plain,
+// a piece at a time (so its positions are still at hand for the drift),
+// their forces then set to zero; with `m` the lengths moved since the last
+// build are taken too.
+void plainDriftKick(int first, int last, double dt, double h2, double h, const PlainWrap& wrap, LargestMoves* m) {
     double moved[PLAIN_PIECE];
     const bool list = G.LIST_ON;
     for (int k0 = first; k0 <= last; k0 += PLAIN_PIECE) {
         const PlainArrays p(k0, last);
+        wrap(k0, k0 + p.count - 1);
         double* pos = G.POSITIONS.data() + 3 * static_cast<size_t>(k0);
         if (!list) {
             driftKickLanes<false>(p.count, dt, h2, h, p.masses, p.fx, p.fy, p.fz, p.vx, p.vy, p.vz, pos, nullptr,
@@ -191,11 +210,8 @@ void firstHalf(double dt, bool wrap) {
     FOR_BLOCKS(blocks.count, [&](int b) {
         LargestMoves m;
         if (plain) {
-            const int first = blocks.begin(b), last = std::min(blocks.end(b), lastWrapped);
-            if (wrap && allPeriodic) WRAP_RUN_INTO_BOX(cell, pos + 3 * static_cast<size_t>(first), last - first + 1);
-            else if (wrap)
-                for (int k = first; k <= last; ++k) WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
-            plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h, moves ? &m : nullptr);
+            plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h, PlainWrap{wrap, allPeriodic, lastWrapped, cell},
+                           moves ? &m : nullptr);
             if (moves) largest[static_cast<size_t>(b)] = m;
             return;
         }
