@@ -339,6 +339,9 @@ struct ChunkBonds {
     static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
     alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM], pairExp[ROOM];
     alignas(64) double legExp[ROOM * MAX_LEGS];
+    // x, y, z and r of bond b again, as the record at 4 b (for the angle
+    // terms, which read them at the bonds of their legs).
+    alignas(64) double record[4 * ROOM];
     int j[ROOM], t[ROOM];
     bool held[ROOM], pairOn[ROOM];
     int count = 0;
@@ -498,8 +501,9 @@ struct AngleTerms {
         };
         for (int k0 = 0; k0 < count; k0 += LANES) {
             const LanesI a = indices(first, k0), b = indices(second, k0), t = indices(kind, k0);
-            const LanesD nx = gather(B.x, a), ny = gather(B.y, a), nz = gather(B.z, a), r1 = gather(B.r, a);
-            const LanesD mx = gather(B.x, b), my = gather(B.y, b), mz = gather(B.z, b), r2 = gather(B.r, b);
+            LanesD nx, ny, nz, r1, mx, my, mz, r2;
+            gatherQuads(B.record, a * 4, nx, ny, nz, r1);
+            gatherQuads(B.record, b * 4, mx, my, mz, r2);
             const LanesD g1 = constant(T.g1, t), g2 = constant(T.g2, t);
             const LanesD x1 = r1 - constant(T.a1, t), x2 = r2 - constant(T.a2, t);
             const LanesD e12 = constant(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
@@ -671,10 +675,14 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
     // The lengths of the bonds kept, a vector at a time (past the last, the
     // roots of whatever the room holds).
     for (int b = first; b < B.count; b += LANES) {
-        LanesD v;
+        LanesD v, dx, dy, dz;
         std::memcpy(&v, B.r + b, sizeof v);
         v = laneRoots(v);
         std::memcpy(B.r + b, &v, sizeof v);
+        std::memcpy(&dx, B.x + b, sizeof dx);
+        std::memcpy(&dy, B.y + b, sizeof dy);
+        std::memcpy(&dz, B.z + b, sizeof dz);
+        storeQuads(B.record + 4 * b, dx, dy, dz, v);
     }
     for (int b = first; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
