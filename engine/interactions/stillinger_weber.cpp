@@ -905,6 +905,10 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         s.angles.reset();
         s.bonds.count = 0;
         for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        // The forces the terms will add to, fetched while the exponentials
+        // and angle terms are worked out (they lie all over the system).
+        if (sink.f)
+            for (int b = 0; b < s.bonds.count; ++b) __builtin_prefetch(sink.f + 4 * s.bonds.j[b], 1, 3);
         s.exps.run(s.bonds);
         s.angles.compute(s.bonds, x.triplets);
         // Each term and each bond's pair term adds at most one energy.
