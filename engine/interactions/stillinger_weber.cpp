@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -541,15 +542,22 @@ struct Scratch {
 };
 
 // Values appended one after the other into storage kept from call to call.
+// Another thread may read the values already written while the tape grows:
+// the storage then moves only while `moving` (if any) is held.
 struct Tape {
     std::vector<double> store;
     size_t used = 0;
+    std::atomic<bool>* moving = nullptr;
 
     void clear() { used = 0; }
     size_t size() const { return used; }
     // Room for `more` values past the current ones.
     void reserve(size_t more) {
-        if (used + more > store.size()) store.resize(std::max(2 * store.size(), used + more));
+        if (used + more <= store.size()) return;
+        while (moving && moving->exchange(true, std::memory_order_acquire)) {
+        }
+        store.resize(std::max(2 * store.size(), used + more));
+        if (moving) moving->store(false, std::memory_order_release);
     }
     void push(double u) { store[used++] = u; }
     const double* data() const { return store.data(); }
@@ -576,8 +584,66 @@ struct Sink {
     int* virialEnd = nullptr;
     double* e = nullptr;  // else the energy sum itself
     double* w = nullptr;  // else the virial sums themselves
+    // Where the part tells how far it has come, for the sums in centre order.
+    struct EnergyChain* chain = nullptr;
 
     bool holds(int i) const { return !partOf || partOf[i] == part; }
+};
+
+// The energy sum over the centres of several parts in increasing centre
+// order, added while the parts are still at work: each part tells after each
+// chunk the last centre it has done, and a thread that finds the sum free
+// adds the energies that follow it as far as the parts have come. (The
+// values of centre i are tape[partOf[i]] from start[i] to end[i] - 1; a part
+// adds the centres it holds in increasing order, so the values of a run of
+// consecutive centres of one part follow each other on its tape.) The terms
+// go in one after the other in centre order whoever adds them, so the sum
+// is the one of a single thread.
+struct EnergyChain {
+    int n = 0;
+    const int* partOf = nullptr;
+    const int* start = nullptr;
+    const int* end = nullptr;
+    std::vector<const Tape*> tapes;
+    struct alignas(64) Progress {
+        std::atomic<int> upTo{0};
+    };
+    std::unique_ptr<Progress[]> progress;
+    // Held while the sum moves on, and while a tape's storage moves.
+    alignas(64) std::atomic<bool> busy{false};
+    int next = 1;  // the first centre not yet in the sum
+    double energy = 0.0;
+
+    void reset(int parts) {
+        progress = std::make_unique<Progress[]>(static_cast<size_t>(parts));
+        tapes.assign(static_cast<size_t>(parts), nullptr);
+        next = 1, energy = 0.0;
+    }
+
+    // Part p has done every centre up to `centre`.
+    void reached(int p, int centre) {
+        progress[static_cast<size_t>(p)].upTo.store(centre, std::memory_order_release);
+        if (busy.exchange(true, std::memory_order_acquire)) return;
+        advance();
+        busy.store(false, std::memory_order_release);
+    }
+
+    // Adds the centres from `next` on as far as their parts have come.
+    void advance() {
+        int i = next;
+        double e = energy;
+        while (i <= n) {
+            const int p = partOf[i];
+            const int done = progress[static_cast<size_t>(p)].upTo.load(std::memory_order_acquire);
+            if (done < i) break;
+            int last = i;
+            while (last < done && last < n && partOf[last + 1] == p) ++last;
+            const double* u = tapes[static_cast<size_t>(p)]->data();
+            for (int k = start[i]; k < end[last]; ++k) e += u[k];
+            i = last + 1;
+        }
+        next = i, energy = e;
+    }
 };
 
 // The candidates of centre i from cand[k0] on, a vector of lanes of them
@@ -915,6 +981,7 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         if (sink.energies) sink.energies->reserve(static_cast<size_t>(s.angles.count + s.bonds.count));
         int term = 0;
         for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
+        if (sink.chain) sink.chain->reached(sink.part, centre[c0 + size - 1]);
     }
 }
 
@@ -943,6 +1010,7 @@ struct WholeSystem {
         std::vector<double> virials;
     };
     std::vector<PartTapes> parts;
+    EnergyChain chain;
 };
 
 // Adds to `sum` the values of the centres 1 .. n in increasing order: those
@@ -973,10 +1041,25 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     static WholeSystem work;
     const bool perParticle = q.forces || q.particleEnergies;
     if (perParticle) work.f.resize(4 * size);
-    if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
-    if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
+    // (Every centre a part holds sets its bounds when there are parts to sum.)
+    if (q.pot) work.energyStart.resize(size), work.energyEnd.resize(size);
+    if (q.stress) work.virialStart.resize(size), work.virialEnd.resize(size);
     work.parts.resize(static_cast<size_t>(parts.count));
     Totals totals;
+    // The energy is summed while the parts work.
+    EnergyChain* chain = q.pot && parts.count > 1 ? &work.chain : nullptr;
+    if (chain) {
+        chain->reset(parts.count);
+        chain->n = n;
+        chain->partOf = parts.partOf.data();
+        chain->start = work.energyStart.data();
+        chain->end = work.energyEnd.data();
+        for (int t = 0; t < parts.count; ++t) {
+            Tape& tape = work.parts[static_cast<size_t>(t)].energies;
+            tape.moving = &chain->busy;
+            chain->tapes[static_cast<size_t>(t)] = &tape;
+        }
+    }
 
     FOR_BLOCKS(parts.count, [&](int t) {
         thread_local Scratch scratch;
@@ -994,6 +1077,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.virials->clear();
         sink.virialStart = work.virialStart.data();
         sink.virialEnd = work.virialEnd.data();
+        sink.chain = chain;
         if (parts.count == 1) {
             // One part takes the centres in increasing order: the sums directly.
             sink.partOf = nullptr;
@@ -1017,18 +1101,17 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
             }
             if (q.particleEnergies) G.PARTICLE_ENERGY[p] = sink.f[4 * p + 3] * energyScale;
         }
+        if (chain) chain->reached(t, n);
     });
 
-    // The sums over the centres, one after the other.
+    // The sums over the centres, one after the other: the rest of the energy
+    // (every part done), the virials.
+    if (chain) {
+        chain->advance();
+        totals.energy = chain->energy;
+        for (auto& tapes : work.parts) tapes.energies.moving = nullptr;
+    }
     const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
-    if (q.pot && parts.count > 1)
-        sumInCentreOrder(n, parts.partOf.data(), work.energyStart.data(), work.energyEnd.data(), part,
-                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
-                             const double* u = tapes.energies.data();
-                             double e = totals.energy;
-                             for (int k = from; k < to; ++k) e += u[k];
-                             totals.energy = e;
-                         });
     if (q.stress && parts.count > 1)
         sumInCentreOrder(n, parts.partOf.data(), work.virialStart.data(), work.virialEnd.data(), part,
                          [&](const WholeSystem::PartTapes& tapes, int from, int to) {
