@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -554,8 +555,7 @@ struct Tape {
     // Room for `more` values past the current ones.
     void reserve(size_t more) {
         if (used + more <= store.size()) return;
-        while (moving && moving->exchange(true, std::memory_order_acquire)) {
-        }
+        while (moving && moving->exchange(true, std::memory_order_acquire)) std::this_thread::yield();
         store.resize(std::max(2 * store.size(), used + more));
         if (moving) moving->store(false, std::memory_order_release);
     }
@@ -623,7 +623,7 @@ struct EnergyChain {
     // Part p has done every centre up to `centre`.
     void reached(int p, int centre) {
         progress[static_cast<size_t>(p)].upTo.store(centre, std::memory_order_release);
-        if (busy.exchange(true, std::memory_order_acquire)) return;
+        if (busy.load(std::memory_order_relaxed) || busy.exchange(true, std::memory_order_acquire)) return;
         advance();
         busy.store(false, std::memory_order_release);
     }
@@ -1056,6 +1056,10 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         chain->end = work.energyEnd.data();
         for (int t = 0; t < parts.count; ++t) {
             Tape& tape = work.parts[static_cast<size_t>(t)].energies;
+            // Room for more than the last evaluation wrote, so that the
+            // storage seldom has to move while the sum reads it.
+            const size_t centres = static_cast<size_t>(parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)]);
+            tape.reserve(std::max(tape.size() + tape.size() / 4, 12 * centres) + 4096);
             tape.moving = &chain->busy;
             chain->tapes[static_cast<size_t>(t)] = &tape;
         }
