@@ -354,7 +354,9 @@ struct ChunkBonds {
 // that wait for theirs.
 struct ChunkExps {
     static constexpr int ROOM = ChunkBonds::ROOM * (MAX_LEGS + 1);
-    double arg[ROOM];
+    // The argument of exponential k is over[k] / under[k] (the quotients
+    // worked out a vector at a time; room for a vector past the last).
+    alignas(64) double over[ROOM + LANES], under[ROOM + LANES];
     double* to[ROOM];
     int count = 0;
     alignas(64) int pairBond[ChunkBonds::ROOM];
@@ -362,7 +364,9 @@ struct ChunkExps {
     alignas(64) double rp[ChunkBonds::ROOM], rq[ChunkBonds::ROOM];
     int pairs = 0;
 
-    void add(double a, double* where) { arg[count] = a, to[count++] = where; }
+    void add(double numerator, double denominator, double* where) {
+        over[count] = numerator, under[count] = denominator, to[count++] = where;
+    }
 
     // The exponentials of the legs the angle terms of bond b may take: each
     // (gamma, a) pair that a term of the centre's type with a neighbour of
@@ -371,18 +375,26 @@ struct ChunkExps {
         if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
         for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
             const int L = std::countr_zero(m);
-            if (B.r[b] < T.legA[L]) add(T.legGamma[L] / (B.r[b] - T.legA[L]), B.legExp + L * ChunkBonds::ROOM + b);
+            if (B.r[b] < T.legA[L]) add(T.legGamma[L], B.r[b] - T.legA[L], B.legExp + L * ChunkBonds::ROOM + b);
         }
     }
 
     // The pair term P of bond b, once its exponential is known.
     void addPair(const SwPair& P, ChunkBonds& B, int b) {
-        add(pairArgument(P, B.r[b]), B.pairExp + b);
+        // (The argument of pairArgument.)
+        add(1.0, B.r[b] - P.a, B.pairExp + b);
         pairBond[pairs] = b, pair[pairs++] = &P;
     }
 
     void run(ChunkBonds& B) {
-        for (int k = 0; k < count; ++k) *to[k] = std::exp(arg[k]);
+        for (int k = 0; k < count; k += LANES) {
+            LanesD a, b;
+            std::memcpy(&a, over + k, sizeof a);
+            std::memcpy(&b, under + k, sizeof b);
+            a /= b;
+            std::memcpy(over + k, &a, sizeof a);
+        }
+        for (int k = 0; k < count; ++k) *to[k] = std::exp(over[k]);
         bool onePair = true;
         for (int k = 0; k < pairs; ++k) {
             pairPowers(*pair[k], B.r[pairBond[k]], rp[k], rq[k]);
