@@ -471,12 +471,27 @@ struct AngleTerms {
         int* p2 = e2.data();
         int* kinds = kind.data();
         int n = count;
+        LanesI lane{};
+        for (int l = 0; l < LANES; ++l) lane[l] = l;
         for (int a = from + 1; a < end; ++a) {
             if (!(B.r[a] < reach1)) continue;
             if (centreHeld || B.held[a]) {
-                for (int b = from; b < a; ++b) {
-                    f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
-                    n += B.r[b] < reach2;
+                // A vector of bonds b at a time: the terms kept are
+                // compressed into place (the values of a and k are written
+                // for every lane; those past the kept ones are written over
+                // or lie past the last term).
+                const LanesI av = splat(a), p1v = splat(slot1 + a), kv = splat(k);
+                for (int b0 = from; b0 < a; b0 += LANES) {
+                    LanesD r;
+                    std::memcpy(&r, B.r + b0, sizeof r);
+                    const unsigned within = a - b0 >= LANES ? (1u << LANES) - 1u : (1u << (a - b0)) - 1u;
+                    const unsigned keep = laneBits(r < splat(reach2)) & within;
+                    const LanesI bv = b0 + lane;
+                    std::memcpy(f + n, &av, sizeof av);
+                    std::memcpy(p1 + n, &p1v, sizeof p1v);
+                    std::memcpy(kinds + n, &kv, sizeof kv);
+                    compressStore(p2 + n, bv + slot2, keep);
+                    n += compressStore(s + n, bv, keep);
                 }
             } else {
                 for (int b = from; b < a; ++b) {
