@@ -1214,11 +1214,13 @@ double WATANABE_G(double z, double& dg) {
 
 namespace {
 
-// PARTICLE_ENERGY from zero, as long as the particle count.
+// PARTICLE_ENERGY from zero, as long as the particle count. (The entries of
+// the particles 1 .. N are left: every evaluation writes each of them.)
 void clearParticleEnergies() {
     const size_t need = static_cast<size_t>(G.N_PARTICLES) + 1;
     if (G.PARTICLE_ENERGY.size() < need) G.PARTICLE_ENERGY.resize(need);
-    std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
+    G.PARTICLE_ENERGY[0] = 0.0;
+    std::fill(G.PARTICLE_ENERGY.begin() + static_cast<std::ptrdiff_t>(need), G.PARTICLE_ENERGY.end(), 0.0);
 }
 
 }  // namespace
