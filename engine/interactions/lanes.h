@@ -210,6 +210,19 @@ inline __attribute__((always_inline)) LanesI gather(const int* base, const Lanes
     return r;
 }
 
+// p[0] .. p[n - 1] in the first n lanes (n < LANES) and `fill` in the
+// others, reading nothing past p[n - 1].
+inline __attribute__((always_inline)) LanesI loadFirstLanes(const int* p, int n, int fill) {
+    LanesI r;
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    const __m256i v = _mm256_mask_loadu_epi32(_mm256_set1_epi32(fill), static_cast<__mmask8>((1u << n) - 1u), p);
+    std::memcpy(&r, &v, sizeof r);
+#else
+    for (int l = 0; l < LANES; ++l) r[l] = l < n ? p[l] : fill;
+#endif
+    return r;
+}
+
 // The compressing writes below one value at a time.
 template <class T, class From>
 inline __attribute__((always_inline)) int compressEach(T* to, const From& from, unsigned mask) {

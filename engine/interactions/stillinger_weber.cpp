@@ -680,7 +680,7 @@ inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
     if (count - k0 >= LANES) {
         std::memcpy(&jv, cand + k0, sizeof jv);
     } else {
-        for (int l = 0; l < LANES; ++l) jv[l] = k0 + l < count ? cand[k0 + l] : i;
+        jv = loadFirstLanes(cand + k0, count - k0, i);
     }
     return jv;
 }
