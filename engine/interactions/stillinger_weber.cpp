@@ -804,6 +804,9 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     ChunkBonds& B = s.bonds;
     int candidates = 0;
     const int* row = cand.of(i, candidates);
+    // The row of a centre a few after this one, fetched ahead (the rows of
+    // the list lie one after the other).
+    if (!cand.members) __builtin_prefetch(cand.rows.entry + cand.rows.start[std::min(i + 5, G.N_PARTICLES + 1)], 0, 3);
     const int ti = x.type[i];
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
