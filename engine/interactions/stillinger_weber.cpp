@@ -644,6 +644,7 @@ struct EnergyChain {
     void reset(int parts) {
         progress = std::make_unique<Progress[]>(static_cast<size_t>(parts));
         tapes.assign(static_cast<size_t>(parts), nullptr);
+        busy.store(false);
         next = 1, energy = 0.0;
     }
 
@@ -1078,6 +1079,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     Totals totals;
     // The energy is summed while the parts work.
     EnergyChain* chain = q.pot && parts.count > 1 ? &work.chain : nullptr;
+    for (auto& tapes : work.parts) tapes.energies.moving = nullptr;
     if (chain) {
         chain->reset(parts.count);
         chain->n = n;
@@ -1143,7 +1145,6 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     if (chain) {
         chain->advance();
         totals.energy = chain->energy;
-        for (auto& tapes : work.parts) tapes.energies.moving = nullptr;
     }
     const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
     if (q.stress && parts.count > 1)
