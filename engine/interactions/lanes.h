@@ -151,6 +151,47 @@ inline __attribute__((always_inline)) void gatherTriples(const double* base, con
 #endif
 }
 
+// base[index[l]] .. base[index[l] + 3] in lane l of a, b, c and d: records
+// of four values, each read with one load and the lanes put in place by
+// shuffles instead of four gathers.
+inline __attribute__((always_inline)) void gatherQuads(const double* base, const LanesI& index, LanesD& a, LanesD& b,
+                                                       LanesD& c, LanesD& d) {
+#if defined(__AVX512F__)
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    // (The zero-masking forms with every lane set are the plain shuffles.)
+    constexpr __mmask8 all = 0xFF;
+    __m512d q[4];  // the records of lanes 2h and 2h + 1
+    for (int h = 0; h < 4; ++h)
+        q[h] = _mm512_maskz_insertf64x4(all, _mm512_castpd256_pd512(_mm256_loadu_pd(base + k[2 * h])),
+                                        _mm256_loadu_pd(base + k[2 * h + 1]), 1);
+    const __m512i ab = _mm512_set_epi64(13, 9, 5, 1, 12, 8, 4, 0), cd = _mm512_set_epi64(15, 11, 7, 3, 14, 10, 6, 2);
+    const __m512d ab03 = _mm512_maskz_permutex2var_pd(all, q[0], ab, q[1]), ab47 = _mm512_maskz_permutex2var_pd(all, q[2], ab, q[3]);
+    const __m512d cd03 = _mm512_maskz_permutex2var_pd(all, q[0], cd, q[1]), cd47 = _mm512_maskz_permutex2var_pd(all, q[2], cd, q[3]);
+    const __m512d va = _mm512_maskz_shuffle_f64x2(all, ab03, ab47, 0x44), vb = _mm512_maskz_shuffle_f64x2(all, ab03, ab47, 0xEE);
+    const __m512d vc = _mm512_maskz_shuffle_f64x2(all, cd03, cd47, 0x44), vd = _mm512_maskz_shuffle_f64x2(all, cd03, cd47, 0xEE);
+    std::memcpy(&a, &va, sizeof a);
+    std::memcpy(&b, &vb, sizeof b);
+    std::memcpy(&c, &vc, sizeof c);
+    std::memcpy(&d, &vd, sizeof d);
+#elif defined(__AVX__)
+    alignas(16) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    const __m256d q0 = _mm256_loadu_pd(base + k[0]), q1 = _mm256_loadu_pd(base + k[1]);
+    const __m256d q2 = _mm256_loadu_pd(base + k[2]), q3 = _mm256_loadu_pd(base + k[3]);
+    const __m256d lo01 = _mm256_unpacklo_pd(q0, q1), hi01 = _mm256_unpackhi_pd(q0, q1);  // a0 a1 c0 c1, b0 b1 d0 d1
+    const __m256d lo23 = _mm256_unpacklo_pd(q2, q3), hi23 = _mm256_unpackhi_pd(q2, q3);
+    const __m256d va = _mm256_permute2f128_pd(lo01, lo23, 0x20), vc = _mm256_permute2f128_pd(lo01, lo23, 0x31);
+    const __m256d vb = _mm256_permute2f128_pd(hi01, hi23, 0x20), vd = _mm256_permute2f128_pd(hi01, hi23, 0x31);
+    std::memcpy(&a, &va, sizeof a);
+    std::memcpy(&b, &vb, sizeof b);
+    std::memcpy(&c, &vc, sizeof c);
+    std::memcpy(&d, &vd, sizeof d);
+#else
+    a = gather(base, index), b = gather(base + 1, index), c = gather(base + 2, index), d = gather(base + 3, index);
+#endif
+}
+
 inline __attribute__((always_inline)) LanesI gather(const int* base, const LanesI& index) {
     LanesI r;
 #if defined(__AVX512F__)
@@ -165,6 +206,19 @@ inline __attribute__((always_inline)) LanesI gather(const int* base, const Lanes
     std::memcpy(&r, &v, sizeof r);
 #else
     for (int l = 0; l < LANES; ++l) r[l] = base[index[l]];
+#endif
+    return r;
+}
+
+// p[0] .. p[n - 1] in the first n lanes (n < LANES) and `fill` in the
+// others, reading nothing past p[n - 1].
+inline __attribute__((always_inline)) LanesI loadFirstLanes(const int* p, int n, int fill) {
+    LanesI r;
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    const __m256i v = _mm256_mask_loadu_epi32(_mm256_set1_epi32(fill), static_cast<__mmask8>((1u << n) - 1u), p);
+    std::memcpy(&r, &v, sizeof r);
+#else
+    for (int l = 0; l < LANES; ++l) r[l] = l < n ? p[l] : fill;
 #endif
     return r;
 }

@@ -15,11 +15,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -339,6 +341,9 @@ struct ChunkBonds {
     static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
     alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM], pairExp[ROOM];
     alignas(64) double legExp[ROOM * MAX_LEGS];
+    // x, y, z and r of bond b again, as the record at 4 b (for the angle
+    // terms, which read them at the bonds of their legs).
+    alignas(64) double record[4 * ROOM];
     int j[ROOM], t[ROOM];
     bool held[ROOM], pairOn[ROOM];
     int count = 0;
@@ -349,7 +354,9 @@ struct ChunkBonds {
 // that wait for theirs.
 struct ChunkExps {
     static constexpr int ROOM = ChunkBonds::ROOM * (MAX_LEGS + 1);
-    double arg[ROOM];
+    // The argument of exponential k is over[k] / under[k] (the quotients
+    // worked out a vector at a time; room for a vector past the last).
+    alignas(64) double over[ROOM + LANES], under[ROOM + LANES];
     double* to[ROOM];
     int count = 0;
     alignas(64) int pairBond[ChunkBonds::ROOM];
@@ -357,7 +364,9 @@ struct ChunkExps {
     alignas(64) double rp[ChunkBonds::ROOM], rq[ChunkBonds::ROOM];
     int pairs = 0;
 
-    void add(double a, double* where) { arg[count] = a, to[count++] = where; }
+    void add(double numerator, double denominator, double* where) {
+        over[count] = numerator, under[count] = denominator, to[count++] = where;
+    }
 
     // The exponentials of the legs the angle terms of bond b may take: each
     // (gamma, a) pair that a term of the centre's type with a neighbour of
@@ -366,18 +375,26 @@ struct ChunkExps {
         if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
         for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
             const int L = std::countr_zero(m);
-            if (B.r[b] < T.legA[L]) add(T.legGamma[L] / (B.r[b] - T.legA[L]), B.legExp + L * ChunkBonds::ROOM + b);
+            if (B.r[b] < T.legA[L]) add(T.legGamma[L], B.r[b] - T.legA[L], B.legExp + L * ChunkBonds::ROOM + b);
         }
     }
 
     // The pair term P of bond b, once its exponential is known.
     void addPair(const SwPair& P, ChunkBonds& B, int b) {
-        add(pairArgument(P, B.r[b]), B.pairExp + b);
+        // (The argument of pairArgument.)
+        add(1.0, B.r[b] - P.a, B.pairExp + b);
         pairBond[pairs] = b, pair[pairs++] = &P;
     }
 
     void run(ChunkBonds& B) {
-        for (int k = 0; k < count; ++k) *to[k] = std::exp(arg[k]);
+        for (int k = 0; k < count; k += LANES) {
+            LanesD a, b;
+            std::memcpy(&a, over + k, sizeof a);
+            std::memcpy(&b, under + k, sizeof b);
+            a /= b;
+            std::memcpy(over + k, &a, sizeof a);
+        }
+        for (int k = 0; k < count; ++k) *to[k] = std::exp(over[k]);
         bool onePair = true;
         for (int k = 0; k < pairs; ++k) {
             pairPowers(*pair[k], B.r[pairBond[k]], rp[k], rq[k]);
@@ -454,12 +471,27 @@ struct AngleTerms {
         int* p2 = e2.data();
         int* kinds = kind.data();
         int n = count;
+        LanesI lane{};
+        for (int l = 0; l < LANES; ++l) lane[l] = l;
         for (int a = from + 1; a < end; ++a) {
             if (!(B.r[a] < reach1)) continue;
             if (centreHeld || B.held[a]) {
-                for (int b = from; b < a; ++b) {
-                    f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
-                    n += B.r[b] < reach2;
+                // A vector of bonds b at a time: the terms kept are
+                // compressed into place (the values of a and k are written
+                // for every lane; those past the kept ones are written over
+                // or lie past the last term).
+                const LanesI av = splat(a), p1v = splat(slot1 + a), kv = splat(k);
+                for (int b0 = from; b0 < a; b0 += LANES) {
+                    LanesD r;
+                    std::memcpy(&r, B.r + b0, sizeof r);
+                    const unsigned within = a - b0 >= LANES ? (1u << LANES) - 1u : (1u << (a - b0)) - 1u;
+                    const unsigned keep = laneBits(r < splat(reach2)) & within;
+                    const LanesI bv = b0 + lane;
+                    std::memcpy(f + n, &av, sizeof av);
+                    std::memcpy(p1 + n, &p1v, sizeof p1v);
+                    std::memcpy(kinds + n, &kv, sizeof kv);
+                    compressStore(p2 + n, bv + slot2, keep);
+                    n += compressStore(s + n, bv, keep);
                 }
             } else {
                 for (int b = from; b < a; ++b) {
@@ -498,8 +530,9 @@ struct AngleTerms {
         };
         for (int k0 = 0; k0 < count; k0 += LANES) {
             const LanesI a = indices(first, k0), b = indices(second, k0), t = indices(kind, k0);
-            const LanesD nx = gather(B.x, a), ny = gather(B.y, a), nz = gather(B.z, a), r1 = gather(B.r, a);
-            const LanesD mx = gather(B.x, b), my = gather(B.y, b), mz = gather(B.z, b), r2 = gather(B.r, b);
+            LanesD nx, ny, nz, r1, mx, my, mz, r2;
+            gatherQuads(B.record, a * 4, nx, ny, nz, r1);
+            gatherQuads(B.record, b * 4, mx, my, mz, r2);
             const LanesD g1 = constant(T.g1, t), g2 = constant(T.g2, t);
             const LanesD x1 = r1 - constant(T.a1, t), x2 = r2 - constant(T.a2, t);
             const LanesD e12 = constant(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
@@ -537,15 +570,21 @@ struct Scratch {
 };
 
 // Values appended one after the other into storage kept from call to call.
+// Another thread may read the values already written while the tape grows:
+// the storage then moves only while `moving` (if any) is held.
 struct Tape {
     std::vector<double> store;
     size_t used = 0;
+    std::atomic<bool>* moving = nullptr;
 
     void clear() { used = 0; }
     size_t size() const { return used; }
     // Room for `more` values past the current ones.
     void reserve(size_t more) {
-        if (used + more > store.size()) store.resize(std::max(2 * store.size(), used + more));
+        if (used + more <= store.size()) return;
+        while (moving && moving->exchange(true, std::memory_order_acquire)) std::this_thread::yield();
+        store.resize(std::max(2 * store.size(), used + more));
+        if (moving) moving->store(false, std::memory_order_release);
     }
     void push(double u) { store[used++] = u; }
     const double* data() const { return store.data(); }
@@ -572,8 +611,67 @@ struct Sink {
     int* virialEnd = nullptr;
     double* e = nullptr;  // else the energy sum itself
     double* w = nullptr;  // else the virial sums themselves
+    // Where the part tells how far it has come, for the sums in centre order.
+    struct EnergyChain* chain = nullptr;
 
     bool holds(int i) const { return !partOf || partOf[i] == part; }
+};
+
+// The energy sum over the centres of several parts in increasing centre
+// order, added while the parts are still at work: each part tells after each
+// chunk the last centre it has done, and a thread that finds the sum free
+// adds the energies that follow it as far as the parts have come. (The
+// values of centre i are tape[partOf[i]] from start[i] to end[i] - 1; a part
+// adds the centres it holds in increasing order, so the values of a run of
+// consecutive centres of one part follow each other on its tape.) The terms
+// go in one after the other in centre order whoever adds them, so the sum
+// is the one of a single thread.
+struct EnergyChain {
+    int n = 0;
+    const int* partOf = nullptr;
+    const int* start = nullptr;
+    const int* end = nullptr;
+    std::vector<const Tape*> tapes;
+    struct alignas(64) Progress {
+        std::atomic<int> upTo{0};
+    };
+    std::unique_ptr<Progress[]> progress;
+    // Held while the sum moves on, and while a tape's storage moves.
+    alignas(64) std::atomic<bool> busy{false};
+    int next = 1;  // the first centre not yet in the sum
+    double energy = 0.0;
+
+    void reset(int parts) {
+        progress = std::make_unique<Progress[]>(static_cast<size_t>(parts));
+        tapes.assign(static_cast<size_t>(parts), nullptr);
+        busy.store(false);
+        next = 1, energy = 0.0;
+    }
+
+    // Part p has done every centre up to `centre`.
+    void reached(int p, int centre) {
+        progress[static_cast<size_t>(p)].upTo.store(centre, std::memory_order_release);
+        if (busy.load(std::memory_order_relaxed) || busy.exchange(true, std::memory_order_acquire)) return;
+        advance();
+        busy.store(false, std::memory_order_release);
+    }
+
+    // Adds the centres from `next` on as far as their parts have come.
+    void advance() {
+        int i = next;
+        double e = energy;
+        while (i <= n) {
+            const int p = partOf[i];
+            const int done = progress[static_cast<size_t>(p)].upTo.load(std::memory_order_acquire);
+            if (done < i) break;
+            int last = i;
+            while (last < done && last < n && partOf[last + 1] == p) ++last;
+            const double* u = tapes[static_cast<size_t>(p)]->data();
+            for (int k = start[i]; k < end[last]; ++k) e += u[k];
+            i = last + 1;
+        }
+        next = i, energy = e;
+    }
 };
 
 // The candidates of centre i from cand[k0] on, a vector of lanes of them
@@ -583,7 +681,7 @@ inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
     if (count - k0 >= LANES) {
         std::memcpy(&jv, cand + k0, sizeof jv);
     } else {
-        for (int l = 0; l < LANES; ++l) jv[l] = k0 + l < count ? cand[k0 + l] : i;
+        jv = loadFirstLanes(cand + k0, count - k0, i);
     }
     return jv;
 }
@@ -671,10 +769,14 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
     // The lengths of the bonds kept, a vector at a time (past the last, the
     // roots of whatever the room holds).
     for (int b = first; b < B.count; b += LANES) {
-        LanesD v;
+        LanesD v, dx, dy, dz;
         std::memcpy(&v, B.r + b, sizeof v);
         v = laneRoots(v);
         std::memcpy(B.r + b, &v, sizeof v);
+        std::memcpy(&dx, B.x + b, sizeof dx);
+        std::memcpy(&dy, B.y + b, sizeof dy);
+        std::memcpy(&dz, B.z + b, sizeof dz);
+        storeQuads(B.record + 4 * b, dx, dy, dz, v);
     }
     for (int b = first; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
@@ -703,6 +805,9 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     ChunkBonds& B = s.bonds;
     int candidates = 0;
     const int* row = cand.of(i, candidates);
+    // The row of a centre a few after this one, fetched ahead (the rows of
+    // the list lie one after the other).
+    if (!cand.members) __builtin_prefetch(cand.rows.entry + cand.rows.start[std::min(i + 5, G.N_PARTICLES + 1)], 0, 3);
     const int ti = x.type[i];
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
@@ -897,12 +1002,17 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         s.angles.reset();
         s.bonds.count = 0;
         for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        // The forces the terms will add to, fetched while the exponentials
+        // and angle terms are worked out (they lie all over the system).
+        if (sink.f)
+            for (int b = 0; b < s.bonds.count; ++b) __builtin_prefetch(sink.f + 4 * s.bonds.j[b], 1, 3);
         s.exps.run(s.bonds);
         s.angles.compute(s.bonds, x.triplets);
         // Each term and each bond's pair term adds at most one energy.
         if (sink.energies) sink.energies->reserve(static_cast<size_t>(s.angles.count + s.bonds.count));
         int term = 0;
         for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
+        if (sink.chain) sink.chain->reached(sink.part, centre[c0 + size - 1]);
     }
 }
 
@@ -931,6 +1041,7 @@ struct WholeSystem {
         std::vector<double> virials;
     };
     std::vector<PartTapes> parts;
+    EnergyChain chain;
 };
 
 // Adds to `sum` the values of the centres 1 .. n in increasing order: those
@@ -961,10 +1072,30 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     static WholeSystem work;
     const bool perParticle = q.forces || q.particleEnergies;
     if (perParticle) work.f.resize(4 * size);
-    if (q.pot) work.energyStart.assign(size, 0), work.energyEnd.assign(size, 0);
-    if (q.stress) work.virialStart.assign(size, 0), work.virialEnd.assign(size, 0);
+    // (Every centre a part holds sets its bounds when there are parts to sum.)
+    if (q.pot) work.energyStart.resize(size), work.energyEnd.resize(size);
+    if (q.stress) work.virialStart.resize(size), work.virialEnd.resize(size);
     work.parts.resize(static_cast<size_t>(parts.count));
     Totals totals;
+    // The energy is summed while the parts work.
+    EnergyChain* chain = q.pot && parts.count > 1 ? &work.chain : nullptr;
+    for (auto& tapes : work.parts) tapes.energies.moving = nullptr;
+    if (chain) {
+        chain->reset(parts.count);
+        chain->n = n;
+        chain->partOf = parts.partOf.data();
+        chain->start = work.energyStart.data();
+        chain->end = work.energyEnd.data();
+        for (int t = 0; t < parts.count; ++t) {
+            Tape& tape = work.parts[static_cast<size_t>(t)].energies;
+            // Room for more than the last evaluation wrote, so that the
+            // storage seldom has to move while the sum reads it.
+            const size_t centres = static_cast<size_t>(parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)]);
+            tape.reserve(std::max(tape.size() + tape.size() / 4, 12 * centres) + 4096);
+            tape.moving = &chain->busy;
+            chain->tapes[static_cast<size_t>(t)] = &tape;
+        }
+    }
 
     FOR_BLOCKS(parts.count, [&](int t) {
         thread_local Scratch scratch;
@@ -982,6 +1113,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.virials->clear();
         sink.virialStart = work.virialStart.data();
         sink.virialEnd = work.virialEnd.data();
+        sink.chain = chain;
         if (parts.count == 1) {
             // One part takes the centres in increasing order: the sums directly.
             sink.partOf = nullptr;
@@ -1005,18 +1137,16 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
             }
             if (q.particleEnergies) G.PARTICLE_ENERGY[p] = sink.f[4 * p + 3] * energyScale;
         }
+        if (chain) chain->reached(t, n);
     });
 
-    // The sums over the centres, one after the other.
+    // The sums over the centres, one after the other: the rest of the energy
+    // (every part done), the virials.
+    if (chain) {
+        chain->advance();
+        totals.energy = chain->energy;
+    }
     const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
-    if (q.pot && parts.count > 1)
-        sumInCentreOrder(n, parts.partOf.data(), work.energyStart.data(), work.energyEnd.data(), part,
-                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
-                             const double* u = tapes.energies.data();
-                             double e = totals.energy;
-                             for (int k = from; k < to; ++k) e += u[k];
-                             totals.energy = e;
-                         });
     if (q.stress && parts.count > 1)
         sumInCentreOrder(n, parts.partOf.data(), work.virialStart.data(), work.virialEnd.data(), part,
                          [&](const WholeSystem::PartTapes& tapes, int from, int to) {
@@ -1088,11 +1218,13 @@ double WATANABE_G(double z, double& dg) {
 
 namespace {
 
-// PARTICLE_ENERGY from zero, as long as the particle count.
+// PARTICLE_ENERGY from zero, as long as the particle count. (The entries of
+// the particles 1 .. N are left: every evaluation writes each of them.)
 void clearParticleEnergies() {
     const size_t need = static_cast<size_t>(G.N_PARTICLES) + 1;
     if (G.PARTICLE_ENERGY.size() < need) G.PARTICLE_ENERGY.resize(need);
-    std::fill(G.PARTICLE_ENERGY.begin(), G.PARTICLE_ENERGY.end(), 0.0);
+    G.PARTICLE_ENERGY[0] = 0.0;
+    std::fill(G.PARTICLE_ENERGY.begin() + static_cast<std::ptrdiff_t>(need), G.PARTICLE_ENERGY.end(), 0.0);
 }
 
 }  // namespace
