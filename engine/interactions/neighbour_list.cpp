@@ -37,13 +37,6 @@ const double FAR_DISPLACEMENT = static_cast<double>(1e15f);
 // Particles per block of the list loops.
 constexpr int LIST_BLOCK = 128;
 
-// Up to this many particles a cell-grid build finds the rows in one sweep,
-// each block of particles writing them into a buffer of its own, and then
-// copies them into place. The buffers hold the list a second time, so
-// larger systems count the partners in a sweep of their own first and write
-// the rows in place.
-constexpr int ONE_SWEEP_LIMIT = 400000;
-
 double listRadius() { return G.RCUT_MAX * G.RLIST; }
 
 void clearDisplacements() {
@@ -563,7 +556,7 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 
 // The particles sorted by cell on a grid of the positions `pos`, and the
 // rows found on it: each particle's partners within rl (minimum images of
-// `cell`), in increasing order of their numbers. Up to ONE_SWEEP_LIMIT
+// `cell`), in increasing order of their numbers. Up to CELL_GRID.oneSweepLimit
 // particles the rows are gathered in one sweep over the particles on all
 // threads, each block of particles writing its rows one after the other into
 // a buffer of its own, and copied into place once their lengths give the row
@@ -867,21 +860,27 @@ void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) co
         ERR_MSG(failure);
     }
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        std::vector<int>& buffer = buffers[static_cast<size_t>(b)];
+        InteractionState::RowBuffer& buffer = buffers[static_cast<size_t>(b)];
         Stencil st;
         size_t used = 0;
         for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
             const int i = order[slot];
             stencilOf(i, st);
             const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates);
-            if (buffer.size() < need) {
+            // Grown by a sixteenth and never cleared: only the room the rows
+            // take is ever touched, so the buffers cost about one list.
+            if (buffer.room < need) {
                 try {
-                    buffer.resize(std::max(need, 2 * buffer.size()));
+                    const size_t room = need + need / 16;
+                    std::unique_ptr<int[]> more(new int[room]);
+                    std::copy_n(buffer.data.get(), used, more.get());
+                    buffer.data = std::move(more);
+                    buffer.room = room;
                 } catch (const std::bad_alloc&) {
                     ERR_MSG(failure);
                 }
             }
-            used += static_cast<size_t>(row(i, st, buffer.data() + used));
+            used += static_cast<size_t>(row(i, st, buffer.data.get() + used));
         }
     });
 }
@@ -931,7 +930,7 @@ void CellRows::place(const int* counts, const int* start, int* list, const int* 
     const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
     const auto& buffers = G.CELL_GRID.blockRows;
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        const int* from = buffers[static_cast<size_t>(b)].data();
+        const int* from = buffers[static_cast<size_t>(b)].data.get();
         for (int slot = blocks.begin(b); slot <= blocks.end(b); ++slot) {
             const int i = order[slot];
             std::copy_n(from, counts[i], list + start[i]);
@@ -947,8 +946,8 @@ void CellRows::place(const int* counts, const int* start, int* list, const int* 
 // Whether a build of the current particles gathers its rows in one sweep;
 // the buffers of a larger system are let go.
 bool oneSweep() {
-    if (G.N_PARTICLES <= ONE_SWEEP_LIMIT) return true;
-    std::vector<std::vector<int>>().swap(G.CELL_GRID.blockRows);
+    if (G.N_PARTICLES <= G.CELL_GRID.oneSweepLimit) return true;
+    std::vector<InteractionState::RowBuffer>().swap(G.CELL_GRID.blockRows);
     return false;
 }
 

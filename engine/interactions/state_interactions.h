@@ -150,14 +150,24 @@ struct InteractionState {
     // by cell (cell c holds CELL_ORDER[CELL_START[c]] .. CELL_ORDER[CELL_START[c + 1] - 1],
     // in increasing order) and each particle's cell and place in that order.
     // Kept from one build to the next.
+    // Room for rows, left uninitialised.
+    struct RowBuffer {
+        std::unique_ptr<int[]> data;
+        size_t room = 0;
+    };
     struct CellGrid {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
         std::vector<int> rowCount, outerCount;  // partners above each particle, and those of its outer row
-        // The rows found by each block of particles (in the order of the
-        // cells) before they are copied into the list (systems of up to
-        // ONE_SWEEP_LIMIT particles).
-        std::vector<std::vector<int>> blockRows;
+        // Up to this many particles a build finds the rows in one sweep,
+        // each block of particles writing them into a buffer of its own
+        // (blockRows, in the order of the cells), and then copies them into
+        // place. The buffers hold the list a second time (about 5 MB for
+        // 32,000 LJ atoms), so larger systems count the partners in a sweep
+        // of their own first and write the rows in place: their peak memory
+        // stays that of one list.
+        int oneSweepLimit = 100000;
+        std::vector<RowBuffer> blockRows;
     } CELL_GRID;
 
     // --- Full lists of the many-body kinds (every pair stands in both rows).

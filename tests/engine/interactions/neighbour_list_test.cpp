@@ -199,7 +199,8 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
 
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
-// directions, or too thin for three cells (then all pairs are tested).
+// directions, or too thin for three cells (then all pairs are tested); in
+// one sweep (small systems) or with a counting sweep first (large ones).
 TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     struct Case {
         const char* name;
@@ -216,65 +217,71 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
         {"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}, true},
     };
     argon();
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        SET_DEFAULTS();
-        setUnits(1, 1, 1);
-        argon();
-        setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
-        crystal(k.cells[0], k.cells[1], k.cells[2], 0.5);
-        console_.str("");
-        listsOn(1.12);
-        G.RCUT_MAX = 8.5125;
-        CELL_UPDATE_LIST();
-        EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
-        EXPECT_EQ(consoleText().find("all pairs are tested") != std::string::npos, k.fallback);
-        EXPECT_NE(consoleText().find("cell_update_list : Nx="), std::string::npos);
-    }
+    for (const Case& k : cases)
+        for (const bool oneSweep : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (oneSweep ? ", one sweep" : ", count and fill"));
+            SET_DEFAULTS();
+            setUnits(1, 1, 1);
+            argon();
+            if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
+            setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
+            crystal(k.cells[0], k.cells[1], k.cells[2], 0.5);
+            console_.str("");
+            listsOn(1.12);
+            G.RCUT_MAX = 8.5125;
+            CELL_UPDATE_LIST();
+            EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
+            EXPECT_EQ(consoleText().find("all pairs are tested") != std::string::npos, k.fallback);
+            EXPECT_NE(consoleText().find("cell_update_list : Nx="), std::string::npos);
+        }
 }
 
 // On several threads the cell build gives each particle, besides its half
 // row, an outer row: every partner within the list radius numbered below the
 // first particle of its part, ascending. Numbered along the crystal (where
 // the build passes by the cells that hold no such partner) or in no order,
-// in a periodic box or a slab open along one axis.
+// in a periodic box or a slab open along one axis; built in one sweep or in
+// two.
 TEST_F(ListTest, OuterRowsHoldEveryPartnerBelowThePart) {
     for (const bool shuffled : {false, true})
-        for (const bool open : {false, true}) {
-            SCOPED_TRACE(std::string(shuffled ? "shuffled" : "ordered") + (open ? ", open along c" : ", periodic"));
-            SET_DEFAULTS();
-            setUnits(1, 1, 1);
-            argon();
-            G.THREADS = 4;
-            setCell(10, 10, open ? 0 : 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
-            crystal(10, 10, 16, 0.4);
-            if (shuffled) {
-                std::vector<std::array<double, 3>> r;
-                for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
-                std::shuffle(r.begin(), r.end(), std::mt19937(3));
-                place(r, {});
-            }
-            listsOn(1.12, 40);
-            CELL_UPDATE_LIST();
-            const auto& parts = G.LIST_PARTS;
-            ASSERT_EQ(parts.size(), 4u);  // three parts of 6400 particles
-            const std::set<std::pair<int, int>> within = pairsWithin(1.12 * 8.5125);
-            EXPECT_EQ(listedPairs(), within);
-            std::set<std::pair<int, int>> outer, expected;
-            for (int k = 1; k <= G.N_PARTICLES; ++k) {
-                int previous = 0;
-                for (int o = G.OUTER_START[static_cast<size_t>(k)]; o < G.OUTER_START[static_cast<size_t>(k) + 1]; ++o) {
-                    const int p = G.OUTER_LIST[static_cast<size_t>(o)];
-                    EXPECT_GT(p, previous) << "outer row " << k << " is not ascending";
-                    previous = p;
-                    outer.insert({p, k});
+        for (const bool open : {false, true})
+            for (const bool oneSweep : {true, false}) {
+                SCOPED_TRACE(std::string(shuffled ? "shuffled" : "ordered") + (open ? ", open along c" : ", periodic") +
+                             (oneSweep ? ", one sweep" : ", count and fill"));
+                SET_DEFAULTS();
+                setUnits(1, 1, 1);
+                argon();
+                G.THREADS = 4;
+                if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
+                setCell(10, 10, open ? 0 : 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+                crystal(10, 10, 16, 0.4);
+                if (shuffled) {
+                    std::vector<std::array<double, 3>> r;
+                    for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+                    std::shuffle(r.begin(), r.end(), std::mt19937(3));
+                    place(r, {});
                 }
+                listsOn(1.12, 40);
+                CELL_UPDATE_LIST();
+                const auto& parts = G.LIST_PARTS;
+                ASSERT_EQ(parts.size(), 4u);  // three parts of 6400 particles
+                const std::set<std::pair<int, int>> within = pairsWithin(1.12 * 8.5125);
+                EXPECT_EQ(listedPairs(), within);
+                std::set<std::pair<int, int>> outer, expected;
+                for (int k = 1; k <= G.N_PARTICLES; ++k) {
+                    int previous = 0;
+                    for (int o = G.OUTER_START[static_cast<size_t>(k)]; o < G.OUTER_START[static_cast<size_t>(k) + 1]; ++o) {
+                        const int p = G.OUTER_LIST[static_cast<size_t>(o)];
+                        EXPECT_GT(p, previous) << "outer row " << k << " is not ascending";
+                        previous = p;
+                        outer.insert({p, k});
+                    }
+                }
+                for (const auto& [p, k] : within)
+                    if (p < *(std::upper_bound(parts.begin(), parts.end() - 1, k) - 1)) expected.insert({p, k});
+                EXPECT_EQ(outer, expected);
+                EXPECT_GT(expected.size(), 1000u);
             }
-            for (const auto& [p, k] : within)
-                if (p < *(std::upper_bound(parts.begin(), parts.end() - 1, k) - 1)) expected.insert({p, k});
-            EXPECT_EQ(outer, expected);
-            EXPECT_GT(expected.size(), 1000u);
-        }
     G.THREADS = 0;
 }
 
