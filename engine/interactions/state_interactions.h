@@ -146,15 +146,15 @@ struct InteractionState {
     int LIST_BUILT_FOR = -1;  // particle count of the last build, -1 before the first
     // Pairs inside their cut-off found by the last list pair-force evaluation.
     int LINK_COUNT = 0;
-    // Cell grid of the list build: cells per direction, the particles sorted
-    // by cell (cell c holds CELL_ORDER[CELL_START[c]] .. CELL_ORDER[CELL_START[c + 1] - 1],
-    // in increasing order) and each particle's cell and place in that order.
-    // Kept from one build to the next.
     // Room for rows, left uninitialised.
     struct RowBuffer {
         std::unique_ptr<int[]> data;
         size_t room = 0;
     };
+    // Cell grid of the list build: cells per direction, the particles sorted
+    // by cell (cell c holds CELL_ORDER[CELL_START[c]] .. CELL_ORDER[CELL_START[c + 1] - 1],
+    // in increasing order) and each particle's cell and place in that order.
+    // Kept from one build to the next.
     struct CellGrid {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
