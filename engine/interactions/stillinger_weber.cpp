@@ -724,28 +724,6 @@ inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx,
     return bits;
 }
 
-// Whether centre i keeps a bond to a particle the sink holds, from the
-// candidates it holds alone: for a centre the sink does not hold, whether
-// bondNeighbours would find it reaching the sink. (A row this short cannot
-// hold enough bonds to stop the engine, so its full search would find
-// nothing else.)
-template <bool AXES>
-bool keepsHeldBond(int i, const Context& x, const int* cand, int count, const Sink& sink) {
-    alignas(64) int held[MAX_BOND_NEIGHBOURS + 2 * LANES];
-    int n = 0;
-    const LanesI part = splat(sink.part);
-    for (int k0 = 0; k0 < count; k0 += LANES) {
-        const LanesI jv = candidateLanes(i, cand, count, k0);
-        n += compressLanes(held + n, jv, laneBits(widen(gather(sink.partOf, jv) == part)));
-    }
-    for (int k0 = 0; k0 < n; k0 += LANES) {
-        LanesD dx, dy, dz, r2;
-        unsigned keep = 0;
-        if (bondLanes<AXES>(i, x, candidateLanes(i, held, n, k0), dx, dy, dz, r2, keep) != 0 && keep != 0) return true;
-    }
-    return false;
-}
-
 // The bonds of centre i: every candidate within 1.9 sigma counts towards the
 // limit; those that may add something are kept, in candidate order (silicon
 // and oxygen bonds at or beyond the reach of every term add nothing and are
@@ -818,13 +796,9 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
     c.g = 1.0, c.dg = 0.0, c.bondSum = 0.0;
-    // A centre the sink does not hold whose bonds reach none of its
-    // particles is left at once when no full search can stop the engine.
-    if (!sink.holds(i) && candidates < MAX_BOND_NEIGHBOURS && !keepsHeldBond<AXES>(i, x, row, candidates, sink)) {
-        c.skip = true;
-        c.bonds = 0;
-        return;
-    }
+    // (Most centres the sink does not hold have bonds that reach it: one
+    // search of the whole row costs less than a search of the candidates it
+    // holds first.)
     bondNeighbours<AXES>(i, x, row, candidates, sink, B);
     c.bonds = B.count - c.firstBond;
     bool reaches = sink.holds(i);
