@@ -572,22 +572,28 @@ struct Scratch {
 // Values appended one after the other into storage kept from call to call.
 // Another thread may read the values already written while the tape grows:
 // the storage then moves only while `moving` (if any) is held.
+// The storage is left unwritten until values go in, so that a larger tape
+// costs the system pages only as far as it is filled.
 struct Tape {
-    std::vector<double> store;
-    size_t used = 0;
+    std::unique_ptr<double[]> store;
+    size_t room = 0, used = 0;
     std::atomic<bool>* moving = nullptr;
 
     void clear() { used = 0; }
     size_t size() const { return used; }
     // Room for `more` values past the current ones.
     void reserve(size_t more) {
-        if (used + more <= store.size()) return;
+        if (used + more <= room) return;
+        const size_t grown = std::max(2 * room, used + more);
+        std::unique_ptr<double[]> next(new double[grown]);
+        if (used > 0) std::memcpy(next.get(), store.get(), used * sizeof(double));
         while (moving && moving->exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-        store.resize(std::max(2 * store.size(), used + more));
+        store.swap(next);
+        room = grown;
         if (moving) moving->store(false, std::memory_order_release);
     }
     void push(double u) { store[used++] = u; }
-    const double* data() const { return store.data(); }
+    const double* data() const { return store.get(); }
 };
 
 // Where the terms go: the particles a part adds to (all of them for a
@@ -718,28 +724,6 @@ inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx,
     return bits;
 }
 
-// Whether centre i keeps a bond to a particle the sink holds, from the
-// candidates it holds alone: for a centre the sink does not hold, whether
-// bondNeighbours would find it reaching the sink. (A row this short cannot
-// hold enough bonds to stop the engine, so its full search would find
-// nothing else.)
-template <bool AXES>
-bool keepsHeldBond(int i, const Context& x, const int* cand, int count, const Sink& sink) {
-    alignas(64) int held[MAX_BOND_NEIGHBOURS + 2 * LANES];
-    int n = 0;
-    const LanesI part = splat(sink.part);
-    for (int k0 = 0; k0 < count; k0 += LANES) {
-        const LanesI jv = candidateLanes(i, cand, count, k0);
-        n += compressLanes(held + n, jv, laneBits(widen(gather(sink.partOf, jv) == part)));
-    }
-    for (int k0 = 0; k0 < n; k0 += LANES) {
-        LanesD dx, dy, dz, r2;
-        unsigned keep = 0;
-        if (bondLanes<AXES>(i, x, candidateLanes(i, held, n, k0), dx, dy, dz, r2, keep) != 0 && keep != 0) return true;
-    }
-    return false;
-}
-
 // The bonds of centre i: every candidate within 1.9 sigma counts towards the
 // limit; those that may add something are kept, in candidate order (silicon
 // and oxygen bonds at or beyond the reach of every term add nothing and are
@@ -812,13 +796,9 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
     c.g = 1.0, c.dg = 0.0, c.bondSum = 0.0;
-    // A centre the sink does not hold whose bonds reach none of its
-    // particles is left at once when no full search can stop the engine.
-    if (!sink.holds(i) && candidates < MAX_BOND_NEIGHBOURS && !keepsHeldBond<AXES>(i, x, row, candidates, sink)) {
-        c.skip = true;
-        c.bonds = 0;
-        return;
-    }
+    // (Most centres the sink does not hold have bonds that reach it: one
+    // search of the whole row costs less than a search of the candidates it
+    // holds first.)
     bondNeighbours<AXES>(i, x, row, candidates, sink, B);
     c.bonds = B.count - c.firstBond;
     bool reaches = sink.holds(i);
@@ -1088,10 +1068,6 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         chain->end = work.energyEnd.data();
         for (int t = 0; t < parts.count; ++t) {
             Tape& tape = work.parts[static_cast<size_t>(t)].energies;
-            // Room for more than the last evaluation wrote, so that the
-            // storage seldom has to move while the sum reads it.
-            const size_t centres = static_cast<size_t>(parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)]);
-            tape.reserve(std::max(tape.size() + tape.size() / 4, 12 * centres) + 4096);
             tape.moving = &chain->busy;
             chain->tapes[static_cast<size_t>(t)] = &tape;
         }
@@ -1105,7 +1081,19 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.part = t;
         sink.f = perParticle ? work.f.data() : nullptr;
         WholeSystem::PartTapes& tapes = work.parts[static_cast<size_t>(t)];
+        const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
+        const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
         sink.energies = &tapes.energies;
+        if (chain) {
+            // Room for more than the last evaluation wrote, so that the
+            // storage seldom has to move while the sum reads it. (Each part
+            // makes its own room: new storage costs its pages when first
+            // written, and the threads take those costs side by side.)
+            Tape& tape = tapes.energies;
+            const size_t last = tape.size();
+            tape.clear();
+            tape.reserve(last + std::max(last + last / 4, 12 * static_cast<size_t>(count)) + 4096);
+        }
         sink.energies->clear();
         sink.energyStart = work.energyStart.data();
         sink.energyEnd = work.energyEnd.data();
@@ -1120,8 +1108,6 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
             sink.e = &totals.energy;
             sink.w = totals.w;
         }
-        const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
-        const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
         if (perParticle)
             for (int k = 0; k < count; ++k)
                 if (sink.holds(centre[k])) std::fill_n(sink.f + 4 * centre[k], 4, 0.0);
