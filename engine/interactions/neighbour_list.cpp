@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -619,6 +620,10 @@ private:
     // many it wrote; a block's rows follow each other in its buffer.
     template <class Row>
     void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
+    // The partners of i above it into `row` and those below `lowest` (the
+    // first particle of its part) into `outer`, each row ascending; how many
+    // went into each.
+    std::pair<int, int> halfAndOuter(int i, Stencil& st, int lowest, int* row, int* outer) const;
     // The runs that may hold a partner of i above it or below `lowest`.
     static auto aboveOrBelow(int i, int lowest) {
         return [=](const Run& run) { return run.high > i || run.low < lowest; };
@@ -830,22 +835,25 @@ void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts)
     });
 }
 
+inline __attribute__((always_inline)) std::pair<int, int> CellRows::halfAndOuter(int i, Stencil& st, int lowest,
+                                                                                int* row, int* outer) const {
+    const LanesL bound = splat(static_cast<long long>(lowest));
+    int above = 0, below = 0;
+    sweep(i, st, [&](const Query& q, int k0, int left) {
+        const Found f = aboveAndOuterAt(q, bound, k0, left);
+        const LanesI who = laneSlots(k0);
+        above += compressStore(row + above, who, f.above);
+        if (f.outer != 0) below += compressStore(outer + below, who, f.outer);
+    }, aboveOrBelow(i, lowest));
+    sortRow(row, above);
+    sortRow(outer, below);
+    return {above, below};
+}
+
 void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
                         const std::vector<int>& parts) const {
     inCellOrder([&](int i, Stencil& st) {
-        const int lowest = partStart(parts, i);
-        const LanesL bound = splat(static_cast<long long>(lowest));
-        int* row = list + start[i];
-        int* outer = outerList + outerStart[i];
-        int above = 0, below = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuterAt(q, bound, k0, left);
-            const LanesI who = laneSlots(k0);
-            above += compressStore(row + above, who, f.above);
-            if (f.outer != 0) below += compressStore(outer + below, who, f.outer);
-        }, aboveOrBelow(i, lowest));
-        sortRow(row, above);
-        sortRow(outer, below);
+        halfAndOuter(i, st, partStart(parts, i), list + start[i], outerList + outerStart[i]);
     });
 }
 
@@ -900,24 +908,11 @@ void CellRows::gather(int* counts, const char* failure) const {
 
 void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
     gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
-        const int lowest = partStart(parts, i);
-        const LanesL bound = splat(static_cast<long long>(lowest));
         // The outer row is found behind room for every candidate, then
         // moved to follow the row.
-        int* row = to;
         int* below = to + st.candidates;
-        int above = 0, outerCount = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuterAt(q, bound, k0, left);
-            const LanesI who = laneSlots(k0);
-            above += compressStore(row + above, who, f.above);
-            if (f.outer != 0) outerCount += compressStore(below + outerCount, who, f.outer);
-        }, aboveOrBelow(i, lowest));
-        sortRow(row, above);
-        if (outerCount > 0) {
-            sortRow(below, outerCount);
-            std::memmove(row + above, below, static_cast<size_t>(outerCount) * sizeof(int));
-        }
+        const auto [above, outerCount] = halfAndOuter(i, st, partStart(parts, i), to, below);
+        if (outerCount > 0) std::memmove(to + above, below, static_cast<size_t>(outerCount) * sizeof(int));
         counts[i] = above;
         outer[i] = outerCount;
         return above + outerCount;
