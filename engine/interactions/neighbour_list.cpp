@@ -620,6 +620,9 @@ private:
     // many it wrote; a block's rows follow each other in its buffer.
     template <class Row>
     void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
+    // The partners of i on SIDE into `row`, ascending; how many.
+    template <Side SIDE>
+    int rowOf(int i, Stencil& st, int* row) const;
     // The partners of i above it into `row` and those below `lowest` (the
     // first particle of its part) into `outer`, each row ascending; how many
     // went into each.
@@ -809,15 +812,18 @@ void CellRows::count(int* counts) const {
 }
 
 template <Side SIDE>
-void CellRows::fill(const int* start, int* list) const {
-    inCellOrder([&](int i, Stencil& st) {
-        int* row = list + start[i];
-        int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
-        });
-        sortRow(row, found);
+inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, int* row) const {
+    int found = 0;
+    sweep(i, st, [&](const Query& q, int k0, int left) {
+        found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
     });
+    sortRow(row, found);
+    return found;
+}
+
+template <Side SIDE>
+void CellRows::fill(const int* start, int* list) const {
+    inCellOrder([&](int i, Stencil& st) { rowOf<SIDE>(i, st, list + start[i]); });
 }
 
 void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
@@ -895,15 +901,7 @@ void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) co
 
 template <Side SIDE>
 void CellRows::gather(int* counts, const char* failure) const {
-    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) {
-        int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
-        });
-        sortRow(row, found);
-        counts[i] = found;
-        return found;
-    });
+    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) { return counts[i] = rowOf<SIDE>(i, st, row); });
 }
 
 void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {

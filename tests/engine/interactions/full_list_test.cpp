@@ -52,7 +52,7 @@ protected:
 };
 
 // Small systems are searched pair by pair, large ones (above 5000 particles)
-// on the cell grid: the rows are the same.
+// on the cell grid, in one sweep or counting first: the rows are the same.
 TEST_F(FullListTest, RowsHoldEveryPartnerWithinTheListRadius) {
     struct Case {
         const char* what;
@@ -61,15 +61,19 @@ TEST_F(FullListTest, RowsHoldEveryPartnerWithinTheListRadius) {
         double scale;
         int n = 120;
         double edge = 9.0;
+        bool oneSweep = true;  // else the cell grid counts first, then fills
     };
     for (const Case& c : {Case{"open", 0.0, false, 1.0}, Case{"periodic", 9.0, false, 1.0},
                           Case{"periodic with self", 9.0, true, 1.0}, Case{"scaled", 9.0, false, 0.5},
                           Case{"cells, periodic, scaled", 30.0, false, 0.5, 6000, 30.0},
-                          Case{"cells, open, with self", 0.0, true, 1.0, 6000, 30.0}}) {
+                          Case{"cells, open, with self", 0.0, true, 1.0, 6000, 30.0},
+                          Case{"cells, periodic, scaled, count and fill", 30.0, false, 0.5, 6000, 30.0, false},
+                          Case{"cells, open, with self, count and fill", 0.0, true, 1.0, 6000, 30.0, false}}) {
         SCOPED_TRACE(c.what);
         SET_DEFAULTS();
         setUnits(1.0, 1.0, 1.0);
         G.LIST_ON = true;
+        if (!c.oneSweep) G.CELL_GRID.oneSweepLimit = 0;
         cluster(c.n, c.edge);
         setCell(c.box, c.box, c.box);
         const ScaledFrame frame(c.scale);
