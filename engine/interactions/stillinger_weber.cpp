@@ -18,6 +18,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -734,6 +735,10 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
     const int8_t* type = x.type;
     int found = 0;
     const int first = B.count;
+    // (The count is kept here, where the stores of the bonds cannot touch
+    // it; the lanes are written whether or not any is kept, which costs less
+    // than a branch that goes either way.)
+    int kept = first;
     for (int k0 = 0; k0 < count; k0 += LANES) {
         const LanesI jv = candidateLanes(i, cand, count, k0);
         LanesD dx, dy, dz, r2;
@@ -742,14 +747,13 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         if (bits == 0) continue;
         found += std::popcount(bits);
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-        if (keep == 0) continue;
-        const int b = B.count;
-        compressLanes(B.j + b, jv, keep);
-        compressLanes(B.x + b, dx, keep);
-        compressLanes(B.y + b, dy, keep);
-        compressLanes(B.z + b, dz, keep);
-        B.count += compressLanes(B.r + b, r2, keep);
+        compressLanes(B.j + kept, jv, keep);
+        compressLanes(B.x + kept, dx, keep);
+        compressLanes(B.y + kept, dy, keep);
+        compressLanes(B.z + kept, dz, keep);
+        kept += compressLanes(B.r + kept, r2, keep);
     }
+    B.count = kept;
     // The lengths of the bonds kept, a vector at a time (past the last, the
     // roots of whatever the room holds).
     for (int b = first; b < B.count; b += LANES) {
@@ -1012,7 +1016,16 @@ struct Totals {
 
 // Scratch of the whole-system evaluation, kept from call to call.
 struct WholeSystem {
-    std::vector<double> f;
+    // The forces and energies of the particles (see Sink::f), from the first
+    // cache line boundary of `store` on: each particle's four values then lie
+    // on one line, which every read and write of them takes whole.
+    std::vector<double> store;
+    double* f = nullptr;
+    void resizeForces(size_t values) {
+        store.resize(values + 8);
+        const auto at = reinterpret_cast<std::uintptr_t>(store.data());
+        f = store.data() + (-at & 63) / sizeof(double);
+    }
     std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
     // The tapes of a part, on cache lines of their own: the threads move
     // their ends at every term.
@@ -1051,7 +1064,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const size_t size = static_cast<size_t>(n) + 1;
     static WholeSystem work;
     const bool perParticle = q.forces || q.particleEnergies;
-    if (perParticle) work.f.resize(4 * size);
+    if (perParticle) work.resizeForces(4 * size);
     // (Every centre a part holds sets its bounds when there are parts to sum.)
     if (q.pot) work.energyStart.resize(size), work.energyEnd.resize(size);
     if (q.stress) work.virialStart.resize(size), work.virialEnd.resize(size);
@@ -1079,7 +1092,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.pot = q.pot, sink.stress = q.stress;
         sink.partOf = parts.partOf.data();
         sink.part = t;
-        sink.f = perParticle ? work.f.data() : nullptr;
+        sink.f = perParticle ? work.f : nullptr;
         WholeSystem::PartTapes& tapes = work.parts[static_cast<size_t>(t)];
         const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
         const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
