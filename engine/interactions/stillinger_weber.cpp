@@ -376,15 +376,21 @@ struct ChunkExps {
         if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
         for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
             const int L = std::countr_zero(m);
-            if (B.r[b] < T.legA[L]) add(T.legGamma[L], B.r[b] - T.legA[L], B.legExp + L * ChunkBonds::ROOM + b);
+            // (Written either way, kept while the bond is short enough.)
+            over[count] = T.legGamma[L], under[count] = B.r[b] - T.legA[L], to[count] = B.legExp + L * ChunkBonds::ROOM + b;
+            count += B.r[b] < T.legA[L];
         }
     }
 
-    // The pair term P of bond b, once its exponential is known.
-    void addPair(const SwPair& P, ChunkBonds& B, int b) {
+    // The pair term P of bond b when `on`, once its exponential is known.
+    // (Written either way and kept only when on: a branch on it would go
+    // either way from bond to bond.)
+    void addPair(const SwPair& P, ChunkBonds& B, int b, bool on) {
         // (The argument of pairArgument.)
-        add(1.0, B.r[b] - P.a, B.pairExp + b);
-        pairBond[pairs] = b, pair[pairs++] = &P;
+        over[count] = 1.0, under[count] = B.r[b] - P.a, to[count] = B.pairExp + b;
+        count += on;
+        pairBond[pairs] = b, pair[pairs] = &P;
+        pairs += on;
     }
 
     void run(ChunkBonds& B) {
@@ -820,13 +826,36 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     // An oxygen's silicon coordination scales its Si-O bonds.
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
 
+    // One walk over the bonds (each walk's end is a branch that goes either
+    // way as the count of bonds changes): the exponentials of the legs, the
+    // pair terms and whether the bonds are all of one type.
+    const int t0 = B.t[c.firstBond];
+    bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
+    for (int a = c.firstBond; a < B.count; ++a) {
+        const int tn = B.t[a];
+        oneType = oneType & (tn == t0);
+        s.exps.legs(T, ti, B, a);
+        // (A bond without a pair term keeps these zeros.)
+        B.pairU[a] = B.pairD[a] = 0.0;
+        // Silicon and oxygen pairs wait for their exponential with the others
+        // of the chunk; a pair of one type is the lower centre's.
+        if (tn == ti && (ti == SI || ti == OX)) {
+            const SwPair& P = ti == SI ? SI_SI : O_O;
+            const bool on = (i < B.j[a]) & (B.r[a] < P.a) & (centreHeld | B.held[a]);
+            B.pairOn[a] = on;
+            s.exps.addPair(P, B, a, on);
+            continue;
+        }
+        const PairCase kind = pairCase(i, ti, B.j[a], tn);
+        if (kind == PairCase::None) {
+            B.pairOn[a] = false;  // the pair's term is the other centre's
+        } else {
+            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+        }
+    }
     if (ti >= 0 && ti <= 4) {
-        for (int a = c.firstBond; a < B.count; ++a) s.exps.legs(T, ti, B, a);
         s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
         // Bonds all of one type: one type triple for every term.
-        const int t0 = B.t[c.firstBond];
-        bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
-        for (int a = c.firstBond + 1; a < B.count && oneType; ++a) oneType = B.t[a] == t0;
         const int k0 = TripletTable::index(ti, t0, t0);
         if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0, centreHeld);
         for (int a = c.firstBond; a < B.count && !oneType; ++a) {
@@ -840,21 +869,6 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
                 if (!centreHeld && !B.held[a] && !B.held[b]) continue;
                 s.angles.add(a, b, T.leg1[k] * ChunkBonds::ROOM + a, T.leg2[k] * ChunkBonds::ROOM + b, k);
             }
-        }
-    }
-    for (int a = c.firstBond; a < B.count; ++a) {
-        // (A bond without a pair term keeps these zeros.)
-        B.pairU[a] = B.pairD[a] = 0.0;
-        // Silicon and oxygen pairs wait for their exponential with the others of the chunk.
-        const PairCase kind = pairCase(i, ti, B.j[a], B.t[a]);
-        if (kind == PairCase::SiSi || kind == PairCase::OO) {
-            const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
-            B.pairOn[a] = B.r[a] < P.a && (centreHeld || B.held[a]);
-            if (B.pairOn[a]) s.exps.addPair(P, B, a);
-        } else if (kind == PairCase::None) {
-            B.pairOn[a] = false;  // the pair's term is the other centre's
-        } else {
-            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
         }
     }
 }
