@@ -735,10 +735,9 @@ inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx,
 // limit; those that may add something are kept, in candidate order (silicon
 // and oxygen bonds at or beyond the reach of every term add nothing and are
 // dropped; bonds of helium and of unknown types stay); a vector of
-// candidates at a time.
+// candidates at a time. (Their lengths come later: see bondLengths.)
 template <bool AXES>
-void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
-    const int8_t* type = x.type;
+void bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBonds& B) {
     int found = 0;
     const int first = B.count;
     // (The count is kept here, where the stores of the bonds cannot touch
@@ -760,9 +759,16 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         kept += compressLanes(B.r + kept, r2, keep);
     }
     B.count = kept;
-    // The lengths of the bonds kept, a vector at a time (past the last, the
-    // roots of whatever the room holds).
-    for (int b = first; b < B.count; b += LANES) {
+}
+
+// The lengths (from the squares the bond search left), records, types and
+// holders of the bonds of a chunk, all in one walk each: the short walks of
+// each centre's bonds end where their counts go either way, and would read
+// the lanes back while the search's stores of them are still under way.
+void bondLengths(ChunkBonds& B, const Context& x, const Sink& sink) {
+    const int8_t* type = x.type;
+    // A vector at a time (past the last, the roots of whatever the room holds).
+    for (int b = 0; b < B.count; b += LANES) {
         LanesD v, dx, dy, dz;
         std::memcpy(&v, B.r + b, sizeof v);
         v = laneRoots(v);
@@ -772,7 +778,7 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         std::memcpy(&dz, B.z + b, sizeof dz);
         storeQuads(B.record + 4 * b, dx, dy, dz, v);
     }
-    for (int b = first; b < B.count; ++b) {
+    for (int b = 0; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
         B.fc[b] = B.dfc[b] = 0.0;
         B.held[b] = sink.holds(B.j[b]);
@@ -791,12 +797,9 @@ double oxygenFactor(ChunkBonds& B, int first, int count, double& dg) {
     return WATANABE_G(z, dg);
 }
 
-// Centre i of the chunk: its bonds, angle terms and pair terms into the
-// scratch; `skip` when neither it nor any of its bonds is held.
+// Centre i of the chunk: its bonds into the scratch.
 template <bool AXES>
-void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
-    const TripletTable& T = x.triplets;
-    ChunkBonds& B = s.bonds;
+void centreBonds(int i, const Candidates& cand, const Context& x, ChunkBonds& B, CentreState& c) {
     int candidates = 0;
     const int* row = cand.of(i, candidates);
     // The row of a centre a few after this one, fetched ahead (the rows of
@@ -809,19 +812,29 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     // (Most centres the sink does not hold have bonds that reach it: one
     // search of the whole row costs less than a search of the candidates it
     // holds first.)
-    bondNeighbours<AXES>(i, x, row, candidates, sink, B);
+    bondNeighbours<AXES>(i, x, row, candidates, B);
     c.bonds = B.count - c.firstBond;
+}
+
+// The angle terms and pair terms of centre c of the chunk, once the lengths
+// of its bonds are known, into the scratch; `skip` when neither it nor any
+// of its bonds is held.
+void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
+    const TripletTable& T = x.triplets;
+    ChunkBonds& B = s.bonds;
+    const int i = c.i, ti = c.ti;
     bool reaches = sink.holds(i);
-    for (int k = c.firstBond; k < B.count && !reaches; ++k) reaches = B.held[k];
+    for (int k = c.firstBond; k < c.firstBond + c.bonds && !reaches; ++k) reaches = B.held[k];
     c.skip = !reaches;
     // A centre the sink does not hold gives it only the pushes of its terms
     // on the neighbours it holds: the terms with none of them are left out.
+    // (Its bonds stay in the chunk's, unused.)
     const bool centreHeld = sink.holds(i);
     if (c.skip) {
-        B.count = c.firstBond;
         c.bonds = 0;
         return;
     }
+    const int end = c.firstBond + c.bonds;
 
     // An oxygen's silicon coordination scales its Si-O bonds.
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
@@ -831,7 +844,7 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     // pair terms and whether the bonds are all of one type.
     const int t0 = B.t[c.firstBond];
     bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
-    for (int a = c.firstBond; a < B.count; ++a) {
+    for (int a = c.firstBond; a < end; ++a) {
         const int tn = B.t[a];
         oneType = oneType & (tn == t0);
         s.exps.legs(T, ti, B, a);
@@ -857,8 +870,8 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
         s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
         // Bonds all of one type: one type triple for every term.
         const int k0 = TripletTable::index(ti, t0, t0);
-        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0, centreHeld);
-        for (int a = c.firstBond; a < B.count && !oneType; ++a) {
+        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, end, T, k0, centreHeld);
+        for (int a = c.firstBond; a < end && !oneType; ++a) {
             const int tn = B.t[a];
             if (tn < 0 || tn > 4) continue;
             for (int b = c.firstBond; b < a; ++b) {
@@ -999,7 +1012,9 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         const int size = std::min(CHUNK, count - c0);
         s.angles.reset();
         s.bonds.count = 0;
-        for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        for (int k = 0; k < size; ++k) centreBonds<AXES>(centre[c0 + k], cand, x, s.bonds, s.centres[k]);
+        bondLengths(s.bonds, x, sink);
+        for (int k = 0; k < size; ++k) centreTerms(x, sink, s, s.centres[k]);
         // The forces the terms will add to, fetched while the exponentials
         // and angle terms are worked out (they lie all over the system).
         if (sink.f)
