@@ -564,6 +564,7 @@ struct AngleTerms {
 struct CentreState {
     int i, ti;
     bool skip;             // nothing of it reaches a particle the sink holds
+    bool allHeld;          // the sink holds every neighbour of its bonds
     int firstBond, bonds;  // its bonds in the chunk's bonds
     double g, dg, bondSum;
 };
@@ -835,6 +836,9 @@ void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c)
         return;
     }
     const int end = c.firstBond + c.bonds;
+    c.allHeld = true;
+    if (sink.partOf)
+        for (int k = c.firstBond; k < end; ++k) c.allHeld = c.allHeld && B.held[k];
 
     // An oxygen's silicon coordination scales its Si-O bonds.
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
@@ -907,33 +911,38 @@ inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& 
 // that bond with the bonds before it are added (a row of candidates names
 // each particle once): each sum still takes its terms one after the other
 // in the order of the loop.
+// PLAIN: the sink holds the centre and every neighbour of its bonds, takes
+// forces and keeps no tapes (the conditions known, the loops hold no branches
+// on them); the sums are the same either way.
+template <bool PLAIN>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    if (c.skip) return;
     const AngleTerms& A = s.angles;
     const ChunkBonds& B = s.bonds;
     const int i = c.i;
-    const bool held = sink.holds(i);
-    const bool stress = held && sink.stress;
+    const bool held = PLAIN || sink.holds(i);
+    const bool stress = !PLAIN && held && sink.stress;
     if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
-    const bool plainSums = !stress && (!sum || sink.e);
-    // A running energy sum of the sink, held here too.
+    const bool plainSums = PLAIN || (!stress && (!sum || sink.e));
+    // A running energy sum of the sink, held here too. (PLAIN adds every
+    // energy to it and keeps it only when the sink sums them.)
     double energy = sum && sink.e ? *sink.e : 0.0;
     const auto addEnergy = [&](double u) {
-        if (sink.e) energy += u;
+        if (PLAIN || sink.e) energy += u;
         else sink.energies->push(u);
     };
     double* f = sink.f;
+    const bool forces = PLAIN || f;
     Quad fi{};
-    if (f && held) loadQuad(f + 4 * i, fi);
+    if (forces && held) loadQuad(f + 4 * i, fi);
     double ei = fi[3];
     // A push of the neighbour of bond b by fn (with the term's energy for
     // that neighbour in fn[3]).
     const auto push = [&](int b, const Quad& fn) {
-        if (f) {
+        if (forces) {
             fi -= fn;
-            if (B.held[b]) {
+            if (PLAIN || B.held[b]) {
                 double* n = f + 4 * B.j[b];
                 Quad q;
                 loadQuad(n, q);
@@ -952,7 +961,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     int t = term;
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
         const int ja = B.j[a];
-        const bool own = B.held[a] && f;
+        const bool own = PLAIN || (B.held[a] && f);
         Quad fa{};
         if (own) loadQuad(f + 4 * ja, fa);
         const auto pushA = [&](const Quad& fn) {
@@ -969,7 +978,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             loadQuad(fnAll + 4 * t, fn);
             loadQuad(fmAll + 4 * t, fm);
             const double h = fn[3];
-            if (sum) addEnergy(h);
+            if (PLAIN || sum) addEnergy(h);
             ei += h;
             pushA(fn);
             push(second[t], fm);
@@ -981,7 +990,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         if (plainSums || B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
             pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
-            if (sum) addEnergy(u);
+            if (PLAIN || sum) addEnergy(u);
             ei += u;
         }
         if (own) storeQuad(f + 4 * ja, fa);
@@ -996,13 +1005,20 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
-    if (f && held) {
+    if (forces && held) {
         fi[3] = ei;
         storeQuad(f + 4 * i, fi);
     }
     if (sum && sink.e) *sink.e = energy;
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
     if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
+}
+
+void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
+    if (c.skip) return;
+    const bool plain = sink.f && c.allHeld && sink.holds(c.i) && !sink.stress && (!sink.pot || sink.e);
+    if (plain) addTerms<true>(c, s, term, sink);
+    else addTerms<false>(c, s, term, sink);
 }
 
 // The terms of the centres centre[0 .. count - 1], in that order, into the sink.
