@@ -700,37 +700,50 @@ inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
     return jv;
 }
 
-// Candidates jv of centre i as bonds: their separations r_i - r_j and
-// squared lengths, the lanes within 1.9 sigma (returned) and of those the
-// lanes kept (`keep`, set only when some lane is within 1.9 sigma).
-template <bool AXES>
-inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx, LanesD& dy, LanesD& dz, LanesD& r2,
-                          unsigned& keep) {
-    const double* pos = x.frame.pos.data();
-    const int8_t* type = x.type;
-    const int ti = type[i];
-    const LanesI j3 = jv * 3;
-    // (Particles count from 1: each record has a value before it.)
-    LanesD xj, yj, zj;
-    gatherTriples(pos, j3, xj, yj, zj);
-    dx = pos[3 * i] - xj, dy = pos[3 * i + 1] - yj, dz = pos[3 * i + 2] - zj;
-    x.image.apply<AXES>(dx, dy, dz);
-    r2 = dx * dx + dy * dy + dz * dz;
-    const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
-    const unsigned bits = laneBits(near);
-    if (bits == 0) return 0;
-    const LanesD reach2 = splat(x.triplets.activeSquare);
-    keep = bits;
-    if (x.siliconOxygen) {
-        keep = laneBits(near & (r2 < reach2));
-    } else if (ti == SI || ti == OX) {
-        LanesI tj;
-        for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
-        const LanesI known = (tj == SI) | (tj == OX);
-        keep = laneBits(near & (~widen(known) | (r2 < reach2)));
+// What the bond search of centre i reads for every vector of candidates,
+// in locals the stores of the bonds cannot touch (but for the periodic
+// image's vectors, which stay where they are).
+struct BondSearch {
+    const double* pos;
+    const int8_t* type;
+    LanesD xi, yi, zi, reach2;
+    const LaneImage& image;
+    int i, ti;
+    bool siliconOxygen;
+
+    BondSearch(int centre, const Context& x)
+        : pos(x.frame.pos.data()), type(x.type), image(x.image), i(centre), ti(x.type[centre]),
+          siliconOxygen(x.siliconOxygen) {
+        xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+        reach2 = splat(x.triplets.activeSquare);
     }
-    return bits;
-}
+
+    // Candidates jv as bonds: their separations r_i - r_j and squared
+    // lengths, the lanes within 1.9 sigma (returned) and of those the lanes
+    // kept (`keep`).
+    template <bool AXES>
+    inline unsigned lanes(const LanesI& jv, LanesD& dx, LanesD& dy, LanesD& dz, LanesD& r2, unsigned& keep) const {
+        const LanesI j3 = jv * 3;
+        // (Particles count from 1: each record has a value before it.)
+        LanesD xj, yj, zj;
+        gatherTriples(pos, j3, xj, yj, zj);
+        dx = xi - xj, dy = yi - yj, dz = zi - zj;
+        image.apply<AXES>(dx, dy, dz);
+        r2 = dx * dx + dy * dy + dz * dz;
+        const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
+        const unsigned bits = laneBits(near);
+        keep = bits;
+        if (siliconOxygen) {
+            keep = laneBits(near & (r2 < reach2));
+        } else if (ti == SI || ti == OX) {
+            LanesI tj;
+            for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
+            const LanesI known = (tj == SI) | (tj == OX);
+            keep = laneBits(near & (~widen(known) | (r2 < reach2)));
+        }
+        return bits;
+    }
+};
 
 // The bonds of centre i: every candidate within 1.9 sigma counts towards the
 // limit; those that may add something are kept, in candidate order (silicon
@@ -739,19 +752,17 @@ inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx,
 // candidates at a time. (Their lengths come later: see bondLengths.)
 template <bool AXES>
 void bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBonds& B) {
+    const BondSearch search(i, x);
     int found = 0;
-    const int first = B.count;
     // (The count is kept here, where the stores of the bonds cannot touch
     // it; the lanes are written whether or not any is kept, which costs less
     // than a branch that goes either way.)
-    int kept = first;
+    int kept = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
         const LanesI jv = candidateLanes(i, cand, count, k0);
         LanesD dx, dy, dz, r2;
         unsigned keep = 0;
-        const unsigned bits = bondLanes<AXES>(i, x, jv, dx, dy, dz, r2, keep);
-        if (bits == 0) continue;
-        found += std::popcount(bits);
+        found += std::popcount(search.lanes<AXES>(jv, dx, dy, dz, r2, keep));
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
         compressLanes(B.j + kept, jv, keep);
         compressLanes(B.x + kept, dx, keep);
