@@ -1125,11 +1125,11 @@ public:
     // `limit` (at most `half`) into the cells. False when a position is not
     // a finite number.
     bool sort(double limit, double half, size_t most, size_t& far);
-    // close(i, j) for every particle i that moved more than `half` and every
-    // other particle j within REACH cells of it whose move is longer than
-    // skin - (the move of i) and differs from that of i by more than the
-    // skin, on all threads (each pair once); true as soon as one of them
-    // returns true.
+    // close(i, j) (i < j) for every pair of a particle that moved more than
+    // `half` (of sort) and another particle within REACH cells of it whose
+    // move is longer than skin - (the move of the first) and differs from
+    // it by more than the skin, on all threads (each pair once); true as
+    // soon as one of them returns true.
     template <class Close>
     bool anyPair(double skin, Close&& close) const;
 
@@ -1138,6 +1138,7 @@ private:
     double width_;
     int count_[3] = {1, 1, 1};
     double lower_[3] = {}, span_[3] = {};
+    double scale_[3] = {};  // cells per unit of reduced coordinate
     double half2_ = 0.0;  // the squared bound of the far moves
     int m_ = 0;
     const int* start_ = nullptr;  // the particles of cell c at slots start_[c] .. start_[c + 1] - 1
@@ -1151,8 +1152,8 @@ private:
         int index[3];
         for (int k = 0; k < 3; ++k) {
             double u = s[k] - lower_[k];
-            if (cell_.periodic[k]) u -= std::floor(u / span_[k]) * span_[k];
-            const double t = span_[k] > 0.0 ? u * (count_[k] / span_[k]) : 0.0;
+            if (cell_.periodic[k] && !(u >= 0.0 && u < span_[k])) u -= std::floor(u / span_[k]) * span_[k];
+            const double t = u * scale_[k];
             index[k] = t > 0.0 ? (t < count_[k] ? static_cast<int>(t) : count_[k] - 1) : 0;
         }
         return index[0] + count_[0] * (index[1] + count_[1] * index[2]);
@@ -1193,6 +1194,7 @@ void MovedCells::setCounts(long long most) {
         count_[k] /= 2;
         if (cell_.periodic[k] && count_[k] < 2 * REACH + 1) count_[k] = 1;
     }
+    for (int k = 0; k < 3; ++k) scale_[k] = span_[k] > 0.0 ? count_[k] / span_[k] : 0.0;
 }
 
 bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
