@@ -59,6 +59,19 @@ protected:
         place(r, t);
     }
 
+    // A cell (box lengths along the cell vectors a, b, c) and the crystal
+    // of unit cells that fills it.
+    struct CrystalCell {
+        const char* name;
+        double box[3];
+        std::array<double, 3> a, b, c;
+        int cells[3];
+    };
+    static void fill(const CrystalCell& k, double jitter, unsigned seed = 7) {
+        setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
+        crystal(k.cells[0], k.cells[1], k.cells[2], jitter, 1, seed);
+    }
+
     // Every pair i < j within the list radius, by brute force over minimum images.
     static std::set<std::pair<int, int>> pairsWithin(double radius) {
         std::set<std::pair<int, int>> out;
@@ -204,29 +217,25 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
 // one sweep (small systems) or with a counting sweep first (large ones).
 TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     struct Case {
-        const char* name;
-        double box[3];
-        std::array<double, 3> a, b, c;
-        int cells[3];
+        CrystalCell cell;
         bool fallback;
     };
     const std::vector<Case> cases = {
-        {"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}, false},
-        {"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}, false},
-        {"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 2}, false},
-        {"open cluster", {0, 0, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {5, 4, 3}, false},
-        {"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}, true},
+        {{"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}}, false},
+        {{"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}}, false},
+        {{"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 2}}, false},
+        {{"open cluster", {0, 0, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {5, 4, 3}}, false},
+        {{"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}}, true},
     };
     argon();
     for (const Case& k : cases)
         for (const bool oneSweep : {true, false}) {
-            SCOPED_TRACE(std::string(k.name) + (oneSweep ? ", one sweep" : ", count and fill"));
+            SCOPED_TRACE(std::string(k.cell.name) + (oneSweep ? ", one sweep" : ", count and fill"));
             SET_DEFAULTS();
             setUnits(1, 1, 1);
             argon();
             if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
-            setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
-            crystal(k.cells[0], k.cells[1], k.cells[2], 0.5);
+            fill(k.cell, 0.5);
             console_.str("");
             listsOn(1.12);
             G.RCUT_MAX = 8.5125;
@@ -392,20 +401,14 @@ TEST_F(ListTest, PairListKeptWhileNoPairCanBeMissing) {
 // closing in across the box edge. What is missing is found by brute force
 // over minimum images. A list marked invalid is always rebuilt.
 TEST_F(ListTest, ListKeptExactlyWhileNoPairInsideTheCutOffIsMissing) {
-    struct Case {
-        const char* name;
-        double box[3];
-        std::array<double, 3> a, b, c;
-        int cells[3];
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CrystalCell> cases = {
         {"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}},
         {"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}},
         {"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 3}},
         {"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}},
     };
     const double rc = 8.5125, rl = 1.12 * rc, skin = rl - rc;
-    for (const Case& k : cases)
+    for (const CrystalCell& k : cases)
         for (const bool full : {false, true}) {
             int kept = 0, rebuilt = 0;
             for (unsigned seed = 1; seed <= 5; ++seed) {
@@ -414,8 +417,7 @@ TEST_F(ListTest, ListKeptExactlyWhileNoPairInsideTheCutOffIsMissing) {
                 SET_DEFAULTS();
                 setUnits(1, 1, 1);
                 argon();
-                setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
-                crystal(k.cells[0], k.cells[1], k.cells[2], 0.5, 1, seed);
+                fill(k, 0.5, seed);
                 listsOn(1.12);
                 if (full) BUILDFULLLIST(false, rc, ScaledFrame(1.0));
                 else CELL_UPDATE_LIST();
