@@ -139,7 +139,10 @@ void FOR_LIST_PARTS(Part&& part) {
 // rows, on any thread and returns how many; add(term) takes them in order.
 template <class T, class Produce, class Add>
 void LIST_SUM_IN_ORDER(Produce&& produce, Add&& add) {
-    constexpr int ROWS = 512;  // rows per block
+    // Rows per block: a block's terms take about ROWS times a row's partners
+    // in doubles, and `window` blocks are held at once (with 8 threads a few
+    // hundred kilobytes each would add megabytes to the peak of a run).
+    constexpr int ROWS = 256;
     const ListRows r;
     const Blocks blocks{1, r.n - 1, ROWS};
     const int window = 4 * THREAD_COUNT();

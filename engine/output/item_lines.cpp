@@ -6,9 +6,10 @@
 namespace zuro {
 
 void WRITE_ITEM_LINES(int first, int last, ItemLines line, PutText put) {
-    // Blocks of a few hundred kilobytes of text, twice as many as threads
-    // in flight: the text of a million particles is never held at once.
-    constexpr int ITEMS = 2048;  // items per block
+    // Blocks of some tens of kilobytes of text, twice as many as threads in
+    // flight: the text of a million particles is never held at once, nor
+    // megabytes of it on many threads.
+    constexpr int ITEMS = 1024;  // items per block
     const Blocks blocks{first, last, ITEMS};
     const int window = 2 * THREAD_COUNT();
     std::vector<std::string> text(static_cast<size_t>(window));
