@@ -953,12 +953,17 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             LanesI jk, ik;
             std::memcpy(&jk, js + k, sizeof jk);
             std::memcpy(&ik, is + k, sizeof ik);
-            LanesD dx, dy, dz, xi, yi, zi;
-            for (int l = 0; l < LANES; ++l) {
-                const double* p = pos + 3 * jk[l];
-                const double* q = pos + 3 * ik[l];
-                dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
-                xi[l] = q[0], yi[l] = q[1], zi[l] = q[2];
+            LanesD dx, dy, dz, xi, yi, zi, slopeI;
+            gatherTriples(pos, jk * 3, dx, dy, dz);
+            // Most blocks lie in one row (the heads rise along the pairs):
+            // its particle's position and slope in every lane.
+            const int head = ik[0];
+            if (head == ik[std::min(LANES, m - k) - 1]) {
+                xi = splat(pos[3 * head]), yi = splat(pos[3 * head + 1]), zi = splat(pos[3 * head + 2]);
+                slopeI = splat(pairs.slope[static_cast<size_t>(head)]);
+            } else {
+                gatherTriples(pos, ik * 3, xi, yi, zi);
+                slopeI = gather(pairs.slope.data(), ik);
             }
             dx -= xi, dy -= yi, dz -= zi;
             this->image.template apply<AXES>(dx, dy, dz);
@@ -968,7 +973,7 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             const LanesL inside = live & (r2 <= cut);
             if (laneBits(inside & (r2 == zero)) != 0) return false;
             bool ok = true;
-            const LanesD slopeI = gather(pairs.slope.data(), ik), r2k = inside ? r2 : splat(1.0);
+            const LanesD r2k = inside ? r2 : splat(1.0);
             LanesD c;
             if (gs != nullptr) {
                 LanesD g, d;
