@@ -393,6 +393,31 @@ struct NearEntries {
     }
 };
 
+// The pairs of rows c0..c1 (entries of `list` from `start`) with r^2 below
+// `beyond`, in order: their r^2 into r2s and partners into js (each with
+// room for LANES more), and `base` plus their count up to the end of row i
+// into ends[i - c0]; returns their count. (A function of its own, whose
+// stores cannot alias what it reads, so the loop keeps all in registers.)
+template <bool AXES>
+int nearPairs(const double* pos, const LaneImage& cell, const int* list, const int* start, int c0, int c1, const LanesD& beyond,
+              int base, double* r2s, int* js, int* ends) {
+    const LaneImage image = cell;
+    int m = 0;
+    for (int i = c0; i <= c1; ++i) {
+        const int count = start[i + 1] - start[i];
+        const int* row = list + start[i];
+        const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+        for (int k0 = 0; k0 < count; k0 += LANES) {
+            const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
+            const unsigned bits = laneBits(b.active & (b.r2 < beyond));
+            compressLanes(r2s + m, b.r2, bits);
+            m += compressLanes(js + m, b.partners(), bits);
+        }
+        ends[i - c0] = base + m;
+    }
+    return m;
+}
+
 // The pairs of one list part that the one-type density pass took (r^2
 // below its bound), kept for the force pass of the same evaluation, which
 // needs a subset of them: it then walks neither the rest of the list (the
@@ -485,18 +510,7 @@ bool listDensities(bool slopes = false) {
             m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
-            for (int i = c0; i <= c1; ++i) {
-                const int count = start[i + 1] - start[i];
-                const int* row = list + start[i];
-                const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-                for (int k0 = 0; k0 < count; k0 += LANES) {
-                    const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
-                    const unsigned bits = laneBits(b.active & (b.r2 < beyond));
-                    compressLanes(r2s + m, b.r2, bits);
-                    m += compressLanes(js + m, b.partners(), bits);
-                }
-                ends[i - c0] = taken + m;
-            }
+            m = nearPairs<AXES>(r.pos, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
