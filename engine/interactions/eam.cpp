@@ -1203,8 +1203,7 @@ void EAM_FORCE2() {
     const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
     const bool frame = MYMOD(G.ISTEP, G.SAVE_PERIOD);
     REFRESH_LIST_CUTOFF();
-    CHECK_FOR_UPDATE();
-    if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
+    CHECK_LIST_FOR_UPDATE(G.RCUT_MAX, LIST_HOLDS_PARTICLES());
     if (G.LIST_REBUILD && G.N_PARTICLES > ALL_PAIRS_BUILD_LIMIT) {
         G.EAM_CELL_BUILD_COUNT += 1;
         CONSOLE_LINE(FreeLine().text("List is updating by CELL method. count=").i32(G.EAM_CELL_BUILD_COUNT));

@@ -134,18 +134,6 @@ int fillRows(bool includeSelf, double rl2, const ScaledFrame& f, int* start, Sto
     return count;
 }
 
-// The skin test of the lists, measured against the kind's own cut-off: the
-// list reaches RLIST times that cut-off, whatever the pair cut-offs are. A
-// skin taken from a larger pair cut-off would let partners in unseen; one
-// taken from a smaller one (none is set with these kinds) would rebuild the
-// list at every step.
-void skinTest(double cutoffInternal) {
-    const double pairCutoff = G.RCUT_MAX;
-    G.RCUT_MAX = cutoffInternal;
-    CHECK_FOR_UPDATE();
-    G.RCUT_MAX = pairCutoff;
-}
-
 bool holdsFullList(bool includeSelf, double cutoff, double scale) {
     const auto& s = G.FULL_LIST_STAMP;
     // A half list built since has set LIST_BUILT_FOR to its particle count.
@@ -203,8 +191,10 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame) {
 
 FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep) {
     if (G.LIST_ON) {
-        skinTest(cutoff / frame.scale);
-        if (G.LIST_REBUILD || !holdsFullList(includeSelf, cutoff, frame.scale)) {
+        // The skin is measured against the kind's own cut-off: the list
+        // reaches RLIST times that cut-off, whatever the pair cut-offs are.
+        CHECK_LIST_FOR_UPDATE(cutoff / frame.scale, holdsFullList(includeSelf, cutoff, frame.scale));
+        if (G.LIST_REBUILD) {
             BUILDFULLLIST(includeSelf, cutoff, frame);
             lastBuildStep = G.ISTEP;
         }

@@ -47,9 +47,10 @@ struct FullListRows {
 // the move to "rlist.res".
 void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame);
 
-// The full list a many-body routine reads. With lists on: the skin test, and
-// a build when it fails or the shared arrays hold no full list of this kind
-// (lastBuildStep then takes ISTEP). With lists off: a list of its own built
+// The full list a many-body routine reads. With lists on: a build when a
+// pair inside the cut-off may be missing from it (CHECK_LIST_FOR_UPDATE) or
+// the shared arrays hold no full list of this kind (lastBuildStep then takes
+// ISTEP). With lists off: a list of its own built
 // afresh, without tuning.
 FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep);
 

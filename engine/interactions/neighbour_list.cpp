@@ -1,6 +1,7 @@
 #include "interactions/neighbour_list.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -1062,13 +1063,14 @@ void INVALIDATE_NEIGHBOUR_LIST() {
 
 namespace {
 
-// The skin of the list, less a margin that covers the rounding of summed
-// moves.
-double skinWithMargin() { return (G.RCUT_MAX * G.RLIST - G.RCUT_MAX) * (1.0 - 1e-9); }
+// The skin of a list built out to RLIST * cutoff, less a margin that covers
+// the rounding of summed moves.
+double skinWithMargin(double cutoff) { return (cutoff * G.RLIST - cutoff) * (1.0 - 1e-9); }
 
-// The skin test (CHECK_FOR_UPDATE); returns the largest moves it used (none
-// when it failed for want of particles or displacements).
-std::optional<LargestMoves> skinTest() {
+// The skin test of a list built for `cutoff` (LIST_REBUILD); returns the
+// largest moves it used (none when it failed for want of particles or
+// displacements).
+std::optional<LargestMoves> skinTest(double cutoff) {
     // One process: its slice is every particle.
     const int n = G.N_PARTICLES;
     if (n < 1 || G.LIST_DISP_X.size() < static_cast<size_t>(n) + 1) {
@@ -1092,66 +1094,317 @@ std::optional<LargestMoves> skinTest() {
         });
         for (const auto& m : largest) moves.take(m);
     }
-    G.LIST_REBUILD = moves.notNumber || !(moves.d1 + moves.d2 <= skinWithMargin());
+    G.LIST_REBUILD = moves.notNumber || !(moves.d1 + moves.d2 <= skinWithMargin(cutoff));
     return moves;
 }
 
-// More particles than this that may belong to a pair the list misses make
-// the list be rebuilt without looking at their pairs.
-constexpr int FAST_PARTICLE_LIMIT = 128;
+// When more than this share of the particles (one in FAR_SHARE, or FAR_FLOOR
+// in a small system) moved more than half the skin, the list is rebuilt
+// without looking at their pairs: the look would cost about as much as a
+// build.
+constexpr int FAR_SHARE = 32;
+constexpr int FAR_FLOOR = 128;
 
-// Whether the list of the pair kinds may miss a pair inside the largest
-// cut-off, when the skin test has failed with the largest moves `moves`.
-// Two particles that together moved no farther than the skin have come no
-// closer than the skin, so a pair missing from the list is still outside
-// the cut-off. A particle that moved at most skin - d1 (d1 the largest
-// move) is so with every partner: only the pairs among the particles that
-// moved farther are looked at, and such a pair is harmless when the two
-// displacements differ by no more than the skin, or when the pair lies
-// outside every cut-off now (the pair loops leave it out then, whether it
-// is listed or not).
-bool pairMayBeMissing(const LargestMoves& moves) {
-    const double skin = skinWithMargin();
-    if (moves.notNumber || !(moves.d1 < skin)) return true;
-    const double limit = skin - moves.d1;
-    const int n = G.N_PARTICLES;
-    const Blocks blocks{1, n, 2048};
-    std::vector<std::vector<int>> found(static_cast<size_t>(blocks.count()));
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        std::vector<int>& f = found[static_cast<size_t>(b)];
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i)
-            if (!(LIST_MOVE(static_cast<size_t>(i)) <= limit)) {
-                if (f.size() > static_cast<size_t>(FAST_PARTICLE_LIMIT)) return;
-                f.push_back(i);
-            }
-    });
-    std::vector<int> fast;
-    for (const auto& f : found) {
-        fast.insert(fast.end(), f.begin(), f.end());
-        if (fast.size() > static_cast<size_t>(FAST_PARTICLE_LIMIT)) return true;
-    }
-    double rcSq = 0.0;
-    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
-    const double reach = rcSq * (1.0 + 1e-9);
-    const MinimumImage cell = MinimumImage::fromState();
-    const double* pos = G.POSITIONS.data();
-    for (size_t a = 0; a < fast.size(); ++a)
-        for (size_t b = a + 1; b < fast.size(); ++b) {
-            const size_t i = static_cast<size_t>(fast[a]), j = static_cast<size_t>(fast[b]);
-            const double ex = G.LIST_DISP_X[i] - G.LIST_DISP_X[j];
-            const double ey = G.LIST_DISP_Y[i] - G.LIST_DISP_Y[j];
-            const double ez = G.LIST_DISP_Z[i] - G.LIST_DISP_Z[j];
-            if (ex * ex + ey * ey + ez * ez <= skin * skin) continue;
-            double dx = pos[3 * j] - pos[3 * i], dy = pos[3 * j + 1] - pos[3 * i + 1], dz = pos[3 * j + 2] - pos[3 * i + 2];
-            if (cell.any) cell.apply(dx, dy, dz);
-            if (!(dx * dx + dy * dy + dz * dz >= reach)) return true;
+// The particles that moved farther than `limit` since the last build, sorted
+// into cells at least width / REACH wide across each direction of the cell
+// (slabs of the reduced coordinates, cut like those of the list build), so
+// any two of them whose minimum image is shorter than `width` lie at most
+// REACH cells apart along each direction: the reduced coordinate along k of
+// a displacement d is inv_k . d, at most |inv_k| |d| < |inv_k| width, which
+// is REACH slabs, and a minimum image differs from the plain difference of
+// the folded positions by whole periods. A periodic direction has either a
+// single cell or at least 2 REACH + 1 (so the cells within REACH on both
+// sides are distinct). The cells live in the list's working memory (the
+// cell grid of the builds), which no build needs between builds.
+class MovedCells {
+public:
+    static constexpr int REACH = 2;
+    MovedCells(const MinimumImage& cell, double width) : cell_(cell), width_(width) {}
+    // `far` := how many particles moved farther than `half`; unless that
+    // is none or more than `most`, sorts those that moved farther than
+    // `limit` (at most `half`) into the cells. False when a position is not
+    // a finite number.
+    bool sort(double limit, double half, size_t most, size_t& far);
+    // close(i, j) (i < j) for every pair of a particle that moved more than
+    // `half` (of sort) and another particle within REACH cells of it whose
+    // move is longer than skin - (the move of the first) and differs from
+    // it by more than the skin, on all threads (each pair once); true as
+    // soon as one of them returns true.
+    template <class Close>
+    bool anyPair(double skin, Close&& close) const;
+
+private:
+    MinimumImage cell_;
+    double width_;
+    int count_[3] = {1, 1, 1};
+    double lower_[3] = {}, span_[3] = {};
+    double scale_[3] = {};  // cells per unit of reduced coordinate
+    double half2_ = 0.0;  // the squared bound of the far moves
+    int m_ = 0;
+    const int* start_ = nullptr;  // the particles of cell c at slots start_[c] .. start_[c + 1] - 1
+    const int* slot_ = nullptr;   // the particles in the order of the cells
+    // The displacement of the particle of each slot.
+    const double *dx_ = nullptr, *dy_ = nullptr, *dz_ = nullptr;
+
+    int cellAt(const double* r) const {
+        double s[3];
+        reduced(cell_, r, s);
+        int index[3];
+        for (int k = 0; k < 3; ++k) {
+            double u = s[k] - lower_[k];
+            if (cell_.periodic[k] && !(u >= 0.0 && u < span_[k])) u -= std::floor(u / span_[k]) * span_[k];
+            const double t = u * scale_[k];
+            index[k] = t > 0.0 ? (t < count_[k] ? static_cast<int>(t) : count_[k] - 1) : 0;
         }
-    return false;
+        return index[0] + count_[0] * (index[1] + count_[1] * index[2]);
+    }
+    void setCounts(long long most);
+    // The distinct cells within REACH of index x along direction k, as
+    // contiguous pieces [first, last].
+    int around(int k, int x, int first[2], int last[2]) const {
+        const int c = count_[k];
+        if (c == 1) return first[0] = last[0] = 0, 1;
+        int lo = x - REACH, hi = x + REACH, n = 0;
+        if (lo < 0) {
+            if (cell_.periodic[k]) first[n] = lo + c, last[n++] = c - 1;
+            lo = 0;
+        }
+        if (hi >= c) {
+            if (cell_.periodic[k]) first[n] = 0, last[n++] = hi - c;
+            hi = c - 1;
+        }
+        first[n] = lo, last[n++] = hi;
+        return n;
+    }
+};
+
+void MovedCells::setCounts(long long most) {
+    for (int k = 0; k < 3; ++k) {
+        // The slab one unit of this reduced coordinate spans, in cell widths.
+        const double* row = cell_.inv + 3 * k;
+        const double across = REACH * span_[k] / std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]) / width_;
+        count_[k] = across >= 1e6 ? 1000000 : std::max(1, static_cast<int>(across));
+        if (cell_.periodic[k] && count_[k] < 2 * REACH + 1) count_[k] = 1;
+    }
+    // Larger cells hold the same pairs: no more cells than twice the particles.
+    while (static_cast<long long>(count_[0]) * count_[1] * count_[2] > most) {
+        int k = 0;
+        for (int d = 1; d < 3; ++d)
+            if (count_[d] > count_[k]) k = d;
+        count_[k] /= 2;
+        if (cell_.periodic[k] && count_[k] < 2 * REACH + 1) count_[k] = 1;
+    }
+    for (int k = 0; k < 3; ++k) scale_[k] = span_[k] > 0.0 ? count_[k] / span_[k] : 0.0;
+}
+
+bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    auto& grid = G.CELL_GRID;
+    const size_t each = static_cast<size_t>(n) + 1 + SLOT_PADDING;
+    try {
+        grid.CELL_OF.resize(static_cast<size_t>(n) + 1);
+        grid.SLOT_OF.resize(static_cast<size_t>(n) + 1);
+        grid.CELL_ORDER.resize(static_cast<size_t>(n) + SLOT_PADDING);
+        if (G.LIST_SCRATCH.size() < 3 * each) G.LIST_SCRATCH.resize(3 * each);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    // The extent of the particles along the open directions.
+    for (int k = 0; k < 3; ++k) lower_[k] = 0.0, span_[k] = cell_.L[k];
+    if (!(cell_.periodic[0] && cell_.periodic[1] && cell_.periodic[2])) {
+        double lo[3] = {}, hi[3] = {};
+        for (int i = 1; i <= n; ++i) {
+            double r[3];
+            reduced(cell_, pos + 3 * static_cast<size_t>(i), r);
+            for (int k = 0; k < 3; ++k) {
+                if (i == 1 || r[k] < lo[k]) lo[k] = r[k];
+                if (i == 1 || r[k] > hi[k]) hi[k] = r[k];
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return false;
+            if (!cell_.periodic[k]) lower_[k] = lo[k], span_[k] = hi[k] - lo[k];
+        }
+    }
+    setCounts(std::max(125LL, 2LL * n));
+    // The squared moves are compared with squares a little below those of
+    // the bounds, so no particle whose rounded move passes a bound is left
+    // out (a few more at the bounds do no harm).
+    const double limit2 = limit < 0.0 ? -1.0 : limit * limit * (1.0 - 1e-12);
+    const double half2 = half * half * (1.0 - 1e-12);
+    half2_ = half2;
+    const double *x = G.LIST_DISP_X.data(), *y = G.LIST_DISP_Y.data(), *z = G.LIST_DISP_Z.data();
+    // Each block lists its particles that moved far enough, in increasing
+    // order, with their cells, from its own first particle on (CELL_OF and
+    // SLOT_OF).
+    int* who = grid.CELL_OF.data();
+    int* cellOf = grid.SLOT_OF.data();
+    const Blocks blocks{1, n, 4096};
+    std::vector<int> moved(static_cast<size_t>(blocks.count())), fars(static_cast<size_t>(blocks.count()));
+    std::atomic<bool> finite{true};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        int at = blocks.begin(b), f = 0;
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            const double q = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
+            if (q <= limit2) continue;
+            f += !(q <= half2);
+            const double* r = pos + 3 * static_cast<size_t>(i);
+            if (!std::isfinite(r[0]) || !std::isfinite(r[1]) || !std::isfinite(r[2])) finite = false;
+            who[at] = i;
+            cellOf[at++] = cellAt(r);
+        }
+        moved[static_cast<size_t>(b)] = at - blocks.begin(b);
+        fars[static_cast<size_t>(b)] = f;
+    });
+    far = 0;
+    for (int f : fars) far += static_cast<size_t>(f);
+    if (!finite) return false;
+    if (far == 0 || far > most) return true;
+    const int cells = count_[0] * count_[1] * count_[2];
+    try {
+        grid.CELL_START.assign(static_cast<size_t>(cells) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    int* start = grid.CELL_START.data();
+    m_ = 0;
+    for (int b = 0; b < blocks.count(); ++b) {
+        const int from = blocks.begin(b);
+        m_ += moved[static_cast<size_t>(b)];
+        for (int a = from; a < from + moved[static_cast<size_t>(b)]; ++a) ++start[cellOf[a] + 1];
+    }
+    for (int c = 0; c < cells; ++c) start[c + 1] += start[c];
+    int* slot = grid.CELL_ORDER.data();
+    double* dx = G.LIST_SCRATCH.data();
+    double *dy = dx + each, *dz = dy + each;
+    for (int b = 0; b < blocks.count(); ++b) {
+        const int from = blocks.begin(b);
+        for (int a = from; a < from + moved[static_cast<size_t>(b)]; ++a) {
+            const int e = start[cellOf[a]]++;
+            const size_t i = static_cast<size_t>(who[a]);
+            slot[e] = who[a];
+            dx[e] = x[i], dy[e] = y[i], dz[e] = z[i];
+        }
+    }
+    // The fills moved every start one cell on.
+    for (int c = cells; c > 0; --c) start[c] = start[c - 1];
+    start[0] = 0;
+    // The blocks that run past the last slot read padding.
+    for (double* row : {dx, dy, dz}) std::fill(row + m_, row + m_ + SLOT_PADDING, 0.0);
+    start_ = start, slot_ = slot, dx_ = dx, dy_ = dy, dz_ = dz;
+    return true;
+}
+
+template <class Close>
+bool MovedCells::anyPair(double skin, Close&& close) const {
+    const Blocks blocks{0, m_ - 1, 512};
+    std::atomic<bool> found{false};
+    const double skin2 = skin * skin;
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int a = blocks.begin(b); a <= blocks.end(b) && !found.load(std::memory_order_relaxed); ++a) {
+            const double qa = dx_[a] * dx_[a] + dy_[a] * dy_[a] + dz_[a] * dz_[a];
+            if (qa <= half2_) continue;
+            const int i = slot_[a];
+            // Partners must have moved more than skin - (the move of i).
+            const double rest = skin - std::sqrt(qa);
+            const double need2 = rest <= 0.0 ? -1.0 : rest * rest * (1.0 - 1e-12);
+            const LanesD need = need2 - LanesD{}, far = half2_ - LanesD{}, wide = skin2 - LanesD{};
+            const LanesD ix = dx_[a] - LanesD{}, iy = dy_[a] - LanesD{}, iz = dz_[a] - LanesD{};
+            const int c = cellAt(G.POSITIONS.data() + 3 * static_cast<size_t>(i));
+            const int x = c % count_[0], y = (c / count_[0]) % count_[1], z = c / (count_[0] * count_[1]);
+            int x0[2], x1[2], y0[2], y1[2], z0[2], z1[2];
+            const int nx = around(0, x, x0, x1), ny = around(1, y, y0, y1), nz = around(2, z, z0, z1);
+            for (int p = 0; p < nz; ++p)
+                for (int zc = z0[p]; zc <= z1[p]; ++zc)
+                    for (int q = 0; q < ny; ++q)
+                        for (int yc = y0[q]; yc <= y1[q]; ++yc)
+                            for (int r = 0; r < nx; ++r) {
+                                const int row = count_[0] * (yc + count_[1] * zc);
+                                const int end = start_[row + x1[r] + 1];
+                                for (int e0 = start_[row + x0[r]]; e0 < end; e0 += LANES) {
+                                    LanesD jx, jy, jz;
+                                    std::memcpy(&jx, dx_ + e0, sizeof jx);
+                                    std::memcpy(&jy, dy_ + e0, sizeof jy);
+                                    std::memcpy(&jz, dz_ + e0, sizeof jz);
+                                    const LanesD qj = jx * jx + jy * jy + jz * jz;
+                                    const LanesD ex = jx - ix, ey = jy - iy, ez = jz - iz;
+                                    // A partner that moved more than half the
+                                    // skin too is met from the slot that comes
+                                    // first.
+                                    const LanesL e = laneNumbers() + static_cast<long long>(e0);
+                                    const LanesL keep = (e < static_cast<long long>(end)) & (qj > need) &
+                                                        ((ex * ex + ey * ey + ez * ez) > wide) &
+                                                        ((qj <= far) | (e > static_cast<long long>(a)));
+                                    for (unsigned bits = laneBits(keep); bits != 0; bits &= bits - 1) {
+                                        const int j = slot_[e0 + std::countr_zero(bits)];
+                                        if (close(std::min(i, j), std::max(i, j))) {
+                                            found.store(true, std::memory_order_relaxed);
+                                            return;
+                                        }
+                                    }
+                                }
+                            }
+        }
+    });
+    return found.load();
+}
+
+// Whether j is in the row of i.
+bool listed(int i, int j) {
+    const int* list = G.NEIGHBOUR_LIST.get();
+    const int* first = list + G.LIST_START[static_cast<size_t>(i)];
+    const int* last = list + G.LIST_START[static_cast<size_t>(i) + 1];
+    return std::binary_search(first, last, j);
+}
+
+// Whether the list built out to RLIST * cutoff (each pair i < j in the row
+// of i, whether the rows are half or full) may miss a pair inside the
+// cut-off, when the skin test has failed with the largest moves `moves`.
+// A pair missing from the list was at least RLIST * cutoff apart at the
+// build; two particles whose displacements since then differ by no more
+// than the skin have come no closer than the skin, so such a pair is still
+// outside the cut-off. The displacements of two particles differ by no more
+// than the sum of their lengths: only the pairs whose moves add up to more
+// than the skin are looked at, that is pairs of a particle that moved more
+// than half the skin with a particle that moved more than skin - d1 (d1 the
+// largest move). Such a pair is harmless when the two displacements differ
+// by no more than the skin, when the pair lies outside the cut-off now (the
+// loops leave it out then, whether it is listed or not), or when the list
+// holds it. The pairs inside the cut-off are found on cells at least a
+// cut-off wide, so the look costs about as much as there are particles that
+// moved far.
+bool pairMayBeMissing(const LargestMoves& moves, double cutoff) {
+    const double skin = skinWithMargin(cutoff);
+    // (A move past the whole skin is also what an invalidated list shows.)
+    if (moves.notNumber || !(moves.d1 < skin)) return true;
+    size_t far = 0;
+    const double half = 0.5 * skin;
+    const MinimumImage cell = MinimumImage::fromState();
+    MovedCells cells(cell, cutoff * (1.0 + 1e-6));
+    const size_t most = static_cast<size_t>(std::max(FAR_FLOOR, G.N_PARTICLES / FAR_SHARE));
+    if (!cells.sort(std::min(skin - moves.d1, half), half, most, far) || far > most) return true;
+    if (far == 0) return false;
+    const double reach = cutoff * cutoff * (1.0 + 1e-9);
+    const double* pos = G.POSITIONS.data();
+    return cells.anyPair(skin, [&](int i, int j) {
+        const size_t a = static_cast<size_t>(i), b = static_cast<size_t>(j);
+        double dx = pos[3 * b] - pos[3 * a], dy = pos[3 * b + 1] - pos[3 * a + 1], dz = pos[3 * b + 2] - pos[3 * a + 2];
+        if (cell.any) cell.apply(dx, dy, dz);
+        if (dx * dx + dy * dy + dz * dz >= reach) return false;
+        return !listed(i, j);
+    });
 }
 
 }  // namespace
 
-void CHECK_FOR_UPDATE() { skinTest(); }
+void CHECK_FOR_UPDATE() { skinTest(G.RCUT_MAX); }
+
+void CHECK_LIST_FOR_UPDATE(double cutoff, bool holds) {
+    const std::optional<LargestMoves> moves = skinTest(cutoff);
+    if (!holds) G.LIST_REBUILD = true;
+    else if (G.LIST_REBUILD && moves.has_value() && !pairMayBeMissing(*moves, cutoff)) G.LIST_REBUILD = false;
+}
 
 void KNOW_LIST_MOVES(const LargestMoves& moves) { G.LIST_KNOWN_MOVES = moves; }
 
@@ -1230,9 +1483,7 @@ void PAIR_FORCES_LIST(int v) {
         return;
     }
     REFRESH_LIST_CUTOFF();
-    const std::optional<LargestMoves> moves = skinTest();
-    if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
-    else if (G.LIST_REBUILD && moves.has_value() && !pairMayBeMissing(*moves)) G.LIST_REBUILD = false;
+    CHECK_LIST_FOR_UPDATE(G.RCUT_MAX, LIST_HOLDS_PARTICLES());
     if (G.LIST_REBUILD) rebuild();
 
     const PairModel m = PairModel::fromState(false);

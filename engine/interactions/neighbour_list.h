@@ -21,6 +21,14 @@ inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
 // last build could together have closed the skin (RLIST - 1) * RCUT_MAX, so
 // a pair inside the cut-off might be missing from the list.
 void CHECK_FOR_UPDATE();
+// LIST_REBUILD := the list in NEIGHBOUR_LIST, built out to RLIST * cutoff
+// (internal length) with each pair i < j in the row of i (half or full
+// rows), may miss a pair inside the cut-off now; `holds` tells whether it
+// holds rows for the particles as they are (a list that does not is
+// rebuilt). When the skin test fails, the pairs of the particles that moved
+// far enough to matter are looked at, and the list is kept while none of
+// them inside the cut-off is missing.
+void CHECK_LIST_FOR_UPDATE(double cutoff, bool holds);
 // The distance particle i has moved since the last build.
 inline double LIST_MOVE(size_t i) {
     const double x = G.LIST_DISP_X[i], y = G.LIST_DISP_Y[i], z = G.LIST_DISP_Z[i];

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -375,15 +376,21 @@ struct ChunkExps {
         if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
         for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
             const int L = std::countr_zero(m);
-            if (B.r[b] < T.legA[L]) add(T.legGamma[L], B.r[b] - T.legA[L], B.legExp + L * ChunkBonds::ROOM + b);
+            // (Written either way, kept while the bond is short enough.)
+            over[count] = T.legGamma[L], under[count] = B.r[b] - T.legA[L], to[count] = B.legExp + L * ChunkBonds::ROOM + b;
+            count += B.r[b] < T.legA[L];
         }
     }
 
-    // The pair term P of bond b, once its exponential is known.
-    void addPair(const SwPair& P, ChunkBonds& B, int b) {
+    // The pair term P of bond b when `on`, once its exponential is known.
+    // (Written either way and kept only when on: a branch on it would go
+    // either way from bond to bond.)
+    void addPair(const SwPair& P, ChunkBonds& B, int b, bool on) {
         // (The argument of pairArgument.)
-        add(1.0, B.r[b] - P.a, B.pairExp + b);
-        pairBond[pairs] = b, pair[pairs++] = &P;
+        over[count] = 1.0, under[count] = B.r[b] - P.a, to[count] = B.pairExp + b;
+        count += on;
+        pairBond[pairs] = b, pair[pairs] = &P;
+        pairs += on;
     }
 
     void run(ChunkBonds& B) {
@@ -557,6 +564,7 @@ struct AngleTerms {
 struct CentreState {
     int i, ti;
     bool skip;             // nothing of it reaches a particle the sink holds
+    bool allHeld;          // the sink holds every neighbour of its bonds
     int firstBond, bonds;  // its bonds in the chunk's bonds
     double g, dg, bondSum;
 };
@@ -692,67 +700,87 @@ inline LanesI candidateLanes(int i, const int* cand, int count, int k0) {
     return jv;
 }
 
-// Candidates jv of centre i as bonds: their separations r_i - r_j and
-// squared lengths, the lanes within 1.9 sigma (returned) and of those the
-// lanes kept (`keep`, set only when some lane is within 1.9 sigma).
-template <bool AXES>
-inline unsigned bondLanes(int i, const Context& x, const LanesI& jv, LanesD& dx, LanesD& dy, LanesD& dz, LanesD& r2,
-                          unsigned& keep) {
-    const double* pos = x.frame.pos.data();
-    const int8_t* type = x.type;
-    const int ti = type[i];
-    const LanesI j3 = jv * 3;
-    // (Particles count from 1: each record has a value before it.)
-    LanesD xj, yj, zj;
-    gatherTriples(pos, j3, xj, yj, zj);
-    dx = pos[3 * i] - xj, dy = pos[3 * i + 1] - yj, dz = pos[3 * i + 2] - zj;
-    x.image.apply<AXES>(dx, dy, dz);
-    r2 = dx * dx + dy * dy + dz * dz;
-    const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
-    const unsigned bits = laneBits(near);
-    if (bits == 0) return 0;
-    const LanesD reach2 = splat(x.triplets.activeSquare);
-    keep = bits;
-    if (x.siliconOxygen) {
-        keep = laneBits(near & (r2 < reach2));
-    } else if (ti == SI || ti == OX) {
-        LanesI tj;
-        for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
-        const LanesI known = (tj == SI) | (tj == OX);
-        keep = laneBits(near & (~widen(known) | (r2 < reach2)));
+// What the bond search of centre i reads for every vector of candidates,
+// in locals the stores of the bonds cannot touch (but for the periodic
+// image's vectors, which stay where they are).
+struct BondSearch {
+    const double* pos;
+    const int8_t* type;
+    LanesD xi, yi, zi, reach2;
+    const LaneImage& image;
+    int i, ti;
+    bool siliconOxygen;
+
+    BondSearch(int centre, const Context& x)
+        : pos(x.frame.pos.data()), type(x.type), image(x.image), i(centre), ti(x.type[centre]),
+          siliconOxygen(x.siliconOxygen) {
+        xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+        reach2 = splat(x.triplets.activeSquare);
     }
-    return bits;
-}
+
+    // Candidates jv as bonds: their separations r_i - r_j and squared
+    // lengths, the lanes within 1.9 sigma (returned) and of those the lanes
+    // kept (`keep`).
+    template <bool AXES>
+    inline unsigned lanes(const LanesI& jv, LanesD& dx, LanesD& dy, LanesD& dz, LanesD& r2, unsigned& keep) const {
+        const LanesI j3 = jv * 3;
+        // (Particles count from 1: each record has a value before it.)
+        LanesD xj, yj, zj;
+        gatherTriples(pos, j3, xj, yj, zj);
+        dx = xi - xj, dy = yi - yj, dz = zi - zj;
+        image.apply<AXES>(dx, dy, dz);
+        r2 = dx * dx + dy * dy + dz * dz;
+        const LanesL near = (r2 <= BOND_R2) & (widen(jv) != static_cast<long long>(i));
+        const unsigned bits = laneBits(near);
+        keep = bits;
+        if (siliconOxygen) {
+            keep = laneBits(near & (r2 < reach2));
+        } else if (ti == SI || ti == OX) {
+            LanesI tj;
+            for (int l = 0; l < LANES; ++l) tj[l] = type[jv[l]];
+            const LanesI known = (tj == SI) | (tj == OX);
+            keep = laneBits(near & (~widen(known) | (r2 < reach2)));
+        }
+        return bits;
+    }
+};
 
 // The bonds of centre i: every candidate within 1.9 sigma counts towards the
 // limit; those that may add something are kept, in candidate order (silicon
 // and oxygen bonds at or beyond the reach of every term add nothing and are
 // dropped; bonds of helium and of unknown types stay); a vector of
-// candidates at a time.
+// candidates at a time. (Their lengths come later: see bondLengths.)
 template <bool AXES>
-void bondNeighbours(int i, const Context& x, const int* cand, int count, const Sink& sink, ChunkBonds& B) {
-    const int8_t* type = x.type;
+void bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBonds& B) {
+    const BondSearch search(i, x);
     int found = 0;
-    const int first = B.count;
+    // (The count is kept here, where the stores of the bonds cannot touch
+    // it; the lanes are written whether or not any is kept, which costs less
+    // than a branch that goes either way.)
+    int kept = B.count;
     for (int k0 = 0; k0 < count; k0 += LANES) {
         const LanesI jv = candidateLanes(i, cand, count, k0);
         LanesD dx, dy, dz, r2;
         unsigned keep = 0;
-        const unsigned bits = bondLanes<AXES>(i, x, jv, dx, dy, dz, r2, keep);
-        if (bits == 0) continue;
-        found += std::popcount(bits);
+        found += std::popcount(search.lanes<AXES>(jv, dx, dy, dz, r2, keep));
         if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
-        if (keep == 0) continue;
-        const int b = B.count;
-        compressLanes(B.j + b, jv, keep);
-        compressLanes(B.x + b, dx, keep);
-        compressLanes(B.y + b, dy, keep);
-        compressLanes(B.z + b, dz, keep);
-        B.count += compressLanes(B.r + b, r2, keep);
+        compressLanes(B.j + kept, jv, keep);
+        compressLanes(B.x + kept, dx, keep);
+        compressLanes(B.y + kept, dy, keep);
+        compressLanes(B.z + kept, dz, keep);
+        kept += compressLanes(B.r + kept, r2, keep);
     }
-    // The lengths of the bonds kept, a vector at a time (past the last, the
-    // roots of whatever the room holds).
-    for (int b = first; b < B.count; b += LANES) {
+    B.count = kept;
+}
+
+// The lengths (from the squares the bond search left), records, types and
+// holders of the bonds of a chunk, all in one walk each: the short walks of
+// each centre's bonds end where their counts go either way, and would read
+// the lanes back while the search's stores of them are still under way.
+void bondLengths(ChunkBonds& B, const Context& x, const Sink& sink) {
+    const int8_t* type = x.type;
+    // A vector at a time (past the last, the roots of whatever the room holds).
+    for (int b = 0; b < B.count; b += LANES) {
         LanesD v, dx, dy, dz;
         std::memcpy(&v, B.r + b, sizeof v);
         v = laneRoots(v);
@@ -762,7 +790,7 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, const S
         std::memcpy(&dz, B.z + b, sizeof dz);
         storeQuads(B.record + 4 * b, dx, dy, dz, v);
     }
-    for (int b = first; b < B.count; ++b) {
+    for (int b = 0; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
         B.fc[b] = B.dfc[b] = 0.0;
         B.held[b] = sink.holds(B.j[b]);
@@ -781,12 +809,9 @@ double oxygenFactor(ChunkBonds& B, int first, int count, double& dg) {
     return WATANABE_G(z, dg);
 }
 
-// Centre i of the chunk: its bonds, angle terms and pair terms into the
-// scratch; `skip` when neither it nor any of its bonds is held.
+// Centre i of the chunk: its bonds into the scratch.
 template <bool AXES>
-void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
-    const TripletTable& T = x.triplets;
-    ChunkBonds& B = s.bonds;
+void centreBonds(int i, const Candidates& cand, const Context& x, ChunkBonds& B, CentreState& c) {
     int candidates = 0;
     const int* row = cand.of(i, candidates);
     // The row of a centre a few after this one, fetched ahead (the rows of
@@ -799,33 +824,69 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
     // (Most centres the sink does not hold have bonds that reach it: one
     // search of the whole row costs less than a search of the candidates it
     // holds first.)
-    bondNeighbours<AXES>(i, x, row, candidates, sink, B);
+    bondNeighbours<AXES>(i, x, row, candidates, B);
     c.bonds = B.count - c.firstBond;
+}
+
+// The angle terms and pair terms of centre c of the chunk, once the lengths
+// of its bonds are known, into the scratch; `skip` when neither it nor any
+// of its bonds is held.
+void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
+    const TripletTable& T = x.triplets;
+    ChunkBonds& B = s.bonds;
+    const int i = c.i, ti = c.ti;
     bool reaches = sink.holds(i);
-    for (int k = c.firstBond; k < B.count && !reaches; ++k) reaches = B.held[k];
+    for (int k = c.firstBond; k < c.firstBond + c.bonds && !reaches; ++k) reaches = B.held[k];
     c.skip = !reaches;
     // A centre the sink does not hold gives it only the pushes of its terms
     // on the neighbours it holds: the terms with none of them are left out.
+    // (Its bonds stay in the chunk's, unused.)
     const bool centreHeld = sink.holds(i);
     if (c.skip) {
-        B.count = c.firstBond;
         c.bonds = 0;
         return;
     }
+    const int end = c.firstBond + c.bonds;
+    c.allHeld = true;
+    if (sink.partOf)
+        for (int k = c.firstBond; k < end; ++k) c.allHeld = c.allHeld && B.held[k];
 
     // An oxygen's silicon coordination scales its Si-O bonds.
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
 
+    // One walk over the bonds (each walk's end is a branch that goes either
+    // way as the count of bonds changes): the exponentials of the legs, the
+    // pair terms and whether the bonds are all of one type.
+    const int t0 = B.t[c.firstBond];
+    bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
+    for (int a = c.firstBond; a < end; ++a) {
+        const int tn = B.t[a];
+        oneType = oneType & (tn == t0);
+        s.exps.legs(T, ti, B, a);
+        // (A bond without a pair term keeps these zeros.)
+        B.pairU[a] = B.pairD[a] = 0.0;
+        // Silicon and oxygen pairs wait for their exponential with the others
+        // of the chunk; a pair of one type is the lower centre's.
+        if (tn == ti && (ti == SI || ti == OX)) {
+            const SwPair& P = ti == SI ? SI_SI : O_O;
+            const bool on = (i < B.j[a]) & (B.r[a] < P.a) & (centreHeld | B.held[a]);
+            B.pairOn[a] = on;
+            s.exps.addPair(P, B, a, on);
+            continue;
+        }
+        const PairCase kind = pairCase(i, ti, B.j[a], tn);
+        if (kind == PairCase::None) {
+            B.pairOn[a] = false;  // the pair's term is the other centre's
+        } else {
+            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+        }
+    }
     if (ti >= 0 && ti <= 4) {
-        for (int a = c.firstBond; a < B.count; ++a) s.exps.legs(T, ti, B, a);
         s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
         // Bonds all of one type: one type triple for every term.
-        const int t0 = B.t[c.firstBond];
-        bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
-        for (int a = c.firstBond + 1; a < B.count && oneType; ++a) oneType = B.t[a] == t0;
         const int k0 = TripletTable::index(ti, t0, t0);
-        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, B.count, T, k0, centreHeld);
-        for (int a = c.firstBond; a < B.count && !oneType; ++a) {
+        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, end, T, k0, centreHeld);
+        for (int a = c.firstBond; a < end && !oneType; ++a) {
             const int tn = B.t[a];
             if (tn < 0 || tn > 4) continue;
             for (int b = c.firstBond; b < a; ++b) {
@@ -836,21 +897,6 @@ void centreTerms(int i, const Candidates& cand, const Context& x, const Sink& si
                 if (!centreHeld && !B.held[a] && !B.held[b]) continue;
                 s.angles.add(a, b, T.leg1[k] * ChunkBonds::ROOM + a, T.leg2[k] * ChunkBonds::ROOM + b, k);
             }
-        }
-    }
-    for (int a = c.firstBond; a < B.count; ++a) {
-        // (A bond without a pair term keeps these zeros.)
-        B.pairU[a] = B.pairD[a] = 0.0;
-        // Silicon and oxygen pairs wait for their exponential with the others of the chunk.
-        const PairCase kind = pairCase(i, ti, B.j[a], B.t[a]);
-        if (kind == PairCase::SiSi || kind == PairCase::OO) {
-            const SwPair& P = kind == PairCase::SiSi ? SI_SI : O_O;
-            B.pairOn[a] = B.r[a] < P.a && (centreHeld || B.held[a]);
-            if (B.pairOn[a]) s.exps.addPair(P, B, a);
-        } else if (kind == PairCase::None) {
-            B.pairOn[a] = false;  // the pair's term is the other centre's
-        } else {
-            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
         }
     }
 }
@@ -876,33 +922,38 @@ inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& 
 // that bond with the bonds before it are added (a row of candidates names
 // each particle once): each sum still takes its terms one after the other
 // in the order of the loop.
+// PLAIN: the sink holds the centre and every neighbour of its bonds, takes
+// forces and keeps no tapes (the conditions known, the loops hold no branches
+// on them); the sums are the same either way.
+template <bool PLAIN>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    if (c.skip) return;
     const AngleTerms& A = s.angles;
     const ChunkBonds& B = s.bonds;
     const int i = c.i;
-    const bool held = sink.holds(i);
-    const bool stress = held && sink.stress;
+    const bool held = PLAIN || sink.holds(i);
+    const bool stress = !PLAIN && held && sink.stress;
     if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
     if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
     const bool sum = held && sink.pot;
-    const bool plainSums = !stress && (!sum || sink.e);
-    // A running energy sum of the sink, held here too.
+    const bool plainSums = PLAIN || (!stress && (!sum || sink.e));
+    // A running energy sum of the sink, held here too. (PLAIN adds every
+    // energy to it and keeps it only when the sink sums them.)
     double energy = sum && sink.e ? *sink.e : 0.0;
     const auto addEnergy = [&](double u) {
-        if (sink.e) energy += u;
+        if (PLAIN || sink.e) energy += u;
         else sink.energies->push(u);
     };
     double* f = sink.f;
+    const bool forces = PLAIN || f;
     Quad fi{};
-    if (f && held) loadQuad(f + 4 * i, fi);
+    if (forces && held) loadQuad(f + 4 * i, fi);
     double ei = fi[3];
     // A push of the neighbour of bond b by fn (with the term's energy for
     // that neighbour in fn[3]).
     const auto push = [&](int b, const Quad& fn) {
-        if (f) {
+        if (forces) {
             fi -= fn;
-            if (B.held[b]) {
+            if (PLAIN || B.held[b]) {
                 double* n = f + 4 * B.j[b];
                 Quad q;
                 loadQuad(n, q);
@@ -921,7 +972,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     int t = term;
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
         const int ja = B.j[a];
-        const bool own = B.held[a] && f;
+        const bool own = PLAIN || (B.held[a] && f);
         Quad fa{};
         if (own) loadQuad(f + 4 * ja, fa);
         const auto pushA = [&](const Quad& fn) {
@@ -938,7 +989,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             loadQuad(fnAll + 4 * t, fn);
             loadQuad(fmAll + 4 * t, fm);
             const double h = fn[3];
-            if (sum) addEnergy(h);
+            if (PLAIN || sum) addEnergy(h);
             ei += h;
             pushA(fn);
             push(second[t], fm);
@@ -950,7 +1001,7 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         if (plainSums || B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
             pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
-            if (sum) addEnergy(u);
+            if (PLAIN || sum) addEnergy(u);
             ei += u;
         }
         if (own) storeQuad(f + 4 * ja, fa);
@@ -965,13 +1016,20 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
-    if (f && held) {
+    if (forces && held) {
         fi[3] = ei;
         storeQuad(f + 4 * i, fi);
     }
     if (sum && sink.e) *sink.e = energy;
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
     if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
+}
+
+void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
+    if (c.skip) return;
+    const bool plain = sink.f && c.allHeld && sink.holds(c.i) && !sink.stress && (!sink.pot || sink.e);
+    if (plain) addTerms<true>(c, s, term, sink);
+    else addTerms<false>(c, s, term, sink);
 }
 
 // The terms of the centres centre[0 .. count - 1], in that order, into the sink.
@@ -981,7 +1039,9 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         const int size = std::min(CHUNK, count - c0);
         s.angles.reset();
         s.bonds.count = 0;
-        for (int k = 0; k < size; ++k) centreTerms<AXES>(centre[c0 + k], cand, x, sink, s, s.centres[k]);
+        for (int k = 0; k < size; ++k) centreBonds<AXES>(centre[c0 + k], cand, x, s.bonds, s.centres[k]);
+        bondLengths(s.bonds, x, sink);
+        for (int k = 0; k < size; ++k) centreTerms(x, sink, s, s.centres[k]);
         // The forces the terms will add to, fetched while the exponentials
         // and angle terms are worked out (they lie all over the system).
         if (sink.f)
@@ -1012,7 +1072,16 @@ struct Totals {
 
 // Scratch of the whole-system evaluation, kept from call to call.
 struct WholeSystem {
-    std::vector<double> f;
+    // The forces and energies of the particles (see Sink::f), from the first
+    // cache line boundary of `store` on: each particle's four values then lie
+    // on one line, which every read and write of them takes whole.
+    std::vector<double> store;
+    double* f = nullptr;
+    void resizeForces(size_t values) {
+        store.resize(values + 8);
+        const auto at = reinterpret_cast<std::uintptr_t>(store.data());
+        f = store.data() + (-at & 63) / sizeof(double);
+    }
     std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
     // The tapes of a part, on cache lines of their own: the threads move
     // their ends at every term.
@@ -1051,7 +1120,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const size_t size = static_cast<size_t>(n) + 1;
     static WholeSystem work;
     const bool perParticle = q.forces || q.particleEnergies;
-    if (perParticle) work.f.resize(4 * size);
+    if (perParticle) work.resizeForces(4 * size);
     // (Every centre a part holds sets its bounds when there are parts to sum.)
     if (q.pot) work.energyStart.resize(size), work.energyEnd.resize(size);
     if (q.stress) work.virialStart.resize(size), work.virialEnd.resize(size);
@@ -1079,7 +1148,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
         sink.pot = q.pot, sink.stress = q.stress;
         sink.partOf = parts.partOf.data();
         sink.part = t;
-        sink.f = perParticle ? work.f.data() : nullptr;
+        sink.f = perParticle ? work.f : nullptr;
         WholeSystem::PartTapes& tapes = work.parts[static_cast<size_t>(t)];
         const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
         const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];

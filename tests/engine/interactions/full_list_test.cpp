@@ -6,6 +6,7 @@
 
 #include "command/layout.h"
 #include "command/timers.h"
+#include "interactions/neighbour_list.h"
 #include "many_body_fixture.h"
 
 using namespace zuro;
@@ -222,27 +223,35 @@ TEST_F(FullListTest, HalfListBuiltSinceIsNotReadAsAFullList) {
 }
 
 // The skin is that of the kind's own cut-off, whether the pair cut-offs are
-// larger or smaller (none set, as with these kinds alone).
+// larger or smaller (none set, as with these kinds alone): particles 4 and
+// 9, 2.25 apart at the build (beyond the list radius 2.2), close in on each
+// other.
 TEST_F(FullListTest, SkinTestUsesTheKindsOwnCutoff) {
     for (const double pairCutoff : {10.0, 0.0}) {
         SCOPED_TRACE(pairCutoff);
         cluster(30, 6.0);
+        POS_X(4) = 8.0, POS_Y(4) = 3.0, POS_Z(4) = 3.0;
+        POS_X(9) = 10.25, POS_Y(9) = 3.0, POS_Z(9) = 3.0;
         G.LIST_ON = true;
         G.RCUT_MAX = pairCutoff;
+        INVALIDATE_NEIGHBOUR_LIST();
         int step = 0;
         const ScaledFrame frame(1.0);
         MANY_BODY_LIST(false, 2.0, frame, step);
         const int builds = G.RLIST_TUNING.builds;
+        const auto close = [](double each) {
+            POS_X(4) += each, POS_X(9) -= each;
+            LIST_DISPLACE(4, each, 0, 0);
+            LIST_DISPLACE(9, -each, 0, 0);
+        };
         // Two moves of 0.09 cannot close the 0.2 skin of the list (2.0 x 0.1).
-        G.LIST_DISP_X[4] = 0.09;
-        G.LIST_DISP_Y[9] = -0.09;
-        MANY_BODY_LIST(false, 2.0, frame, step);
+        close(0.09);
+        MANY_BODY_LIST(false, 2.0, ScaledFrame(1.0), step);
         EXPECT_EQ(G.RLIST_TUNING.builds, builds);
-        // Two moves of 0.15 can, though not the 1.0 skin the larger pair
-        // cut-off would give.
-        G.LIST_DISP_X[4] = 0.15;
-        G.LIST_DISP_Y[9] = -0.15;
-        MANY_BODY_LIST(false, 2.0, frame, step);
+        // Two moves of 0.15 can, and do (the pair is 1.95 apart now),
+        // though not the 1.0 skin the larger pair cut-off would give.
+        close(0.06);
+        MANY_BODY_LIST(false, 2.0, ScaledFrame(1.0), step);
         EXPECT_EQ(G.RLIST_TUNING.builds, builds + 1);
         EXPECT_EQ(G.RCUT_MAX, pairCutoff);
     }

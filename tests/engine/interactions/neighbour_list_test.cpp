@@ -11,6 +11,7 @@
 
 #include "interaction_fixture.h"
 #include "interactions/force_routines.h"
+#include "interactions/full_list.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/neighbour_list.h"
 #include "support/test_support.h"
@@ -56,6 +57,19 @@ protected:
                         t.push_back(1 + static_cast<int>(r.size()) % types);
                     }
         place(r, t);
+    }
+
+    // A cell (box lengths along the cell vectors a, b, c) and the crystal
+    // of unit cells that fills it.
+    struct CrystalCell {
+        const char* name;
+        double box[3];
+        std::array<double, 3> a, b, c;
+        int cells[3];
+    };
+    static void fill(const CrystalCell& k, double jitter, unsigned seed = 7) {
+        setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
+        crystal(k.cells[0], k.cells[1], k.cells[2], jitter, 1, seed);
     }
 
     // Every pair i < j within the list radius, by brute force over minimum images.
@@ -203,29 +217,25 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
 // one sweep (small systems) or with a counting sweep first (large ones).
 TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     struct Case {
-        const char* name;
-        double box[3];
-        std::array<double, 3> a, b, c;
-        int cells[3];
+        CrystalCell cell;
         bool fallback;
     };
     const std::vector<Case> cases = {
-        {"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}, false},
-        {"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}, false},
-        {"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 2}, false},
-        {"open cluster", {0, 0, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {5, 4, 3}, false},
-        {"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}, true},
+        {{"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}}, false},
+        {{"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}}, false},
+        {{"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 2}}, false},
+        {{"open cluster", {0, 0, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {5, 4, 3}}, false},
+        {{"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}}, true},
     };
     argon();
     for (const Case& k : cases)
         for (const bool oneSweep : {true, false}) {
-            SCOPED_TRACE(std::string(k.name) + (oneSweep ? ", one sweep" : ", count and fill"));
+            SCOPED_TRACE(std::string(k.cell.name) + (oneSweep ? ", one sweep" : ", count and fill"));
             SET_DEFAULTS();
             setUnits(1, 1, 1);
             argon();
             if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
-            setCell(k.box[0], k.box[1], k.box[2], k.a, k.b, k.c);
-            crystal(k.cells[0], k.cells[1], k.cells[2], 0.5);
+            fill(k.cell, 0.5);
             console_.str("");
             listsOn(1.12);
             G.RCUT_MAX = 8.5125;
@@ -381,6 +391,114 @@ TEST_F(ListTest, PairListKeptWhileNoPairCanBeMissing) {
         EXPECT_EQ(inside, c.rebuild) << c.what;
         EXPECT_EQ(s.f[0] != 0.0, inside) << c.what;
     }
+}
+
+// Once the skin test has failed, the list is kept exactly while no pair
+// inside the cut-off is missing from it, however many particles moved more
+// than the skin less the largest move: in a periodic, a skewed, a partly
+// open and a thin cell (one too thin for the cells of the look), with half
+// rows (the pair kinds) and full rows (the many-body kinds), and with a pair
+// closing in across the box edge. What is missing is found by brute force
+// over minimum images. A list marked invalid is always rebuilt.
+TEST_F(ListTest, ListKeptExactlyWhileNoPairInsideTheCutOffIsMissing) {
+    const std::vector<CrystalCell> cases = {
+        {"cubic periodic", {6, 6, 6}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 6}},
+        {"skewed periodic", {8, 8, 8}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 8}},
+        {"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 3}},
+        {"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}},
+    };
+    const double rc = 8.5125, rl = 1.12 * rc, skin = rl - rc;
+    for (const CrystalCell& k : cases)
+        for (const bool full : {false, true}) {
+            int kept = 0, rebuilt = 0;
+            for (unsigned seed = 1; seed <= 5; ++seed) {
+                SCOPED_TRACE(std::string(k.name) + (full ? ", full rows" : ", half rows") + ", seed " +
+                             std::to_string(seed));
+                SET_DEFAULTS();
+                setUnits(1, 1, 1);
+                argon();
+                fill(k, 0.5, seed);
+                listsOn(1.12);
+                if (full) BUILDFULLLIST(false, rc, ScaledFrame(1.0));
+                else CELL_UPDATE_LIST();
+                const int n = G.N_PARTICLES;
+                std::set<std::pair<int, int>> listed;
+                for (int i = 1; i <= n; ++i)
+                    for (int e = G.LIST_START[static_cast<size_t>(i)]; e < G.LIST_START[static_cast<size_t>(i) + 1]; ++e) {
+                        const int j = G.NEIGHBOUR_LIST[static_cast<size_t>(e)];
+                        listed.insert({std::min(i, j), std::max(i, j)});
+                    }
+                // A hundred particles move more than half the skin, the
+                // others less (many of them more than the skin less the
+                // largest move). On seeds 1, 2 and 5 all move alike: along
+                // one direction, by up to 0.7 skins, and up to 0.05 skins
+                // their own way, so no two come closer by the skin; on seeds
+                // 3 and 4 each its own way, the hundred by 0.5 to 0.95
+                // skins, the others by up to a third of a skin. On seeds 4
+                // and 5 a pair just beyond the list radius across the box
+                // edge (anywhere in an open cell) closes in to inside the
+                // cut-off.
+                std::mt19937 rng(seed);
+                std::normal_distribution<double> gauss;
+                std::uniform_real_distribution<double> u(0.0, 1.0);
+                const auto direction = [&](double length) {
+                    std::array<double, 3> d{gauss(rng), gauss(rng), gauss(rng)};
+                    const double norm = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                    for (double& x : d) x *= length / norm;
+                    return d;
+                };
+                const bool alike = seed != 3 && seed != 4;
+                const std::array<double, 3> common = direction(1.0);
+                std::vector<std::array<double, 3>> move(static_cast<size_t>(n) + 1);
+                std::vector<int> order(static_cast<size_t>(n));
+                for (int i = 1; i <= n; ++i) order[static_cast<size_t>(i) - 1] = i;
+                std::shuffle(order.begin(), order.end(), rng);
+                for (int r = 0; r < n; ++r) {
+                    std::array<double, 3> d;
+                    if (!alike) d = direction(skin * (r < 100 ? 0.5 + 0.45 * u(rng) : u(rng) / 3.0));
+                    else {
+                        const double along = skin * (r < 100 ? 0.57 + 0.13 * u(rng) : 0.45 * u(rng));
+                        d = direction(0.05 * skin * u(rng));
+                        for (size_t c = 0; c < 3; ++c) d[c] += along * common[c];
+                    }
+                    move[static_cast<size_t>(order[static_cast<size_t>(r)])] = d;
+                }
+                if (seed >= 4) {
+                    bool closed = false;
+                    for (int i = 1; i <= n && !closed; ++i)
+                        for (int j = i + 1; j <= n && !closed; ++j) {
+                            const double raw[3] = {POS_X(j) - POS_X(i), POS_Y(j) - POS_Y(i), POS_Z(j) - POS_Z(i)};
+                            double dx = raw[0], dy = raw[1], dz = raw[2];
+                            if (G.ANY_PERIODIC) CORRECTDR(dx, dy, dz);
+                            const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                            const bool across = dx != raw[0] || dy != raw[1] || dz != raw[2];
+                            if (!(r > rl && r < rl + 0.5) || (G.ANY_PERIODIC && !across)) continue;
+                            const double each = (r - rc + 0.2) / 2.0;
+                            move[static_cast<size_t>(i)] = {dx / r * each, dy / r * each, dz / r * each};
+                            move[static_cast<size_t>(j)] = {-dx / r * each, -dy / r * each, -dz / r * each};
+                            closed = true;
+                        }
+                    ASSERT_TRUE(closed);
+                }
+                for (int i = 1; i <= n; ++i) {
+                    const auto& m = move[static_cast<size_t>(i)];
+                    POS_X(i) += m[0], POS_Y(i) += m[1], POS_Z(i) += m[2];
+                    LIST_DISPLACE(i, m[0], m[1], m[2]);
+                }
+                bool missing = false;
+                for (const auto& pair : pairsWithin(rc)) missing = missing || listed.count(pair) == 0;
+                if (seed != 3) EXPECT_EQ(missing, seed >= 4);
+                CHECK_LIST_FOR_UPDATE(rc, true);
+                EXPECT_EQ(G.LIST_REBUILD, missing);
+                (G.LIST_REBUILD ? rebuilt : kept) += 1;
+                // Invalidated (all moves alike and huge), it is rebuilt.
+                INVALIDATE_NEIGHBOUR_LIST();
+                CHECK_LIST_FOR_UPDATE(rc, true);
+                EXPECT_TRUE(G.LIST_REBUILD);
+            }
+            EXPECT_GE(kept, 2) << k.name;
+            EXPECT_GE(rebuilt, 2) << k.name;
+        }
 }
 
 // A move that is not a number fails the skin test wherever it comes among
