@@ -393,6 +393,31 @@ struct NearEntries {
     }
 };
 
+// The pairs of rows c0..c1 (entries of `list` from `start`) with r^2 below
+// `beyond`, in order: their r^2 into r2s and partners into js (each with
+// room for LANES more), and `base` plus their count up to the end of row i
+// into ends[i - c0]; returns their count. (A function of its own, whose
+// stores cannot alias what it reads, so the loop keeps all in registers.)
+template <bool AXES>
+int nearPairs(const double* pos, const LaneImage& cell, const int* list, const int* start, int c0, int c1, const LanesD& beyond,
+              int base, double* r2s, int* js, int* ends) {
+    const LaneImage image = cell;
+    int m = 0;
+    for (int i = c0; i <= c1; ++i) {
+        const int count = start[i + 1] - start[i];
+        const int* row = list + start[i];
+        const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+        for (int k0 = 0; k0 < count; k0 += LANES) {
+            const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
+            const unsigned bits = laneBits(b.active & (b.r2 < beyond));
+            compressLanes(r2s + m, b.r2, bits);
+            m += compressLanes(js + m, b.partners(), bits);
+        }
+        ends[i - c0] = base + m;
+    }
+    return m;
+}
+
 // The pairs of one list part that the one-type density pass took (r^2
 // below its bound), kept for the force pass of the same evaluation, which
 // needs a subset of them: it then walks neither the rest of the list (the
@@ -485,18 +510,7 @@ bool listDensities(bool slopes = false) {
             m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
-            for (int i = c0; i <= c1; ++i) {
-                const int count = start[i + 1] - start[i];
-                const int* row = list + start[i];
-                const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-                for (int k0 = 0; k0 < count; k0 += LANES) {
-                    const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
-                    const unsigned bits = laneBits(b.active & (b.r2 < beyond));
-                    compressLanes(r2s + m, b.r2, bits);
-                    m += compressLanes(js + m, b.partners(), bits);
-                }
-                ends[i - c0] = taken + m;
-            }
+            m = nearPairs<AXES>(r.pos, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
@@ -784,12 +798,15 @@ struct EamPairs {
 
     // The same with one type from the slopes g and d the density pass looked
     // up at the separations' roots (see KeptSlopes).
+    // (`embedded`: whether the type has an embedding table; `slope`: the
+    // embedding slopes.)
     template <bool ROW_BELOW>
-    inline __attribute__((always_inline)) LanesD keptCoefficients(const LanesD& r2, const LanesD& g, const LanesD& d, const LanesD& slopeI,
-                                                                  const LanesI& js, const LanesL& inside, bool& ok) const {
+    static inline __attribute__((always_inline)) LanesD keptCoefficients(bool embedded, const double* slope, const LanesD& r2,
+                                                                         const LanesD& g, const LanesD& d, const LanesD& slopeI,
+                                                                         const LanesI& js, const LanesL& inside, bool& ok) {
         const LanesD x = laneRoots(r2);
-        if (!embedded[soleType]) return g / x;
-        const LanesD slopeJ = gather(slope.data(), js);
+        if (!embedded) return g / x;
+        const LanesD slopeJ = gather(slope, js);
         if (laneBits(inside & ((slopeJ != slopeJ) | (slopeI != slopeI))) != 0) {
             ok = false;
             return LanesD{};
@@ -821,6 +838,49 @@ struct EamPairs {
         return true;
     }
 };
+
+// The force terms of the m kept pairs of partners js and row particles is
+// (LANES more past the last) into u4, as records x, y, z, 0 (+0.0 for a
+// pair outside the cut-off `cut` on r^2), with the coefficients
+// coefficients(k, r2, slopeI, js, inside, ok) of the pairs from k on, where
+// slopeI are the row particles' embedding slopes from `slope`; false when a
+// pair would stop the engine. (A function of its own, whose stores cannot
+// alias what it reads.)
+template <bool AXES, class Coefficients>
+bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slope, double cut, const int* js, const int* is, int m,
+                    double* u4, Coefficients&& coefficients) {
+    const LaneImage image = cell;
+    const LanesD within = splat(cut), zero{};
+    for (int k = 0; k < m; k += LANES) {
+        LanesI jk, ik;
+        std::memcpy(&jk, js + k, sizeof jk);
+        std::memcpy(&ik, is + k, sizeof ik);
+        LanesD dx, dy, dz, xi, yi, zi, slopeI;
+        gatherTriples(pos, jk * 3, dx, dy, dz);
+        // Most blocks lie in one row (the heads rise along the pairs):
+        // its particle's position and slope in every lane.
+        const int head = ik[0];
+        if (head == ik[std::min(LANES, m - k) - 1]) {
+            xi = splat(pos[3 * head]), yi = splat(pos[3 * head + 1]), zi = splat(pos[3 * head + 2]);
+            slopeI = splat(slope[head]);
+        } else {
+            gatherTriples(pos, ik * 3, xi, yi, zi);
+            slopeI = gather(slope, ik);
+        }
+        dx -= xi, dy -= yi, dz -= zi;
+        image.template apply<AXES>(dx, dy, dz);
+        const LanesD r2 = dx * dx + dy * dy + dz * dz;
+        const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+        // Over the list a pair exactly at its cut-off counts.
+        const LanesL inside = live & (r2 <= within);
+        if (laneBits(inside & (r2 == zero)) != 0) return false;
+        bool ok = true;
+        const LanesD c = coefficients(k, inside ? r2 : splat(1.0), slopeI, jk, inside, ok);
+        if (!ok) return false;
+        storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
+    }
+    return true;
+}
 
 // The one-type forces over the list without per-particle virials, as
 // ForceRows works them out, but a chunk of rows at a time taking first the
@@ -946,42 +1006,23 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     template <bool ROW_BELOW>
     bool keptTerms(const int* js, const int* is, const double* gs, const double* ds, int m, Near& t) const {
         const EamPairs<true>& pairs = this->pairs;
-        const double* pos = this->r.pos;
-        const LanesD cut = splat(pairs.rc2[pairs.soleSlot]), zero{};
-        double* u4 = t.u4.data();
-        for (int k = 0; k < m; k += LANES) {
-            LanesI jk, ik;
-            std::memcpy(&jk, js + k, sizeof jk);
-            std::memcpy(&ik, is + k, sizeof ik);
-            LanesD dx, dy, dz, xi, yi, zi;
-            for (int l = 0; l < LANES; ++l) {
-                const double* p = pos + 3 * jk[l];
-                const double* q = pos + 3 * ik[l];
-                dx[l] = p[0], dy[l] = p[1], dz[l] = p[2];
-                xi[l] = q[0], yi[l] = q[1], zi[l] = q[2];
-            }
-            dx -= xi, dy -= yi, dz -= zi;
-            this->image.template apply<AXES>(dx, dy, dz);
-            const LanesD r2 = dx * dx + dy * dy + dz * dz;
-            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
-            // Over the list a pair exactly at its cut-off counts.
-            const LanesL inside = live & (r2 <= cut);
-            if (laneBits(inside & (r2 == zero)) != 0) return false;
-            bool ok = true;
-            const LanesD slopeI = gather(pairs.slope.data(), ik), r2k = inside ? r2 : splat(1.0);
-            LanesD c;
-            if (gs != nullptr) {
-                LanesD g, d;
-                std::memcpy(&g, gs + k, sizeof g);
-                std::memcpy(&d, ds + k, sizeof d);
-                c = pairs.template keptCoefficients<ROW_BELOW>(r2k, g, d, slopeI, jk, inside, ok);
-            } else {
-                c = pairs.template soleCoefficients<ROW_BELOW>(r2k, slopeI, jk, inside, ok);
-            }
-            if (!ok) return false;
-            storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
+        const double* slope = pairs.slope.data();
+        const double cut = pairs.rc2[pairs.soleSlot];
+        if (gs != nullptr) {
+            const bool embedded = pairs.embedded[pairs.soleType] != 0;
+            return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
+                                        [=](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
+                                            LanesD g, d;
+                                            std::memcpy(&g, gs + k, sizeof g);
+                                            std::memcpy(&d, ds + k, sizeof d);
+                                            return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, slope, r2, g, d, slopeI,
+                                                                                                        jk, inside, ok);
+                                        });
         }
-        return true;
+        return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
+                                    [&](int, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
+                                        return pairs.template soleCoefficients<ROW_BELOW>(r2, slopeI, jk, inside, ok);
+                                    });
     }
 
     // Rows first..last as rows() takes them, over the pairs the density pass
