@@ -349,13 +349,28 @@ inline int locate(const Grid& g, const MinimumImage& cell, const double* r, doub
     return index[0] + g.count[0] * (index[1] + g.count[1] * index[2]);
 }
 
+// The least and greatest reduced coordinates of the particles along each
+// direction.
+void reducedExtents(const MinimumImage& cell, const double* pos, double lo[3], double hi[3]) {
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        double s[3];
+        reduced(cell, pos + 3 * static_cast<size_t>(i), s);
+        for (int k = 0; k < 3; ++k) {
+            if (i == 1 || s[k] < lo[k]) lo[k] = s[k];
+            if (i == 1 || s[k] > hi[k]) hi[k] = s[k];
+        }
+    }
+}
+
 // Sets up the grid; false when a periodic direction is narrower than three
 // list radii (the cells around a particle would not be distinct).
 bool makeGrid(Grid& g, const MinimumImage& cell, const double* pos, double rl, bool report) {
     const int n = G.N_PARTICLES;
     const std::array<double, 3>* vec[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
-    double span[3], across[3];
+    double span[3], across[3], lo[3] = {}, hi[3] = {};
     int whole[3];
+    if (!(cell.periodic[0] && cell.periodic[1] && cell.periodic[2])) reducedExtents(cell, pos, lo, hi);
     for (int k = 0; k < 3; ++k) {
         g.periodic[k] = cell.periodic[k];
         for (int d = 0; d < 3; ++d) g.period[k][d] = cell.L[k] * (*vec[k])[static_cast<size_t>(d)];
@@ -363,15 +378,8 @@ bool makeGrid(Grid& g, const MinimumImage& cell, const double* pos, double rl, b
             g.lower[k] = 0.0;
             span[k] = cell.L[k];
         } else {
-            double lo = 0.0, hi = 0.0;
-            for (int i = 1; i <= n; ++i) {
-                double s[3];
-                reduced(cell, pos + 3 * i, s);
-                if (i == 1 || s[k] < lo) lo = s[k];
-                if (i == 1 || s[k] > hi) hi = s[k];
-            }
-            g.lower[k] = lo;
-            span[k] = hi - lo;
+            g.lower[k] = lo[k];
+            span[k] = hi[k] - lo[k];
         }
         // Width across the slab of one unit of this reduced coordinate.
         const double* row = cell.inv + 3 * k;
@@ -1119,7 +1127,10 @@ constexpr int FAR_FLOOR = 128;
 class MovedCells {
 public:
     static constexpr int REACH = 2;
-    MovedCells(const MinimumImage& cell, double width) : cell_(cell), width_(width) {}
+    MovedCells(const MinimumImage& cell, double width) : cell_(cell), width_(width) {
+        for (int k = 0; k < 3; ++k) grid_.count[k] = 1, grid_.periodic[k] = cell.periodic[k];
+        grid_.reach = REACH;
+    }
     // `far` := how many particles moved farther than `half`; unless that
     // is none or more than `most`, sorts those that moved farther than
     // `limit` (at most `half`) into the cells. False when a position is not
@@ -1136,9 +1147,8 @@ public:
 private:
     MinimumImage cell_;
     double width_;
-    int count_[3] = {1, 1, 1};
-    double lower_[3] = {}, span_[3] = {};
-    double scale_[3] = {};  // cells per unit of reduced coordinate
+    Grid grid_{};  // count, lower and scale of the cells (REACH cells per width)
+    double span_[3] = {};
     double half2_ = 0.0;  // the squared bound of the far moves
     int m_ = 0;
     const int* start_ = nullptr;  // the particles of cell c at slots start_[c] .. start_[c + 1] - 1
@@ -1147,33 +1157,17 @@ private:
     const double *dx_ = nullptr, *dy_ = nullptr, *dz_ = nullptr;
 
     int cellAt(const double* r) const {
-        double s[3];
-        reduced(cell_, r, s);
-        int index[3];
-        for (int k = 0; k < 3; ++k) {
-            double u = s[k] - lower_[k];
-            if (cell_.periodic[k] && !(u >= 0.0 && u < span_[k])) u -= std::floor(u / span_[k]) * span_[k];
-            const double t = u * scale_[k];
-            index[k] = t > 0.0 ? (t < count_[k] ? static_cast<int>(t) : count_[k] - 1) : 0;
-        }
-        return index[0] + count_[0] * (index[1] + count_[1] * index[2]);
+        double folded[3];
+        return locate(grid_, cell_, r, folded);
     }
     void setCounts(long long most);
     // The distinct cells within REACH of index x along direction k, as
     // contiguous pieces [first, last].
-    int around(int k, int x, int first[2], int last[2]) const {
-        const int c = count_[k];
-        if (c == 1) return first[0] = last[0] = 0, 1;
-        int lo = x - REACH, hi = x + REACH, n = 0;
-        if (lo < 0) {
-            if (cell_.periodic[k]) first[n] = lo + c, last[n++] = c - 1;
-            lo = 0;
-        }
-        if (hi >= c) {
-            if (cell_.periodic[k]) first[n] = 0, last[n++] = hi - c;
-            hi = c - 1;
-        }
-        first[n] = lo, last[n++] = hi;
+    int around(int k, int x, int first[3], int last[3]) const {
+        if (grid_.count[k] == 1) return first[0] = last[0] = 0, 1;
+        Piece pieces[3];
+        const int n = piecesAround(x, REACH, grid_.count[k], grid_.periodic[k], pieces);
+        for (int q = 0; q < n; ++q) first[q] = pieces[q].first, last[q] = pieces[q].last;
         return n;
     }
 };
@@ -1183,18 +1177,18 @@ void MovedCells::setCounts(long long most) {
         // The slab one unit of this reduced coordinate spans, in cell widths.
         const double* row = cell_.inv + 3 * k;
         const double across = REACH * span_[k] / std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]) / width_;
-        count_[k] = across >= 1e6 ? 1000000 : std::max(1, static_cast<int>(across));
-        if (cell_.periodic[k] && count_[k] < 2 * REACH + 1) count_[k] = 1;
+        grid_.count[k] = across >= 1e6 ? 1000000 : std::max(1, static_cast<int>(across));
+        if (cell_.periodic[k] && grid_.count[k] < 2 * REACH + 1) grid_.count[k] = 1;
     }
     // Larger cells hold the same pairs: no more cells than twice the particles.
-    while (static_cast<long long>(count_[0]) * count_[1] * count_[2] > most) {
+    while (static_cast<long long>(grid_.count[0]) * grid_.count[1] * grid_.count[2] > most) {
         int k = 0;
         for (int d = 1; d < 3; ++d)
-            if (count_[d] > count_[k]) k = d;
-        count_[k] /= 2;
-        if (cell_.periodic[k] && count_[k] < 2 * REACH + 1) count_[k] = 1;
+            if (grid_.count[d] > grid_.count[k]) k = d;
+        grid_.count[k] /= 2;
+        if (cell_.periodic[k] && grid_.count[k] < 2 * REACH + 1) grid_.count[k] = 1;
     }
-    for (int k = 0; k < 3; ++k) scale_[k] = span_[k] > 0.0 ? count_[k] / span_[k] : 0.0;
+    for (int k = 0; k < 3; ++k) grid_.scale[k] = span_[k] > 0.0 ? grid_.count[k] / span_[k] : 0.0;
 }
 
 bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
@@ -1211,20 +1205,13 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
     // The extent of the particles along the open directions.
-    for (int k = 0; k < 3; ++k) lower_[k] = 0.0, span_[k] = cell_.L[k];
+    for (int k = 0; k < 3; ++k) grid_.lower[k] = 0.0, span_[k] = cell_.L[k];
     if (!(cell_.periodic[0] && cell_.periodic[1] && cell_.periodic[2])) {
-        double lo[3] = {}, hi[3] = {};
-        for (int i = 1; i <= n; ++i) {
-            double r[3];
-            reduced(cell_, pos + 3 * static_cast<size_t>(i), r);
-            for (int k = 0; k < 3; ++k) {
-                if (i == 1 || r[k] < lo[k]) lo[k] = r[k];
-                if (i == 1 || r[k] > hi[k]) hi[k] = r[k];
-            }
-        }
+        double lo[3], hi[3];
+        reducedExtents(cell_, pos, lo, hi);
         for (int k = 0; k < 3; ++k) {
             if (!std::isfinite(lo[k]) || !std::isfinite(hi[k])) return false;
-            if (!cell_.periodic[k]) lower_[k] = lo[k], span_[k] = hi[k] - lo[k];
+            if (!cell_.periodic[k]) grid_.lower[k] = lo[k], span_[k] = hi[k] - lo[k];
         }
     }
     setCounts(std::max(125LL, 2LL * n));
@@ -1261,7 +1248,7 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     for (int f : fars) far += static_cast<size_t>(f);
     if (!finite) return false;
     if (far == 0 || far > most) return true;
-    const int cells = count_[0] * count_[1] * count_[2];
+    const int cells = grid_.count[0] * grid_.count[1] * grid_.count[2];
     try {
         grid.CELL_START.assign(static_cast<size_t>(cells) + 1, 0);
     } catch (const std::bad_alloc&) {
@@ -1312,15 +1299,15 @@ bool MovedCells::anyPair(double skin, Close&& close) const {
             const LanesD need = need2 - LanesD{}, far = half2_ - LanesD{}, wide = skin2 - LanesD{};
             const LanesD ix = dx_[a] - LanesD{}, iy = dy_[a] - LanesD{}, iz = dz_[a] - LanesD{};
             const int c = cellAt(G.POSITIONS.data() + 3 * static_cast<size_t>(i));
-            const int x = c % count_[0], y = (c / count_[0]) % count_[1], z = c / (count_[0] * count_[1]);
-            int x0[2], x1[2], y0[2], y1[2], z0[2], z1[2];
+            const int x = c % grid_.count[0], y = (c / grid_.count[0]) % grid_.count[1], z = c / (grid_.count[0] * grid_.count[1]);
+            int x0[3], x1[3], y0[3], y1[3], z0[3], z1[3];
             const int nx = around(0, x, x0, x1), ny = around(1, y, y0, y1), nz = around(2, z, z0, z1);
             for (int p = 0; p < nz; ++p)
                 for (int zc = z0[p]; zc <= z1[p]; ++zc)
                     for (int q = 0; q < ny; ++q)
                         for (int yc = y0[q]; yc <= y1[q]; ++yc)
                             for (int r = 0; r < nx; ++r) {
-                                const int row = count_[0] * (yc + count_[1] * zc);
+                                const int row = grid_.count[0] * (yc + grid_.count[1] * zc);
                                 const int end = start_[row + x1[r] + 1];
                                 for (int e0 = start_[row + x0[r]]; e0 < end; e0 += LANES) {
                                     LanesD jx, jy, jz;
