@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -314,6 +316,14 @@ struct LaneTables {
     }
 };
 
+// Whether two cells give every separation the same image.
+bool sameCell(const MinimumImage& a, const MinimumImage& b) {
+    auto same = [](const double* x, const double* y, int n) { return std::equal(x, x + n, y); };
+    return same(a.inv, b.inv, 9) && same(a.a, b.a, 3) && same(a.b, b.b, 3) && same(a.c, b.c, 3) && same(a.L, b.L, 3) &&
+           same(a.half, b.half, 3) && std::equal(a.periodic, a.periodic + 3, b.periodic) && a.any == b.any &&
+           a.axisAligned == b.axisAligned;
+}
+
 // The one type of all particles, or 0.
 int soleType() {
     const int n = G.N_PARTICLES;
@@ -427,12 +437,30 @@ struct KeptPart {
     std::vector<int> ends;  // pairs up to the end of each outer row, then of each half row
     std::vector<double> g, d;  // with KeptPairs::slopes: the pair's dU/dr and d rho/dr
     bool whole = false;        // every chunk of the part was taken in lanes
+    // The force pass of a step that reports wrote the energies of the half
+    // rows' pairs over their used slopes g and the part's positions over d.
+    bool energies = false;
     // Room for `pairs` pairs (grown as the pass finds them, so it follows
     // the pairs inside the range, not the list's length).
     void hold(size_t pairs, bool slopes) {
         if (js.size() < pairs + LANES) js.resize(pairs + LANES);
         if (slopes && g.size() < pairs + LANES) g.resize(pairs + LANES), d.resize(pairs + LANES);
     }
+};
+
+// The pair energy of the list as the force pass of a step that reports
+// summed it over the kept pairs, and what it holds for: the particles, the
+// cell, the one type's pair table and the positions, which the parts keep
+// (see KeptPart::energies) until the next density pass. A report at those
+// positions takes the sum instead of walking the list once more.
+struct KeptEnergy {
+    bool valid = false;
+    double sum = 0.0;
+    int n = 0, type = 0;
+    std::vector<int> parts;  // the list parts
+    MinimumImage cell{};
+    double rc2 = 0.0, tmin = 0.0, tmax = 0.0, tstep = 0.0;
+    std::vector<double> table;  // the pair energies of the one type
 };
 
 // The kept pairs of every part, and the r^2 bound they were taken below
@@ -442,6 +470,7 @@ struct KeptPairs {
     std::vector<KeptPart> parts;
     double beyond = 0.0;
     bool slopes = false;  // the parts hold the slopes
+    KeptEnergy energy;
 };
 
 // The slope tables of the one type (pair slot `slot`) when they lie on the
@@ -484,6 +513,8 @@ bool listDensities(bool slopes = false) {
     const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
     constexpr int CHUNK = 2048;
     KeptPairs& kept = keptPairs();
+    // The parts' slopes are written over: the positions of a kept energy go.
+    kept.energy.valid = false;
     const KeptSlopes ks(dp, slopes ? sole : 0);
     kept.beyond = 0.0;
     kept.slopes = ks.on;
@@ -497,6 +528,7 @@ bool listDensities(bool slopes = false) {
             if (kp->ends.size() < 2 * static_cast<size_t>(rowCount)) kp->ends.resize(2 * static_cast<size_t>(rowCount));
             kp->hold(0, ks.on);
             kp->whole = true;
+            kp->energies = false;
         }
         int taken = 0;  // pairs of the part kept so far
         // With one type: the densities of the pairs of rows c0..c1 closer than
@@ -659,8 +691,26 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     const double* rho = G.EAM_RHO.data();
     if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
     const Blocks blocks{1, n - 1, 4096};
+    // With one type, LANES particles at a time whose densities lie inside
+    // the table: there the slope is the table's lookup.
+    const int sole = soleType();
+    const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
+    LaneTables<1> lanes;
+    if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+        int i = blocks.begin(b);
+        if (soleTable != nullptr) {
+            const LanesD lo = splat(soleTable->first), hi = splat(soleTable->last);
+            for (; i + LANES - 1 <= blocks.end(b); i += LANES) {
+                LanesD x;
+                std::memcpy(&x, rho + i, sizeof x);
+                const LanesL inside = (x >= lo) & (x <= hi);
+                if (laneBits(inside) != (1u << LANES) - 1) break;
+                const LanesD f = lanes.atOne(0, x, inside);
+                std::memcpy(slope.data() + i, &f, sizeof f);
+            }
+        }
+        for (; i <= blocks.end(b); ++i) {
             const EamTable* e = tt.embed[type[i]];
             slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
         }
@@ -882,6 +932,47 @@ bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slop
     return true;
 }
 
+// The pair energies of one tabulated slot in lanes, as slotEnergy gives them.
+struct EnergyTable {
+    LaneTables<N_PAIR_SLOTS + 1> table;
+    int slot = 0;
+    EnergyTable(const SlotEval& e, int s) : slot(s) { table.add(s, e.pot, e.tmin, e.tmax, e.tstep, e.tn); }
+    // The energies at the squared distances r2 of the lanes `on`, +0.0 in
+    // the others; `whole` false when one lies below the table.
+    inline __attribute__((always_inline)) LanesD at(const LanesD& r2, const LanesL& on, bool& whole) const {
+        const LanesD x = laneRoots(r2);
+        if (laneBits(on & (x < splat(table.first[slot]))) != 0) whole = false;
+        const LanesD u = table.atOne(slot, x, on);
+        return on ? u : LanesD{};
+    }
+};
+
+// After a force pass that wrote the energies of every part's half rows (see
+// KeptPart::energies): their sum in the order of the half list, and what it
+// holds for.
+void keepEnergy(KeptPairs& kept, const SlotEval& e, int type) {
+    KeptEnergy& k = kept.energy;
+    k.valid = false;
+    const std::vector<int>& parts = G.LIST_PARTS;
+    double sum = 0.0;
+    for (size_t p = 0; p + 1 < parts.size(); ++p) {
+        const KeptPart& kp = kept.parts[p];
+        if (!kp.energies) return;
+        const size_t rows = static_cast<size_t>(parts[p + 1] - parts[p]);
+        if (rows == 0) continue;
+        // The half rows' pairs follow the outer rows'; the pairs left out add +0.0.
+        for (int q = kp.ends[rows - 1]; q < kp.ends[2 * rows - 1]; ++q) sum = addTerm(sum, kp.g[static_cast<size_t>(q)]);
+    }
+    k.sum = sum;
+    k.n = G.N_PARTICLES;
+    k.type = type;
+    k.parts = parts;
+    k.cell = MinimumImage::fromState();
+    k.rc2 = e.rc2, k.tmin = e.tmin, k.tmax = e.tmax, k.tstep = e.tstep;
+    k.table.assign(e.pot, e.pot + e.tn);
+    k.valid = true;
+}
+
 // The one-type forces over the list without per-particle virials, as
 // ForceRows works them out, but a chunk of rows at a time taking first the
 // pairs inside the cut-off (about 60 % of the list, which holds the skin):
@@ -1003,18 +1094,29 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // gs, ds when the density pass looked them up, into t.u4, +0.0 for a
     // pair outside the cut-off: each as terms() works it out from the list;
     // false when a pair would stop the engine.
+    // With `energies` (and the slopes) also the pair energies of the pairs
+    // inside the cut-off (a pair exactly at it does not count), +0.0 for the
+    // others, over their pair slopes gs once read; `whole` false when one
+    // lies below the table.
     template <bool ROW_BELOW>
-    bool keptTerms(const int* js, const int* is, const double* gs, const double* ds, int m, Near& t) const {
+    bool keptTerms(const int* js, const int* is, double* gs, const double* ds, int m, Near& t, const EnergyTable* energies,
+                   bool& whole) const {
         const EamPairs<true>& pairs = this->pairs;
         const double* slope = pairs.slope.data();
         const double cut = pairs.rc2[pairs.soleSlot];
         if (gs != nullptr) {
             const bool embedded = pairs.embedded[pairs.soleType] != 0;
+            const LanesD within = splat(cut);
             return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
-                                        [=](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
+                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
                                             LanesD g, d;
                                             std::memcpy(&g, gs + k, sizeof g);
                                             std::memcpy(&d, ds + k, sizeof d);
+                                            if (energies != nullptr) {
+                                                // (Past the last pair lie the next chunk's slopes.)
+                                                const LanesD u = energies->at(r2, inside & (r2 < within), whole);
+                                                std::memcpy(gs + k, &u, static_cast<size_t>(std::min(LANES, m - k)) * sizeof(double));
+                                            }
                                             return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, slope, r2, g, d, slopeI,
                                                                                                         jk, inside, ok);
                                         });
@@ -1027,8 +1129,12 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
 
     // Rows first..last as rows() takes them, over the pairs the density pass
     // kept of them: their count up to the end of each row in `ends`.
+    // With `energies` (half rows with slopes only) also the energies of the
+    // pairs (see keptTerms) over kp.g; returns whether they are all there.
     template <bool HALF>
-    void keptRows(int first, int last, int bound, const KeptPart& kp, bool slopes, const int* ends, Near& t) const {
+    bool keptRows(int first, int last, int bound, KeptPart& kp, bool slopes, const int* ends, Near& t,
+                  const EnergyTable* energies = nullptr) const {
+        bool whole = energies != nullptr;
         const int* list = HALF ? this->r.list : this->r.outer;
         const int* start = HALF ? this->r.start : this->r.outerStart;
         for (int c0 = first; c0 <= last;) {
@@ -1042,9 +1148,9 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             for (int i = c0; i <= c1; ++i)
                 std::fill(heads + (i == first ? (HALF ? ends[-1] : 0) : ends[i - 1 - first]) - e0, heads + ends[i - first] - e0, i);
             std::fill(heads + m, heads + m + LANES, c0);
-            const double* gs = slopes ? kp.g.data() + e0 : nullptr;
+            double* gs = slopes ? kp.g.data() + e0 : nullptr;
             const double* ds = slopes ? kp.d.data() + e0 : nullptr;
-            if (keptTerms<HALF>(js, heads, gs, ds, m, t)) {
+            if (keptTerms<HALF>(js, heads, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
                 const double* u = t.u4.data();
                 for (int i = c0, k = 0; i <= c1; ++i) {
                     Running s = this->load(i);
@@ -1055,6 +1161,7 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                     this->store(i, s);
                 }
             } else {
+                whole = false;
                 int links = 0;
                 for (int i = c0; i <= c1; ++i) {
                     Running s = this->load(i);
@@ -1064,24 +1171,34 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             }
             c0 = c1 + 1;
         }
+        return whole && slopes;
     }
 
     // With `kept` the pairs the density pass kept, when they hold every pair
-    // inside the cut-off.
-    void run(const KeptPairs* kept) const {
+    // inside the cut-off; with `energies` (a step that reports) the pair
+    // energy of the list too, when the kept pairs allow (see KeptEnergy).
+    void run(KeptPairs* kept, bool energies) const {
         const bool packed = PACKED && this->f4 != nullptr;
         const EamPairs<true>& pairs = this->pairs;
         if (kept != nullptr && !(pairs.tabulated[pairs.soleSlot] && pairs.rc2[pairs.soleSlot] < kept->beyond &&
                                  kept->parts.size() + 1 >= G.LIST_PARTS.size()))
             kept = nullptr;
+        const SlotEval& e = pairs.m.slot[pairs.soleSlot];
+        energies = energies && kept != nullptr && kept->slopes;
+        const std::optional<EnergyTable> table = energies ? std::optional<EnergyTable>(std::in_place, e, pairs.soleSlot) : std::nullopt;
         FOR_LIST_PARTS([&](int p, int first, int last) {
             thread_local Near near;
             if (packed) this->pack(first, last);
-            const KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
+            KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
             if (kp != nullptr && kp->whole) {
                 const int* ends = kp->ends.data();
                 keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
-                keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near);
+                const bool summed = keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near,
+                                                   table ? &*table : nullptr);
+                // The positions, over the density slopes now used up.
+                const size_t held = 3 * static_cast<size_t>(last - first + 1);
+                kp->energies = summed && kp->d.size() >= held;
+                if (kp->energies) std::memcpy(kp->d.data(), this->r.pos + 3 * first, held * sizeof(double));
             } else {
                 int count = 0;
                 rows<false>(first, last, 0, near, count);
@@ -1089,12 +1206,14 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             }
             if (packed) this->unpack(first, last);
         });
+        if (energies) keepEnergy(*kept, e, pairs.soleType);
     }
 };
 
 // The forces of every row with one type, without per-particle virials.
-// With `kept` the pairs the density pass kept.
-void soleListForces(const EamPairs<true>& pairs, const Sums& out, const KeptPairs* kept) {
+// With `kept` the pairs the density pass kept, and with `energies` the pair
+// energy of the list too (see KeptEnergy).
+void soleListForces(const EamPairs<true>& pairs, const Sums& out, KeptPairs* kept, bool energies) {
     const ListRows r;
     const LaneImage image(pairs.cell());
     double* f4 = nullptr;
@@ -1102,8 +1221,8 @@ void soleListForces(const EamPairs<true>& pairs, const Sums& out, const KeptPair
         if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
         f4 = G.LIST_SCRATCH.data();
     }
-    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept);
-    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept);
+    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept, energies);
+    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept, energies);
 }
 
 // The virials of the pairs over the half rows, added in their order: the
@@ -1142,7 +1261,7 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
 // Pair and embedding forces over the list from the densities in EAM_RHO,
 // with the virials and the per-particle virials; `kept`: the pairs the
 // density pass of these densities kept, or null.
-void listForces(bool stress, bool volumeStress, bool particleStress, const KeptPairs* kept) {
+void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* kept, bool energies) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
@@ -1157,7 +1276,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress, const KeptP
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     auto run = [&](const auto& pairs) {
         if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
-            if (!particleStress) soleListForces(pairs, out, kept);
+            if (!particleStress) soleListForces(pairs, out, kept, energies);
             else LIST_FORCE_ROWS(pairs, out, particleStress);
         } else {
             LIST_FORCE_ROWS(pairs, out, particleStress);
@@ -1212,7 +1331,31 @@ void EAM_FORCE2() {
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
     const bool kept = listDensities(true);
-    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr);
+    // A step that reports needs the pair energy: the force pass sums it.
+    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr, due);
+}
+
+bool EAM_KEPT_PAIR_ENERGY(double& sum) {
+    const KeptPairs& kept = keptPairs();
+    const KeptEnergy& k = kept.energy;
+    if (!k.valid || !G.LIST_ON || G.EWALD_ON || G.DIRECT_COULOMB || G.N_PARTICLES != k.n) return false;
+    // What the walk of the list does first.
+    REFRESH_LIST_CUTOFF();
+    if (!LIST_HOLDS_PARTICLES() || G.LIST_PARTS != k.parts || soleType() != k.type) return false;
+    const PairModel m = PairModel::fromState(false);
+    if (!sameCell(m.cell, k.cell)) return false;
+    const SlotEval& e = m.pairSlot(k.type, k.type);
+    if (e.form != FORM_TABLE || e.rc2 != k.rc2 || e.tmin != k.tmin || e.tmax != k.tmax || e.tstep != k.tstep ||
+        static_cast<size_t>(std::max(e.tn, 0)) != k.table.size() ||
+        std::memcmp(k.table.data(), e.pot, k.table.size() * sizeof(double)) != 0)
+        return false;
+    const double* pos = G.POSITIONS.data();
+    for (size_t p = 0; p + 1 < k.parts.size(); ++p) {
+        const size_t first = static_cast<size_t>(k.parts[p]), held = 3 * static_cast<size_t>(k.parts[p + 1] - k.parts[p]);
+        if (std::memcmp(kept.parts[p].d.data(), pos + 3 * first, held * sizeof(double)) != 0) return false;
+    }
+    sum = k.sum;
+    return true;
 }
 
 void EAM_POT(double& e) {
