@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -324,6 +325,40 @@ bool sameCell(const MinimumImage& a, const MinimumImage& b) {
            a.axisAligned == b.axisAligned;
 }
 
+// Records of 8 doubles (on cache lines) at index[l] in lane l: their first
+// six values into a0, a1, b0, b1, c0 and c1, one load per lane.
+inline __attribute__((always_inline)) void gatherRecords(const double* records, const LanesI& index, LanesD& a0, LanesD& a1,
+                                                         LanesD& b0, LanesD& b1, LanesD& c0, LanesD& c1) {
+#if defined(__AVX512F__)
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    __m512d r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm512_load_pd(records + 8 * static_cast<size_t>(k[l]));
+    // Pairs of lanes, then halves, then the whole: a transpose of the six
+    // values wanted.
+    __m512d t[8];
+    for (int l = 0; l < 8; l += 2) t[l] = _mm512_unpacklo_pd(r[l], r[l + 1]), t[l + 1] = _mm512_unpackhi_pd(r[l], r[l + 1]);
+    constexpr int EVEN = _MM_SHUFFLE(2, 0, 2, 0), ODD = _MM_SHUFFLE(3, 1, 3, 1);
+    // Values 0 and 4, 2 (and 6), 1 and 5, 3 (and 7) of lanes 0-3 and 4-7.
+    const __m512d u04 = _mm512_shuffle_f64x2(t[0], t[2], EVEN), v04 = _mm512_shuffle_f64x2(t[4], t[6], EVEN);
+    const __m512d u26 = _mm512_shuffle_f64x2(t[0], t[2], ODD), v26 = _mm512_shuffle_f64x2(t[4], t[6], ODD);
+    const __m512d u15 = _mm512_shuffle_f64x2(t[1], t[3], EVEN), v15 = _mm512_shuffle_f64x2(t[5], t[7], EVEN);
+    const __m512d u37 = _mm512_shuffle_f64x2(t[1], t[3], ODD), v37 = _mm512_shuffle_f64x2(t[5], t[7], ODD);
+    const __m512d v0 = _mm512_shuffle_f64x2(u04, v04, EVEN), v4 = _mm512_shuffle_f64x2(u04, v04, ODD);
+    const __m512d v2 = _mm512_shuffle_f64x2(u26, v26, EVEN);
+    const __m512d v1 = _mm512_shuffle_f64x2(u15, v15, EVEN), v5 = _mm512_shuffle_f64x2(u15, v15, ODD);
+    const __m512d v3 = _mm512_shuffle_f64x2(u37, v37, EVEN);
+    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&a1, &v1, sizeof a1);
+    std::memcpy(&b0, &v2, sizeof b0), std::memcpy(&b1, &v3, sizeof b1);
+    std::memcpy(&c0, &v4, sizeof c0), std::memcpy(&c1, &v5, sizeof c1);
+#else
+    for (int l = 0; l < LANES; ++l) {
+        const double* q = records + 8 * static_cast<size_t>(index[l]);
+        a0[l] = q[0], a1[l] = q[1], b0[l] = q[2], b1[l] = q[3], c0[l] = q[4], c1[l] = q[5];
+    }
+#endif
+}
+
 // The one type of all particles, or 0.
 int soleType() {
     const int n = G.N_PARTICLES;
@@ -481,6 +516,9 @@ struct KeptSlopes {
     int slot = 0;
     LaneTables<N_PAIR_SLOTS + 1> pair;
     LaneTables<MAX_TYPES + 1> dens;
+    // With `on`, the three tables by interval l as one record of a cache
+    // line: density, pair slope and density slope at l and l + 1.
+    const double* records = nullptr;
 
     KeptSlopes(const DensityPairs& dp, int sole) {
         if (sole <= 0) return;
@@ -491,6 +529,37 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
+        if (on) records = intervalRecords(dp.dens.values.data() + dp.dens.offset[sole], pair.values.data() + pair.offset[slot],
+                                          dens.values.data() + dens.offset[sole], dens.top[sole] + 1);
+    }
+
+    // The records of the `count` intervals of tables a, b and c (one buffer
+    // kept between force evaluations, its records on cache lines).
+    static const double* intervalRecords(const double* a, const double* b, const double* c, int count) {
+        static std::vector<double> store;
+        const size_t need = 8 * static_cast<size_t>(count) + 8;
+        if (store.size() < need) store.resize(need);
+        double* r = store.data();
+        r += (64 - reinterpret_cast<uintptr_t>(r) % 64) % 64 / sizeof(double);
+        for (int l = 0; l < count; ++l) {
+            double* q = r + 8 * static_cast<size_t>(l);
+            q[0] = a[l], q[1] = a[l + 1], q[2] = b[l], q[3] = b[l + 1], q[4] = c[l], q[5] = c[l + 1], q[6] = q[7] = 0.0;
+        }
+        return r;
+    }
+
+    // The three lookups at x of the lanes, whose place on the grid is p:
+    // each as LaneTables::valueOne gives it.
+    inline __attribute__((always_inline)) void values(const DensityPairs& dp, int sole, const TablePlace& p, const LanesD& x,
+                                                      LanesD& density, LanesD& g, LanesD& d) const {
+        LanesD a0, a1, b0, b1, c0, c1;
+        gatherRecords(records, p.l, a0, a1, b0, b1, c0, c1);
+        const LanesD da = a0 + (a1 - a0) * p.offset / splat(dp.dens.step[sole]);
+        const LanesD db = b0 + (b1 - b0) * p.offset / splat(pair.step[slot]);
+        const LanesD dc = c0 + (c1 - c0) * p.offset / splat(dens.step[sole]);
+        density = x > splat(dp.dens.last[sole]) ? LanesD{} : da;
+        g = x > splat(pair.last[slot]) ? LanesD{} : db;
+        d = x > splat(dens.last[sole]) ? LanesD{} : dc;
     }
 };
 
@@ -555,9 +624,10 @@ bool listDensities(bool slopes = false) {
                     // Every pair taken lies at least at the grid's first: one
                     // place for the three tables.
                     const TablePlace place = dp.dens.placeOne(sole, x, live);
-                    const LanesD p = dp.dens.valueOne(sole, place, x), pv = on ? p : LanesD{};
+                    LanesD p, g, d;
+                    ks.values(dp, sole, place, x, p, g, d);
+                    const LanesD pv = on ? p : LanesD{};
                     std::memcpy(value + k, &pv, sizeof pv);
-                    const LanesD g = ks.pair.valueOne(ks.slot, place, x), d = ks.dens.valueOne(sole, place, x);
                     std::memcpy(gs + k, &g, sizeof g);
                     std::memcpy(ds + k, &d, sizeof d);
                     continue;
