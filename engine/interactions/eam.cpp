@@ -452,7 +452,21 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
         const int count = start[i + 1] - start[i];
         const int* row = list + start[i];
         const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-        for (int k0 = 0; k0 < count; k0 += LANES) {
+        int k0 = 0;
+        // Full blocks: each partner's position read with one load.
+        for (; k0 + LANES <= count; k0 += LANES) {
+            LanesI j;
+            std::memcpy(&j, row + k0, sizeof j);
+            LanesD dx, dy, dz;
+            gatherTriples(pos, j * 3, dx, dy, dz);
+            dx -= xi, dy -= yi, dz -= zi;
+            image.template apply<AXES>(dx, dy, dz);
+            const LanesD r2 = dx * dx + dy * dy + dz * dz;
+            const unsigned bits = laneBits(r2 < beyond);
+            compressLanes(r2s + m, r2, bits);
+            m += compressLanes(js + m, j, bits);
+        }
+        if (k0 < count) {
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             const unsigned bits = laneBits(b.active & (b.r2 < beyond));
             compressLanes(r2s + m, b.r2, bits);
