@@ -1236,14 +1236,19 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             const double* ds = slopes ? kp.d.data() + e0 : nullptr;
             if (keptTerms<HALF>(js, heads, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
                 const double* u = t.u4.data();
-                for (int i = c0, k = 0; i <= c1; ++i) {
-                    Running s = this->load(i);
-                    for (const int end = ends[i - first] - e0; k < end; ++k) {
-                        Base::addRecord(s, u + 4 * k);
-                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
+                // With BELOW every partner lies below `bound` (the last part).
+                auto sums = [&]<bool BELOW>() {
+                    for (int i = c0, k = 0; i <= c1; ++i) {
+                        Running s = this->load(i);
+                        for (const int end = ends[i - first] - e0; k < end; ++k) {
+                            Base::addRecord(s, u + 4 * k);
+                            if (HALF && (BELOW || js[k] < bound)) this->subtractRecord(js[k], u + 4 * k);
+                        }
+                        this->store(i, s);
                     }
-                    this->store(i, s);
-                }
+                };
+                if (bound > this->r.n) sums.template operator()<true>();
+                else sums.template operator()<false>();
             } else {
                 whole = false;
                 int links = 0;
