@@ -467,10 +467,26 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
             m += compressLanes(js + m, j, bits);
         }
         if (k0 < count) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+            // The last block likewise, its lanes past the row's end on i.
+            const __mmask8 held = static_cast<__mmask8>((1u << (count - k0)) - 1);
+            const __m256i loaded = _mm256_mask_loadu_epi32(_mm256_set1_epi32(i), held, row + k0);
+            LanesI j;
+            std::memcpy(&j, &loaded, sizeof j);
+            LanesD dx, dy, dz;
+            gatherTriples(pos, j * 3, dx, dy, dz);
+            dx -= xi, dy -= yi, dz -= zi;
+            image.template apply<AXES>(dx, dy, dz);
+            const LanesD r2 = dx * dx + dy * dy + dz * dz;
+            const unsigned bits = laneBits(r2 < beyond) & held;
+            compressLanes(r2s + m, r2, bits);
+            m += compressLanes(js + m, j, bits);
+#else
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             const unsigned bits = laneBits(b.active & (b.r2 < beyond));
             compressLanes(r2s + m, b.r2, bits);
             m += compressLanes(js + m, b.partners(), bits);
+#endif
         }
         ends[i - c0] = base + m;
     }
