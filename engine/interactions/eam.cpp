@@ -672,6 +672,11 @@ bool listDensities(bool slopes = false) {
         auto rows = [&]<bool AXES, bool HALF>() {
             const int* list = HALF ? r.list : r.outer;
             const int* start = HALF ? r.start : r.outerStart;
+            // Rows without entries (with one part, every outer row) add nothing.
+            if (start[first] == start[last + 1]) {
+                if (kp != nullptr) std::fill_n(kp->ends.begin() + (HALF ? rowCount : 0), rowCount, taken);
+                return;
+            }
             for (int c0 = first; c0 <= last;) {
                 int c1 = c0;
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
@@ -1297,7 +1302,8 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
             if (kp != nullptr && kp->whole) {
                 const int* ends = kp->ends.data();
-                keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
+                // (Outer rows without a kept pair add nothing: with one part, all.)
+                if (ends[last - first] > 0) keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
                 const bool summed = keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near,
                                                    table ? &*table : nullptr);
                 // The positions, over the density slopes now used up.
