@@ -1105,6 +1105,11 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             }
             if (after.size() < rows) after.resize(rows);
         }
+        // Room for `entries` kept pairs: their heads and force terms only.
+        void holdKept(size_t entries) {
+            const size_t room = entries + 2 * LANES;
+            if (heads.size() < room) heads.resize(room), u4.resize(4 * room);
+        }
     };
 
     // The terms of rows c0..c1 (ROW_BELOW: half rows); false when a pair
@@ -1247,7 +1252,7 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             int c1 = c0;
             while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
             const int m = ends[c1 - first] - e0;
-            t.hold(static_cast<size_t>(m), 0);
+            t.holdKept(static_cast<size_t>(m));
             const int* js = kp.js.data() + e0;
             int* heads = t.heads.data();
             for (int i = c0; i <= c1; ++i)
