@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -314,6 +317,48 @@ struct LaneTables {
     }
 };
 
+// Whether two cells give every separation the same image.
+bool sameCell(const MinimumImage& a, const MinimumImage& b) {
+    auto same = [](const double* x, const double* y, int n) { return std::equal(x, x + n, y); };
+    return same(a.inv, b.inv, 9) && same(a.a, b.a, 3) && same(a.b, b.b, 3) && same(a.c, b.c, 3) && same(a.L, b.L, 3) &&
+           same(a.half, b.half, 3) && std::equal(a.periodic, a.periodic + 3, b.periodic) && a.any == b.any &&
+           a.axisAligned == b.axisAligned;
+}
+
+// Records of 8 doubles (on cache lines) at index[l] in lane l: their first
+// six values into a0, a1, b0, b1, c0 and c1, one load per lane.
+inline __attribute__((always_inline)) void gatherRecords(const double* records, const LanesI& index, LanesD& a0, LanesD& a1,
+                                                         LanesD& b0, LanesD& b1, LanesD& c0, LanesD& c1) {
+#if defined(__AVX512F__)
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    __m512d r[8];
+    for (int l = 0; l < 8; ++l) r[l] = _mm512_load_pd(records + 8 * static_cast<size_t>(k[l]));
+    // Pairs of lanes, then halves, then the whole: a transpose of the six
+    // values wanted.
+    __m512d t[8];
+    for (int l = 0; l < 8; l += 2) t[l] = _mm512_unpacklo_pd(r[l], r[l + 1]), t[l + 1] = _mm512_unpackhi_pd(r[l], r[l + 1]);
+    constexpr int EVEN = _MM_SHUFFLE(2, 0, 2, 0), ODD = _MM_SHUFFLE(3, 1, 3, 1);
+    // Values 0 and 4, 2 (and 6), 1 and 5, 3 (and 7) of lanes 0-3 and 4-7.
+    const __m512d u04 = _mm512_shuffle_f64x2(t[0], t[2], EVEN), v04 = _mm512_shuffle_f64x2(t[4], t[6], EVEN);
+    const __m512d u26 = _mm512_shuffle_f64x2(t[0], t[2], ODD), v26 = _mm512_shuffle_f64x2(t[4], t[6], ODD);
+    const __m512d u15 = _mm512_shuffle_f64x2(t[1], t[3], EVEN), v15 = _mm512_shuffle_f64x2(t[5], t[7], EVEN);
+    const __m512d u37 = _mm512_shuffle_f64x2(t[1], t[3], ODD), v37 = _mm512_shuffle_f64x2(t[5], t[7], ODD);
+    const __m512d v0 = _mm512_shuffle_f64x2(u04, v04, EVEN), v4 = _mm512_shuffle_f64x2(u04, v04, ODD);
+    const __m512d v2 = _mm512_shuffle_f64x2(u26, v26, EVEN);
+    const __m512d v1 = _mm512_shuffle_f64x2(u15, v15, EVEN), v5 = _mm512_shuffle_f64x2(u15, v15, ODD);
+    const __m512d v3 = _mm512_shuffle_f64x2(u37, v37, EVEN);
+    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&a1, &v1, sizeof a1);
+    std::memcpy(&b0, &v2, sizeof b0), std::memcpy(&b1, &v3, sizeof b1);
+    std::memcpy(&c0, &v4, sizeof c0), std::memcpy(&c1, &v5, sizeof c1);
+#else
+    for (int l = 0; l < LANES; ++l) {
+        const double* q = records + 8 * static_cast<size_t>(index[l]);
+        a0[l] = q[0], a1[l] = q[1], b0[l] = q[2], b1[l] = q[3], c0[l] = q[4], c1[l] = q[5];
+    }
+#endif
+}
+
 // The one type of all particles, or 0.
 int soleType() {
     const int n = G.N_PARTICLES;
@@ -407,11 +452,41 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
         const int count = start[i + 1] - start[i];
         const int* row = list + start[i];
         const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-        for (int k0 = 0; k0 < count; k0 += LANES) {
+        int k0 = 0;
+        // Full blocks: each partner's position read with one load.
+        for (; k0 + LANES <= count; k0 += LANES) {
+            LanesI j;
+            std::memcpy(&j, row + k0, sizeof j);
+            LanesD dx, dy, dz;
+            gatherTriples(pos, j * 3, dx, dy, dz);
+            dx -= xi, dy -= yi, dz -= zi;
+            image.template apply<AXES>(dx, dy, dz);
+            const LanesD r2 = dx * dx + dy * dy + dz * dz;
+            const unsigned bits = laneBits(r2 < beyond);
+            compressLanes(r2s + m, r2, bits);
+            m += compressLanes(js + m, j, bits);
+        }
+        if (k0 < count) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+            // The last block likewise, its lanes past the row's end on i.
+            const __mmask8 held = static_cast<__mmask8>((1u << (count - k0)) - 1);
+            const __m256i loaded = _mm256_mask_loadu_epi32(_mm256_set1_epi32(i), held, row + k0);
+            LanesI j;
+            std::memcpy(&j, &loaded, sizeof j);
+            LanesD dx, dy, dz;
+            gatherTriples(pos, j * 3, dx, dy, dz);
+            dx -= xi, dy -= yi, dz -= zi;
+            image.template apply<AXES>(dx, dy, dz);
+            const LanesD r2 = dx * dx + dy * dy + dz * dz;
+            const unsigned bits = laneBits(r2 < beyond) & held;
+            compressLanes(r2s + m, r2, bits);
+            m += compressLanes(js + m, j, bits);
+#else
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             const unsigned bits = laneBits(b.active & (b.r2 < beyond));
             compressLanes(r2s + m, b.r2, bits);
             m += compressLanes(js + m, b.partners(), bits);
+#endif
         }
         ends[i - c0] = base + m;
     }
@@ -427,12 +502,30 @@ struct KeptPart {
     std::vector<int> ends;  // pairs up to the end of each outer row, then of each half row
     std::vector<double> g, d;  // with KeptPairs::slopes: the pair's dU/dr and d rho/dr
     bool whole = false;        // every chunk of the part was taken in lanes
+    // The force pass of a step that reports wrote the energies of the half
+    // rows' pairs over their used slopes g and the part's positions over d.
+    bool energies = false;
     // Room for `pairs` pairs (grown as the pass finds them, so it follows
     // the pairs inside the range, not the list's length).
     void hold(size_t pairs, bool slopes) {
         if (js.size() < pairs + LANES) js.resize(pairs + LANES);
         if (slopes && g.size() < pairs + LANES) g.resize(pairs + LANES), d.resize(pairs + LANES);
     }
+};
+
+// The pair energy of the list as the force pass of a step that reports
+// summed it over the kept pairs, and what it holds for: the particles, the
+// cell, the one type's pair table and the positions, which the parts keep
+// (see KeptPart::energies) until the next density pass. A report at those
+// positions takes the sum instead of walking the list once more.
+struct KeptEnergy {
+    bool valid = false;
+    double sum = 0.0;
+    int n = 0, type = 0;
+    std::vector<int> parts;  // the list parts
+    MinimumImage cell{};
+    double rc2 = 0.0, tmin = 0.0, tmax = 0.0, tstep = 0.0;
+    std::vector<double> table;  // the pair energies of the one type
 };
 
 // The kept pairs of every part, and the r^2 bound they were taken below
@@ -442,6 +535,7 @@ struct KeptPairs {
     std::vector<KeptPart> parts;
     double beyond = 0.0;
     bool slopes = false;  // the parts hold the slopes
+    KeptEnergy energy;
 };
 
 // The slope tables of the one type (pair slot `slot`) when they lie on the
@@ -452,6 +546,9 @@ struct KeptSlopes {
     int slot = 0;
     LaneTables<N_PAIR_SLOTS + 1> pair;
     LaneTables<MAX_TYPES + 1> dens;
+    // With `on`, the three tables by interval l as one record of a cache
+    // line: density, pair slope and density slope at l and l + 1.
+    const double* records = nullptr;
 
     KeptSlopes(const DensityPairs& dp, int sole) {
         if (sole <= 0) return;
@@ -462,6 +559,37 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
+        if (on) records = intervalRecords(dp.dens.values.data() + dp.dens.offset[sole], pair.values.data() + pair.offset[slot],
+                                          dens.values.data() + dens.offset[sole], dens.top[sole] + 1);
+    }
+
+    // The records of the `count` intervals of tables a, b and c (one buffer
+    // kept between force evaluations, its records on cache lines).
+    static const double* intervalRecords(const double* a, const double* b, const double* c, int count) {
+        static std::vector<double> store;
+        const size_t need = 8 * static_cast<size_t>(count) + 8;
+        if (store.size() < need) store.resize(need);
+        double* r = store.data();
+        r += (64 - reinterpret_cast<uintptr_t>(r) % 64) % 64 / sizeof(double);
+        for (int l = 0; l < count; ++l) {
+            double* q = r + 8 * static_cast<size_t>(l);
+            q[0] = a[l], q[1] = a[l + 1], q[2] = b[l], q[3] = b[l + 1], q[4] = c[l], q[5] = c[l + 1], q[6] = q[7] = 0.0;
+        }
+        return r;
+    }
+
+    // The three lookups at x of the lanes, whose place on the grid is p:
+    // each as LaneTables::valueOne gives it.
+    inline __attribute__((always_inline)) void values(const DensityPairs& dp, int sole, const TablePlace& p, const LanesD& x,
+                                                      LanesD& density, LanesD& g, LanesD& d) const {
+        LanesD a0, a1, b0, b1, c0, c1;
+        gatherRecords(records, p.l, a0, a1, b0, b1, c0, c1);
+        const LanesD da = a0 + (a1 - a0) * p.offset / splat(dp.dens.step[sole]);
+        const LanesD db = b0 + (b1 - b0) * p.offset / splat(pair.step[slot]);
+        const LanesD dc = c0 + (c1 - c0) * p.offset / splat(dens.step[sole]);
+        density = x > splat(dp.dens.last[sole]) ? LanesD{} : da;
+        g = x > splat(pair.last[slot]) ? LanesD{} : db;
+        d = x > splat(dens.last[sole]) ? LanesD{} : dc;
     }
 };
 
@@ -484,6 +612,8 @@ bool listDensities(bool slopes = false) {
     const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
     constexpr int CHUNK = 2048;
     KeptPairs& kept = keptPairs();
+    // The parts' slopes are written over: the positions of a kept energy go.
+    kept.energy.valid = false;
     const KeptSlopes ks(dp, slopes ? sole : 0);
     kept.beyond = 0.0;
     kept.slopes = ks.on;
@@ -497,6 +627,7 @@ bool listDensities(bool slopes = false) {
             if (kp->ends.size() < 2 * static_cast<size_t>(rowCount)) kp->ends.resize(2 * static_cast<size_t>(rowCount));
             kp->hold(0, ks.on);
             kp->whole = true;
+            kp->energies = false;
         }
         int taken = 0;  // pairs of the part kept so far
         // With one type: the densities of the pairs of rows c0..c1 closer than
@@ -523,9 +654,10 @@ bool listDensities(bool slopes = false) {
                     // Every pair taken lies at least at the grid's first: one
                     // place for the three tables.
                     const TablePlace place = dp.dens.placeOne(sole, x, live);
-                    const LanesD p = dp.dens.valueOne(sole, place, x), pv = on ? p : LanesD{};
+                    LanesD p, g, d;
+                    ks.values(dp, sole, place, x, p, g, d);
+                    const LanesD pv = on ? p : LanesD{};
                     std::memcpy(value + k, &pv, sizeof pv);
-                    const LanesD g = ks.pair.valueOne(ks.slot, place, x), d = ks.dens.valueOne(sole, place, x);
                     std::memcpy(gs + k, &g, sizeof g);
                     std::memcpy(ds + k, &d, sizeof d);
                     continue;
@@ -540,6 +672,11 @@ bool listDensities(bool slopes = false) {
         auto rows = [&]<bool AXES, bool HALF>() {
             const int* list = HALF ? r.list : r.outer;
             const int* start = HALF ? r.start : r.outerStart;
+            // Rows without entries (with one part, every outer row) add nothing.
+            if (start[first] == start[last + 1]) {
+                if (kp != nullptr) std::fill_n(kp->ends.begin() + (HALF ? rowCount : 0), rowCount, taken);
+                return;
+            }
             for (int c0 = first; c0 <= last;) {
                 int c1 = c0;
                 while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
@@ -659,8 +796,26 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     const double* rho = G.EAM_RHO.data();
     if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
     const Blocks blocks{1, n - 1, 4096};
+    // With one type, LANES particles at a time whose densities lie inside
+    // the table: there the slope is the table's lookup.
+    const int sole = soleType();
+    const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
+    LaneTables<1> lanes;
+    if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
     FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+        int i = blocks.begin(b);
+        if (soleTable != nullptr) {
+            const LanesD lo = splat(soleTable->first), hi = splat(soleTable->last);
+            for (; i + LANES - 1 <= blocks.end(b); i += LANES) {
+                LanesD x;
+                std::memcpy(&x, rho + i, sizeof x);
+                const LanesL inside = (x >= lo) & (x <= hi);
+                if (laneBits(inside) != (1u << LANES) - 1) break;
+                const LanesD f = lanes.atOne(0, x, inside);
+                std::memcpy(slope.data() + i, &f, sizeof f);
+            }
+        }
+        for (; i <= blocks.end(b); ++i) {
             const EamTable* e = tt.embed[type[i]];
             slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
         }
@@ -882,6 +1037,47 @@ bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slop
     return true;
 }
 
+// The pair energies of one tabulated slot in lanes, as slotEnergy gives them.
+struct EnergyTable {
+    LaneTables<N_PAIR_SLOTS + 1> table;
+    int slot = 0;
+    EnergyTable(const SlotEval& e, int s) : slot(s) { table.add(s, e.pot, e.tmin, e.tmax, e.tstep, e.tn); }
+    // The energies at the squared distances r2 of the lanes `on`, +0.0 in
+    // the others; `whole` false when one lies below the table.
+    inline __attribute__((always_inline)) LanesD at(const LanesD& r2, const LanesL& on, bool& whole) const {
+        const LanesD x = laneRoots(r2);
+        if (laneBits(on & (x < splat(table.first[slot]))) != 0) whole = false;
+        const LanesD u = table.atOne(slot, x, on);
+        return on ? u : LanesD{};
+    }
+};
+
+// After a force pass that wrote the energies of every part's half rows (see
+// KeptPart::energies): their sum in the order of the half list, and what it
+// holds for.
+void keepEnergy(KeptPairs& kept, const SlotEval& e, int type) {
+    KeptEnergy& k = kept.energy;
+    k.valid = false;
+    const std::vector<int>& parts = G.LIST_PARTS;
+    double sum = 0.0;
+    for (size_t p = 0; p + 1 < parts.size(); ++p) {
+        const KeptPart& kp = kept.parts[p];
+        if (!kp.energies) return;
+        const size_t rows = static_cast<size_t>(parts[p + 1] - parts[p]);
+        if (rows == 0) continue;
+        // The half rows' pairs follow the outer rows'; the pairs left out add +0.0.
+        for (int q = kp.ends[rows - 1]; q < kp.ends[2 * rows - 1]; ++q) sum = addTerm(sum, kp.g[static_cast<size_t>(q)]);
+    }
+    k.sum = sum;
+    k.n = G.N_PARTICLES;
+    k.type = type;
+    k.parts = parts;
+    k.cell = MinimumImage::fromState();
+    k.rc2 = e.rc2, k.tmin = e.tmin, k.tmax = e.tmax, k.tstep = e.tstep;
+    k.table.assign(e.pot, e.pot + e.tn);
+    k.valid = true;
+}
+
 // The one-type forces over the list without per-particle virials, as
 // ForceRows works them out, but a chunk of rows at a time taking first the
 // pairs inside the cut-off (about 60 % of the list, which holds the skin):
@@ -908,6 +1104,11 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                 u4.resize(4 * room);
             }
             if (after.size() < rows) after.resize(rows);
+        }
+        // Room for `entries` kept pairs: their heads and force terms only.
+        void holdKept(size_t entries) {
+            const size_t room = entries + 2 * LANES;
+            if (heads.size() < room) heads.resize(room), u4.resize(4 * room);
         }
     };
 
@@ -1003,18 +1204,29 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // gs, ds when the density pass looked them up, into t.u4, +0.0 for a
     // pair outside the cut-off: each as terms() works it out from the list;
     // false when a pair would stop the engine.
+    // With `energies` (and the slopes) also the pair energies of the pairs
+    // inside the cut-off (a pair exactly at it does not count), +0.0 for the
+    // others, over their pair slopes gs once read; `whole` false when one
+    // lies below the table.
     template <bool ROW_BELOW>
-    bool keptTerms(const int* js, const int* is, const double* gs, const double* ds, int m, Near& t) const {
+    bool keptTerms(const int* js, const int* is, double* gs, const double* ds, int m, Near& t, const EnergyTable* energies,
+                   bool& whole) const {
         const EamPairs<true>& pairs = this->pairs;
         const double* slope = pairs.slope.data();
         const double cut = pairs.rc2[pairs.soleSlot];
         if (gs != nullptr) {
             const bool embedded = pairs.embedded[pairs.soleType] != 0;
+            const LanesD within = splat(cut);
             return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
-                                        [=](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
+                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
                                             LanesD g, d;
                                             std::memcpy(&g, gs + k, sizeof g);
                                             std::memcpy(&d, ds + k, sizeof d);
+                                            if (energies != nullptr) {
+                                                // (Past the last pair lie the next chunk's slopes.)
+                                                const LanesD u = energies->at(r2, inside & (r2 < within), whole);
+                                                std::memcpy(gs + k, &u, static_cast<size_t>(std::min(LANES, m - k)) * sizeof(double));
+                                            }
                                             return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, slope, r2, g, d, slopeI,
                                                                                                         jk, inside, ok);
                                         });
@@ -1027,8 +1239,12 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
 
     // Rows first..last as rows() takes them, over the pairs the density pass
     // kept of them: their count up to the end of each row in `ends`.
+    // With `energies` (half rows with slopes only) also the energies of the
+    // pairs (see keptTerms) over kp.g; returns whether they are all there.
     template <bool HALF>
-    void keptRows(int first, int last, int bound, const KeptPart& kp, bool slopes, const int* ends, Near& t) const {
+    bool keptRows(int first, int last, int bound, KeptPart& kp, bool slopes, const int* ends, Near& t,
+                  const EnergyTable* energies = nullptr) const {
+        bool whole = energies != nullptr;
         const int* list = HALF ? this->r.list : this->r.outer;
         const int* start = HALF ? this->r.start : this->r.outerStart;
         for (int c0 = first; c0 <= last;) {
@@ -1036,25 +1252,31 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             int c1 = c0;
             while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
             const int m = ends[c1 - first] - e0;
-            t.hold(static_cast<size_t>(m), 0);
+            t.holdKept(static_cast<size_t>(m));
             const int* js = kp.js.data() + e0;
             int* heads = t.heads.data();
             for (int i = c0; i <= c1; ++i)
                 std::fill(heads + (i == first ? (HALF ? ends[-1] : 0) : ends[i - 1 - first]) - e0, heads + ends[i - first] - e0, i);
             std::fill(heads + m, heads + m + LANES, c0);
-            const double* gs = slopes ? kp.g.data() + e0 : nullptr;
+            double* gs = slopes ? kp.g.data() + e0 : nullptr;
             const double* ds = slopes ? kp.d.data() + e0 : nullptr;
-            if (keptTerms<HALF>(js, heads, gs, ds, m, t)) {
+            if (keptTerms<HALF>(js, heads, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
                 const double* u = t.u4.data();
-                for (int i = c0, k = 0; i <= c1; ++i) {
-                    Running s = this->load(i);
-                    for (const int end = ends[i - first] - e0; k < end; ++k) {
-                        Base::addRecord(s, u + 4 * k);
-                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
+                // With BELOW every partner lies below `bound` (the last part).
+                auto sums = [&]<bool BELOW>() {
+                    for (int i = c0, k = 0; i <= c1; ++i) {
+                        Running s = this->load(i);
+                        for (const int end = ends[i - first] - e0; k < end; ++k) {
+                            Base::addRecord(s, u + 4 * k);
+                            if (HALF && (BELOW || js[k] < bound)) this->subtractRecord(js[k], u + 4 * k);
+                        }
+                        this->store(i, s);
                     }
-                    this->store(i, s);
-                }
+                };
+                if (bound > this->r.n) sums.template operator()<true>();
+                else sums.template operator()<false>();
             } else {
+                whole = false;
                 int links = 0;
                 for (int i = c0; i <= c1; ++i) {
                     Running s = this->load(i);
@@ -1064,24 +1286,35 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             }
             c0 = c1 + 1;
         }
+        return whole && slopes;
     }
 
     // With `kept` the pairs the density pass kept, when they hold every pair
-    // inside the cut-off.
-    void run(const KeptPairs* kept) const {
+    // inside the cut-off; with `energies` (a step that reports) the pair
+    // energy of the list too, when the kept pairs allow (see KeptEnergy).
+    void run(KeptPairs* kept, bool energies) const {
         const bool packed = PACKED && this->f4 != nullptr;
         const EamPairs<true>& pairs = this->pairs;
         if (kept != nullptr && !(pairs.tabulated[pairs.soleSlot] && pairs.rc2[pairs.soleSlot] < kept->beyond &&
                                  kept->parts.size() + 1 >= G.LIST_PARTS.size()))
             kept = nullptr;
+        const SlotEval& e = pairs.m.slot[pairs.soleSlot];
+        energies = energies && kept != nullptr && kept->slopes;
+        const std::optional<EnergyTable> table = energies ? std::optional<EnergyTable>(std::in_place, e, pairs.soleSlot) : std::nullopt;
         FOR_LIST_PARTS([&](int p, int first, int last) {
             thread_local Near near;
             if (packed) this->pack(first, last);
-            const KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
+            KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
             if (kp != nullptr && kp->whole) {
                 const int* ends = kp->ends.data();
-                keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
-                keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near);
+                // (Outer rows without a kept pair add nothing: with one part, all.)
+                if (ends[last - first] > 0) keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
+                const bool summed = keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near,
+                                                   table ? &*table : nullptr);
+                // The positions, over the density slopes now used up.
+                const size_t held = 3 * static_cast<size_t>(last - first + 1);
+                kp->energies = summed && kp->d.size() >= held;
+                if (kp->energies) std::memcpy(kp->d.data(), this->r.pos + 3 * first, held * sizeof(double));
             } else {
                 int count = 0;
                 rows<false>(first, last, 0, near, count);
@@ -1089,12 +1322,14 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             }
             if (packed) this->unpack(first, last);
         });
+        if (energies) keepEnergy(*kept, e, pairs.soleType);
     }
 };
 
 // The forces of every row with one type, without per-particle virials.
-// With `kept` the pairs the density pass kept.
-void soleListForces(const EamPairs<true>& pairs, const Sums& out, const KeptPairs* kept) {
+// With `kept` the pairs the density pass kept, and with `energies` the pair
+// energy of the list too (see KeptEnergy).
+void soleListForces(const EamPairs<true>& pairs, const Sums& out, KeptPairs* kept, bool energies) {
     const ListRows r;
     const LaneImage image(pairs.cell());
     double* f4 = nullptr;
@@ -1102,8 +1337,8 @@ void soleListForces(const EamPairs<true>& pairs, const Sums& out, const KeptPair
         if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
         f4 = G.LIST_SCRATCH.data();
     }
-    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept);
-    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept);
+    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept, energies);
+    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept, energies);
 }
 
 // The virials of the pairs over the half rows, added in their order: the
@@ -1142,7 +1377,7 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
 // Pair and embedding forces over the list from the densities in EAM_RHO,
 // with the virials and the per-particle virials; `kept`: the pairs the
 // density pass of these densities kept, or null.
-void listForces(bool stress, bool volumeStress, bool particleStress, const KeptPairs* kept) {
+void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* kept, bool energies) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
@@ -1157,7 +1392,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress, const KeptP
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     auto run = [&](const auto& pairs) {
         if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
-            if (!particleStress) soleListForces(pairs, out, kept);
+            if (!particleStress) soleListForces(pairs, out, kept, energies);
             else LIST_FORCE_ROWS(pairs, out, particleStress);
         } else {
             LIST_FORCE_ROWS(pairs, out, particleStress);
@@ -1212,7 +1447,31 @@ void EAM_FORCE2() {
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
     const bool kept = listDensities(true);
-    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr);
+    // A step that reports needs the pair energy: the force pass sums it.
+    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr, due);
+}
+
+bool EAM_KEPT_PAIR_ENERGY(double& sum) {
+    const KeptPairs& kept = keptPairs();
+    const KeptEnergy& k = kept.energy;
+    if (!k.valid || !G.LIST_ON || G.EWALD_ON || G.DIRECT_COULOMB || G.N_PARTICLES != k.n) return false;
+    // What the walk of the list does first.
+    REFRESH_LIST_CUTOFF();
+    if (!LIST_HOLDS_PARTICLES() || G.LIST_PARTS != k.parts || soleType() != k.type) return false;
+    const PairModel m = PairModel::fromState(false);
+    if (!sameCell(m.cell, k.cell)) return false;
+    const SlotEval& e = m.pairSlot(k.type, k.type);
+    if (e.form != FORM_TABLE || e.rc2 != k.rc2 || e.tmin != k.tmin || e.tmax != k.tmax || e.tstep != k.tstep ||
+        static_cast<size_t>(std::max(e.tn, 0)) != k.table.size() ||
+        std::memcmp(k.table.data(), e.pot, k.table.size() * sizeof(double)) != 0)
+        return false;
+    const double* pos = G.POSITIONS.data();
+    for (size_t p = 0; p + 1 < k.parts.size(); ++p) {
+        const size_t first = static_cast<size_t>(k.parts[p]), held = 3 * static_cast<size_t>(k.parts[p + 1] - k.parts[p]);
+        if (std::memcmp(kept.parts[p].d.data(), pos + 3 * first, held * sizeof(double)) != 0) return false;
+    }
+    sum = k.sum;
+    return true;
 }
 
 void EAM_POT(double& e) {

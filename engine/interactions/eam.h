@@ -17,6 +17,11 @@ void EAM_POT_TYP(double& e, int t);
 // Rebuilds the half neighbour list by testing every pair against the list
 // radius RLIST * RCUT_MAX.
 void UPDATENEIBLIST();
+// The pair energy of the neighbour list (not divided by the particle count)
+// as the force pass of a step that reports summed it, into `sum`, when the
+// particles, cell, positions and pair table are still those it had; false
+// (and the list must be walked) otherwise.
+bool EAM_KEPT_PAIR_ENERGY(double& sum);
 // The largest distance of the density tables (internal units), 0 without any.
 double EAM_DENSITY_REACH();
 

@@ -5,6 +5,7 @@
 
 #include "command/globals.h"
 #include "command/particles.h"
+#include "interactions/eam.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_model.h"
 #include "interactions/walls.h"
@@ -96,7 +97,10 @@ double EPOT() {
     }
     if (n < 1) return 0.0;
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
-    double sum = G.LIST_ON ? EPOT_PAIR_LIST() : pairEnergySum();
+    double sum = 0.0;
+    // A report right after an embedded-atom force evaluation takes the pair
+    // energy its force pass summed.
+    if (!(G.EAM_ON && EAM_KEPT_PAIR_ENERGY(sum))) sum = G.LIST_ON ? EPOT_PAIR_LIST() : pairEnergySum();
     if (G.EWALD_ON) sum += FURIER_POT();
     double e = sum / n;
     if (G.EAM_ON) EAM_POT(e);

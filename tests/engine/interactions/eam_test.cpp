@@ -286,6 +286,55 @@ TEST_F(EamTest, OneTypeTablesOnOtherGrids) {
     }
 }
 
+// A report right after the force evaluation of its step takes the pair
+// energy the force pass summed over the pairs it kept, to the bit the walk
+// of the list gives; a step that does not report sums none, and once the
+// positions, the cell or the pair table differ from those of the evaluation
+// the list is walked again.
+TEST_F(EamTest, ReportTakesThePairEnergyOfTheForcePass) {
+    auto tables = [&](double depth) {
+        std::FILE* out = std::fopen(dir_.file("one.eam").c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        metal::section(out, "pair 1 1", 351, 1.5, 5.0, [&](double r) { return depth * std::exp(-2.0 * r); });
+        metal::section(out, "dens 1", 351, 1.5, 5.0, [](double r) { return std::exp(-r); });
+        metal::section(out, "embed 1", 101, 0.0, 10.0, [](double rho) { return -2.0 * std::sqrt(rho + 1.0); });
+        std::fclose(out);
+        exec("poten 1 1 eam one.eam");
+    };
+    tables(3.0);
+    crystal(4, 4, 4, 3.6, 0.1);
+    listsOn();
+    double kept = 0.0;
+    forcesNow();  // a step that reports
+    ASSERT_TRUE(EAM_KEPT_PAIR_ENERGY(kept));
+    const double walked = EPOT_PAIR_LIST();
+    EXPECT_EQ(kept, walked);
+    double e = walked / G.N_PARTICLES;
+    EAM_POT(e);
+    EXPECT_EQ(EPOT(), e);
+
+    G.ISTEP = 5;
+    G.PRINT_PERIOD = 10;
+    GLOBAL_FORCES();
+    EXPECT_FALSE(EAM_KEPT_PAIR_ENERGY(kept));
+
+    forcesNow();
+    POS_X(5) += 0.05;
+    EXPECT_FALSE(EAM_KEPT_PAIR_ENERGY(kept));
+    EXPECT_NE(EPOT_PAIR_LIST(), walked);
+
+    forcesNow();
+    ASSERT_TRUE(EAM_KEPT_PAIR_ENERGY(kept));
+    setCell(4 * 3.61, 4 * 3.6, 4 * 3.6);
+    EXPECT_FALSE(EAM_KEPT_PAIR_ENERGY(kept));
+
+    setCell(4 * 3.6, 4 * 3.6, 4 * 3.6);
+    forcesNow();
+    ASSERT_TRUE(EAM_KEPT_PAIR_ENERGY(kept));
+    tables(3.5);
+    EXPECT_FALSE(EAM_KEPT_PAIR_ENERGY(kept));
+}
+
 // A type without an embedding table has pair forces only, also against a
 // partner whose type has one, and adds no embedding energy.
 TEST_F(EamTest, TypeWithoutEmbeddingTable) {
