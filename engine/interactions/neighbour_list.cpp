@@ -601,6 +601,19 @@ public:
     template <Side SIDE>
     void gather(int* counts, const char* failure) const;
     void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
+    // Whether the particle numbers follow the cells closely enough for a
+    // sweep in the order of the numbers to meet its candidates in the cache
+    // (most particles lie in the cell of the particle numbered before them,
+    // or in a neighbouring one).
+    bool numberedAlongCells() const;
+    // The half rows of a list in one part (no outer rows) found in the
+    // order of the particle numbers, each row written straight into place
+    // as soon as the rows before it are: no count sweep and no buffer of
+    // the list. Sets counts and start (the N + 1 starts of the rows); the
+    // rows go to the 1-based `list`. False when the rows do not fit into
+    // the room of the list: the counts and starts are whole then, the rows
+    // are not.
+    bool halfRowsInPlace(int* counts, int* start, int* list, const char* failure) const;
     // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
     // `list` (and with outerList the outer rows, at outerStart[i] ..).
     void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
@@ -629,9 +642,10 @@ private:
     // many it wrote; a block's rows follow each other in its buffer.
     template <class Row>
     void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
-    // The partners of i on SIDE into `row`, ascending; how many.
-    template <Side SIDE>
-    int rowOf(int i, Stencil& st, int* row) const;
+    // The partners of i on SIDE into `row`, ascending; how many. (Only in
+    // the runs for which keep(run) holds.)
+    template <Side SIDE, class Keep = bool (*)(const Run&)>
+    int rowOf(int i, Stencil& st, int* row, Keep&& keep = everyRun) const;
     // The partners of i above it into `row` and those below `lowest` (the
     // first particle of its part) into `outer`, each row ascending; how many
     // went into each.
@@ -787,7 +801,7 @@ void CellRows::stencilOf(int i, Stencil& st) const {
 // particle i (slots k0 .. k0 + LANES - 1 of the sorted arrays, `left` of
 // them in the run).
 template <class Visit, class Keep>
-void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
+inline __attribute__((always_inline)) void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
@@ -820,12 +834,12 @@ void CellRows::count(int* counts) const {
     });
 }
 
-template <Side SIDE>
-inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, int* row) const {
+template <Side SIDE, class Keep>
+inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, int* row, Keep&& keep) const {
     int found = 0;
     sweep(i, st, [&](const Query& q, int k0, int left) {
         found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
-    });
+    }, keep);
     sortRow(row, found);
     return found;
 }
@@ -926,6 +940,74 @@ void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts
     });
 }
 
+bool CellRows::numberedAlongCells() const {
+    const int n = G.N_PARTICLES;
+    const int* cellOf = G.CELL_GRID.CELL_OF.data();
+    const int count[3] = {g_.count[0], g_.count[1], g_.count[2]};
+    // Every eighth particle against the one before it.
+    int near = 0, seen = 0;
+    for (int i = 2; i <= n; i += 8, ++seen) {
+        int a = cellOf[i - 1], b = cellOf[i];
+        bool close = true;
+        for (int k = 0; k < 3; ++k) {
+            const int d = std::abs(a % count[k] - b % count[k]);
+            close = close && (d <= 1 || (g_.periodic[k] && d == count[k] - 1));
+            a /= count[k], b /= count[k];
+        }
+        near += close;
+    }
+    return 2 * near >= seen;
+}
+
+bool CellRows::halfRowsInPlace(int* counts, int* start, int* list, const char* failure) const {
+    const int n = G.N_PARTICLES;
+    const long long capacity = G.LIST_CAPACITY;
+    // Room for a row that may pass the room of the list.
+    auto& spare = G.CELL_GRID.blockRows;
+    try {
+        spare.resize(1);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    const auto roomFor = [&](int entries) {
+        InteractionState::RowBuffer& b = spare[0];
+        if (b.room < static_cast<size_t>(entries)) {
+            try {
+                b.data = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(entries));
+                b.room = static_cast<size_t>(entries);
+            } catch (const std::bad_alloc&) {
+                ERR_MSG(failure);
+            }
+        }
+        return b.data.get();
+    };
+    // The stencils of the last two cells met: particles numbered one after
+    // the other often go back and forth between two cells.
+    Stencil stencils[2];
+    int last = 0;
+    const int* cellOf = G.CELL_GRID.CELL_OF.data();
+    long long end = 1;
+    bool fits = true;
+    for (int i = 1; i <= n; ++i) {
+        if (stencils[last].cell != cellOf[i]) last = 1 - last;
+        Stencil& st = stencils[last];
+        stencilOf(i, st);
+        // A row has at most as many entries as its candidates.
+        const bool inPlace = fits && end - 1 + st.candidates <= capacity;
+        int* row = inPlace ? list + end : roomFor(st.candidates);
+        const int found = rowOf<Side::ABOVE>(i, st, row, [i](const Run& run) { return run.high > i; });
+        start[i] = static_cast<int>(end);
+        counts[i] = found;
+        end += found;
+        if (end > INT_MAX - 2) ERR_MSG(failure);
+        // Once a row passes the room, only the counts go on.
+        fits = fits && end - 1 <= capacity;
+        if (fits && !inPlace) std::copy_n(row, found, list + start[i]);
+    }
+    start[n + 1] = static_cast<int>(end);
+    return fits;
+}
+
 void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
                      int* outerList) const {
     const int* order = order_;
@@ -992,6 +1074,13 @@ void growForRows(const int* start) {
     if (grown) reallocateList(capacity, 0, "Error allocate list in cell_update_list.");
 }
 
+// The end of a build of the pair kinds' list of `pairs` pairs.
+void finishBuild(long long pairs) {
+    clearDisplacements();
+    G.LIST_BUILT_FOR = G.N_PARTICLES;
+    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
+}
+
 // The list of the pair kinds on the cell grid; false when the grid cannot
 // be used.
 bool buildOnCells() {
@@ -1011,26 +1100,37 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
+    int* counts = grid.rowCount.data();
+    int* outerCounts = grid.outerCount.data();
+    int* start = G.LIST_START.data();
+    if (G.LIST_PARTS.size() == 2 && n > grid.oneSweepLimit && rows.numberedAlongCells()) {
+        // One part: every outer row is empty. A list that has to grow is
+        // filled again in the grown room.
+        std::fill_n(outerCounts + 1, n, 0);
+        std::fill_n(G.OUTER_START.begin() + 1, n + 1, 1);
+        G.OUTER_LIST.resize(1 + LANES);
+        if (!rows.halfRowsInPlace(counts, start, G.NEIGHBOUR_LIST.get(), failure)) {
+            growForRows(start);
+            rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+        }
+        finishBuild(start[n + 1] - 1LL);
+        return true;
+    }
     const bool gathered = oneSweep();
-    if (gathered) rows.gatherHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS, failure);
-    else rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
-    const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
-    const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
-    growForRows(G.LIST_START.data());
+    if (gathered) rows.gatherHalf(counts, outerCounts, G.LIST_PARTS, failure);
+    else rows.countHalf(counts, outerCounts, G.LIST_PARTS);
+    const long long pairs = rowStarts(counts, start, failure);
+    const long long outer = rowStarts(outerCounts, G.OUTER_START.data(), failure);
+    growForRows(start);
     try {
         G.OUTER_LIST.resize(static_cast<size_t>(outer) + 1 + LANES);
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
     if (gathered)
-        rows.place(grid.rowCount.data(), G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), grid.outerCount.data(),
-                   G.OUTER_START.data(), G.OUTER_LIST.data());
-    else
-        rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(),
-                      G.LIST_PARTS);
-    clearDisplacements();
-    G.LIST_BUILT_FOR = n;
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
+        rows.place(counts, start, G.NEIGHBOUR_LIST.get(), outerCounts, G.OUTER_START.data(), G.OUTER_LIST.data());
+    else rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    finishBuild(pairs);
     return true;
 }
 
