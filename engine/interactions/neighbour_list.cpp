@@ -570,9 +570,11 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 // particles the rows are gathered in one sweep over the particles on all
 // threads, each block of particles writing its rows one after the other into
 // a buffer of its own, and copied into place once their lengths give the row
-// starts. Larger systems count the partners and fill the rows in two
-// separate sweeps, so the rows are written in place without a buffer of
-// their own (which would hold the whole list a second time).
+// starts. Larger systems write the rows in place without a buffer of their
+// own (which would hold the whole list a second time): a list in one part
+// whose particle numbers follow the cells finds its rows in the order of
+// the numbers, each straight after the one before; any other counts the
+// partners and fills the rows in two separate sweeps.
 class CellRows {
 public:
     CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
