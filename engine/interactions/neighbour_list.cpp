@@ -165,15 +165,18 @@ struct Network {
 void sortShortRow(int* a, int n) {
     static const Network net;
     const __m512i pad = _mm512_set1_epi32(INT_MAX);
+    // Registers past the numbers hold padding only: sorted already, and
+    // merged with a sorted register they leave it as it is.
+    const int used = (n + 15) / 16;
     __m512i v[4];
     for (int q = 0; q < 4; ++q) {
         const int left = std::clamp(n - 16 * q, 0, 16);
         const __mmask16 m = static_cast<__mmask16>((1u << left) - 1u);
-        v[q] = net.sort16(_mm512_mask_loadu_epi32(pad, m, a + 16 * q));
+        v[q] = q < used ? net.sort16(_mm512_mask_loadu_epi32(pad, m, a + 16 * q)) : pad;
     }
-    net.merge(v[0], v[1]);
+    if (used > 1) net.merge(v[0], v[1]);
     if (n > 32) {
-        net.merge(v[2], v[3]);
+        if (used > 3) net.merge(v[2], v[3]);
         // 32 + 32: the second half reversed, then compared across.
         const __m512i r2 = permute(net.reverse, v[3]);
         const __m512i r3 = permute(net.reverse, v[2]);
