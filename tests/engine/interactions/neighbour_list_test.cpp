@@ -294,7 +294,9 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
             EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
             EXPECT_EQ(consoleText().find("all pairs are tested") != std::string::npos, k.fallback);
             EXPECT_NE(consoleText().find("cell_update_list : Nx="), std::string::npos);
-            if (!k.fallback) EXPECT_TRUE(shown(build));
+            if (!k.fallback) {
+                EXPECT_TRUE(shown(build));
+            }
         }
     G.THREADS = 0;
 }
@@ -710,4 +712,23 @@ TEST(ListRun, EwaldWithListIsRefused) {
     const auto r = testsupport::runIn(dir.path(), ZURO_BINARY, 120);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), " Neibour list for Ewald sum not implemented\n");
+}
+
+// Rows of every length up to past the register sorts (16, 32, 48, 64
+// numbers and one either side) come out ascending, whatever their order.
+TEST(ListRows, SortedAtEveryLength) {
+    std::mt19937 rng(19);
+    for (int n = 1; n <= 80; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<int> a(static_cast<size_t>(n) + 2);
+        for (int k = 1; k <= n; ++k) a[static_cast<size_t>(k)] = static_cast<int>(rng() % 100000) * 97 + k;
+        std::vector<int> expected(a.begin() + 1, a.end() - 1);
+        std::sort(expected.begin(), expected.end());
+        a.front() = a.back() = -7;
+        std::shuffle(a.begin() + 1, a.end() - 1, rng);
+        SORT_MAS(a.data(), 1, n);
+        EXPECT_EQ(std::vector<int>(a.begin() + 1, a.end() - 1), expected);
+        EXPECT_EQ(a.front(), -7);
+        EXPECT_EQ(a.back(), -7);
+    }
 }
