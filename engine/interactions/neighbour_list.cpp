@@ -443,8 +443,9 @@ struct Run {
 };
 
 // The runs of the stencil around cell c: every cell within `reach` along
-// each direction, a row of neighbouring cells along a being one run.
-int runsAround(const Grid& g, const int* cellStart, const int* low, const int* high, int c, Run* runs) {
+// each direction, a row of neighbouring cells along a being one run; the
+// slots they hold into `slots`.
+int runsAround(const Grid& g, const int* cellStart, const int* low, const int* high, int c, Run* runs, int& slots) {
     const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
     const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
     Piece px[3], py[3], pz[3];
@@ -452,6 +453,7 @@ int runsAround(const Grid& g, const int* cellStart, const int* low, const int* h
     const int ky = piecesAround(cy, g.reach, ny, g.periodic[1], py);
     const int kz = piecesAround(cz, g.reach, nz, g.periodic[2], pz);
     int n = 0;
+    slots = 0;
     for (int a = 0; a < kz; ++a)
         for (int z = pz[a].first; z <= pz[a].last; ++z)
             for (int b = 0; b < ky; ++b)
@@ -461,6 +463,7 @@ int runsAround(const Grid& g, const int* cellStart, const int* low, const int* h
                         const int begin = cellStart[base + px[d].first];
                         const int end = cellStart[base + px[d].last + 1];
                         if (begin == end) continue;
+                        slots += end - begin;
                         const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
                         Run& r = runs[n++];
                         r.begin = begin, r.end = end;
@@ -797,9 +800,8 @@ void CellRows::stencilOf(int i, Stencil& st) const {
     const int cell = grid.CELL_OF[static_cast<size_t>(i)];
     if (cell == st.cell) return;
     st.cell = cell;
-    st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs);
-    st.candidates = 0;
-    for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
+    st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs,
+                          st.candidates);
 }
 
 // visit(query, k0, left) for every block of candidates of the stencil of
