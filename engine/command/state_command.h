@@ -165,6 +165,7 @@ struct CommandState {
     long long RECORD_LIMIT = LLONG_MAX;  // script records read, repeated ones included
     long long STEP_LIMIT = LLONG_MAX;    // steps, iterations and points of all runs
     int PARTICLE_LIMIT = INT_MAX;        // particles the store makes room for
+    long long WAVE_VECTOR_LIMIT = LLONG_MAX;  // wave vectors the limits of an Ewald sum span
     long long RECORDS_READ = 0, STEPS_ASKED = 0;
 
     // --- Wall clock of the current run: year, month, day, UTC offset in

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -105,6 +106,9 @@ void EWALD_SETUP() {
         span *= std::max(k == 0 ? used[k] + 1 : 2 * used[k] + 1, 0.0);
     }
     if (!(span <= 0x7fffffff)) ERR_MSG("Can't allocate wave vectors for Ewald sum");
+    if (span > static_cast<double>(G.WAVE_VECTOR_LIMIT))
+        ERR_MSG("Ewald sum: the limits span more than " + std::to_string(G.WAVE_VECTOR_LIMIT) +
+                " wave vectors, the limit of this run");
     for (int k = 0; k < 3; ++k) G.EWALD_KUSED[static_cast<size_t>(k)] = static_cast<int>(used[k]);
     const int kx = G.EWALD_KUSED[0], ky = G.EWALD_KUSED[1], kz = G.EWALD_KUSED[2];
 

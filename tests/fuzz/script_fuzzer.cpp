@@ -24,10 +24,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // The limits of one input: script lines read (repetitions included), steps
-// of all runs, particles.
+// of all runs, particles, and the wave vectors of an Ewald sum (each costs
+// a sine and a cosine per particle and evaluation: a few hundred thousand
+// took longer than an input may).
 constexpr long long RECORD_LIMIT = 4000;
 constexpr long long STEP_LIMIT = 200;
 constexpr int PARTICLE_LIMIT = 256;
+constexpr long long WAVE_VECTOR_LIMIT = 500;
 
 std::string& jobFolder() {
     static std::string folder;
@@ -113,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zuro::G.RECORD_LIMIT = RECORD_LIMIT;
     zuro::G.STEP_LIMIT = STEP_LIMIT;
     zuro::G.PARTICLE_LIMIT = PARTICLE_LIMIT;
+    zuro::G.WAVE_VECTOR_LIMIT = WAVE_VECTOR_LIMIT;
     const int status = zuro::RUN_SCRIPT();
     if (status != 0 && status != 1) std::abort();
     // A failed run leaves its message; a finished one leaves none.

@@ -199,13 +199,22 @@ TEST_F(ScriptTest, LimitsOfAHostStopAScriptBeyondThem) {
         const char* script;
         long long records, steps;
         int particles;
+        long long waves;
         const char* message;
     } cases[] = {
-        {"cycle 1000000\nx=1\nend\n", 100, -1, -1, " The script reads more than 100 lines, the limit of this run\n"},
-        {"run 51\n", -1, 50, -1, " Error in RUN: the script asks for more than 50 steps, the limit of this run\n"},
-        {"minimize 51\n", -1, 50, -1, " Error in MINIMIZE: the script asks for more than 50 steps, the limit of this run\n"},
-        {"run_mc 51\n", -1, 50, -1, " Error in RUN_MC: the script asks for more than 50 steps, the limit of this run\n"},
-        {"group 1\n1 0 0 0\nselect all\ncopy 1 0 0 20\n", -1, -1, 20, " ALLOC: more than 20 particles, the limit of this run\n"},
+        {"cycle 1000000\nx=1\nend\n", 100, -1, -1, -1,
+         " The script reads more than 100 lines, the limit of this run\n"},
+        {"run 51\n", -1, 50, -1, -1, " Error in RUN: the script asks for more than 50 steps, the limit of this run\n"},
+        {"minimize 51\n", -1, 50, -1, -1,
+         " Error in MINIMIZE: the script asks for more than 50 steps, the limit of this run\n"},
+        {"run_mc 51\n", -1, 50, -1, -1,
+         " Error in RUN_MC: the script asks for more than 50 steps, the limit of this run\n"},
+        {"group 1\n1 0 0 0\nselect all\ncopy 1 0 0 20\n", -1, -1, 20, -1,
+         " ALLOC: more than 20 particles, the limit of this run\n"},
+        {"rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 3 3 3\nbox 12 12 12\nmass 1\npoten 1 1 lj\nlj_sigma 1 1 1\n"
+         "u 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2 1 1\nq 1\newald 5\nrun 1\n",
+         -1, -1, -1, 500,
+         " Ewald sum: the limits span more than 500 wave vectors, the limit of this run\n"},
     };
     for (const Case& c : cases) {
         writeFile(dir_.file("lat.txt"), c.script);
@@ -213,6 +222,7 @@ TEST_F(ScriptTest, LimitsOfAHostStopAScriptBeyondThem) {
         if (c.records >= 0) G.RECORD_LIMIT = c.records;
         if (c.steps >= 0) G.STEP_LIMIT = c.steps;
         if (c.particles >= 0) G.PARTICLE_LIMIT = c.particles;
+        if (c.waves >= 0) G.WAVE_VECTOR_LIMIT = c.waves;
         EXPECT_EQ(RUN_SCRIPT(), 1) << c.script;
         EXPECT_EQ(file("error.txt"), c.message) << c.script;
     }
