@@ -165,15 +165,18 @@ struct Network {
 void sortShortRow(int* a, int n) {
     static const Network net;
     const __m512i pad = _mm512_set1_epi32(INT_MAX);
+    // Registers past the numbers hold padding only: sorted already, and
+    // merged with a sorted register they leave it as it is.
+    const int used = (n + 15) / 16;
     __m512i v[4];
     for (int q = 0; q < 4; ++q) {
         const int left = std::clamp(n - 16 * q, 0, 16);
         const __mmask16 m = static_cast<__mmask16>((1u << left) - 1u);
-        v[q] = net.sort16(_mm512_mask_loadu_epi32(pad, m, a + 16 * q));
+        v[q] = q < used ? net.sort16(_mm512_mask_loadu_epi32(pad, m, a + 16 * q)) : pad;
     }
-    net.merge(v[0], v[1]);
+    if (used > 1) net.merge(v[0], v[1]);
     if (n > 32) {
-        net.merge(v[2], v[3]);
+        if (used > 3) net.merge(v[2], v[3]);
         // 32 + 32: the second half reversed, then compared across.
         const __m512i r2 = permute(net.reverse, v[3]);
         const __m512i r3 = permute(net.reverse, v[2]);
@@ -440,8 +443,9 @@ struct Run {
 };
 
 // The runs of the stencil around cell c: every cell within `reach` along
-// each direction, a row of neighbouring cells along a being one run.
-int runsAround(const Grid& g, const int* cellStart, const int* low, const int* high, int c, Run* runs) {
+// each direction, a row of neighbouring cells along a being one run; the
+// slots they hold into `slots`.
+int runsAround(const Grid& g, const int* cellStart, const int* low, const int* high, int c, Run* runs, int& slots) {
     const int nx = g.count[0], ny = g.count[1], nz = g.count[2];
     const int cx = c % nx, cy = (c / nx) % ny, cz = c / (nx * ny);
     Piece px[3], py[3], pz[3];
@@ -449,6 +453,7 @@ int runsAround(const Grid& g, const int* cellStart, const int* low, const int* h
     const int ky = piecesAround(cy, g.reach, ny, g.periodic[1], py);
     const int kz = piecesAround(cz, g.reach, nz, g.periodic[2], pz);
     int n = 0;
+    slots = 0;
     for (int a = 0; a < kz; ++a)
         for (int z = pz[a].first; z <= pz[a].last; ++z)
             for (int b = 0; b < ky; ++b)
@@ -458,6 +463,7 @@ int runsAround(const Grid& g, const int* cellStart, const int* low, const int* h
                         const int begin = cellStart[base + px[d].first];
                         const int end = cellStart[base + px[d].last + 1];
                         if (begin == end) continue;
+                        slots += end - begin;
                         const int wx = px[d].wrap, wy = py[b].wrap, wz = pz[a].wrap;
                         Run& r = runs[n++];
                         r.begin = begin, r.end = end;
@@ -570,9 +576,11 @@ constexpr int MAX_RUNS = 5 * 5 * 3;
 // particles the rows are gathered in one sweep over the particles on all
 // threads, each block of particles writing its rows one after the other into
 // a buffer of its own, and copied into place once their lengths give the row
-// starts. Larger systems count the partners and fill the rows in two
-// separate sweeps, so the rows are written in place without a buffer of
-// their own (which would hold the whole list a second time).
+// starts. Larger systems write the rows in place without a buffer of their
+// own (which would hold the whole list a second time): a list in one part
+// whose particle numbers follow the cells finds its rows in the order of
+// the numbers, each straight after the one before; any other counts the
+// partners and fills the rows in two separate sweeps.
 class CellRows {
 public:
     CellRows(const double* pos, const MinimumImage& cell, double rl) : pos_(pos), cell_(cell), rl2_(rl * rl), rl_(rl) {}
@@ -601,6 +609,19 @@ public:
     template <Side SIDE>
     void gather(int* counts, const char* failure) const;
     void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
+    // Whether the particle numbers follow the cells closely enough for a
+    // sweep in the order of the numbers to meet its candidates in the cache
+    // (most particles lie in the cell of the particle numbered before them,
+    // or in a neighbouring one).
+    bool numberedAlongCells() const;
+    // The half rows of a list in one part (no outer rows) found in the
+    // order of the particle numbers, each row written straight into place
+    // as soon as the rows before it are: no count sweep and no buffer of
+    // the list. Sets counts and start (the N + 1 starts of the rows); the
+    // rows go to the 1-based `list`. False when the rows do not fit into
+    // the room of the list: the counts and starts are whole then, the rows
+    // are not.
+    bool halfRowsInPlace(int* counts, int* start, int* list, const char* failure) const;
     // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
     // `list` (and with outerList the outer rows, at outerStart[i] ..).
     void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
@@ -629,9 +650,10 @@ private:
     // many it wrote; a block's rows follow each other in its buffer.
     template <class Row>
     void gatherBlocks(int perCandidate, const char* failure, Row&& row) const;
-    // The partners of i on SIDE into `row`, ascending; how many.
-    template <Side SIDE>
-    int rowOf(int i, Stencil& st, int* row) const;
+    // The partners of i on SIDE into `row`, ascending; how many. (Only in
+    // the runs for which keep(run) holds.)
+    template <Side SIDE, class Keep = bool (*)(const Run&)>
+    int rowOf(int i, Stencil& st, int* row, Keep&& keep = everyRun) const;
     // The partners of i above it into `row` and those below `lowest` (the
     // first particle of its part) into `outer`, each row ascending; how many
     // went into each.
@@ -778,16 +800,15 @@ void CellRows::stencilOf(int i, Stencil& st) const {
     const int cell = grid.CELL_OF[static_cast<size_t>(i)];
     if (cell == st.cell) return;
     st.cell = cell;
-    st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs);
-    st.candidates = 0;
-    for (int r = 0; r < st.count; ++r) st.candidates += st.runs[r].end - st.runs[r].begin;
+    st.count = runsAround(g_, grid.CELL_START.data(), windowLow_.data(), windowHigh_.data(), cell, st.runs,
+                          st.candidates);
 }
 
 // visit(query, k0, left) for every block of candidates of the stencil of
 // particle i (slots k0 .. k0 + LANES - 1 of the sorted arrays, `left` of
 // them in the run).
 template <class Visit, class Keep>
-void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
+inline __attribute__((always_inline)) void CellRows::sweep(int i, Stencil& st, Visit&& visit, Keep&& keep) const {
     const double* fx = fx_;
     const double* fy = fy_;
     const double* fz = fz_;
@@ -820,12 +841,12 @@ void CellRows::count(int* counts) const {
     });
 }
 
-template <Side SIDE>
-inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, int* row) const {
+template <Side SIDE, class Keep>
+inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, int* row, Keep&& keep) const {
     int found = 0;
     sweep(i, st, [&](const Query& q, int k0, int left) {
         found += compressStore(row + found, laneSlots(k0), partnersAt<SIDE>(q, k0, left));
-    });
+    }, keep);
     sortRow(row, found);
     return found;
 }
@@ -926,6 +947,74 @@ void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts
     });
 }
 
+bool CellRows::numberedAlongCells() const {
+    const int n = G.N_PARTICLES;
+    const int* cellOf = G.CELL_GRID.CELL_OF.data();
+    const int count[3] = {g_.count[0], g_.count[1], g_.count[2]};
+    // Every eighth particle against the one before it.
+    int near = 0, seen = 0;
+    for (int i = 2; i <= n; i += 8, ++seen) {
+        int a = cellOf[i - 1], b = cellOf[i];
+        bool close = true;
+        for (int k = 0; k < 3; ++k) {
+            const int d = std::abs(a % count[k] - b % count[k]);
+            close = close && (d <= 1 || (g_.periodic[k] && d == count[k] - 1));
+            a /= count[k], b /= count[k];
+        }
+        near += close;
+    }
+    return 2 * near >= seen;
+}
+
+bool CellRows::halfRowsInPlace(int* counts, int* start, int* list, const char* failure) const {
+    const int n = G.N_PARTICLES;
+    const long long capacity = G.LIST_CAPACITY;
+    // Room for a row that may pass the room of the list.
+    auto& spare = G.CELL_GRID.blockRows;
+    try {
+        spare.resize(1);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+    const auto roomFor = [&](int entries) {
+        InteractionState::RowBuffer& b = spare[0];
+        if (b.room < static_cast<size_t>(entries)) {
+            try {
+                b.data = std::make_unique_for_overwrite<int[]>(static_cast<size_t>(entries));
+                b.room = static_cast<size_t>(entries);
+            } catch (const std::bad_alloc&) {
+                ERR_MSG(failure);
+            }
+        }
+        return b.data.get();
+    };
+    // The stencils of the last two cells met: particles numbered one after
+    // the other often go back and forth between two cells.
+    Stencil stencils[2];
+    int last = 0;
+    const int* cellOf = G.CELL_GRID.CELL_OF.data();
+    long long end = 1;
+    bool fits = true;
+    for (int i = 1; i <= n; ++i) {
+        if (stencils[last].cell != cellOf[i]) last = 1 - last;
+        Stencil& st = stencils[last];
+        stencilOf(i, st);
+        // A row has at most as many entries as its candidates.
+        const bool inPlace = fits && end - 1 + st.candidates <= capacity;
+        int* row = inPlace ? list + end : roomFor(st.candidates);
+        const int found = rowOf<Side::ABOVE>(i, st, row, [i](const Run& run) { return run.high > i; });
+        start[i] = static_cast<int>(end);
+        counts[i] = found;
+        end += found;
+        if (end > INT_MAX - 2) ERR_MSG(failure);
+        // Once a row passes the room, only the counts go on.
+        fits = fits && end - 1 <= capacity;
+        if (fits && !inPlace) std::copy_n(row, found, list + start[i]);
+    }
+    start[n + 1] = static_cast<int>(end);
+    return fits;
+}
+
 void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
                      int* outerList) const {
     const int* order = order_;
@@ -992,6 +1081,13 @@ void growForRows(const int* start) {
     if (grown) reallocateList(capacity, 0, "Error allocate list in cell_update_list.");
 }
 
+// The end of a build of the pair kinds' list of `pairs` pairs.
+void finishBuild(long long pairs) {
+    clearDisplacements();
+    G.LIST_BUILT_FOR = G.N_PARTICLES;
+    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
+}
+
 // The list of the pair kinds on the cell grid; false when the grid cannot
 // be used.
 bool buildOnCells() {
@@ -1011,26 +1107,37 @@ bool buildOnCells() {
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
+    int* counts = grid.rowCount.data();
+    int* outerCounts = grid.outerCount.data();
+    int* start = G.LIST_START.data();
+    if (G.LIST_PARTS.size() == 2 && n > grid.oneSweepLimit && rows.numberedAlongCells()) {
+        // One part: every outer row is empty. A list that has to grow is
+        // filled again in the grown room.
+        std::fill_n(outerCounts + 1, n, 0);
+        std::fill_n(G.OUTER_START.begin() + 1, n + 1, 1);
+        G.OUTER_LIST.resize(1 + LANES);
+        if (!rows.halfRowsInPlace(counts, start, G.NEIGHBOUR_LIST.get(), failure)) {
+            growForRows(start);
+            rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+        }
+        finishBuild(start[n + 1] - 1LL);
+        return true;
+    }
     const bool gathered = oneSweep();
-    if (gathered) rows.gatherHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS, failure);
-    else rows.countHalf(grid.rowCount.data(), grid.outerCount.data(), G.LIST_PARTS);
-    const long long pairs = rowStarts(grid.rowCount.data(), G.LIST_START.data(), failure);
-    const long long outer = rowStarts(grid.outerCount.data(), G.OUTER_START.data(), failure);
-    growForRows(G.LIST_START.data());
+    if (gathered) rows.gatherHalf(counts, outerCounts, G.LIST_PARTS, failure);
+    else rows.countHalf(counts, outerCounts, G.LIST_PARTS);
+    const long long pairs = rowStarts(counts, start, failure);
+    const long long outer = rowStarts(outerCounts, G.OUTER_START.data(), failure);
+    growForRows(start);
     try {
         G.OUTER_LIST.resize(static_cast<size_t>(outer) + 1 + LANES);
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
     if (gathered)
-        rows.place(grid.rowCount.data(), G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), grid.outerCount.data(),
-                   G.OUTER_START.data(), G.OUTER_LIST.data());
-    else
-        rows.fillHalf(G.LIST_START.data(), G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(),
-                      G.LIST_PARTS);
-    clearDisplacements();
-    G.LIST_BUILT_FOR = n;
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
+        rows.place(counts, start, G.NEIGHBOUR_LIST.get(), outerCounts, G.OUTER_START.data(), G.OUTER_LIST.data());
+    else rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    finishBuild(pairs);
     return true;
 }
 

@@ -115,6 +115,43 @@ protected:
         return s;
     }
 
+    // The particles renumbered at random (types go with their particles).
+    static void shuffleNumbers(unsigned seed) {
+        std::vector<std::array<double, 3>> r;
+        std::vector<int> t;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+            t.push_back(G.PARTICLE_TYPE[static_cast<size_t>(i)]);
+        }
+        std::vector<size_t> order(r.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+        std::vector<std::array<double, 3>> rs;
+        std::vector<int> ts;
+        for (size_t k : order) rs.push_back(r[k]), ts.push_back(t[k]);
+        place(rs, ts);
+    }
+
+    // The ways of the cell build: rows gathered in one sweep into buffers
+    // (small systems), found in the order of the particle numbers straight
+    // into place (large systems in one part numbered along the cells), or
+    // counted and then filled (large systems otherwise: the particles
+    // are numbered at random here). set() chooses one for the particles
+    // placed next; shown() tells whether the last build took it (by the
+    // row buffers it kept: one per block, one spare row, none).
+    enum class Build { ONE_SWEEP, IN_PLACE, COUNT_AND_FILL };
+    static const char* nameOf(Build b) {
+        return b == Build::ONE_SWEEP ? "one sweep" : b == Build::IN_PLACE ? "in place" : "count and fill";
+    }
+    static void set(Build b) {
+        G.THREADS = 1;
+        if (b != Build::ONE_SWEEP) G.CELL_GRID.oneSweepLimit = 0;
+    }
+    static bool shown(Build b) {
+        const size_t kept = G.CELL_GRID.blockRows.size();
+        return b == Build::ONE_SWEEP ? kept > 1 : b == Build::IN_PLACE ? kept == 1 : kept == 0;
+    }
+
     static void listsOn(double rlist = 1.1, int room = 200) {
         G.LIST_ON = true;
         G.RLIST = rlist;
@@ -128,24 +165,36 @@ protected:
 
 // Above 5000 particles the list is built on the cell grid; its forces and
 // stresses agree with the all-pairs reference to the last bits, also when
-// the list room runs out and the list grows during the build.
+// the list room runs out and the list grows during the build, whichever way
+// the build takes.
 TEST_F(ListTest, CellMethodForcesMatchAllPairs) {
-    argon(2);
-    setCell(10, 10, 15, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
-    crystal(10, 10, 15, 0.4, 2);
-    ASSERT_EQ(G.N_PARTICLES, 6000);
-    const Snapshot reference = forces();
-    listsOn(1.1, 20);
-    const Snapshot listed = forces();
-    EXPECT_NE(consoleText().find("List is updating by CELL method. count="), std::string::npos);
-    EXPECT_NE(consoleText().find("Reallocate LIST. New max_list"), std::string::npos);
-    EXPECT_GT(G.LINK_COUNT, 0);
-    ASSERT_EQ(listed.f.size(), reference.f.size());
-    double worst = 0.0;
-    for (size_t k = 0; k < reference.f.size(); ++k) worst = std::max(worst, std::fabs(listed.f[k] - reference.f[k]));
-    EXPECT_LT(worst, 1e-10);
-    for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(listed.stress[c], reference.stress[c], 1e-10 * std::fabs(reference.stress[c]) + 1e-12);
-    EXPECT_EQ(listedPairs(), pairsWithin(1.1 * 8.5125));
+    for (const Build build : {Build::ONE_SWEEP, Build::IN_PLACE, Build::COUNT_AND_FILL}) {
+        SCOPED_TRACE(nameOf(build));
+        SET_DEFAULTS();
+        setUnits(1, 1, 1);
+        console_.str("");
+        argon(2);
+        setCell(10, 10, 15, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
+        crystal(10, 10, 15, 0.4, 2);
+        if (build == Build::COUNT_AND_FILL) shuffleNumbers(13);
+        ASSERT_EQ(G.N_PARTICLES, 6000);
+        const Snapshot reference = forces();
+        set(build);
+        listsOn(1.1, 20);
+        const Snapshot listed = forces();
+        EXPECT_TRUE(shown(build));
+        EXPECT_NE(consoleText().find("List is updating by CELL method. count="), std::string::npos);
+        EXPECT_NE(consoleText().find("Reallocate LIST. New max_list"), std::string::npos);
+        EXPECT_GT(G.LINK_COUNT, 0);
+        ASSERT_EQ(listed.f.size(), reference.f.size());
+        double worst = 0.0;
+        for (size_t k = 0; k < reference.f.size(); ++k) worst = std::max(worst, std::fabs(listed.f[k] - reference.f[k]));
+        EXPECT_LT(worst, 1e-10);
+        for (size_t c = 0; c < 6; ++c)
+            EXPECT_NEAR(listed.stress[c], reference.stress[c], 1e-10 * std::fabs(reference.stress[c]) + 1e-12);
+        EXPECT_EQ(listedPairs(), pairsWithin(1.1 * 8.5125));
+    }
+    G.THREADS = 0;
 }
 
 // Particles numbered in no spatial order, a box periodic along two axes and
@@ -214,7 +263,8 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
 // directions, or too thin for three cells (then all pairs are tested); in
-// one sweep (small systems) or with a counting sweep first (large ones).
+// one sweep (small systems), straight into place or with a counting sweep
+// first (large ones).
 TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     struct Case {
         CrystalCell cell;
@@ -229,13 +279,14 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     };
     argon();
     for (const Case& k : cases)
-        for (const bool oneSweep : {true, false}) {
-            SCOPED_TRACE(std::string(k.cell.name) + (oneSweep ? ", one sweep" : ", count and fill"));
+        for (const Build build : {Build::ONE_SWEEP, Build::IN_PLACE, Build::COUNT_AND_FILL}) {
+            SCOPED_TRACE(std::string(k.cell.name) + ", " + nameOf(build));
             SET_DEFAULTS();
             setUnits(1, 1, 1);
             argon();
-            if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
             fill(k.cell, 0.5);
+            if (build == Build::COUNT_AND_FILL) shuffleNumbers(17);
+            set(build);
             console_.str("");
             listsOn(1.12);
             G.RCUT_MAX = 8.5125;
@@ -243,7 +294,11 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
             EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
             EXPECT_EQ(consoleText().find("all pairs are tested") != std::string::npos, k.fallback);
             EXPECT_NE(consoleText().find("cell_update_list : Nx="), std::string::npos);
+            if (!k.fallback) {
+                EXPECT_TRUE(shown(build));
+            }
         }
+    G.THREADS = 0;
 }
 
 // On several threads the cell build gives each particle, besides its half
@@ -657,4 +712,23 @@ TEST(ListRun, EwaldWithListIsRefused) {
     const auto r = testsupport::runIn(dir.path(), ZURO_BINARY, 120);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), " Neibour list for Ewald sum not implemented\n");
+}
+
+// Rows of every length up to past the register sorts (16, 32, 48, 64
+// numbers and one either side) come out ascending, whatever their order.
+TEST(ListRows, SortedAtEveryLength) {
+    std::mt19937 rng(19);
+    for (int n = 1; n <= 80; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<int> a(static_cast<size_t>(n) + 2);
+        for (int k = 1; k <= n; ++k) a[static_cast<size_t>(k)] = static_cast<int>(rng() % 100000) * 97 + k;
+        std::vector<int> expected(a.begin() + 1, a.end() - 1);
+        std::sort(expected.begin(), expected.end());
+        a.front() = a.back() = -7;
+        std::shuffle(a.begin() + 1, a.end() - 1, rng);
+        SORT_MAS(a.data(), 1, n);
+        EXPECT_EQ(std::vector<int>(a.begin() + 1, a.end() - 1), expected);
+        EXPECT_EQ(a.front(), -7);
+        EXPECT_EQ(a.back(), -7);
+    }
 }
