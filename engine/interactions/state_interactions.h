@@ -163,9 +163,10 @@ struct InteractionState {
         // each block of particles writing them into a buffer of its own
         // (blockRows, in the order of the cells), and then copies them into
         // place. The buffers hold the list a second time (about 5 MB for
-        // 32,000 LJ atoms), so larger systems count the partners in a sweep
-        // of their own first and write the rows in place: their peak memory
-        // stays that of one list.
+        // 32,000 LJ atoms), so larger systems write the rows in place: on
+        // one thread, with particles numbered along the cells, each row
+        // straight after the one before; otherwise after a sweep that counts
+        // the partners. Their peak memory stays that of one list.
         int oneSweepLimit = 100000;
         std::vector<RowBuffer> blockRows;
     } CELL_GRID;
