@@ -452,27 +452,9 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
         const int count = start[i + 1] - start[i];
         const int* row = list + start[i];
         const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-        int k0 = 0;
-        // Full blocks: each partner's position read with one load.
-        for (; k0 + LANES <= count; k0 += LANES) {
-            LanesI j;
-            std::memcpy(&j, row + k0, sizeof j);
-            LanesD dx, dy, dz;
-            gatherTriples(pos, j * 3, dx, dy, dz);
-            dx -= xi, dy -= yi, dz -= zi;
-            image.template apply<AXES>(dx, dy, dz);
-            const LanesD r2 = dx * dx + dy * dy + dz * dz;
-            const unsigned bits = laneBits(r2 < beyond);
-            compressLanes(r2s + m, r2, bits);
-            m += compressLanes(js + m, j, bits);
-        }
-        if (k0 < count) {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-            // The last block likewise, its lanes past the row's end on i.
-            const __mmask8 held = static_cast<__mmask8>((1u << (count - k0)) - 1);
-            const __m256i loaded = _mm256_mask_loadu_epi32(_mm256_set1_epi32(i), held, row + k0);
-            LanesI j;
-            std::memcpy(&j, &loaded, sizeof j);
+        // The partners j of a block (those of the lanes `held`) closer than
+        // the bound, each partner's position read with one load.
+        auto take = [&](const LanesI& j, unsigned held) {
             LanesD dx, dy, dz;
             gatherTriples(pos, j * 3, dx, dy, dz);
             dx -= xi, dy -= yi, dz -= zi;
@@ -481,6 +463,21 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
             const unsigned bits = laneBits(r2 < beyond) & held;
             compressLanes(r2s + m, r2, bits);
             m += compressLanes(js + m, j, bits);
+        };
+        int k0 = 0;
+        for (; k0 + LANES <= count; k0 += LANES) {
+            LanesI j;
+            std::memcpy(&j, row + k0, sizeof j);
+            take(j, (1u << LANES) - 1);
+        }
+        if (k0 < count) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+            // The last block likewise, its lanes past the row's end on i.
+            const __mmask8 held = static_cast<__mmask8>((1u << (count - k0)) - 1);
+            const __m256i loaded = _mm256_mask_loadu_epi32(_mm256_set1_epi32(i), held, row + k0);
+            LanesI j;
+            std::memcpy(&j, &loaded, sizeof j);
+            take(j, held);
 #else
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             const unsigned bits = laneBits(b.active & (b.r2 < beyond));
