@@ -292,6 +292,19 @@ struct ForceRows {
 #endif
         if (PS) out.ps[0][i] = s.sx, out.ps[1][i] = s.sy, out.ps[2][i] = s.sz;
     }
+    // The sums of particle i once its half row is added: no later row
+    // touches them, so they go straight to the forces (run() then has
+    // nothing to unpack).
+    void finish(int i, const Running& s) const {
+#if defined(__AVX__)
+        const __m128d xy = _mm256_castpd256_pd128(s.f);
+        out.fx[i] = _mm_cvtsd_f64(xy), out.fy[i] = _mm_cvtsd_f64(_mm_unpackhi_pd(xy, xy));
+        out.fz[i] = _mm_cvtsd_f64(_mm256_extractf128_pd(s.f, 1));
+        if (PS) out.ps[0][i] = s.sx, out.ps[1][i] = s.sy, out.ps[2][i] = s.sz;
+#else
+        store(i, s);
+#endif
+    }
     // Adds (ux, uy, uz) to the running force, or subtracts it from the force of j.
     static void add(Running& s, double ux, double uy, double uz) {
 #if defined(__AVX__)
@@ -394,7 +407,8 @@ struct ForceRows {
                     out.ps[0][j] += vx[k], out.ps[1][j] += vy[k], out.ps[2][j] += vz[k];
                 }
         }
-        store(i, s);
+        if (HALF) finish(i, s);
+        else store(i, s);
     }
 
     // Rows first..last (half rows with HALF, else outer rows) a chunk at a
@@ -422,14 +436,16 @@ struct ForceRows {
                 for (int i = c0; i <= c1; ++i) {
                     Running s = load(i);
                     for (int k = start[i]; k < start[i + 1]; ++k) pair<HALF>(i, list[k], bound, s, links);
-                    store(i, s);
+                    if (HALF) finish(i, s);
+                    else store(i, s);
                 }
             }
             c0 = c1 + 1;
         }
     }
 
-    // The forces of particles first..last into the packed forces, and back.
+    // The forces of particles first..last into the packed forces, and back
+    // (run() needs no way back: finish() stores each row's sums).
     void pack(int first, int last) const {
         for (int i = first; i <= last; ++i) {
             double* p = f4 + 4 * i;
@@ -455,7 +471,6 @@ struct ForceRows {
             rows<false>(first, last, 0, buffers, count);
             rows<true>(first, last, last + 1, buffers, count);
             links[static_cast<size_t>(t)] = count;
-            if (packed) unpack(first, last);
         });
         int total = 0;
         for (const int k : links) total += k;
