@@ -786,6 +786,26 @@ bool listDensities(bool slopes = false) {
 // its table stops the engine only when a pair needs its slope: NaN until
 // then. One buffer kept between force evaluations: every entry is written
 // each time, so a step neither allocates nor clears it.
+// With one type, the force pass reads each partner's position and slope
+// with one load: records x, y, z, F'(rho) of every particle at 4i, on
+// 32-byte boundaries (LANES records of the first particle past the last).
+// Written with the slopes, kept between force evaluations.
+struct SlopeRecords {
+    std::vector<double> store;
+    double* q = nullptr;
+    void hold(int n) {
+        const size_t need = 4 * (static_cast<size_t>(std::max(n, 0)) + 1 + LANES) + 4;
+        if (store.size() < need) store.resize(need);
+        q = store.data();
+        q += (32 - reinterpret_cast<uintptr_t>(q) % 32) % 32 / sizeof(double);
+    }
+};
+
+SlopeRecords& slopeRecords() {
+    static SlopeRecords records;
+    return records;
+}
+
 const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     static std::vector<double> slope;
     const int n = G.N_PARTICLES;
@@ -797,6 +817,13 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     // the table: there the slope is the table's lookup.
     const int sole = soleType();
     const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
+    SlopeRecords& records = slopeRecords();
+    double* q = nullptr;
+    if (sole > 0) {
+        records.hold(n);
+        q = records.q;
+    }
+    const double* pos = G.POSITIONS.data();
     LaneTables<1> lanes;
     if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
     FOR_BLOCKS(blocks.count(), [&](int b) {
@@ -816,12 +843,21 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
             const EamTable* e = tt.embed[type[i]];
             slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
         }
+        if (q != nullptr)
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
+                double* r = q + 4 * static_cast<size_t>(k);
+                r[0] = pos[3 * k], r[1] = pos[3 * k + 1], r[2] = pos[3 * k + 2], r[3] = slope[static_cast<size_t>(k)];
+            }
     });
     if (n >= 1) {
         const EamTable* e = tt.embed[type[n]];
         slope[static_cast<size_t>(n)] = e == nullptr ? 0.0
                                         : rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN()
                                                             : embeddingSlope(*e, rho[n]);
+        if (q != nullptr) {
+            double* r = q + 4 * static_cast<size_t>(n);
+            r[0] = pos[3 * n], r[1] = pos[3 * n + 1], r[2] = pos[3 * n + 2], r[3] = slope[static_cast<size_t>(n)];
+        }
     }
     return slope;
 }
@@ -920,6 +956,13 @@ struct EamPairs {
     template <bool ROW_BELOW>
     inline __attribute__((always_inline)) LanesD soleCoefficients(const LanesD& r2, const LanesD& slopeI, const LanesI& js, const LanesL& inside,
                                    bool& ok) const {
+        return soleCoefficientsWith<ROW_BELOW>(r2, slopeI, [&] { return gather(slope.data(), js); }, inside, ok);
+    }
+
+    // The same with the partners' slopes from slopesJ().
+    template <bool ROW_BELOW, class SlopesJ>
+    inline __attribute__((always_inline)) LanesD soleCoefficientsWith(const LanesD& r2, const LanesD& slopeI, SlopesJ&& slopesJ,
+                                                                  const LanesL& inside, bool& ok) const {
         const LanesD x = laneRoots(r2);
         if (!tabulated[soleSlot] || laneBits(inside & (x < splat(pairSlope.first[soleSlot]))) != 0) {
             ok = false;
@@ -928,7 +971,7 @@ struct EamPairs {
         const TablePlace p = pairSlope.placeOne(soleSlot, x, inside);
         const LanesD g = pairSlope.valueOne(soleSlot, p, x);
         if (!embedded[soleType]) return g / x;
-        const LanesD slopeJ = gather(slope.data(), js);
+        const LanesD slopeJ = slopesJ();
         if (!hasDensity[soleType] || laneBits(inside & ((x < splat(densSlope.first[soleType])) | (slopeJ != slopeJ) |
                                                         (slopeI != slopeI))) != 0) {
             ok = false;
@@ -950,15 +993,14 @@ struct EamPairs {
 
     // The same with one type from the slopes g and d the density pass looked
     // up at the separations' roots (see KeptSlopes).
-    // (`embedded`: whether the type has an embedding table; `slope`: the
-    // embedding slopes.)
+    // (`embedded`: whether the type has an embedding table; slopeI and
+    // slopeJ: the embedding slopes of the row particles and the partners.)
     template <bool ROW_BELOW>
-    static inline __attribute__((always_inline)) LanesD keptCoefficients(bool embedded, const double* slope, const LanesD& r2,
-                                                                         const LanesD& g, const LanesD& d, const LanesD& slopeI,
-                                                                         const LanesI& js, const LanesL& inside, bool& ok) {
+    static inline __attribute__((always_inline)) LanesD keptCoefficients(bool embedded, const LanesD& r2, const LanesD& g,
+                                                                         const LanesD& d, const LanesD& slopeI, const LanesD& slopeJ,
+                                                                         const LanesL& inside, bool& ok) {
         const LanesD x = laneRoots(r2);
         if (!embedded) return g / x;
-        const LanesD slopeJ = gather(slope, js);
         if (laneBits(inside & ((slopeJ != slopeJ) | (slopeI != slopeI))) != 0) {
             ok = false;
             return LanesD{};
@@ -994,30 +1036,30 @@ struct EamPairs {
 // The force terms of the m kept pairs of partners js and row particles is
 // (LANES more past the last) into u4, as records x, y, z, 0 (+0.0 for a
 // pair outside the cut-off `cut` on r^2), with the coefficients
-// coefficients(k, r2, slopeI, js, inside, ok) of the pairs from k on, where
-// slopeI are the row particles' embedding slopes from `slope`; false when a
-// pair would stop the engine. (A function of its own, whose stores cannot
-// alias what it reads.)
+// coefficients(k, r2, slopeI, slopeJ, inside, ok) of the pairs from k on,
+// where slopeI and slopeJ are the embedding slopes of the row particles and
+// the partners, read with their positions from the records q (see
+// SlopeRecords); false when a pair would stop the engine. (A function of its
+// own, whose stores cannot alias what it reads.)
 template <bool AXES, class Coefficients>
-bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slope, double cut, const int* js, const int* is, int m,
-                    double* u4, Coefficients&& coefficients) {
+bool keptForceTerms(const double* q, const LaneImage& cell, double cut, const int* js, const int* is, int m, double* u4,
+                    Coefficients&& coefficients) {
     const LaneImage image = cell;
     const LanesD within = splat(cut), zero{};
     for (int k = 0; k < m; k += LANES) {
         LanesI jk, ik;
         std::memcpy(&jk, js + k, sizeof jk);
         std::memcpy(&ik, is + k, sizeof ik);
-        LanesD dx, dy, dz, xi, yi, zi, slopeI;
-        gatherTriples(pos, jk * 3, dx, dy, dz);
+        LanesD dx, dy, dz, slopeJ, xi, yi, zi, slopeI;
+        gatherQuads(q, jk * 4, dx, dy, dz, slopeJ);
         // Most blocks lie in one row (the heads rise along the pairs):
         // its particle's position and slope in every lane.
         const int head = ik[0];
         if (head == ik[std::min(LANES, m - k) - 1]) {
-            xi = splat(pos[3 * head]), yi = splat(pos[3 * head + 1]), zi = splat(pos[3 * head + 2]);
-            slopeI = splat(slope[head]);
+            const double* h = q + 4 * static_cast<size_t>(head);
+            xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
         } else {
-            gatherTriples(pos, ik * 3, xi, yi, zi);
-            slopeI = gather(slope, ik);
+            gatherQuads(q, ik * 4, xi, yi, zi, slopeI);
         }
         dx -= xi, dy -= yi, dz -= zi;
         image.template apply<AXES>(dx, dy, dz);
@@ -1027,7 +1069,7 @@ bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slop
         const LanesL inside = live & (r2 <= within);
         if (laneBits(inside & (r2 == zero)) != 0) return false;
         bool ok = true;
-        const LanesD c = coefficients(k, inside ? r2 : splat(1.0), slopeI, jk, inside, ok);
+        const LanesD c = coefficients(k, inside ? r2 : splat(1.0), slopeI, slopeJ, inside, ok);
         if (!ok) return false;
         storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
     }
@@ -1209,13 +1251,14 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     bool keptTerms(const int* js, const int* is, double* gs, const double* ds, int m, Near& t, const EnergyTable* energies,
                    bool& whole) const {
         const EamPairs<true>& pairs = this->pairs;
-        const double* slope = pairs.slope.data();
+        const double* q = slopeRecords().q;
         const double cut = pairs.rc2[pairs.soleSlot];
         if (gs != nullptr) {
             const bool embedded = pairs.embedded[pairs.soleType] != 0;
             const LanesD within = splat(cut);
-            return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
-                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
+            return keptForceTerms<AXES>(q, this->image, cut, js, is, m, t.u4.data(),
+                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside,
+                                            bool& ok) {
                                             LanesD g, d;
                                             std::memcpy(&g, gs + k, sizeof g);
                                             std::memcpy(&d, ds + k, sizeof d);
@@ -1224,13 +1267,13 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                                                 const LanesD u = energies->at(r2, inside & (r2 < within), whole);
                                                 std::memcpy(gs + k, &u, static_cast<size_t>(std::min(LANES, m - k)) * sizeof(double));
                                             }
-                                            return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, slope, r2, g, d, slopeI,
-                                                                                                        jk, inside, ok);
+                                            return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, r2, g, d, slopeI, slopeJ,
+                                                                                                        inside, ok);
                                         });
         }
-        return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
-                                    [&](int, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
-                                        return pairs.template soleCoefficients<ROW_BELOW>(r2, slopeI, jk, inside, ok);
+        return keptForceTerms<AXES>(q, this->image, cut, js, is, m, t.u4.data(),
+                                    [&](int, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside, bool& ok) {
+                                        return pairs.template soleCoefficientsWith<ROW_BELOW>(r2, slopeI, [&] { return slopeJ; }, inside, ok);
                                     });
     }
 
