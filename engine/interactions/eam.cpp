@@ -438,14 +438,59 @@ struct NearEntries {
     }
 };
 
+// With one type the density walk reads each partner's position, and the
+// force pass its position and embedding slope, with one load: records x, y,
+// z, F'(rho) of every particle at 4i, on 32-byte boundaries (LANES records
+// of the first particle past the last). The density pass writes the
+// positions, the embedding slopes their slopes; kept between evaluations.
+struct SlopeRecords {
+    std::vector<double> store;
+    double* q = nullptr;
+    void hold(int n) {
+        const size_t need = 4 * (static_cast<size_t>(std::max(n, 0)) + 1 + LANES) + 4;
+        if (store.size() < need) store.resize(need);
+        q = store.data();
+        q += (32 - reinterpret_cast<uintptr_t>(q) % 32) % 32 / sizeof(double);
+    }
+};
+
+SlopeRecords& slopeRecords() {
+    static SlopeRecords records;
+    return records;
+}
+
+// The first three values of the records of four at index[l] (in doubles)
+// in lane l.
+inline __attribute__((always_inline)) void gatherXyz(const double* q, const LanesI& index, LanesD& x, LanesD& y, LanesD& z) {
+#if defined(__AVX512F__)
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    constexpr __mmask8 all = 0xFF;
+    __m512d r[4];  // the records of lanes 2h and 2h + 1
+    for (int h = 0; h < 4; ++h)
+        r[h] = _mm512_maskz_insertf64x4(all, _mm512_castpd256_pd512(_mm256_load_pd(q + k[2 * h])), _mm256_load_pd(q + k[2 * h + 1]), 1);
+    const __m512i xy = _mm512_set_epi64(13, 9, 5, 1, 12, 8, 4, 0), zs = _mm512_set_epi64(15, 11, 7, 3, 14, 10, 6, 2);
+    const __m512d xy03 = _mm512_maskz_permutex2var_pd(all, r[0], xy, r[1]), xy47 = _mm512_maskz_permutex2var_pd(all, r[2], xy, r[3]);
+    const __m512d z03 = _mm512_maskz_permutex2var_pd(all, r[0], zs, r[1]), z47 = _mm512_maskz_permutex2var_pd(all, r[2], zs, r[3]);
+    const __m512d vx = _mm512_maskz_shuffle_f64x2(all, xy03, xy47, 0x44), vy = _mm512_maskz_shuffle_f64x2(all, xy03, xy47, 0xEE);
+    const __m512d vz = _mm512_maskz_shuffle_f64x2(all, z03, z47, 0x44);
+    std::memcpy(&x, &vx, sizeof x);
+    std::memcpy(&y, &vy, sizeof y);
+    std::memcpy(&z, &vz, sizeof z);
+#else
+    LanesD s;
+    gatherQuads(q, index, x, y, z, s);
+#endif
+}
+
 // The pairs of rows c0..c1 (entries of `list` from `start`) with r^2 below
 // `beyond`, in order: their r^2 into r2s and partners into js (each with
 // room for LANES more), and `base` plus their count up to the end of row i
 // into ends[i - c0]; returns their count. (A function of its own, whose
 // stores cannot alias what it reads, so the loop keeps all in registers.)
 template <bool AXES>
-int nearPairs(const double* pos, const LaneImage& cell, const int* list, const int* start, int c0, int c1, const LanesD& beyond,
-              int base, double* r2s, int* js, int* ends) {
+int nearPairs(const double* pos, const double* q, const LaneImage& cell, const int* list, const int* start, int c0, int c1,
+              const LanesD& beyond, int base, double* r2s, int* js, int* ends) {
     const LaneImage image = cell;
     int m = 0;
     for (int i = c0; i <= c1; ++i) {
@@ -456,7 +501,7 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
         // the bound, each partner's position read with one load.
         auto take = [&](const LanesI& j, unsigned held) {
             LanesD dx, dy, dz;
-            gatherTriples(pos, j * 3, dx, dy, dz);
+            gatherXyz(q, j * 4, dx, dy, dz);
             dx -= xi, dy -= yi, dz -= zi;
             image.template apply<AXES>(dx, dy, dz);
             const LanesD r2 = dx * dx + dy * dy + dz * dz;
@@ -615,6 +660,19 @@ bool listDensities(bool slopes = false) {
     kept.beyond = 0.0;
     kept.slopes = ks.on;
     if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
+    double* q = nullptr;
+    if (sole > 0) {
+        SlopeRecords& records = slopeRecords();
+        records.hold(r.n);
+        q = records.q;
+        const Blocks blocks{1, r.n, 4096};
+        FOR_BLOCKS(blocks.count(), [&](int b) {
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
+                double* p = q + 4 * static_cast<size_t>(k);
+                p[0] = r.pos[3 * k], p[1] = r.pos[3 * k + 1], p[2] = r.pos[3 * k + 2];
+            }
+        });
+    }
     FOR_LIST_PARTS([&](int t, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
         thread_local NearEntries near;
@@ -638,7 +696,7 @@ bool listDensities(bool slopes = false) {
             m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
-            m = nearPairs<AXES>(r.pos, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
+            m = nearPairs<AXES>(r.pos, q, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
@@ -786,27 +844,7 @@ bool listDensities(bool slopes = false) {
 // its table stops the engine only when a pair needs its slope: NaN until
 // then. One buffer kept between force evaluations: every entry is written
 // each time, so a step neither allocates nor clears it.
-// With one type, the force pass reads each partner's position and slope
-// with one load: records x, y, z, F'(rho) of every particle at 4i, on
-// 32-byte boundaries (LANES records of the first particle past the last).
-// Written with the slopes, kept between force evaluations.
-struct SlopeRecords {
-    std::vector<double> store;
-    double* q = nullptr;
-    void hold(int n) {
-        const size_t need = 4 * (static_cast<size_t>(std::max(n, 0)) + 1 + LANES) + 4;
-        if (store.size() < need) store.resize(need);
-        q = store.data();
-        q += (32 - reinterpret_cast<uintptr_t>(q) % 32) % 32 / sizeof(double);
-    }
-};
-
-SlopeRecords& slopeRecords() {
-    static SlopeRecords records;
-    return records;
-}
-
-const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
+const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = false) {
     static std::vector<double> slope;
     const int n = G.N_PARTICLES;
     const int8_t* type = G.PARTICLE_TYPE.data();
@@ -817,13 +855,9 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     // the table: there the slope is the table's lookup.
     const int sole = soleType();
     const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
-    SlopeRecords& records = slopeRecords();
-    double* q = nullptr;
-    if (sole > 0) {
-        records.hold(n);
-        q = records.q;
-    }
-    const double* pos = G.POSITIONS.data();
+    // With `records`, the density pass of these densities wrote the
+    // positions of the records: the slopes go beside them.
+    double* q = records ? slopeRecords().q : nullptr;
     LaneTables<1> lanes;
     if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
     FOR_BLOCKS(blocks.count(), [&](int b) {
@@ -844,20 +878,14 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
             slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
         }
         if (q != nullptr)
-            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
-                double* r = q + 4 * static_cast<size_t>(k);
-                r[0] = pos[3 * k], r[1] = pos[3 * k + 1], r[2] = pos[3 * k + 2], r[3] = slope[static_cast<size_t>(k)];
-            }
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) q[4 * static_cast<size_t>(k) + 3] = slope[static_cast<size_t>(k)];
     });
     if (n >= 1) {
         const EamTable* e = tt.embed[type[n]];
         slope[static_cast<size_t>(n)] = e == nullptr ? 0.0
                                         : rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN()
                                                             : embeddingSlope(*e, rho[n]);
-        if (q != nullptr) {
-            double* r = q + 4 * static_cast<size_t>(n);
-            r[0] = pos[3 * n], r[1] = pos[3 * n + 1], r[2] = pos[3 * n + 2], r[3] = slope[static_cast<size_t>(n)];
-        }
+        if (q != nullptr) q[4 * static_cast<size_t>(n) + 3] = slope[static_cast<size_t>(n)];
     }
     return slope;
 }
@@ -1122,6 +1150,9 @@ void keepEnergy(KeptPairs& kept, const SlotEval& e, int type) {
 // pairs inside the cut-off (about 60 % of the list, which holds the skin):
 // their coefficients in full lanes, then each row's sums in order over them
 // only (the others add +0.0).
+// Kept pairs whose terms are held at once: few enough for the first-level cache.
+constexpr int KEPT_CHUNK = 512;
+
 template <bool AXES>
 struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     using Base = ForceRows<EamPairs<true>, AXES, false>;
@@ -1290,7 +1321,7 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
         for (int c0 = first; c0 <= last;) {
             const int e0 = c0 == first ? (HALF ? ends[-1] : 0) : ends[c0 - 1 - first];
             int c1 = c0;
-            while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
+            while (c1 < last && ends[c1 + 1 - first] - e0 <= KEPT_CHUNK) ++c1;
             const int m = ends[c1 - first] - e0;
             t.holdKept(static_cast<size_t>(m));
             const int* js = kp.js.data() + e0;
@@ -1422,7 +1453,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* 
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
     const EamTypes tt = EamTypes::fromState();
-    const std::vector<double>& slope = embeddingSlopes(tt);
+    const std::vector<double>& slope = embeddingSlopes(tt, kept != nullptr);
     Sums out;
     if (particleStress) {
         for (auto& component : G.PARTICLE_STRESS)
