@@ -1061,32 +1061,40 @@ struct EamPairs {
     }
 };
 
-// The force terms of the m kept pairs of partners js and row particles is
-// (LANES more past the last) into u4, as records x, y, z, 0 (+0.0 for a
-// pair outside the cut-off `cut` on r^2), with the coefficients
-// coefficients(k, r2, slopeI, slopeJ, inside, ok) of the pairs from k on,
-// where slopeI and slopeJ are the embedding slopes of the row particles and
-// the partners, read with their positions from the records q (see
-// SlopeRecords); false when a pair would stop the engine. (A function of its
-// own, whose stores cannot alias what it reads.)
+// The force terms of the m kept pairs of partners js into u4, as records
+// x, y, z, 0 (+0.0 for a pair outside the cut-off `cut` on r^2), with the
+// coefficients coefficients(k, r2, slopeI, slopeJ, inside, ok) of the pairs
+// from k on, where slopeI and slopeJ are the embedding slopes of the row
+// particles and the partners, read with their positions from the records q
+// (see SlopeRecords); the pairs of row c0 + r end before ends[r] - e0.
+// False when a pair would stop the engine. (A function of its own, whose
+// stores cannot alias what it reads.)
 template <bool AXES, class Coefficients>
-bool keptForceTerms(const double* q, const LaneImage& cell, double cut, const int* js, const int* is, int m, double* u4,
-                    Coefficients&& coefficients) {
+bool keptForceTerms(const double* q, const LaneImage& cell, double cut, const int* js, const int* ends, int e0, int c0, int m,
+                    double* u4, Coefficients&& coefficients) {
     const LaneImage image = cell;
     const LanesD within = splat(cut), zero{};
+    LanesI lane{};
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    int head = c0;  // the row of pair k
+    const int* end = ends;
     for (int k = 0; k < m; k += LANES) {
-        LanesI jk, ik;
+        LanesI jk;
         std::memcpy(&jk, js + k, sizeof jk);
-        std::memcpy(&ik, is + k, sizeof ik);
         LanesD dx, dy, dz, slopeJ, xi, yi, zi, slopeI;
         gatherQuads(q, jk * 4, dx, dy, dz, slopeJ);
-        // Most blocks lie in one row (the heads rise along the pairs):
-        // its particle's position and slope in every lane.
-        const int head = ik[0];
-        if (head == ik[std::min(LANES, m - k) - 1]) {
+        while (*end - e0 <= k) ++end, ++head;
+        const int top = std::min(k + LANES, m);
+        if (*end - e0 >= top) {
+            // Most blocks lie in one row: its particle's position and slope
+            // in every lane.
             const double* h = q + 4 * static_cast<size_t>(head);
             xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
         } else {
+            // Each row end inside the block moves the lanes after it on by
+            // one row (lanes past the last pair stay in the last row).
+            LanesI ik = splat(head);
+            for (const int* e = end; *e - e0 < top; ++e) ik -= lane >= splat(*e - e0 - k);
             gatherQuads(q, ik * 4, xi, yi, zi, slopeI);
         }
         dx -= xi, dy -= yi, dz -= zi;
@@ -1150,9 +1158,6 @@ void keepEnergy(KeptPairs& kept, const SlotEval& e, int type) {
 // pairs inside the cut-off (about 60 % of the list, which holds the skin):
 // their coefficients in full lanes, then each row's sums in order over them
 // only (the others add +0.0).
-// Kept pairs whose terms are held at once: few enough for the first-level cache.
-constexpr int KEPT_CHUNK = 512;
-
 template <bool AXES>
 struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     using Base = ForceRows<EamPairs<true>, AXES, false>;
@@ -1162,23 +1167,22 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // slope of the row's particle, separation, and then the force terms as
     // records x, y, z, 0;
     // `after` of each row: the number of pairs up to its end. Over kept
-    // pairs (keptRows) only `heads`, the row particle of each pair, and u4.
+    // pairs (keptRows) only u4.
     struct Near {
-        std::vector<int> js, after, heads;
+        std::vector<int> js, after;
         std::vector<double> slopeI, dx, dy, dz, r2, u4;
         void hold(size_t entries, size_t rows) {
             const size_t room = entries + 2 * LANES;
             if (js.size() < room) {
                 slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
-                heads.resize(room);
                 u4.resize(4 * room);
             }
             if (after.size() < rows) after.resize(rows);
         }
-        // Room for `entries` kept pairs: their heads and force terms only.
+        // Room for `entries` kept pairs: their force terms only.
         void holdKept(size_t entries) {
             const size_t room = entries + 2 * LANES;
-            if (heads.size() < room) heads.resize(room), u4.resize(4 * room);
+            if (u4.size() < 4 * room) u4.resize(4 * room);
         }
     };
 
@@ -1279,15 +1283,15 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // others, over their pair slopes gs once read; `whole` false when one
     // lies below the table.
     template <bool ROW_BELOW>
-    bool keptTerms(const int* js, const int* is, double* gs, const double* ds, int m, Near& t, const EnergyTable* energies,
-                   bool& whole) const {
+    bool keptTerms(const int* js, const int* ends, int e0, int c0, double* gs, const double* ds, int m, Near& t,
+                   const EnergyTable* energies, bool& whole) const {
         const EamPairs<true>& pairs = this->pairs;
         const double* q = slopeRecords().q;
         const double cut = pairs.rc2[pairs.soleSlot];
         if (gs != nullptr) {
             const bool embedded = pairs.embedded[pairs.soleType] != 0;
             const LanesD within = splat(cut);
-            return keptForceTerms<AXES>(q, this->image, cut, js, is, m, t.u4.data(),
+            return keptForceTerms<AXES>(q, this->image, cut, js, ends, e0, c0, m, t.u4.data(),
                                         [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside,
                                             bool& ok) {
                                             LanesD g, d;
@@ -1302,7 +1306,7 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                                                                                                         inside, ok);
                                         });
         }
-        return keptForceTerms<AXES>(q, this->image, cut, js, is, m, t.u4.data(),
+        return keptForceTerms<AXES>(q, this->image, cut, js, ends, e0, c0, m, t.u4.data(),
                                     [&](int, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside, bool& ok) {
                                         return pairs.template soleCoefficientsWith<ROW_BELOW>(r2, slopeI, [&] { return slopeJ; }, inside, ok);
                                     });
@@ -1321,17 +1325,13 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
         for (int c0 = first; c0 <= last;) {
             const int e0 = c0 == first ? (HALF ? ends[-1] : 0) : ends[c0 - 1 - first];
             int c1 = c0;
-            while (c1 < last && ends[c1 + 1 - first] - e0 <= KEPT_CHUNK) ++c1;
+            while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
             const int m = ends[c1 - first] - e0;
             t.holdKept(static_cast<size_t>(m));
             const int* js = kp.js.data() + e0;
-            int* heads = t.heads.data();
-            for (int i = c0; i <= c1; ++i)
-                std::fill(heads + (i == first ? (HALF ? ends[-1] : 0) : ends[i - 1 - first]) - e0, heads + ends[i - first] - e0, i);
-            std::fill(heads + m, heads + m + LANES, c0);
             double* gs = slopes ? kp.g.data() + e0 : nullptr;
             const double* ds = slopes ? kp.d.data() + e0 : nullptr;
-            if (keptTerms<HALF>(js, heads, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
+            if (keptTerms<HALF>(js, ends + (c0 - first), e0, c0, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
                 const double* u = t.u4.data();
                 // With BELOW every partner lies below `bound` (the last part).
                 auto sums = [&]<bool BELOW>() {
