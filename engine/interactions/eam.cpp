@@ -746,18 +746,15 @@ bool listDensities(bool slopes = false) {
                     ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, ends, gs, ds, m);
                     // The sums in order over the pairs taken: the others add +0.0.
                     const double* value = near.value.data();
+                    // One walk over each row: the row's particle and its
+                    // partners inside the part each take the pair in turn.
                     for (int i = c0, k = 0; i <= c1 && ok; ++i) {
                         const int end = ends[i - c0] - taken;
-                        const int k0 = k;
                         double own = rho[i];
-                        for (; k < end; ++k) own = addTerm(own, value[k]);
-                        // (The partners are in increasing order.)
-                        if (HALF)
-                            for (int q = k0; q < k; ++q) {
-                                const int j = js[q];
-                                if (j > last) break;
-                                rho[j] = addTerm(rho[j], value[q]);
-                            }
+                        for (; k < end; ++k) {
+                            own = addTerm(own, value[k]);
+                            if (HALF && js[k] <= last) rho[js[k]] = addTerm(rho[js[k]], value[k]);
+                        }
                         rho[i] = own;
                     }
                     taken += m;
