@@ -459,30 +459,6 @@ SlopeRecords& slopeRecords() {
     return records;
 }
 
-// The first three values of the records of four at index[l] (in doubles)
-// in lane l.
-inline __attribute__((always_inline)) void gatherXyz(const double* q, const LanesI& index, LanesD& x, LanesD& y, LanesD& z) {
-#if defined(__AVX512F__)
-    alignas(32) int k[LANES];
-    std::memcpy(k, &index, sizeof k);
-    constexpr __mmask8 all = 0xFF;
-    __m512d r[4];  // the records of lanes 2h and 2h + 1
-    for (int h = 0; h < 4; ++h)
-        r[h] = _mm512_maskz_insertf64x4(all, _mm512_castpd256_pd512(_mm256_load_pd(q + k[2 * h])), _mm256_load_pd(q + k[2 * h + 1]), 1);
-    const __m512i xy = _mm512_set_epi64(13, 9, 5, 1, 12, 8, 4, 0), zs = _mm512_set_epi64(15, 11, 7, 3, 14, 10, 6, 2);
-    const __m512d xy03 = _mm512_maskz_permutex2var_pd(all, r[0], xy, r[1]), xy47 = _mm512_maskz_permutex2var_pd(all, r[2], xy, r[3]);
-    const __m512d z03 = _mm512_maskz_permutex2var_pd(all, r[0], zs, r[1]), z47 = _mm512_maskz_permutex2var_pd(all, r[2], zs, r[3]);
-    const __m512d vx = _mm512_maskz_shuffle_f64x2(all, xy03, xy47, 0x44), vy = _mm512_maskz_shuffle_f64x2(all, xy03, xy47, 0xEE);
-    const __m512d vz = _mm512_maskz_shuffle_f64x2(all, z03, z47, 0x44);
-    std::memcpy(&x, &vx, sizeof x);
-    std::memcpy(&y, &vy, sizeof y);
-    std::memcpy(&z, &vz, sizeof z);
-#else
-    LanesD s;
-    gatherQuads(q, index, x, y, z, s);
-#endif
-}
-
 // The pairs of rows c0..c1 (entries of `list` from `start`) with r^2 below
 // `beyond`, in order: their r^2 into r2s and partners into js (each with
 // room for LANES more), and `base` plus their count up to the end of row i
@@ -500,8 +476,8 @@ int nearPairs(const double* pos, const double* q, const LaneImage& cell, const i
         // The partners j of a block (those of the lanes `held`) closer than
         // the bound, each partner's position read with one load.
         auto take = [&](const LanesI& j, unsigned held) {
-            LanesD dx, dy, dz;
-            gatherXyz(q, j * 4, dx, dy, dz);
+            LanesD dx, dy, dz, unused;
+            gatherQuads(q, j * 4, dx, dy, dz, unused);
             dx -= xi, dy -= yi, dz -= zi;
             image.template apply<AXES>(dx, dy, dz);
             const LanesD r2 = dx * dx + dy * dy + dz * dz;
