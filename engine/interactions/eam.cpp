@@ -438,14 +438,35 @@ struct NearEntries {
     }
 };
 
+// With one type the density walk reads each partner's position, and the
+// force pass its position and embedding slope, with one load: records x, y,
+// z, F'(rho) of every particle at 4i, on 32-byte boundaries (LANES records
+// of the first particle past the last). The density pass writes the
+// positions, the embedding slopes their slopes; kept between evaluations.
+struct SlopeRecords {
+    std::vector<double> store;
+    double* q = nullptr;
+    void hold(int n) {
+        const size_t need = 4 * (static_cast<size_t>(std::max(n, 0)) + 1 + LANES) + 4;
+        if (store.size() < need) store.resize(need);
+        q = store.data();
+        q += (32 - reinterpret_cast<uintptr_t>(q) % 32) % 32 / sizeof(double);
+    }
+};
+
+SlopeRecords& slopeRecords() {
+    static SlopeRecords records;
+    return records;
+}
+
 // The pairs of rows c0..c1 (entries of `list` from `start`) with r^2 below
 // `beyond`, in order: their r^2 into r2s and partners into js (each with
 // room for LANES more), and `base` plus their count up to the end of row i
 // into ends[i - c0]; returns their count. (A function of its own, whose
 // stores cannot alias what it reads, so the loop keeps all in registers.)
 template <bool AXES>
-int nearPairs(const double* pos, const LaneImage& cell, const int* list, const int* start, int c0, int c1, const LanesD& beyond,
-              int base, double* r2s, int* js, int* ends) {
+int nearPairs(const double* pos, const double* q, const LaneImage& cell, const int* list, const int* start, int c0, int c1,
+              const LanesD& beyond, int base, double* r2s, int* js, int* ends) {
     const LaneImage image = cell;
     int m = 0;
     for (int i = c0; i <= c1; ++i) {
@@ -455,8 +476,8 @@ int nearPairs(const double* pos, const LaneImage& cell, const int* list, const i
         // The partners j of a block (those of the lanes `held`) closer than
         // the bound, each partner's position read with one load.
         auto take = [&](const LanesI& j, unsigned held) {
-            LanesD dx, dy, dz;
-            gatherTriples(pos, j * 3, dx, dy, dz);
+            LanesD dx, dy, dz, unused;
+            gatherQuads(q, j * 4, dx, dy, dz, unused);
             dx -= xi, dy -= yi, dz -= zi;
             image.template apply<AXES>(dx, dy, dz);
             const LanesD r2 = dx * dx + dy * dy + dz * dz;
@@ -615,6 +636,19 @@ bool listDensities(bool slopes = false) {
     kept.beyond = 0.0;
     kept.slopes = ks.on;
     if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
+    double* q = nullptr;
+    if (sole > 0) {
+        SlopeRecords& records = slopeRecords();
+        records.hold(r.n);
+        q = records.q;
+        const Blocks blocks{1, r.n, 4096};
+        FOR_BLOCKS(blocks.count(), [&](int b) {
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
+                double* p = q + 4 * static_cast<size_t>(k);
+                p[0] = r.pos[3 * k], p[1] = r.pos[3 * k + 1], p[2] = r.pos[3 * k + 2];
+            }
+        });
+    }
     FOR_LIST_PARTS([&](int t, int first, int last) {
         thread_local std::vector<double> fromRow, fromPartner;
         thread_local NearEntries near;
@@ -638,7 +672,7 @@ bool listDensities(bool slopes = false) {
             m = 0;
             double *r2s = near.r2.data(), *value = near.value.data();
             const LanesD beyond = splat(dp.beyond[sole][sole]);
-            m = nearPairs<AXES>(r.pos, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
+            m = nearPairs<AXES>(r.pos, q, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
@@ -688,18 +722,15 @@ bool listDensities(bool slopes = false) {
                     ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, ends, gs, ds, m);
                     // The sums in order over the pairs taken: the others add +0.0.
                     const double* value = near.value.data();
+                    // One walk over each row: the row's particle and its
+                    // partners inside the part each take the pair in turn.
                     for (int i = c0, k = 0; i <= c1 && ok; ++i) {
                         const int end = ends[i - c0] - taken;
-                        const int k0 = k;
                         double own = rho[i];
-                        for (; k < end; ++k) own = addTerm(own, value[k]);
-                        // (The partners are in increasing order.)
-                        if (HALF)
-                            for (int q = k0; q < k; ++q) {
-                                const int j = js[q];
-                                if (j > last) break;
-                                rho[j] = addTerm(rho[j], value[q]);
-                            }
+                        for (; k < end; ++k) {
+                            own = addTerm(own, value[k]);
+                            if (HALF && js[k] <= last) rho[js[k]] = addTerm(rho[js[k]], value[k]);
+                        }
                         rho[i] = own;
                     }
                     taken += m;
@@ -786,7 +817,7 @@ bool listDensities(bool slopes = false) {
 // its table stops the engine only when a pair needs its slope: NaN until
 // then. One buffer kept between force evaluations: every entry is written
 // each time, so a step neither allocates nor clears it.
-const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
+const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = false) {
     static std::vector<double> slope;
     const int n = G.N_PARTICLES;
     const int8_t* type = G.PARTICLE_TYPE.data();
@@ -797,6 +828,9 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
     // the table: there the slope is the table's lookup.
     const int sole = soleType();
     const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
+    // With `records`, the density pass of these densities wrote the
+    // positions of the records: the slopes go beside them.
+    double* q = records ? slopeRecords().q : nullptr;
     LaneTables<1> lanes;
     if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
     FOR_BLOCKS(blocks.count(), [&](int b) {
@@ -816,12 +850,15 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt) {
             const EamTable* e = tt.embed[type[i]];
             slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
         }
+        if (q != nullptr)
+            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) q[4 * static_cast<size_t>(k) + 3] = slope[static_cast<size_t>(k)];
     });
     if (n >= 1) {
         const EamTable* e = tt.embed[type[n]];
         slope[static_cast<size_t>(n)] = e == nullptr ? 0.0
                                         : rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN()
                                                             : embeddingSlope(*e, rho[n]);
+        if (q != nullptr) q[4 * static_cast<size_t>(n) + 3] = slope[static_cast<size_t>(n)];
     }
     return slope;
 }
@@ -920,6 +957,13 @@ struct EamPairs {
     template <bool ROW_BELOW>
     inline __attribute__((always_inline)) LanesD soleCoefficients(const LanesD& r2, const LanesD& slopeI, const LanesI& js, const LanesL& inside,
                                    bool& ok) const {
+        return soleCoefficientsWith<ROW_BELOW>(r2, slopeI, [&] { return gather(slope.data(), js); }, inside, ok);
+    }
+
+    // The same with the partners' slopes from slopesJ().
+    template <bool ROW_BELOW, class SlopesJ>
+    inline __attribute__((always_inline)) LanesD soleCoefficientsWith(const LanesD& r2, const LanesD& slopeI, SlopesJ&& slopesJ,
+                                                                  const LanesL& inside, bool& ok) const {
         const LanesD x = laneRoots(r2);
         if (!tabulated[soleSlot] || laneBits(inside & (x < splat(pairSlope.first[soleSlot]))) != 0) {
             ok = false;
@@ -928,7 +972,7 @@ struct EamPairs {
         const TablePlace p = pairSlope.placeOne(soleSlot, x, inside);
         const LanesD g = pairSlope.valueOne(soleSlot, p, x);
         if (!embedded[soleType]) return g / x;
-        const LanesD slopeJ = gather(slope.data(), js);
+        const LanesD slopeJ = slopesJ();
         if (!hasDensity[soleType] || laneBits(inside & ((x < splat(densSlope.first[soleType])) | (slopeJ != slopeJ) |
                                                         (slopeI != slopeI))) != 0) {
             ok = false;
@@ -950,15 +994,14 @@ struct EamPairs {
 
     // The same with one type from the slopes g and d the density pass looked
     // up at the separations' roots (see KeptSlopes).
-    // (`embedded`: whether the type has an embedding table; `slope`: the
-    // embedding slopes.)
+    // (`embedded`: whether the type has an embedding table; slopeI and
+    // slopeJ: the embedding slopes of the row particles and the partners.)
     template <bool ROW_BELOW>
-    static inline __attribute__((always_inline)) LanesD keptCoefficients(bool embedded, const double* slope, const LanesD& r2,
-                                                                         const LanesD& g, const LanesD& d, const LanesD& slopeI,
-                                                                         const LanesI& js, const LanesL& inside, bool& ok) {
+    static inline __attribute__((always_inline)) LanesD keptCoefficients(bool embedded, const LanesD& r2, const LanesD& g,
+                                                                         const LanesD& d, const LanesD& slopeI, const LanesD& slopeJ,
+                                                                         const LanesL& inside, bool& ok) {
         const LanesD x = laneRoots(r2);
         if (!embedded) return g / x;
-        const LanesD slopeJ = gather(slope, js);
         if (laneBits(inside & ((slopeJ != slopeJ) | (slopeI != slopeI))) != 0) {
             ok = false;
             return LanesD{};
@@ -991,33 +1034,41 @@ struct EamPairs {
     }
 };
 
-// The force terms of the m kept pairs of partners js and row particles is
-// (LANES more past the last) into u4, as records x, y, z, 0 (+0.0 for a
-// pair outside the cut-off `cut` on r^2), with the coefficients
-// coefficients(k, r2, slopeI, js, inside, ok) of the pairs from k on, where
-// slopeI are the row particles' embedding slopes from `slope`; false when a
-// pair would stop the engine. (A function of its own, whose stores cannot
-// alias what it reads.)
+// The force terms of the m kept pairs of partners js into u4, as records
+// x, y, z, 0 (+0.0 for a pair outside the cut-off `cut` on r^2), with the
+// coefficients coefficients(k, r2, slopeI, slopeJ, inside, ok) of the pairs
+// from k on, where slopeI and slopeJ are the embedding slopes of the row
+// particles and the partners, read with their positions from the records q
+// (see SlopeRecords); the pairs of row c0 + r end before ends[r] - e0.
+// False when a pair would stop the engine. (A function of its own, whose
+// stores cannot alias what it reads.)
 template <bool AXES, class Coefficients>
-bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slope, double cut, const int* js, const int* is, int m,
+bool keptForceTerms(const double* q, const LaneImage& cell, double cut, const int* js, const int* ends, int e0, int c0, int m,
                     double* u4, Coefficients&& coefficients) {
     const LaneImage image = cell;
     const LanesD within = splat(cut), zero{};
+    LanesI lane{};
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    int head = c0;  // the row of pair k
+    const int* end = ends;
     for (int k = 0; k < m; k += LANES) {
-        LanesI jk, ik;
+        LanesI jk;
         std::memcpy(&jk, js + k, sizeof jk);
-        std::memcpy(&ik, is + k, sizeof ik);
-        LanesD dx, dy, dz, xi, yi, zi, slopeI;
-        gatherTriples(pos, jk * 3, dx, dy, dz);
-        // Most blocks lie in one row (the heads rise along the pairs):
-        // its particle's position and slope in every lane.
-        const int head = ik[0];
-        if (head == ik[std::min(LANES, m - k) - 1]) {
-            xi = splat(pos[3 * head]), yi = splat(pos[3 * head + 1]), zi = splat(pos[3 * head + 2]);
-            slopeI = splat(slope[head]);
+        LanesD dx, dy, dz, slopeJ, xi, yi, zi, slopeI;
+        gatherQuads(q, jk * 4, dx, dy, dz, slopeJ);
+        while (*end - e0 <= k) ++end, ++head;
+        const int top = std::min(k + LANES, m);
+        if (*end - e0 >= top) {
+            // Most blocks lie in one row: its particle's position and slope
+            // in every lane.
+            const double* h = q + 4 * static_cast<size_t>(head);
+            xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
         } else {
-            gatherTriples(pos, ik * 3, xi, yi, zi);
-            slopeI = gather(slope, ik);
+            // Each row end inside the block moves the lanes after it on by
+            // one row (lanes past the last pair stay in the last row).
+            LanesI ik = splat(head);
+            for (const int* e = end; *e - e0 < top; ++e) ik -= lane >= splat(*e - e0 - k);
+            gatherQuads(q, ik * 4, xi, yi, zi, slopeI);
         }
         dx -= xi, dy -= yi, dz -= zi;
         image.template apply<AXES>(dx, dy, dz);
@@ -1027,7 +1078,7 @@ bool keptForceTerms(const double* pos, const LaneImage& cell, const double* slop
         const LanesL inside = live & (r2 <= within);
         if (laneBits(inside & (r2 == zero)) != 0) return false;
         bool ok = true;
-        const LanesD c = coefficients(k, inside ? r2 : splat(1.0), slopeI, jk, inside, ok);
+        const LanesD c = coefficients(k, inside ? r2 : splat(1.0), slopeI, slopeJ, inside, ok);
         if (!ok) return false;
         storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
     }
@@ -1089,23 +1140,22 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // slope of the row's particle, separation, and then the force terms as
     // records x, y, z, 0;
     // `after` of each row: the number of pairs up to its end. Over kept
-    // pairs (keptRows) only `heads`, the row particle of each pair, and u4.
+    // pairs (keptRows) only u4.
     struct Near {
-        std::vector<int> js, after, heads;
+        std::vector<int> js, after;
         std::vector<double> slopeI, dx, dy, dz, r2, u4;
         void hold(size_t entries, size_t rows) {
             const size_t room = entries + 2 * LANES;
             if (js.size() < room) {
                 slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
-                heads.resize(room);
                 u4.resize(4 * room);
             }
             if (after.size() < rows) after.resize(rows);
         }
-        // Room for `entries` kept pairs: their heads and force terms only.
+        // Room for `entries` kept pairs: their force terms only.
         void holdKept(size_t entries) {
             const size_t room = entries + 2 * LANES;
-            if (heads.size() < room) heads.resize(room), u4.resize(4 * room);
+            if (u4.size() < 4 * room) u4.resize(4 * room);
         }
     };
 
@@ -1206,16 +1256,17 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
     // others, over their pair slopes gs once read; `whole` false when one
     // lies below the table.
     template <bool ROW_BELOW>
-    bool keptTerms(const int* js, const int* is, double* gs, const double* ds, int m, Near& t, const EnergyTable* energies,
-                   bool& whole) const {
+    bool keptTerms(const int* js, const int* ends, int e0, int c0, double* gs, const double* ds, int m, Near& t,
+                   const EnergyTable* energies, bool& whole) const {
         const EamPairs<true>& pairs = this->pairs;
-        const double* slope = pairs.slope.data();
+        const double* q = slopeRecords().q;
         const double cut = pairs.rc2[pairs.soleSlot];
         if (gs != nullptr) {
             const bool embedded = pairs.embedded[pairs.soleType] != 0;
             const LanesD within = splat(cut);
-            return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
-                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
+            return keptForceTerms<AXES>(q, this->image, cut, js, ends, e0, c0, m, t.u4.data(),
+                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside,
+                                            bool& ok) {
                                             LanesD g, d;
                                             std::memcpy(&g, gs + k, sizeof g);
                                             std::memcpy(&d, ds + k, sizeof d);
@@ -1224,13 +1275,13 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
                                                 const LanesD u = energies->at(r2, inside & (r2 < within), whole);
                                                 std::memcpy(gs + k, &u, static_cast<size_t>(std::min(LANES, m - k)) * sizeof(double));
                                             }
-                                            return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, slope, r2, g, d, slopeI,
-                                                                                                        jk, inside, ok);
+                                            return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, r2, g, d, slopeI, slopeJ,
+                                                                                                        inside, ok);
                                         });
         }
-        return keptForceTerms<AXES>(this->r.pos, this->image, slope, cut, js, is, m, t.u4.data(),
-                                    [&](int, const LanesD& r2, const LanesD& slopeI, const LanesI& jk, const LanesL& inside, bool& ok) {
-                                        return pairs.template soleCoefficients<ROW_BELOW>(r2, slopeI, jk, inside, ok);
+        return keptForceTerms<AXES>(q, this->image, cut, js, ends, e0, c0, m, t.u4.data(),
+                                    [&](int, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside, bool& ok) {
+                                        return pairs.template soleCoefficientsWith<ROW_BELOW>(r2, slopeI, [&] { return slopeJ; }, inside, ok);
                                     });
     }
 
@@ -1251,13 +1302,9 @@ struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
             const int m = ends[c1 - first] - e0;
             t.holdKept(static_cast<size_t>(m));
             const int* js = kp.js.data() + e0;
-            int* heads = t.heads.data();
-            for (int i = c0; i <= c1; ++i)
-                std::fill(heads + (i == first ? (HALF ? ends[-1] : 0) : ends[i - 1 - first]) - e0, heads + ends[i - first] - e0, i);
-            std::fill(heads + m, heads + m + LANES, c0);
             double* gs = slopes ? kp.g.data() + e0 : nullptr;
             const double* ds = slopes ? kp.d.data() + e0 : nullptr;
-            if (keptTerms<HALF>(js, heads, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
+            if (keptTerms<HALF>(js, ends + (c0 - first), e0, c0, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
                 const double* u = t.u4.data();
                 // With BELOW every partner lies below `bound` (the last part).
                 auto sums = [&]<bool BELOW>() {
@@ -1379,7 +1426,7 @@ void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* 
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
     const EamTypes tt = EamTypes::fromState();
-    const std::vector<double>& slope = embeddingSlopes(tt);
+    const std::vector<double>& slope = embeddingSlopes(tt, kept != nullptr);
     Sums out;
     if (particleStress) {
         for (auto& component : G.PARTICLE_STRESS)
