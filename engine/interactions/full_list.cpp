@@ -153,15 +153,15 @@ ScaledFrame::ScaledFrame(double s) : cell(MinimumImage::fromState()), scale(s) {
     }
 }
 
-void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame) {
-    const double gap = tuneListFactor();
+void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bool tune) {
+    const double gap = tune ? tuneListFactor() : 0.0;
     const double rl = G.RLIST * cutoff;
     const double rl2 = rl * rl;
 
     const int n = G.N_PARTICLES;
     if (!G.NEIGHBOUR_LIST || G.LIST_START.size() < static_cast<size_t>(n) + 2) PREPARE_NEIGHBOUR_LIST();
     for (auto* d : {&G.LIST_DISP_X, &G.LIST_DISP_Y, &G.LIST_DISP_Z}) std::fill(d->begin(), d->end(), 0.0);
-    G.RLIST_TUNING.builds += 1;
+    if (tune) G.RLIST_TUNING.builds += 1;
 
     int* list = G.NEIGHBOUR_LIST.get();
     const int capacity = G.LIST_CAPACITY;
@@ -186,16 +186,16 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame) {
     G.MANY_BODY_PARTS.count = 0;
     G.FULL_LIST_STAMP = {n, cutoff, frame.scale, includeSelf};
 
-    if (G.RLIST_TUNING.builds > 2 && gap > 1.0) reportMove(count);
+    if (tune && G.RLIST_TUNING.builds > 2 && gap > 1.0) reportMove(count);
 }
 
-FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep) {
+FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep, bool tune) {
     if (G.LIST_ON) {
         // The skin is measured against the kind's own cut-off: the list
         // reaches RLIST times that cut-off, whatever the pair cut-offs are.
         CHECK_LIST_FOR_UPDATE(cutoff / frame.scale, holdsFullList(includeSelf, cutoff, frame.scale));
         if (G.LIST_REBUILD) {
-            BUILDFULLLIST(includeSelf, cutoff, frame);
+            BUILDFULLLIST(includeSelf, cutoff, frame, tune);
             lastBuildStep = G.ISTEP;
         }
         return {G.LIST_START.data(), G.NEIGHBOUR_LIST.get()};

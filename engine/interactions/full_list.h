@@ -43,16 +43,17 @@ struct FullListRows {
 
 // Builds the full list of every particle within RLIST * cutoff (in the
 // frame's length unit) into the shared list arrays, by testing all pairs;
-// every build may first move RLIST towards a lower CPU cost per step and logs
-// the move to "rlist.res".
-void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame);
+// with `tune`, every build may first move RLIST towards a lower CPU cost per
+// step and logs the move to "rlist.res".
+void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bool tune = true);
 
 // The full list a many-body routine reads. With lists on: a build when a
 // pair inside the cut-off may be missing from it (CHECK_LIST_FOR_UPDATE) or
 // the shared arrays hold no full list of this kind (lastBuildStep then takes
 // ISTEP). With lists off: a list of its own built
-// afresh, without tuning.
-FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep);
+// afresh, without tuning. `tune` as for BUILDFULLLIST.
+FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep,
+                            bool tune = true);
 
 // The parts of the particles for the threads of the many-body loops (see
 // MANY_BODY_PARTS in the state): slabs across the third cell vector of about

@@ -1,9 +1,11 @@
 // Second-moment tight-binding (RGL) forces, virial and energy of a single
 // element. The parameters are those of the slot of the type pair (1, 1),
-// whatever the types of the particles; the neighbours are found afresh at
-// every call.
+// whatever the types of the particles. The partners come from a full list,
+// kept from step to step while lists are on as the many-body kinds keep
+// theirs (but without moving RLIST), the cut-off test deciding.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +15,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
-#include "interactions/neighbour_list.h"
+#include "interactions/full_list.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
 
@@ -21,148 +23,125 @@ namespace zuro {
 
 namespace {
 
-// Particles per block of the threaded loops.
-constexpr int RGL_BLOCK = 512;
-
-// The parameters of the slot of the pair (1, 1), each particle's partners
-// within the cut-off in increasing order (G.RGL_ROWS) with, per entry, the
-// separation from the partner, the distance and the two exponentials of the
-// pair and band terms, and the band sums S of all particles. Every sum over
-// a particle's partners takes them in increasing order, as one loop over the
-// pairs k < l in turn adds them to both k and l, so the results do not
-// depend on the threads.
+// The pairs of the present positions. The particles are cut into parts, one
+// per thread. A part first takes, for each of its particles, the partners
+// below the part (its outer entries), then its rows in increasing order:
+// each pair with a partner above the row's particle is worked out once and
+// added to both when the partner lies in the part. Every sum over a
+// particle's partners so takes them in increasing order, as one loop over
+// the pairs k < l in turn gives them, whatever the parts are. A pair's
+// values are the same from either side (the minimum image of -d is -d).
 struct RglPairs {
-    double A, xi, pe, q, r0;
-    std::vector<double> dx, dy, dz, r, e1, e2;  // per entry of the rows
-    std::vector<double> S;
+    double A = 0.0, xi = 0.0, pe = 0.0, q = 0.0, r0 = 0.0, rc2 = 0.0;
+    ScaledFrame frame{1.0};
+    FullListRows rows{nullptr, nullptr};
+    Parts parts{1, 0, 1};
+    // Per part, the exponentials e1, e2 of the pairs it took inside the
+    // cut-off, in the order it took them (outer entries first, `outer` of
+    // them); the force pass walks the entries in the same order and finds
+    // the same pairs inside. Kept from call to call, so a step allocates
+    // nothing.
+    std::vector<std::vector<double>> kept;
+    std::vector<size_t> outer;
+    // Per particle: the band sum S, 1/sqrt(S) and the energy.
+    std::vector<double> S, root, E;
+
+    // The separation d = r_k - r_l and its length r when the pair lies
+    // inside the cut-off.
+    bool inside(int k, int l, double& dx, double& dy, double& dz, double& r) const {
+        frame.separation(k, l, dx, dy, dz);
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (!(r2 < rc2)) return false;
+        r = std::sqrt(r2);
+        return true;
+    }
 };
 
-// The rows of every particle's partners within the cut-off (a hair beyond
-// it from the cell grid, the cut-off test deciding), in increasing order.
-void partnerRows(const MinimumImage& cell, double rc2) {
-    const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
-    auto& rows = G.RGL_ROWS;
-    rows.start.resize(static_cast<size_t>(n) + 2);
-    if (!(rc2 > 0.0)) {
-        rows.entry.assign(1, 0);
-        std::fill(rows.start.begin(), rows.start.end(), 1);
-        return;
-    }
-    const bool onCells =
-        FULL_ROWS_ON_CELLS(false, pos, cell, std::sqrt(rc2) * (1.0 + 1e-9), rows.start.data(), [&](long long entries) {
-            rows.entry.resize(static_cast<size_t>(entries) + 1);
-            return rows.entry.data();
-        });
-    if (onCells) return;
-    rows.entry.assign(1, 0);
-    for (int k = 1; k <= n; ++k) {
-        rows.start[static_cast<size_t>(k)] = static_cast<int>(rows.entry.size());
-        for (int l = 1; l <= n; ++l) {
-            if (l == k) continue;
-            double dx = pos[3 * k] - pos[3 * l], dy = pos[3 * k + 1] - pos[3 * l + 1], dz = pos[3 * k + 2] - pos[3 * l + 2];
-            if (cell.any) cell.apply(dx, dy, dz);
-            if (dx * dx + dy * dy + dz * dz < rc2) rows.entry.push_back(l);
-        }
-    }
-    rows.start[static_cast<size_t>(n) + 1] = static_cast<int>(rows.entry.size());
+// The first entry of row k whose partner is not below `below`.
+inline int firstFrom(const FullListRows& rows, int k, int below) {
+    int m = rows.start[k];
+    while (m < rows.start[k + 1] && rows.entry[m] < below) ++m;
+    return m;
 }
 
-// The pairs of the present positions, in storage kept from call to call
-// (a large system's entries take tens of megabytes).
 const RglPairs& rglPairs() {
     const int n = G.N_PARTICLES;
     const PairSlot& p = G.PAIR_POT[1];
     static RglPairs set;
     set.A = p.P1, set.xi = p.P2, set.pe = p.P3, set.q = p.P4, set.r0 = p.P5;
-    set.S.assign(static_cast<size_t>(n) + 1, 0.0);
-    const double rc2 = p.RC_SQ;
+    // Zeroed part by part below, on the part's thread.
+    for (auto* v : {&set.S, &set.root, &set.E}) v->resize(static_cast<size_t>(n) + 1);
+    const double rc2 = set.rc2 = p.RC_SQ;
     if (rc2 > 0.0 && !(set.r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
     REQUIRE_FORCE_UNITS();
     const double L = G.LENGTH_UNIT;
-    const MinimumImage cell = MinimumImage::fromState();
-    const double* pos = G.POSITIONS.data();
-    partnerRows(cell, rc2);
-    const auto& rows = G.RGL_ROWS;
-    const size_t entries = static_cast<size_t>(rows.start[static_cast<size_t>(n) + 1]);
-    for (auto* v : {&set.dx, &set.dy, &set.dz, &set.r, &set.e1, &set.e2}) v->resize(entries);
-    // The separation of a pair seen from either particle is the same up to
-    // its sign, so both find the same distance and exponentials: they are
-    // worked out from the particle numbered below, and the one above takes
-    // them from the entry of that row.
-    auto pairAt = [&](int k, int l, size_t e) {
-        double dx = pos[3 * k] - pos[3 * l], dy = pos[3 * k + 1] - pos[3 * l + 1], dz = pos[3 * k + 2] - pos[3 * l + 2];
-        if (cell.any) cell.apply(dx, dy, dz);
-        set.dx[e] = dx, set.dy[e] = dy, set.dz[e] = dz;
-        return dx * dx + dy * dy + dz * dz;
-    };
-    auto exponentials = [&](size_t e, double r2) {
-        set.r[e] = -1.0;  // beyond the cut-off
-        if (!(r2 < rc2)) return;
-        const double r = std::sqrt(r2);
-        const double x = L * r / set.r0 - 1.0;
-        set.e2[e] = std::exp(-2.0 * set.q * x);
-        set.e1[e] = std::exp(-set.pe * x);
-        set.r[e] = r;
-    };
-    const Blocks blocks{1, n, RGL_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int k = blocks.begin(b); k <= blocks.end(b); ++k)
-            for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m) {
-                const int l = rows.entry[static_cast<size_t>(m)];
-                if (l > k) exponentials(static_cast<size_t>(m), pairAt(k, l, static_cast<size_t>(m)));
+    set.frame = ScaledFrame(1.0);
+    set.parts = PARTICLE_PARTS(1, n);
+    const Parts& parts = set.parts;
+    set.kept.resize(static_cast<size_t>(parts.count));
+    set.outer.assign(static_cast<size_t>(parts.count), 0);
+    if (!(rc2 > 0.0)) {
+        // No pair is a neighbour pair: empty rows, no energy.
+        for (auto* v : {&set.S, &set.root, &set.E}) std::fill(v->begin(), v->end(), 0.0);
+        static std::vector<int> none;
+        none.assign(static_cast<size_t>(n) + 2, 1);
+        set.rows = {none.data(), none.data()};
+        return set;
+    }
+    set.rows = MANY_BODY_LIST(false, std::sqrt(rc2), set.frame, G.RGL_LIST_STEP, false);
+    const FullListRows& rows = set.rows;
+    const double xi2 = set.xi * set.xi;
+    double* S = set.S.data();
+    double* B = set.root.data();  // the sums B, until the roots replace them
+    double* R = set.E.data();     // the sums R, until the energies replace them
+    std::atomic<bool> coincident{false};
+    FOR_BLOCKS(parts.count, [&](int t) {
+        const int a = parts.begin(t), b = parts.end(t);
+        std::vector<double>& kept = set.kept[static_cast<size_t>(t)];
+        // Room for every entry of the part's rows.
+        const size_t most = 2 * static_cast<size_t>(rows.start[b + 1] - rows.start[a]);
+        if (kept.size() < most) kept.resize(most);
+        double* out = kept.data();
+        std::fill(S + a, S + b + 1, 0.0), std::fill(B + a, B + b + 1, 0.0), std::fill(R + a, R + b + 1, 0.0);
+        bool same = false;
+        // The exponentials of the pair of entry m (row k, partner l) when
+        // inside the cut-off, added to k's sums.
+        auto pair = [&](int k, int l, double& e1, double& e2) {
+            double dx, dy, dz, r;
+            if (!set.inside(k, l, dx, dy, dz, r)) return false;
+            const double x = L * r / set.r0 - 1.0;
+            e2 = std::exp(-2.0 * set.q * x);
+            e1 = std::exp(-set.pe * x);
+            same |= r == 0.0;
+            *out++ = e1, *out++ = e2;
+            S[k] += e2, B[k] += xi2 * e2, R[k] += set.A * e1;
+            return true;
+        };
+        double e1, e2;
+        for (int k = a; k <= b; ++k)
+            for (int m = rows.start[k]; m < rows.start[k + 1] && rows.entry[m] < a; ++m) pair(k, rows.entry[m], e1, e2);
+        set.outer[static_cast<size_t>(t)] = static_cast<size_t>(out - kept.data()) / 2;
+        for (int k = a; k <= b; ++k)
+            for (int m = firstFrom(rows, k, k + 1); m < rows.start[k + 1]; ++m) {
+                const int l = rows.entry[m];
+                if (pair(k, l, e1, e2) && l <= b) S[l] += e2, B[l] += xi2 * e2, R[l] += set.A * e1;
             }
-    });
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
-            double S = 0.0;
-            for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m) {
-                const int l = rows.entry[static_cast<size_t>(m)];
-                const size_t e = static_cast<size_t>(m);
-                if (l < k) {
-                    const double r2 = pairAt(k, l, e);
-                    const int* first = rows.entry.data() + rows.start[static_cast<size_t>(l)];
-                    const int* last = rows.entry.data() + rows.start[static_cast<size_t>(l) + 1];
-                    const int* mirror = std::lower_bound(first, last, k);
-                    if (mirror != last && *mirror == k) {
-                        const size_t o = static_cast<size_t>(mirror - rows.entry.data());
-                        set.r[e] = set.r[o], set.e1[e] = set.e1[o], set.e2[e] = set.e2[o];
-                    } else {
-                        exponentials(e, r2);
-                    }
-                }
-                if (set.r[e] < 0.0) continue;
-                S += set.e2[e];
-            }
-            set.S[static_cast<size_t>(k)] = S;
+        // The energy of each particle from its sums B and R.
+        for (int k = a; k <= b; ++k) {
+            R[k] = std::sqrt(B[k]) + R[k];
+            B[k] = 1.0 / std::sqrt(S[k]);
         }
+        if (same) coincident.store(true, std::memory_order_relaxed);
     });
-    for (size_t e = 1; e < entries; ++e)
-        if (set.r[e] == 0.0) ERR_MSG("Error in RGL_FORCE: two particles at the same place");
+    if (coincident.load()) ERR_MSG("Error in RGL_FORCE: two particles at the same place");
     return set;
 }
 
-// Energy per particle in internal units from the sums B and R of every particle.
+// Energy per particle in internal units from each particle's energy.
 double rglEnergy(const RglPairs& set) {
     const int n = G.N_PARTICLES;
-    const double xi2 = set.xi * set.xi;
-    const auto& rows = G.RGL_ROWS;
-    std::vector<double> E(static_cast<size_t>(n) + 1, 0.0);
-    const Blocks blocks{1, n, RGL_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
-            double B = 0.0, R = 0.0;
-            for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m) {
-                const size_t e = static_cast<size_t>(m);
-                if (set.r[e] < 0.0) continue;
-                B += xi2 * set.e2[e];
-                R += set.A * set.e1[e];
-            }
-            E[static_cast<size_t>(k)] = std::sqrt(B) + R;
-        }
-    });
     double e = 0.0;
-    for (int k = 1; k <= n; ++k) e -= E[static_cast<size_t>(k)];
+    for (int k = 1; k <= n; ++k) e -= set.E[static_cast<size_t>(k)];
     return e / n / G.ENERGY_UNIT;
 }
 
@@ -178,33 +157,44 @@ void RGL_FORCE(double& e) {
     const double fs = G.LENGTH_UNIT / G.ENERGY_UNIT;
     const double band = set.q * set.xi / set.r0;
     const double repulsion = 2.0 * set.A * set.pe / set.r0;
-    const auto& rows = G.RGL_ROWS;
-    std::vector<double> root(static_cast<size_t>(n) + 1);
-    for (int k = 1; k <= n; ++k) root[static_cast<size_t>(k)] = 1.0 / std::sqrt(set.S[static_cast<size_t>(k)]);
-    // The force of a pair, gs d / r on the particle at whose side the
-    // separation d starts.
-    const auto pairScale = [&](int k, int m) {
-        const size_t e = static_cast<size_t>(m);
-        const int l = rows.entry[e];
-        const double g = band * set.e2[e] * (root[static_cast<size_t>(k)] + root[static_cast<size_t>(l)]) - repulsion * set.e1[e];
-        return g * fs;
+    const FullListRows& rows = set.rows;
+    const double* root = set.root.data();
+    double* fx = G.FORCE_X.data();
+    double* fy = G.FORCE_Y.data();
+    double* fz = G.FORCE_Z.data();
+    // The scale gs of the force gs d / r of a pair on k, d running from l
+    // to k; the partner takes minus that force (the same number from its
+    // side).
+    auto scale = [&](int k, int l, const double* e) {
+        return (band * e[1] * (root[k] + root[l]) - repulsion * e[0]) * fs;
     };
     // Each particle takes the forces of its partners in increasing order,
-    // as a loop over the pairs k < l in turn gives them.
-    const Blocks blocks{1, n, RGL_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
-            const size_t p = static_cast<size_t>(k);
-            double fx = G.FORCE_X[p], fy = G.FORCE_Y[p], fz = G.FORCE_Z[p];
-            for (int m = rows.start[p]; m < rows.start[p + 1]; ++m) {
-                const size_t e = static_cast<size_t>(m);
-                if (set.r[e] < 0.0) continue;
-                const double gs = pairScale(k, m);
-                fx += gs * set.dx[e] / set.r[e];
-                fy += gs * set.dy[e] / set.r[e];
-                fz += gs * set.dz[e] / set.r[e];
+    // as a loop over the pairs k < l in turn gives them (parts as above).
+    const Parts& parts = set.parts;
+    FOR_BLOCKS(parts.count, [&](int t) {
+        const int a = parts.begin(t), b = parts.end(t);
+        const double* next = set.kept[static_cast<size_t>(t)].data();  // e1, e2 of the next pair inside
+        double dx, dy, dz, r;
+        for (int k = a; k <= b; ++k)
+            for (int m = rows.start[k]; m < rows.start[k + 1] && rows.entry[m] < a; ++m) {
+                const int l = rows.entry[m];
+                if (!set.inside(k, l, dx, dy, dz, r)) continue;
+                const double gs = scale(k, l, next);
+                next += 2;
+                fx[k] += gs * dx / r, fy[k] += gs * dy / r, fz[k] += gs * dz / r;
             }
-            G.FORCE_X[p] = fx, G.FORCE_Y[p] = fy, G.FORCE_Z[p] = fz;
+        for (int k = a; k <= b; ++k) {
+            double sx = fx[k], sy = fy[k], sz = fz[k];
+            for (int m = firstFrom(rows, k, k + 1); m < rows.start[k + 1]; ++m) {
+                const int l = rows.entry[m];
+                if (!set.inside(k, l, dx, dy, dz, r)) continue;
+                const double gs = scale(k, l, next);
+                next += 2;
+                const double ux = gs * dx / r, uy = gs * dy / r, uz = gs * dz / r;
+                sx += ux, sy += uy, sz += uz;
+                if (l <= b) fx[l] -= ux, fy[l] -= uy, fz[l] -= uz;
+            }
+            fx[k] = sx, fy[k] = sy, fz[k] = sz;
         }
     });
     if (STRESS_DUE()) {
@@ -212,12 +202,17 @@ void RGL_FORCE(double& e) {
         // takes the force gs d / r.
         Virial w;
         w.load();
-        for (int k = 1; k <= n; ++k)
-            for (int m = rows.start[static_cast<size_t>(k)]; m < rows.start[static_cast<size_t>(k) + 1]; ++m) {
-                const size_t e = static_cast<size_t>(m);
-                if (rows.entry[e] < k || set.r[e] < 0.0) continue;
-                w.subtract(-pairScale(k, m) / set.r[e], set.dx[e], set.dy[e], set.dz[e]);
-            }
+        double dx, dy, dz, r;
+        for (int t = 0; t < parts.count; ++t) {
+            const double* next = set.kept[static_cast<size_t>(t)].data() + 2 * set.outer[static_cast<size_t>(t)];
+            for (int k = parts.begin(t); k <= parts.end(t); ++k)
+                for (int m = firstFrom(rows, k, k + 1); m < rows.start[k + 1]; ++m) {
+                    const int l = rows.entry[m];
+                    if (!set.inside(k, l, dx, dy, dz, r)) continue;
+                    w.subtract(-scale(k, l, next) / r, dx, dy, dz);
+                    next += 2;
+                }
+        }
         w.store();
     }
     e = rglEnergy(set);

@@ -190,14 +190,9 @@ struct InteractionState {
         double cutoff = 0.0, scale = 0.0;
         bool includeSelf = false;
     } FULL_LIST_STAMP;
-    // The full list of Tersoff and Maruyama when neighbour lists are off,
+    // The full list of Tersoff, Maruyama and RGL when neighbour lists are off,
     // built afresh at every evaluation.
     std::vector<int> OWN_LIST_START, OWN_LIST;
-    // Partners within the cut-off of each particle for the tight-binding
-    // forces of a large system, found afresh at every evaluation.
-    struct Rows {
-        std::vector<int> start, entry;
-    } RGL_ROWS;
     // The particles cut into parts for the threads of the many-body loops,
     // made from the full list and its positions, kept until the list is
     // built again (count 0: to be made). Part t holds the particles with
@@ -211,7 +206,7 @@ struct InteractionState {
         std::vector<int> centreStart, centres;
     } MANY_BODY_PARTS;
     // Step of the last full-list build of each many-body kind.
-    int SW_LIST_STEP = 0, TERSOFF_LIST_STEP = 0, MARUYAMA_LIST_STEP = 0;
+    int SW_LIST_STEP = 0, TERSOFF_LIST_STEP = 0, MARUYAMA_LIST_STEP = 0, RGL_LIST_STEP = 0;
     // Bond list of Tersoff and Maruyama: the particles near enough to
     // particle p to feel its displacement (p itself included) are
     // BOND_LIST[BOND_START[p]] .. BOND_LIST[BOND_START[p + 1] - 1] (1-based).

@@ -106,19 +106,39 @@ TEST(MetalRun, EmbeddedAtomCopperKeepsItsEnergyWithAndWithoutLists) {
     EXPECT_EQ(param[0], param[1]);
 }
 
-TEST(MetalRun, RglSilverKeepsItsEnergy) {
+// The RGL lines of silver with the cut-off 5.5 A.
+std::string rglSilver() {
     const metal::Rgl& g = metal::SILVER;
     std::ostringstream p;
     p.precision(17);
     p << "poten 1 1 rgl\nrgl_a " << -g.A << " 1 1\nrgl_hi " << -g.xi << " 1 1\nrgl_p " << g.p << " 1 1\nrgl_q " << g.q
       << " 1 1\nrgl_r0 " << g.r0 << " 1 1\nrc 5.5 1 1\n";
-    Job job(crystalScript(4.09, 2, 107.868, p.str(), "print 10\nrun 400\n"));
+    return p.str();
+}
+
+TEST(MetalRun, RglSilverKeepsItsEnergy) {
+    const metal::Rgl& g = metal::SILVER;
+    Job job(crystalScript(4.09, 2, 107.868, rglSilver(), "print 10\nrun 400\n"));
     job.run();
     ASSERT_EQ(job.result.status, 0) << job.result.output.substr(job.result.output.size() - 2000);
     const std::vector<double> total = column(job.file("PARAM.RES"), 1);
     ASSERT_EQ(total.size(), 41u);
     EXPECT_LT(largestDrift(total), 5e-5);
     EXPECT_NEAR(column(job.file("PARAM.RES"), 2).front(), metal::rglLattice(g, 4.09, 5.5), 1e-5);
+}
+
+TEST(MetalRun, RglOnTheListGivesTheFilesOfTheRunWithoutIt) {
+    // Hot enough (with a thin skin) that the list is built again during the run.
+    std::vector<std::string> files;
+    for (const char* list : {"", "rlist 1.1\n"}) {
+        SCOPED_TRACE(list);
+        Job job(crystalScript(4.09, 3, 107.868, rglSilver() + list,
+                              "temp 1500\nstress on\nprint 10\nsave 50\nrun 200\n"));
+        job.run();
+        ASSERT_EQ(job.result.status, 0) << job.result.output.substr(job.result.output.size() - 2000);
+        files.push_back(job.file("PARAM.RES") + job.file("STRESS.RES") + job.file("zuro.xyz"));
+    }
+    EXPECT_EQ(files[0], files[1]);
 }
 
 TEST(MetalRun, NumericalForcesFollowTheAnalyticRun) {
