@@ -61,8 +61,12 @@ struct RglPairs {
     // Per particle: how many of its outer entries and of its entries above
     // itself lie inside the cut-off.
     std::vector<int> outerInside, upperInside;
-    // Per particle: the band sum S, 1/sqrt(S) and the energy.
-    std::vector<double> S, root, E;
+    // Per particle: the sums S, B, R as one record, so a pair adds its
+    // three terms in one vector operation (each sum taking the same values
+    // in the same order); then 1/sqrt(S) and the energy.
+    using Record = double __attribute__((vector_size(32)));
+    std::vector<Record> sums;
+    std::vector<double> root, E;
 };
 
 // The separations d = r_k - r_l of particle k (at xk, yk, zk) and the
@@ -108,12 +112,11 @@ inline int firstFrom(const FullListRows& rows, int from, int to, int below) {
 // the cut-off into `out`, their terms into the sums S, B, R.
 template <bool AXES>
 struct RglSums {
+    using Record = RglPairs::Record;
     const RglPairs& set;
     const double* pos;
     const LaneImage& image;
-    double* S;
-    double* B;
-    double* R;
+    Record* sums;
     double L, xi2;
     bool same = false;
 
@@ -121,8 +124,9 @@ struct RglSums {
     // into those of partners not above `last`; returns how many lie inside.
     // First the lanes: the partners inside and the arguments of their
     // exponentials are packed into `out` (the arguments where the
-    // exponentials go), then the exponentials and the sums pair by pair,
-    // so the vector loop holds no calls.
+    // exponentials go), then the exponentials, then the sums pair by pair:
+    // no loop holds both vectors or sums and calls, which would save and
+    // restore them around each call.
     template <bool BOTH>
     int row(int k, const int* p, int count, int last, RglPairs::Taken& out, size_t& at) {
         const LanesD xk = splat(pos[3 * k]), yk = splat(pos[3 * k + 1]), zk = splat(pos[3 * k + 2]);
@@ -143,15 +147,15 @@ struct RglSums {
             compressLanes(e2 + at, m2q * x, in);
             at += static_cast<size_t>(compressLanes(e1 + at, mp * x, in));
         }
-        double s = S[k], b = B[k], r = R[k];
+        for (size_t m = first; m < at; ++m) e2[m] = std::exp(e2[m]), e1[m] = std::exp(e1[m]);
+        Record sk = sums[k];
         for (size_t m = first; m < at; ++m) {
-            const double f2 = e2[m] = std::exp(e2[m]);
-            const double f1 = e1[m] = std::exp(e1[m]);
-            s += f2, b += xi2 * f2, r += set.A * f1;
+            const Record term = {e2[m], xi2 * e2[m], set.A * e1[m], 0.0};
+            sk += term;
             const int l = partner[m];
-            if (BOTH && l <= last) S[l] += f2, B[l] += xi2 * f2, R[l] += set.A * f1;
+            if (BOTH && l <= last) sums[l] += term;
         }
-        S[k] = s, B[k] = b, R[k] = r;
+        sums[k] = sk;
         return static_cast<int>(at - first);
     }
 
@@ -176,7 +180,8 @@ const RglPairs& rglPairs() {
     static RglPairs set;
     set.A = p.P1, set.xi = p.P2, set.pe = p.P3, set.q = p.P4, set.r0 = p.P5;
     // Zeroed part by part below, on the part's thread.
-    for (auto* v : {&set.S, &set.root, &set.E}) v->resize(static_cast<size_t>(n) + 1);
+    set.sums.resize(static_cast<size_t>(n) + 1);
+    for (auto* v : {&set.root, &set.E}) v->resize(static_cast<size_t>(n) + 1);
     for (auto* v : {&set.outerInside, &set.upperInside}) v->assign(static_cast<size_t>(n) + 1, 0);
     const double rc2 = set.rc2 = p.RC_SQ;
     if (rc2 > 0.0 && !(set.r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
@@ -189,7 +194,7 @@ const RglPairs& rglPairs() {
     for (RglPairs::Taken& t : set.kept) t.outer = 0;
     if (!(rc2 > 0.0)) {
         // No pair is a neighbour pair: empty rows, no energy.
-        for (auto* v : {&set.S, &set.root, &set.E}) std::fill(v->begin(), v->end(), 0.0);
+        for (auto* v : {&set.root, &set.E}) std::fill(v->begin(), v->end(), 0.0);
         static std::vector<int> none;
         none.assign(static_cast<size_t>(n) + 2, 1);
         set.rows = {none.data(), none.data()};
@@ -198,9 +203,6 @@ const RglPairs& rglPairs() {
     set.rows = MANY_BODY_LIST(false, std::sqrt(rc2), set.frame, G.RGL_LIST_STEP, false);
     const FullListRows& rows = set.rows;
     const LaneImage image(set.frame.cell);
-    double* S = set.S.data();
-    double* B = set.root.data();  // the sums B, until the roots replace them
-    double* R = set.E.data();     // the sums R, until the energies replace them
     std::atomic<bool> coincident{false};
     auto run = [&]<bool AXES>() {
         FOR_BLOCKS(parts.count, [&](int t) {
@@ -211,13 +213,15 @@ const RglPairs& rglPairs() {
             if (kept.partner.size() < most) {
                 kept.partner.resize(most), kept.e1.resize(most), kept.e2.resize(most);
             }
-            std::fill(S + a, S + b + 1, 0.0), std::fill(B + a, B + b + 1, 0.0), std::fill(R + a, R + b + 1, 0.0);
-            RglSums<AXES> sums{set, set.frame.pos.data(), image, S, B, R, L, set.xi * set.xi};
+            RglPairs::Record* records = set.sums.data();
+            std::fill(records + a, records + b + 1, RglPairs::Record{});
+            RglSums<AXES> sums{set, set.frame.pos.data(), image, records, L, set.xi * set.xi};
             sums.part(a, b, kept, set.outerInside.data(), set.upperInside.data());
             // The energy of each particle from its sums B and R.
             for (int k = a; k <= b; ++k) {
-                R[k] = std::sqrt(B[k]) + R[k];
-                B[k] = 1.0 / std::sqrt(S[k]);
+                const RglPairs::Record& sum = records[k];
+                set.E[static_cast<size_t>(k)] = std::sqrt(sum[1]) + sum[2];
+                set.root[static_cast<size_t>(k)] = 1.0 / std::sqrt(sum[0]);
             }
             if (sums.same) coincident.store(true, std::memory_order_relaxed);
         });
