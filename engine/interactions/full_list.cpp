@@ -153,7 +153,8 @@ ScaledFrame::ScaledFrame(double s) : cell(MinimumImage::fromState()), scale(s) {
     }
 }
 
-void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bool tune) {
+void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, FullListUse use) {
+    const bool tune = use.tune;
     const double gap = tune ? tuneListFactor() : 0.0;
     const double rl = G.RLIST * cutoff;
     const double rl2 = rl * rl;
@@ -163,8 +164,6 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bo
     for (auto* d : {&G.LIST_DISP_X, &G.LIST_DISP_Y, &G.LIST_DISP_Z}) std::fill(d->begin(), d->end(), 0.0);
     if (tune) G.RLIST_TUNING.builds += 1;
 
-    int* list = G.NEIGHBOUR_LIST.get();
-    const int capacity = G.LIST_CAPACITY;
     auto tooSmall = [](long long k) {
         CONSOLE_LINE(FreeLine().text(" BuildFullList : nlist, rlist = ").i32(k).f64(G.RLIST));
         ERR_MSG(" BuildFullList : List too small");
@@ -173,14 +172,25 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bo
     int count = 0;
     const bool onCells =
         FULL_ROWS_ON_CELLS(includeSelf, frame.pos.data(), frame.cell, rl, G.LIST_START.data(), [&](long long entries) {
-            if (entries > capacity) tooSmall(static_cast<long long>(capacity) + 1);
+            if (entries > G.LIST_CAPACITY) {
+                if (!use.grow) tooSmall(static_cast<long long>(G.LIST_CAPACITY) + 1);
+                GROW_NEIGHBOUR_LIST(entries);
+            }
             count = static_cast<int>(entries);
-            return list;
+            return G.NEIGHBOUR_LIST.get();
         });
-    if (!onCells) count = fillRows(includeSelf, rl2, frame, G.LIST_START.data(), [&](int k, int j) {
-        if (k > capacity) tooSmall(k);
-        list[k] = j;
-    });
+    // Testing all pairs: with room to grow, rows that overflow are counted
+    // to the end and filled again in room for all of them.
+    for (bool again = !onCells; again;) {
+        int* list = G.NEIGHBOUR_LIST.get();
+        const int capacity = G.LIST_CAPACITY;
+        count = fillRows(includeSelf, rl2, frame, G.LIST_START.data(), [&](int k, int j) {
+            if (k > capacity && !use.grow) tooSmall(k);
+            if (k <= capacity) list[k] = j;
+        });
+        again = count > capacity;
+        if (again) GROW_NEIGHBOUR_LIST(count);
+    }
     // The arrays no longer hold the half list of the pair kinds.
     G.LIST_BUILT_FOR = -1;
     G.MANY_BODY_PARTS.count = 0;
@@ -189,13 +199,14 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bo
     if (tune && G.RLIST_TUNING.builds > 2 && gap > 1.0) reportMove(count);
 }
 
-FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep, bool tune) {
+FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep,
+                            FullListUse use) {
     if (G.LIST_ON) {
         // The skin is measured against the kind's own cut-off: the list
         // reaches RLIST times that cut-off, whatever the pair cut-offs are.
         CHECK_LIST_FOR_UPDATE(cutoff / frame.scale, holdsFullList(includeSelf, cutoff, frame.scale));
         if (G.LIST_REBUILD) {
-            BUILDFULLLIST(includeSelf, cutoff, frame, tune);
+            BUILDFULLLIST(includeSelf, cutoff, frame, use);
             lastBuildStep = G.ISTEP;
         }
         return {G.LIST_START.data(), G.NEIGHBOUR_LIST.get()};

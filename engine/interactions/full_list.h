@@ -41,19 +41,26 @@ struct FullListRows {
     const int* entry;
 };
 
+// How a kind uses the full list: the many-body kinds let each build move
+// RLIST towards a lower CPU cost per step (logged to "rlist.res") and stop
+// when the rows overflow the list's room; the tight-binding forces keep the
+// script's RLIST and let the room grow, as the pair kinds' list does.
+struct FullListUse {
+    bool tune = true;
+    bool grow = false;
+};
+
 // Builds the full list of every particle within RLIST * cutoff (in the
-// frame's length unit) into the shared list arrays, by testing all pairs;
-// with `tune`, every build may first move RLIST towards a lower CPU cost per
-// step and logs the move to "rlist.res".
-void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, bool tune = true);
+// frame's length unit) into the shared list arrays, by testing all pairs.
+void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, FullListUse use = {});
 
 // The full list a many-body routine reads. With lists on: a build when a
 // pair inside the cut-off may be missing from it (CHECK_LIST_FOR_UPDATE) or
 // the shared arrays hold no full list of this kind (lastBuildStep then takes
 // ISTEP). With lists off: a list of its own built
-// afresh, without tuning. `tune` as for BUILDFULLLIST.
+// afresh, without tuning.
 FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep,
-                            bool tune = true);
+                            FullListUse use = {});
 
 // The parts of the particles for the threads of the many-body loops (see
 // MANY_BODY_PARTS in the state): slabs across the third cell vector of about

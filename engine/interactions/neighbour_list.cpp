@@ -1161,6 +1161,12 @@ void REFUSE_LIST_COULOMB() {
         ERR_MSG("Direct columb sum with neighbour list not implemented: remove rlist or direct_columb");
 }
 
+void GROW_NEIGHBOUR_LIST(long long entries) {
+    if (entries <= G.LIST_CAPACITY) return;
+    reallocateList(entries, 0, "Error allocate list in cell_update_list.");
+    CONSOLE_LINE(FreeLine().text("Reallocate LIST. New max_list ").i32(G.LIST_CAPACITY));
+}
+
 void PREPARE_NEIGHBOUR_LIST() {
     const char* failure = "CONSTA: Can't allocate arrays for neighbours list";
     const long long room = std::max(0LL, roomForParticles());

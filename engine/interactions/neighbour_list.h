@@ -65,6 +65,9 @@ bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage&
 // Sorts a[first..last] ascending in place (fast when nearly sorted).
 void SORT_MAS(int* a, int first, int last);
 
+// Room for at least `entries` entries in NEIGHBOUR_LIST, announced on the
+// console as a growing list is; the rows held are lost.
+void GROW_NEIGHBOUR_LIST(long long entries);
 // Run set-up: room for LIST_ROOM_PER_PARTICLE neighbours per particle (kept
 // when larger already) and every displacement far beyond the skin, so the
 // first evaluation rebuilds the list.

@@ -200,7 +200,7 @@ const RglPairs& rglPairs() {
         set.rows = {none.data(), none.data()};
         return set;
     }
-    set.rows = MANY_BODY_LIST(false, std::sqrt(rc2), set.frame, G.RGL_LIST_STEP, false);
+    set.rows = MANY_BODY_LIST(false, std::sqrt(rc2), set.frame, G.RGL_LIST_STEP, {.tune = false, .grow = true});
     const FullListRows& rows = set.rows;
     const LaneImage image(set.frame.cell);
     std::atomic<bool> coincident{false};

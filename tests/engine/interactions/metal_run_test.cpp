@@ -128,9 +128,11 @@ TEST(MetalRun, RglSilverKeepsItsEnergy) {
 }
 
 TEST(MetalRun, RglOnTheListGivesTheFilesOfTheRunWithoutIt) {
-    // Hot enough (with a thin skin) that the list is built again during the run.
+    // Hot enough (with a thin skin) that the list is built again during the
+    // run; the room asked for (5 partners per particle) is too small for
+    // the rows and grows.
     std::vector<std::string> files;
-    for (const char* list : {"", "rlist 1.1\n"}) {
+    for (const char* list : {"", "rlist 1.1 5\n"}) {
         SCOPED_TRACE(list);
         Job job(crystalScript(4.09, 3, 107.868, rglSilver() + list,
                               "temp 1500\nstress on\nprint 10\nsave 50\nrun 200\n"));

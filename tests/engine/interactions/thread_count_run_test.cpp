@@ -99,7 +99,7 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
          none},
         {"tight-binding silver on the list",
          crystal(4.09, "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\n"
-                       "rgl_r0 2.889 1 1\nrc 5.5 1 1\nrlist 1.2\n"),
+                       "rgl_r0 2.889 1 1\nrc 5.5 1 1\nrlist 1.2 10\n"),
          none},
     };
     const char* kept = std::getenv("OMP_NUM_THREADS");
