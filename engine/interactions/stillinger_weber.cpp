@@ -643,8 +643,12 @@ struct Sink {
 // adds the centres it holds in increasing order, so the values of a run of
 // consecutive centres of one part follow each other on its tape.) The terms
 // go in one after the other in centre order whoever adds them, so the sum
-// is the one of a single thread.
+// is the one of a single thread. A thread that takes the sum adds at most
+// STRETCH centres before it goes back to its own part: the parts reach the
+// centres of the upper parts only near their end, and one thread that then
+// added all of them on its own would end long after the others.
 struct EnergyChain {
+    static constexpr int STRETCH = 256;
     int n = 0;
     const int* partOf = nullptr;
     const int* start = nullptr;
@@ -670,20 +674,22 @@ struct EnergyChain {
     void reached(int p, int centre) {
         progress[static_cast<size_t>(p)].upTo.store(centre, std::memory_order_release);
         if (busy.load(std::memory_order_relaxed) || busy.exchange(true, std::memory_order_acquire)) return;
-        advance();
+        advance(STRETCH);
         busy.store(false, std::memory_order_release);
     }
 
-    // Adds the centres from `next` on as far as their parts have come.
-    void advance() {
+    // Adds the centres from `next` on as far as their parts have come, at
+    // most `most` of them.
+    void advance(int most) {
         int i = next;
         double e = energy;
-        while (i <= n) {
+        const int stop = static_cast<int>(std::min<long long>(n, static_cast<long long>(next) + most - 1));
+        while (i <= stop) {
             const int p = partOf[i];
             const int done = progress[static_cast<size_t>(p)].upTo.load(std::memory_order_acquire);
             if (done < i) break;
             int last = i;
-            while (last < done && last < n && partOf[last + 1] == p) ++last;
+            while (last < done && last < stop && partOf[last + 1] == p) ++last;
             const double* u = tapes[static_cast<size_t>(p)]->data();
             for (int k = start[i]; k < end[last]; ++k) e += u[k];
             i = last + 1;
@@ -1216,7 +1222,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     // The sums over the centres, one after the other: the rest of the energy
     // (every part done), the virials.
     if (chain) {
-        chain->advance();
+        chain->advance(n);
         totals.energy = chain->energy;
     }
     const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
