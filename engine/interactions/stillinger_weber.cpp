@@ -602,6 +602,10 @@ struct Tape {
     }
     void push(double u) { store[used++] = u; }
     const double* data() const { return store.get(); }
+    // Where the next value goes, for a writer that keeps its own pointer
+    // (within the room made), and the end it leaves.
+    double* next() { return store.get() + used; }
+    void endAt(const double* end) { used = static_cast<size_t>(end - store.get()); }
 };
 
 // Where the terms go: the particles a part adds to (all of them for a
@@ -639,8 +643,12 @@ struct Sink {
 // adds the centres it holds in increasing order, so the values of a run of
 // consecutive centres of one part follow each other on its tape.) The terms
 // go in one after the other in centre order whoever adds them, so the sum
-// is the one of a single thread.
+// is the one of a single thread. A thread that takes the sum adds at most
+// STRETCH centres before it goes back to its own part: the parts reach the
+// centres of the upper parts only near their end, and one thread that then
+// added all of them on its own would end long after the others.
 struct EnergyChain {
+    static constexpr int STRETCH = 256;
     int n = 0;
     const int* partOf = nullptr;
     const int* start = nullptr;
@@ -666,20 +674,22 @@ struct EnergyChain {
     void reached(int p, int centre) {
         progress[static_cast<size_t>(p)].upTo.store(centre, std::memory_order_release);
         if (busy.load(std::memory_order_relaxed) || busy.exchange(true, std::memory_order_acquire)) return;
-        advance();
+        advance(STRETCH);
         busy.store(false, std::memory_order_release);
     }
 
-    // Adds the centres from `next` on as far as their parts have come.
-    void advance() {
+    // Adds the centres from `next` on as far as their parts have come, at
+    // most `most` of them.
+    void advance(int most) {
         int i = next;
         double e = energy;
-        while (i <= n) {
+        const int stop = static_cast<int>(std::min<long long>(n, static_cast<long long>(next) + most - 1));
+        while (i <= stop) {
             const int p = partOf[i];
             const int done = progress[static_cast<size_t>(p)].upTo.load(std::memory_order_acquire);
             if (done < i) break;
             int last = i;
-            while (last < done && last < n && partOf[last + 1] == p) ++last;
+            while (last < done && last < stop && partOf[last + 1] == p) ++last;
             const double* u = tapes[static_cast<size_t>(p)]->data();
             for (int k = start[i]; k < end[last]; ++k) e += u[k];
             i = last + 1;
@@ -923,9 +933,11 @@ inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& 
 // each particle once): each sum still takes its terms one after the other
 // in the order of the loop.
 // PLAIN: the sink holds the centre and every neighbour of its bonds, takes
-// forces and keeps no tapes (the conditions known, the loops hold no branches
-// on them); the sums are the same either way.
-template <bool PLAIN>
+// forces and keeps no virial tape (the conditions known, the loops hold no
+// branches on them); the sums are the same either way. TAPE (with PLAIN):
+// the energies go on the sink's tape through a pointer of its own, as they
+// do on several parts, where most centres a part holds are plain too.
+template <bool PLAIN, bool TAPE = false>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     const AngleTerms& A = s.angles;
     const ChunkBonds& B = s.bonds;
@@ -937,10 +949,13 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     const bool sum = held && sink.pot;
     const bool plainSums = PLAIN || (!stress && (!sum || sink.e));
     // A running energy sum of the sink, held here too. (PLAIN adds every
-    // energy to it and keeps it only when the sink sums them.)
+    // energy to it and keeps it only when the sink sums them; TAPE writes
+    // them on the tape instead.)
     double energy = sum && sink.e ? *sink.e : 0.0;
+    double* tape = TAPE ? sink.energies->next() : nullptr;
     const auto addEnergy = [&](double u) {
-        if (PLAIN || sink.e) energy += u;
+        if constexpr (TAPE) *tape++ = u;
+        else if (PLAIN || sink.e) energy += u;
         else sink.energies->push(u);
     };
     double* f = sink.f;
@@ -1001,7 +1016,14 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         if (plainSums || B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
             pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
-            if (PLAIN || sum) addEnergy(u);
+            if constexpr (TAPE) {
+                // (Written either way, kept only where the bond has a pair
+                // term, as the tape of a centre that is not plain keeps it.)
+                *tape = u;
+                tape += B.pairOn[a];
+            } else if (PLAIN || sum) {
+                addEnergy(u);
+            }
             ei += u;
         }
         if (own) storeQuad(f + 4 * ja, fa);
@@ -1021,14 +1043,16 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
         storeQuad(f + 4 * i, fi);
     }
     if (sum && sink.e) *sink.e = energy;
+    if (TAPE) sink.energies->endAt(tape);
     if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
     if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
 }
 
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     if (c.skip) return;
-    const bool plain = sink.f && c.allHeld && sink.holds(c.i) && !sink.stress && (!sink.pot || sink.e);
-    if (plain) addTerms<true>(c, s, term, sink);
+    const bool plain = sink.f && c.allHeld && sink.holds(c.i) && !sink.stress;
+    if (plain && (!sink.pot || sink.e)) addTerms<true>(c, s, term, sink);
+    else if (plain) addTerms<true, true>(c, s, term, sink);
     else addTerms<false>(c, s, term, sink);
 }
 
@@ -1198,7 +1222,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     // The sums over the centres, one after the other: the rest of the energy
     // (every part done), the virials.
     if (chain) {
-        chain->advance();
+        chain->advance(n);
         totals.energy = chain->energy;
     }
     const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
