@@ -240,6 +240,13 @@ double rglEnergy(const RglPairs& set) {
     return e / n / G.ENERGY_UNIT;
 }
 
+// The scale gs of the force gs d / r of a pair on k (one pair or lanes of
+// them), from its exponentials and root_k + root_l.
+template <class T>
+inline T forceScale(double band, double repulsion, double fs, const T& e1, const T& e2, const T& roots) {
+    return (band * e2 * roots - repulsion * e1) * fs;
+}
+
 // The forces of the pairs one part took, in the order it took them. A pair
 // on k takes gs d / r, d running from l to k, with
 // gs = (band e2 (root_k + root_l) - repulsion e1) fs; the partner takes
@@ -277,7 +284,7 @@ struct RglForces {
             LanesD e1, e2;
             std::memcpy(&e1, taken.e1.data() + at, sizeof e1);
             std::memcpy(&e2, taken.e2.data() + at, sizeof e2);
-            const LanesD gs = (band * e2 * (rootK + gather(set.root.data(), v.l)) - repulsion * e1) * fs;
+            const LanesD gs = forceScale(band, repulsion, fs, e1, e2, rootK + gather(set.root.data(), v.l));
             const LanesD ux = gs * v.dx / r, uy = gs * v.dy / r, uz = gs * v.dz / r;
             const int lanes = std::min(LANES, count - j0);
 #if defined(__AVX__)
@@ -346,8 +353,10 @@ void RGL_FORCE(double& e) {
     const double band = set.q * set.xi / set.r0;
     const double repulsion = 2.0 * set.A * set.pe / set.r0;
     const LaneImage image(set.frame.cell);
-    static std::vector<double> packed;  // scratch, rewritten part by part before use
-    if (PACKED) packed.resize(4 * (static_cast<size_t>(n) + 1));
+    // The packed forces in the scratch of the list loops (the list, if
+    // built at all, was built above).
+    std::vector<double>& packed = G.LIST_SCRATCH;
+    if (PACKED && packed.size() < 4 * (static_cast<size_t>(n) + 1)) packed.resize(4 * (static_cast<size_t>(n) + 1));
     auto run = [&]<bool AXES>() {
         const RglForces<AXES> forces{set,        set.frame.pos.data(), image,           band,           repulsion,
                                      fs,         G.FORCE_X.data(),     G.FORCE_Y.data(), G.FORCE_Z.data(), packed.data()};
@@ -370,7 +379,7 @@ void RGL_FORCE(double& e) {
                     const int l = taken.partner[at];
                     set.frame.separation(k, l, dx, dy, dz);
                     const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
-                    const double gs = (band * taken.e2[at] * (root[k] + root[l]) - repulsion * taken.e1[at]) * fs;
+                    const double gs = forceScale(band, repulsion, fs, taken.e1[at], taken.e2[at], root[k] + root[l]);
                     w.subtract(-gs / r, dx, dy, dz);
                 }
         }

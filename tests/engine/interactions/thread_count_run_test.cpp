@@ -61,6 +61,8 @@ std::map<std::string, std::string> results(const std::string& dir) {
 }  // namespace
 
 TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
+    const std::string silver = "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\n"
+                               "rgl_q 3.139 1 1\nrgl_r0 2.889 1 1\nrc 5.5 1 1\n";
     struct Case {
         const char* name;
         std::string script;
@@ -93,14 +95,8 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
         {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", ""), none},
         {"Maruyama carbon and the second species", diamond(true, "poten 1 1 maruyama\n", "", 3.567, "rlist 1.1 1200\n"),
          none},
-        {"tight-binding silver",
-         crystal(4.09, "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\n"
-                       "rgl_r0 2.889 1 1\nrc 5.5 1 1\n"),
-         none},
-        {"tight-binding silver on the list",
-         crystal(4.09, "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\n"
-                       "rgl_r0 2.889 1 1\nrc 5.5 1 1\nrlist 1.2 10\n"),
-         none},
+        {"tight-binding silver", crystal(4.09, silver), none},
+        {"tight-binding silver on the list", crystal(4.09, silver + "rlist 1.2 10\n"), none},
     };
     const char* kept = std::getenv("OMP_NUM_THREADS");
     const std::string keep = kept ? kept : "";
