@@ -468,7 +468,9 @@ struct ForceRows {
             thread_local Buffers buffers;
             if (packed) pack(first, last);
             int count = 0;
-            rows<false>(first, last, 0, buffers, count);
+            // A part without outer entries (one part: every row) would only
+            // load and store its sums once more.
+            if (r.outerStart[last + 1] > r.outerStart[first]) rows<false>(first, last, 0, buffers, count);
             rows<true>(first, last, last + 1, buffers, count);
             links[static_cast<size_t>(t)] = count;
         });
