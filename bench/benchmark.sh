@@ -202,51 +202,72 @@ run_program() {  # $1 kind, $2 how, $3 ranks/threads, $4 folder
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-# Measures system $1 with $2 cells per edge; prints a table and keeps the
-# step times in $work/result.<system>.<cells>.<program>.
+# Measures system $1 with each of the cell counts per edge that follow;
+# prints a table per size and keeps the step times in
+# $work/result.<system>.<cells>.<program>. With several sizes each program
+# runs them one after the other within a round, so their ratio compares runs
+# made under the same load (the per-round ratios go to
+# $work/ratios.<system>.<program>).
 measure() {
-    local sys=$1 n=$2
+    local sys=$1
+    shift
+    local sizes=("$@") n
     system_setup "$sys"
-    local natoms=$((per_cell * n * n * n))
     local progs
     mapfile -t progs < <(programs_of "$sys")
+    for n in "${sizes[@]}"; do
+        for p in "${progs[@]}"; do
+            read -r name kind how ranks <<<"$p"
+            local d="$work/$sys.$n.$name"
+            if [ "$kind" = zuro ]; then
+                write_zuro "$sys" "$n" 100 "$d/steps"; write_zuro "$sys" "$n" 0 "$d/setup"
+            else
+                write_lammps "$sys" "$n" 100 "$d/steps" "$how"; write_lammps "$sys" "$n" 0 "$d/setup" "$how"
+            fi
+            : >"$d/times"
+        done
+    done
     for p in "${progs[@]}"; do
-        read -r name kind how ranks <<<"$p"
-        local d="$work/$sys.$n.$name"
-        if [ "$kind" = zuro ]; then
-            write_zuro "$sys" "$n" 100 "$d/steps"; write_zuro "$sys" "$n" 0 "$d/setup"
-        else
-            write_lammps "$sys" "$n" 100 "$d/steps" "$how"; write_lammps "$sys" "$n" 0 "$d/setup" "$how"
-        fi
-        : >"$d/times"
+        read -r name _ <<<"$p"
+        : >"$work/ratios.$sys.$name"
     done
     for ((r = 1; r <= repeats; r++)); do
         for p in "${progs[@]}"; do
             read -r name kind how ranks <<<"$p"
-            local d="$work/$sys.$n.$name" t100 m100 t0
-            read -r t100 m100 <<<"$(run_program "$kind" "$how" "$ranks" "$d/steps")"
-            read -r t0 _ <<<"$(run_program "$kind" "$how" "$ranks" "$d/setup")"
-            echo "$(awk -v a="$t100" -v b="$t0" 'BEGIN{print a - b}') $m100 $t0" >>"$d/times"
+            local steps=()
+            for n in "${sizes[@]}"; do
+                local d="$work/$sys.$n.$name" t100 m100 t0
+                read -r t100 m100 <<<"$(run_program "$kind" "$how" "$ranks" "$d/steps")"
+                read -r t0 _ <<<"$(run_program "$kind" "$how" "$ranks" "$d/setup")"
+                steps+=("$(awk -v a="$t100" -v b="$t0" 'BEGIN{print a - b}')")
+                echo "${steps[-1]} $m100 $t0" >>"$d/times"
+            done
+            if [ "${#steps[@]}" -ge 2 ]; then
+                echo "$(ratio "${steps[-1]}" "${steps[0]}")" >>"$work/ratios.$sys.$name"
+            fi
         done
     done
-    printf '\n%s, %d atoms, 100 steps (median of %d):\n' "$sys" "$natoms" "$repeats"
-    printf '  %-14s %10s %14s %10s %10s\n' program "s/100 steps" "atom-steps/s" "peak MB" "set-up s"
-    for p in "${progs[@]}"; do
-        read -r name kind how ranks <<<"$p"
-        local d="$work/$sys.$n.$name" t m s
-        t="$(awk '{print $1}' "$d/times" | median)"
-        m="$(awk '{print $2}' "$d/times" | sort -g | tail -1)"
-        s="$(awk '{print $3}' "$d/times" | median)"
-        echo "$t" >"$work/result.$sys.$n.$name"
-        awk -v name="$name" -v t="$t" -v m="$m" -v s="$s" -v n="$natoms" 'BEGIN{
-            printf "  %-14s %10.3f %14.0f %10.1f %10.2f\n", name, t, n * 100 / t, m / 1024, s }'
+    for n in "${sizes[@]}"; do
+        local natoms=$((per_cell * n * n * n))
+        printf '\n%s, %d atoms, 100 steps (median of %d):\n' "$sys" "$natoms" "$repeats"
+        printf '  %-14s %10s %14s %10s %10s\n' program "s/100 steps" "atom-steps/s" "peak MB" "set-up s"
+        for p in "${progs[@]}"; do
+            read -r name kind how ranks <<<"$p"
+            local d="$work/$sys.$n.$name" t m s
+            t="$(awk '{print $1}' "$d/times" | median)"
+            m="$(awk '{print $2}' "$d/times" | sort -g | tail -1)"
+            s="$(awk '{print $3}' "$d/times" | median)"
+            echo "$t" >"$work/result.$sys.$n.$name"
+            awk -v name="$name" -v t="$t" -v m="$m" -v s="$s" -v n="$natoms" 'BEGIN{
+                printf "  %-14s %10.3f %14.0f %10.1f %10.2f\n", name, t, n * 100 / t, m / 1024, s }'
+        done
+        # Sanity: the last energy row of each program (same physics, other velocities).
+        echo "  last row, zuro PARAM.RES: $(tail -1 "$work/$sys.$n.zuro-1/steps/PARAM.RES" | awk '{print "E_tot", $2, "E_pot", $3, "T", $4}')"
+        if [ -n "$lmp_style" ]; then
+            echo "  last row, LAMMPS thermo:   $(awk '/^ *Step/{f=1;next} /^Loop/{f=0} f' \
+                "$work/$sys.$n.lammps/steps/console.txt" | tail -1)"
+        fi
     done
-    # Sanity: the last energy row of each program (same physics, other velocities).
-    echo "  last row, zuro PARAM.RES: $(tail -1 "$work/$sys.$n.zuro-1/steps/PARAM.RES" | awk '{print "E_tot", $2, "E_pot", $3, "T", $4}')"
-    if [ -n "$lmp_style" ]; then
-        echo "  last row, LAMMPS thermo:   $(awk '/^ *Step/{f=1;next} /^Loop/{f=0} f' \
-            "$work/$sys.$n.lammps/steps/console.txt" | tail -1)"
-    fi
 }
 
 # Speed-up of program $2 over program $3 on system $1 (step times).
@@ -262,8 +283,7 @@ echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load before: $(cut -d' ' -f1-3 /pr
 
 for sys in $systems; do
     system_setup "$sys"
-    measure "$sys" "$cells"
-    [ "$sys" = lj ] && measure lj 40
+    if [ "$sys" = lj ]; then measure lj "$cells" 40; else measure "$sys" "$cells"; fi
 done
 
 echo
@@ -279,8 +299,9 @@ for sys in $systems; do
 done
 if [ -f "$work/result.lj.40.zuro-1" ]; then
     for p in zuro-1 "zuro-$cores"; do
-        printf '  lj       %-12s 256,000-atom step / 32,000-atom step: %.2f\n' "$p" \
-            "$(ratio "$(cat "$work/result.lj.40.$p")" "$(cat "$work/result.lj.20.$p")")"
+        printf '  lj       %-12s 256,000-atom step / 32,000-atom step: %.2f (median of the rounds: %.2f)\n' "$p" \
+            "$(ratio "$(cat "$work/result.lj.40.$p")" "$(cat "$work/result.lj.20.$p")")" \
+            "$(grep . "$work/ratios.lj.$p" | median)"
     done
 fi
 
