@@ -67,6 +67,8 @@ struct RglPairs {
     using Record = double __attribute__((vector_size(32)));
     std::vector<Record> sums;
     std::vector<double> root, E;
+    // Row starts of a list without entries (no cut-off).
+    std::vector<int> emptyRows;
 };
 
 // The separations d = r_k - r_l of particle k (at xk, yk, zk) and the
@@ -195,9 +197,8 @@ const RglPairs& rglPairs() {
     if (!(rc2 > 0.0)) {
         // No pair is a neighbour pair: empty rows, no energy.
         for (auto* v : {&set.root, &set.E}) std::fill(v->begin(), v->end(), 0.0);
-        static std::vector<int> none;
-        none.assign(static_cast<size_t>(n) + 2, 1);
-        set.rows = {none.data(), none.data()};
+        set.emptyRows.assign(static_cast<size_t>(n) + 2, 1);
+        set.rows = {set.emptyRows.data(), set.emptyRows.data()};
         return set;
     }
     set.rows = MANY_BODY_LIST(false, std::sqrt(rc2), set.frame, G.RGL_LIST_STEP, {.tune = false, .grow = true});
