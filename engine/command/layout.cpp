@@ -1,10 +1,12 @@
 #include "command/layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "command/err_msg.h"
 
@@ -14,15 +16,36 @@ namespace {
 
 // printf's "%.*e" and "%.*f" of v (correctly rounded, C locale), without
 // printf's cost: the result files and progress file write millions of
-// numbers.
+// numbers. Empty when it does not fit into `size`.
 std::string_view scientific(char* buf, size_t size, double v, int precision) {
     const auto r = std::to_chars(buf, buf + size, v, std::chars_format::scientific, precision);
+    if (r.ec != std::errc()) return {};
     return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
 }
 std::string_view fixed(char* buf, size_t size, double v, int precision) {
     const auto r = std::to_chars(buf, buf + size, v, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) return {};
     return std::string_view(buf, static_cast<size_t>(r.ptr - buf));
 }
+
+// The text of one field, put together in place: a number written costs no
+// allocation but its returned string (a field of up to 15 characters none).
+// Characters past its room are dropped (no layout comes near it).
+class FieldText {
+public:
+    void put(char c) {
+        if (n_ < ROOM) c_[n_++] = c;
+    }
+    void put(std::string_view s) {
+        for (char c : s) put(c);
+    }
+    std::string_view view() const { return std::string_view(c_, n_); }
+
+private:
+    static constexpr size_t ROOM = 128;
+    char c_[ROOM];
+    size_t n_ = 0;
+};
 
 // A fixed-point text with its decimal point even without decimals, as
 // printf's "#" flag writes it.
@@ -34,9 +57,11 @@ std::string pointed(std::string_view text) {
 
 std::string stars(int w) { return std::string(static_cast<size_t>(w > 0 ? w : 0), '*'); }
 
-std::string rightAlign(const std::string& s, int w) {
+std::string rightAlign(std::string_view s, int w) {
     if (static_cast<int>(s.size()) > w) return stars(w);
-    return std::string(static_cast<size_t>(w) - s.size(), ' ') + s;
+    std::string out(static_cast<size_t>(w), ' ');
+    s.copy(out.data() + (out.size() - s.size()), s.size());
+    return out;
 }
 
 std::string nonFinite(int w, double v) {
@@ -46,71 +71,94 @@ std::string nonFinite(int w, double v) {
 }
 
 // Drops the optional leading zero ("0." -> ".") when the field is too narrow.
-std::string fitOptionalZero(std::string s, int w) {
+std::string fitOptionalZero(std::string_view s, int w) {
     if (static_cast<int>(s.size()) > w) {
-        if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-        else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+        if (s.starts_with("0.")) return rightAlign(s.substr(1), w);
+        if (s.starts_with("-0.")) {
+            FieldText t;
+            t.put('-');
+            t.put(s.substr(2));
+            return rightAlign(t.view(), w);
+        }
     }
     return rightAlign(s, w);
 }
 
-// Decimal digits of |v| rounded to `digits` significant digits and the
-// decimal exponent e of the leading digit (v = 0.d1d2... x 10^(e+1)).
-void significantDigits(double v, int digits, std::string& mant, int& e) {
+// Decimal digits of |v| rounded to `digits` significant digits, put into
+// `mant`, and the decimal exponent e of the leading digit
+// (v = 0.d1d2... x 10^(e+1)); false for more digits than a field can hold.
+bool significantDigits(double v, int digits, FieldText& mant, int& e) {
     char buf[64];
     const std::string_view text = scientific(buf, sizeof buf, std::fabs(v), digits - 1);
-    mant.clear();
+    if (text.empty()) return false;
     size_t k = 0;
     for (; k < text.size() && text[k] != 'e'; ++k)
-        if (std::isdigit(static_cast<unsigned char>(text[k]))) mant += text[k];
+        if (std::isdigit(static_cast<unsigned char>(text[k]))) mant.put(text[k]);
     e = 0;
     if (k + 1 < text.size()) std::from_chars(text.data() + k + (text[k + 1] == '+' ? 2 : 1), text.data() + text.size(), e);
+    return true;
 }
 
 // Sign and the digits of |e|, zero-padded to `digits`.
-std::string signedDigits(int e, int digits) {
-    std::string a = std::to_string(std::abs(e));
-    if (static_cast<int>(a.size()) < digits) a.insert(0, static_cast<size_t>(digits) - a.size(), '0');
-    return (e < 0 ? "-" : "+") + a;
+void signedDigits(int e, int digits, FieldText& out) {
+    char d[16];
+    const auto r = std::to_chars(d, d + sizeof d, std::abs(e));
+    const int len = static_cast<int>(r.ptr - d);
+    out.put(e < 0 ? '-' : '+');
+    for (int k = len; k < digits; ++k) out.put('0');
+    out.put(std::string_view(d, static_cast<size_t>(len)));
 }
 
-std::string exponentText(int e, int expDigits, bool dropLetterWhenWide) {
+// The exponent part of a field ("E+05", or "+123" with two exponent digits
+// and `dropLetterWhenWide`) put into `out`; false when it does not fit.
+bool exponentText(int e, int expDigits, bool dropLetterWhenWide, FieldText& out) {
     const int a = std::abs(e);
     if (expDigits == 2 && a > 99) {
-        if (!dropLetterWhenWide || a > 999) return std::string();
-        return signedDigits(e, 3);
+        if (!dropLetterWhenWide || a > 999) return false;
+        signedDigits(e, 3, out);
+        return true;
     }
-    const std::string text = "E" + signedDigits(e, expDigits);
-    if (static_cast<int>(text.size()) > expDigits + 2) return std::string();
-    return text;
+    // "E", the sign and the digits: wider than expDigits + 2 when |e| has
+    // more digits than expDigits.
+    int length = 1;
+    for (int rest = a / 10; rest != 0; rest /= 10) ++length;
+    if (length > expDigits) return false;
+    out.put('E');
+    signedDigits(e, expDigits, out);
+    return true;
 }
 
 std::string exponentField(int w, int d, double v, int expDigits) {
     if (!std::isfinite(v)) return nonFinite(w, v);
-    std::string mant;
-    int e = 0;
-    std::string body;
+    FieldText body;
+    if (std::signbit(v) && v != 0.0) body.put('-');
+    body.put("0.");
+    int shown = 0;  // zero is written as E+00
     if (v == 0.0) {
-        mant.assign(static_cast<size_t>(d), '0');
-        e = -1;  // written as E+00
+        for (int k = 0; k < d; ++k) body.put('0');
     } else {
-        significantDigits(v, d, mant, e);
+        int e = 0;
+        if (!significantDigits(v, d, body, e)) return stars(w);
+        shown = e + 1;
     }
-    const int shown = (v == 0.0) ? 0 : e + 1;
-    std::string ex = exponentText(shown, expDigits, true);
-    if (ex.empty()) return stars(w);
-    body = std::string(std::signbit(v) && v != 0.0 ? "-" : "") + "0." + mant + ex;
-    return fitOptionalZero(body, w);
+    if (!exponentText(shown, expDigits, true, body)) return stars(w);
+    return fitOptionalZero(body.view(), w);
 }
 
 }  // namespace
 
-std::string fmtI(int w, long long v) { return rightAlign(std::to_string(v), w); }
+std::string fmtI(int w, long long v) {
+    char d[24];
+    const auto r = std::to_chars(d, d + sizeof d, v);
+    return rightAlign(std::string_view(d, static_cast<size_t>(r.ptr - d)), w);
+}
 
 std::string fmtF(int w, int d, double v) {
     if (!std::isfinite(v)) return nonFinite(w, v);
     char buf[400];
-    std::string s(fixed(buf, sizeof buf, v, d));
+    const std::string_view text = fixed(buf, sizeof buf, v, d);
+    if (text.empty()) return stars(w);
+    std::string s(text);
     // A value that rounds to zero keeps no minus sign, as Fortran writes it.
     if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
     return fitOptionalZero(s, w);
@@ -122,19 +170,20 @@ std::string fmtE3(int w, int d, double v) { return exponentField(w, d, v, 3); }
 
 std::string fmtES(int w, int d, double v, int expDigits) {
     if (!std::isfinite(v)) return nonFinite(w, v);
-    std::string mant;
+    FieldText mant;
     int e = 0;
     if (v == 0.0) {
-        mant.assign(static_cast<size_t>(d + 1), '0');
-        e = 0;
-    } else {
-        significantDigits(v, d + 1, mant, e);
+        for (int k = 0; k <= d; ++k) mant.put('0');
+    } else if (!significantDigits(v, d + 1, mant, e)) {
+        return stars(w);
     }
-    std::string ex = exponentText(e, expDigits, true);
-    if (ex.empty()) return stars(w);
-    std::string s = std::string(std::signbit(v) && v != 0.0 ? "-" : "") + mant.substr(0, 1) + "." +
-                    mant.substr(1) + ex;
-    return rightAlign(s, w);
+    FieldText s;
+    if (std::signbit(v) && v != 0.0) s.put('-');
+    s.put(mant.view().substr(0, 1));
+    s.put('.');
+    s.put(mant.view().substr(std::min<size_t>(1, mant.view().size())));
+    if (!exponentText(e, expDigits, true, s)) return stars(w);
+    return rightAlign(s.view(), w);
 }
 
 std::string fmtA(int w, const std::string& text) {
@@ -148,7 +197,7 @@ std::string fmtA(int w, const std::string& text) {
 std::string freeF64(double v) {
     if (!std::isfinite(v)) return nonFinite(24, v);
     if (v != 0.0) {
-        std::string mant;
+        FieldText mant;
         int e = 0;
         significantDigits(v, 15, mant, e);
         if (e >= -1 && e <= 14) {
@@ -165,7 +214,7 @@ std::string freeF32(float f) {
     const double v = static_cast<double>(f);
     if (!std::isfinite(v)) return nonFinite(15, v);
     if (v != 0.0) {
-        std::string mant;
+        FieldText mant;
         int e = 0;
         significantDigits(v, 7, mant, e);
         if (e >= -1 && e <= 6) {

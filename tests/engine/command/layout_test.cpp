@@ -36,6 +36,9 @@ TEST(Layout, FieldsTable) {
         {fmtES(16, 10, 1.0e-14), "1.0000000000E-14"},
         {fmtES(16, 10, 0.0), "0.0000000000E+00"},
         {fmtES(12, 3, 1.0e-120), "   1.000-120"},
+        // More digits than a double's text is worked out with: no field.
+        {fmtE(70, 66, 1.0), std::string(70, '*')},
+        {fmtES(70, 66, -1.0), std::string(70, '*')},
         {fmtA(5, "ab"), "   ab"},
         {fmtA(3, "abcdef"), "abc"},
     };
