@@ -136,7 +136,8 @@ void FOR_LIST_PARTS(Part&& part) {
 // Sums over the pairs of the half rows, added in their order (row by row, in
 // each row partner by partner) on the calling thread: produce(first, last,
 // out) writes the terms of rows first..last, at most one per entry of those
-// rows, on any thread and returns how many; add(term) takes them in order.
+// rows (`out` has room for LANES more, for whole lanes), on any thread and
+// returns how many; add(term) takes them in order.
 template <class T, class Produce, class Add>
 void LIST_SUM_IN_ORDER(Produce&& produce, Add&& add) {
     // Rows per block: a block's terms take about ROWS times a row's partners
@@ -157,7 +158,7 @@ void LIST_SUM_IN_ORDER(Produce&& produce, Add&& add) {
         blocks.count(), window,
         [&](int b) {
             Slot& s = slots[static_cast<size_t>(b % window)];
-            const size_t need = static_cast<size_t>(r.start[blocks.end(b) + 1] - r.start[blocks.begin(b)]);
+            const size_t need = static_cast<size_t>(r.start[blocks.end(b) + 1] - r.start[blocks.begin(b)]) + LANES;
             if (s.room < need) {
                 s.terms = std::make_unique_for_overwrite<T[]>(need);
                 s.room = need;

@@ -269,9 +269,10 @@ void addVirial(const PairModel& m, const ListRows& r) {
     w.store();
 }
 
-// The energies of the pairs of the half rows first..last into `t`, in
-// order (+0.0 for a pair outside its cut-off); a block with a pair that would
-// stop the engine is taken pair by pair.
+// The energies of the pairs of the half rows first..last inside their
+// cut-off into `t`, in order; returns their count. (A pair outside would add
+// +0.0, which leaves every sum as it is: x - (0.0 - +0.0) is x.) A block with
+// a pair that would stop the engine is taken pair by pair.
 template <bool AXES, bool SOLE, class Policy>
 int pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy,
                  const LaneImage& image, int first, int last, double* t) {
@@ -293,17 +294,13 @@ int pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& s
                     separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
                     const double r2 = dx * dx + dy * dy + dz * dz;
                     const SlotEval& e = slotOf(m, r, i, j);
-                    if (!(r2 < e.rc2)) {
-                        t[n++] = 0.0;
-                        continue;
-                    }
+                    if (!(r2 < e.rc2)) continue;
                     if (r2 == 0.0) coincidentParticles(i, j);
                     t[n++] = slotEnergy(e, r2);
                 }
                 continue;
             }
-            const LanesD w = inside ? u : LanesD{};
-            for (int l = 0; l < b.size; ++l) t[n++] = w[l];
+            n += compressLanes(t + n, u, laneBits(inside));
         }
     }
     return n;
