@@ -30,21 +30,25 @@ std::string_view fixed(char* buf, size_t size, double v, int precision) {
 
 // The text of one field, put together in place: a number written costs no
 // allocation but its returned string (a field of up to 15 characters none).
-// Characters past its room are dropped (no layout comes near it).
+// No layout comes near its room; a text that would not fit is marked
+// `overflowed`, and its field is written as asterisks.
 class FieldText {
 public:
     void put(char c) {
         if (n_ < ROOM) c_[n_++] = c;
+        else overflowed_ = true;
     }
     void put(std::string_view s) {
         for (char c : s) put(c);
     }
     std::string_view view() const { return std::string_view(c_, n_); }
+    bool overflowed() const { return overflowed_; }
 
 private:
     static constexpr size_t ROOM = 128;
     char c_[ROOM];
     size_t n_ = 0;
+    bool overflowed_ = false;
 };
 
 // A fixed-point text with its decimal point even without decimals, as
@@ -74,12 +78,7 @@ std::string nonFinite(int w, double v) {
 std::string fitOptionalZero(std::string_view s, int w) {
     if (static_cast<int>(s.size()) > w) {
         if (s.starts_with("0.")) return rightAlign(s.substr(1), w);
-        if (s.starts_with("-0.")) {
-            FieldText t;
-            t.put('-');
-            t.put(s.substr(2));
-            return rightAlign(t.view(), w);
-        }
+        if (s.starts_with("-0.")) return rightAlign("-" + std::string(s.substr(2)), w);
     }
     return rightAlign(s, w);
 }
@@ -141,7 +140,7 @@ std::string exponentField(int w, int d, double v, int expDigits) {
         if (!significantDigits(v, d, body, e)) return stars(w);
         shown = e + 1;
     }
-    if (!exponentText(shown, expDigits, true, body)) return stars(w);
+    if (!exponentText(shown, expDigits, true, body) || body.overflowed()) return stars(w);
     return fitOptionalZero(body.view(), w);
 }
 
@@ -182,7 +181,7 @@ std::string fmtES(int w, int d, double v, int expDigits) {
     s.put(mant.view().substr(0, 1));
     s.put('.');
     s.put(mant.view().substr(std::min<size_t>(1, mant.view().size())));
-    if (!exponentText(e, expDigits, true, s)) return stars(w);
+    if (!exponentText(e, expDigits, true, s) || s.overflowed()) return stars(w);
     return rightAlign(s.view(), w);
 }
 

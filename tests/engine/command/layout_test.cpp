@@ -39,6 +39,7 @@ TEST(Layout, FieldsTable) {
         // More digits than a double's text is worked out with: no field.
         {fmtE(70, 66, 1.0), std::string(70, '*')},
         {fmtES(70, 66, -1.0), std::string(70, '*')},
+        {fmtE(200, 150, 0.0), std::string(200, '*')},
         {fmtA(5, "ab"), "   ab"},
         {fmtA(3, "abcdef"), "abc"},
     };
