@@ -181,7 +181,7 @@ std::string fmtES(int w, int d, double v, int expDigits) {
     s.put(mant.view().substr(0, 1));
     s.put('.');
     s.put(mant.view().substr(std::min<size_t>(1, mant.view().size())));
-    if (!exponentText(e, expDigits, true, s) || s.overflowed()) return stars(w);
+    if (!exponentText(e, expDigits, true, s) || mant.overflowed() || s.overflowed()) return stars(w);
     return rightAlign(s.view(), w);
 }
 
