@@ -18,18 +18,21 @@ using namespace FX;
 namespace shelltest {
 
 const std::string& homeFolder() {
-    static const std::string folder = [] {
+    // Kept on the heap for the whole run: a static string would be destroyed
+    // before the removal registered while it was being made, which would then
+    // find no name and leave the folder behind.
+    static const std::string* const folder = [] {
         std::string pattern = "/tmp/tavrel-home-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
-        std::string made = mkdtemp(buffer.data()) != nullptr ? buffer.data() : "/tmp/tavrel-home";
+        if (mkdtemp(buffer.data()) == nullptr) return new std::string("/tmp/tavrel-home");
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(homeFolder(), ignored);
         });
-        return made;
+        return new std::string(buffer.data());
     }();
-    return folder;
+    return *folder;
 }
 
 namespace {
