@@ -969,6 +969,8 @@ void readDrivers(StateReader& r, int n) {
             ERR_MSG("Can't allocate arrays");
         }
         record22(r);
+        // The runs of the wave vectors are found again from those just read.
+        G.EWALD_RUNS = {};
     }
     if (G.QEQ_ON) record23(r, n);
     if (G.SHOCK_ON != 0) shockRecords(r);

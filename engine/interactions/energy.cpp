@@ -7,44 +7,29 @@
 #include "command/particles.h"
 #include "interactions/eam.h"
 #include "interactions/force_routines.h"
+#include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
+#include "interactions/periodic_pairs.h"
 #include "interactions/walls.h"
 
 namespace zuro {
 
 namespace {
 
-// The all-pairs pair and Coulomb energy (not divided by N). A pair exactly at
-// its cut-off counts here, though it exerts no force.
+// The all-pairs pair and Coulomb energy (not divided by N).
 double pairEnergySum() {
     const PairModel m = PairModel::fromState(true);
+    double sum = 0.0;
+    if (PERIODIC_PAIR_ENERGY(m, sum)) return sum;
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();
-    const double* q = m.charge.data();
-    const double alpha = m.alpha;
-    double sum = 0.0;
     for (int i = 1; i < n; ++i) {
         const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        const int ti = type[i];
         for (int j = i + 1; j <= n; ++j) {
             double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
             if (m.cell.any) m.cell.apply(dx, dy, dz);
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (m.ewald && r2 <= m.coulombRc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                sum += q[i] * q[j] * m.coulombFactor * ERFC(alpha * r) / r;
-            }
-            if (m.coulomb && r2 <= m.coulombRc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                sum += q[i] * q[j] * m.coulombFactor / std::sqrt(r2);
-            }
-            const SlotEval& e = m.pairSlot(ti, type[j]);
-            if (r2 <= e.rc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                sum += slotEnergy(e, r2);
-            }
+            addPairEnergy(m, type, i, j, dx * dx + dy * dy + dz * dz, sum);
         }
     }
     return sum;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "command/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_model.h"
@@ -71,6 +73,188 @@ void requireSums() {
         ERR_MSG("Ewald sum: the wave vectors are not set up");
 }
 
+
+// The reciprocal vectors of the periodic box (2 pi times the rows of the
+// inverse of the matrix of box edges) and the box volume.
+struct Reciprocal {
+    Vec g[3];
+    double volume;
+};
+Reciprocal reciprocalBasis() {
+    const Vec& a = G.CELL_A;
+    const Vec& b = G.CELL_B;
+    const Vec& c = G.CELL_C;
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const Vec bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
+    Reciprocal r{};
+    r.volume = dot(a, bc) * box[0] * box[1] * box[2];
+    for (int d = 0; d < 3; ++d) {
+        r.g[0][static_cast<size_t>(d)] = 2.0 * PI * box[1] * box[2] * bc[static_cast<size_t>(d)] / r.volume;
+        r.g[1][static_cast<size_t>(d)] = 2.0 * PI * box[0] * box[2] * ca[static_cast<size_t>(d)] / r.volume;
+        r.g[2][static_cast<size_t>(d)] = 2.0 * PI * box[0] * box[1] * ab[static_cast<size_t>(d)] / r.volume;
+    }
+    return r;
+}
+
+using WaveRuns = InteractionState::WaveRuns;
+
+// The reciprocal loops work a run's wave vectors in lanes of this many, the
+// same on every machine (GCC's vectors work lane by lane with the scalar
+// IEEE operations, on registers of any width), so their sums come out alike
+// everywhere.
+constexpr int LANES = 8;
+using Lanes = double __attribute__((vector_size(8 * LANES)));
+inline Lanes load(const double* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
+inline double sumLanes(const Lanes& v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+constexpr int padded(int count) { return (count + LANES - 1) / LANES * LANES; }
+
+// Groups the wave vectors, given as indices along the reciprocal vectors of
+// `basis`, into runs of consecutive third indices.
+void buildRuns(const std::vector<std::array<int, 3>>& index, const Reciprocal& basis) {
+    WaveRuns& w = G.EWALD_RUNS;
+    w = WaveRuns{};
+    const size_t nk = index.size();
+    w.madeFor = static_cast<int>(nk);
+    for (int a = 0; a < 3; ++a) w.basis[static_cast<size_t>(a)] = basis.g[a];
+    for (size_t m = 0; m < nk; ++m) {
+        const auto& n = index[m];
+        for (size_t a = 0; a < 3; ++a) w.reach[a] = std::max(w.reach[a], std::abs(n[a]));
+        if (!w.runs.empty()) {
+            WaveRuns::Run& last = w.runs.back();
+            if (last.n1 == n[0] && last.n2 == n[1] && last.n3first + last.count == n[2]) {
+                ++last.count;
+                continue;
+            }
+        }
+        w.runs.push_back({n[0], n[1], n[2], static_cast<int>(m), 1, 0});
+    }
+    int total = 0;
+    for (WaveRuns::Run& run : w.runs) {
+        run.padded = total;
+        total += padded(run.count);
+    }
+    for (auto* v : {&w.factor, &w.cosSum, &w.sinSum}) v->assign(static_cast<size_t>(total), 0.0);
+    for (const WaveRuns::Run& run : w.runs)
+        for (int t = 0; t < run.count; ++t) {
+            const size_t m = static_cast<size_t>(run.first + t), p = static_cast<size_t>(run.padded + t);
+            w.factor[p] = G.EWALD_KFACTOR[m];
+        }
+}
+
+// Whether the phases can be built from powers: the runs are there, or the
+// wave vectors (read from a state file) turn out to be whole multiples of
+// the reciprocal vectors of the box as it is, and the runs are made here.
+bool runsReady() {
+    WaveRuns& w = G.EWALD_RUNS;
+    const size_t nk = static_cast<size_t>(G.EWALD_NK);
+    if (nk == 0) return false;
+    if (w.madeFor == G.EWALD_NK) return !w.runs.empty();
+    const Reciprocal basis = reciprocalBasis();
+    const Vec* edge[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    std::vector<std::array<int, 3>> index(nk);
+    bool whole = std::isfinite(basis.volume) && basis.volume != 0.0;
+    for (size_t m = 0; m < nk && whole; ++m) {
+        const Vec& k = G.EWALD_KVEC[m];
+        Vec rebuilt{0.0, 0.0, 0.0};
+        for (size_t a = 0; a < 3; ++a) {
+            const double turns = dot(k, *edge[a]) * box[a] / (2.0 * PI);
+            if (!(std::fabs(turns) < 1e6)) whole = false;
+            else index[m][a] = static_cast<int>(std::lround(turns));
+            for (size_t d = 0; d < 3; ++d) rebuilt[d] += index[m][a] * basis.g[a][d];
+        }
+        const double scale = std::sqrt(dot(k, k));
+        for (size_t d = 0; d < 3; ++d) whole = whole && std::fabs(rebuilt[d] - k[d]) <= 1e-9 * scale;
+    }
+    if (whole) {
+        buildRuns(index, basis);
+    } else {
+        w = WaveRuns{};
+        w.madeFor = G.EWALD_NK;  // looked at: the phases are taken one by one
+    }
+    return !w.runs.empty();
+}
+
+// Particles per block of the reciprocal loops.
+constexpr int PHASE_BLOCK = 64;
+
+// Entries of a particle's powers along vector a.
+size_t powerWidth(const WaveRuns& w, size_t a) {
+    return 2 * static_cast<size_t>(w.reach[a]) + 1 + (a == 2 ? LANES : 0);
+}
+
+// The powers exp(i n g.r) of every particle along the three reciprocal
+// vectors, by repeated multiplication.
+void particlePowers() {
+    WaveRuns& w = G.EWALD_RUNS;
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    for (size_t a = 0; a < 3; ++a) {
+        w.powerRe[a].resize((static_cast<size_t>(n) + 1) * powerWidth(w, a));
+        w.powerIm[a].resize((static_cast<size_t>(n) + 1) * powerWidth(w, a));
+    }
+    const Blocks blocks{1, n, PHASE_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            const double* r = pos + 3 * i;
+            for (size_t a = 0; a < 3; ++a) {
+                const Vec& g = w.basis[a];
+                const double phase = g[0] * r[0] + g[1] * r[1] + g[2] * r[2];
+                const double c = std::cos(phase), s = std::sin(phase);
+                const int reach = w.reach[a];
+                const int beyond = reach + (a == 2 ? LANES : 0);
+                const size_t centre = static_cast<size_t>(i) * powerWidth(w, a) + static_cast<size_t>(reach);
+                double* re = w.powerRe[a].data() + centre;
+                double* im = w.powerIm[a].data() + centre;
+                re[0] = 1.0, im[0] = 0.0;
+                for (int p = 1; p <= beyond; ++p) {
+                    re[p] = re[p - 1] * c - im[p - 1] * s;
+                    im[p] = re[p - 1] * s + im[p - 1] * c;
+                    if (p <= reach) re[-p] = re[p], im[-p] = -im[p];
+                }
+            }
+        }
+    });
+}
+
+// The phase factor exp(i (n1 g1 + n2 g2).r_i) of a run's first two indices.
+inline void runPhase(const WaveRuns& w, const WaveRuns::Run& run, int i, double& re, double& im) {
+    const size_t p1 = static_cast<size_t>(i) * powerWidth(w, 0) + static_cast<size_t>(w.reach[0] + run.n1);
+    const size_t p2 = static_cast<size_t>(i) * powerWidth(w, 1) + static_cast<size_t>(w.reach[1] + run.n2);
+    const double ar = w.powerRe[0][p1], ai = w.powerIm[0][p1], br = w.powerRe[1][p2], bi = w.powerIm[1][p2];
+    re = ar * br - ai * bi;
+    im = ar * bi + ai * br;
+}
+
+// Where the run's third-index powers of particle i start.
+inline size_t runThird(const WaveRuns& w, const WaveRuns::Run& run, int i) {
+    return static_cast<size_t>(i) * powerWidth(w, 2) + static_cast<size_t>(w.reach[2] + run.n3first);
+}
+
+// The structure factors one phase at a time: the reference of SIN_COS_SUM.
+void structureFactorsOneByOne() {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    std::vector<double> q(static_cast<size_t>(n) + 1, 0.0);
+    for (int j = 1; j <= n; ++j) q[static_cast<size_t>(j)] = charge(j);
+    for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m) {
+        const Vec& k = G.EWALD_KVEC[m];
+        double cs = 0.0, sn = 0.0;
+        for (int j = 1; j <= n; ++j) {
+            const double phase = k[0] * pos[3 * j] + k[1] * pos[3 * j + 1] + k[2] * pos[3 * j + 2];
+            cs += q[static_cast<size_t>(j)] * std::cos(phase);
+            sn += q[static_cast<size_t>(j)] * std::sin(phase);
+        }
+        G.EWALD_COS_SUM[m] = cs;
+        G.EWALD_SIN_SUM[m] = sn;
+    }
+}
+
 }  // namespace
 
 void EWALD_SETUP() {
@@ -112,15 +296,9 @@ void EWALD_SETUP() {
     for (int k = 0; k < 3; ++k) G.EWALD_KUSED[static_cast<size_t>(k)] = static_cast<int>(used[k]);
     const int kx = G.EWALD_KUSED[0], ky = G.EWALD_KUSED[1], kz = G.EWALD_KUSED[2];
 
-    const Vec bc = cross(b, c), ca = cross(c, a), ab = cross(a, b);
-    const double volume = dot(a, bc) * box[0] * box[1] * box[2];
-    G.EWALD_VOLUME = volume;
-    Vec g1, g2, g3;
-    for (int d = 0; d < 3; ++d) {
-        g1[static_cast<size_t>(d)] = 2.0 * PI * box[1] * box[2] * bc[static_cast<size_t>(d)] / volume;
-        g2[static_cast<size_t>(d)] = 2.0 * PI * box[0] * box[2] * ca[static_cast<size_t>(d)] / volume;
-        g3[static_cast<size_t>(d)] = 2.0 * PI * box[0] * box[1] * ab[static_cast<size_t>(d)] / volume;
-    }
+    const Reciprocal basis = reciprocalBasis();
+    G.EWALD_VOLUME = basis.volume;
+    const Vec &g1 = basis.g[0], &g2 = basis.g[1], &g3 = basis.g[2];
     auto waveVector = [&](int nx, int ny, int nz) {
         return Vec{nx * g1[0] + ny * g2[0] + nz * g3[0], nx * g1[1] + ny * g2[1] + nz * g3[1],
                    nx * g1[2] + ny * g2[2] + nz * g3[2]};
@@ -150,6 +328,7 @@ void EWALD_SETUP() {
     G.EWALD_NK = static_cast<int>(count);
 
     const double alpha = G.EWALD_ALPHA;
+    std::vector<std::array<int, 3>> index(static_cast<size_t>(count));
     size_t m = 0;
     for (int nx = 0; nx <= kx; ++nx)
         for (int ny = -ky; ny <= ky; ++ny)
@@ -161,8 +340,10 @@ void EWALD_SETUP() {
                 const double weight = nx == 0 ? 1.0 : 2.0;
                 G.EWALD_KVEC[m] = k;
                 G.EWALD_KFACTOR[m] = weight * std::exp(-k2 / (4.0 * alpha * alpha)) / k2;
+                index[m] = {nx, ny, nz};
                 ++m;
             }
+    buildRuns(index, basis);
     if (G.FRESH_START) {
         CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
         const ChargeSums q = chargeSums();
@@ -176,21 +357,71 @@ void EWALD_SETUP() {
 
 void SIN_COS_SUM() {
     requireSums();
+    if (!runsReady()) {
+        structureFactorsOneByOne();
+        return;
+    }
+    particlePowers();
+    WaveRuns& w = G.EWALD_RUNS;
     const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
     std::vector<double> q(static_cast<size_t>(n) + 1, 0.0);
     for (int j = 1; j <= n; ++j) q[static_cast<size_t>(j)] = charge(j);
-    for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m) {
-        const Vec& k = G.EWALD_KVEC[m];
-        double cs = 0.0, sn = 0.0;
-        for (int j = 1; j <= n; ++j) {
-            const double phase = k[0] * pos[3 * j] + k[1] * pos[3 * j + 1] + k[2] * pos[3 * j + 2];
-            cs += q[static_cast<size_t>(j)] * std::cos(phase);
-            sn += q[static_cast<size_t>(j)] * std::sin(phase);
+    // Each block of runs sums its wave vectors over the particles in their
+    // order, block of particles after block, so every structure factor is
+    // summed alike on any number of threads.
+    const Blocks runBlocks{0, static_cast<int>(w.runs.size()) - 1, 16};
+    FOR_BLOCKS(runBlocks.count(), [&](int b) {
+        for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
+            const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
+            std::fill_n(w.cosSum.data() + run.padded, padded(run.count), 0.0);
+            std::fill_n(w.sinSum.data() + run.padded, padded(run.count), 0.0);
         }
-        G.EWALD_COS_SUM[m] = cs;
-        G.EWALD_SIN_SUM[m] = sn;
-    }
+        for (int first = 1; first <= n; first += PHASE_BLOCK) {
+            const int last = std::min(n, first + PHASE_BLOCK - 1);
+            for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
+                const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
+                // The block's charges times their phases of the run's first
+                // two indices, then two lanes of sums at a time held in
+                // registers over the block.
+                double qre[PHASE_BLOCK], qim[PHASE_BLOCK];
+                size_t third[PHASE_BLOCK];
+                for (int j = first; j <= last; ++j) {
+                    double re, im;
+                    runPhase(w, run, j, re, im);
+                    qre[j - first] = q[static_cast<size_t>(j)] * re;
+                    qim[j - first] = q[static_cast<size_t>(j)] * im;
+                    third[j - first] = runThird(w, run, j);
+                }
+                double* cs = w.cosSum.data() + run.padded;
+                double* sn = w.sinSum.data() + run.padded;
+                const int length = padded(run.count);
+                for (int t = 0; t < length; t += 2 * LANES) {
+                    const bool two = t + LANES < length;
+                    Lanes c0 = load(cs + t), s0 = load(sn + t), c1{}, s1{};
+                    if (two) c1 = load(cs + t + LANES), s1 = load(sn + t + LANES);
+                    for (int k = 0; k <= last - first; ++k) {
+                        const double* c3 = w.powerRe[2].data() + third[k] + t;
+                        const double* s3 = w.powerIm[2].data() + third[k] + t;
+                        const Lanes pc = load(c3), ps = load(s3);
+                        c0 += qre[k] * pc - qim[k] * ps;
+                        s0 += qre[k] * ps + qim[k] * pc;
+                        if (two) {
+                            const Lanes pc1 = load(c3 + LANES), ps1 = load(s3 + LANES);
+                            c1 += qre[k] * pc1 - qim[k] * ps1;
+                            s1 += qre[k] * ps1 + qim[k] * pc1;
+                        }
+                    }
+                    store(cs + t, c0), store(sn + t, s0);
+                    if (two) store(cs + t + LANES, c1), store(sn + t + LANES, s1);
+                }
+            }
+        }
+        for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
+            const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
+            std::copy_n(w.cosSum.data() + run.padded, run.count, G.EWALD_COS_SUM.data() + run.first);
+            std::copy_n(w.sinSum.data() + run.padded, run.count, G.EWALD_SIN_SUM.data() + run.first);
+        }
+    });
 }
 
 void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0) {
@@ -222,6 +453,73 @@ void FURIER_FORCE(int i, double& fx, double& fy, double& fz) {
     fx = f * sx;
     fy = f * sy;
     fz = f * sz;
+}
+
+void FURIER_FORCES() {
+    requireSums();
+    if (!runsReady()) {
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            double fx = 0.0, fy = 0.0, fz = 0.0;
+            FURIER_FORCE(i, fx, fy, fz);
+            G.FORCE_X[static_cast<size_t>(i)] += fx;
+            G.FORCE_Y[static_cast<size_t>(i)] += fy;
+            G.FORCE_Z[static_cast<size_t>(i)] += fz;
+        }
+        return;
+    }
+    particlePowers();
+    const WaveRuns& w = G.EWALD_RUNS;
+    // The structure factors as SIN_COS_SUM left them, times the factors,
+    // lane group by lane group: eight of the cosine sums, then eight of the
+    // sine sums (zero in the pads).
+    std::vector<double> sums(2 * w.factor.size(), 0.0);
+    for (const WaveRuns::Run& run : w.runs)
+        for (int t = 0; t < run.count; ++t) {
+            const size_t p = static_cast<size_t>(run.padded + t), m = static_cast<size_t>(run.first + t);
+            const size_t at = 2 * (p - p % LANES) + p % LANES;
+            sums[at] = w.factor[p] * G.EWALD_COS_SUM[m];
+            sums[at + LANES] = w.factor[p] * G.EWALD_SIN_SUM[m];
+        }
+    Lanes lane{};
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    const Vec& g3 = w.basis[2];
+    const double scale = coulombFactor() * 4.0 * PI / G.EWALD_VOLUME;
+    const int n = G.N_PARTICLES;
+    const Blocks blocks{1, n, PHASE_BLOCK};
+    FOR_BLOCKS(blocks.count(), [&](int b) {
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+            // Along a run the wave vectors are k0 + t g3, so the run adds
+            // k0 times the sum of its terms and g3 times the sum of t times
+            // them; each sum runs in lanes, the same on every machine.
+            double fx = 0.0, fy = 0.0, fz = 0.0;
+            for (const WaveRuns::Run& run : w.runs) {
+                double re, im;
+                runPhase(w, run, i, re, im);
+                const size_t third = runThird(w, run, i);
+                const double* c3 = w.powerRe[2].data() + third;
+                const double* s3 = w.powerIm[2].data() + third;
+                const double* ab = sums.data() + 2 * static_cast<size_t>(run.padded);
+                const int length = padded(run.count);
+                Lanes plain{}, weighted{}, t = lane;
+                for (int k = 0; k < length; k += LANES, ab += 2 * LANES, t += LANES) {
+                    const Lanes pc = load(c3 + k), ps = load(s3 + k);
+                    const Lanes c = re * pc - im * ps, s = re * ps + im * pc;
+                    const Lanes v = s * load(ab) - c * load(ab + LANES);
+                    plain += v;
+                    weighted += t * v;
+                }
+                const double v0 = sumLanes(plain), v1 = sumLanes(weighted);
+                const Vec& k0 = G.EWALD_KVEC[static_cast<size_t>(run.first)];
+                fx += k0[0] * v0 + g3[0] * v1;
+                fy += k0[1] * v0 + g3[1] * v1;
+                fz += k0[2] * v0 + g3[2] * v1;
+            }
+            const double fi = scale * charge(i);
+            G.FORCE_X[static_cast<size_t>(i)] += fi * fx;
+            G.FORCE_Y[static_cast<size_t>(i)] += fi * fy;
+            G.FORCE_Z[static_cast<size_t>(i)] += fi * fz;
+        }
+    });
 }
 
 double FURIER_POT() {

@@ -13,14 +13,14 @@
 #include "interactions/force_routines.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
+#include "interactions/periodic_pairs.h"
 
 namespace zuro {
 
 namespace {
 
-const double SQRT_PI = std::sqrt(3.14159265358979323846);
-
-// The whole-system loop over all pairs i < j.
+// The whole-system loop over all pairs i < j: the reference of the pair
+// loops without a list.
 template <int FORM, bool AXES>
 void allPairs(const PairModel& m, bool stress) {
     const int n = G.N_PARTICLES;
@@ -30,21 +30,10 @@ void allPairs(const PairModel& m, bool stress) {
     double* fy = G.FORCE_Y.data();
     double* fz = G.FORCE_Z.data();
     const MinimumImage cell = m.cell;
-    const bool coulomb = m.coulomb;
-    const bool ewald = m.ewald;
-    const bool anyCoulomb = coulomb || ewald;
-    const double alpha = m.alpha;
-    const double ewaldFactor = alpha * alpha * alpha * m.coulombFactor;
-    const double crc2 = m.coulombRc2;
-    const double ck = m.coulombFactor;
-    const double* q = m.charge.data();
     Virial w;
     w.load();
     for (int i = 1; i < n; ++i) {
         const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        const int ti = type[i];
-        const unsigned char* slotRow = m.slotOf + ti * (MAX_TYPES + 1);
-        const double qi = anyCoulomb ? q[i] : 0.0;
         double fxi = fx[i], fyi = fy[i], fzi = fz[i];
         for (int j = i + 1; j <= n; ++j) {
             double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
@@ -53,31 +42,11 @@ void allPairs(const PairModel& m, bool stress) {
                 else cell.apply(dx, dy, dz);
             }
             const double r2 = dx * dx + dy * dy + dz * dz;
-            if (ewald && r2 <= crc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double x = alpha * std::sqrt(r2);
-                const double c = -(ERFC(x) / (x * x * x) + 2.0 * std::exp(-x * x) / (SQRT_PI * x * x)) * qi *
-                                 q[j] * ewaldFactor;
+            pairForceTerms<FORM>(m, type, i, j, r2, [&](double c, bool inVirial) {
                 fxi += c * dx, fyi += c * dy, fzi += c * dz;
                 fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
-                if (stress) w.subtract(c, dx, dy, dz);
-            }
-            if (coulomb && r2 <= crc2) {
-                // Plain cut-off Coulomb; it adds nothing to the virial.
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                const double c = -qi * q[j] * ck / (r2 * r);
-                fxi += c * dx, fyi += c * dy, fzi += c * dz;
-                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
-            }
-            const SlotEval& e = m.slot[slotRow[type[j]]];
-            if (r2 < e.rc2) {
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double c = pairForceOverR<FORM>(e, r2);
-                fxi += c * dx, fyi += c * dy, fzi += c * dz;
-                fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
-                if (stress) w.subtract(c, dx, dy, dz);
-            }
+                if (stress && inVirial) w.subtract(c, dx, dy, dz);
+            });
         }
         fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
     }
@@ -246,6 +215,13 @@ void VOLUME_PAIR_FORCES(int v) {
     }
 }
 
+void ALL_PAIR_FORCES(const PairModel& m, bool stress) {
+    withCommonForm(m.commonForm, [&]<int FORM>() {
+        if (m.cell.axisAligned) allPairs<FORM, true>(m, stress);
+        else allPairs<FORM, false>(m, stress);
+    });
+}
+
 void PAIR_FORCES_NOLIST(int v) {
     const bool stress = STRESS_DUE();
     if (G.QEQ_ON && (MYMOD(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) QEQPROG();
@@ -258,18 +234,9 @@ void PAIR_FORCES_NOLIST(int v) {
         return;
     }
     const PairModel m = PairModel::fromState(true);
-    withCommonForm(m.commonForm, [&]<int FORM>() {
-        if (m.cell.axisAligned) allPairs<FORM, true>(m, stress);
-        else allPairs<FORM, false>(m, stress);
-    });
+    if (!PERIODIC_PAIR_FORCES(m, stress)) ALL_PAIR_FORCES(m, stress);
     if (G.EWALD_ON) {
-        for (int i = 1; i <= G.N_PARTICLES; ++i) {
-            double fx = 0.0, fy = 0.0, fz = 0.0;
-            FURIER_FORCE(i, fx, fy, fz);
-            G.FORCE_X[static_cast<size_t>(i)] += fx;
-            G.FORCE_Y[static_cast<size_t>(i)] += fy;
-            G.FORCE_Z[static_cast<size_t>(i)] += fz;
-        }
+        FURIER_FORCES();
         if (stress) FUR_STRESS();
     }
 }

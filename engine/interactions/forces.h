@@ -3,6 +3,8 @@
 
 namespace zuro {
 
+struct PairModel;
+
 // One complete force evaluation: clears the forces (and, when due, the
 // stress sums), computes the forces of the whole system, turns the virial
 // into the engine's stress convention and adds the "force_atom" drive.
@@ -10,8 +12,13 @@ void GLOBAL_FORCES();
 // Adds the forces of the current potential kind; v = 0 the whole system,
 // 1..20 one analysis volume (per-volume stress analysis).
 void CALC_FORCES_DIRECT(int v);
-// All-pairs forces with minimum images, direct Coulomb and Ewald real space.
+// Forces without a neighbour list: pair potentials with minimum images,
+// direct Coulomb, and the Ewald sum (real space on cells where the box
+// allows it, see periodic_pairs.h).
 void PAIR_FORCES_NOLIST(int v);
+// The reference loop of PAIR_FORCES_NOLIST over all pairs i < j: adds the
+// pair and real-space Coulomb forces of the whole system (and the virial).
+void ALL_PAIR_FORCES(const PairModel& m, bool stress);
 // Pair forces and virial among the members of volume v (the per-volume stress pass).
 void VOLUME_PAIR_FORCES(int v);
 // Stops the engine unless volume v exists and names only existing particles.

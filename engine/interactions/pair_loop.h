@@ -5,9 +5,13 @@
 #include <cmath>
 
 #include "command/globals.h"
+#include "interactions/force_routines.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/pair_model.h"
 
 namespace zuro {
+
+inline const double SQRT_PI_D = std::sqrt(3.14159265358979323846);
 
 // Virial sums of element 0, loaded and stored around a pair loop so the
 // loop keeps them in registers; the order of additions is unchanged.
@@ -83,6 +87,54 @@ inline double pairForceOverR(const SlotEval& e, double r2) {
     } else {
         const double r = std::sqrt(r2);
         return pairDerivative<FORM>(e, r) / r;
+    }
+}
+
+// The force factors of the pair i < j at squared internal distance r2, in
+// the order every loop without a list adds them: the real-space Ewald term,
+// the plain cut-off Coulomb term (which adds nothing to the virial), the
+// pair potential. term(c, inVirial) gets each factor of the separation.
+// Both loops, over all pairs and over the cells of a periodic box, call
+// this, so their forces agree to the last bit.
+template <int FORM, class Term>
+inline void pairForceTerms(const PairModel& m, const int8_t* type, int i, int j, double r2, Term&& term) {
+    if (m.ewald && r2 <= m.coulombRc2) {
+        if (r2 == 0.0) coincidentParticles(i, j);
+        const double x = m.alpha * std::sqrt(r2);
+        const double ewaldFactor = m.alpha * m.alpha * m.alpha * m.coulombFactor;
+        term(-(ERFC(x) / (x * x * x) + 2.0 * std::exp(-x * x) / (SQRT_PI_D * x * x)) * m.charge[i] * m.charge[j] *
+                 ewaldFactor,
+             true);
+    }
+    if (m.coulomb && r2 <= m.coulombRc2) {
+        if (r2 == 0.0) coincidentParticles(i, j);
+        const double r = std::sqrt(r2);
+        term(-m.charge[i] * m.charge[j] * m.coulombFactor / (r2 * r), false);
+    }
+    const SlotEval& e = m.pairSlot(type[i], type[j]);
+    if (r2 < e.rc2) {
+        if (r2 == 0.0) coincidentParticles(i, j);
+        term(pairForceOverR<FORM>(e, r2), true);
+    }
+}
+
+// The energy of the pair i < j at squared internal distance r2, added to sum
+// term by term in the same order. A pair exactly at its cut-off counts here,
+// though it exerts no force.
+inline void addPairEnergy(const PairModel& m, const int8_t* type, int i, int j, double r2, double& sum) {
+    if (m.ewald && r2 <= m.coulombRc2) {
+        if (r2 == 0.0) coincidentParticles(i, j);
+        const double r = std::sqrt(r2);
+        sum += m.charge[i] * m.charge[j] * m.coulombFactor * ERFC(m.alpha * r) / r;
+    }
+    if (m.coulomb && r2 <= m.coulombRc2) {
+        if (r2 == 0.0) coincidentParticles(i, j);
+        sum += m.charge[i] * m.charge[j] * m.coulombFactor / std::sqrt(r2);
+    }
+    const SlotEval& e = m.pairSlot(type[i], type[j]);
+    if (r2 <= e.rc2) {
+        if (r2 == 0.0) coincidentParticles(i, j);
+        sum += slotEnergy(e, r2);
     }
 }
 

@@ -93,6 +93,28 @@ struct InteractionState {
     std::vector<std::array<double, 3>> EWALD_KVEC;
     std::vector<double> EWALD_KFACTOR, EWALD_COS_SUM, EWALD_SIN_SUM;
     double EWALD_VOLUME = 0.0;
+    // The wave vectors as whole multiples of the box's three reciprocal
+    // vectors, grouped into runs along the third index, so the phases of a
+    // particle come from three small tables of powers instead of a sine and
+    // cosine per wave vector. Empty while the wave vectors (read from a state
+    // file) are no such multiples of the box as it is.
+    struct WaveRuns {
+        std::array<std::array<double, 3>, 3> basis{};  // reciprocal vectors of the periodic box
+        std::array<int, 3> reach{};                    // largest |index| along each
+        struct Run {
+            int n1, n2, n3first;  // indices of the first vector
+            int first, count;     // its number and the run's length
+            int padded;           // where the run starts in the padded arrays
+        };
+        std::vector<Run> runs;
+        int madeFor = -1;  // the number of wave vectors looked at (-1: none yet)
+        // Each run padded to whole lanes (pads carry a factor of 0): the
+        // Ewald factors and the structure factors of the last sum.
+        std::vector<double> factor, cosSum, sinSum;
+        // Powers exp(i n g.r) of the particles, n = -reach..reach along each
+        // vector (along the third one on to reach + LANES, for the pads).
+        std::vector<double> powerRe[3], powerIm[3];
+    } EWALD_RUNS;
     bool DIRECT_COULOMB = false;
     bool QEQ_ON = false;
     int QEQ_PERIOD = 0;

@@ -5,7 +5,9 @@
 
 #include "interaction_fixture.h"
 #include "interactions/force_routines.h"
+#include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
+#include "interactions/periodic_pairs.h"
 
 using namespace zuro;
 
@@ -233,6 +235,126 @@ TEST_F(EwaldTest, CutOffChecks) {
     ewald(4.0, 0.0, 2);
     EWALD_SETUP();
     EXPECT_GT(G.EWALD_NK, 0);
+}
+
+// Rock salt of 512 ions with Born-Mayer-Huggins pairs, displaced, in a
+// cubic and in a skewed box large enough for the real-space sum to run on
+// cells: each particle's force is that of the all-pairs loop to the last
+// bit on one and on three threads, the virial agrees to rounding, and so
+// does the pair energy with the all-pairs sum.
+TEST_F(EwaldTest, CellLoopGivesTheAllPairsForces) {
+    ions();
+    execAll({"poten 1 1 bks", "poten 1 2 bks", "poten 2 2 bks", "bksa 1200 1 1", "bksa 1500 1 2", "bksa 1900 2 2",
+             "bksb 3.15 1 1", "bksb 3.15 1 2", "bksb 3.15 2 2", "bksc 1.05 1 1", "bksc 7 1 2", "bksc 72 2 2",
+             "rc 5.4 1 1", "rc 5.4 1 2", "rc 5.4 2 2"});
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    for (const bool skewed : {false, true}) {
+        rockSalt(4, 5.64);
+        if (skewed) setCell(4, 4, 4, {6.0, 0, 0}, {1.1, 6.0, 0}, {0.6, -0.4, 6.0});
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> u(-0.25, 0.25);
+        for (double& x : G.POSITIONS) x += u(rng);
+        // Some particles a box length outside, as a run may leave them.
+        POS_X(7) += 4 * 5.64, POS_Y(300) -= 4 * 5.5;
+        ewald(5.6, 0.55, 6);
+        EWALD_SETUP();
+        const PairModel m = PairModel::fromState(true);
+        auto forcesBy = [&](auto&& loop, int threads) {
+            G.THREADS = threads;
+            for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
+            for (auto& c : G.STRESS_SUM) c[0] = 0.0;
+            loop();
+            std::vector<double> out = forceList();
+            for (auto& c : G.STRESS_SUM) out.push_back(c[0]);
+            return out;
+        };
+        const std::vector<double> reference = forcesBy([&] { ALL_PAIR_FORCES(m, true); }, 1);
+        const size_t nf = 3 * static_cast<size_t>(G.N_PARTICLES);
+        for (const int threads : {1, 3}) {
+            const std::vector<double> cells = forcesBy([&] { ASSERT_TRUE(PERIODIC_PAIR_FORCES(m, true)); }, threads);
+            ASSERT_EQ(cells.size(), reference.size());
+            for (size_t k = 0; k < nf; ++k) ASSERT_EQ(cells[k], reference[k]) << skewed << " " << threads << " " << k;
+            for (size_t k = nf; k < cells.size(); ++k)
+                EXPECT_NEAR(cells[k], reference[k], 1e-12 * std::fabs(reference[nf])) << skewed << " stress " << k - nf;
+        }
+        double sum = 0.0, onCells = 0.0;
+        for (int i = 1; i < G.N_PARTICLES; ++i)
+            for (int j = i + 1; j <= G.N_PARTICLES; ++j) {
+                double dx = POS_X(j) - POS_X(i), dy = POS_Y(j) - POS_Y(i), dz = POS_Z(j) - POS_Z(i);
+                m.cell.apply(dx, dy, dz);
+                addPairEnergy(m, G.PARTICLE_TYPE.data(), i, j, dx * dx + dy * dy + dz * dz, sum);
+            }
+        ASSERT_TRUE(PERIODIC_PAIR_ENERGY(m, onCells));
+        EXPECT_EQ(onCells, sum) << skewed;
+    }
+    // Two cells across a direction save nothing: the all-pairs loop serves.
+    rockSalt(2, 5.64);
+    ewald(5.6, 0.55, 6);
+    EWALD_SETUP();
+    EXPECT_FALSE(PERIODIC_PAIR_FORCES(PairModel::fromState(true), true));
+}
+
+// The structure factors and reciprocal forces from powers of three phases
+// agree with those taken one wave vector at a time, on any number of
+// threads alike, also when the wave vectors come from a state file (the
+// runs found again from the vectors) and when they are no whole multiples
+// of the box (phases one by one).
+TEST_F(EwaldTest, PhasesFromPowers) {
+    ions();
+    rockSalt(3, 5.64);
+    setCell(3, 3, 3, {5.64, 0, 0}, {0.9, 5.5, 0}, {0.4, -0.3, 5.6});
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-0.3, 0.3);
+    for (double& x : G.POSITIONS) x += u(rng);
+    ewald(7.0, 0.6, 7);
+    EWALD_SETUP();
+    const int n = G.N_PARTICLES;
+    auto direct = [&] {
+        std::vector<double> out;
+        for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m) {
+            double cs = 0.0, sn = 0.0;
+            for (int j = 1; j <= n; ++j) {
+                const auto& k = G.EWALD_KVEC[m];
+                const double phase = k[0] * POS_X(j) + k[1] * POS_Y(j) + k[2] * POS_Z(j);
+                cs += G.TYPE_CHARGE[G.PARTICLE_TYPE[j]] * std::cos(phase);
+                sn += G.TYPE_CHARGE[G.PARTICLE_TYPE[j]] * std::sin(phase);
+            }
+            out.push_back(cs), out.push_back(sn);
+        }
+        return out;
+    };
+    auto computed = [&](int threads) {
+        G.THREADS = threads;
+        SIN_COS_SUM();
+        std::vector<double> out;
+        for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m)
+            out.push_back(G.EWALD_COS_SUM[m]), out.push_back(G.EWALD_SIN_SUM[m]);
+        for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
+        FURIER_FORCES();
+        for (double f : forceList()) out.push_back(f);
+        return out;
+    };
+    const std::vector<double> sums = direct();
+    const std::vector<double> one = computed(1);
+    ASSERT_GT(G.EWALD_RUNS.runs.size(), 0u);
+    for (size_t k = 0; k < sums.size(); ++k) ASSERT_NEAR(one[k], sums[k], 1e-11) << k;
+    for (int i = 1; i <= n; ++i) {
+        double f[3];
+        FURIER_FORCE(i, f[0], f[1], f[2]);
+        for (size_t c = 0; c < 3; ++c)
+            ASSERT_NEAR(one[sums.size() + 3 * static_cast<size_t>(i - 1) + c], f[c], 1e-10) << i;
+    }
+    EXPECT_EQ(computed(4), one);
+    G.EWALD_RUNS = {};  // as after reading a state file
+    EXPECT_EQ(computed(2), one);
+    ASSERT_GT(G.EWALD_RUNS.runs.size(), 0u);
+    // The box changed under the vectors: no runs, the phases one by one.
+    G.EWALD_RUNS = {};
+    setCell(3.001, 3, 3, {5.64, 0, 0}, {0.9, 5.5, 0}, {0.4, -0.3, 5.6});
+    const std::vector<double> loose = computed(1);
+    EXPECT_TRUE(G.EWALD_RUNS.runs.empty());
+    for (size_t k = 0; k < sums.size(); ++k) ASSERT_EQ(loose[k], sums[k]) << k;
 }
 
 // erfc by the five-term approximation, within its published error.
