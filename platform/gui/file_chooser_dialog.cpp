@@ -5,6 +5,7 @@ using namespace FX;
 // clang-format off
 FXDEFMAP(FileChooserDialog) FileChooserDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, FileChooserDialog::ID_TYPED_NAME, FileChooserDialog::onCmdTypedName),
+    FXMAPFUNC(SEL_COMMAND, FileChooserDialog::ID_PATTERN, FileChooserDialog::onCmdPattern),
 };
 // clang-format on
 
@@ -24,10 +25,30 @@ FXTextField* findNameField(FXWindow* window) {
     return nullptr;
 }
 
+FXComboBox* findPatternBox(FXWindow* window) {
+    for (FXWindow* child = window->getFirst(); child != nullptr; child = child->getNext()) {
+        if (child->isMemberOf(FXMETACLASS(FXComboBox))) return static_cast<FXComboBox*>(child);
+        if (FXComboBox* inner = findPatternBox(child)) return inner;
+    }
+    return nullptr;
+}
+
+FXTextField* textFieldOf(FXComboBox* box) {
+    for (FXWindow* child = box->getFirst(); child != nullptr; child = child->getNext())
+        if (child->isMemberOf(FXMETACLASS(FXTextField))) return static_cast<FXTextField*>(child);
+    return nullptr;
+}
+
 }  // namespace
 
 FileChooserDialog::FileChooserDialog(FXWindow* owner, const FXString& title, FXint width, FXint height)
     : FXFileDialog(owner, title, 0, 0, 0, width, height) {
+    patternBox_ = findPatternBox(this);
+    if (patternBox_ != nullptr && patternBox_->getTarget() == filebox) {
+        patternId_ = patternBox_->getSelector();
+        patternBox_->setTarget(this);
+        patternBox_->setSelector(ID_PATTERN);
+    }
     nameField_ = findNameField(this);
     if (nameField_ == nullptr) return;
     selector_ = nameField_->getTarget();
@@ -47,4 +68,17 @@ long FileChooserDialog::onCmdTypedName(FXObject* sender, FXSelector, void* data)
         }
     }
     return selector_ != nullptr ? selector_->handle(sender, FXSEL(SEL_COMMAND, acceptId_), data) : 1;
+}
+
+void FileChooserDialog::showPatternStart() {
+    FXTextField* field = patternBox_ != nullptr ? textFieldOf(patternBox_) : nullptr;
+    if (field == nullptr) return;
+    field->setCursorPos(0);
+    field->makePositionVisible(0);
+}
+
+long FileChooserDialog::onCmdPattern(FXObject* sender, FXSelector, void* data) {
+    const long handled = filebox->handle(sender, FXSEL(SEL_COMMAND, patternId_), data);
+    showPatternStart();
+    return handled;
 }

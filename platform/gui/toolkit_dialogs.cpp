@@ -31,6 +31,7 @@ FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& req
                                                                 : SELECTFILE_EXISTING);
     dialog.setPatternList(request.patterns.c_str());
     dialog.setCurrentPattern(request.currentPattern);
+    dialog.showPatternStart();
     if (!request.folder.empty()) dialog.setDirectory(request.folder.c_str());
     if (!request.fileName.empty()) {
         std::string folder = dialog.getDirectory().text();

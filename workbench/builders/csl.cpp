@@ -94,9 +94,10 @@ bool fillCslCell(const DocumentData& doc, const IndexTriple& plane, const Vec3& 
     const Vec3 fa = doc.cartesianToFractional(a[0], a[1], a[2]);
     const Vec3 fb = doc.cartesianToFractional(b[0], b[1], b[2]);
     for (int r = 0; r < 3; ++r) {
-        out.table[r][0] = formatFixed(fa[r], 0);
-        out.table[r][1] = formatFixed(fb[r], 0);
-        out.table[r][2] = formatUpperG(direction[r], 6);
+        // The components are whole numbers; adding 0 turns a -0 into 0.
+        out.table[r][0] = formatFixed(std::round(fa[r]) + 0.0, 0);
+        out.table[r][1] = formatFixed(std::round(fb[r]) + 0.0, 0);
+        out.table[r][2] = formatUpperG(direction[r] + 0.0, 6);
     }
     out.sigmaText = formatUpperG(std::fabs(determinant3(out.cell)) / std::fabs(determinant3(doc.cellMatrix)), 6);
     return true;
@@ -291,7 +292,8 @@ std::vector<TiltEntry> tiltList(const DocumentData& doc, int maxSigma) {
                 if (!rationalDirection(doc, h, k, l, d)) continue;
                 const int sigma = planeSigma(h, k, l, int(roundHalfAway(d[0])), int(roundHalfAway(d[1])),
                                              int(roundHalfAway(d[2])), centring);
-                if (sigma > maxSigma || sigma == 0) continue;
+                // Sigma 1 maps the crystal onto itself: no boundary to build.
+                if (sigma > maxSigma || sigma <= 1) continue;
                 TiltEntry e;
                 e.plane = {h, k, l};
                 e.sigma = sigma;

@@ -93,7 +93,7 @@ BuilderOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std
                                   CleaveFields* fields) {
     IndexTriple hkl = DEFAULT_MILLER;
     BuilderOutcome outcome;
-    if (scanInts(millerText, hkl.data(), 3) < 3) outcome = BuilderOutcome::error("Input 3 integers");
+    if (scanInts(millerText, hkl.data(), 3) < 3) outcome = BuilderOutcome::error("Miller indexes: Input 3 integers");
     doc.shortestVectorsInPlane(hkl[0], hkl[1], hkl[2], s.vectorU, s.vectorV);
     s.topFraction = 0.0;
     s.depthFraction = 1.0;
@@ -166,7 +166,7 @@ BuilderOutcome generateSurfacePairs(DocumentData& doc, CleaveSession& s, const s
                                     const std::string& angle1, const std::string& angle2,
                                     const std::string& millerText) {
     IndexTriple hkl{};
-    if (scanInts(millerText, hkl.data(), 3) < 3) return BuilderOutcome::error("Input 3 integers");
+    if (scanInts(millerText, hkl.data(), 3) < 3) return BuilderOutcome::error("Miller indexes: Input 3 integers");
     const double l = leadingNumber(maxLength);
     std::vector<IndexTriple> firsts, seconds;
     const int count = doc.findSurfaceVectorPairs(hkl[0], hkl[1], hkl[2], l * l, leadingNumber(angle1),

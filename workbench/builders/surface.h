@@ -47,7 +47,7 @@ struct CleaveFields {
 CleaveSession openCleave(DocumentData& doc, CleaveFields* fields = nullptr);
 
 // Enter in the Miller field: new U and V and a reset box. Fewer than three
-// integers give "Input 3 integers", and the search still runs with the
+// integers give "Miller indexes: Input 3 integers", and the search still runs with the
 // missing indices taken from -1 0 0.
 BuilderOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std::string& millerText,
                                   CleaveFields* fields = nullptr);

@@ -59,6 +59,15 @@ struct AnimationWidgets {
     FX::FXTextField* maxTemperatureField = nullptr;
 };
 
+// The time settings of the last run the user confirmed: new documents start
+// from them rather than from the built-in ones.
+struct LastRunSettings {
+    bool set = false;
+    double timeStep = 0;
+    int32_t stepCount = 0;
+    uint8_t timeReduced = 0, timeFemtoseconds = 0;
+};
+
 class AppGlobals {
 public:
     AppGlobals();
@@ -79,6 +88,7 @@ public:
     int32_t imageFilterIndex = 0;
     int32_t importFilterIndex = 0;
     int32_t resultFilterIndex = 0;
+    LastRunSettings lastRun;
     std::array<std::string, MAX_SETTINGS> settingsList;
     std::array<std::string, SPACE_GROUP_COUNT> spaceGroupNames;
     std::array<std::string, MAX_ARGUMENTS> commandLine;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/app_globals.h"
+#include "formats/structure_text.h"
 #include "formats/symmetry_ops.h"
 
 namespace {
@@ -254,7 +255,7 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
 
     doc.asymCount = 0;
     for (const AtomRow& row : rows) {
-        if (!isElementSymbol(globals, row.element)) return fail("Invalid atomic symbol");
+        if (!isElementSymbol(globals, row.element)) return fail(invalidSymbol(row.element));
         const int type = typeForSymbol(doc, globals, row.element);
         if (type == 0) return fail(TOO_MANY_TYPES);
         doc.asymTypeNames[size_t(type - 1)] = row.element;

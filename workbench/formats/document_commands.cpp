@@ -43,8 +43,17 @@ bool DocumentCommands::confirmTemplateFolder() {
 
 bool DocumentCommands::confirmOverwrite() {
     return host_.askYesNo(MessageIcon::Question, "Overwrite file",
-                          "File already exists. Do you want overwrite existing file?");
+                          "File already exists. Do you want to overwrite the existing file?");
 }
+
+// Open and Save As start where a document was last opened or saved: the
+// file's own folder, also when its path was typed into the dialog while it
+// showed another folder.
+void DocumentCommands::rememberDocumentFolder(const std::string& absolutePath) {
+    if (appGlobals != nullptr) appGlobals->documentFolder = std::filesystem::path(absolutePath).parent_path().string();
+}
+
+std::string fileErrorText(const std::string& path, const std::string& text) { return path + ":\n" + text; }
 
 bool DocumentCommands::openDocument(const std::string& path) { return open(path, false); }
 
@@ -70,7 +79,7 @@ bool DocumentCommands::open(const std::string& path, bool untitled) {
         // is; the window made for opening this file has nothing to show and
         // closes.
         if (doc_.loading == 0 && doc_.noViewer != 0) host_.createViewerEmpty();
-        host_.showMessage(MessageIcon::Error, "Error", result.message);
+        host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, result.message));
         if (doc_.loading == 0) close();
         return false;
     }
@@ -84,6 +93,7 @@ bool DocumentCommands::open(const std::string& path, bool untitled) {
         } else {
             doc_.documentPath = absolute;
             host_.addRecentFile(absolute);
+            rememberDocumentFolder(absolute);
         }
         host_.createViewer();
     }
@@ -115,9 +125,10 @@ bool DocumentCommands::saveAs() {
     const std::string absolute = absolutePath(answer.path);
     doc_.documentPath = absolute;
     doc_.openedFilePath = absolute;
-    if (appGlobals != nullptr) appGlobals->documentFolder = answer.folder;
+    rememberDocumentFolder(absolute);
     doc_.modified = 0;
     host_.setWindowTitle(fileTitle(absolute));
+    host_.addRecentFile(absolute);
     return true;
 }
 
@@ -136,7 +147,7 @@ bool DocumentCommands::close() {
     }
     if (doc_.modified != 0 &&
         host_.askYesNo(MessageIcon::Question, "Save document",
-                       "Document " + host_.windowTitle() + " was modified. Do you want save changes?")) {
+                       "Document " + host_.windowTitle() + " was modified. Do you want to save changes?")) {
         // The user wants the changes kept: a save that did not happen keeps
         // the window open.
         if (!save()) return false;
@@ -153,7 +164,7 @@ bool DocumentCommands::importFile(const std::string& path) {
     std::optional<StructureType> type = importTypeForPath(path);
     if (!type) {
         std::fclose(file);
-        host_.showMessage(MessageIcon::Error, "Error", "Unknown file extension");
+        host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, "Unknown file extension"));
         return false;
     }
     const StructureFormat& format = structureFormat(*type);
@@ -164,10 +175,12 @@ bool DocumentCommands::importFile(const std::string& path) {
         return false;
     }
     std::string error;
+    host_.fileBeingRead = path;
     bool ok = format.importer(file, doc_, host_, error);
+    host_.fileBeingRead.clear();
     std::fclose(file);
     if (!ok) {
-        if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", error);
+        if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, error));
         return false;
     }
     doc_.openedFilePath = absolutePath(path);

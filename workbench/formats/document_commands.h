@@ -62,6 +62,7 @@ public:
 
 private:
     bool open(const std::string& path, bool untitled);
+    void rememberDocumentFolder(const std::string& absolutePath);
     bool inTemplateFolder(const std::string& path) const;
     bool confirmTemplateFolder();
     bool confirmOverwrite();

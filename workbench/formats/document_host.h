@@ -50,4 +50,12 @@ public:
     virtual void removeRecentFile(const std::string&) {}
     virtual void clearStatusCounts() {}
     virtual void closeWindow() {}
+
+    // The file being imported, named in the error boxes of its reader;
+    // empty otherwise.
+    std::string fileBeingRead;
 };
+
+// An error about a file, as the boxes show it: the file on the first line,
+// what is wrong with it on the second.
+std::string fileErrorText(const std::string& path, const std::string& text);

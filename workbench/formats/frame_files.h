@@ -6,7 +6,7 @@
 // Opens the entry of doc.frameFiles at doc.frameIndex, advances frameIndex
 // and reads it by its extension ("pdb", "cif"; any other reads nothing and
 // succeeds). False when the entry is missing or empty, when the file cannot
-// be opened ("Can not open file" and the path) or when the reader failed.
+// be opened ("Can not open file " and the path) or when the reader failed.
 bool openFrameFile(DocumentData& doc, const FormatContext& ctx);
 // The same on a list of the caller's own (the analyses over frames keep
 // their chosen files apart from the animation's list).

@@ -84,7 +84,7 @@ bool importMopac(std::istream& in, DocumentData& doc, const FormatContext& ctx) 
         // MOPAC itself reads symbols in any letter case.
         std::string symbol = words[0];
         if (!isElementSymbol(ctx.globals, symbol)) symbol = capitalizeSymbol(symbol);
-        if (!isElementSymbol(ctx.globals, symbol)) return fail("Invalid atomic symbol");
+        if (!isElementSymbol(ctx.globals, symbol)) return fail(invalidSymbol(words[0], reader.lineNumber()));
         if (!addAtom(doc, ctx, symbol, p, count)) return false;
     }
     doc.atomCount = count;

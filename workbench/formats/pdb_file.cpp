@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/app_globals.h"
+#include "formats/structure_text.h"
 #include "formats/symmetry_ops.h"
 
 namespace {
@@ -152,7 +153,7 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
             if (type == 0) {
                 if (!isElementSymbol(globals, name)) {
                     doc.atomCount = count;
-                    ctx.ui.error("Error", "Invalid atomic symbol");
+                    ctx.ui.error("Error", invalidSymbol(name, reader.lineNumber()));
                     return false;
                 }
                 type = typeForSymbol(doc, globals, name);

@@ -22,11 +22,17 @@ std::string documentFolderOf(const DocumentData& doc) {
     return fs::path(doc.documentPath).parent_path().string();
 }
 
-// The first of the folders that exists and is not a template folder; home
-// when none is.
+bool isProgramFolder(const std::string& folder, const AppGlobals& globals) {
+    std::error_code ec;
+    return !globals.programFolder.empty() && fs::equivalent(folder, globals.programFolder, ec);
+}
+
+// The first of the folders that exists and is neither the program folder
+// nor a template folder; home when none is.
 std::string firstUsable(const AppGlobals& globals, std::initializer_list<std::string> folders) {
     for (const std::string& folder : folders)
-        if (isFolder(folder) && !insideTemplateFolder(folder, globals)) return folder;
+        if (isFolder(folder) && !isProgramFolder(folder, globals) && !insideTemplateFolder(folder, globals))
+            return folder;
     return homeFolder();
 }
 
@@ -56,4 +62,8 @@ std::string frameStartFolder(const DocumentData& doc, const AppGlobals& globals)
 
 std::string exportStartFolder(const DocumentData& doc, const AppGlobals& globals) {
     return firstUsable(globals, {documentFolderOf(doc), globals.exportFolder});
+}
+
+std::string importStartFolder(const AppGlobals& globals) {
+    return firstUsable(globals, {globals.importFolder, globals.documentFolder});
 }

@@ -1,7 +1,7 @@
 // Where the file dialogs start: where the user works. A document's own
 // folder first (its job's "pdb_v" for frames), then the last folder used
-// for that kind of file, then the home folder; never the program's own
-// "Template" folder, which holds the shipped examples.
+// for that kind of file, then the home folder; never the program folder or
+// its "Template" folder, which hold what the program ships.
 #pragma once
 #include <string>
 
@@ -23,3 +23,7 @@ std::string frameStartFolder(const DocumentData& doc, const AppGlobals& globals)
 // Export: the document's folder, the last folder exported to
 // (AppGlobals::exportFolder), or home.
 std::string exportStartFolder(const DocumentData& doc, const AppGlobals& globals);
+// Import and the export of graph data: the last folder a structure was
+// imported from or graph data exported to (AppGlobals::importFolder), the
+// last folder a document was saved or opened in, or home.
+std::string importStartFolder(const AppGlobals& globals);

@@ -57,10 +57,11 @@ bool exportWith(std::FILE* file, DocumentHost& host, std::string& error, Write w
 FormatContext formatContextFor(DocumentHost& host) {
     FormatContext ctx{*appGlobals, {}};
     ctx.ui.showMessage = [&host](MessageKind kind, const std::string& title, const std::string& text) {
+        const bool aboutFile = kind == MessageKind::Error && !host.fileBeingRead.empty();
         host.showMessage(kind == MessageKind::Error     ? MessageIcon::Error
                          : kind == MessageKind::Warning ? MessageIcon::Warning
                                                         : MessageIcon::Information,
-                         title, text);
+                         title, aboutFile ? fileErrorText(host.fileBeingRead, text) : text);
     };
     ctx.ui.askInteger = [&host](const std::string& title, const std::string& text, int low, int high, int initial) {
         return host.askInteger(title, text, low, high, initial);

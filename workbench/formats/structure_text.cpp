@@ -17,6 +17,12 @@ bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& sym
 
 std::string invalidAtomLine(long lineNumber) { return "Invalid atom line " + std::to_string(lineNumber); }
 
+std::string invalidSymbol(const std::string& symbol, long lineNumber) {
+    std::string text = "Invalid atomic symbol \"" + symbol + "\"";
+    if (lineNumber > 0) text += " in line " + std::to_string(lineNumber);
+    return text;
+}
+
 void cellParametersFromMatrix(DocumentData& doc) {
     doc.cellA = vectorLength(doc.cellMatrix[0]);
     doc.cellB = vectorLength(doc.cellMatrix[1]);

@@ -16,6 +16,8 @@ bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& sym
              int& count);
 
 std::string invalidAtomLine(long lineNumber);
+// "Invalid atomic symbol" with the symbol and, when known (above 0), its line.
+std::string invalidSymbol(const std::string& symbol, long lineNumber = 0);
 
 // Cell lengths and angles from the rows of cellMatrix.
 void cellParametersFromMatrix(DocumentData& doc);

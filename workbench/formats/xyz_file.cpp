@@ -40,7 +40,7 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         const std::string symbol = capitalizeSymbol(words[0]);
         if (!isElementSymbol(ctx.globals, symbol)) {
             doc.atomCount = count;
-            return fail("Invalid atomic symbol");
+            return fail(invalidSymbol(words[0], reader.lineNumber()));
         }
         if (!addAtom(doc, ctx, symbol, {p[0], p[1], p[2]}, count)) return false;
     }

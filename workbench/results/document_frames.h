@@ -60,7 +60,7 @@ private:
 // How the animation player's load of one frame file ended.
 enum class FrameLoad {
     Loaded,
-    CannotOpen,        // "Can not open file" + path
+    CannotOpen,        // "Can not open file " + path
     InvalidExtension,  // "Invalid file extension"
     Unreadable,        // the reader reported its own error
 };

@@ -23,16 +23,25 @@ void computeExtent(GraphCurve& curve) {
     }
 }
 
-// The step factor for a range of m (1 < m <= 10) units of the base.
+// The step factor for a range of m (1 < m <= 10) units of the base: steps
+// of 1, 2, 2.5 or 5 times a power of ten, so that every tick is a round
+// number.
 double stepFactor(double m) {
     if (m <= 2) return 0.25;
-    if (m <= 3) return 0.5;
-    if (m <= 4) return 0.75;
-    if (m <= 5) return 1;
-    if (m <= 6) return 1.25;
-    if (m <= 7) return 1.5;
-    if (m <= 8) return 1.75;
+    if (m <= 4) return 0.5;
+    if (m <= 8) return 1;
     return 2;
+}
+
+// The decimals a multiple of the step needs to be written exactly.
+int stepDecimals(double step) {
+    int decimals = std::max(0, int(std::ceil(-std::log10(step) - 1e-9)));
+    while (decimals < 15) {
+        const double scaled = step * std::pow(10.0, decimals);
+        if (std::fabs(scaled - std::round(scaled)) <= 1e-6 * scaled) break;
+        ++decimals;
+    }
+    return decimals;
 }
 
 std::string padRight(const std::string& text, size_t width) {
@@ -87,7 +96,11 @@ bool axisGridUsable(const GraphAxis& axis) {
 std::string tickLabel(const GraphAxis& axis, int i) {
     double value = axis.min + i * axis.step;
     if (std::fabs(value) < 1e-15 && std::fabs(axis.step) > 1e-12) value = 0;
-    return formatG6(value);
+    if (value == 0 || !(axis.step > 0) || !std::isfinite(axis.step) || !std::isfinite(value)) return formatG6(value);
+    // As many significant digits as the step needs, at least 6: a tick at
+    // 300.0725 is not shown as 300.072.
+    const int digits = int(std::floor(std::log10(std::fabs(value)))) + stepDecimals(axis.step) + 1;
+    return formatUpperG(value, std::clamp(digits, 6, 15));
 }
 
 bool GraphData::addCurve(const double* x, const double* y, int n, Color color) {

@@ -37,9 +37,9 @@ struct GraphAxis {
 // The nominal number of tick intervals an automatic axis starts from.
 constexpr int NOMINAL_TICK_COUNT = 10;
 
-// Automatic scaling of an axis to [low, high]: a step of 1, 1.25, 1.5 ... 2.5,
-// 5, 7.5 ... times a power of ten that cuts the range into at most 8
-// intervals, and ends moved outward to multiples of the step. `widenFlat`
+// Automatic scaling of an axis to [low, high]: a step of 1, 2, 2.5 or 5 times
+// a power of ten that cuts the range into at most 8 intervals, and ends moved
+// outward to multiples of the step. `widenFlat`
 // first widens an empty range by 10 % of its value (0.1 around 0).
 void scaleAxisAutomatically(GraphAxis& axis, double low, double high, bool widenFlat);
 
@@ -48,7 +48,8 @@ void scaleAxisAutomatically(GraphAxis& axis, double low, double high, bool widen
 bool axisGridUsable(const GraphAxis& axis);
 
 // Label of tick i: min + i*step, with a tiny value of a non-tiny step taken as
-// 0, written as printf "%.6G" in the C locale.
+// 0, written as printf "%G" in the C locale with the significant digits the
+// step needs (at least 6), so that the label is the tick's value.
 std::string tickLabel(const GraphAxis& axis, int i);
 
 // printf "%.6G" of a value in the C locale.

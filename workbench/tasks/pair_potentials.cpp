@@ -114,8 +114,13 @@ std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog) {
             return {{"U(eV):", &P::u, 8}, {"Alfa (1/A):", &P::alfa, 8}, {"n:", &P::an, 8}, {"R0(A):", &P::r0, 8},
                     {"Cutoff (A):", &P::rc, 8}};
         case ParameterDialog::LJ:
-            return {{"U(eV):", &P::ljU, 8}, {"Sigma:", &P::ljSigma, 8}, {"Cutoff (A):", &P::ljRc, 8},
-                    {"n:", &P::ljN, 8}, {"m:", &P::ljM, 8}};
+            // A zero or negative diameter has no meaning (the pair would
+            // attract at every distance or divide by zero).
+            return {{"U(eV):", &P::ljU, 8},
+                    {"Sigma:", &P::ljSigma, 8, NumberRule::real().positive()},
+                    {"Cutoff (A):", &P::ljRc, 8},
+                    {"n:", &P::ljN, 8},
+                    {"m:", &P::ljM, 8}};
         case ParameterDialog::BKS:
             // The record keeps the BKS parameter C where the Morse family
             // keeps its c25.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document_data.h"
+#include "document/number_text.h"
 
 // The kinds in the order of the "Potential" box.
 extern const std::array<const char*, 14> PAIR_KINDS;
@@ -30,6 +31,7 @@ struct ParameterBox {
     const char* label;
     double PairPotential::*field;
     int digits;
+    NumberRule rule = NumberRule::real();  // what OK takes
 };
 // The boxes of the Morse, MorseM, Morse_shift, Buckingham, LJ and BKS
 // dialogs in creation order; none for the other dialogs.

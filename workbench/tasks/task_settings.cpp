@@ -28,7 +28,7 @@ std::string reducedTimeFactorLabel(const DocumentData& doc) {
 
 double switchedTimeStep(double step, double unitFs, bool toReduced) { return toReduced ? step / unitFs : step * unitFs; }
 
-const char* timeStepLabel(bool femtoseconds) { return femtoseconds ? "Time step(fs)" : "Time step()"; }
+const char* timeStepLabel(bool femtoseconds) { return femtoseconds ? "Time step (fs)" : "Time step (reduced)"; }
 
 RunDialogEnables runDialogEnables(const RunDialogChecks& c) {
     RunDialogEnables e;
@@ -42,13 +42,36 @@ RunDialogEnables runDialogEnables(const RunDialogChecks& c) {
     return e;
 }
 
+void rememberRunSettings(const DocumentData& doc, LastRunSettings& last) {
+    last.set = true;
+    last.timeStep = doc.timeStep;
+    last.stepCount = doc.stepCount;
+    last.timeReduced = doc.timeReduced;
+    last.timeFemtoseconds = doc.timeFemtoseconds;
+}
+
+void applyLastRunSettings(const LastRunSettings& last, DocumentData& doc) {
+    if (!last.set) return;
+    doc.timeStep = last.timeStep;
+    doc.stepCount = last.stepCount;
+    doc.timeReduced = last.timeReduced;
+    doc.timeFemtoseconds = last.timeFemtoseconds;
+}
+
 RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temperatureRelaxationTime,
-                                    double timeStep) {
+                                    double timeStep, double femtosecondsPerStepUnit) {
     if (std::fabs(pressureRelaxationTime) < 1e-20)
         return {RunSettingsField::PressureRelaxationTime, "Relaxation time must be > 0."};
     if (std::fabs(temperatureRelaxationTime) < 1e-20)
         return {RunSettingsField::TemperatureRelaxationTime, "Relaxation time must be > 0."};
     if (timeStep <= 0) return {RunSettingsField::TimeStep, "Time step must be > 0."};
+    if (femtosecondsPerStepUnit > 0 && std::isfinite(femtosecondsPerStepUnit) &&
+        !(timeStep * femtosecondsPerStepUnit <= MAX_TIME_STEP_FS)) {
+        std::string limit = fmtLowerG(MAX_TIME_STEP_FS) + " fs";
+        if (femtosecondsPerStepUnit != 1)
+            limit += " (" + fmtLowerG(MAX_TIME_STEP_FS / femtosecondsPerStepUnit) + " in reduced units)";
+        return {RunSettingsField::TimeStep, "Time step must not be above " + limit + "."};
+    }
     return {};
 }
 

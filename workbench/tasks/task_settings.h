@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "document/app_globals.h"
 #include "document/document_data.h"
 
 // The time unit of the reduced units (mass unit AMX in amu, energy unit UX in
@@ -25,7 +26,7 @@ std::string reducedTimeFactorLabel(const DocumentData& doc);
 // The time step converted when the time unit is switched: to reduced units
 // it is divided by the unit in fs, to femtoseconds multiplied by it.
 double switchedTimeStep(double step, double unitFs, bool toReduced);
-// "Time step()" for reduced time, "Time step(fs)" for femtoseconds.
+// "Time step (reduced)" for reduced time, "Time step (fs)" for femtoseconds.
 const char* timeStepLabel(bool femtoseconds);
 
 // The checks of the run dialog that decide which fields are enabled.
@@ -54,8 +55,18 @@ struct RunSettingsProblem {
     RunSettingsField field = RunSettingsField::None;
     std::string message;
 };
+// `femtosecondsPerStepUnit` turns the time step into femtoseconds (1 for a
+// step in fs); 0 when it is not known (reduced units not yet set), which
+// leaves only the lower bound. No step above MAX_TIME_STEP_FS is taken: the
+// fastest atoms would jump past their neighbours.
+constexpr double MAX_TIME_STEP_FS = 100.0;
+// The run dialog's time settings kept for the documents made afterwards, and
+// given to such a document (nothing before a run was confirmed).
+void rememberRunSettings(const DocumentData& doc, LastRunSettings& last);
+void applyLastRunSettings(const LastRunSettings& last, DocumentData& doc);
+
 RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temperatureRelaxationTime,
-                                    double timeStep);
+                                    double timeStep, double femtosecondsPerStepUnit = 0);
 
 // The grid vectors the scan dialog starts with: the stored ones once the
 // dialog's OK stored them, else the super cell's edges.

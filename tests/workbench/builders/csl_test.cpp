@@ -93,29 +93,28 @@ TEST_F(CslTest, TiltListOrderAndText) {
     doc.spaceGroup = 221;
     const std::vector<TiltEntry> list = tiltList(doc, 5);
     ASSERT_FALSE(list.empty());
-    bool has100 = false, hasMinus100 = false, has310 = false;
+    // Sigma 1, such as (1 0 0) and (-1 1 0), maps the crystal onto itself:
+    // no boundary, so no entry.
+    bool has310 = false;
     for (size_t i = 0; i < list.size(); ++i) {
         const TiltEntry& e = list[i];
         EXPECT_LE(e.sigma, 5);
-        EXPECT_GT(e.sigma, 0);
+        EXPECT_GT(e.sigma, 1) << e.text;
         if (i > 0) {
             EXPECT_LE(list[i - 1].sigma, e.sigma);
         }
         EXPECT_EQ(std::gcd(std::gcd(e.plane[0], e.plane[1]), e.plane[2]), 1);
-        has100 |= e.plane == IndexTriple{1, 0, 0};
-        hasMinus100 |= e.plane == IndexTriple{-1, 0, 0};
+        EXPECT_NE(e.plane, (IndexTriple{1, 0, 0}));
+        EXPECT_NE(e.plane, (IndexTriple{-1, 1, 0}));
         if (e.plane == IndexTriple{3, 1, 0}) {
             has310 = true;
             EXPECT_EQ(e.sigma, 5);
             EXPECT_EQ(e.text, " 3  1  0         5");
         }
-        if (e.plane == IndexTriple{-1, 1, 0}) {
-            EXPECT_EQ(e.text, "-1  1  0         1");
-        }
     }
-    EXPECT_TRUE(has100 && hasMinus100 && has310);
+    EXPECT_TRUE(has310);
     // Of equal sigma the plane scanned last comes first: (9 ... ) before (-9 ...).
-    EXPECT_EQ(list.front().sigma, 1);
+    EXPECT_EQ(list.front().sigma, 3);
     EXPECT_GT(list.front().plane[0], 0);
 
     const std::vector<TiltEntry> three = tiltList(doc, 3);

@@ -146,7 +146,7 @@ TEST_F(SurfaceTest, MillerIndicesWithoutBlanks) {
     makeSimpleCubic(doc, 3.0, {2, 2, 2});
     CleaveSession s = openCleave(doc);
     BuilderOutcome out = applyMillerIndices(doc, s, "110");
-    EXPECT_EQ(out.text, "Input 3 integers");
+    EXPECT_EQ(out.text, "Miller indexes: Input 3 integers");
     // The search went on with (110 0 0): every vector with a zero first index.
     EXPECT_EQ(s.vectorU[0], 0);
     EXPECT_EQ(s.vectorV[0], 0);

@@ -129,7 +129,7 @@ TEST_F(CifTest, MissingItemsAndBadRowsAreReported) {
         {cell + "loop_\n_atom_site_label\n_atom_site_fract_y\nO 0\n", "_atom_site_fract_x not found"},
         {cell + LOOP_LABEL_TYPE + "O1 O 0 0\n", "Invalid atom row in line 15: O1 O 0 0"},
         {cell + LOOP_LABEL_TYPE + "O1 O 0 ? 0\n", "Invalid atom row in line 15: O1 O 0 ? 0"},
-        {cell + LOOP_LABEL_TYPE + "Q1 Qq 0 0 0\n", "Invalid atomic symbol"},
+        {cell + LOOP_LABEL_TYPE + "Q1 Qq 0 0 0\n", "Invalid atomic symbol \"Qq\""},
         {cifHeader("'Q 42'", 4, 4, 4), "Unknown space group Q42"},
         {cifHeader("'P 1'", 4, 0, 4), INVALID_CELL},
     };
@@ -354,7 +354,7 @@ TEST_F(CifTest, FrameListOpensByExtension) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].kind, MessageKind::Information);
     EXPECT_EQ(shown[0].title, "Error");
-    EXPECT_EQ(shown[0].text, "Can not open file" + dir.file("missing.pdb"));
+    EXPECT_EQ(shown[0].text, "Can not open file " + dir.file("missing.pdb"));
     EXPECT_EQ(doc->frameIndex, 2);
     doc->frameIndex = 3;
     EXPECT_FALSE(openFrameFile(*doc, ctx));

@@ -250,7 +250,7 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         FakeDocumentHost host;
         DocumentCommands commands(d, host);
         EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
-        EXPECT_EQ(host.lastMessage(), "Unknown file");
+        EXPECT_EQ(host.lastMessage(), dir.file("notes.tvr") + ":\nUnknown file");
         EXPECT_EQ(host.messages.back().title, "Error");
         EXPECT_EQ(host.windowCloses, 1);
         EXPECT_TRUE(d.documentPath.empty());
@@ -263,7 +263,7 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         FakeDocumentHost host;
         DocumentCommands commands(d, host);
         EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
-        EXPECT_EQ(host.lastMessage(), "Unknown file");
+        EXPECT_EQ(host.lastMessage(), dir.file("notes.tvr") + ":\nUnknown file");
         EXPECT_EQ(host.windowCloses, 0);
     }
 }
@@ -291,7 +291,7 @@ TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
     FakeDocumentHost host;
     DocumentCommands commands(d, host);
     EXPECT_FALSE(commands.importFile(dir.file("data.txt")));
-    EXPECT_EQ(host.lastMessage(), "Unknown file extension");
+    EXPECT_EQ(host.lastMessage(), dir.file("data.txt") + ":\nUnknown file extension");
     EXPECT_EQ(host.messages.back().title, "Error");
 
     host.messages.clear();
@@ -300,7 +300,7 @@ TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
 
     // The PDB file reaches the PDB entry of the table.
     commands.importFile(dir.file("x.PDB"));
-    EXPECT_NE(host.lastMessage(), "Unknown file extension");
+    EXPECT_EQ(host.lastMessage().find("Unknown file extension"), std::string::npos);
     if (structureFormat(StructureType::Pdb).importer == nullptr) {
         EXPECT_EQ(host.lastMessage(), "PDB import is not available in this build");
     }

@@ -81,7 +81,8 @@ TEST_F(PdbTest, InvalidOrBlankElementStopsTheImport) {
         EXPECT_FALSE(import(atomRecord("C", 0, 0, 0) + atomRecord(name, 1, 1, 1), *doc)) << name;
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].title, "Error");
-        EXPECT_EQ(shown[0].text, "Invalid atomic symbol");
+        EXPECT_EQ(shown[0].text.rfind("Invalid atomic symbol \"", 0), 0u) << shown[0].text;
+        EXPECT_EQ(shown[0].text.substr(shown[0].text.size() - 10), " in line 2") << shown[0].text;
         EXPECT_EQ(doc->atomCount, 1);
     }
 }

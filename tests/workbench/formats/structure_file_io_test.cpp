@@ -69,7 +69,7 @@ TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {
     EXPECT_FALSE(commands.importFile(dir.file("a.xyzc")));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].title, "");
-    EXPECT_EQ(host.messages[0].text, "Cell Vectors or Cell directive not found.");
+    EXPECT_EQ(host.messages[0].text, dir.file("a.xyzc") + ":\nCell Vectors or Cell directive not found.");
 
     auto molecule = newDocument();
     fillDocument(*molecule, programGlobals(), 1, 1, 1, 90, 90, 90, {{"O", 0, 0, 0}});

@@ -45,7 +45,7 @@ TEST_F(XyzTest, BadFilesAreReported) {
         {"3\ncomment\nC 0 0 0\nO 1 1 1\n", "The file holds 2 atoms, its first line announces 3"},
         {"1\ncomment\nC 0 0\n", "Invalid atom line 3"},
         {"1\ncomment\n\n", "Invalid atom line 3"},
-        {"1\ncomment\nXx 0 0 0\n", "Invalid atomic symbol"},
+        {"1\ncomment\nXx 0 0 0\n", "Invalid atomic symbol \"Xx\" in line 3"},
     };
     for (const Case& c : cases) {
         shown.clear();

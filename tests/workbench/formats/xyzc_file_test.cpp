@@ -57,7 +57,7 @@ TEST_F(XyzcTest, MissingDirectiveAndShortFiles) {
         {"1\nt\nO 0 0 0\nCell\n1 1 1 90\n", "Error", "Invalid cell parameters in line 5"},
         {"1\nt\nO 0 0 0\nCell\n1 1 0 90 90 90\n", "Error", INVALID_CELL},
         {"2\nt\nO 0 0 0\n", "Error", "Unexpected end of file after line 3"},
-        {"1\nt\nQq 0 0 0\n", "Error", "Invalid atomic symbol"},
+        {"1\nt\nQq 0 0 0\n", "Error", "Invalid atomic symbol \"Qq\" in line 3"},
     };
     for (const Case& c : cases) {
         shown.clear();

@@ -63,7 +63,7 @@ TEST_F(DocumentFramesTest, FramesReplaceTheAtomsAndAMissingFileIsPassedOver) {
     EXPECT_FALSE(frames.nextFrame(frame));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].title, "Error");
-    EXPECT_EQ(host.messages[0].text, "Can not open file" + dir.file("1.pdb"));
+    EXPECT_EQ(host.messages[0].text, "Can not open file " + dir.file("1.pdb"));
     EXPECT_EQ(doc.atomCount, 2);
 
     // The cursor has moved past the missing file: the next frame is the third.

@@ -15,7 +15,7 @@ TEST(GraphAxisTest, AutomaticScalingGivesNiceRanges) {
     };
     const Case cases[] = {
         {0, 100, false, 0, 100, 20, 5},
-        {0, 7, false, 0, 7.5, 1.5, 5},
+        {0, 7, false, 0, 7, 1, 7},
         {-10, 0, false, -12, 2, 2, 7},
         {300, 310, true, 298, 310, 2, 6},  // a positive lower end on the grid moves a step down
         {5, 5, true, 4.4, 5.6, 0.2, 6},    // a flat range is widened by 10 %
@@ -29,6 +29,29 @@ TEST(GraphAxisTest, AutomaticScalingGivesNiceRanges) {
         EXPECT_NEAR(axis.max, c.max, 1e-12) << c.low << ".." << c.high;
         EXPECT_NEAR(axis.step, c.step, 1e-12) << c.low << ".." << c.high;
         EXPECT_EQ(axis.tickCount, c.ticks) << c.low << ".." << c.high;
+    }
+}
+
+// Ticks are round numbers (a step of 1, 2, 2.5 or 5 times a power of ten)
+// and every label reads as the tick's own value, also on a narrow range far
+// from zero such as a temperature held by a thermostat.
+TEST(GraphAxisTest, TicksAreRoundAndTheirLabelsExact) {
+    const std::pair<double, double> ranges[] = {
+        {300.0718, 300.0731}, {299.9, 300.3}, {0, 7}, {-3.47, -3.21}, {1.2e6, 1.9e6}, {0.00012, 0.00019}, {-1, 1e-3}};
+    for (const auto& [low, high] : ranges) {
+        GraphAxis axis;
+        scaleAxisAutomatically(axis, low, high, true);
+        const double mantissa = axis.step / std::pow(10.0, std::floor(std::log10(axis.step)));
+        EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                    std::fabs(mantissa - 2.5) < 1e-9 || std::fabs(mantissa - 5) < 1e-9)
+            << low << ".." << high << ": step " << axis.step;
+        EXPECT_LE(axis.min, low + 1e-9 * axis.step);
+        EXPECT_GE(axis.max, high - 1e-9 * axis.step);
+        for (int i = 0; i <= axis.tickCount; ++i) {
+            const double tick = axis.min + i * axis.step;
+            const std::string label = tickLabel(axis, i);
+            EXPECT_NEAR(std::stod(label), tick, 1e-9 * axis.step) << label << " on " << low << ".." << high;
+        }
     }
 }
 

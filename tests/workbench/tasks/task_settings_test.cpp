@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tasks/run_job.h"
 #include "workbench/tasks/job_fixtures.h"
@@ -30,8 +31,8 @@ TEST(RunSettings, TimeUnitSwitchAndLabels) {
     const double t0 = reducedTimeUnitFs(1, 1, 1);
     EXPECT_DOUBLE_EQ(switchedTimeStep(0.01, t0, false), 0.101806);
     EXPECT_DOUBLE_EQ(switchedTimeStep(0.101806, t0, true), 0.01);
-    EXPECT_STREQ(timeStepLabel(false), "Time step()");
-    EXPECT_STREQ(timeStepLabel(true), "Time step(fs)");
+    EXPECT_STREQ(timeStepLabel(false), "Time step (reduced)");
+    EXPECT_STREQ(timeStepLabel(true), "Time step (fs)");
 }
 
 TEST(RunSettings, EnablingRules) {
@@ -84,9 +85,32 @@ TEST(RunSettings, ChecksOfOk) {
         {-0.1, 0.1, 1e-30, RunSettingsField::None, ""},
     };
     for (const Case& c : cases) {
-        RunSettingsProblem p = checkRunSettings(c.pressureRelax, c.temperatureRelax, c.step);
+        RunSettingsProblem p = checkRunSettings(c.pressureRelax, c.temperatureRelax, c.step, 0);
         EXPECT_EQ(p.field, c.field) << c.pressureRelax << " " << c.temperatureRelax << " " << c.step;
         EXPECT_EQ(p.message, c.message);
+    }
+}
+
+// No step longer than 100 fs, given in fs or in reduced units of a known
+// length; an unknown reduced unit leaves only the lower bound.
+TEST(RunSettings, TimeStepsNoRunCanTakeAreRefused) {
+    struct Case {
+        double step, femtosecondsPerUnit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {100, 1, ""},
+        {100.001, 1, "Time step must not be above 100 fs."},
+        {1e9, 1, "Time step must not be above 100 fs."},
+        {0.5, 200, ""},
+        {0.51, 200, "Time step must not be above 100 fs (0.5 in reduced units)."},
+        {1e9, 0, ""},
+        {1e9, std::numeric_limits<double>::infinity(), ""},
+    };
+    for (const Case& c : cases) {
+        const RunSettingsProblem p = checkRunSettings(0.1, 0.1, c.step, c.femtosecondsPerUnit);
+        EXPECT_EQ(p.message, c.message) << c.step << " " << c.femtosecondsPerUnit;
+        EXPECT_EQ(p.field, *c.message ? RunSettingsField::TimeStep : RunSettingsField::None);
     }
 }
 

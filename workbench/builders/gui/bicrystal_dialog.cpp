@@ -83,7 +83,7 @@ BiStructureDialog::BiStructureDialog(GLChild* owner)
     FXVerticalFrame* options = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* removal = new FXGroupBox(options, "Remove atoms by separation", BUILDER_GROUP);
     FXHorizontalFrame* removalRow = new FXHorizontalFrame(removal, LAYOUT_FILL_X);
-    new FXLabel(removalRow, "Minimum separation (Angstr):");
+    new FXLabel(removalRow, "Minimum separation (Angstrom):");
     separation = realField(removalRow, 8);
     new FXButton(removalRow, "&Remove", nullptr, this, ID_REMOVE, BUILDER_BUTTON);
     FXGroupBox* method = new FXGroupBox(options, "Removal method", BUILDER_GROUP);
@@ -251,7 +251,7 @@ long BiStructureDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
 
 long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     if (!builtOnce || !documentStillOpen(documents, document)) return 1;
-    if (!numberFieldsAcceptable({{separation, "Minimum separation (Angstr)", NumberRule::real().nonNegative()}}))
+    if (!numberFieldsAcceptable({{separation, "Minimum separation (Angstrom)", NumberRule::real().nonNegative()}}))
         return 1;
     const int mode = removalMethod[2]->getCheck() == TRUE ? 2 : removalMethod[1]->getCheck() == TRUE ? 1 : 0;
     DocumentData& doc = document->doc;

@@ -38,6 +38,7 @@ FXDEFMAP(EnumerateCSLDialog) EnumerateCSLDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_TRANSLATE, EnumerateCSLDialog::onCmdTranslate),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_SHOW_INTERFACE, EnumerateCSLDialog::onCmdShowInterface),
     FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_REMOVE, EnumerateCSLDialog::onCmdRemove),
+    FXMAPFUNC(SEL_COMMAND, EnumerateCSLDialog::ID_HELP, EnumerateCSLDialog::onCmdHelp),
 };
 // clang-format on
 
@@ -63,11 +64,11 @@ FXList* headedList(FXComposite* parent, const char* first, const char* second, F
     return new FXList(frame, target, id, LIST_BROWSESELECT | LAYOUT_FILL_X | LAYOUT_FILL_Y);
 }
 
-// The 3 x 3 table of a CSL cell, columns A, B, C and rows 1 to 3.
+// The 3 x 3 table of a CSL cell, columns A, B, C and rows 1 to 3, all of it
+// in view without scrolling.
 FXTable* cellTable(FXComposite* parent, FXObject* target, FXSelector id) {
-    FXVerticalFrame* frame =
-        new FXVerticalFrame(parent, FRAME_SUNKEN | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0, 0, 230, 90, 0, 0, 0, 0);
-    FXTable* table = new FXTable(frame, target, id, TABLE_READONLY | LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXVerticalFrame* frame = new FXVerticalFrame(parent, FRAME_SUNKEN | FRAME_THICK, 0, 0, 0, 0, 0, 0, 0, 0);
+    FXTable* table = new FXTable(frame, target, id, TABLE_READONLY);
     table->setTableSize(3, 3);
     const char* heads[3] = {"A", "B", "C"};
     for (int k = 0; k < 3; ++k) {
@@ -75,6 +76,10 @@ FXTable* cellTable(FXComposite* parent, FXObject* target, FXSelector id) {
         table->setColumnWidth(k, 60);
         table->setRowText(k, FXStringVal(k + 1));
     }
+    table->setRowHeaderWidth(30);
+    table->setVisibleRows(3);
+    table->setVisibleColumns(3);
+    table->setScrollStyle(HSCROLLER_NEVER | VSCROLLER_NEVER);
     return table;
 }
 
@@ -145,7 +150,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     FXVerticalFrame* optionsPage = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* removal = new FXGroupBox(optionsPage, "Remove atoms by separation", BUILDER_GROUP);
     FXHorizontalFrame* removalRow = new FXHorizontalFrame(removal, LAYOUT_FILL_X);
-    new FXLabel(removalRow, "Minimum separation (Angstr):");
+    new FXLabel(removalRow, "Minimum separation (Angstrom):");
     separationField = realField(removalRow, 8);
     removeButton = new FXButton(removalRow, "&Remove", nullptr, this, ID_REMOVE, BUILDER_BUTTON);
     separationField->disable();
@@ -156,14 +161,14 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     threeDimensional = new FXRadioButton(periodicity, "3D periodic", this, ID_THREE_DIMENSIONAL);
     FXGroupBox* method = new FXGroupBox(groups, "Removal method", BUILDER_GROUP);
     removalMethod[0] = new FXRadioButton(method, "Random", this, ID_REMOVE_RANDOM);
-    removalMethod[1] = new FXRadioButton(method, "Cristal_1", this, ID_REMOVE_CRYSTAL_1);
-    removalMethod[2] = new FXRadioButton(method, "Cristal_2", this, ID_REMOVE_CRYSTAL_2);
+    removalMethod[1] = new FXRadioButton(method, "Crystal 1", this, ID_REMOVE_CRYSTAL_1);
+    removalMethod[2] = new FXRadioButton(method, "Crystal 2", this, ID_REMOVE_CRYSTAL_2);
     FXMatrix* widthGrid = new FXMatrix(optionsPage, 2, MATRIX_BY_COLUMNS);
     const bool twoD = settings.choices[TWO_D] != 0;
     widthLabel = new FXLabel(widthGrid, twoD ? "Width(Angstroms)" : "Width (Fractional)");
     widthField = new FXTextField(widthGrid, 8, this, ID_WIDTH, BUILDER_FIELD);
     widthField->setText("1");
-    new FXLabel(widthGrid, "Distance to label atoms (Angstr.)");
+    new FXLabel(widthGrid, "Distance to label atoms (Angstrom)");
     labelDistanceField = realField(widthGrid, 8, this, ID_LABEL_DISTANCE);
     labelDistanceField->setText("4");
     FXGroupBox* shift = new FXGroupBox(optionsPage, "Translation(Angstroms)", BUILDER_GROUP);
@@ -176,8 +181,8 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
         translation[size_t(k)]->setText("0");
         translation[size_t(k)]->disable();
     }
-    moveCrystal[0] = new FXRadioButton(shiftRow, "Cristal_1", this, ID_MOVE_CRYSTAL_1);
-    moveCrystal[1] = new FXRadioButton(shiftRow, "Cristal_2", this, ID_MOVE_CRYSTAL_2);
+    moveCrystal[0] = new FXRadioButton(shiftRow, "Crystal 1", this, ID_MOVE_CRYSTAL_1);
+    moveCrystal[1] = new FXRadioButton(shiftRow, "Crystal 2", this, ID_MOVE_CRYSTAL_2);
     translateButton = new FXButton(shiftRow, "&Translate", nullptr, this, ID_TRANSLATE, BUILDER_BUTTON);
     for (FXWindow* w : {static_cast<FXWindow*>(moveCrystal[0]), static_cast<FXWindow*>(moveCrystal[1]),
                         static_cast<FXWindow*>(translateButton)})
@@ -188,6 +193,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
     new FXButton(buttons, "&Close", nullptr, this, ID_CLOSE_DIALOG, BUILDER_BUTTON);
     undoBuildButton = new FXButton(buttons, "&Undo Build", nullptr, this, ID_UNDO_BUILD, BUILDER_BUTTON);
     showInterfaceButton = new FXButton(buttons, "&Show Interface", nullptr, this, ID_SHOW_INTERFACE, BUILDER_BUTTON);
+    new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);
     for (FXButton* b : {buildButton, undoBuildButton, showInterfaceButton}) b->disable();
 
     twoDimensional->setCheck(twoD);
@@ -210,10 +216,6 @@ void EnumerateCSLDialog::fill() {
 }
 
 void EnumerateCSLDialog::hide() {
-    if (built && !removalDone) {
-        showMessage(MessageIcon::Error, "Delete by separation", "Use the Options tab to delete atoms by separation.");
-        return;
-    }
     if (document != nullptr) {
         document->doc.openDialogFlags.coincidenceSiteLattice = 0;
         document->doc.dialogActive = 0;
@@ -415,11 +417,11 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     const NumberRule width = threeDimensional->getCheck() == TRUE ? NumberRule::whole().positive()
                                                                   : NumberRule::real().positive();
     if (!numberFieldsAcceptable({{widthField, widthLabel->getText().text(), width},
-                                 {labelDistanceField, "Distance to label atoms (Angstr.)", NumberRule::real().nonNegative()}}))
+                                 {labelDistanceField, "Distance to label atoms (Angstrom)",
+                                  NumberRule::real().nonNegative()}}))
         return 1;
     if (!reportOutcome(checkGrainBoundarySize(doc, twist ? twistCell.cell : tiltCell.cell, options(), twist))) return 1;
     document->saveUndoSnapshot();
-    built = true;
     buildAllowed = false;
     getApp()->beginWaitCursor();
     if (currentTab == 0)
@@ -438,7 +440,6 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
 long EnumerateCSLDialog::onCmdUndoBuild(FXObject*, FXSelector, void*) {
     document->onCmdUndo(nullptr, 0, nullptr);
     setBuiltState(false);
-    built = false;
     document->resetView();
     buildAllowed = true;
     return 1;
@@ -470,14 +471,28 @@ long EnumerateCSLDialog::onCmdShowInterface(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
-    if (!numberFieldsAcceptable({{separationField, "Minimum separation (Angstr)", NumberRule::real().nonNegative()}})) return 1;
+    if (!numberFieldsAcceptable({{separationField, "Minimum separation (Angstrom)", NumberRule::real().nonNegative()}}))
+        return 1;
     const int mode = removalMethod[2]->getCheck() == TRUE ? 2 : removalMethod[1]->getCheck() == TRUE ? 1 : 0;
     DocumentData& doc = document->doc;
-    removeCloseBoundaryAtoms(doc, mode, fieldDouble(separationField));
+    const std::string distance = formatUpperG(fieldDouble(separationField), 6);
+    const int removed = removeCloseBoundaryAtoms(doc, mode, fieldDouble(separationField));
+    if (removed == 0) {
+        showMessage(MessageIcon::Information, "Remove atoms",
+                    "No atoms of the two crystals are closer than " + distance + " Angstrom: nothing was removed.");
+        return 1;
+    }
     rebuildAsUnitCell(doc);
     doc.modified = 1;
     document->rebuildScene();
     document->drawLatticePlane(0, 0, 2);
-    removalDone = true;
+    showMessage(MessageIcon::Information, "Remove atoms",
+                "Removed " + std::to_string(removed) + " atoms closer than " + distance +
+                    " Angstrom to the other crystal.");
+    return 1;
+}
+
+long EnumerateCSLDialog::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("csldlg.htm");
     return 1;
 }

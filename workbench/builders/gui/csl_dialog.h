@@ -45,6 +45,7 @@ public:
         ID_TILT_LIST = 89,
         ID_UNDO_BUILD = 90,
         ID_SHOW_INTERFACE = 91,
+        ID_HELP,
         ID_LAST
     };
     // The widgets with the choices the document remembers.
@@ -76,12 +77,11 @@ public:
     long onCmdTranslate(FX::FXObject*, FX::FXSelector, void*);
     long onCmdShowInterface(FX::FXObject*, FX::FXSelector, void*);
     long onCmdRemove(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
     GLChild* document = nullptr;
     CslCell tiltCell, twistCell;
     IndexTriple twistPlane{0, 0, 0};
-    bool built = false;
-    bool removalDone = false;
     bool tiltReady = false, twistReady = false;
     bool buildAllowed = true;
     int currentTab = 0;
@@ -107,7 +107,7 @@ public:
     FX::FXButton* removeButton = nullptr;
     FX::FXRadioButton* twoDimensional = nullptr;
     FX::FXRadioButton* threeDimensional = nullptr;
-    std::array<FX::FXRadioButton*, 3> removalMethod{};  // Random, Cristal_1, Cristal_2
+    std::array<FX::FXRadioButton*, 3> removalMethod{};  // Random, Crystal 1, Crystal 2
     FX::FXLabel* widthLabel = nullptr;
     FX::FXTextField* widthField = nullptr;
     FX::FXTextField* labelDistanceField = nullptr;

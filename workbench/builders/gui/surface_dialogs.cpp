@@ -267,7 +267,11 @@ long CleaveDialog::onCmdDepthAngstrom(FXObject*, FXSelector selector, void*) {
     const NumberField field{depthAngstrom, "Depth (Angstrom)", NumberRule::real().nonNegative()};
     double value = 0;
     if (!fieldHoldsNumber(field.field, field.rule, value)) {
-        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({field});
+        if (FXSELTYPE(selector) != SEL_COMMAND) return 1;
+        // Refused on Enter: the field shows the depth of the box again, the
+        // one the fractional depth beside it gives.
+        numberFieldsAcceptable({field});
+        depthAngstrom->setText(fixed6(session.reach * session.depthFraction));
         return 1;
     }
     setCleaveDepthAngstrom(document->doc, session, value, top->getValue());
@@ -280,7 +284,9 @@ long CleaveDialog::onCmdTopAngstrom(FXObject*, FXSelector selector, void*) {
     const NumberField field{topAngstrom, "Top (Angstrom)", NumberRule::real()};
     double value = 0;
     if (!fieldHoldsNumber(field.field, field.rule, value)) {
-        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({field});
+        if (FXSELTYPE(selector) != SEL_COMMAND) return 1;
+        numberFieldsAcceptable({field});
+        topAngstrom->setText(fixed6(session.topFraction * session.reach));
         return 1;
     }
     setCleaveTopAngstrom(document->doc, session, value, depth->getValue());

@@ -28,7 +28,7 @@ FXDialogCheckLattice::FXDialogCheckLattice(GLChild* owner)
                                "Check Angles\tCheck Angles\tClick atoms to measure angle.",
                                "Surface distance\tMeasure distance\tClick atoms measure distance to surface."};
     const FXuint firstUnits[3] = {ID_DISTANCE_UNITS, ID_ANGLE_UNITS, ID_SURFACE_UNITS};
-    const char* unitNames[3] = {"Angstroem", "Reduced", "Fractional"};
+    const char* unitNames[3] = {"Angstrom", "Reduced", "Fractional"};
     const FXuint buttonStyle = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FIX_WIDTH) |
                                FXuint(LAYOUT_FIX_HEIGHT);
     for (int t = 0; t < 3; ++t) {

@@ -73,7 +73,7 @@ FrameLoad showAnimationFrame(GLChild& child, const std::string& path) {
     if (appGlobals == nullptr) return FrameLoad::Unreadable;
     const FormatContext ctx = formatContextFor(child);
     const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
-    if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Information, "Error", "Can not open file" + path);
+    if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Information, "Error", "Can not open file " + path);
     if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Information, "Error", "Invalid file extension");
     const AnimationWidgets& widgets = appGlobals->animationWidgets;
     if (loaded == FrameLoad::Loaded && toLowerText(pathExtension(path)) == "pdb" && checked(widgets.showTempCheck)) {
@@ -231,7 +231,9 @@ long GLChild::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
 }
 
 long GLChild::onUpdResumeAnimation(FXObject* sender, FXSelector, void*) {
-    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
+    // Only a paused play can be resumed; a new one starts with Animate.
+    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0 &&
+                                    resultWindowsOf(*this).playBegun());
 }
 
 long GLChild::onCmdStopAnimation(FXObject*, FXSelector, void*) {

@@ -91,7 +91,7 @@ LineDialog::LineDialog(FXWindow* owner)
 void LineDialog::hide() { FXDialogBox::hide(); }
 
 MeanDialog::MeanDialog(FXWindow* owner)
-    : FXDialogBox(owner, "Mean and mean square deviation", DECOR_TITLE | DECOR_CLOSE | DECOR_MAXIMIZE | DECOR_MENU,
+    : FXDialogBox(owner, "Mean and root-mean-square deviation", DECOR_TITLE | DECOR_CLOSE | DECOR_MAXIMIZE | DECOR_MENU,
                   0, 0, 0, 0, 10, 10, 10, 10, 4, 4) {
     FXVerticalFrame* frame = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXVerticalFrame* raised = new FXVerticalFrame(frame, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 20, 20, 15, 15);

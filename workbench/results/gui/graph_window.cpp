@@ -5,6 +5,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "formats/start_folders.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
@@ -596,9 +597,9 @@ long GraphWindow::onCmdExport(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Export graph data";
     request.patterns = "Text Files (*.txt)";
-    request.fileName = getTitle().text();
+    request.fileName = withDefaultExtension(getTitle().text(), ".txt");
     request.currentPattern = 0;
-    if (appGlobals != nullptr) request.folder = appGlobals->importFolder;
+    if (appGlobals != nullptr) request.folder = importStartFolder(*appGlobals);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Save);
     if (!answer.accepted) return 1;
     const std::string path = withDefaultExtension(answer.path, ".txt");

@@ -16,6 +16,7 @@ using namespace FX;
 FXDEFMAP(FXDialogRdfLocal) RdfLocalMap[] = {
     FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_CALCULATE, FXDialogRdfLocal::onCmdCalculate),
     FXMAPFUNC(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE, FXDialogRdfLocal::onUpdCalculate),
+    FXMAPFUNC(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE_HINT, FXDialogRdfLocal::onUpdCalculateHint),
     FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_FROM_FILES, FXDialogRdfLocal::onCmdFromFiles),
     FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_CLOSE_RDF, FXDialogRdfLocal::onCmdClose),
     FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_COORDINATION, FXDialogRdfLocal::onCmdCoordinationNumbers),
@@ -62,6 +63,10 @@ FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
     // The count takes the atoms as they are: near a face of a periodic
     // cell the neighbours beyond it are missing.
     new FXLabel(frame, "Periodic images are not counted: only the atoms of the structure itself.");
+    // Says why Calculate is greyed, while it is.
+    FXLabel* hint = new FXLabel(frame, FXString::null, nullptr, LABEL_NORMAL | LAYOUT_FILL_X);
+    hint->setTarget(this);
+    hint->setSelector(ID_CALCULATE_HINT);
 }
 
 void FXDialogRdfLocal::hide() {
@@ -80,8 +85,19 @@ int FXDialogRdfLocal::typeOf(const FXComboBox* list) const {
     return owner->doc.findTypeIndex(text.text()) + 1;
 }
 
+namespace {
+const char* const NO_STEP_HINT = "Calculate needs a step dr(A) other than 0.";
+}  // namespace
+
 long FXDialogRdfLocal::onUpdCalculate(FXObject* sender, FXSelector, void*) {
     sender->handle(this, FXSEL(SEL_COMMAND, fieldDouble(drField) == 0 ? ID_DISABLE : ID_ENABLE), nullptr);
+    return 1;
+}
+
+long FXDialogRdfLocal::onUpdCalculateHint(FXObject* sender, FXSelector, void*) {
+    FXLabel* hint = static_cast<FXLabel*>(sender);
+    const FXString text = fieldDouble(drField) == 0 ? NO_STEP_HINT : "";
+    if (hint->getText() != text) hint->setText(text);
     return 1;
 }
 

@@ -16,13 +16,14 @@ protected:
     FXDialogRdfLocal() {}
 
 public:
-    enum { ID_CALCULATE = 63, ID_CLOSE_RDF = 64, ID_FROM_FILES = 65, ID_COORDINATION = 66, ID_LAST };
+    enum { ID_CALCULATE = 63, ID_CLOSE_RDF = 64, ID_FROM_FILES = 65, ID_COORDINATION = 66, ID_CALCULATE_HINT, ID_LAST };
     explicit FXDialogRdfLocal(GLChild* owner);
     // Closing clears the selection and ends the picks into the dialog.
     void hide() override;
 
     long onCmdCalculate(FX::FXObject*, FX::FXSelector, void*);
     long onUpdCalculate(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdCalculateHint(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFromFiles(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
     long onCmdCoordinationNumbers(FX::FXObject*, FX::FXSelector, void*);

@@ -63,6 +63,8 @@ public:
     // redraws). A document the user changed during a pause keeps what the
     // user made of it.
     bool restoreStructureAfterPlay();
+    // A play began and has not ended: it stands paused when it is not playing.
+    bool playBegun() const { return structureBeforePlay_ != nullptr; }
 
 private:
     void dropHiddenGraphs();

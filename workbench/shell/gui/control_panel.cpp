@@ -29,6 +29,32 @@ FXDEFMAP(ViewNumberField) ViewNumberFieldMap[] = {
 
 FXIMPLEMENT(ViewNumberField, NumberEntryField, ViewNumberFieldMap, ARRAYNUMBER(ViewNumberFieldMap))
 
+// clang-format off
+FXDEFMAP(StyleRows) StyleRowsMap[] = {
+    FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, StyleRows::onCmdStyle),
+    FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, StyleRows::onUpdStyle),
+};
+// clang-format on
+
+FXIMPLEMENT(StyleRows, FXMatrix, StyleRowsMap, ARRAYNUMBER(StyleRowsMap))
+
+StyleRows::StyleRows(FXComposite* parent, FXObject* documents)
+    : FXMatrix(parent, 2, MATRIX_BY_COLUMNS), documents_(documents) {}
+
+long StyleRows::onCmdStyle(FXObject* sender, FXSelector selector, void* data) {
+    FXRadioButton* clicked = dynamic_cast<FXRadioButton*>(sender);
+    if (clicked != nullptr && clicked->getCheck() == TRUE) {
+        for (FXWindow* w = getFirst(); w != nullptr; w = w->getNext())
+            if (w != clicked && w->isMemberOf(FXMETACLASS(FXRadioButton)))
+                static_cast<FXRadioButton*>(w)->setCheck(FALSE);
+    }
+    return documents_ != nullptr ? documents_->handle(sender, selector, data) : 1;
+}
+
+long StyleRows::onUpdStyle(FXObject* sender, FXSelector selector, void* data) {
+    return documents_ != nullptr ? documents_->handle(sender, selector, data) : 0;
+}
+
 ViewNumberField::ViewNumberField(FXComposite* parent, FXint columns, FXObject* target, FXSelector selector,
                                  FXuint options, const std::string& label, NumberRule rule, bool wholeNumbers)
     : NumberEntryField(parent, columns, target, selector, options, label, rule), wholeNumbers_(wholeNumbers) {}
@@ -84,13 +110,13 @@ FXSlider* buildControlPanel(FXComposite* tab, FXObject* documents) {
     // The document's atom style and the size belonging to each style.
     FXHorizontalFrame* third = new FXHorizontalFrame(tab, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
     FXGroupBox* style = group(third, "Display style", LAYOUT_FILL_Y);
-    FXMatrix* styleRows = new FXMatrix(style, 2, MATRIX_BY_COLUMNS);
+    StyleRows* styleRows = new StyleRows(style, documents);
     FXGroupBox* size = group(third, "Size", LAYOUT_FILL_Y | LAYOUT_FILL_X);
     const char* styleLabels[3] = {"Ball:", "Cross:", "Points:"};
     const FXuint styleIds[3] = {doc::ID_STYLE_BALL, doc::ID_STYLE_CROSS, doc::ID_STYLE_POINTS};
     for (int i = 0; i < 3; ++i) {
         new FXLabel(styleRows, styleLabels[i], nullptr, LAYOUT_CENTER_Y);
-        FXRadioButton* radio = new FXRadioButton(styleRows, FXString::null, documents, styleIds[i],
+        FXRadioButton* radio = new FXRadioButton(styleRows, FXString::null, styleRows, styleIds[i],
                                                  RADIOBUTTON_NORMAL | LAYOUT_CENTER_Y);
         radio->setCheck(i == 0);
     }

@@ -29,6 +29,23 @@ private:
     bool wholeNumbers_ = false;
 };
 
+// The rows of the display-style radio buttons. A click marks one style
+// only, also while no document answers the buttons, and is handed on to the
+// documents, whose update handlers mark the style of the active one.
+class StyleRows : public FX::FXMatrix {
+    FXDECLARE(StyleRows)
+protected:
+    StyleRows() = default;
+
+public:
+    StyleRows(FX::FXComposite* parent, FX::FXObject* documents);
+    long onCmdStyle(FX::FXObject*, FX::FXSelector, void*);
+    long onUpdStyle(FX::FXObject*, FX::FXSelector, void*);
+
+private:
+    FX::FXObject* documents_ = nullptr;
+};
+
 // Fills the "Control panel" tab; returns the sphere-quality slider.
 FX::FXSlider* buildControlPanel(FX::FXComposite* tab, FX::FXObject* documents);
 

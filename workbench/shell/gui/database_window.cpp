@@ -1,5 +1,6 @@
 #include "shell/gui/database_window.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,16 @@ void SearchStructure::setupResultTable() {
         results->setColumnText(c, titles[c]);
         results->setColumnWidth(c, 100);
     }
+    results->setRowHeaderWidth(30);  // no rows yet
+}
+
+// The row header as wide as the row numbers it shows, and every column as
+// wide as its longest text: names are read whole.
+void SearchStructure::fitRowNumbers() {
+    FXFont* font = results->getRowHeader()->getFont();
+    if (font == nullptr || font->id() == 0) return;
+    const FXString widest = FXStringVal(std::max(results->getNumRows(), 9));
+    results->setRowHeaderWidth(font->getTextWidth(widest) + 12);
 }
 
 long SearchStructure::onCmdFormulaMode(FXObject*, FXSelector, void*) {
@@ -116,6 +127,8 @@ long SearchStructure::onCmdSearch(FXObject*, FXSelector, void*) {
         }
         if (scroll) results->makePositionVisible(row, 0);
     }
+    fitRowNumbers();
+    for (int c = 0; c < 3; ++c) results->setColumnWidth(c, std::max(100, results->getMinColumnWidth(c)));
     return 1;
 }
 

@@ -43,6 +43,7 @@ public:
     FX::FXTable* results = nullptr;
 
 private:
+    void fitRowNumbers();
     void selectCurrentRow();
     void openCurrentRow();
 

@@ -5,6 +5,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "formats/start_folders.h"
 #include "formats/structure_formats.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
@@ -16,6 +17,7 @@
 #include "shell/gui/database_window.h"
 #include "shell/gui/icons.h"
 #include "shell/gui/tool_bar.h"
+#include "tasks/task_settings.h"
 
 using namespace FX;
 
@@ -343,7 +345,7 @@ void GLViewWindow::buildOperationMenus() {
 void GLViewWindow::buildTaskMenu() {
     FXMenuPane* tasks = menu("&Tasks");
     documentItem(tasks, "&Wall potential...\t\tSet potential for wall.", doc::ID_WALL_POTENTIAL);
-    documentItem(tasks, "&Set  potential...\t\tSet type potential for different types of atoms.", doc::ID_SET_POTENTIAL);
+    documentItem(tasks, "&Set potential...\t\tSet type potential for different types of atoms.", doc::ID_SET_POTENTIAL);
     documentItem(tasks, "&Ewald sum...\t\tSet Ewald sum parameters.", doc::ID_EWALD_SUM);
     documentItem(tasks, "&qEq...\t\tUse qEq for calculating charges.", doc::ID_QEQ);
     documentItem(tasks, "Set &volumes...\t\tSet volumes and volume properties.", doc::ID_SET_VOLUMES);
@@ -477,7 +479,9 @@ long GLViewWindow::onUpdStatusLine(FXObject* sender, FXSelector, void*) {
 }
 
 long GLViewWindow::onCmdNew(FXObject*, FXSelector, void*) {
-    newDocumentWindow("Untitled", documentIcon)->createViewerEmpty();
+    GLChild* child = newDocumentWindow("Untitled", documentIcon);
+    if (appGlobals != nullptr) applyLastRunSettings(appGlobals->lastRun, child->doc);
+    child->createViewerEmpty();
     return 1;
 }
 
@@ -532,7 +536,7 @@ long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
     request.title = "Open file";
     request.patterns = IMPORT_PATTERNS;
     request.currentPattern = appGlobals->importFilterIndex;
-    request.folder = appGlobals->importFolder;
+    request.folder = importStartFolder(*appGlobals);
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
     // A folder or a file that cannot be read would fail later without a
@@ -606,6 +610,7 @@ void GLViewWindow::openDocumentWindow(const FXString& path) {
 void GLViewWindow::importDocumentWindow(const FXString& path) {
     const std::string file = text(path);
     GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
+    if (appGlobals != nullptr) applyLastRunSettings(appGlobals->lastRun, child->doc);
     if (child->importFile(file)) return;
     // The reason has been shown; a window without a structure or a view is
     // of no use to anyone.

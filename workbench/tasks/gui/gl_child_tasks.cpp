@@ -21,6 +21,7 @@
 #include "tasks/job_control.h"
 #include "tasks/job_text.h"
 #include "tasks/run_job.h"
+#include "tasks/task_settings.h"
 
 using namespace FX;
 
@@ -93,7 +94,10 @@ long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
     RunDialog dialog(this);
     dialog.load(doc);
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
-    if (accepted) dialog.store(doc);
+    if (accepted) {
+        dialog.store(doc);
+        if (appGlobals != nullptr) rememberRunSettings(doc, appGlobals->lastRun);
+    }
     dialog.hide();
     // A job that is not confirmed starts nothing; the settings stay.
     if (!accepted || !writeRunJob()) return 1;
@@ -124,9 +128,9 @@ long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
 long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
     if (jobRunningFlag() != 0) {
         if (!askYesNo(MessageIcon::Question, "Abort job", "Terminate process?")) return 1;
-        // The engine stops while the box is read, not after it.
+        // The monitor reports the end of the job once the engine has
+        // stopped; a box about the stop to come would be left behind it.
         requestAbort(doc);
-        showMessage(MessageIcon::Information, "Info", "Process will be terminated\n at the end of the current step");
     }
     // The running job, if any, goes on being watched until it ends.
     doc.loading = 1;

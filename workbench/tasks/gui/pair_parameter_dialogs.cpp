@@ -1,6 +1,7 @@
 #include "tasks/gui/pair_parameter_dialogs.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "document/app_globals.h"
 #include "editing/gui/dialog_support.h"
@@ -75,7 +76,7 @@ void PairParameterDialog::fill(const PairPotential& record) {
 
 std::vector<NumberField> PairParameterDialog::numberFields() const {
     std::vector<NumberField> list;
-    for (size_t k = 0; k < boxes_.size(); ++k) list.push_back({fields[k], boxes_[k].label});
+    for (size_t k = 0; k < boxes_.size(); ++k) list.push_back({fields[k], boxes_[k].label, boxes_[k].rule});
     return list;
 }
 
@@ -103,19 +104,19 @@ long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
 
 MorseDialog::MorseDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title, bool shifted)
     : PairParameterDialog(owner, pairBox, title, shifted ? ParameterDialog::MorseShift : ParameterDialog::Morse,
-                          "potential parameters", &MORSE_DATABASE) {}
+                          "Potential parameters", &MORSE_DATABASE) {}
 
 MorseMDialog::MorseMDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for MorseM potentials", ParameterDialog::MorseM,
-                          "potential parameters", &MORSEM_DATABASE) {}
+                          "Potential parameters", &MORSEM_DATABASE) {}
 
 BuckinghamDialog::BuckinghamDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for Buckingham potentials", ParameterDialog::Buckingham,
-                          "potential parameters", nullptr) {}
+                          "Potential parameters", nullptr) {}
 
 LJDialog::LJDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for LJ potentials", ParameterDialog::LJ,
-                          "potential parameters", &LJ_DATABASE) {}
+                          "Potential parameters", &LJ_DATABASE) {}
 
 BKSDialog::BKSDialog(FXWindow* owner, FXComboBox* pairBox)
     : PairParameterDialog(owner, pairBox, "Set parameters for BKS potential", ParameterDialog::BKS,
@@ -123,7 +124,8 @@ BKSDialog::BKSDialog(FXWindow* owner, FXComboBox* pairBox)
 
 SetEAMBrowseDialog::SetEAMBrowseDialog(FXWindow* owner) : FXDialogBox(owner, "Set EAM potential file", DIALOG_STYLE) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
+    FXGroupBox* group =
+        new FXGroupBox(content, "Embedded-atom table file", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     path = new FXTextField(group, 50, nullptr, 0,
                            FXuint(TEXTFIELD_READONLY) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
     FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
@@ -137,9 +139,16 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
     request.title = "Open file";
     request.width = 500;
     request.height = 300;
-    request.patterns = "Potential Files (*.pot)\nAll Files (*.*)";
+    request.patterns = "EAM Files (*.eam)\nPotential Files (*.pot)\nAll Files (*)";
     request.currentPattern = 0;
-    if (appGlobals != nullptr) request.folder = appGlobals->documentFolder;
+    // Beside the table chosen before, else among the tables that ship with
+    // the program.
+    std::error_code ec;
+    const std::filesystem::path chosen(path->getText().text());
+    if (!chosen.empty() && std::filesystem::is_directory(chosen.parent_path(), ec))
+        request.folder = chosen.parent_path().string();
+    else if (appGlobals != nullptr)
+        request.folder = appGlobals->programFolder + "potentials";
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
     if (!answer.accepted) return 1;
     // The name goes into the engine's script as it is.
@@ -148,6 +157,5 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
         return 1;
     }
     path->setText(answer.path.c_str());
-    if (appGlobals != nullptr) appGlobals->documentFolder = answer.folder;
     return 1;
 }

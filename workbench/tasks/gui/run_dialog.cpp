@@ -61,7 +61,7 @@ RunDialog::RunDialog(GLChild* owner) : EditingDialog(owner, "Set parameters for 
 
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
     FXMatrix* general = labelledGrid(top, "General options");
-    timeStepLabel = new FXLabel(general, "Time step()");
+    timeStepLabel = new FXLabel(general, "Time step (reduced)");
     timeStep = realField(general, 13);
     stepCount = labelled(general, "Number steps", makeInteger, 13);
     initialTemperature = labelled(general, "Initial temperature (K)", makeReal, 13);
@@ -299,8 +299,11 @@ long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
                                  {pressureRelaxation, "Relaxation time", real.nonNegative()},
                                  {bulkModulus, "Bulk module(Mbar)", real}}))
         return 1;
+    const double femtosecondsPerStepUnit =
+        femtoseconds->getCheck() == TRUE ? 1.0 : reducedTimeUnitFs(fieldDouble(amx), fieldDouble(ux), fieldDouble(rx));
     const RunSettingsProblem problem =
-        checkRunSettings(fieldDouble(pressureRelaxation), fieldDouble(temperatureRelaxation), fieldDouble(timeStep));
+        checkRunSettings(fieldDouble(pressureRelaxation), fieldDouble(temperatureRelaxation), fieldDouble(timeStep),
+                         femtosecondsPerStepUnit);
     FXTextField* field = nullptr;
     switch (problem.field) {
         case RunSettingsField::None: return handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);

@@ -18,7 +18,7 @@ WallPotentialDialog::WallPotentialDialog(GLChild* document)
     : CheckedDialog(document, "Set potential for wall", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document_(document) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group =
-        new FXGroupBox(content, "potential parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+        new FXGroupBox(content, "Potential parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     new FXLabel(grid, "U(eV):");
     u = realField(grid, 10);

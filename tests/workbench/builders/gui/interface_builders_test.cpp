@@ -7,6 +7,7 @@
 #include "builder_gui_fixture.h"
 #include "builders/gui/bicrystal_dialog.h"
 #include "builders/gui/csl_dialog.h"
+#include "support/test_support.h"
 
 using namespace FX;
 namespace ids = DocumentCommand;
@@ -113,18 +114,34 @@ TEST_F(CslWindow, ATiltBoundaryIsBuiltThinnedOutAndTheDialogRemembersItsChoices)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text.rfind("The value of A must be less then the box size (", 0), 0u);
 
-    // Not closed before the close atoms were removed.
+    // Remove says what it did, also when no pair is that close; the twin
+    // boundary of copper has none at 1.5 A.
     messages.clear();
-    press(c, EnumerateCSLDialog::ID_CLOSE_DIALOG);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, "Delete by separation");
-    EXPECT_TRUE(c->shown());
-    press(c, EnumerateCSLDialog::ID_REMOVE);
-    EXPECT_TRUE(c->removalDone);
-    EXPECT_GE(closestPairOfTwoGrains(d->doc), 1.5);
+    struct Removal {
+        const char* distance;
+        bool removes;
+    };
+    for (const Removal& r : {Removal{"1.5", false}, Removal{"2.6", true}}) {
+        messages.clear();
+        const int atoms = d->doc.atomCount;
+        c->separationField->setText(r.distance);
+        press(c, EnumerateCSLDialog::ID_REMOVE);
+        ASSERT_EQ(messages.size(), 1u) << r.distance;
+        EXPECT_EQ(messages[0].title, "Remove atoms");
+        const int removed = atoms - d->doc.atomCount;
+        EXPECT_EQ(removed > 0, r.removes) << r.distance;
+        EXPECT_EQ(messages[0].text, r.removes ? "Removed " + std::to_string(removed) + " atoms closer than " +
+                                                    r.distance + " Angstrom to the other crystal."
+                                              : std::string("No atoms of the two crystals are closer than ") +
+                                                    r.distance + " Angstrom: nothing was removed.");
+        EXPECT_GE(closestPairOfTwoGrains(d->doc), std::stod(r.distance));
+    }
 
+    // Close keeps what was built.
+    messages.clear();
     spin(c->twistSigma, 9);
     press(c, EnumerateCSLDialog::ID_CLOSE_DIALOG);
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(c->shown());
     EXPECT_EQ(d->doc.openDialogFlags.coincidenceSiteLattice, 0);
     EXPECT_EQ(d->doc.cslSettings.sigmaMax, 3);
@@ -132,6 +149,35 @@ TEST_F(CslWindow, ATiltBoundaryIsBuiltThinnedOutAndTheDialogRemembersItsChoices)
     // A document holds one CSL build.
     EXPECT_FALSE(enabled(ids::ID_ENUMERATE_CSL));
     EXPECT_TRUE(enabled(ids::ID_BUILD_CRYSTAL));
+}
+
+// The tilt list starts with real boundaries; each cell table shows all its
+// rows and columns without scrolling and no "-0"; Help opens the page.
+TEST_F(CslWindow, TheListTableAndHelpShowWhatTheUserNeeds) {
+    GLChild* d = crystalDocument(fcc());
+    EnumerateCSLDialog* c = openCsl(d);
+    ASSERT_NE(c, nullptr);
+    testsupport::processEvents();
+    for (FXTable* table : {c->tiltTable, c->twistTable}) {
+        EXPECT_LE(table->getContentWidth(), table->getViewportWidth());
+        EXPECT_LE(table->getContentHeight(), table->getViewportHeight());
+    }
+    auto str = [](const FXString& s) { return std::string(s.text()); };
+    auto sigma = [](const std::string& entry) { return std::stoi(entry.substr(entry.find_last_of(' ') + 1)); };
+    spin(c->tiltSigma, 9);
+    press(c, EnumerateCSLDialog::ID_ENUMERATE_TILT);
+    ASSERT_GT(c->tiltList->getNumItems(), 0);
+    EXPECT_EQ(sigma(str(c->tiltList->getItemText(0))), 3);
+    for (FXint item = 0; item < c->tiltList->getNumItems(); ++item) {
+        const std::string entry = str(c->tiltList->getItemText(item));
+        EXPECT_GT(sigma(entry), 1) << entry;
+        click(c, c->tiltList, EnumerateCSLDialog::ID_TILT_LIST, entry);
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) EXPECT_NE(str(c->tiltTable->getItemText(r, k)), "-0") << entry;
+    }
+    press(c, EnumerateCSLDialog::ID_HELP);
+    EXPECT_EQ(opened, std::vector<std::string>{appGlobals->programFolder + "help/csldlg.htm"});
+    EXPECT_TRUE(testsupport::fileExists(opened[0]));
 }
 
 // A width past the atom limit, or no whole number of cells, is refused

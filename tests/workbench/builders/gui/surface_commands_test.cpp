@@ -120,7 +120,7 @@ TEST_F(SurfaceWindow, FieldsOfTheCleaveDialogCheckWhatIsTypedAndStepByLayers) {
     // Indices without blanks are one number: an error, and the search goes on.
     enter(c->miller, "110");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Input 3 integers");
+    EXPECT_EQ(messages[0].text, "Miller indexes: Input 3 integers");
     enter(c->miller, "-1 0 0");
     struct Case {
         const char* typed;
@@ -156,6 +156,17 @@ TEST_F(SurfaceWindow, FieldsOfTheCleaveDialogCheckWhatIsTypedAndStepByLayers) {
     spin(c->depth, 2.0);
     EXPECT_EQ(text(c->depthAngstrom), "3.610000");
     EXPECT_NEAR(d->doc.surfacePlane.depth, A, 1e-9);
+    // A refused depth in Å leaves the box as it was, and the field shows it
+    // again beside the fractional depth.
+    for (const char* refused : {"-1", "2 A"}) {
+        messages.clear();
+        enter(c->depthAngstrom, refused);
+        ASSERT_EQ(messages.size(), 1u) << refused;
+        EXPECT_EQ(messages[0].text.rfind("Depth (Angstrom): ", 0), 0u) << messages[0].text;
+        EXPECT_NEAR(c->depth->getValue(), 2.0, 1e-9);
+        EXPECT_EQ(text(c->depthAngstrom), "3.610000");
+        EXPECT_NEAR(d->doc.surfacePlane.depth, A, 1e-9);
+    }
     press(c, CleaveDialog::ID_CANCEL_CUT);
 }
 

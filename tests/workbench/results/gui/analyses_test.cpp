@@ -207,10 +207,22 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
     EXPECT_EQ(messageTexts().back(), "Center atom must be 0 or an atom number from 1 to 4");
     EXPECT_EQ(shownGraphs().size(), graphs);
+    // A step of 0 greys Calculate, and the dialog says why until the step
+    // is usable again.
+    const std::string why = "Calculate needs a step dr(A) other than 0.";
+    auto shows = [&](const std::string& text) {
+        testsupport::processEvents();
+        const std::vector<std::string> texts = testsupport::windowTexts(dialog);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_FALSE(shows(why));
     dialog->drField->setText("0");
     FXButton probe(harness->window(), "probe");
     dialog->handle(&probe, FXSEL(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE), nullptr);
     EXPECT_FALSE(probe.isEnabled());
+    EXPECT_TRUE(shows(why));
+    dialog->drField->setText("0.05");
+    EXPECT_FALSE(shows(why));
 
     // Close ends the picks, clears the selection and frees the command.
     dialogCommand(dialog, FXDialogRdfLocal::ID_CLOSE_RDF);
@@ -288,7 +300,7 @@ TEST_F(Analyses, MsdFollowsTheSelectedAtomsThroughTheCellFaces) {
     EXPECT_EQ(graph->data.curve(0).x, (std::vector<double>{0, 1, 2}));
     EXPECT_NEAR(graph->data.curve(0).y[1], (1.0 + 9.0) / 2, 1e-9);
     EXPECT_NEAR(graph->data.curve(0).y[2], 5.0, 1e-9);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file" + dir.file("3.pdb")});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file " + dir.file("3.pdb")});
     // The document is back, with nothing selected.
     EXPECT_EQ(child->doc.atomCount, 3);
     EXPECT_DOUBLE_EQ(child->doc.atomX[2], 4);

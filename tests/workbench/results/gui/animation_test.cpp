@@ -89,9 +89,10 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     EXPECT_EQ(child->doc.frameFolder, framesFolder);
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.atomX[1], 2);  // no frame is loaded yet
-    for (FXuint id : {doc::ID_ANIMATE, doc::ID_ANIMATION_RESUME, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_FIELDS,
-                      doc::ID_MAKE_MPEG, doc::ID_ANIMATION_CHECKS})
+    for (FXuint id : {doc::ID_ANIMATE, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_FIELDS, doc::ID_MAKE_MPEG,
+                      doc::ID_ANIMATION_CHECKS})
         EXPECT_TRUE(enabled(id)) << id;
+    EXPECT_FALSE(enabled(doc::ID_ANIMATION_RESUME));  // nothing is paused yet
 
     // Clicking an item shows that frame; the cursor of the play stays.
     command(doc::ID_ANIMATION_LIST, reinterpret_cast<void*>(FXival(2)));
@@ -191,6 +192,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_PAUSE));
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_STOP));
+    EXPECT_FALSE(enabled(doc::ID_ANIMATION_RESUME));
 
     nextFrame();
     EXPECT_EQ(child->doc.frameIndex, 1);
@@ -206,6 +208,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     tick();
     EXPECT_EQ(child->doc.frameIndex, 2);
     EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    EXPECT_TRUE(enabled(doc::ID_ANIMATION_RESUME));
     command(doc::ID_ANIMATION_RESUME);
     EXPECT_EQ(child->doc.frameIndex, 1);
     nextFrame();
@@ -215,6 +218,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     nextFrame();
     EXPECT_EQ(child->doc.animationPlaying, 0);
     EXPECT_EQ(child->doc.frameIndex, 0);
+    EXPECT_FALSE(enabled(doc::ID_ANIMATION_RESUME));  // the play has ended
     // The frames only showed themselves: the document holds its own atoms,
     // unmarked, for the next run.
     EXPECT_EQ(child->doc.atomX[0], before.x[0]);
@@ -289,7 +293,7 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
     messages.clear();
     command(doc::ID_ANIMATE);
     nextFrame();
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file" + frame(0)});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file " + frame(0)});
     EXPECT_EQ(child->doc.frameIndex, 0);
     EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_STOP));

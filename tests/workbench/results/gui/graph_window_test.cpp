@@ -4,6 +4,7 @@
 // title editors, the export of the data and the saving of the picture.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "results/gui/graph_dialogs.h"
 #include "results/result_graphs.h"
@@ -308,7 +309,7 @@ TEST_F(GraphWindowTest, TheMeanDialogShowsTheVisiblePointsOfEachCurve) {
     graph->render();
     modalAnswers.push_back([this](FXDialogBox& box) -> FXuint {
         auto& dialog = dynamic_cast<MeanDialog&>(box);
-        EXPECT_EQ(text(dialog.getTitle()), "Mean and mean square deviation");
+        EXPECT_EQ(text(dialog.getTitle()), "Mean and root-mean-square deviation");
         EXPECT_EQ(text(dialog.meanFields[0]->getText()), "2");
         EXPECT_EQ(text(dialog.devFields[0]->getText()), "1");
         EXPECT_TRUE(dialog.meanFields[0]->isEnabled());
@@ -352,15 +353,21 @@ TEST_F(GraphWindowTest, DataIsExportedAsATableAndThePictureSavedAsAnImage) {
     GraphWindow* graph = open(LEGEND_NONE, "Total Energy Graph");
     addLine(graph, {0, 1, 2}, {-3.5, -3.25, -3}, FXRGB(255, 0, 0));
     addLine(graph, {0, 1}, {7, 8}, FXRGB(0, 0, 255));
-    appGlobals->importFolder = "/start/here";
+    // The program folder, where every file dialog started before the user
+    // chose one, is passed over for the folder the user last worked in.
+    appGlobals->programFolder = dir.path() + "/";
+    appGlobals->importFolder = dir.path();
+    appGlobals->documentFolder = dir.file("jobs");
+    std::filesystem::create_directory(dir.file("jobs"));
     chooseFiles({dir.file("energy")}, dir.path());
     button(graph, GraphWindow::ID_EXPORT);
     ASSERT_EQ(fileDialogs.size(), 1u);
     EXPECT_EQ(fileDialogs[0].title, "Export graph data");
-    EXPECT_EQ(fileDialogs[0].fileName, "Total Energy Graph");
-    EXPECT_EQ(fileDialogs[0].folder, "/start/here");
+    EXPECT_EQ(fileDialogs[0].fileName, "Total Energy Graph.txt");
+    EXPECT_EQ(fileDialogs[0].folder, dir.file("jobs"));
     EXPECT_EQ(fileModes[0], FileDialogMode::Save);
     EXPECT_EQ(appGlobals->importFolder, dir.path());
+    appGlobals->programFolder.clear();
     const std::string table = testsupport::readFile(dir.file("energy.txt"));
     EXPECT_EQ(table.substr(0, 61), "X1             Y1             X2             Y2             \n");
     EXPECT_NE(table.find("2              -3             " + std::string(30, ' ') + "\n"), std::string::npos);

@@ -22,6 +22,7 @@
 #include "formats/structure_formats.h"
 #include "platform/gui/file_chooser_dialog.h"
 #include "shell/gui/command_ids.h"
+#include "tasks/gui/run_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
@@ -149,7 +150,7 @@ TEST_F(Documents, AnOpenThatFailsLeavesNoWindowBehind) {
     command(GLViewWindow::ID_OPEN);
     testsupport::processEvents();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Unknown file");
+    EXPECT_EQ(messages[0].text, dir.file("notes.tvr") + ":\nUnknown file");
     EXPECT_TRUE(documents().empty());
 }
 
@@ -232,7 +233,7 @@ TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
     command(GLViewWindow::ID_IMPORT);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].title, "Error");
-    EXPECT_EQ(messages[1].text, "Unknown file extension");
+    EXPECT_EQ(messages[1].text, dir.file("notes.txt") + ":\nUnknown file extension");
     // The choices of an accepted dialog are remembered even so.
     EXPECT_EQ(appGlobals->importFilterIndex, 4);
     EXPECT_EQ(appGlobals->importFolder, dir.path());
@@ -251,15 +252,23 @@ TEST_F(Documents, AFailedImportThroughTheMenuShowsItsErrorAndLeavesTheOtherDocum
     ASSERT_NE(import, nullptr);
     std::string noise;
     for (int i = 0; i < 600; ++i) noise.push_back(char((i * 131 + 7) & 0xff));
-    const std::pair<const char*, std::string> files[] = {
-        {"unknown.xyz", "2\nbad element\nQq 0 0 0\nSi 1 1 1\n"},
-        {"noise.cif", noise},
+    // The box names the file, and the line and symbol where there are such.
+    struct Failed {
+        const char* name;
+        std::string bytes;
+        std::string reason;  // "" where the reader's own words are not the point
+    };
+    const Failed files[] = {
+        {"unknown.xyz", "2\nbad element\nQq 0 0 0\nSi 1 1 1\n", "Invalid atomic symbol \"Qq\" in line 3"},
+        {"bad.pdb", "REMARK made by hand\nATOM        Zz                   0.000   0.000   0.000\n",
+         "Invalid atomic symbol \"Zz\" in line 2"},
+        {"noise.cif", noise, ""},
         {"nogroup.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
                         "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                        "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 Si 0 0 0\n"},
-        {"notes.txt", "hello\n"},
+                        "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 Si 0 0 0\n", ""},
+        {"notes.txt", "hello\n", "Unknown file extension"},
     };
-    for (const auto& [name, bytes] : files) {
+    for (const auto& [name, bytes, reason] : files) {
         testsupport::writeFile(dir.file(name), bytes);
         fileChoices.push_back({true, dir.file(name), dir.path(), 0, {}});
         messages.clear();
@@ -267,10 +276,12 @@ TEST_F(Documents, AFailedImportThroughTheMenuShowsItsErrorAndLeavesTheOtherDocum
         testsupport::processEvents();
         ASSERT_EQ(messages.size(), 1u) << name;
         EXPECT_EQ(messages[0].title, "Error") << name;
+        EXPECT_EQ(messages[0].text.rfind(dir.file(name) + ":\n", 0), 0u) << messages[0].text;
+        if (!reason.empty()) EXPECT_EQ(messages[0].text, dir.file(name) + ":\n" + reason);
         ASSERT_EQ(documents().size(), 1u) << name;
         EXPECT_EQ(title(documents()[0]), "Untitled");
     }
-    EXPECT_EQ(fileDialogs.size(), 4u);
+    EXPECT_EQ(fileDialogs.size(), 5u);
 }
 
 TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
@@ -375,8 +386,8 @@ TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
         EXPECT_TRUE(m.yesNo);
         EXPECT_EQ(m.icon, MessageIcon::Question);
     }
-    EXPECT_EQ(messages[0].text, "Document a was modified. Do you want save changes?");
-    EXPECT_EQ(messages[1].text, "Document b was modified. Do you want save changes?");
+    EXPECT_EQ(messages[0].text, "Document a was modified. Do you want to save changes?");
+    EXPECT_EQ(messages[1].text, "Document b was modified. Do you want to save changes?");
     EXPECT_EQ(imageFolderSeen, (std::vector<std::string>{"/data/pictures", "/data/pictures"}));
 }
 
@@ -489,6 +500,94 @@ TEST_F(Documents, FileDialogsStartWhereTheUserWorks) {
     ASSERT_EQ(fileDialogs.size(), 4u);
     EXPECT_EQ(fileDialogs[2].request.folder, dir.file("pdb_v"));
     EXPECT_EQ(fileDialogs[3].request.folder, dir.path());
+}
+
+TEST_F(Documents, FileDialogsFollowTheUserAndSaveAsIsRemembered) {
+    // At the first start Import passes over the program folder for home;
+    // afterwards it starts where the last import came from.
+    command(GLViewWindow::ID_IMPORT);
+    testsupport::writeFile(dir.file("water.xyz"), "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n");
+    fileChoices.push_back({true, dir.file("water.xyz"), dir.path(), 4, {}});
+    command(GLViewWindow::ID_IMPORT);
+    command(GLViewWindow::ID_IMPORT);
+    ASSERT_EQ(fileDialogs.size(), 3u);
+    EXPECT_EQ(fileDialogs[0].request.folder, shelltest::homeFolder());
+    EXPECT_EQ(fileDialogs[2].request.folder, dir.path());
+
+    // Save As to a path typed while the dialog showed another folder: Open
+    // starts in the folder of the file saved, which heads the recent files.
+    std::filesystem::create_directory(dir.file("mine"));
+    command(GLViewWindow::ID_NEW);
+    activeDocument()->doc.modified = 1;
+    fileChoices.push_back({true, dir.file("mine/model.tvr"), dir.path(), 0, {}});
+    documentCommand(DocumentCommand::ID_SAVE_AS);
+    EXPECT_TRUE(testsupport::fileExists(dir.file("mine/model.tvr")));
+    EXPECT_EQ(std::string(window->getRecentFiles().getFile(1).text()), dir.file("mine/model.tvr"));
+    command(GLViewWindow::ID_OPEN);
+    ASSERT_EQ(fileDialogs.size(), 5u);
+    EXPECT_EQ(fileDialogs[4].request.folder, dir.file("mine"));
+}
+
+// A new or imported document starts with the time settings of the last run
+// the user confirmed, not with the built-in ones.
+TEST_F(Documents, NewDocumentsTakeTheTimeSettingsOfTheLastRun) {
+    command(GLViewWindow::ID_NEW);
+    const DocumentData& first = activeDocument()->doc;
+    EXPECT_EQ(first.timeReduced, 1);
+    EXPECT_EQ(first.timeStep, 0.01);
+    EXPECT_EQ(first.stepCount, 100);
+    setModalDialogHandler([](FXDialogBox& dialog, FXuint) -> FXuint {
+        RunDialog& run = dynamic_cast<RunDialog&>(dialog);
+        run.create();
+        run.handle(nullptr, FXSEL(SEL_COMMAND, RunDialog::ID_FEMTOSECONDS), nullptr);
+        run.timeStep->setText("2");
+        run.stepCount->setText("5000");
+        return 1;
+    });
+    documentCommand(DocumentCommand::ID_RUN);  // its Save As is cancelled
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
+
+    command(GLViewWindow::ID_NEW);
+    testsupport::writeFile(dir.file("water.xyz"), "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n");
+    fileChoices.push_back({true, dir.file("water.xyz"), dir.path(), 4, {}});
+    command(GLViewWindow::ID_IMPORT);
+    ASSERT_EQ(documents().size(), 3u);
+    for (size_t k : {size_t(1), size_t(2)}) {
+        const DocumentData& d = documents()[k]->doc;
+        EXPECT_EQ(d.timeReduced, 0) << k;
+        EXPECT_EQ(d.timeFemtoseconds, 1) << k;
+        EXPECT_EQ(d.timeStep, 2) << k;
+        EXPECT_EQ(d.stepCount, 5000) << k;
+    }
+}
+
+// A pattern wider than its field shows its start, its name, also after the
+// user chose it again from the list.
+TEST_F(Documents, TheFileDialogShowsTheNameOfALongPattern) {
+    FileChooserDialog dialog(window, "Open file", 500, 300);
+    dialog.setPatternList(
+        "All Supported Files (*.pdb,*.cif,*.xtl,*.xyz,*.mop,POSCAR.*,*.xyzc,*.some,*.more,*.patterns)\n"
+        "PDB Files (*.pdb)");
+    dialog.setCurrentPattern(0);
+    dialog.showPatternStart();
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    testsupport::processEvents();
+    FXComboBox* box = dialog.patternBox();
+    ASSERT_NE(box, nullptr);
+    FXTextField* field = nullptr;
+    for (FXWindow* w = box->getFirst(); w != nullptr; w = w->getNext())
+        if (w->isMemberOf(FXMETACLASS(FXTextField))) field = static_cast<FXTextField*>(w);
+    ASSERT_NE(field, nullptr);
+    ASSERT_FALSE(field->isPosVisible(field->getText().length()));  // wider than the field
+    EXPECT_TRUE(field->isPosVisible(0));
+    box->setCurrentItem(1);
+    box->setCurrentItem(0);
+    box->getTarget()->handle(box, FXSEL(SEL_COMMAND, box->getSelector()), (void*)box->getText().text());
+    testsupport::processEvents();
+    EXPECT_EQ(dialog.getCurrentPattern(), 0);
+    EXPECT_TRUE(field->isPosVisible(0));
+    dialog.hide();
 }
 
 TEST_F(Documents, AFolderTypedIntoTheFileDialogIsEnteredOnReturn) {

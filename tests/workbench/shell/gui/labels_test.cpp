@@ -46,9 +46,12 @@ namespace {
 
 using Labels = shelltest::ShellTest;
 
-// The texts of the window that hold one of the misspellings users saw.
+// The texts of the window that hold one of the misspellings users saw, a
+// cut-off word or empty units.
 std::vector<std::string> misspelt(FXWindow* window) {
-    const char* wrong[] = {"uints", "betta", "ngstorm", "metod", "parametrs", "werwrite", "Functon", "Mesure"};
+    const char* wrong[] = {"uints",   "betta",   "ngstorm", "metod",     "parametrs",
+                           "werwrite", "Functon", "Mesure",  "Cristal",   "Angstr)",
+                           "Angstr.", "Angstroem", "()",     "potential parameters", "mean square"};
     std::vector<std::string> found;
     for (const std::string& text : testsupport::windowTexts(window))
         for (const char* w : wrong)
@@ -76,6 +79,10 @@ TEST_F(Labels, DialogsSpellTheirWordsRight) {
     dialogs.emplace_back(new LatticeBuilder(d));
     dialogs.emplace_back(new RedefineLattice(d));
     dialogs.emplace_back(new SearchStructure(window, window, GLViewWindow::ID_OPEN_DATABASE_ENTRY));
+    dialogs.emplace_back(new EnumerateCSLDialog(d));
+    dialogs.emplace_back(new BiStructureDialog(d));
+    dialogs.emplace_back(new MeanDialog(window));
+    dialogs.emplace_back(new SetEAMBrowseDialog(window));
     for (const std::unique_ptr<FXWindow>& dialog : dialogs) {
         EXPECT_FALSE(testsupport::windowTexts(dialog.get()).empty());
         EXPECT_EQ(misspelt(dialog.get()), std::vector<std::string>{}) << dialog->getClassName();

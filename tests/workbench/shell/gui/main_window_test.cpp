@@ -151,7 +151,8 @@ TEST_F(MainWindow, OpenAndTemplateAskInTheirFolders) {
 
 TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
     appGlobals->importFilterIndex = 3;
-    appGlobals->importFolder = "/data/structures";
+    const testsupport::TempDir structures;
+    appGlobals->importFolder = structures.path();
     fileChoices.push_back({true, "/nonexistent/folder/quartz.cif", "/nonexistent/folder", 2, {}});
     EXPECT_EQ(command(GLViewWindow::ID_IMPORT), 1);
 
@@ -163,7 +164,7 @@ TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
               "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\n"
               "Mopac Files (*.mop)\nVasp Files (POSCAR.*)\nXYZC Files (*.xyzc)");
     EXPECT_EQ(fileDialogs[0].request.currentPattern, 3);
-    EXPECT_EQ(fileDialogs[0].request.folder, "/data/structures");
+    EXPECT_EQ(fileDialogs[0].request.folder, structures.path());
 
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].icon, MessageIcon::Error);
@@ -171,7 +172,7 @@ TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(messages[0].text, "Can't open file: /nonexistent/folder/quartz.cif");
     EXPECT_EQ(appGlobals->importFilterIndex, 3);
-    EXPECT_EQ(appGlobals->importFolder, "/data/structures");
+    EXPECT_EQ(appGlobals->importFolder, structures.path());
     EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
 }
 

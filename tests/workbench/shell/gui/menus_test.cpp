@@ -158,7 +158,7 @@ std::vector<Menu> expectedMenus() {
     menus.push_back({"&Tasks",
                      {
                          doc("&Wall potential...\t\tSet potential for wall.", 147),
-                         doc("&Set  potential...\t\tSet type potential for different types of atoms.", 148),
+                         doc("&Set potential...\t\tSet type potential for different types of atoms.", 148),
                          doc("&Ewald sum...\t\tSet Ewald sum parameters.", 149),
                          doc("&qEq...\t\tUse qEq for calculating charges.", 150),
                          doc("Set &volumes...\t\tSet volumes and volume properties.", 151),

@@ -321,6 +321,39 @@ TEST_F(Panels, ViewFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirRule) {
     }
 }
 
+// A click on a display style marks that style only, with or without a
+// document to answer it.
+TEST_F(Panels, AClickOnADisplayStyleMarksThatStyleOnly) {
+    auto* ball = widget<FXRadioButton>(panel(), doc::ID_STYLE_BALL);
+    auto* cross = widget<FXRadioButton>(panel(), doc::ID_STYLE_CROSS);
+    auto* points = widget<FXRadioButton>(panel(), doc::ID_STYLE_POINTS);
+    ASSERT_TRUE(ball && cross && points);
+    auto click = [](FXRadioButton* radio) {
+        FXEvent event;
+        event.win_x = event.win_y = 3;
+        event.code = LEFTBUTTON;
+        event.type = SEL_LEFTBUTTONPRESS;
+        radio->handle(radio, FXSEL(SEL_LEFTBUTTONPRESS, 0), &event);
+        event.type = SEL_LEFTBUTTONRELEASE;
+        radio->handle(radio, FXSEL(SEL_LEFTBUTTONRELEASE, 0), &event);
+        testsupport::processEvents();
+    };
+    auto marked = [&] {
+        return std::vector<FXbool>{ball->getCheck(), cross->getCheck(), points->getCheck()};
+    };
+    click(points);
+    EXPECT_EQ(marked(), (std::vector<FXbool>{FALSE, FALSE, TRUE}));
+    click(cross);
+    EXPECT_EQ(marked(), (std::vector<FXbool>{FALSE, TRUE, FALSE}));
+
+    GLChild* salt = openEntry("NaCl.tvr");
+    ASSERT_NE(salt, nullptr);
+    EXPECT_EQ(marked(), (std::vector<FXbool>{TRUE, FALSE, FALSE}));  // the document's style
+    click(points);
+    EXPECT_EQ(salt->doc.sphereStyle, 2);
+    EXPECT_EQ(marked(), (std::vector<FXbool>{FALSE, FALSE, TRUE}));
+}
+
 TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
     GLChild* salt = openEntry("NaCl.tvr");
     ASSERT_NE(salt, nullptr);
@@ -652,6 +685,25 @@ protected:
         w->handle(w, FXSEL(SEL_COMMAND, SearchStructure::ID_SEARCH), nullptr);
     }
 };
+
+// Names are shown whole, beside a row header no wider than its numbers.
+TEST_F(DatabaseWindow, ColumnsFitTheirTextsAndTheRowHeaderItsNumbers) {
+    SearchStructure* w = openWindow();
+    ASSERT_NE(w, nullptr);
+    w->handle(w, FXSEL(SEL_COMMAND, SearchStructure::ID_NAME_MODE), nullptr);
+    search(w, "Silicon");
+    testsupport::processEvents();
+    FXTable* table = w->results;
+    ASSERT_GE(table->getNumRows(), 3);
+    const FXFont* font = table->getFont();
+    for (FXint r = 0; r < table->getNumRows(); ++r)
+        for (FXint c = 0; c < 3; ++c)
+            EXPECT_LT(font->getTextWidth(table->getItemText(r, c)), table->getColumnWidth(c))
+                << str(table->getItemText(r, c));
+    const FXFont* numbers = table->getRowHeader()->getFont();
+    EXPECT_GT(table->getRowHeaderWidth(), numbers->getTextWidth(FXStringVal(table->getNumRows())));
+    EXPECT_LT(table->getRowHeaderWidth(), 60);
+}
 
 TEST_F(DatabaseWindow, ListsTheShippedCrystalsAndOpensOneAsANewDocument) {
     SearchStructure* w = openWindow();

@@ -113,26 +113,20 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     EXPECT_EQ(globals_.jobRunning, 1);
     child->doc.cellA = 99;  // an unsaved change
     messages.clear();
-    // The stop request is on disk before the box about it is shown.
-    bool stopRequestedFirst = false;
-    setMessageHandler([&](const MessageRequest& request) {
-        messages.push_back(request);
-        if (request.title == "Info") stopRequestedFirst = fileExists(job.file("abort.txt"));
-        return request.yesNo;
-    });
+    answers.push_back(true);
     command(doc::ID_RESET);
-    EXPECT_TRUE(stopRequestedFirst);
-    ASSERT_GE(messages.size(), 2u);
+    // One question; the one box after it is the monitor's, once the engine
+    // has stopped.
+    ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Abort job");
     EXPECT_EQ(messages[0].text, "Terminate process?");
-    EXPECT_EQ(messages[1].title, "Info");
-    EXPECT_EQ(messages[1].text, "Process will be terminated\n at the end of the current step");
     EXPECT_TRUE(fileExists(job.file("abort.txt")));
     EXPECT_EQ(child->doc.cellA, 4 * 5.26);
     EXPECT_EQ(child->doc.modified, 0);
     EXPECT_EQ(child->doc.documentPath, job.file("argon.tvr"));
     ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_NE(endOfJob()->text.find("Calculation was aborted by user"), std::string::npos) << endOfJob()->text;
+    EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(globals_.jobRunning, 0);
     EXPECT_TRUE(fileExists(job.file("abort.txt")));  // until the next Run
 }

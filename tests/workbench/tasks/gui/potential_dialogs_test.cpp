@@ -2,6 +2,8 @@
 // databases, and the wall potential, driven through their widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tasks/gui/pair_parameter_dialogs.h"
 #include "tasks/gui/set_potential_dialog.h"
 #include "tasks/gui/wall_potential_dialog.h"
@@ -237,6 +239,30 @@ TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
     EXPECT_EQ(messages[0].text, "can't open file lj.pot");
 }
 
+TEST_F(PotentialDialogs, ALennardJonesDiameterOfZeroOrBelowIsRefused) {
+    argonDocument(1);
+    child->doc.pairPotentials[0].kind = "LJ";
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(d);
+    });
+    steps.push_back([this](FXDialogBox& d) {
+        LJDialog& lj = as<LJDialog>(d);
+        for (const char* sigma : {"-3.4", "0"}) {
+            messages.clear();
+            lj.fields[1]->setText(sigma);
+            EXPECT_EQ(accept(d), 0u) << sigma;
+            EXPECT_EQ(messages.size(), 1u);
+            if (!messages.empty())
+                EXPECT_EQ(messages[0].text, std::string("Sigma: ") + sigma + " is out of range; it must be above 0.");
+        }
+        lj.fields[1]->setText("3.4");
+        return accept(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(child->doc.pairPotentials[0].ljSigma, 3.4);
+}
+
 TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     argonDocument(1);
     child->doc.pairPotentials[0].kind = "EAM";
@@ -259,16 +285,28 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     command(doc::ID_SET_POTENTIAL);
     ASSERT_EQ(fileRequests.size(), 2u);
     EXPECT_EQ(fileRequests[0].title, "Open file");
-    EXPECT_EQ(fileRequests[0].patterns, "Potential Files (*.pot)\nAll Files (*.*)");
-    EXPECT_EQ(fileRequests[0].folder, "/start");
+    EXPECT_EQ(fileRequests[0].patterns, "EAM Files (*.eam)\nPotential Files (*.pot)\nAll Files (*)");
+    // The tables that ship with the program are listed first.
+    EXPECT_EQ(fileRequests[0].folder, globals_.programFolder + "potentials");
+    for (const char* table : {"cu_sc.eam", "cu_u3.eam", "ni_u3.eam", "al_jnp.eam"})
+        EXPECT_TRUE(fs::is_regular_file(fileRequests[0].folder + "/" + table)) << table;
     EXPECT_EQ(child->doc.pairPotentials[0].file, "/data/cu.pot");
-    EXPECT_EQ(globals_.documentFolder, "/data");
+    EXPECT_EQ(globals_.documentFolder, "/start");  // where documents are
+    // A table of the user's: the next Browse starts beside it. The field
+    // says what it holds.
+    testsupport::writeFile(job.file("my.eam"), "");
+    child->doc.pairPotentials[0].file = job.file("my.eam");
     steps.push_back(openEam);
-    steps.push_back([](FXDialogBox& d) {
+    steps.push_back([this](FXDialogBox& d) {
+        const std::vector<std::string> texts = testsupport::windowTexts(&d);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Embedded-atom table file"), texts.end());
+        press(&d, SetEAMBrowseDialog::ID_BROWSE);  // cancelled
         as<SetEAMBrowseDialog>(d).path->setText("");
         return accept(d);
     });
     command(doc::ID_SET_POTENTIAL);
+    ASSERT_EQ(fileRequests.size(), 3u);
+    EXPECT_EQ(fileRequests[2].folder, job.path());
     EXPECT_EQ(child->doc.pairPotentials[0].file, "");
 }
 

@@ -40,7 +40,7 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
     for (const auto& [field, value] : shown) EXPECT_EQ(text(field), value);
     EXPECT_EQ(dialog.reduced->getCheck(), TRUE);
     EXPECT_EQ(dialog.femtoseconds->getCheck(), FALSE);
-    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step()");
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step (reduced)");
     EXPECT_STREQ(dialog.timeFactorLabel->getText().text(), "Reduced time factor =1.01806e-14 s");
     for (FXWindow* off : std::initializer_list<FXWindow*>{dialog.temperature, dialog.temperatureRelaxation, dialog.px,
                                                           dialog.py, dialog.pz, dialog.isotropy,
@@ -64,7 +64,7 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
     defaults.timeReduced = 0;
     RunDialog second(child);
     second.load(defaults);
-    EXPECT_STREQ(second.timeStepLabel->getText().text(), "Time step(fs)");
+    EXPECT_STREQ(second.timeStepLabel->getText().text(), "Time step (fs)");
 }
 
 TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
@@ -77,13 +77,13 @@ TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
     dialog.timeStep->setText("0.01");
     click(dialog.femtoseconds, true);
     EXPECT_EQ(text(dialog.timeStep), "0.101806");
-    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step(fs)");
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step (fs)");
     EXPECT_EQ(dialog.reduced->getCheck(), FALSE);
     click(dialog.femtoseconds, true);  // already shown: nothing happens
     EXPECT_EQ(text(dialog.timeStep), "0.101806");
     click(dialog.reduced, true);
     EXPECT_EQ(text(dialog.timeStep), "0.01");
-    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step()");
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step (reduced)");
 
     // Restart takes the list and the initial temperature away.
     click(dialog.restart, true);
@@ -130,6 +130,40 @@ TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
     press(&dialog, RunDialog::ID_HELP);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], globals_.programFolder + "help/rundlg.htm");
+}
+
+// A step no run can take is refused in either unit of the dialog, and the
+// field is selected for a new one.
+TEST_F(RunSettingsDialogs, ATimeStepNoRunCanTakeIsRefused) {
+    argonDocument(1);
+    RunDialog dialog(child);
+    dialog.load(child->doc);
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    struct Case {
+        FXuint unit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {RunDialog::ID_FEMTOSECONDS, "Time step must not be above 100 fs."},
+        {RunDialog::ID_REDUCED, "Time step must not be above 100 fs ("},
+    };
+    for (const Case& c : cases) {
+        press(&dialog, c.unit);
+        dialog.timeStep->setText("1e9");
+        messages.clear();
+        press(&dialog, RunDialog::ID_OK);
+        ASSERT_EQ(messages.size(), 1u) << c.unit;
+        EXPECT_EQ(messages[0].text.rfind(c.message, 0), 0u) << messages[0].text;
+        EXPECT_TRUE(dialog.shown());
+        EXPECT_TRUE(dialog.timeStep->isPosSelected(0));
+    }
+    dialog.timeStep->setText("2");
+    press(&dialog, RunDialog::ID_FEMTOSECONDS);
+    messages.clear();
+    press(&dialog, RunDialog::ID_OK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(dialog.shown());
 }
 
 TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {

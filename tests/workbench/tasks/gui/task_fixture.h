@@ -149,11 +149,10 @@ protected:
         }
         return true;
     }
-    // The job monitor's end-of-job box: an "Info" box, but not the one
-    // with which Reset announces the end of the job.
+    // The job monitor's end-of-job box: an "Info" box.
     const MessageRequest* endOfJob() const {
         for (const MessageRequest& m : messages)
-            if (m.title == "Info" && m.text.rfind("Process will be terminated", 0) != 0) return &m;
+            if (m.title == "Info") return &m;
         return nullptr;
     }
     bool hasMessage(const std::string& text) const {
