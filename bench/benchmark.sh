@@ -2,30 +2,37 @@
 # Side-by-side speed benchmark of zuro and LAMMPS on the systems of the
 # LAMMPS benchmark inputs: Lennard-Jones argon, Cu_u3 embedded-atom copper,
 # Stillinger-Weber and Tersoff silicon, and (zuro only, LAMMPS has no such
-# style) RGL silver. Each system runs in zuro on one thread and on all cores,
-# and in LAMMPS on one process (its plain style and its /opt style where the
-# installed lmp has one) and on as many MPI ranks as there are cores.
+# style) RGL silver; and on the sizes the workbench's jobs mostly have: the
+# same kinds at 500 and about 4,000 atoms, a Lennard-Jones crystal melting,
+# and rock salt with Born-Mayer-Huggins pairs and the Ewald sum. Each system
+# runs in zuro on one thread and on all cores, and in LAMMPS on one process
+# (its plain style and its /opt style where the installed lmp has one) and
+# on as many MPI ranks as there are cores.
 #
 # Usage: bench/benchmark.sh [-r repeats] [-s "systems"] [-L]
 #   -r  runs of each program (alternated), the median is reported (default 3)
-#   -s  systems among: lj eam sw tersoff rgl (default all)
+#   -s  systems among: lj eam sw tersoff rgl (32,000 atoms and, for lj,
+#       256,000), lj-small eam-small (500 and 4,000 atoms), sw-small
+#       tersoff-small (512 and 4,096), lj-melt (4,000 atoms at T* = 3.5),
+#       nacl (1,728 and 4,096 ions, Ewald sum); default all
 #   -L  skip the large set-up run (LJ 1,000,188 atoms, set-up and 2 steps)
 #
-# The cost of a step is the wall time of a 100-step run minus that of the
-# same run with 0 steps (set-up, first list and forces, output) over 100.
+# The cost of 100 steps is the wall time of a run of n steps minus that of
+# the same run with 0 steps (set-up, first list and forces, output), times
+# 100 / n: n is 100, or 2,000 for the systems of 512 atoms or fewer.
 # This is a measurement, not a test: CI never runs it. See bench/README.md.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 repeats=3
-systems="lj eam sw tersoff rgl"
+systems="lj eam sw tersoff rgl lj-small eam-small sw-small tersoff-small lj-melt nacl"
 large=1
 while getopts "r:s:L" opt; do
     case $opt in
         r) repeats=$OPTARG ;;
         s) systems=$OPTARG ;;
         L) large=0 ;;
-        *) sed -n '2,17p' "$0"; exit 2 ;;
+        *) sed -n '2,24p' "$0"; exit 2 ;;
     esac
 done
 cores=$(nproc)
@@ -70,6 +77,9 @@ zuro_crystal() {  # $1 fcc|diamond, $2 a, $3 n
     echo "rx 1"; echo "amx 1"; echo "ux 1"; echo "a=$2"
     if [ "$1" = fcc ]; then
         printf 'group 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n'
+    elif [ "$1" = rocksalt ]; then
+        printf 'group 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n'
+        printf '2 a/2 0 0\n2 0 a/2 0\n2 0 0 a/2\n2 a/2 a/2 a/2\n'
     else
         printf 'group 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n'
         printf '1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n'
@@ -88,7 +98,17 @@ lj_dt="$(awk -v s=$lj_sigma -v m=$lj_mass -v e=$lj_eps -v u="$fs_unit" \
     'BEGIN{printf "%.6f", 0.005 * s * sqrt(m / e) * u}')"                                # 0.005 tau in fs
 
 system_setup() {  # sets the variables of system $1
+    sizes="" charged=0
     case $1 in
+        lj-small) system_setup lj; sizes="5 10"; return ;;
+        lj-melt) system_setup lj; sizes=10
+            temp="$(awk -v e=$lj_eps 'BEGIN{printf "%.4f", 3.5 * e / 8.617333262e-5}')"; return ;;
+        eam-small) system_setup eam; sizes="5 10"; return ;;
+        sw-small) system_setup sw; sizes="4 8"; return ;;
+        tersoff-small) system_setup tersoff; sizes="4 8"; return ;;
+        nacl) lattice=rocksalt a=5.64 cells=8 sizes="6 8" temp=300 dt=2 skin=1.0 mass=22.98977 rc=8.4 charged=1
+            zuro_pair="$(nacl_pairs zuro)"
+            lmp_style=born/coul/long lmp_pair="$(nacl_pairs lammps)" ;;
         lj) lattice=fcc a=$lj_a cells=20 temp=$lj_temp dt=$lj_dt skin=$lj_skin mass=$lj_mass rc=$lj_rc
             zuro_pair="poten 1 1 lj
 lj_sigma $lj_sigma 1 1
@@ -123,6 +143,39 @@ rc $rc 1 1"
     per_cell=8
     [ "$lattice" = fcc ] && per_cell=4
     atoms=$((per_cell * cells * cells * cells))
+    [ -n "$sizes" ] || sizes=$cells
+    [ "$1" = lj ] && sizes="20 40"
+    return 0
+}
+
+# Steps of the timed run of a crystal of $1 cells per edge with $2 per cell:
+# small systems run longer, so the step's fixed costs are measured too.
+steps_of() { if [ $(($2 * $1 * $1 * $1)) -le 512 ]; then echo 2000; else echo 100; fi; }
+
+# Rock salt: Born-Mayer-Huggins repulsion and dispersion (Fumi-Tosi radii,
+# Pauling factors, Mayer's C/r^6; the small D/r^8 term left out), as the
+# rocksalt example of the engine has them, and the Ewald sum with alpha
+# 0.4/A and a real-space cut-off of 8.4 A; LAMMPS takes its wave vectors for
+# a relative force accuracy of 1e-6 at that alpha.
+nacl_pairs() {  # $1 zuro|lammps
+    awk -v to="$1" 'BEGIN {
+        b = 0.338 / 1.602176634; rho = 0.317
+        A[1,1] = 1.25 * b * exp(2.340 / rho); A[1,2] = b * exp(2.755 / rho); A[2,2] = 0.75 * b * exp(3.170 / rho)
+        C[1,1] = 1.68 / 1.602176634; C[1,2] = 11.2 / 1.602176634; C[2,2] = 116 / 1.602176634
+        split("1 1,1 2,2 2", pairs, ",")
+        if (to == "lammps") print "pair_style STYLE 8.4"
+        for (k = 1; k <= 3; ++k) {
+            split(pairs[k], t, " ")
+            if (to == "zuro") {
+                printf "poten %d %d bks\nbksa %.10e %d %d\nbksb %.10f %d %d\nbksc %.10e %d %d\nrc 8.4 %d %d\n",
+                    t[1], t[2], A[t[1],t[2]], t[1], t[2], 1 / rho, t[1], t[2], C[t[1],t[2]], t[1], t[2], t[1], t[2]
+            } else {
+                printf "pair_coeff %d %d %.10e %.4f 0.0 %.10e 0.0\n", t[1], t[2], A[t[1],t[2]], rho, C[t[1],t[2]]
+            }
+        }
+        if (to == "zuro") print "ewald 8.4 0.4 0"
+        else { print "kspace_style ewald 1.0e-6"; print "kspace_modify gewald 0.4" }
+    }'
 }
 
 write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
@@ -132,9 +185,14 @@ write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
     [ "$1" = sw ] && cp "$repo/examples/silicon/watanabe.dat" "$4/"
     {
         zuro_crystal $lattice "$a" "$2"
-        echo "mass $mass"
+        if [ "$charged" = 1 ]; then
+            printf 'select type 1\nmass 22.98977\nq 1\nselect all\nselect type 2\nmass 35.453\nq -1\nselect all\n'
+        else
+            echo "mass $mass"
+        fi
         echo "$zuro_pair"
-        echo "rlist $(awk -v rc=$rc -v s=$skin 'BEGIN{printf "%.9f", (rc + s) / rc}') 100"
+        # (The Ewald sum runs without a list: its real space goes on cells.)
+        [ "$charged" = 1 ] || echo "rlist $(awk -v rc=$rc -v s=$skin 'BEGIN{printf "%.9f", (rc + s) / rc}') 100"
         echo "temp $temp"
         echo "dtime $(dt_fs "$dt")"
         echo "print 50"
@@ -149,12 +207,22 @@ write_lammps() {  # $1 system, $2 cells, $3 steps, $4 folder, $5 pair style
     mkdir -p "$4"
     {
         echo "units metal"
-        echo "atom_style atomic"
-        echo "lattice $lattice $a"
-        echo "region box block 0 $2 0 $2 0 $2"
-        echo "create_box 1 box"
-        echo "create_atoms 1 box"
-        echo "mass 1 $mass"
+        if [ "$charged" = 1 ]; then
+            echo "atom_style charge"
+            echo "lattice custom $a a1 1 0 0 a2 0 1 0 a3 0 0 1 basis 0 0 0 basis 0.5 0.5 0 basis 0.5 0 0.5" \
+                "basis 0 0.5 0.5 basis 0.5 0 0 basis 0 0.5 0 basis 0 0 0.5 basis 0.5 0.5 0.5"
+            echo "region box block 0 $2 0 $2 0 $2"
+            echo "create_box 2 box"
+            echo "create_atoms 1 box basis 5 2 basis 6 2 basis 7 2 basis 8 2"
+            printf 'mass 1 22.98977\nmass 2 35.453\nset type 1 charge 1\nset type 2 charge -1\n'
+        else
+            echo "atom_style atomic"
+            echo "lattice $lattice $a"
+            echo "region box block 0 $2 0 $2 0 $2"
+            echo "create_box 1 box"
+            echo "create_atoms 1 box"
+            echo "mass 1 $mass"
+        fi
         echo "velocity all create $temp 87287 loop geom"
         echo "${lmp_pair//STYLE/$5}"
         echo "neighbor $skin bin"
@@ -211,18 +279,19 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 measure() {
     local sys=$1
     shift
-    local sizes=("$@") n
+    local wanted=("$@") n
     system_setup "$sys"
     local progs
     mapfile -t progs < <(programs_of "$sys")
-    for n in "${sizes[@]}"; do
+    for n in "${wanted[@]}"; do
         for p in "${progs[@]}"; do
             read -r name kind how ranks <<<"$p"
-            local d="$work/$sys.$n.$name"
+            local d="$work/$sys.$n.$name" steps
+            steps=$(steps_of "$n" "$per_cell")
             if [ "$kind" = zuro ]; then
-                write_zuro "$sys" "$n" 100 "$d/steps"; write_zuro "$sys" "$n" 0 "$d/setup"
+                write_zuro "$sys" "$n" "$steps" "$d/steps"; write_zuro "$sys" "$n" 0 "$d/setup"
             else
-                write_lammps "$sys" "$n" 100 "$d/steps" "$how"; write_lammps "$sys" "$n" 0 "$d/setup" "$how"
+                write_lammps "$sys" "$n" "$steps" "$d/steps" "$how"; write_lammps "$sys" "$n" 0 "$d/setup" "$how"
             fi
             : >"$d/times"
         done
@@ -235,11 +304,11 @@ measure() {
         for p in "${progs[@]}"; do
             read -r name kind how ranks <<<"$p"
             local steps=()
-            for n in "${sizes[@]}"; do
+            for n in "${wanted[@]}"; do
                 local d="$work/$sys.$n.$name" t100 m100 t0
                 read -r t100 m100 <<<"$(run_program "$kind" "$how" "$ranks" "$d/steps")"
                 read -r t0 _ <<<"$(run_program "$kind" "$how" "$ranks" "$d/setup")"
-                steps+=("$(awk -v a="$t100" -v b="$t0" 'BEGIN{print a - b}')")
+                steps+=("$(awk -v a="$t100" -v b="$t0" -v n="$(steps_of "$n" "$per_cell")" 'BEGIN{print (a - b) * 100 / n}')")
                 echo "${steps[-1]} $m100 $t0" >>"$d/times"
             done
             if [ "${#steps[@]}" -ge 2 ]; then
@@ -247,9 +316,9 @@ measure() {
             fi
         done
     done
-    for n in "${sizes[@]}"; do
+    for n in "${wanted[@]}"; do
         local natoms=$((per_cell * n * n * n))
-        printf '\n%s, %d atoms, 100 steps (median of %d):\n' "$sys" "$natoms" "$repeats"
+        printf '\n%s, %d atoms, cost of 100 steps (median of %d):\n' "$sys" "$natoms" "$repeats"
         printf '  %-14s %10s %14s %10s %10s\n' program "s/100 steps" "atom-steps/s" "peak MB" "set-up s"
         for p in "${progs[@]}"; do
             read -r name kind how ranks <<<"$p"
@@ -283,19 +352,23 @@ echo "date: $(date -u '+%Y-%m-%d %H:%M UTC'), load before: $(cut -d' ' -f1-3 /pr
 
 for sys in $systems; do
     system_setup "$sys"
-    if [ "$sys" = lj ]; then measure lj "$cells" 40; else measure "$sys" "$cells"; fi
+    # shellcheck disable=SC2086 # the sizes are words
+    measure "$sys" $sizes
 done
 
 echo
 echo "Speed-ups (step time of the second over the first):"
 for sys in $systems; do
     system_setup "$sys"
-    best=lammps   # the faster of the serial styles as measured
-    o="$work/result.$sys.$cells.lammps-opt"
-    [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$cells.lammps")" 'BEGIN{exit !(a < b)}' &&
-        best=lammps-opt
-    speedup "$sys" zuro-1 "$best" "$cells"
-    speedup "$sys" "zuro-$cores" "lammps-mpi$cores" "$cells"
+    for n in $sizes; do
+        best=lammps   # the faster of the serial styles as measured
+        o="$work/result.$sys.$n.lammps-opt"
+        [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$n.lammps")" 'BEGIN{exit !(a < b)}' &&
+            best=lammps-opt
+        printf '  %d atoms:\n' $((per_cell * n * n * n))
+        speedup "$sys" zuro-1 "$best" "$n"
+        speedup "$sys" "zuro-$cores" "lammps-mpi$cores" "$n"
+    done
 done
 if [ -f "$work/result.lj.40.zuro-1" ]; then
     for p in zuro-1 "zuro-$cores"; do

@@ -1144,7 +1144,7 @@ bool buildOnCells() {
 // Builds the list by the method the particle count calls for.
 void rebuild() {
     G.LIST_BUILD_COUNT += 1;
-    if (G.N_PARTICLES > ALL_PAIRS_BUILD_LIMIT) {
+    if (LIST_FITS_CELLS(listRadius())) {
         CONSOLE_LINE(FreeLine().text("List is updating by CELL method. count=").i32(G.LIST_BUILD_COUNT));
         CELL_UPDATE_LIST();
         G.LIST_REBUILD = false;
@@ -1526,6 +1526,18 @@ void REFRESH_LIST_CUTOFF() {
     G.LIST_BUILT_FOR = -1;
 }
 
+bool LIST_FITS_CELLS(double rl) {
+    const MinimumImage cell = MinimumImage::fromState();
+    for (int k = 0; k < 3; ++k) {
+        if (!cell.periodic[k]) continue;
+        // The width of the box across its k-th faces, as the grid takes it.
+        const double* row = cell.inv + 3 * k;
+        const double width = cell.L[k] / std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+        if (!(width >= 3.0 * rl)) return false;
+    }
+    return true;
+}
+
 void CELL_UPDATE_LIST() {
     if (!(listRadius() > 0.0)) {
         // No pair has a cut-off: every row is empty.
@@ -1545,7 +1557,7 @@ void CELL_UPDATE_LIST() {
 
 bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
                         const std::function<int*(long long entries)>& room) {
-    if (G.N_PARTICLES <= ALL_PAIRS_BUILD_LIMIT || !(rl > 0.0)) return false;
+    if (!(rl > 0.0)) return false;
     CellRows rows(pos, cell, rl);
     if (!rows.prepare(false)) return false;
     const char* failure = "Error allocate list in cell_update_list.";

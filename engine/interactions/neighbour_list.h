@@ -1,5 +1,6 @@
 // Verlet neighbour lists of the pair kinds: the skin test, the list builds
-// (all pairs up to 5000 particles, a cell grid above) and the pair forces and
+// (on a cell grid, or over all pairs where the box is too small for one) and
+// the pair forces and
 // energy over the list. The list loops run on all threads, each on a part of
 // the particles; every particle's sums are taken in the order of its
 // partners, as one thread takes them (see LIST_PARTS). PAIR_FORCES_LIST and
@@ -14,8 +15,9 @@
 
 namespace zuro {
 
-// Above this many particles the list is built on a cell grid.
-inline constexpr int ALL_PAIRS_BUILD_LIMIT = 5000;
+// Whether every periodic direction of the box is at least three list radii
+// rl wide, so a list of that radius can be built on a cell grid.
+bool LIST_FITS_CELLS(double rl);
 
 // Skin test: LIST_REBUILD := the two particles that moved farthest since the
 // last build could together have closed the skin (RLIST - 1) * RCUT_MAX, so

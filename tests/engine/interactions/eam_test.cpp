@@ -387,26 +387,29 @@ TEST_F(EamTest, DensityRangesOfTwoTypes) {
     EXPECT_EQ(fatalMessage([] { EAM_DENSITY2(); }), " Error in RO_TABLE: r < rmin");
 }
 
-// Up to 5000 particles the list is built by testing all pairs, above that on
-// the cell grid; each way has its own running count, apart from the pair
-// kinds' count. A list full to its room stops the engine.
+// Where a periodic direction of the box is narrower than three list radii
+// the list is built by testing all pairs, elsewhere on the cell grid; each
+// way has its own running count, apart from the pair kinds' count. A list
+// full to its room stops the engine.
 TEST_F(EamTest, ListBuildsAndTheirRoom) {
     testsupport::writeFile(dir_.file("short.eam"),
                            "pair 1 1 6 1 2\n1 0.8 0.6 0.4 0.2 0\ndens 1 6 1 2\n1 0.8 0.6 0.4 0.2 0\n"
                            "embed 1 6 0 10\n0 -1 -2 -3 -4 -5\n");
     exec("poten 1 1 eam short.eam");
-    for (int n : {5000, 5001}) {
+    for (int edge : {4, 20}) {  // a simple cubic crystal 6 A across (list radius 2.2 A), and 30 A
+        const int n = edge * edge * edge;
         std::vector<std::array<double, 3>> r;
-        for (int i = 0; r.size() < static_cast<size_t>(n); ++i) r.push_back({1.5 * (i % 20), 1.5 * ((i / 20) % 20), 1.5 * (i / 400)});
+        for (int i = 0; i < n; ++i)
+            r.push_back({1.5 * (i % edge), 1.5 * ((i / edge) % edge), 1.5 * (i / (edge * edge))});
         place(r, {});
-        setCell(30, 30, 1.5 * ((n + 399) / 400));
+        setCell(1.5 * edge, 1.5 * edge, 1.5 * edge);
         G.LIST_ROOM_PER_PARTICLE = 20;
         listsOn();
         console_.str("");
         GLOBAL_FORCES();
         GLOBAL_FORCES();  // nothing moved: no second build
         const std::string text = console_.str();
-        if (n == 5000) {
+        if (edge == 4) {
             EXPECT_NE(text.find(" List is updating. count=           1\n"), std::string::npos) << text;
             EXPECT_EQ(text.find("CELL"), std::string::npos);
         } else {
@@ -414,8 +417,8 @@ TEST_F(EamTest, ListBuildsAndTheirRoom) {
         }
         EXPECT_EQ(text.find("count=           2"), std::string::npos);
         EXPECT_EQ(G.LIST_BUILD_COUNT, 0);
-        // Every particle has six neighbours at 1.5 Å (the cut-off is 2 Å).
-        for (int i : {1, 777, 2000}) EXPECT_NEAR(G.EAM_RHO[static_cast<size_t>(i)], 6 * 0.5, 1e-12) << n << " " << i;
+        // Every particle has six neighbours at 1.5 A (the cut-off is 2 A).
+        for (int i : {1, 37, n / 2}) EXPECT_NEAR(G.EAM_RHO[static_cast<size_t>(i)], 6 * 0.5, 1e-12) << n << " " << i;
     }
     // Room for exactly the pairs found fills the list: fatal.
     place({{0, 0, 0}, {1.5, 0, 0}, {3, 0, 0}}, {});

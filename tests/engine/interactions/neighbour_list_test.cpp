@@ -362,20 +362,23 @@ TEST_F(ListTest, CellCountsOfACube) {
         << consoleText();
 }
 
-// Up to 5000 particles the list is built by testing all pairs; above, on cells.
-TEST_F(ListTest, BuildMethodChangesAbove5000Particles) {
+// The list is built on cells wherever the box allows three list radii
+// across every periodic direction, whatever the number of particles; in a
+// narrower box by testing all pairs.
+TEST_F(ListTest, BuildMethodFollowsTheBox) {
     argon();
-    setCell(0, 0, 0);
-    for (int n : {5000, 5001}) {
+    const double rl = 1.1 * 8.5125;
+    for (const double width : {0.0, 3.0 * rl, 2.9 * rl}) {  // open, just wide enough, too narrow
+        setCell(width, width, width);
         std::vector<std::array<double, 3>> r;
-        for (int i = 0; i < n; ++i) r.push_back({4.0 * (i % 20), 4.0 * ((i / 20) % 20), 4.0 * (i / 400)});
+        for (int i = 0; i < 64; ++i) r.push_back({4.0 * (i % 4), 4.0 * ((i / 4) % 4), 4.0 * (i / 16)});
         place(r, {});
         console_.str("");
         listsOn();
         GLOBAL_FORCES();
         const bool cells = consoleText().find("List is updating by CELL method.") != std::string::npos;
-        EXPECT_EQ(cells, n > 5000) << n;
-        EXPECT_EQ(consoleText().find("List is updating. count=") != std::string::npos, n <= 5000) << n;
+        EXPECT_EQ(cells, width != 2.9 * rl) << width;
+        EXPECT_EQ(consoleText().find("List is updating. count=") != std::string::npos, !cells) << width;
     }
 }
 
@@ -591,9 +594,10 @@ TEST_F(ListTest, SkinTestTakesTheHandedMovesOnce) {
 
 // The all-pairs build stops when the list fills its room exactly: a ring of
 // n particles has n neighbour pairs, one more than a room of n entries holds.
+// (A ring of three is too narrow for cells.)
 TEST_F(ListTest, ListTooSmallWhenTheRoomIsFull) {
     argon();
-    const int n = 10;
+    const int n = 3;
     std::vector<std::array<double, 3>> r;
     for (int i = 0; i < n; ++i) r.push_back({5.0 * i, 0, 0});
     setCell(0, 0, 0);
@@ -699,7 +703,7 @@ TEST(ListRun, CrystalRunsAlikeWithAndWithoutLists) {
 
     int builds = 0;
     for (const auto& l : lines(b.output))
-        if (l.find("List is updating. count=") != std::string::npos) ++builds;
+        if (l.find("List is updating") != std::string::npos && l.find("count=") != std::string::npos) ++builds;
     EXPECT_GE(builds, 1);
     EXPECT_LE(builds, 8);
 }
