@@ -10,6 +10,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/tables.h"
 
 namespace zuro {
 
@@ -171,6 +172,7 @@ void CONSTA() {
                          .text(fmtE(12, 5, G.TEMP_FACTOR * sum / G.N_PARTICLES)));
     }
 
+    CHECK_TABLES();
     CHECKBOXSIZE();
 
     const auto& w = G.WALL_POS;
@@ -182,6 +184,7 @@ void CONSTA() {
 void PREPARE_CELL() {
     SET_PERIODIC_FLAGS();
     if (G.FRESH_START) CELL_INVERSE();
+    CHECK_TABLES();
     CHECKBOXSIZE();
 }
 

@@ -117,7 +117,7 @@ void openVolumeFiles(bool rewind, bool headers, bool ps) {
             }
             if (headers) writeHeader(f, header);
         };
-        if (G.POTENTIAL_KIND != 7 && G.STRESS_ON) open(0, stressHeader(ps));
+        if (G.STRESS_ON) open(0, stressHeader(ps));
         open(2, volumeTemperatureHeader(ps));
         if (G.RDF_SETTINGS[v].FIRST_STEP >= 0) open(3, blanks(3) + "R(i)" + blanks(10) + "W(i)");
         if (G.MSD_SETTINGS[v].FIRST_STEP >= 0) open(4, blanks(3) + "time" + blanks(10) + "MSD");

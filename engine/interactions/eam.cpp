@@ -46,6 +46,17 @@ struct EamTypes {
         }
         return tt;
     }
+
+    // The squared distance up to which a pair of the types a and b exerts a
+    // force: its pair cut-off rc2, or farther while a density of one reaches
+    // the other and both embed.
+    double forceReach2(int a, int b, double rc2) const {
+        if (embed[a] == nullptr || embed[b] == nullptr) return rc2;
+        double reach = 0.0;
+        if (dens[a] != nullptr) reach = std::max(reach, dens[a]->last);
+        if (dens[b] != nullptr) reach = std::max(reach, dens[b]->last);
+        return std::max(rc2, reach * reach);
+    }
 };
 
 // The table lookups of the force loops, taking the distance itself (the
@@ -100,9 +111,10 @@ inline int partner(const int* list, int k) {
     else return k;
 }
 
-// Host densities. Over all pairs a pair counts while it is closer than the
-// range of the second particle's type; over the list, while it is closer
-// than the larger range of the two types.
+// Host densities: a pair counts while it is closer than the larger range of
+// the two types, each particle taking the density the other's type gives,
+// which is 0 beyond that type's range; so the sum does not depend on which
+// particle is numbered first.
 template <bool LIST>
 void densities() {
     double* rho = clearedDensities();
@@ -119,7 +131,7 @@ void densities() {
     for (int a = 1; a <= MAX_TYPES; ++a)
         for (int b = 1; b <= MAX_TYPES; ++b) {
             if (!tt.dens[a] || !tt.dens[b]) continue;
-            range[a][b] = LIST ? std::max(tt.dens[a]->last, tt.dens[b]->last) : tt.dens[b]->last;
+            range[a][b] = std::max(tt.dens[a]->last, tt.dens[b]->last);
             beyond[a][b] = range[a][b] * range[a][b] * (1.0 + 1e-12);
         }
     for (int i = 1; i < n; ++i) {
@@ -152,8 +164,9 @@ void densities() {
 
 // Pair and embedding forces from the densities in EAM_RHO, with the virial
 // of the whole system (`stress`), of the volumes (`volumeStress`) and of each
-// particle (`particleStress`). Over all pairs a pair exactly at its cut-off
-// is left out, over the list it counts.
+// particle (`particleStress`). Over all pairs a pair exactly at its pair
+// cut-off has no pair force, over the list it has; beyond the cut-off a pair
+// still feels the embedding while a density reaches.
 template <bool LIST>
 void eamForces(bool stress, bool volumeStress, bool particleStress) {
     const int n = G.N_PARTICLES;
@@ -167,6 +180,9 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
     double* fy = G.FORCE_Y.data();
     double* fz = G.FORCE_Z.data();
     const int* list = LIST ? G.NEIGHBOUR_LIST.get() : nullptr;
+    double reach2[MAX_TYPES + 1][MAX_TYPES + 1] = {};
+    for (int a = 1; a <= MAX_TYPES; ++a)
+        for (int b = 1; b <= MAX_TYPES; ++b) reach2[a][b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
 
     // Embedding slopes F'(rho) of every particle whose type has an embedding
     // table. The last particle heads no row, so its slope is only looked up
@@ -205,10 +221,10 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
             image(m.cell, dx, dy, dz);
             const double r2 = dx * dx + dy * dy + dz * dz;
             const SlotEval& e = m.slot[slotRow[tj]];
-            if (LIST ? !(r2 <= e.rc2) : !(r2 < e.rc2)) continue;
+            if (!(r2 <= reach2[ti][tj])) continue;
             if (r2 == 0.0) coincidentParticles(i, j);
             const double r = std::sqrt(r2);
-            double g = slotDerivative(e, r);
+            double g = (LIST ? r2 <= e.rc2 : r2 < e.rc2) ? slotDerivative(e, r) : 0.0;
             if (embedI && tt.embed[tj] != nullptr) {
                 double slopeJ = slope[static_cast<size_t>(j)];
                 if (std::isnan(slopeJ)) slopeJ = embeddingSlope(*tt.embed[tj], rho[j]);
@@ -224,10 +240,7 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
             fxi += c * dx, fyi += c * dy, fzi += c * dz;
             fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
             if (stress) w.subtract(c, dx, dy, dz);
-            if (volumeStress) {
-                const int v = mask[i].volume;
-                if (v != 0 && v == mask[j].volume) subtractVirial(static_cast<size_t>(v), c, dx, dy, dz);
-            }
+            if (volumeStress) subtractVolumeVirials(mask[i].volume, mask[j].volume, c, dx, dy, dz);
             if (particleStress) {
                 const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
                 ps[0][i] += sx, ps[1][i] += sy, ps[2][i] += sz;
@@ -243,18 +256,24 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
 // The list loops (see list_rows.h): every particle sums its pairs in the
 // order of its partners, as one thread over the half rows does.
 
-// (int)((x - lo) / h) in every lane `on` (0 in the others), for x - lo >= 0.
-// The product with 1/h lies within a few ulps of the rounded quotient, so its
-// truncation is the quotient's unless it lies that close to a whole number:
-// only then (almost never) is the division taken.
-inline __attribute__((always_inline)) LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse, const LanesL& on) {
-    const LanesD q = on ? d * inverse : LanesD{};
+// (int)((x - lo) / h), at most `cap`, in every lane `on` (0 in the others),
+// for x - lo >= 0. The product with 1/h lies within a few ulps of the rounded
+// quotient, so its truncation is the quotient's unless it lies that close to
+// a whole number: only then (almost never) is the division taken. A quotient
+// beyond the cap (a distance far past a table of tiny steps) takes the cap
+// before it becomes a whole number, which it might not fit.
+inline __attribute__((always_inline)) LanesI tableIndex(const LanesD& d, const LanesD& h, const LanesD& inverse, const LanesD& cap,
+                                                        const LanesL& on) {
+    const LanesD product = on ? d * inverse : LanesD{};
+    const LanesD q = product < cap ? product : cap;
     const LanesI l = __builtin_convertvector(q, LanesI);
     const LanesD whole = __builtin_convertvector(l, LanesD), margin = q * 0x1p-45;
     const LanesD part = q - whole;
     // (Written so that a NaN, from a step of 0 or an infinite product, divides.)
-    if (laneBits((part >= margin) & (part <= 1.0 - margin)) == (1u << LANES) - 1) return l;
-    return __builtin_convertvector(on ? d / h : LanesD{}, LanesI);
+    // (A lane at the cap lies in the last interval either way.)
+    if (laneBits(((part >= margin) & (part <= 1.0 - margin)) | (product >= cap)) == (1u << LANES) - 1) return l;
+    const LanesD quotient = on ? d / h : LanesD{};
+    return __builtin_convertvector(quotient < cap ? quotient : cap, LanesI);
 }
 
 // Where x falls in an equally spaced table of lanes: the interval l (at most
@@ -265,7 +284,7 @@ struct TablePlace {
     static inline __attribute__((always_inline)) TablePlace at(const LanesD& x, const LanesD& lo, const LanesD& h, const LanesD& inverse,
                                 const LanesI& top, const LanesL& on) {
         TablePlace p;
-        p.l = tableIndex(x - lo, h, inverse, on);
+        p.l = tableIndex(x - lo, h, inverse, __builtin_convertvector(top + 1, LanesD), on);
         p.l = p.l > top ? top : p.l;
         p.offset = x - (lo + __builtin_convertvector(p.l, LanesD) * h);
         return p;
@@ -623,6 +642,12 @@ KeptPairs& keptPairs() {
 bool listDensities(bool slopes = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
+    // No density table, no pair to count (and no table for the lanes to read).
+    if (dp.dens.values.empty()) {
+        keptPairs().energy.valid = false;
+        keptPairs().beyond = 0.0;
+        return false;
+    }
     const ListRows r;
     const LaneImage image(dp.cell);
     // One type with a density table: every pair alike.
@@ -874,6 +899,9 @@ struct EamPairs {
     const std::vector<int>& type = typeNumbers();
     int slotOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)];
     double rc2[N_PAIR_SLOTS + 1];
+    // By type pair a * (MAX_TYPES + 1) + b: the squared distance up to which
+    // the pair exerts a force (EamTypes::forceReach2).
+    double reach2[(MAX_TYPES + 1) * (MAX_TYPES + 1)] = {};
     int tabulated[N_PAIR_SLOTS + 1] = {}, embedded[MAX_TYPES + 1] = {}, hasDensity[MAX_TYPES + 1] = {};
     LaneTables<N_PAIR_SLOTS + 1> pairSlope;  // dU/dr of each tabulated slot
     LaneTables<MAX_TYPES + 1> densSlope;     // d rho/dr of each type
@@ -882,6 +910,9 @@ struct EamPairs {
     EamPairs(const PairModel& model, const EamTypes& types, const std::vector<double>& slopes, int sole)
         : m(model), tt(types), slope(slopes), soleType(sole), soleSlot(m.slotOf[sole * (MAX_TYPES + 1) + sole]) {
         for (int k = 0; k < (MAX_TYPES + 1) * (MAX_TYPES + 1); ++k) slotOf[k] = m.slotOf[k];
+        for (int a = 1; a <= MAX_TYPES; ++a)
+            for (int b = 1; b <= MAX_TYPES; ++b)
+                reach2[a * (MAX_TYPES + 1) + b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
         for (int s = 0; s <= N_PAIR_SLOTS; ++s) {
             const SlotEval& e = m.slot[s];
             rc2[s] = e.rc2;
@@ -907,9 +938,10 @@ struct EamPairs {
             return b.active & (b.r2 <= splat(rc2[soleSlot]));
         }
         const LanesI tj = gather(type.data(), b.partners());
-        slot = gather(slotOf, splat(type[static_cast<size_t>(i)] * (MAX_TYPES + 1)) + tj);
-        // Over the list a pair exactly at its cut-off counts.
-        return b.active & (b.r2 <= gather(rc2, slot));
+        const LanesI pairType = splat(type[static_cast<size_t>(i)] * (MAX_TYPES + 1)) + tj;
+        slot = gather(slotOf, pairType);
+        // Over the list a pair exactly at its reach counts.
+        return b.active & (b.r2 <= gather(reach2, pairType));
     }
 
     template <bool ROW_BELOW>
@@ -922,6 +954,8 @@ struct EamPairs {
             return LanesD{};
         }
         LanesD g = pairSlope.at(slot, x, inside);
+        // Beyond the pair cut-off only the embedding acts.
+        g = b.r2 <= gather(rc2, slot) ? g : LanesD{};
         const int ti = type[static_cast<size_t>(i)];
         if (!embedded[ti]) return g / x;
         const LanesI j = b.partners();
@@ -1014,10 +1048,10 @@ struct EamPairs {
         const int low = std::min(i, j), high = std::max(i, j);
         const int tl = type[static_cast<size_t>(low)], th = type[static_cast<size_t>(high)];
         const SlotEval& e = m.slot[slotOf[tl * (MAX_TYPES + 1) + th]];
-        if (!(r2 <= e.rc2)) return false;
+        if (!(r2 <= reach2[tl * (MAX_TYPES + 1) + th])) return false;
         if (r2 == 0.0) coincidentParticles(low, high);
         const double r = std::sqrt(r2);
-        double g = slotDerivative(e, r);
+        double g = r2 <= e.rc2 ? slotDerivative(e, r) : 0.0;
         if (tt.embed[tl] != nullptr && tt.embed[th] != nullptr) {
             const double slopeL = slope[static_cast<size_t>(low)];
             double slopeH = slope[static_cast<size_t>(high)];
@@ -1386,14 +1420,14 @@ void soleListForces(const EamPairs<true>& pairs, const Sums& out, KeptPairs* kep
 }
 
 // The virials of the pairs over the half rows, added in their order: the
-// whole system's (`stress`) and those of pairs inside one volume.
+// whole system's (`stress`) and the volumes' halves.
 template <bool AXES, class Pairs>
 void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
     const ListRows r;
     const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
     struct Term {
         double c, dx, dy, dz;
-        int volume;
+        int vi, vj;  // the particles' volumes
     };
     Virial w;
     w.load();
@@ -1406,14 +1440,13 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
                     double dx, dy, dz, c;
                     separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
                     if (!pairs.template pairCoefficient<true>(i, j, dx * dx + dy * dy + dz * dz, c)) continue;
-                    const int v = volumeStress ? mask[i].volume : 0;
-                    t[count++] = {c, dx, dy, dz, v != 0 && v == mask[j].volume ? v : 0};
+                    t[count++] = {c, dx, dy, dz, volumeStress ? mask[i].volume : 0, volumeStress ? mask[j].volume : 0};
                 }
             return count;
         },
         [&](const Term& p) {
             if (stress) w.subtract(p.c, p.dx, p.dy, p.dz);
-            if (p.volume != 0) subtractVirial(static_cast<size_t>(p.volume), p.c, p.dx, p.dy, p.dz);
+            subtractVolumeVirials(p.vi, p.vj, p.c, p.dx, p.dy, p.dz);
         });
     if (stress) w.store();
 }
@@ -1445,8 +1478,11 @@ void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* 
         if (m.cell.axisAligned) listVirials<true>(pairs, stress, volumeStress);
         else listVirials<false>(pairs, stress, volumeStress);
     };
+    // The one-type rows stop at the pair cut-off: a density reaching farther
+    // takes the rows of several types.
     const int sole = soleType();
-    if (sole > 0) run(EamPairs<true>(m, tt, slope, sole));
+    if (sole > 0 && tt.forceReach2(sole, sole, m.pairSlot(sole, sole).rc2) == m.pairSlot(sole, sole).rc2)
+        run(EamPairs<true>(m, tt, slope, sole));
     else run(EamPairs<false>(m, tt, slope, 1));
 }
 
@@ -1474,8 +1510,11 @@ void EAM_DENSITY2() { listDensities(); }
 
 void EAM_FORCE() {
     const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool volumes = G.N_VOLUMES != 0 && due;
     EAM_DENSITY();
-    eamForces<false>(STRESS_DUE(), G.N_VOLUMES != 0 && due, false);
+    if (volumes) clearVolumeVirials();
+    eamForces<false>(STRESS_DUE(), volumes, false);
+    if (volumes) finishVolumeVirials();
 }
 
 void EAM_FORCE2() {
@@ -1491,8 +1530,11 @@ void EAM_FORCE2() {
     }
     if (G.LIST_REBUILD) UPDATENEIBLIST();
     const bool kept = listDensities(true);
+    const bool volumes = due && G.STRESS_ON && G.N_VOLUMES != 0;
+    if (volumes) clearVolumeVirials();
     // A step that reports needs the pair energy: the force pass sums it.
-    listForces(STRESS_DUE(), due && G.STRESS_ON && G.N_VOLUMES != 0, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr, due);
+    listForces(STRESS_DUE(), volumes, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr, due);
+    if (volumes) finishVolumeVirials();
 }
 
 bool EAM_KEPT_PAIR_ENERGY(double& sum) {

@@ -49,6 +49,7 @@ void tableOption(int kind, int ti, int tj, const std::string& line, std::string&
     }
     slot.TABULATED = true;
     slot.GENERATED = false;
+    slot.TABLE_FILE = token;
     int a = ti, b = tj;
     READ_TABLE(kind, a, b, token);
 }
@@ -166,6 +167,8 @@ void SET_POTEN(const std::string& line, std::string& token, int& cursor) {
         G.POTENTIAL_KIND = KIND_EAM;
         const std::string name = restOfLine(line, cursor);
         if (name.empty()) ERR_MSG("Missing file name");
+        slotOf(ti, tj).TABLE_FILE = name;
+        G.EAM_FILE = name;
         int a = ti, b = tj;
         READ_TABLE(KIND_EAM, a, b, name);
         // The densities follow the particle count like every per-particle array.

@@ -22,6 +22,7 @@
 #include "command/layout.h"
 #include "command/threads.h"
 #include "interactions/box_geometry.h"
+#include "interactions/eam.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
@@ -1520,7 +1521,10 @@ bool LIST_HOLDS_PARTICLES() {
 void REFRESH_LIST_CUTOFF() {
     double rcSq = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
-    const double rc = std::sqrt(rcSq);
+    double rc = std::sqrt(rcSq);
+    // An embedded-atom density may reach beyond every pair cut-off: its pairs
+    // belong in the list too.
+    if (G.POTENTIAL_KIND == KIND_EAM) rc = std::max(rc, EAM_DENSITY_REACH());
     if (rc == G.RCUT_MAX) return;
     G.RCUT_MAX = rc;
     G.LIST_BUILT_FOR = -1;

@@ -66,6 +66,26 @@ inline void subtractVirial(size_t e, double c, double dx, double dy, double dz) 
     S[5][e] -= c * dz * dx;
 }
 
+// The many-body kinds' stress of an analysis volume is the sum of its
+// members' virials, each particle taking half of every pair it is in (the
+// per-particle virial of LAMMPS's compute stress/atom): a pass clears the
+// volumes' sums, adds the halves, and then turns them like the whole
+// system's (STRESS_FROM_VIRIAL).
+inline void clearVolumeVirials() {
+    for (int v = 1; v <= G.N_VOLUMES; ++v)
+        for (auto& component : G.STRESS_SUM) component[static_cast<size_t>(v)] = 0.0;
+}
+
+inline void subtractVolumeVirials(int vi, int vj, double c, double dx, double dy, double dz) {
+    if (vi != 0) subtractVirial(static_cast<size_t>(vi), 0.5 * c, dx, dy, dz);
+    if (vj != 0) subtractVirial(static_cast<size_t>(vj), 0.5 * c, dx, dy, dz);
+}
+
+inline void finishVolumeVirials() {
+    for (int v = 1; v <= G.N_VOLUMES; ++v)
+        for (auto& component : G.STRESS_SUM) component[static_cast<size_t>(v)] = -component[static_cast<size_t>(v)];
+}
+
 // dU/dr of the pair at internal distance r: the form is fixed at compile
 // time when every acting slot shares it, else chosen per slot.
 template <int FORM>

@@ -365,10 +365,14 @@ void RGL_FORCE(double& e) {
     };
     if (set.frame.cell.axisAligned) run.template operator()<true>();
     else run.template operator()<false>();
-    if (STRESS_DUE()) {
+    const bool stress = STRESS_DUE();
+    const bool volumes = stress && G.STRESS_ON && G.N_VOLUMES != 0 && G.VOLUME_MASK.size() > static_cast<size_t>(n);
+    if (stress) {
         // The pairs k < l in turn; the separation runs from l to k and k
         // takes the force gs d / r.
         const double* root = set.root.data();
+        const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
+        if (volumes) clearVolumeVirials();
         Virial w;
         w.load();
         double dx, dy, dz;
@@ -382,9 +386,11 @@ void RGL_FORCE(double& e) {
                     const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
                     const double gs = forceScale(band, repulsion, fs, taken.e1[at], taken.e2[at], root[k] + root[l]);
                     w.subtract(-gs / r, dx, dy, dz);
+                    if (volumes) subtractVolumeVirials(mask[k].volume, mask[l].volume, -gs / r, dx, dy, dz);
                 }
         }
         w.store();
+        if (volumes) finishVolumeVirials();
     }
     e = rglEnergy(set);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "output/state_output.h"
@@ -64,6 +65,7 @@ struct PairSlot {
     double P1 = 0.0, P2 = 0.0, P3 = 0.0, P4 = 0.0, P5 = 0.0;
     double R_STEP = 0.0;
     double R_MIN = 0.0, R_MAX = 0.0;
+    std::string TABLE_FILE;  // the table file a "poten" line named for this pair
 };
 
 // An equally spaced table of the embedded-atom method (density of a type,
@@ -82,6 +84,7 @@ struct InteractionState {
     std::array<EamTable, 5> eam_dens{};  // types 1..4
     std::array<EamTable, 5> tot_dens{};  // types 1..4
     std::vector<double> EAM_RHO;         // 1-based, follows the particle count
+    std::string EAM_FILE;                // the table file of the last "eam" line
 
     // --- Coulomb options.
     bool EWALD_ON = false;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <new>
+#include <sstream>
 #include <vector>
 
 #include "command/err_msg.h"
@@ -34,7 +36,8 @@ void differentiate(const std::vector<double>& T, double h, std::vector<double>& 
 
 class TableFile {
 public:
-    TableFile(std::istream& in, const std::string& name) : reader_(in, name), name_(name) {}
+    // `size`: the file's length in bytes, which bounds the values it holds.
+    TableFile(std::istream& in, const std::string& name, size_t size) : reader_(in, name), name_(name), size_(size) {}
 
     bool nextLine(std::string& line) {
         if (!reader_.readLine(line)) return false;
@@ -67,6 +70,11 @@ public:
     int points(const std::string& line, int& cursor) {
         const int n = GET_INT(number(operand(line, cursor)));
         if (n < MIN_TABLE_POINTS) ERR_MSG("Error in READ_TABLE: a table needs at least 6 points");
+        // Every value takes a digit and a separator: a count the file cannot
+        // hold is refused before room is made for it.
+        if (2 * static_cast<size_t>(n) - 1 > size_)
+            ERR_MSG("Error in READ_TABLE: line " + std::to_string(reader_.lineNumber()) + " of file " + name_ +
+                    " counts " + std::to_string(n) + " values, more than the file holds");
         return n;
     }
 
@@ -91,6 +99,7 @@ public:
 private:
     FreeReader reader_;
     std::string name_;
+    size_t size_;
 };
 
 std::vector<double> allocate(int n, const char* message) {
@@ -111,9 +120,20 @@ const EamTable& eamTable(const std::array<EamTable, 5>& tables, int t, const cha
 void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
     if (G.LENGTH_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the length unit is not set (rx)");
     if (G.ENERGY_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the energy unit is not set (ux)");
-    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
-    if (!in) ERR_MSG("Error in READ_TABLE: Open file error");
-    TableFile file(in, name);
+    std::ifstream opened(INPUT_FILE_PATH(name), std::ios::binary);
+    if (!opened) ERR_MSG("Error in READ_TABLE: Open file error");
+    // Read whole first: its length is then known, also of a file that does
+    // not tell its size.
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(opened), std::istreambuf_iterator<char>());
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error in READ_TABLE: Alloc pot_tab error");
+    }
+    if (opened.bad()) ERR_MSG("Error in READ_TABLE: Open file error");
+    const size_t size = text.size();
+    std::istringstream in(std::move(text));
+    TableFile file(in, name, size);
     double factor = 1.0;
     std::string line, token;
     while (file.nextLine(line)) {
@@ -178,6 +198,32 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             e.step = (rhomax - rhomin) / (n - 1);
             FORM_PREMB_TABLE(t);
         }
+    }
+}
+
+void CHECK_TABLES() {
+    bool present[MAX_TYPES + 1] = {};
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const int t = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+        if (t >= 1 && t <= MAX_TYPES) present[t] = true;
+    }
+    const bool eam = G.POTENTIAL_KIND == KIND_EAM;
+    auto missing = [](const std::string& file, const std::string& section) {
+        ERR_MSG("Error in READ_TABLE: no section \"" + section + "\" in the table file " + file);
+    };
+    for (int a = 1; a <= MAX_TYPES; ++a) {
+        if (!present[a]) continue;
+        for (int b = a; b <= MAX_TYPES; ++b) {
+            if (!present[b]) continue;
+            const PairSlot& p = G.PAIR_POT[static_cast<size_t>(PAIR_SLOT(a, b))];
+            if (p.GENERATED || !(eam || p.TABULATED)) continue;
+            if (p.N_POINTS >= 2 && p.pot_tab.size() >= static_cast<size_t>(p.N_POINTS)) continue;
+            missing(p.TABLE_FILE.empty() ? G.EAM_FILE : p.TABLE_FILE, "pair " + std::to_string(a) + " " + std::to_string(b));
+        }
+        if (!eam) continue;
+        const auto holds = [](const EamTable& t) { return t.n >= 2 && t.values.size() >= static_cast<size_t>(t.n); };
+        if (!holds(G.eam_dens[static_cast<size_t>(a)])) missing(G.EAM_FILE, "dens " + std::to_string(a));
+        if (!holds(G.tot_dens[static_cast<size_t>(a)])) missing(G.EAM_FILE, "embed " + std::to_string(a));
     }
 }
 

@@ -12,6 +12,13 @@ namespace zuro {
 // left holding the types of the last "pair" section read.
 void READ_TABLE(int kind, int& ti, int& tj, const std::string& name);
 
+// Refuses a job whose particles need a table that no file gave: the pair
+// table of every pair of their types whose slot a "poten" line marked as
+// tabulated (every pair with the embedded-atom method), and with that
+// method the density and embedding tables of every type; the message names
+// the file and the missing section.
+void CHECK_TABLES();
+
 void FORM_DUDR_TABLE(int s);
 void FORM_PRDEN_TABLE(int t);
 void FORM_PREMB_TABLE(int t);

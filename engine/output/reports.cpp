@@ -247,7 +247,7 @@ void volumeReport(double time, int k) {
         for (int j = 0; j < count; ++j) fn(G.VOL_MEMBERS[static_cast<size_t>(first + j)]);
     };
 
-    if (G.STRESS_ON && G.POTENTIAL_KIND != KIND_EAM) {
+    if (G.STRESS_ON) {
         double dx, dy, dz;
         DEFORM_AVR_DXDYDZ(dx, dy, dz, k);
         const double Vk = (1.0 + dx) * (1.0 + dy) * (1.0 + dz) * G.STRESS_VOLUME0[v];

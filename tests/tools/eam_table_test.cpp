@@ -42,17 +42,17 @@ int shell(const std::string& command) {
 
 }  // namespace
 
-// Pair and density tables from dr to the cut-off, the embedding table over
-// the whole density grid, every value with all its digits.
+// On the file's own grid (one point per interval): pair and density tables
+// from dr to the cut-off, the embedding table over the whole density grid,
+// every value with all its digits.
 TEST(EamTable, SectionsOfASmallFile) {
     std::istringstream in(SMALL_FUNCFL);
     eamtable::Funcfl f;
     std::string error;
     ASSERT_TRUE(eamtable::readFuncfl(in, f, error)) << error;
     EXPECT_EQ(eamtable::lastPoint(f), 6);
-    EXPECT_DOUBLE_EQ(eamtable::pairEnergy(f, 2), 27.2 * 0.529 * 7.0 * 7.0 / 1.0);
     std::ostringstream out;
-    eamtable::writeTable(f, 2, out);
+    eamtable::writeTable({f}, 2, 1, out);
     std::vector<std::string> data;
     for (const auto& l : lines(out.str()))
         if (l.rfind("!", 0) != 0) data.push_back(l);
@@ -74,6 +74,58 @@ TEST(EamTable, SectionsOfASmallFile) {
         double v = 1;
         embed >> v;
         EXPECT_EQ(v, expected);
+    }
+}
+
+// On a finer grid the values between the file's points are those of the
+// cubic pieces LAMMPS lays through them, which hold the linear density and
+// embedding functions of the small file exactly, and its pair energy
+// Z(r)^2 / r, a quadratic over r, inside the grid (where their slopes are
+// differences of five points). Without --grid the program writes ten points
+// per interval; --grid 1 the file's own points.
+TEST(EamTable, FinerGrid) {
+    std::istringstream in(SMALL_FUNCFL);
+    eamtable::Funcfl f;
+    std::string error;
+    ASSERT_TRUE(eamtable::readFuncfl(in, f, error)) << error;
+    std::ostringstream out;
+    eamtable::writeTable({f}, 1, 4, out);
+    auto section = [&](const std::string& head) {
+        const std::string text = out.str();
+        const size_t at = text.find(head + "\n");
+        EXPECT_NE(at, std::string::npos) << head;
+        std::istringstream v(text.substr(at + head.size()));
+        std::vector<double> numbers;
+        for (double x; v >> x;) numbers.push_back(x);
+        return numbers;
+    };
+    const std::vector<double> pair = section("pair 1 1 21 0.5 3");
+    const std::vector<double> dens = section("dens 1 21 0.5 3");
+    const std::vector<double> embed = section("embed 1 21 0 0.5");
+    ASSERT_GE(pair.size(), 21u);
+    ASSERT_GE(dens.size(), 21u);
+    ASSERT_EQ(embed.size(), 21u);
+    for (int k = 0; k <= 20; ++k) {
+        const double r = 0.5 + 0.125 * k, rho = 0.025 * k;
+        EXPECT_NEAR(dens[static_cast<size_t>(k)], 10.0 - r, 1e-12) << r;
+        EXPECT_NEAR(embed[static_cast<size_t>(k)], -rho, 1e-12) << rho;
+        // The pieces from grid point 2 on: away from the first point's one-sided slope.
+        if (r >= 1.0 && r <= 2.5) EXPECT_NEAR(pair[static_cast<size_t>(k)], 27.2 * 0.529 * (8 - r) * (8 - r) / r, 1e-10) << r;
+    }
+
+    TempDir dir;
+    writeFile(dir.file("small.eam"), SMALL_FUNCFL);
+    std::ostringstream byDefault, own, err;
+    ASSERT_EQ(eamtable::run({dir.file("small.eam")}, byDefault, err), 0) << err.str();
+    EXPECT_NE(byDefault.str().find("\npair 1 1 51 0.5 3\n"), std::string::npos);
+    EXPECT_NE(byDefault.str().find("\nembed 1 51 0 0.5\n"), std::string::npos);
+    ASSERT_EQ(eamtable::run({"--grid", "1", dir.file("small.eam"), "2"}, own, err), 0) << err.str();
+    EXPECT_NE(own.str().find("\npair 2 2 6 0.5 3\n"), std::string::npos);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--grid", "0", "x.eam"},
+                                                std::vector<std::string>{"--grid", "ten", "x.eam"},
+                                                std::vector<std::string>{"--grid"}}) {
+        std::ostringstream o, e;
+        EXPECT_EQ(eamtable::run(bad, o, e), 2);
     }
 }
 
@@ -101,8 +153,8 @@ TEST(EamTable, RefusesWhatIsNoFuncflFile) {
 
 // Foiles's copper converted by the program and read by the engine: the
 // perfect fcc crystal at 3.615 A has the cohesive energy LAMMPS gives with
-// the original file, -3.5400 eV per atom, to the 2e-4 eV that linear
-// interpolation in the 0.01 A tables costs.
+// the original file, -3.5400 eV per atom, to the digits it is quoted with
+// (the engine's own tests hold the converted metals to LAMMPS's forces).
 TEST(EamTable, ConvertedCopperGivesTheCohesiveEnergy) {
     const std::string source = "/usr/share/lammps/potentials/Cu_u3.eam";
     TempDir dir;

@@ -74,37 +74,142 @@ bool readFuncfl(std::istream& in, Funcfl& f, std::string& error) {
     return true;
 }
 
-double pairEnergy(const Funcfl& f, int i) {
-    const double z = f.charge[static_cast<size_t>(i)];
-    return HARTREE_BOHR * z * z / (i * f.dr);
+namespace {
+
+// The last of the points 0..count-1 of the grid of step h not beyond the
+// cut-off (to a relative 1e-9, since the cut-off is written in decimal).
+int lastOnGrid(double cutoff, double h, int count) {
+    return std::min(static_cast<int>(std::floor(cutoff / h * (1.0 + 1e-9))), count - 1);
 }
 
-int lastPoint(const Funcfl& f) {
-    const int byCutoff = static_cast<int>(std::floor(f.cutoff / f.dr * (1.0 + 1e-9)));
-    return std::min(byCutoff, f.nr - 1);
-}
-
-void writeTable(const Funcfl& f, int type, std::ostream& out) {
-    const int last = lastPoint(f);
-    const std::string t = std::to_string(type);
-    const std::string range = exact(f.dr) + " " + exact(last * f.dr);
-    std::vector<double> pair, density;
-    for (int i = 1; i <= last; ++i) {
-        pair.push_back(pairEnergy(f, i));
-        density.push_back(f.density[static_cast<size_t>(i)]);
+// Values f_0..f_(n-1) on the grid x_m = m h with the cubic through them that
+// pair_style eam lays: slopes by five-point differences (three-point and
+// one-sided at the ends), a cubic Hermite piece on each interval.
+class Spline {
+public:
+    explicit Spline(const std::vector<double>& f) : c_(f.size()) {
+        const size_t n = f.size();
+        std::vector<double> d(n);
+        d[0] = f[1] - f[0];
+        d[1] = 0.5 * (f[2] - f[0]);
+        d[n - 2] = 0.5 * (f[n - 1] - f[n - 3]);
+        d[n - 1] = f[n - 1] - f[n - 2];
+        for (size_t m = 2; m + 2 < n; ++m) d[m] = ((f[m - 2] - f[m + 2]) + 8.0 * (f[m + 1] - f[m - 1])) / 12.0;
+        for (size_t m = 0; m < n; ++m) {
+            Piece& c = c_[m];
+            c.value = f[m], c.slope = d[m];
+            if (m + 1 < n) {
+                c.square = 3.0 * (f[m + 1] - f[m]) - 2.0 * d[m] - d[m + 1];
+                c.cube = d[m] + d[m + 1] - 2.0 * (f[m + 1] - f[m]);
+            }
+        }
     }
-    out << "! " << f.comment << "\n";
-    out << "! Converted from the funcfl layout: pair energy 27.2*0.529*Z(r)^2/r eV, density rho(r),\n";
-    out << "! embedding energy F(rho) eV; element " << f.element << ", mass " << plain(f.mass) << ", lattice "
-        << plain(f.lattice) << " A " << f.structure << ".\n";
-    writeSection(out, "pair " + t + " " + t + " " + std::to_string(last) + " " + range, pair);
-    writeSection(out, "dens " + t + " " + std::to_string(last) + " " + range, density);
-    writeSection(out, "embed " + t + " " + std::to_string(f.nrho) + " 0 " + exact((f.nrho - 1) * f.drho), f.embedding);
+    // The value at x = (m + p) h, 0 <= p <= 1, on the piece of interval m.
+    double at(size_t m, double p) const {
+        const Piece& c = c_[std::min(m, c_.size() - 1)];
+        return ((c.cube * p + c.square) * p + c.slope) * p + c.value;
+    }
+private:
+    struct Piece {
+        double cube = 0.0, square = 0.0, slope = 0.0, value = 0.0;
+    };
+    std::vector<Piece> c_;
+};
+
+// f (on the grid m h) at x by the four-point Lagrange rule with which
+// pair_style eam brings files of other steps onto one grid.
+double lagrange(const std::vector<double>& f, double h, double x) {
+    const int n = static_cast<int>(f.size());
+    double p = x / h + 1.0;
+    int k = static_cast<int>(p);
+    k = std::max(std::min(k, n - 2), 1);
+    p -= k;
+    p = std::min(p, 2.0);
+    const double sixth = 1.0 / 6.0;
+    const double c1 = -sixth * p * (p - 1.0) * (p - 2.0), c2 = 0.5 * (p * p - 1.0) * (p - 2.0);
+    const double c3 = -0.5 * p * (p + 1.0) * (p - 2.0), c4 = sixth * p * (p * p - 1.0);
+    auto v = [&](int m) { return m >= 1 && m <= n ? f[static_cast<size_t>(m - 1)] : 0.0; };
+    return c1 * v(k - 1) + c2 * v(k) + c3 * v(k + 1) + c4 * v(k + 2);
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// f (on the grid m h) on the grid m step, m = 0..count-1: its own values
+// when the grids are one.
+std::vector<double> onGrid(const std::vector<double>& f, double h, double step, size_t count) {
+    if (h == step && count <= f.size()) return std::vector<double>(f.begin(), f.begin() + static_cast<long>(count));
+    std::vector<double> out(count);
+    for (size_t m = 0; m < count; ++m) out[m] = lagrange(f, h, static_cast<double>(m) * step);
+    return out;
+}
+
+// The values of s at the points first + k step / refine, k = 0..(last -
+// first) refine, of the grid points first..last.
+std::vector<double> refined(const Spline& s, int first, int last, int refine) {
+    std::vector<double> out;
+    for (int m = first; m < last; ++m)
+        for (int k = 0; k < refine; ++k) out.push_back(s.at(static_cast<size_t>(m), static_cast<double>(k) / refine));
+    out.push_back(s.at(static_cast<size_t>(last), 0.0));
+    return out;
+}
+
+}  // namespace
+
+int lastPoint(const Funcfl& f) { return lastOnGrid(f.cutoff, f.dr, f.nr); }
+
+void writeTable(const std::vector<Funcfl>& files, int firstType, int refine, std::ostream& out) {
+    // One grid for all: the largest steps, reaching the farthest point.
+    double dr = 0.0, drho = 0.0, rmax = 0.0, rhomax = 0.0;
+    for (const Funcfl& f : files) {
+        dr = std::max(dr, f.dr), drho = std::max(drho, f.drho);
+        rmax = std::max(rmax, (f.nr - 1) * f.dr), rhomax = std::max(rhomax, (f.nrho - 1) * f.drho);
+    }
+    const size_t nr = static_cast<size_t>(rmax / dr + 0.5) + 1, nrho = static_cast<size_t>(rhomax / drho + 0.5) + 1;
+    // Last grid point of each file's functions.
+    auto lastOf = [&](const Funcfl& f) { return lastOnGrid(f.cutoff, dr, static_cast<int>(nr)); };
+    auto rangeTo = [&](int last) { return std::to_string((last - 1) * refine + 1) + " " + exact(dr) + " " + exact(last * dr); };
+    for (const Funcfl& f : files) {
+        out << "! " << f.comment << "\n";
+        out << "! element " << f.element << ", mass " << plain(f.mass) << ", lattice " << plain(f.lattice) << " A "
+            << f.structure << ".\n";
+    }
+    out << "! Converted from the funcfl layout: pair energy 27.2*0.529*Z(r)^2/r eV (Z1*Z2 for unlike atoms),\n";
+    out << "! density rho(r), embedding energy F(rho) eV, " << refine << " points per interval of the files' grid.\n";
+    std::vector<std::vector<double>> charge;
+    for (const Funcfl& f : files) charge.push_back(onGrid(f.charge, f.dr, dr, nr));
+    for (size_t a = 0; a < files.size(); ++a) {
+        const std::string t = std::to_string(firstType + static_cast<int>(a));
+        for (size_t b = a; b < files.size(); ++b) {
+            std::vector<double> z2(nr);
+            for (size_t m = 0; m < nr; ++m) z2[m] = HARTREE_BOHR * charge[a][m] * charge[b][m];
+            // (The product of the charges ends with the shorter of the two.)
+            const int last = std::min(lastOf(files[a]), lastOf(files[b]));
+            std::vector<double> pair = refined(Spline(z2), 1, last, refine);
+            for (size_t k = 0; k < pair.size(); ++k) pair[k] /= dr * (1.0 + static_cast<double>(k) / refine);
+            writeSection(out, "pair " + t + " " + std::to_string(firstType + static_cast<int>(b)) + " " + rangeTo(last), pair);
+        }
+        const Funcfl& f = files[a];
+        const int last = lastOf(f);
+        writeSection(out, "dens " + t + " " + rangeTo(last), refined(Spline(onGrid(f.density, f.dr, dr, nr)), 1, last, refine));
+        const int top = static_cast<int>(nrho) - 1;
+        writeSection(out, "embed " + t + " " + std::to_string(top * refine + 1) + " 0 " + exact(top * drho),
+                     refined(Spline(onGrid(f.embedding, f.drho, drho, nrho)), 0, top, refine));
+    }
+}
+
+int run(const std::vector<std::string>& argsIn, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> args = argsIn;
+    int refine = DEFAULT_REFINE;
+    if (!args.empty() && args[0] == "--grid") {
+        refine = args.size() > 1 ? std::atoi(args[1].c_str()) : 0;
+        if (refine < 1 || refine > 1000 || args[1] != std::to_string(refine)) {
+            err << "eam_table: --grid takes the points per interval, 1 to 1000\n";
+            return 2;
+        }
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.empty() || args.size() > 2) {
-        err << "usage: eam_table FUNCFL-FILE [TYPE]  (the table goes to standard output)\n";
+        err << "usage: eam_table [--grid N] FUNCFL-FILE [TYPE]  (the table goes to standard output; N points per\n"
+               "       interval of the file's grids, default "
+            << DEFAULT_REFINE << ", 1 keeps the file's points)\n";
         return 2;
     }
     int type = 1;
@@ -126,7 +231,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << "eam_table: " << args[0] << ": " << error << "\n";
         return 1;
     }
-    writeTable(f, type, out);
+    writeTable({f}, type, refine, out);
     out.flush();
     if (!out) {
         err << "eam_table: writing the table failed\n";

@@ -1,8 +1,11 @@
-// Conversion of a single-element embedded-atom file in the DYNAMO "funcfl"
-// layout (as LAMMPS's pair_style eam reads it, e.g. Cu_u3.eam) into the
-// engine's table file: a "pair" section with the pair energy, a "dens"
-// section with the density each atom gives its neighbours and an "embed"
-// section with the embedding energy, all on the file's own grids.
+// Conversion of embedded-atom files in the DYNAMO "funcfl" layout (as
+// LAMMPS's pair_style eam reads them, e.g. Cu_u3.eam) into the engine's table
+// file: per type a "pair" section with the pair energy, a "dens" section with
+// the density each atom gives its neighbours and an "embed" section with the
+// embedding energy, and a "pair" section for each unlike pair. The values
+// are those of the cubic splines pair_style eam lays through the files'
+// points, on a grid finer than the files' own: the engine interpolates its
+// tables linearly, which on the files' grids is far from the splines.
 #pragma once
 
 #include <iosfwd>
@@ -27,22 +30,27 @@ struct Funcfl {
 // Reads a funcfl file; false with a message in `error` when it is not one.
 bool readFuncfl(std::istream& in, Funcfl& f, std::string& error);
 
-// Pair energy in eV of two atoms at grid point i (i >= 1): Z(r)^2 / r in
-// Hartree times Bohr (27.2 eV times 0.529 A, the constants of the layout).
-double pairEnergy(const Funcfl& f, int i);
-
 // Last grid point of the pair and density tables: the largest i with
 // i dr not beyond the cut-off (to a relative 1e-9, since the cut-off is
 // written in decimal), and not beyond the tables.
 int lastPoint(const Funcfl& f);
 
-// Writes the engine's table file for particle type `type`. The pair and
-// density tables run from dr (r = 0 has no pair energy) to the cut-off, the
-// embedding table over the whole density grid from 0.
-void writeTable(const Funcfl& f, int type, std::ostream& out);
+// Points of the written tables per interval of the files' grids.
+constexpr int DEFAULT_REFINE = 10;
 
-// The command line: eam_table FUNCFL [TYPE] writes the table to standard
-// output; returns the exit status.
+// Writes the engine's table file for the files as the particle types
+// firstType, firstType + 1, ...: several files are mixed as pair_style eam
+// mixes them (one grid of the largest steps, the unlike pair energy from the
+// product of the two charges). The pair and density tables of a type run
+// from the grid's first step (r = 0 has no pair energy) to the file's
+// cut-off, an unlike pair's to the smaller of the two cut-offs, the embedding
+// tables over the whole density grid from 0; each interval of the grid is
+// cut into `refine` steps.
+void writeTable(const std::vector<Funcfl>& files, int firstType, int refine, std::ostream& out);
+
+// The command line: eam_table [--grid N] FUNCFL [TYPE] writes the table to
+// standard output, N points per interval of the file's grids (default
+// DEFAULT_REFINE; 1 keeps the file's own points); returns the exit status.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace eamtable

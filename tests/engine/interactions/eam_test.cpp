@@ -1,15 +1,20 @@
 // The embedded-atom method: a published metal's lattice, forces and virial
 // against the energy, the list routines against all pairs, and the edges of
 // the tables, the cut-off and the list builds.
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 
+#include "eam_table.h"
 #include "interaction_fixture.h"
 #include "interactions/eam.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/tables.h"
+#include "lammps_reference.h"
 #include "metal_fixture.h"
 
 using namespace zuro;
@@ -335,6 +340,114 @@ TEST_F(EamTest, ReportTakesThePairEnergyOfTheForcePass) {
     EXPECT_FALSE(EAM_KEPT_PAIR_ENERGY(kept));
 }
 
+// Foiles's copper and nickel (the funcfl files of the Debian lammps-data
+// package), converted by eam_table on its fine grid and mixed as LAMMPS's
+// pair_style eam mixes them, on a displaced fcc crystal at a = 3.57 Å: pure
+// copper, and a random Cu-Ni solid solution, whose nickel functions end at
+// 4.80 Å while copper's density reaches 4.95 Å. Energy, forces and the six
+// stresses are LAMMPS's over all pairs and over the list, and numbering the
+// particles backwards gives the same energy. The stress sums of two analysis
+// volumes, the halves x < L/2 and x >= L/2, are the sums of their members'
+// virials as LAMMPS's compute stress/atom gives them.
+TEST_F(EamTest, FoilesMetalsAsLammps) {
+    const std::string potentials = "/usr/share/lammps/potentials/";
+    const char* files[2] = {"Cu_u3.eam", "Ni_u3.eam"};
+    std::vector<eamtable::Funcfl> metals(2);
+    for (size_t k = 0; k < 2; ++k) {
+        std::ifstream in(potentials + files[k]);
+        std::string error;
+        ASSERT_TRUE(eamtable::readFuncfl(in, metals[k], error)) << error;
+    }
+    const double a = 3.57, edge = 4 * a, volume = edge * edge * edge;
+    const std::array<double, 3> box = {edge, edge, edge};
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> shift(-0.1, 0.1);
+    std::vector<std::array<double, 3>> sites = metal::fcc(4, 4, 4, a);
+    for (auto& p : sites)
+        for (double& x : p) x += shift(rng);
+    for (const int kinds : {1, 2}) {
+        SCOPED_TRACE(kinds == 1 ? "copper" : "alloy");
+        std::vector<int> types(sites.size(), 1);
+        if (kinds == 2) {
+            std::fill(types.begin(), types.begin() + static_cast<long>(types.size() / 2), 2);
+            std::shuffle(types.begin(), types.end(), rng);
+        }
+        std::vector<lammps::Atom> atoms;
+        for (size_t i = 0; i < sites.size(); ++i) atoms.push_back({types[i], sites[i][0], sites[i][1], sites[i][2]});
+        std::string style = "pair_style eam";
+        for (int k = 0; k < kinds; ++k) style += "\npair_coeff " + std::to_string(k + 1) + " " + std::to_string(k + 1) + " " + potentials + files[k];
+        std::vector<double> masses;
+        for (int k = 0; k < kinds; ++k) masses.push_back(metals[static_cast<size_t>(k)].mass);
+        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, masses, style, true);
+        ASSERT_EQ(peer.forces.size(), sites.size());
+        ASSERT_EQ(peer.atomVirials.size(), sites.size());
+        std::array<std::array<double, 6>, 3> halves{};  // bar Å^3, by volume 1 and 2
+        for (size_t i = 0; i < sites.size(); ++i)
+            for (size_t c = 0; c < 6; ++c) halves[sites[i][0] < edge / 2 ? 1 : 2][c] += peer.atomVirials[i][c];
+
+        std::ofstream table(dir_.file("metals.tab"));
+        eamtable::writeTable(std::vector<eamtable::Funcfl>(metals.begin(), metals.begin() + kinds), 1,
+                             eamtable::DEFAULT_REFINE, table);
+        table.close();
+        for (const bool listed : {false, true}) {
+            SCOPED_TRACE(listed ? "list" : "all pairs");
+            SET_DEFAULTS();
+            setUnits(1.0, 1.0, 1.0);
+            exec("poten 1 1 eam metals.tab");
+            setCell(edge, edge, edge);
+            place(sites, types);
+            G.N_VOLUMES = 2;
+            for (size_t i = 0; i < sites.size(); ++i) G.VOLUME_MASK[i + 1].volume = sites[i][0] < edge / 2 ? 1 : 2;
+            if (listed) listsOn();
+            const std::vector<double> f = forcesNow();
+            const double energy = EPOT() * G.N_PARTICLES;
+            EXPECT_NEAR(energy / G.N_PARTICLES, peer.energy / G.N_PARTICLES, 2e-6);
+            double worst = 0.0;
+            for (size_t k = 0; k < f.size(); ++k) worst = std::max(worst, std::fabs(f[k] - peer.forces[k / 3][k % 3]));
+            EXPECT_LT(worst, 3e-4);
+            // The stress sums are the virial: minus the pressure times the volume.
+            constexpr double BAR_PER_EV_A3 = 1.602176634e6;
+            for (size_t c = 0; c < 6; ++c) {
+                EXPECT_NEAR(-G.STRESS_SUM[c][0] / volume * BAR_PER_EV_A3, peer.pressure[c], 10.0) << c;
+                for (size_t v = 1; v <= 2; ++v)
+                    EXPECT_NEAR(G.STRESS_SUM[c][v] * BAR_PER_EV_A3, halves[v][c], 5.0 * volume) << c << " " << v;
+            }
+
+            // Backwards, the same energy.
+            std::vector<std::array<double, 3>> back(sites.rbegin(), sites.rend());
+            place(back, std::vector<int>(types.rbegin(), types.rend()));
+            if (listed) listsOn();
+            EXPECT_NEAR(energyNow(), energy, 1e-12 * std::fabs(energy));
+        }
+    }
+}
+
+// A type without a density table, or with one whose tiny steps end far
+// below every distance of its pairs: over the list the engine refuses the
+// first as over all pairs, and gives the second's forces.
+TEST_F(EamTest, MissingOrTinyDensityTableOverTheList) {
+    const std::string pair = "pair 1 1 6 1 6\n6 5 4 3 2 1\nembed 1 6 0 10\n0 -1 -2 -3 -4 -5\n";
+    std::string tiny = "dens 1 40 1e-300 2e-300\n";
+    for (int k = 0; k < 40; ++k) tiny += "1 ";
+    testsupport::writeFile(dir_.file("none.eam"), pair);
+    testsupport::writeFile(dir_.file("tiny.eam"), pair + tiny + "\n");
+    exec("poten 1 1 eam none.eam");
+    crystal(3, 3, 3, 3.6, 0.1);
+    const std::string refused = fatalMessage([] { forcesNow(); });
+    EXPECT_EQ(refused, " Error in DRODR_TABLE: no density table for this type");
+    listsOn();
+    EXPECT_EQ(fatalMessage([] { forcesNow(); }), refused);
+
+    SET_DEFAULTS();
+    setUnits(1.0, 1.0, 1.0);
+    exec("poten 1 1 eam tiny.eam");
+    crystal(3, 3, 3, 3.6, 0.1);
+    const std::vector<double> all = forcesNow();
+    listsOn();
+    const std::vector<double> listed = forcesNow();
+    for (size_t k = 0; k < all.size(); ++k) EXPECT_EQ(listed[k], all[k]) << k;
+}
+
 // A type without an embedding table has pair forces only, also against a
 // partner whose type has one, and adds no embedding energy.
 TEST_F(EamTest, TypeWithoutEmbeddingTable) {
@@ -360,28 +473,32 @@ TEST_F(EamTest, TypeWithoutEmbeddingTable) {
     EXPECT_GT(G.EAM_RHO[2], 0.0);
 }
 
-// The all-pairs densities stop below the first density distance and count a
-// pair only within the range of the second particle's type; the list
-// densities use the larger of the two ranges.
+// A pair gives each particle the density of the other's type while it lies
+// within that type's range, over all pairs and over the list, whatever the
+// numbering; below the first density distance the engine stops.
 TEST_F(EamTest, DensityRangesOfTwoTypes) {
     testsupport::writeFile(dir_.file("ranges.eam"), "pair 1 1 6 1 6\n0 0 0 0 0 0\npair 1 2 6 1 6\n0 0 0 0 0 0\n"
                                                     "dens 1 6 1 3\n1 1 1 1 1 1\ndens 2 6 1 6\n2 2 2 2 2 2\n");
     exec("poten 1 1 eam ranges.eam");
-    // Distance 4: beyond the range of type 1, within that of type 2.
-    place({{0, 0, 0}, {4, 0, 0}}, {2, 1});
-    EAM_DENSITY();
-    EXPECT_EQ(G.EAM_RHO[1], 0.0);
-    EXPECT_EQ(G.EAM_RHO[2], 0.0);
-    place({{0, 0, 0}, {4, 0, 0}}, {1, 2});
-    EAM_DENSITY();
-    EXPECT_EQ(G.EAM_RHO[1], 2.0);
-    EXPECT_EQ(G.EAM_RHO[2], 0.0);  // type 1's density is 0 beyond its range
-    place({{0, 0, 0}, {4, 0, 0}}, {2, 1});
-    listsOn();
-    UPDATENEIBLIST();
-    EAM_DENSITY2();
-    EXPECT_EQ(G.EAM_RHO[1], 0.0);  // type 1's table gives 0 at 4
-    EXPECT_EQ(G.EAM_RHO[2], 2.0);
+    struct Case {
+        int first, second;  // types of the particles at 0 and 4
+        double rho1, rho2;
+    };
+    // At 4: beyond the range of type 1, within that of type 2.
+    for (const bool listed : {false, true})
+        for (const Case& c : {Case{2, 1, 0.0, 2.0}, Case{1, 2, 2.0, 0.0}}) {
+            place({{0, 0, 0}, {4, 0, 0}}, {c.first, c.second});
+            if (listed) {
+                listsOn();
+                UPDATENEIBLIST();
+                EAM_DENSITY2();
+            } else {
+                G.LIST_ON = false;
+                EAM_DENSITY();
+            }
+            EXPECT_EQ(G.EAM_RHO[1], c.rho1) << listed << c.first;
+            EXPECT_EQ(G.EAM_RHO[2], c.rho2) << listed << c.first;
+        }
     place({{0, 0, 0}, {0.9, 0, 0}}, {1, 1});
     EXPECT_EQ(fatalMessage([] { EAM_DENSITY(); }), " ERROR in EAM_DENSITY: r < rmin");
     EXPECT_EQ(fatalMessage([] { EAM_DENSITY2(); }), " Error in RO_TABLE: r < rmin");

@@ -27,6 +27,9 @@ struct Result {
     double energy = 0.0;                        // eV
     std::array<double, 6> pressure{};           // bar: xx, yy, zz, xy, yz, zx
     std::vector<std::array<double, 3>> forces;  // eV/Å, in the order of the atoms
+    // With `atomVirials`, the per-atom virial of compute stress/atom (minus
+    // the pressure times the atom's volume, bar Å^3): xx, yy, zz, xy, yz, zx.
+    std::vector<std::array<double, 6>> atomVirials;
 };
 
 // One bar in Mbar, the unit of the engine's stress files.
@@ -42,7 +45,7 @@ inline std::string number(double v) {
 // with the potential given by `potential` (pair_style and pair_coeff lines).
 // A failed run fails the calling test and returns an empty result.
 inline Result run(const std::string& folder, const std::array<double, 3>& box, const std::vector<Atom>& atoms,
-                  const std::vector<double>& masses, const std::string& potential) {
+                  const std::vector<double>& masses, const std::string& potential, bool atomVirials = false) {
     std::ostringstream data;
     data << "engine configuration\n\n"
          << atoms.size() << " atoms\n"
@@ -58,6 +61,11 @@ inline Result run(const std::string& folder, const std::array<double, 3>& box, c
     testsupport::writeFile(folder + "/lammps.data", data.str());
     testsupport::writeFile(folder + "/lammps.in",
                            "units metal\natom_style atomic\nboundary p p p\nread_data lammps.data\n" + potential +
+                               (atomVirials ? "\ncompute virial all stress/atom NULL virial\n"
+                                              "dump virial all custom 1 lammps.virial id c_virial[1] c_virial[2] c_virial[3] "
+                                              "c_virial[4] c_virial[6] c_virial[5]\n"
+                                              "dump_modify virial sort id format float %.17g"
+                                            : "") +
                                "\nthermo_style custom step pe pxx pyy pzz pxy pyz pxz\nrun 0\n"
                                "print \"$(pe:%.17g) $(pxx:%.17g) $(pyy:%.17g) $(pzz:%.17g) $(pxy:%.17g) "
                                "$(pyz:%.17g) $(pxz:%.17g)\" file lammps.result\n"
@@ -81,6 +89,19 @@ inline Result run(const std::string& folder, const std::array<double, 3>& box, c
         dump >> id;
         auto& f = r.forces[id - 1];
         dump >> f[0] >> f[1] >> f[2];
+    }
+    if (atomVirials) {
+        std::istringstream virial(testsupport::readFile(folder + "/lammps.virial"));
+        for (int k = 0; k < 9 && std::getline(virial, line); ++k) {}
+        r.atomVirials.resize(atoms.size());
+        for (size_t i = 0; i < atoms.size(); ++i) {
+            size_t id = 0;
+            if (!(virial >> id) || id < 1 || id > atoms.size()) {
+                ADD_FAILURE() << "LAMMPS's per-atom virials are incomplete";
+                break;
+            }
+            for (double& v : r.atomVirials[id - 1]) virial >> v;
+        }
     }
     return r;
 }

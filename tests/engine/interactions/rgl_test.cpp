@@ -1,6 +1,7 @@
 // RGL tight-binding forces: against their particle-by-particle definition,
 // the gradient of the energy, a two-particle case by hand, and silver's
 // lattice from its published parameters.
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -27,31 +28,47 @@ protected:
         return text;
     }
 
+    static double separation(int k, int l, double d[3]) {
+        d[0] = POS_X(k) - POS_X(l), d[1] = POS_Y(k) - POS_Y(l), d[2] = POS_Z(k) - POS_Z(l);
+        if (G.ANY_PERIODIC) CORRECTDR(d[0], d[1], d[2]);
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    }
+
+    static double x(double r) { return G.LENGTH_UNIT * r / G.PAIR_POT[1].P5 - 1.0; }
+
+    // The band sum of every particle (it depends on the positions only).
+    static std::vector<double> bandSums() {
+        const PairSlot& p = G.PAIR_POT[1];
+        const int n = G.N_PARTICLES;
+        std::vector<double> S(static_cast<size_t>(n) + 1);
+        for (int k = 1; k <= n; ++k)
+            for (int l = 1; l <= n; ++l) {
+                double d[3];
+                if (l == k) continue;
+                const double r2 = separation(k, l, d);
+                if (r2 < p.RC_SQ) S[static_cast<size_t>(k)] += std::exp(-2.0 * p.P4 * x(std::sqrt(r2)));
+            }
+        return S;
+    }
+
+    // g (eV/Å) of the pair k, i at distance r: k takes the force g d / r, d from i to k.
+    static double pairScale(int k, int i, double r, const std::vector<double>& S) {
+        const PairSlot& p = G.PAIR_POT[1];
+        const double A = p.P1, xi = p.P2, pe = p.P3, q = p.P4, r0 = p.P5;
+        const double Sk = S[static_cast<size_t>(k)], Si = S[static_cast<size_t>(i)];
+        const double e2 = std::exp(-2.0 * q * x(r)), e1 = std::exp(-pe * x(r));
+        return q * xi / r0 * e2 * (1.0 / std::sqrt(Sk) + 1.0 / std::sqrt(Si)) - 2.0 * A * pe / r0 * e1;
+    }
+
     // The forces and energy per particle as defined particle by particle: for
     // each particle, every other particle within the cut-off in turn, with
     // both band sums counted afresh.
     static double reference(std::vector<double>& f) {
         const PairSlot& p = G.PAIR_POT[1];
-        const double A = p.P1, xi = p.P2, pe = p.P3, q = p.P4, r0 = p.P5;
+        const double A = p.P1, xi = p.P2, pe = p.P3, q = p.P4;
         const int n = G.N_PARTICLES;
-        auto separation = [](int k, int l, double d[3]) {
-            d[0] = POS_X(k) - POS_X(l), d[1] = POS_Y(k) - POS_Y(l), d[2] = POS_Z(k) - POS_Z(l);
-            if (G.ANY_PERIODIC) CORRECTDR(d[0], d[1], d[2]);
-            return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        };
-        auto x = [&](double r) { return G.LENGTH_UNIT * r / r0 - 1.0; };
-        auto bandSum = [&](int k) {
-            double s = 0.0, d[3];
-            for (int l = 1; l <= n; ++l) {
-                if (l == k) continue;
-                const double r2 = separation(k, l, d);
-                if (r2 < p.RC_SQ) s += std::exp(-2.0 * q * x(std::sqrt(r2)));
-            }
-            return s;
-        };
         // A band sum depends on the positions only: counted once per particle.
-        std::vector<double> S(static_cast<size_t>(n) + 1);
-        for (int k = 1; k <= n; ++k) S[static_cast<size_t>(k)] = bandSum(k);
+        const std::vector<double> S = bandSums();
         f.assign(3 * static_cast<size_t>(n) + 3, 0.0);
         double e = 0.0;
         for (int k = 1; k <= n; ++k) {
@@ -61,10 +78,9 @@ protected:
                 if (i == k) continue;
                 const double r2 = separation(k, i, d);
                 if (!(r2 < p.RC_SQ)) continue;
-                const double Sk = S[static_cast<size_t>(k)], Si = S[static_cast<size_t>(i)];
                 const double r = std::sqrt(r2);
                 const double e2 = std::exp(-2.0 * q * x(r)), e1 = std::exp(-pe * x(r));
-                const double g = q * xi / r0 * e2 * (1.0 / std::sqrt(Sk) + 1.0 / std::sqrt(Si)) - 2.0 * A * pe / r0 * e1;
+                const double g = pairScale(k, i, r, S);
                 for (int c = 0; c < 3; ++c) f[3 * static_cast<size_t>(k) + static_cast<size_t>(c)] += g * G.FORCE_SCALE * d[c] / r;
                 B += xi * xi * e2;
                 R += A * e1;
@@ -181,15 +197,39 @@ TEST_F(RglTest, ForcesAreMinusTheEnergyGradient) {
 }
 
 // The stress sums are the derivatives of the energy by the strain of box
-// and particles, in every component, in a skewed cell.
+// and particles, in every component, in a skewed cell. Those of an analysis
+// volume are its members' virials, each particle taking half of each of its
+// pairs (as LAMMPS's compute stress/atom shares them): a volume of one
+// particle holds half of the products of its pairs' forces and separations,
+// and with the rest in a second volume the two add up to the whole system's.
 TEST_F(RglTest, StressIsTheStrainDerivativeOfTheEnergy) {
     setUnits(1.5, 0.8, 1.0);
     rgl(metal::SILVER, 5.5);
     disorderedSilver(60, 4, 1.5);
     G.STRESS_ON = true;
     G.PRINT_PERIOD = 1;
+    G.N_VOLUMES = 2;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) G.VOLUME_MASK[static_cast<size_t>(i)].volume = i == 7 ? 1 : 2;
     GLOBAL_FORCES();
     const auto stress = G.STRESS_SUM;
+    const std::vector<double> S = bandSums();
+    std::array<double, 6> half{};
+    const size_t a[6] = {0, 1, 2, 0, 1, 2}, b[6] = {0, 1, 2, 1, 2, 0};
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        double d[3];
+        const double r2 = separation(7, i, d);
+        if (i == 7 || !(r2 < G.PAIR_POT[1].RC_SQ)) continue;
+        const double r = std::sqrt(r2);
+        // Minus the force on particle 7 times the separation, halved.
+        const double c = -pairScale(7, i, r, S) * G.FORCE_SCALE / r;
+        for (size_t k = 0; k < 6; ++k) half[k] += 0.5 * c * d[a[k]] * d[b[k]];
+    }
+    ASSERT_NE(half[0], 0.0);
+    for (size_t k = 0; k < 6; ++k) {
+        const double scale = std::fabs(stress[k][0]) + std::fabs(half[k]);
+        EXPECT_NEAR(stress[k][1], half[k], 1e-12 * scale) << k;
+        EXPECT_NEAR(stress[k][1] + stress[k][2], stress[k][0], 1e-12 * scale) << k;
+    }
     auto strainedEnergy = [](size_t row, size_t col, double s) {
         const auto a0 = G.CELL_A, b0 = G.CELL_B, c0 = G.CELL_C;
         const std::vector<double> p0 = G.POSITIONS;

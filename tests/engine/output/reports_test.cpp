@@ -320,9 +320,12 @@ TEST_F(ReportTest, FilesOfVolumes) {
     EXPECT_NE(consoleText().find("SXZ(Mbar)="), std::string::npos);
 }
 
-TEST_F(ReportTest, EmbeddedAtomKindWritesNoVolumeStress) {
+// The embedded-atom kind's volumes have their stress file too.
+TEST_F(ReportTest, EmbeddedAtomKindWritesVolumeStress) {
     gas(8, 40.0, false);
-    G.POTENTIAL_KIND = 7;
+    testsupport::writeFile(dir_.file("t.eam"), "pair 1 1 6 1 6\n6 5 4 3 2 1\ndens 1 6 1 6\n6 5 4 3 2 1\n"
+                                               "embed 1 6 0 10\n0 -1 -2 -3 -4 -5\n");
+    exec("poten 1 1 eam t.eam");
     exec("stress on");
     G.N_VOLUMES = 1;
     G.VOL_NAME[1] = "left";
@@ -330,7 +333,7 @@ TEST_F(ReportTest, EmbeddedAtomKindWritesNoVolumeStress) {
     G.VOL_MEMBERS = {0, 1, 2};
     CONSTA();
     INIT_SOLUTION();
-    EXPECT_FALSE(testsupport::fileExists(dir_.file("left")));
+    EXPECT_TRUE(testsupport::fileExists(dir_.file("left")));
     EXPECT_TRUE(testsupport::fileExists(dir_.file("left2")));
 }
 

@@ -113,11 +113,14 @@ TEST_F(VolumeMeasureTest, StressSumsOfVolumes) {
     STRESS_IN_VOLUMES();
     EXPECT_EQ(G.FORCE_X[1], 0.0);
     EXPECT_EQ(G.STRESS_SUM[0][1], 0.0);
-    // The embedded-atom kind leaves forces and sums alone.
-    G.POTENTIAL_KIND = 7;
-    G.FORCE_X.assign(G.FORCE_X.size(), 7.0);
-    STRESS_IN_VOLUMES();
-    EXPECT_EQ(G.FORCE_X[1], 7.0);
+    // The embedded-atom and RGL kinds leave forces and sums alone: their
+    // whole-system pass sums the volumes too.
+    for (const int kind : {7, 15}) {
+        G.POTENTIAL_KIND = kind;
+        G.FORCE_X.assign(G.FORCE_X.size(), 7.0);
+        STRESS_IN_VOLUMES();
+        EXPECT_EQ(G.FORCE_X[1], 7.0) << kind;
+    }
     // With stress output the volume's pairs give its forces.
     G.POTENTIAL_KIND = 14;
     G.STRESS_ON = true;

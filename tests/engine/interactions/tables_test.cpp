@@ -1,0 +1,71 @@
+// The table files a job runs on: a job whose particle types need a section
+// that its files do not hold is refused before it runs, naming the file and
+// the section, and a header count the file cannot hold is refused before
+// room is made for it.
+#include "interaction_fixture.h"
+
+using namespace zuro;
+
+namespace {
+
+class TablesTest : public InteractionTest {};
+
+// Six-point sections of types 1 and 2.
+std::string section(const std::string& head) { return head + "\n6 5 4 3 2 1\n"; }
+const std::string PAIR11 = section("pair 1 1 6 1 6"), PAIR12 = section("pair 1 2 6 1 6"),
+                  PAIR22 = section("pair 2 2 6 1 6"), DENS1 = section("dens 1 6 1 6"), DENS2 = section("dens 2 6 1 6"),
+                  EMBED1 = "embed 1 6 0 10\n0 -1 -2 -3 -4 -5\n", EMBED2 = "embed 2 6 0 10\n0 -1 -2 -3 -4 -5\n";
+
+}  // namespace
+
+TEST_F(TablesTest, JobLackingASectionIsRefused) {
+    struct Case {
+        std::string table;     // the file t.tab
+        std::string poten;     // the potential line
+        bool twoTypes;         // a particle of type 2 too
+        std::string command;   // what starts the job
+        std::string message;   // error.txt
+    };
+    const std::string run = "dtime 0.001\nprint 1\nrun 1\n";
+    auto missing = [](const std::string& section, const std::string& file = "t.tab") {
+        return " Error in READ_TABLE: no section \"" + section + "\" in the table file " + file;
+    };
+    const Case cases[] = {
+        {"", "poten 1 1 eam t.tab", false, run, missing("pair 1 1")},
+        {DENS1 + EMBED1, "poten 1 1 eam t.tab", false, run, missing("pair 1 1")},
+        {PAIR11 + DENS1, "poten 1 1 eam t.tab", false, run, missing("embed 1")},
+        {PAIR11 + EMBED1, "poten 1 1 eam t.tab", false, run, missing("dens 1")},
+        {PAIR11 + EMBED1, "poten 1 1 eam t.tab", false, "minimize 5\n", missing("dens 1")},
+        {PAIR12 + DENS1 + EMBED1, "poten 1 1 eam t.tab", false, run, missing("pair 1 1")},
+        {PAIR11 + PAIR22 + DENS1 + DENS2 + EMBED1 + EMBED2, "poten 1 1 eam t.tab", true, run, missing("pair 1 2")},
+        {"", "poten 1 1 morse table t.tab", false, run, missing("pair 1 1")},
+        {PAIR22, "poten 1 1 morse table t.tab", false, "minimize 5\n", missing("pair 1 1")},
+        {"", "poten 1 1 eam lat.txt", false, run, missing("pair 1 1", "lat.txt")},
+        // A count of values the file cannot hold.
+        {"pair 1 1 2147483647 1 6\n1 2 3\n", "poten 1 1 eam t.tab", false, run,
+         " Error in READ_TABLE: line 1 of file t.tab counts 2147483647 values, more than the file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.poten + " on:\n" + c.table);
+        SET_DEFAULTS();
+        testsupport::writeFile(dir_.file("t.tab"), c.table);
+        const std::string types = c.twoTypes ? "2" : "1";
+        const int status = runScript("rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n" + types + " 2.5 0 0\nmass 63.5\n" +
+                                     (c.twoTypes ? "select type 2\nmass 58.7\nselect all\n" : "") + c.poten + "\n" +
+                                     c.command + "finish\n");
+        EXPECT_EQ(status, 1);
+        std::string error = file("error.txt");
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+// A job whose files hold every section it needs runs; sections of types no
+// particle has are not asked for.
+TEST_F(TablesTest, JobWithItsSectionsRuns) {
+    testsupport::writeFile(dir_.file("t.tab"), PAIR11 + DENS1 + EMBED1);
+    EXPECT_EQ(runScript("rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 2.5 0 0\nmass 63.5\npoten 1 1 eam t.tab\n"
+                        "dtime 0.001\nprint 1\nrun 1\nfinish\n"),
+              0)
+        << file("error.txt");
+}
