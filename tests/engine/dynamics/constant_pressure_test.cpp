@@ -68,7 +68,7 @@ protected:
     // Instantaneous pressure in eV/A^3 at the present positions and cell.
     double pressure() {
         GLOBAL_FORCES();
-        const auto P = PRESSURE_TENSOR(VOL2(), true);
+        const auto P = PRESSURE_TENSOR(VOL2());
         return (P[0] + P[4] + P[8]) / 3.0 / MBAR_PER_EV_A3;
     }
 };
