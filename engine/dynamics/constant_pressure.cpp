@@ -177,7 +177,9 @@ void constantPressureStep(CellCore core) {
     const bool follows = G.ISTEP == state.lastStep + 1 && G.N_PARTICLES == state.lastN;
     if (!follows) GLOBAL_FORCES();
 
-    const double p = G.TARGET_PRESS[0];
+    // "press" is in Mbar for every command that reads it; the cores work in
+    // eV/A^3.
+    const double p = G.TARGET_PRESS[0] / EV_PER_A3_IN_MBAR;
     const double wc = G.PRESS_CLAMP_TAU;
     const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
     const double velocityToAfs = G.LENGTH_UNIT / 1e15 / G.TIME_UNIT_SEC;

@@ -2,6 +2,7 @@
 // Lennard-Jones crystal to the set pressure, the extended system conserves
 // its energy, and the drivers refuse what they cannot integrate.
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 
 #include "command/slices.h"
@@ -42,6 +43,17 @@ protected:
         exec("temp " + std::to_string(T));
     }
 
+    // Four argon atoms out of each other's reach in a periodic cube of 40 A.
+    void freeAtoms() {
+        runtest::makeParticles({1, 1, 1, 1}, {{{1, 1, 1}, {21, 1, 1}, {1, 21, 1}, {21, 21, 21}}});
+        runtest::argonPotential();
+        exec("rc 5 1 1");
+        exec("box 40 40 40");
+        G.TIME_STEP = 0.2;
+        G.PRINT_PERIOD = 0;
+        G.SAVE_PERIOD = 0;
+    }
+
     // Set-up as a run does it, without steps.
     void startRun() {
         G.ISTEP_END = 0;
@@ -57,6 +69,13 @@ protected:
         else NOSEPARR();
         G.ISTEP += 1;
         G.SIM_TIME += G.TIME_STEP;
+    }
+
+    // A pressure in eV/A^3 as the operand of "press" (Mbar), all digits.
+    static std::string mbar(double p) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", p * MBAR_PER_EV_A3);
+        return text;
     }
 
     double cellVolume() const {
@@ -79,7 +98,7 @@ TEST_F(ConstantPressureTest, BarostatBringsTheCrystalToTheSetPressure) {
     // A compressed crystal at 40 K: far above the set pressure at the start.
     const double target = 2.0e-4;  // eV/A^3, about 0.3 kbar
     crystal(3, 5.2, 40.0);
-    exec("press " + std::to_string(target));
+    exec("press " + mbar(target));
     exec("clamp pressb 1 3000");
     exec("integrator nph");
     startRun();
@@ -121,7 +140,7 @@ TEST_F(ConstantPressureTest, ExtendedSystemOfNptConservesItsEnergy) {
     // + W/2 e^(-2 zeta) |hdot|^2 + Q/2 zetadot^2 + g kT zeta.
     const double target = 1.0e-4, T = 60.0, Q = 2.0e5, W = 3000.0;
     crystal(3, 5.3, 120.0, true);
-    exec("press " + std::to_string(target));
+    exec("press " + mbar(target));
     exec("clamp pressb 1 " + std::to_string(W));
     exec("clamp temp " + std::to_string(T) + " " + std::to_string(Q));
     exec("integrator npt");
@@ -167,13 +186,7 @@ TEST_F(ConstantPressureTest, ThermostatHoldsTheKineticEnergyOfItsTemperature) {
     // slows them down.
     for (const double share : {1.0, 0.5}) {
         SET_DEFAULTS();
-        runtest::makeParticles({1, 1, 1, 1}, {{{1, 1, 1}, {21, 1, 1}, {1, 21, 1}, {21, 21, 21}}});
-        runtest::argonPotential();
-        exec("rc 5 1 1");
-        exec("box 40 40 40");
-        G.TIME_STEP = 0.2;
-        G.PRINT_PERIOD = 0;
-        G.SAVE_PERIOD = 0;
+        freeAtoms();
         const double v[4][3] = {{0.002, 0.001, 0}, {-0.002, 0, 0.001}, {0.001, -0.001, 0}, {-0.001, 0, -0.001}};
         for (size_t i = 1; i <= 4; ++i) {
             G.VEL_X[i] = v[i - 1][0];
@@ -198,6 +211,28 @@ TEST_F(ConstantPressureTest, ThermostatHoldsTheKineticEnergyOfItsTemperature) {
         }
         // Free flight between, whatever the thermostat does to the speed.
         EXPECT_NEAR(G.VEL_Y[1] / G.VEL_X[1], 0.5, 1e-12);
+    }
+}
+
+TEST_F(ConstantPressureTest, PressIsReadInMbarLikeThePressureClamps) {
+    // Four atoms at rest and out of each other's reach: no kinetic and no
+    // configurational pressure, so the first step moves each edge of the
+    // cube by -V dt^2 p / (W L), p in eV/A^3.
+    for (const int type : {5, 6}) {
+        SCOPED_TRACE(type);
+        SET_DEFAULTS();
+        freeAtoms();
+        startRun();
+        exec("press 0.01");
+        exec("clamp pressb 1 4000");
+        exec("clamp temp 0 1000");  // no kinetic energy to aim at: the thermostat rests
+        exec(type == 5 ? "integrator nph" : "integrator npt");
+        step(type);
+        const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15, p = 0.01 / MBAR_PER_EV_A3;
+        const double expected = 40.0 - 64000.0 * dt * dt * p / (4000.0 * 40.0);
+        EXPECT_NEAR(G.BOX_MATRIX[0], expected, 1e-9);
+        EXPECT_NEAR(G.BOX_MATRIX[8], expected, 1e-9);
+        EXPECT_LT(G.BOX_MATRIX[0], 39.99);
     }
 }
 
