@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <sstream>
 
 #include "command/slices.h"
 #include "dynamics/cell_matrix.h"
@@ -357,4 +358,36 @@ TEST_F(ConstantPressureTest, WithAHeavyCellAndThermostatNptIsVelocityVerlet) {
     // while the total stays within a few 1e-7 eV per atom.
     EXPECT_LT(npt[2].back(), npt[2].front() - 3.0);
     for (double e : npt[0]) EXPECT_NEAR(e, npt[0].front(), 5e-7);
+}
+
+TEST_F(ConstantPressureTest, NptHoldsTheSetPressureOfALiquidWhateverTheReports) {
+    // 256 atoms of Lennard-Jones argon at 181 K and 1677 bar, a dense fluid,
+    // with a stress report (kinetic part included) every other step: the
+    // reports between two steps must not change what the next step sees.
+    // Over the last 15 ps of 20 the mean pressure scatters by some 10 bar
+    // and the mean volume by some 0.12 A^3 per atom; LAMMPS ("fix npt iso",
+    // 300 ps) gives 49.29 +- 0.04 A^3 per atom.
+    const int status = runScript(runtest::fccArgonScript("5.8191", 3, runtest::argonLjScript("8.5")) +
+                                 "temp 181\ndtime 0.5\nprint 2\nsave 0\nstress on\ntstress on\npress 1.677e-3\n"
+                                 "clamp pressb 0.01 20000\nclamp temp 181 50000\nintegrator npt\nrun 4000\nfinish\n");
+    ASSERT_EQ(status, 0) << file("error.txt");
+    // Rows: time, start volume / volume, mean stress (minus the pressure, Mbar), ...
+    const double startVolume = std::pow(4 * 5.8191, 3) / 256.0;
+    double bar = 0.0, volume = 0.0;
+    int rows = 0;
+    std::istringstream text(file("STRESS.RES"));
+    std::string line;
+    std::getline(text, line);
+    for (int k = 0; std::getline(text, line); ++k) {
+        if (k < 501) continue;  // the crystal melts and the cell settles
+        std::istringstream fields(line);
+        double time = 0.0, ratio = 0.0, stress = 0.0;
+        fields >> time >> ratio >> stress;
+        bar -= stress * 1e6;
+        volume += startVolume / ratio;
+        ++rows;
+    }
+    ASSERT_EQ(rows, 1500);
+    EXPECT_NEAR(bar / rows, 1677.0, 40.0);
+    EXPECT_NEAR(volume / rows, 49.29, 0.38);
 }
