@@ -28,20 +28,9 @@ void scaleVelocities(double lambda) {
     }
 }
 
-// Kinetic sum  sum m v_a^2  along one axis (0 x, 1 y, 2 z).
-double kineticAlong(int axis) {
-    const std::vector<double>* v[3] = {&G.VEL_X, &G.VEL_Y, &G.VEL_Z};
-    double sum = 0.0;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const double c = (*v[axis])[static_cast<size_t>(i)];
-        sum += PARTICLE_MASS(i) * c * c;
-    }
-    return sum;
-}
-
 }  // namespace
 
-std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic) {
+std::array<double, 9> PRESSURE_TENSOR(double volume) {
     std::array<double, 9> P{};
     if (!(volume > 0.0)) return P;
     const double c = mbarFactor() / volume;
@@ -53,29 +42,27 @@ std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic) {
     P[1] = P[3] = -c * S[3][0];
     P[5] = P[7] = -c * S[4][0];
     P[2] = P[6] = -c * S[5][0];
-    if (withKinetic) {
-        double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
-        for (int i = 1; i <= G.N_PARTICLES; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            const double m = PARTICLE_MASS(i);
-            const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
-            xx += m * vx * vx;
-            yy += m * vy * vy;
-            zz += m * vz * vz;
-            xy += m * vx * vy;
-            yz += m * vy * vz;
-            zx += m * vz * vx;
-        }
-        P[0] += c * xx;
-        P[4] += c * yy;
-        P[8] += c * zz;
-        P[1] += c * xy;
-        P[3] += c * xy;
-        P[5] += c * yz;
-        P[7] += c * yz;
-        P[2] += c * zx;
-        P[6] += c * zx;
+    double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        const double m = PARTICLE_MASS(i);
+        const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
+        xx += m * vx * vx;
+        yy += m * vy * vy;
+        zz += m * vz * vz;
+        xy += m * vx * vy;
+        yz += m * vy * vz;
+        zx += m * vz * vx;
     }
+    P[0] += c * xx;
+    P[4] += c * yy;
+    P[8] += c * zz;
+    P[1] += c * xy;
+    P[3] += c * xy;
+    P[5] += c * yz;
+    P[7] += c * yz;
+    P[2] += c * zx;
+    P[6] += c * zx;
     return P;
 }
 
@@ -109,7 +96,9 @@ void CLAMP_PRESS() {
     const double det = a[0] * (b[1] * cv[2] - b[2] * cv[1]) + a[1] * (b[2] * cv[0] - b[0] * cv[2]) +
                        a[2] * (b[0] * cv[1] - b[1] * cv[0]);
     const double V = det * G.BOX_LX * G.BOX_LY * G.BOX_LZ;
-    const std::array<double, 9> P = PRESSURE_TENSOR(V, G.TSTRESS_ON);
+    // The clamp holds the pressure of the system, its kinetic part included;
+    // "tstress" only chooses what the stress files report.
+    const std::array<double, 9> P = PRESSURE_TENSOR(V);
 
     const double k = G.TIME_STEP / (G.PRESS_CLAMP_BULK * G.PRESS_CLAMP_TAU);
     std::array<double, 9> mu{};
@@ -163,7 +152,8 @@ void CLAMP_PRESS() {
 void CLAMP_PRESS2() {
     if (!G.CLAMP_MODE) return;
     const double V = VOL2();
-    const std::array<double, 9> P = PRESSURE_TENSOR(V, false);
+    // The full pressure, kinetic part included, as in CLAMP_PRESS.
+    const std::array<double, 9> P = PRESSURE_TENSOR(V);
     const double diag[3] = {P[0], P[4], P[8]};
     const double B = G.PRESS_CLAMP_BULK;
     double scale[3] = {1.0, 1.0, 1.0};
@@ -189,10 +179,8 @@ void CLAMP_PRESS2() {
                     "(clamp pressb B tau)");
         }
         const double mean = (diag[0] + diag[1] + diag[2]) / 3.0;
-        const double c = V > 0.0 ? mbarFactor() / V : 0.0;
         for (int a = 0; a < 3; ++a) {
-            double Pa = G.PRESS_CLAMP_ISOTROPIC ? mean : diag[a];
-            if (G.TSTRESS_ON) Pa += c * kineticAlong(a);
+            const double Pa = G.PRESS_CLAMP_ISOTROPIC ? mean : diag[a];
             const double base =
                 1.0 - (G.TARGET_PRESS[static_cast<size_t>(a)] - Pa) * G.TIME_STEP / (B * G.PRESS_CLAMP_TAU);
             // A step so large that the base turns negative has no real cube

@@ -24,9 +24,9 @@ void CLAMP_PRESS_OF_STEP();
 // The affine box change of "change_size".
 void CHANGE_BOX_SIZE();
 
-// The configurational pressure tensor in Mbar from the virial sums of the
-// last force evaluation (row-major 3x3, symmetric), plus the kinetic term
-// when `withKinetic`; `volume` in internal length units cubed.
-std::array<double, 9> PRESSURE_TENSOR(double volume, bool withKinetic);
+// The pressure tensor in Mbar (row-major 3x3, symmetric): the virial sums of
+// the last force evaluation plus the kinetic term of the present velocities;
+// `volume` in internal length units cubed.
+std::array<double, 9> PRESSURE_TENSOR(double volume);
 
 }  // namespace zuro

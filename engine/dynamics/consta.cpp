@@ -120,6 +120,7 @@ void CONSTA() {
         }
         CELL_INVERSE();
     }
+    FOLD_INTO_BOX();
 
     PREPARE_TEMPERATURES();
     CONSOLE_LINE(FreeLine().text("NTIP=").i32(G.N_TYPES));
@@ -184,6 +185,7 @@ void CONSTA() {
 void PREPARE_CELL() {
     SET_PERIODIC_FLAGS();
     if (G.FRESH_START) CELL_INVERSE();
+    FOLD_INTO_BOX();
     CHECK_TABLES();
     CHECKBOXSIZE();
 }

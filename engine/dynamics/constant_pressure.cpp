@@ -111,6 +111,7 @@ struct CoreState {
     std::array<double, 9>& virial;
     int& lastStep;
     int& lastN;
+    int& virialStep;
     const std::vector<double>& sNow;      // after a step: s(t + dt)
     const std::vector<double>& sBefore;   // after a step: s(t)
     const std::array<double, 9>& hBefore;  // after a step: h(t)
@@ -118,10 +119,11 @@ struct CoreState {
 
 CoreState coreState(CellCore core) {
     if (core == CellCore::Nose) {
-        return {G.NPT_CELL, G.NPT_CELL_VEL, G.NPT_VIRIAL, G.NPT_LAST_STEP, G.NPT_LAST_N,
+        return {G.NPT_CELL, G.NPT_CELL_VEL, G.NPT_VIRIAL, G.NPT_LAST_STEP, G.NPT_LAST_N, G.NPT_VIRIAL_STEP,
                 G.NPT_S_NOW, G.NPT_S_OLD, G.NPT_H_OLD};
     }
-    return {G.PR_CELL, G.PR_CELL_VEL, G.PR_VIRIAL, G.PR_LAST_STEP, G.PR_LAST_N, G.PR_S_NOW, G.PR_S_PREV, G.PR_H_PREV};
+    return {G.PR_CELL, G.PR_CELL_VEL, G.PR_VIRIAL, G.PR_LAST_STEP, G.PR_LAST_N, G.PR_VIRIAL_STEP, G.PR_S_NOW,
+            G.PR_S_PREV, G.PR_H_PREV};
 }
 
 // The velocities of time t + dt, from the move of the step and the forces at
@@ -173,16 +175,21 @@ void constantPressureStep(CellCore core) {
     // The core continues its previous step only when this call follows it;
     // after another integrator, a state file or a change of the particles
     // it starts afresh from the present velocities. A step that follows
-    // finds the forces of the present positions left by the step before.
+    // finds the forces of the present positions left by the step before and
+    // takes the virial that step kept of them: a stress report between two
+    // steps turns the stress sums into its own units in place. After a state
+    // file the sums are those it brought back.
     const bool follows = G.ISTEP == state.lastStep + 1 && G.N_PARTICLES == state.lastN;
     if (!follows) GLOBAL_FORCES();
+    if (!follows || state.virialStep != state.lastStep) virialTensor(state.virial);
 
-    const double p = G.TARGET_PRESS[0];
+    // "press" is in Mbar for every command that reads it; the cores work in
+    // eV/A^3.
+    const double p = G.TARGET_PRESS[0] / EV_PER_A3_IN_MBAR;
     const double wc = G.PRESS_CLAMP_TAU;
     const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
     const double velocityToAfs = G.LENGTH_UNIT / 1e15 / G.TIME_UNIT_SEC;
     toCoreUnits(velocityToAfs);
-    virialTensor(state.virial);
     for (size_t k = 0; k < 9; ++k) state.cell[k] = G.LENGTH_UNIT * G.BOX_MATRIX[k];
     G.BOX_LX = G.BOX_LY = G.BOX_LZ = 1.0;
 
@@ -205,6 +212,8 @@ void constantPressureStep(CellCore core) {
     // A cell that shrank below twice the cut-off would give wrong images.
     CHECKBOXSIZE();
     GLOBAL_FORCES();
+    virialTensor(state.virial);
+    state.virialStep = G.ISTEP;
     velocitiesAtNewTime(state, dt, zetaDot, velocityToAfs);
 }
 

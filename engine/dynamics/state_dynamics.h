@@ -88,10 +88,13 @@ struct DynamicsState {
     // Per driver: the cell handed to the core (A, column j = cell vector j),
     // its velocity (A/fs), the virial tensor (eV), and the step and particle
     // count of its last call (a step that does not follow it starts afresh).
+    // The virial is that of the forces the last step left, kept for the step
+    // that follows; VIRIAL_STEP names that step (-1: none kept by this
+    // process, as after a state file).
     std::array<double, 9> PR_CELL{}, PR_CELL_VEL{}, PR_VIRIAL{};
     std::array<double, 9> NPT_CELL{}, NPT_CELL_VEL{}, NPT_VIRIAL{};
-    int PR_LAST_STEP = 0, PR_LAST_N = -1;
-    int NPT_LAST_STEP = 0, NPT_LAST_N = -1;
+    int PR_LAST_STEP = 0, PR_LAST_N = -1, PR_VIRIAL_STEP = -1;
+    int NPT_LAST_STEP = 0, NPT_LAST_N = -1, NPT_VIRIAL_STEP = -1;
     // Kept state of the Parrinello-Rahman core: scaled positions s(t - dt)
     // and s(t) (3 per particle, room for CELL_CORE_NMAX), the cell h(t - dt).
     std::vector<double> PR_S_PREV, PR_S_NOW;

@@ -10,6 +10,7 @@
 #include "command/threads.h"
 #include "interactions/eam.h"
 #include "interactions/many_body.h"
+#include "interactions/neighbour_list.h"
 
 namespace zuro {
 
@@ -160,6 +161,37 @@ void RETURNINBOX2() {
     FOR_BLOCKS(blocks.count, [&](int b) {
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
     });
+}
+
+void FOLD_INTO_BOX() {
+    const MinimumImage m = MinimumImage::fromState();
+    if (!m.any) return;
+    const int last = LAST_WRAPPED_PARTICLE();
+    double* p = G.POSITIONS.data();
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    for (int i = 1; i <= last; ++i) {
+        double s[3];
+        const double* r = p + 3 * static_cast<size_t>(i);
+        reduce(m.inv, r[0], r[1], r[2], s[0], s[1], s[2]);
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = i == 1 ? s[k] : std::min(lo[k], s[k]);
+            hi[k] = i == 1 ? s[k] : std::max(hi[k], s[k]);
+        }
+    }
+    bool spread = false;
+    for (int k = 0; k < 3; ++k) spread = spread || (m.periodic[k] && hi[k] - lo[k] > 1.5 * m.L[k]);
+    if (!spread) return;
+    for (int i = 1; i <= last; ++i) {
+        double s[3];
+        double* r = p + 3 * static_cast<size_t>(i);
+        reduce(m.inv, r[0], r[1], r[2], s[0], s[1], s[2]);
+        for (int k = 0; k < 3; ++k) {
+            if (m.periodic[k]) s[k] -= m.L[k] * std::floor(s[k] / m.L[k]);
+        }
+        for (int x = 0; x < 3; ++x) r[x] = s[0] * m.a[x] + s[1] * m.b[x] + s[2] * m.c[x];
+    }
+    // A list built from the old places may miss pairs.
+    if (G.LIST_ON) INVALIDATE_NEIGHBOUR_LIST();
 }
 
 double CELL_WIDTH(int k) {

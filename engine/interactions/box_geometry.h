@@ -101,6 +101,14 @@ inline void WRAP_INTO_BOX(const MinimumImage& m, double* r) {
 // periodic along all three directions, in a straight loop the compiler turns
 // into vector code (each lane gives the bits of WRAP_INTO_BOX).
 void WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n);
+// Folds every particle but the waiting dummy atoms into the cell along the
+// periodic directions, however far outside it lies, when the particles
+// spread over more than one and a half box lengths along one of them: the
+// minimum image corrects a separation by one box length at most, which
+// finds the nearest image of every pair only within that spread. Particles
+// that lie within it keep their coordinates as given. Called before the
+// first evaluation of a run, a minimisation or a Monte Carlo run.
+void FOLD_INTO_BOX();
 void CHECKBOXSIZE();
 void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc);
 void SRX13(double& lo, double& hi, double& extent);

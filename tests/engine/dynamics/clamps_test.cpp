@@ -38,6 +38,17 @@ protected:
         FIRST_PARAL_INIT();
     }
 
+    // Mean of the diagonal of the kinetic pressure tensor in Mbar (units eV,
+    // A, amu), the whole pressure of a gas without interactions.
+    static double kineticPressure() {
+        double sum = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            sum += PARTICLE_MASS(i) * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
+        }
+        return 1.60218 * sum / (3.0 * VOL2());
+    }
+
     std::vector<double> velocities() const {
         std::vector<double> v;
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
@@ -224,15 +235,59 @@ TEST_F(ClampTest, HugoniotClampScalesTheBoxAxisByAxisAndSetsTheTemperature) {
     EXPECT_NEAR(TEMP_VOL_TYP(0, 0), TH, 1e-9 * TH);
     EXPECT_NEAR(G.THERMAL_SPEED, std::sqrt(KB * TH), 1e-15);
 
-    // The "press" form: an axis with a target moves by e = (P - P0)/(3 B n);
-    // without interactions P = 0 and the three means are equal.
+    // The "press" form: an axis with a target moves by e = (P - P0)/(3 B n),
+    // averaged over the three axes; without interactions P is the kinetic
+    // pressure.
     exec("press 0.3 0 0");
+    const double P = kineticPressure();
     CLAMP_PRESS2();
-    const double e = (0.0 - 0.3) / (3.0 * 1.0 * 10.0) / 3.0;
+    const double e = (3.0 * P - 0.3) / (3.0 * 1.0 * 10.0) / 3.0;
     EXPECT_NEAR(G.BOX_LX, 100.0 * (1.0 + e), 1e-12);
     EXPECT_EQ(G.BOX_LY, 100.0);
     EXPECT_NEAR(G.BOX_EDGE[0], 100.0 * (1.0 + e), 1e-12);
     EXPECT_NEAR(POS_X(2), positions[6] * (1.0 + e), 1e-12);
+}
+
+// Every pressure clamp holds the whole pressure, kinetic part included,
+// whether or not "tstress" reports it: a gas without interactions at a
+// target equal to its kinetic pressure keeps its volume (to second order in
+// the coupling), where a clamp that saw no pressure would shrink it by some
+// 3 k P0 = 3e-3.
+TEST_F(ClampTest, PressureClampsHoldAGasAtItsKineticPressure) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        void (*clamp)();
+    };
+    const Case cases[] = {
+        {"Berendsen", {"clamp pressb 0.01 1"}, CLAMP_PRESS},
+        {"axis-wise, pressb", {"const_deform", "clamp pressb 0.01 1"}, CLAMP_PRESS2},
+        {"axis-wise, pressb orto", {"const_deform", "clamp pressb 0.01 1 orto"}, CLAMP_PRESS2},
+        {"axis-wise, press", {"const_deform", "clamp press 0.01 1"}, CLAMP_PRESS2},
+    };
+    for (const Case& c : cases) {
+        for (const char* tstress : {"tstress off", "tstress on"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + tstress);
+            SET_DEFAULTS();
+            freeGas(64, 100.0, 300.0);
+            for (const auto& l : c.lines) exec(l);
+            exec(tstress);
+            const double P = kineticPressure();  // 2.6e-6 Mbar
+            std::ostringstream press;
+            press.precision(17);
+            press << "press " << P;
+            exec(press.str());
+            // k P0 = dt P0 / (B tau) = 1e-3
+            G.TIME_STEP = 1e-3 * 0.01 / P;
+            G.E_TOTAL0 = EKIN();
+            G.VOLUME0 = VOL2();
+            G.FRESH_START = false;
+            for (auto& s : G.STRESS_SUM) s[0] = 0.0;
+            const double V0 = VOL2();
+            c.clamp();
+            EXPECT_NEAR(VOL2() / V0, 1.0, 1e-5);
+        }
+    }
 }
 
 TEST_F(ClampTest, HugoniotClampStaysFiniteOnDegenerateSteps) {

@@ -2,7 +2,9 @@
 // Lennard-Jones crystal to the set pressure, the extended system conserves
 // its energy, and the drivers refuse what they cannot integrate.
 #include <cmath>
+#include <cstdio>
 #include <numeric>
+#include <sstream>
 
 #include "command/slices.h"
 #include "dynamics/cell_matrix.h"
@@ -42,6 +44,17 @@ protected:
         exec("temp " + std::to_string(T));
     }
 
+    // Four argon atoms out of each other's reach in a periodic cube of 40 A.
+    void freeAtoms() {
+        runtest::makeParticles({1, 1, 1, 1}, {{{1, 1, 1}, {21, 1, 1}, {1, 21, 1}, {21, 21, 21}}});
+        runtest::argonPotential();
+        exec("rc 5 1 1");
+        exec("box 40 40 40");
+        G.TIME_STEP = 0.2;
+        G.PRINT_PERIOD = 0;
+        G.SAVE_PERIOD = 0;
+    }
+
     // Set-up as a run does it, without steps.
     void startRun() {
         G.ISTEP_END = 0;
@@ -59,6 +72,13 @@ protected:
         G.SIM_TIME += G.TIME_STEP;
     }
 
+    // A pressure in eV/A^3 as the operand of "press" (Mbar), all digits.
+    static std::string mbar(double p) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", p * MBAR_PER_EV_A3);
+        return text;
+    }
+
     double cellVolume() const {
         double h[9];
         for (int k = 0; k < 9; ++k) h[k] = G.BOX_MATRIX[static_cast<size_t>(k)];
@@ -68,7 +88,7 @@ protected:
     // Instantaneous pressure in eV/A^3 at the present positions and cell.
     double pressure() {
         GLOBAL_FORCES();
-        const auto P = PRESSURE_TENSOR(VOL2(), true);
+        const auto P = PRESSURE_TENSOR(VOL2());
         return (P[0] + P[4] + P[8]) / 3.0 / MBAR_PER_EV_A3;
     }
 };
@@ -79,7 +99,7 @@ TEST_F(ConstantPressureTest, BarostatBringsTheCrystalToTheSetPressure) {
     // A compressed crystal at 40 K: far above the set pressure at the start.
     const double target = 2.0e-4;  // eV/A^3, about 0.3 kbar
     crystal(3, 5.2, 40.0);
-    exec("press " + std::to_string(target));
+    exec("press " + mbar(target));
     exec("clamp pressb 1 3000");
     exec("integrator nph");
     startRun();
@@ -121,7 +141,7 @@ TEST_F(ConstantPressureTest, ExtendedSystemOfNptConservesItsEnergy) {
     // + W/2 e^(-2 zeta) |hdot|^2 + Q/2 zetadot^2 + g kT zeta.
     const double target = 1.0e-4, T = 60.0, Q = 2.0e5, W = 3000.0;
     crystal(3, 5.3, 120.0, true);
-    exec("press " + std::to_string(target));
+    exec("press " + mbar(target));
     exec("clamp pressb 1 " + std::to_string(W));
     exec("clamp temp " + std::to_string(T) + " " + std::to_string(Q));
     exec("integrator npt");
@@ -167,13 +187,7 @@ TEST_F(ConstantPressureTest, ThermostatHoldsTheKineticEnergyOfItsTemperature) {
     // slows them down.
     for (const double share : {1.0, 0.5}) {
         SET_DEFAULTS();
-        runtest::makeParticles({1, 1, 1, 1}, {{{1, 1, 1}, {21, 1, 1}, {1, 21, 1}, {21, 21, 21}}});
-        runtest::argonPotential();
-        exec("rc 5 1 1");
-        exec("box 40 40 40");
-        G.TIME_STEP = 0.2;
-        G.PRINT_PERIOD = 0;
-        G.SAVE_PERIOD = 0;
+        freeAtoms();
         const double v[4][3] = {{0.002, 0.001, 0}, {-0.002, 0, 0.001}, {0.001, -0.001, 0}, {-0.001, 0, -0.001}};
         for (size_t i = 1; i <= 4; ++i) {
             G.VEL_X[i] = v[i - 1][0];
@@ -198,6 +212,28 @@ TEST_F(ConstantPressureTest, ThermostatHoldsTheKineticEnergyOfItsTemperature) {
         }
         // Free flight between, whatever the thermostat does to the speed.
         EXPECT_NEAR(G.VEL_Y[1] / G.VEL_X[1], 0.5, 1e-12);
+    }
+}
+
+TEST_F(ConstantPressureTest, PressIsReadInMbarLikeThePressureClamps) {
+    // Four atoms at rest and out of each other's reach: no kinetic and no
+    // configurational pressure, so the first step moves each edge of the
+    // cube by -V dt^2 p / (W L), p in eV/A^3.
+    for (const int type : {5, 6}) {
+        SCOPED_TRACE(type);
+        SET_DEFAULTS();
+        freeAtoms();
+        startRun();
+        exec("press 0.01");
+        exec("clamp pressb 1 4000");
+        exec("clamp temp 0 1000");  // no kinetic energy to aim at: the thermostat rests
+        exec(type == 5 ? "integrator nph" : "integrator npt");
+        step(type);
+        const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15, p = 0.01 / MBAR_PER_EV_A3;
+        const double expected = 40.0 - 64000.0 * dt * dt * p / (4000.0 * 40.0);
+        EXPECT_NEAR(G.BOX_MATRIX[0], expected, 1e-9);
+        EXPECT_NEAR(G.BOX_MATRIX[8], expected, 1e-9);
+        EXPECT_LT(G.BOX_MATRIX[0], 39.99);
     }
 }
 
@@ -322,4 +358,36 @@ TEST_F(ConstantPressureTest, WithAHeavyCellAndThermostatNptIsVelocityVerlet) {
     // while the total stays within a few 1e-7 eV per atom.
     EXPECT_LT(npt[2].back(), npt[2].front() - 3.0);
     for (double e : npt[0]) EXPECT_NEAR(e, npt[0].front(), 5e-7);
+}
+
+TEST_F(ConstantPressureTest, NptHoldsTheSetPressureOfALiquidWhateverTheReports) {
+    // 256 atoms of Lennard-Jones argon at 181 K and 1677 bar, a dense fluid,
+    // with a stress report (kinetic part included) every other step: the
+    // reports between two steps must not change what the next step sees.
+    // Over the last 15 ps of 20 the mean pressure scatters by some 10 bar
+    // and the mean volume by some 0.12 A^3 per atom; LAMMPS ("fix npt iso",
+    // 300 ps) gives 49.29 +- 0.04 A^3 per atom.
+    const int status = runScript(runtest::fccArgonScript("5.8191", 3, runtest::argonLjScript("8.5")) +
+                                 "temp 181\ndtime 0.5\nprint 2\nsave 0\nstress on\ntstress on\npress 1.677e-3\n"
+                                 "clamp pressb 0.01 20000\nclamp temp 181 50000\nintegrator npt\nrun 4000\nfinish\n");
+    ASSERT_EQ(status, 0) << file("error.txt");
+    // Rows: time, start volume / volume, mean stress (minus the pressure, Mbar), ...
+    const double startVolume = std::pow(4 * 5.8191, 3) / 256.0;
+    double bar = 0.0, volume = 0.0;
+    int rows = 0;
+    std::istringstream text(file("STRESS.RES"));
+    std::string line;
+    std::getline(text, line);
+    for (int k = 0; std::getline(text, line); ++k) {
+        if (k < 501) continue;  // the crystal melts and the cell settles
+        std::istringstream fields(line);
+        double time = 0.0, ratio = 0.0, stress = 0.0;
+        fields >> time >> ratio >> stress;
+        bar -= stress * 1e6;
+        volume += startVolume / ratio;
+        ++rows;
+    }
+    ASSERT_EQ(rows, 1500);
+    EXPECT_NEAR(bar / rows, 1677.0, 40.0);
+    EXPECT_NEAR(volume / rows, 49.29, 0.38);
 }

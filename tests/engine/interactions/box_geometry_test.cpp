@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "interaction_fixture.h"
+#include "lammps_reference.h"
 #include "metal_fixture.h"
 
 using namespace zuro;
@@ -156,4 +159,73 @@ TEST_F(BoxGeometryTest, ObliqueDistancesExtentsAndVolume) {
     setCell(10, 10, 0);
     G.BOX_EDGE = {0, 0, 7};
     EXPECT_DOUBLE_EQ(VOL2(), 700.0);
+}
+
+// Particles given outside the periodic cell, more than one and a half box
+// lengths apart along a cell direction, against LAMMPS, which wraps them as
+// it reads them: a displaced Lennard-Jones crystal in a skewed cell, first
+// with its Cartesian coordinates filling the cube [0, L)^3, then with every
+// other atom moved by a + b - c, and in a cubic box with every other atom one
+// box length along x out. With neighbour lists the list must hold the right
+// pairs too.
+TEST_F(BoxGeometryTest, ParticlesOutsideTheCellMeetTheirNearestImages) {
+    const double a0 = 5.26, L = 4 * a0;
+    struct Case {
+        const char* name;
+        std::array<double, 3> tilt;  // xy, xz, yz
+        std::array<int, 3> shift;    // of every other atom, in cell vectors
+        const char* list;
+    };
+    const std::array<double, 3> skew = {2 * a0, 2 * a0, 2 * a0};
+    const Case cases[] = {
+        {"skewed cell", skew, {0, 0, 0}, ""},
+        {"skewed cell, moved", skew, {1, 1, -1}, ""},
+        {"skewed cell, moved, lists", skew, {1, 1, -1}, "rlist 1.2\n"},
+        {"cube, moved", {0, 0, 0}, {1, 0, 0}, ""},
+        {"cube, moved, lists", {0, 0, 0}, {1, 0, 0}, "rlist 1.2\n"},
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> jitter(-0.2, 0.2);
+    std::vector<lammps::Atom> crystal;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                for (const auto& b : basis)
+                    crystal.push_back({1, a0 * (i + b[0]) + jitter(rng), a0 * (j + b[1]) + jitter(rng),
+                                       a0 * (k + b[2]) + jitter(rng)});
+    const std::string pair = "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<lammps::Atom> atoms = crystal;
+        const double move[3] = {L * c.shift[0] + c.tilt[0] * c.shift[1] + c.tilt[1] * c.shift[2],
+                                L * c.shift[1] + c.tilt[2] * c.shift[2], L * c.shift[2]};
+        for (size_t i = 0; i < atoms.size(); i += 2) {
+            atoms[i].x += move[0];
+            atoms[i].y += move[1];
+            atoms[i].z += move[2];
+        }
+        const lammps::Result peer = lammps::run(dir_.path(), {L, L, L}, atoms, {39.948},
+                                                "pair_style lj/cut 8.5\npair_coeff 1 1 0.0104 3.405", c.tilt);
+        ASSERT_EQ(peer.forces.size(), atoms.size());
+        const std::string cell = "vec_a 1 0 0\nvec_b " + lammps::number(c.tilt[0] / L) + " 1 0\nvec_c " +
+                                 lammps::number(c.tilt[1] / L) + " " + lammps::number(c.tilt[2] / L) + " 1\n";
+        SET_DEFAULTS();
+        ASSERT_EQ(runScript(lammps::engineScript({L, L, L}, atoms, 39.948, pair, cell + c.list)), 0)
+            << file("error.txt");
+        lammps::expectFirstStressRow(file("STRESS.RES"), peer);
+        // The state after the one step of 1e-3 time units from rest: the
+        // particles have moved by some 1e-9 A.
+        EXPECT_NEAR(EPOT() * G.N_PARTICLES, peer.energy, 1e-7 * std::fabs(peer.energy));
+        double largest = 0.0;
+        for (const auto& f : peer.forces) largest = std::max({largest, std::fabs(f[0]), std::fabs(f[1]), std::fabs(f[2])});
+        double worst = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const auto& f = peer.forces[static_cast<size_t>(i - 1)];
+            const size_t k = static_cast<size_t>(i);
+            worst = std::max({worst, std::fabs(G.FORCE_X[k] - f[0]), std::fabs(G.FORCE_Y[k] - f[1]),
+                              std::fabs(G.FORCE_Z[k] - f[2])});
+        }
+        EXPECT_LT(worst, 1e-6 * largest);
+    }
 }

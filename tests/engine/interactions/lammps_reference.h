@@ -41,17 +41,22 @@ inline std::string number(double v) {
     return text;
 }
 
-// Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z)
-// with the potential given by `potential` (pair_style and pair_coeff lines).
-// A failed run fails the calling test and returns an empty result.
+// Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z,
+// skewed by the tilt factors xy, xz, yz when they are not zero) with the
+// potential given by `potential` (pair_style and pair_coeff lines), and with
+// `atomVirials` the virial of every atom too. A failed run fails the calling
+// test and returns an empty result.
 inline Result run(const std::string& folder, const std::array<double, 3>& box, const std::vector<Atom>& atoms,
-                  const std::vector<double>& masses, const std::string& potential, bool atomVirials = false) {
+                  const std::vector<double>& masses, const std::string& potential,
+                  const std::array<double, 3>& tilt = {}, bool atomVirials = false) {
     std::ostringstream data;
     data << "engine configuration\n\n"
          << atoms.size() << " atoms\n"
          << masses.size() << " atom types\n\n";
     const char* axis[3] = {"x", "y", "z"};
     for (int a = 0; a < 3; ++a) data << "0 " << number(box[a]) << " " << axis[a] << "lo " << axis[a] << "hi\n";
+    if (tilt != std::array<double, 3>{})
+        data << number(tilt[0]) << " " << number(tilt[1]) << " " << number(tilt[2]) << " xy xz yz\n";
     data << "\nMasses\n\n";
     for (size_t t = 0; t < masses.size(); ++t) data << t + 1 << " " << number(masses[t]) << "\n";
     data << "\nAtoms # atomic\n\n";
