@@ -117,7 +117,11 @@ long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
         rebuildScene();
     }
     if (result.rearm()) getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
-    if (result.status == PollStatus::Ended) showMessage(MessageIcon::Information, result.title, result.message);
+    if (result.status == PollStatus::Ended) {
+        // The view shows the document's own structure again.
+        rebuildScene();
+        showMessage(MessageIcon::Information, result.title, result.message);
+    }
     return 1;
 }
 

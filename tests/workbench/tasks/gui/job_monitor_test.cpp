@@ -4,10 +4,15 @@
 // and followed by the window's 200 ms timer to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+
+#include "document/gui/scene_objects.h"
 
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
+#include "tasks/run_job.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
 using namespace FX;
@@ -37,6 +42,20 @@ protected:
         command(doc::ID_RUN);
     }
     bool ended() const { return endOfJob() != nullptr; }
+    // The largest distance of a sphere of the view from its atom in the
+    // document.
+    double viewOffset() const {
+        double largest = 0;
+        for (FXint k = 0; k < child->sphereGroup->no(); ++k) {
+            const GLSphere* sphere = static_cast<const GLSphere*>(child->sphereGroup->child(k));
+            const uint32_t atom = uint32_t(sphere->atomIndex);
+            const FXVec3f at = sphere->getPosition();
+            const DocumentData& d = child->doc;
+            largest = std::max({largest, std::abs(at.x - d.atomX[atom]), std::abs(at.y - d.atomY[atom]),
+                                std::abs(at.z - d.atomZ[atom])});
+        }
+        return largest;
+    }
 
     std::string reviewed;
 };
@@ -46,7 +65,9 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     child->doc.stepCount = 15000;  // long enough for several ticks, however fast the engine
     EXPECT_TRUE(enabled(doc::ID_RUN));
     EXPECT_TRUE(enabled(doc::ID_RESET));
-    const double x0 = child->doc.atomX[3];
+    // A position with more digits than the engine's progress records carry.
+    child->doc.atomX[3] += 0.0123456789;
+    const std::string ownCoordinates = coordFileText(child->doc);
     fs::create_directory(job.file("pdb_v"));
     testsupport::writeFile(job.file("pdb_v/00000001.pdb"), "an old snapshot");
     testsupport::writeFile(job.file("pdb_v/mpg.mpg"), "the user's movie");
@@ -73,19 +94,27 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_FALSE(enabled(doc::ID_RUN));
 
     bool sawRunning = false;
+    double largestOffset = 0;
     ASSERT_TRUE(waitFor([&] {
         if (globals_.jobRunning != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
+        if (!ended()) largestOffset = std::max(largestOffset, viewOffset());
         return ended();
     }));
     EXPECT_TRUE(sawRunning);
+    // The view showed the atoms moving; the document kept its structure,
+    // digit for digit, unmarked, for a save or the next run.
+    EXPECT_GT(largestOffset, 0.01);
+    EXPECT_LT(viewOffset(), 1e-5);  // float spheres
+    EXPECT_EQ(coordFileText(child->doc), ownCoordinates);
+    EXPECT_EQ(readFile(job.file("coord.lat")), ownCoordinates);
+    EXPECT_EQ(child->doc.modified, 0);
     EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
     EXPECT_EQ(globals_.jobRunning, 0);
     EXPECT_EQ(child->doc.engineProcess.pid, 0);
     EXPECT_FALSE(pollArmed());
     EXPECT_TRUE(enabled(doc::ID_RUN));
-    // The monitor moved the atoms and kept the series of the live graphs.
-    EXPECT_NE(child->doc.atomX[3], x0);
+    // The monitor kept the series of the live graphs.
     EXPECT_GE(child->doc.liveCount, 1);
     for (int k = 0; k < child->doc.liveCount; ++k) EXPECT_GT(child->doc.liveTemperature[uint32_t(k)], 0.0);
     EXPECT_TRUE(fileExists(job.file("PARAM.RES")));
