@@ -241,6 +241,49 @@ TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {
     EXPECT_FALSE(pollArmed());
 }
 
+TEST_F(JobMonitor, ARunInAnotherJobsFolderAsksBeforeItWritesThere) {
+    // A new document saved into the folder of an earlier job of another one.
+    argonDocument(1, false);
+    testsupport::writeFile(job.file("copper.tvr"), "another document");
+    testsupport::writeFile(job.file("PARAM.RES"), "its results");
+    fs::create_directory(job.file("pdb_v"));
+    testsupport::writeFile(job.file("pdb_v/00000100.pdb"), "its snapshot");
+    FileDialogAnswer saveHere;
+    saveHere.accepted = true;
+    saveHere.path = job.file("argon.tvr");
+    saveHere.folder = job.path();
+    fileChoices.push_back(saveHere);
+    auto ok = [](FXDialogBox& d) {
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    };
+    steps.push_back(ok);
+    answers.push_back(false);
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Job folder");
+    EXPECT_EQ(messages[0].text, "The folder\n" + job.path() +
+                                    "\nholds the results of another job (copper.tvr), which this job would "
+                                    "replace.\nStart the job in this folder?");
+    EXPECT_TRUE(messages[0].yesNo);
+    // No: nothing of the other job is touched.
+    EXPECT_EQ(dialogs, std::vector<std::string>{"RunDialog"});
+    EXPECT_FALSE(fileExists(job.file("lat.txt")));
+    EXPECT_FALSE(fileExists(job.file("coord.lat")));
+    EXPECT_EQ(readFile(job.file("PARAM.RES")), "its results");
+    EXPECT_EQ(readFile(job.file("pdb_v/00000100.pdb")), "its snapshot");
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+
+    // Yes: the job is written there and goes on to its review.
+    steps.insert(steps.end(), {ok, cancel});
+    answers.push_back(true);
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Job folder");
+    EXPECT_EQ(dialogs.back(), "LatFileDialog");
+    EXPECT_TRUE(fileExists(job.file("lat.txt")));
+}
+
 TEST_F(JobMonitor, AStructureWithMoreTypesThanTheEngineKeepsIsRefusedBeforeTheRun) {
     argonDocument(1);
     for (const char* name : {"Kr", "Xe", "Ne", "He"}) child->doc.appendType(name);
