@@ -8,8 +8,8 @@ using namespace FX;
 
 namespace {
 
-bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
-    const FXuint buttons = request.yesNo ? MBOX_YES_NO : MBOX_OK;
+MessageReply toolkitMessage(FXWindow* owner, const MessageRequest& request) {
+    const FXuint buttons = request.cancel ? MBOX_YES_NO_CANCEL : request.yesNo ? MBOX_YES_NO : MBOX_OK;
     const char* title = request.title.c_str();
     const char* text = request.text.c_str();
     // The text goes through "%s": a "%" in a path is shown, not read as a
@@ -21,7 +21,9 @@ bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
         case MessageIcon::Information: answer = FXMessageBox::information(owner, buttons, title, "%s", text); break;
         case MessageIcon::Question: answer = FXMessageBox::question(owner, buttons, title, "%s", text); break;
     }
-    return request.yesNo && answer == MBOX_CLICKED_YES;
+    if (request.yesNo && answer == MBOX_CLICKED_YES) return MessageReply::Yes;
+    // The close box of a question with Cancel is Cancel.
+    return request.cancel && answer != MBOX_CLICKED_NO ? MessageReply::Cancel : MessageReply::No;
 }
 
 FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& request, FileDialogMode mode) {
