@@ -9,7 +9,9 @@
 #include <filesystem>
 
 #include "document/gui/scene_objects.h"
+#include "document/gui/scene_viewer.h"
 
+#include "results/gui/graph_window.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
 #include "tasks/run_job.h"
@@ -22,6 +24,31 @@ namespace doc = DocumentCommand;
 
 namespace tasktest {
 namespace {
+
+// A view that always wants drawing again, as one that takes longer to draw
+// than the monitor's period does: every idle moment of the toolkit's loop
+// goes to painting it, none to the idle-time update of the widgets.
+class EndlessRepaints : public FXObject {
+    FXDECLARE(EndlessRepaints)
+    EndlessRepaints() = default;
+
+public:
+    explicit EndlessRepaints(FXWindow* view) : view_(view) { FXApp::instance()->addTimeout(this, ID_TICK, 0); }
+    ~EndlessRepaints() override { FXApp::instance()->removeTimeout(this, ID_TICK); }
+    long onTick(FXObject*, FXSelector, void*) {
+        view_->update();
+        FXApp::instance()->addTimeout(this, ID_TICK, 0);
+        return 1;
+    }
+    enum { ID_TICK = 1 };
+
+private:
+    FXWindow* view_ = nullptr;
+};
+
+FXDEFMAP(EndlessRepaints) endlessRepaintsMap[] = {
+    FXMAPFUNC(SEL_TIMEOUT, EndlessRepaints::ID_TICK, EndlessRepaints::onTick)};
+FXIMPLEMENT(EndlessRepaints, FXObject, endlessRepaintsMap, ARRAYNUMBER(endlessRepaintsMap))
 
 class JobMonitor : public TaskWindowTest {
 protected:
@@ -120,6 +147,35 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_TRUE(fileExists(job.file("PARAM.RES")));
     EXPECT_TRUE(fileExists(job.file("zuro.xyz")));
     EXPECT_FALSE(fileExists(job.file("error.txt")));
+}
+
+TEST_F(JobMonitor, LiveGraphsOpenWhileTheJobRunsThoughTheViewKeepsTheLoopBusy) {
+    argonDocument(4);
+    child->doc.stepCount = 2000000;
+    // The Graphs menu as the main window makes it.
+    FXMenuPane graphs(harness->window());
+    std::vector<FXMenuCommand*> items;
+    for (FXuint id : {doc::ID_LIVE_TOTAL_ENERGY, doc::ID_LIVE_TEMPERATURE})
+        items.push_back(new FXMenuCommand(&graphs, "live graph", nullptr, harness->client(), id, MENU_AUTOGRAY));
+    graphs.create();
+    testsupport::processEvents();
+    for (FXMenuCommand* item : items) EXPECT_FALSE(item->isEnabled());  // no series yet
+    run();
+    {
+        EndlessRepaints busy(child->getViewer());
+        FXApp& app = testsupport::foxApp();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(items[0]->isEnabled() && items[1]->isEnabled()) && std::chrono::steady_clock::now() < deadline)
+            app.runOneEvent(TRUE);
+    }
+    ASSERT_TRUE(items[0]->isEnabled() && items[1]->isEnabled());
+    EXPECT_GT(child->doc.liveCount, 0);
+    ASSERT_NE(child->doc.engineProcess.pid, 0);  // the job still runs
+    // A click opens the graph, fed by the running job.
+    items[0]->getTarget()->handle(items[0], FXSEL(SEL_COMMAND, items[0]->getSelector()), nullptr);
+    EXPECT_EQ(child->doc.liveGraphFlags[0], 1);
+    ASSERT_NE(child->totalEnergyWindow, nullptr);
+    EXPECT_TRUE(child->totalEnergyWindow->shown());
 }
 
 TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
@@ -315,3 +371,4 @@ TEST_F(JobMonitor, AStartThatFailsIsReportedAndArmsNothing) {
 
 }  // namespace
 }  // namespace tasktest
+
