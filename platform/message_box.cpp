@@ -14,12 +14,12 @@ MessageHandler& defaultHandler() {
     return h;
 }
 
-bool show(const MessageRequest& request) {
-    if (overrideHandler()) return overrideHandler()(request);
-    if (defaultHandler()) return defaultHandler()(request);
-    // No window to ask in: report, and answer No, which changes nothing.
+MessageReply::Button show(const MessageRequest& request) {
+    if (overrideHandler()) return overrideHandler()(request).button;
+    if (defaultHandler()) return defaultHandler()(request).button;
+    // No window to ask in: report, and answer what changes nothing.
     std::cerr << request.title << ": " << request.text << std::endl;
-    return false;
+    return request.cancel ? MessageReply::Cancel : MessageReply::No;
 }
 
 }  // namespace
@@ -29,7 +29,11 @@ void showMessage(MessageIcon icon, const std::string& title, const std::string& 
 }
 
 bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) {
-    return show(MessageRequest{icon, title, text, true});
+    return show(MessageRequest{icon, title, text, true}) == MessageReply::Yes;
+}
+
+MessageReply::Button askYesNoCancel(MessageIcon icon, const std::string& title, const std::string& text) {
+    return show(MessageRequest{icon, title, text, true, true});
 }
 
 void setMessageHandler(MessageHandler handler) { overrideHandler() = std::move(handler); }

@@ -11,16 +11,29 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::Information;
     std::string title;
     std::string text;
-    bool yesNo = false;  // Yes and No buttons instead of OK
+    bool yesNo = false;   // Yes and No buttons instead of OK
+    bool cancel = false;  // with yesNo: a Cancel button as well
+};
+
+// The button that closed a question box. Both constructors convert
+// implicitly, so that a handler may answer with a button or with a bool
+// (true for Yes, false for No).
+struct MessageReply {
+    enum Button { No, Yes, Cancel };
+    MessageReply(bool yes) : button(yes ? Yes : No) {}
+    MessageReply(Button b) : button(b) {}
+    Button button;
 };
 
 // A box with an OK button.
 void showMessage(MessageIcon icon, const std::string& title, const std::string& text);
 // A box with Yes and No buttons: true only for Yes.
 bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text);
+// A box with Yes, No and Cancel buttons; closing it is Cancel.
+MessageReply::Button askYesNoCancel(MessageIcon icon, const std::string& title, const std::string& text);
 
-// Shows the box and returns true when Yes was chosen.
-using MessageHandler = std::function<bool(const MessageRequest& request)>;
+// Shows the box and returns the button chosen.
+using MessageHandler = std::function<MessageReply(const MessageRequest& request)>;
 
 // A handler set here takes precedence over the default (tests); an empty
 // function removes it.

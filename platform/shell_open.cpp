@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -22,6 +23,27 @@ ShellOpenHandler& handler() {
 std::string& openerProgram() {
     static std::string program = "xdg-open";
     return program;
+}
+
+// Kept to the very end of the process: a waiting thread may still look
+// at them while the program exits.
+std::mutex& failureMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+OpenerFailureHandler& failureHandler() {
+    static OpenerFailureHandler* h = new OpenerFailureHandler;
+    return *h;
+}
+
+// Why an opener that ended with `status` failed; "" when it did not.
+std::string openerFailure(const std::string& program, int status) {
+    const std::string opener = "the program \"" + program + "\" that opens files on this desktop";
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return opener + " failed (exit status " + std::to_string(WEXITSTATUS(status)) +
+               "): is a web browser installed?";
+    if (WIFSIGNALED(status)) return opener + " was stopped by signal " + std::to_string(WTERMSIG(status)) + ".";
+    return "";
 }
 
 bool spawnOpener(const std::string& path, std::string& problem) {
@@ -51,11 +73,17 @@ bool spawnOpener(const std::string& path, std::string& problem) {
                   "xdg-utils).";
         return false;
     }
-    // Reap the opener whenever it ends, without holding up the caller.
-    std::thread([pid] {
+    // Reap the opener whenever it ends, without holding up the caller, and
+    // tell of a failure.
+    std::thread([pid, path, program] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        int reaped = 0;
+        while ((reaped = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        const std::string problem = reaped == pid ? openerFailure(program, status) : std::string();
+        if (problem.empty()) return;
+        const std::lock_guard<std::mutex> lock(failureMutex());
+        if (failureHandler()) failureHandler()(path, problem);
     }).detach();
     return true;
 }
@@ -68,6 +96,15 @@ bool platformShellOpen(const std::string& path, std::string* problem) {
     if (!started && why.empty()) why = "the opener failed.";
     if (problem != nullptr) *problem = started ? std::string() : why;
     return started;
+}
+
+std::string cannotOpenText(const std::string& path, const std::string& problem) {
+    return "Can't open " + path + ": " + problem;
+}
+
+void setOpenerFailureHandler(OpenerFailureHandler h) {
+    const std::lock_guard<std::mutex> lock(failureMutex());
+    failureHandler() = std::move(h);
 }
 
 void setShellOpenHandler(ShellOpenHandler h) { handler() = std::move(h); }

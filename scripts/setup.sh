@@ -6,10 +6,12 @@ set -euo pipefail
 REPO_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$REPO_DIR/build}"
 
+# xdg-utils opens the help pages, in dillo (a small browser) where the
+# desktop has no other.
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
           libfox-1.6-dev libgl1-mesa-dev libglu1-mesa-dev xvfb xauth
           libavcodec-dev libavutil-dev libswscale-dev openbabel python3 python3-ase clang ffmpeg
-          abinit abinit-data lammps lammps-data xdg-utils
+          abinit abinit-data lammps lammps-data xdg-utils dillo
           ${EXTRA_PACKAGES:-})
 
 install_missing_packages() {

@@ -1,15 +1,66 @@
 #include "platform/gui/toolkit_dialogs.h"
 
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/file_dialog.h"
 #include "platform/gui/file_chooser_dialog.h"
 #include "platform/message_box.h"
+#include "platform/shell_open.h"
 
 using namespace FX;
 
 namespace {
 
-bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
-    const FXuint buttons = request.yesNo ? MBOX_YES_NO : MBOX_OK;
+// Brings the failures of openers, which are learnt on the threads that wait
+// for them, to the user-interface thread and shows each in an error box.
+class OpenerReports : public FXObject {
+    FXDECLARE(OpenerReports)
+    OpenerReports() = default;
+
+public:
+    enum { ID_REPORT = 1 };
+
+    explicit OpenerReports(FXApp* app) : signal_(std::make_unique<FXGUISignal>(app, this, ID_REPORT)) {
+        setOpenerFailureHandler([this](const std::string& path, const std::string& problem) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                pending_.emplace_back(path, problem);
+            }
+            signal_->signal();
+        });
+    }
+    ~OpenerReports() override { setOpenerFailureHandler(nullptr); }
+
+    long onReport(FXObject*, FXSelector, void*) {
+        std::vector<std::pair<std::string, std::string>> reports;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            reports.swap(pending_);
+        }
+        for (const auto& [path, problem] : reports) showMessage(MessageIcon::Error, "Error", cannotOpenText(path, problem));
+        return 1;
+    }
+
+private:
+    std::unique_ptr<FXGUISignal> signal_;
+    std::mutex mutex_;
+    std::vector<std::pair<std::string, std::string>> pending_;
+};
+
+FXDEFMAP(OpenerReports) openerReportsMap[] = {FXMAPFUNC(SEL_IO_READ, OpenerReports::ID_REPORT, OpenerReports::onReport)};
+FXIMPLEMENT(OpenerReports, FXObject, openerReportsMap, ARRAYNUMBER(openerReportsMap))
+
+std::unique_ptr<OpenerReports>& openerReports() {
+    static std::unique_ptr<OpenerReports> reports;
+    return reports;
+}
+
+MessageReply toolkitMessage(FXWindow* owner, const MessageRequest& request) {
+    const FXuint buttons = request.cancel ? MBOX_YES_NO_CANCEL : request.yesNo ? MBOX_YES_NO : MBOX_OK;
     const char* title = request.title.c_str();
     const char* text = request.text.c_str();
     // The text goes through "%s": a "%" in a path is shown, not read as a
@@ -21,7 +72,9 @@ bool toolkitMessage(FXWindow* owner, const MessageRequest& request) {
         case MessageIcon::Information: answer = FXMessageBox::information(owner, buttons, title, "%s", text); break;
         case MessageIcon::Question: answer = FXMessageBox::question(owner, buttons, title, "%s", text); break;
     }
-    return request.yesNo && answer == MBOX_CLICKED_YES;
+    if (request.yesNo && answer == MBOX_CLICKED_YES) return MessageReply::Yes;
+    // The close box of a question with Cancel is Cancel.
+    return request.cancel && answer != MBOX_CLICKED_NO ? MessageReply::Cancel : MessageReply::No;
 }
 
 FileDialogAnswer toolkitFileDialog(FXWindow* owner, const FileDialogRequest& request, FileDialogMode mode) {
@@ -63,9 +116,12 @@ void installToolkitDialogs(FXWindow* owner) {
     setDefaultFileDialogHandler([owner](const FileDialogRequest& request, FileDialogMode mode) {
         return toolkitFileDialog(owner, request, mode);
     });
+    openerReports().reset();  // it lets go of the openers before the new one takes them
+    openerReports() = std::make_unique<OpenerReports>(owner->getApp());
 }
 
 void removeToolkitDialogs() {
+    openerReports().reset();
     setDefaultMessageHandler(nullptr);
     setDefaultFileDialogHandler(nullptr);
 }

@@ -1,5 +1,7 @@
 // The toolkit's message boxes and file dialog as the defaults of the
-// message-box and file-dialog seams, owned by a window of the program.
+// message-box and file-dialog seams, owned by a window of the program; and
+// the report, in a box of the user-interface thread, of a desktop opener
+// that failed after it was started.
 #pragma once
 #include <fx.h>
 

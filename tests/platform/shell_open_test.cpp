@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -76,4 +78,15 @@ TEST(ShellOpen, ReportsAnOpenerThatCannotStartAndAMissingFile) {
     setShellOpenProgram("xdg-open");
     EXPECT_FALSE(platformShellOpen(dir.file("missing.htm"), &problem));
     EXPECT_EQ(problem, "the file does not exist.");
+}
+
+// The set-up installs a viewer in which the desktop opener shows the help
+// pages when the desktop has none of its own.
+TEST(ShellOpen, TheDesktopHasAViewerForTheHelpPages) {
+    FILE* query = popen("xdg-mime query default text/html 2>/dev/null", "r");
+    ASSERT_NE(query, nullptr);
+    char answer[256] = "";
+    const bool read = std::fgets(answer, sizeof answer, query) != nullptr;
+    pclose(query);
+    EXPECT_TRUE(read && std::string(answer).find(".desktop") != std::string::npos) << answer;
 }

@@ -252,6 +252,6 @@ bool AppGlobals::findSpaceGroupSetting(const std::string& symbol, std::string& s
 int AppGlobals::shellOpen(const std::string& path) const {
     std::string problem;
     if (platformShellOpen(path, &problem)) return 1;
-    showMessage(MessageIcon::Error, "Error", "Can't open " + path + ": " + problem);
+    showMessage(MessageIcon::Error, "Error", cannotOpenText(path, problem));
     return 0;
 }

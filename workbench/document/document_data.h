@@ -308,6 +308,10 @@ struct DocumentData {
     std::array<uint8_t, 2> liveGraphFlags{0, 0};  // energy, temperature graphs open
     DoubleArray liveTime, liveEnergy, liveTemperature;
     int32_t liveCount = 0;
+    // x, y, z of each atom in the running job's last progress record, for
+    // the view only: the document keeps its own positions. Empty when no job
+    // runs.
+    std::vector<double> livePositions;
     std::array<std::string, MAX_TAGS> tagNames;
     std::array<int32_t, MAX_TAGS> tagValues{};
     int32_t tagCount = 0;

@@ -141,16 +141,20 @@ bool DocumentCommands::save() {
 }
 
 bool DocumentCommands::close() {
+    closeCancelled_ = false;
     if (doc_.openDialogFlags.anyOpen() || doc_.dialogActive != 0) {
         host_.showMessage(MessageIcon::Warning, "Warning", "Please close all dialogs.");
         return false;
     }
-    if (doc_.modified != 0 &&
-        host_.askYesNo(MessageIcon::Question, "Save document",
-                       "Document " + host_.windowTitle() + " was modified. Do you want to save changes?")) {
+    if (doc_.modified != 0) {
+        const MessageReply::Button answer =
+            host_.askYesNoCancel(MessageIcon::Question, "Save document",
+                                 "Document " + host_.windowTitle() + " was modified. Do you want to save changes?");
+        closeCancelled_ = answer == MessageReply::Cancel;
+        if (closeCancelled_) return false;
         // The user wants the changes kept: a save that did not happen keeps
         // the window open.
-        if (!save()) return false;
+        if (answer == MessageReply::Yes && !save()) return false;
     }
     host_.clearStatusCounts();
     host_.closeWindow();

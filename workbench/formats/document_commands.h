@@ -37,9 +37,12 @@ public:
     bool saveAs();
     // The Save command: true when the document was saved.
     bool save();
-    // The window's close: asks to save a modified document. True when the
-    // window was closed.
+    // The window's close: asks whether to save a modified document (Yes,
+    // No or Cancel). True when the window was closed; Cancel, a save that
+    // did not happen or an open dialog keep it.
     bool close();
+    // Whether the user cancelled the last close.
+    bool closeCancelled() const { return closeCancelled_; }
 
     // Fills this new window from a structure file chosen by its name.
     bool importFile(const std::string& path);
@@ -71,4 +74,5 @@ private:
 
     DocumentData& doc_;
     DocumentHost& host_;
+    bool closeCancelled_ = false;
 };

@@ -18,6 +18,10 @@ public:
     // Modal message boxes. askYesNo is true only for Yes.
     virtual void showMessage(MessageIcon icon, const std::string& title, const std::string& text) = 0;
     virtual bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) = 0;
+    // Yes, No or Cancel; a host without a Cancel button answers Yes or No.
+    virtual MessageReply::Button askYesNoCancel(MessageIcon icon, const std::string& title, const std::string& text) {
+        return askYesNo(icon, title, text) ? MessageReply::Yes : MessageReply::No;
+    }
     virtual FileDialogAnswer askSaveFile(const FileDialogRequest& request) = 0;
 
     // The toolkit's integer input dialog (the PDB import's question) and the

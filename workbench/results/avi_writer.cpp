@@ -187,9 +187,9 @@ bool AviWriter::close() {
     return ok;
 }
 
-bool aviOpen() {
-    std::remove("output.avi");
-    return movie().open("output.avi");
+bool aviOpen(const std::string& path) {
+    std::remove(path.c_str());
+    return movie().open(path);
 }
 
 bool aviAddFrame(int /*frameNumber*/, const Color* pixels, int width, int height) {

@@ -1,4 +1,4 @@
-// The AVI movie of an animation: "output.avi" in the current folder, a RIFF
+// The AVI movie of an animation ("output.avi" by default), a RIFF
 // AVI file with one uncompressed 24-bit RGB video stream at 5 frames per
 // second, every frame a key frame.
 #pragma once
@@ -45,9 +45,9 @@ private:
     std::vector<uint32_t> frameSizes_;
 };
 
-// The player's movie hooks: one movie at a time, in the current folder.
-// aviOpen deletes an old "output.avi" and creates a new one; aviAddFrame
-// appends frame i (the frames come in order from 0); aviClose finishes it.
-bool aviOpen();
+// The player's movie hooks: one movie at a time. aviOpen deletes an old
+// file `path` and creates a new one; aviAddFrame appends frame i (the frames
+// come in order from 0); aviClose finishes it.
+bool aviOpen(const std::string& path = "output.avi");
 bool aviAddFrame(int frameNumber, const Color* pixels, int width, int height);
 bool aviClose();

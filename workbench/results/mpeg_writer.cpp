@@ -96,7 +96,7 @@ bool drain(Movie& m) {
 
 }  // namespace
 
-bool mpegStart(int pictures, int width, int height, double bitRate) {
+bool mpegStart(int pictures, int width, int height, double bitRate, const std::string& path) {
     (void)pictures;  // the stream simply ends after the last picture handed over
     release(movie);
     if (width < 8 || height < 8 || width > MAX_PICTURE_SIZE || height > MAX_PICTURE_SIZE || width % 8 != 0 ||
@@ -144,7 +144,7 @@ bool mpegStart(int pictures, int width, int height, double bitRate) {
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
     sws_setColorspaceDetails(m->converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
 
-    m->file = std::fopen("mpg.mpg", "wb");
+    m->file = std::fopen(path.c_str(), "wb");
     if (m->file == nullptr) return release(m), false;
     movie = m;
     return true;

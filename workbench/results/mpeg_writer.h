@@ -1,5 +1,5 @@
 // The MPEG-1 movie of an animation: the pictures the player hands over, in
-// display order, coded into the video stream "mpg.mpg" in the current folder
+// display order, coded into a video stream file ("mpg.mpg" by default)
 // at 25 pictures per second, groups of 12 pictures with two B pictures
 // between reference pictures, square pixels.
 #pragma once
@@ -11,10 +11,10 @@
 constexpr int mpegPictureSize(int windowSize) { return windowSize - windowSize % 8; }
 
 // Begins a movie of `pictures` pictures of width x height (multiples of 8,
-// at least 8 and at most 4088) at `bitRate` bits per second: creates
-// "mpg.mpg", writes the sequence header and the user data "MPEG". False when
-// the size is out of range or the file cannot be created.
-bool mpegStart(int pictures, int width, int height, double bitRate);
+// at least 8 and at most 4088) at `bitRate` bits per second: creates the
+// file `path`, writes the sequence header and the user data "MPEG". False
+// when the size is out of range or the file cannot be created.
+bool mpegStart(int pictures, int width, int height, double bitRate, const std::string& path = "mpg.mpg");
 
 // Codes picture i from the raw (P6) PPM file baseName + ".ppm" of the current
 // folder. A picture of another size is cropped or padded with black at its

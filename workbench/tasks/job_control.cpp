@@ -128,6 +128,7 @@ bool readErrorLine(const std::string& path, std::string& line) {
 void endJob(DocumentData& doc, uint8_t& jobRunning) {
     processLauncher().closeInput(doc.engineProcess.stdinFd);
     doc.engineProcess.pid = 0;
+    doc.livePositions.clear();
     jobRunning = 0;
 }
 
@@ -181,6 +182,7 @@ bool startEngine(DocumentData& doc, const std::string& programFolder, const std:
     }
     doc.engineProcess.pid = process.pid;
     doc.engineProcess.stdinFd = process.stdinFd;
+    doc.livePositions.clear();
     lastPolledStep = -1;
     return true;
 }
@@ -232,13 +234,9 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     doc.liveEnergy.setAtGrow(k, record.energy);
     doc.liveTemperature.setAtGrow(k, record.temperature);
     ++doc.liveCount;
-    // Only the document's own atoms take positions.
-    const int32_t n = std::min(record.count, doc.atomCount);
-    for (int32_t i = 0; i < n; ++i) {
-        doc.atomX[uint32_t(i)] = record.positions[size_t(3 * i)];
-        doc.atomY[uint32_t(i)] = record.positions[size_t(3 * i + 1)];
-        doc.atomZ[uint32_t(i)] = record.positions[size_t(3 * i + 2)];
-    }
+    // The record's few digits are for the eye: the document's structure
+    // stays as the user made it.
+    doc.livePositions = std::move(record.positions);
     result.status = PollStatus::Updated;
     return result;
 }
@@ -249,6 +247,30 @@ bool requestAbort(DocumentData& doc) {
     if (fd >= 0) close(fd);
     processLauncher().closeInput(doc.engineProcess.stdinFd);
     return fd >= 0;
+}
+
+LivePositionsShown::LivePositionsShown(DocumentData& doc) : doc_(doc) {
+    if (doc.animationPlaying != 0) return;  // the frames of a play show themselves
+    const int32_t n = std::min(int32_t(doc.livePositions.size() / 3), doc.atomCount);
+    own_.reserve(size_t(n) * 3);
+    for (int32_t i = 0; i < n; ++i) {
+        const uint32_t k = uint32_t(i);
+        own_.insert(own_.end(), {doc.atomX[k], doc.atomY[k], doc.atomZ[k]});
+        doc.atomX[k] = doc.livePositions[size_t(3 * i)];
+        doc.atomY[k] = doc.livePositions[size_t(3 * i + 1)];
+        doc.atomZ[k] = doc.livePositions[size_t(3 * i + 2)];
+    }
+}
+
+LivePositionsShown::~LivePositionsShown() {
+    // The atoms shown are still the document's (nothing removes atoms while
+    // a scene is described).
+    for (size_t i = 0; 3 * i < own_.size(); ++i) {
+        const uint32_t k = uint32_t(i);
+        doc_.atomX[k] = own_[3 * i];
+        doc_.atomY[k] = own_[3 * i + 1];
+        doc_.atomZ[k] = own_[3 * i + 2];
+    }
 }
 
 void abandonJob(DocumentData& doc, uint8_t& jobRunning) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/document_data.h"
 
@@ -41,10 +42,26 @@ bool isEngineSnapshot(const std::string& name);
 bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,
                  std::string& error);
 
+// While it lives, the document's atoms stand where the running job last
+// reported them, so that the view can be built from them; the document gets
+// its own positions back when it goes. Does nothing without a job's
+// positions or while frames are played.
+class LivePositionsShown {
+public:
+    explicit LivePositionsShown(DocumentData& doc);
+    ~LivePositionsShown();
+    LivePositionsShown(const LivePositionsShown&) = delete;
+    LivePositionsShown& operator=(const LivePositionsShown&) = delete;
+
+private:
+    DocumentData& doc_;
+    std::vector<double> own_;  // x, y, z of the atoms moved for the view
+};
+
 enum class PollStatus {
     NoJob,    // the document has no engine; stop ticking
     Waiting,  // the engine runs; nothing new to show
-    Updated,  // a new progress record moved the atoms and grew the live series
+    Updated,  // a new progress record: new positions to show, the live series grown
     Ended,    // the engine has ended; show `title` and `message`
 };
 

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 
 #include "formats/format_support.h"
+#include "tasks/job_control.h"
 #include "tasks/job_text.h"
 #include "tasks/pair_potentials.h"
 #include "tasks/task_settings.h"
@@ -398,6 +400,24 @@ std::string overlongLineMessage(const std::string& script) {
     return "";
 }
 
+std::string otherJobInFolder(const std::string& documentPath) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(documentPath).parent_path();
+    std::error_code ec;
+    bool results = fs::exists(folder / "PARAM.RES", ec);
+    for (fs::directory_iterator it(folder / "pdb_v", ec), end; !results && !ec && it != end; it.increment(ec))
+        results = isEngineSnapshot(it->path().filename().string());
+    if (!results) return "";
+    const fs::path own = fs::path(documentPath).filename();
+    std::string other;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (name != own && toLowerText(name.extension().string()) == ".tvr" && (other.empty() || name < other))
+            other = name.string();
+    }
+    return other;
+}
+
 bool readReviewText(const std::string& path, std::string& text) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -431,6 +451,13 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     const std::string folder = folderOf(doc.documentPath);
+    // A job run in another job's folder would replace that job's script,
+    // results and snapshots.
+    if (const std::string other = otherJobInFolder(doc.documentPath); !other.empty()) {
+        if (!ui.askYesNo("Job folder", "The folder\n" + folder + "\nholds the results of another job (" + other +
+                                           "), which this job would replace.\nStart the job in this folder?"))
+            return false;
+    }
     const std::string coordPath = joinPath(folder, "coord.lat");
     if (!writeTextFile(coordPath, runJob ? coordFileText(doc) : scanCoordFileText(doc))) {
         ui.showError(cantWriteMessage(coordPath));

@@ -86,6 +86,11 @@ bool writeRunJob(DocumentData& doc, JobUi& ui);
 // The same for a surface-scan job.
 bool writeScanSurfaceJob(DocumentData& doc, JobUi& ui);
 
+// The document file of another job whose results ("PARAM.RES" or the
+// snapshots in "pdb_v") lie in the job folder of `documentPath`: its name,
+// "" when the folder holds no results or no other document.
+std::string otherJobInFolder(const std::string& documentPath);
+
 // The review text of a script file: every piece of at most 499 characters
 // with its line end removed and trimmed, followed by "\n". False when the
 // file cannot be read.

@@ -145,7 +145,9 @@ TEST(EngineJob, ArgonCrystalRunsToTheEnd) {
     // Reports every 10 steps of 200; the monitor sees some of them.
     EXPECT_GE(j.doc.liveCount, 1);
     EXPECT_LE(j.doc.liveCount, 21);
-    EXPECT_NE(j.doc.atomX[5], x0);
+    // The records were shown, never taken into the document.
+    EXPECT_EQ(j.doc.atomX[5], x0);
+    EXPECT_TRUE(j.doc.livePositions.empty());
     for (int32_t k = 0; k < j.doc.liveCount; ++k) {
         EXPECT_GT(j.doc.liveTemperature[uint32_t(k)], 0.0);
         EXPECT_LT(j.doc.liveEnergy[uint32_t(k)], 0.0);  // a bound crystal

@@ -56,6 +56,8 @@ struct JobControlTest : ::testing::Test {
     void TearDown() override { setProcessLauncher(nullptr); }
 
     std::string programFolder() const { return program.path() + "/"; }
+    // Where the job's last record puts atom i, coordinate c (0 x, 1 y, 2 z).
+    double live(int i, int c) const { return doc.livePositions.at(size_t(3 * i + c)); }
     void start() {
         std::string error;
         ASSERT_TRUE(startEngine(doc, programFolder(), "/opt/zuro", error)) << error;
@@ -132,6 +134,7 @@ TEST_F(JobControlTest, RunRemovesTheOldSignalsAndSeries) {
 }
 
 TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
+    const double x3 = doc.atomX[3], z0 = doc.atomZ[0];
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::NoJob);
     start();
     // No progress file yet.
@@ -148,32 +151,44 @@ TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
     EXPECT_EQ(doc.liveTime[0], 0.5);
     EXPECT_EQ(doc.liveEnergy[0], -12.5);
     EXPECT_EQ(doc.liveTemperature[0], 301.5);
-    EXPECT_EQ(doc.atomX[3], 3.5);
-    EXPECT_EQ(doc.atomZ[0], 3.0);
+    EXPECT_EQ(live(3, 0), 3.5);
+    EXPECT_EQ(live(0, 2), 3.0);
+    // The positions are for the view: the document keeps its own.
+    EXPECT_EQ(doc.atomX[3], x3);
+    EXPECT_EQ(doc.atomZ[0], z0);
 
     // The same step again changes nothing.
-    doc.atomX[3] = 9;
+    doc.livePositions[9] = 9;
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
     EXPECT_EQ(doc.liveCount, 1);
-    EXPECT_EQ(doc.atomX[3], 9);
+    EXPECT_EQ(live(3, 0), 9);
 
     // A record cut short is not taken at all.
     writeFile(job.file("out_xyz.txt"), "4 40 1.0 310 -12\n1 7 7 7\n1 7 7");
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
     EXPECT_EQ(doc.liveCount, 1);
-    EXPECT_EQ(doc.atomX[0], 0.5);
+    EXPECT_EQ(live(0, 0), 0.5);
 
-    // More atoms than the document has: only the document's atoms move.
+    // More atoms than the document has: only the document's atoms are
+    // shown there, and only while the view is built.
     record = "6 60 1.5 320 -11 \n";
     for (int i = 0; i < 6; ++i) record += "1 " + std::to_string(10 + i) + " 0 0\n";
     writeFile(job.file("out_xyz.txt"), record);
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
-    EXPECT_EQ(doc.atomX[3], 13);
     EXPECT_EQ(doc.liveCount, 2);
+    {
+        const LivePositionsShown shown(doc);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(doc.atomX[uint32_t(i)], 10 + i);
+        EXPECT_EQ(doc.atomY[3], 0);
+    }
+    EXPECT_EQ(doc.atomX[3], x3);
+    EXPECT_EQ(doc.atomZ[0], z0);
+    EXPECT_EQ(doc.atomCount, 4);
 
     // A new job takes its first record even with the step of the last one.
     launcher.next = {false, 0, 0};
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Ended);
+    EXPECT_TRUE(doc.livePositions.empty());  // the view shows the document again
     start();
     launcher.next = {true, -1, 0};
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
@@ -191,7 +206,7 @@ TEST_F(JobControlTest, LiveSeriesTakeTheEnginesDigitsAndTheAxisUnit) {
     EXPECT_NEAR(doc.liveTime[0], 14.660, 0.001);  // ps
     EXPECT_EQ(doc.liveEnergy[0], -4.16123);
     EXPECT_EQ(doc.liveTemperature[0], 600.125);
-    EXPECT_EQ(doc.atomZ[3], -4);
+    EXPECT_EQ(live(3, 2), -4);
 
     // The short layout of older engines reads too; reduced time stays as it is.
     doc.timeReduced = 1;
@@ -229,14 +244,14 @@ TEST_F(JobControlTest, ARecordAlreadyTakenCostsOnlyItsHeader) {
     const Clock::duration repeated = Clock::now() - t1;
     EXPECT_LT(repeated, taken);
     EXPECT_EQ(doc.liveCount, 1);
-    EXPECT_DOUBLE_EQ(doc.atomY[2], 2.3456789012);
+    EXPECT_DOUBLE_EQ(live(2, 1), 2.3456789012);
 
     // A header spread over lines is still read, with its atoms.
     writeFile(job.file("out_xyz.txt"), "1 30\n 0.75 300\n -12\n1 4 5 6\n");
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
     EXPECT_EQ(doc.liveCount, 2);
     EXPECT_EQ(doc.liveTime[1], 0.75);
-    EXPECT_EQ(doc.atomX[0], 4);
+    EXPECT_EQ(live(0, 0), 4);
 }
 
 TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {

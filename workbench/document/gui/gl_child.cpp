@@ -6,6 +6,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "shell/gui/command_ids.h"
+#include "tasks/job_control.h"
 
 using namespace FX;
 
@@ -168,6 +169,7 @@ void GLChild::writeCounters() {
 
 void GLChild::rebuildScene() {
     if (viewer == nullptr) return;
+    const LivePositionsShown live(doc);
     for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) clearGroup(group);
     fillRoot();
 
@@ -223,6 +225,7 @@ void GLChild::rebuildScene() {
 
 void GLChild::updateAtomSpheres() {
     if (viewer == nullptr) return;
+    const LivePositionsShown live(doc);
     SceneOptions options = sceneOptions();
     for (FXint k = 0; k < sphereGroup->no(); ++k) {
         GLSphere* sphere = static_cast<GLSphere*>(sphereGroup->child(k));

@@ -133,6 +133,7 @@ public:
     // --- What the file commands ask of the window
     void showMessage(MessageIcon icon, const std::string& title, const std::string& text) override;
     bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text) override;
+    MessageReply::Button askYesNoCancel(MessageIcon icon, const std::string& title, const std::string& text) override;
     FileDialogAnswer askSaveFile(const FileDialogRequest& request) override;
     std::string windowTitle() const override;
     void setWindowTitle(const std::string& title) override;

@@ -96,6 +96,10 @@ bool GLChild::askYesNo(MessageIcon icon, const std::string& title, const std::st
     return ::askYesNo(icon, title, text);
 }
 
+MessageReply::Button GLChild::askYesNoCancel(MessageIcon icon, const std::string& title, const std::string& text) {
+    return ::askYesNoCancel(icon, title, text);
+}
+
 FileDialogAnswer GLChild::askSaveFile(const FileDialogRequest& request) {
     return runFileDialog(request, FileDialogMode::Save);
 }

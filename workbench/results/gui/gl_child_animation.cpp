@@ -2,7 +2,8 @@
 // after another by the document's one-shot animation timer, coloured by the
 // atoms' temperatures on request, and recorded into an MPEG or AVI movie in
 // the folder of the first frame. The frames only show themselves: the end of
-// a play gives the document back the structure it had before.
+// a play, also one that failed, gives the document back the structure it had
+// before and the panel its idle state.
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -85,26 +86,45 @@ FrameLoad showAnimationFrame(GLChild& child, const std::string& path) {
 }
 
 // A movie begins with the first frame shown: its files go into the folder of
-// the first frame file, which is the process's folder until the movie ends.
-void beginMovies(GLChild& child) {
+// the first frame file. A movie made before is replaced only when the user
+// says so. False when the play must not go on: a replacement refused, or a
+// movie that could not be begun (reported).
+bool beginMovies(GLChild& child) {
     const DocumentData& doc = child.doc;
     ResultWindows& windows = resultWindowsOf(child);
     windows.finishMovies();
-    std::error_code ec;
-    movieStartFolder() = std::filesystem::current_path(ec).string();
-    std::filesystem::current_path(folderOf(doc.frameFiles.front()), ec);
-    if (doc.animationFlags.createAvi != 0) {
-        windows.aviBegun = aviOpen();
-        if (!windows.aviBegun) showMessage(MessageIcon::Error, "Error", "Couldn't create output file output.avi");
+    const std::string folder = folderOf(doc.frameFiles.front());
+    const bool avi = doc.animationFlags.createAvi != 0, mpeg = doc.animationFlags.makeMpeg != 0;
+    const std::string aviPath = folder + "/output.avi", mpegPath = folder + "/mpg.mpg";
+    for (const std::string& path : {avi ? aviPath : std::string(), mpeg ? mpegPath : std::string()}) {
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::exists(path, ec)) continue;
+        if (!askYesNo(MessageIcon::Question, "Movie",
+                      "The movie " + path + " already exists.\nDo you want to replace it?"))
+            return false;
     }
-    if (doc.animationFlags.makeMpeg != 0) {
+    if (avi) {
+        windows.aviPath = aviPath;
+        windows.aviBegun = aviOpen(aviPath);
+        if (!windows.aviBegun) {
+            showMessage(MessageIcon::Error, "Error", "Couldn't create output file " + aviPath);
+            return false;
+        }
+    }
+    if (mpeg) {
         std::vector<FXColor> pixels;
         int width = 0, height = 0;
         viewPixels(child, pixels, width, height);
+        windows.mpegPath = mpegPath;
         windows.mpegBegun = mpegStart(int(doc.frameFiles.size()), mpegPictureSize(width), mpegPictureSize(height),
-                                      MPEG_BIT_RATE);
-        if (!windows.mpegBegun) showMessage(MessageIcon::Error, "Error", "Couldn't create output file mpg.mpg");
+                                      MPEG_BIT_RATE, mpegPath);
+        if (!windows.mpegBegun) {
+            windows.finishMovies();  // an AVI begun without frames is no movie to announce
+            showMessage(MessageIcon::Error, "Error", "Couldn't create output file " + mpegPath);
+            return false;
+        }
     }
+    return true;
 }
 
 // The frame just shown as the next picture of the movies begun.
@@ -301,8 +321,10 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
         return 1;
     }
     if (doc.frameIndex == 0 && !doc.frameFiles.empty() &&
-        (doc.animationFlags.makeMpeg != 0 || doc.animationFlags.createAvi != 0))
-        beginMovies(*this);
+        (doc.animationFlags.makeMpeg != 0 || doc.animationFlags.createAvi != 0) && !beginMovies(*this)) {
+        endPlay(*this);
+        return 1;
+    }
     if (doc.frameIndex < 0 || size_t(doc.frameIndex) >= doc.frameFiles.size()) {
         endPlay(*this);
         return 1;
@@ -310,10 +332,13 @@ long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     const std::string path = doc.frameFiles[size_t(doc.frameIndex)];
     const int atomsBefore = doc.atomCount;
     const FrameLoad loaded = showAnimationFrame(*this, path);
-    // An unreadable file stops the steps where they are; Stop ends the play.
-    if (loaded == FrameLoad::CannotOpen) return 1;
+    // A frame that cannot be shown (reported) ends the play; a movie keeps
+    // the frames shown before it.
+    if (loaded == FrameLoad::CannotOpen || loaded == FrameLoad::InvalidExtension) {
+        endPlay(*this);
+        return 1;
+    }
     doc.frameIndex += 1;
-    if (loaded == FrameLoad::InvalidExtension) return 1;
     // The spheres are moved in place unless bonds are drawn (or follow the
     // atoms) or the frame brought another number of atoms.
     if (bondsShown(doc) || bondsFollowStructure(doc) || doc.atomCount != atomsBefore) rebuildScene();

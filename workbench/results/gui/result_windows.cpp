@@ -1,8 +1,6 @@
 #include "results/gui/result_windows.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
@@ -15,11 +13,6 @@
 #include "results/mpeg_writer.h"
 
 using namespace FX;
-
-std::string& movieStartFolder() {
-    static std::string folder;
-    return folder;
-}
 
 std::vector<std::string> askFrameFiles(const DocumentData& doc) {
     if (appGlobals == nullptr) return {};
@@ -69,19 +62,12 @@ ResultWindows::~ResultWindows() {
 
 std::vector<ResultWindows::MovieNotice> ResultWindows::finishMovies() {
     std::vector<MovieNotice> notices;
-    std::error_code ec;
-    const std::string folder = std::filesystem::current_path(ec).string();
-    if (mpegBegun && mpegFinish()) notices.push_back({"Mpeg saved", "Path to mpeg is " + folder + "/mpg.mpg"});
+    if (mpegBegun && mpegFinish()) notices.push_back({"Mpeg saved", "Path to mpeg is " + mpegPath});
     if (aviBegun) {
         aviClose();
-        notices.push_back({"Avi saved", "Path to avi is " + folder + "/output.avi"});
+        notices.push_back({"Avi saved", "Path to avi is " + aviPath});
     }
     mpegBegun = aviBegun = false;
-    std::string& start = movieStartFolder();
-    if (!start.empty()) {
-        std::filesystem::current_path(start, ec);
-        start.clear();
-    }
     return notices;
 }
 

@@ -41,17 +41,17 @@ public:
     void replaceRdfDialog(FXDialogRdfLocal* dialog);
     FXDialogRdfLocal* rdfDialog() const { return rdfDialog_; }
 
-    // Movies begun by this document's animation.
+    // Movies begun by this document's animation, and their files.
     bool aviBegun = false;
     bool mpegBegun = false;
+    std::string aviPath, mpegPath;
     // A box telling where a finished movie was saved.
     struct MovieNotice {
         std::string title;
         std::string text;
     };
-    // Ends the movies this document began and returns to the folder the
-    // program was in before them; the "Mpeg saved" and "Avi saved" boxes of
-    // the movies closed.
+    // Ends the movies this document began; the "Mpeg saved" and "Avi saved"
+    // boxes of the movies closed.
     std::vector<MovieNotice> finishMovies();
 
     // The structure the document had when the animation's play began: the
@@ -90,7 +90,3 @@ ResultWindows& resultWindowsOf(GLChild& child);
 
 // Arms one of the document's one-shot timers (removed with the document).
 void armDocumentTimer(GLChild& child, FX::FXuint id, FX::FXuint milliseconds);
-
-// The process's folder while a movie is made: the folder of the first frame
-// file, where the movie writers create their files; empty when no movie runs.
-std::string& movieStartFolder();

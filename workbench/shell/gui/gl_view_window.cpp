@@ -456,8 +456,14 @@ void GLViewWindow::saveSettings() {
 FXbool GLViewWindow::close(FXbool notify) {
     saveSettings();
     // Every document is asked in turn; one that refuses (an open dialog)
-    // stays and goes with the main window.
-    mdiClient->forallWindows(this, FXSEL(SEL_COMMAND, FXMDIChild::ID_MDI_CLOSE), nullptr);
+    // stays and goes with the main window. Cancel ends the Exit there.
+    FXWindow* next = nullptr;
+    for (FXWindow* w = mdiClient->getFirst(); w != nullptr; w = next) {
+        next = w->getNext();
+        GLChild* child = dynamic_cast<GLChild*>(w);
+        if (child == nullptr || child->commands.close()) continue;  // a closed one is gone
+        if (child->commands.closeCancelled()) return FALSE;
+    }
     // A document whose changes the user chose to keep but which could not be
     // saved (a failed write, a cancelled Save As) would be lost with the main
     // window: the workbench stays open so that it can be saved elsewhere.

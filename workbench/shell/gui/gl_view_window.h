@@ -43,8 +43,9 @@ public:
     // settings and opens the documents of the command line.
     void create() override;
     // Writes the settings, asks every document to close and closes the
-    // program; false, with the program still running, only when a document
-    // the user wanted saved could not be saved.
+    // program; false, with the program still running, when the user
+    // cancelled a document's question or a document the user wanted saved
+    // could not be saved.
     FX::FXbool close(FX::FXbool notify = FALSE) override;
 
     long onCmdAbout(FX::FXObject*, FX::FXSelector, void*);

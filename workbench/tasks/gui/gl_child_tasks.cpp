@@ -120,8 +120,17 @@ long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
         updateLiveGraphs();
         rebuildScene();
     }
+    // The toolkit updates what its menus and buttons offer only in idle
+    // moments, which a view slower to draw than the poll period never
+    // leaves it: the live graphs must open while the job runs, and Run come
+    // back when it ends.
+    if (result.status == PollStatus::Updated || result.status == PollStatus::Ended) getApp()->forceRefresh();
     if (result.rearm()) getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
-    if (result.status == PollStatus::Ended) showMessage(MessageIcon::Information, result.title, result.message);
+    if (result.status == PollStatus::Ended) {
+        // The view shows the document's own structure again.
+        rebuildScene();
+        showMessage(MessageIcon::Information, result.title, result.message);
+    }
     return 1;
 }
 

@@ -279,24 +279,33 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
     command(doc::ID_ANIMATION_OPEN_FILES);
     command(doc::ID_ANIMATION_LIST, reinterpret_cast<void*>(FXival(1)));
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Invalid file extension"});
+    child->doc.atomX[0] = 0.25;  // not where any frame puts it
+    const FrameAtoms before = frameAtomsOf(child->doc);
+    // After the failure the panel is idle again, ready for the next play,
+    // and the document has its own atoms back.
+    auto idle = [&] {
+        EXPECT_EQ(child->doc.animationPlaying, 0);
+        EXPECT_EQ(child->doc.frameIndex, 0);
+        EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+        EXPECT_FALSE(enabled(doc::ID_ANIMATION_STOP));
+        EXPECT_FALSE(enabled(doc::ID_ANIMATION_PAUSE));
+        EXPECT_TRUE(enabled(doc::ID_ANIMATE));
+        EXPECT_EQ(child->doc.atomX[0], before.x[0]);
+    };
     command(doc::ID_ANIMATE);
     nextFrame();
     nextFrame();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].title, "Error");
     EXPECT_EQ(messages[1].text, "Invalid file extension");
-    EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
-    EXPECT_EQ(child->doc.animationPlaying, 1);
-    command(doc::ID_ANIMATION_STOP);
+    idle();
 
     std::filesystem::remove(frame(0));
     messages.clear();
     command(doc::ID_ANIMATE);
     nextFrame();
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file " + frame(0)});
-    EXPECT_EQ(child->doc.frameIndex, 0);
-    EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
-    EXPECT_TRUE(enabled(doc::ID_ANIMATION_STOP));
+    idle();
 }
 
 TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
@@ -309,15 +318,20 @@ TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
     EXPECT_EQ(child->doc.animationFlags.makeMpeg, 1);
     EXPECT_EQ(child->doc.animationFlags.createAvi, 1);
     const std::filesystem::path start = std::filesystem::current_path();
-    const std::string folder = std::filesystem::canonical(framesFolder).string();
+    const std::string folder = framesFolder;
     command(doc::ID_ANIMATE);
     nextFrame();
-    EXPECT_EQ(std::filesystem::current_path().string(), folder);
+    // The program's folder is not the movies' business: a run started
+    // meanwhile moves it to its job, and the movies stay with the frames.
+    EXPECT_EQ(std::filesystem::current_path(), start);
+    std::filesystem::current_path(dir.path());
     nextFrame();
     nextFrame();
     nextFrame();  // the end of the list closes both movies
     EXPECT_EQ(child->doc.animationPlaying, 0);
-    EXPECT_EQ(std::filesystem::current_path(), start);
+    EXPECT_EQ(std::filesystem::current_path(), dir.path());
+    std::filesystem::current_path(start);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("mpg.mpg")));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].title, "Mpeg saved");
     EXPECT_EQ(messages[0].text, "Path to mpeg is " + folder + "/mpg.mpg");
@@ -335,13 +349,35 @@ TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
     std::memcpy(&frames, avi.data() + 48, 4);
     EXPECT_EQ(frames, 3u);
 
-    // Stop in the middle of a new movie closes it after the frames shown.
+    // A new play asks before it replaces a movie; No keeps both and leaves
+    // the panel idle.
+    const std::vector<std::string> questions{
+        "The movie " + folder + "/output.avi already exists.\nDo you want to replace it?",
+        "The movie " + folder + "/mpg.mpg already exists.\nDo you want to replace it?"};
     messages.clear();
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{questions[0]});
+    EXPECT_EQ(messages[0].title, "Movie");
+    EXPECT_TRUE(messages[0].yesNo);
+    EXPECT_EQ(child->doc.animationPlaying, 0);
+    EXPECT_TRUE(enabled(doc::ID_ANIMATE));
+    EXPECT_EQ(testsupport::readFile(framesFolder + "/output.avi"), avi);
+    EXPECT_EQ(testsupport::readFile(framesFolder + "/mpg.mpg"), mpeg);
+
+    // Yes to both: stop in the middle of the new movies closes them after
+    // the frames shown.
+    messages.clear();
+    setMessageHandler([this](const MessageRequest& request) {
+        messages.push_back(request);
+        return request.yesNo;
+    });
     command(doc::ID_ANIMATE);
     nextFrame();
     command(doc::ID_ANIMATION_STOP);
     EXPECT_EQ(std::filesystem::current_path(), start);
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Path to mpeg is " + folder + "/mpg.mpg",
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{questions[0], questions[1],
+                                                        "Path to mpeg is " + folder + "/mpg.mpg",
                                                         "Path to avi is " + folder + "/output.avi"}));
     const std::string shorter = testsupport::readFile(framesFolder + "/output.avi");
     std::memcpy(&frames, shorter.data() + 48, 4);

@@ -384,11 +384,40 @@ TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
     for (const MessageRequest& m : messages) {
         EXPECT_EQ(m.title, "Save document");
         EXPECT_TRUE(m.yesNo);
+        EXPECT_TRUE(m.cancel);
         EXPECT_EQ(m.icon, MessageIcon::Question);
     }
     EXPECT_EQ(messages[0].text, "Document a was modified. Do you want to save changes?");
     EXPECT_EQ(messages[1].text, "Document b was modified. Do you want to save changes?");
     EXPECT_EQ(imageFolderSeen, (std::vector<std::string>{"/data/pictures", "/data/pictures"}));
+}
+
+// A mistaken Close or Exit is cancelled: every document stays as it was and
+// Exit asks no further document.
+TEST_F(Documents, CloseAndExitCanBeCancelled) {
+    writeSilicon(dir.file("a.tvr"));
+    writeSilicon(dir.file("b.tvr"));
+    startWith({dir.file("a.tvr"), dir.file("b.tvr")});
+    for (GLChild* doc : documents()) doc->doc.modified = 1;
+    setMessageHandler([&](const MessageRequest& request) -> MessageReply {
+        messages.push_back(request);
+        return MessageReply::Cancel;
+    });
+
+    documentCommand(DocumentCommand::ID_CLOSE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].cancel);
+    EXPECT_EQ(messages[0].text, "Document b was modified. Do you want to save changes?");
+    ASSERT_EQ(documents().size(), 2u);
+    EXPECT_EQ(title(activeDocument()), "b");
+
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Save document");
+    EXPECT_TRUE(window->shown());
+    ASSERT_EQ(documents().size(), 2u);
+    for (GLChild* doc : documents()) EXPECT_EQ(doc->doc.modified, 1);
+    EXPECT_EQ(testsupport::readFile(dir.file("a.tvr")), testsupport::readFile(dir.file("b.tvr")));
 }
 
 TEST_F(Documents, RecentFilesSurviveARestart) {

@@ -4,7 +4,12 @@
 #include <fx.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/app_globals.h"
@@ -72,6 +77,34 @@ TEST_F(MainWindow, HelpThatCannotOpenSaysWhy) {
     EXPECT_EQ(appGlobals->shellOpen(std::string(PROGRAM_DIR) + "/help/nosuchpage.htm"), 0);
     EXPECT_EQ(messages.back().text,
               "Can't open " + std::string(PROGRAM_DIR) + "/help/nosuchpage.htm: the file does not exist.");
+}
+
+TEST_F(MainWindow, HelpWhoseOpenerFailsNamesThePage) {
+    // The opener starts but finds nothing to show the page with, as
+    // xdg-open does on a desktop without a browser.
+    testsupport::TempDir bin;
+    testsupport::writeFile(bin.file("opener"), "#!/bin/sh\nexit 3\n");
+    ASSERT_EQ(chmod(bin.file("opener").c_str(), 0755), 0);
+    setShellOpenHandler(nullptr);
+    setShellOpenProgram(bin.file("opener"));
+    EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
+    openHelpPage("rundlg.htm");
+    for (int wait = 0; wait < 500 && messages.size() < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::processEvents();
+    }
+    setShellOpenProgram("xdg-open");
+    std::vector<std::string> texts;
+    for (const MessageRequest& m : messages) {
+        EXPECT_EQ(m.icon, MessageIcon::Error);
+        EXPECT_EQ(m.title, "Error");
+        texts.push_back(m.text);
+    }
+    std::sort(texts.begin(), texts.end());  // the two openers end in either order
+    const std::string why = ": the program \"" + bin.file("opener") +
+                            "\" that opens files on this desktop failed (exit status 3): is a web browser installed?";
+    EXPECT_EQ(texts, (std::vector<std::string>{"Can't open " + std::string(PROGRAM_DIR) + "/Doc/UserManual.htm" + why,
+                                               "Can't open " + std::string(PROGRAM_DIR) + "/help/rundlg.htm" + why}));
 }
 
 TEST_F(MainWindow, AboutBoxShowsItsButtonsAndOpensTheWebSite) {

@@ -4,10 +4,17 @@
 // and followed by the window's 200 ms timer to its end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include "document/gui/scene_objects.h"
+#include "document/gui/scene_viewer.h"
+
+#include "results/gui/graph_window.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
+#include "tasks/run_job.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
 using namespace FX;
@@ -17,6 +24,31 @@ namespace doc = DocumentCommand;
 
 namespace tasktest {
 namespace {
+
+// A view that always wants drawing again, as one that takes longer to draw
+// than the monitor's period does: every idle moment of the toolkit's loop
+// goes to painting it, none to the idle-time update of the widgets.
+class EndlessRepaints : public FXObject {
+    FXDECLARE(EndlessRepaints)
+    EndlessRepaints() = default;
+
+public:
+    explicit EndlessRepaints(FXWindow* view) : view_(view) { FXApp::instance()->addTimeout(this, ID_TICK, 0); }
+    ~EndlessRepaints() override { FXApp::instance()->removeTimeout(this, ID_TICK); }
+    long onTick(FXObject*, FXSelector, void*) {
+        view_->update();
+        FXApp::instance()->addTimeout(this, ID_TICK, 0);
+        return 1;
+    }
+    enum { ID_TICK = 1 };
+
+private:
+    FXWindow* view_ = nullptr;
+};
+
+FXDEFMAP(EndlessRepaints) endlessRepaintsMap[] = {
+    FXMAPFUNC(SEL_TIMEOUT, EndlessRepaints::ID_TICK, EndlessRepaints::onTick)};
+FXIMPLEMENT(EndlessRepaints, FXObject, endlessRepaintsMap, ARRAYNUMBER(endlessRepaintsMap))
 
 class JobMonitor : public TaskWindowTest {
 protected:
@@ -37,6 +69,20 @@ protected:
         command(doc::ID_RUN);
     }
     bool ended() const { return endOfJob() != nullptr; }
+    // The largest distance of a sphere of the view from its atom in the
+    // document.
+    double viewOffset() const {
+        double largest = 0;
+        for (FXint k = 0; k < child->sphereGroup->no(); ++k) {
+            const GLSphere* sphere = static_cast<const GLSphere*>(child->sphereGroup->child(k));
+            const uint32_t atom = uint32_t(sphere->atomIndex);
+            const FXVec3f at = sphere->getPosition();
+            const DocumentData& d = child->doc;
+            largest = std::max({largest, std::abs(at.x - d.atomX[atom]), std::abs(at.y - d.atomY[atom]),
+                                std::abs(at.z - d.atomZ[atom])});
+        }
+        return largest;
+    }
 
     std::string reviewed;
 };
@@ -46,7 +92,9 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     child->doc.stepCount = 15000;  // long enough for several ticks, however fast the engine
     EXPECT_TRUE(enabled(doc::ID_RUN));
     EXPECT_TRUE(enabled(doc::ID_RESET));
-    const double x0 = child->doc.atomX[3];
+    // A position with more digits than the engine's progress records carry.
+    child->doc.atomX[3] += 0.0123456789;
+    const std::string ownCoordinates = coordFileText(child->doc);
     fs::create_directory(job.file("pdb_v"));
     testsupport::writeFile(job.file("pdb_v/00000001.pdb"), "an old snapshot");
     testsupport::writeFile(job.file("pdb_v/mpg.mpg"), "the user's movie");
@@ -73,24 +121,61 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_FALSE(enabled(doc::ID_RUN));
 
     bool sawRunning = false;
+    double largestOffset = 0;
     ASSERT_TRUE(waitFor([&] {
         if (globals_.jobRunning != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
+        if (!ended()) largestOffset = std::max(largestOffset, viewOffset());
         return ended();
     }));
     EXPECT_TRUE(sawRunning);
+    // The view showed the atoms moving; the document kept its structure,
+    // digit for digit, unmarked, for a save or the next run.
+    EXPECT_GT(largestOffset, 0.01);
+    EXPECT_LT(viewOffset(), 1e-5);  // float spheres
+    EXPECT_EQ(coordFileText(child->doc), ownCoordinates);
+    EXPECT_EQ(readFile(job.file("coord.lat")), ownCoordinates);
+    EXPECT_EQ(child->doc.modified, 0);
     EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
     EXPECT_EQ(globals_.jobRunning, 0);
     EXPECT_EQ(child->doc.engineProcess.pid, 0);
     EXPECT_FALSE(pollArmed());
     EXPECT_TRUE(enabled(doc::ID_RUN));
-    // The monitor moved the atoms and kept the series of the live graphs.
-    EXPECT_NE(child->doc.atomX[3], x0);
+    // The monitor kept the series of the live graphs.
     EXPECT_GE(child->doc.liveCount, 1);
     for (int k = 0; k < child->doc.liveCount; ++k) EXPECT_GT(child->doc.liveTemperature[uint32_t(k)], 0.0);
     EXPECT_TRUE(fileExists(job.file("PARAM.RES")));
     EXPECT_TRUE(fileExists(job.file("zuro.xyz")));
     EXPECT_FALSE(fileExists(job.file("error.txt")));
+}
+
+TEST_F(JobMonitor, LiveGraphsOpenWhileTheJobRunsThoughTheViewKeepsTheLoopBusy) {
+    argonDocument(4);
+    child->doc.stepCount = 2000000;
+    // The Graphs menu as the main window makes it.
+    FXMenuPane graphs(harness->window());
+    std::vector<FXMenuCommand*> items;
+    for (FXuint id : {doc::ID_LIVE_TOTAL_ENERGY, doc::ID_LIVE_TEMPERATURE})
+        items.push_back(new FXMenuCommand(&graphs, "live graph", nullptr, harness->client(), id, MENU_AUTOGRAY));
+    graphs.create();
+    testsupport::processEvents();
+    for (FXMenuCommand* item : items) EXPECT_FALSE(item->isEnabled());  // no series yet
+    run();
+    {
+        EndlessRepaints busy(child->getViewer());
+        FXApp& app = testsupport::foxApp();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!(items[0]->isEnabled() && items[1]->isEnabled()) && std::chrono::steady_clock::now() < deadline)
+            app.runOneEvent(TRUE);
+    }
+    ASSERT_TRUE(items[0]->isEnabled() && items[1]->isEnabled());
+    EXPECT_GT(child->doc.liveCount, 0);
+    ASSERT_NE(child->doc.engineProcess.pid, 0);  // the job still runs
+    // A click opens the graph, fed by the running job.
+    items[0]->getTarget()->handle(items[0], FXSEL(SEL_COMMAND, items[0]->getSelector()), nullptr);
+    EXPECT_EQ(child->doc.liveGraphFlags[0], 1);
+    ASSERT_NE(child->totalEnergyWindow, nullptr);
+    EXPECT_TRUE(child->totalEnergyWindow->shown());
 }
 
 TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
@@ -206,6 +291,49 @@ TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {
     EXPECT_FALSE(pollArmed());
 }
 
+TEST_F(JobMonitor, ARunInAnotherJobsFolderAsksBeforeItWritesThere) {
+    // A new document saved into the folder of an earlier job of another one.
+    argonDocument(1, false);
+    testsupport::writeFile(job.file("copper.tvr"), "another document");
+    testsupport::writeFile(job.file("PARAM.RES"), "its results");
+    fs::create_directory(job.file("pdb_v"));
+    testsupport::writeFile(job.file("pdb_v/00000100.pdb"), "its snapshot");
+    FileDialogAnswer saveHere;
+    saveHere.accepted = true;
+    saveHere.path = job.file("argon.tvr");
+    saveHere.folder = job.path();
+    fileChoices.push_back(saveHere);
+    auto ok = [](FXDialogBox& d) {
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    };
+    steps.push_back(ok);
+    answers.push_back(false);
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Job folder");
+    EXPECT_EQ(messages[0].text, "The folder\n" + job.path() +
+                                    "\nholds the results of another job (copper.tvr), which this job would "
+                                    "replace.\nStart the job in this folder?");
+    EXPECT_TRUE(messages[0].yesNo);
+    // No: nothing of the other job is touched.
+    EXPECT_EQ(dialogs, std::vector<std::string>{"RunDialog"});
+    EXPECT_FALSE(fileExists(job.file("lat.txt")));
+    EXPECT_FALSE(fileExists(job.file("coord.lat")));
+    EXPECT_EQ(readFile(job.file("PARAM.RES")), "its results");
+    EXPECT_EQ(readFile(job.file("pdb_v/00000100.pdb")), "its snapshot");
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+
+    // Yes: the job is written there and goes on to its review.
+    steps.insert(steps.end(), {ok, cancel});
+    answers.push_back(true);
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].title, "Job folder");
+    EXPECT_EQ(dialogs.back(), "LatFileDialog");
+    EXPECT_TRUE(fileExists(job.file("lat.txt")));
+}
+
 TEST_F(JobMonitor, AStructureWithMoreTypesThanTheEngineKeepsIsRefusedBeforeTheRun) {
     argonDocument(1);
     for (const char* name : {"Kr", "Xe", "Ne", "He"}) child->doc.appendType(name);
@@ -237,3 +365,4 @@ TEST_F(JobMonitor, AStartThatFailsIsReportedAndArmsNothing) {
 
 }  // namespace
 }  // namespace tasktest
+
