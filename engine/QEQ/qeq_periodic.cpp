@@ -20,7 +20,9 @@ namespace zuro {
 
 namespace {
 
-constexpr double EWALD_ACCURACY = 1.0e-5;
+// Target of the cut-off searches (eV): tight enough that the charges of a
+// crystal agree to about 1e-6 e whichever cell describes it.
+constexpr double EWALD_ACCURACY = 1.0e-6;
 constexpr double HYDROGEN_REFERENCE = 1.069765027;
 constexpr int MAX_PASSES_BEFORE_GIVING_UP = 10;
 
@@ -157,8 +159,23 @@ struct EwaldRanges {
     int la, lb, lc, ha, hb, hc;
 };
 
+// The error estimates bound the error of one pair's lattice sum, which
+// falls with the volume of the cell; the potential at an atom sums the
+// pairs of every atom of the cell, so its error is that of one pair taken
+// at the volume per atom. Estimated at that volume, the cut-offs depend on
+// the crystal and not on how many of its cells the structure holds.
+double volumePerAtom(const SolverCell& cell, int N) { return cell.V / N; }
+
+// Image ranges that hold every lattice vector shorter than `reach`: along
+// cell vector k a translation spans 1/|g_k| per index, so ranges follow the
+// reciprocal lengths (not the cell's edges, which a skewed cell makes
+// longer than its widths).
+int imageRange(double reach, const double* reciprocal) {
+    return static_cast<int>(reach * length(reciprocal)) + 1;
+}
+
 EwaldRanges ewaldRanges(const SolverCell& cell, int N) {
-    const double pi = G.QEQ_PI, V = cell.V;
+    const double pi = G.QEQ_PI, V = cell.V, perAtom = volumePerAtom(cell, N);
     // The splitting length of least estimated work.
     const double pairs = static_cast<double>(N) * (N - 1);
     auto work = [&](double Rc, double Kc) {
@@ -169,19 +186,20 @@ EwaldRanges ewaldRanges(const SolverCell& cell, int N) {
     double previous = 0.0;
     for (int t = 1; t <= 1000; ++t) {
         x.etaE = t / 2.0;
-        const double W = work(ELREALCUT(x.etaE, EWALD_ACCURACY, V), ELRECCUT(x.etaE, EWALD_ACCURACY));
+        const double W = work(ELREALCUT(x.etaE, EWALD_ACCURACY, perAtom), ELRECCUT(x.etaE, EWALD_ACCURACY));
         if (t >= 2 && W > previous) break;
         previous = W;
     }
     x.etaE -= 0.5;
-    x.Rc = ELREALCUT(x.etaE, EWALD_ACCURACY, V);
+    x.Rc = ELREALCUT(x.etaE, EWALD_ACCURACY, perAtom);
     x.Kc = ELRECCUT(x.etaE, EWALD_ACCURACY);
-    x.la = static_cast<int>(x.Rc / length(cell.H)) + 1;
-    x.lb = static_cast<int>(x.Rc / length(cell.H + 3)) + 1;
-    x.lc = static_cast<int>(x.Rc / length(cell.H + 6)) + 1;
-    x.ha = static_cast<int>(x.Kc / length(cell.Gr));
-    x.hb = static_cast<int>(x.Kc / length(cell.Gr + 3));
-    x.hc = static_cast<int>(x.Kc / length(cell.Gr + 6));
+    x.la = imageRange(x.Rc, cell.Gr);
+    x.lb = imageRange(x.Rc, cell.Gr + 3);
+    x.lc = imageRange(x.Rc, cell.Gr + 6);
+    // A wave vector K has index k_a = a . K along g1, at most |a| K_c.
+    x.ha = static_cast<int>(x.Kc * length(cell.H));
+    x.hb = static_cast<int>(x.Kc * length(cell.H + 3));
+    x.hc = static_cast<int>(x.Kc * length(cell.H + 6));
     return x;
 }
 
@@ -194,14 +212,15 @@ struct PenetrationRange {
 
 PenetrationRange penetrationRange(const SolverCell& cell, const std::vector<int>& e, const std::vector<double>& D) {
     PenetrationRange x;
+    const double perAtom = volumePerAtom(cell, static_cast<int>(e.size()) - 1);
     for (int el : std::set<int>(e.begin() + 1, e.end())) {
         const int ne = G.QEQ_NQN[static_cast<size_t>(el)];
         const double zeta = (ne + 0.5) * 0.5 / static_cast<double>(G.QEQ_RADIUS[static_cast<size_t>(el)]);
-        x.Rp = std::max(x.Rp, ELPENCUT(EWALD_ACCURACY, cell.V, ne, zeta, D));
+        x.Rp = std::max(x.Rp, ELPENCUT(EWALD_ACCURACY, perAtom, ne, zeta, D));
     }
-    x.sA = static_cast<int>(x.Rp / length(cell.H)) + 1;
-    x.sB = static_cast<int>(x.Rp / length(cell.H + 3)) + 1;
-    x.sC = static_cast<int>(x.Rp / length(cell.H + 6)) + 1;
+    x.sA = imageRange(x.Rp, cell.Gr);
+    x.sB = imageRange(x.Rp, cell.Gr + 3);
+    x.sC = imageRange(x.Rp, cell.Gr + 6);
     return x;
 }
 
