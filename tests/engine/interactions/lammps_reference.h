@@ -39,10 +39,12 @@ inline std::string number(double v) {
 }
 
 // Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z)
-// with the potential given by `potential` (pair_style and pair_coeff lines).
-// A failed run fails the calling test and returns an empty result.
+// with the potential given by `potential` (pair_style and pair_coeff lines),
+// then `action` (a run of no steps, or a minimisation whose end point is
+// reported). A failed run fails the calling test and returns an empty result.
 inline Result run(const std::string& folder, const std::array<double, 3>& box, const std::vector<Atom>& atoms,
-                  const std::vector<double>& masses, const std::string& potential) {
+                  const std::vector<double>& masses, const std::string& potential,
+                  const std::string& action = "run 0") {
     std::ostringstream data;
     data << "engine configuration\n\n"
          << atoms.size() << " atoms\n"
@@ -58,7 +60,7 @@ inline Result run(const std::string& folder, const std::array<double, 3>& box, c
     testsupport::writeFile(folder + "/lammps.data", data.str());
     testsupport::writeFile(folder + "/lammps.in",
                            "units metal\natom_style atomic\nboundary p p p\nread_data lammps.data\n" + potential +
-                               "\nthermo_style custom step pe pxx pyy pzz pxy pyz pxz\nrun 0\n"
+                               "\nthermo_style custom step pe pxx pyy pzz pxy pyz pxz\n" + action + "\n"
                                "print \"$(pe:%.17g) $(pxx:%.17g) $(pyy:%.17g) $(pzz:%.17g) $(pxy:%.17g) "
                                "$(pyz:%.17g) $(pxz:%.17g)\" file lammps.result\n"
                                "write_dump all custom lammps.forces id fx fy fz modify sort id format float %.17g\n");
