@@ -15,6 +15,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "command/threads.h"
 
 namespace zuro {
 
@@ -250,6 +251,86 @@ void solveNeutralCell(const std::vector<double>& Phi, const std::vector<double>&
     for (size_t i = 1; i <= n; ++i) atoms.q[i] = x[i - 1];
 }
 
+// H x = b by conjugate gradients preconditioned with the diagonal, H
+// symmetric (n x n, column by column). The products run on all threads in
+// blocks of fixed rows, each row summed in column order, so x does not
+// depend on the number of threads. False when H shows a direction without
+// positive curvature or the residual does not fall to rounding.
+bool conjugateGradients(const std::vector<double>& H, size_t n, const std::vector<double>& b, std::vector<double>& x) {
+    constexpr int ROWS_PER_BLOCK = 32;
+    const int blocks = static_cast<int>((n + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK);
+    auto product = [&](const std::vector<double>& v, std::vector<double>& out) {
+        FOR_BLOCKS(blocks, [&](int block) {
+            const size_t first = static_cast<size_t>(block) * ROWS_PER_BLOCK;
+            const size_t last = std::min(n, first + ROWS_PER_BLOCK);
+            for (size_t i = first; i < last; ++i) {
+                const double* column = &H[i * n];  // row i, by symmetry
+                double sum = 0.0;
+                for (size_t j = 0; j < n; ++j) sum += column[j] * v[j];
+                out[i] = sum;
+            }
+        });
+    };
+    auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i) sum += u[i] * v[i];
+        return sum;
+    };
+    std::vector<double> r = b, z(n), p(n), Hp(n), inverseDiagonal(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!(H[i * n + i] > 0.0)) return false;
+        inverseDiagonal[i] = 1.0 / H[i * n + i];
+    }
+    x.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i) p[i] = z[i] = inverseDiagonal[i] * r[i];
+    double rz = dot(r, z);
+    const double target = 1e-26 * dot(b, b);
+    for (size_t iteration = 0; iteration < 10 * n + 100; ++iteration) {
+        if (dot(r, r) <= target) return true;
+        product(p, Hp);
+        const double curvature = dot(p, Hp);
+        if (!(curvature > 0.0)) return false;
+        const double alpha = rz / curvature;
+        for (size_t i = 0; i < n; ++i) {
+            x[i] += alpha * p[i];
+            r[i] -= alpha * Hp[i];
+            z[i] = inverseDiagonal[i] * r[i];
+        }
+        const double rzNext = dot(r, z);
+        const double beta = rzNext / rz;
+        rz = rzNext;
+        for (size_t i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
+    }
+    return false;
+}
+
+// The charges of a neutral cell with equal chemical potentials from the
+// symmetric system H = M + 2 eta': q = mu H^-1 1 - H^-1 chi with mu such
+// that the charges sum to zero. False (charges untouched) when H is not
+// positive definite; the general solution then serves.
+bool solveNeutralCellSymmetric(const std::vector<double>& Phi, const std::vector<double>& P, CellAtoms& atoms) {
+    const size_t n = static_cast<size_t>(atoms.N);
+    std::vector<double> H(n * n);
+    for (size_t k = 0; k < n * n; ++k) H[k] = Phi[k] + P[k];
+    for (size_t i = 1; i <= n; ++i) {
+        const double hardness =
+            atoms.e[i] == 1 ? atoms.eta[i] * (atoms.q[i] + HYDROGEN_REFERENCE) : atoms.eta[i];
+        H[(i - 1) * n + (i - 1)] += 2.0 * hardness;
+    }
+    std::vector<double> chi(atoms.chi.begin() + 1, atoms.chi.end()), ones(n, 1.0), s, t;
+    if (!conjugateGradients(H, n, chi, s) || !conjugateGradients(H, n, ones, t)) return false;
+    double sumS = 0.0, sumT = 0.0;
+    for (size_t i = 0; i < n; ++i) sumS += s[i], sumT += t[i];
+    const double mu = sumS / sumT;
+    std::vector<double> q(n);
+    double total = 0.0;
+    for (size_t i = 0; i < n; ++i) total += q[i] = mu * t[i] - s[i];
+    // Neutral to the last bit the sum allows (atoms alike come out 0).
+    const double mean = total / static_cast<double>(n);
+    for (size_t i = 0; i < n; ++i) atoms.q[i + 1] = q[i] - mean;
+    return true;
+}
+
 // The structure cannot be solved: reported, and the charges stay as they were.
 bool cellAccepted(int N, double V) {
     std::vector<int> atoms;
@@ -295,7 +376,7 @@ void QEQXTL() {
         const std::vector<double> previousQ = atoms.q;
         if (pass == 1 || atoms.anyHydrogen)
             ENRPEN_JS(P, pen.Rp, pen.sA, pen.sB, pen.sC, atoms.e, atoms.q, D, 0.5, atoms.N, cell.H, atoms.r);
-        solveNeutralCell(Phi, P, atoms);
+        if (!solveNeutralCellSymmetric(Phi, P, atoms)) solveNeutralCell(Phi, P, atoms);
         const double change = QEQ_HYDROGEN_CHANGE(atoms.e, atoms.q, previousQ);
         if (pass > MAX_PASSES_BEFORE_GIVING_UP && change > G.QEQ_TOL) {
             CONSOLE_LINE("  Charges not converged after" + fmtI(3, pass) + " iterations.");

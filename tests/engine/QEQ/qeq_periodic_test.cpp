@@ -174,6 +174,13 @@ TEST_F(PeriodicSolver, EveryCellOfRockSaltGivesTheSameCharges) {
         const std::vector<double> q = periodicCharges(rockSalt(a, n), static_cast<float>(n * a));
         const size_t cations = q.size() / 2;
         for (size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(q[i], i < cations ? expected : -expected, 5e-6) << i;
+        // The solver's loops run on several threads: the same charges on one.
+        if (n == 3) {
+            G.THREADS = 1;
+            EXPECT_EQ(periodicCharges(rockSalt(a, n), static_cast<float>(n * a)), q);
+            G.THREADS = 4;
+            EXPECT_EQ(periodicCharges(rockSalt(a, n), static_cast<float>(n * a)), q);
+        }
     }
     // The primitive cell: a rhombohedron of edge a/sqrt(2) and angles of 60
     // degrees, the anion at its centre.
@@ -227,3 +234,4 @@ TEST_F(PeriodicSolver, RefusedStructures) {
               "    O        missing parameters for O \n"
               "\n  Charge Equilibration calculation aborted.\n\n");
 }
+
