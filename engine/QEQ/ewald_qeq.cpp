@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "QEQ/qeq_kernels.h"
+#include "command/threads.h"
 
 namespace zuro {
 
@@ -51,70 +52,74 @@ void EWALDQEQ(std::vector<double>& Phi, int la, int lb, int lc, int ha, int hb, 
               double Kc, double V, const double* H, const double* G, const std::vector<QeqVec>& r) {
     if (N < 1) return;
     const size_t n = static_cast<size_t>(N);
-    std::vector<double> R(n * n, 0.0), Q(n * n, 0.0);
-    auto idx = [n](int i, int j) { return static_cast<size_t>(i - 1) + static_cast<size_t>(j - 1) * n; };
-    const double Rc2 = Rc * Rc;
+    const double Rc2 = Rc * Rc, Kc2 = Kc * Kc;
 
-    for (int a = -la; a <= la; ++a) {
-        for (int b = -lb; b <= lb; ++b) {
-            for (int c = -lc; c <= lc; ++c) {
-                double T[3];
-                for (int k = 0; k < 3; ++k) T[k] = H[k] * a + H[3 + k] * b + H[6 + k] * c;
-                const double t = std::sqrt(FSQR(T));
-                if (t >= SMALLEST && t <= Rc) {
-                    const double self = DERFC(t / eta) / t;
-                    for (int i = 1; i <= N; ++i) R[idx(i, i)] += self;
-                }
-                for (int i = 1; i <= N; ++i) {
-                    const QeqVec& ri = r[static_cast<size_t>(i)];
-                    for (int j = i + 1; j <= N; ++j) {
-                        const QeqVec& rj = r[static_cast<size_t>(j)];
-                        const double d[3] = {ri[0] - rj[0] - T[0], ri[1] - rj[1] - T[1], ri[2] - rj[2] - T[2]};
-                        const double d2 = FSQR(d);
-                        if (!(d2 < Rc2)) continue;
-                        const double dist = std::sqrt(d2);
-                        const double term = DERFC(dist / eta) / dist;
-                        R[idx(i, j)] += term;
-                        R[idx(j, i)] += term;
-                    }
-                }
-            }
-        }
-    }
-
-    const double Kc2 = Kc * Kc;
-    std::vector<double> cosines(n + 1), sines(n + 1);
-    for (int a = -ha; a <= ha; ++a) {
-        for (int b = -hb; b <= hb; ++b) {
+    // The lattice translations and the wave vectors in range, in the order
+    // their terms are added, with the weight of each wave vector.
+    const std::vector<QeqVec> translations = latticeTranslations(H, la, lb, lc);
+    std::vector<QeqVec> waves;
+    std::vector<double> weights;
+    for (int a = -ha; a <= ha; ++a)
+        for (int b = -hb; b <= hb; ++b)
             for (int c = -hc; c <= hc; ++c) {
-                double K[3];
-                for (int k = 0; k < 3; ++k) K[k] = G[k] * a + G[3 + k] * b + G[6 + k] * c;
-                const double k2 = FSQR(K);
+                const QeqVec K = {G[0] * a + G[3] * b + G[6] * c, G[1] * a + G[4] * b + G[7] * c,
+                                  G[2] * a + G[5] * b + G[8] * c};
+                const double k2 = FSQR(K.data());
                 if (!(k2 >= SMALLEST && k2 < Kc2)) continue;
-                const double f = 2.0 * std::exp(-PI2 * eta * eta * k2) / (V * k2) / TWO_PI;
-                for (int i = 1; i <= N; ++i) {
-                    const QeqVec& ri = r[static_cast<size_t>(i)];
-                    const double phase = TWO_PI * (K[0] * ri[0] + K[1] * ri[1] + K[2] * ri[2]);
-                    cosines[static_cast<size_t>(i)] = std::cos(phase);
-                    sines[static_cast<size_t>(i)] = std::sin(phase);
-                }
-                for (int i = 1; i <= N; ++i) {
-                    const double ci = cosines[static_cast<size_t>(i)], si = sines[static_cast<size_t>(i)];
-                    for (int j = i + 1; j <= N; ++j) {
-                        const double term =
-                            f * (ci * cosines[static_cast<size_t>(j)] + si * sines[static_cast<size_t>(j)]);
-                        Q[idx(i, j)] += term;
-                        Q[idx(j, i)] += term;
-                    }
-                    Q[idx(i, i)] += f;
-                }
+                waves.push_back(K);
+                weights.push_back(2.0 * std::exp(-PI2 * eta * eta * k2) / (V * k2) / TWO_PI);
+            }
+    // The phase of every atom for every wave vector, atom index fastest.
+    const size_t nw = waves.size();
+    std::vector<double> cosines(nw * n), sines(nw * n);
+    FOR_BLOCKS(static_cast<int>(nw), [&](int w) {
+        const QeqVec& K = waves[static_cast<size_t>(w)];
+        for (size_t i = 0; i < n; ++i) {
+            const QeqVec& ri = r[i + 1];
+            const double phase = TWO_PI * (K[0] * ri[0] + K[1] * ri[1] + K[2] * ri[2]);
+            cosines[static_cast<size_t>(w) * n + i] = std::cos(phase);
+            sines[static_cast<size_t>(w) * n + i] = std::sin(phase);
+        }
+    });
+
+    // Column i from the diagonal down, one column a block: the real-space
+    // and reciprocal sums of each element are added in the order of the
+    // translations and wave vectors, whatever the number of threads. The
+    // library's erfc serves the real-space terms: the package's own
+    // approximation (3e-7 relative) took most of the time and moved the
+    // charges in their seventh digit.
+    Phi.assign(n * n, 0.0);
+    FOR_BLOCKS(N, [&](int column) {
+        const size_t i = static_cast<size_t>(column);
+        const size_t rows = n - i;
+        std::vector<double> R(rows, 0.0), Q(rows, 0.0);
+        const QeqVec& ri = r[i + 1];
+        for (const QeqVec& T : translations) {
+            const double t = std::sqrt(FSQR(T.data()));
+            if (t >= SMALLEST && t <= Rc) R[0] += std::erfc(t / eta) / t;
+            for (size_t k = 1; k < rows; ++k) {
+                const QeqVec& rj = r[i + k + 1];
+                const double dx = ri[0] - rj[0] - T[0], dy = ri[1] - rj[1] - T[1], dz = ri[2] - rj[2] - T[2];
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                if (!(d2 < Rc2)) continue;
+                const double dist = std::sqrt(d2);
+                R[k] += std::erfc(dist / eta) / dist;
             }
         }
-    }
-
-    Phi.assign(n * n, 0.0);
-    for (size_t k = 0; k < n * n; ++k) Phi[k] = COULOMB * (R[k] + Q[k]);
-    for (int i = 1; i <= N; ++i) Phi[idx(i, i)] -= SELF_COEFFICIENT / eta;
+        for (size_t w = 0; w < nw; ++w) {
+            const double f = weights[w];
+            const double* c = &cosines[w * n + i];
+            const double* s = &sines[w * n + i];
+            for (size_t k = 1; k < rows; ++k) Q[k] += f * (c[0] * c[k] + s[0] * s[k]);
+            Q[0] += f;
+        }
+        double* out = &Phi[i * n + i];
+        for (size_t k = 0; k < rows; ++k) out[k] = COULOMB * (R[k] + Q[k]);
+        out[0] -= SELF_COEFFICIENT / eta;
+    });
+    // The upper triangle mirrors the lower one.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) Phi[j * n + i] = Phi[i * n + j];
 }
 
 double ELREALCUT(double eta, double eps, double V) {

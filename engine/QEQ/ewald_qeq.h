@@ -15,7 +15,8 @@ namespace zuro {
 // the diagonal. la..lc and ha..hc are the image ranges of the real-space and
 // reciprocal sums, eta the splitting length, Rc and Kc their cut-offs, V the
 // volume, H the cell (columns a, b, c), G the reciprocal basis, r the
-// folded positions (1-based).
+// folded positions (1-based). Built on all threads; the result does not
+// depend on their number.
 void EWALDQEQ(std::vector<double>& Phi, int la, int lb, int lc, int ha, int hb, int hc, int N, double eta, double Rc,
               double Kc, double V, const double* H, const double* G, const std::vector<QeqVec>& r);
 

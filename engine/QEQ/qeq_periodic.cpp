@@ -15,12 +15,15 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "command/threads.h"
 
 namespace zuro {
 
 namespace {
 
-constexpr double EWALD_ACCURACY = 1.0e-5;
+// Target of the cut-off searches (eV): tight enough that the charges of a
+// crystal agree to about 1e-6 e whichever cell describes it.
+constexpr double EWALD_ACCURACY = 1.0e-6;
 constexpr double HYDROGEN_REFERENCE = 1.069765027;
 constexpr int MAX_PASSES_BEFORE_GIVING_UP = 10;
 
@@ -157,8 +160,23 @@ struct EwaldRanges {
     int la, lb, lc, ha, hb, hc;
 };
 
+// The error estimates bound the error of one pair's lattice sum, which
+// falls with the volume of the cell; the potential at an atom sums the
+// pairs of every atom of the cell, so its error is that of one pair taken
+// at the volume per atom. Estimated at that volume, the cut-offs depend on
+// the crystal and not on how many of its cells the structure holds.
+double volumePerAtom(const SolverCell& cell, int N) { return cell.V / N; }
+
+// Image ranges that hold every lattice vector shorter than `reach`: along
+// cell vector k a translation spans 1/|g_k| per index, so ranges follow the
+// reciprocal lengths (not the cell's edges, which a skewed cell makes
+// longer than its widths).
+int imageRange(double reach, const double* reciprocal) {
+    return static_cast<int>(reach * length(reciprocal)) + 1;
+}
+
 EwaldRanges ewaldRanges(const SolverCell& cell, int N) {
-    const double pi = G.QEQ_PI, V = cell.V;
+    const double pi = G.QEQ_PI, V = cell.V, perAtom = volumePerAtom(cell, N);
     // The splitting length of least estimated work.
     const double pairs = static_cast<double>(N) * (N - 1);
     auto work = [&](double Rc, double Kc) {
@@ -169,19 +187,20 @@ EwaldRanges ewaldRanges(const SolverCell& cell, int N) {
     double previous = 0.0;
     for (int t = 1; t <= 1000; ++t) {
         x.etaE = t / 2.0;
-        const double W = work(ELREALCUT(x.etaE, EWALD_ACCURACY, V), ELRECCUT(x.etaE, EWALD_ACCURACY));
+        const double W = work(ELREALCUT(x.etaE, EWALD_ACCURACY, perAtom), ELRECCUT(x.etaE, EWALD_ACCURACY));
         if (t >= 2 && W > previous) break;
         previous = W;
     }
     x.etaE -= 0.5;
-    x.Rc = ELREALCUT(x.etaE, EWALD_ACCURACY, V);
+    x.Rc = ELREALCUT(x.etaE, EWALD_ACCURACY, perAtom);
     x.Kc = ELRECCUT(x.etaE, EWALD_ACCURACY);
-    x.la = static_cast<int>(x.Rc / length(cell.H)) + 1;
-    x.lb = static_cast<int>(x.Rc / length(cell.H + 3)) + 1;
-    x.lc = static_cast<int>(x.Rc / length(cell.H + 6)) + 1;
-    x.ha = static_cast<int>(x.Kc / length(cell.Gr));
-    x.hb = static_cast<int>(x.Kc / length(cell.Gr + 3));
-    x.hc = static_cast<int>(x.Kc / length(cell.Gr + 6));
+    x.la = imageRange(x.Rc, cell.Gr);
+    x.lb = imageRange(x.Rc, cell.Gr + 3);
+    x.lc = imageRange(x.Rc, cell.Gr + 6);
+    // A wave vector K has index k_a = a . K along g1, at most |a| K_c.
+    x.ha = static_cast<int>(x.Kc * length(cell.H));
+    x.hb = static_cast<int>(x.Kc * length(cell.H + 3));
+    x.hc = static_cast<int>(x.Kc * length(cell.H + 6));
     return x;
 }
 
@@ -194,14 +213,15 @@ struct PenetrationRange {
 
 PenetrationRange penetrationRange(const SolverCell& cell, const std::vector<int>& e, const std::vector<double>& D) {
     PenetrationRange x;
+    const double perAtom = volumePerAtom(cell, static_cast<int>(e.size()) - 1);
     for (int el : std::set<int>(e.begin() + 1, e.end())) {
         const int ne = G.QEQ_NQN[static_cast<size_t>(el)];
         const double zeta = (ne + 0.5) * 0.5 / static_cast<double>(G.QEQ_RADIUS[static_cast<size_t>(el)]);
-        x.Rp = std::max(x.Rp, ELPENCUT(EWALD_ACCURACY, cell.V, ne, zeta, D));
+        x.Rp = std::max(x.Rp, ELPENCUT(EWALD_ACCURACY, perAtom, ne, zeta, D));
     }
-    x.sA = static_cast<int>(x.Rp / length(cell.H)) + 1;
-    x.sB = static_cast<int>(x.Rp / length(cell.H + 3)) + 1;
-    x.sC = static_cast<int>(x.Rp / length(cell.H + 6)) + 1;
+    x.sA = imageRange(x.Rp, cell.Gr);
+    x.sB = imageRange(x.Rp, cell.Gr + 3);
+    x.sC = imageRange(x.Rp, cell.Gr + 6);
     return x;
 }
 
@@ -229,6 +249,86 @@ void solveNeutralCell(const std::vector<double>& Phi, const std::vector<double>&
     if (info != 0) ERR_MSG("error in ludcmp routine ibad=" + fmtI(12, info));
     LUSN(A.data(), atoms.N, atoms.N, y.data(), atoms.N, 1, pivots.data(), x.data(), atoms.N);
     for (size_t i = 1; i <= n; ++i) atoms.q[i] = x[i - 1];
+}
+
+// H x = b by conjugate gradients preconditioned with the diagonal, H
+// symmetric (n x n, column by column). The products run on all threads in
+// blocks of fixed rows, each row summed in column order, so x does not
+// depend on the number of threads. False when H shows a direction without
+// positive curvature or the residual does not fall to rounding.
+bool conjugateGradients(const std::vector<double>& H, size_t n, const std::vector<double>& b, std::vector<double>& x) {
+    constexpr int ROWS_PER_BLOCK = 32;
+    const int blocks = static_cast<int>((n + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK);
+    auto product = [&](const std::vector<double>& v, std::vector<double>& out) {
+        FOR_BLOCKS(blocks, [&](int block) {
+            const size_t first = static_cast<size_t>(block) * ROWS_PER_BLOCK;
+            const size_t last = std::min(n, first + ROWS_PER_BLOCK);
+            for (size_t i = first; i < last; ++i) {
+                const double* column = &H[i * n];  // row i, by symmetry
+                double sum = 0.0;
+                for (size_t j = 0; j < n; ++j) sum += column[j] * v[j];
+                out[i] = sum;
+            }
+        });
+    };
+    auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i) sum += u[i] * v[i];
+        return sum;
+    };
+    std::vector<double> r = b, z(n), p(n), Hp(n), inverseDiagonal(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!(H[i * n + i] > 0.0)) return false;
+        inverseDiagonal[i] = 1.0 / H[i * n + i];
+    }
+    x.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i) p[i] = z[i] = inverseDiagonal[i] * r[i];
+    double rz = dot(r, z);
+    const double target = 1e-26 * dot(b, b);
+    for (size_t iteration = 0; iteration < 10 * n + 100; ++iteration) {
+        if (dot(r, r) <= target) return true;
+        product(p, Hp);
+        const double curvature = dot(p, Hp);
+        if (!(curvature > 0.0)) return false;
+        const double alpha = rz / curvature;
+        for (size_t i = 0; i < n; ++i) {
+            x[i] += alpha * p[i];
+            r[i] -= alpha * Hp[i];
+            z[i] = inverseDiagonal[i] * r[i];
+        }
+        const double rzNext = dot(r, z);
+        const double beta = rzNext / rz;
+        rz = rzNext;
+        for (size_t i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
+    }
+    return false;
+}
+
+// The charges of a neutral cell with equal chemical potentials from the
+// symmetric system H = M + 2 eta': q = mu H^-1 1 - H^-1 chi with mu such
+// that the charges sum to zero. False (charges untouched) when H is not
+// positive definite; the general solution then serves.
+bool solveNeutralCellSymmetric(const std::vector<double>& Phi, const std::vector<double>& P, CellAtoms& atoms) {
+    const size_t n = static_cast<size_t>(atoms.N);
+    std::vector<double> H(n * n);
+    for (size_t k = 0; k < n * n; ++k) H[k] = Phi[k] + P[k];
+    for (size_t i = 1; i <= n; ++i) {
+        const double hardness =
+            atoms.e[i] == 1 ? atoms.eta[i] * (atoms.q[i] + HYDROGEN_REFERENCE) : atoms.eta[i];
+        H[(i - 1) * n + (i - 1)] += 2.0 * hardness;
+    }
+    std::vector<double> chi(atoms.chi.begin() + 1, atoms.chi.end()), ones(n, 1.0), s, t;
+    if (!conjugateGradients(H, n, chi, s) || !conjugateGradients(H, n, ones, t)) return false;
+    double sumS = 0.0, sumT = 0.0;
+    for (size_t i = 0; i < n; ++i) sumS += s[i], sumT += t[i];
+    const double mu = sumS / sumT;
+    std::vector<double> q(n);
+    double total = 0.0;
+    for (size_t i = 0; i < n; ++i) total += q[i] = mu * t[i] - s[i];
+    // Neutral to the last bit the sum allows (atoms alike come out 0).
+    const double mean = total / static_cast<double>(n);
+    for (size_t i = 0; i < n; ++i) atoms.q[i + 1] = q[i] - mean;
+    return true;
 }
 
 // The structure cannot be solved: reported, and the charges stay as they were.
@@ -276,7 +376,7 @@ void QEQXTL() {
         const std::vector<double> previousQ = atoms.q;
         if (pass == 1 || atoms.anyHydrogen)
             ENRPEN_JS(P, pen.Rp, pen.sA, pen.sB, pen.sC, atoms.e, atoms.q, D, 0.5, atoms.N, cell.H, atoms.r);
-        solveNeutralCell(Phi, P, atoms);
+        if (!solveNeutralCellSymmetric(Phi, P, atoms)) solveNeutralCell(Phi, P, atoms);
         const double change = QEQ_HYDROGEN_CHANGE(atoms.e, atoms.q, previousQ);
         if (pass > MAX_PASSES_BEFORE_GIVING_UP && change > G.QEQ_TOL) {
             CONSOLE_LINE("  Charges not converged after" + fmtI(3, pass) + " iterations.");

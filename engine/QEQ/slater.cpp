@@ -5,6 +5,7 @@
 
 #include "QEQ/qeq_kernels.h"
 #include "command/globals.h"
+#include "command/threads.h"
 
 namespace zuro {
 
@@ -173,36 +174,44 @@ double SLATER(int i, int j, double R, const std::vector<double>& q, const std::v
     return (T1 / rho - tail) * HARTREE_EV;
 }
 
+std::vector<QeqVec> latticeTranslations(const double* H, int sa, int sb, int sc) {
+    std::vector<QeqVec> translations;
+    for (int la = -sa; la <= sa; ++la)
+        for (int lb = -sb; lb <= sb; ++lb)
+            for (int lc = -sc; lc <= sc; ++lc)
+                translations.push_back({H[0] * la + H[3] * lb + H[6] * lc, H[1] * la + H[4] * lb + H[7] * lc,
+                                        H[2] * la + H[5] * lb + H[8] * lc});
+    return translations;
+}
+
 void ENRPEN_JS(std::vector<double>& P, double Rp, int sa, int sb, int sc, const std::vector<int>& e,
                const std::vector<double>& q, const std::vector<double>& D, double lambda, int N, const double* H,
                const std::vector<QeqVec>& r) {
     const size_t n = static_cast<size_t>(N);
     P.assign(n * n, 0.0);
     const double Rp2 = Rp * Rp;
-    for (int la = -sa; la <= sa; ++la) {
-        for (int lb = -sb; lb <= sb; ++lb) {
-            for (int lc = -sc; lc <= sc; ++lc) {
-                QeqVec T;
-                for (int c = 0; c < 3; ++c) T[c] = H[c] * la + H[3 + c] * lb + H[6 + c] * lc;
-                const bool home = FSQR(T.data()) < 1.0e-10;
-                for (int i = 1; i <= N; ++i) {
-                    const QeqVec& ri = r[static_cast<size_t>(i)];
-                    for (int j = i; j <= N; ++j) {
-                        if (j == i && home) continue;
-                        const QeqVec& rj = r[static_cast<size_t>(j)];
-                        const double d[3] = {ri[0] - rj[0] - T[0], ri[1] - rj[1] - T[1], ri[2] - rj[2] - T[2]};
-                        const double d2 = FSQR(d);
-                        if (d2 > Rp2) continue;
-                        const double J = SLATER(i, j, std::sqrt(d2), q, e, N, D, lambda);
-                        const size_t ij = static_cast<size_t>(i - 1) + static_cast<size_t>(j - 1) * n;
-                        const size_t ji = static_cast<size_t>(j - 1) + static_cast<size_t>(i - 1) * n;
-                        P[ij] += J;
-                        if (j != i) P[ji] += J;
-                    }
-                }
+    const std::vector<QeqVec> translations = latticeTranslations(H, sa, sb, sc);
+    // Column i from the diagonal down, one column a block, each element
+    // summed over the translations in their order.
+    FOR_BLOCKS(N, [&](int column) {
+        const int i = column + 1;
+        const QeqVec& ri = r[static_cast<size_t>(i)];
+        double* out = &P[static_cast<size_t>(column) * n];
+        for (const QeqVec& T : translations) {
+            const bool home = FSQR(T.data()) < 1.0e-10;
+            for (int j = i; j <= N; ++j) {
+                if (j == i && home) continue;
+                const QeqVec& rj = r[static_cast<size_t>(j)];
+                const double d[3] = {ri[0] - rj[0] - T[0], ri[1] - rj[1] - T[1], ri[2] - rj[2] - T[2]};
+                const double d2 = FSQR(d);
+                if (d2 > Rp2) continue;
+                out[j - 1] += SLATER(i, j, std::sqrt(d2), q, e, N, D, lambda);
             }
         }
-    }
+    });
+    // The upper triangle mirrors the lower one.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j) P[j * n + i] = P[i * n + j];
 }
 
 }  // namespace zuro

@@ -29,9 +29,14 @@ double SLATER(int i, int j, double R, const std::vector<double>& q, const std::v
 
 using QeqVec = std::array<double, 3>;
 
+// The lattice translations H (la, lb, lc), la over -sa..sa outermost, then
+// lb, then lc: the order in which the lattice sums add their terms.
+std::vector<QeqVec> latticeTranslations(const double* H, int sa, int sb, int sc);
+
 // Penetration matrix P (N x N, leading dimension N): the sum of SLATER over
 // the lattice images within Rp of every pair; H the cell matrix (columns a,
-// b, c), r the positions folded into the cell (1-based).
+// b, c), r the positions folded into the cell (1-based). Built on all
+// threads; the result does not depend on their number.
 void ENRPEN_JS(std::vector<double>& P, double Rp, int sa, int sb, int sc, const std::vector<int>& e,
                const std::vector<double>& q, const std::vector<double>& D, double lambda, int N, const double* H,
                const std::vector<QeqVec>& r);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/layout.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -17,7 +19,11 @@ namespace {
 
 // Settings of every minimisation; the single-precision values widened.
 constexpr int HISTORY_PAIRS = 7;
-const double CONVERGENCE_EPS = static_cast<double>(0.01f);
+// The minimisation has converged when no force on any particle is larger
+// (eV/Å); the manual states this bound.
+constexpr double FORCE_TOLERANCE_EV_PER_A = 1e-10;
+// Relative rounding of a total energy: energies closer than this are equal.
+constexpr double ENERGY_ROUNDING = 1e-13;
 constexpr double STEP_XTOL = 2.220446049250313e-16;
 const double CURVATURE_GTOL = static_cast<double>(0.9f);
 constexpr double DECREASE_FTOL = 0.005;
@@ -230,6 +236,11 @@ void MCSRCH(int n, double* X, double f, const double* grad, const double* S, dou
         if (nfev >= maxfev) info = 3;
         if (L.brackt && L.stmax - L.stmin <= xtol * L.stmax) info = 2;
         if (f <= ftest1 && std::fabs(dg) <= L.gtol * (-L.dginit)) info = 1;
+        // Close to the minimum the energy changes less than its own rounding
+        // and the decrease test says nothing; the slope still does. A step
+        // with the same energy to rounding that meets the curvature
+        // condition is taken.
+        if (f <= L.finit + ENERGY_ROUNDING * std::fabs(L.finit) && std::fabs(dg) <= L.gtol * (-L.dginit)) info = 1;
         if (info != 0) return;
 
         // First stage: until a step with a non-positive modified function
@@ -442,6 +453,38 @@ void OPTIMIZEDONE() {
     }
 }
 
+namespace {
+
+// The largest force on any particle, internal units.
+double largestForce() {
+    double largest2 = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        largest2 = std::max(largest2, G.FORCE_X[k] * G.FORCE_X[k] + G.FORCE_Y[k] * G.FORCE_Y[k] +
+                                          G.FORCE_Z[k] * G.FORCE_Z[k]);
+    }
+    return std::sqrt(largest2);
+}
+
+enum class MinimiseEnd { Converged, NoDecrease, Limit };
+
+// Why the minimisation stopped and the largest force at the last point
+// evaluated, in eV/Å.
+void reportMinimiseEnd(MinimiseEnd end, int evaluations, double largestEvPerA) {
+    std::string why;
+    switch (end) {
+        case MinimiseEnd::Converged:
+            why = "every force is below" + fmtES(8, 1, FORCE_TOLERANCE_EV_PER_A) + " eV/A";
+            break;
+        case MinimiseEnd::NoDecrease: why = "the energy no longer decreases at machine precision"; break;
+        case MinimiseEnd::Limit: why = "the limit of evaluations is reached"; break;
+    }
+    CONSOLE_LINE(" Minimize stopped after " + std::to_string(evaluations) + " evaluations: " + why + "; largest force" +
+                 fmtES(11, 3, largestEvPerA) + " eV/A");
+}
+
+}  // namespace
+
 void MINSYSENERGY(int maxcalls) {
     OPTIMIZEDONE();
     PREPARE_CELL();
@@ -464,13 +507,23 @@ void MINSYSENERGY(int maxcalls) {
     L.DIAG.assign(size, 0.0);
     L.W.assign(size * (2 * m + 1) + 2 * m, 0.0);
     L.gtol = CURVATURE_GTOL;
-    int iflag = 0;
+    const double forceUnit = G.LENGTH_UNIT > 0.0 && G.ENERGY_UNIT > 0.0 ? G.ENERGY_UNIT / G.LENGTH_UNIT : 1.0;
+    const double tolerance = FORCE_TOLERANCE_EV_PER_A / forceUnit;
+    int iflag = 0, call = 0;
+    double largest = 0.0;
+    MinimiseEnd end = MinimiseEnd::Limit;
     std::vector<double> before;
-    for (int call = 0; call < maxcalls; ++call) {
+    for (; call < maxcalls; ++call) {
         // Forces first: they bring the neighbour list up to date for the
         // energy and leave the energy of the many-body kinds current.
         GLOBAL_FORCES();
         const double f = np * EPOT();
+        largest = largestForce();
+        if (largest <= tolerance) {
+            ++call;
+            end = MinimiseEnd::Converged;
+            break;
+        }
         for (int i = 1; i <= np; ++i) {
             const size_t k = static_cast<size_t>(i), e = 3 * static_cast<size_t>(i - 1);
             L.G[e] = -G.FORCE_X[k];
@@ -478,7 +531,21 @@ void MINSYSENERGY(int maxcalls) {
             L.G[e + 2] = -G.FORCE_Z[k];
         }
         before = L.X;
-        LBFGS(n, m, L.X, f, L.G, false, L.DIAG, CONVERGENCE_EPS, STEP_XTOL, L.W, iflag, INITIAL_DIAGONAL);
+        // The root-mean-square test of the method is never met: only the
+        // largest force above ends a minimisation that goes on.
+        LBFGS(n, m, L.X, f, L.G, false, L.DIAG, 0.0, STEP_XTOL, L.W, iflag, INITIAL_DIAGONAL);
+        if (iflag < 0 && L.iter > 1) {
+            // A line search that fails after progress: the stored curvature
+            // may mislead, so the method starts afresh from this point.
+            iflag = 0;
+            LBFGS(n, m, L.X, f, L.G, false, L.DIAG, 0.0, STEP_XTOL, L.W, iflag, INITIAL_DIAGONAL);
+        }
+        if (iflag <= 0) {
+            // Failed straight after a fresh start: no step lowers the energy.
+            ++call;
+            end = MinimiseEnd::NoDecrease;
+            break;
+        }
         for (int i = 1; i <= np; ++i) {
             const size_t e = 3 * static_cast<size_t>(i - 1);
             POS_X(i) = L.X[e];
@@ -489,8 +556,8 @@ void MINSYSENERGY(int maxcalls) {
         // The particles are folded into the box; the minimiser's own copy
         // goes on smoothly.
         if (G.ANY_PERIODIC) RETURNINBOX2();
-        if (iflag <= 0) break;
     }
+    if (call > 0) reportMinimiseEnd(end, call, largest * forceUnit);
     OPTIMIZEDONE();
 }
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "QEQ/qeq_kernels.h"
 #include "QEQ/qeq_package.h"
+#include "QEQ/slater.h"
 #include "engine_fixture.h"
 #include "qeq_test_support.h"
 
@@ -42,6 +44,55 @@ protected:
 std::vector<Atom> shifted(std::vector<Atom> atoms, double dx, double dy, double dz) {
     for (Atom& a : atoms) a.x += dx, a.y += dy, a.z += dz;
     return atoms;
+}
+
+// Rock salt of lattice constant a: the conventional cell repeated n times
+// along each axis, cations first.
+std::vector<Atom> rockSalt(double a, int n) {
+    const double fcc[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    std::vector<Atom> atoms;
+    for (int element : {11, 17})
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y)
+                for (int z = 0; z < n; ++z)
+                    for (const auto& b : fcc) {
+                        const double shift = element == 17 ? 0.5 : 0.0;
+                        atoms.push_back({element, a * (x + b[0] + shift), a * (y + b[1]), a * (z + b[2])});
+                    }
+    return atoms;
+}
+
+// The cation charge of perfect rock salt without any Ewald sum: with +q on
+// every cation and -q on every anion the two chemical potentials are equal
+// when q (2 eta_Na + 2 eta_Cl + phi_Na - phi_Cl) = chi_Cl - chi_Na, where
+// phi_X is the potential at an X site of unit charges of that pattern: the
+// Madelung term -+M k_e/r0 plus the orbitals' penetration, a short-ranged
+// sum taken here site by site.
+double rockSaltChargeFromMadelung(double a) {
+    constexpr double MADELUNG = 1.747564594633182, COULOMB = 14.39976223;
+    std::vector<double> D;
+    DCALC(D);
+    const std::vector<int> e = {0, 11, 17};
+    const std::vector<double> q = {0.0, 0.0, 0.0};
+    const double r0 = a / 2.0;
+    double penetration[3] = {0.0, 0.0, 0.0};  // at a cation (1) and at an anion (2)
+    const int reach = 12;                     // 34 Å: the penetration has long died out
+    for (int i = -reach; i <= reach; ++i)
+        for (int j = -reach; j <= reach; ++j)
+            for (int k = -reach; k <= reach; ++k) {
+                if (i == 0 && j == 0 && k == 0) continue;
+                const double R = r0 * std::sqrt(double(i * i + j * j + k * k));
+                const bool sameKind = (i + j + k) % 2 == 0;
+                for (int centre : {1, 2}) {
+                    const int other = sameKind ? centre : 3 - centre;
+                    const double sign = other == 1 ? 1.0 : -1.0;
+                    penetration[centre] += sign * SLATER(centre, other, R, q, e, 2, D, 0.5);
+                }
+            }
+    const double madelung = 2.0 * MADELUNG * COULOMB / r0;
+    const auto chi = [](int z) { return double(G.QEQ_CHI[size_t(z)]); };
+    const auto eta = [](int z) { return double(G.QEQ_ETA[size_t(z)]); };
+    return (chi(17) - chi(11)) / (2.0 * eta(11) + 2.0 * eta(17) - madelung + penetration[1] - penetration[2]);
 }
 
 const std::vector<Atom> CARBONYL_FLUORIDE = {{6, 0, 0, 0}, {8, 0, 0, 1.17}, {9, 1.1, 0, -0.65}, {9, -1.1, 0, -0.65}};
@@ -112,6 +163,38 @@ TEST_F(PeriodicSolver, NeutralCellWithoutHydrogen) {
     EXPECT_EQ(periodicCharges({{14, 1, 1, 1, 0.5}}, 5.0f)[0], 0.0);
 }
 
+// A crystal and its supercells are the same crystal: every choice of cell,
+// the skewed primitive one too, gives the charge of the Madelung sum (which
+// an independent Ewald-based solver puts at 1.184702 e).
+TEST_F(PeriodicSolver, EveryCellOfRockSaltGivesTheSameCharges) {
+    const double a = 5.64, expected = rockSaltChargeFromMadelung(a);
+    EXPECT_NEAR(expected, 1.184702, 2e-6);
+    for (int n : {1, 2, 3, 4}) {
+        SCOPED_TRACE(n);
+        const std::vector<double> q = periodicCharges(rockSalt(a, n), static_cast<float>(n * a));
+        const size_t cations = q.size() / 2;
+        for (size_t i = 0; i < q.size(); ++i) EXPECT_NEAR(q[i], i < cations ? expected : -expected, 5e-6) << i;
+        // The solver's loops run on several threads: the same charges on one.
+        if (n == 3) {
+            G.THREADS = 1;
+            EXPECT_EQ(periodicCharges(rockSalt(a, n), static_cast<float>(n * a)), q);
+            G.THREADS = 4;
+            EXPECT_EQ(periodicCharges(rockSalt(a, n), static_cast<float>(n * a)), q);
+        }
+    }
+    // The primitive cell: a rhombohedron of edge a/sqrt(2) and angles of 60
+    // degrees, the anion at its centre.
+    const float edge = static_cast<float>(a / std::sqrt(2.0));
+    double H[9];
+    ZYX_CELL_MATRIX(edge, edge, edge, 60.0, 60.0, 60.0, M_PI, H);
+    placeAtoms({{11, 0, 0, 0}, {17, (H[0] + H[3] + H[6]) / 2, (H[1] + H[4] + H[7]) / 2, (H[2] + H[5] + H[8]) / 2}});
+    G.QEQ_CELL = {edge, edge, edge, 60.0f, 60.0f, 60.0f};
+    G.QEQ_VOLUME = static_cast<float>(edge * edge * edge / std::sqrt(2.0));
+    QEQXTL();
+    EXPECT_NEAR(G.QEQ_Q[1], expected, 5e-6);
+    EXPECT_NEAR(G.QEQ_Q[2], -expected, 5e-6);
+}
+
 // A molecule alone in a large box feels its images only through their
 // dipoles: its charges are those of the non-periodic solver.
 TEST_F(PeriodicSolver, IsolatedMoleculeAgreesWithTheMolecularSolver) {
@@ -151,3 +234,4 @@ TEST_F(PeriodicSolver, RefusedStructures) {
               "    O        missing parameters for O \n"
               "\n  Charge Equilibration calculation aborted.\n\n");
 }
+

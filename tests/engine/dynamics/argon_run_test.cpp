@@ -205,8 +205,7 @@ TEST(ArgonRun, MinimiseThenMonteCarlo) {
     Job job(argonScript(a, 3, "run 100\nminimize 2000\nprint 1\nrun 1\nclamp temp 20 1\nrun_mc 20\n"), false);
     job.run();
     ASSERT_EQ(job.result.status, 0) << job.result.output;
-    // The warm crystal is back in its lattice, as far as forces of 0.01 eV/A
-    // (the minimiser's bound on their root mean square) allow.
+    // The warm crystal is back in its lattice.
     const auto rows = rowsOf(job.file("PARAM.RES"));
     EXPECT_NEAR(rows.back()[2], latticeSum(a), 2e-4);
     EXPECT_GT(rows[10][2], latticeSum(a) + 1e-3);  // warm before

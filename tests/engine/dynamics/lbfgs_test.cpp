@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
+#include "interactions/lammps_reference.h"
 #include "interactions/metal_fixture.h"
 #include "run_helpers.h"
 
@@ -44,6 +47,15 @@ protected:
             sum += G.FORCE_X[k] * G.FORCE_X[k] + G.FORCE_Y[k] * G.FORCE_Y[k] + G.FORCE_Z[k] * G.FORCE_Z[k];
         }
         return std::sqrt(sum / (3.0 * G.N_PARTICLES));
+    }
+
+    static double largestForce() {
+        double largest = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            largest = std::max(largest, std::hypot(G.FORCE_X[k], G.FORCE_Y[k], G.FORCE_Z[k]));
+        }
+        return largest;
     }
 
     static std::vector<double> positions() {
@@ -199,11 +211,113 @@ TEST_F(MinimiseTest, EwaldCrystalBeforeAnyRun) {
     EXPECT_LE(rmsForce(), static_cast<double>(0.01f));
 }
 
+// A vacancy in Stillinger-Weber silicon from a start with every atom pushed
+// 0.05 to 0.1 Å off its site: the relaxed vacancy leaves the neighbours on
+// their sites, four bonds broken and no bond angle bent, so its formation
+// energy is twice the bond energy (LAMMPS gives the same to 1e-7 eV).
+TEST_F(MinimiseTest, SiliconVacancyRelaxesToTwiceTheBondEnergy) {
+    constexpr double BOND_EV = 2.1682048957027753, A_SI = 5.431;
+    const double fcc[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    testsupport::writeFile(dir_.file("watanabe.dat"), testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
+    auto setUp = [&](bool vacancy) {
+        SET_DEFAULTS();
+        for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 28.0855", "poten 1 1 sw"}) runtest::exec(l);
+        std::vector<std::array<double, 3>> r;
+        for (int x = 0; x < 2; ++x)
+            for (int y = 0; y < 2; ++y)
+                for (int z = 0; z < 2; ++z)
+                    for (const auto& b : fcc)
+                        for (double d : {0.0, 0.25})
+                            r.push_back({A_SI * (x + b[0] + d), A_SI * (y + b[1] + d), A_SI * (z + b[2] + d)});
+        if (vacancy) {
+            r.erase(r.begin());
+            for (size_t i = 0; i < r.size(); ++i) {
+                const double k = static_cast<double>(i);
+                const double u[3] = {std::sin(1.3 * k + 0.4), std::cos(2.9 * k), std::sin(0.7 * k * k + 1.0)};
+                const double scale = (0.05 + 0.05 * std::fabs(std::sin(5.1 * k))) /
+                                     std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+                for (int c = 0; c < 3; ++c) r[i][static_cast<size_t>(c)] += scale * u[c];
+            }
+        }
+        runtest::makeParticles(std::vector<int>(r.size(), 1), r);
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = 2 * A_SI;
+    };
+    setUp(false);
+    PREPARE_CELL();
+    GLOBAL_FORCES();
+    const double perfect = EPOT();
+    setUp(true);
+    runtest::exec("minimize 5000");
+    GLOBAL_FORCES();
+    EXPECT_NEAR(EPOT() * 63 - perfect * 63, 2.0 * BOND_EV, 1e-6);
+    EXPECT_LE(largestForce(), 1e-10);
+    EXPECT_NE(consoleText().find("every force is below 1.0E-10 eV/A"), std::string::npos) << consoleText();
+}
+
+// Sutton-Chen copper as LAMMPS reads an embedded-atom alloy file: the
+// functions of the engine's table, on fine grids from r = 0 and rho = 0
+// (below rmin, where no atoms come, the values at rmin).
+void writeAlloyFile(const std::string& path, double rmin, double rc) {
+    const metal::SuttonChen& cu = metal::COPPER;
+    const auto pair = metal::smoothAt(rc, [&](double r) { return cu.pair(r); });
+    const auto dens = metal::smoothAt(rc, [&](double r) { return cu.density(r); });
+    const int nr = 26501, nrho = 40001;
+    const double dr = rc / (nr - 1), drho = 400.0 / (nrho - 1);
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fprintf(out, "Sutton-Chen copper\n\n\n1 Cu\n%d %.17g %d %.17g %.17g\n29 63.546 3.61 fcc\n", nrho, drho, nr,
+                 dr, rc);
+    for (int k = 0; k < nrho; ++k) std::fprintf(out, "%.17g\n", cu.embedding(k * drho));
+    for (int k = 0; k < nr; ++k) std::fprintf(out, "%.17g\n", dens(std::max(k * dr, rmin)));
+    for (int k = 0; k < nr; ++k) std::fprintf(out, "%.17g\n", k * dr * pair(std::max(k * dr, rmin)));
+    std::fclose(out);
+}
+
+// A Cu(100) slab of twelve layers (4 x 4 cells across, 20 Å of vacuum)
+// relaxed from its bulk sites: the energy LAMMPS reaches with the same
+// functions, and so its relaxation energy, not a fraction of it.
+TEST_F(MinimiseTest, CopperSlabRelaxesAsLammpsRelaxesIt) {
+    const double a = metal::COPPER_LATTICE, rmin = 1.5, rc = 5.3;
+    metal::writeEamFile(dir_.file("cu.eam"), {metal::COPPER}, rmin, rc, 26501, 400.0, 40001, true, true);
+    writeAlloyFile(dir_.file("cu.setfl"), rmin, rc);
+    std::vector<lammps::Atom> atoms;
+    for (const auto& p : metal::fcc(4, 4, 6, a)) atoms.push_back({1, p[0] + 0.01, p[1] + 0.01, p[2] + 0.01});
+    const std::array<double, 3> box = {4 * a, 4 * a, 6 * a + 20.0};
+    const std::string potential = "pair_style eam/alloy\npair_coeff * * cu.setfl Cu";
+    const lammps::Result bulkSites = lammps::run(dir_.path(), box, atoms, {63.546}, potential);
+    const lammps::Result relaxed = lammps::run(dir_.path(), box, atoms, {63.546}, potential,
+                                               {.action = "min_style cg\nminimize 0 1e-10 100000 1000000"});
+
+    for (const char* l : {"rx 1", "amx 1", "ux 1", "mass 63.546", "poten 1 1 eam cu.eam"}) runtest::exec(l);
+    std::vector<std::array<double, 3>> r;
+    for (const auto& p : atoms) r.push_back({p.x, p.y, p.z});
+    runtest::makeParticles(std::vector<int>(r.size(), 1), r);
+    G.BOX_LX = box[0];
+    G.BOX_LY = box[1];
+    G.BOX_LZ = box[2];
+    PREPARE_CELL();
+    GLOBAL_FORCES();
+    const double start = EPOT() * G.N_PARTICLES;
+    EXPECT_NEAR(start, bulkSites.energy, 1e-5);
+    runtest::exec("minimize 5000");
+    GLOBAL_FORCES();
+    const double end = EPOT() * G.N_PARTICLES;
+    EXPECT_NEAR(start - end, bulkSites.energy - relaxed.energy, 1e-5 * (bulkSites.energy - relaxed.energy));
+    // Linear interpolation in the tables leaves the forces a little off the
+    // energy's gradient (1e-4 eV/Å here): the minimiser goes on until the
+    // energy stops falling and says so.
+    EXPECT_LE(largestForce(), 1e-3);
+    EXPECT_NE(consoleText().find("the energy no longer decreases at machine precision; largest force"),
+              std::string::npos)
+        << consoleText();
+}
+
 TEST_F(MinimiseTest, EvaluationLimit) {
     crystal(0.04);
     const std::vector<double> start = positions();
     runtest::exec("minimize 0");
     EXPECT_EQ(positions(), start);
+    EXPECT_EQ(consoleText().find("Minimize"), std::string::npos);
 
     // One evaluation: the particles move to the first trial point, twice
     // the unit gradient downhill.
@@ -220,6 +334,10 @@ TEST_F(MinimiseTest, EvaluationLimit) {
     for (double f : force) norm += f * f;
     norm = std::sqrt(norm);
     runtest::exec("minimize 1");
+    EXPECT_NE(consoleText().find(" Minimize stopped after 1 evaluations: the limit of evaluations is reached; "
+                                 "largest force"),
+              std::string::npos)
+        << consoleText();
     const std::vector<double> moved = positions();
     // (folded into the box)
     const double L = G.BOX_LX;

@@ -206,7 +206,7 @@ TEST_F(BoxGeometryTest, ParticlesOutsideTheCellMeetTheirNearestImages) {
             atoms[i].z += move[2];
         }
         const lammps::Result peer = lammps::run(dir_.path(), {L, L, L}, atoms, {39.948},
-                                                "pair_style lj/cut 8.5\npair_coeff 1 1 0.0104 3.405", c.tilt);
+                                                "pair_style lj/cut 8.5\npair_coeff 1 1 0.0104 3.405", {.tilt = c.tilt});
         ASSERT_EQ(peer.forces.size(), atoms.size());
         const std::string cell = "vec_a 1 0 0\nvec_b " + lammps::number(c.tilt[0] / L) + " 1 0\nvec_c " +
                                  lammps::number(c.tilt[1] / L) + " " + lammps::number(c.tilt[2] / L) + " 1\n";

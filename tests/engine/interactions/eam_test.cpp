@@ -378,7 +378,7 @@ TEST_F(EamTest, FoilesMetalsAsLammps) {
         for (int k = 0; k < kinds; ++k) style += "\npair_coeff " + std::to_string(k + 1) + " " + std::to_string(k + 1) + " " + potentials + files[k];
         std::vector<double> masses;
         for (int k = 0; k < kinds; ++k) masses.push_back(metals[static_cast<size_t>(k)].mass);
-        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, masses, style, {}, true);
+        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, masses, style, {.atomVirials = true});
         ASSERT_EQ(peer.forces.size(), sites.size());
         ASSERT_EQ(peer.atomVirials.size(), sites.size());
         std::array<std::array<double, 6>, 3> halves{};  // bar Å^3, by volume 1 and 2

@@ -41,14 +41,21 @@ inline std::string number(double v) {
     return text;
 }
 
-// Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z,
-// skewed by the tilt factors xy, xz, yz when they are not zero) with the
-// potential given by `potential` (pair_style and pair_coeff lines), and with
-// `atomVirials` the virial of every atom too. A failed run fails the calling
-// test and returns an empty result.
+// What a LAMMPS run may do besides the plain one.
+struct Options {
+    std::array<double, 3> tilt{};    // tilt factors xy, xz, yz of a skewed box
+    bool atomVirials = false;        // the virial of every atom too
+    std::string action = "run 0";    // or a minimisation whose end point is reported
+};
+
+// Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z)
+// with the potential given by `potential` (pair_style and pair_coeff lines),
+// then the options' action. A failed run fails the calling test and returns
+// an empty result.
 inline Result run(const std::string& folder, const std::array<double, 3>& box, const std::vector<Atom>& atoms,
-                  const std::vector<double>& masses, const std::string& potential,
-                  const std::array<double, 3>& tilt = {}, bool atomVirials = false) {
+                  const std::vector<double>& masses, const std::string& potential, const Options& options = {}) {
+    const std::array<double, 3>& tilt = options.tilt;
+    const bool atomVirials = options.atomVirials;
     std::ostringstream data;
     data << "engine configuration\n\n"
          << atoms.size() << " atoms\n"
@@ -71,7 +78,7 @@ inline Result run(const std::string& folder, const std::array<double, 3>& box, c
                                               "c_virial[4] c_virial[6] c_virial[5]\n"
                                               "dump_modify virial sort id format float %.17g"
                                             : "") +
-                               "\nthermo_style custom step pe pxx pyy pzz pxy pyz pxz\nrun 0\n"
+                               "\nthermo_style custom step pe pxx pyy pzz pxy pyz pxz\n" + options.action + "\n"
                                "print \"$(pe:%.17g) $(pxx:%.17g) $(pyy:%.17g) $(pzz:%.17g) $(pxy:%.17g) "
                                "$(pyz:%.17g) $(pxz:%.17g)\" file lammps.result\n"
                                "write_dump all custom lammps.forces id fx fy fz modify sort id format float %.17g\n");
