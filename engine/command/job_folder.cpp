@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,6 +23,41 @@ std::string currentFolder() {
 }
 
 bool giveBackRoom(int fd) { return ftruncate(fd, 0) == 0; }
+
+double seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec); }
+
+// When the system started this process (when it was spawned, before the
+// program was loaded), on the clock of file times; false when unknown. The
+// system gives the start in ticks since boot.
+bool processStart(double& start) {
+    std::FILE* f = std::fopen("/proc/self/stat", "r");
+    if (f == nullptr) return false;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    const char* fields = read ? std::strrchr(line, ')') : nullptr;  // after the program's name
+    unsigned long long ticks = 0;
+    // Field 22 of the line is the start; the third is the first after the name.
+    if (fields == nullptr ||
+        std::sscanf(fields + 1, "%*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &ticks) != 1)
+        return false;
+    timespec boot{}, now{};
+    if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0 || clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    start = seconds(now) - (seconds(boot) - static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK)));
+    return true;
+}
+
+// Removes the stop request of an earlier run. One made after this engine was
+// started (the workbench's stop, at once after its start) is kept. The start
+// is known to a tick and file times lag by one; a leftover is far older.
+void removeEarlierStopRequest() {
+    struct stat st {};
+    if (stat("abort.txt", &st) != 0) return;
+    double start = 0.0;
+    if (processStart(start) && seconds(st.st_mtim) > start - 0.05) return;
+    std::remove("abort.txt");
+}
 
 // Room for "error.txt" and the temporary end line of "out_xyz.txt": a block
 // of the file system each.
@@ -55,7 +91,7 @@ std::string TAKE_JOB_FOLDER() {
     // The message of an earlier run would be taken for this one's, and its
     // stop request would stop this run at its first step.
     std::remove("error.txt");
-    std::remove("abort.txt");
+    removeEarlierStopRequest();
     return std::string();
 }
 

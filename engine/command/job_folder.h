@@ -12,9 +12,10 @@ inline constexpr const char* JOB_LOCK_FILE = "zuro.lock";
 
 // Takes the working directory for this process: locks JOB_LOCK_FILE (the
 // system drops the lock when the process ends, however it ends), keeps a
-// little room in it and removes the "error.txt" and "abort.txt" of an
-// earlier run. Returns an empty text, or the message why the folder can't be
-// taken; then nothing in the folder has been touched.
+// little room in it and removes the "error.txt" and the "abort.txt" of an
+// earlier run (a stop request made since this process started is kept).
+// Returns an empty text, or the message why the folder can't be taken; then
+// nothing in the folder has been touched.
 std::string TAKE_JOB_FOLDER();
 
 // Gives the kept room back to the file system: the message and the end line

@@ -3,6 +3,7 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -56,25 +57,37 @@ TEST(JobFolder, ASecondEngineStopsWithoutTouchingTheFirstOnesFiles) {
     EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
 
     // Once it has ended the folder is free again.
+    std::filesystem::remove(dir.file("abort.txt"));
     writeFile(dir.file("lat.txt"), argonRun("5"));
     EXPECT_EQ(runCommand(dir.path(), {{ZURO_BINARY}}, 60).status, 0);
     EXPECT_TRUE(fileExists(dir.file("zuro.xyz")));
 }
 
 TEST(JobFolder, ARunStartsWithoutTheSignalsOfAnEarlierRun) {
+    using std::chrono::seconds;
     struct Case {
         const char* file;
         const char* text;
+        seconds age;  // of the file when the engine starts
+        int status;
+        const char* error;
     };
-    for (const Case& c : {Case{"error.txt", " Calculation was aborted by user\n"}, Case{"abort.txt", ""}}) {
+    const Case cases[] = {
+        {"error.txt", " Calculation was aborted by user\n", seconds(60), 0, ""},
+        {"abort.txt", "", seconds(60), 0, ""},
+        // Made since the engine was started: the workbench's stop request,
+        // sent at once, stops the run.
+        {"abort.txt", "", seconds(-10), 1, " Calculation was aborted by user\n"},
+    };
+    for (const Case& c : cases) {
         TempDir dir;
         writeFile(dir.file(c.file), c.text);
+        std::filesystem::last_write_time(dir.file(c.file), std::filesystem::file_time_type::clock::now() - c.age);
         writeFile(dir.file("lat.txt"), argonRun("10"));
         const auto r = runCommand(dir.path(), {{ZURO_BINARY}}, 60);
-        EXPECT_EQ(r.status, 0) << c.file << "\n" << r.output;
-        EXPECT_FALSE(fileExists(dir.file(c.file))) << c.file;
-        EXPECT_FALSE(fileExists(dir.file("error.txt"))) << c.file;
-        EXPECT_TRUE(fileExists(dir.file("zuro.xyz"))) << c.file;
+        EXPECT_EQ(r.status, c.status) << c.file << "\n" << r.output;
+        EXPECT_EQ(readFile(dir.file("error.txt")), c.error) << c.file;
+        EXPECT_EQ(fileExists(dir.file("zuro.xyz")), c.status == 0) << c.file;
     }
 }
 
