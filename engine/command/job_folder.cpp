@@ -74,9 +74,11 @@ void keepRoom(int fd) {
 std::string TAKE_JOB_FOLDER() {
     // Not inherited by the programs the engine starts, which may outlive it.
     const int fd = open(JOB_LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
         return "Error: can't create file " + std::string(JOB_LOCK_FILE) + " in the folder " + currentFolder() +
-               ": " + std::strerror(errno);
+               ": " + reason;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
