@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "command/globals.h"
+#include "command/job_folder.h"
 #include "command/threads.h"
 #include "output/progress.h"
 
@@ -37,16 +38,12 @@ void CONSOLE_LINE(const std::string& text) {
 
 void CONSOLE_FLUSH() { consoleOut->flush(); }
 
-void ERR_MSG(const std::string& message) {
-    // Inside a loop on several threads the loop raises the first fault of
-    // its blocks once they have stopped.
-    if (IN_PARALLEL_LOOP()) throw DeferredFault{message};
+void REPORT_FATAL(const std::string& message) {
     // "error.txt" first, so a monitor that sees the end marker finds the
-    // message. On a full disk the progress file, which becomes the single end
-    // line next anyway, first gives its room to the message.
+    // message. On a full disk the room kept at the start takes both.
+    RELEASE_KEPT_ROOM();
     if (!writeErrorFile(message)) {
-        std::remove("out_xyz.txt.tmp");
-        if (FILE* f = std::fopen("out_xyz.txt", "w")) std::fclose(f);
+        std::remove("out_xyz.txt.tmp");  // left by a killed run, perhaps
         writeErrorFile(message);
     }
     OUTPUT_XYZ(0);
@@ -54,6 +51,13 @@ void ERR_MSG(const std::string& message) {
     *consoleOut << " Press Enter key..." << std::endl;
     std::string answer;
     std::getline(*consoleIn, answer);
+}
+
+void ERR_MSG(const std::string& message) {
+    // Inside a loop on several threads the loop raises the first fault of
+    // its blocks once they have stopped.
+    if (IN_PARALLEL_LOOP()) throw DeferredFault{message};
+    REPORT_FATAL(message);
     throw EngineExit{1};
 }
 

@@ -15,6 +15,10 @@ struct EngineExit {
 // waits for one line of input (returns at end of input) and ends with status 1.
 [[noreturn]] void ERR_MSG(const std::string& message);
 
+// What ERR_MSG leaves (the files, the console lines, the wait) without
+// ending the engine: for a stop that the OpenMP runtime makes itself.
+void REPORT_FATAL(const std::string& message);
+
 // "Error in RUN: ": the start of a message about the command being
 // executed; empty outside a command.
 std::string ERROR_IN_COMMAND();

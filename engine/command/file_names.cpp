@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "command/err_msg.h"
+#include "command/job_folder.h"
 #include "command/script.h"
 
 namespace zuro {
@@ -23,6 +24,8 @@ constexpr const char* ENGINE_FILES[] = {
     // and the files exchanged with them.
     "r_Abinit.bat", "r_Siesta.bat", "r_Gaussian.bat", "Abinit.in_Template", "Abinit.in", "Abinit_i_WFK",
     "Abinit_o_WFK", "fdf_stdin_Template", "fdf_stdin", "g98_Template.gjf", "g98_Names.gjf", "g98.gjf",
+    // The lock of the job folder.
+    JOB_LOCK_FILE,
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "command/particles.h"
 #include "command/script.h"
 #include "command/strings.h"
+#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -1006,11 +1007,16 @@ void WRITE_STATE_COMMAND(const std::string& line, std::string& token, int& curso
     if (G.PROC_RANK != 0) return;
     const std::string name = GET_TOKEN(line, token, cursor) > 0 ? token : DEFAULT_STATE_FILE;
     CHECK_SCRIPT_FILE_NAME(name, "written", DEFAULT_STATE_FILE);
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) ERR_MSG("Error in WRITE: Can't create file: " + PAD80(name));
-    CONSOLE_LINE(" Writting current state...");
-    const bool written = WRITE_STATE(f);
-    if (std::fclose(f) != 0 || !written) ERR_MSG("Error in WRITE: Can't write file: " + PAD80(name));
+    // The old file stays whole until the new one is: a run killed or a disk
+    // filled while it writes still leaves a state to restart from.
+    bool created = false;
+    const bool written = REPLACE_FILE(name, [&](std::FILE* f) {
+        created = true;
+        CONSOLE_LINE(" Writting current state...");
+        return WRITE_STATE(f);
+    });
+    if (!created) ERR_MSG("Error in WRITE: Can't create file: " + PAD80(name));
+    if (!written) ERR_MSG("Error in WRITE: Can't write file: " + PAD80(name));
     CONSOLE_LINE(" Current state was written to file: " + PAD80(name));
 }
 

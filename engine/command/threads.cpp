@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <omp.h>
@@ -20,6 +21,19 @@ namespace zuro {
 namespace {
 
 std::atomic<bool> parallelLoop{false};
+
+// Threads of the team being started, 0 once it runs. The OpenMP runtime ends
+// the process itself when the system refuses it a thread ("Thread creation
+// failed", exit status 1): the handler at the exit leaves the message and
+// the end line as ERR_MSG does.
+std::atomic<int> teamStarting{0};
+
+void reportRefusedThreads() {
+    const int threads = teamStarting.exchange(0);
+    if (threads > 0)
+        REPORT_FATAL("Error: the system refused to start the " + std::to_string(threads) +
+                     " threads of the engine; set OMP_NUM_THREADS to fewer");
+}
 
 // The first fault of a parallel loop by block number.
 class FirstFault {
@@ -66,6 +80,8 @@ void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> 
     if (taken.size() < static_cast<size_t>(count)) taken = std::vector<std::atomic<bool>>(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) taken[static_cast<size_t>(k)].store(false, std::memory_order_relaxed);
     parallelLoop.store(true);
+    static const bool guarded = std::atexit(reportRefusedThreads) == 0;
+    if (guarded) teamStarting.store(THREAD_COUNT());
     auto work = [&](int k) {
         if (taken[static_cast<size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
         const int b = first + k;
@@ -83,6 +99,7 @@ void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> 
 #else
         const int self = 0, threads = 1;  // a build without OpenMP runs one thread
 #endif
+        if (self == 0) teamStarting.store(0);
         for (int k = self; k < count; k += threads) work(k);
         for (int k = 0; k < count; ++k)
             if (!taken[static_cast<size_t>(k)].load(std::memory_order_relaxed)) work(k);
@@ -131,8 +148,12 @@ int THREADS_FROM_ENVIRONMENT(const char* value, int fallback) {
     return static_cast<int>(n);
 }
 
+int ENGINE_THREADS(const char* value, int cpus) {
+    return std::min(THREADS_FROM_ENVIRONMENT(value, cpus), MAX_THREADS_PER_CPU * cpus);
+}
+
 int THREAD_COUNT() {
-    if (G.THREADS < 1) G.THREADS = THREADS_FROM_ENVIRONMENT(std::getenv("OMP_NUM_THREADS"), AFFINITY_CPU_COUNT());
+    if (G.THREADS < 1) G.THREADS = ENGINE_THREADS(std::getenv("OMP_NUM_THREADS"), AFFINITY_CPU_COUNT());
     return G.THREADS;
 }
 

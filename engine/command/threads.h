@@ -24,6 +24,13 @@ int THREAD_COUNT();
 // variable may list the counts of nested levels, "4,2"), or `fallback` when
 // the value is missing or does not start with a positive whole number.
 int THREADS_FROM_ENVIRONMENT(const char* value, int fallback);
+// More threads than this per CPU only wait for each other at every loop,
+// and tens of thousands of them exhaust the runtime's stack or the system.
+inline constexpr int MAX_THREADS_PER_CPU = 4;
+// The threads the engine runs for a value of OMP_NUM_THREADS on `cpus` CPUs:
+// the count it asks for (`cpus` by default), at most MAX_THREADS_PER_CPU
+// per CPU.
+int ENGINE_THREADS(const char* value, int cpus);
 // The CPUs the process may run on (its affinity), at least 1.
 int AFFINITY_CPU_COUNT();
 // Whether the machine's other runnable tasks, counted a few times over a

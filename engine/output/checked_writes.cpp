@@ -1,7 +1,9 @@
 #include "output/checked_writes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 #include "command/err_msg.h"
@@ -31,6 +33,28 @@ void check(FILE* f, bool ok) {
 }
 
 }  // namespace
+
+bool REPLACE_FILE(const std::string& name, FunctionRef<bool(FILE*)> write, int attempts) {
+    const std::string tmp = name + ".tmp";
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
+            const bool written = write(f);
+            const bool closed = std::fclose(f) == 0;
+            if (written && closed && std::rename(tmp.c_str(), name.c_str()) == 0) return true;
+            std::remove(tmp.c_str());
+        }
+    }
+    return false;
+}
+
+bool OVERWRITE_FILE(const std::string& name, const std::string& text) {
+    FILE* f = std::fopen(name.c_str(), "r+b");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
+    ok = ok && ftruncate(fileno(f), static_cast<off_t>(text.size())) == 0;
+    return std::fclose(f) == 0 && ok;
+}
 
 void PUT_LINE(FILE* f, const std::string& line) {
     check(f, std::fwrite(line.data(), 1, line.size(), f) == line.size() && std::fputc('\n', f) != EOF);

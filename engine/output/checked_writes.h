@@ -8,7 +8,20 @@
 #include <cstdio>
 #include <string>
 
+#include "command/threads.h"
+
 namespace zuro {
+
+// Writes `name` through a temporary file ("name.tmp", same folder) renamed
+// over the old file once it is whole, so that a reader, or a later run after
+// a kill or a full disk, finds the old file or the new one, never a part.
+// write(f) writes the text and tells whether it could. Up to `attempts`
+// tries, 5 ms apart; false when none succeeded (the old file is kept).
+bool REPLACE_FILE(const std::string& name, FunctionRef<bool(FILE*)> write, int attempts = 1);
+// Writes `text` over the start of the existing file `name` and cuts it
+// after the text, without creating it or a temporary file: for a last line
+// where no new file fits. False when it could not.
+bool OVERWRITE_FILE(const std::string& name, const std::string& text);
 
 // Rows of the files that stay open during runs: `line` and a line end.
 // Rows already written stay as they are when one fails.

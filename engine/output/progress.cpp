@@ -1,10 +1,8 @@
 #include "output/progress.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <thread>
 
 #include "command/err_msg.h"
 #include "command/globals.h"
@@ -22,26 +20,10 @@ namespace {
 // The side file of the snapshots: positions (A) and velocities (km/s) of
 // every particle, appended at each snapshot.
 constexpr const char* SNAPSHOT_SIDE_FILE = "snapshot_xv.txt";
+// The workbench may hold the progress file for a moment.
+constexpr int PROGRESS_ATTEMPTS = 200;
 // Unit of the time in seconds on the snapshot and final-state comment lines.
 constexpr const char* TIME_LABEL = " s";
-
-// Writes `name` through a temporary file renamed over the old one, so a
-// reader never sees half a record; write(f) writes the text and tells
-// whether it could. The workbench may hold the file for a moment; the
-// retries are bounded.
-bool replaceFileAtomically(const char* name, FunctionRef<bool(FILE*)> write) {
-    const std::string tmp = std::string(name) + ".tmp";
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (FILE* f = std::fopen(tmp.c_str(), "wb")) {
-            const bool written = write(f);
-            const bool closed = std::fclose(f) == 0;
-            if (written && closed && std::rename(tmp.c_str(), name) == 0) return true;
-            std::remove(tmp.c_str());
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
 
 std::string zeroLine() {
     return fmtI(10, 0) + fmtI(10, 0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + "\n";
@@ -68,7 +50,12 @@ void OUTPUT_XYZ(int flag) {
     const int count = flag != 0 ? G.N_PARTICLES : 0;
     if (count == 0) {
         // A failure here cannot go through ERR_MSG, which calls this routine.
-        replaceFileAtomically("out_xyz.txt", [](FILE* f) { return putText(f, zeroLine()); });
+        // Without room or leave for a new file, the line is written over the
+        // start of the old one, which takes no new room; the file is never
+        // left empty.
+        const std::string line = zeroLine();
+        if (!REPLACE_FILE("out_xyz.txt", [&](FILE* f) { return putText(f, line); }, PROGRESS_ATTEMPTS))
+            OVERWRITE_FILE("out_xyz.txt", line);
         return;
     }
     double e = EPOT();
@@ -80,7 +67,7 @@ void OUTPUT_XYZ(int flag) {
     const std::string head =
         fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE3(15, 6, G.SIM_TIME) + fmtE3(15, 6, T) + fmtE3(15, 6, E) + "\n";
     const double L = G.LENGTH_UNIT;
-    const bool written = replaceFileAtomically("out_xyz.txt", [&](FILE* f) {
+    const bool written = REPLACE_FILE("out_xyz.txt", [&](FILE* f) {
         bool ok = putText(f, head);
         WRITE_ITEM_LINES(
             1, count,
@@ -93,7 +80,7 @@ void OUTPUT_XYZ(int flag) {
             },
             [&](const std::string& text) { ok = ok && putText(f, text); });
         return ok;
-    });
+    }, PROGRESS_ATTEMPTS);
     if (!written) ERR_MSG("Can't open file: " + PAD80("out_xyz.txt"));
 }
 

@@ -2,6 +2,8 @@
 // running a program with its standard input at end of file.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -38,5 +40,17 @@ struct RunResult {
 
 // Runs `program` with no arguments in `dir`, stdin from /dev/null.
 RunResult runIn(const std::string& dir, const std::string& program, int timeoutSeconds = 300);
+
+// How runCommand starts a program: its arguments (the program first), the
+// environment variables it gets in addition ("NAME=value"), and limits of
+// the system (resource, soft and hard value) it starts with.
+struct Launch {
+    std::vector<std::string> argv;
+    std::vector<std::string> environment = {};
+    std::vector<std::pair<int, unsigned long long>> limits = {};
+};
+// Runs `launch` in `dir`, stdin from /dev/null; a program still running
+// after `timeoutSeconds` is killed (status -1).
+RunResult runCommand(const std::string& dir, const Launch& launch, int timeoutSeconds = 120);
 
 }  // namespace testsupport

@@ -1,5 +1,7 @@
 // The state file: written by "write state", read back by "read state" in a
 // later script, so that a simulation continues exactly where it was left.
+#include <sys/resource.h>
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -261,6 +263,29 @@ TEST_F(StateFileTest, ReplaceRewindsTheResultFiles) {
     // "replace" alone is a file name.
     EXPECT_EQ(runScript("read state replace\n"), 1);
     EXPECT_EQ(file("error.txt"), " Error in READ: Can't open file: replace" + std::string(73, ' ') + "\n");
+}
+
+// A write of the state that fails (here beyond a file-size limit; a full
+// disk or a killed run alike) leaves the old state file whole, to restart
+// from.
+TEST_F(StateFileTest, AFailedWriteKeepsTheOldStateWhole) {
+    ASSERT_EQ(runScript("group 2\n1 0 0 0\n1 1 0 0\nwrite state r.bin\n"), 0);
+    const std::string old = file("r.bin");
+    writeFile(dir_.file("lat.txt"), "group 4\n1 0 0 0\n1 1 1 0\n1 1 0 1\n1 0 1 1\ngen 3 3 3\n2 0 0\n0 2 0\n0 0 2\n"
+                                    "write state r.bin\n");
+    rlimit kept{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &kept), 0);
+    rlimit small = kept;
+    small.rlim_cur = old.size() + 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int status = RUN_ENGINE();
+    setrlimit(RLIMIT_FSIZE, &kept);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(file("error.txt"), " Error in WRITE: Can't write file: r.bin" + std::string(75, ' ') + "\n");
+    EXPECT_EQ(file("r.bin"), old);
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("r.bin.tmp")));
+    ASSERT_EQ(runScript("read state r.bin\n"), 0);
+    EXPECT_EQ(G.N_PARTICLES, 2);
 }
 
 TEST_F(StateFileTest, RefusedReads) {

@@ -1,12 +1,15 @@
 // Threads of the particle loops: their number from OMP_NUM_THREADS or the
 // CPU affinity, the fault a loop on several threads stops with, and sums
 // taken in block order.
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "command/threads.h"
 #include "engine_fixture.h"
+#include "engine_process.h"
 
 using namespace zuro;
 
@@ -18,6 +21,9 @@ TEST(Threads, CountFromTheEnvironmentOrTheAffinity) {
     for (const Case& c : {Case{"4", 4}, Case{" 3 ", 3}, Case{"6,2", 6}, Case{"1", 1}, Case{nullptr, 9}, Case{"", 9},
                           Case{"0", 9}, Case{"-2", 9}, Case{"many", 9}, Case{"2x", 9}, Case{"99999999999", 9}})
         EXPECT_EQ(THREADS_FROM_ENVIRONMENT(c.value, 9), c.count) << (c.value ? c.value : "(unset)");
+    // At most a few threads per CPU.
+    for (const Case& c : {Case{"8", 8}, Case{"36", 36}, Case{"37", 36}, Case{"100000", 36}, Case{nullptr, 9}})
+        EXPECT_EQ(ENGINE_THREADS(c.value, 9), c.count) << (c.value ? c.value : "(unset)");
 
     const char* kept = std::getenv("OMP_NUM_THREADS");
     const std::string keep = kept ? kept : "";
@@ -27,6 +33,9 @@ TEST(Threads, CountFromTheEnvironmentOrTheAffinity) {
     setenv("OMP_NUM_THREADS", "3", 1);
     SET_DEFAULTS();
     EXPECT_EQ(THREAD_COUNT(), 3);
+    setenv("OMP_NUM_THREADS", "100000", 1);
+    SET_DEFAULTS();
+    EXPECT_EQ(THREAD_COUNT(), MAX_THREADS_PER_CPU * AFFINITY_CPU_COUNT());
     if (kept) setenv("OMP_NUM_THREADS", keep.c_str(), 1);
     else unsetenv("OMP_NUM_THREADS");
 }
@@ -57,4 +66,32 @@ TEST_F(ThreadsTest, ProducedBlocksAreTakenInOrder) {
         [&](int b) { taken.push_back(produced[static_cast<size_t>(b % 8)]); });
     ASSERT_EQ(taken.size(), 100u);
     for (int b = 0; b < 100; ++b) EXPECT_EQ(taken[static_cast<size_t>(b)], b);
+}
+
+// The engine program asked for far more threads than it may start, and
+// refused the threads it asks for: it runs, or stops through the fatal path.
+TEST(Threads, CountsTheSystemCanNotGiveTheEngine) {
+    // 1372 atoms, enough for the output loops on several threads.
+    const std::string script = engineprocess::argonJob(7, "print 5\nrun 10\nfinish\n");
+    struct Case {
+        testsupport::Launch launch;
+        int status;
+        const char* error;
+    };
+    const unsigned long long GiB = 1ULL << 30;
+    const Case cases[] = {
+        {{{ZURO_BINARY}, {"OMP_NUM_THREADS=100000"}}, 0, ""},
+        // Each thread's stack would take more room than the process has.
+        {{{ZURO_BINARY}, {"OMP_NUM_THREADS=2", "OMP_STACKSIZE=4G"}, {{RLIMIT_AS, 2 * GiB}}},
+         1,
+         " Error: the system refused to start the 2 threads of the engine; set OMP_NUM_THREADS to fewer\n"},
+    };
+    for (const Case& c : cases) {
+        testsupport::TempDir dir;
+        testsupport::writeFile(dir.file("lat.txt"), script);
+        const auto r = testsupport::runCommand(dir.path(), c.launch, 60);
+        EXPECT_EQ(r.status, c.status) << c.launch.environment[0] << "\n" << r.output;
+        EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), c.error) << c.launch.environment[0];
+        EXPECT_EQ(testsupport::readFile(dir.file("out_xyz.txt")), engineprocess::END_LINE) << c.launch.environment[0];
+    }
 }

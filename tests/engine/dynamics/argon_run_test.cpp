@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "support/test_support.h"
+#include "engine_process.h"
 
 using testsupport::fileExists;
 using testsupport::readFile;
@@ -155,9 +156,14 @@ TEST(ArgonRun, SameScriptGivesIdenticalFiles) {
 }
 
 TEST(ArgonRun, AbortFileStopsTheRun) {
-    Job job(argonScript(5.2, 3, "run 100\n"));
+    // Made while the run goes on: one left from an earlier run is removed
+    // when the engine starts.
+    Job job(argonScript(5.2, 3, "print 1\nrun 100000000\n"));
+    std::thread running([&] { job.run(); });
+    const bool started = engineprocess::waitForProgress(job.dir.file("out_xyz.txt"));
     writeFile(job.dir.file("abort.txt"), "");
-    job.run();
+    running.join();
+    ASSERT_TRUE(started) << job.result.output;
     EXPECT_EQ(job.result.status, 1);
     EXPECT_EQ(job.file("error.txt"), " Calculation was aborted by user\n");
     EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");

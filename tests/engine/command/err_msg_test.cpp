@@ -1,0 +1,91 @@
+// The fatal path where the folder leaves no room: a full file system, a
+// folder made read-only while the engine runs. The message and the end line
+// still reach the folder, and the progress file is never left empty.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "engine_process.h"
+
+using testsupport::fileExists;
+using testsupport::readFile;
+using testsupport::runCommand;
+using testsupport::TempDir;
+using testsupport::writeFile;
+using engineprocess::END_LINE;
+
+namespace {
+
+// 108 argon atoms, a progress record and a snapshot at every step.
+const std::string ARGON_RUN = engineprocess::argonJob(3, "print 1\nsave 1\nrun 100000000\nfinish\n");
+
+// A small file system of its own, mounted for the life of the object.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& path, const std::string& size) : path_(path) {
+        std::filesystem::create_directory(path);
+        mounted_ = mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+}  // namespace
+
+TEST(FatalPath, AFullFileSystemStillTakesTheMessageAndTheEndLine) {
+    for (const char* size : {"16k", "40k"}) {
+        TempDir dir;
+        const std::string job = dir.file("job");
+        SmallFileSystem fs(job, size);
+        if (!fs.mounted()) GTEST_SKIP() << "mounting a file system is not permitted here";
+        std::filesystem::create_directory(job + "/pdb_v");
+        writeFile(job + "/lat.txt", ARGON_RUN);
+        const auto r = runCommand(job, {{ZURO_BINARY}}, 60);
+        EXPECT_EQ(r.status, 1) << size << "\n" << r.output;
+        const std::string message = readFile(job + "/error.txt");
+        EXPECT_NE(message.find("No space left on device\n"), std::string::npos) << size << ": " << message;
+        EXPECT_NE(r.output.find(message), std::string::npos) << size;
+        EXPECT_EQ(readFile(job + "/out_xyz.txt"), END_LINE) << size;
+    }
+}
+
+TEST(FatalPath, AFolderMadeReadOnlyKeepsAProgressFile) {
+    // Run by an ordinary user, for whom the folder's permissions count.
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (!fileExists(setpriv)) GTEST_SKIP() << "no " << setpriv;
+    TempDir dir;
+    const std::string job = dir.file("job"), engine = dir.file("zuro");
+    std::filesystem::copy_file(ZURO_BINARY, engine);
+    std::filesystem::create_directory(job);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    writeFile(job + "/lat.txt", ARGON_RUN);
+    ASSERT_EQ(chown(job.c_str(), 65534, 65534), 0);
+    testsupport::RunResult r;
+    std::thread running([&] {
+        r = runCommand(job, {{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", engine}}, 60);
+    });
+    const bool started = engineprocess::waitForProgress(job + "/out_xyz.txt");
+    if (started) chmod(job.c_str(), 0555);
+    running.join();
+    chmod(job.c_str(), 0755);
+    if (!started && r.status != 0 && r.output.find("lat.txt") == std::string::npos)
+        GTEST_SKIP() << "the engine could not be run as another user: " << r.output;
+    ASSERT_TRUE(started) << r.output;
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(" Can't open file: out_xyz.txt"), std::string::npos) << r.output;
+    // No room for a message, but the end line over the last record.
+    EXPECT_FALSE(fileExists(job + "/error.txt"));
+    EXPECT_EQ(readFile(job + "/out_xyz.txt"), END_LINE);
+}
