@@ -16,7 +16,7 @@ struct EngineExit {
 [[noreturn]] void ERR_MSG(const std::string& message);
 
 // What ERR_MSG leaves (the files, the console lines, the wait) without
-// ending the engine: for a stop that the OpenMP runtime makes itself.
+// ending the engine.
 void REPORT_FATAL(const std::string& message);
 
 // "Error in RUN: ": the start of a message about the command being

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
-#include <omp.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -21,19 +24,6 @@ namespace zuro {
 namespace {
 
 std::atomic<bool> parallelLoop{false};
-
-// Threads of the team being started, 0 once it runs. The OpenMP runtime ends
-// the process itself when the system refuses it a thread ("Thread creation
-// failed", exit status 1): the handler at the exit leaves the message and
-// the end line as ERR_MSG does.
-std::atomic<int> teamStarting{0};
-
-void reportRefusedThreads() {
-    const int threads = teamStarting.exchange(0);
-    if (threads > 0)
-        REPORT_FATAL("Error: the system refused to start the " + std::to_string(threads) +
-                     " threads of the engine; set OMP_NUM_THREADS to fewer");
-}
 
 // The first fault of a parallel loop by block number.
 class FirstFault {
@@ -63,25 +53,136 @@ private:
     std::exception_ptr fault_;
 };
 
-// Runs body(b) for b in first..last on all the engine's threads, keeping the
-// first fault. The team is always the same size, even for fewer blocks than
-// threads: the runtime ends the threads a smaller team leaves over and
-// starts new ones for the next larger team, and that churn cost more than
-// the loops themselves at tens of thousands of particles.
+// The engine's threads: THREAD_COUNT() - 1 workers started at the first
+// parallel loop and kept to the end, the calling thread making up the team.
+// The team is always the same size, whatever the number of blocks.
 //
-// Block b belongs to thread (b - first) mod threads, so a thread works on the
-// same particles from loop to loop (the list parts are one block per thread)
-// and finds them in its own cache; a thread that has done its own blocks
-// takes over those that another, late thread has not started yet.
+// The engine shares its machine with other jobs: a thread waiting for the
+// next loop sleeps instead of spinning without end, so it never holds a
+// core for long that a working thread needs. Falling asleep and being woken
+// for each of the step's loops costs more than the short loops themselves,
+// though: while the machine's other work leaves a CPU for each thread (as
+// seen when the team starts) a waiting thread first spins for a bounded
+// while, which covers the gaps between the loops of one step. On a machine
+// already busy with other work even that made steps slower, so there the
+// threads sleep at once.
+class Team {
+public:
+    // Starts the workers (again when the count changed, as tests change
+    // it); a system that refuses a thread stops the engine through the
+    // fatal path.
+    void ensure(int threads) {
+        if (size_ == threads && (threads == 1 || !workers_.empty())) return;
+        stop();
+        quit_.store(false, std::memory_order_relaxed);
+        spin_ = threads > 1 && CPUS_FREE_FOR(threads);
+        size_ = threads;
+        try {
+            const unsigned long now = generation_.load(std::memory_order_acquire);
+            for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t, now] { serve(t, now); });
+        } catch (const std::system_error&) {
+            stop();
+            size_ = 1;
+            ERR_MSG("Error: the system refused to start the " + std::to_string(threads) +
+                    " threads of the engine; set OMP_NUM_THREADS to fewer");
+        }
+    }
+
+    int size() const { return size_; }
+
+    // job(t) on every member t = 0 .. size-1 (0 the calling thread); returns
+    // when all have finished.
+    void run(FunctionRef<void(int)> job) {
+        job_ = &job;
+        pending_.store(size_ - 1, std::memory_order_relaxed);
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        job(0);
+        waitUntil(done_, [this] { return pending_.load(std::memory_order_acquire) == 0; });
+        job_ = nullptr;
+    }
+
+    ~Team() { stop(); }
+
+private:
+    // How long a waiting thread spins before it sleeps.
+    static constexpr std::chrono::microseconds SPIN_TIME{100};
+
+    template <class Ready>
+    void waitUntil(std::condition_variable& signal, Ready ready) {
+        if (spin_) {
+            const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
+            for (unsigned k = 1; !ready(); ++k) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+                if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+            }
+        }
+        if (ready()) return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        signal.wait(lock, ready);
+    }
+
+    // Member `self`'s loop: each new generation is a job to take part in
+    // (or the end); `seen` is the generation at its start.
+    void serve(int self, unsigned long seen) {
+        for (;;) {
+            waitUntil(wake_, [&] { return generation_.load(std::memory_order_acquire) != seen; });
+            seen = generation_.load(std::memory_order_acquire);
+            if (quit_.load(std::memory_order_acquire)) return;
+            (*job_)(self);
+            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                done_.notify_one();
+            }
+        }
+    }
+
+    void stop() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            quit_.store(true, std::memory_order_release);
+            generation_.fetch_add(1, std::memory_order_release);
+        }
+        wake_.notify_all();
+        for (std::thread& w : workers_) w.join();
+        workers_.clear();
+    }
+
+    bool spin_ = false;
+    int size_ = 0;
+    std::vector<std::thread> workers_;
+    FunctionRef<void(int)>* job_ = nullptr;
+    std::atomic<unsigned long> generation_{0};
+    std::atomic<int> pending_{0};
+    std::atomic<bool> quit_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+};
+
+Team& team() {
+    static Team t;
+    return t;
+}
+
+// Runs body(b) for b in first..last on all the engine's threads, keeping the
+// first fault. Block b belongs to member (b - first) mod threads, so a thread
+// works on the same particles from loop to loop (the list parts are one
+// block per thread) and finds them in its own cache; a member that has done
+// its own blocks takes over those that another, late one has not started.
 void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> body) {
     const int count = last - first + 1;
+    Team& members = team();
+    members.ensure(THREAD_COUNT());
     // Kept from loop to loop (the loops start on the engine's thread only).
     static std::vector<std::atomic<bool>> taken;
     if (taken.size() < static_cast<size_t>(count)) taken = std::vector<std::atomic<bool>>(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) taken[static_cast<size_t>(k)].store(false, std::memory_order_relaxed);
     parallelLoop.store(true);
-    static const bool guarded = std::atexit(reportRefusedThreads) == 0;
-    if (guarded) teamStarting.store(THREAD_COUNT());
     auto work = [&](int k) {
         if (taken[static_cast<size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
         const int b = first + k;
@@ -92,18 +193,12 @@ void runParallel(int first, int last, FirstFault& fault, FunctionRef<void(int)> 
             fault.keep(b);
         }
     };
-#pragma omp parallel num_threads(THREAD_COUNT())
-    {
-#if defined(_OPENMP)
-        const int self = omp_get_thread_num(), threads = omp_get_num_threads();
-#else
-        const int self = 0, threads = 1;  // a build without OpenMP runs one thread
-#endif
-        if (self == 0) teamStarting.store(0);
+    const int threads = members.size();
+    members.run([&](int self) {
         for (int k = self; k < count; k += threads) work(k);
         for (int k = 0; k < count; ++k)
             if (!taken[static_cast<size_t>(k)].load(std::memory_order_relaxed)) work(k);
-    }
+    });
     parallelLoop.store(false);
 }
 

@@ -94,6 +94,9 @@ void emptyJobFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // One thread: the inputs are many short jobs, and the threads' results
+    // are the same anyway.
+    setenv("OMP_NUM_THREADS", "1", 1);
     char pattern[] = "/tmp/zuro_fuzz_XXXXXX";
     if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
     jobFolder() = pattern;

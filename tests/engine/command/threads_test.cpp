@@ -81,10 +81,11 @@ TEST(Threads, CountsTheSystemCanNotGiveTheEngine) {
     const unsigned long long GiB = 1ULL << 30;
     const Case cases[] = {
         {{{ZURO_BINARY}, {"OMP_NUM_THREADS=100000"}}, 0, ""},
-        // Each thread's stack would take more room than the process has.
-        {{{ZURO_BINARY}, {"OMP_NUM_THREADS=2", "OMP_STACKSIZE=4G"}, {{RLIMIT_AS, 2 * GiB}}},
+        // A thread's stack takes as much room as the stack limit gives: three
+        // of them do not fit into the room the process has.
+        {{{ZURO_BINARY}, {"OMP_NUM_THREADS=4"}, {{RLIMIT_STACK, GiB}, {RLIMIT_AS, 2 * GiB}}},
          1,
-         " Error: the system refused to start the 2 threads of the engine; set OMP_NUM_THREADS to fewer\n"},
+         " Error: the system refused to start the 4 threads of the engine; set OMP_NUM_THREADS to fewer\n"},
     };
     for (const Case& c : cases) {
         testsupport::TempDir dir;
