@@ -174,6 +174,12 @@ void COUNT_STEPS(long long steps) {
                 " steps, the limit of this run");
 }
 
+void COUNT_STEP_TAKEN() {
+    if (++G.STEPS_TAKEN > G.STEPS_ASKED)
+        ERR_MSG(ERROR_IN_COMMAND() + "the run goes on beyond the " + std::to_string(G.STEPS_ASKED) +
+                " steps the script asked for");
+}
+
 int RUN_ENGINE() {
     SET_DEFAULTS();
     return RUN_SCRIPT();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "command/globals.h"
+#include "command/script.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -467,6 +468,7 @@ void MINSYSENERGY(int maxcalls) {
     int iflag = 0;
     std::vector<double> before;
     for (int call = 0; call < maxcalls; ++call) {
+        COUNT_STEP_TAKEN();
         // Forces first: they bring the neighbour list up to date for the
         // energy and leave the energy of the many-body kinds current.
         GLOBAL_FORCES();

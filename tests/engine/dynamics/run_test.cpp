@@ -181,6 +181,39 @@ TEST_F(RunTest, RunRefusesUnsetUnitsMassesAndNoParticles) {
     }
 }
 
+TEST_F(RunTest, StepCountsThatWouldOverflowAreRefused) {
+    const struct {
+        int lastStep;  // of the runs before
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {0, "run -5", " Error in RUN: the number of steps can't be negative"},
+        {-2000000000, "run -2000000000", " Error in RUN: the number of steps can't be negative"},
+        {0, "run 2147483647", " Error in RUN: too many steps: the runs would pass step 2147483646"},
+        {2147483000, "run 647", " Error in RUN: too many steps: the runs would pass step 2147483646"},
+        {0, "run_mc 2147483647", " Error in run_mc: too many steps"},
+    };
+    for (const auto& c : cases) {
+        SET_DEFAULTS();
+        freeParticles();
+        G.ISTEP_END = c.lastStep;
+        EXPECT_EQ(fatalMessage([&] { runtest::exec(c.line); }), c.message) << c.line;
+    }
+    // The last step the counter allows: the run ends there.
+    SET_DEFAULTS();
+    freeParticles();
+    G.ISTEP_END = 2147483000;
+    runtest::exec("run 646");
+    EXPECT_EQ(G.ISTEP, 2147483647);
+    EXPECT_EQ(G.ISTEP_END, 2147483646);
+    // A loop that would go on beyond the steps the commands asked for stops.
+    SET_DEFAULTS();
+    freeParticles();
+    CONSTA();
+    G.ISTEP_END = 3;
+    EXPECT_EQ(fatalMessage([] { TOMAS(); }), " the run goes on beyond the 0 steps the script asked for");
+}
+
 TEST_F(RunTest, FreeParticlesMoveInStraightLines) {
     freeParticles();
     G.VEL_X[2] = 0.25;
