@@ -489,8 +489,8 @@ void MINSYSENERGY(int maxcalls) {
             LIST_DISPLACE(i, L.X[e] - before[e], L.X[e + 1] - before[e + 1], L.X[e + 2] - before[e + 2]);
         }
         // The particles are folded into the box; the minimiser's own copy
-        // goes on smoothly.
-        if (G.ANY_PERIODIC) RETURNINBOX2();
+        // goes on smoothly, and may wander off by more than a box length.
+        if (G.ANY_PERIODIC) RETURNINBOX2(false);
         if (iflag <= 0) break;
     }
     OPTIMIZEDONE();

@@ -162,7 +162,7 @@ void REFUSE_STRAY_PARTICLE() {
             " a particle is more than a box length outside the periodic box (the run diverged)");
 }
 
-void RETURNINBOX2() {
+void RETURNINBOX2(bool strayStops) {
     const MinimumImage m = MinimumImage::fromState();
     if (!m.any) return;
     double* p = G.POSITIONS.data();
@@ -173,7 +173,7 @@ void RETURNINBOX2() {
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) inside &= WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
         if (!inside) stray.store(true, std::memory_order_relaxed);
     });
-    if (stray.load()) REFUSE_STRAY_PARTICLE();
+    if (strayStops && stray.load()) REFUSE_STRAY_PARTICLE();
 }
 
 double CELL_WIDTH(int k) {

@@ -79,8 +79,10 @@ void CORRECTDR(double& dx, double& dy, double& dz);
 // Wraps every particle but the dummy ones into the periodic directions of
 // the box. A wrap moves a particle by one box length at most: one still
 // outside after it had left the box by more than that in one step, and the
-// run, which has diverged, stops (REFUSE_STRAY_PARTICLE).
-void RETURNINBOX2();
+// run, which has diverged, stops (REFUSE_STRAY_PARTICLE), unless
+// `strayStops` is false (the minimiser, whose line search may try a point far
+// off and then step back from it).
+void RETURNINBOX2(bool strayStops = true);
 // The last particle RETURNINBOX2 wraps.
 int LAST_WRAPPED_PARTICLE();
 // What RETURNINBOX2 does to the particle at r (for loops that wrap in the
