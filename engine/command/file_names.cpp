@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include "command/err_msg.h"
+#include "command/globals.h"
 #include "command/job_folder.h"
 #include "command/script.h"
+#include "dynamics/run.h"
 
 namespace zuro {
 
@@ -49,9 +51,21 @@ bool IS_ENGINE_FILE(const std::string& name) {
 
 void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const char* own) {
     const bool ownFile = own != nullptr && strcasecmp(name.c_str(), own) == 0;
-    if (IS_PLAIN_FILE_NAME(name) && (ownFile || !IS_ENGINE_FILE(name))) return;
-    ERR_MSG(ERROR_IN_COMMAND() + "the file " + name + " can't be " + action +
-            ": use 1 to 29 letters, digits, _ - . and no file name of the engine");
+    if (!IS_PLAIN_FILE_NAME(name) || (!ownFile && IS_ENGINE_FILE(name))) {
+        ERR_MSG(ERROR_IN_COMMAND() + "the file " + name + " can't be " + action +
+                ": use 1 to 29 letters, digits, _ - . and no file name of the engine");
+    }
+    // The result files of the volumes defined so far are the engine's too:
+    // a run would write over a file the script wrote under such a name.
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        const std::string& volume = G.VOL_NAME[static_cast<size_t>(k)];
+        for (int digit : VOLUME_FILE_DIGITS) {
+            if (strcasecmp(name.c_str(), VOLUME_FILE_NAME(volume, digit).c_str()) == 0) {
+                ERR_MSG(ERROR_IN_COMMAND() + "the file " + name + " can't be " + action +
+                        ": it is a result file of the volume " + volume);
+            }
+        }
+    }
 }
 
 std::string INPUT_FILE_PATH(const std::string& name) {

@@ -69,7 +69,12 @@ void SET_T0(const std::string& line, std::string& token, int& cursor) {
 void RUN_MD(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in RUN: Missing operand");
     const int n = GET_INT(token);
-    if (n > 0 && G.ISTEP_END > INT_MAX - n) ERR_MSG("Error in RUN: too many steps");
+    if (n < 0) ERR_MSG("Error in RUN: the number of steps can't be negative");
+    // The step number runs one past the last step, so the last step of all
+    // runs stays below the largest step number.
+    if (G.ISTEP_END > INT_MAX - 1 - n) {
+        ERR_MSG("Error in RUN: too many steps: the runs would pass step " + std::to_string(INT_MAX - 1));
+    }
     COUNT_STEPS(n);
     G.ISTEP = G.ISTEP_END + 1;
     G.ISTEP_END = G.ISTEP + n - 1;
@@ -89,6 +94,8 @@ void SET_MINIMIZE(const std::string& line, std::string& token, int& cursor) {
 void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in run_mc: Missing operand");
     const int steps = GET_INT(token);
+    // The sweep number runs one past the last sweep.
+    if (steps == INT_MAX) ERR_MSG("Error in run_mc: too many steps");
     COUNT_STEPS(steps);
     MONTECARLO(steps);
 }

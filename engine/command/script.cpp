@@ -4,6 +4,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <strings.h>
@@ -30,10 +31,18 @@ bool loadScript(const std::string& name) {
     std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
     if (!in) return false;
     G.SCRIPT_RECORDS.clear();
-    std::string record;
-    while (std::getline(in, record)) {
-        if (!record.empty() && record.back() == '\r') record.pop_back();
-        G.SCRIPT_RECORDS.push_back(record);
+    // A line ends at LF, CR LF or a lone CR (a script saved with the line
+    // ends of old Mac editors would otherwise be one long line).
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            G.SCRIPT_RECORDS.push_back(text.substr(start));
+            break;
+        }
+        G.SCRIPT_RECORDS.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     G.SCRIPT_NEXT_RECORD = 0;
     return true;
@@ -163,6 +172,12 @@ void COUNT_STEPS(long long steps) {
     if (G.STEPS_ASKED > G.STEP_LIMIT)
         ERR_MSG(ERROR_IN_COMMAND() + "the script asks for more than " + std::to_string(G.STEP_LIMIT) +
                 " steps, the limit of this run");
+}
+
+void COUNT_STEP_TAKEN() {
+    if (++G.STEPS_TAKEN > G.STEPS_ASKED)
+        ERR_MSG(ERROR_IN_COMMAND() + "the run goes on beyond the " + std::to_string(G.STEPS_ASKED) +
+                " steps the script asked for");
 }
 
 int RUN_ENGINE() {

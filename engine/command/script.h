@@ -15,6 +15,10 @@ int RUN_SCRIPT();
 // Counts `steps` steps, iterations or points a command is about to run
 // against the limit of the state.
 void COUNT_STEPS(long long steps);
+// Counts one step (sweep, iteration) a loop takes; a loop that would go on
+// beyond all the steps the commands asked for stops the engine instead of
+// running without end.
+void COUNT_STEP_TAKEN();
 
 std::string GET_FILE_NAME();
 // Slot 1..200 of the command word; 7777 after evaluating a calculator

@@ -93,7 +93,9 @@ void SELECT_CYLINDER(int axis, double x0, double y0, double z0, double r, double
 
 void SELECT_TYPE(int t) {
     narrow([&](int i) { return G.PARTICLE_TYPE[at(i)] == t; });
-    G.CURRENT_TYPE = G.N_SELECTED > 0 ? t : 1;
+    // The type stays current even when no particle has it yet, so that a
+    // following "mass", "q" or "diam" sets that type and never another one.
+    G.CURRENT_TYPE = t;
     MSG_SEL();
 }
 

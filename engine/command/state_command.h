@@ -167,6 +167,7 @@ struct CommandState {
     int PARTICLE_LIMIT = INT_MAX;        // particles the store makes room for
     long long WAVE_VECTOR_LIMIT = LLONG_MAX;  // wave vectors the limits of an Ewald sum span
     long long RECORDS_READ = 0, STEPS_ASKED = 0;
+    long long STEPS_TAKEN = 0;  // steps the loops took; never more than asked
 
     // --- Wall clock of the current run: year, month, day, UTC offset in
     // minutes, hour, minute, second, millisecond.

@@ -155,6 +155,9 @@ void SET_RDF(const std::string& line, std::string& token, int& cursor) {
     }
     // A shell width of 0 or less has no shells; a negative limit neither.
     if (!(dr > 0.0) || !(rmax >= 0.0)) ERR_MSG("Error in RDF: invalid operand");
+    if (rmax / dr > MAX_RDF_SHELLS)
+        ERR_MSG("Error in RDF: rmax/dr gives more than " + std::to_string(static_cast<long>(MAX_RDF_SHELLS)) +
+                " shells");
     if (r.SAMPLE_COUNT > 0 && (dr != r.DR || rmax != r.RMAX)) {
         // Sums of other shells can't be continued: the window starts anew.
         r.SAMPLE_COUNT = 0;

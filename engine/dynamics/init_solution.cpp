@@ -134,7 +134,7 @@ void openVolumeFiles(bool rewind, bool headers, bool ps) {
 // one the engine uses itself.
 void CHECK_VOLUME_NAME(const std::string& name) {
     bool safe = IS_PLAIN_FILE_NAME(name);
-    for (int digit : {0, 2, 3, 4, 5}) {
+    for (int digit : VOLUME_FILE_DIGITS) {
         if (safe && IS_ENGINE_FILE(VOLUME_FILE_NAME(name, digit))) safe = false;
     }
     if (!safe) {

@@ -6,6 +6,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
+#include "command/script.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -514,6 +515,7 @@ void MINSYSENERGY(int maxcalls) {
     MinimiseEnd end = MinimiseEnd::Limit;
     std::vector<double> before;
     for (; call < maxcalls; ++call) {
+        COUNT_STEP_TAKEN();
         // Forces first: they bring the neighbour list up to date for the
         // energy and leave the energy of the many-body kinds current.
         GLOBAL_FORCES();
@@ -554,8 +556,8 @@ void MINSYSENERGY(int maxcalls) {
             LIST_DISPLACE(i, L.X[e] - before[e], L.X[e + 1] - before[e + 1], L.X[e + 2] - before[e + 2]);
         }
         // The particles are folded into the box; the minimiser's own copy
-        // goes on smoothly.
-        if (G.ANY_PERIODIC) RETURNINBOX2();
+        // goes on smoothly, and may wander off by more than a box length.
+        if (G.ANY_PERIODIC) RETURNINBOX2(false);
     }
     if (call > 0) reportMinimiseEnd(end, call, largest * forceUnit);
     OPTIMIZEDONE();

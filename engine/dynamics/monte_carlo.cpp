@@ -6,6 +6,7 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/script.h"
 #include "command/layout.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
@@ -123,6 +124,7 @@ void MONTECARLO(int sweeps) {
     textLine("        Uatom");
     CONSOLE_LINE("");
     for (G.MC_SWEEP = 1; G.MC_SWEEP <= sweeps; ++G.MC_SWEEP) {
+        COUNT_STEP_TAKEN();
         NVTLOOP(G.MC_ENERGY, n);
         PERIODTASKS();
     }

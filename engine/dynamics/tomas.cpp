@@ -4,6 +4,7 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
+#include "command/script.h"
 #include "command/layout.h"
 #include "command/particles.h"
 #include "command/slices.h"
@@ -153,6 +154,7 @@ void runHardSpheres() {
 void runSteps() {
     SAMPLE_VOLUMES_AT_START();
     while (G.ISTEP <= G.ISTEP_END) {
+        COUNT_STEP_TAKEN();
         if (abortRequested()) ERR_MSG("Calculation was aborted by user");
         if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
         if (G.FIRST_DUMMY != 0 && MYMOD(G.ISTEP, G.DUMMY_MOVE_PERIOD) && G.SIM_TIME != 0.0) MOVE_DUMMY_ATOM();

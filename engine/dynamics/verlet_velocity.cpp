@@ -1,6 +1,7 @@
 #include "dynamics/verlet_velocity.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 
@@ -138,31 +139,33 @@ void driftKickLanes(int n, double dt, double h2, double h, const double* __restr
 
 // What the plain first half wraps into the box: with `wrap`, particles up
 // to lastWrapped, by WRAP_RUN_INTO_BOX in a box periodic along all three
-// directions, else one at a time.
+// directions, else one at a time; false when one is still outside the box.
 struct PlainWrap {
     bool wrap, allPeriodic;
     int lastWrapped;
     const MinimumImage& cell;
-    void operator()(int k0, int k1) const {
-        if (!wrap) return;
+    bool operator()(int k0, int k1) const {
+        if (!wrap) return true;
         const int last = std::min(k1, lastWrapped);
         double* pos = G.POSITIONS.data();
-        if (allPeriodic) WRAP_RUN_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k0), last - k0 + 1);
-        else
-            for (int k = k0; k <= last; ++k) WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
+        if (allPeriodic) return WRAP_RUN_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k0), last - k0 + 1);
+        bool inside = true;
+        for (int k = k0; k <= last; ++k) inside &= WRAP_INTO_BOX(cell, pos + 3 * static_cast<size_t>(k));
+        return inside;
     }
 };
 
 // (The wrap of) drift() and halfKick() of particles first..last, all plain,
 // a piece at a time (so its positions are still at hand for the drift),
 // their forces then set to zero; with `m` the lengths moved since the last
-// build are taken too.
-void plainDriftKick(int first, int last, double dt, double h2, double h, const PlainWrap& wrap, LargestMoves* m) {
+// build are taken too. False when the wrap left a particle outside the box.
+bool plainDriftKick(int first, int last, double dt, double h2, double h, const PlainWrap& wrap, LargestMoves* m) {
     double moved[PLAIN_PIECE];
     const bool list = G.LIST_ON;
+    bool inside = true;
     for (int k0 = first; k0 <= last; k0 += PLAIN_PIECE) {
         const PlainArrays p(k0, last);
-        wrap(k0, k0 + p.count - 1);
+        inside &= wrap(k0, k0 + p.count - 1);
         double* pos = G.POSITIONS.data() + 3 * static_cast<size_t>(k0);
         if (!list) {
             driftKickLanes<false>(p.count, dt, h2, h, p.masses, p.fx, p.fy, p.fz, p.vx, p.vy, p.vz, pos, nullptr,
@@ -174,6 +177,7 @@ void plainDriftKick(int first, int last, double dt, double h2, double h, const P
         if (m != nullptr)
             for (int j = 0; j < p.count; ++j) m->take(std::sqrt(moved[j]));
     }
+    return inside;
 }
 
 // halfKick() of particles first..last, all plain.
@@ -207,17 +211,20 @@ void firstHalf(double dt, bool wrap) {
     double* pos = G.POSITIONS.data();
     const bool plain = plainParticles() && !reverse;
     const bool allPeriodic = cell.periodic[0] && cell.periodic[1] && cell.periodic[2];
+    std::atomic<bool> stray{false};
     FOR_BLOCKS(blocks.count, [&](int b) {
         LargestMoves m;
         if (plain) {
-            plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h, PlainWrap{wrap, allPeriodic, lastWrapped, cell},
-                           moves ? &m : nullptr);
+            if (!plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h,
+                                PlainWrap{wrap, allPeriodic, lastWrapped, cell}, moves ? &m : nullptr))
+                stray.store(true, std::memory_order_relaxed);
             if (moves) largest[static_cast<size_t>(b)] = m;
             return;
         }
+        bool inside = true;
         for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
             const size_t i = static_cast<size_t>(k);
-            if (wrap && k <= lastWrapped) WRAP_INTO_BOX(cell, pos + 3 * i);
+            if (wrap && k <= lastWrapped) inside &= WRAP_INTO_BOX(cell, pos + 3 * i);
             drift(dt, h2, i);
             halfKick(h, i);
             if (reverse && !isFixed(i)) {
@@ -227,8 +234,10 @@ void firstHalf(double dt, bool wrap) {
             }
             if (moves) m.take(LIST_MOVE(i));
         }
+        if (!inside) stray.store(true, std::memory_order_relaxed);
         if (moves) largest[static_cast<size_t>(b)] = m;
     });
+    if (stray.load()) REFUSE_STRAY_PARTICLE();
     // The forces of every particle are zero now: the force evaluation of the
     // step need not clear them.
     if (plain && everyParticle && G.FORCE_X.size() > static_cast<size_t>(G.N_PARTICLES) &&

@@ -1,6 +1,7 @@
 #include "interactions/box_geometry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -125,8 +126,9 @@ int LAST_WRAPPED_PARTICLE() { return G.FIRST_DUMMY != 0 ? std::min(G.N_PARTICLES
 
 namespace {
 
-void wrapRun(int n, double* __restrict r, const double* __restrict inv, const double* __restrict len,
+bool wrapRun(int n, double* __restrict r, const double* __restrict inv, const double* __restrict len,
              const double* __restrict a, const double* __restrict b, const double* __restrict c) {
+    bool inside = true;
     for (int k = 0; k < n; ++k) {
         double* p = r + 3 * k;
         double s0 = inv[0] * p[0] + inv[1] * p[1] + inv[2] * p[2];
@@ -138,29 +140,41 @@ void wrapRun(int n, double* __restrict r, const double* __restrict inv, const do
         s1 = s1 < 0.0 ? s1 + len[1] : s1;
         s2 = s2 > len[2] ? s2 - len[2] : s2;
         s2 = s2 < 0.0 ? s2 + len[2] : s2;
+        // Without branches, so that the loop stays vector code.
+        inside &= (s0 >= 0.0) & (s0 <= len[0]) & (s1 >= 0.0) & (s1 <= len[1]) & (s2 >= 0.0) & (s2 <= len[2]);
         p[0] = s0 * a[0] + s1 * b[0] + s2 * c[0];
         p[1] = s0 * a[1] + s1 * b[1] + s2 * c[1];
         p[2] = s0 * a[2] + s1 * b[2] + s2 * c[2];
     }
+    return inside;
 }
 
 }  // namespace
 
-void WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n) {
+bool WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n) {
     double inv[9], len[3], a[3], b[3], c[3];
     for (int k = 0; k < 9; ++k) inv[k] = m.inv[k];
     for (int k = 0; k < 3; ++k) len[k] = m.L[k], a[k] = m.a[k], b[k] = m.b[k], c[k] = m.c[k];
-    wrapRun(n, r, inv, len, a, b, c);
+    return wrapRun(n, r, inv, len, a, b, c);
 }
 
-void RETURNINBOX2() {
+void REFUSE_STRAY_PARTICLE() {
+    ERR_MSG(ERROR_IN_COMMAND() + "at step " + std::to_string(G.ISTEP) +
+            " a particle is more than a box length outside the periodic box (the run diverged)");
+}
+
+void RETURNINBOX2(bool strayStops) {
     const MinimumImage m = MinimumImage::fromState();
     if (!m.any) return;
     double* p = G.POSITIONS.data();
     const Parts blocks = PARTICLE_PARTS(1, LAST_WRAPPED_PARTICLE());
+    std::atomic<bool> stray{false};
     FOR_BLOCKS(blocks.count, [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
+        bool inside = true;
+        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) inside &= WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
+        if (!inside) stray.store(true, std::memory_order_relaxed);
     });
+    if (strayStops && stray.load()) REFUSE_STRAY_PARTICLE();
 }
 
 void FOLD_INTO_BOX() {
@@ -204,6 +218,15 @@ double CELL_WIDTH(int k) {
 }
 
 void CHECKBOXSIZE() {
+    // 0 leaves a direction open; a negative or endless length is no box.
+    const double lengths[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    for (int k = 0; k < 3; ++k) {
+        if (std::isfinite(lengths[k]) && lengths[k] >= 0.0) continue;
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", lengths[k]);
+        ERR_MSG(ERROR_IN_COMMAND() + "the box length along " + "abc"[k] + " is " + value +
+                ": a box length is 0 (open) or positive");
+    }
     const double edge[3] = {norm(G.CELL_A) * G.BOX_LX, norm(G.CELL_B) * G.BOX_LY, norm(G.CELL_C) * G.BOX_LZ};
     double rmax = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rmax = std::max(rmax, std::sqrt(G.PAIR_POT[static_cast<size_t>(s)].RC_SQ));

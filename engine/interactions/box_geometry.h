@@ -77,30 +77,41 @@ void SET_PERIODIC_FLAGS();
 
 void CORRECTDR(double& dx, double& dy, double& dz);
 // Wraps every particle but the dummy ones into the periodic directions of
-// the box.
-void RETURNINBOX2();
+// the box. A wrap moves a particle by one box length at most: one still
+// outside after it had left the box by more than that in one step, and the
+// run, which has diverged, stops (REFUSE_STRAY_PARTICLE), unless
+// `strayStops` is false (the minimiser, whose line search may try a point far
+// off and then step back from it).
+void RETURNINBOX2(bool strayStops = true);
 // The last particle RETURNINBOX2 wraps.
 int LAST_WRAPPED_PARTICLE();
 // What RETURNINBOX2 does to the particle at r (for loops that wrap in the
-// same pass as other work on each particle).
-inline void WRAP_INTO_BOX(const MinimumImage& m, double* r) {
+// same pass as other work on each particle); false when the particle is
+// still outside the box after it (or its position is not a number).
+[[nodiscard]] inline bool WRAP_INTO_BOX(const MinimumImage& m, double* r) {
     double s[3];
     s[0] = m.inv[0] * r[0] + m.inv[1] * r[1] + m.inv[2] * r[2];
     s[1] = m.inv[3] * r[0] + m.inv[4] * r[1] + m.inv[5] * r[2];
     s[2] = m.inv[6] * r[0] + m.inv[7] * r[1] + m.inv[8] * r[2];
+    bool inside = true;
     for (int k = 0; k < 3; ++k) {
         if (!m.periodic[k]) continue;
         if (s[k] > m.L[k]) s[k] -= m.L[k];
         if (s[k] < 0.0) s[k] += m.L[k];
+        inside = inside && s[k] >= 0.0 && s[k] <= m.L[k];
     }
     r[0] = s[0] * m.a[0] + s[1] * m.b[0] + s[2] * m.c[0];
     r[1] = s[0] * m.a[1] + s[1] * m.b[1] + s[2] * m.c[1];
     r[2] = s[0] * m.a[2] + s[1] * m.b[2] + s[2] * m.c[2];
+    return inside;
 }
 // WRAP_INTO_BOX of the n particles at r (particle k at r + 3k) in a cell
 // periodic along all three directions, in a straight loop the compiler turns
-// into vector code (each lane gives the bits of WRAP_INTO_BOX).
-void WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n);
+// into vector code (each lane gives the bits of WRAP_INTO_BOX); false when
+// one of them is still outside the box.
+[[nodiscard]] bool WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n);
+// Stops the run whose wrap left a particle outside the box.
+[[noreturn]] void REFUSE_STRAY_PARTICLE();
 // Folds every particle but the waiting dummy atoms into the cell along the
 // periodic directions, however far outside it lies, when the particles
 // spread over more than one and a half box lengths along one of them: the

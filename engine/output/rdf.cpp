@@ -29,7 +29,11 @@ namespace {
 template <typename Fn>
 void forShellsHolding(double d2, double dr, int n, Fn add) {
     const double h = dr * 0.5;
-    const long long nearest = std::llround(std::sqrt(d2) / dr);
+    // A distance beyond the last shell holds none, and neither does one that
+    // is not a number (a diverged run, stopped by its own check later).
+    const double shell = std::sqrt(d2) / dr;
+    if (!(shell < n + 2.0)) return;
+    const long long nearest = std::llround(shell);
     for (long long j = nearest - 1; j <= nearest + 1; ++j) {
         if (j < 1 || j > n) continue;
         const double r = dr * static_cast<double>(j);
@@ -105,7 +109,11 @@ void BUILDDNTABLE(int k, int n) {
 void CORRFUNC(int k) {
     RdfSettings& r = G.RDF_SETTINGS[static_cast<size_t>(k)];
     if (r.FIRST_STEP < 0 || G.ISTEP < r.FIRST_STEP || G.ISTEP > r.LAST_STEP) return;
-    const int n = static_cast<int>(r.RMAX / r.DR);
+    // The command refuses such a count; settings read from a state file are
+    // checked here.
+    const double shells = r.RMAX / r.DR;
+    if (!(shells >= 0.0 && shells <= MAX_RDF_SHELLS)) ERR_MSG("RDF: can not allocate arrays");
+    const int n = static_cast<int>(shells);
     // Sums kept for other shells (a changed request) can't be continued.
     if (r.SAMPLE_COUNT > 0 && (r.SUMS.size() != static_cast<size_t>(n) || r.RADII.size() != r.SUMS.size())) {
         r.SAMPLE_COUNT = 0;

@@ -68,12 +68,25 @@ ReportValues computeReport() {
     return r;
 }
 
+// Larger than the total energy per particle of any system the engine can
+// model, the binding of the heaviest atom's electrons in an external quantum
+// engine included (about 1e6 eV).
+constexpr double MAX_PHYSICAL_ENERGY_EV = 1e7;
+
 // A run whose numbers were lost (an energy that overflowed, particles that
-// flew to no position) stops instead of reporting them as results.
+// flew to no position) or that plainly diverged stops instead of reporting
+// them as results.
 void refuseLostNumbers(const ReportValues& r) {
-    if (std::isfinite(r.hsu) && std::isfinite(r.T)) return;
-    ERR_MSG(ERROR_IN_COMMAND() + "the energy or temperature at step " + std::to_string(G.ISTEP) +
-            " is not a finite number (the run diverged)");
+    if (!std::isfinite(r.hsu) || !std::isfinite(r.T)) {
+        ERR_MSG(ERROR_IN_COMMAND() + "the energy or temperature at step " + std::to_string(G.ISTEP) +
+                " is not a finite number (the run diverged)");
+    }
+    if (std::fabs(r.hsu) > MAX_PHYSICAL_ENERGY_EV) {
+        char energy[32];
+        std::snprintf(energy, sizeof energy, "%.3e", r.hsu);
+        ERR_MSG(ERROR_IN_COMMAND() + "the total energy at step " + std::to_string(G.ISTEP) + " is " + energy +
+                " eV per particle, beyond any physical value (the run diverged)");
+    }
 }
 
 void writeParamRow(double time, const ReportValues& r) {

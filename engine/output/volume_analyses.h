@@ -24,6 +24,10 @@ void SAMPLE_VOLUMES();
 void SAMPLE_VOLUMES_AT_START();
 
 // --- Radial distribution and coordination numbers.
+// The most shells a distribution may have (rmax / dr): their sums, radii and
+// rows grow with the count, and a count beyond it is a typing slip, not a
+// histogram anyone can read.
+inline constexpr double MAX_RDF_SHELLS = 1e7;
 // One sample of volume k's distribution inside its step window; at the last
 // step of the window its rows go to the volume's file with the digit 3.
 void CORRFUNC(int k);

@@ -122,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zuro::G.WAVE_VECTOR_LIMIT = WAVE_VECTOR_LIMIT;
     const int status = zuro::RUN_SCRIPT();
     if (status != 0 && status != 1) std::abort();
+    // The step limit refuses a script by the steps its commands ask for, so
+    // a loop that goes on past them (a step counter that wrapped round)
+    // would hide behind it: every step a loop takes must have been asked.
+    if (zuro::G.STEPS_TAKEN > zuro::G.STEPS_ASKED) std::abort();
     // A failed run leaves its message; a finished one leaves none.
     if ((status == 1) != fs::exists("error.txt")) std::abort();
     // A finished run reports finite numbers only.

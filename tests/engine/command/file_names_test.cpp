@@ -52,13 +52,30 @@ TEST_F(FileNamesTest, WrittenAndDeletedFilesStayInTheJobFolder) {
         EXPECT_EQ(runScript("group 1\n1 0 0 0\nselect all\n" + line + "\n"), 1) << line;
         EXPECT_EQ(file("error.txt"), message) << line;
     }
+    // The result files of a volume are the engine's once the volume exists:
+    // its stress file (the name itself), temperature, distribution, ...
+    const std::pair<std::string, std::string> volumeFiles[] = {
+        {"write coord vol12", " Error in WRITE: the file vol12 can't be written: it is a result file of the volume vol1"},
+        {"write coordvel vol1", " Error in WRITE: the file vol1 can't be written: it is a result file of the volume vol1"},
+        {"write state core3.x", " Error in WRITE: the file core3.x can't be written: it is a result file of the volume core.x"},
+        {"append coord vol14", " Error in APPEND: the file vol14 can't be written: it is a result file of the volume vol1"},
+        {"erase core5.x", " Error in ERASE: the file core5.x can't be deleted: it is a result file of the volume core.x"},
+    };
+    for (const auto& [line, message] : volumeFiles) {
+        testsupport::writeFile(dir_.file("vol14"), "0\n");
+        EXPECT_EQ(runScript("group 1\n1 0 0 0\nselect all\nget_particles vol1\nget_particles core.x\n" + line + "\n"),
+                  1)
+            << line;
+        EXPECT_EQ(file("error.txt"), message + "\n") << line;
+    }
     EXPECT_EQ(testsupport::readFile(outside + "/x"), "keep\n");
     EXPECT_FALSE(testsupport::fileExists(outside + "/y"));
     EXPECT_EQ(testsupport::readFile(dir_.file("lat.txt")).substr(0, 8), "group 1\n");
     std::filesystem::remove_all(outside);
 
     // Plain names, and the file a command writes when it is given no name.
-    ASSERT_EQ(runScript("group 1\n1 0 0 0\nselect all\nwrite coord My-File_1.txt\nwrite coord coord.txt\n"
+    ASSERT_EQ(runScript("group 1\n1 0 0 0\nselect all\nget_particles vol1\nwrite coord vol11\nwrite coord vol6\n"
+                        "write coord My-File_1.txt\nwrite coord coord.txt\n"
                         "write coordvel v.1\nwrite state resume.bin\nappend coord old.txt\nerase v.1\n"),
               0);
     EXPECT_TRUE(testsupport::fileExists(dir_.file("my-file_1.txt")));

@@ -88,6 +88,22 @@ TEST_F(ScriptTest, RepetitionCounts) {
     }
 }
 
+TEST_F(ScriptTest, LineEndsOfEveryKind) {
+    // LF, CR LF and a lone CR end a line alike, also mixed in one file; a
+    // comment on the first line is that line only.
+    const std::pair<std::string, int> cases[] = {
+        {"! note\nn=0\ncycle 3\nn=n+1\nend\n", 3},
+        {"! note\r\nn=0\r\ncycle 3\r\nn=n+1\r\nend\r\n", 3},
+        {"! note\rn=0\rcycle 3\rn=n+1\rend\r", 3},
+        {"! note\rn=0\r\ncycle 2\nn=n+1\r\rend", 2},
+    };
+    for (const auto& [script, expected] : cases) {
+        ASSERT_EQ(runScript(script + "\ncheck=n\n"), 0) << script;
+        ASSERT_EQ(G.CALC_VARIABLES[0].name, "n") << script;
+        EXPECT_EQ(G.CALC_VARIABLES[0].value, expected) << script;
+    }
+}
+
 TEST_F(ScriptTest, LinesAreCutAfterColumn80AndLowerCased) {
     // Column 81 on is ignored: the junk would otherwise be an invalid token.
     std::string line = "a=1" + std::string(77, ' ') + "junk here";

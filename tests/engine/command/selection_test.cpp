@@ -67,9 +67,17 @@ TEST_F(SelectionTest, RegionsAndTypes) {
 TEST_F(SelectionTest, TypeChoosesTheCurrentType) {
     ASSERT_EQ(runScript(grid() + "select all\nselect type 4\n"), 0);
     EXPECT_EQ(G.CURRENT_TYPE, 4);
-    ASSERT_EQ(runScript(grid() + "select all\nselect type 4\nselect type 3\n"), 0);
+    // A type no selected particle has stays current: the per-type setters
+    // that follow give that type its values and leave type 1 alone.
+    ASSERT_EQ(runScript("group 1\n1 0 0 0\namx 1\nselect all\nmass 63.5\nselect type 2\nmass 58.7\n"
+                        "diam 2.5\n"),
+              0);
     EXPECT_EQ(G.N_SELECTED, 0);
-    EXPECT_EQ(G.CURRENT_TYPE, 1);
+    EXPECT_EQ(G.CURRENT_TYPE, 2);
+    EXPECT_EQ(G.MASS_INPUT[1], 63.5);
+    EXPECT_EQ(G.MASS_INPUT[2], 58.7);
+    EXPECT_EQ(G.TYPE_DIAMETER[1], 0.0);
+    EXPECT_EQ(G.TYPE_DIAMETER[2], 2.5);
 }
 
 TEST_F(SelectionTest, ReportLine) {

@@ -192,6 +192,8 @@ TEST_F(VolumeCommandsTest, RefusedOperands) {
         {v + "rdf v 1\n", "Error in RDF: Missing operand"},
         {v + "rdf v 1 2 0.05 5 sphere\n", "Error in RDF: invalid operand"},
         {v + "rdf v 1 2 0 5\n", "Error in RDF: invalid operand"},
+        {v + "rdf v 1 600 0.05 1e9\n", "Error in RDF: rmax/dr gives more than 10000000 shells"},
+        {v + "rdf v 1 600 1e-300 5\n", "Error in RDF: rmax/dr gives more than 10000000 shells"},
         {"msd\n", "Error in MSD: Missing operand"},
         {"msd w 1 2 3\n", "Error in MSD: volume not found"},
         {v + "msd v 1 2\n", "Error in MSD: Missing operand"},

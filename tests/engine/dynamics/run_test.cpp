@@ -181,6 +181,67 @@ TEST_F(RunTest, RunRefusesUnsetUnitsMassesAndNoParticles) {
     }
 }
 
+TEST_F(RunTest, StepCountsThatWouldOverflowAreRefused) {
+    const struct {
+        int lastStep;  // of the runs before
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {0, "run -5", " Error in RUN: the number of steps can't be negative"},
+        {-2000000000, "run -2000000000", " Error in RUN: the number of steps can't be negative"},
+        {0, "run 2147483647", " Error in RUN: too many steps: the runs would pass step 2147483646"},
+        {2147483000, "run 647", " Error in RUN: too many steps: the runs would pass step 2147483646"},
+        {0, "run_mc 2147483647", " Error in run_mc: too many steps"},
+    };
+    for (const auto& c : cases) {
+        SET_DEFAULTS();
+        freeParticles();
+        G.ISTEP_END = c.lastStep;
+        EXPECT_EQ(fatalMessage([&] { runtest::exec(c.line); }), c.message) << c.line;
+    }
+    // The last step the counter allows: the run ends there.
+    SET_DEFAULTS();
+    freeParticles();
+    G.ISTEP_END = 2147483000;
+    runtest::exec("run 646");
+    EXPECT_EQ(G.ISTEP, 2147483647);
+    EXPECT_EQ(G.ISTEP_END, 2147483646);
+    // A loop that would go on beyond the steps the commands asked for stops.
+    SET_DEFAULTS();
+    freeParticles();
+    CONSTA();
+    G.ISTEP_END = 3;
+    EXPECT_EQ(fatalMessage([] { TOMAS(); }), " the run goes on beyond the 0 steps the script asked for");
+}
+
+TEST_F(RunTest, BoxesThatAreNoBoxesAreRefusedForEveryKind) {
+    testsupport::writeFile(dir_.file("watanabe.dat"), testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
+    const std::string diamond = "rx 1\namx 1\nux 1\na=5.431\ngroup 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n1 a/2 a/2 0\n"
+                                "1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
+                                "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nmass 28.0855\n";
+    const std::string silver = "rx 1\namx 1\nux 1\na=4.09\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+                               "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nmass 107.868\n";
+    const std::string kinds[] = {
+        runtest::fccArgonScript("5.26", 2, runtest::argonLjScript("7")),
+        diamond + "poten 1 1 sw\n",
+        diamond + "poten 1 1 sw\nrlist\n",
+        silver + "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\n"
+                 "rgl_r0 2.889 1 1\nrc 5.5 1 1\n",
+    };
+    const std::pair<const char*, const char*> boxes[] = {
+        {"box 3 -3 3\n", " Error in RUN: the box length along b is -3: a box length is 0 (open) or positive\n"},
+        {"box -2 0 0\n", " Error in RUN: the box length along a is -2: a box length is 0 (open) or positive\n"},
+        {"box 3 3 3\nselect none\nmul 1 1 1e200\nmul 1 1 1e200\n",
+         " Error in RUN: the box length along c is inf: a box length is 0 (open) or positive\n"},
+    };
+    for (const std::string& kind : kinds) {
+        for (const auto& [box, message] : boxes) {
+            EXPECT_EQ(runScript(kind + box + "temp 300\ndtime 0.1\nrun 5\n"), 1) << kind << box;
+            EXPECT_EQ(file("error.txt"), message) << kind << box;
+        }
+    }
+}
+
 TEST_F(RunTest, FreeParticlesMoveInStraightLines) {
     freeParticles();
     G.VEL_X[2] = 0.25;

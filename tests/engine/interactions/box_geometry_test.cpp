@@ -66,15 +66,23 @@ TEST_F(BoxGeometryTest, SkewedMinimumImageAgreesWithBruteForce) {
 
 TEST_F(BoxGeometryTest, WrappingIntoTheCell) {
     setCell(10, 10, 10, {1, 0, 0}, {0.5, 0.866, 0}, {0, 0, 1});
-    // Reduced a-coordinates 10 (stays), -2 (to 8), 25 (to 15: one correction per call).
-    place({{10, 0, 5}, {-2, 0, 5}, {25, 0, 5}, {1 - 0.5, -0.866, 5}}, {});
+    // Reduced a-coordinates 10 (stays), -2 (to 8), 19 (to 9).
+    place({{10, 0, 5}, {-2, 0, 5}, {19, 0, 5}, {1 - 0.5, -0.866, 5}}, {});
     RETURNINBOX2();
     EXPECT_DOUBLE_EQ(POS_X(1), 10);
     EXPECT_NEAR(POS_X(2), 8, 1e-12);
-    EXPECT_NEAR(POS_X(3), 15, 1e-12);
+    EXPECT_NEAR(POS_X(3), 9, 1e-12);
     // Along b, not along y: b-coordinate -1 becomes 9 (a-coordinate 1 stays).
     EXPECT_NEAR(POS_X(4), 1 + 0.5 * 9, 1e-12);
     EXPECT_NEAR(POS_Y(4), 0.866 * 9, 1e-12);
+    // One correction per call: a particle more than a box length outside
+    // (or at no position at all) is still outside after it, so the run that
+    // flung it there has diverged and stops.
+    const std::string stray = " at step 1 a particle is more than a box length outside the periodic box (the run diverged)";
+    for (const double x : {25.0, -10.5, std::nan("")}) {
+        place({{10, 0, 5}, {x, 0, 5}}, {});
+        EXPECT_EQ(fatalMessage([] { RETURNINBOX2(); }), stray) << x;
+    }
     // Dummy atoms still to be launched keep their places.
     place({{-2, 0, 5}, {-2, 0, 5}, {-2, 0, 5}}, {});
     G.FIRST_DUMMY = 3;

@@ -367,20 +367,39 @@ TEST_F(ReportTest, ChangeSizeScalesOnItsStepsAndReportsStrains) {
 }
 
 TEST_F(ReportTest, ARunWhoseNumbersAreLostStopsInsteadOfReportingThem) {
+    // 108 argon atoms in a periodic box of 15.8 A.
     const std::string crystal = runtest::fccArgonScript("5.26", 2, runtest::argonLjScript("7")) + "dtime 0.5\n";
     const std::pair<std::string, std::string> cases[] = {
         // An exponent whose energy overflows: the first report.
         {"lj_sigma 4 1 1\nlj_n 1e300 1 1\ntemp 30\nrun 2\n",
-         " Error in RUN: the energy or temperature at step 1 is not a finite number (the run diverged)\n"},
-        // Particles flung beyond any position between two reports: the final files.
+         " Error in RUN: the energy or temperature at step 1 is not a finite number \\(the run diverged\\)"},
+        // Particles of an open box flung beyond any position between two
+        // reports: the final files.
+        {"box 0 0 0\nprint 1000\ntemp 3000\ndtime 1e308\nrun 40\n",
+         " Error in the final state: particle 1 has a position or velocity that is not a finite number \\(the run "
+         "diverged\\)"},
+        // The same in the periodic box: the wrap of the next step finds them
+        // more than a box length away.
+        {"print 1000\ntemp 3000\ndtime 1e308\nrun 40\n",
+         " Error in RUN: at step 2 a particle is more than a box length outside the periodic box \\(the run "
+         "diverged\\)"},
+        // A time step 40 times too long: the crystal blows apart within a
+        // few steps.
+        {"temp 30\ndtime 20\nprint 5\nrun 40\n",
+         " Error in RUN: at step [2-9] a particle is more than a box length outside the periodic box \\(the run "
+         "diverged\\)"},
+        // Energies no system has, from the first report on.
+        {"u 1e30 1 1\ntemp 30\nrun 5\n",
+         " Error in RUN: the total energy at step 1 is -[0-9]\\.[0-9]{3}e\\+30 eV per particle, beyond any physical "
+         "value \\(the run diverged\\)"},
         {"print 1000\ntemp 1e100\ndtime 1e200\nrun 20\n",
-         " Error in the final state: particle 1 has a position or velocity that is not a finite number (the run "
-         "diverged)\n"},
+         " Error in RUN: the total energy at step 1 is 1\\.[0-9]{3}e\\+96 eV per particle, beyond any physical "
+         "value \\(the run diverged\\)"},
     };
     for (const auto& [lines, message] : cases) {
         std::filesystem::remove(dir_.file("zuro.xyz"));
         EXPECT_EQ(runScript(crystal + lines), 1) << lines;
-        EXPECT_EQ(file("error.txt"), message) << lines;
+        EXPECT_TRUE(std::regex_match(file("error.txt"), std::regex(message + "\n"))) << lines << file("error.txt");
         EXPECT_FALSE(testsupport::fileExists(dir_.file("zuro.xyz"))) << lines;
     }
 }
