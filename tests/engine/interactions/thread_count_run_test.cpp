@@ -4,7 +4,9 @@
 // silicon, Maruyama carbon with atoms of the second species and
 // tight-binding silver, large enough for the cell build and
 // several parts of the list loops, with the stress sums, per-particle
-// virials, a volume and a clamp.
+// virials, a volume and a clamp. ZURO_UNDER_TEST names another engine binary
+// to run (the build with ThreadSanitizer, whose race reports end a run with
+// a failure).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -108,7 +110,8 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
             testsupport::writeFile(dir.file("lat.txt"), c.script);
             c.files(dir);
             setenv("OMP_NUM_THREADS", threads, 1);
-            const auto run = testsupport::runIn(dir.path(), ZURO_BINARY, 600);
+            const char* other = std::getenv("ZURO_UNDER_TEST");
+            const auto run = testsupport::runIn(dir.path(), other ? other : ZURO_BINARY, 1200);
             ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
             auto files = results(dir.path());
             files.erase("console.txt");
