@@ -54,7 +54,9 @@ bool STRESS_DUE() {
     // before its force evaluation) and the Euler step (which reports inside
     // the step): the sums are due when that report's step is.
     const int t = G.INTEGRATOR_TYPE;
-    const int reportStep = G.ISTEP + (t == 2 || t == 3 || t == 7 ? 0 : 1);
+    const bool reportsAtStep =
+        t == INTEGRATOR_VERLET || t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
+    const int reportStep = G.ISTEP + (reportsAtStep ? 0 : 1);
     return (G.STRESS_ON && (G.STRESS_FOR_REPORT || MYMOD(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
 }
 
