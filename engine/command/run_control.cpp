@@ -127,8 +127,15 @@ void SET_VELPER(const std::string& line, std::string& token, int& cursor) {
 void SET_INTEGRATOR(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in integrator command: Missing operand");
     static const std::pair<const char*, int> names[] = {
-        {"beeman", 1}, {"verlet", 2},       {"verlet_velocity", 3}, {"gear", 4},           {"nph", 5},
-        {"npt", 6},    {"hard_spheres", 7}, {"friction", 8},        {"shock_compress", 9},
+        {"beeman", INTEGRATOR_BEEMAN},
+        {"verlet", INTEGRATOR_VERLET},
+        {"verlet_velocity", INTEGRATOR_VELOCITY_VERLET},
+        {"gear", INTEGRATOR_GEAR},
+        {"nph", INTEGRATOR_NPH},
+        {"npt", INTEGRATOR_NPT},
+        {"hard_spheres", INTEGRATOR_HARD_SPHERES},
+        {"friction", INTEGRATOR_FRICTION},
+        {"shock_compress", INTEGRATOR_SHOCK_COMPRESS},
     };
     int type = 0;
     for (const auto& [name, value] : names) {
@@ -136,10 +143,10 @@ void SET_INTEGRATOR(const std::string& line, std::string& token, int& cursor) {
     }
     if (type == 0) ERR_MSG("Error in integrator command: Unknown integrator");
     G.INTEGRATOR_TYPE = type;
-    if (type == 8) {
+    if (type == INTEGRATOR_FRICTION) {
         requireToken(line, token, cursor, "ERROR IN FRICTION INTEGRATOR: missing friction factor");
         G.FRICTION_FACTOR = GET_DOUBLE(token);
-    } else if (type == 9) {
+    } else if (type == INTEGRATOR_SHOCK_COMPRESS) {
         requireToken(line, token, cursor, "ERROR IN SHOCK_COMPRESS INTEGRATOR: missing operand");
         G.SHOCK_COMPRESS_PARAM = GET_DOUBLE(token);
     }

@@ -20,6 +20,7 @@
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/potential_kinds.h"
 #include "interactions/state_interactions.h"
 
 namespace zuro {
@@ -58,30 +59,18 @@ bool abortRequested() {
 // neighbour list, the Ewald structure factors, the equilibrated charges): a
 // force evaluation at each point makes it follow the moved particle.
 bool energyNeedsForces() {
-    switch (G.POTENTIAL_KIND) {
-        case KIND_TERSOFF:
-        case KIND_MARUYAMA:
-        case KIND_EWALDTEST:
-        case KIND_RGL: return true;
-        default: return G.EAM_ON || G.LIST_ON || G.EWALD_ON || G.QEQ_ON;
-    }
+    return CURRENT_POTENTIAL_KIND().energyFollowsForces || G.EAM_ON || G.LIST_ON || G.EWALD_ON || G.QEQ_ON;
 }
 
+// The kinds with an energy call of their own (Stillinger-Weber, and the
+// external engines, each asked afresh) give every point an energy of its own.
 double pointEnergy() {
-    double e = 0.0;
-    switch (G.POTENTIAL_KIND) {
-        case KIND_SW: ANALYTICSTILLINGERWEBER(0, true, e, false); return e / G.N_PARTICLES;
-        case KIND_ABINIT: ABINITFORCEPOTEN(0, e); return e / G.N_PARTICLES;
-        // The Siesta engine is asked like the other two, so every point gets
-        // an energy of its own.
-        case KIND_SIESTA: SIESTAFORCEPOTEN(0, e); return e / G.N_PARTICLES;
-        case KIND_GAUSSIAN: GAUSSIANFORCEPOTEN(0, e); return e / G.N_PARTICLES;
-        default:
-            if (energyNeedsForces()) GLOBAL_FORCES();
-            e = EPOT();
-            if (!G.FULLY_PERIODIC) e += EWALL();
-            return e;
-    }
+    const PotentialKind& kind = CURRENT_POTENTIAL_KIND();
+    if (kind.energyCall) return kind.energyCall() / G.N_PARTICLES;
+    if (energyNeedsForces()) GLOBAL_FORCES();
+    double e = EPOT();
+    if (!G.FULLY_PERIODIC) e += EWALL();
+    return e;
 }
 
 }  // namespace

@@ -27,6 +27,20 @@ struct ShockGroup {
 inline constexpr int MAX_SHOCK_GROUPS = 20;
 inline constexpr int MAX_DUMMY_TYPES = 20;
 
+// The integrators the "integrator" command chooses, as INTEGRATOR_TYPE
+// holds them.
+enum IntegratorCode : int {
+    INTEGRATOR_BEEMAN = 1,
+    INTEGRATOR_VERLET = 2,
+    INTEGRATOR_VELOCITY_VERLET = 3,
+    INTEGRATOR_GEAR = 4,
+    INTEGRATOR_NPH = 5,
+    INTEGRATOR_NPT = 6,
+    INTEGRATOR_HARD_SPHERES = 7,
+    INTEGRATOR_FRICTION = 8,
+    INTEGRATOR_SHOCK_COMPRESS = 9,
+};
+
 // Values the state file carries that no other routine reads or writes: they
 // are written as held and read back into the same place, so a state file
 // read and written again keeps them.
@@ -107,7 +121,7 @@ struct CommandState {
     int ISTEP_END = 0;
     double TIME_STEP = 0.0;
     double SIM_TIME = 0.0;
-    int INTEGRATOR_TYPE = 3;
+    int INTEGRATOR_TYPE = INTEGRATOR_VELOCITY_VERLET;
     int POTENTIAL_KIND = 0;
     int PRINT_PERIOD = 10;
     int SAVE_PERIOD = 10;

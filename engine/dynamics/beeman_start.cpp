@@ -28,7 +28,7 @@ void CALC_ATOMS_IN_TYP(std::array<int, MAX_TYPES + 1>& counts) {
 void INIT_BEEMAN() {
     USE_PARTICLE_HISTORY();
     forcesWithWalls();
-    if (G.INTEGRATOR_TYPE == 9) {
+    if (G.INTEGRATOR_TYPE == INTEGRATOR_SHOCK_COMPRESS) {
         const double L = G.LENGTH_UNIT;
         G.VOLUME0 = VOL2() * L * L * L;
         double e = EKIN() + EPOT();

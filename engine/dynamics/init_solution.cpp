@@ -164,11 +164,11 @@ void INIT_SOLUTION() {
 
     if (G.PROC_RANK == 0) {
         switch (G.INTEGRATOR_TYPE) {
-            case 1: CONSOLE_LINE(" Integration method: Beeman"); break;
-            case 2: CONSOLE_LINE(" Integration method: Verlet"); break;
-            case 3: CONSOLE_LINE(" Integration method: Velocity Verlet"); break;
-            case 4: CONSOLE_LINE(" Integration method: Gear"); break;
-            case 7: CONSOLE_LINE(" Integration method: Hard spheres"); break;
+            case INTEGRATOR_BEEMAN: CONSOLE_LINE(" Integration method: Beeman"); break;
+            case INTEGRATOR_VERLET: CONSOLE_LINE(" Integration method: Verlet"); break;
+            case INTEGRATOR_VELOCITY_VERLET: CONSOLE_LINE(" Integration method: Velocity Verlet"); break;
+            case INTEGRATOR_GEAR: CONSOLE_LINE(" Integration method: Gear"); break;
+            case INTEGRATOR_HARD_SPHERES: CONSOLE_LINE(" Integration method: Hard spheres"); break;
             default: break;
         }
         if (G.TRACE_ATOMS[1] > 0) {

@@ -66,20 +66,20 @@ double totalEnergyPerParticle() {
 // first.
 void integratorStep(bool wrap) {
     // The velocity Verlet step wraps in its own first pass over the particles.
-    if (wrap && G.INTEGRATOR_TYPE == 3) {
+    if (wrap && G.INTEGRATOR_TYPE == INTEGRATOR_VELOCITY_VERLET) {
         VERLET_VELOCITY(true);
         return;
     }
     if (wrap) RETURNINBOX2();
     switch (G.INTEGRATOR_TYPE) {
-        case 1: BEEMAN_INTEGRATOR(); break;
-        case 2: DIFYR(G.SIM_TIME); break;
-        case 3: VERLET_VELOCITY(); break;
-        case 4: GEAR_INTEGRATOR(); break;
-        case 5: PARRINELLO(); break;
-        case 6: NOSEPARR(); break;
-        case 8: FRICTION_INTEGRATOR(); break;
-        case 9: SHOCK_COMP(); break;
+        case INTEGRATOR_BEEMAN: BEEMAN_INTEGRATOR(); break;
+        case INTEGRATOR_VERLET: DIFYR(G.SIM_TIME); break;
+        case INTEGRATOR_VELOCITY_VERLET: VERLET_VELOCITY(); break;
+        case INTEGRATOR_GEAR: GEAR_INTEGRATOR(); break;
+        case INTEGRATOR_NPH: PARRINELLO(); break;
+        case INTEGRATOR_NPT: NOSEPARR(); break;
+        case INTEGRATOR_FRICTION: FRICTION_INTEGRATOR(); break;
+        case INTEGRATOR_SHOCK_COMPRESS: SHOCK_COMP(); break;
         default:
             // Doing no step would run the clock over a frozen system.
             ERR_MSG("Error in RUN: unknown integrator type " + std::to_string(G.INTEGRATOR_TYPE));
@@ -126,7 +126,7 @@ void TOMAS() {
         OUTPUT_XYZ(1);
     }
 
-    if (G.INTEGRATOR_TYPE == 7) {
+    if (G.INTEGRATOR_TYPE == INTEGRATOR_HARD_SPHERES) {
         runHardSpheres();
     } else {
         runSteps();
@@ -172,14 +172,14 @@ void runSteps() {
         integratorStep(G.ANY_PERIODIC);
         G.FRESH_START = false;
         if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) OUTPUT_XYZ(1);
-        if (G.INTEGRATOR_TYPE != 3) {
+        if (G.INTEGRATOR_TYPE != INTEGRATOR_VELOCITY_VERLET) {
             G.ISTEP += 1;
             G.SIM_TIME += G.TIME_STEP;
         }
         // The analyses of the volumes see the configuration with the step
         // number and time it now has, whichever integrator made it.
         SAMPLE_VOLUMES();
-        if (G.INTEGRATOR_TYPE != 2 && MYMOD(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
+        if (G.INTEGRATOR_TYPE != INTEGRATOR_VERLET && MYMOD(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
     }
 }
 

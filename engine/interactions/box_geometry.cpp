@@ -9,9 +9,8 @@
 #include "command/err_msg.h"
 #include "command/layout.h"
 #include "command/threads.h"
-#include "interactions/eam.h"
-#include "interactions/many_body.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/potential_kinds.h"
 
 namespace zuro {
 
@@ -37,18 +36,9 @@ struct ManyBodyReach {
 ManyBodyReach manyBodyReach() {
     // Without a length unit the force routines refuse to run.
     if (!(G.LENGTH_UNIT > 0.0)) return {"", 0.0};
-    switch (G.POTENTIAL_KIND) {
-    case KIND_SW:
-        return {"sw", SW_REACH() / G.LENGTH_UNIT};
-    case KIND_TERSOFF:
-        return {"tersoff", TERSOFF_REACH() / G.LENGTH_UNIT};
-    case KIND_MARUYAMA:
-        return {"maruyama", MARUYAMA_REACH() / G.LENGTH_UNIT};
-    case KIND_EAM:
-        return {"eam", EAM_DENSITY_REACH()};
-    default:
-        return {"", 0.0};
-    }
+    const PotentialKind& kind = CURRENT_POTENTIAL_KIND();
+    if (!kind.reach) return {"", 0.0};
+    return {kind.keyword, kind.reach()};
 }
 
 // Reduced coordinates s = CELL_INV * r.

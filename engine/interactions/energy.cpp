@@ -10,6 +10,7 @@
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
 #include "interactions/periodic_pairs.h"
+#include "interactions/potential_kinds.h"
 #include "interactions/walls.h"
 
 namespace zuro {
@@ -53,33 +54,16 @@ bool STRESS_DUE() {
     // before its force evaluation) and the Euler step (which reports inside
     // the step): the sums are due when that report's step is.
     const int t = G.INTEGRATOR_TYPE;
-    const int reportStep = G.ISTEP + (t == 2 || t == 3 || t == 7 ? 0 : 1);
+    const bool reportsAtStep =
+        t == INTEGRATOR_VERLET || t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
+    const int reportStep = G.ISTEP + (reportsAtStep ? 0 : 1);
     return (G.STRESS_ON && (G.STRESS_FOR_REPORT || MYMOD(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
 }
 
-double EPOT() {
+double EPOT() { return CURRENT_POTENTIAL_KIND().energy(); }
+
+double PAIR_KIND_ENERGY() {
     const int n = G.N_PARTICLES;
-    switch (G.POTENTIAL_KIND) {
-    case KIND_SW:
-    case KIND_ABINIT:
-    case KIND_SIESTA:
-    case KIND_GAUSSIAN:
-        return n > 0 ? G.FORCE_ENERGY / n : 0.0;
-    case KIND_TERSOFF:
-        G.FORCE_ENERGY = TERSOFFPOTENTIAL(0);
-        return n > 0 ? G.FORCE_ENERGY / n : 0.0;
-    case KIND_MARUYAMA:
-        G.FORCE_ENERGY = MARUYAMAPOTENTIAL();
-        return n > 0 ? G.FORCE_ENERGY / n : 0.0;
-    case KIND_RGL:
-        return G.FORCE_ENERGY;
-    case KIND_EWALDTEST: {
-        const double e = REAL_POT() + FURIER_POT();
-        return n > 0 ? e / n : 0.0;
-    }
-    default:
-        break;
-    }
     if (n < 1) return 0.0;
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
     double sum = 0.0;
@@ -187,22 +171,7 @@ double VOL2() {
     return v;
 }
 
-bool ENERGY_IS_PAIR_SUM() {
-    switch (G.POTENTIAL_KIND) {
-    case KIND_SW:
-    case KIND_TERSOFF:
-    case KIND_MARUYAMA:
-    case KIND_EAM:
-    case KIND_EWALDTEST:
-    case KIND_ABINIT:
-    case KIND_SIESTA:
-    case KIND_GAUSSIAN:
-    case KIND_RGL:
-        return false;
-    default:
-        return !G.EAM_ON && !G.EWALD_ON;
-    }
-}
+bool ENERGY_IS_PAIR_SUM() { return CURRENT_POTENTIAL_KIND().pairSum && !G.EAM_ON && !G.EWALD_ON; }
 
 double PARTICLE_PAIR_ENERGY(const PairModel& m, int i) {
     const int n = G.N_PARTICLES;

@@ -12,7 +12,11 @@ bool MYMOD(int step, int period);
 // sums: with stress output when a report follows it, and on every step of a
 // pressure clamp.
 bool STRESS_DUE();
+// The potential energy per particle (internal units) of the kind in use.
 double EPOT();
+// The same of the pair potentials (with the Coulomb and embedded-atom
+// options).
+double PAIR_KIND_ENERGY();
 double EWALL();
 double EKIN();
 double VSQ(int t);

@@ -14,6 +14,7 @@
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
 #include "interactions/periodic_pairs.h"
+#include "interactions/potential_kinds.h"
 
 namespace zuro {
 
@@ -138,37 +139,10 @@ void CALC_FORCES_DIRECT(int v) {
         FIRST_DERIVATE();
         return;
     }
-    switch (G.POTENTIAL_KIND) {
-    case KIND_SW:
-        ANALYTICSTILLINGERWEBER(v, true, G.FORCE_ENERGY, true);
-        return;
-    case KIND_TERSOFF:
-        TERSOFFFORCES(v);
-        return;
-    case KIND_MARUYAMA:
-        MARUYAMAFORCES(v);
-        return;
-    case KIND_EAM:
-        if (v == 0) {
-            if (G.LIST_ON) EAM_FORCE2();
-            else EAM_FORCE();
-        }
-        return;
-    case KIND_ABINIT:
-        ABINITFORCEPOTEN(v, G.FORCE_ENERGY);
-        return;
-    case KIND_SIESTA:
-        SIESTAFORCEPOTEN(v, G.FORCE_ENERGY);
-        return;
-    case KIND_GAUSSIAN:
-        GAUSSIANFORCEPOTEN(v, G.FORCE_ENERGY);
-        return;
-    case KIND_RGL:
-        if (v == 0) RGL_FORCE(G.FORCE_ENERGY);
-        return;
-    default:
-        break;
-    }
+    CURRENT_POTENTIAL_KIND().forces(v);
+}
+
+void PAIR_KIND_FORCES(int v) {
     if (G.EWALD_ON && v != 0) ERR_MSG("stresses in volume for ewald sum not calulated");
     if (G.LIST_ON) {
         if (G.EWALD_ON) ERR_MSG("Neighbour list is not valid for EwaldSum");

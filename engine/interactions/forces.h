@@ -1,4 +1,5 @@
-// The one force entry of the engine and its dispatch by potential kind.
+// The one force entry of the engine and its dispatch by potential kind
+// (potential_kinds.h).
 #pragma once
 
 namespace zuro {
@@ -12,6 +13,9 @@ void GLOBAL_FORCES();
 // Adds the forces of the current potential kind; v = 0 the whole system,
 // 1..20 one analysis volume (per-volume stress analysis).
 void CALC_FORCES_DIRECT(int v);
+// The forces of the pair potentials (with the Coulomb options): through the
+// neighbour list when it is on, else PAIR_FORCES_NOLIST.
+void PAIR_KIND_FORCES(int v);
 // Forces without a neighbour list: pair potentials with minimum images,
 // direct Coulomb, and the Ewald sum (real space on cells where the box
 // allows it, see periodic_pairs.h).

@@ -10,6 +10,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/strings.h"
+#include "interactions/potential_kinds.h"
 #include "interactions/tables.h"
 
 namespace zuro {
@@ -123,60 +124,46 @@ void SET_POTEN(const std::string& line, std::string& token, int& cursor) {
     const int tj = GET_TOKEN(line, token, cursor) == 0 ? ti : GET_INT(token);
     if (!validType(ti) || !validType(tj)) ERR_MSG("Error in POTEN: Invalid particle type");
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in POTEN: Invalid operand");
-    const std::string keyword = token;
+    const PotentialKind* kind = FIND_POTEN_KEYWORD(token);
+    if (!kind) ERR_MSG("Error in POTEN: Invalid operand");
+    kind->readPoten(kind->code, ti, tj, line, token, cursor);
+}
 
-    struct Simple {
-        const char* word;
-        int kind;
-    };
-    static const Simple simple[] = {
-        {"sw", KIND_SW},           {"watanabe", KIND_SW},       {"maruyama", KIND_MARUYAMA},
-        {"ewaldtest", KIND_EWALDTEST}, {"bks", KIND_BKS},       {"abinit", KIND_ABINIT},
-        {"siesta", KIND_SIESTA},   {"gaussian", KIND_GAUSSIAN}, {"lj", KIND_LJ},
-        {"rgl", KIND_RGL},         {"morse_shift", KIND_MORSE_SHIFT},
-    };
-    for (const Simple& k : simple) {
-        if (keyword == k.word) {
-            SET_POTEN_PARAM(k.kind, ti, tj, false);
-            G.POTENTIAL_KIND = k.kind;
-            return;
-        }
-    }
-    if (keyword == "morse" || keyword == "morsem" || keyword == "buckingham") {
-        const int kind = keyword == "morse" ? KIND_MORSE : keyword == "morsem" ? KIND_MORSEM : KIND_BUCKINGHAM;
-        SET_POTEN_PARAM(kind, ti, tj, false);
-        G.POTENTIAL_KIND = kind;
-        tableOption(kind, ti, tj, line, token, cursor);
-        return;
-    }
-    if (keyword == "tersoff") {
-        PairSlot& slot = slotOf(ti, tj);
-        slot.TABULATED = false;
-        slot.GENERATED = false;
-        G.POTENTIAL_KIND = KIND_TERSOFF;
-        if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in POTEN: tersoff type missing");
-        if (token == "b") G.TERSOFF_SUBTYPE = 2;
-        else if (token == "c") G.TERSOFF_SUBTYPE = 3;
-        else ERR_MSG("Error in POTEN: tersoff type invalid");
-        return;
-    }
-    if (keyword == "eam") {
-        G.EAM_ON = true;
-        G.MORSE_TABLE_ON = true;
-        SET_POTEN_PARAM(KIND_EAM, ti, tj, true);
-        G.POTENTIAL_KIND = KIND_EAM;
-        const std::string name = restOfLine(line, cursor);
-        if (name.empty()) ERR_MSG("Missing file name");
-        slotOf(ti, tj).TABLE_FILE = name;
-        G.EAM_FILE = name;
-        int a = ti, b = tj;
-        READ_TABLE(KIND_EAM, a, b, name);
-        // The densities follow the particle count like every per-particle array.
-        const size_t need = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
-        if (G.EAM_RHO.size() < need) G.EAM_RHO.resize(need, 0.0);
-        return;
-    }
-    ERR_MSG("Error in POTEN: Invalid operand");
+void POTEN_PLAIN(int kind, int ti, int tj, const std::string&, std::string&, int&) {
+    SET_POTEN_PARAM(kind, ti, tj, false);
+    G.POTENTIAL_KIND = kind;
+}
+
+void POTEN_WITH_TABLE(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor) {
+    POTEN_PLAIN(kind, ti, tj, line, token, cursor);
+    tableOption(kind, ti, tj, line, token, cursor);
+}
+
+void POTEN_TERSOFF(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor) {
+    PairSlot& slot = slotOf(ti, tj);
+    slot.TABULATED = false;
+    slot.GENERATED = false;
+    G.POTENTIAL_KIND = kind;
+    if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in POTEN: tersoff type missing");
+    if (token == "b") G.TERSOFF_SUBTYPE = 2;
+    else if (token == "c") G.TERSOFF_SUBTYPE = 3;
+    else ERR_MSG("Error in POTEN: tersoff type invalid");
+}
+
+void POTEN_EAM(int kind, int ti, int tj, const std::string& line, std::string&, int& cursor) {
+    G.EAM_ON = true;
+    G.MORSE_TABLE_ON = true;
+    SET_POTEN_PARAM(kind, ti, tj, true);
+    G.POTENTIAL_KIND = kind;
+    const std::string name = restOfLine(line, cursor);
+    if (name.empty()) ERR_MSG("Missing file name");
+    slotOf(ti, tj).TABLE_FILE = name;
+    G.EAM_FILE = name;
+    int a = ti, b = tj;
+    READ_TABLE(kind, a, b, name);
+    // The densities follow the particle count like every per-particle array.
+    const size_t need = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
+    if (G.EAM_RHO.size() < need) G.EAM_RHO.resize(need, 0.0);
 }
 
 void SET_R0(const std::string& l, std::string& t, int& c) { pairParameter("R0", l, t, c, &PairSlot::P1); }

@@ -22,13 +22,13 @@
 #include "command/layout.h"
 #include "command/threads.h"
 #include "interactions/box_geometry.h"
-#include "interactions/eam.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/lanes.h"
 #include "interactions/pair_list_kernels.h"
 #include "interactions/pair_model.h"
+#include "interactions/potential_kinds.h"
 
 namespace zuro {
 
@@ -1522,9 +1522,10 @@ void REFRESH_LIST_CUTOFF() {
     double rcSq = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
     double rc = std::sqrt(rcSq);
-    // An embedded-atom density may reach beyond every pair cut-off: its pairs
-    // belong in the list too.
-    if (G.POTENTIAL_KIND == KIND_EAM) rc = std::max(rc, EAM_DENSITY_REACH());
+    // A kind that sums over the list (an embedded-atom density) may reach
+    // beyond every pair cut-off: its pairs belong in the list too.
+    const PotentialKind& kind = CURRENT_POTENTIAL_KIND();
+    if (kind.listHoldsReach) rc = std::max(rc, kind.reach());
     if (rc == G.RCUT_MAX) return;
     G.RCUT_MAX = rc;
     G.LIST_BUILT_FOR = -1;

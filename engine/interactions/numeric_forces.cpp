@@ -9,6 +9,7 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/potential_kinds.h"
 
 namespace zuro {
 
@@ -17,12 +18,9 @@ namespace {
 // The external engines compute forces of their own; differencing their
 // energy would run them six times per particle.
 void refuseExternalKinds() {
-    const char* name = G.POTENTIAL_KIND == KIND_ABINIT    ? "abinit"
-                       : G.POTENTIAL_KIND == KIND_SIESTA  ? "siesta"
-                       : G.POTENTIAL_KIND == KIND_GAUSSIAN ? "gaussian"
-                                                           : nullptr;
-    if (name)
-        ERR_MSG(std::string("Error in DERIVE: numerical forces are not available for the ") + name +
+    const PotentialKind& kind = CURRENT_POTENTIAL_KIND();
+    if (!kind.numericForces)
+        ERR_MSG(std::string("Error in DERIVE: numerical forces are not available for the ") + kind.keyword +
                 " potential; remove derive");
 }
 
@@ -35,18 +33,13 @@ struct StructureFactors {
     std::vector<double> cos, sin;
 };
 
-bool usesStructureFactors() { return G.EWALD_ON || G.POTENTIAL_KIND == KIND_EWALDTEST; }
+bool usesStructureFactors() { return G.EWALD_ON || CURRENT_POTENTIAL_KIND().structureFactors; }
 
 void refreshEnergyParts(int moved, const double* from, const StructureFactors& base, bool particleEnergies) {
-    switch (G.POTENTIAL_KIND) {
-    case KIND_SW:
-        G.FORCE_ENERGY = SW_ENERGY(particleEnergies);
+    const PotentialKind& kind = CURRENT_POTENTIAL_KIND();
+    if (kind.refreshEnergy) {
+        G.FORCE_ENERGY = kind.refreshEnergy(particleEnergies);
         return;
-    case KIND_RGL:
-        G.FORCE_ENERGY = RGL_POT();
-        return;
-    default:
-        break;
     }
     if (G.EAM_ON) {
         // Without lists there is no list to sum over: all pairs then.

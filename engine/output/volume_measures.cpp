@@ -8,6 +8,7 @@
 #include "command/globals.h"
 #include "command/particles.h"
 #include "interactions/forces.h"
+#include "interactions/potential_kinds.h"
 
 namespace zuro {
 
@@ -107,9 +108,7 @@ void DEFORM_AVR_DXDYDZ(double& ex, double& ey, double& ez, int group) {
 }
 
 void STRESS_IN_VOLUMES() {
-    // The embedded-atom and RGL forces are evaluated for the whole system
-    // only; that pass leaves the volumes' stress sums too.
-    if (G.POTENTIAL_KIND == KIND_EAM || G.POTENTIAL_KIND == KIND_RGL) return;
+    if (CURRENT_POTENTIAL_KIND().volumeStressInWholePass) return;
     for (int k = 1; k <= G.N_VOLUMES; ++k) {
         std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
         std::fill(G.FORCE_Y.begin(), G.FORCE_Y.end(), 0.0);
