@@ -26,10 +26,7 @@ namespace zuro {
 
 namespace {
 
-struct TersoffSet {
-    double A, B, lambda1, lambda2, beta, n, c, d, h, lambda3, R, D;
-    double listCutoff;  // radius of the full list before RLIST
-};
+using TersoffSet = TersoffParameters;
 // Set 2 ("tersoff b") and set 3 ("tersoff c").
 constexpr TersoffSet SET_B{3264.7, 95.373, 3.2394, 1.3258, 0.33675, 22.956, 4.8381, 2.0417, 0.0, 1.3258, 3.0, 0.2, 3.2};
 constexpr TersoffSet SET_C{1830.8, 471.18, 2.4799, 1.7322, 1.0999e-6, 0.78734, 100390.0, 16.218, -0.59826, 1.7322,
@@ -46,9 +43,7 @@ struct Tersoff {
 
 Tersoff install() {
     Tersoff t{};
-    if (G.TERSOFF_SUBTYPE == 2) t.p = SET_B;
-    else if (G.TERSOFF_SUBTYPE == 3) t.p = SET_C;
-    else ERR_MSG("Error in tersoff: the parameter set must be b or c");
+    t.p = TERSOFF_PARAMETERS();
     t.minusHalfOverN = -1.0 / (2.0 * t.p.n);
     t.c2 = t.p.c * t.p.c;
     t.d2 = t.p.d * t.p.d;
@@ -480,6 +475,12 @@ void buildBonds(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows
 }
 
 }  // namespace
+
+const TersoffParameters& TERSOFF_PARAMETERS() {
+    if (G.TERSOFF_SUBTYPE == 2) return SET_B;
+    if (G.TERSOFF_SUBTYPE != 3) ERR_MSG("Error in tersoff: the parameter set must be b or c");
+    return SET_C;
+}
 
 double FC(double r) { return cutoff(install(), r); }
 
