@@ -162,4 +162,17 @@ TEST_F(ReferenceKernelTest, TersoffAsReference) {
         }
 }
 
+// Silicon and oxygen at random on the sites of diamond silicon.
+TEST_F(ReferenceKernelTest, StillingerWeberAsReference) {
+    for (const Box& c : BOXES) {
+        SCOPED_TRACE(c.name());
+        SET_DEFAULTS();
+        setUnits(c.length, c.energy, 1.0);
+        exec("poten 1 1 sw");
+        if (c.lists) exec("rlist");
+        disorderedBox(diamondBasis(), 5.431 / c.length, 2, 0.03, c.skewed, 2, c.seed);
+        expectAsReference(reference::STILLINGER_WEBER(), 0.0);
+    }
+}
+
 }  // namespace
