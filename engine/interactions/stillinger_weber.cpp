@@ -1074,6 +1074,14 @@ struct WholeSystem {
     EnergyChain chain;
 };
 
+}  // namespace
+
+struct StillingerWeberWorkspace {
+    WholeSystem work;
+};
+
+namespace {
+
 // Adds to `sum` the values of the centres 1 .. n in increasing order: those
 // of centre i are tape[partOf[i]] from start[i] to end[i] - 1. A part adds
 // the centres it holds in increasing order, so the values of a run of
@@ -1099,7 +1107,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const Context x(frame, triplets);
     const int n = G.N_PARTICLES;
     const size_t size = static_cast<size_t>(n) + 1;
-    static WholeSystem work;
+    WholeSystem& work = KernelWorkspace::of(G.KERNEL_WORKSPACE.stillingerWeber).work;
     const bool perParticle = q.forces || q.particleEnergies;
     if (perParticle) work.resizeForces(4 * size);
     // (Every centre a part holds sets its bounds when there are parts to sum.)

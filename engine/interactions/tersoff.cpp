@@ -363,6 +363,14 @@ struct CentreGradients {
     std::vector<double> grad, d;
 };
 
+}  // namespace
+
+struct TersoffWorkspace {
+    CentreGradients gradients;
+};
+
+namespace {
+
 // The gradients of all centres, on all threads.
 void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, CentreGradients& C) {
     const int n = G.N_PARTICLES;
@@ -507,7 +515,7 @@ void TERSOFFFORCES(int v) {
     // The gradients of every centre first, then each particle gathers what
     // it receives: the neighbour of a centre takes +grad, the centre the
     // reaction, summed as one loop over the centres sums them.
-    static CentreGradients C;
+    CentreGradients& C = KernelWorkspace::of(G.KERNEL_WORKSPACE.tersoff).gradients;
     centreGradients(t, f, rows, C);
     const int n = G.N_PARTICLES;
     const Blocks blocks{1, n, CENTRE_BLOCK};

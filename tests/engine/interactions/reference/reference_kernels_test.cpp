@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -114,65 +115,71 @@ const Box BOXES[] = {
     {true, true, 1.25, 0.5, 4},
 };
 
-TEST_F(ReferenceKernelTest, EamAsReference) {
-    for (const Box& c : BOXES) {
-        SCOPED_TRACE(c.name());
-        SET_DEFAULTS();
-        setUnits(c.length, c.energy, 1.0);
-        metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 3.4, 4001, 400.0, 4001, true,
-                            true);
-        exec("poten 1 1 eam metal.eam");
-        disorderedBox(fccBasis(), metal::COPPER_LATTICE / c.length, 2, 0.04, c.skewed, 2, c.seed);
-        if (c.lists) {
-            exec("rlist 1.1");
-            G.RCUT_MAX = std::sqrt(G.PAIR_POT[1].RC_SQ);
-            PREPARE_NEIGHBOUR_LIST();
-        }
-        expectAsReference(reference::EAM(), 0.0);
-    }
-}
-
-TEST_F(ReferenceKernelTest, RglAsReference) {
-    for (const Box& c : BOXES) {
-        SCOPED_TRACE(c.name());
-        SET_DEFAULTS();
-        setUnits(c.length, c.energy, 1.0);
-        const metal::Rgl& g = metal::SILVER;
-        const auto num = [](double v) { return std::to_string(v); };
-        execAll({"poten 1 1 rgl", "rgl_a " + num(-g.A) + " 1 1", "rgl_hi " + num(-g.xi) + " 1 1",
-                 "rgl_p " + num(g.p) + " 1 1", "rgl_q " + num(g.q) + " 1 1", "rgl_r0 " + num(g.r0) + " 1 1",
-                 "rc " + num(3.6) + " 1 1"});
-        if (c.lists) exec("rlist");
-        disorderedBox(fccBasis(), metal::SILVER_LATTICE / c.length, 2, 0.04, c.skewed, 2, c.seed);
-        expectAsReference(reference::RGL(), 0.0);
-    }
-}
-
-// The fast kernel sums each bond gradient by another grouping of its terms.
-TEST_F(ReferenceKernelTest, TersoffAsReference) {
-    for (const char* set : {"b", "c"})
-        for (const Box& c : BOXES) {
-            SCOPED_TRACE(std::string(set) + " " + c.name());
-            SET_DEFAULTS();
-            setUnits(c.length, c.energy, 1.0);
+// Each kind on every box: its set-up, its reference, how close the fast
+// kernel comes (0: bit for bit), and the part of the kernel workspace it keeps.
+TEST_F(ReferenceKernelTest, FastKernelsAsReference) {
+    struct Kind {
+        const char* name;
+        std::function<void(const Box&)> setUp;
+        reference::Evaluation (*reference)();
+        double tolerance;
+        std::function<bool()> keeps;
+    };
+    const auto tersoff = [](const char* set) {
+        return [set](const Box& c) {
             exec(std::string("poten 1 1 tersoff ") + set);
             if (c.lists) exec("rlist");
             disorderedBox(diamondBasis(), 5.431 / c.length, 2, 0.03, c.skewed, 1, c.seed);
-            expectAsReference(reference::TERSOFF(), 1e-12);
+        };
+    };
+    const Kind kinds[] = {
+        {"eam",
+         [&](const Box& c) {
+             // Copper and nickel at random on the sites of fcc copper.
+             metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 3.4, 4001, 400.0, 4001,
+                                 true, true);
+             exec("poten 1 1 eam metal.eam");
+             disorderedBox(fccBasis(), metal::COPPER_LATTICE / c.length, 2, 0.04, c.skewed, 2, c.seed);
+             if (!c.lists) return;
+             exec("rlist 1.1");
+             G.RCUT_MAX = std::sqrt(G.PAIR_POT[1].RC_SQ);
+             PREPARE_NEIGHBOUR_LIST();
+         },
+         reference::EAM, 0.0, [] { return G.KERNEL_WORKSPACE.eam != nullptr; }},
+        {"rgl",
+         [](const Box& c) {
+             // Silver parameters for every type (the kind takes the pair 1 1).
+             const metal::Rgl& g = metal::SILVER;
+             const auto num = [](double v) { return std::to_string(v); };
+             execAll({"poten 1 1 rgl", "rgl_a " + num(-g.A) + " 1 1", "rgl_hi " + num(-g.xi) + " 1 1",
+                      "rgl_p " + num(g.p) + " 1 1", "rgl_q " + num(g.q) + " 1 1", "rgl_r0 " + num(g.r0) + " 1 1",
+                      "rc 3.6 1 1"});
+             if (c.lists) exec("rlist");
+             disorderedBox(fccBasis(), metal::SILVER_LATTICE / c.length, 2, 0.04, c.skewed, 2, c.seed);
+         },
+         reference::RGL, 0.0, [] { return G.KERNEL_WORKSPACE.rgl != nullptr; }},
+        // The fast kernel sums each bond gradient by another grouping of its terms.
+        {"tersoff b", tersoff("b"), reference::TERSOFF, 1e-12, [] { return G.KERNEL_WORKSPACE.tersoff != nullptr; }},
+        {"tersoff c", tersoff("c"), reference::TERSOFF, 1e-12, [] { return G.KERNEL_WORKSPACE.tersoff != nullptr; }},
+        {"sw",
+         [](const Box& c) {
+             // Silicon and oxygen at random on the sites of diamond silicon.
+             exec("poten 1 1 sw");
+             if (c.lists) exec("rlist");
+             disorderedBox(diamondBasis(), 5.431 / c.length, 2, 0.03, c.skewed, 2, c.seed);
+         },
+         reference::STILLINGER_WEBER, 0.0, [] { return G.KERNEL_WORKSPACE.stillingerWeber != nullptr; }},
+    };
+    for (const Kind& k : kinds)
+        for (const Box& c : BOXES) {
+            SCOPED_TRACE(std::string(k.name) + ", " + c.name());
+            SET_DEFAULTS();
+            EXPECT_FALSE(k.keeps());
+            setUnits(c.length, c.energy, 1.0);
+            k.setUp(c);
+            expectAsReference(k.reference(), k.tolerance);
+            EXPECT_TRUE(k.keeps());
         }
-}
-
-// Silicon and oxygen at random on the sites of diamond silicon.
-TEST_F(ReferenceKernelTest, StillingerWeberAsReference) {
-    for (const Box& c : BOXES) {
-        SCOPED_TRACE(c.name());
-        SET_DEFAULTS();
-        setUnits(c.length, c.energy, 1.0);
-        exec("poten 1 1 sw");
-        if (c.lists) exec("rlist");
-        disorderedBox(diamondBasis(), 5.431 / c.length, 2, 0.03, c.skewed, 2, c.seed);
-        expectAsReference(reference::STILLINGER_WEBER(), 0.0);
-    }
 }
 
 }  // namespace
