@@ -391,13 +391,7 @@ int soleType() {
 // The particles' types as whole numbers, for gathers (LANES zeros past the
 // last). One buffer kept between force evaluations, so a step neither
 // allocates nor clears it; the types do not change within one evaluation.
-const std::vector<int>& typeNumbers() {
-    static std::vector<int> t;
-    const size_t n = static_cast<size_t>(std::max(G.N_PARTICLES, 0));
-    if (t.size() != n + 1 + LANES) t.assign(n + 1 + LANES, 0);
-    for (size_t i = 1; i <= n; ++i) t[i] = G.PARTICLE_TYPE[i];
-    return t;
-}
+const std::vector<int>& typeNumbers();
 
 // The density pairs over the list: a pair counts while both types have a
 // density table and it is closer than the larger range of the two.
@@ -473,10 +467,7 @@ struct SlopeRecords {
     }
 };
 
-SlopeRecords& slopeRecords() {
-    static SlopeRecords records;
-    return records;
-}
+SlopeRecords& slopeRecords();
 
 // The pairs of rows c0..c1 (entries of `list` from `start`) with r^2 below
 // `beyond`, in order: their r^2 into r2s and partners into js (each with
@@ -575,6 +566,31 @@ struct KeptPairs {
     KeptEnergy energy;
 };
 
+}  // namespace
+
+// The buffers the list passes keep between force evaluations.
+struct EamWorkspace {
+    std::vector<int> typeNumbers;
+    SlopeRecords slopeRecords;
+    std::vector<double> intervalRecords;
+    KeptPairs kept;
+    std::vector<double> embeddingSlopes;
+};
+
+namespace {
+
+EamWorkspace& workspace() { return KernelWorkspace::of(G.KERNEL_WORKSPACE.eam); }
+
+const std::vector<int>& typeNumbers() {
+    std::vector<int>& t = workspace().typeNumbers;
+    const size_t n = static_cast<size_t>(std::max(G.N_PARTICLES, 0));
+    if (t.size() != n + 1 + LANES) t.assign(n + 1 + LANES, 0);
+    for (size_t i = 1; i <= n; ++i) t[i] = G.PARTICLE_TYPE[i];
+    return t;
+}
+
+SlopeRecords& slopeRecords() { return workspace().slopeRecords; }
+
 // The slope tables of the one type (pair slot `slot`) when they lie on the
 // grid of its density table: the density pass then looks them up at the
 // place it has found for the density, for the force pass.
@@ -603,7 +619,7 @@ struct KeptSlopes {
     // The records of the `count` intervals of tables a, b and c (one buffer
     // kept between force evaluations, its records on cache lines).
     static const double* intervalRecords(const double* a, const double* b, const double* c, int count) {
-        static std::vector<double> store;
+        std::vector<double>& store = workspace().intervalRecords;
         const size_t need = 8 * static_cast<size_t>(count) + 8;
         if (store.size() < need) store.resize(need);
         double* r = store.data();
@@ -630,10 +646,7 @@ struct KeptSlopes {
     }
 };
 
-KeptPairs& keptPairs() {
-    static KeptPairs kept;
-    return kept;
-}
+KeptPairs& keptPairs() { return workspace().kept; }
 
 // Host densities over the list, on all threads. With one type the pairs
 // taken are kept (see KeptPairs), and with `slopes` the slopes the force
@@ -843,7 +856,7 @@ bool listDensities(bool slopes = false) {
 // then. One buffer kept between force evaluations: every entry is written
 // each time, so a step neither allocates nor clears it.
 const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = false) {
-    static std::vector<double> slope;
+    std::vector<double>& slope = workspace().embeddingSlopes;
     const int n = G.N_PARTICLES;
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();

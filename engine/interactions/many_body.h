@@ -10,6 +10,16 @@ void WATANABE_COORDINATION(double r, double& fc, double& dfc);
 // The Si-O bond factor g(z) of an oxygen with coordination z, and g'(z).
 double WATANABE_G(double z, double& dg);
 
+// The parameters of a Tersoff set (Å, eV): the repulsion A e^(-lambda1 r),
+// the attraction B e^(-lambda2 r) scaled by the bond order of beta, n and
+// the angle term of c, d, h and lambda3, the cut-off band R -+ D.
+struct TersoffParameters {
+    double A, B, lambda1, lambda2, beta, n, c, d, h, lambda3, R, D;
+    double listCutoff;  // radius of the full list before RLIST
+};
+// The set TERSOFF_SUBTYPE chooses ("tersoff b" or "tersoff c").
+const TersoffParameters& TERSOFF_PARAMETERS();
+
 // Tersoff cut-off function of the parameter set TERSOFF_SUBTYPE (Å).
 double FC(double r);
 // Maruyama cut-off function (Å).

@@ -176,10 +176,18 @@ struct RglSums {
     }
 };
 
+}  // namespace
+
+struct RglWorkspace {
+    RglPairs pairs;
+};
+
+namespace {
+
 const RglPairs& rglPairs() {
     const int n = G.N_PARTICLES;
     const PairSlot& p = G.PAIR_POT[1];
-    static RglPairs set;
+    RglPairs& set = KernelWorkspace::of(G.KERNEL_WORKSPACE.rgl).pairs;
     set.A = p.P1, set.xi = p.P2, set.pe = p.P3, set.q = p.P4, set.r0 = p.P5;
     // Zeroed part by part below, on the part's thread.
     set.sums.resize(static_cast<size_t>(n) + 1);

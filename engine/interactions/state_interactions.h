@@ -77,6 +77,29 @@ struct EamTable {
     std::vector<double> derivatives;  // 0-based
 };
 
+// What the fast many-body kernels keep from one evaluation to the next (their
+// buffers of pairs, bonds and per-particle values, and the embedded-atom
+// pair energy of the last report step), each part made by its kernel on first
+// use. Defined where the kernels are; dropped with the rest of the state by
+// SET_DEFAULTS, so a new job starts with nothing kept.
+struct EamWorkspace;
+struct RglWorkspace;
+struct StillingerWeberWorkspace;
+struct TersoffWorkspace;
+struct KernelWorkspace {
+    std::shared_ptr<EamWorkspace> eam;
+    std::shared_ptr<RglWorkspace> rgl;
+    std::shared_ptr<StillingerWeberWorkspace> stillingerWeber;
+    std::shared_ptr<TersoffWorkspace> tersoff;
+
+    // The part `slot` holds, made on first use.
+    template <class T>
+    static T& of(std::shared_ptr<T>& slot) {
+        if (!slot) slot = std::make_shared<T>();
+        return *slot;
+    }
+};
+
 struct InteractionState {
     // --- Pair potentials.
     std::array<PairSlot, 11> PAIR_POT{};  // slots 1..10, element 0 unused
@@ -269,6 +292,9 @@ struct InteractionState {
     std::array<double, 3> WALL_MORSE{};
     double WALL_CUTOFF = 0.0;
     std::array<double, 3> WALL_GAP0{};  // wall gaps a, b, c when the walls were placed
+
+    // --- What the many-body kernels keep between evaluations.
+    KernelWorkspace KERNEL_WORKSPACE;
 };
 
 }  // namespace zuro

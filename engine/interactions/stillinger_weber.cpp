@@ -41,29 +41,16 @@
 #include "interactions/list_rows.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/stillinger_weber_parameters.h"
 
 namespace zuro {
 
+using namespace sw;
+
 namespace {
-
-constexpr double SIGMA = 2.0951;                  // Å
-constexpr double EPSILON = 2.1682048957027753;    // eV
-constexpr double BOND_CUTOFF = 1.9;               // sigma
-constexpr double BOND_R2 = 3.61;
-constexpr int MAX_BOND_NEIGHBOURS = 32;           // the 32nd is refused
-
-constexpr int SI = 1, OX = 2, HE = 3;
 
 // Edge of the band where an oxygen's silicon coordination share falls to 0.
 const double COORDINATION_R = static_cast<double>(1.3f), COORDINATION_DELTA = static_cast<double>(0.1f);
-
-// v(r) = A (B r^-p - r^-q) exp(1 / (r - a)) for r < a.
-struct SwPair {
-    double A, B, p, q, a;
-};
-constexpr SwPair SI_SI{7.049556227, 0.6022245584, 4.0, 0.0, 1.8};
-constexpr SwPair SI_O{115.364065913, 0.9094442793, 2.58759, 2.3937, 1.4};
-constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
 
 // The argument 1 / (r - a) of the pair term's exponential.
 inline double pairArgument(const SwPair& P, double r) { return 1.0 / (r - P.a); }
@@ -86,22 +73,6 @@ inline void pairValue(const SwPair& P, double r, double ex, double& v, double& d
     double rp, rq;
     pairPowers(P, r, rp, rq);
     pairValue<double>(P, r, ex, rp, rq, v, dv);
-}
-
-// Molière screened Coulomb of a helium pair, in Å and eV.
-struct Moliere {
-    double K, b;
-};
-constexpr Moliere HE_SI{3627.288013458252, 0.09399999678134918};
-constexpr Moliere HE_O{2072.7360076904297, 0.10199999809265137};
-
-// U (eV) and (dU/dr)/r (eV/Å^2) at r Å.
-inline void moliere(const Moliere& M, double r, double& u, double& dOverR) {
-    const double e1 = std::exp(-0.3 * r / M.b), e2 = std::exp(-1.2 * r / M.b), e3 = std::exp(-6.0 * r / M.b);
-    const double k = M.K / r;
-    u = k * (0.3499999940395355 * e1 + 0.550000011920929 * e2 + 0.10000000149011612 * e3);
-    const double du = -u / r - k * (0.10499999821186065 * e1 + 0.6600000143051147 * e2 + 0.6000000089406967 * e3) / M.b;
-    dOverR = du / r;
 }
 
 // The least square t with sqrt(t) >= r: the root being correctly rounded
@@ -175,20 +146,6 @@ private:
         return legs++;
     }
 };
-
-std::array<double, 34> readWatanabe() {
-    const char* name = "watanabe.dat";
-    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
-    if (!in) ERR_MSG("Can't open file: " + PAD80(name));
-    FreeReader reader(in, name);
-    std::array<double, 34> W{};
-    for (int k = 1; k <= 33; ++k) {
-        if (!reader.readDouble(W[static_cast<size_t>(k)]))
-            ERR_MSG("Error in watanabe.dat: 33 numbers are needed, one at the start of each line");
-        reader.skipRestOfLine();
-    }
-    return W;
-}
 
 // What a pair of centre i and bond neighbour n contributes.
 enum class PairCase { None, SiSi, SiO, OO, HeSi, HeO, HeHe, Invalid };
@@ -1117,6 +1074,14 @@ struct WholeSystem {
     EnergyChain chain;
 };
 
+}  // namespace
+
+struct StillingerWeberWorkspace {
+    WholeSystem work;
+};
+
+namespace {
+
 // Adds to `sum` the values of the centres 1 .. n in increasing order: those
 // of centre i are tape[partOf[i]] from start[i] to end[i] - 1. A part adds
 // the centres it holds in increasing order, so the values of a run of
@@ -1142,7 +1107,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const Context x(frame, triplets);
     const int n = G.N_PARTICLES;
     const size_t size = static_cast<size_t>(n) + 1;
-    static WholeSystem work;
+    WholeSystem& work = KernelWorkspace::of(G.KERNEL_WORKSPACE.stillingerWeber).work;
     const bool perParticle = q.forces || q.particleEnergies;
     if (perParticle) work.resizeForces(4 * size);
     // (Every centre a part holds sets its bounds when there are parts to sum.)
@@ -1310,7 +1275,7 @@ void clearParticleEnergies() {
 
 double SW_ENERGY(bool particleEnergies) {
     REQUIRE_FORCE_UNITS();
-    const TripletTable triplets(readWatanabe());
+    const TripletTable triplets(READ_WATANABE());
     Request q;
     q.pot = true;
     q.particleEnergies = particleEnergies;
@@ -1322,7 +1287,7 @@ double SW_ENERGY(bool particleEnergies) {
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     if (!lPot && !lForces) ERR_MSG("?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
     REQUIRE_FORCE_UNITS();
-    const TripletTable triplets(readWatanabe());
+    const TripletTable triplets(READ_WATANABE());
     if (v != 0) CHECK_VOLUME_MEMBERS(v);
 
     Request q;
@@ -1343,6 +1308,20 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
         const size_t slot = static_cast<size_t>(v);
         for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][slot] -= t.w[c] * e;
     }
+}
+
+std::array<double, 34> sw::READ_WATANABE() {
+    const char* name = "watanabe.dat";
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
+    if (!in) ERR_MSG("Can't open file: " + PAD80(name));
+    FreeReader reader(in, name);
+    std::array<double, 34> W{};
+    for (int k = 1; k <= 33; ++k) {
+        if (!reader.readDouble(W[static_cast<size_t>(k)]))
+            ERR_MSG("Error in watanabe.dat: 33 numbers are needed, one at the start of each line");
+        reader.skipRestOfLine();
+    }
+    return W;
 }
 
 }  // namespace zuro

@@ -26,10 +26,7 @@ namespace zuro {
 
 namespace {
 
-struct TersoffSet {
-    double A, B, lambda1, lambda2, beta, n, c, d, h, lambda3, R, D;
-    double listCutoff;  // radius of the full list before RLIST
-};
+using TersoffSet = TersoffParameters;
 // Set 2 ("tersoff b") and set 3 ("tersoff c").
 constexpr TersoffSet SET_B{3264.7, 95.373, 3.2394, 1.3258, 0.33675, 22.956, 4.8381, 2.0417, 0.0, 1.3258, 3.0, 0.2, 3.2};
 constexpr TersoffSet SET_C{1830.8, 471.18, 2.4799, 1.7322, 1.0999e-6, 0.78734, 100390.0, 16.218, -0.59826, 1.7322,
@@ -46,9 +43,7 @@ struct Tersoff {
 
 Tersoff install() {
     Tersoff t{};
-    if (G.TERSOFF_SUBTYPE == 2) t.p = SET_B;
-    else if (G.TERSOFF_SUBTYPE == 3) t.p = SET_C;
-    else ERR_MSG("Error in tersoff: the parameter set must be b or c");
+    t.p = TERSOFF_PARAMETERS();
     t.minusHalfOverN = -1.0 / (2.0 * t.p.n);
     t.c2 = t.p.c * t.p.c;
     t.d2 = t.p.d * t.p.d;
@@ -368,6 +363,14 @@ struct CentreGradients {
     std::vector<double> grad, d;
 };
 
+}  // namespace
+
+struct TersoffWorkspace {
+    CentreGradients gradients;
+};
+
+namespace {
+
 // The gradients of all centres, on all threads.
 void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, CentreGradients& C) {
     const int n = G.N_PARTICLES;
@@ -481,6 +484,12 @@ void buildBonds(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows
 
 }  // namespace
 
+const TersoffParameters& TERSOFF_PARAMETERS() {
+    if (G.TERSOFF_SUBTYPE == 2) return SET_B;
+    if (G.TERSOFF_SUBTYPE != 3) ERR_MSG("Error in tersoff: the parameter set must be b or c");
+    return SET_C;
+}
+
 double FC(double r) { return cutoff(install(), r); }
 
 double TERSOFF_REACH() { return install().outer; }
@@ -506,7 +515,7 @@ void TERSOFFFORCES(int v) {
     // The gradients of every centre first, then each particle gathers what
     // it receives: the neighbour of a centre takes +grad, the centre the
     // reaction, summed as one loop over the centres sums them.
-    static CentreGradients C;
+    CentreGradients& C = KernelWorkspace::of(G.KERNEL_WORKSPACE.tersoff).gradients;
     centreGradients(t, f, rows, C);
     const int n = G.N_PARTICLES;
     const Blocks blocks{1, n, CENTRE_BLOCK};

@@ -1,0 +1,100 @@
+// Reference embedded-atom kernel over tabulated functions. Particle i of
+// type t_i sits in the host density its neighbours give,
+//   rho_i = sum_{j != i} f_{t_j}(r_ij),
+// and the energy is
+//   E = sum_{i<j} phi_{t_i t_j}(r_ij) + sum_i F_{t_i}(rho_i),
+// with the pair functions phi of the pair slots, the densities f and the
+// embedding functions F of each type, all interpolated in their tables (f
+// is 0 beyond its last distance; F continues its last interval). A pair
+// exchanges the force along its separation of
+//   dE/dr = phi'(r) + F'_{t_i}(rho_i) f'_{t_j}(r) + F'_{t_j}(rho_j) f'_{t_i}(r),
+// its embedding part while both types embed. A pair adds to the densities
+// only when both types have a density table.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "command/globals.h"
+#include "interactions/box_geometry.h"
+#include "interactions/pair_kinds.h"
+#include "interactions/pair_model.h"
+#include "interactions/reference/reference_kernels.h"
+#include "interactions/tables.h"
+
+namespace zuro::reference {
+
+namespace {
+
+bool hasTable(const EamTable& t) {
+    return t.n >= 2 && t.values.size() >= static_cast<size_t>(t.n) && t.derivatives.size() >= static_cast<size_t>(t.n);
+}
+
+}  // namespace
+
+Evaluation EAM() {
+    const int n = G.N_PARTICLES;
+    Evaluation out;
+    out.force.assign(3 * (static_cast<size_t>(n) + 1), 0.0);
+    const PairModel m = PairModel::fromState(false);
+    const auto type = [](int i) { return static_cast<int>(G.PARTICLE_TYPE[static_cast<size_t>(i)]); };
+    const auto dens = [](int t) { return hasTable(G.eam_dens[static_cast<size_t>(t)]); };
+    const auto embeds = [](int t) { return hasTable(G.tot_dens[static_cast<size_t>(t)]); };
+    // The separation r_j - r_i, minimum image, and its square.
+    const auto separation = [&](int i, int j, double* d) {
+        for (int c = 0; c < 3; ++c) d[c] = G.POSITIONS[3 * static_cast<size_t>(j) + c] - G.POSITIONS[3 * static_cast<size_t>(i) + c];
+        if (m.cell.any) m.cell.apply(d[0], d[1], d[2]);
+        return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    };
+
+    // The density pass.
+    std::vector<double> rho(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) {
+            double d[3];
+            if (j == i || !dens(type(i)) || !dens(type(j))) continue;
+            const double r2 = separation(i, j, d);
+            rho[static_cast<size_t>(i)] += RO_TABLE(r2, type(j));
+        }
+
+    // The energy: the pairs within their cut-off, then the embedding.
+    double energy = 0.0;
+    for (int i = 1; i < n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            double d[3];
+            const double r2 = separation(i, j, d);
+            const SlotEval& e = m.pairSlot(type(i), type(j));
+            if (r2 <= e.rc2) energy += slotEnergy(e, r2);
+        }
+    for (int i = 1; i <= n; ++i)
+        if (embeds(type(i))) energy += E_TABLE(rho[static_cast<size_t>(i)], type(i));
+    out.energy = energy;
+
+    // The force pass: F'(rho) of every embedding particle, then each pair.
+    std::vector<double> slope(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i <= n; ++i)
+        if (embeds(type(i))) slope[static_cast<size_t>(i)] = DEDRO_TABLE(rho[static_cast<size_t>(i)], type(i));
+    for (int i = 1; i < n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            double d[3];
+            const double r2 = separation(i, j, d);
+            const int ti = type(i), tj = type(j);
+            const SlotEval& e = m.pairSlot(ti, tj);
+            const double r = std::sqrt(r2);
+            double g = r2 < e.rc2 ? slotDerivative(e, r) : 0.0;
+            if (embeds(ti) && embeds(tj))
+                g = g + slope[static_cast<size_t>(i)] * DRODR_TABLE(r, tj) + slope[static_cast<size_t>(j)] * DRODR_TABLE(r, ti);
+            if (g == 0.0) continue;
+            // With d from i to j, i takes c d and j the opposite.
+            const double c = g / r;
+            for (int a = 0; a < 3; ++a) {
+                out.force[3 * static_cast<size_t>(i) + a] += c * d[a];
+                out.force[3 * static_cast<size_t>(j) + a] -= c * d[a];
+            }
+            const int row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
+            for (int s = 0; s < 6; ++s) out.stress[static_cast<size_t>(s)] += c * d[row[s]] * d[col[s]];
+        }
+    return out;
+}
+
+}  // namespace zuro::reference

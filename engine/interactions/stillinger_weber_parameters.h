@@ -1,0 +1,48 @@
+// The constants of the Stillinger-Weber/Watanabe kind (potential kind 2):
+// its reduced units, the bond radius, the pair terms of silicon and oxygen,
+// helium's screened Coulomb pair terms, and the reader of the angle-term
+// numbers of "watanabe.dat".
+#pragma once
+
+#include <array>
+#include <cmath>
+
+namespace zuro::sw {
+
+inline constexpr double SIGMA = 2.0951;                // Å
+inline constexpr double EPSILON = 2.1682048957027753;  // eV
+inline constexpr double BOND_CUTOFF = 1.9;             // sigma
+inline constexpr double BOND_R2 = 3.61;
+inline constexpr int MAX_BOND_NEIGHBOURS = 32;  // the 32nd is refused
+
+inline constexpr int SI = 1, OX = 2, HE = 3;
+
+// v(r) = A (B r^-p - r^-q) exp(1 / (r - a)) for r < a.
+struct SwPair {
+    double A, B, p, q, a;
+};
+inline constexpr SwPair SI_SI{7.049556227, 0.6022245584, 4.0, 0.0, 1.8};
+inline constexpr SwPair SI_O{115.364065913, 0.9094442793, 2.58759, 2.3937, 1.4};
+inline constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
+
+// Molière screened Coulomb of a helium pair, in Å and eV.
+struct Moliere {
+    double K, b;
+};
+inline constexpr Moliere HE_SI{3627.288013458252, 0.09399999678134918};
+inline constexpr Moliere HE_O{2072.7360076904297, 0.10199999809265137};
+
+// U (eV) and (dU/dr)/r (eV/Å^2) at r Å.
+inline void moliere(const Moliere& M, double r, double& u, double& dOverR) {
+    const double e1 = std::exp(-0.3 * r / M.b), e2 = std::exp(-1.2 * r / M.b), e3 = std::exp(-6.0 * r / M.b);
+    const double k = M.K / r;
+    u = k * (0.3499999940395355 * e1 + 0.550000011920929 * e2 + 0.10000000149011612 * e3);
+    const double du = -u / r - k * (0.10499999821186065 * e1 + 0.6600000143051147 * e2 + 0.6000000089406967 * e3) / M.b;
+    dOverR = du / r;
+}
+
+// The 33 numbers of "watanabe.dat", one at the start of each line, as W[1]
+// .. W[33]; a missing file or number stops the engine.
+std::array<double, 34> READ_WATANABE();
+
+}  // namespace zuro::sw
