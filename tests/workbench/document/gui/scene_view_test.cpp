@@ -1,8 +1,12 @@
 #include "document/gui/gl_child.h"
 
+#include <FXPNGImage.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "document/bonds.h"
@@ -334,6 +338,80 @@ TEST_F(SceneView, ToolTipIsPickedOncePerPointerPosition) {
     EXPECT_EQ(viewer->handle(tip, FXSEL(SEL_QUERY_TIP, 0), nullptr), 0);
     EXPECT_EQ(probe->selectionDraws, 0);
     delete tip;
+}
+
+namespace {
+
+// The pictures of a small SiO4 cluster as the scene drew it when its atoms
+// and bonds were one toolkit object each, kept under gui/scene_pictures/.
+std::string picturePath(const std::string& name) {
+    return std::string(TEST_SOURCE_DIR) + "/workbench/document/gui/scene_pictures/" + name + ".png";
+}
+
+bool loadPicture(const std::string& path, Frame& frame) {
+    FXFileStream stream;
+    if (!stream.open(path.c_str(), FXStreamLoad)) return false;
+    FXColor* data = nullptr;
+    const bool loaded = fxloadPNG(stream, data, frame.width, frame.height);
+    if (loaded) frame.pixels.assign(data, data + size_t(frame.width) * size_t(frame.height));
+    FXFREE(&data);
+    return loaded;
+}
+
+void savePicture(const Frame& frame, const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FXFileStream stream;
+    if (stream.open(path.c_str(), FXStreamSave)) fxsavePNG(stream, frame.pixels.data(), frame.width, frame.height);
+}
+
+}  // namespace
+
+// Balls with bonds, points and crosses of a small document look as they
+// always did: nearly every pixel as in the reference picture, none far off
+// in more than a sliver along the outlines.
+TEST_F(SceneView, BallsPointsAndCrossesLookAsBefore) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", SI_COLOR, 0.6);
+    const int o = addType(d, "O", makeColor(60, 90, 255), 0.4);
+    addAtom(d, 0, 0, 0, si);
+    const double r = 1.62 / std::sqrt(3.0);
+    for (const auto& s : {std::array<int, 3>{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}})
+        addAtom(d, r * s[0], r * s[1], r * s[2], o);
+    addAtom(d, 2.5, -1.5, 0.5, si, 1);  // selected, unbonded
+    d.showBonds = 1;
+    d.autoBonds = 1;
+    child->createViewer();
+    show();
+    ASSERT_EQ(d.bondCount, 4);
+    struct Case {
+        const char* name;
+        int style, size;
+    };
+    for (const Case& c : {Case{"balls", 0, 0}, Case{"points", 2, 5}, Case{"crosses", 1, 3}}) {
+        SCOPED_TRACE(c.name);
+        d.sphereStyle = c.style;
+        d.pointSize = d.lineWidth = std::max(c.size, 1);
+        child->rebuildScene();
+        const Frame now = capture();
+        savePicture(now, std::string(ARTIFACT_DIR) + "/scene_" + c.name + ".png");
+        Frame before;
+        if (!loadPicture(picturePath(c.name), before) || now.width != before.width || now.height != before.height) {
+            ADD_FAILURE() << "no reference picture of this size";
+            continue;
+        }
+        size_t near = 0, far = 0, drawn = 0;
+        for (size_t i = 0; i < now.pixels.size(); ++i) {
+            const int distance = channelDistance(now.pixels[i], before.pixels[i]);
+            near += distance <= 24;
+            far += distance > 120;
+            const size_t rowStart = i - i % size_t(before.width);  // the background changes by row only
+            drawn += channelDistance(before.pixels[i], before.pixels[rowStart]) > 30;
+        }
+        EXPECT_GT(drawn, c.style == 0 ? 2000u : 40u);  // the picture shows the atoms
+        EXPECT_GE(double(near), 0.99 * double(now.pixels.size()));
+        EXPECT_LE(far, drawn / 20);
+    }
 }
 
 TEST(SceneObjects, BondsCopyAndStreamTheirShapeLengthAndRadius) {
