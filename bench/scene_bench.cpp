@@ -34,6 +34,7 @@
 #include "document/bonds.h"
 #include "document/document_data.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
 #include "formats/document_format.h"
@@ -161,8 +162,8 @@ int siliconBench(int n) {
 
     start = Clock::now();
     child->rebuildScene();
-    std::printf("rebuild: %d spheres, %d bond halves in %.3f s\n", child->sphereGroup->no(), child->bondGroup->no(),
-                seconds(start));
+    std::printf("rebuild: %zu spheres, %zu bonds in %.3f s\n", child->atomBatch->spheres.size(),
+                child->bondBatch->bonds.size(), seconds(start));
     start = Clock::now();
     child->updateAtomSpheres();
     std::printf("sphere update: %.3f s\n", seconds(start));
@@ -299,8 +300,8 @@ int copperBench(int n, bool window) {
             child->commands.openDocument(path);
             child->show();
             display.app->runWhileEvents();
-            std::printf("open in a window with the first rebuild: %.3f s (%d spheres, %d bond halves)\n",
-                        seconds(start), child->sphereGroup->no(), child->bondGroup->no());
+            std::printf("open in a window with the first rebuild: %.3f s (%zu spheres, %zu bonds)\n",
+                        seconds(start), child->atomBatch->spheres.size(), child->bondBatch->bonds.size());
 
             // Ten changes and what the undo history keeps of them.
             start = Clock::now();
