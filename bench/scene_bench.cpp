@@ -4,6 +4,10 @@
 //                            54,872 atoms): bonds by distance, the scene
 //                            description, the toolkit rebuild, the in-place
 //                            sphere update and whole frames.
+//   scene_bench file cells path [bonds]
+//                            writes fcc copper of 4 * cells^3 atoms as a
+//                            document, with bonds shown or not, for the
+//                            launch measurements of view_bench.py.
 //   scene_bench cu [cells]   fcc copper, 4 * cells^3 atoms (default 63:
 //                            1,000,188 atoms, six bonds per atom): a new
 //                            document, bonds by distance, the scene
@@ -17,6 +21,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -234,6 +240,30 @@ void toolTipBench(Display& display, GLChild* child) {
     std::printf("one pick: %.3f s (%s)\n", seconds(start), hit != nullptr ? hit->getClassName() : "nothing");
 }
 
+// Whole frames of the view (wall time: GL draws on threads of its own), with
+// and without bonds, then with the view turned a little.
+void frameBench(GLChild* child) {
+    std::vector<FX::FXColor> pixels;
+    FX::FXint width = 0, height = 0;
+    SceneViewer* viewer = child->getViewer();
+    for (int bonds : {0, 1}) {
+        child->doc.showBonds = child->doc.autoBonds = FX::FXuchar(bonds);
+        auto start = std::chrono::steady_clock::now();
+        child->rebuildScene();
+        const double rebuild = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double frame[3];
+        for (double& f : frame) {
+            viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.05f));
+            start = std::chrono::steady_clock::now();
+            viewer->captureFrame(pixels, width, height);
+            f = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        std::printf("%s: rebuild %.3f s, frames %.3f %.3f %.3f s (%dx%d, %zu bonds)\n",
+                    bonds != 0 ? "with bonds" : "without bonds", rebuild, frame[0], frame[1], frame[2], width, height,
+                    child->bondBatch->bonds.size());
+    }
+}
+
 int copperBench(int n, bool window) {
     const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -315,6 +345,7 @@ int copperBench(int n, bool window) {
             std::printf("ten undo snapshots: %.3f s, %.0f MB of snapshot files\n", seconds(start), bytes / 1e6);
 
             toolTipBench(display, child);
+            frameBench(child);
             closeDisplay(display);
         }
     }
@@ -332,6 +363,12 @@ int main(int argc, char** argv) {
     globals.bondRadii[28] = 1.32;
     appGlobals = &globals;
 
+    if (argc > 3 && std::strcmp(argv[1], "file") == 0) {
+        DocumentData d;
+        fillCopper(d, std::max(1, std::atoi(argv[2])));
+        d.showBonds = d.autoBonds = argc > 4 && std::strcmp(argv[4], "bonds") == 0 ? 1 : 0;
+        return writeDocumentFile(argv[3], d, DocumentView{}) ? 0 : 1;
+    }
     if (argc > 1 && std::strcmp(argv[1], "cu") == 0) {
         int n = argc > 2 ? std::atoi(argv[2]) : 63;
         bool window = !(argc > 3 && std::strcmp(argv[3], "nowindow") == 0);

@@ -1,6 +1,8 @@
 #include "document/gui/scene_objects.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -82,9 +84,9 @@ void beginLitColours() {
 // Unlit coloured points or lines from an interleaved array.
 template <typename Vertex>
 void drawUnlit(GLenum mode, const Vertex* vertices, const void* colours, GLsizei count, const GLuint* indices,
-               GLsizei indexCount) {
+               GLsizei indexCount, GLenum shading = GL_FLAT) {
     glDisable(GL_LIGHTING);
-    glShadeModel(GL_FLAT);
+    glShadeModel(shading);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), vertices);
@@ -96,12 +98,6 @@ void drawUnlit(GLenum mode, const Vertex* vertices, const void* colours, GLsizei
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
-
-// One end of a line of the crosses or of a thin bond.
-struct LineVertex {
-    float x, y, z;
-    Color color;
-};
 
 }  // namespace
 
@@ -134,7 +130,7 @@ void AtomBatch::drawMarks() {
         glPointSize(FXfloat(pointSize));
         drawUnlit(GL_POINTS, spheres.data(), &spheres[0].color, GLsizei(spheres.size()), nullptr, 0);
     } else {
-        std::vector<LineVertex> lines;
+        std::vector<SceneVertex> lines;
         lines.reserve(6 * spheres.size());
         for (const SceneSphere& s : spheres) {
             lines.push_back({s.x - s.radius, s.y, s.z, s.color});
@@ -169,6 +165,7 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
         else
             solids_.push_back(k);
     }
+    drawn = {points_.size(), sprites_.size(), solids_.size()};
     beginLitColours();
     if (!sprites_.empty()) {
         scene->beginSprites(program);
@@ -209,6 +206,8 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
 
 void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<SceneBond>& described) {
     bonds.clear();
+    std::vector<SceneVertex>().swap(lines_);
+    linesBuffered_ = false;
     bonds.reserve(described.size());
     for (const SceneBond& b : described) {
         if (size_t(b.atom1) >= spheres.size() || size_t(b.atom2) >= spheres.size()) continue;
@@ -225,6 +224,37 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<
         }
         bonds.push_back(bond);
     }
+}
+
+// The thin bonds of the frame as lines. Where GL has buffer objects the
+// lines of all bonds are handed to it once, not on every frame.
+void BondBatch::drawThin(SceneViewer* scene) {
+    const bool buffered = scene != nullptr && scene->hasBufferObjects();
+    if (lines_.empty() && !(buffered && linesBuffered_)) {
+        lines_.reserve(2 * bonds.size());
+        for (const Bond& b : bonds) {
+            lines_.push_back({b.x1, b.y1, b.z1, b.color1});
+            lines_.push_back({b.x2, b.y2, b.z2, b.color2});
+        }
+    }
+    const SceneVertex* vertices = lines_.data();
+    if (buffered) {
+        if (lineBuffer_ == 0) glGenBuffers(1, &lineBuffer_);
+        glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
+        if (!linesBuffered_) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines_.size() * sizeof(SceneVertex)), lines_.data(),
+                         GL_STATIC_DRAW);
+            linesBuffered_ = true;
+            std::vector<SceneVertex>().swap(lines_);
+        }
+        vertices = nullptr;  // offsets into the buffer
+    }
+    glLineWidth(1.0f);
+    const GLsizei count = GLsizei(2 * bonds.size());
+    const bool all = thin_.size() == size_t(count);
+    drawUnlit(GL_LINES, vertices, &vertices->color, count, all ? nullptr : thin_.data(), GLsizei(thin_.size()),
+              GL_SMOOTH);
+    if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // Each half's box is that of its cylinder standing upright at its atom, as
@@ -248,19 +278,23 @@ void BondBatch::draw(FXGLViewer* viewer) {
     const FXuint list = scene != nullptr ? scene->cylinderList(slices, slices) : 0;
     if (list == 0) return;
     const ScreenScale screen;
-    std::vector<LineVertex> thin;
+    thin_.clear();
+    drawn = {};
     beginLitColours();
-    for (const Bond& b : bonds) {
-        const float mx = 0.5f * (b.x1 + b.x2), my = 0.5f * (b.y1 + b.y2), mz = 0.5f * (b.z1 + b.z2);
-        const float perUnit = screen.pixelsPerUnit(mx, my, mz);
-        if (perUnit > 0.0f && 2.0f * b.length * perUnit < SMALL_PIXELS) continue;
-        if (perUnit > 0.0f && 2.0f * b.radius * perUnit < 1.5f) {
-            thin.push_back({b.x1, b.y1, b.z1, b.color1});
-            thin.push_back({mx, my, mz, b.color1});
-            thin.push_back({mx, my, mz, b.color2});
-            thin.push_back({b.x2, b.y2, b.z2, b.color2});
+    for (FXuint k = 0; k < bonds.size(); ++k) {
+        const Bond& b = bonds[k];
+        const float perUnit = screen.pixelsPerUnit(0.5f * (b.x1 + b.x2), 0.5f * (b.y1 + b.y2), 0.5f * (b.z1 + b.z2));
+        if (perUnit > 0.0f && 2.0f * b.length * perUnit < SMALL_PIXELS) {
+            ++drawn.hidden;
             continue;
         }
+        if (perUnit > 0.0f && 2.0f * b.radius * perUnit < 1.5f) {
+            thin_.push_back(2 * k);
+            thin_.push_back(2 * k + 1);
+            ++drawn.lines;
+            continue;
+        }
+        ++drawn.cylinders;
         const bool turned = b.axisX != 0.0f || b.axisY != 0.0f;
         for (int half = 0; half < 2; ++half) {
             const bool first = half == 0;
@@ -279,10 +313,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
             glPopMatrix();
         }
     }
-    if (!thin.empty()) {
-        glLineWidth(1.0f);
-        drawUnlit(GL_LINES, thin.data(), &thin[0].color, GLsizei(thin.size()), nullptr, 0);
-    }
+    if (!thin_.empty()) drawThin(scene);
     glPopAttrib();
 }
 

@@ -11,6 +11,8 @@
 
 #include "document/scene.h"
 
+class SceneViewer;
+
 // What a pick found: an atom, or the half of a bond that starts at `atom`
 // and points to `otherAtom`. The viewer hands these to its target in place
 // of scene objects (one per atom or bond half), so a list of one is a click
@@ -31,6 +33,12 @@ public:
 
     FX::FXint atom = -1;
     FX::FXint otherAtom = -1;
+};
+
+// A coloured end of a line the batches draw.
+struct SceneVertex {
+    float x, y, z;
+    Color color;
 };
 
 // Every shown atom of a document in one object: positions, radii, colours
@@ -54,6 +62,9 @@ public:
     FX::FXint slices = 12;  // also the stacks
     std::vector<SceneSphere> spheres;
     const DocumentData* document = nullptr;  // the atoms' tips; not owned
+    struct Drawn {
+        size_t points = 0, sprites = 0, solids = 0;
+    } drawn;  // how the last frame drew the spheres
 
 private:
     void drawSpheres(FX::FXGLViewer* viewer);
@@ -64,7 +75,7 @@ private:
 // Every bond of a document in one object: its two halves are cylinders from
 // each atom's centre half-way to the other, turned onto the bond by a
 // rotation worked out when the batch is filled. Bonds shorter than a few
-// pixels on the screen are left out, thin ones drawn as lines.
+// pixels on the screen are left out, those thinner than two drawn as lines.
 class BondBatch : public FX::FXGLObject {
     FXDECLARE(BondBatch)
 public:
@@ -86,6 +97,19 @@ public:
 
     FX::FXint slices = 12;
     std::vector<Bond> bonds;
+    struct Drawn {
+        size_t cylinders = 0, lines = 0, hidden = 0;
+    } drawn;  // how the last frame drew the bonds
+
+private:
+    void drawThin(SceneViewer* scene);
+    // Each bond as a line shaded from one atom's colour to the other's,
+    // made when a frame first needs them and kept by GL where it can; and
+    // the ends of the thin bonds of a frame.
+    std::vector<SceneVertex> lines_;
+    FX::FXuint lineBuffer_ = 0;  // of the viewer's context, which goes with it
+    bool linesBuffered_ = false;
+    std::vector<FX::FXuint> thin_;
 };
 
 class GLLine : public FX::FXGLLine {

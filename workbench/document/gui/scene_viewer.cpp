@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -167,10 +168,12 @@ GLuint compileShader(GLenum kind, const char* source) {
     return shader;
 }
 
-// GL 2.0 or later, where shaders are part of the core.
-bool hasShaders() {
+// The version of GL, times ten (GL 2.1: 21).
+int glVersion() {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return version != nullptr && std::atoi(version) >= 2;
+    if (version == nullptr) return 0;
+    const char* dot = std::strchr(version, '.');
+    return 10 * std::atoi(version) + (dot != nullptr ? std::atoi(dot + 1) % 10 : 0);
 }
 
 }  // namespace
@@ -179,7 +182,7 @@ FXuint SceneViewer::spriteProgram() {
     if (!spritesAllowed_ || picking()) return 0;
     if (spritesTried_) return spriteProgram_;
     spritesTried_ = true;
-    if (!hasShaders()) return 0;
+    if (glVersion() < 20) return 0;  // shaders are core from GL 2.0
     GLfloat range[2] = {0, 0};
     glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
     GLuint vertex = compileShader(GL_VERTEX_SHADER, SPRITE_VERTEX);
@@ -225,6 +228,8 @@ void SceneViewer::beginSprites(FXuint program) {
     glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
     glEnable(GL_POINT_SPRITE);
 }
+
+bool SceneViewer::hasBufferObjects() const { return glVersion() >= 15; }
 
 void SceneViewer::endSprites() {
     glDisable(GL_POINT_SPRITE);
@@ -394,26 +399,63 @@ void forEachBatch(FXGLObject* node, Visit&& visit) {
     }
 }
 
+bool sameSpot(const SceneSphere& s, float x, float y, float z) { return s.x == x && s.y == y && s.z == z; }
+
 }  // namespace
 
+// Each atom is projected once; a bond half is measured only when the
+// rectangle comes near the box of its two atoms on the screen, so a pick
+// among millions of bonds stays quick.
 template <typename Visit>
 void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
+    const AtomBatch* atoms = nullptr;
+    std::vector<const BondBatch*> bondBatches;
     forEachBatch(scene, [&](FXGLObject* node, const FXMetaClass* kind) {
-        double depth = 0;
-        if (kind == FXMETACLASS(AtomBatch)) {
-            const AtomBatch& batch = *static_cast<const AtomBatch*>(node);
-            for (const SceneSphere& s : batch.spheres)
-                if (sphereReaches(batch, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
-            return;
+        if (kind == FXMETACLASS(AtomBatch))
+            atoms = static_cast<const AtomBatch*>(node);
+        else
+            bondBatches.push_back(static_cast<const BondBatch*>(node));
+    });
+    struct OnScreen {
+        float x = 0, y = 0, z = 0;
+        bool shown = false;
+    };
+    std::vector<OnScreen> screen;  // by atom number
+    double depth = 0;
+    if (atoms != nullptr) {
+        const bool bonds = std::any_of(bondBatches.begin(), bondBatches.end(),
+                                       [](const BondBatch* batch) { return !batch->bonds.empty(); });
+        if (bonds) screen.resize(atoms->spheres.size());
+        for (const SceneSphere& s : atoms->spheres) {
+            if (sphereReaches(*atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
+            if (bonds && size_t(s.atomIndex) < screen.size()) {
+                double x, y, z;
+                OnScreen& p = screen[size_t(s.atomIndex)];
+                p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
+                p.x = float(x), p.y = float(y), p.z = float(z);
+            }
         }
-        for (const BondBatch::Bond& b : static_cast<const BondBatch*>(node)->bonds) {
+    }
+    for (const BondBatch* batch : bondBatches)
+        for (const BondBatch::Bond& b : batch->bonds) {
+            // The atoms' places stand for the bond's ends while they are the same.
+            if (size_t(b.atom1) < screen.size() && size_t(b.atom2) < screen.size() &&
+                sameSpot(atoms->spheres[size_t(b.atom1)], b.x1, b.y1, b.z1) &&
+                sameSpot(atoms->spheres[size_t(b.atom2)], b.x2, b.y2, b.z2)) {
+                const OnScreen &p1 = screen[size_t(b.atom1)], &p2 = screen[size_t(b.atom2)];
+                if (p1.shown && p2.shown) {
+                    const float reach = float(b.radius * pixelsPerUnit(std::max(p1.z, p2.z))) + 1.0f;
+                    if (std::min(p1.x, p2.x) - reach > r.x1 || std::max(p1.x, p2.x) + reach < r.x0 ||
+                        std::min(p1.y, p2.y) - reach > r.y1 || std::max(p1.y, p2.y) + reach < r.y0)
+                        continue;
+                }
+            }
             const FXVec3f first(b.x1, b.y1, b.z1), second(b.x2, b.y2, b.z2);
             if (halfReaches(first, second, b.length, b.radius, r, depth))
                 visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
             if (halfReaches(second, first, b.length, b.radius, r, depth))
                 visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
         }
-    });
 }
 
 FXGLObject* SceneViewer::pick(FXint x, FXint y) {

@@ -48,6 +48,8 @@ public:
     static float spriteSize(float across) { return 1.15f * across + 2.0f; }
     void beginSprites(FX::FXuint program);
     void endSprites();
+    // Whether GL keeps vertex arrays in buffer objects (GL 1.5 and later).
+    bool hasBufferObjects() const;
 
     // Draws the scene now and reads the whole frame back, top row first, as
     // toolkit colours. False when the window or its context is missing.

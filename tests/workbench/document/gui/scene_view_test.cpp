@@ -237,6 +237,56 @@ TEST_F(SceneView, LabelsDrawEveryCharacter) {
     EXPECT_GT(xyz, 10);  // characters from code 120 up are drawn too
 }
 
+// How large an atom or a bond is on the screen decides how it is drawn:
+// spheres of a few pixels as points in their colour, bonds thinner than two
+// pixels as lines, bonds shorter than a few pixels not at all.
+TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", SI_COLOR, 0.5);
+    addAtom(d, 0, 0, 0, si);
+    addAtom(d, 2.35, 0, 0, si);
+    buildBondsByDistance(d);
+    child->createViewer();
+    show();
+    ASSERT_EQ(child->bondBatch->bonds.size(), 1u);
+    SceneViewer* viewer = child->getViewer();
+    const AtomBatch::Drawn& atoms = child->atomBatch->drawn;
+    const BondBatch::Drawn& bonds = child->bondBatch->drawn;
+    struct Case {
+        double zoom;
+        bool shaders;
+        size_t points, sprites, solids, cylinders, lines, hidden;
+    };
+    for (const Case& c : {Case{0.8, true, 0, 2, 0, 1, 0, 0}, Case{0.8, false, 0, 0, 2, 1, 0, 0},
+                          Case{0.03, true, 2, 0, 0, 0, 1, 0}, Case{0.004, true, 2, 0, 0, 0, 0, 1}}) {
+        SCOPED_TRACE(c.zoom);
+        viewer->setSpritesAllowed(c.shaders);
+        viewer->setZoom(c.zoom);
+        const Frame frame = capture();
+        if (c.sprites > 0 && !viewer->makeCurrent()) ADD_FAILURE() << "no GL context";
+        const bool noShaders = c.sprites > 0 && viewer->spriteProgram() == 0;
+        if (c.sprites > 0) viewer->makeNonCurrent();
+        if (noShaders) {
+            EXPECT_EQ(atoms.solids, 2u);  // GL without shaders
+        } else {
+            EXPECT_EQ(atoms.points, c.points);
+            EXPECT_EQ(atoms.sprites, c.sprites);
+            EXPECT_EQ(atoms.solids, c.solids);
+        }
+        EXPECT_EQ(bonds.cylinders, c.cylinders);
+        EXPECT_EQ(bonds.lines, c.lines);
+        EXPECT_EQ(bonds.hidden, c.hidden);
+        if (c.points > 0) {  // a point of the atom's own colour, unlit, where the atom is
+            int sx = 0, sy = 0, found = 0;
+            project(0, 0, 0, sx, sy);
+            for (int y = sy - 1; y <= sy + 1; ++y)
+                for (int x = sx - 1; x <= sx + 1; ++x) found += (frame.at(x, y) & 0xFFFFFF) == (SI_COLOR & 0xFFFFFF);
+            EXPECT_GT(found, 0);
+        }
+    }
+    viewer->setSpritesAllowed(true);
+}
+
 namespace {
 
 // A scene object that counts how often a pick looks at it (every pick asks
