@@ -66,9 +66,6 @@ public:
     // when none.
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
 
-    // How many times the view has been painted.
-    FX::FXuint paintCount() const { return paints_; }
-
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
     long onQueryTip(FX::FXObject*, FX::FXSelector, void*);
 

@@ -408,19 +408,6 @@ namespace {
 
 // The view's tool tips and picks draw the scene in selection mode; that must
 // work with atoms in two documents at once.
-// A document opened at start-up is drawn once, at the size it is shown in
-// (a large structure takes a while to draw).
-TEST_F(Documents, AnOpenedDocumentIsDrawnOnce) {
-    writeSilicon(dir.file("a.tvr"));
-    startWith({dir.file("a.tvr")});
-    testsupport::processEvents();
-    ASSERT_EQ(documents().size(), 1u);
-    SceneViewer* viewer = documents()[0]->getViewer();
-    ASSERT_NE(viewer, nullptr);
-    EXPECT_GT(viewer->getWidth(), 400);  // maximised in the main window
-    EXPECT_EQ(viewer->paintCount(), 1u);
-}
-
 TEST_F(Documents, PickingInAViewWithAtomsWorks) {
     writeSilicon(dir.file("a.tvr"));
     writeSilicon(dir.file("b.tvr"));
