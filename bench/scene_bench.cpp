@@ -8,6 +8,9 @@
 //                            writes fcc copper of 4 * cells^3 atoms as a
 //                            document, with bonds shown or not, for the
 //                            launch measurements of view_bench.py.
+//   scene_bench import path  a structure file imported into a new window, as
+//                            File > Import does, until its first frame is
+//                            drawn (wall time).
 //   scene_bench cu [cells]   fcc copper, 4 * cells^3 atoms (default 63:
 //                            1,000,188 atoms, six bonds per atom): a new
 //                            document, bonds by distance, the scene
@@ -258,9 +261,12 @@ void frameBench(GLChild* child) {
             viewer->captureFrame(pixels, width, height);
             f = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
-        std::printf("%s: rebuild %.3f s, frames %.3f %.3f %.3f s (%dx%d, %zu bonds)\n",
+        const AtomBatch::Drawn& a = child->atomBatch->drawn;
+        const BondBatch::Drawn& b = child->bondBatch->drawn;
+        std::printf("%s: rebuild %.3f s, frames %.3f %.3f %.3f s (%dx%d; atoms as %zu points, %zu sprites, %zu "
+                    "spheres; bonds as %zu cylinders, %zu lines, %zu hidden)\n",
                     bonds != 0 ? "with bonds" : "without bonds", rebuild, frame[0], frame[1], frame[2], width, height,
-                    child->bondBatch->bonds.size());
+                    a.points, a.sprites, a.solids, b.cylinders, b.lines, b.hidden);
     }
 }
 
@@ -368,6 +374,25 @@ int main(int argc, char** argv) {
         fillCopper(d, std::max(1, std::atoi(argv[2])));
         d.showBonds = d.autoBonds = argc > 4 && std::strcmp(argv[4], "bonds") == 0 ? 1 : 0;
         return writeDocumentFile(argv[3], d, DocumentView{}) ? 0 : 1;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "import") == 0) {
+        Display display;
+        if (!openDisplay(display)) return 1;
+        auto* child = new GLChild(display.visual, display.client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0, 0,
+                                  780, 560);
+        child->create();
+        const auto start = std::chrono::steady_clock::now();
+        const bool imported = child->importFile(argv[2]);
+        child->show();
+        display.app->runWhileEvents();
+        std::vector<FX::FXColor> pixels;
+        FX::FXint width = 0, height = 0;
+        child->getViewer()->captureFrame(pixels, width, height);
+        std::printf("import and first frame: %.3f s (%s, %d atoms, %d bonds)\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    imported ? "ok" : "failed", child->doc.atomCount, child->doc.bondCount);
+        closeDisplay(display);
+        return imported ? 0 : 1;
     }
     if (argc > 1 && std::strcmp(argv[1], "cu") == 0) {
         int n = argc > 2 ? std::atoi(argv[2]) : 63;

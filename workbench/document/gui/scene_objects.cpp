@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
@@ -81,16 +82,16 @@ void beginLitColours() {
     glEnable(GL_NORMALIZE);
 }
 
-// Unlit coloured points or lines from an interleaved array.
-template <typename Vertex>
-void drawUnlit(GLenum mode, const Vertex* vertices, const void* colours, GLsizei count, const GLuint* indices,
-               GLsizei indexCount, GLenum shading = GL_FLAT) {
+// Unlit coloured points or lines from an interleaved array of three floats
+// and a colour per vertex (or from offsets into the bound buffer).
+void drawUnlit(GLenum mode, const void* vertices, const void* colours, GLsizei stride, GLsizei count,
+               const GLuint* indices, GLsizei indexCount, GLenum shading = GL_FLAT) {
     glDisable(GL_LIGHTING);
     glShadeModel(shading);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), vertices);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), colours);
+    glVertexPointer(3, GL_FLOAT, stride, vertices);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, colours);
     if (indices != nullptr)
         glDrawElements(mode, indexCount, GL_UNSIGNED_INT, indices);
     else
@@ -128,7 +129,8 @@ void AtomBatch::drawMarks() {
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
     if (style == 2) {
         glPointSize(FXfloat(pointSize));
-        drawUnlit(GL_POINTS, spheres.data(), &spheres[0].color, GLsizei(spheres.size()), nullptr, 0);
+        drawUnlit(GL_POINTS, &spheres[0].x, &spheres[0].color, sizeof(SceneSphere), GLsizei(spheres.size()), nullptr,
+                  0);
     } else {
         std::vector<SceneVertex> lines;
         lines.reserve(6 * spheres.size());
@@ -142,7 +144,7 @@ void AtomBatch::drawMarks() {
         }
         glEnable(GL_LINE_SMOOTH);
         glLineWidth(FXfloat(lineWidth));
-        drawUnlit(GL_LINES, lines.data(), &lines[0].color, GLsizei(lines.size()), nullptr, 0);
+        drawUnlit(GL_LINES, &lines[0].x, &lines[0].color, sizeof(SceneVertex), GLsizei(lines.size()), nullptr, 0);
     }
     glPopAttrib();
 }
@@ -198,8 +200,8 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
         }
     if (!points_.empty()) {
         glPointSize(2.0f);
-        drawUnlit(GL_POINTS, spheres.data(), &spheres[0].color, GLsizei(spheres.size()), points_.data(),
-                  GLsizei(points_.size()));
+        drawUnlit(GL_POINTS, &spheres[0].x, &spheres[0].color, sizeof(SceneSphere), GLsizei(spheres.size()),
+                  points_.data(), GLsizei(points_.size()));
     }
     glPopAttrib();
 }
@@ -237,7 +239,8 @@ void BondBatch::drawThin(SceneViewer* scene) {
             lines_.push_back({b.x2, b.y2, b.z2, b.color2});
         }
     }
-    const SceneVertex* vertices = lines_.data();
+    const void* vertices = lines_.data();
+    const void* colours = lines_.empty() ? nullptr : &lines_[0].color;
     if (buffered) {
         if (lineBuffer_ == 0) glGenBuffers(1, &lineBuffer_);
         glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
@@ -248,12 +251,13 @@ void BondBatch::drawThin(SceneViewer* scene) {
             std::vector<SceneVertex>().swap(lines_);
         }
         vertices = nullptr;  // offsets into the buffer
+        colours = reinterpret_cast<const void*>(offsetof(SceneVertex, color));
     }
     glLineWidth(1.0f);
     const GLsizei count = GLsizei(2 * bonds.size());
     const bool all = thin_.size() == size_t(count);
-    drawUnlit(GL_LINES, vertices, &vertices->color, count, all ? nullptr : thin_.data(), GLsizei(thin_.size()),
-              GL_SMOOTH);
+    drawUnlit(GL_LINES, vertices, colours, sizeof(SceneVertex), count, all ? nullptr : thin_.data(),
+              GLsizei(thin_.size()), GL_SMOOTH);
     if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
