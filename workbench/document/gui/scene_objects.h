@@ -44,8 +44,8 @@ struct SceneVertex {
 // Every shown atom of a document in one object: positions, radii, colours
 // and atom numbers in one array, drawn style by style in a few calls.
 // Spheres that cover a few pixels or less are drawn as points; the others
-// as shaded sprites where the viewer has the shader, else as tessellated
-// spheres of `slices` x `slices`.
+// as shaded sprites where the viewer has the shader and GL draws points that
+// wide, else as tessellated spheres of `slices` x `slices`.
 class AtomBatch : public FX::FXGLObject {
     FXDECLARE(AtomBatch)
 public:
@@ -88,6 +88,8 @@ public:
         int32_t atom1, atom2;
     };
     BondBatch() {}
+    // The bonds of a description between the spheres of the atom batch,
+    // which then shows every atom (sphere k is atom k).
     void fill(const std::vector<SceneSphere>& spheres, const std::vector<SceneBond>& bonds);
     virtual void bounds(FX::FXRangef& box) override;
     virtual void draw(FX::FXGLViewer* viewer) override;
