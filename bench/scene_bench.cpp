@@ -4,6 +4,13 @@
 //                            54,872 atoms): bonds by distance, the scene
 //                            description, the toolkit rebuild, the in-place
 //                            sphere update and whole frames.
+//   scene_bench file cells path [bonds]
+//                            writes fcc copper of 4 * cells^3 atoms as a
+//                            document, with bonds shown or not, for the
+//                            launch measurements of view_bench.py.
+//   scene_bench import path  a structure file imported into a new window, as
+//                            File > Import does, until its first frame is
+//                            drawn (wall time).
 //   scene_bench cu [cells]   fcc copper, 4 * cells^3 atoms (default 63:
 //                            1,000,188 atoms, six bonds per atom): a new
 //                            document, bonds by distance, the scene
@@ -17,6 +24,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +43,7 @@
 #include "document/bonds.h"
 #include "document/document_data.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
 #include "formats/document_format.h"
@@ -161,8 +171,8 @@ int siliconBench(int n) {
 
     start = Clock::now();
     child->rebuildScene();
-    std::printf("rebuild: %d spheres, %d bond halves in %.3f s\n", child->sphereGroup->no(), child->bondGroup->no(),
-                seconds(start));
+    std::printf("rebuild: %zu spheres, %zu bonds in %.3f s\n", child->atomBatch->spheres.size(),
+                child->bondBatch->bonds.size(), seconds(start));
     start = Clock::now();
     child->updateAtomSpheres();
     std::printf("sphere update: %.3f s\n", seconds(start));
@@ -233,6 +243,33 @@ void toolTipBench(Display& display, GLChild* child) {
     std::printf("one pick: %.3f s (%s)\n", seconds(start), hit != nullptr ? hit->getClassName() : "nothing");
 }
 
+// Whole frames of the view (wall time: GL draws on threads of its own), with
+// and without bonds, then with the view turned a little.
+void frameBench(GLChild* child) {
+    std::vector<FX::FXColor> pixels;
+    FX::FXint width = 0, height = 0;
+    SceneViewer* viewer = child->getViewer();
+    for (int bonds : {0, 1}) {
+        child->doc.showBonds = child->doc.autoBonds = FX::FXuchar(bonds);
+        auto start = std::chrono::steady_clock::now();
+        child->rebuildScene();
+        const double rebuild = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double frame[3];
+        for (double& f : frame) {
+            viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.05f));
+            start = std::chrono::steady_clock::now();
+            viewer->captureFrame(pixels, width, height);
+            f = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        const AtomBatch::Drawn& a = child->atomBatch->drawn;
+        const BondBatch::Drawn& b = child->bondBatch->drawn;
+        std::printf("%s: rebuild %.3f s, frames %.3f %.3f %.3f s (%dx%d; atoms as %zu points, %zu sprites, %zu "
+                    "spheres; bonds as %zu cylinders, %zu lines, %zu hidden)\n",
+                    bonds != 0 ? "with bonds" : "without bonds", rebuild, frame[0], frame[1], frame[2], width, height,
+                    a.points, a.sprites, a.solids, b.cylinders, b.lines, b.hidden);
+    }
+}
+
 int copperBench(int n, bool window) {
     const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -299,8 +336,8 @@ int copperBench(int n, bool window) {
             child->commands.openDocument(path);
             child->show();
             display.app->runWhileEvents();
-            std::printf("open in a window with the first rebuild: %.3f s (%d spheres, %d bond halves)\n",
-                        seconds(start), child->sphereGroup->no(), child->bondGroup->no());
+            std::printf("open in a window with the first rebuild: %.3f s (%zu spheres, %zu bonds)\n",
+                        seconds(start), child->atomBatch->spheres.size(), child->bondBatch->bonds.size());
 
             // Ten changes and what the undo history keeps of them.
             start = Clock::now();
@@ -314,6 +351,7 @@ int copperBench(int n, bool window) {
             std::printf("ten undo snapshots: %.3f s, %.0f MB of snapshot files\n", seconds(start), bytes / 1e6);
 
             toolTipBench(display, child);
+            frameBench(child);
             closeDisplay(display);
         }
     }
@@ -331,6 +369,31 @@ int main(int argc, char** argv) {
     globals.bondRadii[28] = 1.32;
     appGlobals = &globals;
 
+    if (argc > 3 && std::strcmp(argv[1], "file") == 0) {
+        DocumentData d;
+        fillCopper(d, std::max(1, std::atoi(argv[2])));
+        d.showBonds = d.autoBonds = argc > 4 && std::strcmp(argv[4], "bonds") == 0 ? 1 : 0;
+        return writeDocumentFile(argv[3], d, DocumentView{}) ? 0 : 1;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "import") == 0) {
+        Display display;
+        if (!openDisplay(display)) return 1;
+        auto* child = new GLChild(display.visual, display.client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0, 0,
+                                  780, 560);
+        child->create();
+        const auto start = std::chrono::steady_clock::now();
+        const bool imported = child->importFile(argv[2]);
+        child->show();
+        display.app->runWhileEvents();
+        std::vector<FX::FXColor> pixels;
+        FX::FXint width = 0, height = 0;
+        child->getViewer()->captureFrame(pixels, width, height);
+        std::printf("import and first frame: %.3f s (%s, %d atoms, %d bonds)\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    imported ? "ok" : "failed", child->doc.atomCount, child->doc.bondCount);
+        closeDisplay(display);
+        return imported ? 0 : 1;
+    }
     if (argc > 1 && std::strcmp(argv[1], "cu") == 0) {
         int n = argc > 2 ? std::atoi(argv[2]) : 63;
         bool window = !(argc > 3 && std::strcmp(argv[3], "nowindow") == 0);

@@ -54,21 +54,6 @@ FXDEFMAP(GLChild) GLChildMap[] = {
 
 FXIMPLEMENT(GLChild, FXMDIChild, GLChildMap, ARRAYNUMBER(GLChildMap))
 
-namespace {
-
-// Ambient = diffuse = the colour, specular white, shininess 50; the emission
-// stays that of the shape's default material.
-FXMaterial materialOf(FXMaterial material, Color color) {
-    FXVec4f rgb(FXREDVAL(color) / 255.0f, FXGREENVAL(color) / 255.0f, FXBLUEVAL(color) / 255.0f, 1.0f);
-    material.ambient = rgb;
-    material.diffuse = rgb;
-    material.specular = FXVec4f(1, 1, 1, 1);
-    material.shininess = 50;
-    return material;
-}
-
-}  // namespace
-
 GLChild::GLChild() {}
 
 GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
@@ -92,8 +77,8 @@ GLChild::~GLChild() {
     }
     if (viewer != nullptr) viewer->setScene(nullptr);
     if (sceneRoot != nullptr) {
-        for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) clearGroup(group);
-        delete sceneRoot;  // deletes the five groups
+        for (FXGLGroup* group : {cellGroup, lineGroup, labelGroup}) clearGroup(group);
+        delete sceneRoot;  // deletes the batches and groups
     }
     for (GLText* label : axisLabels) delete label;
     delete labelFont;
@@ -102,8 +87,9 @@ GLChild::~GLChild() {
 void GLChild::makeViewer() {
     viewer = new SceneViewer(this, visual, this, ID_VIEWER, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     sceneRoot = new FXGLGroup;
-    sphereGroup = new FXGLGroup;
-    bondGroup = new FXGLGroup;
+    atomBatch = new AtomBatch;
+    atomBatch->document = &doc;
+    bondBatch = new BondBatch;
     cellGroup = new FXGLGroup;
     lineGroup = new FXGLGroup;
     labelGroup = new FXGLGroup;
@@ -138,7 +124,8 @@ void GLChild::createViewerEmpty() {
 
 void GLChild::fillRoot() {
     sceneRoot->clear();
-    for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) sceneRoot->append(group);
+    for (FXGLObject* part : std::initializer_list<FXGLObject*>{atomBatch, bondBatch, cellGroup, lineGroup, labelGroup})
+        sceneRoot->append(part);
 }
 
 // Deletes what a group holds, except the window's own axis labels, which are
@@ -170,7 +157,7 @@ void GLChild::writeCounters() {
 void GLChild::rebuildScene() {
     if (viewer == nullptr) return;
     const LivePositionsShown live(doc);
-    for (FXGLGroup* group : {sphereGroup, bondGroup, cellGroup, lineGroup, labelGroup}) clearGroup(group);
+    for (FXGLGroup* group : {cellGroup, lineGroup, labelGroup}) clearGroup(group);
     fillRoot();
 
     FXLight light;
@@ -182,42 +169,14 @@ void GLChild::rebuildScene() {
     viewer->setLight(light);
 
     SceneDescription scene = describeScene(doc, sceneOptions());
-    for (const SceneSphere& s : scene.spheres) {
-        GLSphere* sphere = new GLSphere(s.x, s.y, s.z, s.radius);
-        sphere->style = scene.sphereStyle;
-        sphere->lineWidth = scene.lineWidth;
-        sphere->pointSize = scene.pointSize;
-        sphere->atomIndex = s.atomIndex;
-        sphere->setSlices(scene.slices);
-        sphere->setStacks(scene.slices);
-        sphere->setTipText(FXString(atomTipText(doc, s.atomIndex).c_str()));
-        FXMaterial front;
-        sphere->getMaterial(0, front);
-        FXMaterial material = materialOf(front, s.color);
-        sphere->setMaterial(0, material);
-        sphere->setMaterial(1, material);
-        sphere->materialCopy = material;
-        sphereGroup->append(sphere);
-    }
-    FXMaterial defaultMaterial;
-    {
-        GLBond probe;
-        probe.getMaterial(0, defaultMaterial);
-    }
-    for (const SceneBond& b : scene.bonds) {
-        const FXString tip(bondTipText(doc, b.atom1, b.atom2).c_str());
-        for (int half = 0; half < 2; ++half) {
-            const int from = half == 0 ? b.atom1 : b.atom2, to = half == 0 ? b.atom2 : b.atom1;
-            GLBond* bond = new GLBond(from, to, FXfloat(doc.atomX[from]), FXfloat(doc.atomY[from]),
-                                      FXfloat(doc.atomZ[from]), FXfloat(doc.atomX[to]), FXfloat(doc.atomY[to]),
-                                      FXfloat(doc.atomZ[to]), b.length, b.radius,
-                                      materialOf(defaultMaterial, half == 0 ? b.color1 : b.color2));
-            bond->slices = scene.slices;
-            bond->stacks = scene.slices;
-            bond->setTipText(tip);
-            bondGroup->append(bond);
-        }
-    }
+    atomBatch->style = scene.sphereStyle;
+    atomBatch->lineWidth = scene.lineWidth;
+    atomBatch->pointSize = scene.pointSize;
+    atomBatch->slices = scene.slices;
+    atomBatch->spheres = std::move(scene.spheres);
+    atomBatch->spheres.shrink_to_fit();
+    bondBatch->slices = scene.slices;
+    bondBatch->fill(atomBatch->spheres, scene.bonds);
     if (doc.cellBoxMode != 0 && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
     viewer->update();
     writeCounters();
@@ -227,24 +186,16 @@ void GLChild::updateAtomSpheres() {
     if (viewer == nullptr) return;
     const LivePositionsShown live(doc);
     SceneOptions options = sceneOptions();
-    for (FXint k = 0; k < sphereGroup->no(); ++k) {
-        GLSphere* sphere = static_cast<GLSphere*>(sphereGroup->child(k));
+    atomBatch->slices = doc.sphereSlices;
+    for (SceneSphere& sphere : atomBatch->spheres) {
         // Each sphere knows its atom, also while only the selection is shown;
         // a sphere whose atom has gone since the last rebuild is left alone.
-        int atom = sphere->atomIndex;
+        const int atom = sphere.atomIndex;
         if (atom < 0 || atom >= doc.atomCount) continue;
-        sphere->setPosition(FXfloat(doc.atomX[atom]), FXfloat(doc.atomY[atom]), FXfloat(doc.atomZ[atom]));
-        sphere->setSlices(doc.sphereSlices);
-        sphere->setStacks(doc.sphereSlices);
-        sphere->setTipText(FXString(atomTipText(doc, atom).c_str()));
-        FXMaterial front;
-        sphere->getMaterial(0, front);
-        Color color = atomColor(doc, atom, options);
-        FXVec4f rgb(FXREDVAL(color) / 255.0f, FXGREENVAL(color) / 255.0f, FXBLUEVAL(color) / 255.0f, 1.0f);
-        front.ambient = rgb;
-        front.diffuse = rgb;
-        sphere->setMaterial(0, front);
-        sphere->setMaterial(1, front);
+        sphere.x = FXfloat(doc.atomX[atom]);
+        sphere.y = FXfloat(doc.atomY[atom]);
+        sphere.z = FXfloat(doc.atomZ[atom]);
+        sphere.color = atomColor(doc, atom, options);
     }
     viewer->update();
     if (doc.animationPlaying == 0) writeCounters();

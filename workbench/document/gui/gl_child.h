@@ -1,5 +1,5 @@
 // The document window: one atomic structure (its DocumentData), its 3-D
-// viewer and the scene groups the viewer shows. Every change of the document
+// viewer and the scene objects the viewer shows. Every change of the document
 // ends with rebuildScene or updateAtomSpheres. The window is the host of the
 // document's file commands (open, save, close, import, export, undo): it
 // gives them the toolkit's boxes and dialogs, its title, its viewer and the
@@ -21,6 +21,8 @@
 
 class SceneViewer;
 class GLText;
+class AtomBatch;
+class BondBatch;
 class FXDialogEditAtoms;
 class FXDialogCheckLattice;
 class FXDialogDisplay;
@@ -49,7 +51,7 @@ public:
     // Throws spheres, bonds and the cell box away and builds them again from
     // the document; writes the atom and selected counts to the main window.
     void rebuildScene() override;
-    // Moves, recolours and relabels the existing spheres in place.
+    // Moves and recolours the existing spheres in place.
     void updateAtomSpheres();
     void drawCellBox(int mode);
     void drawLatticePlane(int h, int k, int l);
@@ -97,7 +99,7 @@ public:
     // returns the number removed; takes an undo snapshot unless an editing
     // dialog has taken one. Callers rebuild the scene.
     int deleteSelectedAtoms();
-    // One picked scene object: a bond half or an atom sphere.
+    // One pick of the viewer (a ScenePick): a bond half or an atom.
     void pickAtoms(FX::FXGLObject* object);
 #define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
 #include "editing/gui/gl_child_editing_handlers.inc"
@@ -156,8 +158,8 @@ public:
     FX::FXFont* labelFont = nullptr;
     std::array<GLText*, 4> axisLabels{};  // "o", "a", "b", "c"
     FX::FXGLGroup* sceneRoot = nullptr;
-    FX::FXGLGroup* sphereGroup = nullptr;
-    FX::FXGLGroup* bondGroup = nullptr;
+    AtomBatch* atomBatch = nullptr;  // the shown atoms
+    BondBatch* bondBatch = nullptr;
     FX::FXGLGroup* cellGroup = nullptr;
     FX::FXGLGroup* lineGroup = nullptr;
     FX::FXGLGroup* labelGroup = nullptr;

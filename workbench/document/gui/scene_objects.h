@@ -1,61 +1,117 @@
-// The objects of a document's 3-D view: an atom sphere with its display
-// style, one half of a bond as a cylinder, a coloured line and a text label.
-// Each is registered with the toolkit's meta-classes; their message maps are
-// empty, so every message goes to the toolkit base class.
+// The objects of a document's 3-D view: all atoms in one batch, all bonds in
+// another, coloured lines, text labels, and what a pick found. Each is
+// registered with the toolkit's meta-classes; their message maps are empty,
+// so every message goes to the toolkit base class.
 #pragma once
 #include <fx.h>
 #include <fx3d.h>
 
-class GLSphere : public FX::FXGLSphere {
-    FXDECLARE(GLSphere)
-protected:
-    virtual void drawshape(FX::FXGLViewer* viewer) override;
+#include <cstdint>
+#include <vector>
 
+#include "document/scene.h"
+
+class SceneViewer;
+
+// What a pick found: an atom, or the half of a bond that starts at `atom`
+// and points to `otherAtom`. The viewer hands these to its target in place
+// of scene objects (one per atom or bond half), so a list of one is a click
+// and a longer one a lasso, as with any toolkit scene.
+class ScenePick : public FX::FXGLObject {
+    FXDECLARE(ScenePick)
 public:
-    GLSphere();
-    GLSphere(FX::FXfloat x, FX::FXfloat y, FX::FXfloat z, FX::FXfloat radius);
-    GLSphere(FX::FXfloat x, FX::FXfloat y, FX::FXfloat z, FX::FXfloat radius, const FX::FXMaterial& material);
-    virtual ~GLSphere() override;
-
+    ScenePick() {}
+    explicit ScenePick(FX::FXint atom) : atom(atom) {}
+    static ScenePick bondHalf(FX::FXint from, FX::FXint to) {
+        ScenePick pick(from);
+        pick.otherAtom = to;
+        return pick;
+    }
+    bool isBond() const { return otherAtom >= 0; }
     virtual FX::FXbool canDrag() const override { return FALSE; }
+    virtual FX::FXbool canDelete() const override { return FALSE; }
 
-    void setStyle(FX::FXint style) { this->style = style; }
-    // Moves the centre; nothing else changes.
-    void setPosition(FX::FXfloat x, FX::FXfloat y, FX::FXfloat z) { position = FX::FXVec3f(x, y, z); }
-    const FX::FXVec3f& getPosition() const { return position; }
+    FX::FXint atom = -1;
+    FX::FXint otherAtom = -1;
+};
 
-    FX::FXMaterial materialCopy;
+// A coloured end of a line the batches draw.
+struct SceneVertex {
+    float x, y, z;
+    Color color;
+};
+
+// Every shown atom of a document in one object: positions, radii, colours
+// and atom numbers in one array, drawn style by style in a few calls.
+// Spheres that cover a few pixels or less are drawn as points; the others
+// as shaded sprites where the viewer has the shader and GL draws points that
+// wide, else as tessellated spheres of `slices` x `slices`.
+class AtomBatch : public FX::FXGLObject {
+    FXDECLARE(AtomBatch)
+public:
+    AtomBatch() {}
+    virtual void bounds(FX::FXRangef& box) override;
+    virtual void draw(FX::FXGLViewer* viewer) override;
+    virtual void hit(FX::FXGLViewer*) override {}  // picks go by geometry
+    virtual FX::FXbool canDrag() const override { return FALSE; }
+    virtual FX::FXbool canDelete() const override { return FALSE; }
+
     FX::FXint style = 0;  // 0 sphere, 1 three crossing lines, 2 point
     FX::FXint lineWidth = 1;
     FX::FXint pointSize = 1;
-    FX::FXint atomIndex = -1;
+    FX::FXint slices = 12;  // also the stacks
+    std::vector<SceneSphere> spheres;
+    const DocumentData* document = nullptr;  // the atoms' tips; not owned
+    struct Drawn {
+        size_t points = 0, sprites = 0, solids = 0;
+    } drawn;  // how the last frame drew the spheres
+
+private:
+    void drawSpheres(FX::FXGLViewer* viewer);
+    void drawMarks();
+    std::vector<FX::FXuint> points_, sprites_, solids_;  // per frame, by size on the screen
 };
 
-class GLBond : public FX::FXGLShape {
-    FXDECLARE(GLBond)
-protected:
-    virtual void drawshape(FX::FXGLViewer* viewer) override;
-
+// Every bond of a document in one object: its two halves are cylinders from
+// each atom's centre half-way to the other, turned onto the bond by a
+// rotation worked out when the batch is filled. Bonds shorter than a few
+// pixels on the screen are left out, those thinner than two drawn as lines.
+class BondBatch : public FX::FXGLObject {
+    FXDECLARE(BondBatch)
 public:
-    GLBond();
-    GLBond(const GLBond& other);
-    GLBond(FX::FXint atom1, FX::FXint atom2, FX::FXfloat x1, FX::FXfloat y1, FX::FXfloat z1, FX::FXfloat x2,
-           FX::FXfloat y2, FX::FXfloat z2, FX::FXfloat length, FX::FXfloat radius);
-    GLBond(FX::FXint atom1, FX::FXint atom2, FX::FXfloat x1, FX::FXfloat y1, FX::FXfloat z1, FX::FXfloat x2,
-           FX::FXfloat y2, FX::FXfloat z2, FX::FXfloat length, FX::FXfloat radius, const FX::FXMaterial& material);
-    virtual ~GLBond() override;
-
-    virtual FX::FXGLObject* copy() override;
+    struct Bond {
+        float x1, y1, z1, x2, y2, z2;  // the atoms' centres
+        float length, radius;          // of each half
+        float angle1, angle2;          // degrees about (axisX, axisY, 0), the second half the other way
+        float axisX, axisY;            // both 0 for a bond along z
+        Color color1, color2;
+        int32_t atom1, atom2;
+    };
+    BondBatch() {}
+    // The bonds of a description between the spheres of the atom batch,
+    // which then shows every atom (sphere k is atom k).
+    void fill(const std::vector<SceneSphere>& spheres, const std::vector<SceneBond>& bonds);
+    virtual void bounds(FX::FXRangef& box) override;
+    virtual void draw(FX::FXGLViewer* viewer) override;
+    virtual void hit(FX::FXGLViewer*) override {}
     virtual FX::FXbool canDrag() const override { return FALSE; }
-    virtual void save(FX::FXStream& store) const override;
-    virtual void load(FX::FXStream& store) override;
+    virtual FX::FXbool canDelete() const override { return FALSE; }
 
-    FX::FXfloat length = 1;  // height of the cylinder: half the bond
-    FX::FXfloat radius = 1;
-    FX::FXint atom1 = -1, atom2 = -1;  // the atom this half starts at and the one it points to
-    FX::FXint slices = 20, stacks = 20;
-    FX::FXfloat x1 = 0, y1 = 0, z1 = 0;
-    FX::FXfloat x2 = 0, y2 = 0, z2 = 0;
+    FX::FXint slices = 12;
+    std::vector<Bond> bonds;
+    struct Drawn {
+        size_t cylinders = 0, lines = 0, hidden = 0;
+    } drawn;  // how the last frame drew the bonds
+
+private:
+    void drawThin(SceneViewer* scene);
+    // Each bond as a line shaded from one atom's colour to the other's,
+    // made when a frame first needs them and kept by GL where it can; and
+    // the ends of the thin bonds of a frame.
+    std::vector<SceneVertex> lines_;
+    FX::FXuint lineBuffer_ = 0;  // of the viewer's context, which goes with it
+    bool linesBuffered_ = false;
+    std::vector<FX::FXuint> thin_;
 };
 
 class GLLine : public FX::FXGLLine {

@@ -1,14 +1,18 @@
 #include "document/gui/scene_viewer.h"
 
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
-#include "document/gui/scene_objects.h"
+#include "document/scene.h"
 
 using namespace FX;
 
@@ -87,6 +91,150 @@ FXuint SceneViewer::fontLists(FXFont* font) {
     glUseFXFont(font, 0, 256, int(base));
     fonts_[font] = base;
     return base;
+}
+
+// ---------------------------------------------------------------- Sprites
+
+namespace {
+
+// A point per atom, as large as the sphere on the screen; each pixel casts a
+// ray onto the sphere, is lit as the fixed pipeline lights a vertex (one
+// light, the atom's colour as ambient and diffuse material) and writes the
+// depth of the sphere's surface, so spheres and bonds cut each other as
+// tessellated ones do.
+const char* const SPRITE_VERTEX = R"(
+#version 110
+uniform vec4 viewport;
+uniform float modelScale;
+varying vec3 centre;
+varying float radius;
+void main() {
+    vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+    centre = eye.xyz / eye.w;
+    radius = gl_MultiTexCoord0.x * modelScale;
+    gl_FrontColor = gl_Color;
+    gl_Position = gl_ProjectionMatrix * eye;
+    float across = 2.0 * radius * gl_ProjectionMatrix[1][1] * 0.5 * viewport.w / gl_Position.w;
+    gl_PointSize = 1.15 * across + 2.0;
+}
+)";
+
+const char* const SPRITE_FRAGMENT = R"(
+#version 110
+uniform vec4 viewport;
+uniform bool localViewer;
+varying vec3 centre;
+varying float radius;
+void main() {
+    vec2 ndc = (gl_FragCoord.xy - viewport.xy) / viewport.zw * 2.0 - 1.0;
+    vec4 near = gl_ProjectionMatrixInverse * vec4(ndc, -1.0, 1.0);
+    vec4 far = gl_ProjectionMatrixInverse * vec4(ndc, 1.0, 1.0);
+    vec3 from = near.xyz / near.w;
+    vec3 ray = normalize(far.xyz / far.w - from);
+    vec3 offset = from - centre;
+    float b = dot(offset, ray);
+    float c = dot(offset, offset) - radius * radius;
+    float d = b * b - c;
+    if (d < 0.0) discard;
+    vec3 surface = from + (-b - sqrt(d)) * ray;
+    vec3 normal = (surface - centre) / radius;
+    vec4 light = gl_LightSource[0].position;
+    vec3 toLight = normalize(light.w == 0.0 ? light.xyz : light.xyz - surface);
+    float diffuse = max(dot(normal, toLight), 0.0);
+    vec4 colour = gl_FrontMaterial.emission + gl_LightModel.ambient * gl_Color +
+                  gl_LightSource[0].ambient * gl_Color + diffuse * gl_LightSource[0].diffuse * gl_Color;
+    if (diffuse > 0.0) {
+        vec3 toEye = localViewer ? normalize(-surface) : vec3(0.0, 0.0, 1.0);
+        float highlight = max(dot(normal, normalize(toLight + toEye)), 0.0);
+        colour += pow(highlight, gl_FrontMaterial.shininess) * gl_FrontMaterial.specular * gl_LightSource[0].specular;
+    }
+    gl_FragColor = vec4(clamp(colour.rgb, 0.0, 1.0), gl_Color.a);
+    vec4 clip = gl_ProjectionMatrix * vec4(surface, 1.0);
+    gl_FragDepth = 0.5 * (gl_DepthRange.diff * clip.z / clip.w + gl_DepthRange.near + gl_DepthRange.far);
+}
+)";
+
+GLuint compileShader(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    if (shader == 0) return 0;
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// The version of GL, times ten (GL 2.1: 21).
+int glVersion() {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (version == nullptr) return 0;
+    const char* dot = std::strchr(version, '.');
+    return 10 * std::atoi(version) + (dot != nullptr ? std::atoi(dot + 1) % 10 : 0);
+}
+
+}  // namespace
+
+FXuint SceneViewer::spriteProgram() {
+    if (!spritesAllowed_ || picking()) return 0;
+    if (spritesTried_) return spriteProgram_;
+    spritesTried_ = true;
+    if (glVersion() < 20) return 0;  // shaders are core from GL 2.0
+    GLfloat range[2] = {0, 0};
+    glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    GLuint vertex = compileShader(GL_VERTEX_SHADER, SPRITE_VERTEX);
+    GLuint fragment = compileShader(GL_FRAGMENT_SHADER, SPRITE_FRAGMENT);
+    GLuint program = vertex != 0 && fragment != 0 ? glCreateProgram() : 0;
+    if (program != 0) {
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint linked = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked != GL_TRUE) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex != 0) glDeleteShader(vertex);  // kept while attached
+    if (fragment != 0) glDeleteShader(fragment);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    spriteProgram_ = program;
+    largestSprite_ = range[1];
+    return spriteProgram_;
+}
+
+void SceneViewer::beginSprites(FXuint program) {
+    glUseProgram(program);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLfloat modelview[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    float modelScale = 0;
+    for (int c = 0; c < 3; ++c)
+        modelScale = std::max(modelScale, std::sqrt(modelview[4 * c] * modelview[4 * c] +
+                                                    modelview[4 * c + 1] * modelview[4 * c + 1] +
+                                                    modelview[4 * c + 2] * modelview[4 * c + 2]));
+    GLboolean localViewer = GL_FALSE;
+    glGetBooleanv(GL_LIGHT_MODEL_LOCAL_VIEWER, &localViewer);
+    glUniform4f(glGetUniformLocation(program, "viewport"), GLfloat(viewport[0]), GLfloat(viewport[1]),
+                GLfloat(viewport[2]), GLfloat(viewport[3]));
+    glUniform1f(glGetUniformLocation(program, "modelScale"), modelScale);
+    glUniform1i(glGetUniformLocation(program, "localViewer"), localViewer == GL_TRUE ? 1 : 0);
+    glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glEnable(GL_POINT_SPRITE);
+}
+
+bool SceneViewer::hasBufferObjects() const { return glVersion() >= 15; }
+
+void SceneViewer::endSprites() {
+    glDisable(GL_POINT_SPRITE);
+    glDisable(GL_VERTEX_PROGRAM_POINT_SIZE);
+    glUseProgram(0);
 }
 
 bool SceneViewer::captureFrame(std::vector<FXColor>& pixels, FXint& width, FXint& height) {
@@ -187,98 +335,166 @@ double SceneViewer::pixelsPerUnit(double eyeZ) const {
     return modelScale * perspective / worldpx;
 }
 
-bool SceneViewer::reaches(FXGLObject* object, const FXMetaClass* kind, const Rect& r, double& depth) const {
+bool SceneViewer::sphereReaches(const AtomBatch& batch, const SceneSphere& sphere, const Rect& r,
+                                double& depth) const {
     double sx, sy, z;
-    if (kind->isSubClassOf(FXMETACLASS(GLSphere))) {
-        GLSphere* sphere = static_cast<GLSphere*>(object);
-        const FXVec3f& c = sphere->getPosition();
-        const double radius = sphere->getRadius();
-        if (sphere->style == 1) {
-            // Three crossing lines through the centre, as wide as the sphere.
-            bool hit = false;
-            for (int axis = 0; axis < 3; ++axis) {
-                FXVec3f from = c, to = c;
-                from[axis] -= FXfloat(radius);
-                to[axis] += FXfloat(radius);
-                double ax0, ay0, az0, bx0, by0, bz0, t;
-                if (!project(from, ax0, ay0, az0) || !project(to, bx0, by0, bz0)) continue;
-                const double reach = 0.5 * sphere->lineWidth;
-                if (segmentToRect({ax0, ay0}, {bx0, by0}, r.x0, r.y0, r.x1, r.y1, t) > reach) continue;
-                const double at = az0 + t * (bz0 - az0);
-                if (!hit || at > depth) depth = at;
-                hit = true;
-            }
-            return hit;
+    const FXVec3f c(sphere.x, sphere.y, sphere.z);
+    const double radius = sphere.radius;
+    if (batch.style == 1) {
+        // Three crossing lines through the centre, as wide as the sphere.
+        bool hit = false;
+        for (int axis = 0; axis < 3; ++axis) {
+            FXVec3f from = c, to = c;
+            from[axis] -= FXfloat(radius);
+            to[axis] += FXfloat(radius);
+            double ax0, ay0, az0, bx0, by0, bz0, t;
+            if (!project(from, ax0, ay0, az0) || !project(to, bx0, by0, bz0)) continue;
+            const double reach = 0.5 * batch.lineWidth;
+            if (segmentToRect({ax0, ay0}, {bx0, by0}, r.x0, r.y0, r.x1, r.y1, t) > reach) continue;
+            const double at = az0 + t * (bz0 - az0);
+            if (!hit || at > depth) depth = at;
+            hit = true;
         }
-        if (!project(c, sx, sy, z)) return false;
-        if (sphere->style == 2) {
-            if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > 0.5 * sphere->pointSize) return false;
-            depth = z;
-            return true;
-        }
-        if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > radius * pixelsPerUnit(z)) return false;
-        depth = z + radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
+        return hit;
+    }
+    if (!project(c, sx, sy, z)) return false;
+    if (batch.style == 2) {
+        if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > 0.5 * batch.pointSize) return false;
+        depth = z;
         return true;
     }
-    if (kind->isSubClassOf(FXMETACLASS(GLBond))) {
-        // A cylinder from the start atom's centre, half-way to the other atom.
-        GLBond* bond = static_cast<GLBond*>(object);
-        const FXVec3f start(bond->x1, bond->y1, bond->z1);
-        FXVec3f along(bond->x2 - bond->x1, bond->y2 - bond->y1, bond->z2 - bond->z1);
-        const double length = std::sqrt(double(along.x) * along.x + double(along.y) * along.y +
-                                        double(along.z) * along.z);
-        along = length > 0.0 ? along * FXfloat(bond->length / length) : FXVec3f(0, 0, bond->length);
-        double ax0, ay0, az0, bx0, by0, bz0, t;
-        if (!project(start, ax0, ay0, az0) || !project(start + along, bx0, by0, bz0)) return false;
-        const double d = segmentToRect({ax0, ay0}, {bx0, by0}, r.x0, r.y0, r.x1, r.y1, t);
-        const double at = az0 + t * (bz0 - az0);
-        if (d > bond->radius * pixelsPerUnit(at)) return false;
-        depth = at + bond->radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
-        return true;
-    }
-    return false;
+    if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > radius * pixelsPerUnit(z)) return false;
+    depth = z + radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
+    return true;
 }
 
-// Every object below a node with its class (asked once per object: a
-// million-atom scene has millions of them).
+// A cylinder from the start atom's centre, half-way to the other atom.
+bool SceneViewer::halfReaches(const FXVec3f& start, const FXVec3f& end, float length, float radius, const Rect& r,
+                              double& depth) const {
+    FXVec3f along = end - start;
+    const double distance =
+        std::sqrt(double(along.x) * along.x + double(along.y) * along.y + double(along.z) * along.z);
+    along = distance > 0.0 ? along * FXfloat(length / distance) : FXVec3f(0, 0, length);
+    double ax0, ay0, az0, bx0, by0, bz0, t;
+    if (!project(start, ax0, ay0, az0) || !project(start + along, bx0, by0, bz0)) return false;
+    const double d = segmentToRect({ax0, ay0}, {bx0, by0}, r.x0, r.y0, r.x1, r.y1, t);
+    const double at = az0 + t * (bz0 - az0);
+    if (d > radius * pixelsPerUnit(at)) return false;
+    depth = at + radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
+    return true;
+}
+
+namespace {
+
+// Every batch below a node (groups are walked; other objects are not picked).
 template <typename Visit>
-void SceneViewer::forEachObject(FXGLObject* node, Visit&& visit) const {
+void forEachBatch(FXGLObject* node, Visit&& visit) {
     if (node == nullptr) return;
     const FXMetaClass* kind = node->getMetaClass();
     if (kind->isSubClassOf(FXMETACLASS(FXGLGroup))) {
         FXGLGroup* group = static_cast<FXGLGroup*>(node);
-        for (FXint i = 0; i < group->no(); ++i) forEachObject(group->child(i), visit);
-        return;
+        for (FXint i = 0; i < group->no(); ++i) forEachBatch(group->child(i), visit);
+    } else if (kind == FXMETACLASS(AtomBatch) || kind == FXMETACLASS(BondBatch)) {
+        visit(node, kind);
     }
-    visit(node, kind);
+}
+
+bool sameSpot(const SceneSphere& s, float x, float y, float z) { return s.x == x && s.y == y && s.z == z; }
+
+}  // namespace
+
+// Each atom is projected once; a bond half is measured only when the
+// rectangle comes near the box of its two atoms on the screen, so a pick
+// among millions of bonds stays quick.
+template <typename Visit>
+void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
+    const AtomBatch* atoms = nullptr;
+    std::vector<const BondBatch*> bondBatches;
+    forEachBatch(scene, [&](FXGLObject* node, const FXMetaClass* kind) {
+        if (kind == FXMETACLASS(AtomBatch))
+            atoms = static_cast<const AtomBatch*>(node);
+        else
+            bondBatches.push_back(static_cast<const BondBatch*>(node));
+    });
+    struct OnScreen {
+        float x = 0, y = 0, z = 0;
+        bool shown = false;
+    };
+    std::vector<OnScreen> screen;  // by atom number
+    double depth = 0;
+    if (atoms != nullptr) {
+        const bool bonds = std::any_of(bondBatches.begin(), bondBatches.end(),
+                                       [](const BondBatch* batch) { return !batch->bonds.empty(); });
+        if (bonds) screen.resize(atoms->spheres.size());
+        for (const SceneSphere& s : atoms->spheres) {
+            if (sphereReaches(*atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
+            if (bonds && size_t(s.atomIndex) < screen.size()) {
+                double x, y, z;
+                OnScreen& p = screen[size_t(s.atomIndex)];
+                p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
+                p.x = float(x), p.y = float(y), p.z = float(z);
+            }
+        }
+    }
+    for (const BondBatch* batch : bondBatches)
+        for (const BondBatch::Bond& b : batch->bonds) {
+            // The atoms' places stand for the bond's ends while they are the same.
+            if (size_t(b.atom1) < screen.size() && size_t(b.atom2) < screen.size() &&
+                sameSpot(atoms->spheres[size_t(b.atom1)], b.x1, b.y1, b.z1) &&
+                sameSpot(atoms->spheres[size_t(b.atom2)], b.x2, b.y2, b.z2)) {
+                const OnScreen &p1 = screen[size_t(b.atom1)], &p2 = screen[size_t(b.atom2)];
+                if (p1.shown && p2.shown) {
+                    const float reach = float(b.radius * pixelsPerUnit(std::max(p1.z, p2.z))) + 1.0f;
+                    if (std::min(p1.x, p2.x) - reach > r.x1 || std::max(p1.x, p2.x) + reach < r.x0 ||
+                        std::min(p1.y, p2.y) - reach > r.y1 || std::max(p1.y, p2.y) + reach < r.y0)
+                        continue;
+                }
+            }
+            const FXVec3f first(b.x1, b.y1, b.z1), second(b.x2, b.y2, b.z2);
+            if (halfReaches(first, second, b.length, b.radius, r, depth))
+                visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
+            if (halfReaches(second, first, b.length, b.radius, r, depth))
+                visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
+        }
 }
 
 FXGLObject* SceneViewer::pick(FXint x, FXint y) {
     if (scene == nullptr || maxhits <= 0) return nullptr;
     const Rect r{x - PICK_TOLERANCE, y - PICK_TOLERANCE, x + PICK_TOLERANCE, y + PICK_TOLERANCE};
-    FXGLObject* nearest = nullptr;
+    bool found = false;
+    ScenePick nearest;
     double nearestDepth = -std::numeric_limits<double>::infinity();
-    forEachObject(scene, [&](FXGLObject* object, const FXMetaClass* kind) {
-        double depth;
-        if (reaches(object, kind, r, depth) && depth > nearestDepth) nearest = object, nearestDepth = depth;
+    forEachReaching(r, [&](const ScenePick& hit, double depth) {
+        if (depth > nearestDepth) nearest = hit, nearestDepth = depth, found = true;
     });
-    return nearest;
+    if (!found) return nullptr;
+    picks_.assign(1, nearest);
+    return &picks_[0];
 }
 
 FXGLObject** SceneViewer::select(FXint x, FXint y, FXint w, FXint h) {
     if (scene == nullptr || maxhits <= 0) return nullptr;
     const Rect r{double(x), double(y), double(x + std::max(w, 1) - 1), double(y + std::max(h, 1) - 1)};
-    std::vector<FXGLObject*> found;
-    forEachObject(scene, [&](FXGLObject* object, const FXMetaClass* kind) {
-        double depth;
-        if (reaches(object, kind, r, depth)) found.push_back(object);
-    });
+    std::vector<ScenePick> found;
+    forEachReaching(r, [&](const ScenePick& hit, double) { found.push_back(hit); });
     if (found.empty()) return nullptr;
     FXGLObject** list = nullptr;
     if (!FXMALLOC(&list, FXGLObject*, found.size() + 1)) return nullptr;
-    std::copy(found.begin(), found.end(), list);
-    list[found.size()] = nullptr;
+    picks_ = std::move(found);
+    for (size_t k = 0; k < picks_.size(); ++k) list[k] = &picks_[k];
+    list[picks_.size()] = nullptr;
     return list;
+}
+
+FXString SceneViewer::tipOf(const ScenePick& hit) const {
+    const DocumentData* doc = nullptr;
+    forEachBatch(scene, [&](FXGLObject* node, const FXMetaClass* kind) {
+        if (kind == FXMETACLASS(AtomBatch)) doc = static_cast<const AtomBatch*>(node)->document;
+    });
+    if (doc == nullptr || hit.atom < 0 || hit.atom >= doc->atomCount || hit.otherAtom >= doc->atomCount)
+        return FXString();
+    return FXString(hit.isBond() ? bondTipText(*doc, hit.atom, hit.otherAtom).c_str()
+                                 : atomTipText(*doc, hit.atom).c_str());
 }
 
 long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
@@ -297,9 +513,7 @@ long SceneViewer::onQueryTip(FXObject* sender, FXSelector sel, void* ptr) {
     getCursorPosition(x, y, state);
     if (!lastTip_.valid || lastTip_.x != x || lastTip_.y != y || lastTip_.paints != paints_) {
         FXGLObject* hit = pick(x, y);
-        lastTip_.text = hit != nullptr && hit->isMemberOf(FXMETACLASS(FXGLShape))
-                            ? static_cast<FXGLShape*>(hit)->getTipText()
-                            : FXString();
+        lastTip_.text = hit != nullptr ? tipOf(*static_cast<ScenePick*>(hit)) : FXString();
         lastTip_ = {true, x, y, paints_, lastTip_.text};
     }
     const FXString& text = !lastTip_.text.empty() ? lastTip_.text : tip;

@@ -1,15 +1,16 @@
 // The document's OpenGL viewer: the toolkit viewer plus what keeps a large
 // scene cheap to draw (one display list per sphere and cylinder resolution and
-// per label font, made once in the viewer's own context and reused by every
-// object on every frame), picks done by geometry, and the capture of a
-// rendered frame.
+// per label font, and the sphere sprite shader, made once in the viewer's own
+// context and reused on every frame), picks done by geometry, and the capture
+// of a rendered frame.
 //
 // A pick (a click, a lasso, the tool tip under the resting pointer) projects
-// the atom spheres and bond cylinders onto the window and takes what lies
-// under the pointer or in the rectangle, the nearest first; it draws nothing
-// and allocates nothing per object (the toolkit's pick draws the whole scene
-// in the selection mode of OpenGL). The tool tip is picked once per pointer
-// position and repaint, however often the tip is asked for.
+// the atoms and bond halves of the scene's batches onto the window and takes
+// what lies under the pointer or in the rectangle, the nearest first; it draws
+// nothing (the toolkit's pick draws the whole scene in the selection mode of
+// OpenGL). What it found is handed on as ScenePick objects, which the viewer
+// keeps until its next pick. The tool tip is picked once per pointer position
+// and repaint, however often the tip is asked for.
 #pragma once
 #include <fx.h>
 #include <fx3d.h>
@@ -17,6 +18,8 @@
 #include <map>
 #include <utility>
 #include <vector>
+
+#include "document/gui/scene_objects.h"
 
 class SceneViewer : public FX::FXGLViewer {
     FXDECLARE(SceneViewer)
@@ -35,6 +38,19 @@ public:
     FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks);
     FX::FXuint fontLists(FX::FXFont* font);
 
+    // The program that draws sphere sprites (a point per atom, shaded as a
+    // sphere), or 0 where GL has no shaders or they are switched off.
+    FX::FXuint spriteProgram();
+    void setSpritesAllowed(bool allowed) { spritesAllowed_ = allowed; }
+    // The widest sprite GL draws, in pixels, and the sprite a sphere of
+    // `across` pixels needs (a margin for the perspective).
+    float largestSprite() const { return largestSprite_; }
+    static float spriteSize(float across) { return 1.15f * across + 2.0f; }
+    void beginSprites(FX::FXuint program);
+    void endSprites();
+    // Whether GL keeps vertex arrays in buffer objects (GL 1.5 and later).
+    bool hasBufferObjects() const;
+
     // Draws the scene now and reads the whole frame back, top row first, as
     // toolkit colours. False when the window or its context is missing.
     bool captureFrame(std::vector<FX::FXColor>& pixels, FX::FXint& width, FX::FXint& height);
@@ -42,11 +58,12 @@ public:
     // The viewer a scene object draws into, when it is one of ours.
     static SceneViewer* of(FX::FXGLViewer* viewer);
 
-    // The atom sphere or bond half nearest the eye within three pixels of
-    // the window point; null when there is none.
+    // The atom or bond half nearest the eye within three pixels of the
+    // window point, as a ScenePick; null when there is none.
     FX::FXGLObject* pick(FX::FXint x, FX::FXint y) override;
-    // Every atom sphere and bond half that reaches into the rectangle, as a
-    // null-terminated list the caller frees (FXFREE); null when none.
+    // Every atom and bond half that reaches into the rectangle, as a
+    // null-terminated list of ScenePicks the caller frees (FXFREE); null
+    // when none.
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
 
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
@@ -56,16 +73,22 @@ private:
     struct Rect {
         double x0, y0, x1, y1;
     };
-    // How near the eye the object's part in the rectangle lies (eye z, larger
-    // is nearer), or nothing when it does not reach into the rectangle.
-    bool reaches(FX::FXGLObject* object, const FX::FXMetaClass* kind, const Rect& rect, double& depth) const;
+    // Whether an atom or a bond half reaches into the rectangle, and how near
+    // the eye its part there lies (eye z, larger is nearer).
+    bool sphereReaches(const AtomBatch& batch, const SceneSphere& sphere, const Rect& rect, double& depth) const;
+    bool halfReaches(const FX::FXVec3f& start, const FX::FXVec3f& end, float length, float radius, const Rect& rect,
+                     double& depth) const;
+    // Calls visit(pick, depth) for every atom and bond half of the scene
+    // that reaches into the rectangle.
+    template <typename Visit>
+    void forEachReaching(const Rect& rect, Visit&& visit) const;
+    // The tip text of a pick, from the document of the scene's atoms.
+    FX::FXString tipOf(const ScenePick& pick) const;
     // A world point on the window, in pixels, with its eye z; false behind
     // the eye.
     bool project(const FX::FXVec3f& world, double& sx, double& sy, double& eyeZ) const;
     // Pixels per unit of length at eye z.
     double pixelsPerUnit(double eyeZ) const;
-    template <typename Visit>
-    void forEachObject(FX::FXGLObject* node, Visit&& visit) const;
 
     FX::FXuint paints_ = 0;
     struct ToolTip {
@@ -78,4 +101,8 @@ private:
     std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> spheres_;
     std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> cylinders_;
     std::map<const FX::FXFont*, FX::FXuint> fonts_;
+    std::vector<ScenePick> picks_;
+    FX::FXuint spriteProgram_ = 0;
+    bool spritesTried_ = false, spritesAllowed_ = true;
+    float largestSprite_ = 0;
 };

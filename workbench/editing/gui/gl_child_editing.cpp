@@ -297,25 +297,25 @@ long GLChild::onViewerSelected(FXObject*, FXSelector, void* data) {
     }
     std::vector<int> atoms;
     for (int k = 0; objects[k] != nullptr; ++k)
-        if (objects[k]->isMemberOf(FXMETACLASS(GLSphere)) && sphereGroup != nullptr &&
-            sphereGroup->getList().find(objects[k]) >= 0)
-            atoms.push_back(static_cast<GLSphere*>(objects[k])->atomIndex);
+        if (objects[k]->isMemberOf(FXMETACLASS(ScenePick))) {
+            const ScenePick* pick = static_cast<const ScenePick*>(objects[k]);
+            if (!pick->isBond() && pick->atom >= 0 && pick->atom < doc.atomCount) atoms.push_back(pick->atom);
+        }
     toggleAtoms(doc, atoms.data(), int(atoms.size()));
     updateAtomSpheres();
     return 1;
 }
 
 void GLChild::pickAtoms(FXGLObject* object) {
-    if (object == nullptr || picksIgnored(doc) || sphereGroup == nullptr || bondGroup == nullptr) return;
+    if (object == nullptr || picksIgnored(doc) || !object->isMemberOf(FXMETACLASS(ScenePick))) return;
+    const ScenePick* pick = static_cast<const ScenePick*>(object);
     if (doc.removeBondMode != 0) {
-        if (bondGroup->getList().find(object) < 0 || !object->isMemberOf(FXMETACLASS(GLBond))) return;
-        const GLBond* bond = static_cast<const GLBond*>(object);
-        if (pickBond(doc, bond->atom1, bond->atom2) == PickEffect::RebuildScene) rebuildScene();
+        if (!pick->isBond()) return;
+        if (pickBond(doc, pick->atom, pick->otherAtom) == PickEffect::RebuildScene) rebuildScene();
         return;
     }
-    if (sphereGroup->getList().find(object) < 0 || !object->isMemberOf(FXMETACLASS(GLSphere))) return;
-    // Each sphere knows its atom, whatever its place in the group.
-    const int atom = static_cast<const GLSphere*>(object)->atomIndex;
+    if (pick->isBond()) return;
+    const int atom = pick->atom;
     if (pickForAtomForce(atom)) return;
     if (pickForScanSurface(atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();

@@ -8,6 +8,7 @@
 
 #include "builder_gui_fixture.h"
 #include "builders/gui/lattice_builder.h"
+#include "document/gui/scene_objects.h"
 #include "shell/gui/gl_view_window.h"
 
 using namespace FX;
@@ -124,7 +125,7 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_EQ(d->doc.cellBoxMode, 2);
     EXPECT_EQ(d->doc.boxA, 2.0);
     EXPECT_EQ(d->doc.undoCount, 1);
-    EXPECT_EQ(d->sphereGroup->no(), 64);
+    EXPECT_EQ(d->atomBatch->spheres.size(), 64u);
     const double density = std::atof(text(b->densityField).c_str());
     EXPECT_NEAR(density, 4 * (22.98977 + 35.453) * 1.660565586e-24 / (5.64 * 5.64 * 5.64 * 1e-24), 2e-3);
     EXPECT_EQ(text(b->densityField).size(), 7u);  // six significant digits
@@ -159,7 +160,7 @@ TEST_F(CrystalBuilderWindow, ABuiltCrystalShowsItsBondsAtOnce) {
     EXPECT_EQ(d->doc.showBonds, 1);
     EXPECT_EQ(d->doc.autoBonds, 1);
     EXPECT_GT(d->doc.bondCount, 0);
-    EXPECT_EQ(d->bondGroup->no(), 2 * d->doc.bondCount);
+    EXPECT_EQ(d->bondBatch->bonds.size(), size_t(d->doc.bondCount));
     press(b, FXDialogBox::ID_CANCEL);
 }
 

@@ -36,7 +36,8 @@ protected:
         return d;
     }
     void pick(GLChild* d, int atom) {
-        FXGLObject* picked[2] = {d->sphereGroup->child(atom), nullptr};
+        ScenePick pick(atom);
+        FXGLObject* picked[2] = {&pick, nullptr};
         d->handle(d->getViewer(), FXSEL(SEL_SELECTED, ids::ID_VIEWER), picked);
         testsupport::processEvents();
     }

@@ -1,9 +1,15 @@
 #include "document/gui/gl_child.h"
 
+#include <FXPNGImage.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "document/bonds.h"
 #include "document/gui/scene_objects.h"
@@ -78,8 +84,8 @@ TEST_F(SceneView, TwoAtomDocumentRendersItsSpheresAndCounts) {
     EXPECT_DOUBLE_EQ(child->getViewer()->getZoom(), 0.8);
     EXPECT_EQ(harness->atomCountField()->getText(), "2");
     EXPECT_EQ(harness->selectedCountField()->getText(), "0");
-    ASSERT_EQ(child->sphereGroup->no(), 2);
-    ASSERT_EQ(child->bondGroup->no(), 0);  // 3 Å is beyond the Si-Si band
+    ASSERT_EQ(child->atomBatch->spheres.size(), 2u);
+    ASSERT_EQ(child->bondBatch->bonds.size(), 0u);  // 3 Å is beyond the Si-Si band
 
     Frame withAtoms = capture();
     ASSERT_GT(withAtoms.width, 50);
@@ -87,7 +93,7 @@ TEST_F(SceneView, TwoAtomDocumentRendersItsSpheresAndCounts) {
     // The same view without spheres is the background.
     child->doc.showSelectedOnly = 1;
     child->rebuildScene();
-    EXPECT_EQ(child->sphereGroup->no(), 0);
+    EXPECT_EQ(child->atomBatch->spheres.size(), 0u);
     Frame background = capture();
     for (float x : {0.0f, 3.0f}) {
         int sx = -1, sy = -1;
@@ -113,25 +119,22 @@ TEST_F(SceneView, RebuildFillsTheGroupsFromTheDocument) {
     child->createViewer();
     show();
 
-    ASSERT_EQ(child->sphereGroup->no(), 2);
-    GLSphere* second = static_cast<GLSphere*>(child->sphereGroup->child(1));
-    ASSERT_TRUE(second->isMemberOf(FXMETACLASS(GLSphere)));
-    EXPECT_EQ(second->atomIndex, 1);
-    EXPECT_EQ(second->getTipText(), "Si    N=2 \n(2.35,0,0)");
-    FXMaterial front;
-    second->getMaterial(0, front);
-    EXPECT_FLOAT_EQ(front.diffuse[0], 1.0f);  // selection colour: yellow
-    EXPECT_FLOAT_EQ(front.diffuse[1], 1.0f);
-    EXPECT_FLOAT_EQ(front.diffuse[2], 0.0f);
-    EXPECT_FLOAT_EQ(front.shininess, 50.0f);
+    ASSERT_EQ(child->atomBatch->spheres.size(), 2u);
+    const SceneSphere& second = child->atomBatch->spheres[1];
+    EXPECT_EQ(second.atomIndex, 1);
+    EXPECT_FLOAT_EQ(second.x, 2.35f);
+    EXPECT_FLOAT_EQ(second.radius, 0.5f);
+    EXPECT_EQ(second.color, makeColor(255, 255, 0));  // selection colour: yellow
+    EXPECT_EQ(child->atomBatch->document, &child->doc);
     EXPECT_EQ(harness->selectedCountField()->getText(), "1");
 
-    ASSERT_EQ(child->bondGroup->no(), 2);
-    GLBond* half = static_cast<GLBond*>(child->bondGroup->child(1));
-    EXPECT_EQ(half->atom1, 1);
-    EXPECT_EQ(half->atom2, 0);
-    EXPECT_FLOAT_EQ(half->radius, 0.15f);
-    EXPECT_EQ(half->slices, 12);
+    ASSERT_EQ(child->bondBatch->bonds.size(), 1u);
+    const BondBatch::Bond& bond = child->bondBatch->bonds[0];
+    EXPECT_EQ(bond.atom1, 0);
+    EXPECT_EQ(bond.atom2, 1);
+    EXPECT_FLOAT_EQ(bond.radius, 0.15f);
+    EXPECT_FLOAT_EQ(bond.length, 1.175f);
+    EXPECT_EQ(child->bondBatch->slices, 12);
     EXPECT_EQ(child->cellGroup->no(), 12);
     ASSERT_EQ(child->labelGroup->no(), 4);
     EXPECT_EQ(child->labelGroup->child(1), child->axisLabels[1]);
@@ -146,7 +149,7 @@ TEST_F(SceneView, RebuildFillsTheGroupsFromTheDocument) {
     EXPECT_EQ(d.bondCount, 0);
     EXPECT_EQ(d.removeBondMode, 0);
     EXPECT_EQ(d.modified, 1);
-    EXPECT_EQ(child->bondGroup->no(), 0);
+    EXPECT_EQ(child->bondBatch->bonds.size(), 0u);
 
     // Overlays: a surface box in the line group, emptied by refreshView and by
     // the next rebuild; the axis labels survive every rebuild.
@@ -167,18 +170,17 @@ TEST_F(SceneView, SphereUpdateMovesAndRecoloursInPlace) {
     twoAtoms();
     child->createViewer();
     show();
-    GLSphere* first = static_cast<GLSphere*>(child->sphereGroup->child(0));
+    const SceneSphere* first = child->atomBatch->spheres.data();
     DocumentData& d = child->doc;
     d.atomX[0] = -1.25;
     d.atomSelected[0] = 1;
     d.selectedCount = 1;
+    d.sphereSlices = 20;
     child->updateAtomSpheres();
-    EXPECT_EQ(child->sphereGroup->child(0), first);
-    EXPECT_FLOAT_EQ(first->getPosition().x, -1.25f);
-    EXPECT_EQ(first->getTipText(), "Si    N=1 \n(-1.25,0,0)");
-    FXMaterial back;
-    first->getMaterial(1, back);
-    EXPECT_FLOAT_EQ(back.ambient[2], 0.0f);  // yellow
+    EXPECT_EQ(child->atomBatch->spheres.data(), first);
+    EXPECT_FLOAT_EQ(first->x, -1.25f);
+    EXPECT_EQ(first->color, makeColor(255, 255, 0));  // yellow
+    EXPECT_EQ(child->atomBatch->slices, 20);
     EXPECT_EQ(harness->selectedCountField()->getText(), "1");
 
     // During an animation the counters stay as they are.
@@ -235,6 +237,56 @@ TEST_F(SceneView, LabelsDrawEveryCharacter) {
     EXPECT_GT(xyz, 10);  // characters from code 120 up are drawn too
 }
 
+// How large an atom or a bond is on the screen decides how it is drawn:
+// spheres of a few pixels as points in their colour, bonds thinner than two
+// pixels as lines, bonds shorter than a few pixels not at all.
+TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", SI_COLOR, 0.5);
+    addAtom(d, 0, 0, 0, si);
+    addAtom(d, 2.35, 0, 0, si);
+    buildBondsByDistance(d);
+    child->createViewer();
+    show();
+    ASSERT_EQ(child->bondBatch->bonds.size(), 1u);
+    SceneViewer* viewer = child->getViewer();
+    const AtomBatch::Drawn& atoms = child->atomBatch->drawn;
+    const BondBatch::Drawn& bonds = child->bondBatch->drawn;
+    struct Case {
+        double zoom;
+        bool shaders;
+        size_t points, sprites, solids, cylinders, lines, hidden;
+    };
+    for (const Case& c : {Case{0.8, true, 0, 2, 0, 1, 0, 0}, Case{0.8, false, 0, 0, 2, 1, 0, 0},
+                          Case{0.03, true, 2, 0, 0, 0, 1, 0}, Case{0.004, true, 2, 0, 0, 0, 0, 1}}) {
+        SCOPED_TRACE(c.zoom);
+        viewer->setSpritesAllowed(c.shaders);
+        viewer->setZoom(c.zoom);
+        const Frame frame = capture();
+        if (c.sprites > 0 && !viewer->makeCurrent()) ADD_FAILURE() << "no GL context";
+        const bool noShaders = c.sprites > 0 && viewer->spriteProgram() == 0;
+        if (c.sprites > 0) viewer->makeNonCurrent();
+        if (noShaders) {
+            EXPECT_EQ(atoms.solids, 2u);  // GL without shaders
+        } else {
+            EXPECT_EQ(atoms.points, c.points);
+            EXPECT_EQ(atoms.sprites, c.sprites);
+            EXPECT_EQ(atoms.solids, c.solids);
+        }
+        EXPECT_EQ(bonds.cylinders, c.cylinders);
+        EXPECT_EQ(bonds.lines, c.lines);
+        EXPECT_EQ(bonds.hidden, c.hidden);
+        if (c.points > 0) {  // a point of the atom's own colour, unlit, where the atom is
+            int sx = 0, sy = 0, found = 0;
+            project(0, 0, 0, sx, sy);
+            for (int y = sy - 1; y <= sy + 1; ++y)
+                for (int x = sx - 1; x <= sx + 1; ++x) found += (frame.at(x, y) & 0xFFFFFF) == (SI_COLOR & 0xFFFFFF);
+            EXPECT_GT(found, 0);
+        }
+    }
+    viewer->setSpritesAllowed(true);
+}
+
 namespace {
 
 // A scene object that counts how often a pick looks at it (every pick asks
@@ -272,14 +324,20 @@ TEST_F(SceneView, PicksAreDoneByGeometryNearestFirst) {
 
     int sx = 0, sy = 0;
     project(0, 0, 0, sx, sy);
-    EXPECT_EQ(viewer->pick(sx, sy), child->sphereGroup->child(0));  // not the one behind it
+    auto picked = [&](int x, int y) {
+        FXGLObject* hit = viewer->pick(x, y);
+        EXPECT_TRUE(hit == nullptr || hit->isMemberOf(FXMETACLASS(ScenePick)));
+        return hit != nullptr ? *static_cast<ScenePick*>(hit) : ScenePick();
+    };
+    EXPECT_EQ(picked(sx, sy).atom, 0);  // not the one behind it
+    EXPECT_FALSE(picked(sx, sy).isBond());
     project(2.35f, 0, 0, sx, sy);
-    EXPECT_EQ(viewer->pick(sx + 1, sy - 1), child->sphereGroup->child(1));
+    EXPECT_EQ(picked(sx + 1, sy - 1).atom, 1);
     project(0.8f, 0, 0, sx, sy);  // on the bond, outside the spheres
-    FXGLObject* half = viewer->pick(sx, sy);
-    ASSERT_NE(half, nullptr);
-    ASSERT_TRUE(half->isMemberOf(FXMETACLASS(GLBond)));
-    EXPECT_EQ(static_cast<GLBond*>(half)->atom1, 0);  // the half that starts at the first atom
+    const ScenePick half = picked(sx, sy);
+    ASSERT_TRUE(half.isBond());
+    EXPECT_EQ(half.atom, 0);  // the half that starts at the first atom
+    EXPECT_EQ(half.otherAtom, 1);
     project(0, 3.0f, 0, sx, sy);
     EXPECT_EQ(viewer->pick(sx, sy), nullptr);
 
@@ -289,10 +347,14 @@ TEST_F(SceneView, PicksAreDoneByGeometryNearestFirst) {
     project(2.95f, -0.6f, 0, x1, y1);
     FXGLObject** lassoed = viewer->lasso(x0, y0, x1, y1);
     ASSERT_NE(lassoed, nullptr);
-    std::vector<FXGLObject*> objects;
-    for (int k = 0; lassoed[k] != nullptr; ++k) objects.push_back(lassoed[k]);
+    std::vector<std::pair<int, int>> objects;
+    for (int k = 0; lassoed[k] != nullptr; ++k) {
+        const ScenePick* pick = static_cast<ScenePick*>(lassoed[k]);
+        objects.push_back({pick->atom, pick->otherAtom});
+    }
     FXFREE(&lassoed);
-    EXPECT_EQ(objects.size(), 5u);  // three spheres (the third lies behind the first) and two halves
+    // three atoms (the third lies behind the first) and two halves
+    EXPECT_EQ(objects, (std::vector<std::pair<int, int>>{{0, -1}, {1, -1}, {2, -1}, {0, 1}, {1, 0}}));
     EXPECT_EQ(probe->selectionDraws, 0);
     EXPECT_GT(probe->looks, 0);
 }
@@ -336,42 +398,150 @@ TEST_F(SceneView, ToolTipIsPickedOncePerPointerPosition) {
     delete tip;
 }
 
-TEST(SceneObjects, BondsCopyAndStreamTheirShapeLengthAndRadius) {
-    FXMaterial material;
-    material.ambient = material.diffuse = FXVec4f(0.25f, 0.5f, 0.75f, 1);
-    material.specular = FXVec4f(1, 1, 1, 1);
-    material.emission = FXVec4f(0, 0, 0, 1);
-    material.shininess = 50;
-    GLBond bond(3, 7, 1, 2, 3, 1, 2, 5, 1.0f, 0.25f, material);
-    bond.slices = bond.stacks = 12;
-    std::unique_ptr<GLBond> copy(static_cast<GLBond*>(bond.copy()));
-    EXPECT_TRUE(copy->isMemberOf(FXMETACLASS(GLBond)));
-    EXPECT_EQ(copy->length, 1.0f);
-    EXPECT_EQ(copy->radius, 0.25f);
-    EXPECT_EQ(copy->slices, 20);
-    FXRangef box;
-    bond.bounds(box);
-    EXPECT_FLOAT_EQ(box.lower.x, 0.75f);
-    EXPECT_FLOAT_EQ(box.upper.y, 3.0f);
+namespace {
 
-    FXMemoryStream out;
-    ASSERT_TRUE(out.open(FXStreamSave, nullptr));
-    bond.save(out);
-    FXuchar* buffer = nullptr;
-    FXuval size = 0;
-    out.takeBuffer(buffer, size);
-    out.close();
-    FXMemoryStream in;
-    ASSERT_TRUE(in.open(FXStreamLoad, size, buffer));
-    GLBond loaded;
-    loaded.load(in);
-    in.close();
-    FXFREE(&buffer);
-    EXPECT_EQ(loaded.length, 1.0f);
-    EXPECT_EQ(loaded.radius, 0.25f);
-    FXMaterial front;
-    loaded.getMaterial(0, front);
-    EXPECT_FLOAT_EQ(front.diffuse[2], 0.75f);
+// The pictures of a small SiO4 cluster as the scene drew it when its atoms
+// and bonds were one toolkit object each, kept under gui/scene_pictures/.
+std::string picturePath(const std::string& name) {
+    return std::string(TEST_SOURCE_DIR) + "/workbench/document/gui/scene_pictures/" + name + ".png";
+}
+
+bool loadPicture(const std::string& path, Frame& frame) {
+    FXFileStream stream;
+    if (!stream.open(path.c_str(), FXStreamLoad)) return false;
+    FXColor* data = nullptr;
+    const bool loaded = fxloadPNG(stream, data, frame.width, frame.height);
+    if (loaded) frame.pixels.assign(data, data + size_t(frame.width) * size_t(frame.height));
+    FXFREE(&data);
+    return loaded;
+}
+
+void savePicture(const Frame& frame, const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    FXFileStream stream;
+    if (stream.open(path.c_str(), FXStreamSave)) fxsavePNG(stream, frame.pixels.data(), frame.width, frame.height);
+}
+
+}  // namespace
+
+// Balls with bonds, points and crosses of a small document look as they
+// always did: nearly every pixel as in the reference picture, none far off
+// in more than a sliver along the outlines.
+TEST_F(SceneView, BallsPointsAndCrossesLookAsBefore) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", SI_COLOR, 0.6);
+    const int o = addType(d, "O", makeColor(60, 90, 255), 0.4);
+    addAtom(d, 0, 0, 0, si);
+    const double r = 1.62 / std::sqrt(3.0);
+    for (const auto& s : {std::array<int, 3>{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}})
+        addAtom(d, r * s[0], r * s[1], r * s[2], o);
+    addAtom(d, 2.5, -1.5, 0.5, si, 1);  // selected, unbonded
+    d.showBonds = 1;
+    d.autoBonds = 1;
+    child->createViewer();
+    show();
+    ASSERT_EQ(d.bondCount, 4);
+    // Spheres are shaded sprites where GL has shaders and tessellated
+    // spheres elsewhere, which draw as they always did; the sprites are
+    // rounder and their highlights sharper, on a few pixels at the edges.
+    struct Case {
+        const char* picture;
+        int style, size;
+        bool sprites;
+        double tolerance;  // share of the atoms' pixels that may differ
+    };
+    SceneViewer* viewer = child->getViewer();
+    for (const Case& c : {Case{"balls", 0, 0, true, 0.06}, Case{"balls", 0, 0, false, 0.001},
+                          Case{"points", 2, 5, true, 0.001}, Case{"crosses", 1, 3, true, 0.001}}) {
+        SCOPED_TRACE(std::string(c.picture) + (c.sprites ? " with sprites" : " tessellated"));
+        d.sphereStyle = c.style;
+        d.pointSize = d.lineWidth = std::max(c.size, 1);
+        viewer->setSpritesAllowed(c.sprites);
+        child->rebuildScene();
+        const Frame now = capture();
+        const std::string name = std::string(c.picture) + (c.sprites ? "" : "_tessellated");
+        savePicture(now, std::string(ARTIFACT_DIR) + "/scene_" + name + ".png");
+        Frame before;
+        if (!loadPicture(picturePath(c.picture), before) || now.width != before.width || now.height != before.height) {
+            ADD_FAILURE() << "no reference picture of this size";
+            continue;
+        }
+        size_t drawn = 0, off = 0, far = 0;
+        for (size_t i = 0; i < now.pixels.size(); ++i) {
+            const size_t rowStart = i - i % size_t(before.width);  // the background changes by row only
+            drawn += channelDistance(before.pixels[i], before.pixels[rowStart]) > 30;
+            const int distance = channelDistance(now.pixels[i], before.pixels[i]);
+            off += distance > 24;
+            far += distance > 120;
+        }
+        EXPECT_GT(drawn, c.style == 0 ? 8000u : 40u);  // the picture shows the atoms
+        EXPECT_LE(double(off), 4 * c.tolerance * double(drawn));
+        EXPECT_LE(double(far), c.tolerance * double(drawn));
+    }
+    viewer->setSpritesAllowed(true);
+}
+
+namespace {
+
+// Where GL's rotation by `angle` degrees about (x, y, z) takes a point.
+FXVec3f rotated(const FXVec3f& p, float angle, float x, float y, float z) {
+    const double pi = 2.0 * std::asin(1.0), a = angle * pi / 180.0, n = std::sqrt(x * x + y * y + z * z);
+    const FXVec3f u(FXfloat(x / n), FXfloat(y / n), FXfloat(z / n));
+    const double c = std::cos(a), s = std::sin(a);
+    const FXVec3f cross(u.y * p.z - u.z * p.y, u.z * p.x - u.x * p.z, u.x * p.y - u.y * p.x);
+    const double along = u.x * p.x + u.y * p.y + u.z * p.z;
+    return FXVec3f(FXfloat(p.x * c + cross.x * s + u.x * along * (1 - c)),
+                   FXfloat(p.y * c + cross.y * s + u.y * along * (1 - c)),
+                   FXfloat(p.z * c + cross.z * s + u.z * along * (1 - c)));
+}
+
+}  // namespace
+
+// The batch works out once how each half turns: the cylinder's axis (+z,
+// as long as the half) then runs from its atom to the bond's middle.
+TEST(SceneObjects, BondHalvesAreTurnedOntoTheirBond) {
+    const std::vector<std::array<float, 3>> ends = {{1.5f, 0, 0}, {0, 0, -2}, {0, 0, 2}, {1, -1, 0.5f}, {-0.3f, 2, -1}};
+    std::vector<SceneSphere> spheres(1);
+    std::vector<SceneBond> described;
+    for (const auto& e : ends) {
+        SceneSphere s;
+        s.x = 0.5f + e[0], s.y = -0.25f + e[1], s.z = 1 + e[2];
+        s.atomIndex = int32_t(spheres.size());
+        spheres.push_back(s);
+        SceneBond b;
+        b.atom1 = 0, b.atom2 = s.atomIndex;
+        b.length = 0.5f * std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        b.radius = 0.25f;
+        described.push_back(b);
+    }
+    spheres[0].x = 0.5f, spheres[0].y = -0.25f, spheres[0].z = 1;
+    BondBatch batch;
+    batch.fill(spheres, described);
+    ASSERT_EQ(batch.bonds.size(), ends.size());
+    for (const BondBatch::Bond& b : batch.bonds) {
+        SCOPED_TRACE(b.atom2);
+        const FXVec3f start(b.x1, b.y1, b.z1), end(b.x2, b.y2, b.z2), middle = 0.5f * (start + end);
+        for (int half = 0; half < 2; ++half) {
+            const FXVec3f from = half == 0 ? start : end;
+            FXVec3f tip(0, 0, b.length);
+            if (b.axisX != 0 || b.axisY != 0)
+                tip = half == 0 ? rotated(tip, b.angle1, b.axisX, b.axisY, 0)
+                                : rotated(tip, b.angle2, -b.axisX, -b.axisY, 0);
+            else if (half == 0 ? b.z1 > b.z2 : b.z2 > b.z1)
+                tip = rotated(tip, 180, 1, 0, 0);
+            const FXVec3f reached = from + tip;
+            EXPECT_NEAR(reached.x, middle.x, 1e-5);
+            EXPECT_NEAR(reached.y, middle.y, 1e-5);
+            EXPECT_NEAR(reached.z, middle.z, 1e-5);
+        }
+    }
+    FXRangef box;
+    batch.bounds(box);
+    // Each half's box stands upright at its atom, as the view is fitted to it.
+    EXPECT_FLOAT_EQ(box.lower.z, -1.25f);
+    EXPECT_FLOAT_EQ(box.upper.x, 2.25f);
+    EXPECT_FLOAT_EQ(box.upper.y, 1.75f + 0.5f * std::sqrt(0.09f + 4.0f + 1.0f));
 
     GLLine line(0, 0, 0, 1, 1, 1);
     EXPECT_EQ(line.width, 1.0f);

@@ -160,14 +160,15 @@ TEST_F(EditingCommands, ShowSelectedOnlyDrawsTheSelectionAndIgnoresPicks) {
     EXPECT_TRUE(enabled(doc::ID_SHOW_SELECTED_ONLY));
     EXPECT_FALSE(enabled(doc::ID_SHOW_ALL));
     command(doc::ID_SHOW_SELECTED_ONLY);
-    EXPECT_EQ(child->sphereGroup->no(), 2);
-    EXPECT_EQ(child->bondGroup->no(), 0);
-    FXGLObject* picked[2] = {child->sphereGroup->child(0), nullptr};
+    ASSERT_EQ(child->atomBatch->spheres.size(), 2u);
+    EXPECT_EQ(child->bondBatch->bonds.size(), 0u);
+    ScenePick shown(child->atomBatch->spheres[0].atomIndex);
+    FXGLObject* picked[2] = {&shown, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     EXPECT_EQ(child->doc.selectedCount, 2);
     EXPECT_FALSE(enabled(doc::ID_SHOW_SELECTED_ONLY));
     command(doc::ID_SHOW_ALL);
-    EXPECT_EQ(child->sphereGroup->no(), 10);
+    EXPECT_EQ(child->atomBatch->spheres.size(), 10u);
 }
 
 // Each document remembers its own first atom: a pick in one window never
@@ -182,13 +183,15 @@ TEST_F(EditingCommands, AddBondModeKeepsTheFirstAtomPerDocument) {
         window->rebuildScene();
     }
     auto pick = [](GLChild* window, int atom) {
-        FXGLObject* picked[2] = {window->sphereGroup->child(atom), nullptr};
+        ScenePick pick(atom);
+        FXGLObject* picked[2] = {&pick, nullptr};
         window->handle(window->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     };
     for (GLChild* window : {child, small}) window->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_ADD_BONDS), nullptr);
     pick(child, 9);
     // In the small document an atom is chosen by a lasso, then one picked.
-    FXGLObject* lasso[3] = {small->sphereGroup->child(1), small->cellGroup, nullptr};
+    ScenePick second(1);
+    FXGLObject* lasso[3] = {&second, small->cellGroup, nullptr};
     small->handle(small->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
     ASSERT_EQ(small->doc.selectedCount, 1);
     pick(small, 2);
@@ -206,13 +209,14 @@ TEST_F(EditingCommands, AddBondModeKeepsTheFirstAtomPerDocument) {
 
 TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
     atoms(child, 5);
-    FXGLObject* one[2] = {child->sphereGroup->child(3), nullptr};
+    ScenePick fourth(3);
+    FXGLObject* one[2] = {&fourth, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), one);
     EXPECT_EQ(child->doc.atomSelected[3], 1);
     EXPECT_EQ(selectedField(), "1");
     select({1});
-    FXGLObject* lasso[5] = {child->sphereGroup->child(0), child->sphereGroup->child(1), child->sphereGroup->child(3),
-                            child->cellGroup, nullptr};
+    ScenePick first(0), second(1);
+    FXGLObject* lasso[5] = {&first, &second, &fourth, child->cellGroup, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
     EXPECT_EQ(child->doc.atomSelected[0], 1);
     EXPECT_EQ(child->doc.atomSelected[1], 0);
@@ -232,23 +236,26 @@ TEST_F(EditingCommands, AddAndRemoveBondsByPicking) {
     EXPECT_EQ(child->doc.addBondMode, 1);
     EXPECT_EQ(child->doc.autoBonds, 0);
     for (int i : {0, 2}) {
-        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        ScenePick pick(i);
+        FXGLObject* picked[2] = {&pick, nullptr};
         child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     }
     ASSERT_EQ(child->doc.bondCount, 1);
     for (int i : {2, 0}) {
-        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        ScenePick pick(i);
+        FXGLObject* picked[2] = {&pick, nullptr};
         child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     }
     EXPECT_EQ(messages, (std::vector<std::string>{"Already bonded."}));
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.bondCount, 1);
 
-    ASSERT_GT(child->bondGroup->no(), 0);
+    ASSERT_EQ(child->bondBatch->bonds.size(), 1u);
     EXPECT_TRUE(enabled(doc::ID_REMOVE_BONDS));
     command(doc::ID_REMOVE_BONDS);
     EXPECT_EQ(child->doc.addBondMode, 0);
-    FXGLObject* bond[2] = {child->bondGroup->child(0), nullptr};
+    ScenePick half = ScenePick::bondHalf(child->bondBatch->bonds[0].atom1, child->bondBatch->bonds[0].atom2);
+    FXGLObject* bond[2] = {&half, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), bond);
     EXPECT_EQ(child->doc.bondCount, 0);
     EXPECT_EQ(child->doc.removeBondMode, 0);
@@ -276,7 +283,7 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     EXPECT_EQ(other->doc.typeNames[0], "Si");
     EXPECT_EQ(other->doc.cellA, 1);
     EXPECT_EQ(other->doc.modified, 1);
-    EXPECT_EQ(other->sphereGroup->no(), 2);
+    EXPECT_EQ(other->atomBatch->spheres.size(), 2u);
     EXPECT_EQ(other->doc.undoCount, 1);
     other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_UNDO), nullptr);
     EXPECT_EQ(other->doc.atomCount, 0);
@@ -781,7 +788,8 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
     EXPECT_EQ(child->doc.atomSelected[0], 1);
 
     // A pick chooses the row instead of toggling the atom.
-    FXGLObject* picked[2] = {child->sphereGroup->child(2), nullptr};
+    ScenePick third(2);
+    FXGLObject* picked[2] = {&third, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     EXPECT_EQ(d->table->getCurrentRow(), 2);
     EXPECT_EQ(std::string(d->elements->getText().text()), "O");
@@ -876,7 +884,8 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
 
     FXButton copy(harness->window(), "copy");
     auto pickAtom = [&](int i) {
-        FXGLObject* picked[2] = {child->sphereGroup->child(i), nullptr};
+        ScenePick pick(i);
+        FXGLObject* picked[2] = {&pick, nullptr};
         child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     };
     pickAtom(0);
@@ -898,7 +907,8 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     EXPECT_FALSE(paste.isEnabled());
 
     // Lassos are refused while distances are measured.
-    FXGLObject* lasso[3] = {child->sphereGroup->child(0), child->sphereGroup->child(2), nullptr};
+    ScenePick first(0), third(2);
+    FXGLObject* lasso[3] = {&first, &third, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), lasso);
     EXPECT_EQ(messages, (std::vector<std::string>{"You are running some dialog which forbids the lasso mode."}));
     EXPECT_EQ(d.selectedCount, 2);
@@ -939,7 +949,8 @@ TEST_F(EditingCommands, SurfaceMeasurementComesBeforeTheRdfCentre) {
     command(doc::ID_LOCAL_RDF);
     ASSERT_NE(child->localRdfDialog, nullptr);
 
-    FXGLObject* picked[2] = {child->sphereGroup->child(1), nullptr};
+    ScenePick second(1);
+    FXGLObject* picked[2] = {&second, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     ASSERT_EQ(measureDialog->lists[2]->getNumItems(), 2);
     EXPECT_EQ(std::string(measureDialog->lists[2]->getItemText(1).text()), "Surface distance = 2.5000");

@@ -183,13 +183,8 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_DOUBLE_EQ(h[80], 1);
 
     // A pick chooses the centre: atom 4 (x = 6) sees atoms at 2, 4 and 6 Å.
-    GLSphere* sphere = nullptr;
-    for (FXint k = 0; k < child->sphereGroup->no(); ++k) {
-        auto* s = static_cast<GLSphere*>(child->sphereGroup->child(k));
-        if (s->atomIndex == 3) sphere = s;
-    }
-    ASSERT_NE(sphere, nullptr);
-    child->pickAtoms(sphere);
+    ScenePick fourth(3);
+    child->pickAtoms(&fourth);
     EXPECT_EQ(text(dialog->centreField->getText()), "4");
     EXPECT_EQ(child->doc.selectedCount, 1);
     EXPECT_EQ(child->doc.atomSelected[3], 1);

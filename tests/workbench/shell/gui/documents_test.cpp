@@ -17,6 +17,7 @@
 
 #include "document/app_globals.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
@@ -296,7 +297,7 @@ TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
     EXPECT_EQ(activeDocument()->doc.atomCount, 3);
     // "Show bonds" and "Auto rebuild" are on: the two O-H bonds are shown at once.
     EXPECT_EQ(activeDocument()->doc.bondCount, 2);
-    EXPECT_EQ(activeDocument()->bondGroup->no(), 4);
+    EXPECT_EQ(activeDocument()->bondBatch->bonds.size(), 2u);
     // Imports are not remembered as recent documents.
     EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
 }

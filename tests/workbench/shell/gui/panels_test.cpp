@@ -400,13 +400,13 @@ TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
     fire(cpk);
     EXPECT_EQ(salt->doc.cpkSpheres, 1);
     // The quality changes the spheres in place: the scene is not rebuilt.
-    ASSERT_GT(salt->sphereGroup->no(), 0);
-    FXGLObject* firstSphere = salt->sphereGroup->child(0);
+    ASSERT_GT(salt->atomBatch->spheres.size(), 0u);
+    const SceneSphere* firstSphere = salt->atomBatch->spheres.data();
     window->qualitySlider->setValue(20);
     fire(window->qualitySlider);
     EXPECT_EQ(salt->doc.sphereSlices, 20);
-    EXPECT_EQ(salt->sphereGroup->child(0), firstSphere);
-    EXPECT_EQ(static_cast<FXGLSphere*>(firstSphere)->getSlices(), 20);
+    EXPECT_EQ(salt->atomBatch->spheres.data(), firstSphere);
+    EXPECT_EQ(salt->atomBatch->slices, 20);
     EXPECT_EQ(salt->doc.undoCount, undoBefore);  // none of these takes a snapshot
 
     // A second document with its own state: the panel follows the active one.

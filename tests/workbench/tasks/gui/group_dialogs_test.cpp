@@ -39,11 +39,8 @@ protected:
         return atoms;
     }
     void pick(int atom) {
-        FXGLObject* picked[2] = {nullptr, nullptr};
-        for (FXint k = 0; k < child->sphereGroup->no(); ++k)
-            if (static_cast<GLSphere*>(child->sphereGroup->child(k))->atomIndex == atom)
-                picked[0] = child->sphereGroup->child(k);
-        ASSERT_NE(picked[0], nullptr);
+        ScenePick pick(atom);
+        FXGLObject* picked[2] = {&pick, nullptr};
         child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     }
     // A click on a table cell, as the table reports it.
