@@ -39,9 +39,9 @@
 #include <fx3d.h>
 
 #include "builders/atom_deletion.h"
-#include "document/app_globals.h"
 #include "document/bonds.h"
 #include "document/document_data.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
@@ -145,7 +145,7 @@ void closeDisplay(Display& display) {
 
 int siliconBench(int n) {
     {
-        DocumentData d;
+        DocumentData d(appReferenceData());
         fillSilicon(d, n);
         auto start = Clock::now();
         buildBondsByDistance(d);
@@ -278,12 +278,12 @@ int copperBench(int n, bool window) {
         double heap = heapMegabytes();
         auto start = Clock::now();
         {
-            DocumentData d;
+            DocumentData d(appReferenceData());
             fillCopper(d, 3);  // 108 atoms: past the arrays' first size
             std::printf("a new document with 108 atoms: %.3f s, %.1f MB\n", seconds(start), heapMegabytes() - heap);
         }
 
-        DocumentData d;
+        DocumentData d(appReferenceData());
         fillCopper(d, n);
         start = Clock::now();
         buildBondsByDistance(d);
@@ -312,7 +312,7 @@ int copperBench(int n, bool window) {
         std::printf("save: %.3f s, %.0f MB\n", seconds(start), std::filesystem::file_size(path) / 1e6);
     }
     {
-        DocumentData d;
+        DocumentData d(appReferenceData());
         DocumentView view;
         auto start = Clock::now();
         DocumentReadResult read = readDocumentFile(path, d, view);
@@ -362,12 +362,12 @@ int copperBench(int n, bool window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    AppGlobals globals;
-    globals.elements[13].symbol = "Si";
-    globals.bondRadii[13] = 1.17;
-    globals.elements[28].symbol = "Cu";
-    globals.bondRadii[28] = 1.32;
-    appGlobals = &globals;
+    AppState state;
+    state.reference.elements[13].symbol = "Si";
+    state.reference.bondRadii[13] = 1.17;
+    state.reference.elements[28].symbol = "Cu";
+    state.reference.bondRadii[28] = 1.32;
+    appState = &state;
 
     if (argc > 3 && std::strcmp(argv[1], "file") == 0) {
         DocumentData d;

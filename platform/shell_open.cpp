@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/message_box.h"
+
 extern char** environ;
 
 namespace {
@@ -100,6 +102,13 @@ bool platformShellOpen(const std::string& path, std::string* problem) {
 
 std::string cannotOpenText(const std::string& path, const std::string& problem) {
     return "Can't open " + path + ": " + problem;
+}
+
+int shellOpenOrReport(const std::string& path) {
+    std::string problem;
+    if (platformShellOpen(path, &problem)) return 1;
+    showMessage(MessageIcon::Error, "Error", cannotOpenText(path, problem));
+    return 0;
 }
 
 void setOpenerFailureHandler(OpenerFailureHandler h) {

@@ -12,6 +12,10 @@ bool platformShellOpen(const std::string& path, std::string* problem = nullptr);
 // "Can't open <path>: <problem>", the words a failed open is reported in.
 std::string cannotOpenText(const std::string& path, const std::string& problem);
 
+// Opens the file with the desktop's opener: 1 when it was handed over;
+// 0 after an error box that says why it could not be.
+int shellOpenOrReport(const std::string& path);
+
 // The opener runs on after platformShellOpen has returned (it may wait for
 // the viewer it starts). When it then ends with a failure (an exit status
 // other than 0, or a signal), the handler hears of it with the path and why,

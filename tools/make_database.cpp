@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/document_format.h"
 #include "formats/format_support.h"
 #include "formats/poscar_file.h"
@@ -197,10 +197,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string data = std::string(argv[1]) + "/";
-    AppGlobals globals;
-    appGlobals = &globals;
+    ReferenceData reference;
     std::string error;
-    if (!globals.loadReferenceData(data, &error)) {
+    if (!reference.loadReferenceData(data, &error)) {
         std::cerr << error << '\n';
         return 1;
     }
@@ -209,8 +208,8 @@ int main(int argc, char** argv) {
     std::ofstream list(folder / "database.txt", std::ios::binary);
     bool ok = true;
     for (const Crystal& c : crystals()) {
-        DocumentData doc;
-        FormatContext ctx{globals, {}};
+        DocumentData doc(&reference);
+        FormatContext ctx{reference, {}};
         ctx.ui.showMessage = [&](MessageKind, const std::string&, const std::string& text) {
             std::cerr << c.file << ": " << text << '\n';
         };
@@ -222,6 +221,5 @@ int main(int argc, char** argv) {
         }
         list << c.file << ';' << c.formula << ';' << c.name << '\n';
     }
-    appGlobals = nullptr;
     return ok && list.good() ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/cif_file.h"
 #include "formats/mopac_file.h"
 #include "formats/pdb_file.h"
@@ -19,15 +19,13 @@
 
 namespace {
 
-AppGlobals& globals() {
-    static AppGlobals* g = [] {
-        auto* loaded = new AppGlobals;
+const ReferenceData& reference() {
+    static const ReferenceData* r = [] {
+        auto* loaded = new ReferenceData;
         if (!loaded->loadReferenceData(DATA_DIR)) std::abort();
-        loaded->programFolder = DATA_DIR;
-        appGlobals = loaded;
         return loaded;
     }();
-    return *g;
+    return *r;
 }
 
 // The document's arrays grow by a million elements at a time; under the
@@ -43,7 +41,7 @@ void growInSmallSteps(DocumentData& doc) {
 }
 
 // A small existing document for the frame readers to overwrite.
-void fillFrameDocument(DocumentData& doc, const AppGlobals& g) {
+void fillFrameDocument(DocumentData& doc, const ReferenceData& g) {
     doc.cellA = doc.cellB = doc.cellC = 4;
     doc.cellVectorsFromParameters();
     doc.nonPeriodic = 0;
@@ -61,10 +59,10 @@ void fillFrameDocument(DocumentData& doc, const AppGlobals& g) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    AppGlobals& g = globals();
+    const ReferenceData& g = reference();
     FormatContext ctx{g, {}};
     ctx.ui.askInteger = [](const std::string&, const std::string&, int, int, int) -> std::optional<int> { return 1; };
-    auto doc = std::make_unique<DocumentData>();
+    auto doc = std::make_unique<DocumentData>(&g);
     growInSmallSteps(*doc);
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
 #if defined(FUZZ_READER_pdb)

@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "document/app_globals.h"
 #include "support/test_support.h"
 
 using testsupport::TempDir;
@@ -21,8 +20,7 @@ TEST(ShellOpen, TestsCanReplaceTheOpener) {
         opened.push_back(path);
         return true;
     });
-    AppGlobals globals;
-    EXPECT_EQ(globals.shellOpen("/opt/tavrel/help/run.htm"), 1);
+    EXPECT_EQ(shellOpenOrReport("/opt/tavrel/help/run.htm"), 1);
     setShellOpenHandler(nullptr);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "/opt/tavrel/help/run.htm");

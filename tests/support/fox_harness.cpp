@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 
 using namespace FX;
 
@@ -136,17 +136,17 @@ MainWindowHarness::MainWindowHarness(int width, int height) {
     window_->create();
     visual_->create();
     window_->show(PLACEMENT_DEFAULT);
-    if (appGlobals != nullptr) {
-        appGlobals->atomCountField = atomCount_;
-        appGlobals->selectedCountField = selectedCount_;
+    if (appState != nullptr) {
+        appState->atomCountField = atomCount_;
+        appState->selectedCountField = selectedCount_;
     }
     processEvents();
 }
 
 MainWindowHarness::~MainWindowHarness() {
-    if (appGlobals != nullptr && appGlobals->atomCountField == atomCount_) {
-        appGlobals->atomCountField = nullptr;
-        appGlobals->selectedCountField = nullptr;
+    if (appState != nullptr && appState->atomCountField == atomCount_) {
+        appState->atomCountField = nullptr;
+        appState->selectedCountField = nullptr;
     }
     delete window_;  // with the client and every document window in it
     delete visual_;

@@ -40,7 +40,7 @@ void pressKey(FX::FXWindow* window, FX::FXuint code);
 
 // A shown main window holding an MDI client and the two counter fields of
 // the program-wide object (atom count and selected count), for document
-// windows. Installs the fields into `appGlobals` while it lives, when there is one.
+// windows. Installs the fields into `appState` while it lives, when there is one.
 class MainWindowHarness {
 public:
     MainWindowHarness(int width = 800, int height = 600);

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 
 namespace {
 
@@ -22,9 +22,9 @@ double cellShape(double alpha, double beta, double gamma) {
 double inPlaneA(const DocumentData& d) { return d.superCellN1 * d.cellA; }
 double inPlaneB(const DocumentData& d) { return d.superCellN2 * d.cellB; }
 
-int elementIndex(const std::string& symbol) {
-    if (appGlobals == nullptr) return ELEMENT_COUNT;
-    return appGlobals->elementIndexBySymbol(symbol);
+int elementIndex(const ReferenceData* reference, const std::string& symbol) {
+    if (reference == nullptr) return ELEMENT_COUNT;
+    return reference->elementIndexBySymbol(symbol);
 }
 
 // The half turn about the unit vector of the source's b axis, then a + c.
@@ -103,12 +103,12 @@ void stackCrystal(DocumentData& target, const DocumentData& source, double shift
             sourceType >= 1 && sourceType <= MAX_TYPES ? source.typeNames[size_t(sourceType - 1)] : std::string();
         if (!target.hasType(name)) {
             const int t = target.appendType(name) - 1;
-            const int element = elementIndex(name);
+            const int element = elementIndex(target.referenceData(), name);
             const size_t s = size_t(std::max(sourceType - 1, 0));
             target.typeColors[size_t(t)] = source.typeColors[s];
             target.typeRadii[size_t(t)] = source.typeRadii[s];
             if (element < ELEMENT_COUNT) {
-                target.typeMasses[size_t(t)] = appGlobals->elements[size_t(element)].mass;
+                target.typeMasses[size_t(t)] = target.referenceData()->elements[size_t(element)].mass;
                 target.setElementColor(name, source.typeColors[s]);
                 target.setElementRadius(name, source.typeRadii[s]);
             } else {

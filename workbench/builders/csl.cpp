@@ -6,8 +6,8 @@
 #include <numeric>
 
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 
 namespace {
 
@@ -117,8 +117,9 @@ int centringCode(const std::string& symbol) {
 }
 
 int documentCentringCode(const DocumentData& doc) {
-    if (appGlobals == nullptr) return centringCode(doc.spaceGroupSymbol);
-    return centringCode(appGlobals->spaceGroupSymbol(doc.spaceGroup, doc.spaceGroupSetting));
+    const ReferenceData* reference = doc.referenceData();
+    if (reference == nullptr) return centringCode(doc.spaceGroupSymbol);
+    return centringCode(reference->spaceGroupSymbol(doc.spaceGroup, doc.spaceGroupSetting));
 }
 
 bool rationalDirection(const DocumentData& doc, int h, int k, int l, Vec3& direction) {

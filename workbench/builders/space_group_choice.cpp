@@ -5,8 +5,8 @@
 
 #include "builders/builder_text.h"
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 
 namespace {
 
@@ -48,60 +48,60 @@ CrystalSystem crystalSystemOfGroup(int number) {
     return CrystalSystem::Triclinic;
 }
 
-std::vector<std::string> filterSymbols(const AppGlobals& globals, int filterIndex) {
+std::vector<std::string> filterSymbols(const ReferenceData& reference, int filterIndex) {
     const GroupRange range = groupFilterRange(filterIndex);
     const bool monoclinic = filterIndex == MONOCLINIC_FILTER;
     std::vector<std::string> symbols;
     for (int row = range.firstRow; row <= range.lastRow && row < SPACE_GROUP_ROWS; ++row) {
-        const std::string& symbol = globals.spaceGroupSymbols[size_t(row)];
+        const std::string& symbol = reference.spaceGroupSymbols[size_t(row)];
         if (!listed(symbols, symbol)) symbols.push_back(symbol);
         if (!monoclinic) continue;
-        const std::string& first = globals.alternativeSymbols1[size_t(row)];
-        const std::string& second = globals.alternativeSymbols2[size_t(row)];
+        const std::string& first = reference.alternativeSymbols1[size_t(row)];
+        const std::string& second = reference.alternativeSymbols2[size_t(row)];
         if (!first.empty()) symbols.push_back(first);
         if (!second.empty()) symbols.push_back(second);
     }
     return symbols;
 }
 
-std::vector<std::string> allSymbols(const AppGlobals& globals) {
+std::vector<std::string> allSymbols(const ReferenceData& reference) {
     std::vector<std::string> symbols;
-    for (const std::string& symbol : globals.spaceGroupSymbols)
+    for (const std::string& symbol : reference.spaceGroupSymbols)
         if (!listed(symbols, symbol)) symbols.push_back(symbol);
     const GroupRange monoclinic = FILTER_RANGES[MONOCLINIC_FILTER];
     for (int row = monoclinic.firstRow; row <= monoclinic.lastRow; ++row) {
-        const std::string& first = globals.alternativeSymbols1[size_t(row)];
-        const std::string& second = globals.alternativeSymbols2[size_t(row)];
+        const std::string& first = reference.alternativeSymbols1[size_t(row)];
+        const std::string& second = reference.alternativeSymbols2[size_t(row)];
         if (!first.empty()) symbols.push_back(first);
         if (!second.empty()) symbols.push_back(second);
     }
     return symbols;
 }
 
-std::vector<std::string> settingNamesOfGroup(AppGlobals& globals, int number) {
-    const int count = globals.listSpaceGroupSettings(number);
+std::vector<std::string> settingNamesOfGroup(const ReferenceData& reference, int number) {
+    const std::vector<std::string> settings = reference.listSpaceGroupSettings(number);
     std::vector<std::string> names;
-    if (count < 2) return names;
-    for (int k = 0; k < count; ++k) names.push_back(settingNameOfCode(globals.settingsList[size_t(k)]));
+    if (settings.size() < 2) return names;
+    for (const std::string& setting : settings) names.push_back(settingNameOfCode(setting));
     return names;
 }
 
 bool hasOtherNames(int number) { return number >= 3 && number <= 15; }
 
-std::vector<std::string> otherNames(const AppGlobals& globals, int number, const std::string& setting,
+std::vector<std::string> otherNames(const ReferenceData& reference, int number, const std::string& setting,
                                     const std::string& chosen, OtherNamesRule rule) {
     std::vector<std::string> names;
     if (!hasOtherNames(number)) return names;
     std::string first = setting;
-    const std::string second = globals.alternativeSpaceGroupSymbol(number, first);
+    const std::string second = reference.alternativeSpaceGroupSymbol(number, first);
     if (rule == OtherNamesRule::Number || rule == OtherNamesRule::Opening) {
         names.push_back(first);
         if (!second.empty()) names.push_back(second);
         return names;
     }
     if (rule == OtherNamesRule::Symbol) {
-        const int row = globals.firstSpaceGroupRow(number);
-        if (row < SPACE_GROUP_ROWS) names.push_back(globals.spaceGroupSymbols[size_t(row)]);
+        const int row = reference.firstSpaceGroupRow(number);
+        if (row < SPACE_GROUP_ROWS) names.push_back(reference.spaceGroupSymbols[size_t(row)]);
     }
     if (!listed(names, first) && first != chosen) names.push_back(first);
     if (!second.empty() && !listed(names, second) && second != chosen) names.push_back(second);

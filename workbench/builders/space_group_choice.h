@@ -11,7 +11,7 @@
 
 #include "document/lattice.h"
 
-class AppGlobals;
+class ReferenceData;
 
 enum class CrystalSystem { Triclinic, Monoclinic, Orthorhombic, Tetragonal, Trigonal, Hexagonal, Cubic };
 
@@ -32,14 +32,14 @@ CrystalSystem crystalSystemOfGroup(int number);
 // The symbols of a filter entry in table order, each text once; with the
 // monoclinic entry every row's alternative symbols follow it, without the
 // check. Not sorted: the list box sorts.
-std::vector<std::string> filterSymbols(const AppGlobals& globals, int filterIndex);
+std::vector<std::string> filterSymbols(const ReferenceData& reference, int filterIndex);
 // The list of an opening builder: every row's symbol once, then the
 // alternative symbols of the rows that carry them, without the check.
-std::vector<std::string> allSymbols(const AppGlobals& globals);
+std::vector<std::string> allSymbols(const ReferenceData& reference);
 
 // The names of the group's settings in table order ("None" for the key
 // without a code); empty when the group has fewer than two settings.
-std::vector<std::string> settingNamesOfGroup(AppGlobals& globals, int number);
+std::vector<std::string> settingNamesOfGroup(const ReferenceData& reference, int number);
 
 // Only the monoclinic groups 3 to 15 have other names.
 bool hasOtherNames(int number);
@@ -53,7 +53,7 @@ enum class OtherNamesRule {
 };
 // The other names of group `number` in the setting `setting` (the code, or
 // the name when opening). `chosen` is the symbol the builder shows.
-std::vector<std::string> otherNames(const AppGlobals& globals, int number, const std::string& setting,
+std::vector<std::string> otherNames(const ReferenceData& reference, int number, const std::string& setting,
                                     const std::string& chosen, OtherNamesRule rule);
 
 // The six cell-parameter fields in the order a, b, c, alpha, beta, gamma.

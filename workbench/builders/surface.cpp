@@ -5,8 +5,8 @@
 
 #include "builders/atom_deletion.h"
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
 #include "document/bonds.h"
+#include "document/reference_data.h"
 #include "document/scene.h"
 
 namespace {
@@ -59,9 +59,9 @@ void quicksortByArea(std::vector<SurfacePair>& p, int lo, int hi) {
     }
 }
 
-int elementIndex(const std::string& symbol) {
-    if (appGlobals == nullptr) return ELEMENT_COUNT;
-    return appGlobals->elementIndexBySymbol(symbol);
+int elementIndex(const ReferenceData* reference, const std::string& symbol) {
+    if (reference == nullptr) return ELEMENT_COUNT;
+    return reference->elementIndexBySymbol(symbol);
 }
 
 double cellVectorLength(const DocumentData& doc, int axis) { return vectorLength(doc.cellMatrix[axis]); }
@@ -286,7 +286,8 @@ SurfacePosition surfaceStartPosition(const DocumentData& doc) {
 }
 
 BuilderOutcome checkSurfaceAtom(const DocumentData& doc, const std::string& symbol) {
-    if (elementIndex(symbol) >= ELEMENT_COUNT) return BuilderOutcome::error("Invalid atomic symbol");
+    if (elementIndex(doc.referenceData(), symbol) >= ELEMENT_COUNT)
+        return BuilderOutcome::error("Invalid atomic symbol");
     if (!doc.hasType(symbol) && doc.typeCount() >= MAX_TYPES)
         return BuilderOutcome::error("A document holds at most " + std::to_string(MAX_TYPES) + " atom types");
     return BuilderOutcome::success();
@@ -302,7 +303,7 @@ BuilderOutcome addSurfaceAtom(DocumentData& doc, const std::string& symbol, int&
     const int32_t tag = doc.superCellN1 == 1 && doc.superCellN2 == 1 ? TAG_SURFACE : 0;
     if (!doc.hasType(symbol)) {
         const int t = doc.appendType(symbol) - 1;
-        const ElementRecord& element = appGlobals->elements[size_t(elementIndex(symbol))];
+        const ElementRecord& element = doc.referenceData()->elements[size_t(elementIndex(doc.referenceData(), symbol))];
         doc.typeMasses[t] = element.mass;
         doc.typeElementValues[t] = element.value1;
         doc.typeColors[t] = doc.elementColor(symbol);

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "builders/atom_deletion.h"
-#include "document/app_globals.h"
 #include "document/lattice.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 
 namespace {
 
@@ -72,10 +72,10 @@ BuilderOutcome checkTable(const std::vector<CrystalAtomRow>& rows) {
     return storeTable({count, x, y, z, types, names}, rows);
 }
 
-double elementMass(const std::string& symbol) {
-    if (appGlobals == nullptr) return 0.0;
-    int index = appGlobals->elementIndexBySymbol(symbol);
-    return index < ELEMENT_COUNT ? appGlobals->elements[index].mass : 0.0;
+double elementMass(const ReferenceData* reference, const std::string& symbol) {
+    if (reference == nullptr) return 0.0;
+    int index = reference->elementIndexBySymbol(symbol);
+    return index < ELEMENT_COUNT ? reference->elements[index].mass : 0.0;
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, 
         const std::string& name = doc.typeNames[t];
         doc.typeRadii[t] = doc.elementRadius(name);
         doc.typeColors[t] = doc.elementColor(name);
-        doc.typeMasses[t] = elementMass(name);
+        doc.typeMasses[t] = elementMass(doc.referenceData(), name);
     }
     result.density = structureDensity(doc);
     doc.modified = 1;

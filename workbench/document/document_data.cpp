@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/app_globals.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 
 bool OpenDialogFlags::anyOpen() const {
     uint8_t any = cleave | display | addAtoms | select | crystalBuilder | redefineLattice | surfaceParameters |
@@ -13,7 +13,7 @@ bool OpenDialogFlags::anyOpen() const {
     return any != 0;
 }
 
-DocumentData::DocumentData() {
+DocumentData::DocumentData(const ReferenceData* reference) : reference_(reference) {
     // Records 55..69 are never used and keep empty texts.
     for (int i = USED_PAIR_RECORDS; i < MAX_PAIR_RECORDS; ++i) pairPotentials[i].kind.clear();
     fixedAtoms.setSize(100);
@@ -23,7 +23,7 @@ DocumentData::DocumentData() {
     for (IntArray* a : {&atomTypes, &atomSelected, &atomTags, &unitTypes, &unitCellTags, &bondFirst, &bondSecond}) a->setSize(100);
     for (DoubleArray* a : {&asymX, &asymY, &asymZ}) a->setSize(20);
     asymTypes.setSize(20);
-    if (appGlobals != nullptr) elementColors = appGlobals->elementColorTable;
+    if (reference_ != nullptr) elementColors = reference_->elementColorTable;
     elementRadii.fill(0.5);
 }
 
@@ -58,37 +58,37 @@ int DocumentData::pairIndex(int i, int j) const {
 namespace {
 
 // Index of the element in the periodic table, or -1 (never past the table).
-int elementIndex(const std::string& symbol) {
-    if (appGlobals == nullptr) return -1;
-    int index = appGlobals->elementIndexBySymbol(symbol);
+int elementIndex(const ReferenceData* reference, const std::string& symbol) {
+    if (reference == nullptr) return -1;
+    int index = reference->elementIndexBySymbol(symbol);
     return index < ELEMENT_COUNT ? index : -1;
 }
 
 }  // namespace
 
 double DocumentData::elementRadius(const std::string& symbol) const {
-    int index = elementIndex(symbol);
+    int index = elementIndex(reference_, symbol);
     return index < 0 ? 0.5 : elementRadii[index];
 }
 
 void DocumentData::setElementRadius(const std::string& symbol, double radius) {
-    int index = elementIndex(symbol);
+    int index = elementIndex(reference_, symbol);
     if (index >= 0) elementRadii[index] = radius;
 }
 
 Color DocumentData::elementColor(const std::string& symbol) const {
-    int index = elementIndex(symbol);
+    int index = elementIndex(reference_, symbol);
     return index < 0 ? 0 : elementColors[index];
 }
 
 void DocumentData::setElementColor(const std::string& symbol, Color color) {
-    int index = elementIndex(symbol);
+    int index = elementIndex(reference_, symbol);
     if (index >= 0) elementColors[index] = color;
 }
 
 double DocumentData::elementBondRadius(const std::string& symbol) const {
-    int index = elementIndex(symbol);
-    return index < 0 ? 0.0 : appGlobals->bondRadii[index];
+    int index = elementIndex(reference_, symbol);
+    return index < 0 ? 0.0 : reference_->bondRadii[index];
 }
 
 std::string DocumentData::padText(const std::string& text) {

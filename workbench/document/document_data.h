@@ -148,8 +148,12 @@ struct EngineProcess {
     int stdinFd = -1;
 };
 
+class ReferenceData;
+
 struct DocumentData {
-    DocumentData();
+    // The periodic table gives the elements' colours, sphere and bond radii;
+    // a document made without one knows no element.
+    explicit DocumentData(const ReferenceData* reference = nullptr);
     DocumentData(const DocumentData&) = delete;
     DocumentData& operator=(const DocumentData&) = delete;
 
@@ -363,6 +367,8 @@ struct DocumentData {
     Color elementColor(const std::string& symbol) const;
     void setElementColor(const std::string& symbol, Color color);
     double elementBondRadius(const std::string& symbol) const;
+    // The periodic table the document was made with, or null.
+    const ReferenceData* referenceData() const { return reference_; }
     static std::string padText(const std::string& text);
 
     // --- Lattice mathematics (lattice.cpp)
@@ -430,6 +436,8 @@ struct DocumentData {
     void setAtom(uint32_t i, double x, double y, double z, int32_t type, int32_t selected, int32_t tag);
 
 private:
+    const ReferenceData* reference_ = nullptr;
+
     enum class CopyTag { Keep, Zero, One };
     void copyShifted(double dx, double dy, double dz, int n, CopyTag tagMode, bool continueAtCursor);
     void surroundSelectionWithCopies(const Mat3& shifts, int reach, CopyTag tags);

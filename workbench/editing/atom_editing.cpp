@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "builders/atom_deletion.h"
-#include "document/app_globals.h"
 #include "document/bonds.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 #include "formats/format_support.h"
 
 // --- Selection and deletion
@@ -52,15 +52,15 @@ bool scanWord(std::string_view text, std::string& word, size_t& consumed) {
 
 // The type named `word`, added with its element's data when new; 0 when the
 // table is full.
-int pasteType(DocumentData& doc, const AppGlobals& globals, const std::string& word) {
+int pasteType(DocumentData& doc, const ReferenceData& reference, const std::string& word) {
     for (int t = 0; t < doc.numTypes && t < MAX_TYPES; ++t)
         if (doc.typeNames[t] == word) return t + 1;
     const int t = doc.appendType(word) - 1;
     if (t < 0) return 0;
-    const int element = globals.elementIndexBySymbol(word);
+    const int element = reference.elementIndexBySymbol(word);
     const bool known = element < ELEMENT_COUNT;
-    doc.typeMasses[t] = known ? globals.elements[element].mass : 0.0;
-    doc.typeElementValues[t] = known ? globals.elements[element].value1 : 0.0;
+    doc.typeMasses[t] = known ? reference.elements[element].mass : 0.0;
+    doc.typeElementValues[t] = known ? reference.elements[element].value1 : 0.0;
     doc.typeColors[t] = known ? doc.elementColors[element] : 0;
     doc.typeRadii[t] = known ? doc.elementRadii[element] : 0.5;
     return t + 1;
@@ -68,7 +68,7 @@ int pasteType(DocumentData& doc, const AppGlobals& globals, const std::string& w
 
 }  // namespace
 
-int pasteAtomsText(DocumentData& doc, const AppGlobals& globals, const std::string& clipboard) {
+int pasteAtomsText(DocumentData& doc, const ReferenceData& reference, const std::string& clipboard) {
     std::string text;
     for (char c : clipboard) {
         if (c == '\0') break;
@@ -110,7 +110,7 @@ int pasteAtomsText(DocumentData& doc, const AppGlobals& globals, const std::stri
             numbers.remove_prefix(n);
         }
         if (!ok) break;
-        const int type = pasteType(doc, globals, word);
+        const int type = pasteType(doc, reference, word);
         if (type == 0) continue;
         doc.setAtom(uint32_t(doc.atomCount), r[0], r[1], r[2], type, 0, 0);
         ++doc.atomCount;
@@ -300,12 +300,12 @@ void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z) {
 
 // --- Types
 
-bool setSelectedType(DocumentData& doc, const AppGlobals& globals, const std::string& name) {
+bool setSelectedType(DocumentData& doc, const ReferenceData& reference, const std::string& name) {
     // A blank name would end the type table early and orphan later types.
     if (std::all_of(name.begin(), name.end(), [](char ch) { return isBlank(ch); })) return false;
     doc.numTypes = doc.typeCount();
     const int oldCount = doc.numTypes;
-    int k = typeForSymbol(doc, globals, name);
+    int k = typeForSymbol(doc, reference, name);
     if (k == 0) return false;
     if (k > oldCount) {
         // A new type starts neutral, with the default sphere for a name that
@@ -319,14 +319,14 @@ bool setSelectedType(DocumentData& doc, const AppGlobals& globals, const std::st
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomSelected[i] == 1) doc.atomTypes[i] = k;
     doc.removeUnusedTypes();
-    setTypeColorsAndRadii(doc, globals);
+    setTypeColorsAndRadii(doc, reference);
     doc.selectNone();
     return true;
 }
 
 // --- Adding atoms
 
-AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const std::string& symbol, double x,
+AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, const std::string& symbol, double x,
                              double y, double z) {
     int type = 0;
     const int types = doc.typeCount();
@@ -336,11 +336,11 @@ AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const
             break;
         }
     if (type == 0) {
-        const int element = globals.elementIndexBySymbol(symbol);
+        const int element = reference.elementIndexBySymbol(symbol);
         if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
         if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
         type = doc.appendType(symbol);
-        doc.typeMasses[types] = globals.elements[element].mass;
+        doc.typeMasses[types] = reference.elements[element].mass;
         doc.typeColors[types] = doc.elementColors[element];
         doc.typeRadii[types] = doc.elementRadii[element];
     }
@@ -351,7 +351,8 @@ AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const
     return AddAtomResult::Added;
 }
 
-AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, int atom, const std::string& symbol) {
+AddAtomResult changeAtomElement(DocumentData& doc, const ReferenceData& reference, int atom,
+                                const std::string& symbol) {
     if (atom < 0 || atom >= doc.atomCount) return AddAtomResult::InvalidSymbol;
     const int types = doc.typeCount();
     int type = 0;
@@ -361,12 +362,12 @@ AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, in
             break;
         }
     if (type == 0) {
-        const int element = globals.elementIndexBySymbol(symbol);
+        const int element = reference.elementIndexBySymbol(symbol);
         if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
         if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
         type = doc.appendType(symbol);
-        doc.typeMasses[types] = globals.elements[element].mass;
-        doc.typeElementValues[types] = globals.elements[element].value1;
+        doc.typeMasses[types] = reference.elements[element].mass;
+        doc.typeElementValues[types] = reference.elements[element].value1;
         doc.typeColors[types] = doc.elementColors[element];
         doc.typeRadii[types] = doc.elementRadii[element];
     }

@@ -9,7 +9,7 @@
 
 #include "document/document_data.h"
 
-class AppGlobals;
+class ReferenceData;
 
 // --- Selection and deletion
 
@@ -29,7 +29,7 @@ void emptyAtomsKeepingTypes(DocumentData& doc);
 // without the count line adds nothing. Lines that cannot be read end the
 // paste; a word that would need an eleventh type is skipped. Marks the
 // document modified. Returns the number of atoms added.
-int pasteAtomsText(DocumentData& doc, const AppGlobals& globals, const std::string& text);
+int pasteAtomsText(DocumentData& doc, const ReferenceData& reference, const std::string& text);
 
 // --- Tags
 
@@ -94,7 +94,7 @@ void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z);
 // mass when new), drops unused types, refreshes every type's colour and
 // radius from the element display table and deselects all. False (nothing
 // changed) when the name is empty or would need an eleventh type.
-bool setSelectedType(DocumentData& doc, const AppGlobals& globals, const std::string& name);
+bool setSelectedType(DocumentData& doc, const ReferenceData& reference, const std::string& name);
 
 // --- Adding atoms
 
@@ -102,10 +102,10 @@ enum class AddAtomResult { Added, InvalidSymbol, TooManyTypes };
 // Appends an unselected, untagged atom of the element at the Cartesian
 // position, creating the element's type (mass from the periodic table,
 // display colour and radius of the document) when the document has none.
-AddAtomResult addElementAtom(DocumentData& doc, const AppGlobals& globals, const std::string& symbol, double x,
+AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, const std::string& symbol, double x,
                              double y, double z);
 
 // Gives atom `atom` the type of the element (created with the element's
 // mass, element value, display colour and radius when missing) and drops
 // the types no atom uses any more.
-AddAtomResult changeAtomElement(DocumentData& doc, const AppGlobals& globals, int atom, const std::string& symbol);
+AddAtomResult changeAtomElement(DocumentData& doc, const ReferenceData& reference, int atom, const std::string& symbol);

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/structure_text.h"
 #include "formats/symmetry_ops.h"
 
@@ -177,11 +177,11 @@ std::string keyLine(const char* key, const std::string& value) {
 }
 
 // The setting the importer chooses for a stored space-group name.
-std::string importedSetting(const AppGlobals& globals, const std::string& value, int& group) {
+std::string importedSetting(const ReferenceData& reference, const std::string& value, int& group) {
     std::string symbol, setting;
     parseCifSpaceGroup(value, symbol, setting);
-    group = globals.findSpaceGroupNumber(symbol);
-    if (setting.empty() && !globals.findSpaceGroupSetting(symbol, setting)) setting.clear();
+    group = reference.findSpaceGroupNumber(symbol);
+    if (setting.empty() && !reference.findSpaceGroupSetting(symbol, setting)) setting.clear();
     return setting;
 }
 
@@ -210,11 +210,11 @@ void parseCifSpaceGroup(const std::string& value, std::string& symbol, std::stri
     symbol = currentSpaceGroupSymbol(symbol);
 }
 
-std::string cifSpaceGroupValue(const AppGlobals& globals, int spaceGroup, const std::string& setting) {
+std::string cifSpaceGroupValue(const ReferenceData& reference, int spaceGroup, const std::string& setting) {
     if (spaceGroup < 1 || spaceGroup > SPACE_GROUP_COUNT) return "'P 1'";
-    const std::string& name = globals.spaceGroupNames[size_t(spaceGroup - 1)];
+    const std::string& name = reference.spaceGroupNames[size_t(spaceGroup - 1)];
     int group = 0;
-    if (importedSetting(globals, name, group) == setting) return name;
+    if (importedSetting(reference, name, group) == setting) return name;
     // Origin choices and hexagonal or rhombohedral axes: the suffix the
     // importer reads.
     static const char* const SUFFIXES[][2] = {{"1", "S"}, {"2", "Z"}, {"H", "H"}, {"R", "R"}};
@@ -224,16 +224,16 @@ std::string cifSpaceGroupValue(const AppGlobals& globals, int spaceGroup, const 
         const size_t quote = value.rfind('\'');
         if (quote != std::string::npos && quote > 0) value.insert(quote, std::string(" ") + suffix[1]);
         else value += std::string(" ") + suffix[1];
-        if (importedSetting(globals, value, group) == setting && group == spaceGroup) return value;
+        if (importedSetting(reference, value, group) == setting && group == spaceGroup) return value;
     }
     // Other settings: the setting's own symbol, when it names that setting alone.
-    std::string value = "'" + globals.spaceGroupSymbol(spaceGroup, setting) + "'";
-    if (importedSetting(globals, value, group) == setting && group == spaceGroup) return value;
+    std::string value = "'" + reference.spaceGroupSymbol(spaceGroup, setting) + "'";
+    if (importedSetting(reference, value, group) == setting && group == spaceGroup) return value;
     return name;
 }
 
 bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
-    const AppGlobals& globals = ctx.globals;
+    const ReferenceData& reference = ctx.reference;
     CifText cif(in);
     std::string message, symbol, setting;
     auto fail = [&](const std::string& text) {
@@ -242,12 +242,12 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     };
     if (!readSymbol(cif, symbol, setting, message)) return fail(message);
     doc.spaceGroupSetting = setting;
-    doc.spaceGroup = globals.findSpaceGroupNumber(symbol);
+    doc.spaceGroup = reference.findSpaceGroupNumber(symbol);
     if (doc.spaceGroup < 1) return fail("Unknown space group " + symbol);
-    if (doc.spaceGroupSetting.empty() && !globals.findSpaceGroupSetting(symbol, doc.spaceGroupSetting))
+    if (doc.spaceGroupSetting.empty() && !reference.findSpaceGroupSetting(symbol, doc.spaceGroupSetting))
         doc.spaceGroupSetting.clear();
     const std::string key = spaceGroupKey(doc.spaceGroup, doc.spaceGroupSetting);
-    SymopReadResult read = readSymops(doc, globals.programFolder, key);
+    SymopReadResult read = readSymops(doc, reference.folder, key);
     if (!read.ok()) return fail(read.message.empty() ? "No symmetry operators for " + key : read.message);
     if (!readCell(cif, doc, message)) return fail(message);
     std::vector<AtomRow> rows;
@@ -255,8 +255,8 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
 
     doc.asymCount = 0;
     for (const AtomRow& row : rows) {
-        if (!isElementSymbol(globals, row.element)) return fail(invalidSymbol(row.element));
-        const int type = typeForSymbol(doc, globals, row.element);
+        if (!isElementSymbol(reference, row.element)) return fail(invalidSymbol(row.element));
+        const int type = typeForSymbol(doc, reference, row.element);
         if (type == 0) return fail(TOO_MANY_TYPES);
         doc.asymTypeNames[size_t(type - 1)] = row.element;
         const uint32_t i = uint32_t(doc.asymCount);
@@ -274,7 +274,7 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         const int type = doc.findTypeIndex(typeNameOf(doc.unitTypeNames, doc.unitTypes[m])) + 1;
         doc.setAtom(uint32_t(m), p[0], p[1], p[2], type, 0, 0);
     }
-    setTypeColorsAndRadii(doc, globals);
+    setTypeColorsAndRadii(doc, reference);
     doc.copyCursor = doc.atomCount;
     doc.nonPeriodic = 0;
     doc.modified = 1;
@@ -283,7 +283,7 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
 }
 
 bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& title, const FormatContext& ctx) {
-    const AppGlobals& globals = ctx.globals;
+    const ReferenceData& reference = ctx.reference;
     if (doc.nonPeriodic == 1) {
         ctx.ui.error("None periodic structure", "Can't save in CIF format");
         return false;
@@ -306,12 +306,12 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
     out << keyLine("_cell_angle_alpha", cformat("%g", doc.cellAlpha));
     out << keyLine("_cell_angle_beta", cformat("%g", doc.cellBeta));
     out << keyLine("_cell_angle_gamma", cformat("%g", doc.cellGamma));
-    out << keyLine(KEY_SPACE_GROUP, cifSpaceGroupValue(globals, group, setting));
+    out << keyLine(KEY_SPACE_GROUP, cifSpaceGroupValue(reference, group, setting));
     out << keyLine("_symmetry_Int_Tables_number", cformat("%d", group));
     out << keyLine("_symmetry_cell_setting", crystalSystemName(group));
     out << "loop_\n" << "_symmetry_equiv_pos_as_xyz\n";
 
-    std::ifstream symops(std::filesystem::path(globals.programFolder) / "symop1.dat");
+    std::ifstream symops(std::filesystem::path(reference.folder) / "symop1.dat");
     if (!symops) {
         std::fprintf(stderr, "%s\n", "Can't open symop1.dat file");
         return false;

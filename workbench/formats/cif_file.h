@@ -28,4 +28,4 @@ void parseCifSpaceGroup(const std::string& value, std::string& symbol, std::stri
 
 // The H-M value the export writes for a space group and setting: the stored
 // name, or one the importer resolves back to the same setting.
-std::string cifSpaceGroupValue(const AppGlobals& globals, int spaceGroup, const std::string& setting);
+std::string cifSpaceGroupValue(const ReferenceData& reference, int spaceGroup, const std::string& setting);

@@ -619,7 +619,7 @@ DocumentReadResult loadDocumentFrom(DocumentSource& source, DocumentData& doc, D
     // real one changes unless every item is sound; then the real one takes
     // the arrays from the scratch and everything else from the bytes the
     // first reading kept (the file is read once).
-    DocumentData scratch;
+    DocumentData scratch(doc.referenceData());
     DocumentView scratchView;
     std::string kept;
     Reader check(source, &kept);

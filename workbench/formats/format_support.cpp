@@ -8,8 +8,8 @@
 #include <istream>
 #include <locale.h>
 
-#include "document/app_globals.h"
 #include "document/number_text.h"
+#include "document/reference_data.h"
 
 const char* const TOO_MANY_TYPES = "More than 10 atom types";
 const char* const INVALID_CELL = "Invalid unit cell";
@@ -163,17 +163,17 @@ double throughFloat(double value) {
     return double(float(value));
 }
 
-bool isElementSymbol(const AppGlobals& globals, const std::string& symbol) {
-    return !symbol.empty() && globals.elementIndexBySymbol(symbol) < ELEMENT_COUNT;
+bool isElementSymbol(const ReferenceData& reference, const std::string& symbol) {
+    return !symbol.empty() && reference.elementIndexBySymbol(symbol) < ELEMENT_COUNT;
 }
 
-int typeForSymbol(DocumentData& doc, const AppGlobals& globals, const std::string& symbol) {
+int typeForSymbol(DocumentData& doc, const ReferenceData& reference, const std::string& symbol) {
     for (int i = 0; i < MAX_TYPES; ++i)
         if (doc.typeNames[i] == symbol && i < doc.numTypes) return i + 1;
     const int t = doc.appendType(symbol) - 1;
     if (t < 0) return 0;
-    const int element = globals.elementIndexBySymbol(symbol);
-    doc.typeMasses[t] = element < ELEMENT_COUNT ? globals.elements[element].mass : 0.0;
+    const int element = reference.elementIndexBySymbol(symbol);
+    doc.typeMasses[t] = element < ELEMENT_COUNT ? reference.elements[element].mass : 0.0;
     return t + 1;
 }
 
@@ -182,9 +182,9 @@ const std::string& typeNameOf(const std::array<std::string, MAX_TYPES>& names, i
     return t >= 1 && t <= MAX_TYPES ? names[t - 1] : none;
 }
 
-void setTypeColorsAndRadii(DocumentData& doc, const AppGlobals& globals) {
+void setTypeColorsAndRadii(DocumentData& doc, const ReferenceData& reference) {
     for (int t = 0; t < MAX_TYPES && t < doc.numTypes; ++t) {
-        const int element = globals.elementIndexBySymbol(doc.typeNames[t]);
+        const int element = reference.elementIndexBySymbol(doc.typeNames[t]);
         if (element < ELEMENT_COUNT) {
             doc.typeColors[t] = doc.elementColors[element];
             doc.typeRadii[t] = doc.elementRadii[element];
@@ -194,8 +194,8 @@ void setTypeColorsAndRadii(DocumentData& doc, const AppGlobals& globals) {
     }
 }
 
-void finishImport(DocumentData& doc, const AppGlobals& globals, bool showCellBox) {
-    setTypeColorsAndRadii(doc, globals);
+void finishImport(DocumentData& doc, const ReferenceData& reference, bool showCellBox) {
+    setTypeColorsAndRadii(doc, reference);
     const int n = doc.atomCount;
     doc.asymCount = n;
     doc.unitCount = n;

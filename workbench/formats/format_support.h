@@ -12,7 +12,7 @@
 
 #include "document/document_data.h"
 
-class AppGlobals;
+class ReferenceData;
 
 enum class MessageKind { Error, Warning, Information };
 
@@ -34,10 +34,10 @@ struct FormatUi {
 };
 
 // Everything a reader or writer reaches besides its stream and document: the
-// program-wide tables (periodic table, space groups, program folder with
+// reference data (periodic table, space groups, the folder with
 // "symop1.dat") and the seams.
 struct FormatContext {
-    const AppGlobals& globals;
+    const ReferenceData& reference;
     FormatUi ui;
 };
 
@@ -81,24 +81,24 @@ bool readDoubles(std::string_view text, double* values, int n);
 // A value rounded through a 32-bit float, as a fixed-column file stores it.
 double throughFloat(double value);
 
-bool isElementSymbol(const AppGlobals& globals, const std::string& symbol);
+bool isElementSymbol(const ReferenceData& reference, const std::string& symbol);
 
 // The type of an atom named `symbol`: the position + 1 of the name among the
 // document's type names, or a new type (with the element's mass) appended at
 // the end. 0 when the document already holds MAX_TYPES other types.
-int typeForSymbol(DocumentData& doc, const AppGlobals& globals, const std::string& symbol);
+int typeForSymbol(DocumentData& doc, const ReferenceData& reference, const std::string& symbol);
 extern const char* const TOO_MANY_TYPES;  // the message for that case
 
 // The type name of type t (1-based) from a name table, or an empty text.
 const std::string& typeNameOf(const std::array<std::string, MAX_TYPES>& names, int t);
 
 // Colours and radii of the types from the document's element tables.
-void setTypeColorsAndRadii(DocumentData& doc, const AppGlobals& globals);
+void setTypeColorsAndRadii(DocumentData& doc, const ReferenceData& reference);
 
 // The common end of the XYZ, XYZC, XTL, MOPAC and POSCAR imports: type
 // colours, both cells as copies of the atoms (fractional, or Cartesian when
 // the structure is not periodic), `modified`, and the cell box (off for XYZ).
-void finishImport(DocumentData& doc, const AppGlobals& globals, bool showCellBox);
+void finishImport(DocumentData& doc, const ReferenceData& reference, bool showCellBox);
 
 // True when the cell matrix spans a volume (finite, not flat).
 bool cellIsUsable(const DocumentData& doc);

@@ -83,12 +83,12 @@ bool importMopac(std::istream& in, DocumentData& doc, const FormatContext& ctx) 
         if (!readCoordinates(words, p)) return fail(invalidAtomLine(reader.lineNumber()));
         // MOPAC itself reads symbols in any letter case.
         std::string symbol = words[0];
-        if (!isElementSymbol(ctx.globals, symbol)) symbol = capitalizeSymbol(symbol);
-        if (!isElementSymbol(ctx.globals, symbol)) return fail(invalidSymbol(words[0], reader.lineNumber()));
+        if (!isElementSymbol(ctx.reference, symbol)) symbol = capitalizeSymbol(symbol);
+        if (!isElementSymbol(ctx.reference, symbol)) return fail(invalidSymbol(words[0], reader.lineNumber()));
         if (!addAtom(doc, ctx, symbol, p, count)) return false;
     }
     doc.atomCount = count;
-    finishImport(doc, ctx.globals, true);
+    finishImport(doc, ctx.reference, true);
     return true;
 }
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/structure_text.h"
 #include "formats/symmetry_ops.h"
 
@@ -140,7 +140,7 @@ struct PdbRecords {
 // document, the rest into `records`. False (reported) for an atom of no
 // known element or one type too many.
 bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ctx, PdbRecords& records) {
-    const AppGlobals& globals = ctx.globals;
+    const ReferenceData& reference = ctx.reference;
     LineReader reader(in, PDB_BUFFER, true);
     std::string line;
     int count = 0;
@@ -151,12 +151,12 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
             for (int t = 0; t < doc.numTypes; ++t)
                 if (doc.typeNames[t] == name) type = t + 1;
             if (type == 0) {
-                if (!isElementSymbol(globals, name)) {
+                if (!isElementSymbol(reference, name)) {
                     doc.atomCount = count;
                     ctx.ui.error("Error", invalidSymbol(name, reader.lineNumber()));
                     return false;
                 }
-                type = typeForSymbol(doc, globals, name);
+                type = typeForSymbol(doc, reference, name);
                 if (type == 0) {
                     doc.atomCount = count;
                     ctx.ui.error("Error", TOO_MANY_TYPES);
@@ -189,7 +189,7 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
                 records.build = false;
             }
             doc.spaceGroupSymbol = symbol;
-            doc.spaceGroup = globals.findSpaceGroupNumber(currentSpaceGroupSymbol(symbol));
+            doc.spaceGroup = reference.findSpaceGroupNumber(currentSpaceGroupSymbol(symbol));
         } else if (line.compare(0, 6, "CONECT") == 0) {
             std::vector<int> numbers = conectNumbers(line);
             for (size_t k = 1; k < numbers.size(); ++k)
@@ -230,11 +230,11 @@ void atomsAsAsymmetricCell(DocumentData& doc) {
 // asymmetric cell replaces the atoms. False (reported) when the group has no
 // operators or the expansion fails.
 bool buildCrystalOfTheFile(DocumentData& doc, const FormatContext& ctx) {
-    const AppGlobals& globals = ctx.globals;
+    const ReferenceData& reference = ctx.reference;
     std::string setting;
-    if (!globals.findSpaceGroupSetting(currentSpaceGroupSymbol(doc.spaceGroupSymbol), setting)) setting.clear();
+    if (!reference.findSpaceGroupSetting(currentSpaceGroupSymbol(doc.spaceGroupSymbol), setting)) setting.clear();
     doc.spaceGroupSetting = setting;
-    SymopReadResult read = readSymops(doc, globals.programFolder, spaceGroupKey(doc.spaceGroup, setting));
+    SymopReadResult read = readSymops(doc, reference.folder, spaceGroupKey(doc.spaceGroup, setting));
     if (!read.ok()) {
         ctx.ui.error("Error", read.message.empty()
                                   ? "No symmetry operators for " + spaceGroupKey(doc.spaceGroup, setting)
@@ -254,7 +254,7 @@ bool buildCrystalOfTheFile(DocumentData& doc, const FormatContext& ctx) {
     }
     // The file numbers its bonds by its own atoms, which are gone now.
     doc.bondCount = 0;
-    setTypeColorsAndRadii(doc, globals);
+    setTypeColorsAndRadii(doc, reference);
     return true;
 }
 
@@ -271,7 +271,7 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     if (!readPdbRecords(in, doc, ctx, records)) return false;
     keepFileBonds(doc, records.bonds);
 
-    setTypeColorsAndRadii(doc, ctx.globals);
+    setTypeColorsAndRadii(doc, ctx.reference);
     doc.cellVectorsFromParameters();
     if (records.haveCell && !cellIsUsable(doc)) {
         ctx.ui.error("Error", INVALID_CELL);
@@ -294,7 +294,7 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
 }
 
 void writePdb(std::ostream& out, const DocumentData& doc, int kind, const FormatContext& ctx) {
-    const AppGlobals& globals = ctx.globals;
+    const ReferenceData& reference = ctx.reference;
     if (kind == PDB_SUPER_CELL_P1) {
         out << cryst1Line(doc.superCellN1 * doc.cellA, doc.superCellN2 * doc.cellB, doc.superCellN3 * doc.cellC,
                           doc.cellAlpha, doc.cellBeta, doc.cellGamma, "P1");
@@ -302,7 +302,7 @@ void writePdb(std::ostream& out, const DocumentData& doc, int kind, const Format
         out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, "P1");
     } else if (kind == PDB_ASYMMETRIC_CELL) {
         std::string symbol = doc.spaceGroup >= 1 && doc.spaceGroup <= SPACE_GROUP_COUNT
-                                 ? globals.spaceGroupNames[size_t(doc.spaceGroup - 1)]
+                                 ? reference.spaceGroupNames[size_t(doc.spaceGroup - 1)]
                                  : doc.spaceGroupSymbol;
         std::erase(symbol, '\'');
         out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, symbol);

@@ -48,8 +48,9 @@ bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx)
     if (counts.size() > size_t(MAX_TYPES)) return fail(TOO_MANY_TYPES);
     std::vector<int> types;
     for (size_t k = 0; k < counts.size(); ++k) {
-        if (!isElementSymbol(ctx.globals, symbols[k])) return fail("First line must be elements symbols separated by space");
-        const int type = typeForSymbol(doc, ctx.globals, symbols[k]);
+        if (!isElementSymbol(ctx.reference, symbols[k]))
+            return fail("First line must be elements symbols separated by space");
+        const int type = typeForSymbol(doc, ctx.reference, symbols[k]);
         if (type == 0) return fail(TOO_MANY_TYPES);
         types.push_back(type);
     }
@@ -74,7 +75,7 @@ bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx)
         }
     }
     doc.atomCount = count;
-    finishImport(doc, ctx.globals, true);
+    finishImport(doc, ctx.reference, true);
     return true;
 }
 

@@ -22,16 +22,16 @@ std::string documentFolderOf(const DocumentData& doc) {
     return fs::path(doc.documentPath).parent_path().string();
 }
 
-bool isProgramFolder(const std::string& folder, const AppGlobals& globals) {
+bool isProgramFolder(const std::string& folder, const SessionSettings& session) {
     std::error_code ec;
-    return !globals.programFolder.empty() && fs::equivalent(folder, globals.programFolder, ec);
+    return !session.programFolder.empty() && fs::equivalent(folder, session.programFolder, ec);
 }
 
 // The first of the folders that exists and is neither the program folder
 // nor a template folder; home when none is.
-std::string firstUsable(const AppGlobals& globals, std::initializer_list<std::string> folders) {
+std::string firstUsable(const SessionSettings& session, std::initializer_list<std::string> folders) {
     for (const std::string& folder : folders)
-        if (isFolder(folder) && !isProgramFolder(folder, globals) && !insideTemplateFolder(folder, globals))
+        if (isFolder(folder) && !isProgramFolder(folder, session) && !insideTemplateFolder(folder, session))
             return folder;
     return homeFolder();
 }
@@ -45,25 +45,25 @@ std::string homeFolder() {
     return "/";
 }
 
-bool insideTemplateFolder(const std::string& path, const AppGlobals& globals) {
-    if (globals.programFolder.empty()) return false;
-    return path.find(globals.programFolder + "Template") != std::string::npos;
+bool insideTemplateFolder(const std::string& path, const SessionSettings& session) {
+    if (session.programFolder.empty()) return false;
+    return path.find(session.programFolder + "Template") != std::string::npos;
 }
 
-std::string saveAsStartFolder(const DocumentData& doc, const AppGlobals& globals) {
-    return firstUsable(globals, {documentFolderOf(doc), globals.documentFolder});
+std::string saveAsStartFolder(const DocumentData& doc, const SessionSettings& session) {
+    return firstUsable(session, {documentFolderOf(doc), session.documentFolder});
 }
 
-std::string frameStartFolder(const DocumentData& doc, const AppGlobals& globals) {
+std::string frameStartFolder(const DocumentData& doc, const SessionSettings& session) {
     const std::string folder = documentFolderOf(doc);
     const std::string frames = folder.empty() ? std::string() : (fs::path(folder) / "pdb_v").string();
-    return firstUsable(globals, {frames, globals.frameFolder, folder});
+    return firstUsable(session, {frames, session.frameFolder, folder});
 }
 
-std::string exportStartFolder(const DocumentData& doc, const AppGlobals& globals) {
-    return firstUsable(globals, {documentFolderOf(doc), globals.exportFolder});
+std::string exportStartFolder(const DocumentData& doc, const SessionSettings& session) {
+    return firstUsable(session, {documentFolderOf(doc), session.exportFolder});
 }
 
-std::string importStartFolder(const AppGlobals& globals) {
-    return firstUsable(globals, {globals.importFolder, globals.documentFolder});
+std::string importStartFolder(const SessionSettings& session) {
+    return firstUsable(session, {session.importFolder, session.documentFolder});
 }

@@ -5,25 +5,25 @@
 #pragma once
 #include <string>
 
-#include "document/app_globals.h"
 #include "document/document_data.h"
+#include "document/session_settings.h"
 
 // $HOME, else the account's home folder, else "/".
 std::string homeFolder();
 // Whether the path lies in the "Template" folder of the program folder.
-bool insideTemplateFolder(const std::string& path, const AppGlobals& globals);
+bool insideTemplateFolder(const std::string& path, const SessionSettings& session);
 
 // Save As: the document's folder, the last folder a document was saved or
-// opened in (AppGlobals::documentFolder), or home.
-std::string saveAsStartFolder(const DocumentData& doc, const AppGlobals& globals);
+// opened in (SessionSettings::documentFolder), or home.
+std::string saveAsStartFolder(const DocumentData& doc, const SessionSettings& session);
 // Frames of the animation and of the analyses over frames: the "pdb_v" of
 // the document's job, the last folder frames were chosen in
-// (AppGlobals::frameFolder), the document's folder, or home.
-std::string frameStartFolder(const DocumentData& doc, const AppGlobals& globals);
+// (SessionSettings::frameFolder), the document's folder, or home.
+std::string frameStartFolder(const DocumentData& doc, const SessionSettings& session);
 // Export: the document's folder, the last folder exported to
-// (AppGlobals::exportFolder), or home.
-std::string exportStartFolder(const DocumentData& doc, const AppGlobals& globals);
+// (SessionSettings::exportFolder), or home.
+std::string exportStartFolder(const DocumentData& doc, const SessionSettings& session);
 // Import and the export of graph data: the last folder a structure was
-// imported from or graph data exported to (AppGlobals::importFolder), the
+// imported from or graph data exported to (SessionSettings::importFolder), the
 // last folder a document was saved or opened in, or home.
-std::string importStartFolder(const AppGlobals& globals);
+std::string importStartFolder(const SessionSettings& session);

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/cif_file.h"
 #include "formats/document_host.h"
 #include "formats/format_support.h"
@@ -32,30 +32,30 @@ bool writeAll(std::FILE* file, const std::string& text) {
 using Reader = bool (*)(std::istream&, DocumentData&, const FormatContext&);
 
 bool importWith(Reader reader, std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    if (appGlobals == nullptr) {
+    if (doc.referenceData() == nullptr) {
         error = NO_REFERENCE_DATA;
         return false;
     }
     std::istringstream in(readAll(file));
-    return reader(in, doc, formatContextFor(host));
+    return reader(in, doc, formatContextFor(host, *doc.referenceData()));
 }
 
 // Runs a writer into a text and copies it to the file.
 template <typename Write>
-bool exportWith(std::FILE* file, DocumentHost& host, std::string& error, Write write) {
-    if (appGlobals == nullptr) {
+bool exportWith(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error, Write write) {
+    if (doc.referenceData() == nullptr) {
         error = NO_REFERENCE_DATA;
         return false;
     }
     std::ostringstream out;
-    const bool ok = write(out, formatContextFor(host));
+    const bool ok = write(out, formatContextFor(host, *doc.referenceData()));
     return writeAll(file, out.str()) && ok;
 }
 
 }  // namespace
 
-FormatContext formatContextFor(DocumentHost& host) {
-    FormatContext ctx{*appGlobals, {}};
+FormatContext formatContextFor(DocumentHost& host, const ReferenceData& reference) {
+    FormatContext ctx{reference, {}};
     ctx.ui.showMessage = [&host](MessageKind kind, const std::string& title, const std::string& text) {
         const bool aboutFile = kind == MessageKind::Error && !host.fileBeingRead.empty();
         host.showMessage(kind == MessageKind::Error     ? MessageIcon::Error
@@ -90,54 +90,54 @@ bool importXyzcFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std:
 }
 
 bool importXtlFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    if (appGlobals == nullptr) {
+    if (doc.referenceData() == nullptr) {
         error = NO_REFERENCE_DATA;
         return false;
     }
     std::istringstream in(readAll(file));
     std::string title;
-    if (!importXtl(in, doc, formatContextFor(host), &title)) return false;
+    if (!importXtl(in, doc, formatContextFor(host, *doc.referenceData()), &title)) return false;
     if (!title.empty()) host.setWindowTitle(title);
     return true;
 }
 
 bool exportPdbFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
     // False when the options dialog was cancelled: nothing is written.
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext& ctx) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext& ctx) {
         return exportPdb(out, doc, ctx);
     });
 }
 bool exportCifFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext& ctx) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext& ctx) {
         return exportCif(out, doc, host.windowTitle(), ctx);
     });
 }
 bool exportXtlFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext&) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
         exportXtl(out, doc, host.windowTitle());
         return true;
     });
 }
 bool exportXyzFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext&) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
         exportXyz(out, doc, host.windowTitle());
         return true;
     });
 }
 bool exportMopacFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext&) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
         exportMopac(out, doc, host.windowTitle());
         return true;
     });
 }
 bool exportPoscarFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext&) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
         exportPoscar(out, doc);
         return true;
     });
 }
 bool exportXyzcFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, host, error, [&](std::ostream& out, const FormatContext&) {
+    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
         exportXyzc(out, doc, host.windowTitle());
         return true;
     });

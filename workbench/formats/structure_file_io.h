@@ -8,10 +8,11 @@
 #include "document/document_data.h"
 
 class DocumentHost;
+class ReferenceData;
 struct FormatContext;
 
 // The readers' and writers' seams answered by the window.
-FormatContext formatContextFor(DocumentHost& host);
+FormatContext formatContextFor(DocumentHost& host, const ReferenceData& reference);
 
 bool importPdbFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error);
 bool importCifFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error);

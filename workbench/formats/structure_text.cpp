@@ -1,10 +1,10 @@
 #include "formats/structure_text.h"
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 
 bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& symbol, const Vec3& position,
              int& count) {
-    const int type = typeForSymbol(doc, ctx.globals, symbol);
+    const int type = typeForSymbol(doc, ctx.reference, symbol);
     if (type == 0) {
         doc.atomCount = count;
         ctx.ui.error("Error", TOO_MANY_TYPES);

@@ -57,8 +57,8 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
                 if (text == "EOF") break;
                 if (text.empty()) continue;
                 std::string symbol = trimRight(capitalizeSymbol(text.substr(0, 2)));
-                if (!isElementSymbol(ctx.globals, symbol) && symbol.size() == 2) symbol.resize(1);
-                if (!isElementSymbol(ctx.globals, symbol)) return fail("Invalid element name");
+                if (!isElementSymbol(ctx.reference, symbol) && symbol.size() == 2) symbol.resize(1);
+                if (!isElementSymbol(ctx.reference, symbol)) return fail("Invalid element name");
                 const size_t blank = text.find_first_of(" \t");
                 double f[3];
                 if (blank == std::string::npos || !readDoubles(text.substr(blank), f, 3))
@@ -75,7 +75,7 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
         doc.atomY[i] = p[1];
         doc.atomZ[i] = p[2];
     }
-    finishImport(doc, ctx.globals, true);
+    finishImport(doc, ctx.reference, true);
     return true;
 }
 

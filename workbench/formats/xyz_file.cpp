@@ -38,7 +38,7 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
             return fail(invalidAtomLine(reader.lineNumber()));
         }
         const std::string symbol = capitalizeSymbol(words[0]);
-        if (!isElementSymbol(ctx.globals, symbol)) {
+        if (!isElementSymbol(ctx.reference, symbol)) {
             doc.atomCount = count;
             return fail(invalidSymbol(words[0], reader.lineNumber()));
         }
@@ -46,7 +46,7 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     }
     doc.atomCount = count;
     doc.cellVectorsFromParameters();
-    finishImport(doc, ctx.globals, false);
+    finishImport(doc, ctx.reference, false);
     return true;
 }
 

@@ -27,7 +27,7 @@ bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         double p[3];
         if (!readDoubles(trimLeft(text.substr(std::min<size_t>(2, text.size()))), p, 3))
             return fail("Error", invalidAtomLine(reader.lineNumber()));
-        if (!isElementSymbol(ctx.globals, symbol)) return fail("Error", invalidSymbol(symbol, reader.lineNumber()));
+        if (!isElementSymbol(ctx.reference, symbol)) return fail("Error", invalidSymbol(symbol, reader.lineNumber()));
         if (!addAtom(doc, ctx, symbol, {p[0], p[1], p[2]}, count)) return false;
     }
     doc.atomCount = count;
@@ -74,7 +74,7 @@ bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         doc.atomZ[i] = p[2];
     }
     doc.nonPeriodic = 0;
-    finishImport(doc, ctx.globals, true);
+    finishImport(doc, ctx.reference, true);
     return true;
 }
 

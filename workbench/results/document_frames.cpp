@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/cif_file.h"
 #include "formats/frame_files.h"
 #include "formats/pdb_file.h"
@@ -83,28 +83,28 @@ FrameLoad loadFrameFile(DocumentData& doc, const std::string& path, const Format
     return FrameLoad::InvalidExtension;
 }
 
-std::vector<double> documentTemperatureMasses(const DocumentData& doc, const AppGlobals& globals) {
-    return temperatureMasses(doc.typeNames, doc.typeMasses, MAX_TYPES, globals.elements);
+std::vector<double> documentTemperatureMasses(const DocumentData& doc, const ReferenceData& reference) {
+    return temperatureMasses(doc.typeNames, doc.typeMasses, MAX_TYPES, reference.elements);
 }
 
-bool readFrameVelocities(DocumentData& doc, const AppGlobals& globals, const std::string& velocityPath, double tMin,
-                         double tMax, bool invert) {
+bool readFrameVelocities(DocumentData& doc, const ReferenceData& reference, const std::string& velocityPath,
+                         double tMin, double tMax, bool invert) {
     std::ifstream in(velocityPath, std::ios::binary);
     Velocities velocities;
     if (!in || !readVelocityLines(in, doc.atomCount, velocities)) return false;
     // One colour per atom of this frame, so the table follows the frame's
     // atom count.
     doc.atomColors = frameTemperatureColours(velocities, doc.atomCount, doc.atomTypes.data(),
-                                             documentTemperatureMasses(doc, globals), tMin, tMax, invert);
+                                             documentTemperatureMasses(doc, reference), tMin, tMax, invert);
     return true;
 }
 
-bool temperatureOfVelocityFile(const DocumentData& doc, const AppGlobals& globals, const std::string& velocityPath,
+bool temperatureOfVelocityFile(const DocumentData& doc, const ReferenceData& reference, const std::string& velocityPath,
                                int choice, double& temperature) {
     std::ifstream in(velocityPath, std::ios::binary);
     Velocities velocities;
     if (!in || !readVelocityLines(in, doc.atomCount, velocities)) return false;
     temperature = kineticTemperature(velocities, doc.atomCount, doc.atomTypes.data(), doc.atomSelected.data(),
-                                     documentTemperatureMasses(doc, globals), choice);
+                                     documentTemperatureMasses(doc, reference), choice);
     return true;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/document_commands.h"
+#include "document/document_commands.h"
 #include "formats/format_support.h"
 #include "results/frame_source.h"
 #include "results/temperature_analysis.h"
@@ -73,15 +73,15 @@ FrameLoad loadFrameFile(DocumentData& doc, const std::string& path, const Format
 // document (doc.atomColors, one per atom) on the temperature scale
 // [tMin, tMax]. False when the file cannot be opened or does not start with
 // its factor.
-bool readFrameVelocities(DocumentData& doc, const AppGlobals& globals, const std::string& velocityPath, double tMin,
-                         double tMax, bool invert);
+bool readFrameVelocities(DocumentData& doc, const ReferenceData& reference, const std::string& velocityPath,
+                         double tMin, double tMax, bool invert);
 
 // Element masses of the document's types as the temperature analyses use
 // them (entry t - 1 for type t).
-std::vector<double> documentTemperatureMasses(const DocumentData& doc, const AppGlobals& globals);
+std::vector<double> documentTemperatureMasses(const DocumentData& doc, const ReferenceData& reference);
 
 // The kinetic temperature of the chosen atoms of the document from a
 // velocity file read line by line; false when the file cannot be opened or
 // does not start with its factor.
-bool temperatureOfVelocityFile(const DocumentData& doc, const AppGlobals& globals, const std::string& velocityPath,
+bool temperatureOfVelocityFile(const DocumentData& doc, const ReferenceData& reference, const std::string& velocityPath,
                                int choice, double& temperature);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"  // ElementRecord
+#include "document/reference_data.h"  // ElementRecord
 #include "results/frame_source.h"
 
 // Atomic mass unit over three Boltzmann constants, K per amu·(m/s)².

@@ -4,14 +4,14 @@
 #include <iosfwd>
 #include <string>
 
-class AppGlobals;
+struct SessionSettings;
 
 // Copies the arguments after the program path into the argument store, in
 // order, with their count. The store holds MAX_ARGUMENTS; further arguments
 // are reported on `diagnostics` and not opened.
-void storeCommandLine(AppGlobals& globals, int argc, char** argv, std::ostream& diagnostics);
+void storeCommandLine(SessionSettings& session, int argc, char** argv, std::ostream& diagnostics);
 
 // The program folder and the folders and filters every file dialog starts
 // with: images and imports in the program folder, documents in its
 // "Template" folder, every filter the first.
-void setStartFolders(AppGlobals& globals, const std::string& programFolder);
+void setStartFolders(SessionSettings& session, const std::string& programFolder);

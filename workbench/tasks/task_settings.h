@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "document/app_globals.h"
 #include "document/document_data.h"
+#include "document/session_settings.h"
 
 // The time unit of the reduced units (mass unit AMX in amu, energy unit UX in
 // eV, length unit RX in Å): sqrt(AMX / UX) × RX × 1.01806e-14 s, 10.1806 fs

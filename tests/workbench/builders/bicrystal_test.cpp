@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(BicrystalTest, InterfaceCellAndMismatch) {
-    DocumentData one, two;
+    DocumentData one(&BuilderTest::reference()), two(&BuilderTest::reference());
     makeCrystal(one, 4.0, 5.0, 3.0, {{0, 0, 0}});
     makeCrystal(two, 4.2, 5.0, 3.0, {{0, 0, 0}});
     struct Case {
@@ -58,7 +58,7 @@ TEST_F(BicrystalTest, InterfaceCellAndMismatch) {
 }
 
 TEST_F(BicrystalTest, StackingWithTheGap) {
-    DocumentData one, two, target;
+    DocumentData one(&BuilderTest::reference()), two(&BuilderTest::reference()), target(&BuilderTest::reference());
     makeCrystal(one, 2.0, 2.0, 10.0, {{0, 0, 0}, {0.5, 0.5, 0.5}});
     makeCrystal(two, 2.0, 2.0, 12.0, {{0, 0, 0}, {0.5, 0.5, 0.5}, {0, 0, 0.75}});
     BicrystalOptions options{0, 1.5, false};
@@ -86,7 +86,7 @@ TEST_F(BicrystalTest, StackingWithTheGap) {
 }
 
 TEST_F(BicrystalTest, KeepingTheDensityStretchesTheHeights) {
-    DocumentData one, two, target;
+    DocumentData one(&BuilderTest::reference()), two(&BuilderTest::reference()), target(&BuilderTest::reference());
     makeCrystal(one, 4.0, 4.0, 10.0, {{0, 0, 0}});
     makeCrystal(two, 4.4, 4.0, 10.0, {{0, 0, 0}});
     ASSERT_TRUE(buildBicrystal(target, one, two, {0, 2.0, true}).ok());
@@ -95,7 +95,7 @@ TEST_F(BicrystalTest, KeepingTheDensityStretchesTheHeights) {
 }
 
 TEST_F(BicrystalTest, TheSameDocumentTwice) {
-    DocumentData crystal, target;
+    DocumentData crystal(&BuilderTest::reference()), target(&BuilderTest::reference());
     makeCrystal(crystal, 3.0, 3.0, 3.0, {{0, 0, 0}, {0.5, 0.5, 0.5}});
     ASSERT_TRUE(buildBicrystal(target, crystal, crystal, {}).ok());
     EXPECT_EQ(target.atomCount, 4);
@@ -115,7 +115,7 @@ TEST_F(BicrystalTest, SlabsAreTurnedOrMirroredByTheirAngle) {
                                            {90.2, true, 0.25, 0.75},
                                            {89.8, true, 0.25, 0.75},
                                            {90.0, false, 0.25, 0.25}}) {
-        DocumentData one, two, target;
+        DocumentData one(&BuilderTest::reference()), two(&BuilderTest::reference()), target(&BuilderTest::reference());
         makeCrystal(one, 3.0, 3.0, 4.0, {{0, 0, 0}});
         makeCrystal(two, 3.0, 3.0, 4.0, {{0.25, 0, 0.25}}, "Cu", c.gamma);
         two.twoDimensional = c.slab;
@@ -131,7 +131,7 @@ TEST_F(BicrystalTest, SlabsAreTurnedOrMirroredByTheirAngle) {
 }
 
 TEST_F(BicrystalTest, TypesBondsAndUnknownSymbols) {
-    DocumentData one, two, target;
+    DocumentData one(&BuilderTest::reference()), two(&BuilderTest::reference()), target(&BuilderTest::reference());
     makeCrystal(one, 3.0, 3.0, 3.0, {{0, 0, 0}, {0.5, 0, 0}}, "Xq");
     one.bondFirst.setAtGrow(0, 0);
     one.bondSecond.setAtGrow(0, 1);
@@ -156,7 +156,7 @@ TEST_F(BicrystalTest, TypesBondsAndUnknownSymbols) {
 }
 
 TEST_F(BicrystalTest, MoreThanTenTypesTogetherAreRefused) {
-    DocumentData one, two, target;
+    DocumentData one(&BuilderTest::reference()), two(&BuilderTest::reference()), target(&BuilderTest::reference());
     makeCrystal(one, 3.0, 3.0, 3.0, {});
     makeCrystal(two, 3.0, 3.0, 3.0, {});
     const char* symbols[] = {"H", "He", "Li", "Be", "B", "C", "N", "O", "F", "Ne", "Na", "Mg"};
@@ -172,7 +172,7 @@ TEST_F(BicrystalTest, MoreThanTenTypesTogetherAreRefused) {
 }
 
 TEST_F(BicrystalTest, TranslateOneCrystal) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeCrystal(doc, 10.0, 10.0, 10.0, {{0.1, 0.1, 0.1}, {0.1, 0.1, 0.1}, {0.1, 0.1, 0.1}});
     doc.atomTags[0] = TAG_GRAIN_1;
     doc.atomTags[1] = TAG_GRAIN_2;

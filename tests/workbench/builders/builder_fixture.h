@@ -1,5 +1,5 @@
-// The program folder's reference data installed as the program-wide object,
-// and small structures and checks shared by the builder tests.
+// The program folder's reference data, which the builder tests' documents
+// are made with, and small structures and checks shared by those tests.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,23 +8,22 @@
 #include <vector>
 
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
 #include "document/document_data.h"
+#include "document/reference_data.h"
 
 class BuilderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        saved_ = appGlobals;
-        static AppGlobals* globals = [] {
-            auto* g = new AppGlobals;
+public:
+    static const ReferenceData& reference() {
+        static const ReferenceData* loaded = [] {
+            auto* r = new ReferenceData;
             std::string error;
-            if (!g->loadReferenceData(std::string(PROGRAM_DIR) + "/", &error)) ADD_FAILURE() << error;
-            g->programFolder = std::string(PROGRAM_DIR) + "/";
-            return g;
+            if (!r->loadReferenceData(std::string(PROGRAM_DIR) + "/", &error)) ADD_FAILURE() << error;
+            return r;
         }();
-        appGlobals = globals;
+        return *loaded;
     }
-    void TearDown() override { appGlobals = saved_; }
+
+protected:
 
     static std::string programFolder() { return std::string(PROGRAM_DIR) + "/"; }
 
@@ -95,7 +94,4 @@ protected:
         for (int i = 0; i < doc.atomCount; ++i) n += doc.atomSelected[i] == 1;
         return n;
     }
-
-private:
-    AppGlobals* saved_ = nullptr;
 };

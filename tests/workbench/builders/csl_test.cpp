@@ -47,7 +47,7 @@ TEST_F(CslTest, RationalNormalDirections) {
         {"tetragonal basal", 1, {0, 0, 1}, true, {0, 0, 1}},
     };
     for (const Case& c : cases) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         if (c.kind == 0) cubicCell(doc, 4.0);
         if (c.kind == 1) {
             cubicCell(doc, 4.0);
@@ -88,7 +88,7 @@ TEST_F(CslTest, MirrorPlaneSigmaByCentring) {
 }
 
 TEST_F(CslTest, TiltListOrderAndText) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, 4.0);
     doc.spaceGroup = 221;
     const std::vector<TiltEntry> list = tiltList(doc, 5);
@@ -132,7 +132,7 @@ TEST_F(CslTest, TiltListOrderAndText) {
 // point in five on a lattice point: the sigma 5 coincidence lattice.
 TEST_F(CslTest, Sigma5TiltCellAndCoincidenceDensity) {
     const double a = 4.0;
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, a);
     CslCell cell;
     ASSERT_TRUE(cslCellOfTiltEntry(doc, " 3  1  0         5", cell));
@@ -162,7 +162,7 @@ TEST_F(CslTest, Sigma5TiltCellAndCoincidenceDensity) {
 }
 
 TEST_F(CslTest, RotationIsRightHanded) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, 2.0);
     const Mat3 r = rotationMatrix(doc, 0, 0, 1, 90.0);
     const Vec3 x = matrixTimesVector(r, {1, 0, 0});
@@ -172,7 +172,7 @@ TEST_F(CslTest, RotationIsRightHanded) {
 }
 
 TEST_F(CslTest, CommonVectorsOfAnUnrotatedPlaneAreItsOwn) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, 3.0);
     IndexTriple v1{}, v2{};
     double area = 0;
@@ -193,7 +193,7 @@ TEST_F(CslTest, CommonVectorsOfAnUnrotatedPlaneAreItsOwn) {
 }
 
 TEST_F(CslTest, TwistAnglesAbout001) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, 3.0);
     const std::vector<TwistAngle> angles = enumerateTwistAngles(doc, 0, 0, 1, 7);
     ASSERT_FALSE(angles.empty());
@@ -226,7 +226,7 @@ TEST_F(CslTest, TwistAnglesAbout001) {
 }
 
 TEST_F(CslTest, FailuresOfTheTwistSide) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, 3.0);
     doc.cellC = 3.0 * std::sqrt(2.0) * 1.1;
     std::vector<TwistEntry> entries{{1, 1, "x"}};
@@ -235,7 +235,7 @@ TEST_F(CslTest, FailuresOfTheTwistSide) {
     EXPECT_EQ(out.text, "c**2/a**2 ratio is not rational or normal indices are very large.");
     EXPECT_TRUE(entries.empty());
 
-    DocumentData cubic;
+    DocumentData cubic(&BuilderTest::reference());
     cubicCell(cubic, 3.0);
     // (0 0 0) has no rotation axis: no entries instead of every angle.
     EXPECT_TRUE(enumerateTwistAngles(cubic, 0, 0, 0, 50).empty());
@@ -246,7 +246,7 @@ TEST_F(CslTest, FailuresOfTheTwistSide) {
 }
 
 TEST_F(CslTest, OnlyCubicAndHexagonalCellsOpenTheBuilder) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     cubicCell(doc, 3.0);
     EXPECT_TRUE(checkCslLattice(doc).ok());
     hexagonalCell(doc, 3.0, 5.0);
@@ -269,11 +269,11 @@ TEST_F(CslTest, PlaneAndNormalFieldsReduceTheirIndices) {
     EXPECT_EQ(reducedIndices("0 0 0"), (IndexTriple{0, 0, 0}));
     EXPECT_EQ(reducedIndices("0 0 5"), (IndexTriple{0, 0, 1}));
     EXPECT_EQ(reducedIndices("6"), (IndexTriple{1, 0, 0}));  // missing integers are 0
-    DocumentData cubic;
+    DocumentData cubic(&BuilderTest::reference());
     cubicCell(cubic, 3.6);
     EXPECT_EQ(normalTextOfPlane(cubic, {1, 1, 0}), "1 1 0");
     EXPECT_EQ(planeTextOfDirection(cubic, {1, 1, 1}), "1 1 1");
-    DocumentData hexagonal;
+    DocumentData hexagonal(&BuilderTest::reference());
     hexagonalCell(hexagonal, 3.0, 3.0 * std::sqrt(8.0 / 3.0));
     EXPECT_EQ(normalTextOfPlane(hexagonal, {1, 0, 0}), "2 1 0");
     // An irrational c/a gives no direction for (1 0 1).

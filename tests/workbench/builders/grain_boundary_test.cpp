@@ -57,7 +57,7 @@ TEST_F(GrainBoundaryTest, RemovalOfClosePairs) {
         {"unknown mode removes nothing", {{{0, 0, 0}, 700}, {{0, 0, 0}, 701}}, 3, 1.0, {700, 701}},
     };
     for (const Case& c : cases) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         for (const auto& [r, tag] : c.atoms) addAtom(doc, r[0], r[1], r[2], tag);
         removeCloseBoundaryAtoms(doc, c.mode, c.distance, alternating());
         ASSERT_EQ(doc.atomCount, int(c.remainingTags.size())) << c.what;
@@ -68,7 +68,7 @@ TEST_F(GrainBoundaryTest, RemovalOfClosePairs) {
 
 TEST_F(GrainBoundaryTest, RandomModeDrawsOncePerPair) {
     // Even draws take the grain-1 atom, odd ones the grain-2 atom.
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     addAtom(doc, 0, 0, 0, 700);
     addAtom(doc, 0, 0, 0, 701);
     addAtom(doc, 5, 0, 0, 701);
@@ -78,7 +78,7 @@ TEST_F(GrainBoundaryTest, RandomModeDrawsOncePerPair) {
     EXPECT_EQ(doc.atomTags[0], 701);  // draw 0: the grain-1 atom of the first pair
     EXPECT_EQ(doc.atomTags[1], 700);  // draw 1: the grain-2 atom of the second
     // With the time-seeded generator one of the two goes.
-    DocumentData other;
+    DocumentData other(&BuilderTest::reference());
     addAtom(other, 0, 0, 0, 700);
     addAtom(other, 0, 0, 0, 701);
     EXPECT_EQ(removeCloseBoundaryAtoms(other, 0, 0.5), 1);
@@ -99,9 +99,9 @@ TEST_F(GrainBoundaryTest, WidthToPeriods) {
 // A boundary past the atom limit on its way is refused before the build.
 TEST_F(GrainBoundaryTest, BoundariesPastTheAtomLimitAreRefused) {
     const double a = 3.0;
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, a, {2, 2, 2});
-    DocumentData crystal;
+    DocumentData crystal(&BuilderTest::reference());
     makeSimpleCubic(crystal, a);
     const Mat3 csl = tiltCell(crystal, " 3  1  0         5");  // ten atoms a period
     struct Case {
@@ -128,11 +128,11 @@ TEST_F(GrainBoundaryTest, BoundariesPastTheAtomLimitAreRefused) {
 TEST_F(GrainBoundaryTest, Sigma5TiltBicrystalKeepsTheDensity) {
     const double a = 3.0;
     for (int width : {1, 2}) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         makeSimpleCubic(doc, a, {2, 2, 2});
         // The CSL cell of the crystal's own cell; the build works on the
         // whole super cell.
-        DocumentData crystal;
+        DocumentData crystal(&BuilderTest::reference());
         makeSimpleCubic(crystal, a);
         GrainBoundaryOptions options{true, double(width), 1.0};
         buildTiltBoundary(doc, tiltCell(crystal, " 3  1  0         5"), options, alternating());
@@ -169,7 +169,7 @@ TEST_F(GrainBoundaryTest, Sigma5TiltBicrystalKeepsTheDensity) {
 
 TEST_F(GrainBoundaryTest, TwoDimensionalTiltSlabAndLabelDistanceZero) {
     const double a = 3.0;
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, a, {2, 2, 2});
     GrainBoundaryOptions options{false, 4.0, 0.0};
     buildTiltBoundary(doc, tiltCell(doc, " 1  0  0         1"), options, alternating());
@@ -188,7 +188,7 @@ TEST_F(GrainBoundaryTest, TwoDimensionalTiltSlabAndLabelDistanceZero) {
 // two layers at the boundary overlap until Remove thins them out.
 TEST_F(GrainBoundaryTest, Sigma5TwistBicrystal) {
     const double a = 3.0;
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, a, {2, 2, 2});
     CslCell cell;
     ASSERT_TRUE(cslCellOfTwistEntry(doc, "0 0 1", "36.8699         5", cell));
@@ -202,7 +202,7 @@ TEST_F(GrainBoundaryTest, Sigma5TwistBicrystal) {
     EXPECT_EQ(doc.atomCount, 10);  // one atom per a^3 again
     EXPECT_GE(minimumSeparation(doc), 1.5);
 
-    DocumentData thick;
+    DocumentData thick(&BuilderTest::reference());
     makeSimpleCubic(thick, a, {2, 2, 2});
     buildTwistBoundary(thick, cell.cell, cell.rotation, {true, 2.0, 0.0});
     EXPECT_NEAR(thick.cellC, 4.0 * a, 1e-9);
@@ -211,7 +211,7 @@ TEST_F(GrainBoundaryTest, Sigma5TwistBicrystal) {
 }
 
 TEST_F(GrainBoundaryTest, TranslateOneGrain) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     doc.cellA = doc.cellB = doc.cellC = 10.0;
     doc.cellVectorsFromParameters();
     addAtom(doc, 1, 1, 1, TAG_GRAIN_1);
@@ -234,7 +234,7 @@ TEST_F(GrainBoundaryTest, TranslateOneGrain) {
 }
 
 TEST_F(GrainBoundaryTest, ShowInterfaceSelectsThenClears) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     addAtom(doc, 0, 0, 0, TAG_INTERFACE_1);
     addAtom(doc, 1, 0, 0, TAG_GRAIN_1);
     addAtom(doc, 2, 0, 0, TAG_INTERFACE_2);
@@ -249,13 +249,13 @@ TEST_F(GrainBoundaryTest, ShowInterfaceSelectsThenClears) {
 }
 
 TEST_F(GrainBoundaryTest, InterfaceTagEntriesNeedRoomAndAreNotRepeated) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     addAtom(doc, 0, 0, 0, TAG_INTERFACE_2);
     addInterfaceTags(doc);
     addInterfaceTags(doc);
     ASSERT_EQ(doc.tagCount, 1);
     EXPECT_EQ(doc.tagNames[0], "Near_2 interface");
-    DocumentData full;
+    DocumentData full(&BuilderTest::reference());
     addAtom(full, 0, 0, 0, TAG_INTERFACE_1);
     full.tagCount = MAX_TAGS;
     addInterfaceTags(full);

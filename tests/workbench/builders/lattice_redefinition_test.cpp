@@ -14,7 +14,7 @@ class LatticeRedefinitionTest : public BuilderTest {};
 const LatticeCoefficients IDENTITY{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 TEST_F(LatticeRedefinitionTest, IdentityMakesTheSuperCellTheUnitCell) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeFcc(doc, 3.61, {2, 1, 1});
     LatticePreview p = latticePreview(doc, IDENTITY);
     EXPECT_NEAR(p.lengths[0], 7.22, 1e-12);
@@ -27,7 +27,7 @@ TEST_F(LatticeRedefinitionTest, IdentityMakesTheSuperCellTheUnitCell) {
 }
 
 TEST_F(LatticeRedefinitionTest, RotatedSquareDoublesTheCell) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     const double a = 3.0;
     makeSimpleCubic(doc, a);
     const LatticeCoefficients m{{{1, 1, 0}, {-1, 1, 0}, {0, 0, 1}}};
@@ -55,7 +55,7 @@ TEST_F(LatticeRedefinitionTest, RefusedSetsLeaveTheUnitCell) {
         {{{{1, 1, 0}, {0, 1, 1}, {1, 2, 1}}}, "Coplanar vectors", "Some vectors are coplanar."},
     };
     for (const Case& c : cases) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         makeFcc(doc, 3.61, {1, 2, 1});
         BuilderOutcome out = redefineLatticeCommand(doc, c.m);
         EXPECT_EQ(out.title, c.title);
@@ -71,7 +71,7 @@ TEST_F(LatticeRedefinitionTest, RefusedSetsLeaveTheUnitCell) {
 // crystal, not of the cell chosen for it.
 TEST_F(LatticeRedefinitionTest, FccPrimitiveAndConventionalCellsAgree) {
     const double a = 3.61;
-    DocumentData primitive;
+    DocumentData primitive(&BuilderTest::reference());
     CrystalDescription c = cubicCrystal(1, 0, {{"Cu", "0", "0", "0"}});
     const double edge = a / std::sqrt(2.0);
     c.parameters = {std::to_string(edge), std::to_string(edge), std::to_string(edge), "60", "60", "60"};
@@ -94,7 +94,7 @@ TEST_F(LatticeRedefinitionTest, FccPrimitiveAndConventionalCellsAgree) {
     EXPECT_EQ(primitive.cellMatrix[1][0], 0.0);
 
     // And back from the conventional cube to a larger non-cubic cell.
-    DocumentData conventional;
+    DocumentData conventional(&BuilderTest::reference());
     makeFcc(conventional, a);
     const double density = structureDensity(conventional);
     const LatticeCoefficients skew{{{1, 1, 0}, {0, 1, 1}, {1, 0, 1}}};
@@ -105,7 +105,7 @@ TEST_F(LatticeRedefinitionTest, FccPrimitiveAndConventionalCellsAgree) {
 }
 
 TEST_F(LatticeRedefinitionTest, AtomOnAFarFaceIsDroppedForItsImage) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 4.0);
     // A second atom exactly on the far face of the cell along a.
     doc.setAtom(1, 4.0, 2.0, 2.0, 1, 0, 0);
@@ -119,7 +119,7 @@ TEST_F(LatticeRedefinitionTest, AtomOnAFarFaceIsDroppedForItsImage) {
 
 // A new cell past the atom limit is refused before the document changes.
 TEST_F(LatticeRedefinitionTest, ACellPastTheAtomLimitIsRefusedUntouched) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {10, 10, 13});
     ASSERT_EQ(doc.atomCount, 1300);
     const LatticeCoefficients big{{{20, 0, 0}, {0, 20, 0}, {0, 0, -20}}};
@@ -135,7 +135,7 @@ TEST_F(LatticeRedefinitionTest, ACellPastTheAtomLimitIsRefusedUntouched) {
 
 // A long, skewed cell of the same volume takes only the atoms it holds.
 TEST_F(LatticeRedefinitionTest, ASkewedCellOfLargeCoefficientsKeepsTheAtomCount) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {10, 10, 10});
     const double density = structureDensity(doc);
     const LatticeCoefficients skew{{{20, 19, 0}, {1, 1, 0}, {0, 0, 1}}};
@@ -146,7 +146,7 @@ TEST_F(LatticeRedefinitionTest, ASkewedCellOfLargeCoefficientsKeepsTheAtomCount)
 }
 
 TEST_F(LatticeRedefinitionTest, BondsAreRebuiltWhenThereWereSome) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 2.4);  // Cu bond radius 1.32: neighbours at 2.4 Å bond
     doc.bondFirst.setAtGrow(0, 0);
     doc.bondSecond.setAtGrow(0, 0);
@@ -162,7 +162,7 @@ TEST_F(LatticeRedefinitionTest, BondsAreRebuiltWhenThereWereSome) {
 namespace {
 
 TEST_F(LatticeRedefinitionTest, ARowOfZerosPreviewsNoAngleRatherThanNaN) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0);
     const LatticePreview p = latticePreview(doc, {{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
     EXPECT_EQ(p.lengths[0], 0.0);

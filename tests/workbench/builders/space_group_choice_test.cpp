@@ -19,7 +19,7 @@ protected:
 };
 
 TEST_F(SpaceGroupChoiceTest, FiltersCoverTheCrystalSystems) {
-    const AppGlobals& g = *appGlobals;
+    const ReferenceData& g = reference();
     struct Case {
         int filter;
         const char* name;
@@ -55,7 +55,7 @@ TEST_F(SpaceGroupChoiceTest, FiltersCoverTheCrystalSystems) {
 }
 
 TEST_F(SpaceGroupChoiceTest, SymbolListsHoldEachTableSymbolOnceAndAlternativesWhereAsked) {
-    const AppGlobals& g = *appGlobals;
+    const ReferenceData& g = reference();
     const std::vector<std::string> all = filterSymbols(g, 0);
     const std::set<std::string> unique(g.spaceGroupSymbols.begin(), g.spaceGroupSymbols.end());
     EXPECT_EQ(all.size(), unique.size());
@@ -74,7 +74,7 @@ TEST_F(SpaceGroupChoiceTest, SymbolListsHoldEachTableSymbolOnceAndAlternativesWh
 }
 
 TEST_F(SpaceGroupChoiceTest, SettingNamesOfGroups) {
-    AppGlobals& g = *appGlobals;
+    const ReferenceData& g = reference();
     EXPECT_EQ(settingNamesOfGroup(g, 166), (std::vector<std::string>{"Hexagonal", "Rhombohedral"}));
     EXPECT_EQ(settingNamesOfGroup(g, 227), (std::vector<std::string>{"Origin_1", "Origin_2"}));
     EXPECT_TRUE(settingNamesOfGroup(g, 225).empty());
@@ -85,7 +85,7 @@ TEST_F(SpaceGroupChoiceTest, SettingNamesOfGroups) {
 }
 
 TEST_F(SpaceGroupChoiceTest, OtherNamesOfMonoclinicGroups) {
-    const AppGlobals& g = *appGlobals;
+    const ReferenceData& g = reference();
     // Row "3:c P2 = P112": first alternative P112, no second.
     EXPECT_EQ(otherNames(g, 3, "c", "P2", OtherNamesRule::Symbol), (std::vector<std::string>{"P2", "P112"}));
     EXPECT_EQ(otherNames(g, 3, "c", "P2", OtherNamesRule::Number), (std::vector<std::string>{"P112"}));

@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(SurfaceTest, OpeningFindsTheShortestVectorsOfTheDefaultPlane) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {3, 3, 3});
     CleaveFields fields;
     CleaveSession s = openCleave(doc, &fields);
@@ -58,7 +58,7 @@ TEST_F(SurfaceTest, OpeningFindsTheShortestVectorsOfTheDefaultPlane) {
 }
 
 TEST_F(SurfaceTest, TopSpinnerStepsLayerByLayerAndTurnsAtTheLast) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {3, 3, 3});
     CleaveSession s = openCleave(doc);
     double previous = 0.0;
@@ -73,7 +73,7 @@ TEST_F(SurfaceTest, TopSpinnerStepsLayerByLayerAndTurnsAtTheLast) {
 
 TEST_F(SurfaceTest, Fcc111SurfaceCell) {
     const double a = 3.61, spacing = a / std::sqrt(3.0);
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeFcc(doc, a);
     CleaveSession s = openCleave(doc);
     ASSERT_TRUE(applyMillerIndices(doc, s, "1 1 1").ok());
@@ -113,7 +113,7 @@ TEST_F(SurfaceTest, Fcc111SurfaceCell) {
 
 TEST_F(SurfaceTest, FacesOfTheBox) {
     // The new cell is b, c, a of the old one: U = b, V = c, normal along a.
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 10.0);
     const Vec3 atoms[] = {{5, 9.999, 5}, {5, 4, 9.9989}, {9.99999, 2, 2}};
     for (const Vec3& r : atoms) {
@@ -142,7 +142,7 @@ TEST_F(SurfaceTest, TitlesOfCleavedDocuments) {
 }
 
 TEST_F(SurfaceTest, MillerIndicesWithoutBlanks) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {2, 2, 2});
     CleaveSession s = openCleave(doc);
     BuilderOutcome out = applyMillerIndices(doc, s, "110");
@@ -159,7 +159,7 @@ TEST_F(SurfaceTest, MillerIndicesWithoutBlanks) {
 }
 
 TEST_F(SurfaceTest, SurfaceVectorChecks) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {2, 2, 2});
     CleaveSession s = openCleave(doc);
     applyMillerIndices(doc, s, "0 0 1");
@@ -185,7 +185,7 @@ TEST_F(SurfaceTest, SurfaceVectorChecks) {
 }
 
 TEST_F(SurfaceTest, GeneratedPairsAreSortedByArea) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {2, 2, 2});
     CleaveSession s = openCleave(doc);
     applyMillerIndices(doc, s, "0 0 1");
@@ -232,7 +232,7 @@ TEST_F(SurfaceTest, QuicksortAndFindOverTheShownRows) {
 }
 
 TEST_F(SurfaceTest, ADegenerateBoxIsRefused) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {2, 2, 2});
     CleaveSession s = openCleave(doc);
     setCleaveDepth(doc, s, 0.0, 0.0);
@@ -244,7 +244,7 @@ TEST_F(SurfaceTest, ADegenerateBoxIsRefused) {
 }
 
 TEST_F(SurfaceTest, SurfaceSuperCellStartsFromTheTaggedCell) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSlab(doc, 3.0, 4);
     const int n = doc.atomCount;
     surfaceSuperCell(doc, 3, 2);
@@ -267,7 +267,7 @@ TEST_F(SurfaceTest, SurfaceSuperCellStartsFromTheTaggedCell) {
 // A super cell that would lose the slab or pass the atom limit is refused
 // before anything changes.
 TEST_F(SurfaceTest, SurfaceSuperCellRefusesWhatItCannotMake) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSlab(doc, 3.0, 4);
     const int n = doc.atomCount;
     for (int i = 0; i < n; ++i) doc.atomTags[i] = 0;
@@ -280,7 +280,7 @@ TEST_F(SurfaceTest, SurfaceSuperCellRefusesWhatItCannotMake) {
     EXPECT_EQ(doc.superCellN1, 1);
 
     // 1,001 tagged atoms repeated 100 x 100 pass ten million.
-    DocumentData big;
+    DocumentData big(&BuilderTest::reference());
     makeSlab(big, 3.0, 1);
     for (int i = 1; i < 1001; ++i) big.setAtom(uint32_t(big.atomCount++), 0, 0, 0.001 * i, 1, 0, TAG_SURFACE);
     out = surfaceSuperCell(big, 100, 100);
@@ -291,7 +291,7 @@ TEST_F(SurfaceTest, SurfaceSuperCellRefusesWhatItCannotMake) {
 }
 
 TEST_F(SurfaceTest, SurfaceParameters) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     doc.cellA = doc.cellB = 4.0;
     doc.cellGamma = 90.0;
     EXPECT_DOUBLE_EQ(surfaceParameters(doc).area, 16.0);
@@ -301,7 +301,7 @@ TEST_F(SurfaceTest, SurfaceParameters) {
 }
 
 TEST_F(SurfaceTest, AtomsAddedAboveTheSurface) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSlab(doc, 3.0, 2);
     int marker = -1;
     EXPECT_EQ(addSurfaceAtom(doc, "Xx", marker).text, "Invalid atomic symbol");
@@ -350,7 +350,7 @@ TEST_F(SurfaceTest, AtomsAddedAboveTheSurface) {
 }
 
 TEST_F(SurfaceTest, ANewElementNeedsARoomInTheTypeTable) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSlab(doc, 3.0, 1);
     const char* symbols[] = {"H", "He", "Li", "Be", "B", "C", "N", "O", "F"};
     int marker = 0;

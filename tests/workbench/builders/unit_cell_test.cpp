@@ -48,7 +48,7 @@ TEST_F(UnitCellTest, ExpansionCasesOfTheBuildButton) {
         {"P-1 keeps a reduced -3e-8", 2, "", {{"Si", "-3e-8", "0", "0"}}, {{std::fmod(-3e-8 + 10.0, 1.0), 0, 0}}},
     };
     for (const Case& c : cases) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         UnitCellBuild build = buildUnitCell(doc, c.group, c.setting, c.asymmetric, programFolder());
         ASSERT_TRUE(build.outcome.ok()) << c.what;
         EXPECT_TRUE(build.operators.ok()) << c.what;
@@ -65,16 +65,16 @@ TEST_F(UnitCellTest, ExpansionCasesOfTheBuildButton) {
 
 TEST_F(UnitCellTest, FoldedNeighboursMergeOnlyForTheSameSpecies) {
     // 0.9995 and 0.0003 are 0.0008 apart across the cell face.
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     buildUnitCell(doc, 2, "", {{"Si", "0.9995", "0.2", "0.3"}, {"Si", "0.0003", "0.2", "0.3"}}, programFolder());
     EXPECT_EQ(doc.unitCount, 2);  // the second atom and its image repeat the first two
-    DocumentData mixed;
+    DocumentData mixed(&BuilderTest::reference());
     buildUnitCell(mixed, 2, "", {{"Si", "0.9995", "0.2", "0.3"}, {"O", "0.0003", "0.2", "0.3"}}, programFolder());
     EXPECT_EQ(mixed.unitCount, 4);
 }
 
 TEST_F(UnitCellTest, UnitCellSpeciesFollowTheExpansion) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     UnitCellBuild build = buildUnitCell(doc, 2, "", {{"O", "0.1", "0.2", "0.3"}, {"Si", "0", "0", "0"}},
                                         programFolder());
     EXPECT_EQ(doc.unitTypeNames[0], "O");
@@ -87,7 +87,7 @@ TEST_F(UnitCellTest, UnitCellSpeciesFollowTheExpansion) {
 }
 
 TEST_F(UnitCellTest, MissingKeyOrFileGivesAnEmptyUnitCell) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     UnitCellBuild build = buildUnitCell(doc, 62, "Nonexistent", {{"Si", "0.1", "0.2", "0.3"}}, programFolder());
     EXPECT_TRUE(build.outcome.ok());
     EXPECT_EQ(build.operators.status, SymopReadResult::Status::KeyMissing);
@@ -102,14 +102,14 @@ TEST_F(UnitCellTest, MissingKeyOrFileGivesAnEmptyUnitCell) {
 }
 
 TEST_F(UnitCellTest, OrthorhombicSettingNoneUsesTheNumberAlone) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     UnitCellBuild build = buildUnitCell(doc, 62, "None", {{"Si", "0.1", "0.2", "0.3"}}, programFolder());
     EXPECT_TRUE(build.operators.ok()) << build.operators.message;
     EXPECT_EQ(doc.unitCount, 8);  // the general position of Pnma
 }
 
 TEST_F(UnitCellTest, BadTablesAreRefusedAndChangeNothing) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     buildUnitCell(doc, 2, "", {{"Si", "0.1", "0.2", "0.3"}}, programFolder());
     UnitCellBuild build = buildUnitCell(doc, 2, "", {{"Si", "0.1", "abc", "0.3"}}, programFolder());
     EXPECT_FALSE(build.outcome.ok());
@@ -127,7 +127,7 @@ TEST_F(UnitCellTest, BadTablesAreRefusedAndChangeNothing) {
 TEST_F(UnitCellTest, RockSaltAppliedAsUnitAndSuperCell) {
     const double a = 5.64;
     for (int n : {1, 2}) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         CrystalDescription salt =
             cubicCrystal(225, a, {{"Na", "0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}, {n, n, n});
         CrystalApply result = applyCrystal(doc, salt, programFolder());
@@ -164,7 +164,7 @@ TEST_F(UnitCellTest, TooLargeSuperCellsAreRefusedUnchanged) {
         std::array<int, 3> counts;
         bool accepted;
     };
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     applyOrFail(doc, cubicCrystal(225, 4.0, {{"Cu", "0", "0", "0"}}, {1, 1, 1}));
     const int before = doc.atomCount;
     for (const Case& c : std::vector<Case>{{true, {1000, 1000, 1000}, false},
@@ -190,7 +190,7 @@ TEST_F(UnitCellTest, TooLargeSuperCellsAreRefusedUnchanged) {
 }
 
 TEST_F(UnitCellTest, HandEditedUnitCellEntersUnchangedWithoutRebuild) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     CrystalDescription c = cubicCrystal(225, 4.0, {{"Cu", "0", "0", "0"}}, {2, 1, 1});
     c.rebuildUnitCell = false;
     c.unitRows = {{"Cu", "0", "0", "0"}, {"Cu", "0.5", "0.5", "0"}, {"Au", "0.5", "0", "0.5"}};
@@ -204,7 +204,7 @@ TEST_F(UnitCellTest, HandEditedUnitCellEntersUnchangedWithoutRebuild) {
 }
 
 TEST_F(UnitCellTest, BicrystalTagsSurviveApplyOnlyInTheUnitCell) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.0, {2, 1, 1});
     doc.atomTags[0] = TAG_GRAIN_1;
     doc.atomTags[1] = TAG_INTERFACE_2;
@@ -227,7 +227,7 @@ TEST_F(UnitCellTest, BicrystalTagsSurviveApplyOnlyInTheUnitCell) {
 }
 
 TEST_F(UnitCellTest, ZeroCountsAreRefusedBeforeAnyChange) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeFcc(doc);
     CrystalApply result = applyCrystal(doc, cubicCrystal(225, 3.61, {{"Cu", "0", "0", "0"}}, {1, 0, 1}),
                                        programFolder());
@@ -237,7 +237,7 @@ TEST_F(UnitCellTest, ZeroCountsAreRefusedBeforeAnyChange) {
 }
 
 TEST_F(UnitCellTest, UnreadableParameterKeepsTheDocumentValue) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     doc.cellB = 7.0;
     CrystalDescription c = cubicCrystal(1, 3.0, {{"Cu", "0", "0", "0"}});
     c.parameters[1] = "x";
@@ -247,7 +247,7 @@ TEST_F(UnitCellTest, UnreadableParameterKeepsTheDocumentValue) {
 }
 
 TEST_F(UnitCellTest, DensityOfSiliconFromTheLatticePropertiesExample) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     CrystalDescription silicon = cubicCrystal(227, 5.431, {{"Si", "0.125", "0.125", "0.125"}});
     silicon.settingName = "Origin_2";
     silicon.parameters = {"5.431", "5.431", "5.431", "90", "90", "90"};
@@ -258,7 +258,7 @@ TEST_F(UnitCellTest, DensityOfSiliconFromTheLatticePropertiesExample) {
     EXPECT_NEAR(structureMassGrams(doc), 3.731e-22, 5e-26);
     doc.typeMasses[0] = 0;
     EXPECT_EQ(structureDensity(doc), 0.0);
-    DocumentData empty;
+    DocumentData empty(&BuilderTest::reference());
     EXPECT_EQ(structureDensity(empty), 0.0);
 }
 
@@ -275,7 +275,7 @@ TEST_F(UnitCellTest, NoDuplicatesAfterExpansionOfSpecialPositions) {
                                            {229, "", {{"Fe", "0", "0", "0"}}, 2},
                                            {221, "", {{"Cs", "0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}, 2},
                                            {225, "", {{"Ca", "0", "0", "0"}, {"F", "0.25", "0.25", "0.25"}}, 12}}) {
-        DocumentData doc;
+        DocumentData doc(&BuilderTest::reference());
         CrystalDescription d = cubicCrystal(c.group, 5.0, c.atoms);
         d.settingName = c.setting;
         applyOrFail(doc, d);
@@ -285,7 +285,7 @@ TEST_F(UnitCellTest, NoDuplicatesAfterExpansionOfSpecialPositions) {
 }
 
 TEST_F(UnitCellTest, SuperCellBecomesTheUnitCell) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 4.0, {2, 3, 1});
     doc.spaceGroupSymbol = "P1";
     doc.atomTags[5] = 42;
@@ -315,7 +315,7 @@ TEST_F(UnitCellTest, SuperCellBecomesTheUnitCell) {
 }
 
 TEST_F(UnitCellTest, MakeUnitCellOfASlab) {
-    DocumentData doc;
+    DocumentData doc(&BuilderTest::reference());
     makeSimpleCubic(doc, 3.3333333, {3, 1, 1});
     doc.twoDimensional = 1;
     doc.nonPeriodic = 1;
@@ -337,7 +337,7 @@ TEST_F(UnitCellTest, MakeUnitCellOfASlab) {
     EXPECT_NEAR(doc.unitX[1], doc.atomX[1] / 10.0, 1e-12);
 
     for (const char* bad : {"", "0", "-5", "abc"}) {
-        DocumentData slab;
+        DocumentData slab(&BuilderTest::reference());
         makeSimpleCubic(slab, 3.0);
         slab.twoDimensional = 1;
         BuilderOutcome refused = makeUnitCell(slab, {"3", "3", bad});

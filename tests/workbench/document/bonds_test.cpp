@@ -25,7 +25,7 @@ TEST_F(Bonds, DistanceBandOfTheBondRadii) {
         bool bonded;
     } cases[] = {{2.35, true}, {2.6, false}, {1.41, true}, {1.40, false}, {2.57, true}, {2.58, false}};
     for (const Case& c : cases) {
-        DocumentData d;
+        DocumentData d{&reference_};
         int si = addType(d, "Si", makeColor(240, 200, 160), 0.5);
         addAtom(d, 0, 0, 0, si);
         addAtom(d, 0, 0, c.distance, si);
@@ -38,9 +38,9 @@ TEST_F(Bonds, DistanceBandOfTheBondRadii) {
 }
 
 TEST_F(Bonds, BothEndsOfTheBandAreIncluded) {
-    globals_.bondRadii[13] = 1.0;  // s = 2: the band is [1.2, 2.2]
+    reference_.bondRadii[13] = 1.0;  // s = 2: the band is [1.2, 2.2]
     for (double distance : {2.2, 1.2}) {
-        DocumentData d;
+        DocumentData d{&reference_};
         int si = addType(d, "Si", 0, 0.5);
         addAtom(d, 0, 0, 0, si);
         addAtom(d, distance, 0, 0, si);
@@ -50,7 +50,7 @@ TEST_F(Bonds, BothEndsOfTheBandAreIncluded) {
 }
 
 TEST_F(Bonds, OneAtomOrNoneHasNoBonds) {
-    DocumentData d;
+    DocumentData d{&reference_};
     int si = addType(d, "Si", 0, 0.5);
     d.bondFirst.setAtGrow(0, 3);
     d.bondSecond.setAtGrow(0, 4);
@@ -65,7 +65,7 @@ TEST_F(Bonds, OneAtomOrNoneHasNoBonds) {
 // Large structures are searched through a grid; the list must be the one the
 // plain search over all pairs gives, in the same order.
 TEST_F(Bonds, LargeStructuresGiveTheAllPairsList) {
-    DocumentData d;
+    DocumentData d{&reference_};
     int si = addType(d, "Si", 0, 0.5);
     int o = addType(d, "O", 0, 0.5);
     int x = addType(d, "Xx", 0, 0.5);  // no element: bond radius 0
@@ -109,7 +109,7 @@ TEST_F(Bonds, LargeStructuresGiveTheAllPairsList) {
 // A rebuild of the same structure writes the lists into the room they had;
 // after most atoms are gone the room goes back.
 TEST_F(Bonds, RebuildKeepsTheRoomOnlyForAStructureOfAboutTheSameSize) {
-    DocumentData d;
+    DocumentData d{&reference_};
     int si = addType(d, "Si", 0, 0.5);
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 10; ++j)
@@ -129,7 +129,7 @@ TEST_F(Bonds, RebuildKeepsTheRoomOnlyForAStructureOfAboutTheSameSize) {
 }
 
 TEST_F(Bonds, RemoveBondInEitherOrderAndLeaveThePickModeWithTheLast) {
-    DocumentData d;
+    DocumentData d{&reference_};
     for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{0, 1}}) {
         d.bondFirst.setAtGrow(d.bondCount, a);
         d.bondSecond.setAtGrow(d.bondCount, b);
@@ -155,7 +155,7 @@ TEST_F(Bonds, RemoveBondInEitherOrderAndLeaveThePickModeWithTheLast) {
 }
 
 TEST_F(Bonds, RemovingTheBondsOfAnAtomRenumbersTheRest) {
-    DocumentData d;
+    DocumentData d{&reference_};
     for (auto [a, b] : {std::pair{0, 1}, std::pair{1, 2}, std::pair{2, 3}, std::pair{0, 3}}) {
         d.bondFirst.setAtGrow(d.bondCount, a);
         d.bondSecond.setAtGrow(d.bondCount, b);

@@ -6,27 +6,23 @@
 
 #include <clocale>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 
 namespace {
 
 class DisplaySettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        globals.elements[13].symbol = "Si";
-        globals.elements[7].symbol = "O";
-        saved = appGlobals;
-        appGlobals = &globals;
+        reference.elements[13].symbol = "Si";
+        reference.elements[7].symbol = "O";
         doc.typeNames[0] = "Si";
         doc.typeNames[1] = "O";
         doc.typeNames[2] = "Q1";  // a type that is no element
         doc.numTypes = 3;
     }
-    void TearDown() override { appGlobals = saved; }
 
-    AppGlobals globals;
-    AppGlobals* saved = nullptr;
-    DocumentData doc;
+    ReferenceData reference;
+    DocumentData doc{&reference};
 };
 
 TEST_F(DisplaySettings, OneSizeForEveryTypeAndTheElementsAmongThem) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 
 TEST(DocumentData, NewDocumentHasTheDefaults) {
     DocumentData d;
@@ -122,14 +122,12 @@ TEST(DocumentData, PairRecordsFollowTheUpperTriangle) {
 }
 
 TEST(DocumentData, ElementLookupsNeverIndexPastTheTable) {
-    AppGlobals globals;
-    globals.elements[13].symbol = "Si";
-    globals.bondRadii[13] = 1.11;
-    globals.elementColorTable[13] = makeColor(240, 200, 160);
-    AppGlobals* saved = appGlobals;
-    appGlobals = &globals;
+    ReferenceData reference;
+    reference.elements[13].symbol = "Si";
+    reference.bondRadii[13] = 1.11;
+    reference.elementColorTable[13] = makeColor(240, 200, 160);
     {
-        DocumentData d;
+        DocumentData d(&reference);
         EXPECT_EQ(d.elementColor("Si"), makeColor(240, 200, 160));
         EXPECT_EQ(d.elementBondRadius("Si"), 1.11);
         d.setElementRadius("Si", 0.9);
@@ -148,7 +146,6 @@ TEST(DocumentData, ElementLookupsNeverIndexPastTheTable) {
         EXPECT_EQ(d.elementBondRadius("Xx"), 0.0);
         EXPECT_EQ(d.elementRadius("Xx"), 0.5);
     }
-    appGlobals = saved;
 }
 
 TEST(DocumentData, ParseFraction) {

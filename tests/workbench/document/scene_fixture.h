@@ -1,26 +1,23 @@
-// A program-wide object with a few elements, installed for the lifetime of a
-// test, and helpers that put atoms into a document.
+// A periodic table with a few elements, which the test's documents are made
+// with, and helpers that put atoms into a document.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "document/app_globals.h"
 #include "document/document_data.h"
+#include "document/reference_data.h"
 
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = appGlobals;
-        globals_.elements[0].symbol = "H";
-        globals_.bondRadii[0] = 0.31;
-        globals_.elements[7].symbol = "O";
-        globals_.bondRadii[7] = 0.66;
-        globals_.elements[13].symbol = "Si";
-        globals_.bondRadii[13] = 1.17;
-        appGlobals = &globals_;
+        reference_.elements[0].symbol = "H";
+        reference_.bondRadii[0] = 0.31;
+        reference_.elements[7].symbol = "O";
+        reference_.bondRadii[7] = 0.66;
+        reference_.elements[13].symbol = "Si";
+        reference_.bondRadii[13] = 1.17;
     }
-    void TearDown() override { appGlobals = saved_; }
 
     // Adds type `name` (colour, sphere radius) and returns its number.
     static int addType(DocumentData& d, const std::string& name, Color color, double radius) {
@@ -37,6 +34,5 @@ protected:
         if (selected) ++d.selectedCount;
     }
 
-    AppGlobals globals_;
-    AppGlobals* saved_ = nullptr;
+    ReferenceData reference_;
 };

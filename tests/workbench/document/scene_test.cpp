@@ -55,7 +55,7 @@ protected:
         addAtom(d, 2.35, 0, 0, si, 1);
         addAtom(d, 10, 10.25, -3.125, o);
     }
-    DocumentData d;
+    DocumentData d{&reference_};
     int si = 0, o = 0;
 };
 
@@ -267,7 +267,7 @@ TEST_F(Scene, CellBoxOfTheSuperCell) {
     EXPECT_EQ(labelTexts(scene.axisLabels), "ouv");
     EXPECT_EQ(scene.axisLabels[0].color, OVERLAY_COLOR);
 
-    DocumentData empty;
+    DocumentData empty{&reference_};
     empty.cellBoxMode = 1;
     EXPECT_TRUE(describeScene(empty).cellLines.empty());
 }

@@ -20,15 +20,15 @@ class AtomEditing : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        globals_.elements[5].symbol = "C";
-        globals_.elements[5].mass = 12.011;
-        globals_.elements[5].value1 = 6;
-        globals_.elements[16].symbol = "Cl";
-        globals_.elements[16].mass = 35.45;
-        globals_.elements[16].value1 = 17;
-        globals_.elements[7].mass = 15.999;
-        globals_.elements[0].mass = 1.008;
-        globals_.elements[13].mass = 28.0855;
+        reference_.elements[5].symbol = "C";
+        reference_.elements[5].mass = 12.011;
+        reference_.elements[5].value1 = 6;
+        reference_.elements[16].symbol = "Cl";
+        reference_.elements[16].mass = 35.45;
+        reference_.elements[16].value1 = 17;
+        reference_.elements[7].mass = 15.999;
+        reference_.elements[0].mass = 1.008;
+        reference_.elements[13].mass = 28.0855;
         doc.elementColors[5] = C_COLOR;
         doc.elementRadii[5] = 0.7;
         doc.elementColors[16] = CL_COLOR;
@@ -57,7 +57,7 @@ protected:
         ++doc.bondCount;
     }
 
-    DocumentData doc;
+    DocumentData doc{&reference_};
 };
 
 TEST_F(AtomEditing, DeletingAtomsRenumbersTheKeptAtomsAndTheirBonds) {
@@ -139,7 +139,7 @@ TEST_F(AtomEditing, InvertFlipsEveryFlagAndRecounts) {
 }
 
 TEST_F(AtomEditing, CopiedTextPastesIntoAnEmptyDocumentAtTheSamePlaces) {
-    DocumentData source;
+    DocumentData source{&reference_};
     int c = addType(source, "C", 0, 0.5);
     int cl = addType(source, "Cl", 0, 0.5);
     addAtom(source, 0.1, -2.5, 1e-7, cl, 1);
@@ -153,7 +153,7 @@ TEST_F(AtomEditing, CopiedTextPastesIntoAnEmptyDocumentAtTheSamePlaces) {
 
     cubicCell(5);
     doc.cellAlpha = 60;
-    EXPECT_EQ(pasteAtomsText(doc, globals_, text), 3);
+    EXPECT_EQ(pasteAtomsText(doc, reference_, text), 3);
     EXPECT_EQ(doc.cellA, 1);
     EXPECT_EQ(doc.cellAlpha, 90);
     EXPECT_EQ(doc.cellMatrix[0][0], 1);
@@ -184,7 +184,7 @@ TEST_F(AtomEditing, PasteReusesKnownTypesAndKeepsTheCellOfADocumentWithAtoms) {
     int si = addType(doc, "Si", 0, 0.5);
     int c = addType(doc, "C", 0, 0.5);
     addAtom(doc, 0, 0, 0, si, 1);
-    EXPECT_EQ(pasteAtomsText(doc, globals_, "NumberAtoms=2\nC  1 2 3\nSi 4 5 6\n"), 2);
+    EXPECT_EQ(pasteAtomsText(doc, reference_, "NumberAtoms=2\nC  1 2 3\nSi 4 5 6\n"), 2);
     EXPECT_EQ(doc.cellA, 5);
     EXPECT_EQ(doc.numTypes, 2);
     EXPECT_EQ(doc.atomTypes[1], c);
@@ -207,8 +207,8 @@ TEST_F(AtomEditing, PasteOfTextsThatAreNoAtomListAddsNothing) {
         {"NumberAtoms=1000000000\r\n", 0},
     };
     for (const Case& k : cases) {
-        DocumentData d;
-        EXPECT_EQ(pasteAtomsText(d, globals_, k.text), k.added) << k.text;
+        DocumentData d{&reference_};
+        EXPECT_EQ(pasteAtomsText(d, reference_, k.text), k.added) << k.text;
         EXPECT_EQ(d.atomCount, k.added) << k.text;
         EXPECT_EQ(d.modified, 1) << k.text;
         EXPECT_EQ(d.cellA, 1) << k.text;
@@ -216,10 +216,10 @@ TEST_F(AtomEditing, PasteOfTextsThatAreNoAtomListAddsNothing) {
 }
 
 TEST_F(AtomEditing, PasteNeverCreatesAnEleventhType) {
-    DocumentData d;
+    DocumentData d{&reference_};
     std::string text = "NumberAtoms=11\n";
     for (int k = 0; k < 11; ++k) text += "X" + std::to_string(k) + " 0 0 " + std::to_string(k) + "\n";
-    EXPECT_EQ(pasteAtomsText(d, globals_, text), 10);
+    EXPECT_EQ(pasteAtomsText(d, reference_, text), 10);
     EXPECT_EQ(d.numTypes, MAX_TYPES);
 }
 
@@ -279,19 +279,19 @@ TEST_F(AtomEditing, DeletingATagClearsItsNumberFromEveryAtom) {
 // the new pairs get the default record.
 TEST_F(AtomEditing, AddedTypesLeaveThePairRecordsWithTheirPairs) {
     const std::vector<std::pair<const char*, std::function<void(DocumentData&)>>> adders = {
-        {"paste", [&](DocumentData& d) { pasteAtomsText(d, globals_, "NumberAtoms=1\r\nC   1  1  1\r\n"); }},
-        {"add atom", [&](DocumentData& d) { addElementAtom(d, globals_, "C", 1, 1, 1); }},
-        {"change element", [&](DocumentData& d) { changeAtomElement(d, globals_, 4, "C"); }},
+        {"paste", [&](DocumentData& d) { pasteAtomsText(d, reference_, "NumberAtoms=1\r\nC   1  1  1\r\n"); }},
+        {"add atom", [&](DocumentData& d) { addElementAtom(d, reference_, "C", 1, 1, 1); }},
+        {"change element", [&](DocumentData& d) { changeAtomElement(d, reference_, 4, "C"); }},
         {"set type",
          [&](DocumentData& d) {
              d.atomSelected[4] = 1;
              d.selectedCount = 1;
-             setSelectedType(d, globals_, "C");
+             setSelectedType(d, reference_, "C");
          }},
-        {"import", [&](DocumentData& d) { typeForSymbol(d, globals_, "C"); }},
+        {"import", [&](DocumentData& d) { typeForSymbol(d, reference_, "C"); }},
     };
     for (const auto& [how, add] : adders) {
-        DocumentData d;
+        DocumentData d{&reference_};
         d.cellA = d.cellB = d.cellC = 10;
         d.cellVectorsFromParameters();
         const int ar = addType(d, "Ar", 0, 1), kr = addType(d, "Kr", 0, 1);
@@ -499,7 +499,7 @@ TEST_F(AtomEditing, SetTypeDropsEmptiedTypesAndRefreshesColours) {
     addAtom(doc, 1, 0, 0, o);
     addAtom(doc, 2, 0, 0, h, 1);
     addAtom(doc, 3, 0, 0, h, 1);
-    ASSERT_TRUE(setSelectedType(doc, globals_, "O"));
+    ASSERT_TRUE(setSelectedType(doc, reference_, "O"));
     EXPECT_EQ(doc.typeCount(), 2);
     EXPECT_EQ(doc.atomTypes[2], o);
     EXPECT_EQ(doc.atomTypes[3], o);
@@ -509,7 +509,7 @@ TEST_F(AtomEditing, SetTypeDropsEmptiedTypesAndRefreshesColours) {
     EXPECT_DOUBLE_EQ(doc.typeRadii[1], 0.6);
 
     select({0});
-    ASSERT_TRUE(setSelectedType(doc, globals_, "Cl"));
+    ASSERT_TRUE(setSelectedType(doc, reference_, "Cl"));
     // Si lost its only atom: O is now type 1 and Cl type 2.
     EXPECT_EQ(doc.typeNames[0], "O");
     EXPECT_EQ(doc.typeNames[1], "Cl");
@@ -526,7 +526,7 @@ TEST_F(AtomEditing, SetTypeKeepsTheOtherTypesInOrder) {
     const char* names[4] = {"Si", "O", "H", "C"};
     for (int k = 0; k < 4; ++k) t[k] = addType(doc, names[k], 0, 0.5);
     for (int k = 0; k < 4; ++k) addAtom(doc, k, 0, 0, t[k], k == 0 || k == 2);
-    ASSERT_TRUE(setSelectedType(doc, globals_, "O"));
+    ASSERT_TRUE(setSelectedType(doc, reference_, "O"));
     EXPECT_EQ(doc.typeCount(), 2);
     EXPECT_EQ(doc.typeNames[0], "O");
     EXPECT_EQ(doc.typeNames[1], "C");
@@ -540,26 +540,26 @@ TEST_F(AtomEditing, SetTypeRefusesABlankNameAndAnEleventhType) {
         addAtom(doc, k, 0, 0, type);
     }
     select({0});
-    EXPECT_FALSE(setSelectedType(doc, globals_, "  "));
-    EXPECT_FALSE(setSelectedType(doc, globals_, "C"));
+    EXPECT_FALSE(setSelectedType(doc, reference_, "  "));
+    EXPECT_FALSE(setSelectedType(doc, reference_, "C"));
     EXPECT_EQ(doc.atomTypes[0], 1);
     EXPECT_EQ(doc.typeCount(), MAX_TYPES);
-    EXPECT_TRUE(setSelectedType(doc, globals_, "X9"));
+    EXPECT_TRUE(setSelectedType(doc, reference_, "X9"));
     EXPECT_EQ(doc.typeCount(), MAX_TYPES - 1);
 }
 
 TEST_F(AtomEditing, AddedAtomsNeedAnElementSymbolAndRoomForItsType) {
-    EXPECT_EQ(addElementAtom(doc, globals_, "Xx", 0, 0, 0), AddAtomResult::InvalidSymbol);
-    EXPECT_EQ(addElementAtom(doc, globals_, "", 0, 0, 0), AddAtomResult::InvalidSymbol);
+    EXPECT_EQ(addElementAtom(doc, reference_, "Xx", 0, 0, 0), AddAtomResult::InvalidSymbol);
+    EXPECT_EQ(addElementAtom(doc, reference_, "", 0, 0, 0), AddAtomResult::InvalidSymbol);
     EXPECT_EQ(doc.atomCount, 0);
     EXPECT_EQ(doc.modified, 0);
-    EXPECT_EQ(addElementAtom(doc, globals_, "C", 1, 2, 3), AddAtomResult::Added);
+    EXPECT_EQ(addElementAtom(doc, reference_, "C", 1, 2, 3), AddAtomResult::Added);
     EXPECT_EQ(doc.typeColors[0], C_COLOR);
     EXPECT_DOUBLE_EQ(doc.typeRadii[0], 0.7);
     EXPECT_DOUBLE_EQ(doc.typeMasses[0], 12.011);
     for (int k = 1; k < MAX_TYPES; ++k) addType(doc, "X" + std::to_string(k), 0, 0.5);
-    EXPECT_EQ(addElementAtom(doc, globals_, "Cl", 0, 0, 0), AddAtomResult::TooManyTypes);
-    EXPECT_EQ(addElementAtom(doc, globals_, "C", 0, 0, 0), AddAtomResult::Added);
+    EXPECT_EQ(addElementAtom(doc, reference_, "Cl", 0, 0, 0), AddAtomResult::TooManyTypes);
+    EXPECT_EQ(addElementAtom(doc, reference_, "C", 0, 0, 0), AddAtomResult::Added);
     EXPECT_EQ(doc.atomCount, 2);
     EXPECT_EQ(doc.atomTypes[1], 1);
 }

@@ -27,7 +27,7 @@ protected:
         if (state.angleMode) measureAnglePick(doc, state, i, lines);
     }
 
-    DocumentData doc;
+    DocumentData doc{&reference_};
     MeasureState state;
     MeasureLines lines;
     int si = 0;

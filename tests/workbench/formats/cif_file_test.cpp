@@ -68,7 +68,7 @@ TEST_F(CifTest, SymbolsWithQuotesSuffixesAndOlderNames) {
         parseCifSpaceGroup(c.value, symbol, setting);
         EXPECT_EQ(symbol, c.symbol) << c.value;
         EXPECT_EQ(setting, c.setting) << c.value;
-        EXPECT_EQ(programGlobals().findSpaceGroupNumber(symbol), c.group) << c.value;
+        EXPECT_EQ(programReference().findSpaceGroupNumber(symbol), c.group) << c.value;
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(CifTest, MissingItemsAndBadRowsAreReported) {
 
 TEST_F(CifTest, P1ExportWritesTheSuperCell) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 1, 0, 0}, {"Cl", 3, 2, 2}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 1, 0, 0}, {"Cl", 3, 2, 2}});
     doc->superCellN1 = 2;
     const std::string text = exportText(*doc);
     std::vector<std::string> lines = linesOf(text);
@@ -226,7 +226,7 @@ TEST_F(CifTest, AStructureNoLongerItsCrystalIsExportedAtomByAtom) {
 
 TEST_F(CifTest, InterfaceAtomsGetTheLabelSuffix) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Na", 1, 1, 1}, {"Na", 2, 2, 2}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Na", 1, 1, 1}, {"Na", 2, 2, 2}});
     doc->atomTags[0] = TAG_INTERFACE_1;
     doc->atomTags[1] = TAG_INTERFACE_2;
     doc->atomTags[2] = TAG_GRAIN_2;
@@ -244,7 +244,7 @@ TEST_F(CifTest, CrystalSystemNames) {
         {166, "trigonal"}, {170, "hexogonal"}, {225, "cubic"}};
     for (const auto& [group, name] : cases) {
         auto doc = newDocument();
-        fillDocument(*doc, programGlobals(), 4, 5, 6, 90, 90, 90, {{"O", 0, 0, 0}});
+        fillDocument(*doc, programReference(), 4, 5, 6, 90, 90, 90, {{"O", 0, 0, 0}});
         doc->spaceGroup = group;
         doc->spaceGroupSetting = group == 166 ? "H" : "";
         std::vector<std::string> lines = linesOf(exportText(*doc));
@@ -294,7 +294,7 @@ TEST_F(CifTest, NonP1ExportsReimportToTheSameUnitCell) {
 }
 
 TEST_F(CifTest, EverySettingsSymbolResolvesBackWhereTheTablesCanTellIt) {
-    const AppGlobals& g = programGlobals();
+    const ReferenceData& g = programReference();
     int checked = 0;
     for (int row = 0; row < SPACE_GROUP_ROWS; ++row) {
         const std::string& key = g.spaceGroupKeys[size_t(row)];
@@ -321,7 +321,7 @@ TEST_F(CifTest, EverySettingsSymbolResolvesBackWhereTheTablesCanTellIt) {
 
 TEST_F(CifTest, FrameReadsP1OnlyAndKeepsTheTypes) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
     std::istringstream p21(cifHeader("'P 21'", 4, 4, 4) + LOOP_LABEL_TYPE + "Na1 Na 0 0 0\n");
     EXPECT_FALSE(readCifFrame(p21, *doc, context()));
     EXPECT_EQ(lastMessage(), "Only P1 space group allowed");
@@ -342,7 +342,7 @@ TEST_F(CifTest, FrameListOpensByExtension) {
     testsupport::writeFile(dir.file("a.PDB"), "ATOM        Na                   1.000   2.000   3.000\n");
     testsupport::writeFile(dir.file("b.xyz"), "garbage\n");
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}});
     doc->frameFiles = {dir.file("a.PDB"), dir.file("b.xyz"), dir.file("missing.pdb"), ""};
     doc->frameIndex = 0;
     FormatContext ctx = context();

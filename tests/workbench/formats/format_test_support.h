@@ -10,20 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/format_support.h"
 
 namespace formattest {
 
-inline AppGlobals& programGlobals() {
-    static AppGlobals* globals = [] {
-        auto* g = new AppGlobals;
+inline const ReferenceData& programReference() {
+    static const ReferenceData* loaded = [] {
+        auto* r = new ReferenceData;
         std::string error;
-        if (!g->loadReferenceData(PROGRAM_DIR, &error)) ADD_FAILURE() << error;
-        g->programFolder = std::string(PROGRAM_DIR) + "/";
-        return g;
+        if (!r->loadReferenceData(PROGRAM_DIR, &error)) ADD_FAILURE() << error;
+        return r;
     }();
-    return *globals;
+    return *loaded;
 }
 
 struct Shown {
@@ -33,15 +32,9 @@ struct Shown {
 
 class FormatTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        saved_ = appGlobals;
-        appGlobals = &programGlobals();
-    }
-    void TearDown() override { appGlobals = saved_; }
-
     // The seams record what they were asked and answer from the fields below.
     FormatContext context() {
-        FormatContext ctx{programGlobals(), {}};
+        FormatContext ctx{programReference(), {}};
         ctx.ui.showMessage = [this](MessageKind kind, const std::string& title, const std::string& text) {
             shown.push_back({kind, title, text});
         };
@@ -55,7 +48,7 @@ protected:
         return ctx;
     }
 
-    static std::unique_ptr<DocumentData> newDocument() { return std::make_unique<DocumentData>(); }
+    static std::unique_ptr<DocumentData> newDocument() { return std::make_unique<DocumentData>(&programReference()); }
 
     // The one message shown, or "" when none was.
     std::string lastMessage() const { return shown.empty() ? std::string() : shown.back().text; }
@@ -64,9 +57,6 @@ protected:
     std::vector<std::string> questions;
     std::optional<int> buildAnswer;
     std::optional<int> exportKind;
-
-private:
-    AppGlobals* saved_ = nullptr;
 };
 
 // A periodic document with the given cell and atoms (symbol, Cartesian).
@@ -75,7 +65,7 @@ struct AtomSpec {
     double x, y, z;
 };
 
-inline void fillDocument(DocumentData& doc, const AppGlobals& globals, double a, double b, double c, double alpha,
+inline void fillDocument(DocumentData& doc, const ReferenceData& reference, double a, double b, double c, double alpha,
                          double beta, double gamma, const std::vector<AtomSpec>& atoms) {
     doc.cellA = a;
     doc.cellB = b;
@@ -87,11 +77,11 @@ inline void fillDocument(DocumentData& doc, const AppGlobals& globals, double a,
     doc.nonPeriodic = 0;
     int count = 0;
     for (const AtomSpec& atom : atoms) {
-        int type = typeForSymbol(doc, globals, atom.symbol);
+        int type = typeForSymbol(doc, reference, atom.symbol);
         doc.setAtom(uint32_t(count++), atom.x, atom.y, atom.z, type, 0, 0);
     }
     doc.atomCount = count;
-    finishImport(doc, globals, true);
+    finishImport(doc, reference, true);
 }
 
 inline std::vector<std::string> linesOf(const std::string& text) {

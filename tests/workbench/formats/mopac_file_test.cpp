@@ -60,7 +60,7 @@ TEST_F(MopacTest, BadFilesAreReported) {
 
 TEST_F(MopacTest, ExportLayoutAndRoundTrip) {
     auto molecule = newDocument();
-    fillDocument(*molecule, programGlobals(), 1, 1, 1, 90, 90, 90, {{"C", 0.5, 1, -2.25}});
+    fillDocument(*molecule, programReference(), 1, 1, 1, 90, 90, 90, {{"C", 0.5, 1, -2.25}});
     molecule->nonPeriodic = 1;
     std::ostringstream out;
     exportMopac(out, *molecule, "methane");
@@ -69,7 +69,7 @@ TEST_F(MopacTest, ExportLayoutAndRoundTrip) {
               "C      0.5             1   1               1   -2.25           1\n");
 
     auto crystal = newDocument();
-    fillDocument(*crystal, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
+    fillDocument(*crystal, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
     crystal->superCellN2 = 3;
     std::ostringstream cell;
     exportMopac(cell, *crystal, "salt");

@@ -209,7 +209,7 @@ TEST_F(PdbTest, CrlfLinesAndOverlongRemarksRead) {
 
 TEST_F(PdbTest, SuperCellExportWritesTheSuperCellInP1) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
     doc->superCellN1 = 2;
     doc->superCellN2 = 2;
     std::vector<std::string> lines = linesOf(exportAs(*doc, PDB_SUPER_CELL_P1));
@@ -222,7 +222,7 @@ TEST_F(PdbTest, SuperCellExportWritesTheSuperCellInP1) {
 
 TEST_F(PdbTest, ExportAndImportRoundTrip) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 5.5, 6.25, 7, 90, 100, 90,
+    fillDocument(*doc, programReference(), 5.5, 6.25, 7, 90, 100, 90,
                  {{"Si", 0.125, 0.5, 1.25}, {"O", -2.5, 3.75, 6.5}, {"Cl", 10.5, -0.25, 0}});
     doc->bondFirst.setAtGrow(0, 0);
     doc->bondSecond.setAtGrow(0, 1);
@@ -265,7 +265,7 @@ TEST_F(PdbTest, UnitCellExportWritesBondsBetweenItsOwnAtoms) {
     // A 2x1x1 super cell of a two-atom cell, bonded along x inside each cell
     // and across the boundary between them.
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"C", 0.5, 0.5, 0.5}, {"O", 1.5, 0.5, 0.5}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"C", 0.5, 0.5, 0.5}, {"O", 1.5, 0.5, 0.5}});
     doc->superCellN1 = 2;
     doc->setAtom(2, 4.5, 0.5, 0.5, 1, 0, 0);
     doc->setAtom(3, 5.5, 0.5, 0.5, 2, 0, 0);
@@ -284,7 +284,7 @@ TEST_F(PdbTest, UnitCellExportWritesBondsBetweenItsOwnAtoms) {
 
 TEST_F(PdbTest, ExportAsksForTheKindAndCancelWritesNothing) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}});
     std::ostringstream cancelled;
     EXPECT_FALSE(exportPdb(cancelled, *doc, context()));
     EXPECT_EQ(cancelled.str(), "");
@@ -296,7 +296,7 @@ TEST_F(PdbTest, ExportAsksForTheKindAndCancelWritesNothing) {
 
 TEST_F(PdbTest, FrameReplacesCoordinatesAndTypesByName) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}, {"Cl", 1, 1, 1}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}, {"Cl", 1, 1, 1}});
     doc->bondFirst.setAtGrow(0, 0);
     doc->bondSecond.setAtGrow(0, 2);
     doc->bondCount = 1;

@@ -68,7 +68,7 @@ TEST_F(PoscarTest, BadFilesAreReported) {
 
 TEST_F(PoscarTest, ExportLayoutAndRoundTrip) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 6, 90, 90, 90, {{"O", 1, 0.5, 0.25}, {"Zn", 0, 0, 0}, {"O", 2, 1, 3}});
+    fillDocument(*doc, programReference(), 4, 4, 6, 90, 90, 90, {{"O", 1, 0.5, 0.25}, {"Zn", 0, 0, 0}, {"O", 2, 1, 3}});
     std::ostringstream out;
     exportPoscar(out, *doc);
     std::vector<std::string> lines = linesOf(out.str());

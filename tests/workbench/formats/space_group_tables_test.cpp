@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 #include "formats/symmetry_ops.h"
 #include "support/test_support.h"
 
@@ -36,13 +36,12 @@ class ShippedSpaceGroupTables : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(globals.loadReferenceData(PROGRAM_DIR, &error)) << error;
+        ASSERT_TRUE(tables.loadReferenceData(PROGRAM_DIR, &error)) << error;
     }
     std::vector<std::string> settings(int n) {
-        const int count = globals.listSpaceGroupSettings(n);
-        return {globals.settingsList.begin(), globals.settingsList.begin() + count};
+        return tables.listSpaceGroupSettings(n);
     }
-    AppGlobals globals;
+    ReferenceData tables;
 };
 
 }  // namespace
@@ -50,16 +49,16 @@ protected:
 TEST_F(ShippedSpaceGroupTables, RowsInGroupOrderWithTheCrystalSystemRanges) {
     EXPECT_EQ(lines("ItTable.dat").size(), 530u);
     for (int j = 1; j < SPACE_GROUP_ROWS; ++j)
-        EXPECT_LE(keyNumber(globals.spaceGroupKeys[j - 1]), keyNumber(globals.spaceGroupKeys[j])) << j;
-    for (int n = 1; n <= 230; ++n) EXPECT_LT(globals.firstSpaceGroupRow(n), SPACE_GROUP_ROWS) << n;
+        EXPECT_LE(keyNumber(tables.spaceGroupKeys[j - 1]), keyNumber(tables.spaceGroupKeys[j])) << j;
+    for (int n = 1; n <= 230; ++n) EXPECT_LT(tables.firstSpaceGroupRow(n), SPACE_GROUP_ROWS) << n;
     // First and last rows of each crystal system.
     const std::pair<int, int> ranges[] = {{0, 1}, {2, 3}, {106, 15}, {107, 16}, {347, 74},
                                           {348, 75}, {428, 142}, {429, 143}, {460, 167},
                                           {461, 168}, {487, 194}, {488, 195}, {529, 230}};
-    for (auto [row, number] : ranges) EXPECT_EQ(keyNumber(globals.spaceGroupKeys[row]), number) << row;
+    for (auto [row, number] : ranges) EXPECT_EQ(keyNumber(tables.spaceGroupKeys[row]), number) << row;
     for (int j = 0; j < SPACE_GROUP_ROWS; ++j) {
-        EXPECT_FALSE(globals.spaceGroupSymbols[j].empty()) << j;
-        EXPECT_EQ(globals.spaceGroupSymbols[j].find(' '), std::string::npos) << j;
+        EXPECT_FALSE(tables.spaceGroupSymbols[j].empty()) << j;
+        EXPECT_EQ(tables.spaceGroupSymbols[j].find(' '), std::string::npos) << j;
     }
 }
 
@@ -69,35 +68,35 @@ TEST_F(ShippedSpaceGroupTables, OnlyMonoclinicRowsCarryAlternatives) {
         const bool monoclinic = j >= 2 && j <= 106;
         EXPECT_EQ(rows[j].find('=') != std::string::npos, monoclinic) << rows[j];
         if (monoclinic) {
-            EXPECT_FALSE(globals.alternativeSymbols1[j].empty()) << rows[j];
-            EXPECT_NE(globals.spaceGroupKeys[j].find(':'), std::string::npos) << rows[j];
+            EXPECT_FALSE(tables.alternativeSymbols1[j].empty()) << rows[j];
+            EXPECT_NE(tables.spaceGroupKeys[j].find(':'), std::string::npos) << rows[j];
         }
     }
     // The full symbol first, the setting's own short symbol second.
-    EXPECT_EQ(globals.spaceGroupKeys[81], "14:b2");
-    EXPECT_EQ(globals.alternativeSymbols1[81], "P121/n1");
-    EXPECT_EQ(globals.alternativeSymbols2[81], "P21/n");
+    EXPECT_EQ(tables.spaceGroupKeys[81], "14:b2");
+    EXPECT_EQ(tables.alternativeSymbols1[81], "P121/n1");
+    EXPECT_EQ(tables.alternativeSymbols2[81], "P21/n");
     std::string code = "b2";
-    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(14, code), "P21/n");
+    EXPECT_EQ(tables.alternativeSpaceGroupSymbol(14, code), "P21/n");
     EXPECT_EQ(code, "P121/n1");
     code = "b1";
-    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(14, code), "");
+    EXPECT_EQ(tables.alternativeSpaceGroupSymbol(14, code), "");
     EXPECT_EQ(code, "P121/c1");
 }
 
 TEST_F(ShippedSpaceGroupTables, GroupNamesLeadBackToTheirGroups) {
     const auto names = lines("spacegrpname.dat");
     ASSERT_EQ(names.size(), 230u);
-    EXPECT_EQ(globals.spaceGroupNames[0], "'P 1'");
-    EXPECT_EQ(globals.spaceGroupNames[13], "'P 21/c'");
-    EXPECT_EQ(globals.spaceGroupNames[61], "'P n m a'");
-    EXPECT_EQ(globals.spaceGroupNames[226], "'F d -3 m'");
+    EXPECT_EQ(tables.spaceGroupNames[0], "'P 1'");
+    EXPECT_EQ(tables.spaceGroupNames[13], "'P 21/c'");
+    EXPECT_EQ(tables.spaceGroupNames[61], "'P n m a'");
+    EXPECT_EQ(tables.spaceGroupNames[226], "'F d -3 m'");
     // Stripped of quotes and blanks, as the importers do, a name finds its group.
     for (int n = 1; n <= 230; ++n) {
         std::string compact;
-        for (char c : globals.spaceGroupNames[n - 1])
+        for (char c : tables.spaceGroupNames[n - 1])
             if (c != '\'' && c != ' ') compact += c;
-        EXPECT_EQ(globals.findSpaceGroupNumber(compact), n) << globals.spaceGroupNames[n - 1];
+        EXPECT_EQ(tables.findSpaceGroupNumber(compact), n) << tables.spaceGroupNames[n - 1];
     }
 }
 
@@ -116,24 +115,24 @@ TEST_F(ShippedSpaceGroupTables, LookupsBySymbolNumberAndSetting) {
         {"Fm-3m", 225, "None"},  {"P1", 1, "None"},        {"Q9", -1, "None"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(globals.findSpaceGroupNumber(c.symbol), c.number) << c.symbol;
+        EXPECT_EQ(tables.findSpaceGroupNumber(c.symbol), c.number) << c.symbol;
         std::string setting;
-        EXPECT_EQ(globals.findSpaceGroupSetting(c.symbol, setting), std::string(c.setting) != "None")
+        EXPECT_EQ(tables.findSpaceGroupSetting(c.symbol, setting), std::string(c.setting) != "None")
             << c.symbol;
         EXPECT_EQ(setting, c.setting) << c.symbol;
     }
-    EXPECT_EQ(globals.spaceGroupSymbol(14, ""), "P21/c");
-    EXPECT_EQ(globals.spaceGroupSymbol(62, "cab"), "Pbnm");
-    EXPECT_EQ(globals.spaceGroupSymbol(62, "nonsense"), "Pnma");
+    EXPECT_EQ(tables.spaceGroupSymbol(14, ""), "P21/c");
+    EXPECT_EQ(tables.spaceGroupSymbol(62, "cab"), "Pbnm");
+    EXPECT_EQ(tables.spaceGroupSymbol(62, "nonsense"), "Pnma");
     // Every symbol and alternative leads back to its own group.
     for (int j = 0; j < SPACE_GROUP_ROWS; ++j) {
-        const int n = keyNumber(globals.spaceGroupKeys[j]);
-        EXPECT_EQ(globals.findSpaceGroupNumber(globals.spaceGroupSymbols[j]), n) << j;
-        if (j < ALTERNATIVE_ROWS && !globals.alternativeSymbols1[j].empty()) {
-            EXPECT_EQ(globals.findSpaceGroupNumber(globals.alternativeSymbols1[j]), n) << j;
+        const int n = keyNumber(tables.spaceGroupKeys[j]);
+        EXPECT_EQ(tables.findSpaceGroupNumber(tables.spaceGroupSymbols[j]), n) << j;
+        if (j < ALTERNATIVE_ROWS && !tables.alternativeSymbols1[j].empty()) {
+            EXPECT_EQ(tables.findSpaceGroupNumber(tables.alternativeSymbols1[j]), n) << j;
         }
-        if (j < ALTERNATIVE_ROWS && !globals.alternativeSymbols2[j].empty()) {
-            EXPECT_EQ(globals.findSpaceGroupNumber(globals.alternativeSymbols2[j]), n) << j;
+        if (j < ALTERNATIVE_ROWS && !tables.alternativeSymbols2[j].empty()) {
+            EXPECT_EQ(tables.findSpaceGroupNumber(tables.alternativeSymbols2[j]), n) << j;
         }
     }
 }
@@ -146,9 +145,9 @@ TEST_F(ShippedSpaceGroupTables, OperatorFileHasOneBlockPerSetting) {
         ASSERT_FALSE(trimmed(line).empty());
         if (std::isdigit(static_cast<unsigned char>(line[0]))) fileKeys.push_back(trimmed(line));
     }
-    EXPECT_EQ(fileKeys, std::vector<std::string>(globals.spaceGroupKeys.begin(), globals.spaceGroupKeys.end()));
+    EXPECT_EQ(fileKeys, std::vector<std::string>(tables.spaceGroupKeys.begin(), tables.spaceGroupKeys.end()));
     DocumentData doc;
-    for (const auto& key : globals.spaceGroupKeys) {
+    for (const auto& key : tables.spaceGroupKeys) {
         ASSERT_TRUE(readSymops(doc, PROGRAM_DIR, key).ok()) << key;
         EXPECT_GE(doc.symopCount, 1) << key;
         EXPECT_EQ(doc.symopRotation[0], (std::array<double, 9>{1, 0, 0, 0, 1, 0, 0, 0, 1})) << key;

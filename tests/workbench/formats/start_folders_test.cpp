@@ -21,13 +21,13 @@ protected:
         fs::create_directories(program.file("Template/database"));
         fs::create_directories(user.file("job/pdb_v"));
         fs::create_directories(user.file("elsewhere"));
-        globals.programFolder = program.path() + "/";
-        globals.documentFolder = program.file("Template");  // as at start
+        session.programFolder = program.path() + "/";
+        session.documentFolder = program.file("Template");  // as at start
     }
     void TearDown() override { setenv("HOME", savedHome_.c_str(), 1); }
 
     testsupport::TempDir user, program;
-    AppGlobals globals;
+    SessionSettings session;
     DocumentData doc;
     std::string savedHome_;
 };
@@ -35,39 +35,39 @@ protected:
 TEST_F(StartFolders, SaveAsStartsWhereTheUserWorksNeverInTheTemplates) {
     EXPECT_EQ(homeFolder(), user.file("home"));
     // An untitled document, nothing saved yet: home, not the templates.
-    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("home"));
+    EXPECT_EQ(saveAsStartFolder(doc, session), user.file("home"));
     // A database or template document counts as untitled there too.
     doc.documentPath = program.file("Template/database/NaCl.tvr");
-    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("home"));
+    EXPECT_EQ(saveAsStartFolder(doc, session), user.file("home"));
     // The last folder a document went to or came from.
-    globals.documentFolder = user.file("elsewhere");
-    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("elsewhere"));
+    session.documentFolder = user.file("elsewhere");
+    EXPECT_EQ(saveAsStartFolder(doc, session), user.file("elsewhere"));
     // A document of the user's own: its folder.
     doc.documentPath = user.file("job/argon.tvr");
-    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("job"));
+    EXPECT_EQ(saveAsStartFolder(doc, session), user.file("job"));
     // A folder that has gone is passed over.
-    globals.documentFolder = user.file("gone");
+    session.documentFolder = user.file("gone");
     doc.documentPath.clear();
-    EXPECT_EQ(saveAsStartFolder(doc, globals), user.file("home"));
+    EXPECT_EQ(saveAsStartFolder(doc, session), user.file("home"));
 }
 
 TEST_F(StartFolders, FramesStartInTheJobsSnapshotsAndExportInTheDocumentsFolder) {
     doc.documentPath = user.file("job/argon.tvr");
-    globals.frameFolder = user.file("elsewhere");
-    globals.exportFolder = user.file("elsewhere");
-    EXPECT_EQ(frameStartFolder(doc, globals), user.file("job/pdb_v"));
-    EXPECT_EQ(exportStartFolder(doc, globals), user.file("job"));
+    session.frameFolder = user.file("elsewhere");
+    session.exportFolder = user.file("elsewhere");
+    EXPECT_EQ(frameStartFolder(doc, session), user.file("job/pdb_v"));
+    EXPECT_EQ(exportStartFolder(doc, session), user.file("job"));
     // Without snapshots of its own: the last frames' folder.
     fs::remove(user.file("job/pdb_v"));
-    EXPECT_EQ(frameStartFolder(doc, globals), user.file("elsewhere"));
-    globals.frameFolder.clear();
-    EXPECT_EQ(frameStartFolder(doc, globals), user.file("job"));
+    EXPECT_EQ(frameStartFolder(doc, session), user.file("elsewhere"));
+    session.frameFolder.clear();
+    EXPECT_EQ(frameStartFolder(doc, session), user.file("job"));
     // An untitled document: the last folders used, then home.
     doc.documentPath.clear();
-    EXPECT_EQ(exportStartFolder(doc, globals), user.file("elsewhere"));
-    EXPECT_EQ(frameStartFolder(doc, globals), user.file("home"));
-    globals.exportFolder = program.file("Template");
-    EXPECT_EQ(exportStartFolder(doc, globals), user.file("home"));
+    EXPECT_EQ(exportStartFolder(doc, session), user.file("elsewhere"));
+    EXPECT_EQ(frameStartFolder(doc, session), user.file("home"));
+    session.exportFolder = program.file("Template");
+    EXPECT_EQ(exportStartFolder(doc, session), user.file("home"));
 }
 
 }  // namespace

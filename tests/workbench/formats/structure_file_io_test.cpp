@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "document/document_commands.h"
 #include "fake_document_host.h"
 #include "format_test_support.h"
-#include "formats/document_commands.h"
 #include "support/test_support.h"
 
 using namespace formattest;
@@ -72,7 +72,7 @@ TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {
     EXPECT_EQ(host.messages[0].text, dir.file("a.xyzc") + ":\nCell Vectors or Cell directive not found.");
 
     auto molecule = newDocument();
-    fillDocument(*molecule, programGlobals(), 1, 1, 1, 90, 90, 90, {{"O", 0, 0, 0}});
+    fillDocument(*molecule, programReference(), 1, 1, 1, 90, 90, 90, {{"O", 0, 0, 0}});
     molecule->nonPeriodic = 1;
     AnsweringHost exportHost;
     DocumentCommands exporter(*molecule, exportHost);

@@ -40,7 +40,7 @@ class DamagedFiles : public FormatTest {
 protected:
     void read(const Reader& reader, const std::string& text) {
         auto doc = newDocument();
-        if (withAtoms_) fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
+        if (withAtoms_) fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
         std::istringstream in(text);
         FormatContext ctx = context();
         reader(in, *doc, ctx);

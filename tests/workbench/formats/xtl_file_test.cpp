@@ -66,7 +66,7 @@ TEST_F(XtlTest, BadFilesAreReportedNeverLooped) {
 
 TEST_F(XtlTest, ExportLayoutAndRoundTrip) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 5, 90, 90, 90, {{"O", 2, 1, 2.5}, {"Ti", 0, 0, 0}});
+    fillDocument(*doc, programReference(), 4, 4, 5, 90, 90, 90, {{"O", 2, 1, 2.5}, {"Ti", 0, 0, 0}});
     doc->superCellN1 = 2;
     std::ostringstream out;
     exportXtl(out, *doc, "rutile");

@@ -59,7 +59,7 @@ TEST_F(XyzTest, BadFilesAreReported) {
 
 TEST_F(XyzTest, ExportLayoutAndRoundTrip) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 4, 4, 90, 90, 90, {{"Na", 0.5, -1.25, 2}, {"Cl", 12.345, 0, 1e-3}});
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0.5, -1.25, 2}, {"Cl", 12.345, 0, 1e-3}});
     std::ostringstream out;
     exportXyz(out, *doc, "rock salt");
     EXPECT_EQ(out.str(),

@@ -71,7 +71,7 @@ TEST_F(XyzcTest, MissingDirectiveAndShortFiles) {
 
 TEST_F(XyzcTest, ExportLayoutAndRoundTrip) {
     auto doc = newDocument();
-    fillDocument(*doc, programGlobals(), 4, 5, 6, 90, 90, 120, {{"Zn", 0.5, 1.25, 3}, {"O", 1, 2, 2.5}});
+    fillDocument(*doc, programReference(), 4, 5, 6, 90, 90, 120, {{"Zn", 0.5, 1.25, 3}, {"O", 1, 2, 2.5}});
     doc->superCellN3 = 2;
     std::ostringstream out;
     exportXyzc(out, *doc, "wurtzite");

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "formats/document_commands.h"
+#include "document/document_commands.h"
 #include "formats/structure_file_io.h"
 #include "results/document_frames.h"
 #include "results/image_files.h"
 #include "support/test_support.h"
-#include "workbench/results/pdb_frames.h"
 #include "workbench/document/scene_fixture.h"
 #include "workbench/formats/fake_document_host.h"
+#include "workbench/results/pdb_frames.h"
 
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -30,14 +30,14 @@ class DocumentFramesTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        globals_.elements[17].symbol = "Ar";
-        globals_.elements[17].mass = ARGON_MASS;
+        reference_.elements[17].symbol = "Ar";
+        reference_.elements[17].mass = ARGON_MASS;
         argon = addType(doc, "Ar", makeColor(0, 200, 200), 0.5);
         for (int i = 0; i < 3; ++i) addAtom(doc, i, 0, 0, argon);
     }
-    FormatContext context() { return formatContextFor(host); }
+    FormatContext context() { return formatContextFor(host, reference_); }
 
-    DocumentData doc;
+    DocumentData doc{&reference_};
     FakeDocumentHost host;
     DocumentCommands commands{doc, host};
     int argon = 0;
@@ -136,21 +136,21 @@ TEST_F(DocumentFramesTest, VelocitiesColourEveryAtomOfTheFrame) {
     // The factor turns the file's numbers into m/s.
     writeFile(dir.file("0.v"), "100\n" + std::to_string(v500 / 100) + " 0 0\n0 " + std::to_string(v2000 / 100) +
                                    " 0\n");
-    ASSERT_TRUE(readFrameVelocities(doc, globals_, dir.file("0.v"), 0, 1000, false));
+    ASSERT_TRUE(readFrameVelocities(doc, reference_, dir.file("0.v"), 0, 1000, false));
     ASSERT_EQ(doc.atomColors.size(), 3u);
     EXPECT_EQ(doc.atomColors[0], makeColor(0, 255, 0));
     EXPECT_EQ(doc.atomColors[1], makeColor(255, 0, 0));
     // A short file: the last atom repeats the velocities read before it.
     EXPECT_EQ(doc.atomColors[2], makeColor(255, 0, 0));
-    ASSERT_TRUE(readFrameVelocities(doc, globals_, dir.file("0.v"), 0, 1000, true));
+    ASSERT_TRUE(readFrameVelocities(doc, reference_, dir.file("0.v"), 0, 1000, true));
     EXPECT_EQ(doc.atomColors[0], makeColor(255, 0, 255));
     EXPECT_EQ(doc.atomColors[1], makeColor(0, 255, 255));
 
     // The table follows a frame with more atoms.
     addAtom(doc, 5, 5, 5, argon);
-    ASSERT_TRUE(readFrameVelocities(doc, globals_, dir.file("0.v"), 0, 1000, false));
+    ASSERT_TRUE(readFrameVelocities(doc, reference_, dir.file("0.v"), 0, 1000, false));
     EXPECT_EQ(doc.atomColors.size(), 4u);
-    EXPECT_FALSE(readFrameVelocities(doc, globals_, dir.file("none.v"), 0, 1000, false));
+    EXPECT_FALSE(readFrameVelocities(doc, reference_, dir.file("none.v"), 0, 1000, false));
     EXPECT_EQ(doc.atomColors.size(), 4u);
 }
 
@@ -160,14 +160,14 @@ TEST_F(DocumentFramesTest, TemperatureOfAVelocityFileFollowsTheAtomChoice) {
     writeFile(dir.file("t.v"), "1\n300 0 0\n-300 0 0\n0 0 0\n");
     const double pair = 2 * ARGON_MASS * 300 * 300 * KINETIC_TEMPERATURE_FACTOR;
     double t = 0;
-    ASSERT_TRUE(temperatureOfVelocityFile(doc, globals_, dir.file("t.v"), CHOICE_ALL, t));
+    ASSERT_TRUE(temperatureOfVelocityFile(doc, reference_, dir.file("t.v"), CHOICE_ALL, t));
     EXPECT_NEAR(t, pair / 3, 1e-9);
     doc.atomSelected[0] = 1;
     doc.atomSelected[1] = 1;
     doc.selectedCount = 2;
-    ASSERT_TRUE(temperatureOfVelocityFile(doc, globals_, dir.file("t.v"), CHOICE_SELECTED, t));
+    ASSERT_TRUE(temperatureOfVelocityFile(doc, reference_, dir.file("t.v"), CHOICE_SELECTED, t));
     EXPECT_NEAR(t, pair / 2, 1e-9);
-    EXPECT_FALSE(temperatureOfVelocityFile(doc, globals_, dir.file("missing.v"), CHOICE_ALL, t));
+    EXPECT_FALSE(temperatureOfVelocityFile(doc, reference_, dir.file("missing.v"), CHOICE_ALL, t));
 }
 
 TEST(ImageFilesTest, ThePatternDecidesTheFormatAndTheMissingExtension) {

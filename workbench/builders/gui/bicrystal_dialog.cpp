@@ -8,7 +8,7 @@
 #include "builders/grain_boundary.h"
 #include "builders/gui/builder_widgets.h"
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 #include "platform/message_box.h"
@@ -49,7 +49,7 @@ BiStructureDialog::BiStructureDialog(GLChild* owner)
     : FXDialogBox(owner, "Build interface", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE),
       document(owner),
       documents(dynamic_cast<FXMDIClient*>(owner->getParent())) {
-    const InterfaceChoices& choices = appGlobals->interfaceChoices;
+    const InterfaceChoices& choices = appState->session.interfaceChoices;
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
@@ -118,14 +118,14 @@ void BiStructureDialog::fill() {
         if (list->getNumItems() > 0) list->setCurrentItem(0);
     }
     for (FXTextField* field : translation) field->setText("0.");
-    const InterfaceChoices& choices = appGlobals->interfaceChoices;
+    const InterfaceChoices& choices = appState->session.interfaceChoices;
     separation->setText(numberText(choices.minimumSeparation));
     vacuumGap->setText(numberText(choices.vacuumGap));
     updateMismatch();
 }
 
 void BiStructureDialog::hide() {
-    InterfaceChoices& choices = appGlobals->interfaceChoices;
+    InterfaceChoices& choices = appState->session.interfaceChoices;
     choices.minimumSeparation = fieldDouble(separation);
     choices.translatedCrystal = moveCrystal[1]->getCheck() == TRUE ? 2 : 1;
     choices.removalMethod = removalMethod[1]->getCheck() == TRUE ? 1 : removalMethod[2]->getCheck() == TRUE ? 2 : 0;
@@ -195,7 +195,7 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     GLChild* second = chosen(1);
     if (builtOnce || first == nullptr || second == nullptr) return 1;
     if (!numberFieldsAcceptable({{vacuumGap, "Vacuum gap", NumberRule::real().nonNegative()}})) return 1;
-    InterfaceChoices& choices = appGlobals->interfaceChoices;
+    InterfaceChoices& choices = appState->session.interfaceChoices;
     BicrystalOptions options;
     options.unitCellChoice = choices.unitCellChoice = unitCellChoice();
     options.vacuumGap = choices.vacuumGap = fieldDouble(vacuumGap);
@@ -206,8 +206,8 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
 
     // The interface goes into a new document, made as the New command makes one.
     GLChild* target = nullptr;
-    if (appGlobals->mainWindow != nullptr) {
-        appGlobals->mainWindow->handle(this, FXSEL(SEL_COMMAND, GLViewWindow::ID_NEW), nullptr);
+    if (appState->mainWindow != nullptr) {
+        appState->mainWindow->handle(this, FXSEL(SEL_COMMAND, GLViewWindow::ID_NEW), nullptr);
         FXMDIChild* active = documents != nullptr ? documents->getActiveChild() : nullptr;
         if (active != nullptr && active->isMemberOf(FXMETACLASS(GLChild))) target = static_cast<GLChild*>(active);
     } else if (documents != nullptr) {

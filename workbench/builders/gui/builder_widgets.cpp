@@ -1,6 +1,6 @@
 #include "builders/gui/builder_widgets.h"
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 #include "platform/message_box.h"
@@ -25,12 +25,12 @@ void chooseItem(FXComboBox* combo, const std::string& text) { combo->setCurrentI
 
 void fillElementList(ChoiceBox* combo) {
     combo->clearItems();
-    if (appGlobals != nullptr)
-        for (const ElementRecord& element : appGlobals->elements) combo->appendItem(element.symbol.c_str());
+    if (appState != nullptr)
+        for (const ElementRecord& element : appState->reference.elements) combo->appendItem(element.symbol.c_str());
     combo->setSortFunc(FXList::ascending);
     combo->sortItems();
     combo->showRows();
-    if (appGlobals != nullptr) chooseItem(combo, appGlobals->elements[0].symbol);
+    if (appState != nullptr) chooseItem(combo, appState->reference.elements[0].symbol);
 }
 
 std::string fieldText(const FXTextField* field) { return field->getText().text(); }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "builders/gui/builder_widgets.h"
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/lattice.h"
 #include "document/number_text.h"
@@ -233,7 +233,7 @@ void LatticeBuilder::hide() {
 
 void LatticeBuilder::fillFromDocument() {
     DocumentData& doc = document->doc;
-    AppGlobals& g = *appGlobals;
+    const ReferenceData& g = appState->reference;
     symbols->clearItems();
     for (const std::string& symbol : allSymbols(g)) symbols->appendItem(symbol.c_str());
     symbols->sortItems();
@@ -295,7 +295,7 @@ void LatticeBuilder::showOtherNames(const std::vector<std::string>& names) {
 }
 
 void LatticeBuilder::showSettings(int number, const std::string& code) {
-    const std::vector<std::string> names = settingNamesOfGroup(*appGlobals, number);
+    const std::vector<std::string> names = settingNamesOfGroup(appState->reference, number);
     if (names.empty()) {
         settingName.clear();
     } else {
@@ -308,7 +308,7 @@ void LatticeBuilder::showSettings(int number, const std::string& code) {
 }
 
 void LatticeBuilder::chooseSymbol(const std::string& symbol) {
-    AppGlobals& g = *appGlobals;
+    const ReferenceData& g = appState->reference;
     const int number = g.findSpaceGroupNumber(symbol);
     if (number < 1) return;
     groupNumber->setValue(number);
@@ -328,15 +328,15 @@ long LatticeBuilder::onCmdGroupFilter(FXObject*, FXSelector, void*) {
     const int index = filter->getCurrentItem();
     const GroupRange range = groupFilterRange(index);
     symbols->clearItems();
-    for (const std::string& symbol : filterSymbols(*appGlobals, index)) symbols->appendItem(symbol.c_str());
+    for (const std::string& symbol : filterSymbols(appState->reference, index)) symbols->appendItem(symbol.c_str());
     symbols->sortItems();
     groupNumber->setRange(range.firstNumber, range.lastNumber);
-    chooseItem(symbols, appGlobals->spaceGroupSymbols[size_t(range.firstRow)]);
+    chooseItem(symbols, appState->reference.spaceGroupSymbols[size_t(range.firstRow)]);
     return onCmdSpaceGroupSymbol(nullptr, 0, nullptr);
 }
 
 long LatticeBuilder::onCmdGroupNumber(FXObject*, FXSelector, void*) {
-    AppGlobals& g = *appGlobals;
+    const ReferenceData& g = appState->reference;
     const int number = groupNumber->getValue();
     const int first = g.firstSpaceGroupRow(number);
     if (first >= SPACE_GROUP_ROWS) return 1;
@@ -351,7 +351,7 @@ long LatticeBuilder::onCmdGroupNumber(FXObject*, FXSelector, void*) {
 }
 
 long LatticeBuilder::onCmdSetting(FXObject*, FXSelector, void*) {
-    AppGlobals& g = *appGlobals;
+    const ReferenceData& g = appState->reference;
     settingName = settings->getText().text();
     const std::string code = settingCodeOfName(settingName);
     const int number = groupNumber->getValue();
@@ -606,7 +606,7 @@ void LatticeBuilder::showOperatorProblem(const SymopReadResult& operators) {
 
 long LatticeBuilder::onCmdBuildUnitCell(FXObject*, FXSelector, void*) {
     UnitCellBuild build = buildUnitCell(document->doc, groupNumber->getValue(), settingName, asymmetricRows(),
-                                        appGlobals->programFolder);
+                                        appState->session.programFolder);
     if (!reportOutcome(build.outcome)) return 1;
     refillUnitTable(build.unitRows);
     showOperatorProblem(build.operators);
@@ -645,9 +645,9 @@ bool LatticeBuilder::apply() {
         crystal.boxSizes[k] = fieldText(boxSizes[k]);
     }
     if (!reportOutcome(checkCrystal(crystal))) return false;
-    if (!reportOutcome(checkCrystalSize(crystal, appGlobals->programFolder))) return false;
+    if (!reportOutcome(checkCrystalSize(crystal, appState->session.programFolder))) return false;
     document->saveUndoSnapshot();
-    const CrystalApply result = applyCrystal(document->doc, crystal, appGlobals->programFolder);
+    const CrystalApply result = applyCrystal(document->doc, crystal, appState->session.programFolder);
     if (!reportOutcome(result.outcome)) return false;
     if (result.unitRowsRebuilt) refillUnitTable(result.unitRows);
     densityField->setText(densityText(result.density));

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "builders/gui/builder_widgets.h"
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 

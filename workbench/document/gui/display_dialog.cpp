@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "document/app_globals.h"
 #include "document/bonds.h"
 #include "document/display_settings.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
+#include "platform/shell_open.h"
 
 using namespace FX;
 
@@ -557,7 +558,7 @@ long FXDialogDisplay::onCmdTab(FXObject*, FXSelector, void* data) {
 long FXDialogDisplay::onCmdHelp(FXObject*, FXSelector, void*) {
     const char* pages[3] = {"atomtab.htm", "bondtab.htm", "misctab.htm"};
     const int tab = currentTab >= 0 && currentTab < 3 ? currentTab : 0;
-    if (appGlobals != nullptr) appGlobals->shellOpen(appGlobals->programFolder + "help/" + pages[tab]);
+    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/" + pages[tab]);
     return 1;
 }
 

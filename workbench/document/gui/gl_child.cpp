@@ -1,7 +1,7 @@
 #include "document/gui/gl_child.h"
 
-#include "document/app_globals.h"
 #include "document/bonds.h"
+#include "document/gui/app_state.h"
 #include "document/gui/display_dialog.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
@@ -142,16 +142,16 @@ void GLChild::clearGroup(FXGLGroup* group) {
 
 SceneOptions GLChild::sceneOptions() const {
     SceneOptions options;
-    FXCheckButton* velocity = appGlobals != nullptr ? appGlobals->animationWidgets.showTempCheck : nullptr;
+    FXCheckButton* velocity = appState != nullptr ? appState->animationWidgets.showTempCheck : nullptr;
     options.velocityColoring = velocity != nullptr && velocity->getCheck() == TRUE;
     return options;
 }
 
 void GLChild::writeCounters() {
-    if (appGlobals == nullptr) return;
-    if (appGlobals->atomCountField != nullptr) appGlobals->atomCountField->setText(FXStringVal(doc.atomCount));
-    if (appGlobals->selectedCountField != nullptr)
-        appGlobals->selectedCountField->setText(FXStringVal(doc.selectedCount));
+    if (appState == nullptr) return;
+    if (appState->atomCountField != nullptr) appState->atomCountField->setText(FXStringVal(doc.atomCount));
+    if (appState->selectedCountField != nullptr)
+        appState->selectedCountField->setText(FXStringVal(doc.selectedCount));
 }
 
 void GLChild::rebuildScene() {

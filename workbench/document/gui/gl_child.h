@@ -12,12 +12,13 @@
 #include <memory>
 #include <vector>
 
+#include "document/document_commands.h"
 #include "document/document_data.h"
+#include "document/gui/app_state.h"
 #include "document/scene.h"
+#include "document/undo_history.h"
 #include "editing/measurement.h"
-#include "formats/document_commands.h"
 #include "formats/document_host.h"
-#include "formats/undo_history.h"
 
 class SceneViewer;
 class GLText;
@@ -152,8 +153,8 @@ public:
     SceneViewer* getViewer() const { return viewer; }
     FX::FXGLVisual* getVisual() const { return visual; }
 
-    DocumentData doc;
-    DocumentCommands commands{doc, *this};
+    DocumentData doc{appReferenceData()};
+    DocumentCommands commands{doc, *this, appSessionSettings()};
     UndoHistory undoHistory{commands};
     FX::FXFont* labelFont = nullptr;
     std::array<GLText*, 4> axisLabels{};  // "o", "a", "b", "c"

@@ -2,10 +2,10 @@
 // handlers only call the document commands; the boxes and dialogs go
 // through the program's seams, the recent files to the list the main window
 // shows (reached through the program-wide object).
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
-#include "formats/gui/export_pdb_dialog.h"
 #include "document/gui/scene_viewer.h"
+#include "formats/gui/export_pdb_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 
@@ -18,7 +18,7 @@ long enableSender(FXObject* sender, bool enabled) {
     return 1;
 }
 
-FXRecentFiles* recentFiles() { return appGlobals != nullptr ? appGlobals->recentFiles : nullptr; }
+FXRecentFiles* recentFiles() { return appState != nullptr ? appState->recentFiles : nullptr; }
 
 }  // namespace
 
@@ -134,9 +134,9 @@ void GLChild::removeRecentFile(const std::string& path) {
 }
 
 void GLChild::clearStatusCounts() {
-    if (appGlobals == nullptr) return;
-    if (appGlobals->atomCountField != nullptr) appGlobals->atomCountField->setText("0");
-    if (appGlobals->selectedCountField != nullptr) appGlobals->selectedCountField->setText("0");
+    if (appState == nullptr) return;
+    if (appState->atomCountField != nullptr) appState->atomCountField->setText("0");
+    if (appState->selectedCountField != nullptr) appState->selectedCountField->setText("0");
 }
 
 void GLChild::closeWindow() { FXMDIChild::close(TRUE); }

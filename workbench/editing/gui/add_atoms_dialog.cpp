@@ -1,6 +1,6 @@
 #include "editing/gui/add_atoms_dialog.h"
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/atom_editing.h"
 #include "editing/gui/dialog_support.h"
@@ -60,8 +60,8 @@ long FXDialogAddAtoms::onCmdAdd(FXObject*, FXSelector, void*) {
     } else if (doc.coordinateSystem == 2) {
         r = doc.fractionalToCartesian(r[0], r[1], r[2]);
     }
-    if (appGlobals == nullptr) return 1;
-    switch (addElementAtom(doc, *appGlobals, elements->getText().text(), r[0], r[1], r[2])) {
+    if (appState == nullptr) return 1;
+    switch (addElementAtom(doc, appState->reference, elements->getText().text(), r[0], r[1], r[2])) {
         case AddAtomResult::InvalidSymbol:
             showMessage(MessageIcon::Error, "Error", "Invalid atomic symbol");
             return 1;

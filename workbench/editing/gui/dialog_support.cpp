@@ -6,14 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/number_text.h"
 #include "platform/message_box.h"
+#include "platform/shell_open.h"
 
 using namespace FX;
 
 void openHelpPage(const std::string& page) {
-    if (appGlobals != nullptr) appGlobals->shellOpen(appGlobals->programFolder + "help/" + page);
+    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/" + page);
 }
 
 double fieldDouble(const FXTextField* field) {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/atom_editing.h"
 #include "editing/gui/dialog_support.h"
@@ -145,12 +145,12 @@ long FXDialogEditAtoms::onCmdRowSelected(FXObject*, FXSelector, void*) {
 }
 
 long FXDialogEditAtoms::onCmdAddAtom(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     takeSnapshot();
     DocumentData& doc = owner_->doc;
     const std::string symbol = elements->getText().text();
     doc.selectNone();
-    switch (addElementAtom(doc, *appGlobals, symbol, 0, 0, 0)) {
+    switch (addElementAtom(doc, appState->reference, symbol, 0, 0, 0)) {
         case AddAtomResult::InvalidSymbol:
             showMessage(MessageIcon::Error, "Error", "Invalid atomic symbol");
             return 1;
@@ -223,10 +223,10 @@ long FXDialogEditAtoms::onCmdChangeAtom(FXObject*, FXSelector, void*) {
     const int r = table->getCurrentRow();
     DocumentData& doc = owner_->doc;
     // Without a current atom there is nothing to retype.
-    if (appGlobals == nullptr || r < 0 || r >= doc.atomCount) return 1;
+    if (appState == nullptr || r < 0 || r >= doc.atomCount) return 1;
     takeSnapshot();
     const std::string symbol = elements->getText().text();
-    if (changeAtomElement(doc, *appGlobals, r, symbol) == AddAtomResult::TooManyTypes) {
+    if (changeAtomElement(doc, appState->reference, r, symbol) == AddAtomResult::TooManyTypes) {
         showMessage(MessageIcon::Error, "Error", "No more than 10 atom types are possible.");
         return 1;
     }

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "builders/atom_deletion.h"
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/atom_editing.h"
-#include "editing/gui/dialog_support.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
+#include "editing/gui/dialog_support.h"
 #include "editing/gui/edit_atoms_dialog.h"
-#include "editing/gui/measure_dialog.h"
 #include "editing/gui/editing_dialogs.h"
+#include "editing/gui/measure_dialog.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
 #include "platform/gui/modal_dialog.h"
@@ -44,9 +44,9 @@ long checkSender(FXObject* sender, bool checked) {
 // The private clipboard format, registered on first use when the main
 // window has not done it.
 static FXDragType privateClipboardFormat(FXApp* app) {
-    if (appGlobals == nullptr) return app->registerDragType("Tavrel2");
-    if (appGlobals->clipboardFormat == 0) appGlobals->clipboardFormat = app->registerDragType("Tavrel2");
-    return appGlobals->clipboardFormat;
+    if (appState == nullptr) return app->registerDragType("Tavrel2");
+    if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");
+    return appState->clipboardFormat;
 }
 
 // --- Selection and deletion
@@ -142,8 +142,8 @@ long GLChild::onFocusIn(FXObject* sender, FXSelector selector, void* data) {
 long GLChild::onActivated(FXObject* sender, FXSelector selector, void* data) {
     long handled = FXMDIChild::onSelected(sender, selector, data);
     writeCounters();
-    if (appGlobals != nullptr) {
-        const AnimationWidgets& panel = appGlobals->animationWidgets;
+    if (appState != nullptr) {
+        const AnimationWidgets& panel = appState->animationWidgets;
         if (panel.makeMpegCheck != nullptr) panel.makeMpegCheck->setCheck(doc.animationFlags.makeMpeg != 0);
         if (panel.delayField != nullptr) panel.delayField->setText(FXStringVal(doc.animationDelay));
     }
@@ -179,10 +179,10 @@ long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
     FXString text;
     if (!id()) return 1;
     if (!getDNDData(FROM_CLIPBOARD, textType, text)) return 1;
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     // Pasted atoms can be taken back like every other change of the structure.
     saveUndoSnapshot();
-    pasteAtomsText(doc, *appGlobals, text.text());
+    pasteAtomsText(doc, appState->reference, text.text());
     rebuildScene();
     return 1;
 }
@@ -477,16 +477,17 @@ long GLChild::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
 long GLChild::onCmdSetType(FXObject*, FXSelector, void*) {
     FXDialogSelectType dialog(this, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
     dialog.setTitle("Set type");
-    if (appGlobals != nullptr)
-        for (const ElementRecord& element : appGlobals->elements) dialog.combo->appendItem(element.symbol.c_str());
+    if (appState != nullptr)
+        for (const ElementRecord& element : appState->reference.elements)
+            dialog.combo->appendItem(element.symbol.c_str());
     dialog.combo->setSortFunc(FXList::ascending);
     dialog.combo->sortItems();
     if (dialog.combo->getNumItems() > 0) dialog.combo->setCurrentItem(0);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0 && appGlobals != nullptr) {
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0 && appState != nullptr) {
         saveUndoSnapshot();
         const std::string name = dialog.combo->getText().text();
         const bool tableFull = doc.typeCount() >= MAX_TYPES && !doc.hasType(name);
-        if (!setSelectedType(doc, *appGlobals, name) && tableFull)
+        if (!setSelectedType(doc, appState->reference, name) && tableFull)
             showMessage(MessageIcon::Warning, "Warning", "No more than 10 atom types are possible.");
     }
     dialog.hide();
@@ -533,8 +534,9 @@ long GLChild::onCmdAddAtoms(FXObject*, FXSelector, void*) {
     FXDialogAddAtoms* dialog = new FXDialogAddAtoms(this);
     doc.openDialogFlags.addAtoms = 1;
     for (FXTextField* field : dialog->fields) field->setText("0");
-    if (appGlobals != nullptr)
-        for (const ElementRecord& element : appGlobals->elements) dialog->elements->appendItem(element.symbol.c_str());
+    if (appState != nullptr)
+        for (const ElementRecord& element : appState->reference.elements)
+            dialog->elements->appendItem(element.symbol.c_str());
     dialog->elements->setSortFunc(FXList::ascending);
     dialog->elements->sortItems();
     dialog->elements->showRows();
@@ -554,8 +556,9 @@ long GLChild::onCmdEditAtoms(FXObject*, FXSelector, void*) {
     editAtomsDialog = dialog;
     for (FXTextField* field : dialog->fields) field->setText("0");
     dialog->fillRows(true);
-    if (appGlobals != nullptr)
-        for (const ElementRecord& element : appGlobals->elements) dialog->elements->appendItem(element.symbol.c_str());
+    if (appState != nullptr)
+        for (const ElementRecord& element : appState->reference.elements)
+            dialog->elements->appendItem(element.symbol.c_str());
     dialog->elements->setSortFunc(FXList::ascending);
     dialog->elements->sortItems();
     dialog->elements->showRows();

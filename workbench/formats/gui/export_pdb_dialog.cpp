@@ -1,7 +1,8 @@
 #include "formats/gui/export_pdb_dialog.h"
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "platform/gui/modal_dialog.h"
+#include "platform/shell_open.h"
 
 using namespace FX;
 
@@ -40,7 +41,7 @@ long ExportPdbDialog::onUpdKind(FXObject* sender, FXSelector sel, void*) {
 }
 
 long ExportPdbDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    if (appGlobals != nullptr) appGlobals->shellOpen(appGlobals->programFolder + "help/PdbExport.htm");
+    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/PdbExport.htm");
     return 1;
 }
 

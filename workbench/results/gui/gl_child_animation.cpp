@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
@@ -38,7 +38,7 @@ long enableSender(FXObject* sender, bool enabled) {
     return 1;
 }
 
-const AnimationWidgets* panel() { return appGlobals != nullptr ? &appGlobals->animationWidgets : nullptr; }
+const AnimationWidgets* panel() { return appState != nullptr ? &appState->animationWidgets : nullptr; }
 
 bool checked(FXCheckButton* check) { return check != nullptr && check->getCheck() == TRUE; }
 
@@ -66,17 +66,17 @@ bool viewPixels(GLChild& child, std::vector<FXColor>& pixels, int& width, int& h
     return view != nullptr && view->captureFrame(pixels, width, height);
 }
 
-bool isAnimationOwner(const GLChild* child) { return appGlobals != nullptr && appGlobals->animatingDocument == child; }
+bool isAnimationOwner(const GLChild* child) { return appState != nullptr && appState->animatingDocument == child; }
 
 // Loads one frame file into the document (the scene is the caller's), with
 // the temperature colours of a PDB frame while "Show Temp" is ticked.
 FrameLoad showAnimationFrame(GLChild& child, const std::string& path) {
-    if (appGlobals == nullptr) return FrameLoad::Unreadable;
-    const FormatContext ctx = formatContextFor(child);
+    if (appState == nullptr) return FrameLoad::Unreadable;
+    const FormatContext ctx = formatContextFor(child, appState->reference);
     const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
     if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Information, "Error", "Can not open file " + path);
     if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Information, "Error", "Invalid file extension");
-    const AnimationWidgets& widgets = appGlobals->animationWidgets;
+    const AnimationWidgets& widgets = appState->animationWidgets;
     if (loaded == FrameLoad::Loaded && toLowerText(pathExtension(path)) == "pdb" && checked(widgets.showTempCheck)) {
         // Without velocities the atoms keep their type colours, this frame
         // and the next ones, until the user ticks the check again.
@@ -176,10 +176,10 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.folder = frameStartFolder(doc, *appGlobals);
+    request.folder = frameStartFolder(doc, appState->session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return 1;
-    appGlobals->frameFolder = answer.folder;
+    appState->session.frameFolder = answer.folder;
     // A paused play of the old frames ends here.
     resultWindowsOf(*this).restoreStructureAfterPlay();
     FXList* list = widgets->frameList;
@@ -191,7 +191,7 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     list->selectItem(0);
     doc.frameIndex = 0;
     resultWindowsOf(*this);  // it lets go of the panel when the document goes
-    appGlobals->animatingDocument = this;
+    appState->animatingDocument = this;
     doc.selectNone();
     rebuildScene();
     return 1;
@@ -270,7 +270,7 @@ long GLChild::onCmdClearFrames(FXObject*, FXSelector, void*) {
     if (resultWindowsOf(*this).restoreStructureAfterPlay()) rebuildScene();
     const AnimationWidgets* widgets = panel();
     if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
-    if (appGlobals != nullptr) appGlobals->animatingDocument = nullptr;
+    if (appState != nullptr) appState->animatingDocument = nullptr;
     return 1;
 }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/dialog_support.h"
@@ -210,13 +210,13 @@ long GLChild::onUpdTemperature(FXObject* sender, FXSelector, void*) {
 }
 
 bool GLChild::readFrameVelocities(const std::string& velocityPath) {
-    if (appGlobals == nullptr) return false;
-    const AnimationWidgets& panel = appGlobals->animationWidgets;
+    if (appState == nullptr) return false;
+    const AnimationWidgets& panel = appState->animationWidgets;
     double tMin = 0, tMax = 1000;
     if (panel.minTemperatureField != nullptr) tMin = fieldDouble(panel.minTemperatureField);
     if (panel.maxTemperatureField != nullptr) tMax = fieldDouble(panel.maxTemperatureField);
     const bool invert = panel.invertColorsCheck != nullptr && panel.invertColorsCheck->getCheck() == TRUE;
-    return ::readFrameVelocities(doc, *appGlobals, velocityPath, tMin, tMax, invert);
+    return ::readFrameVelocities(doc, appState->reference, velocityPath, tMin, tMax, invert);
 }
 
 // --- Local RDF
@@ -269,7 +269,7 @@ bool GLChild::localRdfPick(int atom) {
 // --- Mean-square displacement over frames
 
 long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     if (doc.selectedCount == 0) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
         return 1;
@@ -288,7 +288,7 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     getApp()->beginWaitCursor();
     std::vector<double> msd;
     {
-        const FormatContext ctx = formatContextFor(*this);
+        const FormatContext ctx = formatContextFor(*this, appState->reference);
         DocumentFrames frames(doc, paths, ctx);
         msd = msdOverFrames(frames, atoms, box);
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
@@ -599,11 +599,11 @@ long GraphWindow::onCmdExport(FXObject*, FXSelector, void*) {
     request.patterns = "Text Files (*.txt)";
     request.fileName = withDefaultExtension(getTitle().text(), ".txt");
     request.currentPattern = 0;
-    if (appGlobals != nullptr) request.folder = importStartFolder(*appGlobals);
+    if (appState != nullptr) request.folder = importStartFolder(appState->session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Save);
     if (!answer.accepted) return 1;
     const std::string path = withDefaultExtension(answer.path, ".txt");
-    if (appGlobals != nullptr) appGlobals->importFolder = answer.folder;
+    if (appState != nullptr) appState->session.importFolder = answer.folder;
     if (!data.exportTable(path)) showMessage(MessageIcon::Error, "Error", "Can't save file " + path);
     return 1;
 }
@@ -623,16 +623,16 @@ bool saveImageWithDialog(const FXColor* pixels, int width, int height, const std
     request.title = "Save image";
     request.patterns = IMAGE_PATTERNS;
     request.fileName = proposedName;
-    if (appGlobals != nullptr) {
-        request.currentPattern = appGlobals->imageFilterIndex;
-        request.folder = appGlobals->imageFolder;
+    if (appState != nullptr) {
+        request.currentPattern = appState->session.imageFilterIndex;
+        request.folder = appState->session.imageFolder;
     }
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Save);
     if (!answer.accepted) return false;
     const ImageFormat format = imageFormatOf(answer.pattern);
-    if (appGlobals != nullptr) {
-        appGlobals->imageFilterIndex = int(format);
-        appGlobals->imageFolder = answer.folder;
+    if (appState != nullptr) {
+        appState->session.imageFilterIndex = int(format);
+        appState->session.imageFolder = answer.folder;
     }
     const std::string path = imageFileName(answer.path, format);
     FXFileStream stream;

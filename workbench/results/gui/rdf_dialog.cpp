@@ -1,6 +1,6 @@
 #include "results/gui/rdf_dialog.h"
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
@@ -102,7 +102,7 @@ long FXDialogRdfLocal::onUpdCalculateHint(FXObject* sender, FXSelector, void*) {
 }
 
 long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     DocumentData& doc = owner->doc;
     // The ranges are checked below, with the analysis's own words.
     if (!numberFieldsAcceptable({{centreField, "Center Atom", NumberRule::whole()},
@@ -123,7 +123,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
     const int type1 = typeOf(type1List), type2 = typeOf(type2List);
     bool centreMismatch = false;
     if (fromFiles) {
-        const FormatContext ctx = formatContextFor(*owner);
+        const FormatContext ctx = formatContextFor(*owner, appState->reference);
         DocumentFrames frames(doc, chosenFiles, ctx);
         const RdfOverFrames result =
             calcRdfOverFrames(frames, coordinationNumbers, centre, type1, type2, rMin, n, dr, h);
@@ -150,7 +150,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
 }
 
 long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     const std::vector<std::string> paths = askFrameFiles(owner->doc);
     if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.

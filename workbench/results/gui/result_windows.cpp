@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
@@ -15,16 +15,16 @@
 using namespace FX;
 
 std::vector<std::string> askFrameFiles(const DocumentData& doc) {
-    if (appGlobals == nullptr) return {};
+    if (appState == nullptr) return {};
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.currentPattern = appGlobals->resultFilterIndex;
-    request.folder = frameStartFolder(doc, *appGlobals);
+    request.currentPattern = appState->session.resultFilterIndex;
+    request.folder = frameStartFolder(doc, appState->session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return {};
-    appGlobals->resultFilterIndex = answer.pattern;
-    appGlobals->frameFolder = answer.folder;
+    appState->session.resultFilterIndex = answer.pattern;
+    appState->session.frameFolder = answer.folder;
     return answer.paths;
 }
 
@@ -45,9 +45,9 @@ ResultWindows::~ResultWindows() {
     app->removeTimeout(&owner_, GLChild::ID_CAPTURE_TIMER);
     app->removeTimeout(&owner_, GLChild::ID_ANIMATION_TIMER);
     finishMovies();
-    if (appGlobals != nullptr && appGlobals->animatingDocument == &owner_) {
-        appGlobals->animatingDocument = nullptr;
-        if (appGlobals->animationWidgets.frameList != nullptr) appGlobals->animationWidgets.frameList->clearItems();
+    if (appState != nullptr && appState->animatingDocument == &owner_) {
+        appState->animatingDocument = nullptr;
+        if (appState->animationWidgets.frameList != nullptr) appState->animationWidgets.frameList->clearItems();
     }
     // The dialogs must not reach back into the document while they go.
     if (temperatureDialog_ != nullptr) temperatureDialog_->owner = nullptr;

@@ -1,6 +1,6 @@
 #include "results/gui/temperature_dialog.h"
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "formats/format_support.h"
 #include "formats/start_folders.h"
@@ -54,10 +54,10 @@ int TemperatureDialog::atomChoice() const {
 }
 
 long TemperatureDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     const std::string path = replaceExtension(owner->doc.openedFilePath, ".v");
     double temperature = 0;
-    if (!temperatureOfVelocityFile(owner->doc, *appGlobals, path, atomChoice(), temperature)) {
+    if (!temperatureOfVelocityFile(owner->doc, appState->reference, path, atomChoice(), temperature)) {
         showMessage(MessageIcon::Error, "Error", "Can not open file " + path);
         return 1;
     }
@@ -66,7 +66,7 @@ long TemperatureDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
 }
 
 long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     DocumentData& doc = owner->doc;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->commands, "kyqtem_tem.tmp");
@@ -75,10 +75,10 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "Velocity Files (*.v)";
-    request.folder = frameStartFolder(doc, *appGlobals);
+    request.folder = frameStartFolder(doc, appState->session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (answer.accepted && !answer.paths.empty()) {
-        appGlobals->frameFolder = answer.folder;
+        appState->session.frameFolder = answer.folder;
         getApp()->beginWaitCursor();
         chosenFiles = answer.paths;
         // Each velocity file's frame: the same name with the extension of
@@ -94,8 +94,8 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
         const FrameAtoms start = frameAtomsOf(doc);
         atoms.types = start.types;
         for (int i = 0; i < doc.atomCount; ++i) atoms.selected.push_back(doc.atomSelected[uint32_t(i)]);
-        atoms.typeMass = documentTemperatureMasses(doc, *appGlobals);
-        const FormatContext ctx = formatContextFor(*owner);
+        atoms.typeMass = documentTemperatureMasses(doc, appState->reference);
+        const FormatContext ctx = formatContextFor(*owner, appState->reference);
         DocumentFrames source(doc, frames, ctx);
         const TemperatureSeries series = temperatureOverFiles(velocityFiles, source, atoms, choice);
         getApp()->endWaitCursor();

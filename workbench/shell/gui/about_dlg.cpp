@@ -1,6 +1,7 @@
 #include "shell/gui/about_dlg.h"
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
+#include "platform/shell_open.h"
 
 using namespace FX;
 
@@ -34,6 +35,6 @@ AboutDlg::AboutDlg(FXWindow* owner) : FXDialogBox(owner, "About Tavrel", DECOR_T
 }
 
 long AboutDlg::onCmdWebSite(FXObject*, FXSelector, void*) {
-    if (appGlobals != nullptr) appGlobals->shellOpen(WEB_SITE);
+    if (appState != nullptr) shellOpenOrReport(WEB_SITE);
     return 1;
 }

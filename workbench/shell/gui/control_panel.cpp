@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/number_text.h"
 #include "shell/gui/command_ids.h"
 
@@ -193,5 +193,5 @@ void buildAnimationPanel(FXComposite* tab, FXObject* documents) {
     widgets.maxTemperatureField->setText("1000");
     widgets.showTempCheck = new FXCheckButton(rows, "Show Temp", documents, doc::ID_ANIMATION_CHECKS);
 
-    if (appGlobals != nullptr) appGlobals->animationWidgets = widgets;
+    if (appState != nullptr) appState->animationWidgets = widgets;
 }

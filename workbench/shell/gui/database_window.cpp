@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "platform/message_box.h"
+#include "platform/shell_open.h"
 #include "shell/structure_database.h"
 
 using namespace FX;
@@ -29,7 +30,7 @@ namespace {
 const char* const FORMULA_PROMPT = "Structure contains following elements";
 const char* const NAME_PROMPT = "Input structure name or part of stucture name";
 
-std::string programFolder() { return appGlobals != nullptr ? appGlobals->programFolder : std::string(); }
+std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
 
 }  // namespace
 
@@ -165,6 +166,6 @@ long SearchStructure::onCmdOpen(FXObject*, FXSelector, void*) {
 }
 
 long SearchStructure::onCmdHelp(FXObject*, FXSelector, void*) {
-    if (appGlobals != nullptr) appGlobals->shellOpen(appGlobals->programFolder + "help/databasedlg.htm");
+    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/databasedlg.htm");
     return 1;
 }

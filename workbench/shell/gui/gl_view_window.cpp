@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "formats/start_folders.h"
 #include "formats/structure_formats.h"
@@ -11,6 +11,7 @@
 #include "platform/gui/modal_dialog.h"
 #include "platform/gui/toolkit_dialogs.h"
 #include "platform/message_box.h"
+#include "platform/shell_open.h"
 #include "shell/gui/about_dlg.h"
 #include "shell/gui/command_ids.h"
 #include "shell/gui/control_panel.h"
@@ -85,9 +86,9 @@ GLViewWindow::GLViewWindow(FXApp* app)
     programIcon = new FXXPMIcon(app, icons::programIcon);
     setIcon(programIcon);
     setMiniIcon(programIcon);
-    if (appGlobals != nullptr) {
-        appGlobals->mainWindow = this;
-        appGlobals->recentFiles = recentFiles.get();
+    if (appState != nullptr) {
+        appState->mainWindow = this;
+        appState->recentFiles = recentFiles.get();
     }
 
     menuBar = new FXMenuBar(this, LAYOUT_SIDE_TOP | LAYOUT_FILL_X);
@@ -124,7 +125,7 @@ GLViewWindow::GLViewWindow(FXApp* app)
 
     new FXToolTip(app);
 
-    if (appGlobals != nullptr) appGlobals->clipboardFormat = app->registerDragType("Tavrel2");
+    if (appState != nullptr) appState->clipboardFormat = app->registerDragType("Tavrel2");
 
     statusBar->getStatusLine()->setTarget(this);
     statusBar->getStatusLine()->setSelector(ID_STATUSLINE);
@@ -138,12 +139,12 @@ GLViewWindow::GLViewWindow(FXApp* app)
 GLViewWindow::~GLViewWindow() {
     removeToolkitDialogs();
     for (SearchStructure* w : databaseWindows) delete w;
-    if (appGlobals != nullptr && appGlobals->mainWindow == this) {
-        appGlobals->mainWindow = nullptr;
-        appGlobals->recentFiles = nullptr;
-        appGlobals->atomCountField = nullptr;
-        appGlobals->selectedCountField = nullptr;
-        appGlobals->animationWidgets = AnimationWidgets{};
+    if (appState != nullptr && appState->mainWindow == this) {
+        appState->mainWindow = nullptr;
+        appState->recentFiles = nullptr;
+        appState->atomCountField = nullptr;
+        appState->selectedCountField = nullptr;
+        appState->animationWidgets = AnimationWidgets{};
     }
     // The document windows go first: their viewers use the shared visual.
     if (mdiClient != nullptr) {
@@ -178,9 +179,9 @@ void GLViewWindow::buildStatusBar() {
         field->setText("0");
         field->disable();
     }
-    if (appGlobals != nullptr) {
-        appGlobals->atomCountField = atomCount;
-        appGlobals->selectedCountField = selectedCount;
+    if (appState != nullptr) {
+        appState->atomCountField = atomCount;
+        appState->selectedCountField = selectedCount;
     }
 }
 
@@ -421,15 +422,15 @@ void GLViewWindow::create() {
     documentIcon->create();
     show(PLACEMENT_SCREEN);
     restoreSettings();
-    if (appGlobals == nullptr) return;
-    for (int i = 0; i < appGlobals->argumentCount && i < MAX_ARGUMENTS; ++i)
-        openDocumentWindow(appGlobals->commandLine[size_t(i)].c_str());
+    if (appState == nullptr) return;
+    for (int i = 0; i < appState->session.argumentCount && i < MAX_ARGUMENTS; ++i)
+        openDocumentWindow(appState->session.commandLine[size_t(i)].c_str());
 }
 
 void GLViewWindow::restoreSettings() {
-    if (appGlobals == nullptr) return;
+    if (appState == nullptr) return;
     FXRegistry& registry = getApp()->reg();
-    AppGlobals& g = *appGlobals;
+    SessionSettings& g = appState->session;
     // A section that is absent keeps the start-up value; one without its
     // key gives an empty folder or the first filter.
     if (registry.existingSection("ImportPath")) g.importFolder = registry.readStringEntry("ImportPath", "Path", "");
@@ -442,9 +443,9 @@ void GLViewWindow::restoreSettings() {
 }
 
 void GLViewWindow::saveSettings() {
-    if (appGlobals == nullptr) return;
+    if (appState == nullptr) return;
     FXRegistry& registry = getApp()->reg();
-    const AppGlobals& g = *appGlobals;
+    const SessionSettings& g = appState->session;
     registry.writeStringEntry("ImportPath", "Path", g.importFolder.c_str());
     registry.writeIntEntry("FileFilter", "Filter", g.importFilterIndex);
     registry.writeStringEntry("DocPath", "Path", g.documentFolder.c_str());
@@ -486,32 +487,32 @@ long GLViewWindow::onUpdStatusLine(FXObject* sender, FXSelector, void*) {
 
 long GLViewWindow::onCmdNew(FXObject*, FXSelector, void*) {
     GLChild* child = newDocumentWindow("Untitled", documentIcon);
-    if (appGlobals != nullptr) applyLastRunSettings(appGlobals->lastRun, child->doc);
+    if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
     child->createViewerEmpty();
     return 1;
 }
 
 long GLViewWindow::onCmdOpen(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     FileDialogRequest request;
     request.title = "Open file";
     request.patterns = TAVREL_PATTERN;
     request.fileName = "*.tvr";
-    request.folder = appGlobals->documentFolder;
+    request.folder = appState->session.documentFolder;
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
-    appGlobals->documentFolder = result.folder;
+    appState->session.documentFolder = result.folder;
     openDocumentWindow(result.path.c_str());
     return 1;
 }
 
 long GLViewWindow::onCmdTemplate(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     FileDialogRequest request;
     request.title = "Open file";
     request.patterns = TAVREL_PATTERN;
     request.fileName = "*.tvr";
-    request.folder = appGlobals->programFolder + "Template";
+    request.folder = appState->session.programFolder + "Template";
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
     openTemplate(result.path.c_str());
@@ -537,12 +538,12 @@ void GLViewWindow::openTemplate(const FXString& path) {
 }
 
 long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
-    if (appGlobals == nullptr) return 1;
+    if (appState == nullptr) return 1;
     FileDialogRequest request;
     request.title = "Open file";
     request.patterns = IMPORT_PATTERNS;
-    request.currentPattern = appGlobals->importFilterIndex;
-    request.folder = importStartFolder(*appGlobals);
+    request.currentPattern = appState->session.importFilterIndex;
+    request.folder = importStartFolder(appState->session);
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
     if (!result.accepted) return 1;
     // A folder or a file that cannot be read would fail later without a
@@ -551,8 +552,8 @@ long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
         showMessage(MessageIcon::Error, "Error", "Can't open file: " + result.path);
         return 1;
     }
-    appGlobals->importFilterIndex = result.pattern;
-    appGlobals->importFolder = result.folder;
+    appState->session.importFilterIndex = result.pattern;
+    appState->session.importFolder = result.folder;
     importDocumentWindow(result.path.c_str());
     return 1;
 }
@@ -587,7 +588,7 @@ long GLViewWindow::onCmdExit(FXObject*, FXSelector, void*) {
 }
 
 long GLViewWindow::onCmdHelp(FXObject*, FXSelector, void*) {
-    if (appGlobals != nullptr) appGlobals->shellOpen(appGlobals->programFolder + "Doc/UserManual.htm");
+    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "Doc/UserManual.htm");
     return 1;
 }
 
@@ -616,7 +617,7 @@ void GLViewWindow::openDocumentWindow(const FXString& path) {
 void GLViewWindow::importDocumentWindow(const FXString& path) {
     const std::string file = text(path);
     GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
-    if (appGlobals != nullptr) applyLastRunSettings(appGlobals->lastRun, child->doc);
+    if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
     if (child->importFile(file)) return;
     // The reason has been shown; a window without a structure or a view is
     // of no use to anyone.

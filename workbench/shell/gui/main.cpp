@@ -5,7 +5,7 @@
 #include <clocale>
 #include <iostream>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "platform/program_folder.h"
 #include "shell/gui/gl_view_window.h"
 #include "shell/startup.h"
@@ -14,13 +14,13 @@ int main(int argc, char** argv) {
     FX::FXApp application("Tavrel", "Ormikon");
 
     // Lives as long as the program.
-    appGlobals = new AppGlobals();
-    storeCommandLine(*appGlobals, argc, argv, std::cerr);
-    setStartFolders(*appGlobals, runningProgramFolder(argc > 0 ? argv[0] : nullptr));
+    appState = new AppState();
+    storeCommandLine(appState->session, argc, argv, std::cerr);
+    setStartFolders(appState->session, runningProgramFolder(argc > 0 ? argv[0] : nullptr));
 
     // Without its data the program cannot show a structure: say so and end
     // before any window exists. This is a failure, so the status says so too.
-    if (!loadReferenceDataOrReport(*appGlobals, appGlobals->programFolder, std::cout)) return 1;
+    if (!loadReferenceDataOrReport(appState->reference, appState->session.programFolder, std::cout)) return 1;
 
     application.init(argc, argv);
     // Numbers are read and written the same way whatever the user's locale.

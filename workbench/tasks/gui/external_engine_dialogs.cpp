@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -13,7 +13,7 @@ using namespace FX;
 
 namespace {
 
-std::string programFolder() { return appGlobals != nullptr ? appGlobals->programFolder : std::string(); }
+std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
 
 // The file dialog of both "..." buttons; the remembered document folder
 // follows it. Programs have no extension here, so every file is shown.
@@ -23,10 +23,10 @@ std::optional<std::string> browseFile() {
     request.width = 500;
     request.height = 300;
     request.patterns = "All Files (*)";
-    if (appGlobals != nullptr) request.folder = appGlobals->documentFolder;
+    if (appState != nullptr) request.folder = appState->session.documentFolder;
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
     if (!answer.accepted) return std::nullopt;
-    if (appGlobals != nullptr) appGlobals->documentFolder = answer.folder;
+    if (appState != nullptr) appState->session.documentFolder = answer.folder;
     return answer.path;
 }
 

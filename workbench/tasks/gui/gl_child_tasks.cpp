@@ -3,7 +3,7 @@
 // the 200 ms job monitor, Reset with the abort request, and the run-control,
 // surface-scan, pair and wall potential dialogs. The handlers call the
 // FOX-free job functions and show what they report.
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "editing/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
@@ -57,10 +57,10 @@ private:
 
 uint8_t& jobRunningFlag() {
     static uint8_t withoutGlobals = 0;
-    return appGlobals != nullptr ? appGlobals->jobRunning : withoutGlobals;
+    return appState != nullptr ? appState->jobRunning : withoutGlobals;
 }
 
-std::string programFolder() { return appGlobals != nullptr ? appGlobals->programFolder : std::string(); }
+std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
     if (accepted) {
         dialog.store(doc);
-        if (appGlobals != nullptr) rememberRunSettings(doc, appGlobals->lastRun);
+        if (appState != nullptr) rememberRunSettings(doc, appState->session.lastRun);
     }
     dialog.hide();
     // A job that is not confirmed starts nothing; the settings stay.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "editing/gui/dialog_support.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -86,7 +86,7 @@ void PairParameterDialog::read(PairPotential& record) const {
 
 long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
     if (database_ == nullptr || pairBox_ == nullptr) return 1;
-    const std::string folder = appGlobals != nullptr ? appGlobals->programFolder : std::string();
+    const std::string folder = appState != nullptr ? appState->session.programFolder : std::string();
     const DatabaseResult result = lookupPotentialDatabase(folder, *database_, pairBox_->getText().text());
     if (!result.found) {
         showMessage(result.title == "Error" ? MessageIcon::Error : MessageIcon::Information, result.title,
@@ -147,8 +147,8 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
     const std::filesystem::path chosen(path->getText().text());
     if (!chosen.empty() && std::filesystem::is_directory(chosen.parent_path(), ec))
         request.folder = chosen.parent_path().string();
-    else if (appGlobals != nullptr)
-        request.folder = appGlobals->programFolder + "potentials";
+    else if (appState != nullptr)
+        request.folder = appState->session.programFolder + "potentials";
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
     if (!answer.accepted) return 1;
     // The name goes into the engine's script as it is.

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "builders/unit_cell.h"
-#include "document/app_globals.h"
-#include "document/number_text.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/number_text.h"
 #include "shell/gui/command_ids.h"
 #include "support/fox_harness.h"
 #include "workbench/shell/gui/shell_fixture.h"
@@ -28,7 +28,7 @@ protected:
     // A document holding the crystal, made by the builder's core and shown.
     GLChild* crystalDocument(const CrystalDescription& crystal) {
         GLChild* d = newDocument();
-        CrystalApply result = applyCrystal(d->doc, crystal, appGlobals->programFolder);
+        CrystalApply result = applyCrystal(d->doc, crystal, appState->session.programFolder);
         EXPECT_TRUE(result.outcome.ok()) << result.outcome.text;
         d->doc.modified = 0;
         d->rebuildScene();

@@ -226,7 +226,7 @@ TEST_F(CrystalBuilderWindow, FiltersNumbersAndSettingsChooseTheGroupAndItsLocks)
     b->groupNumber->getRange(low, high);
     EXPECT_EQ(low, 195);
     EXPECT_EQ(high, 230);
-    EXPECT_EQ(text(b->symbols), appGlobals->spaceGroupSymbols[488]);
+    EXPECT_EQ(text(b->symbols), appState->reference.spaceGroupSymbols[488]);
     EXPECT_EQ(text(b->systemLabel), "Crystal system: Cubic");
 
     choose(b->filter, "Monoclinic");
@@ -262,7 +262,7 @@ TEST_F(CrystalBuilderWindow, FiltersNumbersAndSettingsChooseTheGroupAndItsLocks)
     ASSERT_TRUE(b->settings->shown());
     choose(b->settings, "None");
     EXPECT_EQ(b->settingName, "None");
-    EXPECT_EQ(text(b->symbols), appGlobals->spaceGroupSymbol(17, ""));
+    EXPECT_EQ(text(b->symbols), appState->reference.spaceGroupSymbol(17, ""));
 
     // Rhombohedral axes are kept by a document that reopens the builder.
     spin(b->groupNumber, 166);
@@ -473,9 +473,9 @@ TEST_F(CrystalBuilderWindow, HelpOpensThePageOfTheCurrentTab) {
     b->tabs->setCurrent(5, TRUE);
     press(b, LatticeBuilder::ID_HELP);
     ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[0], appGlobals->programFolder + "help/spacegrptab.htm");
-    EXPECT_EQ(opened[1], appGlobals->programFolder + "help/asymtab.htm");
-    EXPECT_EQ(opened[2], appGlobals->programFolder + "help/supercelltab.htm");
+    EXPECT_EQ(opened[0], appState->session.programFolder + "help/spacegrptab.htm");
+    EXPECT_EQ(opened[1], appState->session.programFolder + "help/asymtab.htm");
+    EXPECT_EQ(opened[2], appState->session.programFolder + "help/supercelltab.htm");
     press(b, FXDialogBox::ID_CANCEL);
 }
 

@@ -176,7 +176,7 @@ TEST_F(CslWindow, TheListTableAndHelpShowWhatTheUserNeeds) {
             for (int k = 0; k < 3; ++k) EXPECT_NE(str(c->tiltTable->getItemText(r, k)), "-0") << entry;
     }
     press(c, EnumerateCSLDialog::ID_HELP);
-    EXPECT_EQ(opened, std::vector<std::string>{appGlobals->programFolder + "help/csldlg.htm"});
+    EXPECT_EQ(opened, std::vector<std::string>{appState->session.programFolder + "help/csldlg.htm"});
     EXPECT_TRUE(testsupport::fileExists(opened[0]));
 }
 
@@ -375,8 +375,8 @@ TEST_F(BicrystalWindow, TwoCrystalsAreStackedIntoANewDocument) {
     EXPECT_NEAR(t->doc.cellC, 4.0 + 4.2 + 1.5, 1e-9);
     EXPECT_EQ(t->doc.cellBoxMode, 2);
     EXPECT_EQ(t->doc.modified, 1);
-    EXPECT_EQ(appGlobals->interfaceChoices.unitCellChoice, 1);
-    EXPECT_EQ(appGlobals->interfaceChoices.keepDensityConstant, 0);
+    EXPECT_EQ(appState->session.interfaceChoices.unitCellChoice, 1);
+    EXPECT_EQ(appState->session.interfaceChoices.keepDensityConstant, 0);
     // The two crystals are left as they were.
     EXPECT_EQ(first->doc.atomCount, 1);
     EXPECT_EQ(second->doc.atomCount, 1);
@@ -411,9 +411,9 @@ TEST_F(BicrystalWindow, TwoCrystalsAreStackedIntoANewDocument) {
     press(b, BiStructureDialog::ID_MOVE_CRYSTAL_2);
     press(b, FXDialogBox::ID_CANCEL);
     EXPECT_FALSE(b->shown());
-    EXPECT_EQ(appGlobals->interfaceChoices.minimumSeparation, 10.0);
-    EXPECT_EQ(appGlobals->interfaceChoices.removalMethod, 2);
-    EXPECT_EQ(appGlobals->interfaceChoices.translatedCrystal, 2);
+    EXPECT_EQ(appState->session.interfaceChoices.minimumSeparation, 10.0);
+    EXPECT_EQ(appState->session.interfaceChoices.removalMethod, 2);
+    EXPECT_EQ(appState->session.interfaceChoices.translatedCrystal, 2);
 }
 
 TEST_F(BicrystalWindow, ClosedDocumentsLeaveTheListsAndTheInterfaceOptions) {

@@ -215,7 +215,7 @@ TEST_F(SurfaceWindow, GeneratedVectorPairsAreListedFoundAndTaken) {
     EXPECT_TRUE(messages.empty());
     press(c, CleaveDialog::ID_HELP);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], appGlobals->programFolder + "help/Clvsurdlg.htm");
+    EXPECT_EQ(opened[0], appState->session.programFolder + "help/Clvsurdlg.htm");
     press(c, CleaveDialog::ID_CANCEL_CUT);
 }
 

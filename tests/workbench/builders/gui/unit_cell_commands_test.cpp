@@ -125,7 +125,7 @@ TEST_F(UnitCellWindow, LatticePropertiesOfSilicon) {
     EXPECT_NE(dialogOf<DialogLatticeProperties>(d), view);
     press(view, DialogLatticeProperties::ID_HELP);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], appGlobals->programFolder + "help/redefinelatdlg.htm");
+    EXPECT_EQ(opened[0], appState->session.programFolder + "help/redefinelatdlg.htm");
     press(view, DialogLatticeProperties::ID_CLOSE_VIEW);
     EXPECT_FALSE(view->shown());
     EXPECT_DOUBLE_EQ(d->doc.cellA, 5.431);

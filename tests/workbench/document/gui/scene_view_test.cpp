@@ -15,7 +15,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "support/fox_harness.h"
-#include "workbench/document/scene_fixture.h"
+#include "workbench/document/gui/window_scene_fixture.h"
 
 using namespace FX;
 
@@ -36,18 +36,18 @@ struct Frame {
 
 }  // namespace
 
-class SceneView : public SceneTest {
+class SceneView : public WindowSceneTest {
 protected:
     void SetUp() override {
         if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
-        SceneTest::SetUp();
+        WindowSceneTest::SetUp();
         harness = std::make_unique<testsupport::MainWindowHarness>();
         child = new GLChild(harness->visual(), harness->client(), "Untitled", nullptr, nullptr, MDI_NORMAL, 0, 0,
                             400, 300);
     }
     void TearDown() override {
         harness.reset();  // deletes the document window with the main window
-        SceneTest::TearDown();
+        WindowSceneTest::TearDown();
     }
 
     // Two Si atoms 3 Å apart along x.

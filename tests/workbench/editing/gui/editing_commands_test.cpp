@@ -23,20 +23,20 @@
 #include "platform/message_box.h"
 #include "shell/gui/command_ids.h"
 #include "support/fox_harness.h"
-#include "workbench/document/scene_fixture.h"
+#include "workbench/document/gui/window_scene_fixture.h"
 
 using namespace FX;
 namespace doc = DocumentCommand;
 
 namespace {
 
-class EditingCommands : public SceneTest {
+class EditingCommands : public WindowSceneTest {
 protected:
     void SetUp() override {
         if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
-        SceneTest::SetUp();
-        globals_.elements[5].symbol = "C";
-        globals_.elements[5].mass = 12.011;
+        WindowSceneTest::SetUp();
+        state_.reference.elements[5].symbol = "C";
+        state_.reference.elements[5].mass = 12.011;
         harness = std::make_unique<testsupport::MainWindowHarness>();
         child = newWindow();
         setMessageHandler([this](const MessageRequest& request) {
@@ -48,7 +48,7 @@ protected:
         setMessageHandler({});
         setModalDialogHandler({});
         harness.reset();
-        SceneTest::TearDown();
+        WindowSceneTest::TearDown();
     }
     GLChild* newWindow() {
         GLChild* window = new GLChild(harness->visual(), harness->client(), "Untitled", nullptr, nullptr, MDI_NORMAL,
@@ -702,7 +702,7 @@ TEST_F(EditingCommands, AtomPropertiesEditMassAndChargeOfTheChosenRow) {
 namespace {
 
 TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
-    globals_.elements[13].mass = 28.0855;
+    state_.reference.elements[13].mass = 28.0855;
     DocumentData& d = child->doc;
     d.cellA = d.cellB = d.cellC = 4;
     d.cellVectorsFromParameters();

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "platform/shell_open.h"
 #include "support/fox_harness.h"
 
@@ -39,10 +39,10 @@ TEST(ExportPdbDialog, HelpOpensAPageOfTheProgramFolder) {
     FXApp& app = application();
     FXMainWindow owner(&app, "owner");
     owner.create();
-    AppGlobals globals;
-    globals.programFolder = "/opt/tavrel/";
-    AppGlobals* saved = appGlobals;
-    appGlobals = &globals;
+    AppState state;
+    state.session.programFolder = "/opt/tavrel/";
+    AppState* saved = appState;
+    appState = &state;
     std::string opened;
     setShellOpenHandler([&](const std::string& path) {
         opened = path;
@@ -51,7 +51,7 @@ TEST(ExportPdbDialog, HelpOpensAPageOfTheProgramFolder) {
     ExportPdbDialog dialog(&owner);
     dialog.handle(nullptr, FXSEL(SEL_COMMAND, ExportPdbDialog::ID_HELP), nullptr);
     setShellOpenHandler({});
-    appGlobals = saved;
+    appState = saved;
     EXPECT_EQ(opened, "/opt/tavrel/help/PdbExport.htm");
 }
 

@@ -243,13 +243,13 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     EXPECT_EQ(text(dialog->centreField->getText()), "1");
     dialog->coordinationCheck->setCheck(TRUE);
     dialogCommand(dialog, FXDialogRdfLocal::ID_COORDINATION);
-    appGlobals->resultFilterIndex = 1;
+    appState->session.resultFilterIndex = 1;
     chooseFiles({dir.file("a.pdb"), dir.file("b.pdb")}, dir.path(), 0);
     dialogCommand(dialog, FXDialogRdfLocal::ID_FROM_FILES);
     EXPECT_EQ(fileDialogs[0].currentPattern, 1);
     EXPECT_EQ(fileDialogs[0].patterns, "PDB Files (*.pdb)\nCIF Files (*.cif)");
-    EXPECT_EQ(appGlobals->resultFilterIndex, 0);
-    EXPECT_EQ(appGlobals->frameFolder, dir.path());
+    EXPECT_EQ(appState->session.resultFilterIndex, 0);
+    EXPECT_EQ(appState->session.frameFolder, dir.path());
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(text(graph->title), "Average RDF from files");

@@ -33,7 +33,7 @@ protected:
         }
     }
     std::string frame(int k) const { return framesFolder + "/0000000" + std::to_string(k) + ".pdb"; }
-    const AnimationWidgets& panel() const { return appGlobals->animationWidgets; }
+    const AnimationWidgets& panel() const { return appState->animationWidgets; }
     // Opens the three frames in the panel.
     void openFrames() {
         chooseFiles({frame(0), frame(1), frame(2)}, framesFolder);
@@ -71,7 +71,7 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
         EXPECT_FALSE(enabled(id)) << id;
 
     // An untitled document: the folder frames were last chosen in.
-    appGlobals->frameFolder = dir.path();
+    appState->session.frameFolder = dir.path();
     child->doc.atomSelected[0] = 1;
     child->doc.selectedCount = 1;
     openFrames();
@@ -85,7 +85,7 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     EXPECT_EQ(text(list->getItemText(1)), "00000001");
     EXPECT_EQ(list->getCurrentItem(), 0);
     EXPECT_TRUE(list->isItemSelected(0));
-    EXPECT_EQ(appGlobals->animatingDocument, child);
+    EXPECT_EQ(appState->animatingDocument, child);
     EXPECT_EQ(child->doc.frameFolder, framesFolder);
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.atomX[1], 2);  // no frame is loaded yet
@@ -103,7 +103,7 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     // Clear lets go of the panel; the document keeps its list.
     command(doc::ID_ANIMATION_CLEAR);
     EXPECT_EQ(list->getNumItems(), 0);
-    EXPECT_EQ(appGlobals->animatingDocument, nullptr);
+    EXPECT_EQ(appState->animatingDocument, nullptr);
     EXPECT_EQ(child->doc.frameFiles.size(), 3u);
     EXPECT_FALSE(enabled(doc::ID_ANIMATE));
 }
@@ -394,7 +394,7 @@ TEST_F(Animation, ADocumentThatGoesTakesItsTimerAndThePanelWithIt) {
     delete child;
     child = nullptr;
     EXPECT_FALSE(app->hasTimeout(gone, GLChild::ID_ANIMATION_TIMER));
-    EXPECT_EQ(appGlobals->animatingDocument, nullptr);
+    EXPECT_EQ(appState->animatingDocument, nullptr);
     EXPECT_EQ(panel().frameList->getNumItems(), 0);
 }
 
@@ -403,8 +403,8 @@ TEST_F(Animation, TheViewIsCapturedWholeOrByTheLasso) {
     testsupport::processEvents();
     command(doc::ID_CAPTURE_WINDOW);
     EXPECT_TRUE(timerArmed(GLChild::ID_CAPTURE_TIMER));
-    appGlobals->imageFilterIndex = 1;
-    appGlobals->imageFolder = dir.path();
+    appState->session.imageFilterIndex = 1;
+    appState->session.imageFolder = dir.path();
     chooseFiles({dir.file("whole")}, dir.path(), 1);
     child->handle(nullptr, FXSEL(SEL_TIMEOUT, GLChild::ID_CAPTURE_TIMER), nullptr);
     ASSERT_EQ(fileDialogs.size(), 1u);

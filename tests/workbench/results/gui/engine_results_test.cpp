@@ -26,8 +26,8 @@ protected:
     void SetUp() override {
         TaskWindowTest::SetUp();
         if (IsSkipped()) return;
-        globals_.elements[17].symbol = "Ar";
-        globals_.elements[17].mass = 39.948;
+        state_.reference.elements[17].symbol = "Ar";
+        state_.reference.elements[17].mass = 39.948;
         FXVerticalFrame* panel = new FXVerticalFrame(harness->window(), LAYOUT_SIDE_RIGHT | LAYOUT_FILL_Y);
         buildAnimationPanel(panel, harness->client());
         panel->create();
@@ -162,12 +162,12 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     const std::vector<std::string> frames = snapshots(".pdb");
     chooseSnapshots(frames);
     command(doc::ID_ANIMATION_OPEN_FILES);
-    globals_.animationWidgets.showTempCheck->setCheck(TRUE);
+    state_.animationWidgets.showTempCheck->setCheck(TRUE);
     d.animationDelay = 0;
     command(doc::ID_ANIMATE);
     ASSERT_TRUE(waitFor([&] { return d.animationPlaying == 0; }, 30));
     EXPECT_EQ(d.atomColors.size(), size_t(atoms));
-    EXPECT_TRUE(globals_.animationWidgets.showTempCheck->getCheck());
+    EXPECT_TRUE(state_.animationWidgets.showTempCheck->getCheck());
     EXPECT_TRUE(messages.empty() || messages.back().title != "Error");
 }
 

@@ -324,7 +324,7 @@ TEST_F(GraphWindowTest, TheMeanDialogShowsTheVisiblePointsOfEachCurve) {
     });
     button(graph, GraphWindow::ID_MEAN);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], appGlobals->programFolder + "help/Scansurfdlg.htm");
+    EXPECT_EQ(opened[0], appState->session.programFolder + "help/Scansurfdlg.htm");
     EXPECT_FALSE(graph->data.xAxis.autoScale);
 
     // Three curves are labelled as strains, five leave every row empty.
@@ -355,9 +355,9 @@ TEST_F(GraphWindowTest, DataIsExportedAsATableAndThePictureSavedAsAnImage) {
     addLine(graph, {0, 1}, {7, 8}, FXRGB(0, 0, 255));
     // The program folder, where every file dialog started before the user
     // chose one, is passed over for the folder the user last worked in.
-    appGlobals->programFolder = dir.path() + "/";
-    appGlobals->importFolder = dir.path();
-    appGlobals->documentFolder = dir.file("jobs");
+    appState->session.programFolder = dir.path() + "/";
+    appState->session.importFolder = dir.path();
+    appState->session.documentFolder = dir.file("jobs");
     std::filesystem::create_directory(dir.file("jobs"));
     chooseFiles({dir.file("energy")}, dir.path());
     button(graph, GraphWindow::ID_EXPORT);
@@ -366,20 +366,20 @@ TEST_F(GraphWindowTest, DataIsExportedAsATableAndThePictureSavedAsAnImage) {
     EXPECT_EQ(fileDialogs[0].fileName, "Total Energy Graph.txt");
     EXPECT_EQ(fileDialogs[0].folder, dir.file("jobs"));
     EXPECT_EQ(fileModes[0], FileDialogMode::Save);
-    EXPECT_EQ(appGlobals->importFolder, dir.path());
-    appGlobals->programFolder.clear();
+    EXPECT_EQ(appState->session.importFolder, dir.path());
+    appState->session.programFolder.clear();
     const std::string table = testsupport::readFile(dir.file("energy.txt"));
     EXPECT_EQ(table.substr(0, 61), "X1             Y1             X2             Y2             \n");
     EXPECT_NE(table.find("2              -3             " + std::string(30, ' ') + "\n"), std::string::npos);
 
     // The pattern decides the format, also under a name typed with another extension.
-    appGlobals->imageFilterIndex = 0;
+    appState->session.imageFilterIndex = 0;
     chooseFiles({dir.file("picture.png")}, dir.path(), 1);
     button(graph, GraphWindow::ID_SAVEIMAGE);
     EXPECT_EQ(fileDialogs[1].title, "Save image");
     EXPECT_EQ(fileDialogs[1].currentPattern, 0);
-    EXPECT_EQ(appGlobals->imageFilterIndex, 1);
-    EXPECT_EQ(appGlobals->imageFolder, dir.path());
+    EXPECT_EQ(appState->session.imageFilterIndex, 1);
+    EXPECT_EQ(appState->session.imageFolder, dir.path());
     EXPECT_EQ(testsupport::readFile(dir.file("picture.png")).substr(0, 2), "P6");
     chooseFiles({dir.file("picture")}, dir.path(), 0);
     button(graph, GraphWindow::ID_SAVEIMAGE);
@@ -389,7 +389,7 @@ TEST_F(GraphWindowTest, DataIsExportedAsATableAndThePictureSavedAsAnImage) {
     // Cancel writes nothing and keeps the remembered settings.
     const std::vector<FXColor> pixels(4, FXRGB(1, 2, 3));
     EXPECT_FALSE(graph->saveImage(pixels.data(), 2, 2));
-    EXPECT_EQ(appGlobals->imageFilterIndex, 0);
+    EXPECT_EQ(appState->session.imageFilterIndex, 0);
     // A file that cannot be written is reported.
     chooseFiles({"/nonexistent/folder/picture"}, "/nonexistent/folder", 2);
     EXPECT_TRUE(graph->saveImage(pixels.data(), 2, 2));

@@ -22,21 +22,21 @@
 #include "support/fox_harness.h"
 #include "support/test_support.h"
 #include "workbench/results/pdb_frames.h"
-#include "workbench/document/scene_fixture.h"
+#include "workbench/document/gui/window_scene_fixture.h"
 
 namespace resultstest {
 
 constexpr double ARGON_MASS = 39.948;
 
-class ResultsTest : public SceneTest {
+class ResultsTest : public WindowSceneTest {
 protected:
     void SetUp() override {
         if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
-        SceneTest::SetUp();
-        globals_.elements[17].symbol = "Ar";
-        globals_.elements[17].mass = ARGON_MASS;
-        globals_.elements[9].symbol = "Ne";
-        globals_.elements[9].mass = 20.18;
+        WindowSceneTest::SetUp();
+        state_.reference.elements[17].symbol = "Ar";
+        state_.reference.elements[17].mass = ARGON_MASS;
+        state_.reference.elements[9].symbol = "Ne";
+        state_.reference.elements[9].mass = 20.18;
         harness = std::make_unique<testsupport::MainWindowHarness>(900, 700);
         panelFrame = new FX::FXVerticalFrame(harness->window(), FX::LAYOUT_SIDE_RIGHT | FX::LAYOUT_FILL_Y);
         buildAnimationPanel(panelFrame, harness->client());
@@ -78,7 +78,7 @@ protected:
         setModalDialogHandler({});
         setShellOpenHandler({});
         harness.reset();
-        SceneTest::TearDown();
+        WindowSceneTest::TearDown();
     }
 
     // n argon atoms 2 Å apart along x in a cubic cell of 10 Å, shown.

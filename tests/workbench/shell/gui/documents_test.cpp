@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
 #include "platform/gui/file_chooser_dialog.h"
-#include "shell/gui/command_ids.h"
-#include "tasks/gui/run_dialog.h"
 #include "platform/gui/modal_dialog.h"
+#include "shell/gui/command_ids.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"
+#include "tasks/gui/run_dialog.h"
 
 using namespace FX;
 using shelltest::ShellTest;
@@ -64,8 +64,8 @@ protected:
         delete window;
         window = nullptr;
         testsupport::processEvents();
-        appGlobals->argumentCount = int(arguments.size());
-        for (size_t i = 0; i < arguments.size(); ++i) appGlobals->commandLine[i] = arguments[i];
+        appState->session.argumentCount = int(arguments.size());
+        for (size_t i = 0; i < arguments.size(); ++i) appState->session.commandLine[i] = arguments[i];
         openMainWindow();
     }
 
@@ -110,7 +110,7 @@ TEST_F(Documents, CommandLineDocumentsOpenInOrderTheLastActive) {
     EXPECT_EQ(std::string(window->getRecentFiles().getFile(1).text()), dir.file("b.tvr"));
     EXPECT_EQ(std::string(window->getRecentFiles().getFile(2).text()), dir.file("a.tvr"));
     // The status bar shows the active document.
-    EXPECT_EQ(std::string(appGlobals->atomCountField->getText().text()), "8");
+    EXPECT_EQ(std::string(appState->atomCountField->getText().text()), "8");
 }
 
 TEST_F(Documents, AnUnreadableArgumentIsReportedAndOnlyItsWindowCloses) {
@@ -136,7 +136,7 @@ TEST_F(Documents, OpenRemembersTheFolderAndTheFile) {
     ASSERT_EQ(documents().size(), 1u);
     EXPECT_EQ(title(activeDocument()), "quartz");
     EXPECT_TRUE(activeDocument()->isMaximized());
-    EXPECT_EQ(appGlobals->documentFolder, dir.path());
+    EXPECT_EQ(appState->session.documentFolder, dir.path());
     EXPECT_EQ(std::string(window->getRecentFiles().getFile(1).text()), dir.file("quartz.tvr"));
 
     command(GLViewWindow::ID_OPEN);  // cancelled
@@ -236,8 +236,8 @@ TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
     EXPECT_EQ(messages[1].title, "Error");
     EXPECT_EQ(messages[1].text, dir.file("notes.txt") + ":\nUnknown file extension");
     // The choices of an accepted dialog are remembered even so.
-    EXPECT_EQ(appGlobals->importFilterIndex, 4);
-    EXPECT_EQ(appGlobals->importFolder, dir.path());
+    EXPECT_EQ(appState->session.importFilterIndex, 4);
+    EXPECT_EQ(appState->session.importFolder, dir.path());
     EXPECT_TRUE(documents().empty());
 }
 
@@ -371,7 +371,7 @@ TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
     writeSilicon(dir.file("b.tvr"));
     startWith({dir.file("a.tvr"), dir.file("b.tvr")});
     for (GLChild* doc : documents()) doc->doc.modified = 1;
-    appGlobals->imageFolder = "/data/pictures";
+    appState->session.imageFolder = "/data/pictures";
     std::vector<std::string> imageFolderSeen;
     setMessageHandler([&](const MessageRequest& request) {
         messages.push_back(request);

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "editing/gui/dialog_support.h"
-#include "platform/shell_open.h"
 #include "platform/gui/modal_dialog.h"
+#include "platform/shell_open.h"
 #include "shell/gui/about_dlg.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
@@ -36,18 +36,18 @@ TEST_F(MainWindow, StartsEmptyWithItsStatusBarAndIsRegistered) {
     EXPECT_EQ(window->getWidth(), 900);
     EXPECT_EQ(window->getHeight(), 700);
     EXPECT_TRUE(window->shown());
-    EXPECT_EQ(appGlobals->mainWindow, window);
+    EXPECT_EQ(appState->mainWindow, window);
     EXPECT_EQ(window->getMdiClient()->getActiveChild(), nullptr);
     EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
 
-    ASSERT_NE(appGlobals->atomCountField, nullptr);
-    ASSERT_NE(appGlobals->selectedCountField, nullptr);
-    for (FXTextField* field : {appGlobals->atomCountField, appGlobals->selectedCountField}) {
+    ASSERT_NE(appState->atomCountField, nullptr);
+    ASSERT_NE(appState->selectedCountField, nullptr);
+    for (FXTextField* field : {appState->atomCountField, appState->selectedCountField}) {
         EXPECT_EQ(str(field->getText()), "0");
         EXPECT_FALSE(field->isEnabled());
     }
     EXPECT_EQ(str(window->getStatusBar()->getStatusLine()->getNormalText()), "Ready.");
-    EXPECT_EQ(appGlobals->clipboardFormat, shelltest::application().registerDragType("Tavrel2"));
+    EXPECT_EQ(appState->clipboardFormat, shelltest::application().registerDragType("Tavrel2"));
 }
 
 TEST_F(MainWindow, HelpTopicsOpensTheUserManualOfTheProgramFolder) {
@@ -74,7 +74,7 @@ TEST_F(MainWindow, HelpThatCannotOpenSaysWhy) {
                                         "could not be started (on Debian it comes with the package xdg-utils).");
     }
     // A page missing from the program folder is named too.
-    EXPECT_EQ(appGlobals->shellOpen(std::string(PROGRAM_DIR) + "/help/nosuchpage.htm"), 0);
+    EXPECT_EQ(shellOpenOrReport(std::string(PROGRAM_DIR) + "/help/nosuchpage.htm"), 0);
     EXPECT_EQ(messages.back().text,
               "Can't open " + std::string(PROGRAM_DIR) + "/help/nosuchpage.htm: the file does not exist.");
 }
@@ -168,12 +168,12 @@ TEST_F(MainWindow, OpenAndTemplateAskInTheirFolders) {
 
     // Template always starts in the Template folder and leaves the
     // remembered document folder alone.
-    appGlobals->documentFolder = "/data/elsewhere";
+    appState->session.documentFolder = "/data/elsewhere";
     EXPECT_EQ(command(GLViewWindow::ID_TEMPLATE), 1);
     ASSERT_EQ(fileDialogs.size(), 2u);
     EXPECT_EQ(fileDialogs[1].request.folder, templates);
     EXPECT_EQ(fileDialogs[1].request.patterns, "Tavrel Files (*.tvr)");
-    EXPECT_EQ(appGlobals->documentFolder, "/data/elsewhere");
+    EXPECT_EQ(appState->session.documentFolder, "/data/elsewhere");
 
     EXPECT_EQ(command(GLViewWindow::ID_OPEN), 1);
     EXPECT_EQ(fileDialogs[2].request.folder, "/data/elsewhere");
@@ -183,9 +183,9 @@ TEST_F(MainWindow, OpenAndTemplateAskInTheirFolders) {
 }
 
 TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
-    appGlobals->importFilterIndex = 3;
+    appState->session.importFilterIndex = 3;
     const testsupport::TempDir structures;
-    appGlobals->importFolder = structures.path();
+    appState->session.importFolder = structures.path();
     fileChoices.push_back({true, "/nonexistent/folder/quartz.cif", "/nonexistent/folder", 2, {}});
     EXPECT_EQ(command(GLViewWindow::ID_IMPORT), 1);
 
@@ -204,8 +204,8 @@ TEST_F(MainWindow, ImportOfAMissingFileIsReportedAndRemembersNothing) {
     EXPECT_FALSE(messages[0].yesNo);
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(messages[0].text, "Can't open file: /nonexistent/folder/quartz.cif");
-    EXPECT_EQ(appGlobals->importFilterIndex, 3);
-    EXPECT_EQ(appGlobals->importFolder, structures.path());
+    EXPECT_EQ(appState->session.importFilterIndex, 3);
+    EXPECT_EQ(appState->session.importFolder, structures.path());
     EXPECT_EQ(window->getMdiClient()->numChildren(), 0);
 }
 
@@ -216,12 +216,12 @@ using Settings = ShellTest;
 const char* const SECTIONS[] = {"ImportPath", "FileFilter", "DocPath", "ImagePath", "ImageFilter", "RezultFilter"};
 
 TEST_F(Settings, AreWrittenOnExitAndRestoredAtTheNextStart) {
-    appGlobals->importFolder = "/data/my structures";
-    appGlobals->importFilterIndex = 2;
-    appGlobals->documentFolder = "/data/documents";
-    appGlobals->imageFolder = "/data/pictures";
-    appGlobals->imageFilterIndex = 4;
-    appGlobals->resultFilterIndex = 1;
+    appState->session.importFolder = "/data/my structures";
+    appState->session.importFilterIndex = 2;
+    appState->session.documentFolder = "/data/documents";
+    appState->session.imageFolder = "/data/pictures";
+    appState->session.imageFilterIndex = 4;
+    appState->session.resultFilterIndex = 1;
 
     EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
     window = nullptr;  // closed and deleted by the toolkit
@@ -240,17 +240,17 @@ TEST_F(Settings, AreWrittenOnExitAndRestoredAtTheNextStart) {
     EXPECT_EQ(stored.readIntEntry("RezultFilter", "Filter", -1), 1);
 
     // Next start: start-up values first, then what the registry holds.
-    setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
+    setStartFolders(appState->session, std::string(PROGRAM_DIR) + "/");
     FXRegistry& registry = shelltest::application().reg();
     registry.clear();
     registry.read();
     openMainWindow();
-    EXPECT_EQ(appGlobals->importFolder, "/data/my structures");
-    EXPECT_EQ(appGlobals->importFilterIndex, 2);
-    EXPECT_EQ(appGlobals->documentFolder, "/data/documents");
-    EXPECT_EQ(appGlobals->imageFolder, "/data/pictures");
-    EXPECT_EQ(appGlobals->imageFilterIndex, 4);
-    EXPECT_EQ(appGlobals->resultFilterIndex, 1);
+    EXPECT_EQ(appState->session.importFolder, "/data/my structures");
+    EXPECT_EQ(appState->session.importFilterIndex, 2);
+    EXPECT_EQ(appState->session.documentFolder, "/data/documents");
+    EXPECT_EQ(appState->session.imageFolder, "/data/pictures");
+    EXPECT_EQ(appState->session.imageFilterIndex, 4);
+    EXPECT_EQ(appState->session.resultFilterIndex, 1);
 }
 
 TEST_F(Settings, AbsentSectionsKeepTheStartValuesAndEmptyOnesClearThem) {
@@ -261,15 +261,15 @@ TEST_F(Settings, AbsentSectionsKeepTheStartValuesAndEmptyOnesClearThem) {
     // Present without their keys.
     registry.writeStringEntry("DocPath", "Other", "x");
     registry.writeStringEntry("ImageFilter", "Other", "x");
-    setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
-    appGlobals->imageFilterIndex = 5;
+    setStartFolders(appState->session, std::string(PROGRAM_DIR) + "/");
+    appState->session.imageFilterIndex = 5;
 
     openMainWindow();
     const std::string folder = std::string(PROGRAM_DIR) + "/";
-    EXPECT_EQ(appGlobals->importFolder, folder);
-    EXPECT_EQ(appGlobals->imageFolder, folder);
-    EXPECT_EQ(appGlobals->documentFolder, "");
-    EXPECT_EQ(appGlobals->imageFilterIndex, 0);
+    EXPECT_EQ(appState->session.importFolder, folder);
+    EXPECT_EQ(appState->session.imageFolder, folder);
+    EXPECT_EQ(appState->session.documentFolder, "");
+    EXPECT_EQ(appState->session.imageFilterIndex, 0);
     for (const char* section : SECTIONS) registry.deleteSection(section);
 }
 

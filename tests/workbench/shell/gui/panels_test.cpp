@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/display_dialog.h"
 #include "document/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
@@ -199,7 +199,7 @@ TEST_F(Panels, PanelControlsAreBuiltWithTheirRangesAndInitialStates) {
 
     // Animation panel: its widgets are known to the program, the buttons
     // grey themselves while nothing answers them.
-    const AnimationWidgets& anim = appGlobals->animationWidgets;
+    const AnimationWidgets& anim = appState->animationWidgets;
     ASSERT_NE(anim.frameList, nullptr);
     EXPECT_EQ(anim.frameList->getNumItems(), 0);
     EXPECT_EQ(anim.frameList->getSelector(), FXuint(doc::ID_ANIMATION_LIST));
@@ -796,7 +796,7 @@ TEST_F(DatabaseWindow, FailedSearchesReportAndKeepThePreviousRows) {
     EXPECT_EQ(column(w, 0), oxides);
 
     testsupport::TempDir empty;
-    appGlobals->programFolder = empty.path() + "/";
+    appState->session.programFolder = empty.path() + "/";
     search(w, "O");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].icon, MessageIcon::Error);

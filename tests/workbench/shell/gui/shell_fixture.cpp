@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "document/app_globals.h"
+#include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"
@@ -72,9 +72,9 @@ void ShellTest::SetUp() {
     ASSERT_TRUE(homeMoved);
     if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
     application();
-    appGlobals = new AppGlobals();
-    setStartFolders(*appGlobals, std::string(PROGRAM_DIR) + "/");
-    ASSERT_TRUE(appGlobals->loadReferenceData(appGlobals->programFolder));
+    appState = new AppState();
+    setStartFolders(appState->session, std::string(PROGRAM_DIR) + "/");
+    ASSERT_TRUE(appState->reference.loadReferenceData(appState->session.programFolder));
 
     setMessageHandler([this](const MessageRequest& request) {
         messages.push_back(request);
@@ -137,8 +137,8 @@ void ShellTest::TearDown() {
     setFileDialogHandler(nullptr);
     setModalDialogHandler(nullptr);
     setShellOpenHandler(nullptr);
-    delete appGlobals;
-    appGlobals = nullptr;
+    delete appState;
+    appState = nullptr;
 }
 
 long ShellTest::command(FXuint id, void* data) { return window->handle(window, FXSEL(SEL_COMMAND, id), data); }

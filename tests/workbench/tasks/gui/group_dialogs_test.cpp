@@ -156,7 +156,7 @@ TEST_F(GroupDialogs, VolumesAreMadeFromTheSelection) {
     EXPECT_EQ(d.volumes[0].msdPeriod, 10);
     EXPECT_EQ(d.volumes[0].rdfRmax, 7.5);
     EXPECT_EQ(members(d.volumes[1].atoms, d.volumes[1].atomCount), (std::vector<int>{0, 1}));
-    EXPECT_EQ(opened, std::vector<std::string>{globals_.programFolder + "help/Setvlmdlg.htm"});
+    EXPECT_EQ(opened, std::vector<std::string>{state_.session.programFolder + "help/Setvlmdlg.htm"});
     EXPECT_TRUE(enabled(doc::ID_SET_VOLUMES));
     EXPECT_TRUE(enabled(doc::ID_SELECT_VOLUMES));
 
@@ -319,7 +319,7 @@ TEST_F(GroupDialogs, ShockGroupsAreAddedFromTheSelectionAndEdited) {
     click(dialog->keepVelocity, true);
     EXPECT_EQ(d.keepShockVelocity, 1);
     press(dialog, ShockWavesDialog::ID_HELP);
-    EXPECT_EQ(opened.back(), globals_.programFolder + "help/shockwavedlg.htm");
+    EXPECT_EQ(opened.back(), state_.session.programFolder + "help/shockwavedlg.htm");
     clickCell(dialog->table, 0);
     press(dialog, ShockWavesDialog::ID_CLOSE_DIALOG);
     EXPECT_FALSE(dialog->shown());
@@ -403,7 +403,7 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
     dialog->force->setText("0.5");
     dialog->frequency->setText("1e12");
     press(dialog, AtomFreqDialog::ID_HELP);
-    EXPECT_EQ(opened.back(), globals_.programFolder + "help/copydlg.htm");
+    EXPECT_EQ(opened.back(), state_.session.programFolder + "help/copydlg.htm");
     messages.clear();
     press(dialog, AtomFreqDialog::ID_OK);
     ASSERT_EQ(messages.size(), 1u);

@@ -123,7 +123,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     bool sawRunning = false;
     double largestOffset = 0;
     ASSERT_TRUE(waitFor([&] {
-        if (globals_.jobRunning != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
+        if (state_.jobRunning != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
         if (!ended()) largestOffset = std::max(largestOffset, viewOffset());
         return ended();
     }));
@@ -137,7 +137,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_EQ(child->doc.modified, 0);
     EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
-    EXPECT_EQ(globals_.jobRunning, 0);
+    EXPECT_EQ(state_.jobRunning, 0);
     EXPECT_EQ(child->doc.engineProcess.pid, 0);
     EXPECT_FALSE(pollArmed());
     EXPECT_TRUE(enabled(doc::ID_RUN));
@@ -187,7 +187,7 @@ TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
     EXPECT_NE(endOfJob()->text.find("Can't open file"), std::string::npos) << endOfJob()->text;
     EXPECT_EQ(endOfJob()->text.find('\n'), std::string::npos);
     EXPECT_FALSE(fileExists(job.file("error.txt")));  // read and deleted
-    EXPECT_EQ(globals_.jobRunning, 0);
+    EXPECT_EQ(state_.jobRunning, 0);
 }
 
 TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
@@ -195,7 +195,7 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     child->doc.stepCount = 2000000;
     run();
     ASSERT_TRUE(waitFor([&] { return child->doc.liveCount > 0; }));
-    EXPECT_EQ(globals_.jobRunning, 1);
+    EXPECT_EQ(state_.jobRunning, 1);
     child->doc.cellA = 99;  // an unsaved change
     messages.clear();
     answers.push_back(true);
@@ -212,7 +212,7 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_NE(endOfJob()->text.find("Calculation was aborted by user"), std::string::npos) << endOfJob()->text;
     EXPECT_EQ(messages.size(), 2u);
-    EXPECT_EQ(globals_.jobRunning, 0);
+    EXPECT_EQ(state_.jobRunning, 0);
     EXPECT_TRUE(fileExists(job.file("abort.txt")));  // until the next Run
 }
 
@@ -247,9 +247,9 @@ TEST_F(JobMonitor, RunIsOfferedForAtomsWhileNoJobRuns) {
     EXPECT_FALSE(enabled(doc::ID_RUN));
     argonDocument(1);
     EXPECT_TRUE(enabled(doc::ID_RUN));
-    globals_.jobRunning = 1;  // a job of another document
+    state_.jobRunning = 1;  // a job of another document
     EXPECT_FALSE(enabled(doc::ID_RUN));
-    globals_.jobRunning = 0;
+    state_.jobRunning = 0;
 }
 
 TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {

@@ -267,7 +267,7 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     argonDocument(1);
     child->doc.pairPotentials[0].kind = "EAM";
     child->doc.pairPotentials[0].file = "/old/ar.pot";
-    globals_.documentFolder = "/start";
+    state_.session.documentFolder = "/start";
     auto openEam = [](FXDialogBox& d) {
         press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
         return accept(d);
@@ -287,11 +287,11 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     EXPECT_EQ(fileRequests[0].title, "Open file");
     EXPECT_EQ(fileRequests[0].patterns, "EAM Files (*.eam)\nPotential Files (*.pot)\nAll Files (*)");
     // The tables that ship with the program are listed first.
-    EXPECT_EQ(fileRequests[0].folder, globals_.programFolder + "potentials");
+    EXPECT_EQ(fileRequests[0].folder, state_.session.programFolder + "potentials");
     for (const char* table : {"cu_sc.eam", "cu_u3.eam", "ni_u3.eam", "al_jnp.eam"})
         EXPECT_TRUE(fs::is_regular_file(fileRequests[0].folder + "/" + table)) << table;
     EXPECT_EQ(child->doc.pairPotentials[0].file, "/data/cu.pot");
-    EXPECT_EQ(globals_.documentFolder, "/start");  // where documents are
+    EXPECT_EQ(state_.session.documentFolder, "/start");  // where documents are
     // A table of the user's: the next Browse starts beside it. The field
     // says what it holds.
     testsupport::writeFile(job.file("my.eam"), "");
@@ -350,7 +350,7 @@ TEST_F(PotentialDialogs, WallPotentialStoresSixDigitValuesOnOk) {
         return accept(d);
     });
     command(doc::ID_WALL_POTENTIAL);
-    EXPECT_EQ(opened, (std::vector<std::string>{globals_.programFolder + "help/wallpotentialdlg.htm"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{state_.session.programFolder + "help/wallpotentialdlg.htm"}));
     EXPECT_EQ(child->doc.wallR0, 1.23457);
     EXPECT_EQ(child->doc.wallU, 0.295);
     EXPECT_EQ(child->doc.undoCount, 1);

@@ -129,7 +129,7 @@ TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
 
     press(&dialog, RunDialog::ID_HELP);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], globals_.programFolder + "help/rundlg.htm");
+    EXPECT_EQ(opened[0], state_.session.programFolder + "help/rundlg.htm");
 }
 
 // A step no run can take is refused in either unit of the dialog, and the
@@ -417,7 +417,7 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
     script = buildRunScript(child->doc).script;
     EXPECT_NE(script.find("calc_cond 21 50 5000 100\nrun 60\nfinish\n"), std::string::npos) << script;
     press(dialog, DialogConductivity::ID_HELP);
-    EXPECT_EQ(opened.back(), globals_.programFolder + "help/conductivity.htm");
+    EXPECT_EQ(opened.back(), state_.session.programFolder + "help/conductivity.htm");
 }
 
 }  // namespace

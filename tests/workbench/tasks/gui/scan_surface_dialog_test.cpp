@@ -104,7 +104,7 @@ TEST_F(ScanSurface, SpinnerAndPicksShowAnAtomTypingTheOriginMovesIt) {
     EXPECT_EQ(d.scanOrigin[0], 0);  // a pick stores nothing
 
     press(dialog, ScanSurfaceDialog::ID_HELP);
-    EXPECT_EQ(opened.back(), globals_.programFolder + "help/Scansurfdlg.htm");
+    EXPECT_EQ(opened.back(), state_.session.programFolder + "help/Scansurfdlg.htm");
     press(dialog, FXDialogBox::ID_CANCEL);
     EXPECT_EQ(d.atomZ[1], 1.5);  // the edit stays
     // Without the dialog a pick selects as usual.

@@ -158,7 +158,7 @@ TEST_F(SettingsDialogs, EwaldCalculateProposesParametersForTheCutoff) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Warning");
     EXPECT_EQ(messages[0].text, "The cutoff must be a positive number.");
-    EXPECT_EQ(opened, std::vector<std::string>{globals_.programFolder + "help/ewaldsumdlg.htm"});
+    EXPECT_EQ(opened, std::vector<std::string>{state_.session.programFolder + "help/ewaldsumdlg.htm"});
     EXPECT_EQ(d.ewaldParams[1], 0);
     EXPECT_EQ(d.undoCount, 0);
 }
@@ -241,7 +241,7 @@ TEST_F(SettingsDialogs, QeqCheckDrivesThePeriodField) {
     EXPECT_EQ(d.modified, 1);
     EXPECT_EQ(d.undoCount, 1);
     EXPECT_EQ(d.dialogActive, 0);
-    EXPECT_EQ(opened, std::vector<std::string>{globals_.programFolder + "help/qeqdlg.htm"});
+    EXPECT_EQ(opened, std::vector<std::string>{state_.session.programFolder + "help/qeqdlg.htm"});
 
     steps.push_back([&](FXDialogBox& box) {
         SetQEQDialog& dialog = as<SetQEQDialog>(box);
@@ -475,7 +475,7 @@ TEST_F(SettingsDialogs, AbinitConfigWritesItsFilesAndStoresTheSettings) {
     EXPECT_EQ(fileRequests[0].patterns, "All Files (*)");
     EXPECT_EQ(fileRequests[0].folder, job.path());
     EXPECT_EQ(fileRequests[1].folder, "/psp");  // the remembered folder follows
-    EXPECT_EQ(globals_.documentFolder, "/usr/local/bin");
+    EXPECT_EQ(state_.session.documentFolder, "/usr/local/bin");
 
     EXPECT_EQ(d.typePseudoFiles[0], "");
     EXPECT_EQ(d.typePseudoFiles[2], "/psp/c.psp");
@@ -484,7 +484,7 @@ TEST_F(SettingsDialogs, AbinitConfigWritesItsFilesAndStoresTheSettings) {
     const std::string batch = readFile(job.file("r_Abinit.bat"));
     EXPECT_NE(batch.find("'/usr/local/bin/abinit' < Abinit.files > log\n"), std::string::npos) << batch;
     EXPECT_NE(batch.find("\"cartesian forces (eV/Angstrom) at end:\" -12 6 80 > forces.txt\n"), std::string::npos);
-    EXPECT_NE(batch.find("'" + globals_.programFolder + "tgx'"), std::string::npos);
+    EXPECT_NE(batch.find("'" + state_.session.programFolder + "tgx'"), std::string::npos);
     EXPECT_EQ(readFile(job.file("Abinit.files")),
               "Abinit.in\nAbinit.out\nAbinit_i\nAbinit_o\nAbinit_x\n\n/psp/o.psp\n/psp/c.psp\n");
     EXPECT_EQ(readFile(job.file("Abinit.in_Template")), "ecut 20\nnstep 30\n\n");

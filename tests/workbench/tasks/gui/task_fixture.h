@@ -23,7 +23,7 @@
 #include "shell/gui/command_ids.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"
-#include "workbench/document/scene_fixture.h"
+#include "workbench/document/gui/window_scene_fixture.h"
 #include "workbench/tasks/job_fixtures.h"
 
 namespace tasktest {
@@ -35,15 +35,15 @@ namespace fs = std::filesystem;
 // cancelled).
 using DialogStep = std::function<FX::FXuint(FX::FXDialogBox& dialog)>;
 
-class TaskWindowTest : public SceneTest {
+class TaskWindowTest : public WindowSceneTest {
 protected:
     void SetUp() override {
         if (!testsupport::displayAvailable()) GTEST_SKIP() << "no X display";
-        SceneTest::SetUp();
+        WindowSceneTest::SetUp();
         char buffer[4096];
         startFolder = getcwd(buffer, sizeof buffer) != nullptr ? buffer : "/";
         makeProgramFolder(true);
-        globals_.documentFolder = job.path();
+        state_.session.documentFolder = job.path();
         harness = std::make_unique<testsupport::MainWindowHarness>();
         child = new GLChild(harness->visual(), harness->client(), "argon", nullptr, nullptr, FX::MDI_NORMAL, 0, 0,
                             400, 300);
@@ -89,7 +89,7 @@ protected:
         }
         harness.reset();  // with the document window
         if (!startFolder.empty()) (void)chdir(startFolder.c_str());
-        SceneTest::TearDown();
+        WindowSceneTest::TearDown();
     }
 
     // The engine (as a link) and the data files it is given, or only the
@@ -102,7 +102,7 @@ protected:
         fs::copy(std::string(PROGRAM_DIR) + "/potentials", program->file("potentials"), fs::copy_options::recursive,
                  ec);
         if (withEngine) fs::create_symlink(ZURO_BINARY, program->file("zuro"), ec);
-        globals_.programFolder = program->path() + "/";
+        state_.session.programFolder = program->path() + "/";
     }
 
     // An fcc argon crystal of n x n x n cells with its Lennard-Jones pair,

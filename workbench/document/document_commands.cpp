@@ -1,10 +1,9 @@
-#include "formats/document_commands.h"
+#include "document/document_commands.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
-#include "document/app_globals.h"
 #include "formats/document_format.h"
 #include "formats/replaced_file.h"
 #include "formats/start_folders.h"
@@ -33,7 +32,7 @@ int DocumentCommands::lastExportType() { return lastExport; }
 void DocumentCommands::setLastExportType(int type) { lastExport = type; }
 
 bool DocumentCommands::inTemplateFolder(const std::string& path) const {
-    return appGlobals != nullptr && insideTemplateFolder(path, *appGlobals);
+    return session_ != nullptr && insideTemplateFolder(path, *session_);
 }
 
 bool DocumentCommands::confirmTemplateFolder() {
@@ -50,7 +49,7 @@ bool DocumentCommands::confirmOverwrite() {
 // file's own folder, also when its path was typed into the dialog while it
 // showed another folder.
 void DocumentCommands::rememberDocumentFolder(const std::string& absolutePath) {
-    if (appGlobals != nullptr) appGlobals->documentFolder = std::filesystem::path(absolutePath).parent_path().string();
+    if (session_ != nullptr) session_->documentFolder = std::filesystem::path(absolutePath).parent_path().string();
 }
 
 std::string fileErrorText(const std::string& path, const std::string& text) { return path + ":\n" + text; }
@@ -115,7 +114,7 @@ bool DocumentCommands::saveAs() {
     request.title = "Save as";
     request.patterns = "Tavrel Files (*.tvr)";
     request.fileName = host_.windowTitle() + ".tvr";
-    if (appGlobals != nullptr) request.folder = saveAsStartFolder(doc_, *appGlobals);
+    if (session_ != nullptr) request.folder = saveAsStartFolder(doc_, *session_);
     FileDialogAnswer answer = host_.askSaveFile(request);
     if (!answer.accepted || answer.path.empty()) return false;
     if (fileExists(answer.path) && !confirmOverwrite()) return false;
@@ -264,7 +263,7 @@ void DocumentCommands::exportCommand() {
     int current = lastExport >= 0 && lastExport < STRUCTURE_TYPE_COUNT ? lastExport : 0;
     request.currentPattern = current;
     request.fileName = patternOf(current);
-    if (appGlobals != nullptr) request.folder = exportStartFolder(doc_, *appGlobals);
+    if (session_ != nullptr) request.folder = exportStartFolder(doc_, *session_);
     FileDialogAnswer answer = host_.askSaveFile(request);
     if (!answer.accepted || answer.path.empty()) return;
 
@@ -275,7 +274,7 @@ void DocumentCommands::exportCommand() {
     if (fileExists(finalPath) && !confirmOverwrite()) return;
     if (inTemplateFolder(finalPath) && !confirmTemplateFolder()) return;
 
-    if (appGlobals != nullptr) appGlobals->exportFolder = answer.folder;
+    if (session_ != nullptr) session_->exportFolder = answer.folder;
     lastExport = answer.pattern;
     exportFile(answer.path, answer.pattern);
 }

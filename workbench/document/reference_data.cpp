@@ -1,4 +1,4 @@
-#include "document/app_globals.h"
+#include "document/reference_data.h"
 
 #include <cmath>
 #include <fstream>
@@ -6,10 +6,6 @@
 #include <vector>
 
 #include "document/number_text.h"
-#include "platform/message_box.h"
-#include "platform/shell_open.h"
-
-AppGlobals* appGlobals = nullptr;
 
 namespace {
 
@@ -99,8 +95,6 @@ void setError(std::string* error, const std::string& text) {
 
 }  // namespace
 
-AppGlobals::AppGlobals() = default;
-
 bool parseElementLine(const std::string& line, ElementRecord& record, Color& color, double& bondRadius) {
     std::vector<std::string> words = splitWords(line);
     if (words.size() < 19) return false;
@@ -123,9 +117,10 @@ bool parseElementLine(const std::string& line, ElementRecord& record, Color& col
     return true;
 }
 
-bool AppGlobals::loadReferenceData(const std::string& folder, std::string* error) {
+bool ReferenceData::loadReferenceData(const std::string& folder, std::string* error) {
     std::string base = folder;
     if (!base.empty() && base.back() != '/') base += '/';
+    this->folder = base;
     std::vector<std::string> lines;
 
     ReadResult result = readLines(base + "pertab.dat", ELEMENT_COUNT, lines);
@@ -175,37 +170,36 @@ bool AppGlobals::loadReferenceData(const std::string& folder, std::string* error
     return true;
 }
 
-bool loadReferenceDataOrReport(AppGlobals& globals, const std::string& folder, std::ostream& out) {
-    if (globals.loadReferenceData(folder)) return true;
+bool loadReferenceDataOrReport(ReferenceData& reference, const std::string& folder, std::ostream& out) {
+    if (reference.loadReferenceData(folder)) return true;
     out << "Can't open pertab.dat or ItTable.dat files" << std::endl;
     return false;
 }
 
-int AppGlobals::elementIndexBySymbol(const std::string& symbol) const {
+int ReferenceData::elementIndexBySymbol(const std::string& symbol) const {
     for (int i = 0; i < ELEMENT_COUNT; ++i)
         if (elements[i].symbol == symbol) return i;
     return ELEMENT_COUNT;
 }
 
-int AppGlobals::firstSpaceGroupRow(int number) const {
+int ReferenceData::firstSpaceGroupRow(int number) const {
     for (int j = 0; j < SPACE_GROUP_ROWS; ++j)
         if (keyNumber(spaceGroupKeys[j]) == number) return j;
     return SPACE_GROUP_ROWS;
 }
 
-int AppGlobals::listSpaceGroupSettings(int number) {
-    for (std::string& s : settingsList) s.clear();
-    int stored = 0;
-    for (int j = firstSpaceGroupRow(number); j < SPACE_GROUP_ROWS && stored < MAX_SETTINGS; ++j) {
+std::vector<std::string> ReferenceData::listSpaceGroupSettings(int number) const {
+    std::vector<std::string> settings;
+    for (int j = firstSpaceGroupRow(number); j < SPACE_GROUP_ROWS && int(settings.size()) < MAX_SETTINGS; ++j) {
         const std::string& key = spaceGroupKeys[j];
         if (keyNumber(key) != number) break;
         size_t colon = key.find(':');
-        settingsList[stored++] = colon == std::string::npos ? std::string("None") : key.substr(colon + 1);
+        settings.push_back(colon == std::string::npos ? std::string("None") : key.substr(colon + 1));
     }
-    return stored;
+    return settings;
 }
 
-std::string AppGlobals::spaceGroupSymbol(int number, const std::string& setting) const {
+std::string ReferenceData::spaceGroupSymbol(int number, const std::string& setting) const {
     std::string key = keyFor(number, setting, false);
     for (int j = 0; j < SPACE_GROUP_ROWS; ++j)
         if (spaceGroupKeys[j] == key) return spaceGroupSymbols[j];
@@ -213,7 +207,7 @@ std::string AppGlobals::spaceGroupSymbol(int number, const std::string& setting)
     return first < SPACE_GROUP_ROWS ? spaceGroupSymbols[first] : std::string();
 }
 
-std::string AppGlobals::alternativeSpaceGroupSymbol(int number, std::string& setting) const {
+std::string ReferenceData::alternativeSpaceGroupSymbol(int number, std::string& setting) const {
     std::string key = keyFor(number, setting, true);
     for (int j = 0; j < ALTERNATIVE_ROWS; ++j) {
         if (spaceGroupKeys[j] == key) {
@@ -224,7 +218,7 @@ std::string AppGlobals::alternativeSpaceGroupSymbol(int number, std::string& set
     return setting;
 }
 
-int AppGlobals::findSpaceGroupRow(const std::string& symbol) const {
+int ReferenceData::findSpaceGroupRow(const std::string& symbol) const {
     if (symbol.empty()) return -1;
     for (int j = 0; j < SPACE_GROUP_ROWS; ++j)
         if (equalIgnoringCase(spaceGroupSymbols[j], symbol)) return j;
@@ -234,12 +228,12 @@ int AppGlobals::findSpaceGroupRow(const std::string& symbol) const {
     return -1;
 }
 
-int AppGlobals::findSpaceGroupNumber(const std::string& symbol) const {
+int ReferenceData::findSpaceGroupNumber(const std::string& symbol) const {
     int row = findSpaceGroupRow(symbol);
     return row < 0 ? -1 : keyNumber(spaceGroupKeys[row]);
 }
 
-bool AppGlobals::findSpaceGroupSetting(const std::string& symbol, std::string& setting) const {
+bool ReferenceData::findSpaceGroupSetting(const std::string& symbol, std::string& setting) const {
     setting = "None";
     int row = findSpaceGroupRow(symbol);
     if (row < 0) return false;
@@ -247,11 +241,4 @@ bool AppGlobals::findSpaceGroupSetting(const std::string& symbol, std::string& s
     if (colon == std::string::npos) return false;
     setting = spaceGroupKeys[row].substr(colon + 1);
     return true;
-}
-
-int AppGlobals::shellOpen(const std::string& path) const {
-    std::string problem;
-    if (platformShellOpen(path, &problem)) return 1;
-    showMessage(MessageIcon::Error, "Error", cannotOpenText(path, problem));
-    return 0;
 }

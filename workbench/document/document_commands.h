@@ -7,12 +7,16 @@
 #include <string>
 
 #include "document/document_data.h"
+#include "document/session_settings.h"
 #include "formats/document_host.h"
 #include "formats/structure_formats.h"
 
 class DocumentCommands {
 public:
-    DocumentCommands(DocumentData& doc, DocumentHost& host) : doc_(doc), host_(host) {}
+    // The session's folders, when given, are where the file dialogs start
+    // and what they remember.
+    DocumentCommands(DocumentData& doc, DocumentHost& host, SessionSettings* session = nullptr)
+        : doc_(doc), host_(host), session_(session) {}
 
     DocumentData& document() { return doc_; }
     DocumentHost& host() { return host_; }
@@ -74,5 +78,6 @@ private:
 
     DocumentData& doc_;
     DocumentHost& host_;
+    SessionSettings* session_;
     bool closeCancelled_ = false;
 };

@@ -1,4 +1,5 @@
-#include "document/app_globals.h"
+#include "document/reference_data.h"
+#include "document/session_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -97,63 +98,58 @@ TEST(ReferenceData, ParsesAnElementLine) {
 TEST(ReferenceData, LoadsTheShippedPeriodicTable) {
     TempDir dir;
     writeProgramFolder(dir, shippedPertab());
-    AppGlobals globals;
+    ReferenceData reference;
     std::string error;
-    ASSERT_TRUE(globals.loadReferenceData(dir.path(), &error)) << error;
+    ASSERT_TRUE(reference.loadReferenceData(dir.path(), &error)) << error;
 
-    int si = globals.elementIndexBySymbol("Si");
+    int si = reference.elementIndexBySymbol("Si");
     ASSERT_EQ(si, 13);
-    EXPECT_EQ(globals.elements[si].value1, 14.0);
-    EXPECT_EQ(globals.elements[si].name, "Silicon");
+    EXPECT_EQ(reference.elements[si].value1, 14.0);
+    EXPECT_EQ(reference.elements[si].name, "Silicon");
     // The bond radius is the last column of the Si line of the shipped file.
     std::string siLine;
     for (const std::string& line : lines(shippedPertab()))
         if (line.rfind("Si ", 0) == 0) siLine = line;
     double expected = std::stod(siLine.substr(siLine.rfind(' ') + 1));
-    EXPECT_EQ(globals.bondRadii[si], expected);
-    EXPECT_EQ(globals.bondRadiiCopy[si], expected);
-    EXPECT_EQ(globals.elementColorTable[si] >> 24, 255u);  // opaque
+    EXPECT_EQ(reference.bondRadii[si], expected);
+    EXPECT_EQ(reference.bondRadiiCopy[si], expected);
+    EXPECT_EQ(reference.elementColorTable[si] >> 24, 255u);  // opaque
 
-    EXPECT_EQ(globals.elementIndexBySymbol("si"), ELEMENT_COUNT);
-    EXPECT_EQ(globals.elementIndexBySymbol("H"), 0);
-    EXPECT_EQ(globals.elementIndexBySymbol("Db"), 104);
-    EXPECT_EQ(globals.spaceGroupNames[0], "name 1");
-    EXPECT_EQ(globals.spaceGroupNames[229], "name 230");
+    EXPECT_EQ(reference.elementIndexBySymbol("si"), ELEMENT_COUNT);
+    EXPECT_EQ(reference.elementIndexBySymbol("H"), 0);
+    EXPECT_EQ(reference.elementIndexBySymbol("Db"), 104);
+    EXPECT_EQ(reference.spaceGroupNames[0], "name 1");
+    EXPECT_EQ(reference.spaceGroupNames[229], "name 230");
 
-    // New documents take the program-wide element colours.
-    AppGlobals* saved = appGlobals;
-    appGlobals = &globals;
-    {
-        DocumentData d;
-        EXPECT_EQ(d.elementColors, globals.elementColorTable);
-        EXPECT_EQ(d.elementBondRadius("Si"), expected);
-    }
-    appGlobals = saved;
+    // Documents made with the table take its element colours.
+    DocumentData d(&reference);
+    EXPECT_EQ(d.elementColors, reference.elementColorTable);
+    EXPECT_EQ(d.elementBondRadius("Si"), expected);
 }
 
 TEST(ReferenceData, LoadsTheProgramFolderOfTheBuild) {
     const std::string folder = PROGRAM_DIR;
     if (!std::filesystem::exists(folder + "/ItTable.dat"))
         GTEST_SKIP() << "the space-group tables are not in the program folder";
-    AppGlobals globals;
+    ReferenceData reference;
     std::string error;
-    ASSERT_TRUE(globals.loadReferenceData(folder, &error)) << error;
-    EXPECT_EQ(globals.elements[globals.elementIndexBySymbol("Si")].value1, 14.0);
-    EXPECT_EQ(globals.findSpaceGroupNumber("P1"), 1);
-    EXPECT_EQ(globals.findSpaceGroupNumber("p21/c"), 14);
-    EXPECT_EQ(globals.spaceGroupSymbol(14, ""), globals.spaceGroupSymbols[globals.firstSpaceGroupRow(14)]);
-    EXPECT_GE(globals.listSpaceGroupSettings(14), 1);
+    ASSERT_TRUE(reference.loadReferenceData(folder, &error)) << error;
+    EXPECT_EQ(reference.elements[reference.elementIndexBySymbol("Si")].value1, 14.0);
+    EXPECT_EQ(reference.findSpaceGroupNumber("P1"), 1);
+    EXPECT_EQ(reference.findSpaceGroupNumber("p21/c"), 14);
+    EXPECT_EQ(reference.spaceGroupSymbol(14, ""), reference.spaceGroupSymbols[reference.firstSpaceGroupRow(14)]);
+    EXPECT_GE(reference.listSpaceGroupSettings(14).size(), 1u);
 }
 
 TEST(ReferenceData, AcceptsCrlfLineEnds) {
     TempDir dir;
     writeProgramFolder(dir, join(lines(shippedPertab()), "\r\n"));
     writeFile(dir.file("ItTable.dat"), join(itTableRows(), "\r\n"));
-    AppGlobals globals;
-    ASSERT_TRUE(globals.loadReferenceData(dir.path() + "/"));
-    EXPECT_EQ(globals.spaceGroupKeys[529], "230");
-    EXPECT_EQ(globals.spaceGroupSymbols[529], "Ia-3d");
-    EXPECT_EQ(globals.bondRadii[104], 1.6);
+    ReferenceData reference;
+    ASSERT_TRUE(reference.loadReferenceData(dir.path() + "/"));
+    EXPECT_EQ(reference.spaceGroupKeys[529], "230");
+    EXPECT_EQ(reference.spaceGroupSymbols[529], "Ia-3d");
+    EXPECT_EQ(reference.bondRadii[104], 1.6);
 }
 
 TEST(ReferenceData, MissingShortOrMalformedFilesAreRefused) {
@@ -161,12 +157,12 @@ TEST(ReferenceData, MissingShortOrMalformedFilesAreRefused) {
         TempDir dir;
         writeProgramFolder(dir, shippedPertab());
         std::filesystem::remove(dir.file(missing));
-        AppGlobals globals;
+        ReferenceData reference;
         std::string error;
-        EXPECT_FALSE(globals.loadReferenceData(dir.path(), &error)) << missing;
+        EXPECT_FALSE(reference.loadReferenceData(dir.path(), &error)) << missing;
         EXPECT_NE(error.find(missing), std::string::npos) << error;
         std::ostringstream out;
-        EXPECT_FALSE(loadReferenceDataOrReport(globals, dir.path(), out));
+        EXPECT_FALSE(loadReferenceDataOrReport(reference, dir.path(), out));
         EXPECT_EQ(out.str(), "Can't open pertab.dat or ItTable.dat files\n");
     }
 
@@ -190,17 +186,17 @@ TEST(ReferenceData, MissingShortOrMalformedFilesAreRefused) {
         writeFile(dir.file("pertab.dat"), c.pertab);
         writeFile(dir.file("ItTable.dat"), c.itTable);
         writeFile(dir.file("spacegrpname.dat"), c.names);
-        AppGlobals globals;
+        ReferenceData reference;
         std::string error;
-        EXPECT_FALSE(globals.loadReferenceData(dir.path(), &error)) << c.mentions;
+        EXPECT_FALSE(reference.loadReferenceData(dir.path(), &error)) << c.mentions;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
 
     std::ostringstream out;
-    AppGlobals globals;
+    ReferenceData reference;
     TempDir good;
     writeProgramFolder(good, shippedPertab());
-    EXPECT_TRUE(loadReferenceDataOrReport(globals, good.path(), out));
+    EXPECT_TRUE(loadReferenceDataOrReport(reference, good.path(), out));
     EXPECT_TRUE(out.str().empty());
 }
 
@@ -209,80 +205,71 @@ protected:
     void SetUp() override {
         writeProgramFolder(dir, shippedPertab());
         std::string error;
-        ASSERT_TRUE(globals.loadReferenceData(dir.path(), &error)) << error;
+        ASSERT_TRUE(reference.loadReferenceData(dir.path(), &error)) << error;
     }
     TempDir dir;
-    AppGlobals globals;
+    ReferenceData reference;
 };
 
 TEST_F(SpaceGroupTables, RowsAreSplitIntoKeySymbolAndAlternatives) {
-    EXPECT_EQ(globals.spaceGroupKeys[2], "3:b");
-    EXPECT_EQ(globals.spaceGroupSymbols[2], "P121");
-    EXPECT_EQ(globals.alternativeSymbols1[2], "P2");  // no "=": the first word
-    EXPECT_EQ(globals.alternativeSymbols2[2], "");
-    EXPECT_EQ(globals.alternativeSymbols1[3], "P112");  // nothing after the symbol
-    EXPECT_EQ(globals.spaceGroupKeys[14], "14");
-    EXPECT_EQ(globals.spaceGroupSymbols[14], "P21/c");
-    EXPECT_EQ(globals.alternativeSymbols1[14], "P121/c1");
-    EXPECT_EQ(globals.alternativeSymbols2[14], "P 1 21/c 1");
-    EXPECT_EQ(globals.spaceGroupSymbols[15], "P21/n");  // the ":c1" is cut
-    EXPECT_EQ(globals.alternativeSymbols1[0], "");  // rows 0 and 1 carry none
+    EXPECT_EQ(reference.spaceGroupKeys[2], "3:b");
+    EXPECT_EQ(reference.spaceGroupSymbols[2], "P121");
+    EXPECT_EQ(reference.alternativeSymbols1[2], "P2");  // no "=": the first word
+    EXPECT_EQ(reference.alternativeSymbols2[2], "");
+    EXPECT_EQ(reference.alternativeSymbols1[3], "P112");  // nothing after the symbol
+    EXPECT_EQ(reference.spaceGroupKeys[14], "14");
+    EXPECT_EQ(reference.spaceGroupSymbols[14], "P21/c");
+    EXPECT_EQ(reference.alternativeSymbols1[14], "P121/c1");
+    EXPECT_EQ(reference.alternativeSymbols2[14], "P 1 21/c 1");
+    EXPECT_EQ(reference.spaceGroupSymbols[15], "P21/n");  // the ":c1" is cut
+    EXPECT_EQ(reference.alternativeSymbols1[0], "");  // rows 0 and 1 carry none
 }
 
 TEST_F(SpaceGroupTables, Lookups) {
-    EXPECT_EQ(globals.firstSpaceGroupRow(14), 14);
-    EXPECT_EQ(globals.firstSpaceGroupRow(231), SPACE_GROUP_ROWS);
+    EXPECT_EQ(reference.firstSpaceGroupRow(14), 14);
+    EXPECT_EQ(reference.firstSpaceGroupRow(231), SPACE_GROUP_ROWS);
 
-    EXPECT_EQ(globals.findSpaceGroupNumber("p21/c"), 14);
-    EXPECT_EQ(globals.findSpaceGroupNumber("P 1 21/C 1"), 14);  // second alternative
-    EXPECT_EQ(globals.findSpaceGroupNumber("p2"), 3);           // first alternative
-    EXPECT_EQ(globals.findSpaceGroupNumber("Xyz"), -1);
-    EXPECT_EQ(globals.findSpaceGroupNumber(""), -1);
+    EXPECT_EQ(reference.findSpaceGroupNumber("p21/c"), 14);
+    EXPECT_EQ(reference.findSpaceGroupNumber("P 1 21/C 1"), 14);  // second alternative
+    EXPECT_EQ(reference.findSpaceGroupNumber("p2"), 3);           // first alternative
+    EXPECT_EQ(reference.findSpaceGroupNumber("Xyz"), -1);
+    EXPECT_EQ(reference.findSpaceGroupNumber(""), -1);
 
     std::string setting;
-    EXPECT_TRUE(globals.findSpaceGroupSetting("p21/n", setting));
+    EXPECT_TRUE(reference.findSpaceGroupSetting("p21/n", setting));
     EXPECT_EQ(setting, "c1");
-    EXPECT_FALSE(globals.findSpaceGroupSetting("P21/c", setting));
+    EXPECT_FALSE(reference.findSpaceGroupSetting("P21/c", setting));
     EXPECT_EQ(setting, "None");
-    EXPECT_FALSE(globals.findSpaceGroupSetting("nothing", setting));
+    EXPECT_FALSE(reference.findSpaceGroupSetting("nothing", setting));
     EXPECT_EQ(setting, "None");
 
-    EXPECT_EQ(globals.spaceGroupSymbol(14, ""), "P21/c");
-    EXPECT_EQ(globals.spaceGroupSymbol(14, "a1"), "P21/a");
-    EXPECT_EQ(globals.spaceGroupSymbol(14, "zz"), "P21/c");  // first row of 14
-    EXPECT_EQ(globals.spaceGroupSymbol(3, ""), "P121");
-    EXPECT_EQ(globals.spaceGroupSymbol(999, ""), "");
+    EXPECT_EQ(reference.spaceGroupSymbol(14, ""), "P21/c");
+    EXPECT_EQ(reference.spaceGroupSymbol(14, "a1"), "P21/a");
+    EXPECT_EQ(reference.spaceGroupSymbol(14, "zz"), "P21/c");  // first row of 14
+    EXPECT_EQ(reference.spaceGroupSymbol(3, ""), "P121");
+    EXPECT_EQ(reference.spaceGroupSymbol(999, ""), "");
 
     std::string code = "b";
-    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(3, code), "");
+    EXPECT_EQ(reference.alternativeSpaceGroupSymbol(3, code), "");
     EXPECT_EQ(code, "P2");
     code = "";
-    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(14, code), "");  // no key "14:"
+    EXPECT_EQ(reference.alternativeSpaceGroupSymbol(14, code), "");  // no key "14:"
     EXPECT_EQ(code, "");
     code = "c1";
-    EXPECT_EQ(globals.alternativeSpaceGroupSymbol(14, code), "");
+    EXPECT_EQ(reference.alternativeSpaceGroupSymbol(14, code), "");
     EXPECT_EQ(code, "P21/n:c1");  // text after the symbol part: the part itself
 }
 
 TEST_F(SpaceGroupTables, SettingsLists) {
-    EXPECT_EQ(globals.listSpaceGroupSettings(14), 3);
-    EXPECT_EQ(globals.settingsList[0], "None");
-    EXPECT_EQ(globals.settingsList[1], "c1");
-    EXPECT_EQ(globals.settingsList[2], "a1");
-    EXPECT_EQ(globals.settingsList[3], "");
-    EXPECT_EQ(globals.listSpaceGroupSettings(230), 1);  // only on the last row
-    EXPECT_EQ(globals.settingsList[0], "None");
-    EXPECT_EQ(globals.settingsList[1], "");
-    EXPECT_EQ(globals.listSpaceGroupSettings(3), 2);
-    EXPECT_EQ(globals.settingsList[1], "c");
-    EXPECT_EQ(globals.listSpaceGroupSettings(500), 0);
-    EXPECT_EQ(globals.settingsList[0], "");
+    using Settings = std::vector<std::string>;
+    EXPECT_EQ(reference.listSpaceGroupSettings(14), (Settings{"None", "c1", "a1"}));
+    EXPECT_EQ(reference.listSpaceGroupSettings(230), (Settings{"None"}));  // only on the last row
+    EXPECT_EQ(reference.listSpaceGroupSettings(3), (Settings{"b", "c"}));
+    EXPECT_TRUE(reference.listSpaceGroupSettings(500).empty());
 }
 
-TEST(AppGlobals, ConstructorDefaults) {
-    AppGlobals g;
-    EXPECT_EQ(g.jobRunning, 0);
-    EXPECT_EQ(g.animatingDocument, nullptr);
+TEST(SessionSettings, Defaults) {
+    SessionSettings g;
     EXPECT_EQ(g.interfaceChoices.translatedCrystal, 1);
     EXPECT_EQ(g.interfaceChoices.keepDensityConstant, 1);
     EXPECT_EQ(g.interfaceChoices.vacuumGap, 1.5);

@@ -1,4 +1,4 @@
-#include "formats/document_commands.h"
+#include "document/document_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "document/app_globals.h"
+#include "document/reference_data.h"
+#include "document/session_settings.h"
 #include "support/test_support.h"
 #include "workbench/formats/document_samples.h"
 #include "workbench/formats/fake_document_host.h"
@@ -18,19 +19,20 @@ using testsupport::writeFile;
 
 namespace {
 
-// The program-wide object with a program folder inside a test folder.
-class WithGlobals {
+// The session settings and an unloaded periodic table of a program folder
+// inside a test folder.
+class TestSession {
 public:
-    explicit WithGlobals(const std::string& programFolder) : saved_(appGlobals) {
-        globals_.programFolder = programFolder;
-        appGlobals = &globals_;
+    explicit TestSession(const std::string& programFolder) {
+        session_.programFolder = programFolder;
+        reference_.folder = programFolder;
     }
-    ~WithGlobals() { appGlobals = saved_; }
-    AppGlobals& globals() { return globals_; }
+    SessionSettings* session() { return &session_; }
+    const ReferenceData* reference() const { return &reference_; }
 
 private:
-    AppGlobals globals_;
-    AppGlobals* saved_;
+    SessionSettings session_;
+    ReferenceData reference_;
 };
 
 FileDialogAnswer chosen(const std::string& path, int pattern = 0) {
@@ -62,15 +64,15 @@ std::string unwritableFolder(const TempDir& dir) {
 
 TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     TempDir dir;
-    WithGlobals g(dir.file("prog/"));
-    DocumentData d;
+    TestSession g(dir.file("prog/"));
+    DocumentData d(g.reference());
     populateDocument(d);
     d.modified = 1;
     FakeDocumentHost host;
     host.title = "model";
     host.viewerView.zoom = 1.5;
     host.dialogAnswer = chosen(dir.file("first.tvr"));
-    DocumentCommands commands(d, host);
+    DocumentCommands commands(d, host, g.session());
 
     ASSERT_TRUE(commands.saveAs());
     ASSERT_EQ(host.dialogs.size(), 1u);
@@ -81,7 +83,7 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     EXPECT_EQ(d.modified, 0);
     EXPECT_EQ(d.documentPath, dir.file("first.tvr"));
     EXPECT_EQ(host.title, "first");
-    EXPECT_EQ(g.globals().documentFolder, dir.path());
+    EXPECT_EQ(g.session()->documentFolder, dir.path());
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"first.tvr"}));  // no temporary file left
 
     // Save over it keeps the file's permissions.
@@ -92,9 +94,9 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     ASSERT_EQ(::stat(dir.file("first.tvr").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 
-    DocumentData opened;
+    DocumentData opened(g.reference());
     FakeDocumentHost openHost;
-    DocumentCommands openCommands(opened, openHost);
+    DocumentCommands openCommands(opened, openHost, g.session());
     {
         testsupport::ChangeDir in(dir.path());
         ASSERT_TRUE(openCommands.openDocument("first.tvr"));  // a relative path becomes absolute
@@ -122,7 +124,7 @@ TEST(DocumentCommands, SaveOfANewDocumentAsksForANameAndCancelKeepsItModified) {
 
 TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothing) {
     TempDir dir;
-    WithGlobals g(dir.path() + "/");
+    TestSession g(dir.path() + "/");
     std::filesystem::create_directory(dir.file("Template"));
     const std::string target = dir.file("Template/old.tvr");
     writeFile(target, "old contents");
@@ -139,12 +141,12 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
     };
     for (const Case& c : cases) {
         writeFile(target, "old contents");
-        DocumentData d;
+        DocumentData d(g.reference());
         d.modified = 1;
         FakeDocumentHost host;
         host.answers = c.answers;
         host.dialogAnswer = chosen(target);
-        DocumentCommands commands(d, host);
+        DocumentCommands commands(d, host, g.session());
         EXPECT_EQ(commands.saveAs(), c.saved);
         EXPECT_EQ(host.questions, c.asked);
         EXPECT_EQ(readFile(target) == "old contents", !c.saved);
@@ -152,12 +154,12 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
     }
 
     // Save of a document whose file is in the Template folder warns first.
-    DocumentData d;
+    DocumentData d(g.reference());
     d.documentPath = target;
     d.modified = 1;
     FakeDocumentHost host;
     host.answers = {false};
-    DocumentCommands commands(d, host);
+    DocumentCommands commands(d, host, g.session());
     writeFile(target, "old contents");
     EXPECT_FALSE(commands.save());
     EXPECT_EQ(host.questions, std::vector<std::string>{"Template directory"});
@@ -308,13 +310,13 @@ TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
 
 TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
     TempDir dir;
-    WithGlobals g(std::string(PROGRAM_DIR) + "/");  // the CIF writer reads its symmetry file
-    DocumentData d;
+    TestSession g(std::string(PROGRAM_DIR) + "/");  // the CIF writer reads its symmetry file
+    DocumentData d(g.reference());
     populateDocument(d);  // atom 3 carries TAG_INTERFACE_1
     d.atomTags[5] = TAG_INTERFACE_2;
     d.atomTags[6] = TAG_SURFACE;
     FakeDocumentHost host;
-    DocumentCommands commands(d, host);
+    DocumentCommands commands(d, host, g.session());
     DocumentCommands::setLastExportType(0);
 
     host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
@@ -328,8 +330,8 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
               "POSCAR Files (poscar.*)\nXYZC Files (*.xyzc)");
     EXPECT_EQ(DocumentCommands::lastExportType(), 1);
     // Export keeps a folder of its own, apart from the frames' and imports'.
-    EXPECT_EQ(g.globals().exportFolder, dir.path());
-    EXPECT_EQ(g.globals().importFolder, "");
+    EXPECT_EQ(g.session()->exportFolder, dir.path());
+    EXPECT_EQ(g.session()->importFolder, "");
     EXPECT_EQ(readFile(dir.file("model.tag")), "0\n0\n0\n1\n0\n1\n0\n");
     if (structureFormat(StructureType::Cif).exporter != nullptr) {
         EXPECT_TRUE(fileExists(dir.file("model.cif")));

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/document_commands.h"
+#include "document/document_commands.h"
 
 class UndoHistory {
 public:

@@ -1,0 +1,23 @@
+#include "document/gui/app_state.h"
+
+#include <gtest/gtest.h>
+
+TEST(AppState, StartsWithoutJobOrAnimation) {
+    AppState state;
+    EXPECT_EQ(state.jobRunning, 0);
+    EXPECT_EQ(state.animatingDocument, nullptr);
+    EXPECT_EQ(state.mainWindow, nullptr);
+    EXPECT_EQ(state.recentFiles, nullptr);
+}
+
+TEST(AppState, HandsOnItsReferenceDataAndSessionOnlyWhileItExists) {
+    AppState* saved = appState;
+    appState = nullptr;
+    EXPECT_EQ(appReferenceData(), nullptr);
+    EXPECT_EQ(appSessionSettings(), nullptr);
+    AppState state;
+    appState = &state;
+    EXPECT_EQ(appReferenceData(), &state.reference);
+    EXPECT_EQ(appSessionSettings(), &state.session);
+    appState = saved;
+}
