@@ -73,13 +73,11 @@ protected:
     // document.
     double viewOffset() const {
         double largest = 0;
-        for (FXint k = 0; k < child->sphereGroup->no(); ++k) {
-            const GLSphere* sphere = static_cast<const GLSphere*>(child->sphereGroup->child(k));
-            const uint32_t atom = uint32_t(sphere->atomIndex);
-            const FXVec3f at = sphere->getPosition();
+        for (const SceneSphere& sphere : child->atomBatch->spheres) {
+            const uint32_t atom = uint32_t(sphere.atomIndex);
             const DocumentData& d = child->doc;
-            largest = std::max({largest, std::abs(at.x - d.atomX[atom]), std::abs(at.y - d.atomY[atom]),
-                                std::abs(at.z - d.atomZ[atom])});
+            largest = std::max({largest, std::abs(sphere.x - d.atomX[atom]), std::abs(sphere.y - d.atomY[atom]),
+                                std::abs(sphere.z - d.atomZ[atom])});
         }
         return largest;
     }
