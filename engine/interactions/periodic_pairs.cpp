@@ -174,11 +174,16 @@ private:
     }
 };
 
+}  // namespace
+
 // The grid of the last evaluation, kept for its storage.
-CellGrid& grid() {
-    static CellGrid g;
-    return g;
-}
+struct PeriodicPairsWorkspace {
+    CellGrid grid;
+};
+
+namespace {
+
+CellGrid& grid() { return KernelWorkspace::of(G.KERNEL_WORKSPACE.periodicPairs).grid; }
 
 template <int FORM, bool AXES>
 void forcesOnCells(const PairModel& m, const CellGrid& cells, bool stress) {

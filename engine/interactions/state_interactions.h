@@ -86,11 +86,13 @@ struct EamWorkspace;
 struct RglWorkspace;
 struct StillingerWeberWorkspace;
 struct TersoffWorkspace;
+struct PeriodicPairsWorkspace;
 struct KernelWorkspace {
     std::shared_ptr<EamWorkspace> eam;
     std::shared_ptr<RglWorkspace> rgl;
     std::shared_ptr<StillingerWeberWorkspace> stillingerWeber;
     std::shared_ptr<TersoffWorkspace> tersoff;
+    std::shared_ptr<PeriodicPairsWorkspace> periodicPairs;
 
     // The part `slot` holds, made on first use.
     template <class T>
