@@ -326,24 +326,36 @@ bool setSelectedType(DocumentData& doc, const ReferenceData& reference, const st
 
 // --- Adding atoms
 
-AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, const std::string& symbol, double x,
-                             double y, double z) {
-    int type = 0;
+namespace {
+
+// The type of the element `symbol` in the document (1-based), added with the
+// element's mass, value, colour and radius when the document has none yet.
+AddAtomResult findOrAddElementType(DocumentData& doc, const ReferenceData& reference, const std::string& symbol,
+                                   int& type) {
     const int types = doc.typeCount();
     for (int t = 0; t < types; ++t)
         if (doc.typeNames[t] == symbol) {
             type = t + 1;
-            break;
+            return AddAtomResult::Added;
         }
-    if (type == 0) {
-        const int element = reference.elementIndexBySymbol(symbol);
-        if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
-        if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
-        type = doc.appendType(symbol);
-        doc.typeMasses[types] = reference.elements[element].mass;
-        doc.typeColors[types] = doc.elementColors[element];
-        doc.typeRadii[types] = doc.elementRadii[element];
-    }
+    const int element = reference.elementIndexBySymbol(symbol);
+    if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
+    if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
+    type = doc.appendType(symbol);
+    doc.typeMasses[types] = reference.elements[element].mass;
+    doc.typeElementValues[types] = reference.elements[element].value1;
+    doc.typeColors[types] = doc.elementColors[element];
+    doc.typeRadii[types] = doc.elementRadii[element];
+    return AddAtomResult::Added;
+}
+
+}  // namespace
+
+AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, const std::string& symbol, double x,
+                             double y, double z) {
+    int type = 0;
+    const AddAtomResult found = findOrAddElementType(doc, reference, symbol, type);
+    if (found != AddAtomResult::Added) return found;
     doc.setAtom(uint32_t(doc.atomCount), x, y, z, type, 0, 0);
     ++doc.atomCount;
     doc.copyCursor = doc.atomCount;
@@ -354,23 +366,9 @@ AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, 
 AddAtomResult changeAtomElement(DocumentData& doc, const ReferenceData& reference, int atom,
                                 const std::string& symbol) {
     if (atom < 0 || atom >= doc.atomCount) return AddAtomResult::InvalidSymbol;
-    const int types = doc.typeCount();
     int type = 0;
-    for (int t = 0; t < types; ++t)
-        if (doc.typeNames[t] == symbol) {
-            type = t + 1;
-            break;
-        }
-    if (type == 0) {
-        const int element = reference.elementIndexBySymbol(symbol);
-        if (symbol.empty() || element >= ELEMENT_COUNT) return AddAtomResult::InvalidSymbol;
-        if (types >= MAX_TYPES) return AddAtomResult::TooManyTypes;
-        type = doc.appendType(symbol);
-        doc.typeMasses[types] = reference.elements[element].mass;
-        doc.typeElementValues[types] = reference.elements[element].value1;
-        doc.typeColors[types] = doc.elementColors[element];
-        doc.typeRadii[types] = doc.elementRadii[element];
-    }
+    const AddAtomResult found = findOrAddElementType(doc, reference, symbol, type);
+    if (found != AddAtomResult::Added) return found;
     doc.atomTypes[atom] = type;
     doc.removeUnusedTypes();
     doc.modified = 1;

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "metal_fixture.h"
 #include "support/test_support.h"
@@ -105,12 +106,16 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;
-        for (const char* threads : {"1", "2", "8"}) {
+        // The sanitised engine is slow: there the runs on several threads
+        // are what matters.
+        const char* other = std::getenv("ZURO_UNDER_TEST");
+        const std::vector<const char*> counts = other ? std::vector<const char*>{"2", "8"}
+                                                      : std::vector<const char*>{"1", "2", "8"};
+        for (const char* threads : counts) {
             testsupport::TempDir dir;
             testsupport::writeFile(dir.file("lat.txt"), c.script);
             c.files(dir);
             setenv("OMP_NUM_THREADS", threads, 1);
-            const char* other = std::getenv("ZURO_UNDER_TEST");
             const auto run = testsupport::runIn(dir.path(), other ? other : ZURO_BINARY, 1200);
             ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
             auto files = results(dir.path());

@@ -557,6 +557,7 @@ TEST_F(AtomEditing, AddedAtomsNeedAnElementSymbolAndRoomForItsType) {
     EXPECT_EQ(doc.typeColors[0], C_COLOR);
     EXPECT_DOUBLE_EQ(doc.typeRadii[0], 0.7);
     EXPECT_DOUBLE_EQ(doc.typeMasses[0], 12.011);
+    EXPECT_DOUBLE_EQ(doc.typeElementValues[0], 6);  // as a type made by changing an atom's element
     for (int k = 1; k < MAX_TYPES; ++k) addType(doc, "X" + std::to_string(k), 0, 0.5);
     EXPECT_EQ(addElementAtom(doc, reference_, "Cl", 0, 0, 0), AddAtomResult::TooManyTypes);
     EXPECT_EQ(addElementAtom(doc, reference_, "C", 0, 0, 0), AddAtomResult::Added);
