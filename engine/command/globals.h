@@ -26,6 +26,28 @@ inline double& POS_Z(int i) { return G.POSITIONS[3 * static_cast<size_t>(i) + 2]
 inline double PARTICLE_MASS(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
 inline double PARTICLE_MASS(int i) { return PARTICLE_MASS(static_cast<size_t>(i)); }
 
+// Sums of m v_a v_b over the particles that each(visit) hands to visit(i),
+// in that order: the kinetic tensor the pressures and stresses take.
+struct KineticTensor {
+    double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
+};
+template <class Each>
+KineticTensor KINETIC_TENSOR(Each each) {
+    KineticTensor t;
+    each([&](int i) {
+        const size_t k = static_cast<size_t>(i);
+        const double m = PARTICLE_MASS(k);
+        const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
+        t.xx += m * vx * vx;
+        t.yy += m * vy * vy;
+        t.zz += m * vz * vz;
+        t.xy += m * vx * vy;
+        t.yz += m * vy * vz;
+        t.zx += m * vz * vx;
+    });
+    return t;
+}
+
 // Constants of the unit conversions: the electronvolt in joule, the atomic
 // mass unit in kilogram, and a pressure of 1 eV/A^3 in Mbar.
 inline constexpr double JOULE_PER_EV = 1.602177e-19;

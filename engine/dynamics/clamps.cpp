@@ -42,18 +42,9 @@ std::array<double, 9> PRESSURE_TENSOR(double volume) {
     P[1] = P[3] = -c * S[3][0];
     P[5] = P[7] = -c * S[4][0];
     P[2] = P[6] = -c * S[5][0];
-    double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        const double m = PARTICLE_MASS(i);
-        const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
-        xx += m * vx * vx;
-        yy += m * vy * vy;
-        zz += m * vz * vz;
-        xy += m * vx * vy;
-        yz += m * vy * vz;
-        zx += m * vz * vx;
-    }
+    const auto [xx, yy, zz, xy, yz, zx] = KINETIC_TENSOR([](auto visit) {
+        for (int i = 1; i <= G.N_PARTICLES; ++i) visit(i);
+    });
     P[0] += c * xx;
     P[4] += c * yy;
     P[8] += c * zz;

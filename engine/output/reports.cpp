@@ -129,18 +129,7 @@ Stress6 convertGroup(size_t g, double f, bool thermal, Visit each, std::array<do
     auto& S = G.STRESS_SUM;
     for (auto& component : S) component[g] *= f;
     if (thermal) {
-        double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, yz = 0.0, zx = 0.0;
-        each([&](int i) {
-            const size_t k = static_cast<size_t>(i);
-            const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
-            const double vx = G.VEL_X[k], vy = G.VEL_Y[k], vz = G.VEL_Z[k];
-            xx += m * vx * vx;
-            yy += m * vy * vy;
-            zz += m * vz * vz;
-            xy += m * vx * vy;
-            yz += m * vy * vz;
-            zx += m * vz * vx;
-        });
+        const auto [xx, yy, zz, xy, yz, zx] = KINETIC_TENSOR(each);
         S[0][g] -= xx * f;
         S[1][g] -= yy * f;
         S[2][g] -= zz * f;
