@@ -181,8 +181,10 @@ nacl_pairs() {  # $1 zuro|lammps
 write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
     system_setup "$1"
     mkdir -p "$4"
-    [ "$1" = eam ] && cp "$work/cu_u3.tab" "$4/"
-    [ "$1" = sw ] && cp "$repo/examples/silicon/watanabe.dat" "$4/"
+    case $1 in
+        eam*) cp "$work/cu_u3.tab" "$4/" ;;
+        sw*) cp "$repo/examples/silicon/watanabe.dat" "$4/" ;;
+    esac
     {
         zuro_crystal $lattice "$a" "$2"
         if [ "$charged" = 1 ]; then
