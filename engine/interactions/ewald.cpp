@@ -467,7 +467,8 @@ void FURIER_FORCES() {
         }
         return;
     }
-    particlePowers();
+    // The particles' powers as SIN_COS_SUM built them with the structure
+    // factors, for the same positions.
     const WaveRuns& w = G.EWALD_RUNS;
     // The structure factors as SIN_COS_SUM left them, times the factors,
     // lane group by lane group: eight of the cosine sums, then eight of the

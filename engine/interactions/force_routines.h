@@ -21,7 +21,9 @@ void SIN_COS_SUM();
 void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0);
 void FURIER_FORCE(int i, double& fx, double& fy, double& fz);
 // Adds the reciprocal force to every particle (FURIER_FORCE of each, with
-// the phases built from powers where the wave vectors allow it).
+// the phases built from powers where the wave vectors allow it), from the
+// structure factors and powers of the last SIN_COS_SUM: the particles must
+// not have moved since.
 void FURIER_FORCES();
 double FURIER_POT();
 double REAL_POT();
