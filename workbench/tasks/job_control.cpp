@@ -1,9 +1,11 @@
 #include "tasks/job_control.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +156,16 @@ void removeJobSignals(const std::string& folder) {
     std::remove(joinPath(folder, "out_xyz.txt").c_str());
     // A message of an earlier job must never be taken for this one's.
     std::remove(joinPath(folder, "error.txt").c_str());
+}
+
+bool engineRunsInFolder(const std::string& folder) {
+    const int fd = open(joinPath(folder, "zuro.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    // A shared lock is refused only while an engine holds its exclusive one;
+    // it is given back at once, so an engine starting now still gets the file.
+    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return held;
 }
 
 void clearLiveSeries(DocumentData& doc) {

@@ -21,6 +21,11 @@ inline bool resetEnabled(const DocumentData& doc) { return !doc.documentPath.emp
 // missing file is no error.
 void removeJobSignals(const std::string& folder);
 
+// True while an engine runs in `folder`: it holds its lock file there for as
+// long as it runs. Writing a job into that folder would replace the running
+// job's script and coordinates and delete its progress file.
+bool engineRunsInFolder(const std::string& folder);
+
 // The time of a progress record (the engine's own unit) on the axis of the
 // live graphs: unchanged when the document's time is reduced, else in
 // picoseconds, the unit the axis names.

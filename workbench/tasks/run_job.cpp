@@ -451,6 +451,11 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     const std::string folder = folderOf(doc.documentPath);
+    if (engineRunsInFolder(folder)) {
+        ui.showError("An engine is running in the folder\n" + folder +
+                     "\nWait until it has ended, or save this document in a folder of its own.");
+        return false;
+    }
     // A job run in another job's folder would replace that job's script,
     // results and snapshots.
     if (const std::string other = otherJobInFolder(doc.documentPath); !other.empty()) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "support/test_support.h"
 #include "workbench/tasks/job_fixtures.h"
@@ -511,6 +515,32 @@ TEST(RunJobWriter, FilesThatCannotBeWrittenAreReported) {
     EXPECT_NE(ui3.errors[0].find("Invalid volume name \"../escape\""), std::string::npos);
     EXPECT_FALSE(fileExists(dir.file("sub/coord.lat")));
     EXPECT_FALSE(fileExists(dir.file("escape.sel")));
+}
+
+TEST(RunJobWriter, AFolderWhereAnEngineRunsIsLeftAlone) {
+    TempDir dir;
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    d.documentPath = dir.file("job.tvr");
+    for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"}) writeFile(dir.file(name), "running job\n");
+    // The engine holds an exclusive lock on its lock file while it runs.
+    const int lock = open(dir.file("zuro.lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    FakeJobUi ui;
+    ui.doc = &d;
+    EXPECT_FALSE(writeRunJob(d, ui));
+    ASSERT_EQ(ui.errors.size(), 1u);
+    EXPECT_EQ(ui.errors[0], "An engine is running in the folder\n" + dir.path() +
+                                "\nWait until it has ended, or save this document in a folder of its own.");
+    for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"}) EXPECT_EQ(readFile(dir.file(name)), "running job\n");
+
+    // Once the engine has ended, the lock file it leaves behind stops nothing.
+    close(lock);
+    FakeJobUi after;
+    after.doc = &d;
+    EXPECT_TRUE(writeRunJob(d, after));
+    EXPECT_TRUE(after.errors.empty());
 }
 
 TEST(RunJobWriter, ReviewTextSplitsLongLinesAndTrims) {
