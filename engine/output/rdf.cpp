@@ -2,8 +2,9 @@
 // distribution of a volume, sampled every step of its window, and the
 // one-shot coordination histogram around a particle type.
 
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -180,25 +181,40 @@ void GET_CENTER_ATOM_TYP(int& index, int type) {
 void GETCOORDNUMBER(double dr, int n, int type) {
     int c = 1;
     GET_CENTER_ATOM_TYP(c, type);
-    std::vector<std::array<int, MAX_TYPES + 1>> counts(static_cast<size_t>(n) + 1);
+    // Counts are kept only up to the farthest particle's shell: a count of
+    // shells far beyond the structure asks for lines of zeros, not for memory.
+    double farthest2 = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const double dx = POS_X(i) - POS_X(c), dy = POS_Y(i) - POS_Y(c), dz = POS_Z(i) - POS_Z(c);
+        farthest2 = std::max(farthest2, dx * dx + dy * dy + dz * dz);
+    }
+    const double reach = dr > 0.0 ? std::sqrt(farthest2) / dr + 2.0 : 0.0;
+    const int kept = reach < static_cast<double>(n) ? static_cast<int>(reach) : n;
+    std::vector<std::array<int, MAX_TYPES + 1>> counts(static_cast<size_t>(kept) + 1);
     if (G.N_PARTICLES > 0 && dr > 0.0) {
         const double cx = POS_X(c), cy = POS_Y(c), cz = POS_Z(c);
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             const double dx = POS_X(i) - cx, dy = POS_Y(i) - cy, dz = POS_Z(i) - cz;
             const int t = G.PARTICLE_TYPE[static_cast<size_t>(i)];
-            forShellsHolding(dx * dx + dy * dy + dz * dz, dr, n, [&](int j) { counts[static_cast<size_t>(j)][static_cast<size_t>(t)] += 1; });
+            forShellsHolding(dx * dx + dy * dy + dz * dz, dr, kept, [&](int j) { counts[static_cast<size_t>(j)][static_cast<size_t>(t)] += 1; });
         }
     }
     const std::string name = "coordnum" + std::string(1, static_cast<char>('0' + type)) + ".txt";
     FilePtr f(std::fopen(name.c_str(), "w"));
     if (!f) ERR_MSG("Error in WRITE: Can't create file");
     std::string text = fmtA(12, "r(i)") + fmtA(7, "typ1") + fmtA(7, "typ2") + fmtA(7, "typ3") + fmtA(7, "typ4") + "\n";
-    for (int j = 1; j <= n; ++j) {
+    bool written = true;
+    for (int j = 1; j <= n && written; ++j) {
         text += fmtF(12, 5, dr * static_cast<double>(j));
-        for (int t = 1; t <= MAX_TYPES; ++t) text += fmtI(7, counts[static_cast<size_t>(j)][static_cast<size_t>(t)]);
+        for (int t = 1; t <= MAX_TYPES; ++t) text += fmtI(7, j <= kept ? counts[static_cast<size_t>(j)][static_cast<size_t>(t)] : 0);
         text += "\n";
+        if (text.size() > (1u << 16) || j == n) {
+            written = std::fputs(text.c_str(), f.get()) >= 0;
+            text.clear();
+        }
     }
-    if (std::fputs(text.c_str(), f.get()) < 0 || std::fclose(f.release()) != 0) {
+    if (n == 0) written = std::fputs(text.c_str(), f.get()) >= 0;
+    if (!written || std::fclose(f.release()) != 0) {
         ERR_MSG("Error in WRITE: Can't create file");
     }
     // The histogram is all this script asked for: the engine ends here,

@@ -201,4 +201,12 @@ TEST_F(RdfTest, CoordinationHistogramEndsTheEngine) {
     SET_DEFAULTS();
     EXPECT_EQ(runScript("group 2\n1 0 0 0\n1 0 0 1\ncord_num 4 1 1\n"), 0);
     EXPECT_EQ(file("coordnum4.txt"), "        r(i)   typ1   typ2   typ3   typ4\n     1.00000      1      0      0      0\n");
+
+    // Shells far beyond the structure are lines of zeros (no room is taken for them).
+    SET_DEFAULTS();
+    EXPECT_EQ(runScript("group 2\n1 0 0 0\n1 0 0 1\ncord_num 1 1 300000\n"), 0);
+    const std::string many = file("coordnum1.txt");
+    EXPECT_EQ(std::count(many.begin(), many.end(), '\n'), 300001);
+    EXPECT_EQ(many.substr(many.size() - 41), "300000.00000      0      0      0      0\n");
+    EXPECT_EQ(many.substr(41, 82), "     1.00000      1      0      0      0\n     2.00000      0      0      0      0\n");
 }
