@@ -19,4 +19,7 @@ set(ZURO_KERNEL_LEVELS sse2 avx2 avx512)
 # the narrower levels' registers; they are never called across levels.)
 set(ZURO_KERNEL_FLAGS_sse2 -Wno-psabi)
 set(ZURO_KERNEL_FLAGS_avx2 -march=x86-64-v3 -Wno-psabi)
-set(ZURO_KERNEL_FLAGS_avx512 -march=x86-64-v4 -Wno-psabi)
+# The AVX-512 copy runs only on processors that have it, most of them
+# Intel's since Skylake-SP, and is tuned for those: with the generic tuning
+# the LJ list jobs ran about 5 % slower there.
+set(ZURO_KERNEL_FLAGS_avx512 -march=x86-64-v4 -mtune=icelake-server -Wno-psabi)
