@@ -20,13 +20,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "command/err_msg.h"
-#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
