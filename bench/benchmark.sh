@@ -54,11 +54,12 @@ has_style() { grep -qw -- "$1" <<<"$lmp_help"; }
 mpi_root=()
 [ "$(id -u)" -eq 0 ] && mpi_root=(--allow-run-as-root)
 
-# Optimised engine build of its own (the project's flags keep
-# -ffp-contract=off and never -ffast-math).
+# Optimised engine build of its own, with the instruction sets of the
+# default build (the baseline x86-64, the vector kernels chosen at start;
+# the project's flags keep -ffp-contract=off and never -ffast-math).
 build="$repo/build-bench"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVREL_BUILD_WORKBENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-O3 -march=native" >/dev/null
+    -DTAVREL_NATIVE=OFF -DCMAKE_CXX_FLAGS="" >/dev/null
 cmake --build "$build" --target zuro eam_table -j4 >/dev/null
 zuro="$build/bin/zuro"
 

@@ -15,13 +15,14 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/list_rows.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
 #include "interactions/tables.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 namespace {
 
@@ -579,7 +580,7 @@ struct EamWorkspace {
 
 namespace {
 
-EamWorkspace& workspace() { return KernelWorkspace::of(G.KERNEL_WORKSPACE.eam); }
+EamWorkspace& workspace() { return KernelWorkspace::of<EamWorkspace>(G.KERNEL_WORKSPACE.eam); }
 
 const std::vector<int>& typeNumbers() {
     std::vector<int>& t = workspace().typeNumbers;
@@ -1600,4 +1601,4 @@ void UPDATENEIBLIST() {
     BUILD_LIST_ALL_PAIRS();
 }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

@@ -17,9 +17,10 @@
 #include "command/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/pair_model.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 namespace {
 
@@ -589,4 +590,4 @@ double ERFC(double x) {
     return t * (a1 + t * (a2 + t * (a3 + t * (a4 + t * a5)))) * std::exp(-x * x);
 }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

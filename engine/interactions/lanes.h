@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "interactions/kernel_levels.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 #if defined(__AVX512F__)
 inline constexpr int LANES = 8;
@@ -276,4 +278,4 @@ inline __attribute__((always_inline)) int compressLanes(int* to, const LanesI& f
 // masks that combine with comparisons of doubles).
 inline LanesL widen(const LanesI& v) { return __builtin_convertvector(v, LanesL); }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

@@ -25,9 +25,10 @@
 #include "command/globals.h"
 #include "command/threads.h"
 #include "interactions/box_geometry.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 // What the list loops read.
 struct ListRows {
@@ -499,4 +500,4 @@ int LIST_FORCE_ROWS(const Pairs& pairs, const Sums& out, bool particleStress) {
     if (cell.axisAligned) return particleStress ? go.template operator()<true, true>() : go.template operator()<true, false>();
     return particleStress ? go.template operator()<false, true>() : go.template operator()<false, false>();
 }
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

@@ -25,12 +25,13 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
 #include "interactions/pair_list_kernels.h"
 #include "interactions/pair_model.h"
 #include "interactions/potential_kinds.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 namespace {
 
@@ -1621,4 +1622,4 @@ double EPOT_PAIR_LIST() {
     return LIST_PAIR_ENERGY(PairModel::fromState(false));
 }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

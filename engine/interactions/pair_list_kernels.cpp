@@ -9,10 +9,11 @@
 
 #include "command/globals.h"
 #include "command/threads.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/list_rows.h"
 #include "interactions/pair_loop.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 namespace {
 
@@ -365,4 +366,4 @@ double LIST_PAIR_ENERGY(const PairModel& m) {
     return sum;
 }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

@@ -183,7 +183,7 @@ struct PeriodicPairsWorkspace {
 
 namespace {
 
-CellGrid& grid() { return KernelWorkspace::of(G.KERNEL_WORKSPACE.periodicPairs).grid; }
+CellGrid& grid() { return KernelWorkspace::of<PeriodicPairsWorkspace>(G.KERNEL_WORKSPACE.periodicPairs).grid; }
 
 template <int FORM, bool AXES>
 void forcesOnCells(const PairModel& m, const CellGrid& cells, bool stress) {

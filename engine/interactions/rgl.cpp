@@ -18,12 +18,13 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 namespace {
 
@@ -187,7 +188,7 @@ namespace {
 const RglPairs& rglPairs() {
     const int n = G.N_PARTICLES;
     const PairSlot& p = G.PAIR_POT[1];
-    RglPairs& set = KernelWorkspace::of(G.KERNEL_WORKSPACE.rgl).pairs;
+    RglPairs& set = KernelWorkspace::of<RglWorkspace>(G.KERNEL_WORKSPACE.rgl).pairs;
     set.A = p.P1, set.xi = p.P2, set.pe = p.P3, set.q = p.P4, set.r0 = p.P5;
     // Zeroed part by part below, on the part's thread.
     set.sums.resize(static_cast<size_t>(n) + 1);
@@ -408,4 +409,4 @@ double RGL_POT() {
     return rglEnergy(rglPairs());
 }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

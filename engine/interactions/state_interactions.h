@@ -80,25 +80,18 @@ struct EamTable {
 // What the fast many-body kernels keep from one evaluation to the next (their
 // buffers of pairs, bonds and per-particle values, and the embedded-atom
 // pair energy of the last report step), each part made by its kernel on first
-// use. Defined where the kernels are; dropped with the rest of the state by
-// SET_DEFAULTS, so a new job starts with nothing kept.
-struct EamWorkspace;
-struct RglWorkspace;
-struct StillingerWeberWorkspace;
-struct TersoffWorkspace;
-struct PeriodicPairsWorkspace;
+// use. Dropped with the rest of the state by SET_DEFAULTS, so a new job starts
+// with nothing kept. Each part is of a type its kernel defines, in the
+// instruction-set copy that runs (kernel_levels.h), so the slots do not name
+// it: the one kernel that uses a slot makes and reads it.
 struct KernelWorkspace {
-    std::shared_ptr<EamWorkspace> eam;
-    std::shared_ptr<RglWorkspace> rgl;
-    std::shared_ptr<StillingerWeberWorkspace> stillingerWeber;
-    std::shared_ptr<TersoffWorkspace> tersoff;
-    std::shared_ptr<PeriodicPairsWorkspace> periodicPairs;
+    std::shared_ptr<void> eam, rgl, stillingerWeber, tersoff, periodicPairs;
 
-    // The part `slot` holds, made on first use.
+    // The part `slot` holds, of type T, made on first use.
     template <class T>
-    static T& of(std::shared_ptr<T>& slot) {
+    static T& of(std::shared_ptr<void>& slot) {
         if (!slot) slot = std::make_shared<T>();
-        return *slot;
+        return *static_cast<T*>(slot.get());
     }
 };
 

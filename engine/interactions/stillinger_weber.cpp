@@ -20,13 +20,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "command/err_msg.h"
-#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
@@ -37,13 +35,14 @@
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/full_list.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/stillinger_weber_parameters.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 using namespace sw;
 
@@ -1107,7 +1106,7 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     const Context x(frame, triplets);
     const int n = G.N_PARTICLES;
     const size_t size = static_cast<size_t>(n) + 1;
-    WholeSystem& work = KernelWorkspace::of(G.KERNEL_WORKSPACE.stillingerWeber).work;
+    WholeSystem& work = KernelWorkspace::of<StillingerWeberWorkspace>(G.KERNEL_WORKSPACE.stillingerWeber).work;
     const bool perParticle = q.forces || q.particleEnergies;
     if (perParticle) work.resizeForces(4 * size);
     // (Every centre a part holds sets its bounds when there are parts to sum.)
@@ -1310,18 +1309,4 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     }
 }
 
-std::array<double, 34> sw::READ_WATANABE() {
-    const char* name = "watanabe.dat";
-    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
-    if (!in) ERR_MSG("Can't open file: " + PAD80(name));
-    FreeReader reader(in, name);
-    std::array<double, 34> W{};
-    for (int k = 1; k <= 33; ++k) {
-        if (!reader.readDouble(W[static_cast<size_t>(k)]))
-            ERR_MSG("Error in watanabe.dat: 33 numbers are needed, one at the start of each line");
-        reader.skipRestOfLine();
-    }
-    return W;
-}
-
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

@@ -16,13 +16,14 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
+#include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
 
-namespace zuro {
+namespace zuro::ZURO_KERNELS {
 
 namespace {
 
@@ -515,7 +516,7 @@ void TERSOFFFORCES(int v) {
     // The gradients of every centre first, then each particle gathers what
     // it receives: the neighbour of a centre takes +grad, the centre the
     // reaction, summed as one loop over the centres sums them.
-    CentreGradients& C = KernelWorkspace::of(G.KERNEL_WORKSPACE.tersoff).gradients;
+    CentreGradients& C = KernelWorkspace::of<TersoffWorkspace>(G.KERNEL_WORKSPACE.tersoff).gradients;
     centreGradients(t, f, rows, C);
     const int n = G.N_PARTICLES;
     const Blocks blocks{1, n, CENTRE_BLOCK};
@@ -545,4 +546,4 @@ void TERSOFFNUMERICFORCES(int v) {
     CENTRAL_DIFFERENCE_FORCES(f, STEP, [&](int i) { return energySum(t, f, rows, i); });
 }
 
-}  // namespace zuro
+}  // namespace zuro::ZURO_KERNELS

@@ -1,10 +1,11 @@
-// Whole runs of the engine binary on 1, 2 and 8 threads give every result
-// file byte for byte alike: pair-kind mixtures (analytic and tabulated), a
-// two-metal embedded-atom crystal, silicon-oxygen Stillinger-Weber, Tersoff
-// silicon, Maruyama carbon with atoms of the second species and
-// tight-binding silver, large enough for the cell build and
-// several parts of the list loops, with the stress sums, per-particle
-// virials, a volume and a clamp. ZURO_UNDER_TEST names another engine binary
+// Whole runs of the engine binary on 1, 2 and 8 threads, and with the
+// vector kernels of every instruction-set level the processor runs, give
+// every result file byte for byte alike: pair-kind mixtures (analytic and
+// tabulated), a two-metal embedded-atom crystal, silicon-oxygen
+// Stillinger-Weber, Tersoff silicon, Maruyama carbon with atoms of the second
+// species, tight-binding silver and ions with the Ewald sum, large enough for
+// the cell build and several parts of the list loops, with the stress sums,
+// per-particle virials, a volume and a clamp. ZURO_UNDER_TEST names another engine binary
 // to run (the build with ThreadSanitizer, whose race reports end a run with
 // a failure).
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "interactions/kernel_levels.h"
 #include "metal_fixture.h"
 #include "support/test_support.h"
 
@@ -49,6 +51,19 @@ std::string diamond(bool oxygen, const std::string& interactions, const std::str
     return s.str();
 }
 
+// Rock salt of 512 ions (4^3 cubic cells of edge a) with Lennard-Jones
+// cores and the Ewald sum.
+std::string rockSalt() {
+    return "rx 1\namx 1\nux 1\na=5.64\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+           "2 a/2 0 0\n2 0 a/2 0\n2 0 0 a/2\n2 a/2 a/2 a/2\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+           "select type 1\nmass 22.99\nq 1\nselect all\nselect type 2\nmass 35.45\nq -1\nselect all\n"
+           "poten 1 1 lj\nlj_sigma 2.6 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\n"
+           "poten 1 2 lj\nlj_sigma 2.9 1 2\nu 0.01 1 2\nlj_n 12 1 2\nlj_m 6 1 2\nrc 8 1 2\n"
+           "poten 2 2 lj\nlj_sigma 3.4 2 2\nu 0.01 2 2\nlj_n 12 2 2\nlj_m 6 2 2\nrc 8 2 2\n"
+           "ewald 8 0.4 0\nstress on\nstress_map\ntemp 300\nclamp temp 250 20\ndtime 0.3\nprint 10\nsave 20\n"
+           "run 40\nfinish\n";
+}
+
 // Every file a run leaves in its folder but the console and the timings.
 std::map<std::string, std::string> results(const std::string& dir) {
     std::map<std::string, std::string> out;
@@ -61,16 +76,15 @@ std::map<std::string, std::string> results(const std::string& dir) {
     return out;
 }
 
-}  // namespace
+struct Case {
+    const char* name;
+    std::string script;
+    std::function<void(testsupport::TempDir&)> files;
+};
 
-TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
+std::vector<Case> cases() {
     const std::string silver = "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\n"
                                "rgl_q 3.139 1 1\nrgl_r0 2.889 1 1\nrc 5.5 1 1\n";
-    struct Case {
-        const char* name;
-        std::string script;
-        std::function<void(testsupport::TempDir&)> files;
-    };
     const auto none = [](testsupport::TempDir&) {};
     const auto metals = [](testsupport::TempDir& dir) {
         metal::writeEamFile(dir.file("cuni.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 5.3, 2001);
@@ -78,7 +92,7 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
     const auto watanabe = [](testsupport::TempDir& dir) {
         testsupport::writeFile(dir.file("watanabe.dat"), testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
     };
-    const std::vector<Case> cases = {
+    return {
         {"Lennard-Jones and Morse",
          crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
                       "poten 1 2 morse\nr0 3.8 1 2\nu 0.012 1 2\nalfa 1.4 1 2\nrc 8.5 1 2\n"
@@ -100,22 +114,25 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
          none},
         {"tight-binding silver", crystal(4.09, silver), none},
         {"tight-binding silver on the list", crystal(4.09, silver + "rlist 1.2 10\n"), none},
+        {"ions with the Ewald sum", rockSalt(), none},
     };
-    const char* kept = std::getenv("OMP_NUM_THREADS");
+}
+
+// Runs every case once per value of the environment variable `variable`
+// (with the engine ZURO_UNDER_TEST names, if any) and compares each run's
+// result files with the first run's.
+void expectAlikeFor(const char* variable, const std::vector<std::string>& values) {
+    const char* kept = std::getenv(variable);
     const std::string keep = kept ? kept : "";
-    for (const Case& c : cases) {
+    const char* other = std::getenv("ZURO_UNDER_TEST");
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;
-        // The sanitised engine is slow: there the runs on several threads
-        // are what matters.
-        const char* other = std::getenv("ZURO_UNDER_TEST");
-        const std::vector<const char*> counts = other ? std::vector<const char*>{"2", "8"}
-                                                      : std::vector<const char*>{"1", "2", "8"};
-        for (const char* threads : counts) {
+        for (const std::string& value : values) {
             testsupport::TempDir dir;
             testsupport::writeFile(dir.file("lat.txt"), c.script);
             c.files(dir);
-            setenv("OMP_NUM_THREADS", threads, 1);
+            setenv(variable, value.c_str(), 1);
             const auto run = testsupport::runIn(dir.path(), other ? other : ZURO_BINARY, 1200);
             ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
             auto files = results(dir.path());
@@ -126,10 +143,28 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
                 if (c.script.find("get_particles corner") != std::string::npos) EXPECT_TRUE(first.count("corner2"));
                 continue;
             }
-            ASSERT_EQ(files.size(), first.size()) << threads;
-            for (const auto& [name, text] : first) EXPECT_TRUE(files[name] == text) << name << " on " << threads << " threads";
+            ASSERT_EQ(files.size(), first.size()) << variable << "=" << value;
+            for (const auto& [name, text] : first)
+                EXPECT_TRUE(files[name] == text) << name << " with " << variable << "=" << value;
         }
     }
-    if (kept) setenv("OMP_NUM_THREADS", keep.c_str(), 1);
-    else unsetenv("OMP_NUM_THREADS");
+    if (kept) setenv(variable, keep.c_str(), 1);
+    else unsetenv(variable);
+}
+
+}  // namespace
+
+TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
+    // The sanitised engine is slow: there the runs on several threads are
+    // what matters.
+    if (std::getenv("ZURO_UNDER_TEST")) expectAlikeFor("OMP_NUM_THREADS", {"2", "8"});
+    else expectAlikeFor("OMP_NUM_THREADS", {"1", "2", "8"});
+}
+
+// The engine takes the widest level itself; the variable holds it lower.
+TEST(KernelLevelRun, ResultFilesAreAlikeOnEveryInstructionSetLevel) {
+    std::vector<std::string> levels;
+    for (zuro::KernelLevel level : zuro::KERNEL_LEVELS_RUNNABLE()) levels.push_back(zuro::KERNEL_LEVEL_NAME(level));
+    if (levels.size() < 2) GTEST_SKIP() << "this processor runs the baseline kernels alone";
+    expectAlikeFor("ZURO_VECTOR_KERNELS", levels);
 }

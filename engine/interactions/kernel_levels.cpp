@@ -1,0 +1,183 @@
+// The one place where the kernels' level is chosen and their calls are
+// handed to that level's copy (see kernel_levels.h).
+#include "interactions/kernel_levels.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "interactions/box_geometry.h"
+#include "interactions/eam.h"
+#include "interactions/force_routines.h"
+#include "interactions/many_body.h"
+#include "interactions/neighbour_list.h"
+#include "interactions/pair_list_kernels.h"
+
+// Every public function of the kernel sources: KERNEL(result, name,
+// (parameters), (arguments)). A function added to those sources is added here.
+#define ZURO_KERNEL_FUNCTIONS(KERNEL)                                                                              \
+    /* eam.cpp */                                                                                                  \
+    KERNEL(void, EAM_DENSITY, (), ())                                                                              \
+    KERNEL(void, EAM_DENSITY2, (), ())                                                                             \
+    KERNEL(void, EAM_POT_TYP, (double& e, int t), (e, t))                                                          \
+    KERNEL(void, UPDATENEIBLIST, (), ())                                                                           \
+    KERNEL(bool, EAM_KEPT_PAIR_ENERGY, (double& sum), (sum))                                                       \
+    KERNEL(double, EAM_DENSITY_REACH, (), ())                                                                      \
+    KERNEL(void, EAM_FORCE, (), ())                                                                                \
+    KERNEL(void, EAM_FORCE2, (), ())                                                                               \
+    KERNEL(void, EAM_POT, (double& e), (e))                                                                        \
+    /* neighbour_list.cpp */                                                                                       \
+    KERNEL(bool, LIST_FITS_CELLS, (double rl), (rl))                                                               \
+    KERNEL(void, CHECK_FOR_UPDATE, (), ())                                                                         \
+    KERNEL(void, CHECK_LIST_FOR_UPDATE, (double cutoff, bool holds), (cutoff, holds))                              \
+    KERNEL(void, KNOW_LIST_MOVES, (const LargestMoves& moves), (moves))                                            \
+    KERNEL(void, FORGET_LIST_MOVES, (), ())                                                                        \
+    KERNEL(void, REFRESH_LIST_CUTOFF, (), ())                                                                      \
+    KERNEL(int, LIST_PART_COUNT, (int n, int threads), (n, threads))                                               \
+    KERNEL(bool, LIST_HOLDS_PARTICLES, (), ())                                                                     \
+    KERNEL(void, BUILD_LIST_ALL_PAIRS, (), ())                                                                     \
+    KERNEL(void, CELL_UPDATE_LIST, (), ())                                                                         \
+    KERNEL(bool, FULL_ROWS_ON_CELLS,                                                                               \
+           (bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,                  \
+            const std::function<int*(long long entries)>& room),                                                   \
+           (includeSelf, pos, cell, rl, start, room))                                                              \
+    KERNEL(void, SORT_MAS, (int* a, int first, int last), (a, first, last))                                        \
+    KERNEL(void, GROW_NEIGHBOUR_LIST, (long long entries), (entries))                                              \
+    KERNEL(void, PREPARE_NEIGHBOUR_LIST, (), ())                                                                   \
+    KERNEL(void, INVALIDATE_NEIGHBOUR_LIST, (), ())                                                                \
+    KERNEL(void, REFUSE_LIST_COULOMB, (), ())                                                                      \
+    KERNEL(void, PAIR_FORCES_LIST, (int v), (v))                                                                   \
+    KERNEL(double, EPOT_PAIR_LIST, (), ())                                                                         \
+    /* pair_list_kernels.cpp */                                                                                    \
+    KERNEL(void, LIST_PAIR_FORCES, (const PairModel& m, bool stress, bool particleStress), (m, stress, particleStress)) \
+    KERNEL(double, LIST_PAIR_ENERGY, (const PairModel& m), (m))                                                    \
+    /* rgl.cpp */                                                                                                  \
+    KERNEL(void, RGL_FORCE, (double& e), (e))                                                                      \
+    KERNEL(double, RGL_POT, (), ())                                                                                \
+    /* stillinger_weber.cpp */                                                                                     \
+    KERNEL(void, WATANABE_COORDINATION, (double r, double& fc, double& dfc), (r, fc, dfc))                         \
+    KERNEL(double, WATANABE_G, (double z, double& dg), (z, dg))                                                    \
+    KERNEL(double, SW_REACH, (), ())                                                                               \
+    KERNEL(double, SW_ENERGY, (bool particleEnergies), (particleEnergies))                                         \
+    KERNEL(void, ANALYTICSTILLINGERWEBER, (int v, bool lPot, double& e, bool lForces), (v, lPot, e, lForces))      \
+    /* tersoff.cpp */                                                                                              \
+    KERNEL(const TersoffParameters&, TERSOFF_PARAMETERS, (), ())                                                   \
+    KERNEL(double, FC, (double r), (r))                                                                            \
+    KERNEL(double, TERSOFF_REACH, (), ())                                                                          \
+    KERNEL(double, TERSOFFPOTENTIAL, (int i), (i))                                                                 \
+    KERNEL(void, TERSOFFFORCES, (int v), (v))                                                                      \
+    KERNEL(void, TERSOFFNUMERICFORCES, (int v), (v))                                                               \
+    /* ewald.cpp */                                                                                                \
+    KERNEL(void, EWALD_SETUP, (), ())                                                                              \
+    KERNEL(void, SIN_COS_SUM, (), ())                                                                              \
+    KERNEL(void, SIN_COS_SUM_MOVED,                                                                                \
+           (int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0),          \
+           (i, from, cos0, sin0))                                                                                  \
+    KERNEL(void, FURIER_FORCE, (int i, double& fx, double& fy, double& fz), (i, fx, fy, fz))                       \
+    KERNEL(void, FURIER_FORCES, (), ())                                                                            \
+    KERNEL(double, FURIER_POT, (), ())                                                                             \
+    KERNEL(double, REAL_POT, (), ())                                                                               \
+    KERNEL(void, FUR_STRESS, (), ())                                                                               \
+    KERNEL(double, ERFC, (double x), (x))
+
+#define ZURO_KERNEL_DECLARATION(result, name, parameters, arguments) result name parameters;
+#define ZURO_KERNEL_POINTER(result, name, parameters, arguments) result(*name) parameters;
+#define ZURO_KERNEL_OF_SSE2(result, name, parameters, arguments) &sse2::name,
+#define ZURO_KERNEL_FORWARD(result, name, parameters, arguments) \
+    result name parameters { return chosen().name arguments; }
+
+namespace zuro {
+
+namespace sse2 {
+ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_DECLARATION)
+}
+#if defined(ZURO_WIDE_KERNELS)
+#define ZURO_KERNEL_OF_AVX2(result, name, parameters, arguments) &avx2::name,
+#define ZURO_KERNEL_OF_AVX512(result, name, parameters, arguments) &avx512::name,
+namespace avx2 {
+ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_DECLARATION)
+}
+namespace avx512 {
+ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_DECLARATION)
+}
+#else
+// A build that compiles the kernel sources once (the sanitizer builds) has
+// the baseline copy alone.
+#define ZURO_KERNEL_OF_AVX2 ZURO_KERNEL_OF_SSE2
+#define ZURO_KERNEL_OF_AVX512 ZURO_KERNEL_OF_SSE2
+#endif
+
+namespace {
+
+struct Kernels {
+    ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_POINTER)
+};
+
+// In the order of KernelLevel.
+const Kernels LEVELS[] = {{ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_OF_SSE2)},
+                          {ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_OF_AVX2)},
+                          {ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_OF_AVX512)}};
+
+// Each copy is compiled for one x86-64 level (engine/kernel_levels.cmake). The
+// processor's answer includes the operating system's keeping of the wide
+// registers.
+bool runs(KernelLevel level) {
+    switch (level) {
+    case KernelLevel::sse2:
+        return true;
+#if defined(ZURO_WIDE_KERNELS)
+    case KernelLevel::avx2:
+        return __builtin_cpu_supports("x86-64-v3");
+    case KernelLevel::avx512:
+        return __builtin_cpu_supports("x86-64-v4");
+#else
+    case KernelLevel::avx2:
+    case KernelLevel::avx512:
+        return false;
+#endif
+    }
+    return false;
+}
+
+const Kernels& chosen() {
+    static const Kernels& kernels = LEVELS[static_cast<int>(KERNEL_LEVEL())];
+    return kernels;
+}
+
+}  // namespace
+
+KernelLevel KERNEL_LEVEL_FOR(const char* wanted) {
+    const std::vector<KernelLevel> levels = KERNEL_LEVELS_RUNNABLE();
+    if (wanted)
+        for (KernelLevel level : levels)
+            if (std::strcmp(wanted, KERNEL_LEVEL_NAME(level)) == 0) return level;
+    return levels.back();
+}
+
+KernelLevel KERNEL_LEVEL() {
+    static const KernelLevel level = KERNEL_LEVEL_FOR(std::getenv("ZURO_VECTOR_KERNELS"));
+    return level;
+}
+
+std::vector<KernelLevel> KERNEL_LEVELS_RUNNABLE() {
+    std::vector<KernelLevel> levels;
+    for (KernelLevel level : {KernelLevel::sse2, KernelLevel::avx2, KernelLevel::avx512})
+        if (runs(level)) levels.push_back(level);
+    return levels;
+}
+
+const char* KERNEL_LEVEL_NAME(KernelLevel level) {
+    switch (level) {
+    case KernelLevel::sse2:
+        return "sse2";
+    case KernelLevel::avx2:
+        return "avx2";
+    case KernelLevel::avx512:
+        return "avx512";
+    }
+    return "";
+}
+
+ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_FORWARD)
+
+}  // namespace zuro

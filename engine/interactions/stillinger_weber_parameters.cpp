@@ -1,0 +1,26 @@
+// The reader of the angle-term numbers of "watanabe.dat".
+#include <fstream>
+
+#include "command/err_msg.h"
+#include "command/file_names.h"
+#include "command/layout.h"
+#include "command/strings.h"
+#include "interactions/stillinger_weber_parameters.h"
+
+namespace zuro {
+
+std::array<double, 34> sw::READ_WATANABE() {
+    const char* name = "watanabe.dat";
+    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
+    if (!in) ERR_MSG("Can't open file: " + PAD80(name));
+    FreeReader reader(in, name);
+    std::array<double, 34> W{};
+    for (int k = 1; k <= 33; ++k) {
+        if (!reader.readDouble(W[static_cast<size_t>(k)]))
+            ERR_MSG("Error in watanabe.dat: 33 numbers are needed, one at the start of each line");
+        reader.skipRestOfLine();
+    }
+    return W;
+}
+
+}  // namespace zuro
