@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "document/gui/scene_viewer.h"
+#include "document/gui/scene_drawing.h"
 #include "document/scene.h"
 
 using namespace FX;
@@ -150,7 +150,7 @@ void AtomBatch::drawMarks() {
 }
 
 void AtomBatch::drawSpheres(FXGLViewer* viewer) {
-    SceneViewer* scene = SceneViewer::of(viewer);
+    SceneDrawing* scene = SceneDrawing::of(viewer);
     const FXuint program = scene != nullptr ? scene->spriteProgram() : 0;
     const float largestSprite = scene != nullptr ? scene->largestSprite() : 0.0f;
     points_.clear();
@@ -162,7 +162,7 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
         const float across = 2.0f * s.radius * screen.pixelsPerUnit(s.x, s.y, s.z);
         if (across > 0.0f && across < SMALL_PIXELS)
             points_.push_back(k);
-        else if (program != 0 && across > 0.0f && SceneViewer::spriteSize(across) <= largestSprite)
+        else if (program != 0 && across > 0.0f && SceneDrawing::spriteSize(across) <= largestSprite)
             sprites_.push_back(k);
         else
             solids_.push_back(k);
@@ -230,7 +230,7 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<
 
 // The thin bonds of the frame as lines. Where GL has buffer objects the
 // lines of all bonds are handed to it once, not on every frame.
-void BondBatch::drawThin(SceneViewer* scene) {
+void BondBatch::drawThin(SceneDrawing* scene) {
     const bool buffered = scene != nullptr && scene->hasBufferObjects();
     if (lines_.empty() && !(buffered && linesBuffered_)) {
         lines_.reserve(2 * bonds.size());
@@ -278,7 +278,7 @@ void BondBatch::bounds(FXRangef& box) {
 
 void BondBatch::draw(FXGLViewer* viewer) {
     if (bonds.empty() || viewer->doesTurbo()) return;
-    SceneViewer* scene = SceneViewer::of(viewer);
+    SceneDrawing* scene = SceneDrawing::of(viewer);
     const FXuint list = scene != nullptr ? scene->cylinderList(slices, slices) : 0;
     if (list == 0) return;
     const ScreenScale screen;
@@ -368,7 +368,7 @@ void GLText::bounds(FXRangef& box) { box = FXRangef(0, 0.5f, 0, 0.5f, 0, 0.5f); 
 // Every character of the label is drawn, through one list per character
 // code made once per font in the viewer.
 void GLText::drawText(FXGLViewer* viewer) {
-    SceneViewer* scene = SceneViewer::of(viewer);
+    SceneDrawing* scene = SceneDrawing::of(viewer);
     if (scene == nullptr || font == nullptr || text.empty()) return;
     FXuint base = scene->fontLists(font);
     if (base == 0) return;

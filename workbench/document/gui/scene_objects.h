@@ -11,7 +11,7 @@
 
 #include "document/scene.h"
 
-class SceneViewer;
+class SceneDrawing;
 
 // What a pick found: an atom, or the half of a bond that starts at `atom`
 // and points to `otherAtom`. The viewer hands these to its target in place
@@ -104,7 +104,7 @@ public:
     } drawn;  // how the last frame drew the bonds
 
 private:
-    void drawThin(SceneViewer* scene);
+    void drawThin(SceneDrawing* scene);
     // Each bond as a line shaded from one atom's colour to the other's,
     // made when a frame first needs them and kept by GL where it can; and
     // the ends of the thin bonds of a frame.

@@ -29,11 +29,6 @@ SceneViewer::SceneViewer(FXComposite* parent, FXGLVisual* visual, FXObject* targ
                          FXuint options)
     : FXGLViewer(parent, visual, target, selector, options) {}
 
-SceneViewer* SceneViewer::of(FXGLViewer* viewer) {
-    return viewer != nullptr && viewer->isMemberOf(FXMETACLASS(SceneViewer)) ? static_cast<SceneViewer*>(viewer)
-                                                                              : nullptr;
-}
-
 namespace {
 
 // Compiles a quadric shape into a new display list; 0 when GL gives none.

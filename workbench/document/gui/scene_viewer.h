@@ -19,9 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "document/gui/scene_drawing.h"
 #include "document/gui/scene_objects.h"
 
-class SceneViewer : public FX::FXGLViewer {
+class SceneViewer : public FX::FXGLViewer, public SceneDrawing {
     FXDECLARE(SceneViewer)
 protected:
     SceneViewer() {}
@@ -30,33 +31,21 @@ public:
     SceneViewer(FX::FXComposite* parent, FX::FXGLVisual* visual, FX::FXObject* target = nullptr,
                 FX::FXSelector selector = 0, FX::FXuint options = 0);
 
-    // Display lists of a unit sphere (radius 1) and a unit cylinder (radius
-    // 1, from z = 0 to z = 1) of the given subdivision, and the 256 character
-    // lists of a font (the first list is the character code 0). Only valid
-    // while drawing, with the viewer's context current.
-    FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks);
-    FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks);
-    FX::FXuint fontLists(FX::FXFont* font);
-
-    // The program that draws sphere sprites (a point per atom, shaded as a
-    // sphere), or 0 where GL has no shaders or they are switched off.
-    FX::FXuint spriteProgram();
+    // The drawing services of the scene's objects.
+    FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks) override;
+    FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks) override;
+    FX::FXuint fontLists(FX::FXFont* font) override;
+    FX::FXuint spriteProgram() override;
+    float largestSprite() const override { return largestSprite_; }
+    void beginSprites(FX::FXuint program) override;
+    void endSprites() override;
+    bool hasBufferObjects() const override;
+    // Whether spheres may be drawn as sprites (where GL can).
     void setSpritesAllowed(bool allowed) { spritesAllowed_ = allowed; }
-    // The widest sprite GL draws, in pixels, and the sprite a sphere of
-    // `across` pixels needs (a margin for the perspective).
-    float largestSprite() const { return largestSprite_; }
-    static float spriteSize(float across) { return 1.15f * across + 2.0f; }
-    void beginSprites(FX::FXuint program);
-    void endSprites();
-    // Whether GL keeps vertex arrays in buffer objects (GL 1.5 and later).
-    bool hasBufferObjects() const;
 
     // Draws the scene now and reads the whole frame back, top row first, as
     // toolkit colours. False when the window or its context is missing.
     bool captureFrame(std::vector<FX::FXColor>& pixels, FX::FXint& width, FX::FXint& height);
-
-    // The viewer a scene object draws into, when it is one of ours.
-    static SceneViewer* of(FX::FXGLViewer* viewer);
 
     // The atom or bond half nearest the eye within three pixels of the
     // window point, as a ScenePick; null when there is none.
