@@ -1,11 +1,15 @@
-// What the objects of a 3-D view ask of the viewer they are drawn into:
-// shared display lists, the sphere sprite shader and what its GL can do.
-// The document's viewer provides them; the objects know the viewer only
-// through this interface, so they can be drawn by any toolkit viewer (one
-// without these services gets tessellated shapes or nothing).
+// What the objects of a 3-D view need from the viewer they are drawn into:
+// one display list per sphere and cylinder resolution and per label font,
+// and the sphere sprite shader, made once in the viewer's own context and
+// reused on every frame. The document's viewer is one (it derives from this
+// class); an object drawn by any other toolkit viewer gets none of them and
+// draws tessellated shapes or nothing.
 #pragma once
 #include <fx.h>
 #include <fx3d.h>
+
+#include <map>
+#include <utility>
 
 class SceneDrawing {
 public:
@@ -16,22 +20,32 @@ public:
     // 1, from z = 0 to z = 1) of the given subdivision, and the 256 character
     // lists of a font (the first list is the character code 0). Only valid
     // while drawing, with the viewer's context current.
-    virtual FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks) = 0;
-    virtual FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks) = 0;
-    virtual FX::FXuint fontLists(FX::FXFont* font) = 0;
+    FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks);
+    FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks);
+    FX::FXuint fontLists(FX::FXFont* font);
 
     // The program that draws sphere sprites (a point per atom, shaded as a
     // sphere), or 0 where GL has no shaders or they are switched off.
-    virtual FX::FXuint spriteProgram() = 0;
+    FX::FXuint spriteProgram();
+    void setSpritesAllowed(bool allowed) { spritesAllowed_ = allowed; }
     // The widest sprite GL draws, in pixels, and the sprite a sphere of
     // `across` pixels needs (a margin for the perspective).
-    virtual float largestSprite() const = 0;
+    float largestSprite() const { return largestSprite_; }
     static float spriteSize(float across) { return 1.15f * across + 2.0f; }
-    virtual void beginSprites(FX::FXuint program) = 0;
-    virtual void endSprites() = 0;
+    void beginSprites(FX::FXuint program);
+    void endSprites();
     // Whether GL keeps vertex arrays in buffer objects (GL 1.5 and later).
-    virtual bool hasBufferObjects() const = 0;
+    bool hasBufferObjects() const;
 
 protected:
+    SceneDrawing() = default;
     ~SceneDrawing() = default;
+
+private:
+    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> spheres_;
+    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> cylinders_;
+    std::map<const FX::FXFont*, FX::FXuint> fonts_;
+    FX::FXuint spriteProgram_ = 0;
+    bool spritesTried_ = false, spritesAllowed_ = true;
+    float largestSprite_ = 0;
 };

@@ -49,7 +49,7 @@ public:
         halfHeight_ = 0.5f * float(viewport[3]) * p_[5] * columns;
     }
     // Pixels per unit at (x, y, z); 0 behind the eye.
-    float pixelsPerUnit(float x, float y, float z) const {
+    float at(float x, float y, float z) const {
         const float eyeZ = m_[2] * x + m_[6] * y + m_[10] * z + m_[14];
         const float w = p_[11] * eyeZ + p_[15];
         return w > 0.0f ? halfHeight_ / w : 0.0f;
@@ -159,7 +159,7 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
     const ScreenScale screen;
     for (FXuint k = 0; k < spheres.size(); ++k) {
         const SceneSphere& s = spheres[k];
-        const float across = 2.0f * s.radius * screen.pixelsPerUnit(s.x, s.y, s.z);
+        const float across = 2.0f * s.radius * screen.at(s.x, s.y, s.z);
         if (across > 0.0f && across < SMALL_PIXELS)
             points_.push_back(k);
         else if (program != 0 && across > 0.0f && SceneDrawing::spriteSize(across) <= largestSprite)
@@ -287,7 +287,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
     beginLitColours();
     for (FXuint k = 0; k < bonds.size(); ++k) {
         const Bond& b = bonds[k];
-        const float perUnit = screen.pixelsPerUnit(0.5f * (b.x1 + b.x2), 0.5f * (b.y1 + b.y2), 0.5f * (b.z1 + b.z2));
+        const float perUnit = screen.at(0.5f * (b.x1 + b.x2), 0.5f * (b.y1 + b.y2), 0.5f * (b.z1 + b.z2));
         if (perUnit > 0.0f && 2.0f * b.length * perUnit < SMALL_PIXELS) {
             ++drawn.hidden;
             continue;

@@ -23,9 +23,9 @@ public:
     ScenePick() {}
     explicit ScenePick(FX::FXint atom) : atom(atom) {}
     static ScenePick bondHalf(FX::FXint from, FX::FXint to) {
-        ScenePick pick(from);
-        pick.otherAtom = to;
-        return pick;
+        ScenePick half(from);
+        half.otherAtom = to;
+        return half;
     }
     bool isBond() const { return otherAtom >= 0; }
     virtual FX::FXbool canDrag() const override { return FALSE; }

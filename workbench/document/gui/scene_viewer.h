@@ -1,8 +1,6 @@
-// The document's OpenGL viewer: the toolkit viewer plus what keeps a large
-// scene cheap to draw (one display list per sphere and cylinder resolution and
-// per label font, and the sphere sprite shader, made once in the viewer's own
-// context and reused on every frame), picks done by geometry, and the capture
-// of a rendered frame.
+// The document's OpenGL viewer: the toolkit viewer plus the drawing services
+// that keep a large scene cheap to draw (SceneDrawing), picks done by
+// geometry, and the capture of a rendered frame.
 //
 // A pick (a click, a lasso, the tool tip under the resting pointer) projects
 // the atoms and bond halves of the scene's batches onto the window and takes
@@ -15,8 +13,6 @@
 #include <fx.h>
 #include <fx3d.h>
 
-#include <map>
-#include <utility>
 #include <vector>
 
 #include "document/gui/scene_drawing.h"
@@ -30,18 +26,6 @@ protected:
 public:
     SceneViewer(FX::FXComposite* parent, FX::FXGLVisual* visual, FX::FXObject* target = nullptr,
                 FX::FXSelector selector = 0, FX::FXuint options = 0);
-
-    // The drawing services of the scene's objects.
-    FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks) override;
-    FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks) override;
-    FX::FXuint fontLists(FX::FXFont* font) override;
-    FX::FXuint spriteProgram() override;
-    float largestSprite() const override { return largestSprite_; }
-    void beginSprites(FX::FXuint program) override;
-    void endSprites() override;
-    bool hasBufferObjects() const override;
-    // Whether spheres may be drawn as sprites (where GL can).
-    void setSpritesAllowed(bool allowed) { spritesAllowed_ = allowed; }
 
     // Draws the scene now and reads the whole frame back, top row first, as
     // toolkit colours. False when the window or its context is missing.
@@ -87,11 +71,5 @@ private:
         FX::FXString text;
     } lastTip_;
 
-    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> spheres_;
-    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> cylinders_;
-    std::map<const FX::FXFont*, FX::FXuint> fonts_;
     std::vector<ScenePick> picks_;
-    FX::FXuint spriteProgram_ = 0;
-    bool spritesTried_ = false, spritesAllowed_ = true;
-    float largestSprite_ = 0;
 };
