@@ -214,8 +214,9 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<
     for (const SceneBond& b : described) {
         if (size_t(b.atom1) >= spheres.size() || size_t(b.atom2) >= spheres.size()) continue;
         const SceneSphere &s1 = spheres[size_t(b.atom1)], &s2 = spheres[size_t(b.atom2)];
-        Bond bond{s1.x, s1.y, s1.z, s2.x, s2.y, s2.z, b.length, b.radius, 0, 0, 0, 0, b.color1, b.color2, b.atom1,
-                  b.atom2};
+        const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
+        Bond bond{s1.x, s1.y, s1.z, s2.x, s2.y, s2.z, b.length, b.radius, bare, 0, 0, 0, 0, b.color1, b.color2,
+                  b.atom1, b.atom2};
         const BondRotation first = bondRotation(s1.x, s1.y, s1.z, s2.x, s2.y, s2.z);
         const BondRotation second = bondRotation(s2.x, s2.y, s2.z, s1.x, s1.y, s1.z);
         if (s1.x != s2.x || s1.y != s2.y) {
@@ -293,6 +294,10 @@ void BondBatch::draw(FXGLViewer* viewer) {
             continue;
         }
         if (perUnit > 0.0f && 2.0f * b.radius * perUnit < 1.5f) {
+            if (b.bare * perUnit < SMALL_PIXELS) {
+                ++drawn.hidden;
+                continue;
+            }
             thin_.push_back(2 * k);
             thin_.push_back(2 * k + 1);
             ++drawn.lines;

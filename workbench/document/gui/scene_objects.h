@@ -75,13 +75,16 @@ private:
 // Every bond of a document in one object: its two halves are cylinders from
 // each atom's centre half-way to the other, turned onto the bond by a
 // rotation worked out when the batch is filled. Bonds shorter than a few
-// pixels on the screen are left out, those thinner than two drawn as lines.
+// pixels on the screen are left out, those thinner than two drawn as lines,
+// unless what a line shows between its atoms' spheres is shorter than a few
+// pixels (a crystal seen whole: the atoms cover it).
 class BondBatch : public FX::FXGLObject {
     FXDECLARE(BondBatch)
 public:
     struct Bond {
         float x1, y1, z1, x2, y2, z2;  // the atoms' centres
         float length, radius;          // of each half
+        float bare;                    // of the bond outside its atoms' spheres
         float angle1, angle2;          // degrees about (axisX, axisY, 0), the second half the other way
         float axisX, axisY;            // both 0 for a bond along z
         Color color1, color2;
