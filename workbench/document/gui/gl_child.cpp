@@ -99,10 +99,13 @@ void GLChild::makeViewer() {
     viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundTop)), FALSE);
     viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundBottom)), TRUE);
     // Realise the window now when the client already exists; otherwise the
-    // application does it with the rest of the windows.
+    // application does it with the rest of the windows. The client places
+    // it (a maximised window fills it) before the view is first drawn, so
+    // an opened document is drawn once, at its size.
     if (getParent()->id()) {
         create();
         recalc();
+        getParent()->layout();
         layout();
     }
     doc.noViewer = 0;

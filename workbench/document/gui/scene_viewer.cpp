@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -28,6 +29,17 @@ FXIMPLEMENT(SceneViewer, FXGLViewer, SceneViewerMap, ARRAYNUMBER(SceneViewerMap)
 SceneViewer::SceneViewer(FXComposite* parent, FXGLVisual* visual, FXObject* target, FXSelector selector,
                          FXuint options)
     : FXGLViewer(parent, visual, target, selector, options) {}
+
+// Mesa's software GLX shows nothing of the first buffer swap of a window (the
+// first frame of an opened document stayed black until something covered
+// the view and went); a swap of nothing while the window is new takes it.
+void SceneViewer::create() {
+    FXGLViewer::create();
+    if (makeCurrent()) {
+        swapBuffers();
+        makeNonCurrent();
+    }
+}
 
 bool SceneViewer::captureFrame(std::vector<FXColor>& pixels, FXint& width, FXint& height) {
     width = getWidth();
@@ -291,6 +303,10 @@ FXString SceneViewer::tipOf(const ScenePick& hit) const {
 
 long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
     ++paints_;  // what is under the pointer may have changed
+    // Set, each frame is told on standard error (how many a benchmark's
+    // launch draws).
+    static const bool logFrames = std::getenv("TAVREL_FRAMES") != nullptr;
+    if (logFrames) std::fprintf(stderr, "frame %u %dx%d\n", paints_, getWidth(), getHeight());
     return FXGLViewer::onPaint(sender, sel, ptr);
 }
 

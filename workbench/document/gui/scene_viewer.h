@@ -27,6 +27,8 @@ public:
     SceneViewer(FX::FXComposite* parent, FX::FXGLVisual* visual, FX::FXObject* target = nullptr,
                 FX::FXSelector selector = 0, FX::FXuint options = 0);
 
+    void create() override;
+
     // Draws the scene now and reads the whole frame back, top row first, as
     // toolkit colours. False when the window or its context is missing.
     bool captureFrame(std::vector<FX::FXColor>& pixels, FX::FXint& width, FX::FXint& height);
@@ -38,6 +40,9 @@ public:
     // null-terminated list of ScenePicks the caller frees (FXFREE); null
     // when none.
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
+
+    // How many frames the view has drawn.
+    FX::FXuint paintCount() const { return paints_; }
 
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
     long onQueryTip(FX::FXObject*, FX::FXSelector, void*);
