@@ -5,6 +5,7 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "formats/start_folders.h"
 #include "formats/structure_formats.h"
 #include "platform/file_dialog.h"
@@ -481,7 +482,9 @@ FXbool GLViewWindow::close(FXbool notify) {
 }
 
 long GLViewWindow::onUpdStatusLine(FXObject* sender, FXSelector, void*) {
-    static_cast<FXStatusLine*>(sender)->setNormalText("Ready.");
+    // Long work says what runs until it ends.
+    const std::string& working = longWorkRunning();
+    static_cast<FXStatusLine*>(sender)->setNormalText(working.empty() ? "Ready." : working.c_str());
     return 1;
 }
 
