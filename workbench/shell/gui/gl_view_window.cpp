@@ -612,18 +612,24 @@ GLChild* GLViewWindow::newDocumentWindow(const FXString& title, FXIcon* icon) {
 
 void GLViewWindow::openDocumentWindow(const FXString& path) {
     const std::string file = text(path);
-    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), documentIcon);
-    // A file that cannot be read is reported there and the window closes.
-    child->openDocument(file);
+    runLongWork(this, "Opening " + file + "...", [&](WorkProgress&) {
+        GLChild* child = newDocumentWindow(fileTitle(file).c_str(), documentIcon);
+        // A file that cannot be read is reported there and the window closes.
+        child->openDocument(file);
+        return true;
+    });
 }
 
 void GLViewWindow::importDocumentWindow(const FXString& path) {
     const std::string file = text(path);
-    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
-    if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
-    if (child->importFile(file)) return;
-    // The reason has been shown; a window without a structure or a view is
-    // of no use to anyone.
-    child->clearStatusCounts();
-    child->closeWindow();
+    runLongWork(this, "Importing " + file + "...", [&](WorkProgress&) {
+        GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
+        if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
+        if (child->importFile(file)) return true;
+        // The reason has been shown; a window without a structure or a view is
+        // of no use to anyone.
+        child->clearStatusCounts();
+        child->closeWindow();
+        return true;
+    });
 }

@@ -479,6 +479,23 @@ TEST_F(Documents, AnOpenedDocumentIsDrawnOnceAndShown) {
     EXPECT_GT(double(same), 0.95 * w * h);
 }
 
+// While a document opens, the status line says so instead of "Ready.".
+TEST_F(Documents, TheStatusLineSaysWhatRunsWhileADocumentOpens) {
+    const std::string missing = dir.file("missing.tvr");
+    auto status = [&] { return std::string(window->getStatusBar()->getStatusLine()->getNormalText().text()); };
+    std::string during;
+    setMessageHandler([&](const MessageRequest& request) -> MessageReply {
+        messages.push_back(request);
+        during = status();
+        return true;
+    });
+    window->openFile(missing.c_str());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(during, "Opening " + missing + "...");
+    testsupport::processEvents();
+    EXPECT_EQ(status(), "Ready.");
+}
+
 // The view's tool tips and picks draw the scene in selection mode; that must
 // work with atoms in two documents at once.
 TEST_F(Documents, PickingInAViewWithAtomsWorks) {
