@@ -4,6 +4,8 @@
 // shows the progress and a Cancel button, tests count or stop.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 class WorkProgress {
 public:
@@ -32,4 +34,31 @@ private:
     WorkProgress* progress_;
     int64_t total_, every_, done_ = 0;
     bool stopped_ = false;
+};
+
+// A file read through the C library whose reads tell the progress how many
+// of its bytes are read, about every megabyte. Once the progress stops the
+// work, every further read fails as at a read error, so any reader ends.
+class ReportingFile {
+public:
+    // Without a progress, the plain file. get() is null when the file cannot
+    // be opened.
+    ReportingFile(const std::string& path, WorkProgress* progress);
+    ~ReportingFile();
+    ReportingFile(const ReportingFile&) = delete;
+    ReportingFile& operator=(const ReportingFile&) = delete;
+
+    std::FILE* get() const { return file_; }
+    bool stopped() const { return reads_.stopped; }
+
+    struct Reads {
+        std::FILE* file = nullptr;
+        WorkProgress* progress = nullptr;
+        int64_t size = 0, done = 0, nextReport = 0;
+        bool stopped = false;
+    };
+
+private:
+    Reads reads_;
+    std::FILE* file_ = nullptr;
 };

@@ -622,12 +622,12 @@ void GLViewWindow::openDocumentWindow(const FXString& path) {
 
 void GLViewWindow::importDocumentWindow(const FXString& path) {
     const std::string file = text(path);
-    runLongWork(this, "Importing " + file + "...", [&](WorkProgress&) {
+    runLongWork(this, "Importing " + file + "...", [&](WorkProgress& progress) {
         GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
         if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
-        if (child->importFile(file)) return true;
-        // The reason has been shown; a window without a structure or a view is
-        // of no use to anyone.
+        if (child->importFile(file, &progress)) return true;
+        // The reason has been shown, or the import was cancelled; a window
+        // without a structure or a view is of no use to anyone.
         child->clearStatusCounts();
         child->closeWindow();
         return true;
