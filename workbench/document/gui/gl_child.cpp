@@ -107,6 +107,9 @@ void GLChild::makeViewer() {
         recalc();
         getParent()->layout();
         layout();
+        // The server maps and places it now: its exposure is then waiting
+        // before the first frame is drawn, which answers it too.
+        getApp()->flush(TRUE);
     }
     doc.noViewer = 0;
     doc.pasteCheckSuspended = 0;
