@@ -14,7 +14,8 @@ spheres of the same crystal read from an XYZ file.
 
 A frame counts as drawn when at least 2 % of the screen has the copper colour
 and the copper pixels then stay the same for 1.5 s; its time is that of the
-first look at the screen showing them. Needs /usr/bin/python3 with numpy, libX11,
+first look at the screen showing them. The workbench also tells the frames it
+drew until then (TAVREL_FRAMES). Needs /usr/bin/python3 with numpy, libX11,
 libXtst and Xvfb. A measurement, not a test.
 """
 import argparse
@@ -124,14 +125,18 @@ def peak_memory(pid):
     return total / 1024.0
 
 
-def run_once(screen, command, env):
+def run_once(screen, command, env, frame_log):
+    """First frame, redraw, peak memory and the frames drawn until the first one was stable (None where the
+    program does not tell them)."""
     screen.move(WIDTH - 1, HEIGHT - 1)  # out of the way: no tool tip over the view
     blank = screen.grab()
     start = time.monotonic()
-    process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                               start_new_session=True)
+    with open(frame_log, "w") as log:
+        process = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=log, start_new_session=True)
     try:
         first, mask = settle(screen, start)
+        with open(frame_log) as log:
+            frames = sum(1 for line in log if line.startswith("frame ")) or None
         ys, xs = numpy.nonzero(mask)
         cx, cy = int(numpy.median(xs)), int(numpy.median(ys))
         screen.move(cx, cy)
@@ -145,7 +150,7 @@ def run_once(screen, command, env):
         redraw = settle(screen, moved, before=held)[0]
         screen.button(False)
         memory = peak_memory(process.pid)
-        return first, redraw, memory
+        return first, redraw, memory, frames
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
@@ -186,9 +191,12 @@ def main():
             time.sleep(0.1)
         screen = Screen(display)
         # The peers' launchers want the system's Python and Java.
-        env = dict(os.environ, DISPLAY=display, HOME=folder, PATH="/usr/bin:/bin:" + os.environ.get("PATH", ""))
+        # TAVREL_FRAMES: the workbench tells each frame it draws on standard error.
+        env = dict(os.environ, DISPLAY=display, HOME=folder, PATH="/usr/bin:/bin:" + os.environ.get("PATH", ""),
+                   TAVREL_FRAMES="1")
+        frame_log = os.path.join(folder, "frames.log")
         print("load at start: %s" % open("/proc/loadavg").read().strip())
-        print("| program, style | atoms | first frame | redraw after 40 px | peak memory |")
+        print("| program, style | atoms | first frame (frames drawn) | redraw after 40 px | peak memory |")
         print("|---|---|---|---|---|")
         for cells in [int(c) for c in args.cells.split(",")]:
             atoms = 4 * cells ** 3
@@ -217,14 +225,16 @@ def main():
                 results = []
                 for _ in range(args.repeats):
                     try:
-                        results.append(run_once(screen, command, env))
+                        results.append(run_once(screen, command, env, frame_log))
                     except RuntimeError as error:
                         print("%s, %d atoms: %s" % (name, atoms, error), file=sys.stderr)
                 if not results:
                     continue
                 first, redraw, memory = (statistics.median(r[k] for r in results) for k in range(3))
-                print("| %s | %s | %.2f s | %.2f s | %.0f MB |" % (name, "{:,}".format(atoms), first, redraw, memory),
-                      flush=True)
+                counts = sorted(set(r[3] for r in results if r[3] is not None))
+                frames = " (%s)" % "/".join(str(c) for c in counts) if counts else ""
+                print("| %s | %s | %.2f s%s | %.2f s | %.0f MB |" % (name, "{:,}".format(atoms), first, frames, redraw,
+                                                                    memory), flush=True)
         print("load at end: %s" % open("/proc/loadavg").read().strip())
     finally:
         xvfb.terminate()

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/document_data.h"
+#include "document/work_progress.h"
 
 namespace {
 
@@ -37,22 +39,27 @@ inline bool bonded(const DocumentData& doc, const std::vector<double>& radii, in
     return doc.bondMin * s <= d && d <= longest;
 }
 
-void appendBond(DocumentData& doc, int i, int j) {
-    doc.bondFirst.setAtGrow(doc.bondCount, i);
-    doc.bondSecond.setAtGrow(doc.bondCount, j);
-    ++doc.bondCount;
+void appendBond(BondLists& out, int i, int j) {
+    out.first.setAtGrow(uint32_t(out.count), i);
+    out.second.setAtGrow(uint32_t(out.count), j);
+    ++out.count;
 }
 
-void buildAllPairs(DocumentData& doc, const std::vector<double>& radii) {
-    for (int i = 0; i < doc.atomCount; ++i)
+// Each search ticks once per atom; false when the progress stopped it.
+bool buildAllPairs(const DocumentData& doc, const std::vector<double>& radii, BondLists& out, ProgressTicker& ticker) {
+    for (int i = 0; i < doc.atomCount; ++i) {
         for (int j = i + 1; j < doc.atomCount; ++j)
-            if (bonded(doc, radii, i, j)) appendBond(doc, i, j);
+            if (bonded(doc, radii, i, j)) appendBond(out, i, j);
+        if (!ticker.tick()) return false;
+    }
+    return true;
 }
 
 // The same pairs in the same order as the all-pairs search, found through a
 // grid of cells at least as wide as the longest possible bond, so large
 // structures do not cost the square of their atom count.
-void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double reach) {
+bool buildWithGrid(const DocumentData& doc, const std::vector<double>& radii, double reach, BondLists& out,
+                   ProgressTicker& ticker) {
     const int n = doc.atomCount;
     double lo[3] = {doc.atomX[0], doc.atomY[0], doc.atomZ[0]};
     double hi[3] = {lo[0], lo[1], lo[2]};
@@ -93,8 +100,8 @@ void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double r
     }
     // Most lists hold a few bonds per atom: room for them at once, so the
     // lists are not copied while they fill (room not used costs nothing).
-    doc.bondFirst.reserve(uint32_t(std::min<int64_t>(int64_t(n) * 8, INT32_MAX)));
-    doc.bondSecond.reserve(uint32_t(std::min<int64_t>(int64_t(n) * 8, INT32_MAX)));
+    out.first.reserve(uint32_t(std::min<int64_t>(int64_t(n) * 8, INT32_MAX)));
+    out.second.reserve(uint32_t(std::min<int64_t>(int64_t(n) * 8, INT32_MAX)));
     std::vector<int> partners;
     for (int i = 0; i < n; ++i) {
         partners.clear();
@@ -107,25 +114,16 @@ void buildWithGrid(DocumentData& doc, const std::vector<double>& radii, double r
                     for (int j = head[(size_t(z) * dims[1] + y) * dims[0] + x]; j >= 0; j = next[j])
                         if (j > i && bonded(doc, radii, i, j)) partners.push_back(j);
         std::sort(partners.begin(), partners.end());
-        for (int j : partners) appendBond(doc, i, j);
+        for (int j : partners) appendBond(out, i, j);
+        if (!ticker.tick()) return false;
     }
+    return true;
 }
 
-}  // namespace
-
-void buildBondsByDistance(DocumentData& doc) {
-    // A rebuild of about the same structure (every change with auto rebuild)
-    // refills the lists in place; a much smaller one gives the room back.
-    const bool keepRoom = doc.bondFirst.capacity() <= uint64_t(std::max(doc.atomCount, 0)) * 16;
-    for (IntArray* list : {&doc.bondFirst, &doc.bondSecond}) {
-        if (keepRoom)
-            list->clearKeepingRoom();
-        else
-            list->removeAll();
-    }
-    doc.bondCount = 0;
-    if (doc.atomCount < 2) return;
-
+// Every bonded pair of the document's atoms appended to `out`; false when
+// the progress stopped the search.
+bool findBonds(const DocumentData& doc, BondLists& out, WorkProgress* progress) {
+    if (doc.atomCount < 2) return true;
     std::vector<double> radii = atomBondRadii(doc);
     double maxRadius = *std::max_element(radii.begin(), radii.end());
     double minRadius = *std::min_element(radii.begin(), radii.end());
@@ -135,10 +133,42 @@ void buildBondsByDistance(DocumentData& doc) {
     bool gridUsable = std::isfinite(reach) && doc.bondMax >= 0.0 && minRadius >= 0.0;
     for (int i = 0; gridUsable && i < doc.atomCount; ++i)
         gridUsable = std::isfinite(doc.atomX[i]) && std::isfinite(doc.atomY[i]) && std::isfinite(doc.atomZ[i]);
-    if (doc.atomCount < 64 || !gridUsable)
-        buildAllPairs(doc, radii);
-    else
-        buildWithGrid(doc, radii, reach);
+    ProgressTicker ticker(progress, doc.atomCount, gridUsable ? 16384 : 64);
+    if (doc.atomCount < 64 || !gridUsable) return buildAllPairs(doc, radii, out, ticker);
+    return buildWithGrid(doc, radii, reach, out, ticker);
+}
+
+}  // namespace
+
+void buildBondsByDistance(DocumentData& doc) {
+    // A rebuild of about the same structure (every change with auto rebuild)
+    // refills the lists in place; a much smaller one gives the room back.
+    const bool keepRoom = doc.bondFirst.capacity() <= uint64_t(std::max(doc.atomCount, 0)) * 16;
+    BondLists lists;
+    lists.first = std::move(doc.bondFirst);
+    lists.second = std::move(doc.bondSecond);
+    for (IntArray* list : {&lists.first, &lists.second}) {
+        if (keepRoom)
+            list->clearKeepingRoom();
+        else
+            list->removeAll();
+    }
+    findBonds(doc, lists, nullptr);
+    takeBonds(doc, lists);
+}
+
+bool findBondsByDistance(const DocumentData& doc, BondLists& found, WorkProgress& progress) {
+    found = BondLists();
+    if (findBonds(doc, found, &progress)) return true;
+    found = BondLists();
+    return false;
+}
+
+void takeBonds(DocumentData& doc, BondLists& found) {
+    doc.bondFirst = std::move(found.first);
+    doc.bondSecond = std::move(found.second);
+    doc.bondCount = found.count;
+    found.count = 0;
 }
 
 bool removeBond(DocumentData& doc, int a, int b) {

@@ -1,13 +1,25 @@
 // The bond list of a document: a display aid built from interatomic distances
 // and element bond radii, edited by picks. The engine never sees it.
 #pragma once
+#include "document/growable_array.h"
 
 struct DocumentData;
+class WorkProgress;
 
 // Clears the list and adds every pair i < j (i ascending, then j ascending)
 // with bondMin * s <= d <= bondMax * s, d their distance and s the sum of
 // their elements' bond radii.
 void buildBondsByDistance(DocumentData& doc);
+
+// The same bonds found without touching the document, for a search the user
+// may cancel: false (and `found` empty) when the progress stopped it. The
+// window takes its undo snapshot only then, and hands the lists over.
+struct BondLists {
+    IntArray first, second;
+    int count = 0;
+};
+bool findBondsByDistance(const DocumentData& doc, BondLists& found, WorkProgress& progress);
+void takeBonds(DocumentData& doc, BondLists& found);
 
 // Removes the first bond joining atoms a and b, stored in either order. When
 // that leaves no bond the remove-bond pick mode goes off; the document is

@@ -160,28 +160,28 @@ bool DocumentCommands::close() {
     return true;
 }
 
-bool DocumentCommands::importFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return false;
+bool DocumentCommands::importFile(const std::string& path, WorkProgress* progress) {
+    ReportingFile file(path, progress);
+    if (file.get() == nullptr) return false;
     doc_.noViewer = 1;
     std::optional<StructureType> type = importTypeForPath(path);
     if (!type) {
-        std::fclose(file);
         host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, "Unknown file extension"));
         return false;
     }
     const StructureFormat& format = structureFormat(*type);
     if (format.importer == nullptr) {
-        std::fclose(file);
         host_.showMessage(MessageIcon::Error, "Error",
                           std::string(format.name) + " import is not available in this build");
         return false;
     }
     std::string error;
     host_.fileBeingRead = path;
-    bool ok = format.importer(file, doc_, host_, error);
+    host_.readingStopped = [&file] { return file.stopped(); };
+    bool ok = format.importer(file.get(), doc_, host_, error);
+    host_.readingStopped = nullptr;
     host_.fileBeingRead.clear();
-    std::fclose(file);
+    if (file.stopped()) return false;  // cancelled: the caller drops the half-read structure
     if (!ok) {
         if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, error));
         return false;

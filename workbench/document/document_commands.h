@@ -8,6 +8,7 @@
 
 #include "document/document_data.h"
 #include "document/session_settings.h"
+#include "document/work_progress.h"
 #include "formats/document_host.h"
 #include "formats/structure_formats.h"
 
@@ -48,8 +49,10 @@ public:
     // Whether the user cancelled the last close.
     bool closeCancelled() const { return closeCancelled_; }
 
-    // Fills this new window from a structure file chosen by its name.
-    bool importFile(const std::string& path);
+    // Fills this new window from a structure file chosen by its name. With
+    // a progress the reading may be stopped: false then, without a message,
+    // and the structure half read (the window is to close).
+    bool importFile(const std::string& path, WorkProgress* progress = nullptr);
     // Writes the structure as export type 0 to 6, then the ".tag" side file
     // when the atoms carry interface marks. The file is created only when
     // its text is written in full.

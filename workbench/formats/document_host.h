@@ -3,6 +3,7 @@
 // window's recent-file list. The document window implements it with the
 // toolkit; tests answer the questions and record what was shown.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -56,8 +57,10 @@ public:
     virtual void closeWindow() {}
 
     // The file being imported, named in the error boxes of its reader;
-    // empty otherwise.
+    // empty otherwise. Once the user stopped its reading, the reader's
+    // complaints about the rest of it are not shown.
     std::string fileBeingRead;
+    std::function<bool()> readingStopped;
 };
 
 // An error about a file, as the boxes show it: the file on the first line,

@@ -57,6 +57,7 @@ bool exportWith(std::FILE* file, const DocumentData& doc, DocumentHost& host, st
 FormatContext formatContextFor(DocumentHost& host, const ReferenceData& reference) {
     FormatContext ctx{reference, {}};
     ctx.ui.showMessage = [&host](MessageKind kind, const std::string& title, const std::string& text) {
+        if (host.readingStopped && host.readingStopped()) return;
         const bool aboutFile = kind == MessageKind::Error && !host.fileBeingRead.empty();
         host.showMessage(kind == MessageKind::Error     ? MessageIcon::Error
                          : kind == MessageKind::Warning ? MessageIcon::Warning

@@ -63,10 +63,14 @@ double MsdAccumulator::addFrame(const FrameAtoms& frame) {
     return counted > 0 ? total / counted : 0.0;
 }
 
-std::vector<double> msdOverFrames(FrameSource& frames, const std::vector<int>& atoms, const FrameBox& box) {
+std::vector<double> msdOverFrames(FrameSource& frames, const std::vector<int>& atoms, const FrameBox& box,
+                                  ProgressTicker* ticker) {
     MsdAccumulator accumulator(atoms, box);
     std::vector<double> msd;
     FrameAtoms frame;
-    while (frames.nextFrame(frame)) msd.push_back(accumulator.addFrame(frame));
+    while (frames.nextFrame(frame)) {
+        msd.push_back(accumulator.addFrame(frame));
+        if (ticker != nullptr && !ticker->tick()) return {};
+    }
     return msd;
 }

@@ -9,6 +9,7 @@
 
 #include "document/document_data.h"
 #include "document/lattice.h"
+#include "document/work_progress.h"
 #include "results/frame_source.h"
 
 // The periodic box the frames were made in: rows are its edge vectors (Å),
@@ -46,5 +47,7 @@ private:
     std::vector<char> seen_;
 };
 
-// MSD of every frame of the source, entry k for frame k.
-std::vector<double> msdOverFrames(FrameSource& frames, const std::vector<int>& atoms, const FrameBox& box);
+// MSD of every frame of the source, entry k for frame k. The ticker counts
+// the frames; when its progress stops the work the answer is empty.
+std::vector<double> msdOverFrames(FrameSource& frames, const std::vector<int>& atoms, const FrameBox& box,
+                                  ProgressTicker* ticker = nullptr);

@@ -105,7 +105,7 @@ void normalizeRdfHistogram(double R, int n, const double* r, double* h) {
 }
 
 RdfOverFrames calcRdfOverFrames(FrameSource& frames, bool coordinationOnly, int centreAtom, int type1, int type2,
-                                double rMin, int n, double dr, std::vector<double>& h) {
+                                double rMin, int n, double dr, std::vector<double>& h, ProgressTicker* ticker) {
     RdfOverFrames result;
     if (int(h.size()) < n) h.resize(size_t(n), 0.0);
     FrameAtoms frame;
@@ -114,6 +114,7 @@ RdfOverFrames calcRdfOverFrames(FrameSource& frames, bool coordinationOnly, int 
         if (calcRdf(frame, true, centreAtom, type1, type2, rMin, n, dr, h) == RdfCount::CentreNotOfType1) {
             ++result.centreMismatches;
         }
+        if (ticker != nullptr && !ticker->tick()) return result;
     }
     if (!coordinationOnly) {
         std::vector<double> r = rdfBinEdges(rMin, n, dr);

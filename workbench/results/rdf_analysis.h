@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/work_progress.h"
 #include "results/frame_source.h"
 
 // Texts of the report when the centre atom is not of the first type.
@@ -50,6 +51,8 @@ struct RdfOverFrames {
 };
 
 // The same summed over every frame of the source: g(r) from the summed
-// counts, or the mean coordination numbers per frame.
+// counts, or the mean coordination numbers per frame. The ticker counts the
+// frames; when its progress stops the work, `h` holds raw counts so far.
 RdfOverFrames calcRdfOverFrames(FrameSource& frames, bool coordinationOnly, int centreAtom, int type1, int type2,
-                                double rMin, int n, double dr, std::vector<double>& h);
+                                double rMin, int n, double dr, std::vector<double>& h,
+                                ProgressTicker* ticker = nullptr);

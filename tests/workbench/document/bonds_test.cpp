@@ -1,10 +1,12 @@
 #include "document/bonds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "document/work_progress.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -126,6 +128,54 @@ TEST_F(Bonds, RebuildKeepsTheRoomOnlyForAStructureOfAboutTheSameSize) {
     buildBondsByDistance(d);
     EXPECT_LT(d.bondFirst.capacity(), 64u * 16u);
     EXPECT_EQ(d.bondCount, int(d.bondFirst.size()));
+}
+
+// A search the user may cancel finds the same bonds without touching the
+// document; stopped at any report, it leaves the document's list as it was.
+TEST_F(Bonds, ACancelledSearchLeavesTheListAsItWas) {
+    DocumentData d{&reference_};
+    int si = addType(d, "Si", 0, 0.5);
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            for (int k = 0; k < 40; ++k) addAtom(d, 2.35 * i, 2.35 * j, 2.35 * k, si);
+    const std::vector<std::pair<int, int>> before = {{0, 1}, {5, 9}};
+    for (int k = 0; k < 2; ++k) {
+        d.bondFirst.setAtGrow(uint32_t(k), before[size_t(k)].first);
+        d.bondSecond.setAtGrow(uint32_t(k), before[size_t(k)].second);
+    }
+    d.bondCount = 2;
+
+    struct Stopper : WorkProgress {
+        int answers = 0;  // reports answered "go on" before the stop
+        std::vector<int64_t> done;
+        bool report(int64_t n, int64_t total) override {
+            EXPECT_EQ(total, 64000);
+            done.push_back(n);
+            return int(done.size()) <= answers;
+        }
+    };
+    for (int answers : {0, 1, 1000}) {
+        SCOPED_TRACE(answers);
+        Stopper stopper;
+        stopper.answers = answers;
+        BondLists found;
+        const bool finished = findBondsByDistance(d, found, stopper);
+        EXPECT_EQ(bondList(d), before);
+        EXPECT_TRUE(std::is_sorted(stopper.done.begin(), stopper.done.end()));
+        if (answers < 3) {
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(found.count, 0);
+            EXPECT_EQ(stopper.done.size(), size_t(answers + 1));
+            continue;
+        }
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(stopper.done.size(), 3u);  // every 16,384 atoms
+        takeBonds(d, found);
+        EXPECT_EQ(d.bondCount, 3 * 39 * 40 * 40);
+        const auto taken = bondList(d);
+        buildBondsByDistance(d);
+        EXPECT_EQ(taken, bondList(d));
+    }
 }
 
 TEST_F(Bonds, RemoveBondInEitherOrderAndLeaveThePickModeWithTheLast) {

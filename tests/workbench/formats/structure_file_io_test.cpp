@@ -3,6 +3,8 @@
 #include "formats/structure_file_io.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "document/document_commands.h"
 #include "fake_document_host.h"
@@ -58,6 +60,50 @@ TEST_F(StructureFileIo, ImportAsksThroughTheWindowAndExportsEveryType) {
         }
     }
     EXPECT_NE(readFile(dir.file("out.xyz")).find("data_copper"), std::string::npos);
+}
+
+// An import with a progress reports the bytes read, about every megabyte;
+// stopped, it reads no further and ends without a message.
+TEST_F(StructureFileIo, ImportReportsTheBytesReadAndStopsWhenAsked) {
+    TempDir dir;
+    const int atoms = 100000;
+    std::string text = std::to_string(atoms) + "\ncopper\n";
+    for (int i = 0; i < atoms; ++i)
+        text += "Cu " + std::to_string(i % 100) + ".5 " + std::to_string(i / 100 % 100) + ".25 " +
+                std::to_string(i / 10000) + ".125\n";
+    const std::string path = dir.file("copper.xyz");
+    writeFile(path, text);
+    struct Progress : WorkProgress {
+        int answers = 0;
+        std::vector<int64_t> done;
+        bool report(int64_t n, int64_t total) override {
+            EXPECT_EQ(total, int64_t(total_));
+            done.push_back(n);
+            return int(done.size()) <= answers;
+        }
+        size_t total_ = 0;
+    };
+    for (int answers : {0, 1000}) {
+        SCOPED_TRACE(answers);
+        auto doc = newDocument();
+        AnsweringHost host;
+        DocumentCommands commands(*doc, host);
+        Progress progress;
+        progress.answers = answers;
+        progress.total_ = text.size();
+        const bool imported = commands.importFile(path, &progress);
+        EXPECT_TRUE(host.messages.empty()) << host.lastMessage();
+        ASSERT_FALSE(progress.done.empty());
+        EXPECT_GE(progress.done[0], int64_t(1) << 20);
+        if (answers == 0) {
+            EXPECT_FALSE(imported);
+            EXPECT_EQ(progress.done.size(), 1u);
+            continue;
+        }
+        EXPECT_TRUE(imported);
+        EXPECT_EQ(doc->atomCount, atoms);
+        EXPECT_EQ(progress.done.size(), text.size() >> 20);
+    }
 }
 
 TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {

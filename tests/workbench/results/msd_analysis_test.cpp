@@ -51,6 +51,28 @@ TEST(MsdTest, UniformDriftGrowsAsTheSquareOfTime) {
     }
 }
 
+// The analysis over frames reports each frame; stopped, it reads no further
+// and gives no curve.
+TEST(MsdTest, StoppedAfterTwoFramesReadsNoMore) {
+    struct StopAfterTwo : WorkProgress {
+        std::vector<int64_t> done;
+        bool report(int64_t n, int64_t total) override {
+            EXPECT_EQ(total, 5);
+            done.push_back(n);
+            return n < 2;
+        }
+    } stopper;
+    const Mat3 cell{{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
+    std::vector<FrameAtoms> frames;
+    for (int t = 0; t < 5; ++t) frames.push_back(frameOf({{1.0 + t, 1, 1}}));
+    FrameList source(frames);
+    ProgressTicker ticker(&stopper, 5, 1);
+    EXPECT_TRUE(msdOverFrames(source, {0}, FrameBox{cell}, &ticker).empty());
+    EXPECT_TRUE(ticker.stopped());
+    EXPECT_EQ(stopper.done, (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(source.framesRead(), 2u);
+}
+
 TEST(MsdTest, DisplacementsOfChosenAtoms) {
     const Mat3 cell{{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
     // Two atoms moving 1 Å and 3 Å: (1 + 9) / 2; the third atom is not followed.

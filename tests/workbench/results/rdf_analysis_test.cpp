@@ -144,6 +144,17 @@ TEST(RdfTest, FramesAddUpToMeanCoordinationAndAverageRdf) {
     calcRdf(crystal, false, 0, 0, 0, 0, n, 0.05, single);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(average[size_t(i)], single[size_t(i)], 1e-9) << "bin " << i;
 
+    // Stopped after the first frame: no further frame is read.
+    struct StopAtOnce : WorkProgress {
+        bool report(int64_t, int64_t) override { return false; }
+    } stop;
+    FrameList stopped({crystal, shifted, crystal});
+    ProgressTicker ticker(&stop, 3, 1);
+    std::vector<double> part(size_t(n), 0.0);
+    EXPECT_EQ(calcRdfOverFrames(stopped, true, 0, 0, 0, 0, n, 0.05, part, &ticker).frames, 1);
+    EXPECT_TRUE(ticker.stopped());
+    EXPECT_EQ(stopped.framesRead(), 1u);
+
     FrameList none({});
     std::vector<double> empty(size_t(n), 0.0);
     EXPECT_EQ(calcRdfOverFrames(none, true, 0, 0, 0, 0, n, 0.05, empty).frames, 0);

@@ -6,6 +6,7 @@
 #include "builders/gui/builder_widgets.h"
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "document/lattice.h"
 #include "document/number_text.h"
 #include "editing/gui/dialog_support.h"
@@ -647,11 +648,15 @@ bool LatticeBuilder::apply() {
     if (!reportOutcome(checkCrystal(crystal))) return false;
     if (!reportOutcome(checkCrystalSize(crystal, appState->session.programFolder))) return false;
     document->saveUndoSnapshot();
-    const CrystalApply result = applyCrystal(document->doc, crystal, appState->session.programFolder);
+    CrystalApply result;
+    runLongWork(this, "Building the crystal...", [&](WorkProgress&) {
+        result = applyCrystal(document->doc, crystal, appState->session.programFolder);
+        if (result.outcome.ok()) document->rebuildScene();
+        return true;
+    });
     if (!reportOutcome(result.outcome)) return false;
     if (result.unitRowsRebuilt) refillUnitTable(result.unitRows);
     densityField->setText(densityText(result.density));
-    document->rebuildScene();
     document->resetView();
     if (result.unitRowsRebuilt) showOperatorProblem(result.operators);
     return true;

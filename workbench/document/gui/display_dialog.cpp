@@ -9,6 +9,7 @@
 #include "document/display_settings.h"
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"
@@ -348,9 +349,13 @@ long FXDialogDisplay::onCmdSameSize(FXObject*, FXSelector, void*) {
 
 long FXDialogDisplay::onCmdBuildBonds(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
+    BondLists found;
+    if (!runLongWork(this, "Building bonds...",
+                     [&](WorkProgress& progress) { return findBondsByDistance(document->doc, found, progress); }))
+        return 1;  // cancelled: nothing changed
     // The snapshot keeps the bonds from before the new list.
     snapshot();
-    buildBondsByDistance(document->doc);
+    takeBonds(document->doc, found);
     document->doc.modified = 1;
     if (showBondsCheck->getCheck()) rebuild();
     return 1;

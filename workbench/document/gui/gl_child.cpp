@@ -99,11 +99,17 @@ void GLChild::makeViewer() {
     viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundTop)), FALSE);
     viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundBottom)), TRUE);
     // Realise the window now when the client already exists; otherwise the
-    // application does it with the rest of the windows.
+    // application does it with the rest of the windows. The client places
+    // it (a maximised window fills it) before the view is first drawn, so
+    // an opened document is drawn once, at its size.
     if (getParent()->id()) {
         create();
         recalc();
+        getParent()->layout();
         layout();
+        // The server maps and places it now: its exposure is then waiting
+        // before the first frame is drawn, which answers it too.
+        getApp()->flush(TRUE);
     }
     doc.noViewer = 0;
     doc.pasteCheckSuspended = 0;

@@ -74,7 +74,7 @@ public:
     bool saveAs();
     // Fills this new window from a structure file; false when the file could
     // not be read or its type is unknown (reported, except an unreadable file).
-    bool importFile(const std::string& path);
+    bool importFile(const std::string& path, WorkProgress* progress = nullptr);
     bool exportFile(const std::string& path, int type);
     // Saves the document as the next undo snapshot before a change.
     bool saveUndoSnapshot();

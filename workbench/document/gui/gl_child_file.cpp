@@ -28,7 +28,9 @@ bool GLChild::saveDocument(const std::string& path) { return commands.saveDocume
 
 bool GLChild::saveAs() { return commands.saveAs(); }
 
-bool GLChild::importFile(const std::string& path) { return commands.importFile(path); }
+bool GLChild::importFile(const std::string& path, WorkProgress* progress) {
+    return commands.importFile(path, progress);
+}
 
 bool GLChild::exportFile(const std::string& path, int type) { return commands.exportFile(path, type); }
 

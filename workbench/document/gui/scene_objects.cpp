@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "document/gui/scene_viewer.h"
+#include "document/gui/scene_drawing.h"
 #include "document/scene.h"
 
 using namespace FX;
@@ -49,7 +49,7 @@ public:
         halfHeight_ = 0.5f * float(viewport[3]) * p_[5] * columns;
     }
     // Pixels per unit at (x, y, z); 0 behind the eye.
-    float pixelsPerUnit(float x, float y, float z) const {
+    float at(float x, float y, float z) const {
         const float eyeZ = m_[2] * x + m_[6] * y + m_[10] * z + m_[14];
         const float w = p_[11] * eyeZ + p_[15];
         return w > 0.0f ? halfHeight_ / w : 0.0f;
@@ -150,7 +150,7 @@ void AtomBatch::drawMarks() {
 }
 
 void AtomBatch::drawSpheres(FXGLViewer* viewer) {
-    SceneViewer* scene = SceneViewer::of(viewer);
+    SceneDrawing* scene = SceneDrawing::of(viewer);
     const FXuint program = scene != nullptr ? scene->spriteProgram() : 0;
     const float largestSprite = scene != nullptr ? scene->largestSprite() : 0.0f;
     points_.clear();
@@ -159,10 +159,10 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
     const ScreenScale screen;
     for (FXuint k = 0; k < spheres.size(); ++k) {
         const SceneSphere& s = spheres[k];
-        const float across = 2.0f * s.radius * screen.pixelsPerUnit(s.x, s.y, s.z);
+        const float across = 2.0f * s.radius * screen.at(s.x, s.y, s.z);
         if (across > 0.0f && across < SMALL_PIXELS)
             points_.push_back(k);
-        else if (program != 0 && across > 0.0f && SceneViewer::spriteSize(across) <= largestSprite)
+        else if (program != 0 && across > 0.0f && SceneDrawing::spriteSize(across) <= largestSprite)
             sprites_.push_back(k);
         else
             solids_.push_back(k);
@@ -214,8 +214,9 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<
     for (const SceneBond& b : described) {
         if (size_t(b.atom1) >= spheres.size() || size_t(b.atom2) >= spheres.size()) continue;
         const SceneSphere &s1 = spheres[size_t(b.atom1)], &s2 = spheres[size_t(b.atom2)];
-        Bond bond{s1.x, s1.y, s1.z, s2.x, s2.y, s2.z, b.length, b.radius, 0, 0, 0, 0, b.color1, b.color2, b.atom1,
-                  b.atom2};
+        const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
+        Bond bond{s1.x, s1.y, s1.z, s2.x, s2.y, s2.z, b.length, b.radius, bare, 0, 0, 0, 0, b.color1, b.color2,
+                  b.atom1, b.atom2};
         const BondRotation first = bondRotation(s1.x, s1.y, s1.z, s2.x, s2.y, s2.z);
         const BondRotation second = bondRotation(s2.x, s2.y, s2.z, s1.x, s1.y, s1.z);
         if (s1.x != s2.x || s1.y != s2.y) {
@@ -230,7 +231,7 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<
 
 // The thin bonds of the frame as lines. Where GL has buffer objects the
 // lines of all bonds are handed to it once, not on every frame.
-void BondBatch::drawThin(SceneViewer* scene) {
+void BondBatch::drawThin(SceneDrawing* scene) {
     const bool buffered = scene != nullptr && scene->hasBufferObjects();
     if (lines_.empty() && !(buffered && linesBuffered_)) {
         lines_.reserve(2 * bonds.size());
@@ -278,7 +279,7 @@ void BondBatch::bounds(FXRangef& box) {
 
 void BondBatch::draw(FXGLViewer* viewer) {
     if (bonds.empty() || viewer->doesTurbo()) return;
-    SceneViewer* scene = SceneViewer::of(viewer);
+    SceneDrawing* scene = SceneDrawing::of(viewer);
     const FXuint list = scene != nullptr ? scene->cylinderList(slices, slices) : 0;
     if (list == 0) return;
     const ScreenScale screen;
@@ -287,12 +288,16 @@ void BondBatch::draw(FXGLViewer* viewer) {
     beginLitColours();
     for (FXuint k = 0; k < bonds.size(); ++k) {
         const Bond& b = bonds[k];
-        const float perUnit = screen.pixelsPerUnit(0.5f * (b.x1 + b.x2), 0.5f * (b.y1 + b.y2), 0.5f * (b.z1 + b.z2));
+        const float perUnit = screen.at(0.5f * (b.x1 + b.x2), 0.5f * (b.y1 + b.y2), 0.5f * (b.z1 + b.z2));
         if (perUnit > 0.0f && 2.0f * b.length * perUnit < SMALL_PIXELS) {
             ++drawn.hidden;
             continue;
         }
         if (perUnit > 0.0f && 2.0f * b.radius * perUnit < 1.5f) {
+            if (b.bare * perUnit < SMALL_PIXELS) {
+                ++drawn.hidden;
+                continue;
+            }
             thin_.push_back(2 * k);
             thin_.push_back(2 * k + 1);
             ++drawn.lines;
@@ -368,7 +373,7 @@ void GLText::bounds(FXRangef& box) { box = FXRangef(0, 0.5f, 0, 0.5f, 0, 0.5f); 
 // Every character of the label is drawn, through one list per character
 // code made once per font in the viewer.
 void GLText::drawText(FXGLViewer* viewer) {
-    SceneViewer* scene = SceneViewer::of(viewer);
+    SceneDrawing* scene = SceneDrawing::of(viewer);
     if (scene == nullptr || font == nullptr || text.empty()) return;
     FXuint base = scene->fontLists(font);
     if (base == 0) return;

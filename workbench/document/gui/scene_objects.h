@@ -11,7 +11,7 @@
 
 #include "document/scene.h"
 
-class SceneViewer;
+class SceneDrawing;
 
 // What a pick found: an atom, or the half of a bond that starts at `atom`
 // and points to `otherAtom`. The viewer hands these to its target in place
@@ -23,9 +23,9 @@ public:
     ScenePick() {}
     explicit ScenePick(FX::FXint atom) : atom(atom) {}
     static ScenePick bondHalf(FX::FXint from, FX::FXint to) {
-        ScenePick pick(from);
-        pick.otherAtom = to;
-        return pick;
+        ScenePick half(from);
+        half.otherAtom = to;
+        return half;
     }
     bool isBond() const { return otherAtom >= 0; }
     virtual FX::FXbool canDrag() const override { return FALSE; }
@@ -75,13 +75,16 @@ private:
 // Every bond of a document in one object: its two halves are cylinders from
 // each atom's centre half-way to the other, turned onto the bond by a
 // rotation worked out when the batch is filled. Bonds shorter than a few
-// pixels on the screen are left out, those thinner than two drawn as lines.
+// pixels on the screen are left out, those thinner than two drawn as lines,
+// unless what a line shows between its atoms' spheres is shorter than a few
+// pixels (a crystal seen whole: the atoms cover it).
 class BondBatch : public FX::FXGLObject {
     FXDECLARE(BondBatch)
 public:
     struct Bond {
         float x1, y1, z1, x2, y2, z2;  // the atoms' centres
         float length, radius;          // of each half
+        float bare;                    // of the bond outside its atoms' spheres
         float angle1, angle2;          // degrees about (axisX, axisY, 0), the second half the other way
         float axisX, axisY;            // both 0 for a bond along z
         Color color1, color2;
@@ -104,7 +107,7 @@ public:
     } drawn;  // how the last frame drew the bonds
 
 private:
-    void drawThin(SceneViewer* scene);
+    void drawThin(SceneDrawing* scene);
     // Each bond as a line shaded from one atom's colour to the other's,
     // made when a frame first needs them and kept by GL where it can; and
     // the ends of the thin bonds of a frame.

@@ -1,8 +1,6 @@
-// The document's OpenGL viewer: the toolkit viewer plus what keeps a large
-// scene cheap to draw (one display list per sphere and cylinder resolution and
-// per label font, and the sphere sprite shader, made once in the viewer's own
-// context and reused on every frame), picks done by geometry, and the capture
-// of a rendered frame.
+// The document's OpenGL viewer: the toolkit viewer plus the drawing services
+// that keep a large scene cheap to draw (SceneDrawing), picks done by
+// geometry, and the capture of a rendered frame.
 //
 // A pick (a click, a lasso, the tool tip under the resting pointer) projects
 // the atoms and bond halves of the scene's batches onto the window and takes
@@ -15,13 +13,12 @@
 #include <fx.h>
 #include <fx3d.h>
 
-#include <map>
-#include <utility>
 #include <vector>
 
+#include "document/gui/scene_drawing.h"
 #include "document/gui/scene_objects.h"
 
-class SceneViewer : public FX::FXGLViewer {
+class SceneViewer : public FX::FXGLViewer, public SceneDrawing {
     FXDECLARE(SceneViewer)
 protected:
     SceneViewer() {}
@@ -30,33 +27,11 @@ public:
     SceneViewer(FX::FXComposite* parent, FX::FXGLVisual* visual, FX::FXObject* target = nullptr,
                 FX::FXSelector selector = 0, FX::FXuint options = 0);
 
-    // Display lists of a unit sphere (radius 1) and a unit cylinder (radius
-    // 1, from z = 0 to z = 1) of the given subdivision, and the 256 character
-    // lists of a font (the first list is the character code 0). Only valid
-    // while drawing, with the viewer's context current.
-    FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks);
-    FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks);
-    FX::FXuint fontLists(FX::FXFont* font);
-
-    // The program that draws sphere sprites (a point per atom, shaded as a
-    // sphere), or 0 where GL has no shaders or they are switched off.
-    FX::FXuint spriteProgram();
-    void setSpritesAllowed(bool allowed) { spritesAllowed_ = allowed; }
-    // The widest sprite GL draws, in pixels, and the sprite a sphere of
-    // `across` pixels needs (a margin for the perspective).
-    float largestSprite() const { return largestSprite_; }
-    static float spriteSize(float across) { return 1.15f * across + 2.0f; }
-    void beginSprites(FX::FXuint program);
-    void endSprites();
-    // Whether GL keeps vertex arrays in buffer objects (GL 1.5 and later).
-    bool hasBufferObjects() const;
+    void create() override;
 
     // Draws the scene now and reads the whole frame back, top row first, as
     // toolkit colours. False when the window or its context is missing.
     bool captureFrame(std::vector<FX::FXColor>& pixels, FX::FXint& width, FX::FXint& height);
-
-    // The viewer a scene object draws into, when it is one of ours.
-    static SceneViewer* of(FX::FXGLViewer* viewer);
 
     // The atom or bond half nearest the eye within three pixels of the
     // window point, as a ScenePick; null when there is none.
@@ -65,6 +40,9 @@ public:
     // null-terminated list of ScenePicks the caller frees (FXFREE); null
     // when none.
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
+
+    // How many frames the view has drawn.
+    FX::FXuint paintCount() const { return paints_; }
 
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
     long onQueryTip(FX::FXObject*, FX::FXSelector, void*);
@@ -98,11 +76,5 @@ private:
         FX::FXString text;
     } lastTip_;
 
-    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> spheres_;
-    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> cylinders_;
-    std::map<const FX::FXFont*, FX::FXuint> fonts_;
     std::vector<ScenePick> picks_;
-    FX::FXuint spriteProgram_ = 0;
-    bool spritesTried_ = false, spritesAllowed_ = true;
-    float largestSprite_ = 0;
 };

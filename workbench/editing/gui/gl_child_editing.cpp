@@ -10,6 +10,7 @@
 #include "builders/atom_deletion.h"
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/atom_editing.h"
@@ -107,10 +108,13 @@ int GLChild::deleteSelectedAtoms() {
 }
 
 long GLChild::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
-    deleteSelectedAtoms();
-    doc.removeUnusedTypes();
-    doc.modified = 1;
-    rebuildScene();
+    runLongWork(this, "Deleting atoms...", [&](WorkProgress&) {
+        deleteSelectedAtoms();
+        doc.removeUnusedTypes();
+        doc.modified = 1;
+        rebuildScene();
+        return true;
+    });
     return 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
@@ -285,12 +286,19 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(commands, "kyqtemp_msd.tmp");
     if (!copy.saved()) return 1;
-    getApp()->beginWaitCursor();
     std::vector<double> msd;
-    {
+    const bool finished = runLongWork(this, "Calculating MSD...", [&](WorkProgress& progress) {
         const FormatContext ctx = formatContextFor(*this, appState->reference);
         DocumentFrames frames(doc, paths, ctx);
-        msd = msdOverFrames(frames, atoms, box);
+        ProgressTicker ticker(&progress, int64_t(paths.size()), 1);
+        msd = msdOverFrames(frames, atoms, box, &ticker);
+        return !ticker.stopped();
+    });
+    if (!finished) {  // cancelled: the document as it was, no graph
+        doc.frameIndex = 0;
+        copy.restore();
+        rebuildScene();
+        return 1;
     }
     GraphContent graph;
     graph.caption = "MSD Graph";
@@ -306,7 +314,6 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     resultWindowsOf(*this).openGraph(graph);
     doc.frameIndex = 0;
     copy.restore();
-    getApp()->endWaitCursor();
     doc.selectNone();
     rebuildScene();
     return 1;

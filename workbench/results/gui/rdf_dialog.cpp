@@ -2,6 +2,7 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "editing/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/structure_file_io.h"
@@ -123,11 +124,16 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
     const int type1 = typeOf(type1List), type2 = typeOf(type2List);
     bool centreMismatch = false;
     if (fromFiles) {
-        const FormatContext ctx = formatContextFor(*owner, appState->reference);
-        DocumentFrames frames(doc, chosenFiles, ctx);
-        const RdfOverFrames result =
-            calcRdfOverFrames(frames, coordinationNumbers, centre, type1, type2, rMin, n, dr, h);
-        centreMismatch = result.centreMismatches > 0;
+        const bool finished = runLongWork(this, "Calculating RDF...", [&](WorkProgress& progress) {
+            const FormatContext ctx = formatContextFor(*owner, appState->reference);
+            DocumentFrames frames(doc, chosenFiles, ctx);
+            ProgressTicker ticker(&progress, int64_t(chosenFiles.size()), 1);
+            const RdfOverFrames result =
+                calcRdfOverFrames(frames, coordinationNumbers, centre, type1, type2, rMin, n, dr, h, &ticker);
+            centreMismatch = result.centreMismatches > 0;
+            return !ticker.stopped();
+        });
+        if (!finished) return 1;  // cancelled: no graph
     } else {
         centreMismatch = calcRdf(frameAtomsOf(doc), coordinationNumbers, centre, type1, type2, rMin, n, dr, h) ==
                          RdfCount::CentreNotOfType1;
@@ -157,12 +163,10 @@ long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");
     if (!copy.saved()) return 1;
     chosenFiles = paths;
-    getApp()->beginWaitCursor();
     fromFiles = true;
     onCmdCalculate(nullptr, 0, nullptr);
     fromFiles = false;
     copy.restore();
-    getApp()->endWaitCursor();
     chosenFiles.clear();
     owner->rebuildScene();
     return 1;

@@ -5,6 +5,7 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "formats/start_folders.h"
 #include "formats/structure_formats.h"
 #include "platform/file_dialog.h"
@@ -481,7 +482,9 @@ FXbool GLViewWindow::close(FXbool notify) {
 }
 
 long GLViewWindow::onUpdStatusLine(FXObject* sender, FXSelector, void*) {
-    static_cast<FXStatusLine*>(sender)->setNormalText("Ready.");
+    // Long work says what runs until it ends.
+    const std::string& working = longWorkRunning();
+    static_cast<FXStatusLine*>(sender)->setNormalText(working.empty() ? "Ready." : working.c_str());
     return 1;
 }
 
@@ -609,18 +612,24 @@ GLChild* GLViewWindow::newDocumentWindow(const FXString& title, FXIcon* icon) {
 
 void GLViewWindow::openDocumentWindow(const FXString& path) {
     const std::string file = text(path);
-    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), documentIcon);
-    // A file that cannot be read is reported there and the window closes.
-    child->openDocument(file);
+    runLongWork(this, "Opening " + file + "...", [&](WorkProgress&) {
+        GLChild* child = newDocumentWindow(fileTitle(file).c_str(), documentIcon);
+        // A file that cannot be read is reported there and the window closes.
+        child->openDocument(file);
+        return true;
+    });
 }
 
 void GLViewWindow::importDocumentWindow(const FXString& path) {
     const std::string file = text(path);
-    GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
-    if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
-    if (child->importFile(file)) return;
-    // The reason has been shown; a window without a structure or a view is
-    // of no use to anyone.
-    child->clearStatusCounts();
-    child->closeWindow();
+    runLongWork(this, "Importing " + file + "...", [&](WorkProgress& progress) {
+        GLChild* child = newDocumentWindow(fileTitle(file).c_str(), nullptr);
+        if (appState != nullptr) applyLastRunSettings(appState->session.lastRun, child->doc);
+        if (child->importFile(file, &progress)) return true;
+        // The reason has been shown, or the import was cancelled; a window
+        // without a structure or a view is of no use to anyone.
+        child->clearStatusCounts();
+        child->closeWindow();
+        return true;
+    });
 }

@@ -239,7 +239,8 @@ TEST_F(SceneView, LabelsDrawEveryCharacter) {
 
 // How large an atom or a bond is on the screen decides how it is drawn:
 // spheres of a few pixels as points in their colour, bonds thinner than two
-// pixels as lines, bonds shorter than a few pixels not at all.
+// pixels as lines, bonds shorter than a few pixels not at all, nor lines of
+// which a few pixels or less would show between the atoms' spheres.
 TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
     DocumentData& d = child->doc;
     const int si = addType(d, "Si", SI_COLOR, 0.5);
@@ -258,7 +259,8 @@ TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
         size_t points, sprites, solids, cylinders, lines, hidden;
     };
     for (const Case& c : {Case{0.8, true, 0, 2, 0, 1, 0, 0}, Case{0.8, false, 0, 0, 2, 1, 0, 0},
-                          Case{0.03, true, 2, 0, 0, 0, 1, 0}, Case{0.004, true, 2, 0, 0, 0, 0, 1}}) {
+                          Case{0.03, true, 2, 0, 0, 0, 1, 0}, Case{0.02, true, 2, 0, 0, 0, 0, 1},
+                          Case{0.004, true, 2, 0, 0, 0, 0, 1}}) {
         SCOPED_TRACE(c.zoom);
         viewer->setSpritesAllowed(c.shaders);
         viewer->setZoom(c.zoom);

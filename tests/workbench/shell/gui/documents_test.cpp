@@ -446,6 +446,56 @@ TEST_F(Documents, ExitWithADialogOpenWarnsAndStillEnds) {
 
 namespace {
 
+// A document opened at start-up is drawn once, at the size it is shown in
+// (a large structure takes a while to draw), and that frame is what the
+// window shows, not a black view.
+TEST_F(Documents, AnOpenedDocumentIsDrawnOnceAndShown) {
+    writeSilicon(dir.file("a.tvr"));
+    startWith({dir.file("a.tvr")});
+    testsupport::processEvents();
+    ASSERT_EQ(documents().size(), 1u);
+    SceneViewer* viewer = documents()[0]->getViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_GT(viewer->getWidth(), 400);  // maximised in the main window
+    EXPECT_EQ(viewer->paintCount(), 1u);
+
+    // The window's pixels as the X server holds them, and the frame GL draws.
+    const FXint w = viewer->getWidth(), h = viewer->getHeight();
+    FXImage shown(viewer->getApp(), nullptr, IMAGE_KEEP, w, h);
+    shown.create();
+    {
+        FXDCWindow dc(&shown);
+        dc.drawArea(viewer, 0, 0, w, h, 0, 0);
+    }
+    shown.restore();
+    std::vector<FXColor> drawn;
+    FXint dw = 0, dh = 0;
+    ASSERT_TRUE(viewer->captureFrame(drawn, dw, dh));
+    ASSERT_EQ(dw, w);
+    ASSERT_EQ(dh, h);
+    size_t same = 0;
+    for (FXint y = 0; y < h; ++y)
+        for (FXint x = 0; x < w; ++x) same += (shown.getPixel(x, y) & 0xFFFFFF) == (drawn[size_t(y) * w + x] & 0xFFFFFF);
+    EXPECT_GT(double(same), 0.95 * w * h);
+}
+
+// While a document opens, the status line says so instead of "Ready.".
+TEST_F(Documents, TheStatusLineSaysWhatRunsWhileADocumentOpens) {
+    const std::string missing = dir.file("missing.tvr");
+    auto status = [&] { return std::string(window->getStatusBar()->getStatusLine()->getNormalText().text()); };
+    std::string during;
+    setMessageHandler([&](const MessageRequest& request) -> MessageReply {
+        messages.push_back(request);
+        during = status();
+        return true;
+    });
+    window->openFile(missing.c_str());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(during, "Opening " + missing + "...");
+    testsupport::processEvents();
+    EXPECT_EQ(status(), "Ready.");
+}
+
 // The view's tool tips and picks draw the scene in selection mode; that must
 // work with atoms in two documents at once.
 TEST_F(Documents, PickingInAViewWithAtomsWorks) {

@@ -14,6 +14,7 @@
 #include "document/gui/app_state.h"
 #include "document/gui/display_dialog.h"
 #include "document/gui/gl_child.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
@@ -577,6 +578,44 @@ TEST_F(DisplayDialog, RadiusAndColourRoundTripThroughTheModalDialogsWithOneSnaps
     fire(dialog->qualitySlider);
     EXPECT_EQ(document->doc.sphereSlices, 8);
     EXPECT_EQ(document->doc.undoCount, undoBefore + 2);
+}
+
+// Bonds of a large structure: the status line says what runs, a progress
+// dialog offers Cancel, and Cancel leaves the bonds and the undo history as
+// they were.
+TEST_F(DisplayDialog, CancelledBondsLeaveTheDocumentAsItWas) {
+    FXDialogDisplay* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    DocumentData& d = document->doc;
+    uint32_t n = 0;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            for (int k = 0; k < 40; ++k) d.setAtom(n++, 2.8 * i, 2.8 * j, 2.8 * k, 1 + (i + j + k) % 2, 0, 0);
+    d.atomCount = int(n);
+    d.bondFirst.setAtGrow(0, 0);
+    d.bondSecond.setAtGrow(0, 1);
+    d.bondCount = 1;
+    const int undoBefore = d.undoCount;
+
+    std::vector<std::string> statusTexts;
+    int updates = 0;
+    setProgressDialogHandler([&](FXProgressDialog& progress) {
+        ++updates;
+        EXPECT_TRUE(progress.shown());
+        statusTexts.push_back(str(window->getStatusBar()->getStatusLine()->getNormalText()));
+        progress.handle(&progress, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    });
+    fire(widgets<FXButton>(dialog, FXDialogDisplay::ID_BUILD_BONDS).front());
+    setProgressDialogHandler(nullptr);
+
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(statusTexts, std::vector<std::string>{"Building bonds..."});
+    EXPECT_EQ(d.bondCount, 1);
+    EXPECT_EQ(d.bondFirst[0], 0);
+    EXPECT_EQ(d.bondSecond[0], 1);
+    EXPECT_EQ(d.undoCount, undoBefore);
+    testsupport::processEvents();
+    EXPECT_EQ(str(window->getStatusBar()->getStatusLine()->getNormalText()), "Ready.");
 }
 
 TEST_F(DisplayDialog, BondAndMiscControlsActOnTheDocumentAndItsViewer) {
