@@ -212,7 +212,7 @@ inline __attribute__((always_inline)) LanesI gather(const int* base, const Lanes
     return r;
 }
 
-// p[0] .. p[n - 1] in the first n lanes (n < LANES) and `fill` in the
+// p[0] .. p[n - 1] in the first n lanes (n <= LANES) and `fill` in the
 // others, reading nothing past p[n - 1].
 inline __attribute__((always_inline)) LanesI loadFirstLanes(const int* p, int n, int fill) {
     LanesI r;
