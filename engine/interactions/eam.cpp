@@ -293,25 +293,35 @@ struct TablePlace {
 };
 
 // Tables laid end to end for lookups in vector lanes: table t (a type or a
-// slot, below SIZE) holds values[offset[t] .. offset[t] + n - 1].
+// slot, below SIZE) holds data[offset[t] .. offset[t] + n - 1]. A single
+// table is read where it lies (the tables outlive a force evaluation), so
+// the one-type jobs copy no table each step.
 template <int SIZE>
 struct LaneTables {
-    std::vector<double> values;
+    std::vector<double> values;  // the tables end to end, once there are two
+    const double* single = nullptr;  // the first table's points
+    int held = 0;  // points of the tables added
     double first[SIZE] = {}, last[SIZE] = {}, step[SIZE] = {}, inverse[SIZE] = {};
     int offset[SIZE] = {}, top[SIZE] = {};  // top: the last interval, n - 2
 
     void add(int t, const double* v, double lo, double hi, double h, int n) {
-        offset[t] = static_cast<int>(values.size());
-        values.insert(values.end(), v, v + n);
+        if (held == 0) single = v;
+        else {
+            if (values.empty()) values.assign(single, single + held);
+            values.insert(values.end(), v, v + n);
+        }
+        offset[t] = held;
+        held += n;
         first[t] = lo, last[t] = hi, step[t] = h, inverse[t] = 1.0 / h, top[t] = n - 2;
     }
+    const double* data() const { return values.empty() ? single : values.data(); }
     // tableLookup at x in table t of each lane, x at least its first
     // abscissa in the lanes `on`.
     inline __attribute__((always_inline)) LanesD at(const LanesI& t, const LanesD& x, const LanesL& on) const {
         const LanesD lo = gather(first, t), hi = gather(last, t), h = gather(step, t);
         const TablePlace p = TablePlace::at(x, lo, h, gather(inverse, t), gather(top, t), on);
         LanesD a, b;
-        gatherPairs(values.data(), gather(offset, t) + p.l, a, b);
+        gatherPairs(data(), gather(offset, t) + p.l, a, b);
         const LanesD g = a + (b - a) * p.offset / h;
         return x > hi ? LanesD{} : g;
     }
@@ -323,7 +333,7 @@ struct LaneTables {
     // The value there.
     inline __attribute__((always_inline)) LanesD valueOne(int t, const TablePlace& p, const LanesD& x) const {
         LanesD a, b;
-        gatherPairs(values.data(), splat(offset[t]) + p.l, a, b);
+        gatherPairs(data(), splat(offset[t]) + p.l, a, b);
         const LanesD g = a + (b - a) * p.offset / splat(step[t]);
         return x > splat(last[t]) ? LanesD{} : g;
     }
@@ -574,6 +584,7 @@ struct EamWorkspace {
     std::vector<int> typeNumbers;
     SlopeRecords slopeRecords;
     std::vector<double> intervalRecords;
+    std::vector<double> intervalSources;  // the tables intervalRecords was made of, end to end
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
 };
@@ -613,18 +624,31 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
-        if (on) records = intervalRecords(dp.dens.values.data() + dp.dens.offset[sole], pair.values.data() + pair.offset[slot],
-                                          dens.values.data() + dens.offset[sole], dens.top[sole] + 1);
+        if (on) records = intervalRecords(dp.dens.data() + dp.dens.offset[sole], pair.data() + pair.offset[slot],
+                                          dens.data() + dens.offset[sole], dens.top[sole] + 1);
     }
 
     // The records of the `count` intervals of tables a, b and c (one buffer
-    // kept between force evaluations, its records on cache lines).
+    // kept between force evaluations, its records on cache lines). The
+    // tables stay the same from step to step: a copy of them tells whether
+    // the records made last time still hold, which reads far less memory
+    // than writing the records again.
     static const double* intervalRecords(const double* a, const double* b, const double* c, int count) {
-        std::vector<double>& store = workspace().intervalRecords;
+        EamWorkspace& w = workspace();
+        std::vector<double>& store = w.intervalRecords;
         const size_t need = 8 * static_cast<size_t>(count) + 8;
         if (store.size() < need) store.resize(need);
         double* r = store.data();
         r += (64 - reinterpret_cast<uintptr_t>(r) % 64) % 64 / sizeof(double);
+        const size_t points = static_cast<size_t>(count) + 1;
+        std::vector<double>& sources = w.intervalSources;
+        const size_t bytes = points * sizeof(double);
+        if (sources.size() == 3 * points && std::memcmp(sources.data(), a, bytes) == 0 &&
+            std::memcmp(sources.data() + points, b, bytes) == 0 && std::memcmp(sources.data() + 2 * points, c, bytes) == 0)
+            return r;
+        sources.assign(a, a + points);
+        sources.insert(sources.end(), b, b + points);
+        sources.insert(sources.end(), c, c + points);
         for (int l = 0; l < count; ++l) {
             double* q = r + 8 * static_cast<size_t>(l);
             q[0] = a[l], q[1] = a[l + 1], q[2] = b[l], q[3] = b[l + 1], q[4] = c[l], q[5] = c[l + 1], q[6] = q[7] = 0.0;
@@ -657,7 +681,7 @@ bool listDensities(bool slopes = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
     // No density table, no pair to count (and no table for the lanes to read).
-    if (dp.dens.values.empty()) {
+    if (dp.dens.held == 0) {
         keptPairs().energy.valid = false;
         keptPairs().beyond = 0.0;
         return false;

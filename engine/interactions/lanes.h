@@ -135,16 +135,18 @@ inline __attribute__((always_inline)) void gatherTriples(const double* base, con
 #if defined(__AVX512F__)
     alignas(32) int k[LANES];
     std::memcpy(k, &index, sizeof k);
+    // (The zero-masking forms with every lane set are the plain shuffles.)
+    constexpr __mmask8 all = 0xFF;
     __m512d q[4];  // (-, a, b, c) of two lanes each
     for (int h = 0; h < 4; ++h)
-        q[h] = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(base + k[2 * h] - 1)),
-                                  _mm256_loadu_pd(base + k[2 * h + 1] - 1), 1);
+        q[h] = _mm512_maskz_insertf64x4(all, _mm512_castpd256_pd512(_mm256_loadu_pd(base + k[2 * h] - 1)),
+                                        _mm256_loadu_pd(base + k[2 * h + 1] - 1), 1);
     const __m512i ab = _mm512_set_epi64(14, 10, 6, 2, 13, 9, 5, 1), cc = _mm512_set_epi64(15, 11, 7, 3, 15, 11, 7, 3);
-    const __m512d ab03 = _mm512_permutex2var_pd(q[0], ab, q[1]), ab47 = _mm512_permutex2var_pd(q[2], ab, q[3]);
-    const __m512d c03 = _mm512_permutex2var_pd(q[0], cc, q[1]), c47 = _mm512_permutex2var_pd(q[2], cc, q[3]);
+    const __m512d ab03 = _mm512_maskz_permutex2var_pd(all, q[0], ab, q[1]), ab47 = _mm512_maskz_permutex2var_pd(all, q[2], ab, q[3]);
+    const __m512d c03 = _mm512_maskz_permutex2var_pd(all, q[0], cc, q[1]), c47 = _mm512_maskz_permutex2var_pd(all, q[2], cc, q[3]);
     const __m512i low = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0), high = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
-    const __m512d va = _mm512_permutex2var_pd(ab03, low, ab47), vb = _mm512_permutex2var_pd(ab03, high, ab47);
-    const __m512d vc = _mm512_permutex2var_pd(c03, low, c47);
+    const __m512d va = _mm512_maskz_permutex2var_pd(all, ab03, low, ab47), vb = _mm512_maskz_permutex2var_pd(all, ab03, high, ab47);
+    const __m512d vc = _mm512_maskz_permutex2var_pd(all, c03, low, c47);
     std::memcpy(&a, &va, sizeof a);
     std::memcpy(&b, &vb, sizeof b);
     std::memcpy(&c, &vc, sizeof c);
@@ -212,7 +214,7 @@ inline __attribute__((always_inline)) LanesI gather(const int* base, const Lanes
     return r;
 }
 
-// p[0] .. p[n - 1] in the first n lanes (n < LANES) and `fill` in the
+// p[0] .. p[n - 1] in the first n lanes (n <= LANES) and `fill` in the
 // others, reading nothing past p[n - 1].
 inline __attribute__((always_inline)) LanesI loadFirstLanes(const int* p, int n, int fill) {
     LanesI r;

@@ -106,11 +106,13 @@ struct LaneBlock {
         LanesL lane;
         for (int l = 0; l < LANES; ++l) lane[l] = l;
         b.active = lane < static_cast<long long>(b.size);
-        for (int l = 0; l < LANES; ++l) b.js[l] = l < b.size ? row[k0 + l] : i;
-        for (int l = 0; l < LANES; ++l) {
-            const double* p = pos + 3 * b.js[l];
-            b.dx[l] = p[0], b.dy[l] = p[1], b.dz[l] = p[2];
-        }
+        // The partners and their positions as whole vectors: lanes written
+        // one at a time and then read as a vector go through memory and
+        // stall the block. (Particles are numbered from 1, so the word
+        // before a position record exists.)
+        const LanesI j = loadFirstLanes(row + k0, b.size, i);
+        std::memcpy(b.js, &j, sizeof j);
+        gatherTriples(pos, 3 * j, b.dx, b.dy, b.dz);
         b.dx -= xi, b.dy -= yi, b.dz -= zi;
         image.apply<AXES>(b.dx, b.dy, b.dz);
         b.r2 = b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;

@@ -27,6 +27,7 @@
 #include "interactions/forces.h"
 #include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
+#include "interactions/list_rows.h"
 #include "interactions/pair_list_kernels.h"
 #include "interactions/pair_model.h"
 #include "interactions/potential_kinds.h"
@@ -211,32 +212,41 @@ void sortRow(int* a, int n) {
 // ---------------------------------------------------------------------------
 // All-pairs build: the half rows (every pair i < j, minimum image, in the
 // order of the rows), a pair at a time against the room of the list; then
-// each pair is entered in the row of its other particle as well.
+// each pair is entered in the row of its other particle as well. The
+// partners j are tried a vector of consecutive numbers at a time, each lane
+// with the operations of the one-pair code (LaneImage), so the rows are
+// those the one-pair test finds.
 
 template <bool AXES>
 void halfRowsAllPairs(const MinimumImage& cell) {
     const int n = G.N_PARTICLES;
     const double rl = listRadius();
-    const double rl2 = rl * rl;
+    const LanesD rl2 = splat(rl * rl);
     const double* pos = G.POSITIONS.data();
     int* list = G.NEIGHBOUR_LIST.get();
     int* start = G.LIST_START.data();
     const int capacity = G.LIST_CAPACITY;
+    const LaneImage image(cell);
+    LanesI lane;
+    for (int l = 0; l < LANES; ++l) lane[l] = l;
+    const LanesI last = splat(n);
     int count = 0;
     for (int i = 1; i < n; ++i) {
         start[i] = count + 1;
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        for (int j = i + 1; j <= n; ++j) {
-            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            if (cell.any) {
-                if constexpr (AXES) cell.applyAxisAligned(dx, dy, dz);
-                else cell.apply(dx, dy, dz);
-            }
-            if (dx * dx + dy * dy + dz * dz < rl2) {
-                ++count;
-                if (count >= capacity) ERR_MSG("List too small");
-                list[count] = j;
-            }
+        const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+        for (int j0 = i + 1; j0 <= n; j0 += LANES) {
+            // Lanes past the last particle read its position and are left out.
+            LanesI j = splat(j0) + lane;
+            j = j > last ? last : j;
+            LanesD dx, dy, dz;
+            gatherTriples(pos, 3 * j, dx, dy, dz);
+            dx -= xi, dy -= yi, dz -= zi;
+            image.apply<AXES>(dx, dy, dz);
+            const LanesL inside = (dx * dx + dy * dy + dz * dz < rl2) & (laneNumbers() <= static_cast<long long>(n - j0));
+            const unsigned found = laneBits(inside);
+            if (found == 0) continue;
+            if (count + std::popcount(found) >= capacity) ERR_MSG("List too small");
+            count += compressStore(list + count + 1, j, found);
         }
     }
     if (n >= 1) start[n] = count + 1;

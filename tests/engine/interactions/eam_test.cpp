@@ -262,21 +262,25 @@ TEST_F(EamTest, DistancesOnTheTableGrid) {
 
 // One type whose pair and density tables lie on one grid or on two, and
 // whose density range ends at, before or after the pair cut-off: over the
-// list the densities and forces are those of all pairs, to the last bit.
+// list the densities and forces are those of all pairs, to the last bit;
+// also for tables read in place of others on the same grid (of which the
+// list pass keeps what it made last time).
 TEST_F(EamTest, OneTypeTablesOnOtherGrids) {
     struct Case {
         int pairPoints;
         double pairLast;
         int densPoints;
         double densLast;
+        double scale;  // of the pair and density functions
     };
-    for (const Case c : {Case{351, 5.0, 351, 5.0}, Case{351, 5.0, 251, 5.0}, Case{351, 5.0, 301, 4.5},
-                         Case{301, 4.5, 321, 4.7}}) {
-        const std::string what = std::to_string(c.pairPoints) + " " + std::to_string(c.densPoints);
+    for (const Case c : {Case{351, 5.0, 351, 5.0, 1.0}, Case{351, 5.0, 351, 5.0, 1.5}, Case{351, 5.0, 251, 5.0, 1.0},
+                         Case{351, 5.0, 301, 4.5, 1.0}, Case{301, 4.5, 321, 4.7, 1.0}}) {
+        const std::string what =
+            std::to_string(c.pairPoints) + " " + std::to_string(c.densPoints) + " " + std::to_string(c.scale);
         std::FILE* out = std::fopen(dir_.file("grids.eam").c_str(), "w");
         ASSERT_NE(out, nullptr);
-        metal::section(out, "pair 1 1", c.pairPoints, 1.5, c.pairLast, [](double r) { return 3.0 * std::exp(-2.0 * r); });
-        metal::section(out, "dens 1", c.densPoints, 1.5, c.densLast, [](double r) { return std::exp(-r); });
+        metal::section(out, "pair 1 1", c.pairPoints, 1.5, c.pairLast, [&](double r) { return 3.0 * c.scale * std::exp(-2.0 * r); });
+        metal::section(out, "dens 1", c.densPoints, 1.5, c.densLast, [&](double r) { return std::exp(-c.scale * r); });
         metal::section(out, "embed 1", 101, 0.0, 10.0, [](double rho) { return -2.0 * std::sqrt(rho + 1.0); });
         std::fclose(out);
         G.LIST_ON = false;

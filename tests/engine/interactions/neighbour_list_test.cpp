@@ -12,6 +12,7 @@
 #include "interaction_fixture.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
+#include "interactions/list_rows.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/neighbour_list.h"
 #include "support/test_support.h"
@@ -262,9 +263,9 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
 
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
-// directions, or too thin for three cells (then all pairs are tested); in
-// one sweep (small systems), straight into place or with a counting sweep
-// first (large ones).
+// directions, or too thin for three cells (then all pairs are tested,
+// straight or skewed); in one sweep (small systems), straight into place or
+// with a counting sweep first (large ones).
 TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
     struct Case {
         CrystalCell cell;
@@ -276,6 +277,7 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
         {{"slab open along c", {6, 6, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 2}}, false},
         {{"open cluster", {0, 0, 0}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {5, 4, 3}}, false},
         {{"thin periodic slab", {6, 6, 4}, {5.3, 0, 0}, {0, 5.3, 0}, {0, 0, 5.3}, {6, 6, 4}}, true},
+        {{"thin skewed slab", {8, 8, 4}, {5.3, 0, 0}, {2.4, 4.7, 0}, {1.5, 1.2, 5.0}, {8, 8, 4}}, true},
     };
     argon();
     for (const Case& k : cases)
@@ -734,5 +736,40 @@ TEST(ListRows, SortedAtEveryLength) {
         EXPECT_EQ(std::vector<int>(a.begin() + 1, a.end() - 1), expected);
         EXPECT_EQ(a.front(), -7);
         EXPECT_EQ(a.back(), -7);
+    }
+}
+
+// A block of a row holds the row's partners (the row's own particle past
+// its end) and the separations the one-pair code computes, for blocks cut
+// anywhere in rows of every length, particle 1 among the partners.
+TEST(ListRows, LaneBlocksHoldThePartnersAndTheirSeparations) {
+    constexpr int n = 40;
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> u(-20.0, 20.0);
+    std::vector<double> pos(3 * (n + 1), std::numeric_limits<double>::quiet_NaN());
+    for (size_t k = 3; k < pos.size(); ++k) pos[k] = u(rng);
+    const MinimumImage open{};
+    const LaneImage image(open);
+    for (int count = 1; count <= 2 * LANES + 1; ++count) {
+        const int i = 1 + count % n;
+        std::vector<int> row(static_cast<size_t>(count));  // exactly the row: nothing past it may be read
+        for (int k = 0; k < count; ++k) row[static_cast<size_t>(k)] = k == 0 ? 1 : 1 + static_cast<int>(rng() % n);
+        const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+        for (int k0 = 0; k0 < count; k0 += LANES) {
+            SCOPED_TRACE(testing::Message() << "count " << count << " from " << k0);
+            const LaneBlock b = LaneBlock::make<true>(pos.data(), image, i, xi, yi, zi, row.data(), k0, count);
+            ASSERT_EQ(b.size, std::min(LANES, count - k0));
+            for (int l = 0; l < LANES; ++l) {
+                const int j = l < b.size ? row[static_cast<size_t>(k0 + l)] : i;
+                EXPECT_EQ(b.js[l], j);
+                EXPECT_EQ(b.active[l] != 0, l < b.size);
+                double dx, dy, dz;
+                separation<true>(open, pos.data(), i, j, dx, dy, dz);
+                EXPECT_EQ(b.dx[l], dx);
+                EXPECT_EQ(b.dy[l], dy);
+                EXPECT_EQ(b.dz[l], dz);
+                EXPECT_EQ(b.r2[l], dx * dx + dy * dy + dz * dz);
+            }
+        }
     }
 }
