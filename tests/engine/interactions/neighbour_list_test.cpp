@@ -743,6 +743,7 @@ TEST(ListRows, SortedAtEveryLength) {
 // its end) and the separations the one-pair code computes, for blocks cut
 // anywhere in rows of every length, particle 1 among the partners.
 TEST(ListRows, LaneBlocksHoldThePartnersAndTheirSeparations) {
+    using namespace zuro::ZURO_KERNELS;  // the copy built for this test's instruction set
     constexpr int n = 40;
     std::mt19937 rng(23);
     std::uniform_real_distribution<double> u(-20.0, 20.0);
