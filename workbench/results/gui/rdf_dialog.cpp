@@ -1,8 +1,8 @@
 #include "results/gui/rdf_dialog.h"
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "results/gui/result_target.h"
+#include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/structure_file_io.h"
 #include "platform/message_box.h"
@@ -39,8 +39,8 @@ FXComboBox* typeList(FXComposite* parent, const DocumentData& doc, const char* t
 
 }  // namespace
 
-FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
-    : FXDialogBox(child, "Local RDF", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER), owner(child) {
+FXDialogRdfLocal::FXDialogRdfLocal(ResultTarget* child)
+    : FXDialogBox(&child->window, "Local RDF", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER), owner(child) {
     FXVerticalFrame* frame = new FXVerticalFrame(this, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(frame, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* text : {"Center Atom", "Type1", "Type2"}) new FXLabel(grid, text);
@@ -123,7 +123,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
     const int type1 = typeOf(type1List), type2 = typeOf(type2List);
     bool centreMismatch = false;
     if (fromFiles) {
-        const FormatContext ctx = formatContextFor(*owner, appState->reference);
+        const FormatContext ctx = formatContextFor(owner->window, appState->reference);
         DocumentFrames frames(doc, chosenFiles, ctx);
         const RdfOverFrames result =
             calcRdfOverFrames(frames, coordinationNumbers, centre, type1, type2, rMin, n, dr, h);
@@ -154,7 +154,7 @@ long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     const std::vector<std::string> paths = askFrameFiles(owner->doc);
     if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
-    DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");
+    DocumentCopy copy(owner->window.commands, "kyqrdf_rdf.tmp");
     if (!copy.saved()) return 1;
     chosenFiles = paths;
     getApp()->beginWaitCursor();

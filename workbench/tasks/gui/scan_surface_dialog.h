@@ -7,6 +7,8 @@
 
 #include "editing/gui/editing_dialogs.h"
 
+class TaskTarget;
+
 class ScanSurfaceDialog : public EditingDialog {
     FXDECLARE(ScanSurfaceDialog)
 protected:
@@ -14,7 +16,7 @@ protected:
 
 public:
     enum { ID_ATOM = FXDialogBox::ID_LAST, ID_ORIGIN_X, ID_ORIGIN_Y, ID_ORIGIN_Z, ID_OK, ID_HELP, ID_LAST };
-    explicit ScanSurfaceDialog(GLChild* owner);
+    explicit ScanSurfaceDialog(TaskTarget* tasks);
     // Fills the spinners and fields from the document and selects the atom.
     void load();
     // Clears the dialog's flags and the selection, then hides.
@@ -37,6 +39,7 @@ public:
 
 private:
     void showAtomPosition(int index);
+    TaskTarget* tasks_ = nullptr;  // the commands that write and start the scan job
 
 protected:
     std::vector<NumberField> numberFields() const override;

@@ -13,11 +13,11 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/display_dialog.h"
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "shell/gui/database_window.h"
 #include "shell/structure_database.h"
 #include "shell_fixture.h"

@@ -1,11 +1,17 @@
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 
+#include "builders/gui/builder_target.h"
 #include "document/bonds.h"
 #include "document/gui/app_state.h"
+#include "document/gui/command_ids.h"
 #include "document/gui/display_dialog.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
-#include "shell/gui/command_ids.h"
+#include "editing/gui/editing_target.h"
+#include "results/gui/result_target.h"
+#include "shell/gui/gl_view_window.h"
+#include "tasks/gui/settings_target.h"
+#include "tasks/gui/task_target.h"
 #include "tasks/job_control.h"
 
 using namespace FX;
@@ -26,11 +32,11 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_UNDO, GLChild::onUpdUndo),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDO, GLChild::onCmdRedo),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
-#include "editing/gui/gl_child_editing_map.inc"
-#include "builders/gui/gl_child_builders_map.inc"
-#include "tasks/gui/gl_child_tasks_map.inc"
-#include "tasks/gui/gl_child_settings_map.inc"
-#include "results/gui/gl_child_results_map.inc"
+    // Window events
+    FXMAPFUNC(SEL_CLIPBOARD_REQUEST, 0, GLChild::onClipboardRequest),
+    FXMAPFUNC(SEL_CLIPBOARD_LOST, 0, GLChild::onClipboardLost),
+    FXMAPFUNC(SEL_FOCUSIN, 0, GLChild::onFocusIn),
+    FXMAPFUNC(SEL_SELECTED, 0, GLChild::onActivated),
     // Display panel and display settings
     FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onCmdAtomStyle),
     FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onUpdAtomStyle),
@@ -49,6 +55,14 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SPHERE_QUALITY, GLChild::onUpdSphereQuality),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onCmdDisplaySettings),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onUpdDisplaySettings),
+    // The rest of the document's commands, the viewer's picks and the
+    // features' timers, after the rows above
+    FXMAPFUNCS(SEL_COMMAND, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_CHANGED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_UPDATE, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_SELECTED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_LASSOED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_TIMEOUT, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
 };
 // clang-format on
 
@@ -58,7 +72,13 @@ GLChild::GLChild() {}
 
 GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
                  FXuint options, FXint x, FXint y, FXint width, FXint height)
-    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height), visual(visual) {
+    : DocumentWindow(client, title, icon, windowMenu, options, x, y, width, height),
+      visual(visual),
+      editing_(std::make_unique<EditingTarget>(*this)),
+      results_(std::make_unique<ResultTarget>(*this)),
+      builders_(std::make_unique<BuilderTarget>(*this)),
+      settings_(std::make_unique<SettingsTarget>(*this)),
+      tasks_(std::make_unique<TaskTarget>(*this)) {
     FXFontDesc description;
     getApp()->getNormalFont()->getFontDesc(description);
     description.size = 160;  // 16 points
@@ -69,8 +89,8 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
 }
 
 GLChild::~GLChild() {
-    destroyTaskWindows();
-    destroySettingsWindows();
+    tasks_.reset();  // its timer, its task dialogs and its job
+    settings_.reset();
     if (displayDialog != nullptr) {
         displayDialog->forgetDocument();
         delete displayDialog;
@@ -281,4 +301,84 @@ void GLChild::fitView() {
 
 void GLChild::removeBond(int atom1, int atom2) {
     if (::removeBond(doc, atom1, atom2)) rebuildScene();
+}
+
+// --- Window events
+
+long GLChild::onFocusIn(FXObject* sender, FXSelector selector, void* data) {
+    long handled = FXMDIChild::onFocusIn(sender, selector, data);
+    writeCounters();
+    doc.pasteCheckSuspended = 0;
+    return handled;
+}
+
+long GLChild::onActivated(FXObject* sender, FXSelector selector, void* data) {
+    long handled = FXMDIChild::onSelected(sender, selector, data);
+    writeCounters();
+    if (appState != nullptr) {
+        const AnimationWidgets& panel = appState->animationWidgets;
+        if (panel.makeMpegCheck != nullptr) panel.makeMpegCheck->setCheck(doc.animationFlags.makeMpeg != 0);
+        if (panel.delayField != nullptr) panel.delayField->setText(FXStringVal(doc.animationDelay));
+    }
+    doc.pasteCheckSuspended = 0;
+    return handled;
+}
+
+long GLChild::onClipboardRequest(FXObject* sender, FXSelector selector, void* data) {
+    if (FXMDIChild::onClipboardRequest(sender, selector, data)) return 1;
+    const FXEvent* event = static_cast<const FXEvent*>(data);
+    const FXDragType type = event->target;
+    if (type != stringType && type != textType && type != privateClipboardFormat(getApp())) return 0;
+    if (!clipboardServed) return 0;
+    // Everything before the terminating zero, each line ending CR LF.
+    const std::string& stored = doc.clipboardText;
+    const size_t length = std::min(stored.find('\0'), stored.size());
+    FXuchar* bytes = nullptr;
+    FXMALLOC(&bytes, FXuchar, length + 1);
+    std::copy_n(stored.data(), length, bytes);
+    bytes[length] = 0;
+    setDNDData(FROM_CLIPBOARD, type, bytes, FXuint(length));
+    return 1;
+}
+
+long GLChild::onClipboardLost(FXObject* sender, FXSelector selector, void* data) {
+    FXMDIChild::onClipboardLost(sender, selector, data);
+    clipboardServed = false;
+    return 1;
+}
+
+// --- The features' commands
+
+long GLChild::onFeatureMessage(FXObject* sender, FXSelector sel, void* data) {
+    for (FXObject* target : std::initializer_list<FXObject*>{editing_.get(), builders_.get(), results_.get(),
+                                                             settings_.get(), tasks_.get()})
+        if (target != nullptr && target->getMetaClass()->search(sel) != nullptr)
+            return target->handle(sender, sel, data);
+    return FXMDIChild::handle(sender, sel, data);
+}
+
+bool GLChild::pickTakenByTaskDialog(int atom) {
+    return settings_->pickForAtomForce(atom) || tasks_->pickForScanSurface(atom);
+}
+
+bool GLChild::pickTakenByBuilderOrAnalysis(int atom) {
+    return builders_->pickSurfaceAtom(atom) || results_->localRdfPick(atom);
+}
+
+void GLChild::updateLiveGraphs() { results_->updateLiveGraphs(); }
+
+int GLChild::deleteSelectedAtoms() { return editing_->deleteSelectedAtoms(); }
+
+DocumentWindow* GLChild::newDocumentWindow() {
+    FXMDIClient* documents = dynamic_cast<FXMDIClient*>(getParent());
+    if (appState->mainWindow != nullptr) {
+        appState->mainWindow->handle(this, FXSEL(SEL_COMMAND, GLViewWindow::ID_NEW), nullptr);
+        FXMDIChild* active = documents != nullptr ? documents->getActiveChild() : nullptr;
+        return dynamic_cast<GLChild*>(active);
+    }
+    if (documents == nullptr) return nullptr;
+    GLChild* target = new GLChild(visual, documents, "Untitled", nullptr, nullptr, MDI_NORMAL, 0, 0, 400, 300);
+    target->createViewerEmpty();
+    documents->setActiveChild(target);
+    return target;
 }

@@ -3,11 +3,11 @@
 // through the program's seams, the recent files to the list the main window
 // shows (reached through the program-wide object).
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/gui/export_pdb_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "shell/gui/gl_child.h"
 
 using namespace FX;
 
@@ -31,8 +31,6 @@ bool GLChild::saveAs() { return commands.saveAs(); }
 bool GLChild::importFile(const std::string& path) { return commands.importFile(path); }
 
 bool GLChild::exportFile(const std::string& path, int type) { return commands.exportFile(path, type); }
-
-bool GLChild::saveUndoSnapshot() { return undoHistory.saveUndoSnapshot(); }
 
 FXbool GLChild::close(FXbool) {
     commands.close();  // when it closed, this window is gone

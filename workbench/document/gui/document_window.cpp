@@ -1,0 +1,21 @@
+#include "document/gui/document_window.h"
+
+using namespace FX;
+
+DocumentWindow::DocumentWindow(FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
+                               FXuint options, FXint x, FXint y, FXint width, FXint height)
+    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height) {}
+
+void DocumentWindow::servePlainText(const std::string& text) {
+    const FXDragType types[2] = {stringType, textType};
+    if (!acquireClipboard(types, 2)) return;
+    doc.clipboardText = text;
+    doc.clipboardText.push_back('\0');
+    clipboardServed = true;
+}
+
+FXDragType privateClipboardFormat(FXApp* app) {
+    if (appState == nullptr) return app->registerDragType("Tavrel2");
+    if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");
+    return appState->clipboardFormat;
+}
