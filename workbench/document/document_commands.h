@@ -7,9 +7,8 @@
 #include <string>
 
 #include "document/document_data.h"
+#include "document/document_host.h"
 #include "document/session_settings.h"
-#include "formats/document_host.h"
-#include "formats/structure_formats.h"
 
 class DocumentCommands {
 public:

@@ -14,6 +14,16 @@ void DocumentWindow::servePlainText(const std::string& text) {
     clipboardServed = true;
 }
 
+void DocumentWindow::addPickTaker(PickRound round, std::function<bool(int)> taker) {
+    pickTakers_[size_t(round)].push_back(std::move(taker));
+}
+
+bool DocumentWindow::pickTaken(PickRound round, int atom) const {
+    for (const std::function<bool(int)>& taker : pickTakers_[size_t(round)])
+        if (taker(atom)) return true;
+    return false;
+}
+
 FXDragType privateClipboardFormat(FXApp* app) {
     if (appState == nullptr) return app->registerDragType("Tavrel2");
     if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");

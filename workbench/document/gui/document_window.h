@@ -9,14 +9,16 @@
 #include <fx3d.h>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "document/document_commands.h"
 #include "document/document_data.h"
 #include "document/gui/app_state.h"
 #include "document/undo_history.h"
 #include "editing/measurement.h"
-#include "formats/document_host.h"
+#include "document/document_host.h"
 
 class SceneViewer;
 
@@ -55,12 +57,15 @@ public:
     bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
 
     // --- What one feature's commands ask of another's, through the window
-    // A pick of one atom offered to the open dialogs that take their input
-    // from picks: first those of the simulation tasks, then (after the
-    // measurement has seen it) those of the builders and analyses. True
-    // when a dialog took it.
-    virtual bool pickTakenByTaskDialog(int atom) = 0;
-    virtual bool pickTakenByBuilderOrAnalysis(int atom) = 0;
+    // The open dialogs that take their input from picks offer themselves in
+    // two rounds: before the measurement sees a pick (those of the
+    // simulation tasks) and after it (those of the builders and analyses),
+    // each round in the order the takers were added. A taker answers true
+    // when it took the pick.
+    enum class PickRound { BeforeMeasurement, AfterMeasurement };
+    void addPickTaker(PickRound round, std::function<bool(int)> taker);
+    // True when a taker of the round took the pick of this atom.
+    bool pickTaken(PickRound round, int atom) const;
     // Extends the live graphs after the job monitor took a new progress record.
     virtual void updateLiveGraphs() = 0;
     // A new empty document window beside this one, made as the New command
@@ -70,6 +75,9 @@ public:
     // returns the number removed; takes an undo snapshot unless an editing
     // dialog has taken one. Callers rebuild the scene.
     virtual int deleteSelectedAtoms() = 0;
+
+private:
+    std::array<std::vector<std::function<bool(int)>>, 2> pickTakers_;
 };
 
 // The private clipboard format, registered on first use when the main

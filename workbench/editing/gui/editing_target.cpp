@@ -314,7 +314,7 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
     }
     if (pick->isBond()) return;
     const int atom = pick->atom;
-    if (window.pickTakenByTaskDialog(atom)) return;
+    if (window.pickTaken(DocumentWindow::PickRound::BeforeMeasurement, atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();
     if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
         measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
@@ -323,7 +323,7 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
     }
     // The measured surface distance and the surface dialog come before the
     // RDF centre when several dialogs take picks at once.
-    if (window.pickTakenByBuilderOrAnalysis(atom)) return;
+    if (window.pickTaken(DocumentWindow::PickRound::AfterMeasurement, atom)) return;
     if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
         FXTable* table = editAtomsDialog->table;
         if (atom < 0 || atom >= table->getNumRows()) return;

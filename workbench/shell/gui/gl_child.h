@@ -125,8 +125,6 @@ public:
     ResultTarget& results() const { return *results_; }
     SettingsTarget& settings() const { return *settings_; }
     TaskTarget& tasks() const { return *tasks_; }
-    bool pickTakenByTaskDialog(int atom) override;
-    bool pickTakenByBuilderOrAnalysis(int atom) override;
     void updateLiveGraphs() override;
     int deleteSelectedAtoms() override;
     DocumentWindow* newDocumentWindow() override;

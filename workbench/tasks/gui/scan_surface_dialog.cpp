@@ -2,7 +2,6 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
-#include "tasks/gui/task_target.h"
 #include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/job_control.h"
@@ -25,7 +24,8 @@ FXDEFMAP(ScanSurfaceDialog) ScanSurfaceDialogMap[] = {
 
 FXIMPLEMENT(ScanSurfaceDialog, EditingDialog, ScanSurfaceDialogMap, ARRAYNUMBER(ScanSurfaceDialogMap))
 
-ScanSurfaceDialog::ScanSurfaceDialog(TaskTarget* tasks) : EditingDialog(&tasks->window, "Scan Surface"), tasks_(tasks) {
+ScanSurfaceDialog::ScanSurfaceDialog(DocumentWindow* owner, FXObject* target, FXSelector message)
+    : EditingDialog(owner, "Scan Surface"), jobTarget_(target), jobMessage_(message) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* counts = new FXMatrix(content, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* label : {"nPointA", "nPointB", "nPointC", "Atom Change"}) new FXLabel(counts, label);
@@ -124,7 +124,7 @@ long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     DocumentWindow* document = owner_;
     // A running job owns its folder's script and files: the scan waits for
     // its end, as Run does.
-    if (tasks_->jobRunning()) return 1;
+    if (jobRunning(document->doc)) return 1;
     if (!numberFieldsAcceptable(numberFields())) return 1;
     DocumentData& d = document->doc;
     d.scanStored = 1;
@@ -135,15 +135,12 @@ long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     d.scanAtom = atom->getValue();
     for (int k = 0; k < 3; ++k) d.scanPoints[size_t(k)] = points[k]->getValue();
     handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
-    if (!tasks_->writeScanSurfaceJob()) return 1;
-    d.modified = 1;
-    removeJobSignals(folderOf(d.documentPath));
-    tasks_->startEngine();
+    if (jobTarget_ != nullptr) jobTarget_->handle(this, FXSEL(SEL_COMMAND, jobMessage_), nullptr);
     return 1;
 }
 
 long ScanSurfaceDialog::onUpdAccept(FXObject* sender, FXSelector, void*) {
-    return enableIf(sender, owner_ != nullptr && !tasks_->jobRunning());
+    return enableIf(sender, owner_ != nullptr && !jobRunning(owner_->doc));
 }
 
 long ScanSurfaceDialog::onCmdHelp(FXObject*, FXSelector, void*) {

@@ -7,8 +7,6 @@
 
 #include "editing/gui/editing_dialogs.h"
 
-class TaskTarget;
-
 class ScanSurfaceDialog : public EditingDialog {
     FXDECLARE(ScanSurfaceDialog)
 protected:
@@ -16,7 +14,9 @@ protected:
 
 public:
     enum { ID_ATOM = FXDialogBox::ID_LAST, ID_ORIGIN_X, ID_ORIGIN_Y, ID_ORIGIN_Z, ID_OK, ID_HELP, ID_LAST };
-    explicit ScanSurfaceDialog(TaskTarget* tasks);
+    // OK stores the grid and then sends `message` to `target`, which writes
+    // and starts the scan job.
+    ScanSurfaceDialog(DocumentWindow* owner, FX::FXObject* target, FX::FXSelector message);
     // Fills the spinners and fields from the document and selects the atom.
     void load();
     // Clears the dialog's flags and the selection, then hides.
@@ -39,7 +39,8 @@ public:
 
 private:
     void showAtomPosition(int index);
-    TaskTarget* tasks_ = nullptr;  // the commands that write and start the scan job
+    FX::FXObject* jobTarget_ = nullptr;
+    FX::FXSelector jobMessage_ = 0;
 
 protected:
     std::vector<NumberField> numberFields() const override;

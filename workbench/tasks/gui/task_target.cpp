@@ -3,13 +3,13 @@
 // the 200 ms job monitor, Reset with the abort request, and the run-control,
 // surface-scan, pair and wall potential dialogs. The handlers call the
 // FOX-free job functions and show what they report.
+#include "tasks/gui/task_target.h"
+
 #include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
-#include "tasks/gui/task_target.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
-#include "document/gui/command_ids.h"
 #include "tasks/gui/conductivity_dialog.h"
 #include "tasks/gui/hard_sphere_dialog.h"
 #include "tasks/gui/lat_file_dialog.h"
@@ -43,6 +43,7 @@ FXDEFMAP(TaskTarget) TaskCommandsMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CALC_CONDUCTIVITY, TaskTarget::onUpdAtomsPresent),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SCAN_SURFACE, TaskTarget::onCmdScanSurface),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SCAN_SURFACE, TaskTarget::onUpdScanSurface),
+    FXMAPFUNC(SEL_COMMAND, TaskTarget::ID_START_SCAN, TaskTarget::onCmdStartScan),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SET_POTENTIAL, TaskTarget::onCmdSetPotential),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SET_POTENTIAL, TaskTarget::onUpdAtomsPresent),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_WALL_POTENTIAL, TaskTarget::onCmdWallPotential),
@@ -82,11 +83,6 @@ private:
     DocumentWindow& window_;
 };
 
-uint8_t& jobRunningFlag() {
-    static uint8_t withoutGlobals = 0;
-    return appState != nullptr ? appState->jobRunning : withoutGlobals;
-}
-
 std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
 
 }  // namespace
@@ -115,7 +111,7 @@ void TaskTarget::startEngine() {
     getApp()->addTimeout(&window, ID_JOB_POLL, JOB_POLL_MS);
 }
 
-bool TaskTarget::jobRunning() const { return jobRunningFlag() != 0 || doc.engineProcess.pid != 0; }
+bool TaskTarget::jobRunning() const { return ::jobRunning(doc); }
 
 long TaskTarget::onCmdRun(FXObject*, FXSelector, void*) {
     RunDialog dialog(&window);
@@ -232,7 +228,7 @@ long TaskTarget::onCmdCalcConductivity(FXObject*, FXSelector, void*) {
 
 long TaskTarget::onCmdScanSurface(FXObject*, FXSelector, void*) {
     delete scanSurfaceDialog;  // hidden: the command is off while it is shown
-    scanSurfaceDialog = new ScanSurfaceDialog(this);
+    scanSurfaceDialog = new ScanSurfaceDialog(&window, this, ID_START_SCAN);
     doc.openDialogFlags.surfaceScan = 1;
     scanSurfaceDialog->load();
     scanSurfaceDialog->create();
@@ -253,6 +249,14 @@ bool TaskTarget::pickForScanSurface(int atom) {
     scanSurfaceDialog->showPickedAtom(atom);
     updateAtomSpheres();
     return true;
+}
+
+long TaskTarget::onCmdStartScan(FXObject*, FXSelector, void*) {
+    if (!writeScanSurfaceJob()) return 1;
+    doc.modified = 1;
+    removeJobSignals(folderOf(doc.documentPath));
+    startEngine();
+    return 1;
 }
 
 // --- Pair and wall potentials

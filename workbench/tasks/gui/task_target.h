@@ -18,6 +18,9 @@ public:
     // another one.
     static constexpr FX::FXuint ID_JOB_POLL = 163;
     static constexpr FX::FXuint JOB_POLL_MS = 200;
+    // The scan dialog's OK, after it stored the grid: writes the scan job
+    // and starts it.
+    enum { ID_START_SCAN = 1 };
 
     long onCmdRun(FX::FXObject*, FX::FXSelector, void*);
     long onUpdRun(FX::FXObject*, FX::FXSelector, void*);
@@ -29,6 +32,7 @@ public:
     long onCmdCalcConductivity(FX::FXObject*, FX::FXSelector, void*);
     long onCmdScanSurface(FX::FXObject*, FX::FXSelector, void*);
     long onUpdScanSurface(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdStartScan(FX::FXObject*, FX::FXSelector, void*);
     long onCmdSetPotential(FX::FXObject*, FX::FXSelector, void*);
     long onCmdWallPotential(FX::FXObject*, FX::FXSelector, void*);
 

@@ -38,7 +38,6 @@
 #include "tasks/gui/run_dialog.h"
 #include "tasks/gui/scan_surface_dialog.h"
 #include "tasks/gui/shock_wave_dialogs.h"
-#include "tasks/gui/task_target.h"
 #include "tasks/gui/volume_dialog.h"
 #include "tasks/gui/wall_potential_dialog.h"
 
@@ -128,7 +127,7 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     dialogs.emplace_back(new SetQEQDialog(d));
     dialogs.emplace_back(new AtomFreqDialog(d));
     dialogs.emplace_back(new AddShockWaveDialog(window));
-    dialogs.emplace_back(new ScanSurfaceDialog(&d->tasks()));
+    dialogs.emplace_back(new ScanSurfaceDialog(d, nullptr, 0));
     dialogs.emplace_back(new FXDialogAddAtoms(d));
     dialogs.emplace_back(new EditPropDialog(window));
     dialogs.emplace_back(new FXDialogSelPlane(d));
