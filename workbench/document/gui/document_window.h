@@ -15,10 +15,10 @@
 
 #include "document/document_commands.h"
 #include "document/document_data.h"
+#include "document/document_host.h"
 #include "document/gui/app_state.h"
 #include "document/undo_history.h"
 #include "editing/measurement.h"
-#include "document/document_host.h"
 
 class SceneViewer;
 
