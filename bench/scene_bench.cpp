@@ -42,7 +42,7 @@
 #include "document/bonds.h"
 #include "document/document_data.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"

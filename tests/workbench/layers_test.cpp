@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,4 +44,54 @@ TEST(WorkbenchLayers, CoreFilesReachNoWindowOrWidget) {
     std::ostringstream shown;
     for (const std::string& offender : offenders) shown << offender << '\n';
     EXPECT_TRUE(offenders.empty()) << shown.str();
+}
+
+namespace {
+
+// The folder a quoted include of a file in `folder` names, relative to the
+// repository; empty when it is none of the repository's files.
+std::filesystem::path includedFolder(const std::filesystem::path& folder, const std::string& include) {
+    const std::filesystem::path repo(REPO_DIR);
+    for (const std::filesystem::path& base : {repo / "workbench", repo, repo / folder})
+        if (std::filesystem::exists(base / include))
+            return std::filesystem::relative((base / include).lexically_normal(), repo).parent_path();
+    return {};
+}
+
+}  // namespace
+
+// The windows of a feature reach the document window through its face in
+// document/gui, and the shell makes the windows that hold the features: no
+// two folders include each other, so a dialog is added in its feature's
+// folder alone. The one pair left is the document model and the formats:
+// the formats read into DocumentData, and the document's file commands
+// (document_commands.cpp, undo_history.cpp) read and write through them.
+TEST(WorkbenchLayers, FoldersIncludeEachOtherOneWayOnly) {
+    const std::filesystem::path repo(REPO_DIR);
+    const std::regex include(R"re(^\s*#include\s+"([^"]+)")re");
+    std::map<std::pair<std::string, std::string>, std::string> arrows;  // (from, to) -> one file that includes
+    for (const char* top : {"workbench", "platform"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(repo / top)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            const std::filesystem::path folder = std::filesystem::relative(entry.path(), repo).parent_path();
+            std::ifstream in(entry.path());
+            std::smatch match;
+            for (std::string line; std::getline(in, line);) {
+                if (!std::regex_search(line, match, include)) continue;
+                const std::filesystem::path to = includedFolder(folder, match[1].str());
+                if (!to.empty() && to != folder)
+                    arrows.emplace(std::make_pair(folder.string(), to.string()),
+                                   std::filesystem::relative(entry.path(), repo).string());
+            }
+        }
+    EXPECT_GT(arrows.size(), 40u);
+    const std::set<std::pair<std::string, std::string>> known{{"workbench/document", "workbench/formats"}};
+    std::ostringstream both;
+    for (const auto& [pair, file] : arrows) {
+        const auto back = arrows.find({pair.second, pair.first});
+        if (pair.first < pair.second && back != arrows.end() && known.count(pair) == 0)
+            both << pair.first << " <-> " << pair.second << " (" << file << ", " << back->second << ")\n";
+    }
+    EXPECT_TRUE(both.str().empty()) << both.str();
 }

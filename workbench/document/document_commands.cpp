@@ -7,6 +7,7 @@
 #include "formats/document_format.h"
 #include "formats/replaced_file.h"
 #include "formats/start_folders.h"
+#include "formats/structure_formats.h"
 
 namespace {
 

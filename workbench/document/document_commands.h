@@ -7,10 +7,9 @@
 #include <string>
 
 #include "document/document_data.h"
+#include "document/document_host.h"
 #include "document/session_settings.h"
 #include "document/work_progress.h"
-#include "formats/document_host.h"
-#include "formats/structure_formats.h"
 
 class DocumentCommands {
 public:

@@ -150,6 +150,13 @@ struct EngineProcess {
 
 class ReferenceData;
 
+// The view kept at the end of the file: the viewer's zoom and its rotation
+// quaternion (x, y, z, w). Files older than the view block give the defaults.
+struct DocumentView {
+    double zoom = 0.8;
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
 struct DocumentData {
     // The periodic table gives the elements' colours, sphere and bond radii;
     // a document made without one knows no element.

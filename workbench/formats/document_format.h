@@ -20,13 +20,6 @@ class FXStream;
 constexpr int32_t DOCUMENT_MAGIC = 6803363;  // 0x67CFA3
 constexpr int32_t DOCUMENT_VERSION = 1013;
 
-// The view kept at the end of the file: the viewer's zoom and its rotation
-// quaternion (x, y, z, w). Files older than the view block give the defaults.
-struct DocumentView {
-    double zoom = 0.8;
-    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
-};
-
 // Writes the document as the current version. It writes the fields as they
 // stand: the window first takes the viewer's background colours into the
 // document (see DocumentCommands). Stream failures show in the stream's status.

@@ -4,7 +4,7 @@
 
 #include "document/reference_data.h"
 #include "formats/cif_file.h"
-#include "formats/document_host.h"
+#include "document/document_host.h"
 #include "formats/format_support.h"
 #include "formats/mopac_file.h"
 #include "formats/pdb_file.h"

@@ -8,6 +8,7 @@
 
 #include "document/reference_data.h"
 #include "document/session_settings.h"
+#include "formats/structure_formats.h"
 #include "support/test_support.h"
 #include "workbench/formats/document_samples.h"
 #include "workbench/formats/fake_document_host.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/document_host.h"
+#include "document/document_host.h"
 
 struct FakeDocumentHost : DocumentHost {
     struct Shown {

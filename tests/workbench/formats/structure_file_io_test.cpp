@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document_commands.h"
+#include "formats/structure_formats.h"
 #include "fake_document_host.h"
 #include "format_test_support.h"
 #include "support/test_support.h"

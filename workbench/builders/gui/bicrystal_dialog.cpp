@@ -9,10 +9,9 @@
 #include "builders/gui/builder_widgets.h"
 #include "builders/unit_cell.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
-#include "shell/gui/gl_view_window.h"
 
 using namespace FX;
 using namespace builder_ui;
@@ -45,7 +44,7 @@ void checkOne(std::array<FXRadioButton*, N>& radios, size_t index) {
 
 }  // namespace
 
-BiStructureDialog::BiStructureDialog(GLChild* owner)
+BiStructureDialog::BiStructureDialog(DocumentWindow* owner)
     : FXDialogBox(owner, "Build interface", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE),
       document(owner),
       documents(dynamic_cast<FXMDIClient*>(owner->getParent())) {
@@ -114,7 +113,7 @@ void BiStructureDialog::fill() {
     for (FXComboBox* list : crystals) {
         list->clearItems();
         for (FXWindow* w = documents != nullptr ? documents->getFirst() : nullptr; w != nullptr; w = w->getNext())
-            if (w->isMemberOf(FXMETACLASS(GLChild))) list->appendItem(static_cast<GLChild*>(w)->getTitle(), w);
+            if (DocumentWindow* document = dynamic_cast<DocumentWindow*>(w)) list->appendItem(document->getTitle(), w);
         if (list->getNumItems() > 0) list->setCurrentItem(0);
     }
     for (FXTextField* field : translation) field->setText("0.");
@@ -136,18 +135,18 @@ void BiStructureDialog::hide() {
     FXDialogBox::hide();
 }
 
-GLChild* BiStructureDialog::chosen(int k) const {
+DocumentWindow* BiStructureDialog::chosen(int k) const {
     FXComboBox* list = crystals[size_t(k)];
     const FXint item = list->getCurrentItem();
     if (item < 0) return nullptr;
-    GLChild* crystal = static_cast<GLChild*>(list->getItemData(item));
+    DocumentWindow* crystal = static_cast<DocumentWindow*>(list->getItemData(item));
     return documentStillOpen(documents, crystal) ? crystal : nullptr;
 }
 
 void BiStructureDialog::forgetClosedDocuments() {
     for (FXComboBox* list : crystals) {
         for (FXint i = list->getNumItems() - 1; i >= 0; --i)
-            if (!documentStillOpen(documents, static_cast<GLChild*>(list->getItemData(i)))) list->removeItem(i);
+            if (!documentStillOpen(documents, static_cast<DocumentWindow*>(list->getItemData(i)))) list->removeItem(i);
         if (list->getNumItems() > 0 && list->getCurrentItem() < 0) list->setCurrentItem(0);
     }
 }
@@ -160,8 +159,8 @@ int BiStructureDialog::unitCellChoice() const {
 
 void BiStructureDialog::updateMismatch() {
     forgetClosedDocuments();
-    GLChild* first = chosen(0);
-    GLChild* second = chosen(1);
+    DocumentWindow* first = chosen(0);
+    DocumentWindow* second = chosen(1);
     if (first == nullptr || second == nullptr) return;
     const InterfaceCell cell = interfaceCell(first->doc, second->doc, unitCellChoice());
     const double values[4] = {cell.a, cell.b, cell.gamma, 100.0 * cell.mismatch};
@@ -191,8 +190,8 @@ long BiStructureDialog::onCmdMoveCrystal(FXObject*, FXSelector selector, void*) 
 
 long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     forgetClosedDocuments();
-    GLChild* first = chosen(0);
-    GLChild* second = chosen(1);
+    DocumentWindow* first = chosen(0);
+    DocumentWindow* second = chosen(1);
     if (builtOnce || first == nullptr || second == nullptr) return 1;
     if (!numberFieldsAcceptable({{vacuumGap, "Vacuum gap", NumberRule::real().nonNegative()}})) return 1;
     InterfaceChoices& choices = appState->session.interfaceChoices;
@@ -205,16 +204,7 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     if (!reportOutcome(checkBicrystal(first->doc, second->doc))) return 1;
 
     // The interface goes into a new document, made as the New command makes one.
-    GLChild* target = nullptr;
-    if (appState->mainWindow != nullptr) {
-        appState->mainWindow->handle(this, FXSEL(SEL_COMMAND, GLViewWindow::ID_NEW), nullptr);
-        FXMDIChild* active = documents != nullptr ? documents->getActiveChild() : nullptr;
-        if (active != nullptr && active->isMemberOf(FXMETACLASS(GLChild))) target = static_cast<GLChild*>(active);
-    } else if (documents != nullptr) {
-        target = new GLChild(first->getVisual(), documents, "Untitled", nullptr, nullptr, MDI_NORMAL, 0, 0, 400, 300);
-        target->createViewerEmpty();
-        documents->setActiveChild(target);
-    }
+    DocumentWindow* target = first->newDocumentWindow();
     if (target == nullptr || target == first || target == second) return 1;
     document = target;
     std::vector<std::string> warnings;

@@ -7,7 +7,7 @@
 
 #include <array>
 
-class GLChild;
+class DocumentWindow;
 struct DocumentData;
 
 class BiStructureDialog : public FX::FXDialogBox {
@@ -34,7 +34,7 @@ public:
         ID_MOVE_CRYSTAL_2 = 77,
         ID_LAST
     };
-    explicit BiStructureDialog(GLChild* owner);
+    explicit BiStructureDialog(DocumentWindow* owner);
     // Both lists with the open documents, the remembered choices.
     void fill();
     // Keeps the options' choices for the program's run, clears the
@@ -55,7 +55,7 @@ public:
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
 
-    GLChild* document = nullptr;  // the command's document, after Build the interface
+    DocumentWindow* document = nullptr;  // the command's document, after Build the interface
     bool builtOnce = false;
     int currentTab = 0;
 
@@ -73,7 +73,7 @@ public:
 
 private:
     // The document chosen in list k, null when it has been closed since.
-    GLChild* chosen(int k) const;
+    DocumentWindow* chosen(int k) const;
     // Drops the documents that have been closed from both lists.
     void forgetClosedDocuments();
     int unitCellChoice() const;

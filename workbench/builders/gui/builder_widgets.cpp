@@ -1,8 +1,8 @@
 #include "builders/gui/builder_widgets.h"
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -52,7 +52,7 @@ void showWithLabel(FXWindow* label, FXWindow* widget, bool shown) {
     }
 }
 
-bool documentStillOpen(FXMDIClient* client, const GLChild* document) {
+bool documentStillOpen(FXMDIClient* client, const DocumentWindow* document) {
     if (client == nullptr || document == nullptr) return false;
     for (FXWindow* w = client->getFirst(); w != nullptr; w = w->getNext())
         if (w == document) return true;

@@ -9,7 +9,7 @@
 #include "builders/builder_text.h"
 #include "editing/gui/choice_box.h"
 
-class GLChild;
+class DocumentWindow;
 
 // Kept in a namespace of their own: other windows have helpers of these names.
 namespace builder_ui {
@@ -31,7 +31,7 @@ bool reportOutcome(const BuilderOutcome& outcome);
 void showWithLabel(FX::FXWindow* label, FX::FXWindow* widget, bool shown);
 // Whether the window is one of the document windows of the MDI client (a
 // document closed since a dialog took note of it is not).
-bool documentStillOpen(FX::FXMDIClient* client, const GLChild* document);
+bool documentStillOpen(FX::FXMDIClient* client, const DocumentWindow* document);
 // The styles of the dialogs' push buttons, group boxes, sunken fields and
 // window decorations.
 constexpr FX::FXuint BUILDER_BUTTON =

@@ -6,8 +6,9 @@
 #include "builders/gui/builder_widgets.h"
 #include "builders/surface.h"
 #include "builders/unit_cell.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "platform/message_box.h"
 
@@ -93,7 +94,7 @@ void setEnabled(FXWindow* window, bool enabled) {
 
 }  // namespace
 
-EnumerateCSLDialog::EnumerateCSLDialog(GLChild* owner)
+EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
     : FXDialogBox(owner, "Enumerate CSL", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE | DECOR_RESIZE), document(owner) {
     const CslSettings& settings = owner->doc.cslSettings;
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -438,7 +439,7 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdUndoBuild(FXObject*, FXSelector, void*) {
-    document->onCmdUndo(nullptr, 0, nullptr);
+    document->undoHistory.undo();
     setBuiltState(false);
     document->resetView();
     buildAllowed = true;

@@ -10,7 +10,7 @@
 #include "builders/csl.h"
 #include "builders/grain_boundary.h"
 
-class GLChild;
+class DocumentWindow;
 
 class EnumerateCSLDialog : public FX::FXDialogBox {
     FXDECLARE(EnumerateCSLDialog)
@@ -49,7 +49,7 @@ public:
         ID_LAST
     };
     // The widgets with the choices the document remembers.
-    explicit EnumerateCSLDialog(GLChild* owner);
+    explicit EnumerateCSLDialog(DocumentWindow* owner);
     // The twist plane and its normal, the spinners and the separation from
     // the document.
     void fill();
@@ -79,7 +79,7 @@ public:
     long onCmdRemove(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     CslCell tiltCell, twistCell;
     IndexTriple twistPlane{0, 0, 0};
     bool tiltReady = false, twistReady = false;

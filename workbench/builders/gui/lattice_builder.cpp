@@ -5,11 +5,11 @@
 
 #include "builders/gui/builder_widgets.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
 #include "document/lattice.h"
 #include "document/number_text.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -103,7 +103,7 @@ FXString densityText(double density) { return std::isfinite(density) ? numberTex
 
 }  // namespace
 
-LatticeBuilder::LatticeBuilder(GLChild* owner)
+LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     : FXDialogBox(owner, "LatticeBuilder", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE | DECOR_MENU), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);

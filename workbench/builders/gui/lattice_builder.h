@@ -14,7 +14,7 @@
 #include "editing/gui/choice_box.h"
 #include "builders/unit_cell.h"
 
-class GLChild;
+class DocumentWindow;
 
 class LatticeBuilder : public FX::FXDialogBox {
     FXDECLARE(LatticeBuilder)
@@ -68,7 +68,7 @@ public:
 
     // Builds the widgets with empty tables and lists and raises the
     // document's editing flag.
-    explicit LatticeBuilder(GLChild* owner);
+    explicit LatticeBuilder(DocumentWindow* owner);
     // Fills the widgets from the document as the Build/Rebuild command opens
     // the builder on it.
     void fillFromDocument();
@@ -111,7 +111,7 @@ public:
     std::vector<CrystalAtomRow> unitRows() const;
     ParameterTexts parameterTexts() const;
 
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     int currentTab = 0;
     std::string settingName;  // the name of the chosen setting; empty for a group with one setting
 

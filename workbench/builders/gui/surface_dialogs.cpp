@@ -5,8 +5,8 @@
 
 #include "builders/gui/builder_widgets.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 
 using namespace FX;
 using namespace builder_ui;
@@ -71,7 +71,7 @@ FXRealSpinner* realSpinner(FXComposite* parent, FXObject* target, FXSelector id)
 
 // --- Cleave
 
-CleaveDialog::CleaveDialog(GLChild* owner) : FXDialogBox(owner, "Cleave Surface", BUILDER_DECOR), document(owner) {
+CleaveDialog::CleaveDialog(DocumentWindow* owner) : FXDialogBox(owner, "Cleave Surface", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
@@ -190,7 +190,7 @@ void CleaveDialog::open() {
 void CleaveDialog::hide() {
     if (document != nullptr) {
         document->refreshView();
-        document->onCmdUndo(nullptr, 0, nullptr);
+        document->undoHistory.undo();
         document->rebuildScene();
         document->fitView();
         document->doc.dialogActive = 0;
@@ -391,8 +391,8 @@ long CleaveDialog::onCmdTab(FXObject*, FXSelector, void* data) {
 
 // --- Atoms added above a surface
 
-AddAtomsToSurface::AddAtomsToSurface(GLChild* owner)
-    : FXDialogBox(owner, "Add atoms to surface", BUILDER_DECOR), document(owner) {
+AddAtomsToSurface::AddAtomsToSurface(DocumentWindow* owner, int* markerAtom)
+    : FXDialogBox(owner, "Add atoms to surface", BUILDER_DECOR), document(owner), markerAtom(markerAtom) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);
     elements = new ChoiceBox(top, 7);
@@ -464,7 +464,7 @@ long AddAtomsToSurface::onCmdAddAtom(FXObject*, FXSelector, void*) {
     const SurfacePosition p = spinnerPosition();
     const double values[3] = {p.u, p.v, p.w};
     for (int k = 0; k < 3; ++k) angstrom[size_t(k)]->setText(numberText(surfaceAngstromOfFraction(doc, k, values[k])));
-    addSurfaceAtom(doc, symbol, document->surfaceMarkerAtom);
+    addSurfaceAtom(doc, symbol, *markerAtom);
     document->rebuildScene();
     return 1;
 }
@@ -476,7 +476,7 @@ void AddAtomsToSurface::moveMarker(int axis) {
         const double values[3] = {p.u, p.v, p.w};
         angstrom[size_t(axis)]->setText(numberText(surfaceAngstromOfFraction(doc, axis, values[axis])));
     }
-    const int marker = document->surfaceMarkerAtom;
+    const int marker = *markerAtom;
     if (marker < 0 || marker >= doc.atomCount) return;
     takeSnapshot();
     moveSurfaceMarker(doc, marker, p);
@@ -523,7 +523,7 @@ long AddAtomsToSurface::onCmdClose(FXObject*, FXSelector, void*) {
 
 // --- Surface super cell and parameters
 
-SurfSuperCell::SurfSuperCell(GLChild* owner) : FXDialogBox(owner, "Make super cell", BUILDER_DECOR) {
+SurfSuperCell::SurfSuperCell(DocumentWindow* owner) : FXDialogBox(owner, "Make super cell", BUILDER_DECOR) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Super cell", BUILDER_GROUP);
     FXMatrix* grid = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -540,7 +540,7 @@ SurfSuperCell::SurfSuperCell(GLChild* owner) : FXDialogBox(owner, "Make super ce
     new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUILDER_BUTTON);
 }
 
-ShowSurfaceParameters::ShowSurfaceParameters(GLChild* owner)
+ShowSurfaceParameters::ShowSurfaceParameters(DocumentWindow* owner)
     : FXDialogBox(owner, "Show surface parameters", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Parameters", BUILDER_GROUP);

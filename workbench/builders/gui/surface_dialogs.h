@@ -9,7 +9,7 @@
 #include "builders/surface.h"
 #include "editing/gui/choice_box.h"
 
-class GLChild;
+class DocumentWindow;
 
 // "Cleave": the lattice plane by its Miller indices, two in-plane vectors U
 // and V, and the box above the plane whose atoms become the slab. Every
@@ -41,7 +41,7 @@ public:
         ID_LAST
     };
     // Raises the document's cleave flag.
-    explicit CleaveDialog(GLChild* owner);
+    explicit CleaveDialog(DocumentWindow* owner);
     // Opening: the super cell becomes the unit cell, U and V of (-1 0 0),
     // the box of the whole crystal drawn, the fields filled.
     void open();
@@ -66,7 +66,7 @@ public:
     long onUpdSetVectors(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFractional(FX::FXObject*, FX::FXSelector, void*);
 
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     CleaveSession session;
     int currentTab = 0;
 
@@ -116,7 +116,8 @@ public:
     };
     // Raises the document's pick mode and editing flag and clears its
     // selection.
-    explicit AddAtomsToSurface(GLChild* owner);
+    // `markerAtom` is the window's atom the dialog moves, which picks set.
+    AddAtomsToSurface(DocumentWindow* owner, int* markerAtom);
     // The element list, the spinners at the centre of the cell.
     void fill();
     void hide() override;
@@ -131,7 +132,8 @@ public:
     // The spinners to a position, without their notification.
     void setSpinners(const SurfacePosition& p);
 
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
+    int* markerAtom = nullptr;
     bool snapshotPending = true;
     ChoiceBox* elements = nullptr;
     std::array<FX::FXRealSpinner*, 3> spinners{};  // U, V, W fractional
@@ -150,7 +152,7 @@ protected:
     SurfSuperCell() = default;
 
 public:
-    explicit SurfSuperCell(GLChild* owner);
+    explicit SurfSuperCell(DocumentWindow* owner);
     FX::FXSpinner* repeatU = nullptr;
     FX::FXSpinner* repeatV = nullptr;
 };
@@ -163,9 +165,9 @@ protected:
 
 public:
     // Raises the document's editing flag.
-    explicit ShowSurfaceParameters(GLChild* owner);
+    explicit ShowSurfaceParameters(DocumentWindow* owner);
     void fill();
     void hide() override;
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     std::array<FX::FXTextField*, 4> fields{};  // a, b, gamma, area
 };

@@ -2,8 +2,9 @@
 
 #include "builders/gui/builder_widgets.h"
 #include "builders/unit_cell.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 
 using namespace FX;
 using namespace builder_ui;
@@ -46,7 +47,7 @@ FXString upperG(double value, int precision) { return FXString(formatUpperG(valu
 
 // --- Make unit cell
 
-MakeUnitSaleDialog::MakeUnitSaleDialog(GLChild* owner)
+MakeUnitSaleDialog::MakeUnitSaleDialog(DocumentWindow* owner)
     : CheckedDialog(owner, "Make unit cell", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Make unit cell", BUILDER_GROUP);
@@ -70,7 +71,7 @@ void MakeUnitSaleDialog::hide() {
 
 // --- Lattice properties
 
-DialogLatticeProperties::DialogLatticeProperties(GLChild* owner)
+DialogLatticeProperties::DialogLatticeProperties(DocumentWindow* owner)
     : FXDialogBox(owner, "Lattice properties", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     const char* const cellLabels[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -111,7 +112,7 @@ long DialogLatticeProperties::onCmdHelp(FXObject*, FXSelector, void*) {
 
 // --- Lattice redefinition
 
-RedefineLattice::RedefineLattice(GLChild* owner)
+RedefineLattice::RedefineLattice(DocumentWindow* owner)
     : FXDialogBox(owner, "Redefine Lattice", BUILDER_DECOR), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* vectors = new FXGroupBox(content, "Lattice vectors", BUILDER_GROUP);
@@ -227,7 +228,7 @@ long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
 }
 
 long RedefineLattice::onCmdUndo(FXObject*, FXSelector, void*) {
-    document->onCmdUndo(nullptr, 0, nullptr);
+    document->undoHistory.undo();
     computePreview();
     showPreview();
     setEditing(true);

@@ -7,9 +7,9 @@
 #include <array>
 
 #include "builders/lattice_redefinition.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
-class GLChild;
+class DocumentWindow;
 
 // "Make unit cell": the lengths A, B (shown only) and C of the new cell.
 // Modal; raises the document's editing flag while it exists.
@@ -19,9 +19,9 @@ protected:
     MakeUnitSaleDialog() = default;
 
 public:
-    explicit MakeUnitSaleDialog(GLChild* owner);
+    explicit MakeUnitSaleDialog(DocumentWindow* owner);
     void hide() override;
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     std::array<FX::FXTextField*, 3> fields{};
 
 protected:
@@ -37,12 +37,12 @@ protected:
 
 public:
     enum { ID_CLOSE_VIEW = 63, ID_HELP = 64, ID_LAST };
-    explicit DialogLatticeProperties(GLChild* owner);
+    explicit DialogLatticeProperties(DocumentWindow* owner);
     // Writes the document's values into the fields.
     void fill();
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     std::array<FX::FXTextField*, 6> cellFields{};    // a, b, c, alpha, beta, gamma
     std::array<FX::FXTextField*, 3> volumeFields{};  // volume (nm^3), density (g/cm^3), mass (g)
 };
@@ -65,7 +65,7 @@ public:
         ID_HELP = 75,
         ID_LAST
     };
-    explicit RedefineLattice(GLChild* owner);
+    explicit RedefineLattice(DocumentWindow* owner);
     // Identity coefficients and the current super cell in the fields.
     void fill();
     // Lowers the document's redefinition flag.
@@ -80,7 +80,7 @@ public:
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     LatticePreview preview;
     std::array<FX::FXSpinner*, 9> spinners{};
     std::array<FX::FXTextField*, 6> cellFields{};    // a, b, c, alpha, beta, gamma

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/reference_data.h"
+#include "document/gui/app_state.h"
 #include "document/session_settings.h"
 
 namespace FX {
@@ -17,7 +18,7 @@ class FXTextField;
 class FXCheckButton;
 }  // namespace FX
 class GLViewWindow;
-class GLChild;
+class DocumentWindow;
 
 // The animation panel's widgets (owned by the main window).
 struct AnimationWidgets {
@@ -43,7 +44,7 @@ public:
     AnimationWidgets animationWidgets;
     FX::FXTextField* atomCountField = nullptr;
     FX::FXTextField* selectedCountField = nullptr;
-    GLChild* animatingDocument = nullptr;
+    DocumentWindow* animatingDocument = nullptr;
     uint16_t clipboardFormat = 0;  // the toolkit's drag type of "Tavrel2"
     uint8_t jobRunning = 0;
 };
@@ -55,3 +56,6 @@ extern AppState* appState;
 // null before it exists (documents and commands then work without them).
 const ReferenceData* appReferenceData();
 SessionSettings* appSessionSettings();
+
+// Opens a page of the folder "help" of the program folder.
+void openHelpPage(const std::string& page);

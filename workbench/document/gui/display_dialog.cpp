@@ -1,5 +1,5 @@
 #include "document/gui/display_dialog.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
 #include <fx3d.h>
 
@@ -8,7 +8,7 @@
 #include "document/bonds.h"
 #include "document/display_settings.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
@@ -106,7 +106,7 @@ FXColor colorOf(void* data) { return FXColor(FXuval(data)); }
 
 }  // namespace
 
-FXDialogDisplay::FXDialogDisplay(GLChild* owner)
+FXDialogDisplay::FXDialogDisplay(DocumentWindow* owner)
     : FXDialogBox(owner, "Display Parameters", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* tabs = new FXTabBook(content, this, ID_TABS, LAYOUT_FILL_X | LAYOUT_FILL_Y);

@@ -11,7 +11,7 @@
 
 #include "document/document_data.h"
 
-class GLChild;
+class DocumentWindow;
 
 // A table cell that paints its background in a colour of its own (white
 // unless set), also while selected: the type table's "Color" column.
@@ -81,7 +81,7 @@ public:
     };
 
     // Builds the widgets and marks an editing dialog of the document open.
-    explicit FXDialogDisplay(GLChild* document);
+    explicit FXDialogDisplay(DocumentWindow* document);
     // Fills the widgets from the document and its viewer.
     void loadFromDocument();
     // Every way of closing ends here: the document's dialog flags go off.
@@ -121,7 +121,7 @@ public:
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
 
-    GLChild* document = nullptr;
+    DocumentWindow* document = nullptr;
     bool snapshotPending = true;
     std::array<Color, MAX_TYPES> savedTypeColors{};
     int currentRow = 0;

@@ -1,9 +1,9 @@
 #include "editing/gui/add_atoms_dialog.h"
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -18,7 +18,7 @@ FXDEFMAP(FXDialogAddAtoms) AddAtomsMap[] = {
 
 FXIMPLEMENT(FXDialogAddAtoms, EditingDialog, AddAtomsMap, ARRAYNUMBER(AddAtomsMap))
 
-FXDialogAddAtoms::FXDialogAddAtoms(GLChild* owner) : EditingDialog(owner, "Add Atoms") {
+FXDialogAddAtoms::FXDialogAddAtoms(DocumentWindow* owner) : EditingDialog(owner, "Add Atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* positions = new FXGroupBox(content, "Edit positions", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(positions, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);

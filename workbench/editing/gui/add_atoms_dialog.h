@@ -13,7 +13,7 @@ protected:
 
 public:
     enum { ID_ADD = 95, ID_SYSTEM = 96, ID_HELP = 99, ID_LAST };  // ID_SYSTEM .. ID_SYSTEM + 2
-    explicit FXDialogAddAtoms(GLChild* owner);
+    explicit FXDialogAddAtoms(DocumentWindow* owner);
     void hide() override;
     long onCmdAdd(FX::FXObject*, FX::FXSelector, void*);
     long onCmdSystem(FX::FXObject*, FX::FXSelector, void*);

@@ -1,7 +1,7 @@
 #include "editing/gui/atom_properties_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 
 using namespace FX;
@@ -34,7 +34,7 @@ EditPropDialog::EditPropDialog(FXWindow* owner) : CheckedDialog(owner, "Edit pro
     new FXButton(buttons, "Cancel", nullptr, this, ID_CANCEL, BUTTON_STYLE);
 }
 
-EditAtomPropDialog::EditAtomPropDialog(GLChild* owner) : EditingDialog(owner, "Edit atom properties") {
+EditAtomPropDialog::EditAtomPropDialog(DocumentWindow* owner) : EditingDialog(owner, "Edit atom properties") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     table = new FXTable(content, this, ID_TABLE,
                         TABLE_COL_SIZABLE | FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y |

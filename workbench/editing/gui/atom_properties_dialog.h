@@ -3,7 +3,7 @@
 #pragma once
 #include <fx.h>
 
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "editing/gui/editing_dialogs.h"
 
 class EditPropDialog : public CheckedDialog {
@@ -28,7 +28,7 @@ protected:
 public:
     enum { ID_EDIT = 62, ID_TABLE = 63, ID_LAST };
     // Fills the table with the owner's types.
-    explicit EditAtomPropDialog(GLChild* owner);
+    explicit EditAtomPropDialog(DocumentWindow* owner);
     long onCmdTableClicked(FX::FXObject*, FX::FXSelector, void*);
     long onCmdEdit(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTable* table = nullptr;

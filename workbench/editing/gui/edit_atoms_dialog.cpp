@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -42,7 +42,7 @@ const char* typeName(const DocumentData& doc, int atom) {
 
 }  // namespace
 
-FXDialogEditAtoms::FXDialogEditAtoms(GLChild* owner) : EditingDialog(owner, "List and edit atoms positions") {
+FXDialogEditAtoms::FXDialogEditAtoms(DocumentWindow* owner) : EditingDialog(owner, "List and edit atoms positions") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* list = new FXGroupBox(content, "Atom positions", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXVerticalFrame* frame =

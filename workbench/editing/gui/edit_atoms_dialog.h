@@ -24,7 +24,7 @@ public:
         ID_HELP = 107,
         ID_LAST
     };
-    explicit FXDialogEditAtoms(GLChild* owner);
+    explicit FXDialogEditAtoms(DocumentWindow* owner);
     void hide() override;
 
     // Writes every row from the document in the current coordinate system

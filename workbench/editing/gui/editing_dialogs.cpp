@@ -1,8 +1,9 @@
 #include "editing/gui/editing_dialogs.h"
 
-#include "document/gui/gl_child.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
 using namespace FX;
 
@@ -70,7 +71,7 @@ ScaleFactors& scaleFactors() {
     return values;
 }
 
-EditingDialog::EditingDialog(GLChild* owner, const FXString& title)
+EditingDialog::EditingDialog(DocumentWindow* owner, const FXString& title)
     : CheckedDialog(owner, title, DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
     owner_->doc.dialogActive = 1;
 }
@@ -82,7 +83,7 @@ void EditingDialog::hide() {
 
 // --- Select by plane
 
-FXDialogSelPlane::FXDialogSelPlane(GLChild* owner) : EditingDialog(owner, "Input plane position") {
+FXDialogSelPlane::FXDialogSelPlane(DocumentWindow* owner) : EditingDialog(owner, "Input plane position") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     new FXLabel(content, "Input line segments on a,b,c axes");
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
@@ -119,7 +120,7 @@ long FXDialogSelPlane::onCmdClose(FXObject*, FXSelector, void*) { return 1; }
 
 // --- Select type and set type
 
-FXDialogSelectType::FXDialogSelectType(GLChild* owner, const FXString& title, const char* helpPage,
+FXDialogSelectType::FXDialogSelectType(DocumentWindow* owner, const FXString& title, const char* helpPage,
                                        int visibleItems)
     : EditingDialog(owner, title), helpPage_(helpPage) {
     FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -138,7 +139,7 @@ long FXDialogSelectType::onCmdHelp(FXObject*, FXSelector, void*) {
 
 // --- Copy
 
-FXDialogCopy::FXDialogCopy(GLChild* owner) : EditingDialog(owner, "Copy atoms") {
+FXDialogCopy::FXDialogCopy(DocumentWindow* owner) : EditingDialog(owner, "Copy atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "fractional units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -157,7 +158,7 @@ long FXDialogCopy::onCmdHelp(FXObject*, FXSelector, void*) {
 
 // --- Move
 
-FXDialogMove::FXDialogMove(GLChild* owner) : EditingDialog(owner, "Move atoms") {
+FXDialogMove::FXDialogMove(DocumentWindow* owner) : EditingDialog(owner, "Move atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "fractional units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -228,7 +229,7 @@ long FXDialogMove::onCmdCloseMove(FXObject*, FXSelector, void*) {
 
 // --- Scale
 
-FXDialogScaleVector::FXDialogScaleVector(GLChild* owner) : EditingDialog(owner, "Scale coordinates of atoms") {
+FXDialogScaleVector::FXDialogScaleVector(DocumentWindow* owner) : EditingDialog(owner, "Scale coordinates of atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);

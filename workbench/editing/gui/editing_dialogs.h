@@ -6,9 +6,9 @@
 #include <fx.h>
 
 #include "editing/gui/choice_box.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
-class GLChild;
+class DocumentWindow;
 
 // Editing dialogs raise `dialogActive` of their document when made and
 // lower it when hidden.
@@ -16,14 +16,14 @@ class EditingDialog : public CheckedDialog {
     FXDECLARE_ABSTRACT(EditingDialog)
 protected:
     EditingDialog() = default;
-    EditingDialog(GLChild* owner, const FX::FXString& title);
+    EditingDialog(DocumentWindow* owner, const FX::FXString& title);
 
 public:
     void hide() override;
-    GLChild* document() const { return owner_; }
+    DocumentWindow* document() const { return owner_; }
 
 protected:
-    GLChild* owner_ = nullptr;
+    DocumentWindow* owner_ = nullptr;
 };
 
 class FXDialogSelPlane : public EditingDialog {
@@ -33,7 +33,7 @@ protected:
 
 public:
     enum { ID_SELECT = 95, ID_HELP = 96, ID_LAST };
-    explicit FXDialogSelPlane(GLChild* owner);
+    explicit FXDialogSelPlane(DocumentWindow* owner);
     void hide() override;
     long onCmdSelect(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
@@ -53,7 +53,7 @@ protected:
 public:
     enum { ID_HELP = 95, ID_LAST };
     // `helpPage` names the page Help opens.
-    FXDialogSelectType(GLChild* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
+    FXDialogSelectType(DocumentWindow* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     ChoiceBox* combo = nullptr;
 
@@ -68,7 +68,7 @@ protected:
 
 public:
     enum { ID_HELP = 95, ID_LAST };
-    explicit FXDialogCopy(GLChild* owner);
+    explicit FXDialogCopy(DocumentWindow* owner);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[4] = {};  // A, B, C, Rep
 
@@ -85,7 +85,7 @@ protected:
 
 public:
     enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_MOVE = 65, ID_CLOSE_MOVE = 66, ID_LAST };
-    explicit FXDialogMove(GLChild* owner);
+    explicit FXDialogMove(DocumentWindow* owner);
     void hide() override;
     long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);
@@ -106,7 +106,7 @@ protected:
 
 public:
     enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_LAST };
-    explicit FXDialogScaleVector(GLChild* owner);
+    explicit FXDialogScaleVector(DocumentWindow* owner);
     long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);

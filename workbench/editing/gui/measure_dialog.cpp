@@ -1,7 +1,8 @@
 #include "editing/gui/measure_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 
 using namespace FX;
 
@@ -21,7 +22,7 @@ FXDEFMAP(FXDialogCheckLattice) CheckLatticeMap[] = {
 
 FXIMPLEMENT(FXDialogCheckLattice, FXDialogBox, CheckLatticeMap, ARRAYNUMBER(CheckLatticeMap))
 
-FXDialogCheckLattice::FXDialogCheckLattice(GLChild* owner)
+FXDialogCheckLattice::FXDialogCheckLattice(DocumentWindow* owner)
     : FXDialogBox(owner, "Check lattice", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
     FXTabBook* tabs = new FXTabBook(this, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     const char* captions[3] = {"Check Distance\tCheck Distance\tClick two atoms.",

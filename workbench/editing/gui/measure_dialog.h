@@ -6,7 +6,7 @@
 
 #include "editing/measurement.h"
 
-class GLChild;
+class DocumentWindow;
 
 class FXDialogCheckLattice : public FX::FXDialogBox {
     FXDECLARE(FXDialogCheckLattice)
@@ -26,7 +26,7 @@ public:
         ID_HELP = 109,
         ID_LAST
     };
-    explicit FXDialogCheckLattice(GLChild* owner);
+    explicit FXDialogCheckLattice(DocumentWindow* owner);
     void hide() override;
 
     long onCmdClear(FX::FXObject*, FX::FXSelector, void*);
@@ -50,5 +50,5 @@ public:
 
 private:
     void checkUnits();
-    GLChild* owner_ = nullptr;
+    DocumentWindow* owner_ = nullptr;
 };

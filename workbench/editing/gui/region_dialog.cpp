@@ -1,8 +1,9 @@
 #include "editing/gui/region_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
+#include "document/gui/command_ids.h"
 
 using namespace FX;
 
@@ -48,7 +49,7 @@ void checkOnly(FXRadioButton* const* buttons, int count, int chosen) {
 
 }  // namespace
 
-FXDialogSelect::FXDialogSelect(GLChild* owner) : EditingDialog(owner, "Select") {
+FXDialogSelect::FXDialogSelect(DocumentWindow* owner) : EditingDialog(owner, "Select") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 

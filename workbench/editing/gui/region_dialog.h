@@ -26,7 +26,7 @@ public:
         ID_LAST
     };
 
-    explicit FXDialogSelect(GLChild* owner);
+    explicit FXDialogSelect(DocumentWindow* owner);
     void hide() override;
 
     long onCmdBoxSystem(FX::FXObject*, FX::FXSelector, void*);

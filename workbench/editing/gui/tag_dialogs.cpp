@@ -1,6 +1,7 @@
 #include "editing/gui/tag_dialogs.h"
 
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 
 using namespace FX;

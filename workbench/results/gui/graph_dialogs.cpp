@@ -1,6 +1,7 @@
 #include "results/gui/graph_dialogs.h"
 
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "platform/gui/dialog_support.h"
 
 using namespace FX;
 

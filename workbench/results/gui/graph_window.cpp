@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"

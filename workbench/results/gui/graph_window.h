@@ -11,7 +11,7 @@
 
 #include "results/graph_data.h"
 
-class GLChild;
+class DocumentWindow;
 
 class GraphWindow : public FX::FXDialogBox {
     FXDECLARE(GraphWindow)
@@ -108,7 +108,7 @@ public:
     std::array<FX::FXColorWell*, 4> legendWells{};
     int legendKind = 0;
     // A live graph of a document: hiding clears that document's flag.
-    GLChild* liveOwner = nullptr;
+    DocumentWindow* liveOwner = nullptr;
     bool liveTotalEnergy = false, liveTemperature = false;
     int heightMargin = 0, widthMargin = 0;
 

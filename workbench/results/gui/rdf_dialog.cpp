@@ -1,9 +1,9 @@
 #include "results/gui/rdf_dialog.h"
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
 #include "document/gui/long_work.h"
-#include "editing/gui/dialog_support.h"
+#include "results/gui/result_target.h"
+#include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/structure_file_io.h"
 #include "platform/message_box.h"
@@ -40,8 +40,8 @@ FXComboBox* typeList(FXComposite* parent, const DocumentData& doc, const char* t
 
 }  // namespace
 
-FXDialogRdfLocal::FXDialogRdfLocal(GLChild* child)
-    : FXDialogBox(child, "Local RDF", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER), owner(child) {
+FXDialogRdfLocal::FXDialogRdfLocal(ResultTarget* child)
+    : FXDialogBox(&child->window, "Local RDF", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER), owner(child) {
     FXVerticalFrame* frame = new FXVerticalFrame(this, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(frame, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* text : {"Center Atom", "Type1", "Type2"}) new FXLabel(grid, text);
@@ -125,7 +125,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
     bool centreMismatch = false;
     if (fromFiles) {
         const bool finished = runLongWork(this, "Calculating RDF...", [&](WorkProgress& progress) {
-            const FormatContext ctx = formatContextFor(*owner, appState->reference);
+            const FormatContext ctx = formatContextFor(owner->window, appState->reference);
             DocumentFrames frames(doc, chosenFiles, ctx);
             ProgressTicker ticker(&progress, int64_t(chosenFiles.size()), 1);
             const RdfOverFrames result =
@@ -160,7 +160,7 @@ long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     const std::vector<std::string> paths = askFrameFiles(owner->doc);
     if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
-    DocumentCopy copy(owner->commands, "kyqrdf_rdf.tmp");
+    DocumentCopy copy(owner->window.commands, "kyqrdf_rdf.tmp");
     if (!copy.saved()) return 1;
     chosenFiles = paths;
     fromFiles = true;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class GLChild;
+class ResultTarget;
 
 class FXDialogRdfLocal : public FX::FXDialogBox {
     FXDECLARE(FXDialogRdfLocal)
@@ -17,7 +17,7 @@ protected:
 
 public:
     enum { ID_CALCULATE = 63, ID_CLOSE_RDF = 64, ID_FROM_FILES = 65, ID_COORDINATION = 66, ID_CALCULATE_HINT, ID_LAST };
-    explicit FXDialogRdfLocal(GLChild* owner);
+    explicit FXDialogRdfLocal(ResultTarget* owner);
     // Closing clears the selection and ends the picks into the dialog.
     void hide() override;
 
@@ -31,7 +31,7 @@ public:
     // Type number of a list's current entry: 0 for "All types".
     int typeOf(const FX::FXComboBox* list) const;
 
-    GLChild* owner = nullptr;
+    ResultTarget* owner = nullptr;
     FX::FXTextField* centreField = nullptr;
     FX::FXComboBox* type1List = nullptr;
     FX::FXComboBox* type2List = nullptr;

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
+#include "results/gui/result_target.h"
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
 #include "results/avi_writer.h"
@@ -28,22 +29,24 @@ std::vector<std::string> askFrameFiles(const DocumentData& doc) {
     return answer.paths;
 }
 
-ResultWindows& resultWindowsOf(GLChild& child) {
-    if (!child.resultWindows) child.resultWindows = std::make_shared<ResultWindows>(child);
-    return *child.resultWindows;
+ResultWindows& resultWindowsOf(ResultTarget& results) {
+    if (!results.resultWindows) results.resultWindows = std::make_shared<ResultWindows>(results);
+    return *results.resultWindows;
 }
 
-void armDocumentTimer(GLChild& child, FXuint id, FXuint milliseconds) {
-    resultWindowsOf(child);  // it removes the timers when the document goes
-    child.getApp()->addTimeout(&child, id, milliseconds);
+void armDocumentTimer(ResultTarget& results, FXuint id, FXuint milliseconds) {
+    resultWindowsOf(results);  // it removes the timers when the document goes
+    results.getApp()->addTimeout(&results.window, id, milliseconds);
 }
+
+ResultWindows::ResultWindows(ResultTarget& results) : results_(results), owner_(results.window) {}
 
 ResultWindows::~ResultWindows() {
     // The document is going (its data already gone): nothing to put back.
     if (structureBeforePlay_) structureBeforePlay_->discard();
     FXApp* app = owner_.getApp();
-    app->removeTimeout(&owner_, GLChild::ID_CAPTURE_TIMER);
-    app->removeTimeout(&owner_, GLChild::ID_ANIMATION_TIMER);
+    app->removeTimeout(&owner_, ResultTarget::ID_CAPTURE_TIMER);
+    app->removeTimeout(&owner_, ResultTarget::ID_ANIMATION_TIMER);
     finishMovies();
     if (appState != nullptr && appState->animatingDocument == &owner_) {
         appState->animatingDocument = nullptr;
@@ -95,8 +98,8 @@ bool ResultWindows::restoreStructureAfterPlay() {
 void ResultWindows::dropHiddenGraphs() {
     auto hidden = [this](GraphWindow* graph) {
         if (graph->shown()) return false;
-        if (owner_.totalEnergyWindow == graph) owner_.totalEnergyWindow = nullptr;
-        if (owner_.temperatureWindow == graph) owner_.temperatureWindow = nullptr;
+        if (results_.totalEnergyWindow == graph) results_.totalEnergyWindow = nullptr;
+        if (results_.temperatureWindow == graph) results_.temperatureWindow = nullptr;
         delete graph;
         return true;
     };

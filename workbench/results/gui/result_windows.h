@@ -14,14 +14,15 @@
 #include "results/result_graphs.h"
 
 struct DocumentData;
-class GLChild;
+class DocumentWindow;
+class ResultTarget;
 class GraphWindow;
 class TemperatureDialog;
 class FXDialogRdfLocal;
 
 class ResultWindows {
 public:
-    explicit ResultWindows(GLChild& owner) : owner_(owner) {}
+    explicit ResultWindows(ResultTarget& results);
     ~ResultWindows();
     ResultWindows(const ResultWindows&) = delete;
     ResultWindows& operator=(const ResultWindows&) = delete;
@@ -73,7 +74,8 @@ private:
     int32_t undoCountAtPlay_ = 0;
     uint8_t modifiedAtPlay_ = 0;
 
-    GLChild& owner_;
+    ResultTarget& results_;
+    DocumentWindow& owner_;
     std::vector<GraphWindow*> graphs_;
     TemperatureDialog* temperatureDialog_ = nullptr;
     FXDialogRdfLocal* rdfDialog_ = nullptr;
@@ -86,7 +88,8 @@ private:
 std::vector<std::string> askFrameFiles(const DocumentData& doc);
 
 // The document's windows, made on first use.
-ResultWindows& resultWindowsOf(GLChild& child);
+ResultWindows& resultWindowsOf(ResultTarget& results);
 
-// Arms one of the document's one-shot timers (removed with the document).
-void armDocumentTimer(GLChild& child, FX::FXuint id, FX::FXuint milliseconds);
+// Arms one of the document's one-shot timers (removed with the document);
+// the window hands it to the result commands when it fires.
+void armDocumentTimer(ResultTarget& results, FX::FXuint id, FX::FXuint milliseconds);

@@ -1,7 +1,7 @@
 #include "results/gui/temperature_dialog.h"
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "results/gui/result_target.h"
 #include "formats/format_support.h"
 #include "formats/start_folders.h"
 #include "formats/structure_file_io.h"
@@ -24,8 +24,8 @@ FXDEFMAP(TemperatureDialog) TemperatureDialogMap[] = {
 
 FXIMPLEMENT(TemperatureDialog, FXDialogBox, TemperatureDialogMap, ARRAYNUMBER(TemperatureDialogMap))
 
-TemperatureDialog::TemperatureDialog(GLChild* child)
-    : FXDialogBox(child, "Calculate temperature", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER | DECOR_MENU, 0, 0, 0, 0,
+TemperatureDialog::TemperatureDialog(ResultTarget* child)
+    : FXDialogBox(&child->window, "Calculate temperature", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER | DECOR_MENU, 0, 0, 0, 0,
                   10, 10, 10, 10, 4, 4),
       owner(child) {
     FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -69,7 +69,7 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     DocumentData& doc = owner->doc;
     // The frames replace the atoms; without a copy nothing could restore them.
-    DocumentCopy copy(owner->commands, "kyqtem_tem.tmp");
+    DocumentCopy copy(owner->window.commands, "kyqtem_tem.tmp");
     if (!copy.saved()) return 1;
 
     FileDialogRequest request;
@@ -95,7 +95,7 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
         atoms.types = start.types;
         for (int i = 0; i < doc.atomCount; ++i) atoms.selected.push_back(doc.atomSelected[uint32_t(i)]);
         atoms.typeMass = documentTemperatureMasses(doc, appState->reference);
-        const FormatContext ctx = formatContextFor(*owner, appState->reference);
+        const FormatContext ctx = formatContextFor(owner->window, appState->reference);
         DocumentFrames source(doc, frames, ctx);
         const TemperatureSeries series = temperatureOverFiles(velocityFiles, source, atoms, choice);
         getApp()->endWaitCursor();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class GLChild;
+class ResultTarget;
 
 class TemperatureDialog : public FX::FXDialogBox {
     FXDECLARE(TemperatureDialog)
@@ -17,7 +17,7 @@ protected:
 
 public:
     enum { ID_FROM_FILES = 63, ID_CALCULATE = 64, ID_LAST };
-    explicit TemperatureDialog(GLChild* owner);
+    explicit TemperatureDialog(ResultTarget* owner);
     // Closing hides the dialog and lets the document open a new one.
     void hide() override;
 
@@ -27,7 +27,7 @@ public:
     // The atom choice of the combo box: 0 all, a type, or -1 the selection.
     int atomChoice() const;
 
-    GLChild* owner = nullptr;
+    ResultTarget* owner = nullptr;
     FX::FXComboBox* typeCombo = nullptr;
     FX::FXTextField* temperatureField = nullptr;
     std::vector<std::string> chosenFiles;

@@ -7,7 +7,7 @@
 
 #include "document/gui/app_state.h"
 #include "document/number_text.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 
 using namespace FX;
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
 // A field of the viewer's angles or zoom: the viewer's long numbers are
 // shown rounded to what the field can show (whole degrees for the angles),

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
 #include "document/gui/long_work.h"
+#include "shell/gui/gl_child.h"
 #include "formats/start_folders.h"
 #include "formats/structure_formats.h"
 #include "platform/file_dialog.h"
@@ -14,7 +14,7 @@
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
 #include "shell/gui/about_dlg.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "shell/gui/control_panel.h"
 #include "shell/gui/database_window.h"
 #include "shell/gui/icons.h"

@@ -2,7 +2,7 @@
 
 #include <fx3d.h>
 
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "shell/gui/gl_view_window.h"
 #include "shell/gui/tool_bar_icons.h"
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 #include "tasks/atom_groups.h"
 #include "tasks/gui/task_dialog_support.h"
@@ -21,7 +22,7 @@ FXDEFMAP(AtomFreqDialog) AtomFreqDialogMap[] = {
 
 FXIMPLEMENT(AtomFreqDialog, EditingDialog, AtomFreqDialogMap, ARRAYNUMBER(AtomFreqDialogMap))
 
-AtomFreqDialog::AtomFreqDialog(GLChild* document) : EditingDialog(document, "Apply Force") {
+AtomFreqDialog::AtomFreqDialog(DocumentWindow* document) : EditingDialog(document, "Apply Force") {
     owner_->doc.openDialogFlags.applyForce = 1;
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);

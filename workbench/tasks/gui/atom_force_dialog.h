@@ -14,7 +14,7 @@ protected:
 
 public:
     enum { ID_HELP = 95, ID_OK = 96, ID_DELETE = 97, ID_CANCEL_FORCE = 98, ID_LAST };
-    explicit AtomFreqDialog(GLChild* document);
+    explicit AtomFreqDialog(DocumentWindow* document);
     // The stored force, or the defaults when none is stored.
     void load();
     // Clears the dialog flags, then hides.

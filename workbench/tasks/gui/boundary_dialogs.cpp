@@ -1,7 +1,7 @@
 #include "tasks/gui/boundary_dialogs.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/model_settings.h"
@@ -38,7 +38,7 @@ FXDEFMAP(SetBondCondDialog) SetBondCondDialogMap[] = {
 
 FXIMPLEMENT(SetBondCondDialog, EditingDialog, SetBondCondDialogMap, ARRAYNUMBER(SetBondCondDialogMap))
 
-SetBondCondDialog::SetBondCondDialog(GLChild* document) : EditingDialog(document, "Set boundary condition") {
+SetBondCondDialog::SetBondCondDialog(DocumentWindow* document) : EditingDialog(document, "Set boundary condition") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* sizes =
         new FXGroupBox(content, "Box size (fractional units)", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);

@@ -24,7 +24,7 @@ public:
         ID_WALL_C = 100,
         ID_LAST
     };
-    explicit SetBondCondDialog(GLChild* document);
+    explicit SetBondCondDialog(DocumentWindow* document);
     // Box sizes, periodic checks and the enabling of each axis.
     void load(const DocumentData& doc);
     // Box sizes (also of the axes that are not periodic) and the checks.

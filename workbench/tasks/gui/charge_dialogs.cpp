@@ -1,7 +1,8 @@
 #include "tasks/gui/charge_dialogs.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/model_settings.h"
@@ -40,7 +41,7 @@ FXDEFMAP(SetEwaldSumDialog) SetEwaldSumDialogMap[] = {
 
 FXIMPLEMENT(SetEwaldSumDialog, EditingDialog, SetEwaldSumDialogMap, ARRAYNUMBER(SetEwaldSumDialogMap))
 
-SetEwaldSumDialog::SetEwaldSumDialog(GLChild* document) : EditingDialog(document, "Set Ewald sum parameters") {
+SetEwaldSumDialog::SetEwaldSumDialog(DocumentWindow* document) : EditingDialog(document, "Set Ewald sum parameters") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* sums =
         new FXGroupBox(content, "Ewald sum parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
@@ -172,7 +173,7 @@ FXDEFMAP(SetQEQDialog) SetQEQDialogMap[] = {
 
 FXIMPLEMENT(SetQEQDialog, EditingDialog, SetQEQDialogMap, ARRAYNUMBER(SetQEQDialogMap))
 
-SetQEQDialog::SetQEQDialog(GLChild* document) : EditingDialog(document, "Set qEq parameters") {
+SetQEQDialog::SetQEQDialog(DocumentWindow* document) : EditingDialog(document, "Set qEq parameters") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
     useQeq = new FXCheckButton(group, "use qEq", this, ID_USE_QEQ);

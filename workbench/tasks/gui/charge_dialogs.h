@@ -24,7 +24,7 @@ public:
         ID_HELP = 101,
         ID_LAST
     };
-    explicit SetEwaldSumDialog(GLChild* document);
+    explicit SetEwaldSumDialog(DocumentWindow* document);
     // Fills the fields, the checks and the type list from the document.
     void load(const DocumentData& doc);
     // Stores the fields, the checks and every type's charge (read back from
@@ -67,7 +67,7 @@ protected:
 
 public:
     enum { ID_USE_QEQ = 95, ID_HELP = 96, ID_LAST };
-    explicit SetQEQDialog(GLChild* document);
+    explicit SetQEQDialog(DocumentWindow* document);
     void load(const DocumentData& doc);
     void store(DocumentData& doc) const;
 

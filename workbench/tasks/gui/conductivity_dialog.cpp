@@ -1,7 +1,8 @@
 #include "tasks/gui/conductivity_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 
 using namespace FX;
@@ -31,7 +32,7 @@ constexpr GridField GRID[5] = {
 
 }  // namespace
 
-DialogConductivity::DialogConductivity(GLChild* owner) : EditingDialog(owner, "Conductivity calculation ") {
+DialogConductivity::DialogConductivity(DocumentWindow* owner) : EditingDialog(owner, "Conductivity calculation ") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* book = new FXTabBook(content, this, ID_TAB, PACK_UNIFORM_WIDTH | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     new FXTabItem(book, "Hot/Cold Regions\tBox\tSwitch to camera box.");

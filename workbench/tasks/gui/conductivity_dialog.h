@@ -14,7 +14,7 @@ protected:
 public:
     enum { ID_CALC = FXDialogBox::ID_LAST, ID_TAB, ID_STORE_CLOSE, ID_HELP, ID_LAST };
     // Builds the dialog and fills it from the document's settings.
-    explicit DialogConductivity(GLChild* owner);
+    explicit DialogConductivity(DocumentWindow* owner);
     long onCmdCalc(FX::FXObject*, FX::FXSelector, void*);
     long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);

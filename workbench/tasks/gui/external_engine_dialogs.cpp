@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tasks/external_engines.h"
@@ -65,7 +65,7 @@ FXDEFMAP(AbinitConfigDialog) AbinitConfigDialogMap[] = {
 
 FXIMPLEMENT(AbinitConfigDialog, FXDialogBox, AbinitConfigDialogMap, ARRAYNUMBER(AbinitConfigDialogMap))
 
-AbinitConfigDialog::AbinitConfigDialog(FXWindow* owner, GLChild* document)
+AbinitConfigDialog::AbinitConfigDialog(FXWindow* owner, DocumentWindow* document)
     : FXDialogBox(owner, "Abinit Config", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document_(document) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -162,7 +162,7 @@ FXDEFMAP(GaussianConfigDialog) GaussianConfigDialogMap[] = {
 
 FXIMPLEMENT(GaussianConfigDialog, FXDialogBox, GaussianConfigDialogMap, ARRAYNUMBER(GaussianConfigDialogMap))
 
-GaussianConfigDialog::GaussianConfigDialog(FXWindow* owner, GLChild* document)
+GaussianConfigDialog::GaussianConfigDialog(FXWindow* owner, DocumentWindow* document)
     : FXDialogBox(owner, "Gaussian Config", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document_(document) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     new FXLabel(content, "Gaussian program path:");

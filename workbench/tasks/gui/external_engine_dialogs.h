@@ -10,7 +10,7 @@
 
 #include "document/document_data.h"
 
-class GLChild;
+class DocumentWindow;
 
 class AbinitConfigDialog : public FX::FXDialogBox {
     FXDECLARE(AbinitConfigDialog)
@@ -19,7 +19,7 @@ protected:
 
 public:
     enum { ID_CREATE = 62, ID_TABLE = 63, ID_BROWSE_PROGRAM = 64, ID_BROWSE_FILE = 65, ID_LAST };
-    AbinitConfigDialog(FX::FXWindow* owner, GLChild* document);
+    AbinitConfigDialog(FX::FXWindow* owner, DocumentWindow* document);
     // Fills the type table, the program field and the template from the
     // document.
     void fill(const DocumentData& doc);
@@ -40,7 +40,7 @@ public:
     std::string templateText;
 
 private:
-    GLChild* document_ = nullptr;
+    DocumentWindow* document_ = nullptr;
 };
 
 class GaussianConfigDialog : public FX::FXDialogBox {
@@ -58,7 +58,7 @@ public:
         ID_GAUSSIAN_98 = 69,
         ID_LAST
     };
-    GaussianConfigDialog(FX::FXWindow* owner, GLChild* document);
+    GaussianConfigDialog(FX::FXWindow* owner, DocumentWindow* document);
     void fill(const DocumentData& doc);
     // The settings the widgets show, with the charge taken by "Create".
     ExternalEngineSettings shownSettings(const ExternalEngineSettings& base) const;
@@ -81,5 +81,5 @@ public:
     int32_t chargeTaken = 0;  // the spinner's value when "Create" was pressed
 
 private:
-    GLChild* document_ = nullptr;
+    DocumentWindow* document_ = nullptr;
 };

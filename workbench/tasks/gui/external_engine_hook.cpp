@@ -1,6 +1,6 @@
 #include "tasks/gui/external_engine_hook.h"
 
-#include "document/gui/gl_child.h"
+#include "document/gui/document_window.h"
 #include "platform/gui/modal_dialog.h"
 #include "tasks/gui/external_engine_dialogs.h"
 #include "tasks/gui/set_potential_dialog.h"
@@ -9,7 +9,7 @@ using namespace FX;
 
 namespace {
 
-void runAbinitConfig(SetPotentialDialog& owner, GLChild& document) {
+void runAbinitConfig(SetPotentialDialog& owner, DocumentWindow& document) {
     AbinitConfigDialog dialog(&owner, &document);
     dialog.fill(document.doc);
     // Only "Create" accepts, and it took the values it wrote.
@@ -21,7 +21,7 @@ void runAbinitConfig(SetPotentialDialog& owner, GLChild& document) {
     doc.externalEngineSettings.abinitTemplate = dialog.templateText;
 }
 
-void runGaussianConfig(SetPotentialDialog& owner, GLChild& document) {
+void runGaussianConfig(SetPotentialDialog& owner, DocumentWindow& document) {
     GaussianConfigDialog dialog(&owner, &document);
     dialog.fill(document.doc);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) == 0) return;
@@ -31,7 +31,7 @@ void runGaussianConfig(SetPotentialDialog& owner, GLChild& document) {
 
 }  // namespace
 
-void runExternalEngineConfig(SetPotentialDialog& owner, GLChild& document, ParameterDialog kind) {
+void runExternalEngineConfig(SetPotentialDialog& owner, DocumentWindow& document, ParameterDialog kind) {
     if (kind == ParameterDialog::Abinit) runAbinitConfig(owner, document);
     if (kind == ParameterDialog::Gaussian) runGaussianConfig(owner, document);
 }

@@ -6,9 +6,9 @@
 #pragma once
 #include "tasks/pair_potentials.h"
 
-class GLChild;
+class DocumentWindow;
 class SetPotentialDialog;
 
 // Runs the configuration dialog of `kind` (ParameterDialog::Abinit or
 // ParameterDialog::Gaussian) modally over `owner`.
-void runExternalEngineConfig(SetPotentialDialog& owner, GLChild& document, ParameterDialog kind);
+void runExternalEngineConfig(SetPotentialDialog& owner, DocumentWindow& document, ParameterDialog kind);

@@ -1,13 +1,13 @@
 #include "tasks/gui/hard_sphere_dialog.h"
 
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 
 using namespace FX;
 
 FXIMPLEMENT(HardSphereDialog, EditingDialog, nullptr, 0)
 
-HardSphereDialog::HardSphereDialog(GLChild* owner) : EditingDialog(owner, "Hard spheres properties") {
+HardSphereDialog::HardSphereDialog(DocumentWindow* owner) : EditingDialog(owner, "Hard spheres properties") {
     FXGroupBox* group =
         new FXGroupBox(this, "Hard spheres properties", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);

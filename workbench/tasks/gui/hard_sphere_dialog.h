@@ -11,7 +11,7 @@ protected:
     HardSphereDialog() = default;
 
 public:
-    explicit HardSphereDialog(GLChild* owner);
+    explicit HardSphereDialog(DocumentWindow* owner);
     FX::FXTextField* diameter = nullptr;
     FX::FXTextField* emin = nullptr;
     FX::FXCheckButton* useIntegrator = nullptr;

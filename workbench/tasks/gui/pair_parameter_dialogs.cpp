@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "document/gui/app_state.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/pair_potentials.h"
 
 class PairParameterDialog : public CheckedDialog {

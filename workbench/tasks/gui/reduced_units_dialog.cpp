@@ -1,7 +1,7 @@
 #include "tasks/gui/reduced_units_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/task_settings.h"
 
@@ -15,7 +15,7 @@ FXDEFMAP(ReducedUnitsDialog) ReducedUnitsDialogMap[] = {
 
 FXIMPLEMENT(ReducedUnitsDialog, EditingDialog, ReducedUnitsDialogMap, ARRAYNUMBER(ReducedUnitsDialogMap))
 
-ReducedUnitsDialog::ReducedUnitsDialog(GLChild* owner) : EditingDialog(owner, "Set reduced units") {
+ReducedUnitsDialog::ReducedUnitsDialog(DocumentWindow* owner) : EditingDialog(owner, "Set reduced units") {
     FXGroupBox* group = new FXGroupBox(this, "Set reduced units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     new FXLabel(grid, "UX(eV):");

@@ -13,7 +13,7 @@ protected:
 
 public:
     enum { ID_APPLY = FXDialogBox::ID_LAST, ID_LAST };
-    explicit ReducedUnitsDialog(GLChild* owner);
+    explicit ReducedUnitsDialog(DocumentWindow* owner);
     // Fills the unit fields and the factors from the document.
     void load();
     long onCmdApply(FX::FXObject*, FX::FXSelector, void*);

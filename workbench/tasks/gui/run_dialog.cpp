@@ -1,8 +1,9 @@
 #include "tasks/gui/run_dialog.h"
 
 #include "document/document_data.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/job_text.h"
@@ -56,7 +57,7 @@ FXTextField* makeInteger(FXComposite* parent, int columns, FXObject* target, FXS
 
 }  // namespace
 
-RunDialog::RunDialog(GLChild* owner) : EditingDialog(owner, "Set parameters for run") {
+RunDialog::RunDialog(DocumentWindow* owner) : EditingDialog(owner, "Set parameters for run") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X);

@@ -30,7 +30,7 @@ public:
         ID_LAST
     };
 
-    explicit RunDialog(GLChild* owner);
+    explicit RunDialog(DocumentWindow* owner);
 
     // Fills every widget from the document's run settings, without
     // notifying, and sets the enabled states from the stored flags.

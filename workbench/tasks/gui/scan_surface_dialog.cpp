@@ -1,7 +1,8 @@
 #include "tasks/gui/scan_surface_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/job_control.h"
 #include "tasks/job_text.h"
@@ -23,7 +24,8 @@ FXDEFMAP(ScanSurfaceDialog) ScanSurfaceDialogMap[] = {
 
 FXIMPLEMENT(ScanSurfaceDialog, EditingDialog, ScanSurfaceDialogMap, ARRAYNUMBER(ScanSurfaceDialogMap))
 
-ScanSurfaceDialog::ScanSurfaceDialog(GLChild* owner) : EditingDialog(owner, "Scan Surface") {
+ScanSurfaceDialog::ScanSurfaceDialog(DocumentWindow* owner, FXObject* target, FXSelector message)
+    : EditingDialog(owner, "Scan Surface"), jobTarget_(target), jobMessage_(message) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* counts = new FXMatrix(content, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     for (const char* label : {"nPointA", "nPointB", "nPointC", "Atom Change"}) new FXLabel(counts, label);
@@ -119,10 +121,10 @@ long ScanSurfaceDialog::onCmdOrigin(FXObject*, FXSelector selector, void*) {
 }
 
 long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
-    GLChild* document = owner_;
+    DocumentWindow* document = owner_;
     // A running job owns its folder's script and files: the scan waits for
     // its end, as Run does.
-    if (document->jobRunning()) return 1;
+    if (jobRunning(document->doc)) return 1;
     if (!numberFieldsAcceptable(numberFields())) return 1;
     DocumentData& d = document->doc;
     d.scanStored = 1;
@@ -133,15 +135,12 @@ long ScanSurfaceDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     d.scanAtom = atom->getValue();
     for (int k = 0; k < 3; ++k) d.scanPoints[size_t(k)] = points[k]->getValue();
     handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
-    if (!document->writeScanSurfaceJob()) return 1;
-    d.modified = 1;
-    removeJobSignals(folderOf(d.documentPath));
-    document->startEngine();
+    if (jobTarget_ != nullptr) jobTarget_->handle(this, FXSEL(SEL_COMMAND, jobMessage_), nullptr);
     return 1;
 }
 
 long ScanSurfaceDialog::onUpdAccept(FXObject* sender, FXSelector, void*) {
-    return enableIf(sender, owner_ != nullptr && !owner_->jobRunning());
+    return enableIf(sender, owner_ != nullptr && !jobRunning(owner_->doc));
 }
 
 long ScanSurfaceDialog::onCmdHelp(FXObject*, FXSelector, void*) {

@@ -14,7 +14,9 @@ protected:
 
 public:
     enum { ID_ATOM = FXDialogBox::ID_LAST, ID_ORIGIN_X, ID_ORIGIN_Y, ID_ORIGIN_Z, ID_OK, ID_HELP, ID_LAST };
-    explicit ScanSurfaceDialog(GLChild* owner);
+    // OK stores the grid and then sends `message` to `target`, which writes
+    // and starts the scan job.
+    ScanSurfaceDialog(DocumentWindow* owner, FX::FXObject* target, FX::FXSelector message);
     // Fills the spinners and fields from the document and selects the atom.
     void load();
     // Clears the dialog's flags and the selection, then hides.
@@ -37,6 +39,8 @@ public:
 
 private:
     void showAtomPosition(int index);
+    FX::FXObject* jobTarget_ = nullptr;
+    FX::FXSelector jobMessage_ = 0;
 
 protected:
     std::vector<NumberField> numberFields() const override;

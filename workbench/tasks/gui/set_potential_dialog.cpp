@@ -1,7 +1,8 @@
 #include "tasks/gui/set_potential_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "tasks/gui/external_engine_hook.h"
 #include "tasks/gui/pair_parameter_dialogs.h"
@@ -23,7 +24,7 @@ FXDEFMAP(SetPotentialDialog) SetPotentialDialogMap[] = {
 
 FXIMPLEMENT(SetPotentialDialog, EditingDialog, SetPotentialDialogMap, ARRAYNUMBER(SetPotentialDialogMap))
 
-SetPotentialDialog::SetPotentialDialog(GLChild* document)
+SetPotentialDialog::SetPotentialDialog(DocumentWindow* document)
     : EditingDialog(document, "Set potential"), editor_(std::make_unique<PairTableEditor>(document->doc)) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Set interaction between atom types",

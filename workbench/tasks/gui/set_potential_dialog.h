@@ -26,7 +26,7 @@ public:
         ID_LAST
     };
     // Builds the dialog with the document's pairs and their records.
-    explicit SetPotentialDialog(GLChild* document);
+    explicit SetPotentialDialog(DocumentWindow* document);
 
     // Copies the listed pairs' working records into the document.
     void commit() const;

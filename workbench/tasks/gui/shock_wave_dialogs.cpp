@@ -1,7 +1,8 @@
 #include "tasks/gui/shock_wave_dialogs.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
@@ -60,7 +61,7 @@ FXDEFMAP(ShockWavesDialog) ShockWavesDialogMap[] = {
 
 FXIMPLEMENT(ShockWavesDialog, EditingDialog, ShockWavesDialogMap, ARRAYNUMBER(ShockWavesDialogMap))
 
-ShockWavesDialog::ShockWavesDialog(GLChild* document) : EditingDialog(document, "Set Atoms Velocities") {
+ShockWavesDialog::ShockWavesDialog(DocumentWindow* document) : EditingDialog(document, "Set Atoms Velocities") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXPacker* frame = new FXPacker(content, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0, 0,
                                    400, 150, 0, 0, 0, 0);

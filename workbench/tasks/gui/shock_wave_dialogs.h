@@ -6,7 +6,7 @@
 #pragma once
 #include <fx.h>
 
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "editing/gui/editing_dialogs.h"
 #include "tasks/atom_groups.h"
 
@@ -45,7 +45,7 @@ public:
         ID_HELP = 68,
         ID_LAST
     };
-    explicit ShockWavesDialog(GLChild* document);
+    explicit ShockWavesDialog(DocumentWindow* document);
     // The table of the document's groups, the check and the velocity unit.
     void load();
     // Clears the selection and the dialog flags, then hides.

@@ -1,5 +1,7 @@
 #include "tasks/gui/task_dialog_support.h"
 
+#include "document/document_data.h"
+#include "document/gui/app_state.h"
 #include "tasks/job_text.h"
 
 using namespace FX;
@@ -41,3 +43,10 @@ long enableIf(FXObject* sender, bool enabled) {
     sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
     return 1;
 }
+
+uint8_t& jobRunningFlag() {
+    static uint8_t withoutGlobals = 0;
+    return appState != nullptr ? appState->jobRunning : withoutGlobals;
+}
+
+bool jobRunning(const DocumentData& doc) { return jobRunningFlag() != 0 || doc.engineProcess.pid != 0; }

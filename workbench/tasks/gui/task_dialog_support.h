@@ -3,7 +3,10 @@
 #pragma once
 #include <fx.h>
 
+#include <cstdint>
 #include <string>
+
+struct DocumentData;
 
 // Right-justified text field of the given columns for a whole number; any
 // text can be typed (numberFieldsAcceptable checks it).
@@ -24,3 +27,9 @@ void setFieldText(FX::FXTextField* field, const std::string& text);
 void setEnabled(FX::FXWindow* window, bool enabled);
 // An update handler's answer: enables or disables the sender; returns 1.
 long enableIf(FX::FXObject* sender, bool enabled);
+
+// The program's one-job flag: set while an engine of some document runs.
+uint8_t& jobRunningFlag();
+// An engine of some document, or of this one, runs: no further job may start
+// (one job at a time, and never two in one folder).
+bool jobRunning(const DocumentData& doc);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 
 using namespace FX;
@@ -45,7 +46,7 @@ FXTextField* lengthField(FXComposite* parent, FXObject* target, FXSelector id) {
 
 }  // namespace
 
-SetVolumeDialog::SetVolumeDialog(GLChild* document) : EditingDialog(document, "Set volumes") {
+SetVolumeDialog::SetVolumeDialog(DocumentWindow* document) : EditingDialog(document, "Set volumes") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* top = new FXHorizontalFrame(content, LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0);
 

@@ -32,7 +32,7 @@ public:
         ID_HELP = 109,
         ID_LAST
     };
-    explicit SetVolumeDialog(GLChild* document);
+    explicit SetVolumeDialog(DocumentWindow* document);
     // The document's volumes become the working copy and the table's rows;
     // no row is selected.
     void load();

@@ -1,7 +1,8 @@
 #include "tasks/gui/wall_potential_dialog.h"
 
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 
 using namespace FX;
@@ -14,7 +15,7 @@ FXDEFMAP(WallPotentialDialog) WallPotentialDialogMap[] = {
 
 FXIMPLEMENT(WallPotentialDialog, CheckedDialog, WallPotentialDialogMap, ARRAYNUMBER(WallPotentialDialogMap))
 
-WallPotentialDialog::WallPotentialDialog(GLChild* document)
+WallPotentialDialog::WallPotentialDialog(DocumentWindow* document)
     : CheckedDialog(document, "Set potential for wall", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document_(document) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group =

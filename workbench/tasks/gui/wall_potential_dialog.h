@@ -3,9 +3,9 @@
 #pragma once
 #include <fx.h>
 
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
-class GLChild;
+class DocumentWindow;
 
 class WallPotentialDialog : public CheckedDialog {
     FXDECLARE(WallPotentialDialog)
@@ -14,7 +14,7 @@ protected:
 
 public:
     enum { ID_HELP = FXDialogBox::ID_LAST, ID_LAST };
-    explicit WallPotentialDialog(GLChild* document);
+    explicit WallPotentialDialog(DocumentWindow* document);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
     FX::FXTextField* u = nullptr;
@@ -23,7 +23,7 @@ public:
     FX::FXTextField* cutoff = nullptr;
 
 private:
-    GLChild* document_ = nullptr;
+    DocumentWindow* document_ = nullptr;
 
 protected:
     std::vector<NumberField> numberFields() const override;

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "builders/gui/builder_target.h"
 #include "builders/unit_cell.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "document/number_text.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "support/fox_harness.h"
 #include "workbench/shell/gui/shell_fixture.h"
 
@@ -71,7 +72,7 @@ protected:
     // The newest builder dialog of that class kept by the document.
     template <typename Dialog>
     static Dialog* dialogOf(GLChild* d) {
-        const std::vector<FX::FXTopWindow*>& windows = d->builderDialogs.windows;
+        const std::vector<FX::FXTopWindow*>& windows = d->builders().builderDialogs.windows;
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
             if ((*it)->isMemberOf(FXMETACLASS(Dialog))) return static_cast<Dialog*>(*it);
         return nullptr;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "builder_gui_fixture.h"
+#include "builders/gui/builder_target.h"
 #include "builders/gui/surface_dialogs.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
@@ -239,7 +240,7 @@ TEST_F(SurfaceWindow, AtomsAddedAboveTheSlabAreMovedAndPicked) {
     ASSERT_EQ(d->doc.atomCount, slabAtoms + 2);
     EXPECT_EQ(d->doc.undoCount, snapshots + 1);  // one snapshot for the series
     const int added = slabAtoms + 1;
-    EXPECT_EQ(d->surfaceMarkerAtom, added);
+    EXPECT_EQ(d->builders().surfaceMarkerAtom, added);
     EXPECT_EQ(d->doc.typeNames[size_t(d->doc.atomTypes[added] - 1)], "O");
     EXPECT_EQ(d->doc.typeCount(), 2);
     EXPECT_EQ(d->doc.atomTags[added], TAG_SURFACE);  // a 1 x 1 cell
@@ -259,7 +260,7 @@ TEST_F(SurfaceWindow, AtomsAddedAboveTheSlabAreMovedAndPicked) {
 
     // A picked slab atom becomes the one the spinners move.
     pick(d, 1);
-    EXPECT_EQ(d->surfaceMarkerAtom, 1);
+    EXPECT_EQ(d->builders().surfaceMarkerAtom, 1);
     EXPECT_EQ(d->doc.selectedCount, 1);
     EXPECT_EQ(d->doc.atomSelected[1], 1);
     const Vec3 f = d->doc.cartesianToFractional(d->doc.atomX[1], d->doc.atomY[1], d->doc.atomZ[1]);

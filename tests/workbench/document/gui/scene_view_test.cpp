@@ -1,4 +1,4 @@
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 
 #include <FXPNGImage.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/add_atoms_dialog.h"
@@ -21,7 +21,9 @@
 #include "results/gui/rdf_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
+#include "editing/gui/editing_target.h"
+#include "results/gui/result_target.h"
 #include "support/fox_harness.h"
 #include "workbench/document/gui/window_scene_fixture.h"
 
@@ -766,7 +768,7 @@ class AtomTable : public EditingCommands {
 protected:
     FXDialogEditAtoms* open() {
         command(doc::ID_EDIT_ATOMS);
-        return child->editAtomsDialog;
+        return child->editing().editAtomsDialog;
     }
     std::string cell(FXDialogEditAtoms* d, int r, int c) { return d->table->getItemText(r, c).text(); }
     void press(FXDialogEditAtoms* d, FXuint id) { d->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
@@ -876,7 +878,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     child->rebuildScene();
     EXPECT_TRUE(enabled(doc::ID_MEASURE));
     command(doc::ID_MEASURE);
-    FXDialogCheckLattice* dialog = child->measureDialog;
+    FXDialogCheckLattice* dialog = child->editing().measureDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(enabled(doc::ID_MEASURE));
     EXPECT_FALSE(dialog->surfaceTab->isEnabled());
@@ -941,22 +943,22 @@ TEST_F(EditingCommands, SurfaceMeasurementComesBeforeTheRdfCentre) {
     d.twoDimensional = 1;
     child->rebuildScene();
     command(doc::ID_MEASURE);
-    FXDialogCheckLattice* measureDialog = child->measureDialog;
+    FXDialogCheckLattice* measureDialog = child->editing().measureDialog;
     ASSERT_NE(measureDialog, nullptr);
     measureDialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_TAB), reinterpret_cast<void*>(FXival(2)));
     ASSERT_TRUE(child->measure.surfaceMode);
     ASSERT_TRUE(enabled(doc::ID_LOCAL_RDF));
     command(doc::ID_LOCAL_RDF);
-    ASSERT_NE(child->localRdfDialog, nullptr);
+    ASSERT_NE(child->results().localRdfDialog, nullptr);
 
     ScenePick second(1);
     FXGLObject* picked[2] = {&second, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     ASSERT_EQ(measureDialog->lists[2]->getNumItems(), 2);
     EXPECT_EQ(std::string(measureDialog->lists[2]->getItemText(1).text()), "Surface distance = 2.5000");
-    EXPECT_EQ(std::string(child->localRdfDialog->centreField->getText().text()), "2");
+    EXPECT_EQ(std::string(child->results().localRdfDialog->centreField->getText().text()), "2");
     EXPECT_EQ(d.selectedCount, 1);
     EXPECT_EQ(d.atomSelected[1], 1);
-    child->localRdfDialog->hide();
+    child->results().localRdfDialog->hide();
     measureDialog->hide();
 }

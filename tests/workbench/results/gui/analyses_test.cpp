@@ -10,7 +10,9 @@
 #include "results/gui/rdf_dialog.h"
 #include "results/gui/temperature_dialog.h"
 #include "results/temperature_analysis.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
+#include "editing/gui/editing_target.h"
+#include "results/gui/result_target.h"
 #include "workbench/results/gui/results_fixture.h"
 #include "workbench/shell/gui/shell_fixture.h"
 
@@ -35,8 +37,8 @@ protected:
         child->doc.atomSelected[uint32_t(atom)] = 1;
         ++child->doc.selectedCount;
     }
-    TemperatureDialog* temperatureDialog() const { return child->resultWindows->temperatureDialog(); }
-    FXDialogRdfLocal* rdfDialog() const { return child->localRdfDialog; }
+    TemperatureDialog* temperatureDialog() const { return child->results().resultWindows->temperatureDialog(); }
+    FXDialogRdfLocal* rdfDialog() const { return child->results().localRdfDialog; }
     long dialogCommand(FXDialogBox* dialog, FXuint id) { return dialog->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
     // No temporary copy is left behind in the document's folder.
     bool copiesLeft() const {
@@ -184,7 +186,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
 
     // A pick chooses the centre: atom 4 (x = 6) sees atoms at 2, 4 and 6 Å.
     ScenePick fourth(3);
-    child->pickAtoms(&fourth);
+    child->editing().pickAtoms(&fourth);
     EXPECT_EQ(text(dialog->centreField->getText()), "4");
     EXPECT_EQ(child->doc.selectedCount, 1);
     EXPECT_EQ(child->doc.atomSelected[3], 1);
@@ -222,7 +224,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     // Close ends the picks, clears the selection and frees the command.
     dialogCommand(dialog, FXDialogRdfLocal::ID_CLOSE_RDF);
     EXPECT_FALSE(dialog->shown());
-    EXPECT_FALSE(child->pickDialogOpen);
+    EXPECT_FALSE(child->results().pickDialogOpen);
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
     EXPECT_TRUE(enabled(doc::ID_LOCAL_RDF));

@@ -9,7 +9,8 @@
 
 #include "document/gui/scene_viewer.h"
 #include "results/document_frames.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
+#include "results/gui/result_target.h"
 #include "workbench/results/gui/results_fixture.h"
 
 using namespace FX;
@@ -41,8 +42,8 @@ protected:
     }
     // One timer step: the toolkit removes a one-shot timeout as it fires.
     long tick() {
-        child->getApp()->removeTimeout(child, GLChild::ID_ANIMATION_TIMER);
-        return child->handle(nullptr, FXSEL(SEL_TIMEOUT, GLChild::ID_ANIMATION_TIMER), nullptr);
+        child->getApp()->removeTimeout(child, ResultTarget::ID_ANIMATION_TIMER);
+        return child->handle(nullptr, FXSEL(SEL_TIMEOUT, ResultTarget::ID_ANIMATION_TIMER), nullptr);
     }
     bool timerArmed(FXuint id) const { return child->getApp()->hasTimeout(child, id); }
     // Ticks until the next frame is shown or the play stops (every second
@@ -51,7 +52,7 @@ protected:
         const int before = child->doc.frameIndex;
         for (int i = 0; i < 2 && child->doc.frameIndex == before && child->doc.animationPlaying != 0; ++i) {
             tick();
-            if (!timerArmed(GLChild::ID_ANIMATION_TIMER)) break;
+            if (!timerArmed(ResultTarget::ID_ANIMATION_TIMER)) break;
         }
     }
     std::string text(const FXString& s) const { return s.text(); }
@@ -187,7 +188,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
 
     command(doc::ID_ANIMATE);
     EXPECT_EQ(child->doc.animationPlaying, 1);
-    EXPECT_TRUE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    EXPECT_TRUE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
     for (FXuint id : {doc::ID_ANIMATION_OPEN_FILES, doc::ID_ANIMATE, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_FIELDS})
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_PAUSE));
@@ -207,7 +208,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     tick();
     tick();
     EXPECT_EQ(child->doc.frameIndex, 2);
-    EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    EXPECT_FALSE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_RESUME));
     command(doc::ID_ANIMATION_RESUME);
     EXPECT_EQ(child->doc.frameIndex, 1);
@@ -286,7 +287,7 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
     auto idle = [&] {
         EXPECT_EQ(child->doc.animationPlaying, 0);
         EXPECT_EQ(child->doc.frameIndex, 0);
-        EXPECT_FALSE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+        EXPECT_FALSE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
         EXPECT_FALSE(enabled(doc::ID_ANIMATION_STOP));
         EXPECT_FALSE(enabled(doc::ID_ANIMATION_PAUSE));
         EXPECT_TRUE(enabled(doc::ID_ANIMATE));
@@ -388,12 +389,12 @@ TEST_F(Animation, ADocumentThatGoesTakesItsTimerAndThePanelWithIt) {
     argonAtoms(2);
     openFrames();
     command(doc::ID_ANIMATE);
-    EXPECT_TRUE(timerArmed(GLChild::ID_ANIMATION_TIMER));
+    EXPECT_TRUE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
     FXApp* app = child->getApp();
     GLChild* gone = child;
     delete child;
     child = nullptr;
-    EXPECT_FALSE(app->hasTimeout(gone, GLChild::ID_ANIMATION_TIMER));
+    EXPECT_FALSE(app->hasTimeout(gone, ResultTarget::ID_ANIMATION_TIMER));
     EXPECT_EQ(appState->animatingDocument, nullptr);
     EXPECT_EQ(panel().frameList->getNumItems(), 0);
 }
@@ -402,11 +403,11 @@ TEST_F(Animation, TheViewIsCapturedWholeOrByTheLasso) {
     argonAtoms(3);
     testsupport::processEvents();
     command(doc::ID_CAPTURE_WINDOW);
-    EXPECT_TRUE(timerArmed(GLChild::ID_CAPTURE_TIMER));
+    EXPECT_TRUE(timerArmed(ResultTarget::ID_CAPTURE_TIMER));
     appState->session.imageFilterIndex = 1;
     appState->session.imageFolder = dir.path();
     chooseFiles({dir.file("whole")}, dir.path(), 1);
-    child->handle(nullptr, FXSEL(SEL_TIMEOUT, GLChild::ID_CAPTURE_TIMER), nullptr);
+    child->handle(nullptr, FXSEL(SEL_TIMEOUT, ResultTarget::ID_CAPTURE_TIMER), nullptr);
     ASSERT_EQ(fileDialogs.size(), 1u);
     EXPECT_EQ(fileDialogs[0].title, "Save image");
     EXPECT_EQ(fileDialogs[0].fileName, "argon");

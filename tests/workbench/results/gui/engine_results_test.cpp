@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "results/gui/graph_window.h"
+#include "results/gui/result_target.h"
 #include "results/gui/result_windows.h"
 #include "results/gui/temperature_dialog.h"
 #include "results/result_files.h"
@@ -44,7 +45,7 @@ protected:
     }
     GraphWindow* lastGraph() const {
         GraphWindow* last = nullptr;
-        for (GraphWindow* g : child->resultWindows->graphs())
+        for (GraphWindow* g : child->results().resultWindows->graphs())
             if (g->shown()) last = g;
         return last;
     }
@@ -84,9 +85,9 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     ASSERT_TRUE(waitFor([&] { return d.liveCount > 0 || endOfJob() != nullptr; }));
     ASSERT_GT(d.liveCount, 0);
     command(doc::ID_LIVE_TOTAL_ENERGY);
-    GraphWindow* energy = child->totalEnergyWindow;
+    GraphWindow* energy = child->results().totalEnergyWindow;
     command(doc::ID_LIVE_TEMPERATURE);
-    GraphWindow* temperature = child->temperatureWindow;
+    GraphWindow* temperature = child->results().temperatureWindow;
     ASSERT_NE(energy, nullptr);
     ASSERT_NE(temperature, nullptr);
     ASSERT_TRUE(waitFor([&] { return endOfJob() != nullptr; }));
@@ -142,7 +143,7 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     ASSERT_GE(velocities.size(), 3u);
     d.openedFilePath = snapshots(".pdb").front();
     command(doc::ID_TEMPERATURE);
-    TemperatureDialog* dialog = child->resultWindows->temperatureDialog();
+    TemperatureDialog* dialog = child->results().resultWindows->temperatureDialog();
     ASSERT_NE(dialog, nullptr);
     chooseSnapshots(velocities);
     press(dialog, TemperatureDialog::ID_FROM_FILES);

@@ -3,7 +3,8 @@
 // rules, and the live graphs a running job feeds.
 #include "results/gui/graph_window.h"
 #include "results/result_graphs.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
+#include "results/gui/result_target.h"
 #include "workbench/results/gui/results_fixture.h"
 
 using namespace FX;
@@ -178,7 +179,7 @@ TEST_F(ResultCommands, LiveGraphsGrowWithTheJobUntilTheyAreClosed) {
     command(doc::ID_LIVE_TOTAL_ENERGY);
     GraphWindow* energy = lastGraph();
     ASSERT_NE(energy, nullptr);
-    EXPECT_EQ(child->totalEnergyWindow, energy);
+    EXPECT_EQ(child->results().totalEnergyWindow, energy);
     EXPECT_EQ(text(energy->getTitle()), "Total Energy Graph");
     EXPECT_EQ(text(energy->title), "Total Energy Graph");
     EXPECT_EQ(text(energy->xTitle), "time (ps)");
@@ -203,7 +204,7 @@ TEST_F(ResultCommands, LiveGraphsGrowWithTheJobUntilTheyAreClosed) {
     child->updateLiveGraphs();
     EXPECT_EQ(ys(temperature, 0).size(), 3u);
     command(doc::ID_LIVE_TOTAL_ENERGY);
-    GraphWindow* again = child->totalEnergyWindow;
+    GraphWindow* again = child->results().totalEnergyWindow;
     EXPECT_EQ(again, lastGraph());
     EXPECT_EQ(ys(again, 0), (std::vector<double>{-3.5, -3.4, -3.3}));
     EXPECT_EQ(shownGraphs().size(), 2u);

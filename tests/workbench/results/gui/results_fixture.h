@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
 #include "results/gui/graph_window.h"
+#include "results/gui/result_target.h"
 #include "results/gui/result_windows.h"
 #include "shell/gui/control_panel.h"
 #include "support/fox_harness.h"
@@ -106,8 +107,8 @@ protected:
     // The document's graph windows that are shown, in opening order.
     std::vector<GraphWindow*> shownGraphs() const {
         std::vector<GraphWindow*> shown;
-        if (!child->resultWindows) return shown;
-        for (GraphWindow* g : child->resultWindows->graphs())
+        if (!child->results().resultWindows) return shown;
+        for (GraphWindow* g : child->results().resultWindows->graphs())
             if (g->shown()) shown.push_back(g);
         return shown;
     }

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/document_format.h"
 #include "formats/structure_formats.h"
 #include "platform/gui/file_chooser_dialog.h"
 #include "platform/gui/modal_dialog.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"

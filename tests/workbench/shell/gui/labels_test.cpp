@@ -10,7 +10,7 @@
 
 #include "builders/gui/lattice_builder.h"
 #include "builders/gui/unit_cell_dialogs.h"
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/edit_atoms_dialog.h"
 #include "editing/gui/measure_dialog.h"
@@ -26,6 +26,7 @@
 #include "editing/gui/tag_dialogs.h"
 #include "results/gui/graph_dialogs.h"
 #include "results/gui/rdf_dialog.h"
+#include "results/gui/result_target.h"
 #include "document/gui/display_dialog.h"
 #include "tasks/gui/atom_force_dialog.h"
 #include "tasks/gui/boundary_dialogs.h"
@@ -126,7 +127,7 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     dialogs.emplace_back(new SetQEQDialog(d));
     dialogs.emplace_back(new AtomFreqDialog(d));
     dialogs.emplace_back(new AddShockWaveDialog(window));
-    dialogs.emplace_back(new ScanSurfaceDialog(d));
+    dialogs.emplace_back(new ScanSurfaceDialog(d, nullptr, 0));
     dialogs.emplace_back(new FXDialogAddAtoms(d));
     dialogs.emplace_back(new EditPropDialog(window));
     dialogs.emplace_back(new FXDialogSelPlane(d));
@@ -137,7 +138,7 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     dialogs.emplace_back(new LatticeBuilder(d));
     dialogs.emplace_back(new EnumerateCSLDialog(d));
     dialogs.emplace_back(new AxisDialog(window, "X Axis Scale"));
-    dialogs.emplace_back(new FXDialogRdfLocal(d));
+    dialogs.emplace_back(new FXDialogRdfLocal(&d->results()));
     dialogs.emplace_back(new FXDialogDisplay(d));
     size_t checked = 0;
     for (const std::unique_ptr<FXWindow>& dialog : dialogs) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"
 #include "shell/gui/about_dlg.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "shell_fixture.h"
 
 using namespace FX;

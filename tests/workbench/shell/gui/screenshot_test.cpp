@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "shell/gui/tool_bar_icons.h"
 #include "shell_fixture.h"
 #include "support/fox_harness.h"

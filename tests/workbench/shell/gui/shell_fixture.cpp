@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"
 #include "shell/startup.h"

@@ -6,6 +6,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "tasks/gui/atom_force_dialog.h"
+#include "tasks/gui/settings_target.h"
 #include "tasks/gui/shock_wave_dialogs.h"
 #include "tasks/gui/volume_dialog.h"
 #include "workbench/shell/gui/shell_fixture.h"
@@ -54,17 +55,17 @@ protected:
     SetVolumeDialog* openVolumes() {
         command(doc::ID_SET_VOLUMES);
         testsupport::processEvents();
-        return child->volumeDialog;
+        return child->settings().volumeDialog;
     }
     ShockWavesDialog* openShockWaves() {
         command(doc::ID_ATOM_VELOCITIES);
         testsupport::processEvents();
-        return child->shockWavesDialog;
+        return child->settings().shockWavesDialog;
     }
     AtomFreqDialog* openForce() {
         command(doc::ID_ATOM_FORCE);
         testsupport::processEvents();
-        return child->atomForceDialog;
+        return child->settings().atomForceDialog;
     }
 };
 

@@ -12,6 +12,7 @@
 #include "document/gui/scene_viewer.h"
 
 #include "results/gui/graph_window.h"
+#include "results/gui/result_target.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
 #include "tasks/run_job.h"
@@ -172,8 +173,8 @@ TEST_F(JobMonitor, LiveGraphsOpenWhileTheJobRunsThoughTheViewKeepsTheLoopBusy) {
     // A click opens the graph, fed by the running job.
     items[0]->getTarget()->handle(items[0], FXSEL(SEL_COMMAND, items[0]->getSelector()), nullptr);
     EXPECT_EQ(child->doc.liveGraphFlags[0], 1);
-    ASSERT_NE(child->totalEnergyWindow, nullptr);
-    EXPECT_TRUE(child->totalEnergyWindow->shown());
+    ASSERT_NE(child->results().totalEnergyWindow, nullptr);
+    EXPECT_TRUE(child->results().totalEnergyWindow->shown());
 }
 
 TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {

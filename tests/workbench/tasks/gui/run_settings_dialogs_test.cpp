@@ -8,6 +8,7 @@
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/reduced_units_dialog.h"
 #include "tasks/gui/run_dialog.h"
+#include "tasks/gui/task_target.h"
 #include "tasks/run_job.h"
 #include "workbench/shell/gui/shell_fixture.h"
 #include "workbench/tasks/gui/task_fixture.h"
@@ -358,7 +359,7 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
     argonDocument(1);
     EXPECT_TRUE(enabled(doc::ID_CALC_CONDUCTIVITY));
     command(doc::ID_CALC_CONDUCTIVITY);
-    DialogConductivity* dialog = child->conductivityDialog;
+    DialogConductivity* dialog = child->tasks().conductivityDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->shown());
     EXPECT_EQ(child->doc.dialogActive, 1);
@@ -388,7 +389,7 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
 
     // The close box keeps the stored settings.
     command(doc::ID_CALC_CONDUCTIVITY);
-    dialog = child->conductivityDialog;
+    dialog = child->tasks().conductivityDialog;
     EXPECT_EQ(dialog->calcConductivity->getCheck(), TRUE);
     dialog->fields[0]->setText("21");
     click(dialog->runNve, false);
@@ -400,7 +401,7 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
     // A second command replaces a dialog still shown.
     command(doc::ID_CALC_CONDUCTIVITY);
     command(doc::ID_CALC_CONDUCTIVITY);
-    dialog = child->conductivityDialog;
+    dialog = child->tasks().conductivityDialog;
     EXPECT_TRUE(dialog->shown());
     EXPECT_EQ(child->doc.dialogActive, 1);
 

@@ -7,6 +7,7 @@
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
 #include "tasks/gui/scan_surface_dialog.h"
+#include "tasks/gui/task_target.h"
 #include "workbench/shell/gui/shell_fixture.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
@@ -22,7 +23,7 @@ protected:
     ScanSurfaceDialog* open() {
         command(doc::ID_SCAN_SURFACE);
         testsupport::processEvents();
-        return child->scanSurfaceDialog;
+        return child->tasks().scanSurfaceDialog;
     }
     void pick(int atom) {
         ScenePick pick(atom);

@@ -15,14 +15,15 @@
 #include <thread>
 #include <vector>
 
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 #include "support/fox_harness.h"
 #include "support/test_support.h"
+#include "tasks/gui/task_target.h"
 #include "workbench/document/gui/window_scene_fixture.h"
 #include "workbench/tasks/job_fixtures.h"
 
@@ -136,7 +137,7 @@ protected:
         child->handle(&probe, FXSEL(FX::SEL_UPDATE, id), nullptr);
         return probe.isEnabled() != FALSE;
     }
-    bool pollArmed() const { return testsupport::foxApp().hasTimeout(child, GLChild::ID_JOB_POLL); }
+    bool pollArmed() const { return testsupport::foxApp().hasTimeout(child, TaskTarget::ID_JOB_POLL); }
 
     // Runs the event loop (timers included) until `done` holds; false when
     // it did not within the time.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "document/document_data.h"
-#include "formats/document_format.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 

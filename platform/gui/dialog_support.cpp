@@ -1,4 +1,4 @@
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 
 #include <fxkeys.h>
 
@@ -6,16 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "document/gui/app_state.h"
 #include "document/number_text.h"
 #include "platform/message_box.h"
-#include "platform/shell_open.h"
 
 using namespace FX;
-
-void openHelpPage(const std::string& page) {
-    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/" + page);
-}
 
 double fieldDouble(const FXTextField* field) {
     double value = 0;

@@ -1,6 +1,23 @@
-// The document window's result graphs, live graphs, analyses over frames,
-// animation player, movies and captures (results/gui). Included in the body
-// of GLChild.
+// The result commands of one document window: graphs of the job's result
+// files, live graphs of a running job, analyses over frames, the animation
+// player, movies and captures of the 3-D view.
+#pragma once
+#include <fx.h>
+
+#include <memory>
+#include <string>
+
+#include "document/gui/feature_target.h"
+
+class ResultWindows;
+class GraphWindow;
+class FXDialogRdfLocal;
+
+class ResultTarget : public FeatureTarget {
+    FXDECLARE_ABSTRACT(ResultTarget)
+public:
+    explicit ResultTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+
     // The document's own timers: the delayed capture and the animation step.
     enum { ID_CAPTURE_TIMER = 133, ID_ANIMATION_TIMER = 134 };
     // Result graphs of the job's files
@@ -21,6 +38,7 @@
     long onUpdResultGraph(FX::FXObject*, FX::FXSelector, void*);
     // Live graphs of a running job (the job poll extends them through
     // updateLiveGraphs).
+    void updateLiveGraphs();
     long onCmdLiveTotalEnergy(FX::FXObject*, FX::FXSelector, void*);
     long onUpdLiveTotalEnergy(FX::FXObject*, FX::FXSelector, void*);
     long onCmdLiveTemperature(FX::FXObject*, FX::FXSelector, void*);
@@ -66,8 +84,9 @@
     bool saveImage(const FX::FXColor* pixels, int width, int height);
 
     // The windows and dialogs these commands opened, deleted with the document.
-    std::shared_ptr<class ResultWindows> resultWindows;
-    class GraphWindow* totalEnergyWindow = nullptr;  // read only while doc.liveGraphFlags[0] is set
-    class GraphWindow* temperatureWindow = nullptr;  // read only while doc.liveGraphFlags[1] is set
-    class FXDialogRdfLocal* localRdfDialog = nullptr;  // read only while pickDialogOpen is set
+    std::shared_ptr<ResultWindows> resultWindows;
+    GraphWindow* totalEnergyWindow = nullptr;  // read only while doc.liveGraphFlags[0] is set
+    GraphWindow* temperatureWindow = nullptr;  // read only while doc.liveGraphFlags[1] is set
+    FXDialogRdfLocal* localRdfDialog = nullptr;  // read only while pickDialogOpen is set
     bool pickDialogOpen = false;  // a dialog that takes its input from picks is shown
+};

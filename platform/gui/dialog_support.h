@@ -1,4 +1,5 @@
-// Small helpers the editing dialogs share: help pages, numbers in fields.
+// Small helpers the dialogs share: numbers in fields, dialogs whose numbers
+// are checked when they are accepted.
 #pragma once
 #include <fx.h>
 
@@ -8,8 +9,6 @@
 
 #include "document/number_text.h"
 
-// Opens a page of the folder "help" of the program folder.
-void openHelpPage(const std::string& page);
 // The longest leading number of the text (0 when there is none).
 double fieldDouble(const FX::FXTextField* field);
 // The leading decimal integer of the text, optional sign (0 when none).

@@ -1,4 +1,4 @@
-// The document window's editing commands: selection, deletion, the atom
+// The editing commands of a document window: selection, deletion, the atom
 // clipboard, tags, picks and the selection and geometry dialogs. Each
 // handler calls the FOX-free editing functions and redraws; commands that
 // change the structure take an undo snapshot first and mark the document
@@ -9,94 +9,134 @@
 
 #include "builders/atom_deletion.h"
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/atom_editing.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "editing/gui/edit_atoms_dialog.h"
+#include "editing/gui/editing_target.h"
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/measure_dialog.h"
 #include "editing/gui/region_dialog.h"
 #include "editing/gui/tag_dialogs.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
-#include "shell/gui/gl_view_window.h"
 
 using namespace FX;
 
-namespace {
+// clang-format off
+FXDEFMAP(EditingTarget) EditingCommandsMap[] = {
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::BASE + 3, EditingTarget::onUpdNever),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_ALL, EditingTarget::onCmdSelectAll),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_ALL, EditingTarget::onUpdSelectAll),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_NONE, EditingTarget::onCmdSelectNone),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_NONE, EditingTarget::onUpdSelectionPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_INVERT, EditingTarget::onCmdSelectInvert),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_INVERT, EditingTarget::onUpdAtomsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DELETE_ALL, EditingTarget::onCmdDeleteAll),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DELETE_ALL, EditingTarget::onUpdDeleteAll),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DELETE_SELECTED, EditingTarget::onCmdDeleteSelected),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DELETE_SELECTED, EditingTarget::onUpdSelectionPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SHOW_SELECTED_ONLY, EditingTarget::onCmdShowSelectedOnly),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SHOW_SELECTED_ONLY, EditingTarget::onUpdShowSelectedOnly),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SHOW_ALL, EditingTarget::onCmdShowAll),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SHOW_ALL, EditingTarget::onUpdShowAll),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_COPY, EditingTarget::onCmdCopy),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_COPY, EditingTarget::onUpdCopy),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CUT, EditingTarget::onCmdCut),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CUT, EditingTarget::onUpdCopy),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_PASTE, EditingTarget::onCmdPaste),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_PASTE, EditingTarget::onUpdPaste),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CREATE_TAG, EditingTarget::onCmdCreateTag),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CREATE_TAG, EditingTarget::onUpdCreateTag),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_BY_TAG, EditingTarget::onCmdSelectByTag),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_BY_TAG, EditingTarget::onUpdTagsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DESELECT_BY_TAG, EditingTarget::onCmdDeselectByTag),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DESELECT_BY_TAG, EditingTarget::onUpdDeselectByTag),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DELETE_TAG, EditingTarget::onCmdDeleteTag),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DELETE_TAG, EditingTarget::onUpdTagsPresent),
+    FXMAPFUNC(SEL_SELECTED, DocumentCommand::ID_VIEWER, EditingTarget::onViewerSelected),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ADD_BONDS, EditingTarget::onCmdAddBonds),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ADD_BONDS, EditingTarget::onUpdAddBonds),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REMOVE_BONDS, EditingTarget::onCmdRemoveBonds),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REMOVE_BONDS, EditingTarget::onUpdRemoveBonds),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_TYPE, EditingTarget::onCmdSelectType),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_TYPE, EditingTarget::onUpdAtomsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_PLANE, EditingTarget::onCmdSelectPlane),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_PLANE, EditingTarget::onUpdSelectPlane),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_COPY_ATOMS, EditingTarget::onCmdCopyAtoms),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_COPY_ATOMS, EditingTarget::onUpdSelectionPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_MOVE_ATOMS, EditingTarget::onCmdMoveAtoms),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MOVE_ATOMS, EditingTarget::onUpdMoveAtoms),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SCALE_ATOMS, EditingTarget::onCmdScaleAtoms),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SCALE_ATOMS, EditingTarget::onUpdSelectionPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SET_TYPE, EditingTarget::onCmdSetType),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SET_TYPE, EditingTarget::onUpdSelectionPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_REGION, EditingTarget::onCmdSelectRegion),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_REGION, EditingTarget::onUpdSelectRegion),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ATOM_PROPERTIES, EditingTarget::onCmdAtomProperties),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ATOM_PROPERTIES, EditingTarget::onUpdAtomProperties),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ADD_ATOMS, EditingTarget::onCmdAddAtoms),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ADD_ATOMS, EditingTarget::onUpdAddAtoms),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_EDIT_ATOMS, EditingTarget::onCmdEditAtoms),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_EDIT_ATOMS, EditingTarget::onUpdEditAtoms),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_MEASURE, EditingTarget::onCmdMeasure),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MEASURE, EditingTarget::onUpdMeasure),
 
-long enableSender(FXObject* sender, bool enabled) {
-    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
-    return 1;
-}
+};
+// clang-format on
 
-long checkSender(FXObject* sender, bool checked) {
-    sender->handle(nullptr, FXSEL(SEL_COMMAND, checked ? FXWindow::ID_CHECK : FXWindow::ID_UNCHECK), nullptr);
-    return 1;
-}
-
-}  // namespace
-
-// The private clipboard format, registered on first use when the main
-// window has not done it.
-static FXDragType privateClipboardFormat(FXApp* app) {
-    if (appState == nullptr) return app->registerDragType("Tavrel2");
-    if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");
-    return appState->clipboardFormat;
-}
+FXIMPLEMENT_ABSTRACT(EditingTarget, FXObject, EditingCommandsMap, ARRAYNUMBER(EditingCommandsMap))
 
 // --- Selection and deletion
 
-long GLChild::onCmdSelectAll(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdSelectAll(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     doc.selectAll();
     updateAtomSpheres();
     return 1;
 }
 
-long GLChild::onUpdSelectAll(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdSelectAll(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.selectedCount != doc.atomCount);
 }
 
-long GLChild::onCmdSelectNone(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdSelectNone(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     doc.selectNone();
     updateAtomSpheres();
     return 1;
 }
 
-long GLChild::onCmdSelectInvert(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdSelectInvert(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     invertSelection(doc);
     updateAtomSpheres();
     return 1;
 }
 
-long GLChild::onUpdAtomsPresent(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
-
-long GLChild::onUpdSelectionPresent(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdSelectionPresent(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.selectedCount != 0);
 }
 
-long GLChild::onUpdNever(FXObject* sender, FXSelector, void*) { return enableSender(sender, false); }
+long EditingTarget::onUpdNever(FXObject* sender, FXSelector, void*) { return enableSender(sender, false); }
 
-long GLChild::onCmdDeleteAll(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdDeleteAll(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     deleteAllAtoms(doc);
     rebuildScene();
     return 1;
 }
 
-long GLChild::onUpdDeleteAll(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdDeleteAll(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.coincidenceSiteLattice == 0);
 }
 
-int GLChild::deleteSelectedAtoms() {
+int EditingTarget::deleteSelectedAtoms() {
     if (doc.atomCount == doc.selectedCount) {
         onCmdDeleteAll(nullptr, 0, nullptr);
         return doc.atomCount;
@@ -107,8 +147,8 @@ int GLChild::deleteSelectedAtoms() {
     return ::deleteSelectedAtoms(doc);
 }
 
-long GLChild::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
-    runLongWork(this, "Deleting atoms...", [&](WorkProgress&) {
+long EditingTarget::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
+    runLongWork(&window, "Deleting atoms...", [&](WorkProgress&) {
         deleteSelectedAtoms();
         doc.removeUnusedTypes();
         doc.modified = 1;
@@ -118,58 +158,39 @@ long GLChild::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdShowSelectedOnly(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdShowSelectedOnly(FXObject*, FXSelector, void*) {
     doc.showSelectedOnly = 1;
     rebuildScene();
     return 1;
 }
 
-long GLChild::onUpdShowSelectedOnly(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdShowSelectedOnly(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.selectedCount != 0 && doc.showSelectedOnly == 0);
 }
 
-long GLChild::onCmdShowAll(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdShowAll(FXObject*, FXSelector, void*) {
     doc.showSelectedOnly = 0;
     rebuildScene();
     return 1;
 }
 
-long GLChild::onUpdShowAll(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.showSelectedOnly != 0); }
-
-long GLChild::onFocusIn(FXObject* sender, FXSelector selector, void* data) {
-    long handled = FXMDIChild::onFocusIn(sender, selector, data);
-    writeCounters();
-    doc.pasteCheckSuspended = 0;
-    return handled;
-}
-
-long GLChild::onActivated(FXObject* sender, FXSelector selector, void* data) {
-    long handled = FXMDIChild::onSelected(sender, selector, data);
-    writeCounters();
-    if (appState != nullptr) {
-        const AnimationWidgets& panel = appState->animationWidgets;
-        if (panel.makeMpegCheck != nullptr) panel.makeMpegCheck->setCheck(doc.animationFlags.makeMpeg != 0);
-        if (panel.delayField != nullptr) panel.delayField->setText(FXStringVal(doc.animationDelay));
-    }
-    doc.pasteCheckSuspended = 0;
-    return handled;
-}
+long EditingTarget::onUpdShowAll(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.showSelectedOnly != 0); }
 
 // --- Clipboard
 
-long GLChild::onCmdCopy(FXObject*, FXSelector, void*) {
-    const FXDragType types[3] = {stringType, textType, privateClipboardFormat(getApp())};
-    if (!acquireClipboard(types, 3)) return 1;
+long EditingTarget::onCmdCopy(FXObject*, FXSelector, void*) {
+    const FXDragType types[3] = {FXWindow::stringType, FXWindow::textType, privateClipboardFormat(getApp())};
+    if (!window.acquireClipboard(types, 3)) return 1;
     doc.rebuildClipboardText();
-    clipboardServed = true;
+    window.clipboardServed = true;
     return 1;
 }
 
-long GLChild::onCmdCut(FXObject*, FXSelector, void*) {
-    const FXDragType types[3] = {stringType, textType, privateClipboardFormat(getApp())};
-    if (!acquireClipboard(types, 3)) return 1;
+long EditingTarget::onCmdCut(FXObject*, FXSelector, void*) {
+    const FXDragType types[3] = {FXWindow::stringType, FXWindow::textType, privateClipboardFormat(getApp())};
+    if (!window.acquireClipboard(types, 3)) return 1;
     doc.rebuildClipboardText();
-    clipboardServed = true;
+    window.clipboardServed = true;
     deleteSelectedAtoms();
     doc.removeUnusedTypes();
     doc.modified = 1;
@@ -177,12 +198,12 @@ long GLChild::onCmdCut(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdCopy(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.selectedCount != 0); }
+long EditingTarget::onUpdCopy(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.selectedCount != 0); }
 
-long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdPaste(FXObject*, FXSelector, void*) {
     FXString text;
-    if (!id()) return 1;
-    if (!getDNDData(FROM_CLIPBOARD, textType, text)) return 1;
+    if (!window.id()) return 1;
+    if (!window.getDNDData(FROM_CLIPBOARD, FXWindow::textType, text)) return 1;
     if (appState == nullptr) return 1;
     // Pasted atoms can be taken back like every other change of the structure.
     saveUndoSnapshot();
@@ -191,42 +212,19 @@ long GLChild::onCmdPaste(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdPaste(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdPaste(FXObject* sender, FXSelector, void*) {
     if (doc.pasteCheckSuspended != 0) return 1;
     // A window not yet realised (an import still reading its file, whose
     // boxes run the GUI update) cannot ask for the clipboard: the toolkit
     // would abort the program.
-    if (!id()) return enableSender(sender, false);
-    return enableSender(sender, offeredDNDType(FROM_CLIPBOARD, privateClipboardFormat(getApp())));
-}
-
-long GLChild::onClipboardRequest(FXObject* sender, FXSelector selector, void* data) {
-    if (FXMDIChild::onClipboardRequest(sender, selector, data)) return 1;
-    const FXEvent* event = static_cast<const FXEvent*>(data);
-    const FXDragType type = event->target;
-    if (type != stringType && type != textType && type != privateClipboardFormat(getApp())) return 0;
-    if (!clipboardServed) return 0;
-    // Everything before the terminating zero, each line ending CR LF.
-    const std::string& stored = doc.clipboardText;
-    const size_t length = std::min(stored.find('\0'), stored.size());
-    FXuchar* bytes = nullptr;
-    FXMALLOC(&bytes, FXuchar, length + 1);
-    std::copy_n(stored.data(), length, bytes);
-    bytes[length] = 0;
-    setDNDData(FROM_CLIPBOARD, type, bytes, FXuint(length));
-    return 1;
-}
-
-long GLChild::onClipboardLost(FXObject* sender, FXSelector selector, void* data) {
-    FXMDIChild::onClipboardLost(sender, selector, data);
-    clipboardServed = false;
-    return 1;
+    if (!window.id()) return enableSender(sender, false);
+    return enableSender(sender, window.offeredDNDType(FROM_CLIPBOARD, privateClipboardFormat(getApp())));
 }
 
 // --- Tags
 
-long GLChild::onCmdCreateTag(FXObject*, FXSelector, void*) {
-    TagsDialog dialog(this, &doc.modified);
+long EditingTarget::onCmdCreateTag(FXObject*, FXSelector, void*) {
+    TagsDialog dialog(&window, &doc.modified);
     dialog.setValues(defaultTagName(doc), doc.tagCount + 1);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         if (!createTag(doc, dialog.name, dialog.number)) {
@@ -239,18 +237,18 @@ long GLChild::onCmdCreateTag(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdCreateTag(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdCreateTag(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.selectedCount != 0 && doc.tagCount < MAX_TAGS - 1);
 }
 
-long GLChild::onUpdTagsPresent(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.tagCount != 0); }
+long EditingTarget::onUpdTagsPresent(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.tagCount != 0); }
 
-long GLChild::onUpdDeselectByTag(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdDeselectByTag(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.selectedCount != 0 && doc.tagCount != 0);
 }
 
 // Runs the tag chooser; the chosen name, or nothing when cancelled.
-static std::optional<std::string> chooseTag(GLChild* window, const char* title) {
+static std::optional<std::string> chooseTag(DocumentWindow* window, const char* title) {
     SelectTagDialog dialog(window, title);
     for (int k = 0; k < window->doc.tagCount && k < MAX_TAGS; ++k) dialog.combo->appendItem(window->doc.tagNames[k].c_str());
     if (dialog.combo->getNumItems() > 0) dialog.combo->setCurrentItem(0);
@@ -258,8 +256,8 @@ static std::optional<std::string> chooseTag(GLChild* window, const char* title) 
     return std::string(dialog.combo->getText().text());
 }
 
-long GLChild::onCmdSelectByTag(FXObject*, FXSelector, void*) {
-    std::optional<std::string> name = chooseTag(this, "Select by tag");
+long EditingTarget::onCmdSelectByTag(FXObject*, FXSelector, void*) {
+    std::optional<std::string> name = chooseTag(&window, "Select by tag");
     if (!name) return 1;
     if (std::optional<int32_t> value = tagValueByName(doc, *name)) doc.selectByTag(*value);
     doc.modified = 1;
@@ -267,8 +265,8 @@ long GLChild::onCmdSelectByTag(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdDeselectByTag(FXObject*, FXSelector, void*) {
-    std::optional<std::string> name = chooseTag(this, "Deselect tag");
+long EditingTarget::onCmdDeselectByTag(FXObject*, FXSelector, void*) {
+    std::optional<std::string> name = chooseTag(&window, "Deselect tag");
     if (!name) return 1;
     if (std::optional<int32_t> value = tagValueByName(doc, *name)) deselectByTag(doc, *value);
     doc.modified = 1;
@@ -276,8 +274,8 @@ long GLChild::onCmdDeselectByTag(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdDeleteTag(FXObject*, FXSelector, void*) {
-    std::optional<std::string> name = chooseTag(this, "Delete tag");
+long EditingTarget::onCmdDeleteTag(FXObject*, FXSelector, void*) {
+    std::optional<std::string> name = chooseTag(&window, "Delete tag");
     if (!name) return 1;
     deleteTag(doc, *name);
     doc.modified = 1;
@@ -287,11 +285,11 @@ long GLChild::onCmdDeleteTag(FXObject*, FXSelector, void*) {
 
 // --- Picks
 
-long GLChild::onViewerSelected(FXObject*, FXSelector, void* data) {
+long EditingTarget::onViewerSelected(FXObject*, FXSelector, void* data) {
     FXGLObject** objects = static_cast<FXGLObject**>(data);
     if (objects == nullptr || objects[0] == nullptr) return 1;
     if (objects[1] == nullptr) {
-        if (viewer != nullptr) viewer->setSelection(nullptr);
+        if (getViewer() != nullptr) getViewer()->setSelection(nullptr);
         pickAtoms(objects[0]);
         return 1;
     }
@@ -310,7 +308,7 @@ long GLChild::onViewerSelected(FXObject*, FXSelector, void* data) {
     return 1;
 }
 
-void GLChild::pickAtoms(FXGLObject* object) {
+void EditingTarget::pickAtoms(FXGLObject* object) {
     if (object == nullptr || picksIgnored(doc) || !object->isMemberOf(FXMETACLASS(ScenePick))) return;
     const ScenePick* pick = static_cast<const ScenePick*>(object);
     if (doc.removeBondMode != 0) {
@@ -320,18 +318,16 @@ void GLChild::pickAtoms(FXGLObject* object) {
     }
     if (pick->isBond()) return;
     const int atom = pick->atom;
-    if (pickForAtomForce(atom)) return;
-    if (pickForScanSurface(atom)) return;
+    if (window.pickTaken(DocumentWindow::PickRound::BeforeMeasurement, atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();
     if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
         measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
         measureDialog->showLines(2);
         updateAtomSpheres();
     }
-    if (pickSurfaceAtom(atom)) return;
     // The measured surface distance and the surface dialog come before the
     // RDF centre when several dialogs take picks at once.
-    if (localRdfPick(atom)) return;
+    if (window.pickTaken(DocumentWindow::PickRound::AfterMeasurement, atom)) return;
     if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
         FXTable* table = editAtomsDialog->table;
         if (atom < 0 || atom >= table->getNumRows()) return;
@@ -368,7 +364,7 @@ void GLChild::pickAtoms(FXGLObject* object) {
     }
 }
 
-long GLChild::onCmdAddBonds(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdAddBonds(FXObject*, FXSelector, void*) {
     doc.addBondMode = doc.addBondMode != 0 ? 0 : 1;
     doc.bondFirstAtom = -1;
     doc.removeBondMode = 0;
@@ -378,28 +374,28 @@ long GLChild::onCmdAddBonds(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdAddBonds(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdAddBonds(FXObject* sender, FXSelector, void*) {
     if (doc.atomCount == 0) doc.addBondMode = 0;
     enableSender(sender, doc.atomCount != 0);
     return checkSender(sender, doc.addBondMode != 0);
 }
 
-long GLChild::onCmdRemoveBonds(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdRemoveBonds(FXObject*, FXSelector, void*) {
     doc.removeBondMode = doc.removeBondMode != 0 ? 0 : 1;
     doc.addBondMode = 0;
     doc.autoBonds = 0;
     return 1;
 }
 
-long GLChild::onUpdRemoveBonds(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdRemoveBonds(FXObject* sender, FXSelector, void*) {
     enableSender(sender, doc.bondCount != 0 && doc.showBonds != 0);
     return checkSender(sender, doc.removeBondMode != 0);
 }
 
 // --- Selection by type and plane
 
-long GLChild::onCmdSelectType(FXObject*, FXSelector, void*) {
-    FXDialogSelectType dialog(this, "Select type", "selecttypedlg.htm", 10);
+long EditingTarget::onCmdSelectType(FXObject*, FXSelector, void*) {
+    FXDialogSelectType dialog(&window, "Select type", "selecttypedlg.htm", 10);
     for (int t = 0; t < doc.typeCount(); ++t) dialog.combo->appendItem(doc.typeNames[t].c_str());
     if (dialog.combo->getNumItems() > 0) dialog.combo->setCurrentItem(0);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
@@ -411,21 +407,21 @@ long GLChild::onCmdSelectType(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdSelectPlane(FXObject*, FXSelector, void*) {
-    FXDialogSelPlane* dialog = new FXDialogSelPlane(this);
+long EditingTarget::onCmdSelectPlane(FXObject*, FXSelector, void*) {
+    FXDialogSelPlane* dialog = new FXDialogSelPlane(&window);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;
 }
 
-long GLChild::onUpdSelectPlane(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdSelectPlane(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.selectType == 0);
 }
 
 // --- Copy, move, scale
 
-long GLChild::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
-    FXDialogCopy dialog(this);
+long EditingTarget::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
+    FXDialogCopy dialog(&window);
     CopyShift& stored = copyShift();
     dialog.fields[0]->setText(numberText(stored.a));
     dialog.fields[1]->setText(numberText(stored.b));
@@ -449,20 +445,20 @@ long GLChild::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdMoveAtoms(FXObject*, FXSelector, void*) {
-    FXDialogMove* dialog = new FXDialogMove(this);
+long EditingTarget::onCmdMoveAtoms(FXObject*, FXSelector, void*) {
+    FXDialogMove* dialog = new FXDialogMove(&window);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     rebuildScene();
     return 1;
 }
 
-long GLChild::onUpdMoveAtoms(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdMoveAtoms(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.selectedCount != 0 && doc.openDialogFlags.move == 0);
 }
 
-long GLChild::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
-    FXDialogScaleVector dialog(this);
+long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
+    FXDialogScaleVector dialog(&window);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
         doc.modified = 1;
@@ -478,8 +474,8 @@ long GLChild::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
 
 // --- Types
 
-long GLChild::onCmdSetType(FXObject*, FXSelector, void*) {
-    FXDialogSelectType dialog(this, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
+long EditingTarget::onCmdSetType(FXObject*, FXSelector, void*) {
+    FXDialogSelectType dialog(&window, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
     dialog.setTitle("Set type");
     if (appState != nullptr)
         for (const ElementRecord& element : appState->reference.elements)
@@ -502,8 +498,8 @@ long GLChild::onCmdSetType(FXObject*, FXSelector, void*) {
 
 // --- Region selection
 
-long GLChild::onCmdSelectRegion(FXObject*, FXSelector, void*) {
-    FXDialogSelect* dialog = new FXDialogSelect(this);
+long EditingTarget::onCmdSelectRegion(FXObject*, FXSelector, void*) {
+    FXDialogSelect* dialog = new FXDialogSelect(&window);
     doc.openDialogFlags.select = 1;
     for (FXTextField* const* group : {dialog->boxFields, dialog->sphereFields})
         for (int k = 0; k < (group == dialog->boxFields ? 6 : 4); ++k) group[k]->setText("0");
@@ -515,27 +511,27 @@ long GLChild::onCmdSelectRegion(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdSelectRegion(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdSelectRegion(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.select == 0);
 }
 
 // --- Type properties
 
-long GLChild::onCmdAtomProperties(FXObject*, FXSelector, void*) {
-    EditAtomPropDialog dialog(this);
+long EditingTarget::onCmdAtomProperties(FXObject*, FXSelector, void*) {
+    EditAtomPropDialog dialog(&window);
     runModalDialog(dialog, PLACEMENT_CURSOR);
     dialog.hide();
     return 1;
 }
 
-long GLChild::onUpdAtomProperties(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdAtomProperties(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.typeCount() != 0);
 }
 
 // --- Adding atoms
 
-long GLChild::onCmdAddAtoms(FXObject*, FXSelector, void*) {
-    FXDialogAddAtoms* dialog = new FXDialogAddAtoms(this);
+long EditingTarget::onCmdAddAtoms(FXObject*, FXSelector, void*) {
+    FXDialogAddAtoms* dialog = new FXDialogAddAtoms(&window);
     doc.openDialogFlags.addAtoms = 1;
     for (FXTextField* field : dialog->fields) field->setText("0");
     if (appState != nullptr)
@@ -549,14 +545,14 @@ long GLChild::onCmdAddAtoms(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdAddAtoms(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdAddAtoms(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.openDialogFlags.addAtoms == 0);
 }
 
 // --- Atom table editor
 
-long GLChild::onCmdEditAtoms(FXObject*, FXSelector, void*) {
-    FXDialogEditAtoms* dialog = new FXDialogEditAtoms(this);
+long EditingTarget::onCmdEditAtoms(FXObject*, FXSelector, void*) {
+    FXDialogEditAtoms* dialog = new FXDialogEditAtoms(&window);
     editAtomsDialog = dialog;
     for (FXTextField* field : dialog->fields) field->setText("0");
     dialog->fillRows(true);
@@ -582,23 +578,15 @@ long GLChild::onCmdEditAtoms(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdEditAtoms(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdEditAtoms(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.editAtomsMode == 0);
 }
 
 // --- Measurement
 
-void GLChild::servePlainText(const std::string& text) {
-    const FXDragType types[2] = {stringType, textType};
-    if (!acquireClipboard(types, 2)) return;
-    doc.clipboardText = text;
-    doc.clipboardText.push_back('\0');
-    clipboardServed = true;
-}
-
-long GLChild::onCmdMeasure(FXObject*, FXSelector, void*) {
+long EditingTarget::onCmdMeasure(FXObject*, FXSelector, void*) {
     measure.distanceState = 1;
-    FXDialogCheckLattice* dialog = new FXDialogCheckLattice(this);
+    FXDialogCheckLattice* dialog = new FXDialogCheckLattice(&window);
     measureDialog = dialog;
     measure.distanceMode = true;
     measure.angleMode = measure.surfaceMode = false;
@@ -611,6 +599,6 @@ long GLChild::onCmdMeasure(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdMeasure(FXObject* sender, FXSelector, void*) {
+long EditingTarget::onUpdMeasure(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && !measure.anyMode());
 }

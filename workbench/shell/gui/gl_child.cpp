@@ -1,88 +1,12 @@
-#include "document/gui/gl_child.h"
+#include "shell/gui/gl_child.h"
 
 #include "document/bonds.h"
 #include "document/gui/app_state.h"
-#include "document/gui/display_dialog.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
-#include "shell/gui/command_ids.h"
 #include "tasks/job_control.h"
 
 using namespace FX;
-
-static_assert(static_cast<int>(GLChild::ID_VIEWER) == static_cast<int>(DocumentCommand::ID_VIEWER));
-
-// clang-format off
-FXDEFMAP(GLChild) GLChildMap[] = {
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SAVE, GLChild::onCmdSave),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SAVE, GLChild::onUpdSave),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SAVE_AS, GLChild::onCmdSaveAs),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SAVE_AS, GLChild::onUpdSaveAs),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_EXPORT, GLChild::onCmdExport),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_EXPORT, GLChild::onUpdExport),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CLOSE, GLChild::onCmdClose),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CLOSE, GLChild::onUpdClose),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_UNDO, GLChild::onCmdUndo),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_UNDO, GLChild::onUpdUndo),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDO, GLChild::onCmdRedo),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDO, GLChild::onUpdRedo),
-#include "editing/gui/gl_child_editing_map.inc"
-#include "builders/gui/gl_child_builders_map.inc"
-#include "tasks/gui/gl_child_tasks_map.inc"
-#include "tasks/gui/gl_child_settings_map.inc"
-#include "results/gui/gl_child_results_map.inc"
-    // Display panel and display settings
-    FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onCmdAtomStyle),
-    FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_STYLE_BALL, DocumentCommand::ID_STYLE_POINTS, GLChild::onUpdAtomStyle),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ATOM_SIZE, GLChild::onCmdAtomSize),
-    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_ATOM_SIZE, GLChild::onCmdAtomSize),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ATOM_SIZE, GLChild::onUpdAtomSize),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CROSS_LINE_WIDTH, GLChild::onCmdCrossLineWidth),
-    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_CROSS_LINE_WIDTH, GLChild::onCmdCrossLineWidth),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CROSS_LINE_WIDTH, GLChild::onUpdCrossLineWidth),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_POINT_SIZE, GLChild::onCmdPointSize),
-    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_POINT_SIZE, GLChild::onCmdPointSize),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_POINT_SIZE, GLChild::onUpdPointSize),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CPK_VIEW, GLChild::onCmdCpkView),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CPK_VIEW, GLChild::onUpdCpkView),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SPHERE_QUALITY, GLChild::onCmdSphereQuality),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SPHERE_QUALITY, GLChild::onUpdSphereQuality),
-    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onCmdDisplaySettings),
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onUpdDisplaySettings),
-};
-// clang-format on
-
-FXIMPLEMENT(GLChild, FXMDIChild, GLChildMap, ARRAYNUMBER(GLChildMap))
-
-GLChild::GLChild() {}
-
-GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
-                 FXuint options, FXint x, FXint y, FXint width, FXint height)
-    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height), visual(visual) {
-    FXFontDesc description;
-    getApp()->getNormalFont()->getFontDesc(description);
-    description.size = 160;  // 16 points
-    labelFont = new FXFont(getApp(), description);
-    labelFont->create();
-    const char* names[4] = {"o", "a", "b", "c"};
-    for (int i = 0; i < 4; ++i) axisLabels[i] = new GLText(labelFont, names[i], doc.labelColor, 0, 0, 0);
-}
-
-GLChild::~GLChild() {
-    destroyTaskWindows();
-    destroySettingsWindows();
-    if (displayDialog != nullptr) {
-        displayDialog->forgetDocument();
-        delete displayDialog;
-    }
-    if (viewer != nullptr) viewer->setScene(nullptr);
-    if (sceneRoot != nullptr) {
-        for (FXGLGroup* group : {cellGroup, lineGroup, labelGroup}) clearGroup(group);
-        delete sceneRoot;  // deletes the batches and groups
-    }
-    for (GLText* label : axisLabels) delete label;
-    delete labelFont;
-}
 
 void GLChild::makeViewer() {
     viewer = new SceneViewer(this, visual, this, ID_VIEWER, LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -287,4 +211,48 @@ void GLChild::fitView() {
 
 void GLChild::removeBond(int atom1, int atom2) {
     if (::removeBond(doc, atom1, atom2)) rebuildScene();
+}
+
+// --- Window events
+
+long GLChild::onFocusIn(FXObject* sender, FXSelector selector, void* data) {
+    long handled = FXMDIChild::onFocusIn(sender, selector, data);
+    writeCounters();
+    doc.pasteCheckSuspended = 0;
+    return handled;
+}
+
+long GLChild::onActivated(FXObject* sender, FXSelector selector, void* data) {
+    long handled = FXMDIChild::onSelected(sender, selector, data);
+    writeCounters();
+    if (appState != nullptr) {
+        const AnimationWidgets& panel = appState->animationWidgets;
+        if (panel.makeMpegCheck != nullptr) panel.makeMpegCheck->setCheck(doc.animationFlags.makeMpeg != 0);
+        if (panel.delayField != nullptr) panel.delayField->setText(FXStringVal(doc.animationDelay));
+    }
+    doc.pasteCheckSuspended = 0;
+    return handled;
+}
+
+long GLChild::onClipboardRequest(FXObject* sender, FXSelector selector, void* data) {
+    if (FXMDIChild::onClipboardRequest(sender, selector, data)) return 1;
+    const FXEvent* event = static_cast<const FXEvent*>(data);
+    const FXDragType type = event->target;
+    if (type != stringType && type != textType && type != privateClipboardFormat(getApp())) return 0;
+    if (!clipboardServed) return 0;
+    // Everything before the terminating zero, each line ending CR LF.
+    const std::string& stored = doc.clipboardText;
+    const size_t length = std::min(stored.find('\0'), stored.size());
+    FXuchar* bytes = nullptr;
+    FXMALLOC(&bytes, FXuchar, length + 1);
+    std::copy_n(stored.data(), length, bytes);
+    bytes[length] = 0;
+    setDNDData(FROM_CLIPBOARD, type, bytes, FXuint(length));
+    return 1;
+}
+
+long GLChild::onClipboardLost(FXObject* sender, FXSelector selector, void* data) {
+    FXMDIChild::onClipboardLost(sender, selector, data);
+    clipboardServed = false;
+    return 1;
 }

@@ -3,7 +3,9 @@
 // ends with rebuildScene or updateAtomSpheres. The window is the host of the
 // document's file commands (open, save, close, import, export, undo): it
 // gives them the toolkit's boxes and dialogs, its title, its viewer and the
-// main window's recent-file list.
+// main window's recent-file list. It handles the file, view and display
+// messages itself and owns one command target per feature (editing,
+// builders, results, settings, tasks), which take the rest.
 #pragma once
 #include <fx.h>
 #include <fx3d.h>
@@ -12,23 +14,21 @@
 #include <memory>
 #include <vector>
 
-#include "document/document_commands.h"
-#include "document/document_data.h"
-#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "document/scene.h"
-#include "document/undo_history.h"
-#include "editing/measurement.h"
-#include "formats/document_host.h"
 
 class SceneViewer;
 class GLText;
 class AtomBatch;
 class BondBatch;
-class FXDialogEditAtoms;
-class FXDialogCheckLattice;
 class FXDialogDisplay;
+class EditingTarget;
+class BuilderTarget;
+class ResultTarget;
+class SettingsTarget;
+class TaskTarget;
 
-class GLChild : public FX::FXMDIChild, public DocumentHost {
+class GLChild : public DocumentWindow {
     FXDECLARE(GLChild)
 protected:
     GLChild();
@@ -53,16 +53,16 @@ public:
     // the document; writes the atom and selected counts to the main window.
     void rebuildScene() override;
     // Moves and recolours the existing spheres in place.
-    void updateAtomSpheres();
-    void drawCellBox(int mode);
-    void drawLatticePlane(int h, int k, int l);
+    void updateAtomSpheres() override;
+    void drawCellBox(int mode) override;
+    void drawLatticePlane(int h, int k, int l) override;
     void drawSurfaceVectors(const std::array<int, 3>& u, const std::array<int, 3>& v, double offset1, double offset2,
-                            FX::FXColor color, FX::FXfloat width);
-    void drawVectorBox(const Vec3& u, const Vec3& v, const Vec3& w, FX::FXColor color, FX::FXfloat width);
+                            FX::FXColor color, FX::FXfloat width) override;
+    void drawVectorBox(const Vec3& u, const Vec3& v, const Vec3& w, FX::FXColor color, FX::FXfloat width) override;
     // Empties the overlay line group and repaints.
-    void refreshView();
+    void refreshView() override;
     void resetView() override;
-    void fitView();
+    void fitView() override;
     // A picked bond half: removes the bond and rebuilds when it was there.
     void removeBond(int atom1, int atom2);
 
@@ -76,8 +76,6 @@ public:
     // not be read or its type is unknown (reported, except an unreadable file).
     bool importFile(const std::string& path, WorkProgress* progress = nullptr);
     bool exportFile(const std::string& path, int type);
-    // Saves the document as the next undo snapshot before a change.
-    bool saveUndoSnapshot();
     // Asks to save a modified document, then closes; stays open while a
     // dialog of the document is open. Always true.
     FX::FXbool close(FX::FXbool notify = FALSE) override;
@@ -95,24 +93,12 @@ public:
     long onCmdRedo(FX::FXObject*, FX::FXSelector, void*);
     long onUpdRedo(FX::FXObject*, FX::FXSelector, void*);
 
-    // --- Selection, editing, clipboard, tags and picks (editing/gui)
-    // Removes the selected atoms (all of them through Delete all) and
-    // returns the number removed; takes an undo snapshot unless an editing
-    // dialog has taken one. Callers rebuild the scene.
-    int deleteSelectedAtoms();
-    // One pick of the viewer (a ScenePick): a bond half or an atom.
-    void pickAtoms(FX::FXGLObject* object);
-#define GLCHILD_EDITING_HANDLER(name) long name(FX::FXObject*, FX::FXSelector, void*);
-#include "editing/gui/gl_child_editing_handlers.inc"
-#undef GLCHILD_EDITING_HANDLER
-#include "results/gui/gl_child_results_handlers.inc"
-#include "builders/gui/gl_child_builders_handlers.inc"
-    FXDialogEditAtoms* editAtomsDialog = nullptr;  // read only while doc.editAtomsMode is set
-    MeasureState measure;                          // the measurement dialog's modes and results
-    FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on
-    // Puts a text on the clipboard as plain text only (never as atoms).
-    void servePlainText(const std::string& text);
-    bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
+    // --- Window events: focus and activation update the main window's
+    // counters and panel; the clipboard is served from the document's text.
+    long onFocusIn(FX::FXObject*, FX::FXSelector, void*);
+    long onActivated(FX::FXObject*, FX::FXSelector, void*);
+    long onClipboardRequest(FX::FXObject*, FX::FXSelector, void*);
+    long onClipboardLost(FX::FXObject*, FX::FXSelector, void*);
     // --- Display: the control panel's style, sizes, CPK view and sphere
     // quality, and the display settings dialog (gl_child_display.cpp)
     long onCmdAtomStyle(FX::FXObject*, FX::FXSelector, void*);
@@ -130,8 +116,18 @@ public:
     long onCmdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
     long onUpdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
     FXDialogDisplay* getDisplayDialog() const { return displayDialog; }
-#include "tasks/gui/gl_child_tasks_handlers.inc"
-#include "tasks/gui/gl_child_settings_handlers.inc"
+
+    // --- The features' commands: every message the window does not handle
+    // itself goes to the first feature whose message map takes it.
+    long onFeatureMessage(FX::FXObject*, FX::FXSelector, void*);
+    EditingTarget& editing() const { return *editing_; }
+    BuilderTarget& builders() const { return *builders_; }
+    ResultTarget& results() const { return *results_; }
+    SettingsTarget& settings() const { return *settings_; }
+    TaskTarget& tasks() const { return *tasks_; }
+    void updateLiveGraphs() override;
+    int deleteSelectedAtoms() override;
+    DocumentWindow* newDocumentWindow() override;
 
     // --- What the file commands ask of the window
     void showMessage(MessageIcon icon, const std::string& title, const std::string& text) override;
@@ -150,12 +146,9 @@ public:
                                   int initial) override;
     std::optional<int> choosePdbExportKind() override;
 
-    SceneViewer* getViewer() const { return viewer; }
-    FX::FXGLVisual* getVisual() const { return visual; }
+    SceneViewer* getViewer() const override { return viewer; }
+    FX::FXGLVisual* getVisual() const override { return visual; }
 
-    DocumentData doc{appReferenceData()};
-    DocumentCommands commands{doc, *this, appSessionSettings()};
-    UndoHistory undoHistory{commands};
     FX::FXFont* labelFont = nullptr;
     std::array<GLText*, 4> axisLabels{};  // "o", "a", "b", "c"
     FX::FXGLGroup* sceneRoot = nullptr;
@@ -177,4 +170,11 @@ private:
     FX::FXGLVisual* visual = nullptr;
     SceneViewer* viewer = nullptr;
     FXDialogDisplay* displayDialog = nullptr;  // the last display settings dialog, until the window goes
+    // The features' command targets; they go in the reverse order (the task
+    // and settings dialogs first, the editing commands last).
+    std::unique_ptr<EditingTarget> editing_;
+    std::unique_ptr<ResultTarget> results_;
+    std::unique_ptr<BuilderTarget> builders_;
+    std::unique_ptr<SettingsTarget> settings_;
+    std::unique_ptr<TaskTarget> tasks_;
 };

@@ -1,10 +1,26 @@
-// The document window's simulation-task commands (run, job monitor and
-// reset, the run-control dialogs, pair and wall potentials); included in the
-// body of GLChild.
+// The simulation-task commands of one document window: run, the job
+// monitor and reset, the run-control dialogs, pair and wall potentials.
+#pragma once
+#include <fx.h>
+
+#include "document/gui/feature_target.h"
+
+class ScanSurfaceDialog;
+class DialogConductivity;
+
+class TaskTarget : public FeatureTarget {
+    FXDECLARE_ABSTRACT(TaskTarget)
+public:
+    explicit TaskTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+    ~TaskTarget() override { destroyTaskWindows(); }
+
     // The job monitor's timer: one-shot, re-armed by each tick that wants
     // another one.
     static constexpr FX::FXuint ID_JOB_POLL = 163;
     static constexpr FX::FXuint JOB_POLL_MS = 200;
+    // The scan dialog's OK, after it stored the grid: writes the scan job
+    // and starts it.
+    enum { ID_START_SCAN = 1 };
 
     long onCmdRun(FX::FXObject*, FX::FXSelector, void*);
     long onUpdRun(FX::FXObject*, FX::FXSelector, void*);
@@ -16,6 +32,7 @@
     long onCmdCalcConductivity(FX::FXObject*, FX::FXSelector, void*);
     long onCmdScanSurface(FX::FXObject*, FX::FXSelector, void*);
     long onUpdScanSurface(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdStartScan(FX::FXObject*, FX::FXSelector, void*);
     long onCmdSetPotential(FX::FXObject*, FX::FXSelector, void*);
     long onCmdWallPotential(FX::FXObject*, FX::FXSelector, void*);
 
@@ -29,12 +46,11 @@
     // An engine of some document runs: no further job may start (one job at
     // a time, and never two in one folder).
     bool jobRunning() const;
-    // Extends the live graphs after the monitor took a new progress record.
-    void updateLiveGraphs();
     // A pick while the scan dialog is open goes to it; false otherwise.
     bool pickForScanSurface(int atom);
     // The window is going: its timer, its task dialogs and its job.
     void destroyTaskWindows();
 
-    class ScanSurfaceDialog* scanSurfaceDialog = nullptr;    // the latest scan dialog
-    class DialogConductivity* conductivityDialog = nullptr;  // the latest conductivity dialog
+    ScanSurfaceDialog* scanSurfaceDialog = nullptr;    // the latest scan dialog
+    DialogConductivity* conductivityDialog = nullptr;  // the latest conductivity dialog
+};

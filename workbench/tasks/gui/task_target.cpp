@@ -3,12 +3,13 @@
 // the 200 ms job monitor, Reset with the abort request, and the run-control,
 // surface-scan, pair and wall potential dialogs. The handlers call the
 // FOX-free job functions and show what they report.
+#include "tasks/gui/task_target.h"
+
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
-#include "editing/gui/dialog_support.h"
+#include "document/gui/command_ids.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
-#include "shell/gui/command_ids.h"
 #include "tasks/gui/conductivity_dialog.h"
 #include "tasks/gui/hard_sphere_dialog.h"
 #include "tasks/gui/lat_file_dialog.h"
@@ -25,7 +26,34 @@
 
 using namespace FX;
 
-static_assert(GLChild::ID_JOB_POLL == 163 && GLChild::ID_JOB_POLL != DocumentCommand::ID_VIEWER);
+static_assert(TaskTarget::ID_JOB_POLL == 163 && TaskTarget::ID_JOB_POLL != DocumentCommand::ID_VIEWER);
+
+// clang-format off
+FXDEFMAP(TaskTarget) TaskCommandsMap[] = {
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_RUN, TaskTarget::onCmdRun),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_RUN, TaskTarget::onUpdRun),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_RESET, TaskTarget::onCmdReset),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_RESET, TaskTarget::onUpdReset),
+    FXMAPFUNC(SEL_TIMEOUT, TaskTarget::ID_JOB_POLL, TaskTarget::onTimeoutJobPoll),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_HARD_SPHERES, TaskTarget::onCmdHardSpheres),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_HARD_SPHERES, TaskTarget::onUpdAtomsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDUCED_UNITS, TaskTarget::onCmdReducedUnits),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDUCED_UNITS, TaskTarget::onUpdAtomsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CALC_CONDUCTIVITY, TaskTarget::onCmdCalcConductivity),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CALC_CONDUCTIVITY, TaskTarget::onUpdAtomsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SCAN_SURFACE, TaskTarget::onCmdScanSurface),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SCAN_SURFACE, TaskTarget::onUpdScanSurface),
+    FXMAPFUNC(SEL_COMMAND, TaskTarget::ID_START_SCAN, TaskTarget::onCmdStartScan),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SET_POTENTIAL, TaskTarget::onCmdSetPotential),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SET_POTENTIAL, TaskTarget::onUpdAtomsPresent),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_WALL_POTENTIAL, TaskTarget::onCmdWallPotential),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_WALL_POTENTIAL, TaskTarget::onUpdAtomsPresent),
+
+};
+// clang-format on
+
+FXIMPLEMENT_ABSTRACT(TaskTarget, FXObject, TaskCommandsMap, ARRAYNUMBER(TaskCommandsMap))
+
 
 namespace {
 
@@ -33,9 +61,9 @@ namespace {
 // the script review dialog and the confirmation question.
 class WindowJobUi : public JobUi {
 public:
-    explicit WindowJobUi(GLChild& window) : window_(window) {}
+    explicit WindowJobUi(DocumentWindow& window) : window_(window) {}
 
-    bool saveAs() override { return window_.saveAs(); }
+    bool saveAs() override { return window_.commands.saveAs(); }
 
     void showError(const std::string& text) override { showMessage(MessageIcon::Error, "Error", text); }
 
@@ -52,13 +80,8 @@ public:
     }
 
 private:
-    GLChild& window_;
+    DocumentWindow& window_;
 };
-
-uint8_t& jobRunningFlag() {
-    static uint8_t withoutGlobals = 0;
-    return appState != nullptr ? appState->jobRunning : withoutGlobals;
-}
 
 std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
 
@@ -66,17 +89,17 @@ std::string programFolder() { return appState != nullptr ? appState->session.pro
 
 // --- The job
 
-bool GLChild::writeRunJob() {
-    WindowJobUi ui(*this);
+bool TaskTarget::writeRunJob() {
+    WindowJobUi ui(window);
     return ::writeRunJob(doc, ui);
 }
 
-bool GLChild::writeScanSurfaceJob() {
-    WindowJobUi ui(*this);
+bool TaskTarget::writeScanSurfaceJob() {
+    WindowJobUi ui(window);
     return ::writeScanSurfaceJob(doc, ui);
 }
 
-void GLChild::startEngine() {
+void TaskTarget::startEngine() {
     const std::string folder = programFolder();
     std::string error;
     if (!::startEngine(doc, folder, enginePathIn(folder), error)) {
@@ -85,13 +108,13 @@ void GLChild::startEngine() {
     }
     // Running from its start, not only from the monitor's first tick.
     jobRunningFlag() = 1;
-    getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
+    getApp()->addTimeout(&window, ID_JOB_POLL, JOB_POLL_MS);
 }
 
-bool GLChild::jobRunning() const { return jobRunningFlag() != 0 || doc.engineProcess.pid != 0; }
+bool TaskTarget::jobRunning() const { return ::jobRunning(doc); }
 
-long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
-    RunDialog dialog(this);
+long TaskTarget::onCmdRun(FXObject*, FXSelector, void*) {
+    RunDialog dialog(&window);
     dialog.load(doc);
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
     if (accepted) {
@@ -101,7 +124,7 @@ long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
     dialog.hide();
     // A job that is not confirmed starts nothing; the settings stay.
     if (!accepted || !writeRunJob()) return 1;
-    saveDocument(doc.documentPath);
+    window.commands.saveDocument(doc.documentPath);
     const std::string folder = folderOf(doc.documentPath);
     FXSystem::setCurrentDirectory(folder.c_str());
     removeJobSignals(folder);
@@ -110,14 +133,14 @@ long GLChild::onCmdRun(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdRun(FXObject* sender, FXSelector, void*) {
+long TaskTarget::onUpdRun(FXObject* sender, FXSelector, void*) {
     return enableIf(sender, runEnabled(doc, jobRunning()));
 }
 
-long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
+long TaskTarget::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
     const PollResult result = pollJob(doc, jobRunningFlag());
     if (result.status == PollStatus::Updated) {
-        updateLiveGraphs();
+        window.updateLiveGraphs();
         rebuildScene();
     }
     // The toolkit updates what its menus and buttons offer only in idle
@@ -125,7 +148,7 @@ long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
     // leaves it: the live graphs must open while the job runs, and Run come
     // back when it ends.
     if (result.status == PollStatus::Updated || result.status == PollStatus::Ended) getApp()->forceRefresh();
-    if (result.rearm()) getApp()->addTimeout(this, ID_JOB_POLL, JOB_POLL_MS);
+    if (result.rearm()) getApp()->addTimeout(&window, ID_JOB_POLL, JOB_POLL_MS);
     if (result.status == PollStatus::Ended) {
         // The view shows the document's own structure again.
         rebuildScene();
@@ -134,7 +157,7 @@ long GLChild::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
+long TaskTarget::onCmdReset(FXObject*, FXSelector, void*) {
     if (jobRunningFlag() != 0) {
         if (!askYesNo(MessageIcon::Question, "Abort job", "Terminate process?")) return 1;
         // The monitor reports the end of the job once the engine has
@@ -143,7 +166,7 @@ long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
     }
     // The running job, if any, goes on being watched until it ends.
     doc.loading = 1;
-    const bool reloaded = openDocument(doc.documentPath);
+    const bool reloaded = window.commands.openDocument(doc.documentPath);
     doc.loading = 0;
     // A file that could not be read was reported and left the document as
     // it was, unsaved changes included.
@@ -153,10 +176,10 @@ long GLChild::onCmdReset(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdReset(FXObject* sender, FXSelector, void*) { return enableIf(sender, resetEnabled(doc)); }
+long TaskTarget::onUpdReset(FXObject* sender, FXSelector, void*) { return enableIf(sender, resetEnabled(doc)); }
 
-void GLChild::destroyTaskWindows() {
-    getApp()->removeTimeout(this, ID_JOB_POLL);
+void TaskTarget::destroyTaskWindows() {
+    getApp()->removeTimeout(&window, ID_JOB_POLL);
     // Nobody watches the engine once its window is gone: Run must not stay
     // disabled in the other documents.
     if (doc.engineProcess.pid != 0) abandonJob(doc, jobRunningFlag());
@@ -169,8 +192,8 @@ void GLChild::destroyTaskWindows() {
 
 // --- Run-control dialogs
 
-long GLChild::onCmdHardSpheres(FXObject*, FXSelector, void*) {
-    HardSphereDialog dialog(this);
+long TaskTarget::onCmdHardSpheres(FXObject*, FXSelector, void*) {
+    HardSphereDialog dialog(&window);
     dialog.diameter->setText(textG6(doc.hardSphereDiameter));
     dialog.emin->setText(textG6(doc.hardSphereEmin));
     dialog.useIntegrator->setCheck(doc.useHardSpheres != 0);
@@ -185,27 +208,27 @@ long GLChild::onCmdHardSpheres(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdReducedUnits(FXObject*, FXSelector, void*) {
-    ReducedUnitsDialog dialog(this);
+long TaskTarget::onCmdReducedUnits(FXObject*, FXSelector, void*) {
+    ReducedUnitsDialog dialog(&window);
     dialog.load();
     runModalDialog(dialog, PLACEMENT_CURSOR);
     dialog.hide();
     return 1;
 }
 
-long GLChild::onCmdCalcConductivity(FXObject*, FXSelector, void*) {
+long TaskTarget::onCmdCalcConductivity(FXObject*, FXSelector, void*) {
     // The new dialog replaces the last one, also one still shown, so that no
     // dialog outlives the window it writes to.
     delete conductivityDialog;
-    conductivityDialog = new DialogConductivity(this);
+    conductivityDialog = new DialogConductivity(&window);
     conductivityDialog->create();
     conductivityDialog->show(PLACEMENT_SCREEN);
     return 1;
 }
 
-long GLChild::onCmdScanSurface(FXObject*, FXSelector, void*) {
+long TaskTarget::onCmdScanSurface(FXObject*, FXSelector, void*) {
     delete scanSurfaceDialog;  // hidden: the command is off while it is shown
-    scanSurfaceDialog = new ScanSurfaceDialog(this);
+    scanSurfaceDialog = new ScanSurfaceDialog(&window, this, ID_START_SCAN);
     doc.openDialogFlags.surfaceScan = 1;
     scanSurfaceDialog->load();
     scanSurfaceDialog->create();
@@ -213,11 +236,11 @@ long GLChild::onCmdScanSurface(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdScanSurface(FXObject* sender, FXSelector, void*) {
+long TaskTarget::onUpdScanSurface(FXObject* sender, FXSelector, void*) {
     return enableIf(sender, runEnabled(doc, jobRunning()) && doc.openDialogFlags.surfaceScan == 0);
 }
 
-bool GLChild::pickForScanSurface(int atom) {
+bool TaskTarget::pickForScanSurface(int atom) {
     if (doc.openDialogFlags.surfaceScan == 0 || scanSurfaceDialog == nullptr) return false;
     if (atom < 0 || atom >= doc.atomCount) return true;
     doc.selectNone();
@@ -228,10 +251,18 @@ bool GLChild::pickForScanSurface(int atom) {
     return true;
 }
 
+long TaskTarget::onCmdStartScan(FXObject*, FXSelector, void*) {
+    if (!writeScanSurfaceJob()) return 1;
+    doc.modified = 1;
+    removeJobSignals(folderOf(doc.documentPath));
+    startEngine();
+    return 1;
+}
+
 // --- Pair and wall potentials
 
-long GLChild::onCmdSetPotential(FXObject*, FXSelector, void*) {
-    SetPotentialDialog dialog(this);
+long TaskTarget::onCmdSetPotential(FXObject*, FXSelector, void*) {
+    SetPotentialDialog dialog(&window);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
         doc.modified = 1;
@@ -241,8 +272,8 @@ long GLChild::onCmdSetPotential(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdWallPotential(FXObject*, FXSelector, void*) {
-    WallPotentialDialog dialog(this);
+long TaskTarget::onCmdWallPotential(FXObject*, FXSelector, void*) {
+    WallPotentialDialog dialog(&window);
     dialog.u->setText(textG6(doc.wallU));
     dialog.alfa->setText(textG6(doc.wallAlfa));
     dialog.r0->setText(textG6(doc.wallR0));

@@ -7,8 +7,8 @@
 
 #include "document/display_settings.h"
 #include "document/gui/display_dialog.h"
-#include "document/gui/gl_child.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
+#include "shell/gui/gl_child.h"
 
 using namespace FX;
 

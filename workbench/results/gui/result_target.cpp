@@ -1,4 +1,4 @@
-// The document window's result commands: graphs of the job's result files
+// The result commands of a document window: graphs of the job's result files
 // and of its analysis volumes, the live graphs of a running job, the
 // temperature, local RDF and MSD analyses, and the captures of the 3-D view.
 // The handlers read the document, call the results core and show what it
@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
+#include "results/gui/result_target.h"
 #include "document/gui/scene_viewer.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/structure_file_io.h"
 #include "platform/message_box.h"
@@ -21,22 +22,91 @@
 #include "results/gui/temperature_dialog.h"
 #include "results/msd_analysis.h"
 #include "results/result_graphs.h"
-#include "shell/gui/command_ids.h"
+#include "document/gui/command_ids.h"
 
 using namespace FX;
 
-static_assert(GLChild::ID_CAPTURE_TIMER == DocumentCommand::BASE + 39 &&
-                  GLChild::ID_ANIMATION_TIMER == DocumentCommand::BASE + 40,
+static_assert(ResultTarget::ID_CAPTURE_TIMER == DocumentCommand::BASE + 39 &&
+                  ResultTarget::ID_ANIMATION_TIMER == DocumentCommand::BASE + 40,
               "the timers take the two ids no command uses");
+
+// clang-format off
+FXDEFMAP(ResultTarget) ResultCommandsMap[] = {
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_TOTAL_ENERGY_GRAPH, ResultTarget::onCmdTotalEnergyGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_TOTAL_ENERGY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_POTENTIAL_ENERGY_GRAPH, ResultTarget::onCmdPotentialEnergyGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_POTENTIAL_ENERGY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_KINETIC_ENERGY_GRAPH, ResultTarget::onCmdKineticEnergyGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_KINETIC_ENERGY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_TEMPERATURE_GRAPH, ResultTarget::onCmdTemperatureGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_TEMPERATURE_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_STRESS_GRAPH, ResultTarget::onCmdStressGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_STRESS_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_STRAIN_GRAPH, ResultTarget::onCmdStrainGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_STRAIN_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_PARTICLE_VELOCITY_GRAPH, ResultTarget::onCmdParticleVelocityGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_PARTICLE_VELOCITY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SHOCK_VELOCITY_GRAPH, ResultTarget::onCmdShockVelocityGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SHOCK_VELOCITY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CONDUCTIVITY_GRAPH, ResultTarget::onCmdConductivityGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CONDUCTIVITY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_VOLUME_TEMPERATURE_GRAPH, ResultTarget::onCmdVolumeTemperatureGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_VOLUME_TEMPERATURE_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_VOLUME_VELOCITY_GRAPH, ResultTarget::onCmdVolumeVelocityGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_VOLUME_VELOCITY_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_VOLUME_STRESS_GRAPH, ResultTarget::onCmdVolumeStressGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_VOLUME_STRESS_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_RDF_GRAPH, ResultTarget::onCmdRdfGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_RDF_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_MSD_GRAPH, ResultTarget::onCmdMsdGraph),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MSD_GRAPH, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_LIVE_TOTAL_ENERGY, ResultTarget::onCmdLiveTotalEnergy),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_LIVE_TOTAL_ENERGY, ResultTarget::onUpdLiveTotalEnergy),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_LIVE_TEMPERATURE, ResultTarget::onCmdLiveTemperature),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_LIVE_TEMPERATURE, ResultTarget::onUpdLiveTemperature),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_TEMPERATURE, ResultTarget::onCmdTemperature),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_TEMPERATURE, ResultTarget::onUpdTemperature),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_LOCAL_RDF, ResultTarget::onCmdLocalRdf),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_LOCAL_RDF, ResultTarget::onUpdLocalRdf),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_MSD, ResultTarget::onCmdMsd),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MSD, ResultTarget::onUpdMsd),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_OPEN_FILES, ResultTarget::onCmdOpenFrames),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_OPEN_FILES, ResultTarget::onUpdOpenFrames),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_LIST, ResultTarget::onCmdSelectFrame),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATE, ResultTarget::onCmdAnimate),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATE, ResultTarget::onUpdAnimate),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_PAUSE, ResultTarget::onCmdPauseAnimation),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_PAUSE, ResultTarget::onUpdPauseAnimation),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_RESUME, ResultTarget::onCmdResumeAnimation),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_RESUME, ResultTarget::onUpdResumeAnimation),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_STOP, ResultTarget::onCmdStopAnimation),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_STOP, ResultTarget::onUpdStopAnimation),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_CLEAR, ResultTarget::onCmdClearFrames),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_CLEAR, ResultTarget::onUpdClearFrames),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_FIELDS, ResultTarget::onCmdAnimationDelay),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_FIELDS, ResultTarget::onUpdAnimationDelay),
+    FXMAPFUNC(SEL_CHANGED, DocumentCommand::ID_ANIMATION_FIELDS, ResultTarget::onCmdAnimationDelay),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_MAKE_MPEG, ResultTarget::onCmdMakeMpeg),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MAKE_MPEG, ResultTarget::onUpdMakeMpeg),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_CHECKS, ResultTarget::onCmdCreateAvi),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_CHECKS, ResultTarget::onUpdCreateAvi),
+    FXMAPFUNC(SEL_TIMEOUT, ResultTarget::ID_ANIMATION_TIMER, ResultTarget::onTimeoutAnimationFrame),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CAPTURE_WINDOW, ResultTarget::onCmdCaptureWindow),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CAPTURE_WINDOW, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_TIMEOUT, ResultTarget::ID_CAPTURE_TIMER, ResultTarget::onTimeoutCaptureWindow),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CAPTURE_IMAGE, ResultTarget::onCmdCaptureImage),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CAPTURE_IMAGE, ResultTarget::onUpdResultGraph),
+    FXMAPFUNC(SEL_LASSOED, DocumentCommand::ID_VIEWER, ResultTarget::onLassoed),
+
+};
+// clang-format on
+
+FXIMPLEMENT_ABSTRACT(ResultTarget, FXObject, ResultCommandsMap, ARRAYNUMBER(ResultCommandsMap))
+
 
 namespace {
 
-long enableSender(FXObject* sender, bool enabled) {
-    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
-    return 1;
-}
-
-void showResultGraph(GLChild& child, ResultGraph which) {
+void showResultGraph(ResultTarget& child, ResultGraph which) {
     const DocumentData& doc = child.doc;
     const ResultGraphOutcome outcome = makeResultGraph(which, doc.documentPath, doc.timeReduced != 0, shockReference(doc));
     if (!outcome.opened) {
@@ -46,7 +116,7 @@ void showResultGraph(GLChild& child, ResultGraph which) {
     resultWindowsOf(child).openGraph(outcome.graph);
 }
 
-void showVolumeGraphs(GLChild& child, VolumeGraph which) {
+void showVolumeGraphs(ResultTarget& child, VolumeGraph which) {
     const DocumentData& doc = child.doc;
     const VolumeGraphOutcome outcome =
         makeVolumeGraphs(which, volumeEntries(doc), doc.documentPath, doc.timeReduced != 0);
@@ -61,83 +131,83 @@ void showVolumeGraphs(GLChild& child, VolumeGraph which) {
 
 // --- Result graphs
 
-long GLChild::onCmdTotalEnergyGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdTotalEnergyGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::TotalEnergy);
     return 1;
 }
 
-long GLChild::onCmdPotentialEnergyGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdPotentialEnergyGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::PotentialEnergy);
     return 1;
 }
 
-long GLChild::onCmdKineticEnergyGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdKineticEnergyGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::KineticEnergy);
     return 1;
 }
 
-long GLChild::onCmdTemperatureGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdTemperatureGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::Temperature);
     return 1;
 }
 
-long GLChild::onCmdStressGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdStressGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::Stresses);
     return 1;
 }
 
-long GLChild::onCmdStrainGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdStrainGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::Strain);
     return 1;
 }
 
-long GLChild::onCmdParticleVelocityGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdParticleVelocityGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::ParticleVelocity);
     return 1;
 }
 
-long GLChild::onCmdShockVelocityGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdShockVelocityGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::ShockVelocity);
     return 1;
 }
 
-long GLChild::onCmdConductivityGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdConductivityGraph(FXObject*, FXSelector, void*) {
     showResultGraph(*this, ResultGraph::Conductivity);
     return 1;
 }
 
-long GLChild::onCmdVolumeTemperatureGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdVolumeTemperatureGraph(FXObject*, FXSelector, void*) {
     showVolumeGraphs(*this, VolumeGraph::Temperature);
     return 1;
 }
 
-long GLChild::onCmdVolumeVelocityGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdVolumeVelocityGraph(FXObject*, FXSelector, void*) {
     showVolumeGraphs(*this, VolumeGraph::Velocity);
     return 1;
 }
 
-long GLChild::onCmdVolumeStressGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdVolumeStressGraph(FXObject*, FXSelector, void*) {
     showVolumeGraphs(*this, VolumeGraph::Stresses);
     return 1;
 }
 
-long GLChild::onCmdRdfGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdRdfGraph(FXObject*, FXSelector, void*) {
     showVolumeGraphs(*this, VolumeGraph::Rdf);
     return 1;
 }
 
-long GLChild::onCmdMsdGraph(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdMsdGraph(FXObject*, FXSelector, void*) {
     showVolumeGraphs(*this, VolumeGraph::Msd);
     return 1;
 }
 
-long GLChild::onUpdResultGraph(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
+long ResultTarget::onUpdResultGraph(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
 
 // --- Live graphs
 
 namespace {
 
-GraphWindow* openLiveGraph(GLChild& child, bool energy) {
+GraphWindow* openLiveGraph(ResultTarget& child, bool energy) {
     const DocumentData& doc = child.doc;
     GraphContent graph;
     graph.caption = energy ? "Total Energy Graph" : "Temperature Graph";
@@ -153,7 +223,7 @@ GraphWindow* openLiveGraph(GLChild& child, bool energy) {
     }
     graph.curves.push_back(curve);
     GraphWindow* window = resultWindowsOf(child).openGraph(graph);
-    window->liveOwner = &child;
+    window->liveOwner = &child.window;
     if (energy) window->liveTotalEnergy = true;
     else window->liveTemperature = true;
     return window;
@@ -161,27 +231,27 @@ GraphWindow* openLiveGraph(GLChild& child, bool energy) {
 
 }  // namespace
 
-long GLChild::onCmdLiveTotalEnergy(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdLiveTotalEnergy(FXObject*, FXSelector, void*) {
     totalEnergyWindow = openLiveGraph(*this, true);
     doc.liveGraphFlags[0] = 1;
     return 1;
 }
 
-long GLChild::onUpdLiveTotalEnergy(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdLiveTotalEnergy(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.liveCount != 0 && doc.liveGraphFlags[0] == 0);
 }
 
-long GLChild::onCmdLiveTemperature(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdLiveTemperature(FXObject*, FXSelector, void*) {
     temperatureWindow = openLiveGraph(*this, false);
     doc.liveGraphFlags[1] = 1;
     return 1;
 }
 
-long GLChild::onUpdLiveTemperature(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdLiveTemperature(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.liveCount != 0 && doc.liveGraphFlags[1] == 0);
 }
 
-void GLChild::updateLiveGraphs() {
+void ResultTarget::updateLiveGraphs() {
     const int n = std::max(doc.liveCount, 0);
     if (doc.liveGraphFlags[0] != 0 && totalEnergyWindow != nullptr)
         totalEnergyWindow->setCurve(doc.liveTime.data(), doc.liveEnergy.data(), n, 0);
@@ -191,7 +261,7 @@ void GLChild::updateLiveGraphs() {
 
 // --- Temperature over frames
 
-long GLChild::onCmdTemperature(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdTemperature(FXObject*, FXSelector, void*) {
     TemperatureDialog* dialog = new TemperatureDialog(this);
     resultWindowsOf(*this).replaceTemperatureDialog(dialog);
     doc.openDialogFlags.temperature = 1;
@@ -206,11 +276,11 @@ long GLChild::onCmdTemperature(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdTemperature(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdTemperature(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.temperature == 0);
 }
 
-bool GLChild::readFrameVelocities(const std::string& velocityPath) {
+bool ResultTarget::readFrameVelocities(const std::string& velocityPath) {
     if (appState == nullptr) return false;
     const AnimationWidgets& panel = appState->animationWidgets;
     double tMin = 0, tMax = 1000;
@@ -222,7 +292,7 @@ bool GLChild::readFrameVelocities(const std::string& velocityPath) {
 
 // --- Local RDF
 
-long GLChild::onCmdLocalRdf(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdLocalRdf(FXObject*, FXSelector, void*) {
     if (doc.selectedCount > 1) {
         showMessage(MessageIcon::Information, "Info", "Please, select one atom.");
         return 1;
@@ -248,13 +318,13 @@ long GLChild::onCmdLocalRdf(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdLocalRdf(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdLocalRdf(FXObject* sender, FXSelector, void*) {
     // Not while another dialog takes the picks in the view.
     const bool picksTaken = pickDialogOpen || doc.openDialogFlags.surfaceScan != 0 || doc.openDialogFlags.applyForce != 0;
     return enableSender(sender, doc.atomCount != 0 && !picksTaken);
 }
 
-bool GLChild::localRdfPick(int atom) {
+bool ResultTarget::localRdfPick(int atom) {
     if (!pickDialogOpen || localRdfDialog == nullptr || atom < 0 || atom >= doc.atomCount) return false;
     doc.selectNone();
     const int type = doc.atomTypes[uint32_t(atom)];
@@ -269,7 +339,7 @@ bool GLChild::localRdfPick(int atom) {
 
 // --- Mean-square displacement over frames
 
-long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     if (doc.selectedCount == 0) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
@@ -284,11 +354,11 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     // The frames are the job's snapshots: they move in its periodic box.
     const FrameBox box = jobBoxOf(doc);
     // The frames replace the atoms; without a copy nothing could restore them.
-    DocumentCopy copy(commands, "kyqtemp_msd.tmp");
+    DocumentCopy copy(window.commands, "kyqtemp_msd.tmp");
     if (!copy.saved()) return 1;
     std::vector<double> msd;
-    const bool finished = runLongWork(this, "Calculating MSD...", [&](WorkProgress& progress) {
-        const FormatContext ctx = formatContextFor(*this, appState->reference);
+    const bool finished = runLongWork(&window, "Calculating MSD...", [&](WorkProgress& progress) {
+        const FormatContext ctx = formatContextFor(window, appState->reference);
         DocumentFrames frames(doc, paths, ctx);
         ProgressTicker ticker(&progress, int64_t(paths.size()), 1);
         msd = msdOverFrames(frames, atoms, box, &ticker);
@@ -319,17 +389,17 @@ long GLChild::onCmdMsd(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdMsd(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
+long ResultTarget::onUpdMsd(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
 
 // --- Captures of the view
 
-long GLChild::onCmdCaptureWindow(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdCaptureWindow(FXObject*, FXSelector, void*) {
     // Late enough for the menu to have closed and the view to be redrawn.
     armDocumentTimer(*this, ID_CAPTURE_TIMER, 500);
     return 1;
 }
 
-long GLChild::onTimeoutCaptureWindow(FXObject*, FXSelector, void*) {
+long ResultTarget::onTimeoutCaptureWindow(FXObject*, FXSelector, void*) {
     SceneViewer* view = getViewer();
     std::vector<FXColor> pixels;
     FXint width = 0, height = 0;
@@ -338,7 +408,7 @@ long GLChild::onTimeoutCaptureWindow(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onCmdCaptureImage(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdCaptureImage(FXObject*, FXSelector, void*) {
     SceneViewer* view = getViewer();
     if (view == nullptr) return 1;
     doc.captureState.active = 1;
@@ -346,8 +416,8 @@ long GLChild::onCmdCaptureImage(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onLassoed(FXObject*, FXSelector, void* ptr) {
-    if (measure.distanceMode) {
+long ResultTarget::onLassoed(FXObject*, FXSelector, void* ptr) {
+    if (window.measure.distanceMode) {
         showMessage(MessageIcon::Information, "Info", "You are running some dialog which forbids the lasso mode.");
         return 1;
     }
@@ -371,6 +441,6 @@ long GLChild::onLassoed(FXObject*, FXSelector, void* ptr) {
     return 1;
 }
 
-bool GLChild::saveImage(const FXColor* pixels, int width, int height) {
-    return saveImageWithDialog(pixels, width, height, windowTitle());
+bool ResultTarget::saveImage(const FXColor* pixels, int width, int height) {
+    return saveImageWithDialog(pixels, width, height, window.windowTitle());
 }

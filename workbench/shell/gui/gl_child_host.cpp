@@ -1,87 +1,21 @@
-// The document window's file commands and what they ask of the window: the
-// handlers only call the document commands; the boxes and dialogs go
-// through the program's seams, the recent files to the list the main window
-// shows (reached through the program-wide object).
+// What the document's file commands ask of its window: the boxes and
+// dialogs go through the program's seams, the recent files to the list the
+// main window shows (reached through the program-wide object), the view to
+// the window's viewer.
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/gui/export_pdb_dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+#include "shell/gui/gl_child.h"
 
 using namespace FX;
 
 namespace {
 
-long enableSender(FXObject* sender, bool enabled) {
-    sender->handle(nullptr, FXSEL(SEL_COMMAND, enabled ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
-    return 1;
-}
-
 FXRecentFiles* recentFiles() { return appState != nullptr ? appState->recentFiles : nullptr; }
 
 }  // namespace
-
-bool GLChild::openDocument(const std::string& path) { return commands.openDocument(path); }
-
-bool GLChild::saveDocument(const std::string& path) { return commands.saveDocument(path); }
-
-bool GLChild::saveAs() { return commands.saveAs(); }
-
-bool GLChild::importFile(const std::string& path, WorkProgress* progress) {
-    return commands.importFile(path, progress);
-}
-
-bool GLChild::exportFile(const std::string& path, int type) { return commands.exportFile(path, type); }
-
-bool GLChild::saveUndoSnapshot() { return undoHistory.saveUndoSnapshot(); }
-
-FXbool GLChild::close(FXbool) {
-    commands.close();  // when it closed, this window is gone
-    return TRUE;
-}
-
-long GLChild::onCmdSave(FXObject*, FXSelector, void*) {
-    commands.save();
-    return 1;
-}
-
-long GLChild::onUpdSave(FXObject* sender, FXSelector, void*) { return enableSender(sender, commands.canSave()); }
-
-long GLChild::onCmdSaveAs(FXObject*, FXSelector, void*) {
-    commands.saveAs();
-    return 1;
-}
-
-long GLChild::onUpdSaveAs(FXObject* sender, FXSelector, void*) { return enableSender(sender, commands.canSave()); }
-
-long GLChild::onCmdExport(FXObject*, FXSelector, void*) {
-    commands.exportCommand();
-    return 1;
-}
-
-long GLChild::onUpdExport(FXObject* sender, FXSelector, void*) { return enableSender(sender, commands.canExport()); }
-
-long GLChild::onCmdClose(FXObject*, FXSelector, void*) {
-    close(FALSE);
-    return 1;
-}
-
-long GLChild::onUpdClose(FXObject* sender, FXSelector, void*) { return enableSender(sender, commands.canClose()); }
-
-long GLChild::onCmdUndo(FXObject*, FXSelector, void*) {
-    undoHistory.undo();
-    return 1;
-}
-
-long GLChild::onUpdUndo(FXObject* sender, FXSelector, void*) { return enableSender(sender, undoHistory.canUndo()); }
-
-long GLChild::onCmdRedo(FXObject*, FXSelector, void*) {
-    undoHistory.redo();
-    return 1;
-}
-
-long GLChild::onUpdRedo(FXObject* sender, FXSelector, void*) { return enableSender(sender, undoHistory.canRedo()); }
 
 void GLChild::showMessage(MessageIcon icon, const std::string& title, const std::string& text) {
     ::showMessage(icon, title, text);

@@ -1,4 +1,4 @@
-// The document window's builder commands: the crystal builder, the unit-cell
+// The builder commands of a document window: the crystal builder, the unit-cell
 // commands, the lattice properties and redefinition, the surface commands,
 // the coincidence-site-lattice builder and the bicrystal interface. Each
 // handler makes its dialog or calls the FOX-free builder and redraws; what
@@ -14,14 +14,46 @@
 #include "builders/gui/unit_cell_dialogs.h"
 #include "builders/surface.h"
 #include "builders/unit_cell.h"
-#include "document/gui/gl_child.h"
+#include "builders/gui/builder_target.h"
+#include "document/gui/command_ids.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
 
 using namespace FX;
 using namespace builder_ui;
 
-void GLChild::keepBuilderDialog(FXTopWindow* dialog) {
+// clang-format off
+FXDEFMAP(BuilderTarget) BuilderCommandsMap[] = {
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_BUILD_CRYSTAL, BuilderTarget::onCmdBuildCrystal),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_BUILD_CRYSTAL, BuilderTarget::onUpdBuildCrystal),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REBUILD_UNIT_CELL, BuilderTarget::onCmdRebuildUnitCell),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REBUILD_UNIT_CELL, BuilderTarget::onUpdRebuildUnitCell),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_MAKE_UNIT_CELL, BuilderTarget::onCmdMakeUnitCell),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MAKE_UNIT_CELL, BuilderTarget::onUpdMakeUnitCell),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_LATTICE_PROPERTIES, BuilderTarget::onCmdLatticeProperties),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_LATTICE_PROPERTIES, BuilderTarget::onUpdLatticeProperties),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDEFINE_LATTICE, BuilderTarget::onCmdRedefineLattice),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_REDEFINE_LATTICE, BuilderTarget::onUpdRedefineLattice),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CLEAVE_SURFACE, BuilderTarget::onCmdCleaveSurface),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CLEAVE_SURFACE, BuilderTarget::onUpdCleaveSurface),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ADD_ATOM_TO_SURFACE, BuilderTarget::onCmdAddAtomToSurface),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ADD_ATOM_TO_SURFACE, BuilderTarget::onUpdAddAtomToSurface),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SURFACE_SUPER_CELL, BuilderTarget::onCmdSurfaceSuperCell),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SURFACE_SUPER_CELL, BuilderTarget::onUpdSurfaceSuperCell),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SHOW_SURFACE_PARAMETERS, BuilderTarget::onCmdShowSurfaceParameters),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SHOW_SURFACE_PARAMETERS, BuilderTarget::onUpdShowSurfaceParameters),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ENUMERATE_CSL, BuilderTarget::onCmdEnumerateCsl),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ENUMERATE_CSL, BuilderTarget::onUpdEnumerateCsl),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_BUILD_BICRYSTAL, BuilderTarget::onCmdBuildBicrystal),
+    FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_BUILD_BICRYSTAL, BuilderTarget::onUpdBuildBicrystal),
+
+};
+// clang-format on
+
+FXIMPLEMENT_ABSTRACT(BuilderTarget, FXObject, BuilderCommandsMap, ARRAYNUMBER(BuilderCommandsMap))
+
+
+void BuilderTarget::keepBuilderDialog(FXTopWindow* dialog) {
     std::vector<FXTopWindow*>& windows = builderDialogs.windows;
     for (auto it = windows.begin(); it != windows.end();) {
         if (*it != dialog && !(*it)->shown()) {
@@ -34,7 +66,7 @@ void GLChild::keepBuilderDialog(FXTopWindow* dialog) {
     if (std::find(windows.begin(), windows.end(), dialog) == windows.end()) windows.push_back(dialog);
 }
 
-bool GLChild::hasBuilderDialog(const FXTopWindow* dialog) const {
+bool BuilderTarget::hasBuilderDialog(const FXTopWindow* dialog) const {
     const std::vector<FXTopWindow*>& windows = builderDialogs.windows;
     return std::find(windows.begin(), windows.end(), dialog) != windows.end();
 }
@@ -43,8 +75,8 @@ namespace {
 
 // Kept by the window, realised and shown centred on the screen.
 template <typename Dialog>
-Dialog* showBuilder(GLChild* window, Dialog* dialog) {
-    window->keepBuilderDialog(dialog);
+Dialog* showBuilder(BuilderTarget* builders, Dialog* dialog) {
+    builders->keepBuilderDialog(dialog);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return dialog;
@@ -54,15 +86,15 @@ Dialog* showBuilder(GLChild* window, Dialog* dialog) {
 
 // --- Crystal builder
 
-long GLChild::onCmdBuildCrystal(FXObject*, FXSelector, void*) {
-    LatticeBuilder* builder = new LatticeBuilder(this);
+long BuilderTarget::onCmdBuildCrystal(FXObject*, FXSelector, void*) {
+    LatticeBuilder* builder = new LatticeBuilder(&window);
     doc.openDialogFlags.crystalBuilder = 1;
     builder->fillFromDocument();
     showBuilder(this, builder);
     return 1;
 }
 
-long GLChild::onUpdBuildCrystal(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdBuildCrystal(FXObject* sender, FXSelector, void*) {
     const OpenDialogFlags& open = doc.openDialogFlags;
     return enableSender(sender, doc.twoDimensional == 0 && doc.nonPeriodic == 0 && open.coincidenceSiteLattice == 0 &&
                                     open.crystalBuilder == 0);
@@ -72,7 +104,7 @@ long GLChild::onUpdBuildCrystal(FXObject* sender, FXSelector, void*) {
 
 // From the menu the command can be undone; the builders call it without a
 // sender inside their own undo step.
-long GLChild::onCmdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onCmdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
     if (sender != nullptr) {
         saveUndoSnapshot();
         doc.modified = 1;
@@ -82,12 +114,12 @@ long GLChild::onCmdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.openDialogFlags.coincidenceSiteLattice == 0);
 }
 
-long GLChild::onCmdMakeUnitCell(FXObject*, FXSelector, void*) {
-    MakeUnitSaleDialog dialog(this);
+long BuilderTarget::onCmdMakeUnitCell(FXObject*, FXSelector, void*) {
+    MakeUnitSaleDialog dialog(&window);
     const std::array<std::string, 3> texts = makeUnitCellFields(doc);
     for (size_t k = 0; k < 3; ++k) dialog.fields[k]->setText(texts[k].c_str());
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
@@ -104,65 +136,65 @@ long GLChild::onCmdMakeUnitCell(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdMakeUnitCell(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdMakeUnitCell(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.twoDimensional != 0);
 }
 
 // --- Lattice properties and redefinition
 
-long GLChild::onCmdLatticeProperties(FXObject*, FXSelector, void*) {
-    DialogLatticeProperties* view = new DialogLatticeProperties(this);
+long BuilderTarget::onCmdLatticeProperties(FXObject*, FXSelector, void*) {
+    DialogLatticeProperties* view = new DialogLatticeProperties(&window);
     view->fill();
     showBuilder(this, view);
     return 1;
 }
 
-long GLChild::onUpdLatticeProperties(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdLatticeProperties(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0);
 }
 
-long GLChild::onCmdRedefineLattice(FXObject*, FXSelector, void*) {
-    RedefineLattice* dialog = new RedefineLattice(this);
+long BuilderTarget::onCmdRedefineLattice(FXObject*, FXSelector, void*) {
+    RedefineLattice* dialog = new RedefineLattice(&window);
     doc.openDialogFlags.redefineLattice = 1;
     dialog->fill();
     showBuilder(this, dialog);
     return 1;
 }
 
-long GLChild::onUpdRedefineLattice(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdRedefineLattice(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.twoDimensional == 0 && doc.nonPeriodic == 0 &&
                                     doc.openDialogFlags.redefineLattice == 0);
 }
 
 // --- Surfaces
 
-long GLChild::onCmdCleaveSurface(FXObject*, FXSelector, void*) {
+long BuilderTarget::onCmdCleaveSurface(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     doc.dialogActive = 1;
-    CleaveDialog* dialog = new CleaveDialog(this);
+    CleaveDialog* dialog = new CleaveDialog(&window);
     dialog->open();
     showBuilder(this, dialog);
     return 1;
 }
 
-long GLChild::onUpdCleaveSurface(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdCleaveSurface(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.twoDimensional == 0 && doc.nonPeriodic == 0 &&
                                     doc.openDialogFlags.cleave == 0);
 }
 
-long GLChild::onCmdAddAtomToSurface(FXObject*, FXSelector, void*) {
-    AddAtomsToSurface* dialog = new AddAtomsToSurface(this);
+long BuilderTarget::onCmdAddAtomToSurface(FXObject*, FXSelector, void*) {
+    AddAtomsToSurface* dialog = new AddAtomsToSurface(&window, &surfaceMarkerAtom);
     addAtomsToSurfaceDialog = dialog;
     dialog->fill();
     showBuilder(this, dialog);
     return 1;
 }
 
-long GLChild::onUpdAddAtomToSurface(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdAddAtomToSurface(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.twoDimensional != 0 && doc.openDialogFlags.addAtomsToSurface == 0);
 }
 
-bool GLChild::pickSurfaceAtom(int atom) {
+bool BuilderTarget::pickSurfaceAtom(int atom) {
     if (doc.openDialogFlags.addAtomsToSurface == 0 || addAtomsToSurfaceDialog == nullptr) return false;
     if (atom < 0 || atom >= doc.atomCount) return true;
     doc.selectNone();
@@ -178,8 +210,8 @@ bool GLChild::pickSurfaceAtom(int atom) {
     return true;
 }
 
-long GLChild::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
-    SurfSuperCell dialog(this);
+long BuilderTarget::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
+    SurfSuperCell dialog(&window);
     dialog.repeatU->setValue(doc.superCellN1);
     dialog.repeatV->setValue(doc.superCellN2);
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
@@ -195,47 +227,47 @@ long GLChild::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdSurfaceSuperCell(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdSurfaceSuperCell(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.twoDimensional != 0);
 }
 
-long GLChild::onCmdShowSurfaceParameters(FXObject*, FXSelector, void*) {
-    ShowSurfaceParameters* dialog = new ShowSurfaceParameters(this);
+long BuilderTarget::onCmdShowSurfaceParameters(FXObject*, FXSelector, void*) {
+    ShowSurfaceParameters* dialog = new ShowSurfaceParameters(&window);
     doc.openDialogFlags.surfaceParameters = 1;
     dialog->fill();
     showBuilder(this, dialog);
     return 1;
 }
 
-long GLChild::onUpdShowSurfaceParameters(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdShowSurfaceParameters(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.twoDimensional != 0 && doc.openDialogFlags.surfaceParameters == 0);
 }
 
 // --- Grain boundaries and interfaces
 
-long GLChild::onCmdEnumerateCsl(FXObject*, FXSelector, void*) {
+long BuilderTarget::onCmdEnumerateCsl(FXObject*, FXSelector, void*) {
     const BuilderOutcome lattice = checkCslLattice(doc);
     if (!lattice.ok()) {
         showMessage(MessageIcon::Information, lattice.title, lattice.text);
         return 1;
     }
-    EnumerateCSLDialog* dialog = new EnumerateCSLDialog(this);
+    EnumerateCSLDialog* dialog = new EnumerateCSLDialog(&window);
     dialog->fill();
     showBuilder(this, dialog);
     doc.openDialogFlags.coincidenceSiteLattice = 1;
     return 1;
 }
 
-long GLChild::onUpdEnumerateCsl(FXObject* sender, FXSelector, void*) {
+long BuilderTarget::onUpdEnumerateCsl(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.interfaceLabels == 0 && doc.openDialogFlags.coincidenceSiteLattice == 0 &&
                                     doc.atomCount != 0);
 }
 
-long GLChild::onCmdBuildBicrystal(FXObject*, FXSelector, void*) {
-    BiStructureDialog* dialog = new BiStructureDialog(this);
+long BuilderTarget::onCmdBuildBicrystal(FXObject*, FXSelector, void*) {
+    BiStructureDialog* dialog = new BiStructureDialog(&window);
     dialog->fill();
     showBuilder(this, dialog);
     return 1;
 }
 
-long GLChild::onUpdBuildBicrystal(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }
+long BuilderTarget::onUpdBuildBicrystal(FXObject* sender, FXSelector, void*) { return enableSender(sender, doc.atomCount != 0); }

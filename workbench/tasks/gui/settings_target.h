@@ -1,7 +1,22 @@
-// The document window's commands of the interaction, box and atom-group
-// settings (Ewald sum, charge equilibration, boundaries and walls, analysis
-// volumes, shock waves, the applied force, fixed atoms and centring);
-// included in the body of GLChild.
+// The settings commands of one document window: interaction, box and
+// atom-group settings (Ewald sum, charge equilibration, boundaries and walls,
+// analysis volumes, shock waves, the applied force, fixed atoms and
+// centring).
+#pragma once
+#include <fx.h>
+
+#include "document/gui/feature_target.h"
+
+class SetVolumeDialog;
+class ShockWavesDialog;
+class AtomFreqDialog;
+
+class SettingsTarget : public FeatureTarget {
+    FXDECLARE_ABSTRACT(SettingsTarget)
+public:
+    explicit SettingsTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+    ~SettingsTarget() override { destroySettingsWindows(); }
+
     long onCmdEwaldSum(FX::FXObject*, FX::FXSelector, void*);
     long onCmdQEq(FX::FXObject*, FX::FXSelector, void*);
     long onCmdBoundaryConditions(FX::FXObject*, FX::FXSelector, void*);
@@ -27,6 +42,7 @@
     // The window is going: its modeless settings dialogs go with it.
     void destroySettingsWindows();
 
-    class SetVolumeDialog* volumeDialog = nullptr;        // the latest volume dialog
-    class ShockWavesDialog* shockWavesDialog = nullptr;   // the latest shock-wave dialog
-    class AtomFreqDialog* atomForceDialog = nullptr;      // the latest force dialog
+    SetVolumeDialog* volumeDialog = nullptr;        // the latest volume dialog
+    ShockWavesDialog* shockWavesDialog = nullptr;   // the latest shock-wave dialog
+    AtomFreqDialog* atomForceDialog = nullptr;      // the latest force dialog
+};

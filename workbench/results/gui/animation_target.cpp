@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
-#include "document/gui/gl_child.h"
+#include "document/gui/command_ids.h"
+#include "results/gui/result_target.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
-#include "editing/gui/dialog_support.h"
+#include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
 #include "formats/start_folders.h"
 #include "formats/structure_file_io.h"
@@ -61,18 +62,20 @@ std::string itemText(const std::string& path) {
 }
 
 // The picture a movie records: the rendered view, rows from the top.
-bool viewPixels(GLChild& child, std::vector<FXColor>& pixels, int& width, int& height) {
+bool viewPixels(ResultTarget& child, std::vector<FXColor>& pixels, int& width, int& height) {
     SceneViewer* view = child.getViewer();
     return view != nullptr && view->captureFrame(pixels, width, height);
 }
 
-bool isAnimationOwner(const GLChild* child) { return appState != nullptr && appState->animatingDocument == child; }
+bool isAnimationOwner(const ResultTarget* child) {
+    return appState != nullptr && appState->animatingDocument == &child->window;
+}
 
 // Loads one frame file into the document (the scene is the caller's), with
 // the temperature colours of a PDB frame while "Show Temp" is ticked.
-FrameLoad showAnimationFrame(GLChild& child, const std::string& path) {
+FrameLoad showAnimationFrame(ResultTarget& child, const std::string& path) {
     if (appState == nullptr) return FrameLoad::Unreadable;
-    const FormatContext ctx = formatContextFor(child, appState->reference);
+    const FormatContext ctx = formatContextFor(child.window, appState->reference);
     const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
     if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Information, "Error", "Can not open file " + path);
     if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Information, "Error", "Invalid file extension");
@@ -89,7 +92,7 @@ FrameLoad showAnimationFrame(GLChild& child, const std::string& path) {
 // the first frame file. A movie made before is replaced only when the user
 // says so. False when the play must not go on: a replacement refused, or a
 // movie that could not be begun (reported).
-bool beginMovies(GLChild& child) {
+bool beginMovies(ResultTarget& child) {
     const DocumentData& doc = child.doc;
     ResultWindows& windows = resultWindowsOf(child);
     windows.finishMovies();
@@ -128,7 +131,7 @@ bool beginMovies(GLChild& child) {
 }
 
 // The frame just shown as the next picture of the movies begun.
-void recordMovieFrames(GLChild& child) {
+void recordMovieFrames(ResultTarget& child) {
     ResultWindows& windows = resultWindowsOf(child);
     if (!windows.mpegBegun && !windows.aviBegun) return;
     std::vector<FXColor> pixels;
@@ -153,14 +156,14 @@ void recordMovieFrames(GLChild& child) {
 }
 
 // Closes the movies, saying where each was saved.
-void closeMovies(GLChild& child) {
+void closeMovies(ResultTarget& child) {
     for (const ResultWindows::MovieNotice& notice : resultWindowsOf(child).finishMovies())
         showMessage(MessageIcon::Information, notice.title, notice.text);
 }
 
 // The end of a play: the movies close and the document gets back the
 // structure it had before the frames.
-void endPlay(GLChild& child) {
+void endPlay(ResultTarget& child) {
     closeMovies(child);
     child.doc.frameIndex = 0;
     child.doc.animationPlaying = 0;
@@ -170,7 +173,7 @@ void endPlay(GLChild& child) {
 
 }  // namespace
 
-long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
     if (widgets == nullptr || widgets->frameList == nullptr) return 1;
     FileDialogRequest request;
@@ -191,17 +194,17 @@ long GLChild::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     list->selectItem(0);
     doc.frameIndex = 0;
     resultWindowsOf(*this);  // it lets go of the panel when the document goes
-    appState->animatingDocument = this;
+    appState->animatingDocument = &window;
     doc.selectNone();
     rebuildScene();
     return 1;
 }
 
-long GLChild::onUpdOpenFrames(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdOpenFrames(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.atomCount != 0 && doc.animationPlaying == 0);
 }
 
-long GLChild::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
+long ResultTarget::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
     const AnimationWidgets* widgets = panel();
     const int index = int(FXival(ptr));
     // The list shows the frames of its owner only.
@@ -219,7 +222,7 @@ long GLChild::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
     return 1;
 }
 
-long GLChild::onCmdAnimate(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdAnimate(FXObject*, FXSelector, void*) {
     if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
     doc.frameIndex = 0;
     doc.animationPlaying = 1;
@@ -227,20 +230,20 @@ long GLChild::onCmdAnimate(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdAnimate(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdAnimate(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
 }
 
-long GLChild::onCmdPauseAnimation(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdPauseAnimation(FXObject*, FXSelector, void*) {
     doc.animationPlaying = 0;
     return 1;
 }
 
-long GLChild::onUpdPauseAnimation(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdPauseAnimation(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying != 0);
 }
 
-long GLChild::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
     const int current = widgets != nullptr && widgets->frameList != nullptr ? widgets->frameList->getCurrentItem() : 0;
     if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
@@ -250,22 +253,22 @@ long GLChild::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdResumeAnimation(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdResumeAnimation(FXObject* sender, FXSelector, void*) {
     // Only a paused play can be resumed; a new one starts with Animate.
     return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0 &&
                                     resultWindowsOf(*this).playBegun());
 }
 
-long GLChild::onCmdStopAnimation(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdStopAnimation(FXObject*, FXSelector, void*) {
     endPlay(*this);
     return 1;
 }
 
-long GLChild::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying != 0);
 }
 
-long GLChild::onCmdClearFrames(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdClearFrames(FXObject*, FXSelector, void*) {
     // A paused play ends here.
     if (resultWindowsOf(*this).restoreStructureAfterPlay()) rebuildScene();
     const AnimationWidgets* widgets = panel();
@@ -274,11 +277,11 @@ long GLChild::onCmdClearFrames(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdClearFrames(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdClearFrames(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
 }
 
-long GLChild::onCmdAnimationDelay(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdAnimationDelay(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
     if (widgets == nullptr || widgets->delayField == nullptr) return 1;
     // The field's number: while the user is still typing something that is
@@ -289,31 +292,31 @@ long GLChild::onCmdAnimationDelay(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long GLChild::onUpdAnimationDelay(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdAnimationDelay(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying == 0);
 }
 
-long GLChild::onCmdMakeMpeg(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdMakeMpeg(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
     doc.animationFlags.makeMpeg = widgets != nullptr && checked(widgets->makeMpegCheck) ? 1 : 0;
     return 1;
 }
 
-long GLChild::onUpdMakeMpeg(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdMakeMpeg(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying == 0);
 }
 
-long GLChild::onCmdCreateAvi(FXObject*, FXSelector, void*) {
+long ResultTarget::onCmdCreateAvi(FXObject*, FXSelector, void*) {
     const AnimationWidgets* widgets = panel();
     doc.animationFlags.createAvi = widgets != nullptr && checked(widgets->createAviCheck) ? 1 : 0;
     return 1;
 }
 
-long GLChild::onUpdCreateAvi(FXObject* sender, FXSelector, void*) {
+long ResultTarget::onUpdCreateAvi(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, isAnimationOwner(this) && doc.animationPlaying == 0);
 }
 
-long GLChild::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
+long ResultTarget::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     if (doc.animationPlaying == 0) return 1;
     if (frameToggle) {
         frameToggle = false;

@@ -1,0 +1,31 @@
+#include "document/gui/document_window.h"
+
+using namespace FX;
+
+DocumentWindow::DocumentWindow(FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
+                               FXuint options, FXint x, FXint y, FXint width, FXint height)
+    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height) {}
+
+void DocumentWindow::servePlainText(const std::string& text) {
+    const FXDragType types[2] = {stringType, textType};
+    if (!acquireClipboard(types, 2)) return;
+    doc.clipboardText = text;
+    doc.clipboardText.push_back('\0');
+    clipboardServed = true;
+}
+
+void DocumentWindow::addPickTaker(PickRound round, std::function<bool(int)> taker) {
+    pickTakers_[size_t(round)].push_back(std::move(taker));
+}
+
+bool DocumentWindow::pickTaken(PickRound round, int atom) const {
+    for (const std::function<bool(int)>& taker : pickTakers_[size_t(round)])
+        if (taker(atom)) return true;
+    return false;
+}
+
+FXDragType privateClipboardFormat(FXApp* app) {
+    if (appState == nullptr) return app->registerDragType("Tavrel2");
+    if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");
+    return appState->clipboardFormat;
+}

@@ -1,0 +1,85 @@
+// What the features' commands and dialogs see of a document window: the
+// document with its file commands and undo history, the measurement modes,
+// the clipboard it serves and the 3-D view they redraw. The window itself
+// (its menus' own commands, the viewer, the scene) is made by the shell; a
+// feature reaches it only through this face, so a feature's folder depends
+// on no other feature and on no window of the shell.
+#pragma once
+#include <fx.h>
+#include <fx3d.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "document/document_commands.h"
+#include "document/document_data.h"
+#include "document/document_host.h"
+#include "document/gui/app_state.h"
+#include "document/undo_history.h"
+#include "editing/measurement.h"
+
+class SceneViewer;
+
+class DocumentWindow : public FX::FXMDIChild, public DocumentHost {
+protected:
+    DocumentWindow() = default;
+    DocumentWindow(FX::FXMDIClient* client, const FX::FXString& title, FX::FXIcon* icon, FX::FXPopup* windowMenu,
+                   FX::FXuint options, FX::FXint x, FX::FXint y, FX::FXint width, FX::FXint height);
+
+public:
+    DocumentData doc{appReferenceData()};
+    DocumentCommands commands{doc, *this, appSessionSettings()};
+    UndoHistory undoHistory{commands};
+    MeasureState measure;  // the measurement dialog's modes and results
+
+    // Saves the document as the next undo snapshot before a change.
+    bool saveUndoSnapshot() { return undoHistory.saveUndoSnapshot(); }
+
+    // --- The 3-D view
+    // Moves and recolours the existing spheres in place.
+    virtual void updateAtomSpheres() = 0;
+    virtual void drawCellBox(int mode) = 0;
+    virtual void drawLatticePlane(int h, int k, int l) = 0;
+    virtual void drawSurfaceVectors(const std::array<int, 3>& u, const std::array<int, 3>& v, double offset1,
+                                    double offset2, FX::FXColor color, FX::FXfloat width) = 0;
+    virtual void drawVectorBox(const Vec3& u, const Vec3& v, const Vec3& w, FX::FXColor color, FX::FXfloat width) = 0;
+    // Empties the overlay line group and repaints.
+    virtual void refreshView() = 0;
+    virtual void fitView() = 0;
+    virtual SceneViewer* getViewer() const = 0;
+    virtual FX::FXGLVisual* getVisual() const = 0;
+
+    // --- The clipboard, which the window holds
+    // Puts a text on the clipboard as plain text only (never as atoms).
+    void servePlainText(const std::string& text);
+    bool clipboardServed = false;  // this window holds the clipboard and serves clipboardText
+
+    // --- What one feature's commands ask of another's, through the window
+    // The open dialogs that take their input from picks offer themselves in
+    // two rounds: before the measurement sees a pick (those of the
+    // simulation tasks) and after it (those of the builders and analyses),
+    // each round in the order the takers were added. A taker answers true
+    // when it took the pick.
+    enum class PickRound { BeforeMeasurement, AfterMeasurement };
+    void addPickTaker(PickRound round, std::function<bool(int)> taker);
+    // True when a taker of the round took the pick of this atom.
+    bool pickTaken(PickRound round, int atom) const;
+    // Extends the live graphs after the job monitor took a new progress record.
+    virtual void updateLiveGraphs() = 0;
+    // A new empty document window beside this one, made as the New command
+    // makes one and made active; null when none could be made.
+    virtual DocumentWindow* newDocumentWindow() = 0;
+    // Removes the selected atoms (all of them through Delete all) and
+    // returns the number removed; takes an undo snapshot unless an editing
+    // dialog has taken one. Callers rebuild the scene.
+    virtual int deleteSelectedAtoms() = 0;
+
+private:
+    std::array<std::vector<std::function<bool(int)>>, 2> pickTakers_;
+};
+
+// The private clipboard format, registered on first use when the main
+// window has not done it.
+FX::FXDragType privateClipboardFormat(FX::FXApp* app);
