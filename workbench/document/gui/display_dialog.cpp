@@ -16,7 +16,7 @@
 
 using namespace FX;
 
-static_assert(static_cast<int>(FXDialogDisplay::ID_BUILD_BONDS) > static_cast<int>(FXDialogBox::ID_LAST));
+static_assert(static_cast<int>(DisplayParametersDialog::ID_BUILD_BONDS) > static_cast<int>(FXDialogBox::ID_LAST));
 
 // --- MyTableItem and MyTable -----------------------------------------------
 
@@ -42,59 +42,59 @@ FXTableItem* MyTable::createItem(const FXString& text, FXIcon*, void*) {
     return new MyTableItem(text, FXRGBA(255, 255, 255, 255));
 }
 
-// --- FXDialogDisplay -------------------------------------------------------
+// --- DisplayParametersDialog -------------------------------------------------------
 
 // clang-format off
-FXDEFMAP(FXDialogDisplay) FXDialogDisplayMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_QUALITY, FXDialogDisplay::onCmdQuality),
-    FXMAPFUNC(SEL_CLICKED, FXDialogDisplay::ID_TYPE_TABLE, FXDialogDisplay::onClickedTypeTable),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_SAME_SIZE, FXDialogDisplay::onCmdSameSize),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BUILD_BONDS, FXDialogDisplay::onCmdBuildBonds),
-    FXMAPFUNC(SEL_UPDATE, FXDialogDisplay::ID_BUILD_BONDS, FXDialogDisplay::onUpdBuildBonds),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BOND_MIN, FXDialogDisplay::onCmdBondMin),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BOND_MAX, FXDialogDisplay::onCmdBondMax),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BOND_RADIUS, FXDialogDisplay::onCmdBondRadius),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_BOND_RADIUS, FXDialogDisplay::onCmdBondRadius),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_SHOW_BONDS, FXDialogDisplay::onCmdShowBonds),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_SHOW_BONDS, FXDialogDisplay::onCmdShowBonds),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_CPK_VIEW, FXDialogDisplay::onCmdCpkView),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_CPK_VIEW, FXDialogDisplay::onCmdCpkView),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_AUTO_REBUILD, FXDialogDisplay::onCmdAutoRebuild),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_AUTO_REBUILD, FXDialogDisplay::onCmdAutoRebuild),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_ATOM_SCALE, FXDialogDisplay::onCmdAtomScale),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_ORTHOGONAL, FXDialogDisplay::onCmdOrthogonal),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_PERSPECTIVE, FXDialogDisplay::onCmdPerspective),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_CONTOUR_HIDE, FXDialogDisplay::onCmdContourHide),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_CONTOUR_UNIT_CELL, FXDialogDisplay::onCmdContourUnitCell),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_CONTOUR_LATTICE, FXDialogDisplay::onCmdContourLattice),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_SELECTION_COLOR, FXDialogDisplay::onCmdSelectionColor),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_SELECTION_COLOR, FXDialogDisplay::onCmdSelectionColor),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BACKGROUND, FXDialogDisplay::onCmdBackground),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_BACKGROUND, FXDialogDisplay::onCmdBackground),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_TOP_BACK, FXDialogDisplay::onCmdTopBack),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_TOP_BACK, FXDialogDisplay::onCmdTopBack),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BOTTOM_BACK, FXDialogDisplay::onCmdBottomBack),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_BOTTOM_BACK, FXDialogDisplay::onCmdBottomBack),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BOND_COLOR, FXDialogDisplay::onCmdBondColor),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_BOND_COLOR, FXDialogDisplay::onCmdBondColor),
-    FXMAPFUNC(SEL_UPDATE, FXDialogDisplay::ID_BOND_COLOR, FXDialogDisplay::onUpdBondColor),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_AUTO_BOND_COLORS, FXDialogDisplay::onCmdAutoBondColors),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_AUTO_BOND_COLORS, FXDialogDisplay::onCmdAutoBondColors),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_LABEL_COLOR, FXDialogDisplay::onCmdLabelColor),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_LABEL_COLOR, FXDialogDisplay::onCmdLabelColor),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_HIDE_AXIS_LABELS, FXDialogDisplay::onCmdHideAxisLabels),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_HIDE_AXIS_LABELS, FXDialogDisplay::onCmdHideAxisLabels),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_BOX_COLOR, FXDialogDisplay::onCmdBoxColor),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_BOX_COLOR, FXDialogDisplay::onCmdBoxColor),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_LIVE_TYPE_COLOR, FXDialogDisplay::onCmdLiveTypeColor),
-    FXMAPFUNC(SEL_CHANGED, FXDialogDisplay::ID_LIVE_TYPE_COLOR, FXDialogDisplay::onCmdLiveTypeColor),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_TABS, FXDialogDisplay::onCmdTab),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_HELP, FXDialogDisplay::onCmdHelp),
-    FXMAPFUNC(SEL_COMMAND, FXDialogDisplay::ID_CLOSE, FXDialogDisplay::onCmdClose),
+FXDEFMAP(DisplayParametersDialog) DisplayParametersDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_QUALITY, DisplayParametersDialog::onCmdQuality),
+    FXMAPFUNC(SEL_CLICKED, DisplayParametersDialog::ID_TYPE_TABLE, DisplayParametersDialog::onClickedTypeTable),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_SAME_SIZE, DisplayParametersDialog::onCmdSameSize),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BUILD_BONDS, DisplayParametersDialog::onCmdBuildBonds),
+    FXMAPFUNC(SEL_UPDATE, DisplayParametersDialog::ID_BUILD_BONDS, DisplayParametersDialog::onUpdBuildBonds),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BOND_MIN, DisplayParametersDialog::onCmdBondMin),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BOND_MAX, DisplayParametersDialog::onCmdBondMax),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BOND_RADIUS, DisplayParametersDialog::onCmdBondRadius),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_BOND_RADIUS, DisplayParametersDialog::onCmdBondRadius),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_SHOW_BONDS, DisplayParametersDialog::onCmdShowBonds),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_SHOW_BONDS, DisplayParametersDialog::onCmdShowBonds),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_CPK_VIEW, DisplayParametersDialog::onCmdCpkView),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_CPK_VIEW, DisplayParametersDialog::onCmdCpkView),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_AUTO_REBUILD, DisplayParametersDialog::onCmdAutoRebuild),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_AUTO_REBUILD, DisplayParametersDialog::onCmdAutoRebuild),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_ATOM_SCALE, DisplayParametersDialog::onCmdAtomScale),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_ORTHOGONAL, DisplayParametersDialog::onCmdOrthogonal),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_PERSPECTIVE, DisplayParametersDialog::onCmdPerspective),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_CONTOUR_HIDE, DisplayParametersDialog::onCmdContourHide),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_CONTOUR_UNIT_CELL, DisplayParametersDialog::onCmdContourUnitCell),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_CONTOUR_LATTICE, DisplayParametersDialog::onCmdContourLattice),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_SELECTION_COLOR, DisplayParametersDialog::onCmdSelectionColor),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_SELECTION_COLOR, DisplayParametersDialog::onCmdSelectionColor),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BACKGROUND, DisplayParametersDialog::onCmdBackground),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_BACKGROUND, DisplayParametersDialog::onCmdBackground),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_TOP_BACK, DisplayParametersDialog::onCmdTopBack),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_TOP_BACK, DisplayParametersDialog::onCmdTopBack),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BOTTOM_BACK, DisplayParametersDialog::onCmdBottomBack),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_BOTTOM_BACK, DisplayParametersDialog::onCmdBottomBack),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BOND_COLOR, DisplayParametersDialog::onCmdBondColor),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_BOND_COLOR, DisplayParametersDialog::onCmdBondColor),
+    FXMAPFUNC(SEL_UPDATE, DisplayParametersDialog::ID_BOND_COLOR, DisplayParametersDialog::onUpdBondColor),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_AUTO_BOND_COLORS, DisplayParametersDialog::onCmdAutoBondColors),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_AUTO_BOND_COLORS, DisplayParametersDialog::onCmdAutoBondColors),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_LABEL_COLOR, DisplayParametersDialog::onCmdLabelColor),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_LABEL_COLOR, DisplayParametersDialog::onCmdLabelColor),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_HIDE_AXIS_LABELS, DisplayParametersDialog::onCmdHideAxisLabels),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_HIDE_AXIS_LABELS, DisplayParametersDialog::onCmdHideAxisLabels),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_BOX_COLOR, DisplayParametersDialog::onCmdBoxColor),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_BOX_COLOR, DisplayParametersDialog::onCmdBoxColor),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_LIVE_TYPE_COLOR, DisplayParametersDialog::onCmdLiveTypeColor),
+    FXMAPFUNC(SEL_CHANGED, DisplayParametersDialog::ID_LIVE_TYPE_COLOR, DisplayParametersDialog::onCmdLiveTypeColor),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_TABS, DisplayParametersDialog::onCmdTab),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_HELP, DisplayParametersDialog::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, DisplayParametersDialog::ID_CLOSE, DisplayParametersDialog::onCmdClose),
 };
 // clang-format on
 
-FXIMPLEMENT(FXDialogDisplay, FXDialogBox, FXDialogDisplayMap, ARRAYNUMBER(FXDialogDisplayMap))
+FXIMPLEMENT(DisplayParametersDialog, FXDialogBox, DisplayParametersDialogMap, ARRAYNUMBER(DisplayParametersDialogMap))
 
 namespace {
 
@@ -106,7 +106,7 @@ FXColor colorOf(void* data) { return FXColor(FXuval(data)); }
 
 }  // namespace
 
-FXDialogDisplay::FXDialogDisplay(DocumentWindow* owner)
+DisplayParametersDialog::DisplayParametersDialog(DocumentWindow* owner)
     : FXDialogBox(owner, "Display Parameters", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* tabs = new FXTabBook(content, this, ID_TABS, LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -183,13 +183,13 @@ FXDialogDisplay::FXDialogDisplay(DocumentWindow* owner)
     saveTypeColors();
 }
 
-void FXDialogDisplay::saveTypeColors() {
+void DisplayParametersDialog::saveTypeColors() {
     if (document == nullptr) return;
     const DocumentData& doc = document->doc;
     for (int i = 0; i < doc.typeCount(); ++i) savedTypeColors[size_t(i)] = doc.typeColors[size_t(i)];
 }
 
-void FXDialogDisplay::fillTypeTable() {
+void DisplayParametersDialog::fillTypeTable() {
     const DocumentData& doc = document->doc;
     const int rows = doc.typeCount();
     typeTable->setTableSize(rows, 3);
@@ -211,7 +211,7 @@ void FXDialogDisplay::fillTypeTable() {
     if (rows > 0) typeTable->setCurrentItem(0, 0);
 }
 
-void FXDialogDisplay::loadFromDocument() {
+void DisplayParametersDialog::loadFromDocument() {
     if (document == nullptr) return;
     DocumentData& doc = document->doc;
     fillTypeTable();
@@ -255,7 +255,7 @@ void FXDialogDisplay::loadFromDocument() {
     bondColorWell->setRGBA(doc.bondColor);
 }
 
-void FXDialogDisplay::hide() {
+void DisplayParametersDialog::hide() {
     if (document != nullptr) {
         document->doc.dialogActive = 0;
         document->doc.openDialogFlags.display = 0;
@@ -263,17 +263,17 @@ void FXDialogDisplay::hide() {
     FXDialogBox::hide();
 }
 
-void FXDialogDisplay::snapshot() {
+void DisplayParametersDialog::snapshot() {
     if (!snapshotPending || document == nullptr) return;
     document->saveUndoSnapshot();
     snapshotPending = false;
 }
 
-void FXDialogDisplay::rebuild() {
+void DisplayParametersDialog::rebuild() {
     if (document != nullptr) document->rebuildScene();
 }
 
-long FXDialogDisplay::onCmdQuality(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdQuality(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.sphereSlices = FXuchar(qualitySlider->getValue());
@@ -282,7 +282,7 @@ long FXDialogDisplay::onCmdQuality(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onClickedTypeTable(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onClickedTypeTable(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     DocumentData& doc = document->doc;
     snapshot();
@@ -322,14 +322,14 @@ long FXDialogDisplay::onClickedTypeTable(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdLiveTypeColor(FXObject*, FXSelector, void* data) {
+long DisplayParametersDialog::onCmdLiveTypeColor(FXObject*, FXSelector, void* data) {
     if (document == nullptr || currentRow < 0 || currentRow >= MAX_TYPES) return 1;
     document->doc.typeColors[size_t(currentRow)] = colorOf(data);
     rebuild();
     return 1;
 }
 
-long FXDialogDisplay::onCmdSameSize(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdSameSize(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     DocumentData& doc = document->doc;
     snapshot();
@@ -347,7 +347,7 @@ long FXDialogDisplay::onCmdSameSize(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdBuildBonds(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBuildBonds(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     BondLists found;
     if (!runLongWork(this, "Building bonds...",
@@ -361,13 +361,13 @@ long FXDialogDisplay::onCmdBuildBonds(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onUpdBuildBonds(FXObject* sender, FXSelector, void*) {
+long DisplayParametersDialog::onUpdBuildBonds(FXObject* sender, FXSelector, void*) {
     const bool on = autoRebuildCheck->getCheck() == TRUE;
     sender->handle(this, FXSEL(SEL_COMMAND, on ? FXWindow::ID_ENABLE : FXWindow::ID_DISABLE), nullptr);
     return 1;
 }
 
-long FXDialogDisplay::onCmdBondMin(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBondMin(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     if (!numberFieldsAcceptable({{bondMinField, "min factor", NumberRule::real().nonNegative()}})) return 1;
     document->doc.bondMin = fieldDouble(bondMinField);
@@ -375,7 +375,7 @@ long FXDialogDisplay::onCmdBondMin(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdBondMax(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBondMax(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     if (!numberFieldsAcceptable({{bondMaxField, "max factor", NumberRule::real().nonNegative()}})) return 1;
     document->doc.bondMax = fieldDouble(bondMaxField);
@@ -383,7 +383,7 @@ long FXDialogDisplay::onCmdBondMax(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdBondRadius(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBondRadius(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.bondRadiusPercent = bondRadiusSpinner->getValue();
@@ -392,7 +392,7 @@ long FXDialogDisplay::onCmdBondRadius(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdShowBonds(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdShowBonds(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.showBonds = showBondsCheck->getCheck() == TRUE ? 1 : 0;
     document->doc.modified = 1;
@@ -400,7 +400,7 @@ long FXDialogDisplay::onCmdShowBonds(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdCpkView(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdCpkView(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     const bool on = cpkViewCheck->getCheck() == TRUE;
     document->doc.cpkSpheres = on ? 1 : 0;
@@ -413,7 +413,7 @@ long FXDialogDisplay::onCmdCpkView(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdAutoRebuild(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdAutoRebuild(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.autoBonds = autoRebuildCheck->getCheck() == TRUE ? 1 : 0;
     document->doc.modified = 1;
@@ -422,14 +422,14 @@ long FXDialogDisplay::onCmdAutoRebuild(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdAtomScale(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdAtomScale(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.sphereScale = atomScaleSpinner->getValue();
     rebuild();
     return 1;
 }
 
-void FXDialogDisplay::setProjection(bool orthogonal) {
+void DisplayParametersDialog::setProjection(bool orthogonal) {
     orthogonalRadio->setCheck(orthogonal);
     perspectiveRadio->setCheck(!orthogonal);
     if (document == nullptr) return;
@@ -438,17 +438,17 @@ void FXDialogDisplay::setProjection(bool orthogonal) {
     document->doc.parallelProjection = orthogonal ? 1 : 0;
 }
 
-long FXDialogDisplay::onCmdOrthogonal(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdOrthogonal(FXObject*, FXSelector, void*) {
     setProjection(true);
     return 1;
 }
 
-long FXDialogDisplay::onCmdPerspective(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdPerspective(FXObject*, FXSelector, void*) {
     setProjection(false);
     return 1;
 }
 
-void FXDialogDisplay::setContour(int mode) {
+void DisplayParametersDialog::setContour(int mode) {
     hideRadio->setCheck(mode == 0);
     unitCellRadio->setCheck(mode == 1);
     latticeRadio->setCheck(mode == 2);
@@ -458,22 +458,22 @@ void FXDialogDisplay::setContour(int mode) {
     rebuild();
 }
 
-long FXDialogDisplay::onCmdContourHide(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdContourHide(FXObject*, FXSelector, void*) {
     setContour(0);
     return 1;
 }
 
-long FXDialogDisplay::onCmdContourUnitCell(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdContourUnitCell(FXObject*, FXSelector, void*) {
     setContour(1);
     return 1;
 }
 
-long FXDialogDisplay::onCmdContourLattice(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdContourLattice(FXObject*, FXSelector, void*) {
     setContour(2);
     return 1;
 }
 
-long FXDialogDisplay::onCmdSelectionColor(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdSelectionColor(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.selectionColor = wellColor(selectionColorWell);
@@ -481,7 +481,7 @@ long FXDialogDisplay::onCmdSelectionColor(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdBackground(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBackground(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     const FXColor color = wellColor(backgroundWell);
@@ -494,14 +494,14 @@ long FXDialogDisplay::onCmdBackground(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdTopBack(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdTopBack(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     if (FXGLViewer* viewer = document->getViewer()) viewer->setBackgroundColor(FXVec4f(wellColor(topBackWell)), FALSE);
     return 1;
 }
 
-long FXDialogDisplay::onCmdBottomBack(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBottomBack(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     if (FXGLViewer* viewer = document->getViewer())
@@ -509,7 +509,7 @@ long FXDialogDisplay::onCmdBottomBack(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdBondColor(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBondColor(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.bondColor = wellColor(bondColorWell);
@@ -517,13 +517,13 @@ long FXDialogDisplay::onCmdBondColor(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onUpdBondColor(FXObject* sender, FXSelector, void*) {
+long DisplayParametersDialog::onUpdBondColor(FXObject* sender, FXSelector, void*) {
     const bool automatic = autoBondColorsCheck->getCheck() == TRUE;
     sender->handle(this, FXSEL(SEL_COMMAND, automatic ? FXWindow::ID_DISABLE : FXWindow::ID_ENABLE), nullptr);
     return 1;
 }
 
-long FXDialogDisplay::onCmdAutoBondColors(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdAutoBondColors(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.bondColorByType = autoBondColorsCheck->getCheck() == TRUE ? 1 : 0;
     document->doc.modified = 1;
@@ -531,7 +531,7 @@ long FXDialogDisplay::onCmdAutoBondColors(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdLabelColor(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdLabelColor(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.labelColor = wellColor(labelColorWell);
@@ -539,7 +539,7 @@ long FXDialogDisplay::onCmdLabelColor(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdHideAxisLabels(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdHideAxisLabels(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.hideAxisLabels = hideAxisLabelsCheck->getCheck() == TRUE ? 1 : 0;
     document->doc.modified = 1;
@@ -547,7 +547,7 @@ long FXDialogDisplay::onCmdHideAxisLabels(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdBoxColor(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdBoxColor(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.cellBoxColor = wellColor(boxColorWell);
@@ -555,19 +555,19 @@ long FXDialogDisplay::onCmdBoxColor(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogDisplay::onCmdTab(FXObject*, FXSelector, void* data) {
+long DisplayParametersDialog::onCmdTab(FXObject*, FXSelector, void* data) {
     currentTab = FXint(FXival(data));
     return 1;
 }
 
-long FXDialogDisplay::onCmdHelp(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     const char* pages[3] = {"atomtab.htm", "bondtab.htm", "misctab.htm"};
     const int tab = currentTab >= 0 && currentTab < 3 ? currentTab : 0;
     if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/" + pages[tab]);
     return 1;
 }
 
-long FXDialogDisplay::onCmdClose(FXObject*, FXSelector, void*) {
+long DisplayParametersDialog::onCmdClose(FXObject*, FXSelector, void*) {
     if (document != nullptr) {
         DocumentData& doc = document->doc;
         doc.backgroundColor = wellColor(backgroundWell);

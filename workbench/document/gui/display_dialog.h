@@ -42,10 +42,10 @@ public:
     FX::FXTableItem* createItem(const FX::FXString& text, FX::FXIcon* icon, void* data) override;
 };
 
-class FXDialogDisplay : public FX::FXDialogBox {
-    FXDECLARE(FXDialogDisplay)
+class DisplayParametersDialog : public FX::FXDialogBox {
+    FXDECLARE(DisplayParametersDialog)
 protected:
-    FXDialogDisplay() {}
+    DisplayParametersDialog() {}
 
 public:
     enum {
@@ -81,7 +81,7 @@ public:
     };
 
     // Builds the widgets and marks an editing dialog of the document open.
-    explicit FXDialogDisplay(DocumentWindow* document);
+    explicit DisplayParametersDialog(DocumentWindow* document);
     // Fills the widgets from the document and its viewer.
     void loadFromDocument();
     // Every way of closing ends here: the document's dialog flags go off.

@@ -9,16 +9,16 @@
 using namespace FX;
 
 // clang-format off
-FXDEFMAP(FXDialogAddAtoms) AddAtomsMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogAddAtoms::ID_ADD, FXDialogAddAtoms::onCmdAdd),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM, FXDialogAddAtoms::ID_SYSTEM + 2, FXDialogAddAtoms::onCmdSystem),
-    FXMAPFUNC(SEL_COMMAND, FXDialogAddAtoms::ID_HELP, FXDialogAddAtoms::onCmdHelp),
+FXDEFMAP(AddAtomsDialog) AddAtomsMap[] = {
+    FXMAPFUNC(SEL_COMMAND, AddAtomsDialog::ID_ADD, AddAtomsDialog::onCmdAdd),
+    FXMAPFUNCS(SEL_COMMAND, AddAtomsDialog::ID_SYSTEM, AddAtomsDialog::ID_SYSTEM + 2, AddAtomsDialog::onCmdSystem),
+    FXMAPFUNC(SEL_COMMAND, AddAtomsDialog::ID_HELP, AddAtomsDialog::onCmdHelp),
 };
 // clang-format on
 
-FXIMPLEMENT(FXDialogAddAtoms, EditingDialog, AddAtomsMap, ARRAYNUMBER(AddAtomsMap))
+FXIMPLEMENT(AddAtomsDialog, EditingDialog, AddAtomsMap, ARRAYNUMBER(AddAtomsMap))
 
-FXDialogAddAtoms::FXDialogAddAtoms(DocumentWindow* owner) : EditingDialog(owner, "Add Atoms") {
+AddAtomsDialog::AddAtomsDialog(DocumentWindow* owner) : EditingDialog(owner, "Add Atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* positions = new FXGroupBox(content, "Edit positions", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(positions, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -41,12 +41,12 @@ FXDialogAddAtoms::FXDialogAddAtoms(DocumentWindow* owner) : EditingDialog(owner,
     for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == chosen);
 }
 
-void FXDialogAddAtoms::hide() {
+void AddAtomsDialog::hide() {
     if (owner_ != nullptr) owner_->doc.openDialogFlags.addAtoms = 0;
     EditingDialog::hide();
 }
 
-long FXDialogAddAtoms::onCmdAdd(FXObject*, FXSelector, void*) {
+long AddAtomsDialog::onCmdAdd(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     if (snapshotPending) {
         owner_->saveUndoSnapshot();
@@ -76,7 +76,7 @@ long FXDialogAddAtoms::onCmdAdd(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogAddAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
+long AddAtomsDialog::onCmdSystem(FXObject*, FXSelector selector, void*) {
     DocumentData& doc = owner_->doc;
     const int chosen = int(FXSELID(selector)) - ID_SYSTEM;
     const bool wasFractional = doc.coordinateSystem == 2;
@@ -96,11 +96,11 @@ long FXDialogAddAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
     return 1;
 }
 
-long FXDialogAddAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
+long AddAtomsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("addatomdlg.htm");
     return 1;
 }
 
-std::vector<NumberField> FXDialogAddAtoms::numberFields() const {
+std::vector<NumberField> AddAtomsDialog::numberFields() const {
     return {{fields[0], "x"}, {fields[1], "y"}, {fields[2], "z"}};
 }

@@ -6,14 +6,14 @@
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/choice_box.h"
 
-class FXDialogAddAtoms : public EditingDialog {
-    FXDECLARE(FXDialogAddAtoms)
+class AddAtomsDialog : public EditingDialog {
+    FXDECLARE(AddAtomsDialog)
 protected:
-    FXDialogAddAtoms() = default;
+    AddAtomsDialog() = default;
 
 public:
     enum { ID_ADD = 95, ID_SYSTEM = 96, ID_HELP = 99, ID_LAST };  // ID_SYSTEM .. ID_SYSTEM + 2
-    explicit FXDialogAddAtoms(DocumentWindow* owner);
+    explicit AddAtomsDialog(DocumentWindow* owner);
     void hide() override;
     long onCmdAdd(FX::FXObject*, FX::FXSelector, void*);
     long onCmdSystem(FX::FXObject*, FX::FXSelector, void*);

@@ -11,21 +11,21 @@
 using namespace FX;
 
 // clang-format off
-FXDEFMAP(FXDialogEditAtoms) EditAtomsMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_ADD_ATOM, FXDialogEditAtoms::onCmdAddAtom),
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_DELETE_ATOM, FXDialogEditAtoms::onCmdDeleteAtom),
-    FXMAPFUNC(SEL_UPDATE, FXDialogEditAtoms::ID_DELETE_ATOM, FXDialogEditAtoms::onUpdDeleteAtom),
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_TABLE, FXDialogEditAtoms::onCmdRowSelected),
-    FXMAPFUNC(SEL_CLICKED, FXDialogEditAtoms::ID_TABLE, FXDialogEditAtoms::onCmdRowSelected),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogEditAtoms::ID_SYSTEM, FXDialogEditAtoms::ID_SYSTEM + 2, FXDialogEditAtoms::onCmdSystem),
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_CHANGE_ATOM, FXDialogEditAtoms::onCmdChangeAtom),
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_CLOSE_EDITOR, FXDialogEditAtoms::onCmdCloseEditor),
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_APPLY, FXDialogEditAtoms::onCmdApply),
-    FXMAPFUNC(SEL_COMMAND, FXDialogEditAtoms::ID_HELP, FXDialogEditAtoms::onCmdHelp),
+FXDEFMAP(EditAtomsDialog) EditAtomsMap[] = {
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_ADD_ATOM, EditAtomsDialog::onCmdAddAtom),
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_DELETE_ATOM, EditAtomsDialog::onCmdDeleteAtom),
+    FXMAPFUNC(SEL_UPDATE, EditAtomsDialog::ID_DELETE_ATOM, EditAtomsDialog::onUpdDeleteAtom),
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_TABLE, EditAtomsDialog::onCmdRowSelected),
+    FXMAPFUNC(SEL_CLICKED, EditAtomsDialog::ID_TABLE, EditAtomsDialog::onCmdRowSelected),
+    FXMAPFUNCS(SEL_COMMAND, EditAtomsDialog::ID_SYSTEM, EditAtomsDialog::ID_SYSTEM + 2, EditAtomsDialog::onCmdSystem),
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_CHANGE_ATOM, EditAtomsDialog::onCmdChangeAtom),
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_CLOSE_EDITOR, EditAtomsDialog::onCmdCloseEditor),
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_APPLY, EditAtomsDialog::onCmdApply),
+    FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_HELP, EditAtomsDialog::onCmdHelp),
 };
 // clang-format on
 
-FXIMPLEMENT(FXDialogEditAtoms, EditingDialog, EditAtomsMap, ARRAYNUMBER(EditAtomsMap))
+FXIMPLEMENT(EditAtomsDialog, EditingDialog, EditAtomsMap, ARRAYNUMBER(EditAtomsMap))
 
 namespace {
 
@@ -42,7 +42,7 @@ const char* typeName(const DocumentData& doc, int atom) {
 
 }  // namespace
 
-FXDialogEditAtoms::FXDialogEditAtoms(DocumentWindow* owner) : EditingDialog(owner, "List and edit atoms positions") {
+EditAtomsDialog::EditAtomsDialog(DocumentWindow* owner) : EditingDialog(owner, "List and edit atoms positions") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* list = new FXGroupBox(content, "Atom positions", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXVerticalFrame* frame =
@@ -74,7 +74,7 @@ FXDialogEditAtoms::FXDialogEditAtoms(DocumentWindow* owner) : EditingDialog(owne
     for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == chosen);
 }
 
-void FXDialogEditAtoms::hide() {
+void EditAtomsDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.editAtomsMode = 0;
         owner_->doc.selectNone();
@@ -83,17 +83,17 @@ void FXDialogEditAtoms::hide() {
     EditingDialog::hide();
 }
 
-void FXDialogEditAtoms::takeSnapshot() {
+void EditAtomsDialog::takeSnapshot() {
     if (!snapshotPending) return;
     owner_->saveUndoSnapshot();
     snapshotPending = false;
 }
 
-void FXDialogEditAtoms::setRowHeaders() {
+void EditAtomsDialog::setRowHeaders() {
     for (int r = 0; r < table->getNumRows(); ++r) table->setRowText(r, FXStringVal(r + 1));
 }
 
-void FXDialogEditAtoms::fillRows(bool fixed) {
+void EditAtomsDialog::fillRows(bool fixed) {
     const DocumentData& doc = owner_->doc;
     if (table->getNumColumns() != 4 || table->getNumRows() != doc.atomCount) table->setTableSize(doc.atomCount, 4);
     const char* headers[4] = {"Atom", "X", "Y", "Z"};
@@ -115,21 +115,21 @@ void FXDialogEditAtoms::fillRows(bool fixed) {
     setRowHeaders();
 }
 
-void FXDialogEditAtoms::showRow(int row) {
+void EditAtomsDialog::showRow(int row) {
     if (row < 0 || row >= table->getNumRows()) return;
     for (int k = 0; k < 3; ++k) fields[k]->setText(table->getItemText(row, k + 1));
     const FXint item = elements->findItem(table->getItemText(row, 0));
     if (item >= 0 && elements->getItem(item) == table->getItemText(row, 0)) elements->setCurrentItem(item);
 }
 
-void FXDialogEditAtoms::selectRow(int row) {
+void EditAtomsDialog::selectRow(int row) {
     table->killSelection(FALSE);
     table->setCurrentItem(row, 0, FALSE);
     table->selectRow(row, FALSE);
     table->makePositionVisible(row, 0);
 }
 
-long FXDialogEditAtoms::onCmdRowSelected(FXObject*, FXSelector, void*) {
+long EditAtomsDialog::onCmdRowSelected(FXObject*, FXSelector, void*) {
     const int row = table->getCurrentRow();
     if (table->getNumRows() == 0 || row < 0) return 1;
     selectRow(row);
@@ -144,7 +144,7 @@ long FXDialogEditAtoms::onCmdRowSelected(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogEditAtoms::onCmdAddAtom(FXObject*, FXSelector, void*) {
+long EditAtomsDialog::onCmdAddAtom(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     takeSnapshot();
     DocumentData& doc = owner_->doc;
@@ -174,7 +174,7 @@ long FXDialogEditAtoms::onCmdAddAtom(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogEditAtoms::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
+long EditAtomsDialog::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
     const int n = table->getNumRows();
     const int r = table->getCurrentRow();
     if (n == 0 || r < 0 || r >= n) return 1;
@@ -205,12 +205,12 @@ long FXDialogEditAtoms::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogEditAtoms::onUpdDeleteAtom(FXObject* sender, FXSelector, void*) {
+long EditAtomsDialog::onUpdDeleteAtom(FXObject* sender, FXSelector, void*) {
     sender->handle(this, FXSEL(SEL_COMMAND, table->getNumRows() > 0 ? ID_ENABLE : ID_DISABLE), nullptr);
     return 1;
 }
 
-long FXDialogEditAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
+long EditAtomsDialog::onCmdSystem(FXObject*, FXSelector selector, void*) {
     DocumentData& doc = owner_->doc;
     doc.editAtomsSystem = int(FXSELID(selector)) - ID_SYSTEM;
     for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == doc.editAtomsSystem);
@@ -219,7 +219,7 @@ long FXDialogEditAtoms::onCmdSystem(FXObject*, FXSelector selector, void*) {
     return 1;
 }
 
-long FXDialogEditAtoms::onCmdChangeAtom(FXObject*, FXSelector, void*) {
+long EditAtomsDialog::onCmdChangeAtom(FXObject*, FXSelector, void*) {
     const int r = table->getCurrentRow();
     DocumentData& doc = owner_->doc;
     // Without a current atom there is nothing to retype.
@@ -235,12 +235,12 @@ long FXDialogEditAtoms::onCmdChangeAtom(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogEditAtoms::onCmdCloseEditor(FXObject* sender, FXSelector, void* data) {
+long EditAtomsDialog::onCmdCloseEditor(FXObject* sender, FXSelector, void* data) {
     owner_->doc.editAtomsMode = 0;
     return FXDialogBox::onCmdCancel(sender, FXSEL(SEL_COMMAND, ID_CANCEL), data);
 }
 
-long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
+long EditAtomsDialog::onCmdApply(FXObject*, FXSelector, void*) {
     const int r = table->getCurrentRow();
     DocumentData& doc = owner_->doc;
     if (r < 0 || r >= doc.atomCount) return 1;
@@ -262,11 +262,11 @@ long FXDialogEditAtoms::onCmdApply(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogEditAtoms::onCmdHelp(FXObject*, FXSelector, void*) {
+long EditAtomsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("editatomdlg.htm");
     return 1;
 }
 
-std::vector<NumberField> FXDialogEditAtoms::numberFields() const {
+std::vector<NumberField> EditAtomsDialog::numberFields() const {
     return {{fields[0], "x"}, {fields[1], "y"}, {fields[2], "z"}};
 }

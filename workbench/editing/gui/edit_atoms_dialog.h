@@ -7,10 +7,10 @@
 #include "editing/gui/editing_dialogs.h"
 #include "editing/gui/choice_box.h"
 
-class FXDialogEditAtoms : public EditingDialog {
-    FXDECLARE(FXDialogEditAtoms)
+class EditAtomsDialog : public EditingDialog {
+    FXDECLARE(EditAtomsDialog)
 protected:
-    FXDialogEditAtoms() = default;
+    EditAtomsDialog() = default;
 
 public:
     enum {
@@ -24,7 +24,7 @@ public:
         ID_HELP = 107,
         ID_LAST
     };
-    explicit FXDialogEditAtoms(DocumentWindow* owner);
+    explicit EditAtomsDialog(DocumentWindow* owner);
     void hide() override;
 
     // Writes every row from the document in the current coordinate system

@@ -8,39 +8,39 @@
 using namespace FX;
 
 // clang-format off
-FXDEFMAP(FXDialogSelPlane) SelPlaneMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelPlane::ID_SELECT, FXDialogSelPlane::onCmdSelect),
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelPlane::ID_HELP, FXDialogSelPlane::onCmdHelp),
-    FXMAPFUNC(SEL_COMMAND, FXTopWindow::ID_CLOSE, FXDialogSelPlane::onCmdClose),
+FXDEFMAP(SelectPlaneDialog) SelPlaneMap[] = {
+    FXMAPFUNC(SEL_COMMAND, SelectPlaneDialog::ID_SELECT, SelectPlaneDialog::onCmdSelect),
+    FXMAPFUNC(SEL_COMMAND, SelectPlaneDialog::ID_HELP, SelectPlaneDialog::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, FXTopWindow::ID_CLOSE, SelectPlaneDialog::onCmdClose),
 };
-FXDEFMAP(FXDialogSelectType) SelectTypeMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelectType::ID_HELP, FXDialogSelectType::onCmdHelp),
+FXDEFMAP(SelectTypeDialog) SelectTypeMap[] = {
+    FXMAPFUNC(SEL_COMMAND, SelectTypeDialog::ID_HELP, SelectTypeDialog::onCmdHelp),
 };
-FXDEFMAP(FXDialogCopy) CopyMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogCopy::ID_HELP, FXDialogCopy::onCmdHelp),
+FXDEFMAP(CopyAtomsDialog) CopyMap[] = {
+    FXMAPFUNC(SEL_COMMAND, CopyAtomsDialog::ID_HELP, CopyAtomsDialog::onCmdHelp),
 };
-FXDEFMAP(FXDialogMove) MoveMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_SAME, FXDialogMove::onCmdSame),
-    FXMAPFUNC(SEL_CHANGED, FXDialogMove::ID_FIELD_X, FXDialogMove::onCmdFieldX),
-    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_FIELD_X, FXDialogMove::onCmdFieldX),
-    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_HELP, FXDialogMove::onCmdHelp),
-    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_MOVE, FXDialogMove::onCmdMove),
-    FXMAPFUNC(SEL_COMMAND, FXDialogMove::ID_CLOSE_MOVE, FXDialogMove::onCmdCloseMove),
+FXDEFMAP(MoveAtomsDialog) MoveMap[] = {
+    FXMAPFUNC(SEL_COMMAND, MoveAtomsDialog::ID_SAME, MoveAtomsDialog::onCmdSame),
+    FXMAPFUNC(SEL_CHANGED, MoveAtomsDialog::ID_FIELD_X, MoveAtomsDialog::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, MoveAtomsDialog::ID_FIELD_X, MoveAtomsDialog::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, MoveAtomsDialog::ID_HELP, MoveAtomsDialog::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, MoveAtomsDialog::ID_MOVE, MoveAtomsDialog::onCmdMove),
+    FXMAPFUNC(SEL_COMMAND, MoveAtomsDialog::ID_CLOSE_MOVE, MoveAtomsDialog::onCmdCloseMove),
 };
-FXDEFMAP(FXDialogScaleVector) ScaleMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogScaleVector::ID_SAME, FXDialogScaleVector::onCmdSame),
-    FXMAPFUNC(SEL_CHANGED, FXDialogScaleVector::ID_FIELD_X, FXDialogScaleVector::onCmdFieldX),
-    FXMAPFUNC(SEL_COMMAND, FXDialogScaleVector::ID_FIELD_X, FXDialogScaleVector::onCmdFieldX),
-    FXMAPFUNC(SEL_COMMAND, FXDialogScaleVector::ID_HELP, FXDialogScaleVector::onCmdHelp),
+FXDEFMAP(ScaleAtomsDialog) ScaleMap[] = {
+    FXMAPFUNC(SEL_COMMAND, ScaleAtomsDialog::ID_SAME, ScaleAtomsDialog::onCmdSame),
+    FXMAPFUNC(SEL_CHANGED, ScaleAtomsDialog::ID_FIELD_X, ScaleAtomsDialog::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, ScaleAtomsDialog::ID_FIELD_X, ScaleAtomsDialog::onCmdFieldX),
+    FXMAPFUNC(SEL_COMMAND, ScaleAtomsDialog::ID_HELP, ScaleAtomsDialog::onCmdHelp),
 };
 // clang-format on
 
 FXIMPLEMENT_ABSTRACT(EditingDialog, CheckedDialog, nullptr, 0)
-FXIMPLEMENT(FXDialogSelPlane, EditingDialog, SelPlaneMap, ARRAYNUMBER(SelPlaneMap))
-FXIMPLEMENT(FXDialogSelectType, EditingDialog, SelectTypeMap, ARRAYNUMBER(SelectTypeMap))
-FXIMPLEMENT(FXDialogCopy, EditingDialog, CopyMap, ARRAYNUMBER(CopyMap))
-FXIMPLEMENT(FXDialogMove, EditingDialog, MoveMap, ARRAYNUMBER(MoveMap))
-FXIMPLEMENT(FXDialogScaleVector, EditingDialog, ScaleMap, ARRAYNUMBER(ScaleMap))
+FXIMPLEMENT(SelectPlaneDialog, EditingDialog, SelPlaneMap, ARRAYNUMBER(SelPlaneMap))
+FXIMPLEMENT(SelectTypeDialog, EditingDialog, SelectTypeMap, ARRAYNUMBER(SelectTypeMap))
+FXIMPLEMENT(CopyAtomsDialog, EditingDialog, CopyMap, ARRAYNUMBER(CopyMap))
+FXIMPLEMENT(MoveAtomsDialog, EditingDialog, MoveMap, ARRAYNUMBER(MoveMap))
+FXIMPLEMENT(ScaleAtomsDialog, EditingDialog, ScaleMap, ARRAYNUMBER(ScaleMap))
 
 namespace {
 
@@ -83,7 +83,7 @@ void EditingDialog::hide() {
 
 // --- Select by plane
 
-FXDialogSelPlane::FXDialogSelPlane(DocumentWindow* owner) : EditingDialog(owner, "Input plane position") {
+SelectPlaneDialog::SelectPlaneDialog(DocumentWindow* owner) : EditingDialog(owner, "Input plane position") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     new FXLabel(content, "Input line segments on a,b,c axes");
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
@@ -98,12 +98,12 @@ FXDialogSelPlane::FXDialogSelPlane(DocumentWindow* owner) : EditingDialog(owner,
     for (int k = 0; k < 3; ++k) fields[k]->setText(numberText(owner->doc.planeIntercepts[k]));
 }
 
-void FXDialogSelPlane::hide() {
+void SelectPlaneDialog::hide() {
     if (owner_ != nullptr) owner_->doc.openDialogFlags.selectType = 0;
     EditingDialog::hide();
 }
 
-long FXDialogSelPlane::onCmdSelect(FXObject*, FXSelector, void*) {
+long SelectPlaneDialog::onCmdSelect(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     selectByPlane(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
@@ -111,16 +111,16 @@ long FXDialogSelPlane::onCmdSelect(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogSelPlane::onCmdHelp(FXObject*, FXSelector, void*) {
+long SelectPlaneDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("selectbyplane.htm");
     return 1;
 }
 
-long FXDialogSelPlane::onCmdClose(FXObject*, FXSelector, void*) { return 1; }
+long SelectPlaneDialog::onCmdClose(FXObject*, FXSelector, void*) { return 1; }
 
 // --- Select type and set type
 
-FXDialogSelectType::FXDialogSelectType(DocumentWindow* owner, const FXString& title, const char* helpPage,
+SelectTypeDialog::SelectTypeDialog(DocumentWindow* owner, const FXString& title, const char* helpPage,
                                        int visibleItems)
     : EditingDialog(owner, title), helpPage_(helpPage) {
     FXGroupBox* group = new FXGroupBox(this, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -132,14 +132,14 @@ FXDialogSelectType::FXDialogSelectType(DocumentWindow* owner, const FXString& ti
     new FXButton(buttons, "Help", nullptr, this, ID_HELP, BUTTON_STYLE);
 }
 
-long FXDialogSelectType::onCmdHelp(FXObject*, FXSelector, void*) {
+long SelectTypeDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage(helpPage_);
     return 1;
 }
 
 // --- Copy
 
-FXDialogCopy::FXDialogCopy(DocumentWindow* owner) : EditingDialog(owner, "Copy atoms") {
+CopyAtomsDialog::CopyAtomsDialog(DocumentWindow* owner) : EditingDialog(owner, "Copy atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "fractional units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -151,14 +151,14 @@ FXDialogCopy::FXDialogCopy(DocumentWindow* owner) : EditingDialog(owner, "Copy a
     new FXButton(buttons, "Help", nullptr, this, ID_HELP, BUTTON_STYLE);
 }
 
-long FXDialogCopy::onCmdHelp(FXObject*, FXSelector, void*) {
+long CopyAtomsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("copydlg.htm");
     return 1;
 }
 
 // --- Move
 
-FXDialogMove::FXDialogMove(DocumentWindow* owner) : EditingDialog(owner, "Move atoms") {
+MoveAtomsDialog::MoveAtomsDialog(DocumentWindow* owner) : EditingDialog(owner, "Move atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "fractional units", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -178,12 +178,12 @@ FXDialogMove::FXDialogMove(DocumentWindow* owner) : EditingDialog(owner, "Move a
     if (doc.moveSameForAll != 0) enableYZ(fields, false);
 }
 
-void FXDialogMove::hide() {
+void MoveAtomsDialog::hide() {
     if (owner_ != nullptr) owner_->doc.openDialogFlags.move = 0;
     EditingDialog::hide();
 }
 
-long FXDialogMove::onCmdSame(FXObject*, FXSelector, void*) {
+long MoveAtomsDialog::onCmdSame(FXObject*, FXSelector, void*) {
     if (same->getCheck()) {
         enableYZ(fields, false);
         copyXInto(fields);
@@ -194,7 +194,7 @@ long FXDialogMove::onCmdSame(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogMove::onCmdFieldX(FXObject*, FXSelector, void*) {
+long MoveAtomsDialog::onCmdFieldX(FXObject*, FXSelector, void*) {
     if (same->getCheck()) {
         copyXInto(fields);
         enableYZ(fields, false);
@@ -204,12 +204,12 @@ long FXDialogMove::onCmdFieldX(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogMove::onCmdHelp(FXObject*, FXSelector, void*) {
+long MoveAtomsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("movedlg.htm");
     return 1;
 }
 
-long FXDialogMove::onCmdMove(FXObject*, FXSelector, void*) {
+long MoveAtomsDialog::onCmdMove(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     owner_->doc.modified = 1;
@@ -218,7 +218,7 @@ long FXDialogMove::onCmdMove(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogMove::onCmdCloseMove(FXObject*, FXSelector, void*) {
+long MoveAtomsDialog::onCmdCloseMove(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     DocumentData& doc = owner_->doc;
     doc.moveSameForAll = same->getCheck() ? 1 : 0;
@@ -229,7 +229,7 @@ long FXDialogMove::onCmdCloseMove(FXObject*, FXSelector, void*) {
 
 // --- Scale
 
-FXDialogScaleVector::FXDialogScaleVector(DocumentWindow* owner) : EditingDialog(owner, "Scale coordinates of atoms") {
+ScaleAtomsDialog::ScaleAtomsDialog(DocumentWindow* owner) : EditingDialog(owner, "Scale coordinates of atoms") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -250,7 +250,7 @@ FXDialogScaleVector::FXDialogScaleVector(DocumentWindow* owner) : EditingDialog(
     if (stored.same != 0) enableYZ(fields, false);
 }
 
-long FXDialogScaleVector::onCmdSame(FXObject*, FXSelector, void*) {
+long ScaleAtomsDialog::onCmdSame(FXObject*, FXSelector, void*) {
     if (same->getCheck()) {
         enableYZ(fields, false);
         copyXInto(fields);
@@ -260,30 +260,30 @@ long FXDialogScaleVector::onCmdSame(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogScaleVector::onCmdFieldX(FXObject*, FXSelector, void*) {
+long ScaleAtomsDialog::onCmdFieldX(FXObject*, FXSelector, void*) {
     if (same->getCheck()) copyXInto(fields);
     return 1;
 }
 
-long FXDialogScaleVector::onCmdHelp(FXObject*, FXSelector, void*) {
+long ScaleAtomsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     openHelpPage("scaledlg.htm");
     return 1;
 }
 
-std::vector<NumberField> FXDialogSelPlane::numberFields() const {
+std::vector<NumberField> SelectPlaneDialog::numberFields() const {
     // An empty intercept reads as 0, as before.
     const NumberRule intercept = NumberRule::real().orEmpty();
     return {{fields[0], "a", intercept}, {fields[1], "b", intercept}, {fields[2], "c", intercept}};
 }
 
-std::vector<NumberField> FXDialogCopy::numberFields() const {
+std::vector<NumberField> CopyAtomsDialog::numberFields() const {
     return {{fields[0], "A"}, {fields[1], "B"}, {fields[2], "C"}, {fields[3], "Rep", NumberRule::whole().nonNegative()}};
 }
 
-std::vector<NumberField> FXDialogMove::numberFields() const {
+std::vector<NumberField> MoveAtomsDialog::numberFields() const {
     return {{fields[0], "X shift"}, {fields[1], "Y shift"}, {fields[2], "Z shift"}};
 }
 
-std::vector<NumberField> FXDialogScaleVector::numberFields() const {
+std::vector<NumberField> ScaleAtomsDialog::numberFields() const {
     return {{fields[0], "X scale factor"}, {fields[1], "Y scale factor"}, {fields[2], "Z scale factor"}};
 }

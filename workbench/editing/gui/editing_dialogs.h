@@ -26,14 +26,14 @@ protected:
     DocumentWindow* owner_ = nullptr;
 };
 
-class FXDialogSelPlane : public EditingDialog {
-    FXDECLARE(FXDialogSelPlane)
+class SelectPlaneDialog : public EditingDialog {
+    FXDECLARE(SelectPlaneDialog)
 protected:
-    FXDialogSelPlane() = default;
+    SelectPlaneDialog() = default;
 
 public:
     enum { ID_SELECT = 95, ID_HELP = 96, ID_LAST };
-    explicit FXDialogSelPlane(DocumentWindow* owner);
+    explicit SelectPlaneDialog(DocumentWindow* owner);
     void hide() override;
     long onCmdSelect(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
@@ -45,15 +45,15 @@ protected:
 };
 
 // A list box of names the user may also type into (Select type, Set type).
-class FXDialogSelectType : public EditingDialog {
-    FXDECLARE(FXDialogSelectType)
+class SelectTypeDialog : public EditingDialog {
+    FXDECLARE(SelectTypeDialog)
 protected:
-    FXDialogSelectType() = default;
+    SelectTypeDialog() = default;
 
 public:
     enum { ID_HELP = 95, ID_LAST };
     // `helpPage` names the page Help opens.
-    FXDialogSelectType(DocumentWindow* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
+    SelectTypeDialog(DocumentWindow* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     ChoiceBox* combo = nullptr;
 
@@ -61,14 +61,14 @@ private:
     const char* helpPage_ = "";
 };
 
-class FXDialogCopy : public EditingDialog {
-    FXDECLARE(FXDialogCopy)
+class CopyAtomsDialog : public EditingDialog {
+    FXDECLARE(CopyAtomsDialog)
 protected:
-    FXDialogCopy() = default;
+    CopyAtomsDialog() = default;
 
 public:
     enum { ID_HELP = 95, ID_LAST };
-    explicit FXDialogCopy(DocumentWindow* owner);
+    explicit CopyAtomsDialog(DocumentWindow* owner);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[4] = {};  // A, B, C, Rep
 
@@ -78,14 +78,14 @@ protected:
 
 // Shared by the move and the scale dialog: three fields with a "same for
 // all directions" check box.
-class FXDialogMove : public EditingDialog {
-    FXDECLARE(FXDialogMove)
+class MoveAtomsDialog : public EditingDialog {
+    FXDECLARE(MoveAtomsDialog)
 protected:
-    FXDialogMove() = default;
+    MoveAtomsDialog() = default;
 
 public:
     enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_MOVE = 65, ID_CLOSE_MOVE = 66, ID_LAST };
-    explicit FXDialogMove(DocumentWindow* owner);
+    explicit MoveAtomsDialog(DocumentWindow* owner);
     void hide() override;
     long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);
@@ -99,14 +99,14 @@ protected:
     std::vector<NumberField> numberFields() const override;
 };
 
-class FXDialogScaleVector : public EditingDialog {
-    FXDECLARE(FXDialogScaleVector)
+class ScaleAtomsDialog : public EditingDialog {
+    FXDECLARE(ScaleAtomsDialog)
 protected:
-    FXDialogScaleVector() = default;
+    ScaleAtomsDialog() = default;
 
 public:
     enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_LAST };
-    explicit FXDialogScaleVector(DocumentWindow* owner);
+    explicit ScaleAtomsDialog(DocumentWindow* owner);
     long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);

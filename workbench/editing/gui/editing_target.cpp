@@ -395,7 +395,7 @@ long EditingTarget::onUpdRemoveBonds(FXObject* sender, FXSelector, void*) {
 // --- Selection by type and plane
 
 long EditingTarget::onCmdSelectType(FXObject*, FXSelector, void*) {
-    FXDialogSelectType dialog(&window, "Select type", "selecttypedlg.htm", 10);
+    SelectTypeDialog dialog(&window, "Select type", "selecttypedlg.htm", 10);
     for (int t = 0; t < doc.typeCount(); ++t) dialog.combo->appendItem(doc.typeNames[t].c_str());
     if (dialog.combo->getNumItems() > 0) dialog.combo->setCurrentItem(0);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
@@ -408,7 +408,7 @@ long EditingTarget::onCmdSelectType(FXObject*, FXSelector, void*) {
 }
 
 long EditingTarget::onCmdSelectPlane(FXObject*, FXSelector, void*) {
-    FXDialogSelPlane* dialog = new FXDialogSelPlane(&window);
+    SelectPlaneDialog* dialog = new SelectPlaneDialog(&window);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;
@@ -421,7 +421,7 @@ long EditingTarget::onUpdSelectPlane(FXObject* sender, FXSelector, void*) {
 // --- Copy, move, scale
 
 long EditingTarget::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
-    FXDialogCopy dialog(&window);
+    CopyAtomsDialog dialog(&window);
     CopyShift& stored = copyShift();
     dialog.fields[0]->setText(numberText(stored.a));
     dialog.fields[1]->setText(numberText(stored.b));
@@ -446,7 +446,7 @@ long EditingTarget::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
 }
 
 long EditingTarget::onCmdMoveAtoms(FXObject*, FXSelector, void*) {
-    FXDialogMove* dialog = new FXDialogMove(&window);
+    MoveAtomsDialog* dialog = new MoveAtomsDialog(&window);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     rebuildScene();
@@ -458,7 +458,7 @@ long EditingTarget::onUpdMoveAtoms(FXObject* sender, FXSelector, void*) {
 }
 
 long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
-    FXDialogScaleVector dialog(&window);
+    ScaleAtomsDialog dialog(&window);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
         doc.modified = 1;
@@ -475,7 +475,7 @@ long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
 // --- Types
 
 long EditingTarget::onCmdSetType(FXObject*, FXSelector, void*) {
-    FXDialogSelectType dialog(&window, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
+    SelectTypeDialog dialog(&window, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
     dialog.setTitle("Set type");
     if (appState != nullptr)
         for (const ElementRecord& element : appState->reference.elements)
@@ -499,7 +499,7 @@ long EditingTarget::onCmdSetType(FXObject*, FXSelector, void*) {
 // --- Region selection
 
 long EditingTarget::onCmdSelectRegion(FXObject*, FXSelector, void*) {
-    FXDialogSelect* dialog = new FXDialogSelect(&window);
+    SelectRegionDialog* dialog = new SelectRegionDialog(&window);
     doc.openDialogFlags.select = 1;
     for (FXTextField* const* group : {dialog->boxFields, dialog->sphereFields})
         for (int k = 0; k < (group == dialog->boxFields ? 6 : 4); ++k) group[k]->setText("0");
@@ -531,7 +531,7 @@ long EditingTarget::onUpdAtomProperties(FXObject* sender, FXSelector, void*) {
 // --- Adding atoms
 
 long EditingTarget::onCmdAddAtoms(FXObject*, FXSelector, void*) {
-    FXDialogAddAtoms* dialog = new FXDialogAddAtoms(&window);
+    AddAtomsDialog* dialog = new AddAtomsDialog(&window);
     doc.openDialogFlags.addAtoms = 1;
     for (FXTextField* field : dialog->fields) field->setText("0");
     if (appState != nullptr)
@@ -552,7 +552,7 @@ long EditingTarget::onUpdAddAtoms(FXObject* sender, FXSelector, void*) {
 // --- Atom table editor
 
 long EditingTarget::onCmdEditAtoms(FXObject*, FXSelector, void*) {
-    FXDialogEditAtoms* dialog = new FXDialogEditAtoms(&window);
+    EditAtomsDialog* dialog = new EditAtomsDialog(&window);
     editAtomsDialog = dialog;
     for (FXTextField* field : dialog->fields) field->setText("0");
     dialog->fillRows(true);
@@ -586,7 +586,7 @@ long EditingTarget::onUpdEditAtoms(FXObject* sender, FXSelector, void*) {
 
 long EditingTarget::onCmdMeasure(FXObject*, FXSelector, void*) {
     measure.distanceState = 1;
-    FXDialogCheckLattice* dialog = new FXDialogCheckLattice(&window);
+    MeasureDialog* dialog = new MeasureDialog(&window);
     measureDialog = dialog;
     measure.distanceMode = true;
     measure.angleMode = measure.surfaceMode = false;

@@ -6,8 +6,8 @@
 
 #include "document/gui/feature_target.h"
 
-class FXDialogEditAtoms;
-class FXDialogCheckLattice;
+class EditAtomsDialog;
+class MeasureDialog;
 
 class EditingTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(EditingTarget)
@@ -70,8 +70,8 @@ public:
     // One pick of the viewer (a ScenePick): a bond half or an atom.
     void pickAtoms(FX::FXGLObject* object);
 
-    FXDialogEditAtoms* editAtomsDialog = nullptr;      // read only while doc.editAtomsMode is set
-    FXDialogCheckLattice* measureDialog = nullptr;  // read only while a measurement mode is on
+    EditAtomsDialog* editAtomsDialog = nullptr;      // read only while doc.editAtomsMode is set
+    MeasureDialog* measureDialog = nullptr;  // read only while a measurement mode is on
 
 private:
     MeasureState& measure = window.measure;

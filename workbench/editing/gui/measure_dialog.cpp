@@ -7,22 +7,22 @@
 using namespace FX;
 
 // clang-format off
-FXDEFMAP(FXDialogCheckLattice) CheckLatticeMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_CLEAR, FXDialogCheckLattice::onCmdClear),
-    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_CLOSE_MEASURE, FXDialogCheckLattice::onCmdCloseMeasure),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogCheckLattice::ID_DISTANCE_UNITS, FXDialogCheckLattice::ID_ANGLE_UNITS + 2, FXDialogCheckLattice::onCmdUnits),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogCheckLattice::ID_SURFACE_UNITS, FXDialogCheckLattice::ID_SURFACE_UNITS + 2, FXDialogCheckLattice::onCmdUnits),
-    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_TAB, FXDialogCheckLattice::onCmdTab),
-    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_TORSION, FXDialogCheckLattice::onCmdTorsion),
-    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_COPY, FXDialogCheckLattice::onCmdCopy),
-    FXMAPFUNC(SEL_UPDATE, FXDialogCheckLattice::ID_COPY, FXDialogCheckLattice::onUpdCopy),
-    FXMAPFUNC(SEL_COMMAND, FXDialogCheckLattice::ID_HELP, FXDialogCheckLattice::onCmdHelp),
+FXDEFMAP(MeasureDialog) CheckLatticeMap[] = {
+    FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_CLEAR, MeasureDialog::onCmdClear),
+    FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_CLOSE_MEASURE, MeasureDialog::onCmdCloseMeasure),
+    FXMAPFUNCS(SEL_COMMAND, MeasureDialog::ID_DISTANCE_UNITS, MeasureDialog::ID_ANGLE_UNITS + 2, MeasureDialog::onCmdUnits),
+    FXMAPFUNCS(SEL_COMMAND, MeasureDialog::ID_SURFACE_UNITS, MeasureDialog::ID_SURFACE_UNITS + 2, MeasureDialog::onCmdUnits),
+    FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_TAB, MeasureDialog::onCmdTab),
+    FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_TORSION, MeasureDialog::onCmdTorsion),
+    FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_COPY, MeasureDialog::onCmdCopy),
+    FXMAPFUNC(SEL_UPDATE, MeasureDialog::ID_COPY, MeasureDialog::onUpdCopy),
+    FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_HELP, MeasureDialog::onCmdHelp),
 };
 // clang-format on
 
-FXIMPLEMENT(FXDialogCheckLattice, FXDialogBox, CheckLatticeMap, ARRAYNUMBER(CheckLatticeMap))
+FXIMPLEMENT(MeasureDialog, FXDialogBox, CheckLatticeMap, ARRAYNUMBER(CheckLatticeMap))
 
-FXDialogCheckLattice::FXDialogCheckLattice(DocumentWindow* owner)
+MeasureDialog::MeasureDialog(DocumentWindow* owner)
     : FXDialogBox(owner, "Check lattice", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
     FXTabBook* tabs = new FXTabBook(this, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     const char* captions[3] = {"Check Distance\tCheck Distance\tClick two atoms.",
@@ -55,19 +55,19 @@ FXDialogCheckLattice::FXDialogCheckLattice(DocumentWindow* owner)
     checkUnits();
 }
 
-void FXDialogCheckLattice::checkUnits() {
+void MeasureDialog::checkUnits() {
     const MeasureState& state = owner_->measure;
     const int chosen[3] = {state.distanceUnits, state.angleUnits, state.surfaceUnits};
     for (int t = 0; t < 3; ++t)
         for (int u = 0; u < 3; ++u) units[t][u]->setCheck(u == chosen[t]);
 }
 
-void FXDialogCheckLattice::showLines(int tab) {
+void MeasureDialog::showLines(int tab) {
     lists[tab]->clearItems();
     for (const std::string& line : lines[tab]) lists[tab]->appendItem(line.c_str());
 }
 
-void FXDialogCheckLattice::hide() {
+void MeasureDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.selectNone();
         owner_->rebuildScene();
@@ -78,7 +78,7 @@ void FXDialogCheckLattice::hide() {
     FXDialogBox::hide();
 }
 
-long FXDialogCheckLattice::onCmdClear(FXObject*, FXSelector, void*) {
+long MeasureDialog::onCmdClear(FXObject*, FXSelector, void*) {
     for (int t = 0; t < 3; ++t) {
         lines[t].clear();
         showLines(t);
@@ -88,12 +88,12 @@ long FXDialogCheckLattice::onCmdClear(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogCheckLattice::onCmdCloseMeasure(FXObject*, FXSelector, void*) {
+long MeasureDialog::onCmdCloseMeasure(FXObject*, FXSelector, void*) {
     hide();
     return 1;
 }
 
-long FXDialogCheckLattice::onCmdUnits(FXObject*, FXSelector selector, void*) {
+long MeasureDialog::onCmdUnits(FXObject*, FXSelector selector, void*) {
     const int id = int(FXSELID(selector));
     DocumentData& doc = owner_->doc;
     MeasureState& state = owner_->measure;
@@ -118,7 +118,7 @@ long FXDialogCheckLattice::onCmdUnits(FXObject*, FXSelector selector, void*) {
     return 1;
 }
 
-long FXDialogCheckLattice::onCmdTab(FXObject*, FXSelector, void* data) {
+long MeasureDialog::onCmdTab(FXObject*, FXSelector, void* data) {
     currentTab = int(reinterpret_cast<FXival>(data));
     MeasureState& state = owner_->measure;
     state.distanceMode = currentTab == 0;
@@ -133,7 +133,7 @@ long FXDialogCheckLattice::onCmdTab(FXObject*, FXSelector, void* data) {
     return 1;
 }
 
-long FXDialogCheckLattice::onCmdTorsion(FXObject*, FXSelector, void*) {
+long MeasureDialog::onCmdTorsion(FXObject*, FXSelector, void*) {
     MeasureState& state = owner_->measure;
     state.torsion = torsionCheck->getCheck() != FALSE;
     lines[1].clear();
@@ -144,19 +144,19 @@ long FXDialogCheckLattice::onCmdTorsion(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogCheckLattice::onCmdCopy(FXObject*, FXSelector, void*) {
+long MeasureDialog::onCmdCopy(FXObject*, FXSelector, void*) {
     std::optional<std::string> value = measuredValueText(currentTab, lines[currentTab], owner_->measure.torsion);
     if (value) owner_->servePlainText(*value);
     return 1;
 }
 
-long FXDialogCheckLattice::onUpdCopy(FXObject* sender, FXSelector, void*) {
+long MeasureDialog::onUpdCopy(FXObject* sender, FXSelector, void*) {
     const bool complete = measuredValueText(currentTab, lines[currentTab], owner_->measure.torsion).has_value();
     sender->handle(this, FXSEL(SEL_COMMAND, complete ? ID_ENABLE : ID_DISABLE), nullptr);
     return 1;
 }
 
-long FXDialogCheckLattice::onCmdHelp(FXObject*, FXSelector, void*) {
+long MeasureDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     const char* pages[3] = {"checkdistancetab.htm", "checkanglestab.htm", "misctab.htm"};
     openHelpPage(pages[currentTab >= 0 && currentTab < 3 ? currentTab : 0]);
     return 1;

@@ -8,10 +8,10 @@
 
 class DocumentWindow;
 
-class FXDialogCheckLattice : public FX::FXDialogBox {
-    FXDECLARE(FXDialogCheckLattice)
+class MeasureDialog : public FX::FXDialogBox {
+    FXDECLARE(MeasureDialog)
 protected:
-    FXDialogCheckLattice() = default;
+    MeasureDialog() = default;
 
 public:
     enum {
@@ -26,7 +26,7 @@ public:
         ID_HELP = 109,
         ID_LAST
     };
-    explicit FXDialogCheckLattice(DocumentWindow* owner);
+    explicit MeasureDialog(DocumentWindow* owner);
     void hide() override;
 
     long onCmdClear(FX::FXObject*, FX::FXSelector, void*);

@@ -8,20 +8,20 @@
 using namespace FX;
 
 // clang-format off
-FXDEFMAP(FXDialogSelect) SelectMap[] = {
-    FXMAPFUNCS(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM, FXDialogSelect::ID_BOX_SYSTEM + 2, FXDialogSelect::onCmdBoxSystem),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogSelect::ID_SPHERE_SYSTEM, FXDialogSelect::ID_SPHERE_SYSTEM + 1, FXDialogSelect::onCmdSphereSystem),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_SYSTEM, FXDialogSelect::ID_CYLINDER_SYSTEM + 1, FXDialogSelect::onCmdCylinderSystem),
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY, FXDialogSelect::onCmdBoxApply),
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY, FXDialogSelect::onCmdSphereApply),
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY, FXDialogSelect::onCmdCylinderApply),
-    FXMAPFUNCS(SEL_COMMAND, FXDialogSelect::ID_SELECT_INVERT, FXDialogSelect::ID_SELECT_NONE, FXDialogSelect::onCmdSelectCommand),
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelect::ID_HELP, FXDialogSelect::onCmdHelp),
-    FXMAPFUNC(SEL_COMMAND, FXDialogSelect::ID_TAB, FXDialogSelect::onCmdTab),
+FXDEFMAP(SelectRegionDialog) SelectMap[] = {
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_BOX_SYSTEM, SelectRegionDialog::ID_BOX_SYSTEM + 2, SelectRegionDialog::onCmdBoxSystem),
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_SYSTEM, SelectRegionDialog::ID_SPHERE_SYSTEM + 1, SelectRegionDialog::onCmdSphereSystem),
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_SYSTEM, SelectRegionDialog::ID_CYLINDER_SYSTEM + 1, SelectRegionDialog::onCmdCylinderSystem),
+    FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_BOX_APPLY, SelectRegionDialog::onCmdBoxApply),
+    FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_APPLY, SelectRegionDialog::onCmdSphereApply),
+    FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_APPLY, SelectRegionDialog::onCmdCylinderApply),
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_SELECT_INVERT, SelectRegionDialog::ID_SELECT_NONE, SelectRegionDialog::onCmdSelectCommand),
+    FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_HELP, SelectRegionDialog::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_TAB, SelectRegionDialog::onCmdTab),
 };
 // clang-format on
 
-FXIMPLEMENT(FXDialogSelect, EditingDialog, SelectMap, ARRAYNUMBER(SelectMap))
+FXIMPLEMENT(SelectRegionDialog, EditingDialog, SelectMap, ARRAYNUMBER(SelectMap))
 
 namespace {
 
@@ -49,7 +49,7 @@ void checkOnly(FXRadioButton* const* buttons, int count, int chosen) {
 
 }  // namespace
 
-FXDialogSelect::FXDialogSelect(DocumentWindow* owner) : EditingDialog(owner, "Select") {
+SelectRegionDialog::SelectRegionDialog(DocumentWindow* owner) : EditingDialog(owner, "Select") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
@@ -90,44 +90,44 @@ FXDialogSelect::FXDialogSelect(DocumentWindow* owner) : EditingDialog(owner, "Se
     showSystems();
 }
 
-void FXDialogSelect::showSystems() {
+void SelectRegionDialog::showSystems() {
     const DocumentData& doc = owner_->doc;
     checkOnly(boxSystem, 3, doc.coordinateSystem);
     checkOnly(sphereSystem, 2, doc.sphereCoordinateSystem);
     checkOnly(cylinderSystem, 2, doc.cylinderCoordinateSystem);
 }
 
-void FXDialogSelect::hide() {
+void SelectRegionDialog::hide() {
     if (owner_ != nullptr) owner_->doc.openDialogFlags.select = 0;
     EditingDialog::hide();
 }
 
-long FXDialogSelect::onCmdBoxSystem(FXObject*, FXSelector selector, void*) {
+long SelectRegionDialog::onCmdBoxSystem(FXObject*, FXSelector selector, void*) {
     owner_->doc.coordinateSystem = int(FXSELID(selector)) - ID_BOX_SYSTEM;
     showSystems();
     return 1;
 }
 
-long FXDialogSelect::onCmdSphereSystem(FXObject*, FXSelector selector, void*) {
+long SelectRegionDialog::onCmdSphereSystem(FXObject*, FXSelector selector, void*) {
     owner_->doc.sphereCoordinateSystem = int(FXSELID(selector)) - ID_SPHERE_SYSTEM;
     showSystems();
     return 1;
 }
 
-long FXDialogSelect::onCmdCylinderSystem(FXObject*, FXSelector selector, void*) {
+long SelectRegionDialog::onCmdCylinderSystem(FXObject*, FXSelector selector, void*) {
     owner_->doc.cylinderCoordinateSystem = int(FXSELID(selector)) - ID_CYLINDER_SYSTEM;
     showSystems();
     return 1;
 }
 
 // One snapshot per opening, before the first shape selection.
-void FXDialogSelect::beginApply() {
+void SelectRegionDialog::beginApply() {
     if (!firstApply) return;
     owner_->saveUndoSnapshot();
     firstApply = false;
 }
 
-long FXDialogSelect::onCmdBoxApply(FXObject*, FXSelector, void*) {
+long SelectRegionDialog::onCmdBoxApply(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable({{boxFields[0], "X1"}, {boxFields[1], "Y1"}, {boxFields[2], "Z1"},
                                  {boxFields[3], "X2"}, {boxFields[4], "Y2"}, {boxFields[5], "Z2"}}))
         return 1;
@@ -146,7 +146,7 @@ long FXDialogSelect::onCmdBoxApply(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogSelect::onCmdSphereApply(FXObject*, FXSelector, void*) {
+long SelectRegionDialog::onCmdSphereApply(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable({{sphereFields[0], "xc"}, {sphereFields[1], "yc"}, {sphereFields[2], "zc"},
                                  {sphereFields[3], "R", NumberRule::real().nonNegative()}}))
         return 1;
@@ -160,7 +160,7 @@ long FXDialogSelect::onCmdSphereApply(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogSelect::onCmdCylinderApply(FXObject*, FXSelector, void*) {
+long SelectRegionDialog::onCmdCylinderApply(FXObject*, FXSelector, void*) {
     const NumberRule size = NumberRule::real().nonNegative();
     if (!numberFieldsAcceptable({{cylinderFields[0], "R", size}, {cylinderFields[1], "xc"},
                                  {cylinderFields[2], "H", size}, {cylinderFields[3], "yc"},
@@ -179,7 +179,7 @@ long FXDialogSelect::onCmdCylinderApply(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogSelect::onCmdSelectCommand(FXObject*, FXSelector selector, void*) {
+long SelectRegionDialog::onCmdSelectCommand(FXObject*, FXSelector selector, void*) {
     FXuint command = DocumentCommand::ID_SELECT_INVERT;
     if (FXSELID(selector) == ID_SELECT_ALL) command = DocumentCommand::ID_SELECT_ALL;
     if (FXSELID(selector) == ID_SELECT_NONE) command = DocumentCommand::ID_SELECT_NONE;
@@ -187,13 +187,13 @@ long FXDialogSelect::onCmdSelectCommand(FXObject*, FXSelector selector, void*) {
     return 1;
 }
 
-long FXDialogSelect::onCmdHelp(FXObject*, FXSelector, void*) {
+long SelectRegionDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     const char* pages[3] = {"selectboxtab.htm", "selectspheretab.htm", "selectcylindertab.htm"};
     openHelpPage(pages[currentTab >= 0 && currentTab < 3 ? currentTab : 0]);
     return 1;
 }
 
-long FXDialogSelect::onCmdTab(FXObject*, FXSelector, void* data) {
+long SelectRegionDialog::onCmdTab(FXObject*, FXSelector, void* data) {
     currentTab = int(reinterpret_cast<FXival>(data));
     return 1;
 }

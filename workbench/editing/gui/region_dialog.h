@@ -5,10 +5,10 @@
 
 #include "editing/gui/editing_dialogs.h"
 
-class FXDialogSelect : public EditingDialog {
-    FXDECLARE(FXDialogSelect)
+class SelectRegionDialog : public EditingDialog {
+    FXDECLARE(SelectRegionDialog)
 protected:
-    FXDialogSelect() = default;
+    SelectRegionDialog() = default;
 
 public:
     enum {
@@ -26,7 +26,7 @@ public:
         ID_LAST
     };
 
-    explicit FXDialogSelect(DocumentWindow* owner);
+    explicit SelectRegionDialog(DocumentWindow* owner);
     void hide() override;
 
     long onCmdBoxSystem(FX::FXObject*, FX::FXSelector, void*);

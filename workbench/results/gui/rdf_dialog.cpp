@@ -14,17 +14,17 @@
 using namespace FX;
 
 // clang-format off
-FXDEFMAP(FXDialogRdfLocal) RdfLocalMap[] = {
-    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_CALCULATE, FXDialogRdfLocal::onCmdCalculate),
-    FXMAPFUNC(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE, FXDialogRdfLocal::onUpdCalculate),
-    FXMAPFUNC(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE_HINT, FXDialogRdfLocal::onUpdCalculateHint),
-    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_FROM_FILES, FXDialogRdfLocal::onCmdFromFiles),
-    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_CLOSE_RDF, FXDialogRdfLocal::onCmdClose),
-    FXMAPFUNC(SEL_COMMAND, FXDialogRdfLocal::ID_COORDINATION, FXDialogRdfLocal::onCmdCoordinationNumbers),
+FXDEFMAP(LocalRdfDialog) RdfLocalMap[] = {
+    FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_CALCULATE, LocalRdfDialog::onCmdCalculate),
+    FXMAPFUNC(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE, LocalRdfDialog::onUpdCalculate),
+    FXMAPFUNC(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE_HINT, LocalRdfDialog::onUpdCalculateHint),
+    FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_FROM_FILES, LocalRdfDialog::onCmdFromFiles),
+    FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_CLOSE_RDF, LocalRdfDialog::onCmdClose),
+    FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_COORDINATION, LocalRdfDialog::onCmdCoordinationNumbers),
 };
 // clang-format on
 
-FXIMPLEMENT(FXDialogRdfLocal, FXDialogBox, RdfLocalMap, ARRAYNUMBER(RdfLocalMap))
+FXIMPLEMENT(LocalRdfDialog, FXDialogBox, RdfLocalMap, ARRAYNUMBER(RdfLocalMap))
 
 namespace {
 
@@ -40,7 +40,7 @@ FXComboBox* typeList(FXComposite* parent, const DocumentData& doc, const char* t
 
 }  // namespace
 
-FXDialogRdfLocal::FXDialogRdfLocal(ResultTarget* child)
+LocalRdfDialog::LocalRdfDialog(ResultTarget* child)
     : FXDialogBox(&child->window, "Local RDF", DECOR_TITLE | DECOR_CLOSE | DECOR_BORDER), owner(child) {
     FXVerticalFrame* frame = new FXVerticalFrame(this, FRAME_GROOVE | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(frame, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -70,7 +70,7 @@ FXDialogRdfLocal::FXDialogRdfLocal(ResultTarget* child)
     hint->setSelector(ID_CALCULATE_HINT);
 }
 
-void FXDialogRdfLocal::hide() {
+void LocalRdfDialog::hide() {
     if (owner != nullptr && owner->pickDialogOpen) {
         owner->doc.dialogActive = 0;
         owner->doc.selectNone();
@@ -80,7 +80,7 @@ void FXDialogRdfLocal::hide() {
     FXDialogBox::hide();
 }
 
-int FXDialogRdfLocal::typeOf(const FXComboBox* list) const {
+int LocalRdfDialog::typeOf(const FXComboBox* list) const {
     const FXString text = list->getText();
     if (text == "All types") return 0;
     return owner->doc.findTypeIndex(text.text()) + 1;
@@ -90,19 +90,19 @@ namespace {
 const char* const NO_STEP_HINT = "Calculate needs a step dr(A) other than 0.";
 }  // namespace
 
-long FXDialogRdfLocal::onUpdCalculate(FXObject* sender, FXSelector, void*) {
+long LocalRdfDialog::onUpdCalculate(FXObject* sender, FXSelector, void*) {
     sender->handle(this, FXSEL(SEL_COMMAND, fieldDouble(drField) == 0 ? ID_DISABLE : ID_ENABLE), nullptr);
     return 1;
 }
 
-long FXDialogRdfLocal::onUpdCalculateHint(FXObject* sender, FXSelector, void*) {
+long LocalRdfDialog::onUpdCalculateHint(FXObject* sender, FXSelector, void*) {
     FXLabel* hint = static_cast<FXLabel*>(sender);
     const FXString text = fieldDouble(drField) == 0 ? NO_STEP_HINT : "";
     if (hint->getText() != text) hint->setText(text);
     return 1;
 }
 
-long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
+long LocalRdfDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     DocumentData& doc = owner->doc;
     // The ranges are checked below, with the analysis's own words.
@@ -155,7 +155,7 @@ long FXDialogRdfLocal::onCmdCalculate(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
+long LocalRdfDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     const std::vector<std::string> paths = askFrameFiles(owner->doc);
     if (paths.empty()) return 1;
@@ -172,12 +172,12 @@ long FXDialogRdfLocal::onCmdFromFiles(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long FXDialogRdfLocal::onCmdClose(FXObject*, FXSelector, void*) {
+long LocalRdfDialog::onCmdClose(FXObject*, FXSelector, void*) {
     hide();
     return 1;
 }
 
-long FXDialogRdfLocal::onCmdCoordinationNumbers(FXObject*, FXSelector, void*) {
+long LocalRdfDialog::onCmdCoordinationNumbers(FXObject*, FXSelector, void*) {
     coordinationNumbers = coordinationCheck->getCheck() == TRUE;
     return 1;
 }

@@ -10,14 +10,14 @@
 
 class ResultTarget;
 
-class FXDialogRdfLocal : public FX::FXDialogBox {
-    FXDECLARE(FXDialogRdfLocal)
+class LocalRdfDialog : public FX::FXDialogBox {
+    FXDECLARE(LocalRdfDialog)
 protected:
-    FXDialogRdfLocal() {}
+    LocalRdfDialog() {}
 
 public:
     enum { ID_CALCULATE = 63, ID_CLOSE_RDF = 64, ID_FROM_FILES = 65, ID_COORDINATION = 66, ID_CALCULATE_HINT, ID_LAST };
-    explicit FXDialogRdfLocal(ResultTarget* owner);
+    explicit LocalRdfDialog(ResultTarget* owner);
     // Closing clears the selection and ends the picks into the dialog.
     void hide() override;
 

@@ -297,7 +297,7 @@ long ResultTarget::onCmdLocalRdf(FXObject*, FXSelector, void*) {
         showMessage(MessageIcon::Information, "Info", "Please, select one atom.");
         return 1;
     }
-    FXDialogRdfLocal* dialog = new FXDialogRdfLocal(this);
+    LocalRdfDialog* dialog = new LocalRdfDialog(this);
     resultWindowsOf(*this).replaceRdfDialog(dialog);
     localRdfDialog = dialog;
     int selected = 0;

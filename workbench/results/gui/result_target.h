@@ -11,7 +11,7 @@
 
 class ResultWindows;
 class GraphWindow;
-class FXDialogRdfLocal;
+class LocalRdfDialog;
 
 class ResultTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(ResultTarget)
@@ -87,6 +87,6 @@ public:
     std::shared_ptr<ResultWindows> resultWindows;
     GraphWindow* totalEnergyWindow = nullptr;  // read only while doc.liveGraphFlags[0] is set
     GraphWindow* temperatureWindow = nullptr;  // read only while doc.liveGraphFlags[1] is set
-    FXDialogRdfLocal* localRdfDialog = nullptr;  // read only while pickDialogOpen is set
+    LocalRdfDialog* localRdfDialog = nullptr;  // read only while pickDialogOpen is set
     bool pickDialogOpen = false;  // a dialog that takes its input from picks is shown
 };

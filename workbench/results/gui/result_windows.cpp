@@ -144,7 +144,7 @@ void ResultWindows::replaceTemperatureDialog(TemperatureDialog* dialog) {
     temperatureDialog_ = dialog;
 }
 
-void ResultWindows::replaceRdfDialog(FXDialogRdfLocal* dialog) {
+void ResultWindows::replaceRdfDialog(LocalRdfDialog* dialog) {
     if (rdfDialog_ != nullptr) {
         rdfDialog_->owner = nullptr;
         delete rdfDialog_;

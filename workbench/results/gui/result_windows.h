@@ -18,7 +18,7 @@ class DocumentWindow;
 class ResultTarget;
 class GraphWindow;
 class TemperatureDialog;
-class FXDialogRdfLocal;
+class LocalRdfDialog;
 
 class ResultWindows {
 public:
@@ -39,8 +39,8 @@ public:
     // one is replaced by the next command.
     void replaceTemperatureDialog(TemperatureDialog* dialog);
     TemperatureDialog* temperatureDialog() const { return temperatureDialog_; }
-    void replaceRdfDialog(FXDialogRdfLocal* dialog);
-    FXDialogRdfLocal* rdfDialog() const { return rdfDialog_; }
+    void replaceRdfDialog(LocalRdfDialog* dialog);
+    LocalRdfDialog* rdfDialog() const { return rdfDialog_; }
 
     // Movies begun by this document's animation, and their files.
     bool aviBegun = false;
@@ -78,7 +78,7 @@ private:
     DocumentWindow& owner_;
     std::vector<GraphWindow*> graphs_;
     TemperatureDialog* temperatureDialog_ = nullptr;
-    FXDialogRdfLocal* rdfDialog_ = nullptr;
+    LocalRdfDialog* rdfDialog_ = nullptr;
 };
 
 // Asks for the frame files of an analysis over frames of the document

@@ -21,7 +21,7 @@ class SceneViewer;
 class GLText;
 class AtomBatch;
 class BondBatch;
-class FXDialogDisplay;
+class DisplayParametersDialog;
 class EditingTarget;
 class BuilderTarget;
 class ResultTarget;
@@ -115,7 +115,7 @@ public:
     long onUpdSphereQuality(FX::FXObject*, FX::FXSelector, void*);
     long onCmdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
     long onUpdDisplaySettings(FX::FXObject*, FX::FXSelector, void*);
-    FXDialogDisplay* getDisplayDialog() const { return displayDialog; }
+    DisplayParametersDialog* getDisplayDialog() const { return displayDialog; }
 
     // --- The features' commands: every message the window does not handle
     // itself goes to the first feature whose message map takes it.
@@ -169,7 +169,7 @@ private:
 
     FX::FXGLVisual* visual = nullptr;
     SceneViewer* viewer = nullptr;
-    FXDialogDisplay* displayDialog = nullptr;  // the last display settings dialog, until the window goes
+    DisplayParametersDialog* displayDialog = nullptr;  // the last display settings dialog, until the window goes
     // The features' command targets; they go in the reverse order (the task
     // and settings dialogs first, the editing commands last).
     std::unique_ptr<EditingTarget> editing_;

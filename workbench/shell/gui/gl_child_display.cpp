@@ -131,7 +131,7 @@ long GLChild::onCmdDisplaySettings(FXObject*, FXSelector, void*) {
         displayDialog->forgetDocument();
         delete displayDialog;
     }
-    displayDialog = new FXDialogDisplay(this);
+    displayDialog = new DisplayParametersDialog(this);
     doc.openDialogFlags.display = 1;
     displayDialog->loadFromDocument();
     displayDialog->create();

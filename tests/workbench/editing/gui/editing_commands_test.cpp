@@ -423,7 +423,7 @@ TEST_F(EditingCommands, SelectTypeAndSetTypeRunTheirDialogs) {
     int o = addType(child->doc, "O", 0, 0.5);
     addAtom(child->doc, 1, 1, 1, o, 1);
     setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
-        auto& dialog = static_cast<FXDialogSelectType&>(box);
+        auto& dialog = static_cast<SelectTypeDialog&>(box);
         EXPECT_EQ(child->doc.dialogActive, 1);
         EXPECT_EQ(dialog.combo->getNumItems(), 2);
         dialog.combo->setText("Si");
@@ -437,7 +437,7 @@ TEST_F(EditingCommands, SelectTypeAndSetTypeRunTheirDialogs) {
 
     std::string first;
     setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
-        auto& dialog = static_cast<FXDialogSelectType&>(box);
+        auto& dialog = static_cast<SelectTypeDialog&>(box);
         first = dialog.combo->getItem(0).text();
         dialog.combo->setText("O");
         return 1;
@@ -463,7 +463,7 @@ TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
     atoms(child, 5);
     select({0, 2});
     setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
-        auto& dialog = static_cast<FXDialogCopy&>(box);
+        auto& dialog = static_cast<CopyAtomsDialog&>(box);
         EXPECT_EQ(std::string(dialog.fields[0]->getText().text()), "1");
         EXPECT_EQ(std::string(dialog.fields[3]->getText().text()), "1");
         dialog.fields[3]->setText("2");
@@ -479,7 +479,7 @@ TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
 
     // A Rep that would make too many atoms is refused before anything changes.
     setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
-        static_cast<FXDialogCopy&>(box).fields[3]->setText("2000000000");
+        static_cast<CopyAtomsDialog&>(box).fields[3]->setText("2000000000");
         return 1;
     });
     command(doc::ID_COPY_ATOMS);
@@ -493,10 +493,10 @@ TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
     child->doc.selectNone();
     select({1});
     setModalDialogHandler([&](FXDialogBox& box, FXuint) -> FXuint {
-        auto& dialog = static_cast<FXDialogScaleVector&>(box);
+        auto& dialog = static_cast<ScaleAtomsDialog&>(box);
         EXPECT_FALSE(dialog.fields[1]->isEnabled());
         dialog.same->setCheck(FALSE);
-        dialog.handle(dialog.same, FXSEL(SEL_COMMAND, FXDialogScaleVector::ID_SAME), nullptr);
+        dialog.handle(dialog.same, FXSEL(SEL_COMMAND, ScaleAtomsDialog::ID_SAME), nullptr);
         EXPECT_TRUE(dialog.fields[1]->isEnabled());
         dialog.fields[0]->setText("3");
         return 1;
@@ -520,20 +520,20 @@ TEST_F(EditingCommands, MoveDialogStaysOpenAndStoresItsShiftOnClose) {
     command(doc::ID_MOVE_ATOMS);
     EXPECT_FALSE(enabled(doc::ID_MOVE_ATOMS));
     EXPECT_FALSE(enabled(doc::ID_UNDO));
-    FXDialogMove* move = nullptr;
+    MoveAtomsDialog* move = nullptr;
     for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
-        if (auto* candidate = dynamic_cast<FXDialogMove*>(w); candidate != nullptr && candidate->shown()) move = candidate;
+        if (auto* candidate = dynamic_cast<MoveAtomsDialog*>(w); candidate != nullptr && candidate->shown()) move = candidate;
     ASSERT_NE(move, nullptr);
     EXPECT_FALSE(move->fields[1]->isEnabled());
     move->fields[0]->setText("0.5");
-    move->handle(move->fields[0], FXSEL(SEL_CHANGED, FXDialogMove::ID_FIELD_X), nullptr);
+    move->handle(move->fields[0], FXSEL(SEL_CHANGED, MoveAtomsDialog::ID_FIELD_X), nullptr);
     EXPECT_EQ(std::string(move->fields[2]->getText().text()), "0.5");
-    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_MOVE), nullptr);
-    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_MOVE), nullptr);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, MoveAtomsDialog::ID_MOVE), nullptr);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, MoveAtomsDialog::ID_MOVE), nullptr);
     EXPECT_EQ(child->doc.undoCount, 2);
     EXPECT_DOUBLE_EQ(child->doc.atomX[1], 6.0);
     EXPECT_DOUBLE_EQ(child->doc.atomZ[1], 4.0);
-    move->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogMove::ID_CLOSE_MOVE), nullptr);
+    move->handle(nullptr, FXSEL(SEL_COMMAND, MoveAtomsDialog::ID_CLOSE_MOVE), nullptr);
     EXPECT_EQ(child->doc.moveShift, (Vec3{0.5, 0.5, 0.5}));
     EXPECT_EQ(child->doc.openDialogFlags.move, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
@@ -546,16 +546,16 @@ TEST_F(EditingCommands, PlaneDialogSelectsOnEachPress) {
     atoms(child, 3);  // x = 0, 2, 4 in a 4 Å cube
     command(doc::ID_SELECT_PLANE);
     EXPECT_FALSE(enabled(doc::ID_SELECT_PLANE));
-    FXDialogSelPlane* plane = nullptr;
+    SelectPlaneDialog* plane = nullptr;
     for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
-        if (auto* candidate = dynamic_cast<FXDialogSelPlane*>(w); candidate != nullptr && candidate->shown())
+        if (auto* candidate = dynamic_cast<SelectPlaneDialog*>(w); candidate != nullptr && candidate->shown())
             plane = candidate;
     ASSERT_NE(plane, nullptr);
     EXPECT_EQ(std::string(plane->fields[0]->getText().text()), "1");
     plane->fields[0]->setText("0.5");
     plane->fields[1]->setText("");
     plane->fields[2]->setText("0");
-    plane->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelPlane::ID_SELECT), nullptr);
+    plane->handle(nullptr, FXSEL(SEL_COMMAND, SelectPlaneDialog::ID_SELECT), nullptr);
     EXPECT_EQ(child->doc.selectedCount, 2);
     EXPECT_EQ(child->doc.atomSelected[2], 0);
     EXPECT_EQ(child->doc.undoCount, 1);
@@ -573,11 +573,11 @@ namespace {
 
 class RegionDialog : public EditingCommands {
 protected:
-    FXDialogSelect* open() {
+    SelectRegionDialog* open() {
         command(doc::ID_SELECT_REGION);
-        FXDialogSelect* found = nullptr;
+        SelectRegionDialog* found = nullptr;
         for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
-            if (auto* candidate = dynamic_cast<FXDialogSelect*>(w); candidate != nullptr && candidate->shown())
+            if (auto* candidate = dynamic_cast<SelectRegionDialog*>(w); candidate != nullptr && candidate->shown())
                 found = candidate;
         return found;
     }
@@ -596,7 +596,7 @@ TEST_F(RegionDialog, BoxSphereAndCylinderReplaceTheSelection) {
                                 {3, 0.5, 0.5},     {-0.1, 0, 0},     {3, 1, 1},         {2, 2, 2}};
     for (const auto& p : points) addAtom(d, p[0], p[1], p[2], si);
     child->createViewer();
-    FXDialogSelect* dialog = open();
+    SelectRegionDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(enabled(doc::ID_SELECT_REGION));
     EXPECT_EQ(d.dialogActive, 1);
@@ -609,52 +609,52 @@ TEST_F(RegionDialog, BoxSphereAndCylinderReplaceTheSelection) {
     };
 
     set(dialog->boxFields, {"0", "0", "0", "10", "10", "10"});
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_BOX_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 2, 4, 6, 7}));
     EXPECT_EQ(d.selectedCount, 5);
 
     // Fractional box of half the cell.
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM + 2), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_BOX_SYSTEM + 2), nullptr);
     EXPECT_EQ(d.coordinateSystem, 2);
     EXPECT_TRUE(dialog->boxSystem[2]->getCheck());
     EXPECT_FALSE(dialog->boxSystem[0]->getCheck());
     set(dialog->boxFields, {"0", "0", "0", "0.5", "0.5", "0.5"});
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_BOX_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 1, 7}));  // 1e-5 of the cell, not of an Å
 
     // Reduced box: 0..1 times the task's length unit.
     d.lengthUnit = 3.405;
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_SYSTEM + 1), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_BOX_SYSTEM + 1), nullptr);
     set(dialog->boxFields, {"0", "0", "0", "1", "1", "1"});
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_BOX_APPLY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_BOX_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{0, 4, 6, 7}));
 
     set(dialog->sphereFields, {"2", "2", "2", "0"});
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
 
     set(dialog->cylinderFields, {"1", "0", "5", "0", "0"});  // R xc H yc zc, along x
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{4}));
     dialog->axisList->setCurrentItem(2);  // along z: base at the origin, up to z = 5
     set(dialog->cylinderFields, {"1", "2", "5", "2", "0"});
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_CYLINDER_APPLY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
     EXPECT_EQ(d.undoCount, 1);  // one snapshot per opening
     EXPECT_EQ(d.modified, 0);
 
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SELECT_ALL), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_SELECT_ALL), nullptr);
     EXPECT_EQ(d.selectedCount, d.atomCount);
     EXPECT_EQ(d.undoCount, 2);
 
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
     EXPECT_EQ(d.openDialogFlags.select, 0);
     EXPECT_EQ(d.dialogActive, 0);
-    FXDialogSelect* again = open();
+    SelectRegionDialog* again = open();
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->boxSystem[1]->getCheck());
     EXPECT_FALSE(again->firstApply == false);
-    again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogSelect::ID_SPHERE_APPLY), nullptr);
+    again->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_APPLY), nullptr);
     EXPECT_EQ(d.undoCount, 3);
     again->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
 }
@@ -712,9 +712,9 @@ TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
     EXPECT_TRUE(enabled(doc::ID_ADD_ATOMS));
     command(doc::ID_ADD_ATOMS);
     EXPECT_FALSE(enabled(doc::ID_ADD_ATOMS));
-    FXDialogAddAtoms* dialog = nullptr;
+    AddAtomsDialog* dialog = nullptr;
     for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
-        if (auto* candidate = dynamic_cast<FXDialogAddAtoms*>(w); candidate != nullptr && candidate->shown())
+        if (auto* candidate = dynamic_cast<AddAtomsDialog*>(w); candidate != nullptr && candidate->shown())
             dialog = candidate;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0");
@@ -725,13 +725,13 @@ TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
     dialog->fields[1]->setText("");
     dialog->fields[2]->setText("2");
     // An empty field is no position: refused by name, nothing is added.
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_ADD), nullptr);
     EXPECT_EQ(messages, std::vector<std::string>{"y: a number is needed."});
     EXPECT_EQ(d.atomCount, 0);
     messages.clear();
     dialog->fields[1]->setText("0");
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_ADD), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_ADD), nullptr);
     ASSERT_EQ(d.atomCount, 2);
     EXPECT_EQ(d.atomX[1], 1.5);
     EXPECT_EQ(d.atomY[1], 0);
@@ -744,13 +744,13 @@ TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
     dialog->fields[0]->setText("2");
     dialog->fields[2]->setText("0");
     d.modified = 0;
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM + 2), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_SYSTEM + 2), nullptr);
     EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0.5");
     EXPECT_EQ(d.modified, 1);
     EXPECT_TRUE(dialog->systems[2]->getCheck());
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_ADD), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_ADD), nullptr);
     EXPECT_DOUBLE_EQ(d.atomX[2], 2.0);
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogAddAtoms::ID_SYSTEM), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_SYSTEM), nullptr);
     EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "2");
 
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
@@ -766,12 +766,12 @@ namespace {
 
 class AtomTable : public EditingCommands {
 protected:
-    FXDialogEditAtoms* open() {
+    EditAtomsDialog* open() {
         command(doc::ID_EDIT_ATOMS);
         return child->editing().editAtomsDialog;
     }
-    std::string cell(FXDialogEditAtoms* d, int r, int c) { return d->table->getItemText(r, c).text(); }
-    void press(FXDialogEditAtoms* d, FXuint id) { d->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
+    std::string cell(EditAtomsDialog* d, int r, int c) { return d->table->getItemText(r, c).text(); }
+    void press(EditAtomsDialog* d, FXuint id) { d->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
 };
 
 TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
@@ -779,7 +779,7 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
     int o = addType(child->doc, "O", 0, 0.5);
     child->doc.atomTypes[2] = o;
     child->rebuildScene();
-    FXDialogEditAtoms* d = open();
+    EditAtomsDialog* d = open();
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(enabled(doc::ID_EDIT_ATOMS));
     ASSERT_EQ(d->table->getNumRows(), 3);
@@ -799,26 +799,26 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
     EXPECT_EQ(child->doc.atomSelected[2], 1);
 
     // Fractional Apply in the 4 Å cube; the row keeps the typed text.
-    press(d, FXDialogEditAtoms::ID_SYSTEM + 2);
+    press(d, EditAtomsDialog::ID_SYSTEM + 2);
     EXPECT_EQ(cell(d, 1, 1), "0.5");
     EXPECT_EQ(child->doc.modified, 0);
     d->fields[0]->setText("0.50");
     d->fields[1]->setText("0");
     d->fields[2]->setText("0.25");
-    press(d, FXDialogEditAtoms::ID_APPLY);
+    press(d, EditAtomsDialog::ID_APPLY);
     EXPECT_DOUBLE_EQ(child->doc.atomX[2], 2.0);
     EXPECT_DOUBLE_EQ(child->doc.atomZ[2], 1.0);
     EXPECT_EQ(cell(d, 2, 1), "0.50");
 
     // The only O atom becomes Si: the O type goes.
     d->elements->setCurrentItem(d->elements->findItem("Si"));
-    press(d, FXDialogEditAtoms::ID_CHANGE_ATOM);
+    press(d, EditAtomsDialog::ID_CHANGE_ATOM);
     EXPECT_EQ(child->doc.typeCount(), 1);
     EXPECT_EQ(child->doc.atomTypes[2], 1);
     EXPECT_EQ(cell(d, 2, 0), "Si");
     EXPECT_EQ(child->doc.undoCount, 1);  // one snapshot for the whole opening
 
-    press(d, FXDialogEditAtoms::ID_ADD_ATOM);
+    press(d, EditAtomsDialog::ID_ADD_ATOM);
     ASSERT_EQ(child->doc.atomCount, 4);
     EXPECT_EQ(d->table->getNumRows(), 4);
     EXPECT_EQ(std::string(d->table->getRowText(3).text()), "4");
@@ -826,7 +826,7 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
     EXPECT_EQ(child->doc.atomSelected[3], 1);
     EXPECT_EQ(child->doc.atomX[3], 0);
 
-    press(d, FXDialogEditAtoms::ID_CLOSE_EDITOR);
+    press(d, EditAtomsDialog::ID_CLOSE_EDITOR);
     EXPECT_EQ(child->doc.editAtomsMode, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
     EXPECT_EQ(child->doc.selectedCount, 0);
@@ -837,28 +837,28 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
 
 TEST_F(AtomTable, DeletingRowsKeepsANeighbourCurrentAndTheTypes) {
     atoms(child, 4);
-    FXDialogEditAtoms* d = open();
+    EditAtomsDialog* d = open();
     ASSERT_NE(d, nullptr);
     d->table->setCurrentItem(3, 0);
-    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    press(d, EditAtomsDialog::ID_DELETE_ATOM);
     EXPECT_EQ(d->table->getNumRows(), 3);
     EXPECT_EQ(d->table->getCurrentRow(), 2);
     d->table->setCurrentItem(1, 0);
-    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    press(d, EditAtomsDialog::ID_DELETE_ATOM);
     EXPECT_EQ(d->table->getCurrentRow(), 1);
     EXPECT_EQ(cell(d, 1, 1), "4.0000");  // the former third row
     EXPECT_EQ(std::string(d->table->getRowText(1).text()), "2");
     ASSERT_EQ(child->doc.atomCount, 2);
     EXPECT_EQ(child->doc.atomX[1], 4.0);
-    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
-    press(d, FXDialogEditAtoms::ID_DELETE_ATOM);
+    press(d, EditAtomsDialog::ID_DELETE_ATOM);
+    press(d, EditAtomsDialog::ID_DELETE_ATOM);
     EXPECT_EQ(d->table->getNumRows(), 0);
     EXPECT_EQ(child->doc.atomCount, 0);
     EXPECT_EQ(child->doc.typeCount(), 1);
     EXPECT_EQ(std::string(d->fields[0]->getText().text()), "0");
     EXPECT_EQ(child->doc.undoCount, 1);
     FXButton probe(harness->window(), "probe");
-    d->handle(&probe, FXSEL(SEL_UPDATE, FXDialogEditAtoms::ID_DELETE_ATOM), nullptr);
+    d->handle(&probe, FXSEL(SEL_UPDATE, EditAtomsDialog::ID_DELETE_ATOM), nullptr);
     EXPECT_FALSE(probe.isEnabled());
     d->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
     EXPECT_EQ(child->doc.editAtomsMode, 0);
@@ -878,7 +878,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     child->rebuildScene();
     EXPECT_TRUE(enabled(doc::ID_MEASURE));
     command(doc::ID_MEASURE);
-    FXDialogCheckLattice* dialog = child->editing().measureDialog;
+    MeasureDialog* dialog = child->editing().measureDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(enabled(doc::ID_MEASURE));
     EXPECT_FALSE(dialog->surfaceTab->isEnabled());
@@ -891,14 +891,14 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
         child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
     };
     pickAtom(0);
-    dialog->handle(&copy, FXSEL(SEL_UPDATE, FXDialogCheckLattice::ID_COPY), nullptr);
+    dialog->handle(&copy, FXSEL(SEL_UPDATE, MeasureDialog::ID_COPY), nullptr);
     EXPECT_FALSE(copy.isEnabled());
     pickAtom(1);
     ASSERT_EQ(dialog->lists[0]->getNumItems(), 3);
     EXPECT_EQ(std::string(dialog->lists[0]->getItemText(2).text()), "dx=-3.0000  dy=-4.0000  dz=0.0000  dr=5.0000  ");
-    dialog->handle(&copy, FXSEL(SEL_UPDATE, FXDialogCheckLattice::ID_COPY), nullptr);
+    dialog->handle(&copy, FXSEL(SEL_UPDATE, MeasureDialog::ID_COPY), nullptr);
     EXPECT_TRUE(copy.isEnabled());
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_COPY), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_COPY), nullptr);
     FXString text;
     ASSERT_TRUE(child->getDNDData(FROM_CLIPBOARD, FXWindow::textType, text));
     EXPECT_EQ(std::string(text.text()), "5.0000");
@@ -916,7 +916,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     EXPECT_EQ(d.selectedCount, 2);
 
     // The angle tab: vertex at the first pick.
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_TAB), reinterpret_cast<void*>(FXival(1)));
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_TAB), reinterpret_cast<void*>(FXival(1)));
     EXPECT_TRUE(child->measure.angleMode);
     EXPECT_FALSE(child->measure.distanceMode);
     EXPECT_EQ(d.selectedCount, 0);
@@ -925,7 +925,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     EXPECT_EQ(d.undoCount, 0);
     EXPECT_EQ(d.modified, 0);
 
-    dialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_CLOSE_MEASURE), nullptr);
+    dialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_CLOSE_MEASURE), nullptr);
     EXPECT_FALSE(child->measure.anyMode());
     EXPECT_EQ(d.selectedCount, 0);
     EXPECT_TRUE(enabled(doc::ID_MEASURE));
@@ -943,9 +943,9 @@ TEST_F(EditingCommands, SurfaceMeasurementComesBeforeTheRdfCentre) {
     d.twoDimensional = 1;
     child->rebuildScene();
     command(doc::ID_MEASURE);
-    FXDialogCheckLattice* measureDialog = child->editing().measureDialog;
+    MeasureDialog* measureDialog = child->editing().measureDialog;
     ASSERT_NE(measureDialog, nullptr);
-    measureDialog->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogCheckLattice::ID_TAB), reinterpret_cast<void*>(FXival(2)));
+    measureDialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_TAB), reinterpret_cast<void*>(FXival(2)));
     ASSERT_TRUE(child->measure.surfaceMode);
     ASSERT_TRUE(enabled(doc::ID_LOCAL_RDF));
     command(doc::ID_LOCAL_RDF);

@@ -38,7 +38,7 @@ protected:
         ++child->doc.selectedCount;
     }
     TemperatureDialog* temperatureDialog() const { return child->results().resultWindows->temperatureDialog(); }
-    FXDialogRdfLocal* rdfDialog() const { return child->results().localRdfDialog; }
+    LocalRdfDialog* rdfDialog() const { return child->results().localRdfDialog; }
     long dialogCommand(FXDialogBox* dialog, FXuint id) { return dialog->handle(nullptr, FXSEL(SEL_COMMAND, id), nullptr); }
     // No temporary copy is left behind in the document's folder.
     bool copiesLeft() const {
@@ -145,7 +145,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_TRUE(enabled(doc::ID_UNDO));
 
     command(doc::ID_LOCAL_RDF);
-    FXDialogRdfLocal* dialog = rdfDialog();
+    LocalRdfDialog* dialog = rdfDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(text(dialog->getTitle()), "Local RDF");
     EXPECT_EQ(text(dialog->centreField->getText()), "0");
@@ -162,7 +162,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     testsupport::processEvents();
     EXPECT_TRUE(shelltest::saveScreenshot(dialog, std::string(ARTIFACT_DIR) + "/local_rdf_dialog.png"));
 
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
+    dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     GraphWindow* rdf = lastGraph();
     ASSERT_NE(rdf, nullptr);
     EXPECT_EQ(text(rdf->getTitle()), "RDF Graph");
@@ -174,8 +174,8 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     // The centre is atom 2 (x = 2, nearest the centroid at 3, first of two):
     // two neighbours at 2 Å and one at 4 Å.
     dialog->coordinationCheck->setCheck(TRUE);
-    dialogCommand(dialog, FXDialogRdfLocal::ID_COORDINATION);
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
+    dialogCommand(dialog, LocalRdfDialog::ID_COORDINATION);
+    dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     GraphWindow* counts = lastGraph();
     EXPECT_EQ(text(counts->title), "Coordination numbers");
     EXPECT_EQ(text(counts->yTitle), "N(r)");
@@ -190,18 +190,18 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_EQ(text(dialog->centreField->getText()), "4");
     EXPECT_EQ(child->doc.selectedCount, 1);
     EXPECT_EQ(child->doc.atomSelected[3], 1);
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
+    dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     const std::vector<double>& fromEnd = lastGraph()->data.curve(0).y;
     EXPECT_DOUBLE_EQ(fromEnd[40] + fromEnd[80] + fromEnd[120], 3);
 
     // Unusable settings are refused before anything is counted.
     const size_t graphs = shownGraphs().size();
     dialog->rMaxField->setText("-1");
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
+    dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     EXPECT_EQ(messageTexts().back(), "Rmax must be greater than Rmin");
     dialog->rMaxField->setText("6");
     dialog->centreField->setText("9");
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
+    dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     EXPECT_EQ(messageTexts().back(), "Center atom must be 0 or an atom number from 1 to 4");
     EXPECT_EQ(shownGraphs().size(), graphs);
     // A step of 0 greys Calculate, and the dialog says why until the step
@@ -215,14 +215,14 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_FALSE(shows(why));
     dialog->drField->setText("0");
     FXButton probe(harness->window(), "probe");
-    dialog->handle(&probe, FXSEL(SEL_UPDATE, FXDialogRdfLocal::ID_CALCULATE), nullptr);
+    dialog->handle(&probe, FXSEL(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE), nullptr);
     EXPECT_FALSE(probe.isEnabled());
     EXPECT_TRUE(shows(why));
     dialog->drField->setText("0.05");
     EXPECT_FALSE(shows(why));
 
     // Close ends the picks, clears the selection and frees the command.
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CLOSE_RDF);
+    dialogCommand(dialog, LocalRdfDialog::ID_CLOSE_RDF);
     EXPECT_FALSE(dialog->shown());
     EXPECT_FALSE(child->results().pickDialogOpen);
     EXPECT_EQ(child->doc.selectedCount, 0);
@@ -241,13 +241,13 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     writeFile(dir.file("b.pdb"), argonFrame({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
     select(0);
     command(doc::ID_LOCAL_RDF);
-    FXDialogRdfLocal* dialog = rdfDialog();
+    LocalRdfDialog* dialog = rdfDialog();
     EXPECT_EQ(text(dialog->centreField->getText()), "1");
     dialog->coordinationCheck->setCheck(TRUE);
-    dialogCommand(dialog, FXDialogRdfLocal::ID_COORDINATION);
+    dialogCommand(dialog, LocalRdfDialog::ID_COORDINATION);
     appState->session.resultFilterIndex = 1;
     chooseFiles({dir.file("a.pdb"), dir.file("b.pdb")}, dir.path(), 0);
-    dialogCommand(dialog, FXDialogRdfLocal::ID_FROM_FILES);
+    dialogCommand(dialog, LocalRdfDialog::ID_FROM_FILES);
     EXPECT_EQ(fileDialogs[0].currentPattern, 1);
     EXPECT_EQ(fileDialogs[0].patterns, "PDB Files (*.pdb)\nCIF Files (*.cif)");
     EXPECT_EQ(appState->session.resultFilterIndex, 0);
@@ -264,7 +264,7 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
 
     // A centre that is not of Type1 is reported; the graph still opens.
     dialog->centreField->setText("5");
-    dialogCommand(dialog, FXDialogRdfLocal::ID_CALCULATE);
+    dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Function CalcRdf");
     EXPECT_EQ(messages[0].text, "ERROR: (typem[CenterAtomNumber]!=(FXuint)typ1)");

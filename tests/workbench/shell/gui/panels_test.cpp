@@ -445,7 +445,7 @@ protected:
         document->doc.modified = 0;
         document->doc.cellBoxMode = 0;
     }
-    FXDialogDisplay* open() {
+    DisplayParametersDialog* open() {
         EXPECT_EQ(documentCommand(doc::ID_DISPLAY_SETTINGS), 1);
         testsupport::processEvents();
         return document->getDisplayDialog();
@@ -460,7 +460,7 @@ TEST_F(DisplayDialog, OpensOncePerDocumentAndShowsItsState) {
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(enabledAfterUpdate(item));
 
-    FXDialogDisplay* dialog = open();
+    DisplayParametersDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->shown());
     EXPECT_EQ(str(dialog->getTitle()), "Display Parameters");
@@ -501,7 +501,7 @@ TEST_F(DisplayDialog, OpensOncePerDocumentAndShowsItsState) {
 }
 
 TEST_F(DisplayDialog, RadiusAndColourRoundTripThroughTheModalDialogsWithOneSnapshot) {
-    FXDialogDisplay* dialog = open();
+    DisplayParametersDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     const int undoBefore = document->doc.undoCount;
     MyTable* table = dialog->typeTable;
@@ -564,12 +564,12 @@ TEST_F(DisplayDialog, RadiusAndColourRoundTripThroughTheModalDialogsWithOneSnaps
 
     // "Make same size" copies the current row's size.
     table->setCurrentItem(1, 2);
-    fire(widgets<FXButton>(dialog, FXDialogDisplay::ID_SAME_SIZE).front());
+    fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_SAME_SIZE).front());
     EXPECT_DOUBLE_EQ(document->doc.typeRadii[0], 1.75);
     EXPECT_EQ(str(table->getItemText(0, 2)), "1.75");
 
     // Close keeps the colours; the next opening takes a new snapshot.
-    fire(widgets<FXButton>(dialog, FXDialogDisplay::ID_CLOSE).front());
+    fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_CLOSE).front());
     EXPECT_FALSE(dialog->shown());
     EXPECT_EQ(document->doc.dialogActive, 0);
     dialog = open();
@@ -584,7 +584,7 @@ TEST_F(DisplayDialog, RadiusAndColourRoundTripThroughTheModalDialogsWithOneSnaps
 // dialog offers Cancel, and Cancel leaves the bonds and the undo history as
 // they were.
 TEST_F(DisplayDialog, CancelledBondsLeaveTheDocumentAsItWas) {
-    FXDialogDisplay* dialog = open();
+    DisplayParametersDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     DocumentData& d = document->doc;
     uint32_t n = 0;
@@ -605,7 +605,7 @@ TEST_F(DisplayDialog, CancelledBondsLeaveTheDocumentAsItWas) {
         statusTexts.push_back(str(window->getStatusBar()->getStatusLine()->getNormalText()));
         progress.handle(&progress, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
     });
-    fire(widgets<FXButton>(dialog, FXDialogDisplay::ID_BUILD_BONDS).front());
+    fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_BUILD_BONDS).front());
     setProgressDialogHandler(nullptr);
 
     EXPECT_EQ(updates, 1);
@@ -619,10 +619,10 @@ TEST_F(DisplayDialog, CancelledBondsLeaveTheDocumentAsItWas) {
 }
 
 TEST_F(DisplayDialog, BondAndMiscControlsActOnTheDocumentAndItsViewer) {
-    FXDialogDisplay* dialog = open();
+    DisplayParametersDialog* dialog = open();
     ASSERT_NE(dialog, nullptr);
     const int undoBefore = document->doc.undoCount;
-    FXButton* build = widgets<FXButton>(dialog, FXDialogDisplay::ID_BUILD_BONDS).front();
+    FXButton* build = widgets<FXButton>(dialog, DisplayParametersDialog::ID_BUILD_BONDS).front();
 
     // "Build" follows "Auto rebuild"; the bond colour well follows "Auto bond colors".
     dialog->autoRebuildCheck->setCheck(FALSE);
@@ -693,12 +693,12 @@ TEST_F(DisplayDialog, BondAndMiscControlsActOnTheDocumentAndItsViewer) {
     EXPECT_EQ(document->doc.selectionColor, selection);
 
     // Help opens the page of the current tab.
-    fire(widgets<FXTabBook>(dialog, FXDialogDisplay::ID_TABS).front(), reinterpret_cast<void*>(FXival(1)));
-    fire(widgets<FXButton>(dialog, FXDialogDisplay::ID_HELP).front());
+    fire(widgets<FXTabBook>(dialog, DisplayParametersDialog::ID_TABS).front(), reinterpret_cast<void*>(FXival(1)));
+    fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_HELP).front());
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::string(PROGRAM_DIR) + "/help/bondtab.htm");
 
-    fire(widgets<FXButton>(dialog, FXDialogDisplay::ID_CLOSE).front());
+    fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_CLOSE).front());
     EXPECT_EQ(document->doc.backgroundTop, top);
     EXPECT_EQ(document->doc.backgroundBottom, back);
     EXPECT_EQ(document->doc.backgroundColor, back);
