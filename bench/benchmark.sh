@@ -373,6 +373,7 @@ echo
 echo "Speed-ups (step time of the second over the first):"
 for sys in $systems; do
     system_setup "$sys"
+    [ -n "$lmp_style" ] || continue
     for n in $sizes; do
         best=lammps   # the faster of the serial styles as measured
         o="$work/result.$sys.$n.lammps-opt"
@@ -388,6 +389,16 @@ if [ -f "$work/result.lj.40.zuro-1" ]; then
         printf '  lj       %-12s 256,000-atom step / 32,000-atom step: %.2f (median of the rounds: %.2f)\n' "$p" \
             "$(ratio "$(cat "$work/result.lj.40.$p")" "$(cat "$work/result.lj.20.$p")")" \
             "$(grep . "$work/ratios.lj.$p" | median)"
+    done
+fi
+if [ -f "$work/result.qeq.8.zuro-1" ]; then
+    system_setup qeq
+    for p in zuro-1 "zuro-$cores"; do
+        # shellcheck disable=SC2086 # the sizes are words
+        printf '  qeq      %-12s cost against N, least-squares slope of the logarithms: N^%.2f\n' "$p" "$(
+            for n in $sizes; do echo "$((per_cell * n * n * n)) $(cat "$work/result.qeq.$n.$p")"; done |
+                awk '$2 > 0 {x = log($1); y = log($2); sx += x; sy += y; sxx += x * x; sxy += x * y; k++}
+                     END {print (k * sxy - sx * sy) / (k * sxx - sx * sx)}')"
     done
 fi
 

@@ -149,16 +149,17 @@ void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const
     // Row i holds the pairs (i, j >= i), each the sum over the images of j
     // in the order of the cells around i.
     const int blocks = (N + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK;
-    std::vector<std::vector<int>> blockColumns(static_cast<size_t>(blocks));
-    std::vector<std::vector<double>> blockValues(static_cast<size_t>(blocks));
-    std::vector<size_t> rowLength(n_);
+    columns_.assign(static_cast<size_t>(blocks), {});
+    values_.assign(static_cast<size_t>(blocks), {});
+    rowStart_.assign(n_, 0);
+    rowEnd_.assign(n_, 0);
     const double self = -SELF_COEFFICIENT / eta_;
     FOR_BLOCKS(blocks, [&](int block) {
         std::vector<double> ewald(n_, 0.0), penetration(n_, 0.0);
         std::vector<char> seen(n_, 0);
         std::vector<int> touched;
-        std::vector<int>& columns = blockColumns[static_cast<size_t>(block)];
-        std::vector<double>& values = blockValues[static_cast<size_t>(block)];
+        std::vector<int>& columns = columns_[static_cast<size_t>(block)];
+        std::vector<double>& values = values_[static_cast<size_t>(block)];
         const int first = block * ROWS_PER_BLOCK, last = std::min(N, first + ROWS_PER_BLOCK);
         for (int i = first; i < last; ++i) {
             const size_t si = static_cast<size_t>(i);
@@ -195,6 +196,7 @@ void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const
                         }
                     }
             std::sort(touched.begin(), touched.end());
+            rowStart_[si] = columns.size();
             for (int j : touched) {
                 const size_t sj = static_cast<size_t>(j);
                 columns.push_back(j);
@@ -202,27 +204,26 @@ void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const
                 ewald[sj] = penetration[sj] = 0.0;
                 seen[sj] = 0;
             }
-            rowLength[si] = touched.size();
+            rowEnd_[si] = columns.size();
         }
     });
-    rowStart_.assign(n_ + 1, 0);
-    for (size_t i = 0; i < n_; ++i) rowStart_[i + 1] = rowStart_[i] + rowLength[i];
-    column_.resize(rowStart_[n_]);
-    value_.resize(rowStart_[n_]);
-    FOR_BLOCKS(blocks, [&](int block) {
-        const size_t at = rowStart_[static_cast<size_t>(block) * ROWS_PER_BLOCK];
-        std::copy(blockColumns[static_cast<size_t>(block)].begin(), blockColumns[static_cast<size_t>(block)].end(),
-                  column_.begin() + static_cast<long>(at));
-        std::copy(blockValues[static_cast<size_t>(block)].begin(), blockValues[static_cast<size_t>(block)].end(),
-                  value_.begin() + static_cast<long>(at));
-    });
     diagonal_.resize(n_);
-    for (size_t i = 0; i < n_; ++i) diagonal_[i] = value_[rowStart_[i]] + COULOMB * reciprocalDiagonal_;
+    stored_ = 0;
+    for (size_t i = 0; i < n_; ++i) {
+        diagonal_[i] = values_[i / ROWS_PER_BLOCK][rowStart_[i]] + COULOMB * reciprocalDiagonal_;
+        stored_ += rowEnd_[i] - rowStart_[i];
+    }
     // Blocks of about equal numbers of entries.
     blockStart_.assign(1, 0);
-    const size_t share = rowStart_[n_] / PRODUCT_BLOCKS + 1;
-    for (size_t i = 0; i < n_; ++i)
-        if (rowStart_[i + 1] - rowStart_[blockStart_.back()] >= share || i + 1 == n_) blockStart_.push_back(i + 1);
+    const size_t share = stored_ / PRODUCT_BLOCKS + 1;
+    size_t inBlock = 0;
+    for (size_t i = 0; i < n_; ++i) {
+        inBlock += rowEnd_[i] - rowStart_[i];
+        if (inBlock >= share || i + 1 == n_) {
+            blockStart_.push_back(i + 1);
+            inBlock = 0;
+        }
+    }
 }
 
 void CellPairOperator::reciprocal(const std::vector<double>& x, std::vector<double>& y) const {
@@ -294,12 +295,14 @@ void CellPairOperator::apply(const std::vector<double>& x, std::vector<double>& 
     FOR_BLOCKS(static_cast<int>(blocks), [&](int block) {
         double* scatter = &mirrored[static_cast<size_t>(block) * n_];
         for (size_t i = blockStart_[static_cast<size_t>(block)]; i < blockStart_[static_cast<size_t>(block) + 1]; ++i) {
+            const int* column = columns_[i / ROWS_PER_BLOCK].data();
+            const double* value = values_[i / ROWS_PER_BLOCK].data();
             const double xi = x[i];
-            double sum = value_[rowStart_[i]] * xi;
-            for (size_t k = rowStart_[i] + 1; k < rowStart_[i + 1]; ++k) {
-                const size_t j = static_cast<size_t>(column_[k]);
-                sum += value_[k] * x[j];
-                scatter[j] += value_[k] * xi;
+            double sum = value[rowStart_[i]] * xi;
+            for (size_t k = rowStart_[i] + 1; k < rowEnd_[i]; ++k) {
+                const size_t j = static_cast<size_t>(column[k]);
+                sum += value[k] * x[j];
+                scatter[j] += value[k] * xi;
             }
             own[i] = sum;
         }

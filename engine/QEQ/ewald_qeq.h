@@ -47,7 +47,7 @@ public:
     double diagonal(size_t i) const { return diagonal_[i]; }
     // The stored entries of the sparse rows and the wave vectors of the
     // half space that stand for all of them.
-    size_t storedPairs() const { return column_.size(); }
+    size_t storedPairs() const { return stored_; }
     size_t waveVectors() const { return weight_.size(); }
 
 private:
@@ -63,10 +63,13 @@ private:
     double eta_, Rc_, V_;
     double H_[9], G_[9];
     std::vector<QeqVec> r_;
-    // Sparse upper triangle, row by row: columns from the diagonal on.
-    std::vector<size_t> rowStart_;
-    std::vector<int> column_;
-    std::vector<double> value_;
+    // Sparse upper triangle (columns from the diagonal on) kept in the
+    // blocks of rows it was built in: row i lies from rowStart_[i] to
+    // rowEnd_[i] in the arrays of its block.
+    std::vector<std::vector<int>> columns_;
+    std::vector<std::vector<double>> values_;
+    std::vector<size_t> rowStart_, rowEnd_;
+    size_t stored_ = 0;
     // Blocks of rows of about equal work; their bounds depend on the matrix
     // only.
     std::vector<size_t> blockStart_;
