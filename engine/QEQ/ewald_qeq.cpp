@@ -54,7 +54,7 @@ constexpr int ROWS_PER_BLOCK = 8;
 constexpr size_t PRODUCT_BLOCKS = 32;
 // Wave-vector runs per block of the structure factors, atoms per block of
 // the reciprocal potentials.
-constexpr int RUNS_PER_BLOCK = 4;
+constexpr int RUNS_PER_BLOCK = 2;
 constexpr int ATOMS_PER_BLOCK = 32;
 
 int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
