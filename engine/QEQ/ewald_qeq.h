@@ -1,6 +1,6 @@
 // Ewald-summed Coulomb matrix of a crystal cell for the periodic
-// charge-equilibration solver, and the accuracy cut-offs that bound its
-// sums. Lengths in Å, wave vectors in 1/Å without a factor 2 pi, energies
+// charge-equilibration solver, built whole or applied as an operator, and
+// the accuracy cut-offs that bound its sums. Lengths in Å, wave vectors in 1/Å without a factor 2 pi, energies
 // in eV, charges in units of e.
 #pragma once
 
