@@ -14,25 +14,28 @@
 #   -s  systems among: lj eam sw tersoff rgl (32,000 atoms and, for lj,
 #       256,000), lj-small eam-small (500 and 4,000 atoms), sw-small
 #       tersoff-small (512 and 4,096), lj-melt (4,000 atoms at T* = 3.5),
-#       nacl (1,728 and 4,096 ions, Ewald sum); default all
+#       nacl (1,728 and 4,096 ions, Ewald sum), qeq (one periodic charge
+#       equilibration of rock salt, 216 to 4,096 ions); default all
 #   -L  skip the large set-up run (LJ 1,000,188 atoms, set-up and 2 steps)
 #
 # The cost of 100 steps is the wall time of a run of n steps minus that of
 # the same run with 0 steps (set-up, first list and forces, output), times
-# 100 / n: n is 100, or 2,000 for the systems of 512 atoms or fewer.
+# 100 / n: n is 100, or 2,000 for the systems of 512 atoms or fewer. For qeq
+# it is the wall time of a one-step job that equilibrates the charges minus
+# that of the same job without.
 # This is a measurement, not a test: CI never runs it. See bench/README.md.
 set -euo pipefail
 
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 repeats=3
-systems="lj eam sw tersoff rgl lj-small eam-small sw-small tersoff-small lj-melt nacl"
+systems="lj eam sw tersoff rgl lj-small eam-small sw-small tersoff-small lj-melt nacl qeq"
 large=1
 while getopts "r:s:L" opt; do
     case $opt in
         r) repeats=$OPTARG ;;
         s) systems=$OPTARG ;;
         L) large=0 ;;
-        *) sed -n '2,24p' "$0"; exit 2 ;;
+        *) sed -n '2,27p' "$0"; exit 2 ;;
     esac
 done
 cores=$(nproc)
@@ -99,7 +102,7 @@ lj_dt="$(awk -v s=$lj_sigma -v m=$lj_mass -v e=$lj_eps -v u="$fs_unit" \
     'BEGIN{printf "%.6f", 0.005 * s * sqrt(m / e) * u}')"                                # 0.005 tau in fs
 
 system_setup() {  # sets the variables of system $1
-    sizes="" charged=0
+    sizes="" charged=0 qeq=0
     case $1 in
         lj-small) system_setup lj; sizes="5 10"; return ;;
         lj-melt) system_setup lj; sizes=10
@@ -107,6 +110,7 @@ system_setup() {  # sets the variables of system $1
         eam-small) system_setup eam; sizes="5 10"; return ;;
         sw-small) system_setup sw; sizes="4 8"; return ;;
         tersoff-small) system_setup tersoff; sizes="4 8"; return ;;
+        qeq) system_setup nacl; sizes="3 4 5 6 8" qeq=1 lmp_style=""; return ;;
         nacl) lattice=rocksalt a=5.64 cells=8 sizes="6 8" temp=300 dt=2 skin=1.0 mass=22.98977 rc=8.4 charged=1
             zuro_pair="$(nacl_pairs zuro)"
             lmp_style=born/coul/long lmp_pair="$(nacl_pairs lammps)" ;;
@@ -151,7 +155,10 @@ rc $rc 1 1"
 
 # Steps of the timed run of a crystal of $1 cells per edge with $2 per cell:
 # small systems run longer, so the step's fixed costs are measured too.
-steps_of() { if [ $(($2 * $1 * $1 * $1)) -le 512 ]; then echo 2000; else echo 100; fi; }
+# (The charge equilibration's jobs run one step, with and without it.)
+steps_of() {
+    if [ "$qeq" = 1 ]; then echo 100; elif [ $(($2 * $1 * $1 * $1)) -le 512 ]; then echo 2000; else echo 100; fi
+}
 
 # Rock salt: Born-Mayer-Huggins repulsion and dispersion (Fumi-Tosi radii,
 # Pauling factors, Mayer's C/r^6; the small D/r^8 term left out), as the
@@ -185,6 +192,7 @@ write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
     case $1 in
         eam*) cp "$work/cu_u3.tab" "$4/" ;;
         sw*) cp "$repo/examples/silicon/watanabe.dat" "$4/" ;;
+        qeq) cp "$repo/data/qeq_params.dat" "$4/QEq_params.dat" ;;
     esac
     {
         zuro_crystal $lattice "$a" "$2"
@@ -194,13 +202,14 @@ write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
             echo "mass $mass"
         fi
         echo "$zuro_pair"
+        [ "$qeq" = 1 ] && [ "$3" != 0 ] && echo "qeq 1000 Na Cl"
         # (The Ewald sum runs without a list: its real space goes on cells.)
         [ "$charged" = 1 ] || echo "rlist $(awk -v rc=$rc -v s=$skin 'BEGIN{printf "%.9f", (rc + s) / rc}') 100"
         echo "temp $temp"
         echo "dtime $(dt_fs "$dt")"
         echo "print 50"
         echo "save 100000"
-        echo "run $3"
+        if [ "$qeq" = 1 ]; then echo "run 1"; else echo "run $3"; fi
         echo "finish"
     } >"$4/lat.txt"
 }
@@ -321,7 +330,9 @@ measure() {
     done
     for n in "${wanted[@]}"; do
         local natoms=$((per_cell * n * n * n))
-        printf '\n%s, %d atoms, cost of 100 steps (median of %d):\n' "$sys" "$natoms" "$repeats"
+        local what="cost of 100 steps"
+        [ "$qeq" = 1 ] && what="cost of one charge equilibration"
+        printf '\n%s, %d atoms, %s (median of %d):\n' "$sys" "$natoms" "$what" "$repeats"
         printf '  %-14s %10s %14s %10s %10s\n' program "s/100 steps" "atom-steps/s" "peak MB" "set-up s"
         for p in "${progs[@]}"; do
             read -r name kind how ranks <<<"$p"
@@ -363,6 +374,7 @@ echo
 echo "Speed-ups (step time of the second over the first):"
 for sys in $systems; do
     system_setup "$sys"
+    [ -n "$lmp_style" ] || continue
     for n in $sizes; do
         best=lammps   # the faster of the serial styles as measured
         o="$work/result.$sys.$n.lammps-opt"
@@ -378,6 +390,16 @@ if [ -f "$work/result.lj.40.zuro-1" ]; then
         printf '  lj       %-12s 256,000-atom step / 32,000-atom step: %.2f (median of the rounds: %.2f)\n' "$p" \
             "$(ratio "$(cat "$work/result.lj.40.$p")" "$(cat "$work/result.lj.20.$p")")" \
             "$(grep . "$work/ratios.lj.$p" | median)"
+    done
+fi
+if [ -f "$work/result.qeq.8.zuro-1" ]; then
+    system_setup qeq
+    for p in zuro-1 "zuro-$cores"; do
+        # shellcheck disable=SC2086 # the sizes are words
+        printf '  qeq      %-12s cost against N, least-squares slope of the logarithms: N^%.2f\n' "$p" "$(
+            for n in $sizes; do echo "$((per_cell * n * n * n)) $(cat "$work/result.qeq.$n.$p")"; done |
+                awk '$2 > 0 {x = log($1); y = log($2); sx += x; sy += y; sxx += x * x; sxy += x * y; k++}
+                     END {print (k * sxy - sx * sy) / (k * sxx - sx * sx)}')"
     done
 fi
 

@@ -175,13 +175,22 @@ int imageRange(double reach, const double* reciprocal) {
     return static_cast<int>(reach * length(reciprocal)) + 1;
 }
 
-EwaldRanges ewaldRanges(const SolverCell& cell, int N) {
+// The wave vectors of the reciprocal sum cost this many times the work of
+// one stored pair in a product of the solver.
+constexpr double WAVE_VECTOR_COST = 4.0;
+
+// The splitting length of least estimated work per product of the
+// solver's operator: each atom's sparse row holds the atoms within the
+// larger of the real-space and penetration cut-offs, and each wave vector
+// of the half space costs a few operations per atom. The real-space
+// cut-off follows the volume per atom and the reciprocal one the splitting
+// length only, so the best length grows as the sixth root of the volume
+// and the work as N^1.5.
+EwaldRanges ewaldRanges(const SolverCell& cell, int N, double Rp) {
     const double pi = G.QEQ_PI, V = cell.V, perAtom = volumePerAtom(cell, N);
-    // The splitting length of least estimated work.
-    const double pairs = static_cast<double>(N) * (N - 1);
     auto work = [&](double Rc, double Kc) {
-        return 0.5 * pairs * (4.0 * pi * Rc * Rc * Rc / (3.0 * V)) +
-               0.125 * pairs * (4.0 * pi * Kc * Kc * Kc * V / 3.0 - 1.0);
+        const double reach = std::max(Rc, Rp);
+        return 4.0 * pi * reach * reach * reach / (3.0 * perAtom) + WAVE_VECTOR_COST * 2.0 * pi * Kc * Kc * Kc * V / 3.0;
     };
     EwaldRanges x{};
     double previous = 0.0;
@@ -225,15 +234,18 @@ PenetrationRange penetrationRange(const SolverCell& cell, const std::vector<int>
     return x;
 }
 
+// The hardness of atom i (1-based): hydrogen's depends on its charge.
+double hardnessOf(const CellAtoms& atoms, size_t i) {
+    return atoms.e[i] == 1 ? atoms.eta[i] * (atoms.q[i] + HYDROGEN_REFERENCE) : atoms.eta[i];
+}
+
 // One solution for the charges with the pair matrix Phi + P: equal
 // electronegativities and a neutral cell (the first row). Hydrogen's
 // hardness depends on its charge of the pass before.
 void solveNeutralCell(const std::vector<double>& Phi, const std::vector<double>& P, CellAtoms& atoms) {
     const size_t n = static_cast<size_t>(atoms.N);
     auto M = [&](size_t i, size_t j) { return Phi[(i - 1) + (j - 1) * n] + P[(i - 1) + (j - 1) * n]; };
-    auto hardness = [&](size_t i) {
-        return atoms.e[i] == 1 ? atoms.eta[i] * (atoms.q[i] + HYDROGEN_REFERENCE) : atoms.eta[i];
-    };
+    auto hardness = [&](size_t i) { return hardnessOf(atoms, i); };
     std::vector<double> A(n * n), y(n), x(n);
     std::vector<int> pivots(n);
     for (size_t col = 1; col <= n; ++col) A[(col - 1) * n] = 1.0;
@@ -251,81 +263,79 @@ void solveNeutralCell(const std::vector<double>& Phi, const std::vector<double>&
     for (size_t i = 1; i <= n; ++i) atoms.q[i] = x[i - 1];
 }
 
-// H x = b by conjugate gradients preconditioned with the diagonal, H
-// symmetric (n x n, column by column). The products run on all threads in
-// blocks of fixed rows, each row summed in column order, so x does not
-// depend on the number of threads. False when H shows a direction without
-// positive curvature or the residual does not fall to rounding.
-bool conjugateGradients(const std::vector<double>& H, size_t n, const std::vector<double>& b, std::vector<double>& x) {
-    constexpr int ROWS_PER_BLOCK = 32;
-    const int blocks = static_cast<int>((n + ROWS_PER_BLOCK - 1) / ROWS_PER_BLOCK);
-    auto product = [&](const std::vector<double>& v, std::vector<double>& out) {
-        FOR_BLOCKS(blocks, [&](int block) {
-            const size_t first = static_cast<size_t>(block) * ROWS_PER_BLOCK;
-            const size_t last = std::min(n, first + ROWS_PER_BLOCK);
-            for (size_t i = first; i < last; ++i) {
-                const double* column = &H[i * n];  // row i, by symmetry
-                double sum = 0.0;
-                for (size_t j = 0; j < n; ++j) sum += column[j] * v[j];
-                out[i] = sum;
-            }
-        });
+// The charges of a neutral cell with equal chemical potentials: H q = mu 1
+// - chi with the charges summing to zero, H = Phi + P + 2 eta' symmetric,
+// by conjugate gradients among the neutral charge vectors: the diagonal
+// preconditioner is followed by the projection along it onto them, so
+// every direction keeps the cell neutral and mu never appears (one solution
+// instead of one for chi and one for mu). The vector
+// operations run in index order on one thread (the products are the work),
+// so the charges do not depend on the number of threads. False (charges
+// untouched) when H shows a direction without positive curvature or the
+// residual does not fall to the tolerance; the general solution then serves.
+bool solveNeutralCellIterative(const CellPairOperator& pairs, CellAtoms& atoms) {
+    const size_t n = static_cast<size_t>(atoms.N);
+    std::vector<double> twiceHardness(n), inverseDiagonal(n);
+    double inverseSum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        twiceHardness[i] = 2.0 * hardnessOf(atoms, i + 1);
+        const double d = pairs.diagonal(i) + twiceHardness[i];
+        if (!(d > 0.0)) return false;
+        inverseDiagonal[i] = 1.0 / d;
+        inverseSum += inverseDiagonal[i];
+    }
+    // The residual tends to mu 1, which the projection removes; it is taken
+    // off the residual itself each time, so that r stays small and r . z
+    // does not lose the digits of z to those of mu.
+    auto precondition = [&](std::vector<double>& r, std::vector<double>& z) {
+        double along = 0.0;
+        for (size_t i = 0; i < n; ++i) along += inverseDiagonal[i] * r[i];
+        const double mean = along / inverseSum;
+        for (size_t i = 0; i < n; ++i) {
+            r[i] -= mean;
+            z[i] = inverseDiagonal[i] * r[i];
+        }
     };
     auto dot = [n](const std::vector<double>& u, const std::vector<double>& v) {
         double sum = 0.0;
         for (size_t i = 0; i < n; ++i) sum += u[i] * v[i];
         return sum;
     };
-    std::vector<double> r = b, z(n), p(n), Hp(n), inverseDiagonal(n);
+    std::vector<double> q(n, 0.0), r(n), z(n), p(n), Hp(n);
+    double scale = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        if (!(H[i * n + i] > 0.0)) return false;
-        inverseDiagonal[i] = 1.0 / H[i * n + i];
+        r[i] = -atoms.chi[i + 1];
+        scale += inverseDiagonal[i] * r[i] * r[i];
     }
-    x.assign(n, 0.0);
-    for (size_t i = 0; i < n; ++i) p[i] = z[i] = inverseDiagonal[i] * r[i];
+    precondition(r, z);
+    p = z;
     double rz = dot(r, z);
-    const double target = 1e-26 * dot(b, b);
+    const double target = 1e-26 * scale;
+    bool converged = false;
     for (size_t iteration = 0; iteration < 10 * n + 100; ++iteration) {
-        if (dot(r, r) <= target) return true;
-        product(p, Hp);
+        if (rz <= target) {
+            converged = true;
+            break;
+        }
+        pairs.apply(p, Hp);
+        for (size_t i = 0; i < n; ++i) Hp[i] += twiceHardness[i] * p[i];
         const double curvature = dot(p, Hp);
         if (!(curvature > 0.0)) return false;
         const double alpha = rz / curvature;
         for (size_t i = 0; i < n; ++i) {
-            x[i] += alpha * p[i];
+            q[i] += alpha * p[i];
             r[i] -= alpha * Hp[i];
-            z[i] = inverseDiagonal[i] * r[i];
         }
+        precondition(r, z);
         const double rzNext = dot(r, z);
         const double beta = rzNext / rz;
         rz = rzNext;
         for (size_t i = 0; i < n; ++i) p[i] = z[i] + beta * p[i];
     }
-    return false;
-}
-
-// The charges of a neutral cell with equal chemical potentials from the
-// symmetric system H = M + 2 eta': q = mu H^-1 1 - H^-1 chi with mu such
-// that the charges sum to zero. False (charges untouched) when H is not
-// positive definite; the general solution then serves.
-bool solveNeutralCellSymmetric(const std::vector<double>& Phi, const std::vector<double>& P, CellAtoms& atoms) {
-    const size_t n = static_cast<size_t>(atoms.N);
-    std::vector<double> H(n * n);
-    for (size_t k = 0; k < n * n; ++k) H[k] = Phi[k] + P[k];
-    for (size_t i = 1; i <= n; ++i) {
-        const double hardness =
-            atoms.e[i] == 1 ? atoms.eta[i] * (atoms.q[i] + HYDROGEN_REFERENCE) : atoms.eta[i];
-        H[(i - 1) * n + (i - 1)] += 2.0 * hardness;
-    }
-    std::vector<double> chi(atoms.chi.begin() + 1, atoms.chi.end()), ones(n, 1.0), s, t;
-    if (!conjugateGradients(H, n, chi, s) || !conjugateGradients(H, n, ones, t)) return false;
-    double sumS = 0.0, sumT = 0.0;
-    for (size_t i = 0; i < n; ++i) sumS += s[i], sumT += t[i];
-    const double mu = sumS / sumT;
-    std::vector<double> q(n);
-    double total = 0.0;
-    for (size_t i = 0; i < n; ++i) total += q[i] = mu * t[i] - s[i];
+    if (!converged) return false;
     // Neutral to the last bit the sum allows (atoms alike come out 0).
+    double total = 0.0;
+    for (size_t i = 0; i < n; ++i) total += q[i];
     const double mean = total / static_cast<double>(n);
     for (size_t i = 0; i < n; ++i) atoms.q[i + 1] = q[i] - mean;
     return true;
@@ -364,19 +374,24 @@ void QEQXTL() {
     CellAtoms atoms = gatherAtoms();
     const SolverCell cell = solverCell();
     foldIntoCell(cell, atoms.r);
-    const EwaldRanges ew = ewaldRanges(cell, atoms.N);
     const PenetrationRange pen = penetrationRange(cell, atoms.e, D);
+    const EwaldRanges ew = ewaldRanges(cell, atoms.N, pen.Rp);
 
-    // The Ewald matrix does not depend on the charges; the penetration
-    // matrix does through the hydrogen exponents only.
+    // The Ewald sums do not depend on the charges; the penetration does
+    // through the hydrogen exponents only. The dense matrices of the
+    // general solution are made only when it is needed.
+    CellPairOperator pairs(atoms.N, ew.etaE, ew.Rc, ew.Kc, cell.V, cell.H, cell.Gr, atoms.r);
     std::vector<double> Phi, P;
-    EWALDQEQ(Phi, ew.la, ew.lb, ew.lc, ew.ha, ew.hb, ew.hc, atoms.N, ew.etaE, ew.Rc, ew.Kc, cell.V, cell.H, cell.Gr,
-             atoms.r);
     for (int pass = 1;; ++pass) {
         const std::vector<double> previousQ = atoms.q;
-        if (pass == 1 || atoms.anyHydrogen)
+        if (pass == 1 || atoms.anyHydrogen) pairs.setShortRange(pen.Rp, atoms.e, atoms.q, D, 0.5);
+        if (!solveNeutralCellIterative(pairs, atoms)) {
+            if (Phi.empty())
+                EWALDQEQ(Phi, ew.la, ew.lb, ew.lc, ew.ha, ew.hb, ew.hc, atoms.N, ew.etaE, ew.Rc, ew.Kc, cell.V,
+                         cell.H, cell.Gr, atoms.r);
             ENRPEN_JS(P, pen.Rp, pen.sA, pen.sB, pen.sC, atoms.e, atoms.q, D, 0.5, atoms.N, cell.H, atoms.r);
-        if (!solveNeutralCellSymmetric(Phi, P, atoms)) solveNeutralCell(Phi, P, atoms);
+            solveNeutralCell(Phi, P, atoms);
+        }
         const double change = QEQ_HYDROGEN_CHANGE(atoms.e, atoms.q, previousQ);
         if (pass > MAX_PASSES_BEFORE_GIVING_UP && change > G.QEQ_TOL) {
             CONSOLE_LINE("  Charges not converged after" + fmtI(3, pass) + " iterations.");

@@ -2,10 +2,12 @@
 // independence of the splitting length, and the accuracy cut-offs.
 #include "QEQ/ewald_qeq.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "QEQ/qeq_kernels.h"
+#include "QEQ/qeq_package.h"
 #include "QEQ/slater.h"
 #include "engine_fixture.h"
 #include "qeq_test_support.h"
@@ -138,4 +140,42 @@ TEST_F(EwaldMatrix, PenetrationTailAndCutOff) {
     // The cut-off is where the tail falls to the target.
     const double Rp = ELPENCUT(1e-5, V, 2, 1.4, D);
     EXPECT_NEAR(PENETRATION_TAIL(2, Rp, 1.4, V, D, false), 1e-5, 1e-10);
+}
+
+// The operator the periodic solver iterates with holds the pair matrix
+// Phi + P only as sparse rows and structure factors; applied to each unit
+// vector it gives the columns of the dense matrices, here in a skewed cell
+// smaller than the cut-offs (every pair has many images) with atoms of two
+// elements anywhere in it.
+TEST_F(EwaldMatrix, OperatorGivesTheDenseMatrix) {
+    standardElements();
+    std::vector<double> D;
+    DCALC(D);
+    double H[9], G[9];
+    ZYX_CELL_MATRIX(6.1, 5.3, 7.2, 78.0, 101.0, 66.0, M_PI, H);
+    const double V = H[0] * (H[4] * H[8] - H[7] * H[5]) - H[3] * (H[1] * H[8] - H[7] * H[2]) +
+                     H[6] * (H[1] * H[5] - H[4] * H[2]);
+    RECIPRO(V, H, G, 3);
+    const std::vector<QeqVec> r = {{0, 0, 0},       {0.1, 0.2, 0.3}, {2.9, 1.1, 0.4}, {1.7, 3.9, 2.2},
+                                   {4.4, 0.6, 5.1}, {3.3, 3.1, 3.7}, {0.8, 2.5, 6.0}};
+    const std::vector<int> e = {0, 11, 17, 11, 17, 11, 17};
+    const std::vector<double> q(7, 0.0);
+    const int N = 6;
+    const double eta = 2.0, Rc = ELREALCUT(eta, 1e-6, V / N), Kc = ELRECCUT(eta, 1e-6), Rp = 9.0;
+    auto range = [](double reach, const double* v) { return static_cast<int>(reach * std::sqrt(FSQR(v))) + 1; };
+    std::vector<double> Phi, P;
+    EWALDQEQ(Phi, range(Rc, G), range(Rc, G + 3), range(Rc, G + 6), static_cast<int>(Kc * std::sqrt(FSQR(H))),
+             static_cast<int>(Kc * std::sqrt(FSQR(H + 3))), static_cast<int>(Kc * std::sqrt(FSQR(H + 6))), N, eta, Rc,
+             Kc, V, H, G, r);
+    ENRPEN_JS(P, Rp, range(Rp, G), range(Rp, G + 3), range(Rp, G + 6), e, q, D, 0.5, N, H, r);
+    CellPairOperator pairs(N, eta, Rc, Kc, V, H, G, r);
+    pairs.setShortRange(Rp, e, q, D, 0.5);
+    std::vector<double> unit(N), column;
+    for (size_t j = 0; j < N; ++j) {
+        std::fill(unit.begin(), unit.end(), 0.0);
+        unit[j] = 1.0;
+        pairs.apply(unit, column);
+        for (size_t i = 0; i < N; ++i) EXPECT_NEAR(column[i], Phi[i + N * j] + P[i + N * j], 1e-10) << i << " " << j;
+        EXPECT_NEAR(pairs.diagonal(j), Phi[j + N * j] + P[j + N * j], 1e-10) << j;
+    }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "QEQ/ewald_qeq.h"
 #include "QEQ/qeq_kernels.h"
 #include "QEQ/qeq_package.h"
 #include "QEQ/slater.h"
@@ -193,6 +194,55 @@ TEST_F(PeriodicSolver, EveryCellOfRockSaltGivesTheSameCharges) {
     QEQXTL();
     EXPECT_NEAR(G.QEQ_Q[1], expected, 5e-6);
     EXPECT_NEAR(G.QEQ_Q[2], -expected, 5e-6);
+}
+
+// A disordered cell: the iterative solution is the direct one of the dense
+// system (Phi + P + 2 eta, bordered by the neutrality row), and the same on
+// any number of threads.
+TEST_F(PeriodicSolver, DisorderedCellGivesTheDirectSolution) {
+    const double L = 11.28;
+    std::vector<Atom> atoms = rockSalt(5.64, 2);
+    for (size_t i = 0; i < atoms.size(); ++i) {
+        atoms[i].x += 0.4 * std::sin(1.7 * i);
+        atoms[i].y += 0.4 * std::sin(2.3 * i + 1.0);
+        atoms[i].z += 0.4 * std::sin(3.1 * i + 2.0);
+    }
+    const std::vector<double> q = periodicCharges(atoms, static_cast<float>(L));
+    G.THREADS = 1;
+    EXPECT_EQ(periodicCharges(atoms, static_cast<float>(L)), q);
+    G.THREADS = 3;
+    EXPECT_EQ(periodicCharges(atoms, static_cast<float>(L)), q);
+
+    const int N = static_cast<int>(atoms.size());
+    const size_t n = atoms.size(), m = n + 1;
+    std::vector<QeqVec> r(n + 1);
+    std::vector<int> e(n + 1);
+    for (size_t i = 1; i <= n; ++i) {
+        r[i] = {G.QEQ_X[i], G.QEQ_Y[i], G.QEQ_Z[i]};
+        e[i] = atoms[i - 1].element;
+    }
+    std::vector<double> D;
+    DCALC(D);
+    const double V = L * L * L, H[9] = {L, 0, 0, 0, L, 0, 0, 0, L}, Gr[9] = {1 / L, 0, 0, 0, 1 / L, 0, 0, 0, 1 / L};
+    const double eta = 3.0, Rc = ELREALCUT(eta, 1e-8, V / N), Kc = ELRECCUT(eta, 1e-8), Rp = 30.0;
+    const int images = static_cast<int>(Rc / L) + 1, waves = static_cast<int>(Kc * L);
+    std::vector<double> Phi, P;
+    EWALDQEQ(Phi, images, images, images, waves, waves, waves, N, eta, Rc, Kc, V, H, Gr, r);
+    ENRPEN_JS(P, Rp, 3, 3, 3, e, std::vector<double>(n + 1, 0.0), D, 0.5, N, H, r);
+    std::vector<double> A(m * m, 0.0), b(m, 0.0), x(m);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) A[i + m * j] = Phi[i + n * j] + P[i + n * j];
+        A[i + m * i] += 2.0 * G.QEQ_ETA[static_cast<size_t>(e[i + 1])];
+        A[i + m * n] = A[n + m * i] = 1.0;
+        b[i] = -G.QEQ_CHI[static_cast<size_t>(e[i + 1])];
+    }
+    std::vector<int> pivots(m);
+    int info = 0;
+    LUF(A.data(), static_cast<int>(m), static_cast<int>(m), pivots.data(), info);
+    ASSERT_EQ(info, 0);
+    LUSN(A.data(), static_cast<int>(m), static_cast<int>(m), b.data(), static_cast<int>(m), 1, pivots.data(), x.data(),
+         static_cast<int>(m));
+    for (size_t i = 0; i < n; ++i) EXPECT_NEAR(q[i], x[i], 3e-6) << i;
 }
 
 // A molecule alone in a large box feels its images only through their

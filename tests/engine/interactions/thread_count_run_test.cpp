@@ -3,9 +3,10 @@
 // every result file byte for byte alike: pair-kind mixtures (analytic and
 // tabulated), a two-metal embedded-atom crystal, silicon-oxygen
 // Stillinger-Weber, Tersoff silicon, Maruyama carbon with atoms of the second
-// species, tight-binding silver and ions with the Ewald sum, large enough for
-// the cell build and several parts of the list loops, with the stress sums,
-// per-particle virials, a volume and a clamp. ZURO_UNDER_TEST names another engine binary
+// species, tight-binding silver, ions with the Ewald sum, and rock salt whose
+// charges are equilibrated as it runs, large enough for the cell build and
+// several parts of the list loops, with the stress sums, per-particle
+// virials, a volume and a clamp. ZURO_UNDER_TEST names another engine binary
 // to run (the build with ThreadSanitizer, whose race reports end a run with
 // a failure).
 #include <gtest/gtest.h>
@@ -64,6 +65,21 @@ std::string rockSalt() {
            "run 40\nfinish\n";
 }
 
+// Rock salt of 512 ions (4^3 cubic cells) with Born-Mayer-Huggins pairs
+// and the Ewald sum, its charges equilibrated every 5 steps.
+std::string chargeEquilibratedRockSalt() {
+    std::ostringstream s;
+    s << "rx 1\namx 1\nux 1\na=5.64\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+      << "2 a/2 0 0\n2 0 a/2 0\n2 0 0 a/2\n2 a/2 a/2 a/2\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+      << "select type 1\nmass 22.99\nq 1\nselect all\nselect type 2\nmass 35.45\nq -1\nselect all\n";
+    const char* pairs[3][3] = {{"1 1", "423.59", "1.0486"}, {"1 2", "1254.9", "6.9905"}, {"2 2", "3485.1", "72.402"}};
+    for (const auto& p : pairs)
+        s << "poten " << p[0] << " bks\nbksa " << p[1] << " " << p[0] << "\nbksb 3.1546 " << p[0] << "\nbksc " << p[2]
+          << " " << p[0] << "\nrc 8.4 " << p[0] << "\n";
+    s << "ewald 8.4 0.4 0\nqeq 5 Na Cl\nstress on\ntemp 300\ndtime 0.2\nprint 5\nsave 10\nrun 10\nfinish\n";
+    return s.str();
+}
+
 // Every file a run leaves in its folder but the console and the timings.
 std::map<std::string, std::string> results(const std::string& dir) {
     std::map<std::string, std::string> out;
@@ -92,6 +108,10 @@ std::vector<Case> cases() {
     const auto watanabe = [](testsupport::TempDir& dir) {
         testsupport::writeFile(dir.file("watanabe.dat"), testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
     };
+    const auto qeqParameters = [](testsupport::TempDir& dir) {
+        testsupport::writeFile(dir.file("QEq_params.dat"),
+                               testsupport::readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
+    };
     return {
         {"Lennard-Jones and Morse",
          crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
@@ -115,6 +135,7 @@ std::vector<Case> cases() {
         {"tight-binding silver", crystal(4.09, silver), none},
         {"tight-binding silver on the list", crystal(4.09, silver + "rlist 1.2 10\n"), none},
         {"ions with the Ewald sum", rockSalt(), none},
+        {"charge-equilibrated rock salt with the Ewald sum", chargeEquilibratedRockSalt(), qeqParameters},
     };
 }
 
