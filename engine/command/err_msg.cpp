@@ -7,13 +7,13 @@
 #include "command/globals.h"
 #include "command/job_folder.h"
 #include "command/threads.h"
-#include "output/progress.h"
 
 namespace zuro {
 
 namespace {
 std::ostream* consoleOut = &std::cout;
 std::istream* consoleIn = &std::cin;
+EndLineWriter endLineWriter = nullptr;
 
 bool writeErrorFile(const std::string& message) {
     FILE* f = std::fopen("error.txt", "w");
@@ -38,6 +38,8 @@ void CONSOLE_LINE(const std::string& text) {
 
 void CONSOLE_FLUSH() { consoleOut->flush(); }
 
+void SET_END_LINE_WRITER(EndLineWriter writer) { endLineWriter = writer; }
+
 void REPORT_FATAL(const std::string& message) {
     // "error.txt" first, so a monitor that sees the end marker finds the
     // message. On a full disk the room kept at the start takes both.
@@ -46,7 +48,7 @@ void REPORT_FATAL(const std::string& message) {
         std::remove("out_xyz.txt.tmp");  // left by a killed run, perhaps
         writeErrorFile(message);
     }
-    OUTPUT_XYZ(0);
+    if (endLineWriter) endLineWriter();
     *consoleOut << ' ' << message << '\n';
     *consoleOut << " Press Enter key..." << std::endl;
     std::string answer;

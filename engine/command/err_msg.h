@@ -19,6 +19,13 @@ struct EngineExit {
 // ending the engine.
 void REPORT_FATAL(const std::string& message);
 
+// The fatal path also ends the progress file with its end line, so that a
+// monitor sees the run is over. The progress file is output's: it hands its
+// writer here when the engine starts, and the fatal path calls it after
+// "error.txt" is written.
+using EndLineWriter = void (*)();
+void SET_END_LINE_WRITER(EndLineWriter writer);
+
 // "Error in RUN: ": the start of a message about the command being
 // executed; empty outside a command.
 std::string ERROR_IN_COMMAND();
