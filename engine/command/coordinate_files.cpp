@@ -264,7 +264,6 @@ SelectionFile readSelectionFile(const std::string& name, std::vector<int>& indic
 void WRIT(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in WRITE: missing operand");
     if (CMP_STR(token, "coord")) {
-        if (G.PROC_RANK != 0) return;
         if (GET_TOKEN(line, token, cursor) > 0) {
             const std::string name = token;
             CHECK_SCRIPT_FILE_NAME(name, "written", "coord.txt");
@@ -273,7 +272,6 @@ void WRIT(const std::string& line, std::string& token, int& cursor) {
             writeFile("coord.txt", "Error in WRITE: Can't create file", coordLines(G.OUTPUT_FORMAT));
         }
     } else if (CMP_STR(token, "coordvel")) {
-        if (G.PROC_RANK != 0) return;
         if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in WRITE: file name missing");
         const std::string name = token;
         CHECK_SCRIPT_FILE_NAME(name, "written");

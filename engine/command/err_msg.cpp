@@ -32,7 +32,6 @@ std::ostream& CONSOLE_OUT() { return *consoleOut; }
 std::istream& CONSOLE_IN() { return *consoleIn; }
 
 void CONSOLE_LINE(const std::string& text) {
-    if (G.PROC_RANK != 0) return;
     *consoleOut << text << '\n';
 }
 

@@ -33,7 +33,7 @@ std::string ERROR_IN_COMMAND();
 // Ends the engine normally (status 0).
 [[noreturn]] void ENGINE_FINISH();
 
-// One console line, written only by rank 0.
+// One console line.
 void CONSOLE_LINE(const std::string& text);
 void CONSOLE_FLUSH();
 

@@ -156,14 +156,6 @@ struct CommandState {
     // from OMP_NUM_THREADS, or else takes the CPUs the process may run on.
     int THREADS = 0;
 
-    // --- Process slices (always one process).
-    int N_PROCS = 1;
-    int PROC_RANK = 0;
-    int LOCAL_FIRST = 0, LOCAL_LAST = 0, LOCAL_COUNT = 0;
-    // Slice tables, 1-based: particles per slice and particles before each
-    // slice (N_PROCS + 1 entries), and the same counted in coordinate values.
-    std::vector<int> SLICE_COUNT, SLICE_OFFSET, SLICE_COORD_COUNT, SLICE_COORD_OFFSET;
-
     // --- Script reading and repetition.
     std::string SCRIPT_FILE_NAME = "lat.txt";
     std::vector<std::string> SCRIPT_RECORDS;  // the script, one record per line

@@ -1004,7 +1004,6 @@ void READ_STATE(std::FILE* file, const std::string& name) {
 }
 
 void WRITE_STATE_COMMAND(const std::string& line, std::string& token, int& cursor) {
-    if (G.PROC_RANK != 0) return;
     const std::string name = GET_TOKEN(line, token, cursor) > 0 ? token : DEFAULT_STATE_FILE;
     CHECK_SCRIPT_FILE_NAME(name, "written", DEFAULT_STATE_FILE);
     // The old file stays whole until the new one is: a run killed or a disk

@@ -93,7 +93,6 @@ std::array<std::string, 2> ELAPSED_LINES() {
 }
 
 void LOCAL_PRINT_DELTA() {
-    if (G.PROC_RANK != 0) return;
     for (const std::string& line : ELAPSED_LINES()) CONSOLE_LINE(line);
 }
 
@@ -106,13 +105,10 @@ std::string DATE_LINE(const ClockRecord& c) {
 void TIMETOFILE() {
     WholeFile f("timer.txt");
     if (!f.isOpen()) ERR_MSG("Can't open file: timer.txt");
-    if (G.PROC_RANK == 0) {
-        f.line(DATE_LINE(CLOCK_NOW()));
-        f.line(" ");
-    }
+    f.line(DATE_LINE(CLOCK_NOW()));
+    f.line(" ");
     END_CLOCK();
-    if (G.PROC_RANK == 0)
-        for (const std::string& line : ELAPSED_LINES()) f.line(line);
+    for (const std::string& line : ELAPSED_LINES()) f.line(line);
     f.close();
 }
 

@@ -162,46 +162,44 @@ void INIT_SOLUTION() {
     const bool ps = G.TIME_UNIT != 1.0;
     refuseUnsafeVolumeNames();
 
-    if (G.PROC_RANK == 0) {
-        switch (G.INTEGRATOR_TYPE) {
-            case INTEGRATOR_BEEMAN: CONSOLE_LINE(" Integration method: Beeman"); break;
-            case INTEGRATOR_VERLET: CONSOLE_LINE(" Integration method: Verlet"); break;
-            case INTEGRATOR_VELOCITY_VERLET: CONSOLE_LINE(" Integration method: Velocity Verlet"); break;
-            case INTEGRATOR_GEAR: CONSOLE_LINE(" Integration method: Gear"); break;
-            case INTEGRATOR_HARD_SPHERES: CONSOLE_LINE(" Integration method: Hard spheres"); break;
-            default: break;
-        }
-        if (G.TRACE_ATOMS[1] > 0) {
-            G.TRACE_ATOMS_RES.reset();
-            openResult(G.TRACE_ATOMS_RES, "trace_atoms.res", rewind);
-            writeHeader(G.TRACE_ATOMS_RES, traceHeader(ps));
-        }
-        if (G.QEQ_ON) {
-            G.LENT_Q.reset();
-            openResult(G.LENT_Q, "LENT.Q", rewind);
-        }
-        openResult(G.LENT_BIN, "LENT.BIN", rewind, true);
-        openResult(G.PARAM_RES, "PARAM.RES", rewind);
-        if (G.STRESS_ON) openResult(G.STRESS_RES, "STRESS.RES", rewind);
-        if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) openResult(G.STRESSB_RES, "STRESSB.RES", rewind);
-        if (G.STRESS_ON && G.TSTRESS_ON && !G.THERMAL_STRESS_RES) {
-            openResult(G.THERMAL_STRESS_RES, "TSTRESS.RES", rewind);
-            if (startSeries) writeHeader(G.THERMAL_STRESS_RES, thermalStressHeader(ps));
-        }
-        if (G.SHOCK_ON != 0) {
-            openResult(G.PART_ENERG_RES, "part_energ.RES", rewind);
-            if (startSeries) writeHeader(G.PART_ENERG_RES, partEnergHeader(ps));
-        }
-        if (G.CHANGE_SIZE_ON != 0) {
-            openResult(G.CHANGEBOX_RES, "changebox.RES", rewind);
-            if (startSeries) writeHeader(G.CHANGEBOX_RES, changeboxHeader(ps));
-        }
-        G.FORCE_ENERGY = 0.0;
-        if (startSeries) {
-            G.SIM_TIME = 0.0;
-            LENTA(G.SIM_TIME);
-            OUTPUT_PDB_V();
-        }
+    switch (G.INTEGRATOR_TYPE) {
+        case INTEGRATOR_BEEMAN: CONSOLE_LINE(" Integration method: Beeman"); break;
+        case INTEGRATOR_VERLET: CONSOLE_LINE(" Integration method: Verlet"); break;
+        case INTEGRATOR_VELOCITY_VERLET: CONSOLE_LINE(" Integration method: Velocity Verlet"); break;
+        case INTEGRATOR_GEAR: CONSOLE_LINE(" Integration method: Gear"); break;
+        case INTEGRATOR_HARD_SPHERES: CONSOLE_LINE(" Integration method: Hard spheres"); break;
+        default: break;
+    }
+    if (G.TRACE_ATOMS[1] > 0) {
+        G.TRACE_ATOMS_RES.reset();
+        openResult(G.TRACE_ATOMS_RES, "trace_atoms.res", rewind);
+        writeHeader(G.TRACE_ATOMS_RES, traceHeader(ps));
+    }
+    if (G.QEQ_ON) {
+        G.LENT_Q.reset();
+        openResult(G.LENT_Q, "LENT.Q", rewind);
+    }
+    openResult(G.LENT_BIN, "LENT.BIN", rewind, true);
+    openResult(G.PARAM_RES, "PARAM.RES", rewind);
+    if (G.STRESS_ON) openResult(G.STRESS_RES, "STRESS.RES", rewind);
+    if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) openResult(G.STRESSB_RES, "STRESSB.RES", rewind);
+    if (G.STRESS_ON && G.TSTRESS_ON && !G.THERMAL_STRESS_RES) {
+        openResult(G.THERMAL_STRESS_RES, "TSTRESS.RES", rewind);
+        if (startSeries) writeHeader(G.THERMAL_STRESS_RES, thermalStressHeader(ps));
+    }
+    if (G.SHOCK_ON != 0) {
+        openResult(G.PART_ENERG_RES, "part_energ.RES", rewind);
+        if (startSeries) writeHeader(G.PART_ENERG_RES, partEnergHeader(ps));
+    }
+    if (G.CHANGE_SIZE_ON != 0) {
+        openResult(G.CHANGEBOX_RES, "changebox.RES", rewind);
+        if (startSeries) writeHeader(G.CHANGEBOX_RES, changeboxHeader(ps));
+    }
+    G.FORCE_ENERGY = 0.0;
+    if (startSeries) {
+        G.SIM_TIME = 0.0;
+        LENTA(G.SIM_TIME);
+        OUTPUT_PDB_V();
     }
 
     if (G.FRESH_START) {
@@ -212,7 +210,7 @@ void INIT_SOLUTION() {
         G.EXTENT_VOLUME0 = ex * ey * ez;
     }
 
-    if (G.PROC_RANK == 0 && startSeries) {
+    if (startSeries) {
         writeHeader(G.PARAM_RES, paramHeader(ps));
         if (G.STRESS_ON) writeHeader(G.STRESS_RES, stressHeader(ps));
         if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) writeHeader(G.STRESSB_RES, stressBHeader(ps));
@@ -221,7 +219,6 @@ void INIT_SOLUTION() {
     // Pair tables generated from their analytic form, once per "poten".
     INIT_GENERATED_TABLES();
 
-    if (G.PROC_RANK != 0) return;
     for (int i = 1; i <= G.N_PARTICLES; ++i) G.VOLUME_MASK[static_cast<size_t>(i)].volume = 0;
     int member = 1;
     for (int k = 1; k <= G.N_VOLUMES; ++k) {

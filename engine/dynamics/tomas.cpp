@@ -7,7 +7,6 @@
 #include "command/script.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "command/slices.h"
 #include "command/timers.h"
 #include "dynamics/beeman.h"
 #include "dynamics/constant_pressure.h"
@@ -112,7 +111,6 @@ void TOMAS() {
     INIT_SOLUTION();
     if (G.VOLTEMP_VOLUME != 0) drawVolumeVelocities(G.VOLTEMP_VOLUME);
     INIT_STRESS_DATA();
-    FIRST_PARAL_INIT();
     if (G.EWALD_ON && G.FRESH_START) EWALD_SETUP();
 
     if (G.FRESH_START) {
@@ -134,7 +132,7 @@ void TOMAS() {
 
     G.REWIND_RESULTS = false;
     END_CLOCK_PRINT();
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("N=").i32(G.N_PARTICLES));
+    CONSOLE_LINE(FreeLine().text("N=").i32(G.N_PARTICLES));
     OUTPUT_XYZ(0);
 }
 
@@ -160,11 +158,8 @@ void runSteps() {
         if (G.FIRST_DUMMY != 0 && MYMOD(G.ISTEP, G.DUMMY_MOVE_PERIOD) && G.SIM_TIME != 0.0) MOVE_DUMMY_ATOM();
         if (G.DUMMY_MOVE_PERIOD != 0) reflectAtPlane();
         if (MYMOD(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
-            if (G.N_PROCS > 1) PARAL_VELOSITY_EXCHANGE();
-            if (G.PROC_RANK == 0) {
-                OUTPUT_PDB_V();
-                LENTA(G.SIM_TIME);
-            }
+            OUTPUT_PDB_V();
+            LENTA(G.SIM_TIME);
         }
         // The walls move on their own, so the particles may be wrapped into
         // the box after them, by the integrator.

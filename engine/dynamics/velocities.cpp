@@ -7,7 +7,6 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "command/slices.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
@@ -91,7 +90,6 @@ void SCALEVELOSITY(int vol, double dT1, double dT2, double dT3, double dT4) {
     if (vol < 0) ERR_MSG("ScaleVelosity: volume number must not be negative");
     // The temperatures are measured over the slice of the current particles
     // and their types, also before the first run.
-    FIRST_PARAL_INIT();
     PREPARE_TEMPERATURES();
     const double dT[MAX_TYPES + 1] = {0.0, dT1, dT2, dT3, dT4};
     double factor[MAX_TYPES + 1] = {1.0, 1.0, 1.0, 1.0, 1.0};

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "command/globals.h"
-#include "command/slices.h"
 #include "command/threads.h"
 #include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
@@ -190,22 +189,20 @@ void plainKick(int first, int last, double h) {
 
 // The first half of the step, every particle on its own: (wrap into the
 // box,) drift, half kick with the forces of the previous step (reversed on
-// the reversing step). The threads start once for all of it, and, when the
-// blocks cover every particle, the skin test's largest moves are taken in
-// the same pass.
+// the reversing step). The threads start once for all of it, and the skin
+// test's largest moves are taken in the same pass.
 void firstHalf(double dt, bool wrap) {
     const double h2 = dt * dt * 0.5;
     const double h = dt * 0.5;
     const bool reverse = G.REVERSE_STEP == G.ISTEP + 1;
-    const Parts blocks = PARTICLE_PARTS(G.LOCAL_FIRST, G.LOCAL_LAST);
-    const bool everyParticle = G.LOCAL_FIRST == 1 && G.LOCAL_LAST == G.N_PARTICLES;
+    const Parts blocks = PARTICLE_PARTS(1, G.N_PARTICLES);
     const MinimumImage cell = MinimumImage::fromState();
-    if (wrap && (!everyParticle || !cell.any)) {
+    if (wrap && !cell.any) {
         RETURNINBOX2();
         wrap = false;
     }
     const int lastWrapped = LAST_WRAPPED_PARTICLE();
-    const bool moves = everyParticle && G.LIST_ON && G.LIST_DISP_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
+    const bool moves = G.LIST_ON && G.LIST_DISP_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
                        G.N_PARTICLES >= 1;
     std::vector<LargestMoves> largest(moves ? static_cast<size_t>(blocks.count) : 0);
     double* pos = G.POSITIONS.data();
@@ -240,7 +237,7 @@ void firstHalf(double dt, bool wrap) {
     if (stray.load()) REFUSE_STRAY_PARTICLE();
     // The forces of every particle are zero now: the force evaluation of the
     // step need not clear them.
-    if (plain && everyParticle && G.FORCE_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
+    if (plain && G.FORCE_X.size() > static_cast<size_t>(G.N_PARTICLES) &&
         G.FORCE_Y.size() == G.FORCE_X.size() && G.FORCE_Z.size() == G.FORCE_X.size())
         G.FORCES_CLEARED = true;
     if (moves) {
@@ -277,12 +274,11 @@ void VERLET_VELOCITY(bool wrap) {
     }
 
     firstHalf(dt, wrap);
-    PARAL_COORD_EXCHANGE();
     G.SIM_TIME += dt;
     G.ISTEP += 1;
 
     // Each particle's step is its own: parts of them run on all threads.
-    const Parts blocks = PARTICLE_PARTS(G.LOCAL_FIRST, G.LOCAL_LAST);
+    const Parts blocks = PARTICLE_PARTS(1, G.N_PARTICLES);
     auto eachParticle = [&](auto&& step) {
         FOR_BLOCKS(blocks.count, [&](int b) {
             for (int k = blocks.begin(b); k <= blocks.end(b); ++k) step(static_cast<size_t>(k));

@@ -226,7 +226,7 @@ void CHECKBOXSIZE() {
     const ManyBodyReach manyBody = manyBodyReach();
     const bool manyBodyDecides = manyBody.reach > rmax;
     rmax = std::max(rmax, manyBody.reach);
-    if (G.FRESH_START && G.PROC_RANK == 0) {
+    if (G.FRESH_START) {
         const char* label[3] = {"box size a=", "box size b=", "box size c="};
         for (int k = 0; k < 3; ++k) CONSOLE_LINE(FreeLine().text(label[k]).f64(edge[k] * G.LENGTH_UNIT));
         CONSOLE_LINE(FreeLine().text("max cutoff radius=").f64(rmax * G.LENGTH_UNIT));

@@ -36,9 +36,6 @@ double pairEnergySum() {
     return sum;
 }
 
-int sliceFirst() { return std::max(1, G.LOCAL_FIRST); }
-int sliceLast() { return std::min(G.N_PARTICLES, G.LOCAL_LAST); }
-
 }  // namespace
 
 bool MYMOD(int step, int period) {
@@ -101,7 +98,7 @@ double EKIN() {
     const int n = G.N_PARTICLES;
     if (n < 1) return 0.0;
     double sum = 0.0;
-    for (int i = sliceFirst(); i <= sliceLast(); ++i) {
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
         const double m = G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[k])];
         sum += m * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
@@ -136,7 +133,7 @@ double AVER_VEL_COM(double& vx, double& vy, double& vz, int v, int t) {
         pz += m * G.VEL_Z[k];
     };
     if (v == 0) {
-        for (int i = sliceFirst(); i <= sliceLast(); ++i) add(i);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) add(i);
     } else {
         const int first = GET_OFFSET(v);
         const int count = G.VOL_COUNT[static_cast<size_t>(v)];

@@ -85,7 +85,7 @@ void reallocateList(long long capacity, int keep, const char* failure) {
 }
 
 long long roomForParticles() {
-    return static_cast<long long>(G.LIST_ROOM_PER_PARTICLE) * G.N_PARTICLES / std::max(1, G.N_PROCS);
+    return static_cast<long long>(G.LIST_ROOM_PER_PARTICLE) * G.N_PARTICLES;
 }
 
 // Rows need N + 1 starts; a list that was never prepared (no run set-up
@@ -1097,7 +1097,7 @@ void growForRows(const int* start) {
 void finishBuild(long long pairs) {
     clearDisplacements();
     G.LIST_BUILT_FOR = G.N_PARTICLES;
-    if (G.PROC_RANK == 0) CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
+    CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));
 }
 
 // The list of the pair kinds on the cell grid; false when the grid cannot

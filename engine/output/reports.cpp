@@ -9,7 +9,6 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "command/slices.h"
 #include "command/timers.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
@@ -169,14 +168,12 @@ Stress6 systemStress(double time, bool sideRow) {
                                    &K);
     G.STRESS_VOLUME_RATIO = V > 0.0 ? G.STRESS_VOLUME[0] / V : 0.0;
     const double press = (s[0] + s[1] + s[2]) / 3.0;
-    if (G.PROC_RANK == 0) {
-        if (sideRow && G.TSTRESS_ON) {
-            putRow(G.THERMAL_STRESS_RES.get(), fmtE(15, 3, timeColumn(time)) +
-                                                   fmtE(15, 3, (K[0] + K[1] + K[2]) / 3.0) + fmtE(15, 3, K[0]) +
-                                                   fmtE(15, 3, K[1]) + fmtE(15, 3, K[2]));
-        }
-        putRow(G.STRESS_RES.get(), stressRow(time, G.STRESS_VOLUME_RATIO, press, s));
+    if (sideRow && G.TSTRESS_ON) {
+        putRow(G.THERMAL_STRESS_RES.get(), fmtE(15, 3, timeColumn(time)) +
+                                               fmtE(15, 3, (K[0] + K[1] + K[2]) / 3.0) + fmtE(15, 3, K[0]) +
+                                               fmtE(15, 3, K[1]) + fmtE(15, 3, K[2]));
     }
+    putRow(G.STRESS_RES.get(), stressRow(time, G.STRESS_VOLUME_RATIO, press, s));
     stressConsole(s, "SZX(Mbar)=");
     return s;
 }
@@ -189,7 +186,7 @@ int tracedCount() {
 
 void traceRow(double time) {
     const int K = tracedCount();
-    if (K == 0 || G.PROC_RANK != 0) return;
+    if (K == 0) return;
     std::string row = fmtES(15, 5, timeColumn(time), 3);
     for (int j = 1; j <= K; ++j) {
         const int i = G.TRACE_ATOMS[static_cast<size_t>(j)];
@@ -219,7 +216,6 @@ void boxStrainReport(double time) {
                  fmtE(12, 5, (now[2] - ref[2]) * G.LENGTH_UNIT));
     const double ea = strain(now[0], ref[0]), eb = strain(now[1], ref[1]), ec = strain(now[2], ref[2]);
     CONSOLE_LINE("  da/a= " + fmtE(12, 5, ea) + "  db/b= " + fmtE(12, 5, eb) + "  dc/c= " + fmtE(12, 5, ec));
-    if (G.PROC_RANK != 0) return;
     const auto& S = G.STRESS_SUM;
     std::string row = fmtE(14, 6, timeColumn(time)) + fmtE(14, 6, ea) + fmtE(14, 6, eb) + fmtE(14, 6, ec);
     for (size_t c = 0; c < 3; ++c) row += fmtE(14, 6, S[c][0]);
@@ -227,7 +223,6 @@ void boxStrainReport(double time) {
 }
 
 void changeboxRow(double time, const ReportValues& r) {
-    if (G.PROC_RANK != 0) return;
     const auto& S = G.STRESS_SUM;
     const double V = VOL2();
     const double eps = V != 0.0 ? G.VOLUME0_REDUCED / V : 0.0;
@@ -258,10 +253,8 @@ void volumeReport(double time, int k) {
         const double press = (s[0] + s[1] + s[2]) / 3.0;
         CONSOLE_LINE("  PR(Mbar)=" + fmtE(12, 5, press));
         stressConsole(s, "SXZ(Mbar)=");
-        if (G.PROC_RANK == 0) {
-            const double sigm = Vk > 0.0 ? G.STRESS_VOLUME0[v] / Vk : 0.0;
-            putRow(G.VOL_FILES[v][1].get(), stressRow(time, sigm, press, s));
-        }
+        const double sigm = Vk > 0.0 ? G.STRESS_VOLUME0[v] / Vk : 0.0;
+        putRow(G.VOL_FILES[v][1].get(), stressRow(time, sigm, press, s));
     }
 
     double vx, vy, vz;
@@ -271,7 +264,7 @@ void volumeReport(double time, int k) {
     for (double c : {vx, vy, vz}) row += fmtE(14, 6, c);
     // The potential energy of a volume is not measured.
     row += fmtE(14, 6, 0.0);
-    if (G.PROC_RANK == 0) putRow(G.VOL_FILES[v][2].get(), row);
+    putRow(G.VOL_FILES[v][2].get(), row);
 }
 
 }  // namespace
@@ -297,7 +290,7 @@ void PPRINT0(double time) {
     GLOBAL_FORCES();
     G.STRESS_FOR_REPORT = false;
     const ReportValues r = computeReport();
-    if (G.PROC_RANK == 0) writeParamRow(time, r);
+    writeParamRow(time, r);
     G.PAIR_LINK_COUNT_REPORTED = G.LINK_COUNT;
     consoleBlock(time, r);
     if (G.STRESS_ON) systemStress(time, false);
@@ -305,7 +298,6 @@ void PPRINT0(double time) {
 
 void PPRINT(double time) {
     TIMETOFILE();
-    if (G.N_PROCS > 1) PARAL_VELOSITY_EXCHANGE();
     ReportValues r;
     energies(r);
     r.T = TEMP_VOL_TYP(0, 0);
@@ -313,7 +305,7 @@ void PPRINT(double time) {
     traceRow(time);
     typeTemperatures(r, 2);
     AVER_VEL_COM(r.vx, r.vy, r.vz, 0, 0);
-    if (G.PROC_RANK == 0) writeParamRow(time, r);
+    writeParamRow(time, r);
     consoleBlock(time, r);
     if (G.STRESS_ON) systemStress(time, true);
     if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) boxStrainReport(time);

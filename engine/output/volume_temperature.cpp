@@ -36,7 +36,7 @@ double TEMP_VOL_TYP(int g, int t) {
     if (t > G.N_TYPES) return 0.0;
     G.TEMP_BY_TYPE.fill(0.0);
     auto allParticles = [](auto fn) {
-        for (int i = G.LOCAL_FIRST; i <= G.LOCAL_LAST; ++i) fn(i);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) fn(i);
     };
     double cx = 0.0, cy = 0.0, cz = 0.0;
     if (g == 0 && t == 0) {

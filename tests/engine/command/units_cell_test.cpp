@@ -1,4 +1,3 @@
-#include "command/slices.h"
 #include "engine_fixture.h"
 
 using namespace zuro;
@@ -26,19 +25,4 @@ TEST_F(UnitsCellTest, MissingOperands) {
     EXPECT_EQ(runScript("vec_b 1 2\n"), 1);
     EXPECT_EQ(G.CELL_B, (std::array<double, 3>{1, 2, 0}));
     EXPECT_EQ(G.CELL_LEN_B, 0.0);
-}
-
-TEST_F(UnitsCellTest, OneSliceHoldsEveryParticle) {
-    FIRST_PARAL_INIT();
-    EXPECT_EQ(G.LOCAL_FIRST, 1);
-    EXPECT_EQ(G.LOCAL_LAST, 0);
-    EXPECT_EQ(G.LOCAL_COUNT, 0);
-    ASSERT_EQ(runScript("group 2\n1 0 0 0\n1 1 0 0\ncopy 0 1 0 4\n"), 0);
-    FIRST_PARAL_INIT();
-    EXPECT_EQ(G.LOCAL_FIRST, 1);
-    EXPECT_EQ(G.LOCAL_LAST, 10);
-    EXPECT_EQ(G.LOCAL_COUNT, 10);
-    EXPECT_EQ(G.SLICE_OFFSET[2], 10);
-    EXPECT_EQ(G.SLICE_COORD_COUNT[1], 30);
-    EXPECT_EQ(G.SLICE_COORD_OFFSET[2], 30);
 }

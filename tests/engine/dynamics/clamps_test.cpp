@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "command/slices.h"
 #include "dynamics/clamps.h"
 #include "dynamics/run.h"
 #include "engine_fixture.h"
@@ -35,7 +34,6 @@ protected:
         G.TIME_STEP = 1.0;
         if (T > 0.0) exec("temp " + std::to_string(T));
         CONSTA();
-        FIRST_PARAL_INIT();
     }
 
     // Mean of the diagonal of the kinetic pressure tensor in Mbar (units eV,

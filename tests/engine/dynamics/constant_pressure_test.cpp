@@ -6,7 +6,6 @@
 #include <numeric>
 #include <sstream>
 
-#include "command/slices.h"
 #include "dynamics/cell_matrix.h"
 #include "dynamics/clamps.h"
 #include "dynamics/constant_pressure.h"

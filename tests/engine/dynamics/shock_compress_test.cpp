@@ -2,7 +2,6 @@
 // with it a friction that drives the energy to the Hugoniot balance.
 #include <cmath>
 
-#include "command/slices.h"
 #include "dynamics/run.h"
 #include "dynamics/shock_compress.h"
 #include "engine_fixture.h"

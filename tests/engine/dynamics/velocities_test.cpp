@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "command/slices.h"
 #include "dynamics/velocities.h"
 #include "engine_fixture.h"
 #include "output/volume_temperature.h"
@@ -100,7 +99,6 @@ TEST_F(VelocityTest, TempGivesEveryTypeZeroMomentumAndTheTemperature) {
     EXPECT_NEAR(kineticTemperature(), 300.0, 15.0);
     EXPECT_DOUBLE_EQ(G.TEMP_FACTOR, 1.0 / (3.0 * G.BOLTZMANN_EV));
     // Each type on its own is at the temperature too: light and heavy alike.
-    FIRST_PARAL_INIT();
     EXPECT_NEAR(TEMP_VOL_TYP(0, 1), 300.0, 25.0);
     EXPECT_NEAR(TEMP_VOL_TYP(0, 2), 300.0, 25.0);
 }
@@ -173,7 +171,6 @@ TEST_F(VelocityTest, TempRefusesWhatWouldDivideByZero) {
 TEST_F(VelocityTest, ScaleRaisesOneTypeAndLeavesTheOthers) {
     twoTypes(200);
     runtest::command(SET_T0, "temp 300");
-    FIRST_PARAL_INIT();
     const double t1 = TEMP_VOL_TYP(0, 1), t2 = TEMP_VOL_TYP(0, 2);
     const std::vector<double> vy = G.VEL_Y;
     std::string token;
@@ -206,7 +203,6 @@ TEST_F(VelocityTest, ScaleStopsWhereItCannotScale) {
     SET_DEFAULTS();
     twoTypes(4);
     G.N_TYPES = 2;
-    FIRST_PARAL_INIT();
     EXPECT_NE(fatalMessage([] { runtest::command(SCAL, "scale velocity 0 100"); }).find("can't change by"),
               std::string::npos);
 }

@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "command/particles.h"
-#include "command/slices.h"
 #include "dynamics/run.h"
 #include "dynamics/verlet_velocity.h"
 #include "engine_fixture.h"

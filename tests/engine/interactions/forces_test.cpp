@@ -187,7 +187,6 @@ TEST_F(ForcesTest, EnergyOfAPairAtR0AndKineticSums) {
     G.TYPE_MASS[1] = 2;
     G.VEL_X[1] = 1;
     G.N_PARTICLES = 1;
-    G.LOCAL_LAST = 1;
     EXPECT_DOUBLE_EQ(EKIN(), 1.0);
     G.N_TYPES = 1;
     EXPECT_DOUBLE_EQ(VSQ(1), 1.0);

@@ -48,8 +48,6 @@ protected:
         zuro::ALLOC(n);
         zuro::G.N_PARTICLES = n;
         zuro::G.NEXT_PARTICLE = n + 1;
-        zuro::G.LOCAL_FIRST = 1;
-        zuro::G.LOCAL_LAST = n;
         for (int i = 1; i <= n; ++i) {
             zuro::POS_X(i) = r[static_cast<size_t>(i - 1)][0];
             zuro::POS_Y(i) = r[static_cast<size_t>(i - 1)][1];

@@ -6,7 +6,6 @@
 
 #include "../dynamics/run_helpers.h"
 #include "command/layout.h"
-#include "command/slices.h"
 #include "engine_fixture.h"
 #include "output/progress.h"
 
@@ -42,7 +41,6 @@ protected:
         G.VEL_Z[3] = 0.03;
         G.ISTEP = 11;
         G.SIM_TIME = 2.5;
-        FIRST_PARAL_INIT();
     }
 };
 

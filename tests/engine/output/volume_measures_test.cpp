@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "../dynamics/run_helpers.h"
-#include "command/slices.h"
 #include "engine_fixture.h"
 #include "interactions/forces.h"
 #include "interactions/pair_kinds.h"
@@ -21,7 +20,6 @@ protected:
         G.TYPE_MASS = {0.0, 2.0, 8.0, 1.0, 1.0};
         G.N_TYPES = 2;
         G.TEMP_FACTOR = 1.0;  // kelvin = mean m v^2
-        FIRST_PARAL_INIT();
     }
     void volume(std::vector<int> members) {
         G.N_VOLUMES = 1;
