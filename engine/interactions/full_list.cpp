@@ -370,4 +370,27 @@ Virial STRAIN_DIFFERENCE_VIRIAL(const ScaledFrame& frame, double step,
     return v;
 }
 
+void BUILD_BOND_ROWS(const ScaledFrame& frame, const FullListRows& rows, double reach, bool sphere) {
+    const int n = G.N_PARTICLES;
+    auto& start = G.BOND_START;
+    auto& list = G.BOND_LIST;
+    start.assign(static_cast<size_t>(n) + 2, 0);
+    list.assign(1, 0);
+    for (int p = 1; p <= n; ++p) {
+        start[static_cast<size_t>(p)] = static_cast<int>(list.size());
+        for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
+            const int q = rows.entry[e];
+            if (q != p) {
+                double dx, dy, dz;
+                frame.separation(p, q, dx, dy, dz);
+                if (std::fabs(dx) > reach || std::fabs(dy) > reach || std::fabs(dz) > reach) continue;
+                if (sphere && dx * dx + dy * dy + dz * dz > reach * reach) continue;
+            }
+            if (static_cast<long long>(list.size()) > G.BOND_LIST_CAPACITY) ERR_MSG("(N_BondNeighbors > MaxBondNeighbor) ");
+            list.push_back(q);
+        }
+    }
+    start[static_cast<size_t>(n) + 1] = static_cast<int>(list.size());
+}
+
 }  // namespace zuro

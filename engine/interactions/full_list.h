@@ -62,6 +62,13 @@ void BUILDFULLLIST(bool includeSelf, double cutoff, const ScaledFrame& frame, Fu
 FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& frame, int& lastBuildStep,
                             FullListUse use = {});
 
+// The bond rows of the kinds whose forces are differenced (Tersoff,
+// Maruyama) in BOND_START/BOND_LIST: row p takes p itself and every entry q
+// of its full-list row that lies within `reach` of p along each axis and,
+// with `sphere`, also in distance. Rows are 1-based; the capacity check
+// stops the engine with the list's own message.
+void BUILD_BOND_ROWS(const ScaledFrame& frame, const FullListRows& rows, double reach, bool sphere);
+
 // The parts of the particles for the threads of the many-body loops (see
 // MANY_BODY_PARTS in the state): slabs across the third cell vector of about
 // equal size, as many as LIST_PART_COUNT gives. A part works out, one centre

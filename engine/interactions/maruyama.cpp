@@ -356,32 +356,6 @@ bool bothSpecies() {
     return carbon && second;
 }
 
-// BUILDFBOND of this potential: row p takes p itself and every entry of its
-// full-list row within reach of the bond-order cut-off after a trial move.
-void buildBonds(const ScaledFrame& f, const FullListRows& rows) {
-    const double reach = STEP + R2;
-    const int n = G.N_PARTICLES;
-    auto& start = G.BOND_START;
-    auto& list = G.BOND_LIST;
-    start.assign(static_cast<size_t>(n) + 2, 0);
-    list.assign(1, 0);
-    for (int p = 1; p <= n; ++p) {
-        start[static_cast<size_t>(p)] = static_cast<int>(list.size());
-        for (int e = rows.start[p]; e < rows.start[p + 1]; ++e) {
-            const int q = rows.entry[e];
-            if (q != p) {
-                double dx, dy, dz;
-                f.separation(p, q, dx, dy, dz);
-                if (std::fabs(dx) > reach || std::fabs(dy) > reach || std::fabs(dz) > reach) continue;
-                if (dx * dx + dy * dy + dz * dz > reach * reach) continue;
-            }
-            if (static_cast<long long>(list.size()) > G.BOND_LIST_CAPACITY) ERR_MSG("(N_BondNeighbors > MaxBondNeighbor) ");
-            list.push_back(q);
-        }
-    }
-    start[static_cast<size_t>(n) + 1] = static_cast<int>(list.size());
-}
-
 }  // namespace
 
 double MARUYAMA_FC(double r) {
@@ -440,7 +414,8 @@ void MARUYAMANUMERICFORCES(int v) {
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MARUYAMA_REACH(), f, G.MARUYAMA_LIST_STEP);
-    buildBonds(f, rows);
+    // Row p: p and the entries within reach of the bond-order cut-off after a trial move.
+    BUILD_BOND_ROWS(f, rows, STEP + R2, true);
     NearRows N;
     const auto bondOrder = [&](const ScaledFrame& frame) { return bondOrderTerm(frame, rows, N); };
     // The Morse pairs are plain pair terms with a hard cut-off: analytic

@@ -458,31 +458,6 @@ double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& row
     return 0.5 * sum;
 }
 
-// BUILDFBOND: row p takes p itself and every entry of its full-list row
-// inside the box that a trial displacement can bring within the cut-off.
-void buildBonds(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows) {
-    const double halfWidth = STEP + t.p.listCutoff;
-    const int n = G.N_PARTICLES;
-    auto& start = G.BOND_START;
-    auto& list = G.BOND_LIST;
-    start.assign(static_cast<size_t>(n) + 2, 0);
-    list.assign(1, 0);
-    for (int p = 1; p <= n; ++p) {
-        start[static_cast<size_t>(p)] = static_cast<int>(list.size());
-        for (int k = rows.start[p]; k < rows.start[p + 1]; ++k) {
-            const int q = rows.entry[k];
-            if (q != p) {
-                double dx, dy, dz;
-                f.separation(p, q, dx, dy, dz);
-                if (std::fabs(dx) > halfWidth || std::fabs(dy) > halfWidth || std::fabs(dz) > halfWidth) continue;
-            }
-            if (static_cast<long long>(list.size()) > G.BOND_LIST_CAPACITY) ERR_MSG("(N_BondNeighbors > MaxBondNeighbor) ");
-            list.push_back(q);
-        }
-    }
-    start[static_cast<size_t>(n) + 1] = static_cast<int>(list.size());
-}
-
 }  // namespace
 
 const TersoffParameters& TERSOFF_PARAMETERS() {
@@ -501,7 +476,8 @@ double TERSOFFPOTENTIAL(int i) {
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
     if (i == 0) return energySum(t, f, rows, 0) / G.ENERGY_UNIT;
-    buildBonds(t, f, rows);
+    // Row p: p and the entries inside the box a trial displacement can bring within the cut-off.
+    BUILD_BOND_ROWS(f, rows, STEP + t.p.listCutoff, false);
     return energySum(t, f, rows, i);
 }
 
@@ -542,7 +518,7 @@ void TERSOFFNUMERICFORCES(int v) {
     const Tersoff t = install();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
-    buildBonds(t, f, rows);
+    BUILD_BOND_ROWS(f, rows, STEP + t.p.listCutoff, false);
     CENTRAL_DIFFERENCE_FORCES(f, STEP, [&](int i) { return energySum(t, f, rows, i); });
 }
 
