@@ -358,6 +358,11 @@ bool bothSpecies() {
 
 }  // namespace
 
+// The near rows of the energy and of the forces, kept between evaluations.
+struct MaruyamaWorkspace {
+    NearRows energy, forces;
+};
+
 double MARUYAMA_FC(double r) {
     if (r >= R2) return 0.0;
     if (r <= R1) return 1.0;
@@ -370,7 +375,7 @@ double MARUYAMAPOTENTIAL() {
     REQUIRE_FORCE_UNITS();
     ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, MARUYAMA_REACH(), f, G.MARUYAMA_LIST_STEP);
-    static NearRows N;
+    NearRows& N = KernelWorkspace::of<MaruyamaWorkspace>(G.KERNEL_WORKSPACE.maruyama).energy;
     return (bondOrderTerm(f, rows, N) + morseTerm(f, rows, nullptr)) / G.ENERGY_UNIT;
 }
 
@@ -385,7 +390,7 @@ void MARUYAMAFORCES(int v) {
     // The gradients of every carbon centre first, then each particle gathers
     // what it receives: the neighbour of a centre takes +grad, the centre the
     // reaction, summed as one loop over the centres sums them.
-    static NearRows N;
+    NearRows& N = KernelWorkspace::of<MaruyamaWorkspace>(G.KERNEL_WORKSPACE.maruyama).forces;
     gatherNear(f, rows, N);
     centreGradients(N);
     FOR_BLOCKS(N.blocks.count(), [&](int b) {
