@@ -6,12 +6,10 @@
 #include <sstream>
 
 #include "QEQ/qeq_package.h"
-#include "command/coordinate_files.h"
 #include "command/err_msg.h"
 #include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "command/script.h"
 
 namespace zuro {
 

@@ -15,12 +15,10 @@
 #include <iostream>
 #include <sstream>
 
-#include "command/coordinate_files.h"
 #include "command/err_msg.h"
 #include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "command/script.h"
 #include "command/timers.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"

@@ -11,7 +11,6 @@
 #include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "command/script.h"
 
 namespace zuro {
 

@@ -13,7 +13,6 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "command/script.h"
 #include "command/selection.h"
 #include "command/state_file.h"
 #include "command/strings.h"
@@ -25,13 +24,6 @@ namespace {
 size_t at(int i) { return static_cast<size_t>(i); }
 
 bool isSelected(int i) { return G.SELECTED[at(i)] != 0; }
-
-std::string withoutBlanks(const std::string& field) {
-    std::string s;
-    for (char c : field)
-        if (c != ' ' && c != '\t' && c != '\r') s += c;
-    return s;
-}
 
 // Writes the lines to an open file; false when the system could not write.
 bool writeLines(std::FILE* f, const std::vector<std::string>& lines) {
@@ -205,60 +197,6 @@ std::string lentviewHeader(int count) {
 std::string lentviewLine(int number, int i) {
     return " " + fmtI(12, number) + " " + fmtE(15, 5, POS_X(i)) + fmtE(15, 5, POS_Y(i)) + fmtE(15, 5, POS_Z(i)) +
            fmtI(10, G.PARTICLE_TYPE[at(i)]);
-}
-
-bool readFixedInt(const std::string& field, long long& value) {
-    const std::string s = withoutBlanks(field);
-    if (s.empty()) {
-        value = 0;
-        return true;
-    }
-    return parseFortranInt(s, value);
-}
-
-bool readFixedReal(const std::string& field, int decimals, double& value) {
-    std::string s = withoutBlanks(field);
-    if (s.empty()) {
-        value = 0.0;
-        return true;
-    }
-    // Split off the exponent: a letter, or a sign after the first character.
-    size_t e = s.find_first_of("eEdD");
-    if (e == std::string::npos) {
-        const size_t sign = s.find_first_of("+-", 1);
-        if (sign != std::string::npos) {
-            s.insert(sign, 1, 'e');
-            e = sign;
-        }
-    }
-    std::string mantissa = s.substr(0, e);
-    const std::string exponent = e == std::string::npos ? std::string() : s.substr(e);
-    if (mantissa.find('.') == std::string::npos) {
-        const size_t first = (!mantissa.empty() && (mantissa[0] == '+' || mantissa[0] == '-')) ? 1 : 0;
-        std::string digits = mantissa.substr(first);
-        if (digits.empty()) return false;
-        if (static_cast<int>(digits.size()) < decimals)
-            digits.insert(0, static_cast<size_t>(decimals) - digits.size(), '0');
-        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
-        mantissa = mantissa.substr(0, first) + digits;
-    }
-    return parseFortranReal(mantissa + exponent, value);
-}
-
-SelectionFile readSelectionFile(const std::string& name, std::vector<int>& indices) {
-    indices.clear();
-    std::ifstream file(INPUT_FILE_PATH(name), std::ios::binary);
-    if (!file) return SelectionFile::CantOpen;
-    FreeReader in(file, name);
-    long long count = 0;
-    if (!in.readInt(count) || count < 0) return SelectionFile::BadData;
-    for (long long k = 0; k < count; ++k) {
-        in.skipRestOfLine();
-        long long p = 0;
-        if (!in.readInt(p) || p < 1 || p > G.N_PARTICLES) return SelectionFile::BadData;
-        indices.push_back(static_cast<int>(p));
-    }
-    return SelectionFile::Ok;
 }
 
 void WRIT(const std::string& line, std::string& token, int& cursor) {

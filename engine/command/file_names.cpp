@@ -3,11 +3,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/job_folder.h"
-#include "command/script.h"
-#include "dynamics/run.h"
 
 namespace zuro {
 
@@ -74,6 +74,39 @@ std::string INPUT_FILE_PATH(const std::string& name) {
     if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
         ERR_MSG(ERROR_IN_COMMAND() + name + " is not a regular file");
     return path;
+}
+
+std::string RESOLVE_INPUT_NAME(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::exists(name, ec)) return name;
+    // Script lines are lower-cased, so a path typed or written with capitals
+    // in any of its folders reaches us in lower case too: each part that is
+    // missing as written is taken from the one entry of its folder that
+    // matches it ignoring case.
+    const fs::path p(name);
+    fs::path resolved = p.root_path();
+    for (const fs::path& part : p.relative_path()) {
+        const fs::path exact = resolved / part;
+        if (fs::exists(exact, ec)) {
+            resolved = exact;
+            continue;
+        }
+        const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
+        const std::string wanted = part.string();
+        std::string found;
+        int matches = 0;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string candidate = it->path().filename().string();
+            if (strcasecmp(candidate.c_str(), wanted.c_str()) == 0) {
+                found = candidate;
+                ++matches;
+            }
+        }
+        if (matches != 1) return name;
+        resolved = resolved.empty() ? fs::path(".") / found : resolved / found;
+    }
+    return resolved.string();
 }
 
 }  // namespace zuro

@@ -18,6 +18,22 @@ bool IS_ENGINE_FILE(const std::string& name);
 // writes when no name is given; naming it is allowed.
 void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const char* own = nullptr);
 
+// Opens an existing input file by its exact name or, when that is missing,
+// the path whose every missing folder and file name is the one entry of its
+// folder that matches ignoring letter case.
+std::string RESOLVE_INPUT_NAME(const std::string& name);
+
+// Name of a volume's result file with the digit (2..5) inserted before the
+// first "." or appended; digit 0 gives the name itself.
+std::string VOLUME_FILE_NAME(const std::string& volumeName, int digit);
+// The digits of every result file a volume may have: stress (0, the name
+// itself), temperature, distribution, mean-square displacement, conductivity.
+inline constexpr int VOLUME_FILE_DIGITS[] = {0, 2, 3, 4, 5};
+// Stops the engine unless the volume name can name its result files: 1 to 29
+// letters, digits, "_", "-" and ".", not "." or "..", and none of its files
+// one that the engine uses itself.
+void CHECK_VOLUME_NAME(const std::string& name);
+
 // The path of an input file the script names (found as RESOLVE_INPUT_NAME
 // finds it). A name that is there but no regular file (a folder, a device, a
 // pipe) is refused through ERR_MSG, since reading it may never end; a missing

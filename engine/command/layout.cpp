@@ -342,4 +342,49 @@ bool FreeReader::readLine(std::string& line) {
     return true;
 }
 
+std::string withoutBlanks(const std::string& field) {
+    std::string s;
+    for (char c : field)
+        if (c != ' ' && c != '\t' && c != '\r') s += c;
+    return s;
+}
+
+bool readFixedInt(const std::string& field, long long& value) {
+    const std::string s = withoutBlanks(field);
+    if (s.empty()) {
+        value = 0;
+        return true;
+    }
+    return parseFortranInt(s, value);
+}
+
+bool readFixedReal(const std::string& field, int decimals, double& value) {
+    std::string s = withoutBlanks(field);
+    if (s.empty()) {
+        value = 0.0;
+        return true;
+    }
+    // Split off the exponent: a letter, or a sign after the first character.
+    size_t e = s.find_first_of("eEdD");
+    if (e == std::string::npos) {
+        const size_t sign = s.find_first_of("+-", 1);
+        if (sign != std::string::npos) {
+            s.insert(sign, 1, 'e');
+            e = sign;
+        }
+    }
+    std::string mantissa = s.substr(0, e);
+    const std::string exponent = e == std::string::npos ? std::string() : s.substr(e);
+    if (mantissa.find('.') == std::string::npos) {
+        const size_t first = (!mantissa.empty() && (mantissa[0] == '+' || mantissa[0] == '-')) ? 1 : 0;
+        std::string digits = mantissa.substr(first);
+        if (digits.empty()) return false;
+        if (static_cast<int>(digits.size()) < decimals)
+            digits.insert(0, static_cast<size_t>(decimals) - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<size_t>(decimals), 1, '.');
+        mantissa = mantissa.substr(0, first) + digits;
+    }
+    return parseFortranReal(mantissa + exponent, value);
+}
+
 }  // namespace zuro

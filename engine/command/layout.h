@@ -39,6 +39,13 @@ std::string freeF32(float v);
 // Returns false when the whole text is not one number.
 bool parseFortranReal(const std::string& text, double& value);
 bool parseFortranInt(const std::string& text, long long& value);
+// The field without its blanks, tabs and carriage returns.
+std::string withoutBlanks(const std::string& field);
+// One field of the fixed-column "lentview" particle lines: blanks are
+// ignored, a blank field is 0, and a real written without a point has
+// `decimals` digits after an implied point. False when it is no number.
+bool readFixedReal(const std::string& field, int decimals, double& value);
+bool readFixedInt(const std::string& field, long long& value);
 
 // Reads numbers separated by blanks, tabs, commas and line ends (CRLF or LF).
 // `source` names the file in messages.

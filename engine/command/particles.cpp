@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "command/commands.h"
 #include "command/err_msg.h"
 #include "command/globals.h"
 

@@ -12,7 +12,7 @@
 #include "command/err_msg.h"
 #include "command/file_names.h"
 #include "command/globals.h"
-#include "command/script.h"
+#include "command/step_limit.h"
 #include "command/strings.h"
 #include "dynamics/lbfgs.h"
 #include "dynamics/monte_carlo.h"

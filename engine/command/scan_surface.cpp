@@ -12,7 +12,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "command/script.h"
+#include "command/step_limit.h"
 #include "command/strings.h"
 #include "command/timers.h"
 #include "dynamics/run.h"

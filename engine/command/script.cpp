@@ -109,39 +109,6 @@ void BACKSPACE_SCRIPT(int n) {
     if (G.SCRIPT_NEXT_RECORD < 0) G.SCRIPT_NEXT_RECORD = 0;
 }
 
-std::string RESOLVE_INPUT_NAME(const std::string& name) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(name, ec)) return name;
-    // Script lines are lower-cased, so a path typed or written with capitals
-    // in any of its folders reaches us in lower case too: each part that is
-    // missing as written is taken from the one entry of its folder that
-    // matches it ignoring case.
-    const fs::path p(name);
-    fs::path resolved = p.root_path();
-    for (const fs::path& part : p.relative_path()) {
-        const fs::path exact = resolved / part;
-        if (fs::exists(exact, ec)) {
-            resolved = exact;
-            continue;
-        }
-        const fs::path dir = resolved.empty() ? fs::path(".") : resolved;
-        const std::string wanted = part.string();
-        std::string found;
-        int matches = 0;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string candidate = it->path().filename().string();
-            if (strcasecmp(candidate.c_str(), wanted.c_str()) == 0) {
-                found = candidate;
-                ++matches;
-            }
-        }
-        if (matches != 1) return name;
-        resolved = resolved.empty() ? fs::path(".") / found : resolved / found;
-    }
-    return resolved.string();
-}
-
 void DO_CYCLE(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("CYCLE: operand missing");
     // One count and one recorded span: a "cycle" inside a block that is being
@@ -165,19 +132,6 @@ void DO_END_CYCLE(const std::string& line, std::string& token, int& cursor) {
     } else {
         G.CYCLE_LINES = 0;
     }
-}
-
-void COUNT_STEPS(long long steps) {
-    if (steps > 0) G.STEPS_ASKED += steps;
-    if (G.STEPS_ASKED > G.STEP_LIMIT)
-        ERR_MSG(ERROR_IN_COMMAND() + "the script asks for more than " + std::to_string(G.STEP_LIMIT) +
-                " steps, the limit of this run");
-}
-
-void COUNT_STEP_TAKEN() {
-    if (++G.STEPS_TAKEN > G.STEPS_ASKED)
-        ERR_MSG(ERROR_IN_COMMAND() + "the run goes on beyond the " + std::to_string(G.STEPS_ASKED) +
-                " steps the script asked for");
 }
 
 int RUN_ENGINE() {

@@ -1,5 +1,9 @@
-// The selection commands: the flags SELECTED and their count N_SELECTED.
+// The selection: the flags SELECTED and their count N_SELECTED, and the
+// selection files that name particles by number.
 #pragma once
+
+#include <string>
+#include <vector>
 
 namespace zuro {
 
@@ -14,5 +18,11 @@ void SELECT_CYLINDER(int axis, double x0, double y0, double z0, double r, double
 void SELECT_TYPE(int t);
 // Prints how many particles are selected.
 void MSG_SEL();
+
+// Reads a selection file: a count, then that many 1-based particle indices.
+enum class SelectionFile { Ok, CantOpen, BadData };
+// BadData: the count or an index is not an integer, the count is negative,
+// an index lies outside 1..N_PARTICLES, or the file ends early.
+SelectionFile readSelectionFile(const std::string& name, std::vector<int>& indices);
 
 }  // namespace zuro

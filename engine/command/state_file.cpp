@@ -21,7 +21,6 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "command/script.h"
 #include "command/strings.h"
 #include "output/checked_writes.h"
 

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "command/commands.h"
-#include "command/coordinate_files.h"
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/particles.h"
 #include "command/selection.h"
 #include "command/strings.h"
-#include "dynamics/run.h"
 #include "output/volume_analyses.h"
 
 namespace zuro {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "command/coordinate_files.h"
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"

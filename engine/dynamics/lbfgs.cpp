@@ -6,7 +6,7 @@
 #include "command/err_msg.h"
 #include "command/globals.h"
 #include "command/layout.h"
-#include "command/script.h"
+#include "command/step_limit.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"

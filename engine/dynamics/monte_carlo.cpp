@@ -6,8 +6,8 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
-#include "command/script.h"
 #include "command/layout.h"
+#include "command/step_limit.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
 #include "interactions/box_geometry.h"

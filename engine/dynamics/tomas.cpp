@@ -4,9 +4,9 @@
 
 #include "command/err_msg.h"
 #include "command/globals.h"
-#include "command/script.h"
 #include "command/layout.h"
 #include "command/particles.h"
+#include "command/step_limit.h"
 #include "command/timers.h"
 #include "dynamics/beeman.h"
 #include "dynamics/constant_pressure.h"

@@ -28,7 +28,6 @@
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "command/script.h"
 #include "command/strings.h"
 #include "command/threads.h"
 #include "interactions/energy.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "command/err_msg.h"
+#include "command/file_names.h"
 #include "command/globals.h"
 #include "command/layout.h"
 #include "command/particles.h"
-#include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "output/volume_analyses.h"
 #include "output/volume_measures.h"

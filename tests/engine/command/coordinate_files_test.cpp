@@ -2,7 +2,7 @@
 #include <set>
 
 #include "command/commands.h"
-#include "command/coordinate_files.h"
+#include "command/selection.h"
 #include "engine_fixture.h"
 
 using namespace zuro;
@@ -74,26 +74,6 @@ TEST_F(CoordinateFilesTest, LentviewLayout) {
     EXPECT_EQ(POS_X(3), 1.2345);
     EXPECT_EQ(POS_Z(3), 0.0);
     EXPECT_EQ(G.PARTICLE_TYPE[3], 4);
-}
-
-TEST_F(CoordinateFilesTest, FixedFields) {
-    const std::pair<const char*, double> reals[] = {
-        {"    0.15000E+01", 1.5}, {"          12345", 0.12345}, {"         -12345", -0.12345},
-        {"            123", 0.00123}, {"      12345E+01", 1.2345}, {"    0.15000+001", 1.5},
-        {"               ", 0.0}, {"   1 2 3 4 5   ", 0.12345}, {"          1.5d2", 150.0},
-    };
-    for (const auto& [field, expected] : reals) {
-        double v = -7;
-        EXPECT_TRUE(readFixedReal(field, 5, v)) << field;
-        EXPECT_EQ(v, expected) << field;
-    }
-    double v = 0;
-    EXPECT_FALSE(readFixedReal("     abc", 5, v));
-    EXPECT_FALSE(readFixedReal("    1.0.0", 5, v));
-    long long n = 0;
-    EXPECT_TRUE(readFixedInt("    1 2", n));
-    EXPECT_EQ(n, 12);
-    EXPECT_FALSE(readFixedInt("   1.0", n));
 }
 
 TEST_F(CoordinateFilesTest, ByTypeLayout) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 #include "command/layout.h"
 
@@ -79,6 +80,26 @@ TEST(Layout, ParsesFortranReals) {
         double v = 0.0;
         EXPECT_FALSE(parseFortranReal(bad, v)) << bad;
     }
+}
+
+TEST(Layout, FixedFields) {
+    const std::pair<const char*, double> reals[] = {
+        {"    0.15000E+01", 1.5}, {"          12345", 0.12345}, {"         -12345", -0.12345},
+        {"            123", 0.00123}, {"      12345E+01", 1.2345}, {"    0.15000+001", 1.5},
+        {"               ", 0.0}, {"   1 2 3 4 5   ", 0.12345}, {"          1.5d2", 150.0},
+    };
+    for (const auto& [field, expected] : reals) {
+        double v = -7;
+        EXPECT_TRUE(readFixedReal(field, 5, v)) << field;
+        EXPECT_EQ(v, expected) << field;
+    }
+    double v = 0;
+    EXPECT_FALSE(readFixedReal("     abc", 5, v));
+    EXPECT_FALSE(readFixedReal("    1.0.0", 5, v));
+    long long n = 0;
+    EXPECT_TRUE(readFixedInt("    1 2", n));
+    EXPECT_EQ(n, 12);
+    EXPECT_FALSE(readFixedInt("   1.0", n));
 }
 
 TEST(Layout, FreeReaderSplitsOnBlanksCommasAndLines) {

@@ -1,4 +1,6 @@
 #include "command/timers.h"
+#include "command/file_names.h"
+#include "command/script.h"
 
 #include <cctype>
 #include <filesystem>

@@ -1,4 +1,3 @@
-#include "command/selection.h"
 #include "engine_fixture.h"
 
 using namespace zuro;

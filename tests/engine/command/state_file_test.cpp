@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "command/particles.h"
+#include "command/script.h"
 #include "command/state_file.h"
 #include "command/strings.h"
 #include "engine_fixture.h"

@@ -4,6 +4,7 @@
 #include "crystal_fixture.h"
 #include "dynamics/beeman.h"
 #include "dynamics/gear.h"
+#include "dynamics/run.h"
 #include "output/volume_temperature.h"
 
 using namespace zuro;

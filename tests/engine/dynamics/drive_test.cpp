@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "dynamics/drive.h"
-#include "dynamics/run.h"
 #include "engine_fixture.h"
 #include "run_helpers.h"
 

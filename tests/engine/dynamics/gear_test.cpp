@@ -2,6 +2,7 @@
 
 #include "crystal_fixture.h"
 #include "dynamics/gear.h"
+#include "dynamics/run.h"
 
 using namespace zuro;
 

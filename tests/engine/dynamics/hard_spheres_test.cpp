@@ -5,7 +5,6 @@
 
 #include "command/layout.h"
 #include "dynamics/hard_spheres.h"
-#include "dynamics/run.h"
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"

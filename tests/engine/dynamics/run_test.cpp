@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "command/layout.h"
+#include "command/file_names.h"
 #include "dynamics/run.h"
 #include "engine_fixture.h"
 #include "run_helpers.h"

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "command/particles.h"
+#include "command/script.h"
 #include "dynamics/run.h"
 #include "dynamics/verlet_velocity.h"
 #include "engine_fixture.h"

@@ -9,6 +9,7 @@
 
 #include "command/commands.h"
 #include "command/particles.h"
+#include "command/script.h"
 #include "command/strings.h"
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"

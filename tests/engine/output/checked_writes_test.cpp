@@ -12,6 +12,7 @@
 
 #include "engine_fixture.h"
 #include "output/checked_writes.h"
+#include "command/script.h"
 
 using namespace zuro;
 
