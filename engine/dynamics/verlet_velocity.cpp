@@ -15,7 +15,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
-#include "output/volume_analyses.h"
+#include "output/conductivity.h"
 #include "output/volume_measures.h"
 
 namespace zuro {

@@ -21,7 +21,7 @@
 #include "command/layout.h"
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
-#include "output/volume_analyses.h"
+#include "output/conductivity.h"
 #include "output/checked_writes.h"
 
 namespace zuro {
@@ -177,27 +177,6 @@ void scaleSink(double s) {
 }
 
 }  // namespace
-
-void GET_CONDUCTIVITY(int) {}
-
-void SAMPLE_VOLUMES() {
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        CORRFUNC(k);
-        GET_MSD(k);
-        GET_CONDUCTIVITY(k);
-    }
-}
-
-void SAMPLE_VOLUMES_AT_START() {
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        RdfSettings& r = G.RDF_SETTINGS[static_cast<size_t>(k)];
-        MsdSettings& m = G.MSD_SETTINGS[static_cast<size_t>(k)];
-        if (r.START_PENDING) CORRFUNC(k);
-        if (m.START_PENDING) GET_MSD(k);
-        r.START_PENDING = false;
-        m.START_PENDING = false;
-    }
-}
 
 int FIND_HOTTEST(double low, double high, int type, double& e) {
     int best = 0;

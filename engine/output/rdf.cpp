@@ -222,4 +222,22 @@ void GETCOORDNUMBER(double dr, int n, int type) {
     ENGINE_FINISH();
 }
 
+void SAMPLE_VOLUMES() {
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        CORRFUNC(k);
+        GET_MSD(k);
+    }
+}
+
+void SAMPLE_VOLUMES_AT_START() {
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        RdfSettings& r = G.RDF_SETTINGS[static_cast<size_t>(k)];
+        MsdSettings& m = G.MSD_SETTINGS[static_cast<size_t>(k)];
+        if (r.START_PENDING) CORRFUNC(k);
+        if (m.START_PENDING) GET_MSD(k);
+        r.START_PENDING = false;
+        m.START_PENDING = false;
+    }
+}
+
 }  // namespace zuro

@@ -1,6 +1,5 @@
 // Analyses of volumes and of the whole box that run inside the time step:
-// radial distribution, coordination numbers, mean-square displacement and
-// thermal conductivity by velocity exchange or heat sources.
+// radial distribution, coordination numbers and mean-square displacement.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +14,8 @@ FILE* VOLUME_RESULT_FILE(int k, int digit);
 
 // The per-volume samplers, called by the time-step loop with the
 // configuration of each new step number (after the step and the clock): for
-// each volume the radial distribution, the mean-square displacement and the
-// conductivity hook, in that order.
+// each volume the radial distribution and the mean-square displacement, in
+// that order.
 void SAMPLE_VOLUMES();
 // At the start of a run: the configuration it starts from (step ISTEP) to
 // the windows whose command has come since they last saw one, so that a
@@ -48,25 +47,5 @@ void GET_CENTER_ATOM_TYP(int& index, int type);
 void GET_MSD(int k);
 // The same for the one particle the request follows.
 void GET_MSD1(int k);
-
-// --- Thermal conductivity along z.
-// Per-volume hook of the integrators: there is no per-volume conductivity.
-void GET_CONDUCTIVITY(int k);
-// One step of each method: velocity exchange ("conductivity.res"), heat
-// sources with a cooled sink ("conductivity2.res"), heat source in the hot
-// slab ("conductivity3.res").
-void CALC_COND();
-void CALC_COND_HEAT_SOURCE();
-void CALC_COND_HEAT_SOURCE2();
-// The particle with the largest (smallest) m v^2 among those with
-// low <= z < high and, unless type is 0, of that type; e gets m v^2 / 2.
-// 0 when no particle qualifies.
-int FIND_HOTTEST(double low, double high, int type, double& e);
-int FIND_COLDEST(double low, double high, int type, double& e);
-void EXCHANGE_VEL(int i, int j);
-// Kinetic temperature of the particles with low <= z < high (0 when none).
-double SLAB_TEMP(double low, double high);
-// Least-squares slope of y over x for entries 1..n.
-double DTDZ(const std::vector<double>& x, const std::vector<double>& y, int n);
 
 }  // namespace zuro

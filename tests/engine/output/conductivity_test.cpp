@@ -12,7 +12,7 @@
 
 #include "dynamics/run_helpers.h"
 #include "engine_fixture.h"
-#include "output/volume_analyses.h"
+#include "output/conductivity.h"
 
 using namespace zuro;
 
