@@ -28,29 +28,4 @@ void PRESW56(double& p5, double& p6, int n);
 // periodic directions count with factor 1.
 void DEFORM(double& v, double& vinv);
 
-inline double UST1(double d) { return UST(d); }
-inline double UST2(double d) { return UST(d); }
-inline double UST3(double d) { return UST(d); }
-inline double UST4(double d) { return UST(d); }
-inline double UST5(double d) { return UST(d); }
-inline double UST6(double d) { return UST(d); }
-inline double DURS1(double d) { return DURS(d); }
-inline double DURS2(double d) { return DURS(d); }
-inline double DURS3(double d) { return DURS(d); }
-inline double DURS4(double d) { return DURS(d); }
-inline double DURS5(double d) { return DURS(d); }
-inline double DURS6(double d) { return DURS(d); }
-inline void STEN1(int i, double& f) { f = STEN(1, i); }
-inline void STEN2(int i, double& f) { f = STEN(2, i); }
-inline void STEN3(int i, double& f) { f = STEN(3, i); }
-inline void STEN4(int i, double& f) { f = STEN(4, i); }
-inline void STEN5(int i, double& f) { f = STEN(5, i); }
-inline void STEN6(int i, double& f) { f = STEN(6, i); }
-inline void SILST1(double& f, int n) { f = SILST(1, n); }
-inline void SILST2(double& f, int n) { f = SILST(2, n); }
-inline void SILST3(double& f, int n) { f = SILST(3, n); }
-inline void SILST4(double& f, int n) { f = SILST(4, n); }
-inline void SILST5(double& f, int n) { f = SILST(5, n); }
-inline void SILST6(double& f, int n) { f = SILST(6, n); }
-
 }  // namespace zuro
