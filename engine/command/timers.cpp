@@ -69,10 +69,8 @@ void END_CLOCK() { G.CLOCK_END = CLOCK_NOW(); }
 
 void END_CLOCK_PRINT() {
     END_CLOCK();
-    LOCAL_PRINT_DELTA();
+    PRINT_DELTA();
 }
-
-void PRINT_DELTA() { LOCAL_PRINT_DELTA(); }
 
 // Elapsed time by real calendar arithmetic, so that midnight, month and year
 // ends and changes of the UTC offset count correctly.
@@ -92,7 +90,7 @@ std::array<std::string, 2> ELAPSED_LINES() {
                 .i32(seconds).text(" seconds").str()};
 }
 
-void LOCAL_PRINT_DELTA() {
+void PRINT_DELTA() {
     for (const std::string& line : ELAPSED_LINES()) CONSOLE_LINE(line);
 }
 

@@ -22,7 +22,6 @@ void START_CLOCK();
 void END_CLOCK();
 void END_CLOCK_PRINT();
 void PRINT_DELTA();
-void LOCAL_PRINT_DELTA();
 void TIMETOFILE();
 void PRINT_DATE_TIME();
 void BEEP();

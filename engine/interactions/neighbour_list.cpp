@@ -1204,7 +1204,6 @@ double skinWithMargin(double cutoff) { return (cutoff * G.RLIST - cutoff) * (1.0
 // largest moves it used (none when it failed for want of particles or
 // displacements).
 std::optional<LargestMoves> skinTest(double cutoff) {
-    // One process: its slice is every particle.
     const int n = G.N_PARTICLES;
     if (n < 1 || G.LIST_DISP_X.size() < static_cast<size_t>(n) + 1) {
         G.LIST_REBUILD = true;
