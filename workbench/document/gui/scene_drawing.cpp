@@ -28,16 +28,16 @@ FXuint compileQuadric(Shape shape) {
     return list;
 }
 
+}  // namespace
+
 // Mesa's software renderer crashes when a display list is called in
 // selection mode (picks and tool tips of the view), so objects are drawn
 // directly then.
-bool picking() {
+bool SceneDrawing::picking() {
     GLint mode = GL_RENDER;
     glGetIntegerv(GL_RENDER_MODE, &mode);
     return mode == GL_SELECT;
 }
-
-}  // namespace
 
 FXuint SceneDrawing::sphereList(FXint slices, FXint stacks) {
     if (picking()) return 0;
@@ -46,16 +46,6 @@ FXuint SceneDrawing::sphereList(FXint slices, FXint stacks) {
     if (found != spheres_.end()) return found->second;
     FXuint list = compileQuadric([&](GLUquadricObj* q) { gluSphere(q, 1.0, slices, stacks); });
     if (list != 0) spheres_[key] = list;
-    return list;
-}
-
-FXuint SceneDrawing::cylinderList(FXint slices, FXint stacks) {
-    if (picking()) return 0;
-    auto key = std::make_pair(slices, stacks);
-    auto found = cylinders_.find(key);
-    if (found != cylinders_.end()) return found->second;
-    FXuint list = compileQuadric([&](GLUquadricObj* q) { gluCylinder(q, 1.0, 1.0, 1.0, slices, stacks); });
-    if (list != 0) cylinders_[key] = list;
     return list;
 }
 

@@ -1,5 +1,5 @@
 // What the objects of a 3-D view need from the viewer they are drawn into:
-// one display list per sphere and cylinder resolution and per label font,
+// one display list per sphere resolution and per label font,
 // and the sphere sprite shader, made once in the viewer's own context and
 // reused on every frame. The document's viewer is one (it derives from this
 // class); an object drawn by any other toolkit viewer gets none of them and
@@ -16,13 +16,14 @@ public:
     // The services of the viewer an object draws into; null when it has none.
     static SceneDrawing* of(FX::FXGLViewer* viewer) { return dynamic_cast<SceneDrawing*>(viewer); }
 
-    // Display lists of a unit sphere (radius 1) and a unit cylinder (radius
-    // 1, from z = 0 to z = 1) of the given subdivision, and the 256 character
-    // lists of a font (the first list is the character code 0). Only valid
-    // while drawing, with the viewer's context current.
+    // The display list of a unit sphere (radius 1) of the given subdivision,
+    // and the 256 character lists of a font (the first list is the character
+    // code 0). Only valid while drawing, with the viewer's context current.
     FX::FXuint sphereList(FX::FXint slices, FX::FXint stacks);
-    FX::FXuint cylinderList(FX::FXint slices, FX::FXint stacks);
     FX::FXuint fontLists(FX::FXFont* font);
+    // Whether GL draws for its selection mode (picks and tool tips of the
+    // toolkit), where the batches draw nothing: picks go by geometry.
+    static bool picking();
 
     // The program that draws sphere sprites (a point per atom, shaded as a
     // sphere), or 0 where GL has no shaders or they are switched off.
@@ -43,7 +44,6 @@ protected:
 
 private:
     std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> spheres_;
-    std::map<std::pair<FX::FXint, FX::FXint>, FX::FXuint> cylinders_;
     std::map<const FX::FXFont*, FX::FXuint> fonts_;
     FX::FXuint spriteProgram_ = 0;
     bool spritesTried_ = false, spritesAllowed_ = true;

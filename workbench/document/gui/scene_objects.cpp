@@ -277,11 +277,87 @@ void BondBatch::bounds(FXRangef& box) {
         }
 }
 
+namespace {
+
+// The sides of a cylinder `across` pixels wide on the screen: all `slices`
+// where facets would show, fewer where it is a few pixels across.
+int cylinderSides(float across, int slices) {
+    if (across >= 8.0f) return slices;
+    return std::min(slices, across >= 4.0f ? 6 : 4);
+}
+
+// Corners gathered before they are handed to GL, so that the arrays of a
+// large document stay a few megabytes.
+constexpr size_t CORNERS_PER_DRAW = size_t(1) << 17;
+
+}  // namespace
+
+// One half as a unit cylinder's side (radius 1, z from 0 to 1, corner i at
+// (sin, cos) of 2 pi i / sides, as the quadric draws it), scaled to the
+// half, turned as GL turns it by the half's angle and axis, and moved to its
+// atom.
+void BondBatch::addHalf(const Bond& b, bool first, int sides, int stacks) {
+    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // columns: where x, y and z go
+    if (b.axisX != 0.0f || b.axisY != 0.0f) {
+        const float degrees = first ? b.angle1 : b.angle2;
+        const float norm = std::sqrt(b.axisX * b.axisX + b.axisY * b.axisY);
+        const float x = (first ? b.axisX : -b.axisX) / norm, y = (first ? b.axisY : -b.axisY) / norm;
+        const float radians = degrees * float(M_PI / 180.0), c = std::cos(radians), s = std::sin(radians);
+        const float t = 1.0f - c;
+        m[0][0] = x * x * t + c, m[0][1] = x * y * t, m[0][2] = -y * s;
+        m[1][0] = x * y * t, m[1][1] = y * y * t + c, m[1][2] = x * s;
+        m[2][0] = y * s, m[2][1] = -x * s, m[2][2] = c;
+    } else if (first ? b.z1 > b.z2 : b.z2 > b.z1) {
+        m[1][1] = m[2][2] = -1;  // half a turn about x: along -z
+    }
+    const float x0 = first ? b.x1 : b.x2, y0 = first ? b.y1 : b.y2, z0 = first ? b.z1 : b.z2;
+    const Color color = first ? b.color1 : b.color2;
+    const FXuint base = FXuint(corners_.size());
+    if (circles_.size() <= size_t(sides)) circles_.resize(size_t(sides) + 1);
+    std::vector<float>& circle = circles_[size_t(sides)];
+    for (int i = int(circle.size()) / 2; i < sides; ++i) {
+        const double angle = 2.0 * M_PI * i / sides;
+        circle.insert(circle.end(), {float(std::sin(angle)), float(std::cos(angle))});
+    }
+    for (int j = 0; j <= stacks; ++j) {
+        const float along = b.length * float(j) / float(stacks);
+        for (int i = 0; i < sides; ++i) {
+            const float sine = circle[size_t(2 * i)], cosine = circle[size_t(2 * i + 1)];
+            const float nx = sine * m[0][0] + cosine * m[1][0], ny = sine * m[0][1] + cosine * m[1][1],
+                        nz = sine * m[0][2] + cosine * m[1][2];
+            corners_.push_back({x0 + b.radius * nx + along * m[2][0], y0 + b.radius * ny + along * m[2][1],
+                                z0 + b.radius * nz + along * m[2][2], nx, ny, nz, color});
+        }
+    }
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < sides; ++i) {
+            const FXuint a = base + FXuint(j * sides + i), next = base + FXuint(j * sides + (i + 1) % sides);
+            const FXuint up = FXuint(sides);
+            // wound as the quadric's strips, whose outside faces front for two-sided lighting
+            triangles_.insert(triangles_.end(), {a, a + up, next, next, a + up, next + up});
+        }
+}
+
+void BondBatch::drawCylinders() {
+    if (triangles_.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Corner), &corners_[0].x);
+    glNormalPointer(GL_FLOAT, sizeof(Corner), &corners_[0].nx);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), &corners_[0].color);
+    glDrawElements(GL_TRIANGLES, GLsizei(triangles_.size()), GL_UNSIGNED_INT, triangles_.data());
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    corners_.clear();
+    triangles_.clear();
+}
+
 void BondBatch::draw(FXGLViewer* viewer) {
     if (bonds.empty() || viewer->doesTurbo()) return;
     SceneDrawing* scene = SceneDrawing::of(viewer);
-    const FXuint list = scene != nullptr ? scene->cylinderList(slices, slices) : 0;
-    if (list == 0) return;
+    if (scene == nullptr || SceneDrawing::picking()) return;
     const ScreenScale screen;
     thin_.clear();
     drawn = {};
@@ -304,24 +380,15 @@ void BondBatch::draw(FXGLViewer* viewer) {
             continue;
         }
         ++drawn.cylinders;
-        const bool turned = b.axisX != 0.0f || b.axisY != 0.0f;
-        for (int half = 0; half < 2; ++half) {
-            const bool first = half == 0;
-            glColor4ubv(reinterpret_cast<const GLubyte*>(first ? &b.color1 : &b.color2));
-            glPushMatrix();
-            if (first)
-                glTranslatef(b.x1, b.y1, b.z1);
-            else
-                glTranslatef(b.x2, b.y2, b.z2);
-            if (turned)
-                glRotatef(first ? b.angle1 : b.angle2, first ? b.axisX : -b.axisX, first ? b.axisY : -b.axisY, 0.0f);
-            else if (first ? b.z1 > b.z2 : b.z2 > b.z1)
-                glRotatef(180.0f, 1.0f, 0.0f, 0.0f);  // along -z
-            glScalef(b.radius, b.radius, b.length);
-            glCallList(list);
-            glPopMatrix();
-        }
+        // Close to the eye (or behind it) a cylinder keeps all its sides.
+        const int sides = perUnit > 0.0f ? cylinderSides(2.0f * b.radius * perUnit, slices) : slices;
+        const int stacks = sides == slices ? slices : 1;  // lit alike along a thin one
+        if (sides < slices) ++drawn.coarse;
+        addHalf(b, true, sides, stacks);
+        addHalf(b, false, sides, stacks);
+        if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
     }
+    drawCylinders();
     if (!thin_.empty()) drawThin(scene);
     glPopAttrib();
 }

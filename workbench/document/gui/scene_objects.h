@@ -74,10 +74,13 @@ private:
 
 // Every bond of a document in one object: its two halves are cylinders from
 // each atom's centre half-way to the other, turned onto the bond by a
-// rotation worked out when the batch is filled. Bonds shorter than a few
-// pixels on the screen are left out, those thinner than two drawn as lines,
-// unless what a line shows between its atoms' spheres is shorter than a few
-// pixels (a crystal seen whole: the atoms cover it).
+// rotation worked out when the batch is filled, and drawn together from
+// vertex arrays. A cylinder has `slices` sides where it is wide enough on the
+// screen for facets to show and fewer where it is a few pixels across.
+// Bonds shorter than a few pixels on the screen are left out, those thinner
+// than two drawn as lines, unless what a line shows between its atoms'
+// spheres is shorter than a few pixels (a crystal seen whole: the atoms
+// cover it).
 class BondBatch : public FX::FXGLObject {
     FXDECLARE(BondBatch)
 public:
@@ -104,10 +107,22 @@ public:
     std::vector<Bond> bonds;
     struct Drawn {
         size_t cylinders = 0, lines = 0, hidden = 0;
+        size_t coarse = 0;  // of the cylinders, those with fewer sides than `slices`
     } drawn;  // how the last frame drew the bonds
 
 private:
+    // A corner of a cylinder's side, with its outward normal.
+    struct Corner {
+        float x, y, z, nx, ny, nz;
+        Color color;
+    };
+    void addHalf(const Bond& b, bool first, int sides, int stacks);
+    void drawCylinders();
     void drawThin(SceneDrawing* scene);
+    // The sides of the cylinders gathered for the next draw call.
+    std::vector<Corner> corners_;
+    std::vector<FX::FXuint> triangles_;
+    std::vector<std::vector<float>> circles_;  // by number of sides: sine and cosine of each corner
     // Each bond as a line shaded from one atom's colour to the other's,
     // made when a frame first needs them and kept by GL where it can; and
     // the ends of the thin bonds of a frame.

@@ -238,9 +238,10 @@ TEST_F(SceneView, LabelsDrawEveryCharacter) {
 }
 
 // How large an atom or a bond is on the screen decides how it is drawn:
-// spheres of a few pixels as points in their colour, bonds thinner than two
-// pixels as lines, bonds shorter than a few pixels not at all, nor lines of
-// which a few pixels or less would show between the atoms' spheres.
+// spheres of a few pixels as points in their colour, bonds a few pixels
+// wide as cylinders of fewer sides, bonds thinner than two pixels as lines,
+// bonds shorter than a few pixels not at all, nor lines of which a few
+// pixels or less would show between the atoms' spheres.
 TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
     DocumentData& d = child->doc;
     const int si = addType(d, "Si", SI_COLOR, 0.5);
@@ -256,11 +257,11 @@ TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
     struct Case {
         double zoom;
         bool shaders;
-        size_t points, sprites, solids, cylinders, lines, hidden;
+        size_t points, sprites, solids, cylinders, lines, hidden, coarse;
     };
-    for (const Case& c : {Case{0.8, true, 0, 2, 0, 1, 0, 0}, Case{0.8, false, 0, 0, 2, 1, 0, 0},
-                          Case{0.03, true, 2, 0, 0, 0, 1, 0}, Case{0.02, true, 2, 0, 0, 0, 0, 1},
-                          Case{0.004, true, 2, 0, 0, 0, 0, 1}}) {
+    for (const Case& c : {Case{0.8, true, 0, 2, 0, 1, 0, 0, 0}, Case{0.8, false, 0, 0, 2, 1, 0, 0, 0},
+                          Case{0.1, true, 0, 2, 0, 1, 0, 0, 1}, Case{0.03, true, 2, 0, 0, 0, 1, 0, 0},
+                          Case{0.02, true, 2, 0, 0, 0, 0, 1, 0}, Case{0.004, true, 2, 0, 0, 0, 0, 1, 0}}) {
         SCOPED_TRACE(c.zoom);
         viewer->setSpritesAllowed(c.shaders);
         viewer->setZoom(c.zoom);
@@ -278,6 +279,7 @@ TEST_F(SceneView, SizeOnTheScreenChoosesHowAtomsAndBondsAreDrawn) {
         EXPECT_EQ(bonds.cylinders, c.cylinders);
         EXPECT_EQ(bonds.lines, c.lines);
         EXPECT_EQ(bonds.hidden, c.hidden);
+        EXPECT_EQ(bonds.coarse, c.coarse);
         if (c.points > 0) {  // a point of the atom's own colour, unlit, where the atom is
             int sx = 0, sy = 0, found = 0;
             project(0, 0, 0, sx, sy);
