@@ -75,7 +75,8 @@ public:
         if (size_ == threads && (threads == 1 || !workers_.empty())) return;
         stop();
         quit_.store(false, std::memory_order_relaxed);
-        spin_ = threads > 1 && CPUS_FREE_FOR(threads);
+        free_ = threads > 1 ? FREE_CPUS() : 1;
+        spin_ = threads > 1 && free_ >= threads;
         size_ = threads;
         members_ = std::make_unique<Member[]>(static_cast<size_t>(threads));
         try {
@@ -90,9 +91,12 @@ public:
     }
 
     int size() const { return size_; }
-    // What starting a loop on m members costs (seconds).
+    // What starting a loop on m members costs (seconds): without bound for
+    // more members than the machine had free CPUs for, as they would only
+    // wait for each other's turns on the CPUs.
     double startCost(int m) const {
-        return m <= 1 || static_cast<size_t>(m) >= startCost_.size() ? 0.0 : startCost_[static_cast<size_t>(m)];
+        if (m <= 1 || static_cast<size_t>(m) >= startCost_.size()) return 0.0;
+        return free_ > 0 && m > free_ ? HUGE_VAL : startCost_[static_cast<size_t>(m)];
     }
 
     // job(t) on members t = 0 .. count-1 (0 the calling thread; count at
@@ -186,6 +190,7 @@ private:
 
     bool spin_ = false;
     int size_ = 0;
+    int free_ = 0;  // the CPUs free when the team started (0: not known)
     std::vector<double> startCost_;
     std::vector<std::thread> workers_;
     std::unique_ptr<Member[]> members_;
@@ -244,23 +249,24 @@ int AFFINITY_CPU_COUNT() {
     return std::max(1, CPU_COUNT(&set));
 }
 
-bool CPUS_FREE_FOR(int threads) {
+int FREE_CPUS() {
     const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     constexpr int SAMPLES = 5;
     long runnable = 0;
     for (int k = 0; k < SAMPLES; ++k) {
         if (k > 0) usleep(2000);
         std::FILE* f = std::fopen("/proc/stat", "r");
-        if (f == nullptr) return false;
+        if (f == nullptr) return 0;
         char line[256];
         long count = -1;
         while (count < 0 && std::fgets(line, sizeof line, f) != nullptr)
             if (std::sscanf(line, "procs_running %ld", &count) != 1) count = -1;
         std::fclose(f);
-        if (count < 0) return false;
+        if (count < 0) return 0;
         runnable += count - 1;  // this process is one of them
     }
-    return cpus > 0 && runnable + static_cast<long>(threads) * SAMPLES <= cpus * SAMPLES;
+    if (cpus <= 0) return 0;
+    return static_cast<int>(std::clamp((cpus * SAMPLES - runnable) / SAMPLES, 1L, cpus));
 }
 
 int THREADS_FROM_ENVIRONMENT(const char* value, int fallback) {
@@ -281,8 +287,19 @@ int ENGINE_THREADS(const char* value, int cpus) {
 }
 
 int THREAD_COUNT() {
-    if (G.THREADS < 1) G.THREADS = ENGINE_THREADS(std::getenv("OMP_NUM_THREADS"), AFFINITY_CPU_COUNT());
+    if (G.THREADS < 1) {
+        G.THREADS = ENGINE_THREADS(std::getenv("OMP_NUM_THREADS"), AFFINITY_CPU_COUNT());
+        const double cost = LOOP_START_FROM_ENVIRONMENT(std::getenv("ZURO_LOOP_START_COST"));
+        if (cost > 0.0) G.LOOP_START_COST = cost;
+    }
     return G.THREADS;
+}
+
+double LOOP_START_FROM_ENVIRONMENT(const char* value) {
+    if (value == nullptr) return 0.0;
+    char* end = nullptr;
+    const double cost = std::strtod(value, &end);
+    return end != value && *end == '\0' && cost > 0.0 && cost < 1.0 ? cost : 0.0;
 }
 
 double LOOP_START_COST(int threads) {
@@ -297,6 +314,11 @@ double LOOP_START_COST(int threads) {
 int THREADS_WORTH(double seconds) {
     const int threads = THREAD_COUNT();
     if (threads <= 1 || !(seconds > 0.0)) return 1;
+    if (seconds == HUGE_VAL) {
+        int most = threads;
+        while (most > 1 && LOOP_START_COST(most) == HUGE_VAL) --most;
+        return most;
+    }
     int best = 1;
     double least = seconds;
     for (int m = 2; m <= threads; ++m) {
@@ -322,7 +344,7 @@ bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
 
 void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds) {
     int threads = IN_PARALLEL_LOOP() ? 1 : std::min(THREAD_COUNT(), count);
-    if (threads > 1 && seconds != HUGE_VAL) threads = std::min(threads, THREADS_WORTH(seconds));
+    if (threads > 1) threads = std::min(threads, THREADS_WORTH(seconds));
     if (threads <= 1) {
         for (int b = 0; b < count; ++b) body(b);
         return;

@@ -19,7 +19,8 @@
 
 namespace zuro {
 
-// Threads of the loops (G.THREADS, set on first use).
+// Threads of the loops (G.THREADS, set on first use from OMP_NUM_THREADS,
+// with G.LOOP_START_COST from ZURO_LOOP_START_COST when that gives one).
 int THREAD_COUNT();
 // The count a value of OMP_NUM_THREADS asks for: its first number (the
 // variable may list the counts of nested levels, "4,2"), or `fallback` when
@@ -34,9 +35,14 @@ inline constexpr int MAX_THREADS_PER_CPU = 4;
 int ENGINE_THREADS(const char* value, int cpus);
 // The CPUs the process may run on (its affinity), at least 1.
 int AFFINITY_CPU_COUNT();
-// Whether the machine's other runnable tasks, counted a few times over a
-// few milliseconds, leave a CPU for each of `threads` threads.
-bool CPUS_FREE_FOR(int threads);
+// The CPUs the machine's other runnable tasks, counted a few times over a
+// few milliseconds, leave free (the calling thread's own among them, so at
+// least 1); 0 when they cannot be counted.
+int FREE_CPUS();
+// The cost of starting a loop for each thread it wakes that a value of
+// ZURO_LOOP_START_COST gives in place of the measured costs (seconds, for
+// tests and measurements), or 0 when it gives none.
+double LOOP_START_FROM_ENVIRONMENT(const char* value);
 
 // Set while blocks run on several threads: ERR_MSG then throws a
 // DeferredFault instead of stopping the engine at once.
@@ -65,17 +71,18 @@ private:
 
 // What starting a loop on `threads` threads costs (seconds): waking the
 // waiting ones and waiting for the last to finish, measured for each count
-// when the threads start (or, when set, G.LOOP_START_COST for each thread
-// woken). 0 on one thread.
+// when the threads start, and without bound beyond the CPUs the machine then
+// had free (or, when set, G.LOOP_START_COST for each thread woken). 0 on one
+// thread.
 double LOOP_START_COST(int threads);
 // The threads worth waking for a loop of about `seconds` of work on one
 // thread: the count that ends it soonest, its share of the work and the
-// start of the loop together (the fewest of equals), at most THREAD_COUNT().
+// start of the loop together (the fewest of equals), at most THREAD_COUNT();
+// for HUGE_VAL, as many as can run at once.
 int THREADS_WORTH(double seconds);
 
-// body(b) for the blocks b = 0 .. count-1, on up to THREAD_COUNT() threads,
-// and with `seconds` (the loop's work on one thread) on no more than are
-// worth waking for it.
+// body(b) for the blocks b = 0 .. count-1 on the threads worth waking for
+// `seconds`, the loop's work on one thread (THREADS_WORTH).
 void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds = HUGE_VAL);
 
 // produce(b) for the blocks on several threads, and consume(b) on the

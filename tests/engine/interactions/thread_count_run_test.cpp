@@ -109,6 +109,8 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
     };
     const char* kept = std::getenv("OMP_NUM_THREADS");
     const std::string keep = kept ? kept : "";
+    // Every loop on all the threads, however busy the machine.
+    setenv("ZURO_LOOP_START_COST", "1e-9", 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;
@@ -138,6 +140,7 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
     }
     if (kept) setenv("OMP_NUM_THREADS", keep.c_str(), 1);
     else unsetenv("OMP_NUM_THREADS");
+    unsetenv("ZURO_LOOP_START_COST");
 }
 
 // Jobs of 500 and 512 atoms, the start of a loop taken as nearly free: every
