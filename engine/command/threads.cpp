@@ -155,22 +155,24 @@ private:
         }
     }
 
-    // The median time of an empty job on m members, for each m, the team
-    // just started (the waiting as it waits between the loops of a run);
-    // the counts take turns, so each meets the machine as the others do.
+    // The median time of an empty job on m members, for each m up to the
+    // CPUs free, the team just started (the waiting as it waits between the
+    // loops of a run); the counts take turns, so each meets the machine as
+    // the others do.
     void measureStarts() {
         constexpr int ROUNDS = 9;
-        std::vector<std::vector<double>> took(static_cast<size_t>(size_) + 1);
+        const int most = free_ > 0 ? std::min(size_, free_) : size_;
+        std::vector<std::vector<double>> took(static_cast<size_t>(most) + 1);
         const auto nothing = [](int) {};
         for (int r = 0; r < ROUNDS; ++r)
-            for (int m = 2; m <= size_; ++m) {
+            for (int m = 2; m <= most; ++m) {
                 const auto start = std::chrono::steady_clock::now();
                 run(nothing, m);
                 took[static_cast<size_t>(m)].push_back(
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             }
         startCost_.assign(static_cast<size_t>(size_) + 1, 0.0);
-        for (int m = 2; m <= size_; ++m) {
+        for (int m = 2; m <= most; ++m) {
             std::vector<double>& t = took[static_cast<size_t>(m)];
             std::nth_element(t.begin(), t.begin() + ROUNDS / 2, t.end());
             startCost_[static_cast<size_t>(m)] = t[ROUNDS / 2];
