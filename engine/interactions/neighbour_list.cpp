@@ -263,8 +263,7 @@ int LIST_PART_COUNT(int n) {
 
 namespace {
 
-// Sets the parts of the particles for the threads that work on the list
-// (those of the loops over single particles, PARTICLE_PARTS).
+// Sets the parts of the particles for the threads that work on the list.
 void setParts() {
     const int n = G.N_PARTICLES;
     const Parts p{1, n, LIST_PART_COUNT(n)};
