@@ -156,16 +156,20 @@ private:
     }
 
     // The median time of an empty job on m members, for each m up to the
-    // CPUs free, the team just started (the waiting as it waits between the
-    // loops of a run); the counts take turns, so each meets the machine as
-    // the others do.
+    // CPUs free, the team just started; the counts take turns, so each meets
+    // the machine as the others do. Each job follows a gap like that between
+    // the loops of a step, so the members wait for it as they wait there:
+    // spinning still where they spin, asleep where they sleep.
     void measureStarts() {
         constexpr int ROUNDS = 9;
+        constexpr std::chrono::microseconds GAP{50};
         const int most = free_ > 0 ? std::min(size_, free_) : size_;
         std::vector<std::vector<double>> took(static_cast<size_t>(most) + 1);
         const auto nothing = [](int) {};
         for (int r = 0; r < ROUNDS; ++r)
             for (int m = 2; m <= most; ++m) {
+                for (const auto until = std::chrono::steady_clock::now() + GAP; std::chrono::steady_clock::now() < until;) {
+                }
                 const auto start = std::chrono::steady_clock::now();
                 run(nothing, m);
                 took[static_cast<size_t>(m)].push_back(
@@ -268,7 +272,16 @@ int FREE_CPUS() {
         runnable += count - 1;  // this process is one of them
     }
     if (cpus <= 0) return 0;
-    return static_cast<int>(std::clamp((cpus * SAMPLES - runnable) / SAMPLES, 1L, cpus));
+    long free = (cpus * SAMPLES - runnable) / SAMPLES;
+    // A machine whose load of the last minute fills its CPUs has none free
+    // for long, however few tasks the moment's counts caught running (this
+    // process, just started, is not in that load yet).
+    double load = 0.0;
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) == 1) free = std::min(free, static_cast<long>(cpus + 1 - load));
+        std::fclose(f);
+    }
+    return static_cast<int>(std::clamp(free, 1L, cpus));
 }
 
 int THREADS_FROM_ENVIRONMENT(const char* value, int fallback) {
@@ -358,8 +371,8 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds) {
 
 void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume) {
     window = std::max(window, 1);
-    const int threads = std::min(THREAD_COUNT(), count);
-    if (threads <= 1 || IN_PARALLEL_LOOP()) {
+    const int threads = IN_PARALLEL_LOOP() ? 1 : std::min({THREAD_COUNT(), count, THREADS_WORTH(HUGE_VAL)});
+    if (threads <= 1) {
         for (int b = 0; b < count; ++b) {
             produce(b);
             consume(b);

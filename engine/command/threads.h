@@ -36,8 +36,9 @@ int ENGINE_THREADS(const char* value, int cpus);
 // The CPUs the process may run on (its affinity), at least 1.
 int AFFINITY_CPU_COUNT();
 // The CPUs the machine's other runnable tasks, counted a few times over a
-// few milliseconds, leave free (the calling thread's own among them, so at
-// least 1); 0 when they cannot be counted.
+// few milliseconds, leave free, and no more than its load of the last
+// minute leaves (the calling thread's own among them, so at least 1); 0 when
+// they cannot be counted.
 int FREE_CPUS();
 // The cost of starting a loop for each thread it wakes that a value of
 // ZURO_LOOP_START_COST gives in place of the measured costs (seconds, for
