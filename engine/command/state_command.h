@@ -155,6 +155,9 @@ struct CommandState {
     // --- Threads of the particle loops: 0 until the first loop reads them
     // from OMP_NUM_THREADS, or else takes the CPUs the process may run on.
     int THREADS = 0;
+    // What starting a loop costs for each thread it wakes (seconds), when
+    // set (by tests): in place of the costs measured as they start.
+    double LOOP_START_COST = 0.0;
 
     // --- Script reading and repetition.
     std::string SCRIPT_FILE_NAME = "lat.txt";

@@ -12,13 +12,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 namespace zuro {
 
-// Threads of the loops (G.THREADS, set on first use).
+// Threads of the loops (G.THREADS, set on first use from OMP_NUM_THREADS,
+// with G.LOOP_START_COST from ZURO_LOOP_START_COST when that gives one).
 int THREAD_COUNT();
 // The count a value of OMP_NUM_THREADS asks for: its first number (the
 // variable may list the counts of nested levels, "4,2"), or `fallback` when
@@ -33,9 +35,15 @@ inline constexpr int MAX_THREADS_PER_CPU = 4;
 int ENGINE_THREADS(const char* value, int cpus);
 // The CPUs the process may run on (its affinity), at least 1.
 int AFFINITY_CPU_COUNT();
-// Whether the machine's other runnable tasks, counted a few times over a
-// few milliseconds, leave a CPU for each of `threads` threads.
-bool CPUS_FREE_FOR(int threads);
+// The CPUs the machine's other runnable tasks, counted a few times over a
+// few milliseconds, leave free, and no more than its load of the last
+// minute leaves (the calling thread's own among them, so at least 1); 0 when
+// they cannot be counted.
+int FREE_CPUS();
+// The cost of starting a loop for each thread it wakes that a value of
+// ZURO_LOOP_START_COST gives in place of the measured costs (seconds, for
+// tests and measurements), or 0 when it gives none.
+double LOOP_START_FROM_ENVIRONMENT(const char* value);
 
 // Set while blocks run on several threads: ERR_MSG then throws a
 // DeferredFault instead of stopping the engine at once.
@@ -62,8 +70,21 @@ private:
     R (*call_)(void*, A...);
 };
 
-// body(b) for the blocks b = 0 .. count-1, on up to THREAD_COUNT() threads.
-void FOR_BLOCKS(int count, FunctionRef<void(int)> body);
+// What starting a loop on `threads` threads costs (seconds): waking the
+// waiting ones and waiting for the last to finish, measured for each count
+// when the threads start, and without bound beyond the CPUs the machine then
+// had free (or, when set, G.LOOP_START_COST for each thread woken). 0 on one
+// thread.
+double LOOP_START_COST(int threads);
+// The threads worth waking for a loop of about `seconds` of work on one
+// thread: the count that ends it soonest, its share of the work and the
+// start of the loop together (the fewest of equals), at most THREAD_COUNT();
+// for HUGE_VAL, as many as can run at once.
+int THREADS_WORTH(double seconds);
+
+// body(b) for the blocks b = 0 .. count-1 on the threads worth waking for
+// `seconds`, the loop's work on one thread (THREADS_WORTH).
+void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds = HUGE_VAL);
 
 // produce(b) for the blocks on several threads, and consume(b) on the
 // calling thread for b = 0, 1, ... in order, each after its produce(b) has
@@ -72,9 +93,15 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body);
 // reads.
 void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume);
 
-// A part of fewer particles than this gains less from its thread than the
-// start of the threads costs.
-inline constexpr int SMALLEST_PART = 2048;
+// Work of one thread on one entry of a neighbour list (seconds): a pair of
+// the pair kinds and the embedded-atom method, and an entry of a full row of
+// a many-body kind with the triplets it takes part in. Taken low, so that a
+// loop is rather given a thread too few than one that only waits.
+inline constexpr double ENTRY_SECONDS = 2e-9;
+inline constexpr double MANY_BODY_ENTRY_SECONDS = 2e-8;
+// A part of fewer particles than this shares its cache lines of forces and
+// positions with the next part more than it keeps to itself.
+inline constexpr int SMALLEST_PART = 32;
 
 // first..last cut into `count` parts of nearly equal size: part t is
 // begin(t) .. end(t).
@@ -83,13 +110,14 @@ struct Parts {
     int begin(int t) const { return first + static_cast<int>(static_cast<long long>(t) * (last - first + 1) / count); }
     int end(int t) const { return begin(t + 1) - 1; }
 };
-// Parts for `particles` particles on `threads` threads: one per thread,
-// none smaller than SMALLEST_PART, at least one.
-inline int PART_COUNT(int particles, int threads) { return std::max(1, std::min(threads, particles / SMALLEST_PART)); }
+// Parts for `particles` particles whose loop takes about `seconds` on one
+// thread for each of them: one per thread worth waking for the whole
+// (THREADS_WORTH), none smaller than SMALLEST_PART, at least one. The parts
+// decide which thread works on which particles, never the values: every
+// loop over parts gives the same bytes for any cut.
+int PART_COUNT(int particles, double seconds);
 // Particles first..last cut for the loops that take each particle on its
-// own (integrators, wrapping into the box): one part per thread, none
-// smaller than SMALLEST_PART (at least one part). Particles 1..N fall into
-// the parts of the list loops, so a thread meets the same particles in both.
+// own (integrators, wrapping into the box), as PART_COUNT cuts them.
 Parts PARTICLE_PARTS(int first, int last);
 
 // Blocks of `size` indices covering first..last: how many, and the bounds of

@@ -92,8 +92,9 @@ void CHECK_VOLUME_MEMBERS(int v) {
 
 namespace {
 
-// Every force set to zero; each thread clears the particles of its own part
-// (those its force loop works on next), the rest on the calling thread.
+// Every force set to zero; the threads clear the particles part by part
+// (a large system's parts those the force loop works on next), the rest on
+// the calling thread.
 void clearForces() {
     std::vector<double>* components[3] = {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z};
     const int n = G.N_PARTICLES;

@@ -294,7 +294,8 @@ void centresOfParts(InteractionState::ManyBodyParts& P, const FullListRows& rows
 const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows, const ScaledFrame& frame) {
     auto& P = G.MANY_BODY_PARTS;
     const int n = G.N_PARTICLES;
-    const int count = LIST_PART_COUNT(n, THREAD_COUNT());
+    const double entries = n >= 1 ? static_cast<double>(rows.start[n + 1] - rows.start[1]) / n : 0.0;
+    const int count = PART_COUNT(n, (entries + 1.0) * MANY_BODY_ENTRY_SECONDS);
     if (P.count == count && P.n == n) return P;
     P.count = count;
     P.n = n;

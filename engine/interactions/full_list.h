@@ -71,7 +71,7 @@ void BUILD_BOND_ROWS(const ScaledFrame& frame, const FullListRows& rows, double 
 
 // The parts of the particles for the threads of the many-body loops (see
 // MANY_BODY_PARTS in the state): slabs across the third cell vector of about
-// equal size, as many as LIST_PART_COUNT gives. A part works out, one centre
+// equal size, as many as PART_COUNT gives for the entries of the rows. A part works out, one centre
 // after the other in increasing order, the terms of every centre whose row
 // reaches one of its particles, and adds to its own particles what they
 // receive; each particle so takes its terms centre by centre in increasing

@@ -33,7 +33,7 @@
     KERNEL(void, KNOW_LIST_MOVES, (const LargestMoves& moves), (moves))                                            \
     KERNEL(void, FORGET_LIST_MOVES, (), ())                                                                        \
     KERNEL(void, REFRESH_LIST_CUTOFF, (), ())                                                                      \
-    KERNEL(int, LIST_PART_COUNT, (int n, int threads), (n, threads))                                               \
+    KERNEL(int, LIST_PART_COUNT, (int n), (n))                                                                     \
     KERNEL(bool, LIST_HOLDS_PARTICLES, (), ())                                                                     \
     KERNEL(void, BUILD_LIST_ALL_PAIRS, (), ())                                                                     \
     KERNEL(void, CELL_UPDATE_LIST, (), ())                                                                         \

@@ -255,15 +255,29 @@ void halfRowsAllPairs(const MinimumImage& cell) {
 
 }  // namespace
 
-int LIST_PART_COUNT(int n, int threads) { return PART_COUNT(n, threads); }
+int LIST_PART_COUNT(int n) {
+    // The entries of a half row, about: half the particles within the list
+    // radius at the density of a periodic box. A box open along some
+    // direction has no volume to tell: there a particle is taken to have the
+    // half row of a dense liquid.
+    const MinimumImage m = MinimumImage::fromState();
+    double entries = 32.0;
+    if (m.periodic[0] && m.periodic[1] && m.periodic[2]) {
+        const double det = m.a[0] * (m.b[1] * m.c[2] - m.b[2] * m.c[1]) - m.a[1] * (m.b[0] * m.c[2] - m.b[2] * m.c[0]) +
+                           m.a[2] * (m.b[0] * m.c[1] - m.b[1] * m.c[0]);
+        const double volume = std::fabs(det) * m.L[0] * m.L[1] * m.L[2];
+        const double rl = listRadius();
+        if (volume > 0.0) entries = std::min(0.5 * n, 2.0 * M_PI / 3.0 * rl * rl * rl * n / volume);
+    }
+    return PART_COUNT(n, (entries + 1.0) * ENTRY_SECONDS);
+}
 
 namespace {
 
-// Sets the parts of the particles for the threads that work on the list
-// (those of the loops over single particles, PARTICLE_PARTS).
+// Sets the parts of the particles for the threads that work on the list.
 void setParts() {
     const int n = G.N_PARTICLES;
-    const Parts p{1, n, LIST_PART_COUNT(n, THREAD_COUNT())};
+    const Parts p{1, n, LIST_PART_COUNT(n)};
     G.LIST_PARTS.resize(static_cast<size_t>(p.count) + 1);
     for (int t = 0; t <= p.count; ++t) G.LIST_PARTS[static_cast<size_t>(t)] = p.begin(t);
 }
@@ -1525,7 +1539,7 @@ bool LIST_HOLDS_PARTICLES() {
     // A list built for another particle count has rows for other particles;
     // one built for another number of parts has other outer rows.
     return G.LIST_BUILT_FOR == G.N_PARTICLES &&
-           G.LIST_PARTS.size() == static_cast<size_t>(LIST_PART_COUNT(G.N_PARTICLES, THREAD_COUNT())) + 1;
+           G.LIST_PARTS.size() == static_cast<size_t>(LIST_PART_COUNT(G.N_PARTICLES)) + 1;
 }
 
 void REFRESH_LIST_CUTOFF() {

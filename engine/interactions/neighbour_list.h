@@ -46,8 +46,9 @@ void FORGET_LIST_MOVES();
 // (the minimiser before any run), or after the slots changed, takes the
 // current cut-offs here and is rebuilt at its next use.
 void REFRESH_LIST_CUTOFF();
-// Parts of n particles for the list loops on `threads` threads.
-int LIST_PART_COUNT(int n, int threads);
+// Parts of n particles for the list loops: as many as the threads worth
+// waking for the pairs of n particles at the box's density (PART_COUNT).
+int LIST_PART_COUNT(int n);
 // The list holds rows (and outer rows) for the particles as they are now.
 bool LIST_HOLDS_PARTICLES();
 // Rebuilds the list by testing all pairs ("List too small" when its pairs

@@ -347,8 +347,15 @@ void bondGradients(const Tersoff& t, const Neighbour* nb, int count, CentreTerms
     }
 }
 
-// Centres per block of the threaded loops.
-constexpr int CENTRE_BLOCK = 512;
+// Centres per block of the threaded loops: enough blocks for every thread
+// in a system of a few hundred atoms.
+constexpr int CENTRE_BLOCK = 32;
+
+// The work of a loop over the centres of `rows` on one thread (seconds).
+double centreSeconds(const FullListRows& rows) {
+    const int n = G.N_PARTICLES;
+    return n >= 1 ? (rows.start[n + 1] - rows.start[1] + n) * MANY_BODY_ENTRY_SECONDS : 0.0;
+}
 
 // The bond gradients of every centre p: the neighbour, the gradient and the
 // separation of each bond in slots from first[p], with the number of bonds
@@ -403,7 +410,7 @@ void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows&
                 for (int c = 0; c < 3; ++c) C.grad[3 * k + c] = grad[m][c], C.d[3 * k + c] = nb[m].d[c];
             }
         }
-    });
+    }, centreSeconds(rows));
 }
 
 // Adds to the force on particle j what the centres give it, centre by centre
@@ -445,7 +452,7 @@ double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& row
         FOR_BLOCKS(blocks.count(), [&](int b) {
             for (int p = blocks.begin(b); p <= blocks.end(b); ++p)
                 e[static_cast<size_t>(p)] = bondEnergies(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1]);
-        });
+        }, centreSeconds(rows));
         for (int p = 1; p <= n; ++p) sum += e[static_cast<size_t>(p)];
     } else {
         const int* start = G.BOND_START.data();
@@ -498,7 +505,7 @@ void TERSOFFFORCES(int v) {
     const Blocks blocks{1, n, CENTRE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
         for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(C, toForce, j, force);
-    });
+    }, centreSeconds(rows));
     if (!STRESS_DUE()) return;
     Virial w;
     for (int p = 1; p <= n; ++p) {

@@ -4,7 +4,10 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command/threads.h"
@@ -55,6 +58,55 @@ TEST_F(ThreadsTest, FaultOfTheLowestBlockStopsTheEngine) {
                   " fault in block 7")
             << threads;
     }
+}
+
+// A loop wakes the number of threads that ends it soonest, its share of the
+// work and what starting it costs (measured for each count when the threads
+// start) together; the particles are cut into as many parts, none smaller
+// than SMALLEST_PART.
+TEST_F(ThreadsTest, LoopsWakeTheThreadsWorthTheirWork) {
+    // (Beyond the CPUs free the cost has no bound.)
+    G.THREADS = 4;
+    for (int m = 2; m <= 4; ++m) {
+        const double cost = LOOP_START_COST(m);
+        EXPECT_TRUE(cost > 0.0 && (cost < 0.1 || cost == HUGE_VAL)) << m << " " << cost;
+    }
+    EXPECT_EQ(LOOP_START_FROM_ENVIRONMENT("2e-6"), 2e-6);
+    for (const char* value : {static_cast<const char*>(nullptr), "", "0", "-1e-6", "fast", "1e-6s", "5"})
+        EXPECT_EQ(LOOP_START_FROM_ENVIRONMENT(value), 0.0) << (value ? value : "(unset)");
+    G.THREADS = 8;
+    // Each thread woken adds 5 microseconds.
+    G.LOOP_START_COST = 5e-6;
+    struct Worth {
+        double seconds;
+        int threads;
+    };
+    for (const Worth c : {Worth{0.0, 1}, Worth{4e-6, 1}, Worth{1.1e-5, 2}, Worth{1.2e-4, 5}, Worth{1.0, 8}})
+        EXPECT_EQ(THREADS_WORTH(c.seconds), c.threads) << c.seconds;
+    struct Cut {
+        int particles;
+        double seconds, startCost;
+        int parts;
+    };
+    // 1,000 atoms of some 40 pairs each at 2 ns a pair: 80 microseconds.
+    for (const Cut c : {Cut{1000, 8e-8, 5e-7, 8}, Cut{1000, 8e-8, 5e-6, 4}, Cut{1000, 8e-8, 1e-4, 1},
+                        Cut{100, 1.0, 5e-6, 3}, Cut{63, 1.0, 5e-6, 1}}) {
+        G.LOOP_START_COST = c.startCost;
+        EXPECT_EQ(PART_COUNT(c.particles, c.seconds), c.parts) << c.particles << " " << c.startCost;
+    }
+    // A loop worth two threads: its blocks run on no more.
+    G.LOOP_START_COST = 1e-3;
+    std::mutex mutex;
+    std::set<std::thread::id> ran;
+    FOR_BLOCKS(
+        64,
+        [&](int) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ran.insert(std::this_thread::get_id());
+        },
+        2.5e-3);
+    EXPECT_GE(ran.size(), 1u);
+    EXPECT_LE(ran.size(), 2u);
 }
 
 // Terms produced on any thread are taken in block order.

@@ -254,10 +254,11 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         G.THREADS = threads;
+        G.LOOP_START_COST = 1e-6;
         place(r, {});
         listsOn(1.12, 40);
         EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Error in forces: particles 300 and 6000 are at the same position");
-        EXPECT_EQ(G.LIST_PARTS.size(), threads == 1 ? 2u : 4u);
+        EXPECT_EQ(G.LIST_PARTS.size(), threads == 1 ? 2u : 5u);
     }
 }
 
@@ -319,6 +320,7 @@ TEST_F(ListTest, OuterRowsHoldEveryPartnerBelowThePart) {
                 setUnits(1, 1, 1);
                 argon();
                 G.THREADS = 4;
+                G.LOOP_START_COST = 1e-6;
                 if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
                 setCell(10, 10, open ? 0 : 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
                 crystal(10, 10, 16, 0.4);
@@ -331,7 +333,7 @@ TEST_F(ListTest, OuterRowsHoldEveryPartnerBelowThePart) {
                 listsOn(1.12, 40);
                 CELL_UPDATE_LIST();
                 const auto& parts = G.LIST_PARTS;
-                ASSERT_EQ(parts.size(), 4u);  // three parts of 6400 particles
+                ASSERT_EQ(parts.size(), 5u);  // four parts of 6400 particles
                 const std::set<std::pair<int, int>> within = pairsWithin(1.12 * 8.5125);
                 EXPECT_EQ(listedPairs(), within);
                 std::set<std::pair<int, int>> outer, expected;

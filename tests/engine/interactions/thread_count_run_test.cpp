@@ -19,33 +19,39 @@
 #include <string>
 #include <vector>
 
+#include "command/err_msg.h"
+#include "command/globals.h"
+#include "command/script.h"
 #include "interactions/kernel_levels.h"
 #include "metal_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-// A crystal of 6912 atoms (12^3 fcc cells), types 1 and 2 alternating.
-std::string crystal(double a, const std::string& interactions) {
+// A crystal of 6912 atoms (12^3 fcc cells, or cells^3), types 1 and 2
+// alternating.
+std::string crystal(double a, const std::string& interactions, int cells = 12) {
     std::ostringstream s;
     s << "rx 1\namx 1\nux 1\na=" << a << "\n"
       << "group 4\n1 0 0 0\n2 a/2 a/2 0\n1 a/2 0 a/2\n2 0 a/2 a/2\n"
-      << "gen 11 11 11\na 0 0\n0 a 0\n0 0 a\nbox 12 12 12\n"
+      << "gen " << cells - 1 << " " << cells - 1 << " " << cells - 1 << "\na 0 0\n0 a 0\n0 0 a\nbox " << cells << " "
+      << cells << " " << cells << "\n"
       << "mass 40\nselect type 2\nmass 60\nselect box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n"
       << interactions << "stress on\nstress_map\ntemp 300\nclamp temp 250 20\ndtime 0.3\nprint 10\nsave 20\n"
       << "run 60\nfinish\n";
     return s.str();
 }
 
-// A diamond crystal of 8000 atoms (10^3 cubic cells of edge a) at 1000 K,
-// with an oxygen (type 2) on one site of each cell when `oxygen`, and the
-// neighbour-list line `list`.
+// A diamond crystal of 8000 atoms (10^3 cubic cells of edge a, or cells^3)
+// at 1000 K, with an oxygen (type 2) on one site of each cell when `oxygen`,
+// and the neighbour-list line `list`.
 std::string diamond(bool oxygen, const std::string& interactions, const std::string& volume, double a = 5.431,
-                    const std::string& list = "rlist 1.3\n") {
+                    const std::string& list = "rlist 1.3\n", int cells = 10) {
     std::ostringstream s;
     s << "rx 1\namx 1\nux 1\na=" << a << "\ngroup 8\n1 0 0 0\n1 0 a/2 a/2\n1 a/2 0 a/2\n" << (oxygen ? 2 : 1)
       << " a/2 a/2 0\n1 a/4 a/4 a/4\n1 a/4 3*a/4 3*a/4\n1 3*a/4 a/4 3*a/4\n1 3*a/4 3*a/4 a/4\n"
-      << "gen 9 9 9\na 0 0\n0 a 0\n0 0 a\nbox 10 10 10\nmass 28.0855\n"
+      << "gen " << cells - 1 << " " << cells - 1 << " " << cells - 1 << "\na 0 0\n0 a 0\n0 0 a\nbox " << cells << " "
+      << cells << " " << cells << "\nmass 28.0855\n"
       << (oxygen ? "select type 2\nmass 16\nselect all\n" : "") << volume << interactions
       << list << "stress on\nstress_map\ntemp 1000\nclamp temp 900 20\ndtime 0.05\nprint 10\nsave 20\n"
       << "run 40\nfinish\n";
@@ -146,6 +152,8 @@ void expectAlikeFor(const char* variable, const std::vector<std::string>& values
     const char* kept = std::getenv(variable);
     const std::string keep = kept ? kept : "";
     const char* other = std::getenv("ZURO_UNDER_TEST");
+    // Every loop on all the threads, however busy the machine.
+    setenv("ZURO_LOOP_START_COST", "1e-9", 1);
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;
@@ -171,6 +179,7 @@ void expectAlikeFor(const char* variable, const std::vector<std::string>& values
     }
     if (kept) setenv(variable, keep.c_str(), 1);
     else unsetenv(variable);
+    unsetenv("ZURO_LOOP_START_COST");
 }
 
 }  // namespace
@@ -188,4 +197,71 @@ TEST(KernelLevelRun, ResultFilesAreAlikeOnEveryInstructionSetLevel) {
     for (zuro::KernelLevel level : zuro::KERNEL_LEVELS_RUNNABLE()) levels.push_back(zuro::KERNEL_LEVEL_NAME(level));
     if (levels.size() < 2) GTEST_SKIP() << "this processor runs the baseline kernels alone";
     expectAlikeFor("ZURO_VECTOR_KERNELS", levels);
+}
+
+// Jobs of 500 and 512 atoms, the start of a loop taken as nearly free: every
+// one of 8 threads gets a part of the particles, and each result file is
+// that of one thread byte for byte.
+TEST(SmallJobs, EveryThreadTakesAPartAndTheResultsStayAlike) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::function<void(testsupport::TempDir&)> files;
+        std::function<int()> parts;
+    };
+    const auto none = [](testsupport::TempDir&) {};
+    const auto listParts = [] { return static_cast<int>(zuro::G.LIST_PARTS.size()) - 1; };
+    const auto manyBodyParts = [] { return zuro::G.MANY_BODY_PARTS.count; };
+    const std::vector<Case> cases = {
+        {"Lennard-Jones",
+         crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
+                      "poten 1 2 lj\nlj_sigma 3.5 1 2\nu 0.012 1 2\nlj_n 12 1 2\nlj_m 6 1 2\nrc 8.5 1 2\n"
+                      "poten 2 2 lj\nlj_sigma 3.6 2 2\nu 0.014 2 2\nlj_n 12 2 2\nlj_m 6 2 2\nrc 8.5 2 2\nrlist 1.1\n",
+                 5),
+         none, listParts},
+        {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n", 5),
+         [](testsupport::TempDir& dir) {
+             metal::writeEamFile(dir.file("cuni.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 5.3, 2001);
+         },
+         listParts},
+        {"Stillinger-Weber silicon", diamond(false, "poten 1 1 sw\n", "", 5.431, "rlist 1.3\n", 4),
+         [](testsupport::TempDir& dir) {
+             testsupport::writeFile(dir.file("watanabe.dat"),
+                                    testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
+         },
+         manyBodyParts},
+        {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", "", 5.431, "rlist 1.3\n", 4), none, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, std::string> first;
+        for (const int threads : {1, 8}) {
+            testsupport::TempDir dir;
+            testsupport::writeFile(dir.file("lat.txt"), c.script);
+            c.files(dir);
+            std::ostringstream console;
+            std::istringstream input;
+            int status = -1;
+            {
+                const testsupport::ChangeDir cd(dir.path());
+                zuro::SET_DEFAULTS();
+                zuro::SET_CONSOLE(&console, &input);
+                zuro::G.THREADS = threads;
+                zuro::G.LOOP_START_COST = 1e-9;
+                status = zuro::RUN_SCRIPT();
+                zuro::SET_CONSOLE(nullptr, nullptr);
+            }
+            ASSERT_EQ(status, 0) << console.str().substr(console.str().size() > 2000 ? console.str().size() - 2000 : 0);
+            if (c.parts) EXPECT_EQ(c.parts(), threads);
+            auto files = results(dir.path());
+            files.erase("console.txt");
+            if (first.empty()) {
+                first = files;
+                continue;
+            }
+            ASSERT_EQ(files.size(), first.size());
+            for (const auto& [name, text] : first) EXPECT_TRUE(files[name] == text) << name;
+        }
+    }
+    zuro::SET_DEFAULTS();
 }
