@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes engine/QEQ/bgen_chebyshev.cpp, the Chebyshev coefficients with
+"""Writes engine/qeq/bgen_chebyshev.cpp, the Chebyshev coefficients with
 which the charge-equilibration package evaluates the scaled auxiliary
 integrals of the two-centre Coulomb integral
 
@@ -69,7 +69,7 @@ def main():
     lines = [
         "// Written by tools/make_bgen_chebyshev.py: Chebyshev coefficients of the",
         "// scaled auxiliary integrals B~_k, k = 0..30, on the six intervals of BGEN.",
-        '#include "QEQ/slater.h"',
+        '#include "qeq/slater.h"',
         "",
         "namespace zuro {",
         "",

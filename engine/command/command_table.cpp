@@ -5,7 +5,7 @@ namespace zuro {
 
 namespace {
 // Routines that take no operands, adapted to the common convention.
-void call_DELET(const std::string&, std::string&, int&) { DELET(); }
+void call_DELETE_SELECTED(const std::string&, std::string&, int&) { DELETE_SELECTED(); }
 void call_FREE_MEMORY(const std::string&, std::string&, int&) { FREE_MEMORY(); }
 void call_SET_FIX_ATOMS(const std::string&, std::string&, int&) { SET_FIX_ATOMS(); }
 void call_SET_VZ_ZERO(const std::string&, std::string&, int&) { SET_VZ_ZERO(); }
@@ -21,7 +21,7 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"group", nullptr},  // 5
     {"write", WRIT},  // 6
     {"mul", MULTI},  // 7
-    {"del", call_DELET},  // 8
+    {"del", call_DELETE_SELECTED},  // 8
     {"append", APPEN},  // 9
     {"output", SET_FORMAT},  // 10
     {"gen", GENERATE},  // 11
@@ -31,7 +31,7 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"mem_free", call_FREE_MEMORY},  // 15
     {"wall", SET_WALL},  // 16
     {"mass", SET_MASS},  // 17
-    {"z", SET_ZARIAD},  // 18
+    {"z", SET_CHARGE},  // 18
     {"ac", SET_AC},  // 19
     {"alfa", SET_ALFA},  // 20
     {"u", SET_U},  // 21

@@ -14,7 +14,7 @@ void MOV(const std::string& line, std::string& token, int& cursor);  // move
 void SELEC(const std::string& line, std::string& token, int& cursor);  // select
 void WRIT(const std::string& line, std::string& token, int& cursor);  // write
 void MULTI(const std::string& line, std::string& token, int& cursor);  // mul
-void DELET();  // del
+void DELETE_SELECTED();  // del
 void APPEN(const std::string& line, std::string& token, int& cursor);  // append
 void SET_FORMAT(const std::string& line, std::string& token, int& cursor);  // output
 void GENERATE(const std::string& line, std::string& token, int& cursor);  // gen
@@ -24,7 +24,7 @@ void DO_BOX(const std::string& line, std::string& token, int& cursor);  // box
 void FREE_MEMORY();  // mem_free
 void SET_WALL(const std::string& line, std::string& token, int& cursor);  // wall
 void SET_MASS(const std::string& line, std::string& token, int& cursor);  // mass
-void SET_ZARIAD(const std::string& line, std::string& token, int& cursor);  // z
+void SET_CHARGE(const std::string& line, std::string& token, int& cursor);  // z
 void SET_AC(const std::string& line, std::string& token, int& cursor);  // ac
 void SET_ALFA(const std::string& line, std::string& token, int& cursor);  // alfa
 void SET_U(const std::string& line, std::string& token, int& cursor);  // u
@@ -109,7 +109,7 @@ void PARSE_CALC_COND(const std::string& line, std::string& token, int& cursor); 
 void PARSE_SET_VOL_TEMP(const std::string& line, std::string& token, int& cursor);  // set_vol_temp
 void PARSE_CALC_COND_HEAT_SOURCE(const std::string& line, std::string& token, int& cursor);  // calc_cond_heat_source
 void PARSE_CALC_COND_HEAT_SOURCE2(const std::string& line, std::string& token, int& cursor);  // calc_cond_heat
-void GROUPE(int count, const std::string& line, std::string& token, int& cursor);  // group, after its count
+void READ_GROUP(int count, const std::string& line, std::string& token, int& cursor);  // group, after its count
 
 struct CommandEntry {
     const char* name;

@@ -8,14 +8,14 @@
 
 #include "command/commands.h"
 #include "command/creation.h"
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
-#include "command/selection.h"
-#include "command/state_file.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
+#include "core/selection.h"
+#include "core/state_file.h"
+#include "core/strings.h"
 
 namespace zuro {
 

@@ -9,14 +9,14 @@
 
 #include "command/commands.h"
 #include "command/coordinate_files.h"
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
 #include "command/script.h"
-#include "command/selection.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
+#include "core/selection.h"
+#include "core/strings.h"
 
 namespace zuro {
 
@@ -88,7 +88,7 @@ void addParticle(int type, double x, double y, double z) {
     G.LIST_REBUILD = true;
 }
 
-void GROUPE(int count, const std::string&, std::string&, int&) {
+void READ_GROUP(int count, const std::string&, std::string&, int&) {
     // A count beyond the lines left in the script can never be filled; it is
     // refused before room is made for it.
     const long long linesLeft = static_cast<long long>(G.SCRIPT_RECORDS.size()) - G.SCRIPT_NEXT_RECORD;
@@ -197,7 +197,7 @@ void MULTI(const std::string& line, std::string& token, int& cursor) {
     G.LIST_REBUILD = true;
 }
 
-void DELET() {
+void DELETE_SELECTED() {
     // Kept particles move down with everything they hold, velocities included.
     int kept = 0;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {

@@ -5,10 +5,10 @@
 
 #include "command/commands.h"
 #include "command/creation.h"
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/particles.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/particles.h"
+#include "core/strings.h"
 
 namespace zuro {
 

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/job_folder.h"
 #include "command/script.h"
+#include "core/err_msg.h"
+#include "core/job_folder.h"
 
 int main() {
     const std::string refusal = zuro::TAKE_JOB_FOLDER();

@@ -9,11 +9,11 @@
 #include <utility>
 
 #include "command/commands.h"
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/step_limit.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/step_limit.h"
+#include "core/strings.h"
 #include "dynamics/lbfgs.h"
 #include "dynamics/monte_carlo.h"
 #include "dynamics/run.h"
@@ -79,8 +79,8 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
     G.ISTEP = G.ISTEP_END + 1;
     G.ISTEP_END = G.ISTEP + n - 1;
     if (G.POTENTIAL_KIND == 0) ERR_MSG("Error in RUN: Potention type was not defined");
-    CONSTA();
-    TOMAS();
+    SET_UP_RUN();
+    RUN_TIME_STEPS();
     G.FRESH_START = false;
 }
 
@@ -256,7 +256,7 @@ void SCAL(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, missing);
     dT[0] = GET_DOUBLE(token);
     for (int t = 1; t < 4 && nextToken(line, token, cursor); ++t) dT[t] = GET_DOUBLE(token);
-    SCALEVELOSITY(volume, dT[0], dT[1], dT[2], dT[3]);
+    SCALE_VELOCITIES(volume, dT[0], dT[1], dT[2], dT[3]);
 }
 
 void SORTING(const std::string& line, std::string& token, int& cursor) {

@@ -9,19 +9,19 @@
 #include <string>
 
 #include "command/commands.h"
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/step_limit.h"
-#include "command/strings.h"
-#include "command/timers.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/state_interactions.h"
+#include "core/step_limit.h"
+#include "core/strings.h"
+#include "core/timers.h"
 #include "dynamics/run.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/potential_kinds.h"
-#include "interactions/state_interactions.h"
 
 namespace zuro {
 
@@ -89,7 +89,7 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
         ERR_MSG("Error in scan_surface: particle " + std::to_string(atom) + " does not exist");
     COUNT_STEPS(static_cast<long long>(std::max(nA, 0)) * std::max(nB, 0) * std::max(nC, 0));
 
-    CONSTA();
+    SET_UP_RUN();
     if (G.EWALD_ON) EWALD_SETUP();
 
     std::FILE* f = std::fopen("ScanSurface.res", "w");

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <strings.h>
 
-#include "command/calculator.h"
 #include "command/commands.h"
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/strings.h"
+#include "core/calculator.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/strings.h"
 #include "output/progress.h"
 
 namespace zuro {
@@ -68,7 +68,7 @@ void executeLine(std::string line) {
     if (id == 5) {  // "group": the loop reads the count itself
         if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR: GROUP - missing operand");
         const int count = GET_INT(token);
-        GROUPE(count, line, token, cursor);
+        READ_GROUP(count, line, token, cursor);
         return;
     }
     COMMAND_TABLE[id - 1].routine(line, token, cursor);

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "command/commands.h"
-#include "command/err_msg.h"
-#include "command/selection.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/selection.h"
+#include "core/strings.h"
 
 namespace zuro {
 

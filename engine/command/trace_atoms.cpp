@@ -2,8 +2,8 @@
 // writes to "trace_atoms.res".
 
 #include "command/commands.h"
-#include "command/globals.h"
-#include "command/strings.h"
+#include "core/globals.h"
+#include "core/strings.h"
 
 namespace zuro {
 

@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "command/commands.h"
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/strings.h"
 
 namespace zuro {
 

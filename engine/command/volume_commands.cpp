@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "command/commands.h"
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/particles.h"
-#include "command/selection.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/particles.h"
+#include "core/selection.h"
+#include "core/strings.h"
 #include "output/volume_analyses.h"
 
 namespace zuro {

@@ -1,6 +1,6 @@
 #include "dynamics/beeman.h"
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "dynamics/clamps.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -64,7 +64,7 @@ void BEEMAN_PREDICT(bool predictVelocity) {
 void BEEMAN_NEW_FORCES() {
     RETURNINBOX2();
     GLOBAL_FORCES();
-    if (!G.FULLY_PERIODIC) SILSTEN();
+    if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 }
 
 void KEEP_BARE_FORCES() {
@@ -126,7 +126,7 @@ void BEEMAN_VELOCITIES() {
 }
 
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {
-    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
     BEEMAN_PREDICT(predictVelocity);
     // The per-volume stress pass overwrites the force arrays, so it runs
     // while they hold nothing that is still needed: F(t) is in FORCE_CUR now.

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "command/state_command.h"
+#include "core/state_command.h"
 #include "dynamics/beeman_start.h"
 #include "dynamics/clamps.h"
 

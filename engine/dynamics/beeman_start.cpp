@@ -1,7 +1,7 @@
 #include "dynamics/beeman_start.h"
 
-#include "command/globals.h"
-#include "command/particles.h"
+#include "core/globals.h"
+#include "core/particles.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/walls.h"
@@ -12,7 +12,7 @@ namespace {
 
 void forcesWithWalls() {
     GLOBAL_FORCES();
-    if (!G.FULLY_PERIODIC) SILSTEN();
+    if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 }
 
 }  // namespace

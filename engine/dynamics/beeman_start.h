@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "command/state_command.h"
+#include "core/state_command.h"
 
 namespace zuro {
 

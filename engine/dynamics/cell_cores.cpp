@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "dynamics/cell_matrix.h"
 #include "dynamics/constant_pressure.h"
 
@@ -166,7 +166,7 @@ void handBack(int n, const double* h, const double* snew, const double* sdot, do
 
 }  // namespace
 
-void PARRIMELLO_RAMEN(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
+void PARRINELLO_RAHMAN_STEP(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
                       double dt, const double* m, double wc, double* v, double* r, double* hdot, double* h) {
     const double c = accelerationFactor(unitOption, "pr");
     CHKDIM("pr", "nmax", CELL_CORE_NMAX, n, 1);

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/layout.h"
+#include "core/err_msg.h"
+#include "core/layout.h"
 
 namespace zuro {
 

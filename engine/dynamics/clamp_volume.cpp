@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "command/globals.h"
-#include "command/particles.h"
-#include "command/selection.h"
+#include "core/globals.h"
+#include "core/particles.h"
+#include "core/selection.h"
 
 namespace zuro {
 

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "interactions/neighbour_list.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/neighbour_list.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "dynamics/cell_matrix.h"
 #include "interactions/box_geometry.h"
 #include "interactions/forces.h"
@@ -201,7 +201,7 @@ void constantPressureStep(CellCore core) {
         NPT(step, 1, G.N_PARTICLES, G.CP_FORCE.data(), state.virial.data(), p, G.TEMP_CLAMP_T, dt, G.CP_MASS.data(),
             G.TEMP_CLAMP_TAU, wc, G.CP_VEL.data(), G.CP_POS.data(), state.cellVelocity.data(), state.cell.data());
     } else {
-        PARRIMELLO_RAMEN(step, 1, 0, G.N_PARTICLES, G.CP_FORCE.data(), state.virial.data(), p, dt, G.CP_MASS.data(),
+        PARRINELLO_RAHMAN_STEP(step, 1, 0, G.N_PARTICLES, G.CP_FORCE.data(), state.virial.data(), p, dt, G.CP_MASS.data(),
                          wc, G.CP_VEL.data(), G.CP_POS.data(), state.cellVelocity.data(), state.cell.data());
     }
     // Thermostat rate at t + dt from zeta(t - dt), zeta(t), zeta(t + dt).

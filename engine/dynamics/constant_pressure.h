@@ -6,7 +6,7 @@
 // CELL_CORE_NMAX particles.
 #pragma once
 
-#include "command/globals.h"
+#include "core/globals.h"
 
 namespace zuro {
 
@@ -27,7 +27,7 @@ void NOSEPARR();
 // columns. istep 1 sets up the previous step from v and hdot. On return r
 // and h are at t + dt, v the central-difference velocities of time t
 // expressed with the new cell, hdot the cell velocity of the last pass.
-void PARRIMELLO_RAMEN(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
+void PARRINELLO_RAHMAN_STEP(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
                       double dt, const double* m, double wc, double* v, double* r, double* hdot, double* h);
 
 // Nose-Parrinello core: the same step with a thermostat variable of mass q

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/selection.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/selection.h"
 #include "dynamics/velocities.h"
 #include "interactions/energy.h"
-#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -121,7 +121,7 @@ void UPDATE_WALL_POSITION() {
     // While the b walls oscillate, wall 4 keeps the speed of its last step.
     if (!(G.Y_WALL_AMPLITUDE > 0.0)) G.WALL_SPEED4_NOW = rampedSpeed(4);
     G.WALL_POS[4] += G.WALL_SPEED4_NOW * G.TIME_STEP;
-    if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) traceRow(G.WALL_SPEED4_NOW, v2);
+    if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) traceRow(G.WALL_SPEED4_NOW, v2);
     moveWall(5);
     moveWall(6);
 }

@@ -1,6 +1,6 @@
 #include "dynamics/euler.h"
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "dynamics/clamps.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
@@ -12,14 +12,14 @@
 namespace zuro {
 
 void DIF12(double t) {
-    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
     CLAMP_PRESS();
     // The report comes before the wall forces are added, so its row holds
     // the interaction forces alone.
     if (reportDue) PPRINT(t);
-    if (!G.FULLY_PERIODIC) SILSTEN();
+    if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
     const double dt = G.TIME_STEP;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);

@@ -1,4 +1,4 @@
-#include "command/globals.h"
+#include "core/globals.h"
 #include "dynamics/beeman.h"
 
 namespace zuro {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "command/globals.h"
-#include "command/particles.h"
+#include "core/globals.h"
+#include "core/particles.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "interactions/energy.h"
@@ -69,7 +69,7 @@ const double GEAR_K5 = static_cast<double>(1.0f / 60.0f);
 // Forces of the current positions, with the walls of the open directions.
 void gearForces() {
     GLOBAL_FORCES();
-    if (!G.FULLY_PERIODIC) SILSTEN();
+    if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ void GEAR_INTEGRATOR() {
     GEAR_PREDICT2();
     gearForces();
     GEAR_CORRECT2();
-    if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
+    if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
     CLAMP_PRESS();
     CLAMP_TEMP();
 }

@@ -6,16 +6,16 @@
 #include <filesystem>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/particles.h"
-#include "command/layout.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_temperature.h"
-#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -226,7 +226,7 @@ void BUMP(double sigma, int i, int j, double& w) {
     w = (dvx * rx + dvy * ry + dvz * rz) * G.TYPE_MASS[1];
 }
 
-void PRINT_REZULT() {
+void HARD_SPHERE_REPORT() {
     const int n = G.N_PARTICLES;
     const double T = TEMP_VOL_TYP(0, 0);
     const double E = EKIN() * G.ENERGY_UNIT;
@@ -409,12 +409,12 @@ void HARD_SPHERE() {
         double w = 0.0;
         BUMP(sigma, i, j, w);
         G.HS_VIRIAL_SUM += w;
-        if (MYMOD(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
-            LENTA(G.SIM_TIME);
+        if (PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
+            WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
             OUTPUT_XYZ(1);
             OUTPUT_PDB_V();
         }
-        if (MYMOD(G.ISTEP, G.PRINT_PERIOD)) PRINT_REZULT();
+        if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) HARD_SPHERE_REPORT();
         G.ISTEP += 1;
         repairPredictions(sigma2, i, j);
     }

@@ -19,7 +19,7 @@ void DNLIST(double sigma, int j);
 void BUMP(double sigma, int i, int j, double& w);
 // The periodic report: rows of "PARAM.RES", "HARDSPHERE.RES", in shock mode
 // "hardenergy.res", the volumes' temperature files and the console.
-void PRINT_REZULT();
+void HARD_SPHERE_REPORT();
 // Squared contact distance of particles i and j (all spheres are equal).
 double SIGSQ(int i, int j, double sigma);
 

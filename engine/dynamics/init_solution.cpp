@@ -1,10 +1,11 @@
 #include <cstdio>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/layout.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/layout.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -12,7 +13,6 @@
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_measures.h"
-#include "output/checked_writes.h"
 
 namespace zuro {
 
@@ -198,7 +198,7 @@ void INIT_SOLUTION() {
     G.FORCE_ENERGY = 0.0;
     if (startSeries) {
         G.SIM_TIME = 0.0;
-        LENTA(G.SIM_TIME);
+        WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
         OUTPUT_PDB_V();
     }
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/step_limit.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/step_limit.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/step_limit.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/step_limit.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
 #include "interactions/box_geometry.h"

@@ -1,4 +1,4 @@
-#include "command/globals.h"
+#include "core/globals.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "output/volume_temperature.h"

@@ -1,6 +1,6 @@
 #include "dynamics/shock_compress.h"
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "interactions/energy.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
 #include "output/volume_temperature.h"
 
 namespace zuro {
@@ -35,7 +35,7 @@ double GAUSS() {
     return r * (A1 + q * (A3 + q * (A5 + q * (A7 + q * A9))));
 }
 
-void VELOSDISTR(double s, int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
+void MAXWELL_VELOCITIES(double s, int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
                 const std::vector<int>* particles) {
     auto particleOf = [&](int k) { return particles ? (*particles)[static_cast<size_t>(k)] : k; };
     auto massOf = [&](int k) { return PARTICLE_MASS(particleOf(k)); };
@@ -73,7 +73,7 @@ void VELOSDISTR(double s, int n, std::vector<double>& vx, std::vector<double>& v
 
 void VELPER(int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
             const std::vector<int>* particles) {
-    VELOSDISTR(G.THERMAL_SPEED, n, vx, vy, vz, particles);
+    MAXWELL_VELOCITIES(G.THERMAL_SPEED, n, vx, vy, vz, particles);
 }
 
 void PREPARE_TEMPERATURES() {
@@ -84,7 +84,7 @@ void PREPARE_TEMPERATURES() {
     G.TEMP_FACTOR = G.ENERGY_UNIT / (3.0 * G.BOLTZMANN_EV);
 }
 
-void SCALEVELOSITY(int vol, double dT1, double dT2, double dT3, double dT4) {
+void SCALE_VELOCITIES(int vol, double dT1, double dT2, double dT3, double dT4) {
     if (G.PARTICLE_CAPACITY == 0) ERR_MSG("ScaleVelosity: first scale must be after first run");
     if (vol > G.N_VOLUMES) ERR_MSG("ScaleVelosity: (nVol > cur_offset) ");
     if (vol < 0) ERR_MSG("ScaleVelosity: volume number must not be negative");

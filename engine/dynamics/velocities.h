@@ -15,9 +15,9 @@ double GAUSS();
 // Maxwell velocities with scale s (sqrt(kB T / ENERGY_UNIT)) for n entries:
 // entry k (1-based) belongs to particle particles[k] when a particle list is
 // given, else to particle k. Each type's mass-weighted drift is removed.
-void VELOSDISTR(double s, int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
+void MAXWELL_VELOCITIES(double s, int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
                 const std::vector<int>* particles = nullptr);
-// VELOSDISTR with the scale THERMAL_SPEED.
+// MAXWELL_VELOCITIES with the scale THERMAL_SPEED.
 void VELPER(int n, std::vector<double>& vx, std::vector<double>& vy, std::vector<double>& vz,
             const std::vector<int>* particles = nullptr);
 // What the temperature routines need besides the velocities: N_TYPES raised
@@ -28,6 +28,6 @@ void VELPER(int n, std::vector<double>& vx, std::vector<double>& vy, std::vector
 void PREPARE_TEMPERATURES();
 // Multiplies the velocities of volume vol (0 = all particles) type by type so
 // that the temperature of type t rises by dT[t-1].
-void SCALEVELOSITY(int vol, double dT1, double dT2, double dT3, double dT4);
+void SCALE_VELOCITIES(int vol, double dT1, double dT2, double dT3, double dT4);
 
 }  // namespace zuro

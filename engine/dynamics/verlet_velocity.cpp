@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstdint>
 
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
+#include "dynamics/conductivity.h"
 #include "dynamics/velocities.h"
+#include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
-#include "interactions/box_geometry.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/walls.h"
-#include "output/conductivity.h"
 #include "output/volume_measures.h"
 
 namespace zuro {
@@ -261,12 +261,12 @@ void GET_SHOCK_VEL(int i, double& vx, double& vy, double& vz) {
 void VERLET_VELOCITY(bool wrap) {
     const double dt = G.TIME_STEP;
     const double h = dt * 0.5;
-    const bool reportDue = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
 
     // Quasi-static box deformation: no dynamics, only the box scaling.
     if (G.CHANGE_SIZE_ON != 0) {
         if (wrap) RETURNINBOX2();
-        if (MYMOD(G.ISTEP, G.CHANGE_SIZE_ON)) CHANGE_BOX_SIZE();
+        if (PERIOD_DUE(G.ISTEP, G.CHANGE_SIZE_ON)) CHANGE_BOX_SIZE();
         G.ISTEP += 1;
         G.SIM_TIME += dt;
         GLOBAL_FORCES();
@@ -292,7 +292,7 @@ void VERLET_VELOCITY(bool wrap) {
     }
     GLOBAL_FORCES();
     FORGET_LIST_MOVES();
-    if (!G.FULLY_PERIODIC) SILSTEN();
+    if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 
     if (plainParticles())
         FOR_BLOCKS(blocks.count, [&](int b) { plainKick(blocks.begin(b), blocks.end(b), h); });
@@ -315,7 +315,7 @@ void VERLET_VELOCITY(bool wrap) {
 }
 
 void HEAT_ATOMS() {
-    if (!MYMOD(G.ISTEP, G.VELPER_PERIOD)) return;
+    if (!PERIOD_DUE(G.ISTEP, G.VELPER_PERIOD)) return;
     const int axis = G.HOT_WALL_MODE - 1;  // 0: x, 1: y, 2: z
     std::vector<int>& list = G.HEAT_LIST;
     list.assign(1, 0);  // 1-based: element 0 unused
@@ -334,7 +334,7 @@ void HEAT_ATOMS() {
     G.HEAT_VY.resize(list.size());
     G.HEAT_VZ.resize(list.size());
     const double s = std::sqrt(G.BOLTZMANN_EV * G.HOT_WALL_TEMP / G.ENERGY_UNIT);
-    VELOSDISTR(s, n, G.HEAT_VX, G.HEAT_VY, G.HEAT_VZ, &list);
+    MAXWELL_VELOCITIES(s, n, G.HEAT_VX, G.HEAT_VY, G.HEAT_VZ, &list);
     for (int j = 1; j <= n; ++j) {
         const size_t k = static_cast<size_t>(list[static_cast<size_t>(j)]);
         const size_t e = static_cast<size_t>(j);

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/layout.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/layout.h"
+#include "core/threads.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/potential_kinds.h"
 

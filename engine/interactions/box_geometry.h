@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "command/globals.h"
+#include "core/globals.h"
 
 namespace zuro {
 

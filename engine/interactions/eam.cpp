@@ -9,9 +9,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
@@ -1547,7 +1547,7 @@ void EAM_DENSITY() { densities<false>(); }
 void EAM_DENSITY2() { listDensities(); }
 
 void EAM_FORCE() {
-    const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
+    const bool due = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
     const bool volumes = G.N_VOLUMES != 0 && due;
     EAM_DENSITY();
     if (volumes) clearVolumeVirials();
@@ -1556,8 +1556,8 @@ void EAM_FORCE() {
 }
 
 void EAM_FORCE2() {
-    const bool due = MYMOD(G.ISTEP, G.PRINT_PERIOD);
-    const bool frame = MYMOD(G.ISTEP, G.SAVE_PERIOD);
+    const bool due = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
+    const bool frame = PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD);
     REFRESH_LIST_CUTOFF();
     CHECK_LIST_FOR_UPDATE(G.RCUT_MAX, LIST_HOLDS_PARTICLES());
     if (G.LIST_REBUILD && LIST_FITS_CELLS(G.RCUT_MAX * G.RLIST)) {
@@ -1566,7 +1566,7 @@ void EAM_FORCE2() {
         CELL_UPDATE_LIST();
         G.LIST_REBUILD = false;
     }
-    if (G.LIST_REBUILD) UPDATENEIBLIST();
+    if (G.LIST_REBUILD) REBUILD_HALF_LIST();
     const bool kept = listDensities(true);
     const bool volumes = due && G.STRESS_ON && G.N_VOLUMES != 0;
     if (volumes) clearVolumeVirials();
@@ -1619,7 +1619,7 @@ double EAM_DENSITY_REACH() {
     return reach;
 }
 
-void UPDATENEIBLIST() {
+void REBUILD_HALF_LIST() {
     G.EAM_LIST_BUILD_COUNT += 1;
     CONSOLE_LINE(FreeLine().text("List is updating. count=").i32(G.EAM_LIST_BUILD_COUNT));
     BUILD_LIST_ALL_PAIRS();

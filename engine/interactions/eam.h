@@ -16,7 +16,7 @@ void EAM_DENSITY2();
 void EAM_POT_TYP(double& e, int t);
 // Rebuilds the half neighbour list by testing every pair against the list
 // radius RLIST * RCUT_MAX.
-void UPDATENEIBLIST();
+void REBUILD_HALF_LIST();
 // The pair energy of the neighbour list (not divided by the particle count)
 // as the force pass of a step that reports summed it, into `sum`, when the
 // particles, cell, positions and pair table are still those it had; false

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "command/globals.h"
-#include "command/particles.h"
+#include "core/globals.h"
+#include "core/particles.h"
 #include "interactions/eam.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_loop.h"
@@ -38,7 +38,7 @@ double pairEnergySum() {
 
 }  // namespace
 
-bool MYMOD(int step, int period) {
+bool PERIOD_DUE(int step, int period) {
     if (period == 0) return false;
     int k = step - 1;
     if (k == 0) k = 1;
@@ -54,7 +54,7 @@ bool STRESS_DUE() {
     const bool reportsAtStep =
         t == INTEGRATOR_VERLET || t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
     const int reportStep = G.ISTEP + (reportsAtStep ? 0 : 1);
-    return (G.STRESS_ON && (G.STRESS_FOR_REPORT || MYMOD(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
+    return (G.STRESS_ON && (G.STRESS_FOR_REPORT || PERIOD_DUE(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
 }
 
 double EPOT() { return CURRENT_POTENTIAL_KIND().energy(); }
@@ -67,7 +67,7 @@ double PAIR_KIND_ENERGY() {
     // A report right after an embedded-atom force evaluation takes the pair
     // energy its force pass summed.
     if (!(G.EAM_ON && EAM_KEPT_PAIR_ENERGY(sum))) sum = G.LIST_ON ? EPOT_PAIR_LIST() : pairEnergySum();
-    if (G.EWALD_ON) sum += FURIER_POT();
+    if (G.EWALD_ON) sum += FOURIER_ENERGY();
     double e = sum / n;
     if (G.EAM_ON) EAM_POT(e);
     return e;
@@ -87,8 +87,8 @@ double EWALL() {
             // Signed distances, positive inside the box, as the forces use them.
             const double dl = r[axis] - G.WALL_POS[static_cast<size_t>(lower[axis])];
             const double du = G.WALL_POS[static_cast<size_t>(upper[axis])] - r[axis];
-            if (dl <= G.WALL_CUTOFF) sum += UST(dl);
-            if (du <= G.WALL_CUTOFF) sum += UST(du);
+            if (dl <= G.WALL_CUTOFF) sum += WALL_ENERGY(dl);
+            if (du <= G.WALL_CUTOFF) sum += WALL_ENERGY(du);
         }
     }
     return sum / n;

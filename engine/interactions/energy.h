@@ -7,7 +7,7 @@ namespace zuro {
 
 // Period test: never for period 0; otherwise when (step - 1) mod period is 0,
 // a step - 1 of 0 counting as 1.
-bool MYMOD(int step, int period);
+bool PERIOD_DUE(int step, int period);
 // Whether the force evaluation of this step fills the whole-system stress
 // sums: with stress output when a report follows it, and on every step of a
 // pressure clamp.

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
 #include "interactions/kernel_levels.h"
@@ -438,7 +438,7 @@ void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos
     }
 }
 
-void FURIER_FORCE(int i, double& fx, double& fy, double& fz) {
+void FOURIER_FORCE(int i, double& fx, double& fy, double& fz) {
     requireSums();
     const double x = POS_X(i), y = POS_Y(i), z = POS_Z(i);
     double sx = 0.0, sy = 0.0, sz = 0.0;
@@ -456,12 +456,12 @@ void FURIER_FORCE(int i, double& fx, double& fy, double& fz) {
     fz = f * sz;
 }
 
-void FURIER_FORCES() {
+void FOURIER_FORCES() {
     requireSums();
     if (!runsReady()) {
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             double fx = 0.0, fy = 0.0, fz = 0.0;
-            FURIER_FORCE(i, fx, fy, fz);
+            FOURIER_FORCE(i, fx, fy, fz);
             G.FORCE_X[static_cast<size_t>(i)] += fx;
             G.FORCE_Y[static_cast<size_t>(i)] += fy;
             G.FORCE_Z[static_cast<size_t>(i)] += fz;
@@ -524,7 +524,7 @@ void FURIER_FORCES() {
     });
 }
 
-double FURIER_POT() {
+double FOURIER_ENERGY() {
     requireSums();
     double sum = 0.0;
     for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m) {
@@ -557,7 +557,7 @@ double REAL_POT() {
     return sum * coulombFactor();
 }
 
-void FUR_STRESS() {
+void FOURIER_STRESS() {
     requireSums();
     const double alpha2x4 = 4.0 * G.EWALD_ALPHA * G.EWALD_ALPHA;
     double s[6] = {0, 0, 0, 0, 0, 0};  // xx, yy, zz, xy, yz, zx

@@ -19,15 +19,15 @@ void SIN_COS_SUM();
 // The structure factors after particle i moved from `from` to where it is,
 // from the sums cos0, sin0 of the positions before the move.
 void SIN_COS_SUM_MOVED(int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0);
-void FURIER_FORCE(int i, double& fx, double& fy, double& fz);
-// Adds the reciprocal force to every particle (FURIER_FORCE of each, with
+void FOURIER_FORCE(int i, double& fx, double& fy, double& fz);
+// Adds the reciprocal force to every particle (FOURIER_FORCE of each, with
 // the phases built from powers where the wave vectors allow it), from the
 // structure factors and powers of the last SIN_COS_SUM: the particles must
 // not have moved since.
-void FURIER_FORCES();
-double FURIER_POT();
+void FOURIER_FORCES();
+double FOURIER_ENERGY();
 double REAL_POT();
-void FUR_STRESS();
+void FOURIER_STRESS();
 double ERFC(double x);
 
 // Many-body and tabulated embedded-atom kinds.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/particles.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/particles.h"
+#include "core/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_loop.h"
@@ -124,7 +124,7 @@ void GLOBAL_FORCES() {
     clearForces();
     if (STRESS_DUE())
         for (auto& component : G.STRESS_SUM) component[0] = 0.0;
-    if (G.STRESS_MAP && MYMOD(G.ISTEP, G.SAVE_PERIOD))
+    if (G.STRESS_MAP && PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD))
         for (auto& component : G.PARTICLE_STRESS) std::fill(component.begin(), component.end(), 0.0);
     CALC_FORCES_DIRECT(0);
     STRESS_FROM_VIRIAL(0);
@@ -199,7 +199,7 @@ void ALL_PAIR_FORCES(const PairModel& m, bool stress) {
 
 void PAIR_FORCES_NOLIST(int v) {
     const bool stress = STRESS_DUE();
-    if (G.QEQ_ON && (MYMOD(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) QEQPROG();
+    if (G.QEQ_ON && (PERIOD_DUE(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) QEQPROG();
     if (G.EWALD_ON && G.CLAMP_MODE && !G.FRESH_START) EWALD_SETUP();
     if (G.EWALD_ON) SIN_COS_SUM();
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
@@ -211,8 +211,8 @@ void PAIR_FORCES_NOLIST(int v) {
     const PairModel m = PairModel::fromState(true);
     if (!PERIODIC_PAIR_FORCES(m, stress)) ALL_PAIR_FORCES(m, stress);
     if (G.EWALD_ON) {
-        FURIER_FORCES();
-        if (stress) FUR_STRESS();
+        FOURIER_FORCES();
+        if (stress) FOURIER_STRESS();
     }
 }
 

@@ -8,14 +8,14 @@
 #include <limits>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/strings.h"
-#include "command/threads.h"
-#include "command/timers.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/strings.h"
+#include "core/threads.h"
+#include "core/timers.h"
 #include "interactions/neighbour_list.h"
-#include "output/checked_writes.h"
 
 namespace zuro {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_loop.h"
 

@@ -20,7 +20,7 @@
     KERNEL(void, EAM_DENSITY, (), ())                                                                              \
     KERNEL(void, EAM_DENSITY2, (), ())                                                                             \
     KERNEL(void, EAM_POT_TYP, (double& e, int t), (e, t))                                                          \
-    KERNEL(void, UPDATENEIBLIST, (), ())                                                                           \
+    KERNEL(void, REBUILD_HALF_LIST, (), ())                                                                           \
     KERNEL(bool, EAM_KEPT_PAIR_ENERGY, (double& sum), (sum))                                                       \
     KERNEL(double, EAM_DENSITY_REACH, (), ())                                                                      \
     KERNEL(void, EAM_FORCE, (), ())                                                                                \
@@ -73,11 +73,11 @@
     KERNEL(void, SIN_COS_SUM_MOVED,                                                                                \
            (int i, const double* from, const std::vector<double>& cos0, const std::vector<double>& sin0),          \
            (i, from, cos0, sin0))                                                                                  \
-    KERNEL(void, FURIER_FORCE, (int i, double& fx, double& fy, double& fz), (i, fx, fy, fz))                       \
-    KERNEL(void, FURIER_FORCES, (), ())                                                                            \
-    KERNEL(double, FURIER_POT, (), ())                                                                             \
+    KERNEL(void, FOURIER_FORCE, (int i, double& fx, double& fy, double& fz), (i, fx, fy, fz))                       \
+    KERNEL(void, FOURIER_FORCES, (), ())                                                                            \
+    KERNEL(double, FOURIER_ENERGY, (), ())                                                                             \
     KERNEL(double, REAL_POT, (), ())                                                                               \
-    KERNEL(void, FUR_STRESS, (), ())                                                                               \
+    KERNEL(void, FOURIER_STRESS, (), ())                                                                               \
     KERNEL(double, ERFC, (double x), (x))
 
 #define ZURO_KERNEL_DECLARATION(result, name, parameters, arguments) result name parameters;

@@ -22,8 +22,8 @@
 #include <cstring>
 #include <vector>
 
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"

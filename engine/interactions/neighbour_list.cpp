@@ -18,9 +18,9 @@
 
 #include <sys/mman.h>
 
-#include "command/err_msg.h"
-#include "command/layout.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/layout.h"
+#include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
@@ -1615,7 +1615,7 @@ void SORT_MAS(int* a, int first, int last) {
 
 void PAIR_FORCES_LIST(int v) {
     G.LINK_COUNT = 0;
-    const bool save = MYMOD(G.ISTEP, G.SAVE_PERIOD);
+    const bool save = PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD);
     const bool stress = STRESS_DUE();
     const bool particleStress = G.STRESS_MAP && save;
     REFUSE_LIST_COULOMB();

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <functional>
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 
 namespace zuro {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "interactions/eam.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
@@ -64,7 +64,7 @@ void FIRST_DERIVATE() {
     if (G.LIST_ON) {
         CHECK_FOR_UPDATE();
         if (G.LIST_BUILT_FOR != G.N_PARTICLES) G.LIST_REBUILD = true;
-        if (G.LIST_REBUILD) UPDATENEIBLIST();
+        if (G.LIST_REBUILD) REBUILD_HALF_LIST();
     }
     StructureFactors base;
     if (usesStructureFactors()) {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/layout.h"
+#include "core/err_msg.h"
+#include "core/layout.h"
 #include "interactions/tables.h"
 
 namespace zuro {

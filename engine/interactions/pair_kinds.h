@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "command/globals.h"
+#include "core/globals.h"
 
 namespace zuro {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "interactions/kernel_levels.h"
 #include "interactions/list_rows.h"
 #include "interactions/pair_loop.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_model.h"

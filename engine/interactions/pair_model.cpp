@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "command/err_msg.h"
+#include "core/err_msg.h"
 
 namespace zuro {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"

@@ -1,6 +1,6 @@
 #include "interactions/potential_kinds.h"
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "interactions/eam.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
@@ -49,7 +49,7 @@ void rglForces(int v) {
 
 double ewaldTestEnergy() {
     const int n = G.N_PARTICLES;
-    const double e = REAL_POT() + FURIER_POT();
+    const double e = REAL_POT() + FOURIER_ENERGY();
     return n > 0 ? e / n : 0.0;
 }
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"

@@ -24,12 +24,12 @@
 #include <thread>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
-#include "command/strings.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
+#include "core/strings.h"
+#include "core/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"

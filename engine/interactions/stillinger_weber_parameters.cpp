@@ -1,10 +1,10 @@
 // The reader of the angle-term numbers of "watanabe.dat".
 #include <fstream>
 
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/layout.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/layout.h"
+#include "core/strings.h"
 #include "interactions/stillinger_weber_parameters.h"
 
 namespace zuro {

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/strings.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/strings.h"
 #include "interactions/pair_kinds.h"
 
 namespace zuro {

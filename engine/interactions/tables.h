@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "command/globals.h"
+#include "core/globals.h"
 
 namespace zuro {
 

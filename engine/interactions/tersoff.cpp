@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/threads.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"

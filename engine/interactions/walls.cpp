@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_kinds.h"
 
@@ -68,28 +68,28 @@ void wallPressures(int lower, int upper, int axis, double area, double& pl, doub
     if (box[axis] != 0.0 || area == 0.0) return;
     const double L = G.LENGTH_UNIT;
     const double scale = G.ENERGY_UNIT * MBAR_FACTOR / (L * L * L * area);
-    pl = SILST(lower, n) * scale;
-    pu = SILST(upper, n) * scale;
+    pl = WALL_FORCE_SUM(lower, n) * scale;
+    pu = WALL_FORCE_SUM(upper, n) * scale;
 }
 
 }  // namespace
 
-double UST(double d) {
+double WALL_ENERGY(double d) {
     REQUIRE_FORCE_UNITS();
     return WallMorse::fromState().energy(d);
 }
 
-double DURS(double d) {
+double WALL_ENERGY_SLOPE(double d) {
     REQUIRE_FORCE_UNITS();
     return WallMorse::fromState().derivative(d);
 }
 
-double STEN(int k, int i) {
+double WALL_FORCE(int k, int i) {
     REQUIRE_FORCE_UNITS();
     return wallForce(WallMorse::fromState(), k, obliqueCoordinate(i, axisOf(k)));
 }
 
-void SILSTEN() {
+void ADD_WALL_FORCES() {
     const bool open[3] = {G.BOX_LX == 0.0, G.BOX_LY == 0.0, G.BOX_LZ == 0.0};
     if (!open[0] && !open[1] && !open[2]) return;
     REQUIRE_FORCE_UNITS();
@@ -112,7 +112,7 @@ void SILSTEN() {
     }
 }
 
-double SILST(int k, int n) {
+double WALL_FORCE_SUM(int k, int n) {
     REQUIRE_FORCE_UNITS();
     const WallMorse w = WallMorse::fromState();
     const int axis = axisOf(k);

@@ -9,16 +9,16 @@ namespace zuro {
 // length) inside the wall; a particle that crossed the wall (d < 0) sits on
 // the straight continuation of the potential at the wall, so it is always
 // pushed back.
-double UST(double d);
+double WALL_ENERGY(double d);
 // dU/dd in internal force units.
-double DURS(double d);
+double WALL_ENERGY_SLOPE(double d);
 // Force of wall k (1..6) on particle i along its cell direction, positive
 // towards increasing reduced coordinate.
-double STEN(int k, int i);
+double WALL_FORCE(int k, int i);
 // Adds the wall forces of every open direction to FORCE_X, FORCE_Y, FORCE_Z.
-void SILSTEN();
+void ADD_WALL_FORCES();
 // Sum over particles 1..n of the force of wall k.
-double SILST(int k, int n);
+double WALL_FORCE_SUM(int k, int n);
 // Pressures (Mbar) on the two walls across a, b and c; 0 for a direction
 // that is periodic or whose particle cloud has no area.
 void PRESW13(double& p1, double& p3, int n);

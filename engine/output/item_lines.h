@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "command/threads.h"
+#include "core/threads.h"
 
 namespace zuro {
 

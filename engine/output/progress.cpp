@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/strings.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/strings.h"
 #include "interactions/energy.h"
-#include "output/checked_writes.h"
 #include "output/item_lines.h"
 #include "output/volume_temperature.h"
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/file_names.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/file_names.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
 #include "interactions/box_geometry.h"
 #include "output/volume_analyses.h"
 #include "output/volume_measures.h"
-#include "output/checked_writes.h"
 
 namespace zuro {
 

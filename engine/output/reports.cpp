@@ -5,16 +5,16 @@
 #include <cstdio>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
-#include "command/timers.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
+#include "core/timers.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "output/volume_measures.h"
 #include "output/volume_temperature.h"
-#include "output/checked_writes.h"
 
 namespace zuro {
 

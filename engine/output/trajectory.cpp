@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
-#include "command/layout.h"
-#include "command/particles.h"
-#include "output/checked_writes.h"
+#include "core/checked_writes.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
 
 namespace zuro {
 
@@ -70,7 +70,7 @@ void writeCharges(FILE* f, double time) {
 
 }  // namespace
 
-void LENTA(double time) {
+void WRITE_TRAJECTORY_FRAME(double time) {
     if (time < G.SAVE_T_BEGIN || time > G.SAVE_T_END) return;
     if (G.QEQ_ON && G.LENT_Q && G.CHARGE.size() > static_cast<size_t>(G.N_PARTICLES)) {
         writeCharges(G.LENT_Q.get(), time);

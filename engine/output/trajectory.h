@@ -5,6 +5,6 @@
 namespace zuro {
 
 // One frame at `time` (internal units) when it lies in the save window.
-void LENTA(double time);
+void WRITE_TRAJECTORY_FRAME(double time);
 
 }  // namespace zuro

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "command/globals.h"
-#include "command/particles.h"
+#include "core/globals.h"
+#include "core/particles.h"
 #include "interactions/forces.h"
 #include "interactions/potential_kinds.h"
 

@@ -1,7 +1,7 @@
 #include "output/volume_temperature.h"
 
-#include "command/globals.h"
-#include "command/particles.h"
+#include "core/globals.h"
+#include "core/particles.h"
 #include "interactions/energy.h"
 
 namespace zuro {

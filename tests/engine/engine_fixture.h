@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
 #include "command/script.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "support/test_support.h"
 
 class EngineTest : public ::testing::Test {

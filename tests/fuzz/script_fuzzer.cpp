@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
 #include "command/script.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "command/globals.h"
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_model.h"

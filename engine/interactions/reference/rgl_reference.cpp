@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/reference/reference_kernels.h"

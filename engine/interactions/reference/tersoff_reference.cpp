@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "interactions/full_list.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "command/commands.h"
-#include "command/selection.h"
+#include "core/selection.h"
 #include "engine_fixture.h"
 
 using namespace zuro;

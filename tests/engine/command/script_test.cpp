@@ -1,6 +1,6 @@
-#include "command/timers.h"
-#include "command/file_names.h"
 #include "command/script.h"
+#include "core/file_names.h"
+#include "core/timers.h"
 
 #include <cctype>
 #include <filesystem>

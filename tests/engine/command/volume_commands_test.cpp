@@ -3,7 +3,7 @@
 // the type symbols and the messages of every refused operand.
 #include <string>
 
-#include "command/particles.h"
+#include "core/particles.h"
 #include "dynamics/run_helpers.h"
 #include "engine_fixture.h"
 

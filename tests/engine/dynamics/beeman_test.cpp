@@ -35,8 +35,8 @@ protected:
         G.VEL_X[3] = speed2;
         G.VEL_X[4] = -speed2;
         G.ISTEP_END = 0;
-        CONSTA();
-        TOMAS();
+        SET_UP_RUN();
+        RUN_TIME_STEPS();
     }
 
     // Positions after `steps` steps of the crystal at 10 K.

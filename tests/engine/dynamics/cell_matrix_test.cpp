@@ -1,7 +1,7 @@
 // The matrix routines of the constant-pressure cores and the array guard.
 #include <cmath>
 
-#include "command/layout.h"
+#include "core/layout.h"
 #include "dynamics/cell_matrix.h"
 #include "engine_fixture.h"
 

@@ -33,7 +33,7 @@ protected:
         G.BOX_LX = G.BOX_LY = G.BOX_LZ = L;
         G.TIME_STEP = 1.0;
         if (T > 0.0) exec("temp " + std::to_string(T));
-        CONSTA();
+        SET_UP_RUN();
     }
 
     // Mean of the diagonal of the kinetic pressure tensor in Mbar (units eV,

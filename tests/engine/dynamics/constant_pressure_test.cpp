@@ -57,8 +57,8 @@ protected:
     // Set-up as a run does it, without steps.
     void startRun() {
         G.ISTEP_END = 0;
-        CONSTA();
-        TOMAS();
+        SET_UP_RUN();
+        RUN_TIME_STEPS();
         G.ISTEP = 1;
     }
 
@@ -274,12 +274,12 @@ TEST_F(ConstantPressureTest, CoreStepsWithoutParticlesAndWithWrappedParticles) {
     // No particles: the cell still moves under -W/V - p from rest.
     const double w[9] = {0.3, 0, 0, 0, 0.2, 0, 0, 0, 0.1};
     double h[9] = {10, 0, 0, 0, 10, 0, 0, 0, 10}, hdot[9] = {};
-    PARRIMELLO_RAMEN(1, 1, 0, 0, nullptr, w, 0.0, 2.0, nullptr, 50.0, nullptr, nullptr, hdot, h);
+    PARRINELLO_RAHMAN_STEP(1, 1, 0, 0, nullptr, w, 0.0, 2.0, nullptr, 50.0, nullptr, nullptr, hdot, h);
     const double V = 1000.0, c = V * 4.0 / 50.0;
     EXPECT_DOUBLE_EQ(h[0], 10.0 + c * (-0.3 / V) / 10.0);
     EXPECT_DOUBLE_EQ(h[8], 10.0 + c * (-0.1 / V) / 10.0);
     EXPECT_EQ(h[1], 0.0);
-    EXPECT_EQ(fatalMessage([&] { PARRIMELLO_RAMEN(2, 3, 0, 0, nullptr, w, 0.0, 2.0, nullptr, 50.0, nullptr, nullptr, hdot, h); }),
+    EXPECT_EQ(fatalMessage([&] { PARRINELLO_RAHMAN_STEP(2, 3, 0, 0, nullptr, w, 0.0, 2.0, nullptr, 50.0, nullptr, nullptr, hdot, h); }),
               " pr: Wrong iunit option;  must be 1 or 2");
 
     // One free particle in a rigid cell crosses the face at x = 10 and is
@@ -290,7 +290,7 @@ TEST_F(ConstantPressureTest, CoreStepsWithoutParticlesAndWithWrappedParticles) {
         double r[3] = {9.9, 5.0, 5.0}, v[3] = {0.05, 0.01, 0.0};
         const double f[3] = {0, 0, 0}, m[1] = {40.0}, zero[9] = {};
         for (int istep = 1; istep <= 6; ++istep) {
-            if (core == 0) PARRIMELLO_RAMEN(istep, 1, 0, 1, f, zero, 0.0, 1.0, m, 1e30, v, r, cellVel, cell);
+            if (core == 0) PARRINELLO_RAHMAN_STEP(istep, 1, 0, 1, f, zero, 0.0, 1.0, m, 1e30, v, r, cellVel, cell);
             else NPT(istep, 1, 1, f, zero, 0.0, 0.0, 1.0, m, 1e30, 1e30, v, r, cellVel, cell);
             if (r[0] >= 10.0) r[0] -= 10.0;
             EXPECT_NEAR(v[0], 0.05, 1e-12) << core << " " << istep;

@@ -30,8 +30,8 @@ protected:
         zuro::G.PRINT_PERIOD = 0;
         zuro::G.SAVE_PERIOD = 0;
         zuro::G.ISTEP_END = 0;
-        zuro::CONSTA();
-        zuro::TOMAS();  // no steps: result files, first report
+        zuro::SET_UP_RUN();
+        zuro::RUN_TIME_STEPS();  // no steps: result files, first report
     }
 
     // One step as the time-step loop makes it for an integrator that leaves

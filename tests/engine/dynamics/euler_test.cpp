@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "command/layout.h"
+#include "core/layout.h"
 #include "crystal_fixture.h"
 #include "dynamics/euler.h"
 

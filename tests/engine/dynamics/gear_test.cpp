@@ -21,8 +21,8 @@ protected:
         G.SAVE_PERIOD = 0;
         G.VEL_X[1] = vx;
         G.ISTEP_END = 0;
-        CONSTA();
-        TOMAS();
+        SET_UP_RUN();
+        RUN_TIME_STEPS();
     }
 };
 

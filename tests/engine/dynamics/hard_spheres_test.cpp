@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "command/layout.h"
+#include "core/layout.h"
 #include "dynamics/hard_spheres.h"
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"
@@ -195,7 +195,7 @@ TEST_F(HardSphereTest, OrderParameterAndFreeFlight) {
     SET_DEFAULTS();
     spheres({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}});
     G.SIM_TIME = 1.0;
-    PRINT_REZULT();
+    HARD_SPHERE_REPORT();
     EXPECT_NE(consoleText().find(" DISORDER=" + freeF64(1.0)), std::string::npos) << consoleText();
 }
 

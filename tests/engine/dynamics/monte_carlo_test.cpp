@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "command/layout.h"
+#include "core/layout.h"
 #include "dynamics/monte_carlo.h"
 #include "engine_fixture.h"
 #include "interactions/energy.h"

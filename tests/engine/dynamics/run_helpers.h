@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "command/commands.h"
-#include "command/globals.h"
-#include "command/particles.h"
 #include "command/script.h"
-#include "command/strings.h"
+#include "core/globals.h"
+#include "core/particles.h"
+#include "core/strings.h"
 
 namespace runtest {
 

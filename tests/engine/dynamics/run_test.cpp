@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "command/layout.h"
-#include "command/file_names.h"
+#include "core/file_names.h"
+#include "core/layout.h"
 #include "dynamics/run.h"
 #include "engine_fixture.h"
 #include "run_helpers.h"
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(RunTest, UnitConstantsOnTheConsole) {
     freeParticles();
-    CONSTA();
+    SET_UP_RUN();
     EXPECT_NEAR(G.VELOCITY_UNIT, 9822.60, 0.005);
     EXPECT_NEAR(G.TIME_UNIT_SEC, 1.01806e-14, 0.000005e-14);
     EXPECT_NEAR(G.TEMP_FACTOR, 3868.18, 0.005);
@@ -58,7 +58,7 @@ TEST_F(RunTest, UnitConstantsOnTheConsole) {
 TEST_F(RunTest, PicosecondTimeFactor) {
     freeParticles();
     G.OUTPUT_TIME_PS = true;
-    CONSTA();
+    SET_UP_RUN();
     EXPECT_DOUBLE_EQ(G.TIME_UNIT, G.TIME_UNIT_SEC * 1e12);
 }
 
@@ -67,7 +67,7 @@ TEST_F(RunTest, TemperatureAfterVelocitiesCountsTheMasses) {
     G.PARTICLE_TYPE[2] = 2;
     G.TYPE_MASS[2] = 4.0;
     command(SET_T0, "temp 300");
-    CONSTA();
+    SET_UP_RUN();
     double sum = 0.0;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
@@ -86,7 +86,7 @@ TEST_F(RunTest, CellInverseGivesFractionalCoordinates) {
     G.CELL_A = {1.0, 0.0, 0.0};
     G.CELL_B = {0.5, 0.8660254037844386, 0.0};
     G.CELL_C = {0.2, 0.3, 0.9};
-    CONSTA();
+    SET_UP_RUN();
     const double s[3] = {0.3, -1.7, 2.25};
     double r[3];
     for (int k = 0; k < 3; ++k) r[k] = s[0] * G.CELL_A[k] + s[1] * G.CELL_B[k] + s[2] * G.CELL_C[k];
@@ -101,7 +101,7 @@ TEST_F(RunTest, CellInverseGivesFractionalCoordinates) {
     G.BOX_LY = 3.0;
     G.BOX_LZ = 4.0;
     G.CELL_B = {0.5, 0.8660254037844386, 0.0};
-    CONSTA();
+    SET_UP_RUN();
     EXPECT_EQ(G.BOX_MATRIX[3], 1.5);
     EXPECT_EQ(G.BOX_MATRIX[4], 3.0 * 0.8660254037844386);
     EXPECT_EQ(G.BOX_MATRIX[8], 4.0);
@@ -111,7 +111,7 @@ TEST_F(RunTest, CellInverseGivesFractionalCoordinates) {
 TEST_F(RunTest, CellVectorsThatSpanNoCellAreRefused) {
     freeParticles();
     G.CELL_B = G.CELL_A;
-    EXPECT_EQ(fatalMessage([] { CONSTA(); }), " Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
+    EXPECT_EQ(fatalMessage([] { SET_UP_RUN(); }), " Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
 }
 
 TEST_F(RunTest, WallsOfOpenDirectionsStandBeyondTheParticles) {
@@ -119,7 +119,7 @@ TEST_F(RunTest, WallsOfOpenDirectionsStandBeyondTheParticles) {
     G.BOX_LZ = 200.0;  // periodic along c only
     G.WALL_MORSE = {0.1, 2.0, 1.5};
     G.WALL_OFFSET[0] = {-1.0, 3.0};
-    CONSTA();
+    SET_UP_RUN();
     EXPECT_EQ(G.WALL_POS[1], -1.0 + 0.0 - 2.0);
     EXPECT_EQ(G.WALL_POS[3], 3.0 + 300.0 + 2.0);
     EXPECT_EQ(G.WALL_GAP0[0], G.WALL_POS[3] - G.WALL_POS[1]);
@@ -134,10 +134,10 @@ TEST_F(RunTest, WallsOfOpenDirectionsStandBeyondTheParticles) {
     // A later run keeps the walls unless a wall command asked again.
     G.FRESH_START = false;
     G.WALL_POS[1] = -7.0;
-    CONSTA();
+    SET_UP_RUN();
     EXPECT_EQ(G.WALL_POS[1], -7.0);
     G.WALL_REPLACE[0] = true;
-    CONSTA();
+    SET_UP_RUN();
     EXPECT_EQ(G.WALL_POS[1], -3.0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(RunTest, ConsistencyChecksInOrder) {
         G.EWALD_ON = c.ewald;
         G.LIST_ON = c.list;
         G.BOX_LX = G.BOX_LY = G.BOX_LZ = c.box;
-        EXPECT_EQ(fatalMessage([] { CONSTA(); }), c.message);
+        EXPECT_EQ(fatalMessage([] { SET_UP_RUN(); }), c.message);
     }
 }
 
@@ -210,9 +210,9 @@ TEST_F(RunTest, StepCountsThatWouldOverflowAreRefused) {
     // A loop that would go on beyond the steps the commands asked for stops.
     SET_DEFAULTS();
     freeParticles();
-    CONSTA();
+    SET_UP_RUN();
     G.ISTEP_END = 3;
-    EXPECT_EQ(fatalMessage([] { TOMAS(); }), " the run goes on beyond the 0 steps the script asked for");
+    EXPECT_EQ(fatalMessage([] { RUN_TIME_STEPS(); }), " the run goes on beyond the 0 steps the script asked for");
 }
 
 TEST_F(RunTest, BoxesThatAreNoBoxesAreRefusedForEveryKind) {
@@ -345,7 +345,7 @@ TEST_F(RunTest, VolumeFilesAndUnsafeNames) {
     G.VOL_COUNT[1] = 2;
     G.VOL_MEMBERS = {0, 2, 3};
     G.MSD_SETTINGS[1].FIRST_STEP = 0;
-    CONSTA();
+    SET_UP_RUN();
     INIT_SOLUTION();
     G.VOL_FILES[1] = {};  // closes them
     EXPECT_EQ(linesOf(file("hot2.dat"))[0].substr(0, 16), "  Time          ");

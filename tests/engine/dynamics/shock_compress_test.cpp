@@ -29,8 +29,8 @@ protected:
         exec("temp " + std::to_string(T));
         exec("integrator shock_compress " + std::to_string(nu));
         G.ISTEP_END = 0;
-        CONSTA();
-        TOMAS();
+        SET_UP_RUN();
+        RUN_TIME_STEPS();
     }
 
     void step() {

@@ -147,7 +147,7 @@ TEST_F(VelocityTest, SubsetDrawUsesEachMembersOwnMass) {
     const int n = static_cast<int>(members.size()) - 1;
     std::vector<double> vx(members.size()), vy(members.size()), vz(members.size());
     const double T = 1000.0;
-    VELOSDISTR(std::sqrt(G.BOLTZMANN_EV * T), n, vx, vy, vz, &members);
+    MAXWELL_VELOCITIES(std::sqrt(G.BOLTZMANN_EV * T), n, vx, vy, vz, &members);
     double sum = 0.0;
     for (int k = 1; k <= n; ++k) {
         const size_t e = static_cast<size_t>(k);

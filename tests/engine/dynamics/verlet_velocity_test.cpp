@@ -1,8 +1,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "command/particles.h"
 #include "command/script.h"
+#include "core/particles.h"
 #include "dynamics/run.h"
 #include "dynamics/verlet_velocity.h"
 #include "engine_fixture.h"
@@ -40,8 +40,8 @@ protected:
 
     // Largest deviation of the total energy over `steps` steps.
     double energyError(int steps) {
-        CONSTA();
-        TOMAS();  // zero steps: sets up the run and evaluates the first forces
+        SET_UP_RUN();
+        RUN_TIME_STEPS();  // zero steps: sets up the run and evaluates the first forces
         const double e0 = totalEnergy();
         double worst = 0.0;
         for (int k = 0; k < steps; ++k) {
@@ -70,8 +70,8 @@ TEST_F(VerletTest, EnergyErrorIsSecondOrderInTheTimeStep) {
 TEST_F(VerletTest, MomentumOfThePairIsConserved) {
     dimer(1.0);
     G.VEL_X[1] = 0.01;
-    CONSTA();
-    TOMAS();
+    SET_UP_RUN();
+    RUN_TIME_STEPS();
     for (int k = 0; k < 500; ++k) VERLET_VELOCITY();
     EXPECT_NEAR(G.VEL_X[1] + G.VEL_X[2], 0.01, 1e-15);
     EXPECT_NEAR(G.VEL_Y[1] + G.VEL_Y[2], 0.0, 1e-15);
@@ -126,10 +126,10 @@ TEST_F(VerletTest, FixedParticlesStayAndAZeroStepMovesNothing) {
 TEST_F(VerletTest, PistonParticlesKeepTheirVelocity) {
     dimer(1.0, 20.0);  // beyond the cut-off: no forces
     G.KEEP_SHOCK_VEL = 1;
-    CONSTA();
+    SET_UP_RUN();
     USE_SHOCK_PISTONS();
     G.SHOCK_KEEP_VEL[2] = {1, 0.25, 0.0, -0.5};
-    TOMAS();
+    RUN_TIME_STEPS();
     for (int k = 0; k < 4; ++k) VERLET_VELOCITY();
     EXPECT_EQ(POS_X(2), 21.0);
     EXPECT_EQ(POS_Z(2), -2.2);

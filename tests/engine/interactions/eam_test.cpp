@@ -494,7 +494,7 @@ TEST_F(EamTest, DensityRangesOfTwoTypes) {
             place({{0, 0, 0}, {4, 0, 0}}, {c.first, c.second});
             if (listed) {
                 listsOn();
-                UPDATENEIBLIST();
+                REBUILD_HALF_LIST();
                 EAM_DENSITY2();
             } else {
                 G.LIST_ON = false;
@@ -547,9 +547,9 @@ TEST_F(EamTest, ListBuildsAndTheirRoom) {
     G.LIST_ROOM_PER_PARTICLE = 0;
     listsOn();
     G.LIST_CAPACITY = 2;
-    EXPECT_EQ(fatalMessage([] { UPDATENEIBLIST(); }), " List too small");
+    EXPECT_EQ(fatalMessage([] { REBUILD_HALF_LIST(); }), " List too small");
     G.LIST_CAPACITY = 3;
-    UPDATENEIBLIST();
+    REBUILD_HALF_LIST();
     EXPECT_EQ(G.LIST_START[1], 1);
     EXPECT_EQ(G.LIST_START[3], 3);
 }

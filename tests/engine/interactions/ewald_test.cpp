@@ -46,7 +46,7 @@ protected:
     }
     static double coulombEnergy() {
         SIN_COS_SUM();
-        return REAL_POT() + FURIER_POT();
+        return REAL_POT() + FOURIER_ENERGY();
     }
 };
 
@@ -168,11 +168,11 @@ TEST_F(EwaldTest, NeutralParticlesAndUniformShift) {
     EWALD_SETUP();
     EXPECT_EQ(coulombEnergy(), 0.0);
     double fx, fy, fz;
-    FURIER_FORCE(3, fx, fy, fz);
+    FOURIER_FORCE(3, fx, fy, fz);
     EXPECT_EQ(fx, 0.0);
     EXPECT_EQ(fz, 0.0);
     for (auto& c : G.STRESS_SUM) c[0] = 0.0;
-    FUR_STRESS();
+    FOURIER_STRESS();
     for (auto& c : G.STRESS_SUM) EXPECT_EQ(c[0], 0.0);
 
     ions();
@@ -331,7 +331,7 @@ TEST_F(EwaldTest, PhasesFromPowers) {
         for (size_t m = 0; m < static_cast<size_t>(G.EWALD_NK); ++m)
             out.push_back(G.EWALD_COS_SUM[m]), out.push_back(G.EWALD_SIN_SUM[m]);
         for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
-        FURIER_FORCES();
+        FOURIER_FORCES();
         for (double f : forceList()) out.push_back(f);
         return out;
     };
@@ -341,7 +341,7 @@ TEST_F(EwaldTest, PhasesFromPowers) {
     for (size_t k = 0; k < sums.size(); ++k) ASSERT_NEAR(one[k], sums[k], 1e-11) << k;
     for (int i = 1; i <= n; ++i) {
         double f[3];
-        FURIER_FORCE(i, f[0], f[1], f[2]);
+        FOURIER_FORCE(i, f[0], f[1], f[2]);
         for (size_t c = 0; c < 3; ++c)
             ASSERT_NEAR(one[sums.size() + 3 * static_cast<size_t>(i - 1) + c], f[c], 1e-10) << i;
     }

@@ -278,14 +278,14 @@ TEST_F(ForcesTest, VolumePairsUsePlainDifferences) {
 }
 
 TEST(PeriodTest, MyMod) {
-    EXPECT_FALSE(MYMOD(1, 10));
-    EXPECT_FALSE(MYMOD(2, 10));
-    EXPECT_TRUE(MYMOD(11, 10));
-    EXPECT_TRUE(MYMOD(21, 10));
-    EXPECT_TRUE(MYMOD(1, 1));
-    EXPECT_FALSE(MYMOD(2, 2));  // step 2 counts like step 1
-    EXPECT_TRUE(MYMOD(3, 2));
-    for (int s = 0; s < 30; ++s) EXPECT_FALSE(MYMOD(s, 0));
+    EXPECT_FALSE(PERIOD_DUE(1, 10));
+    EXPECT_FALSE(PERIOD_DUE(2, 10));
+    EXPECT_TRUE(PERIOD_DUE(11, 10));
+    EXPECT_TRUE(PERIOD_DUE(21, 10));
+    EXPECT_TRUE(PERIOD_DUE(1, 1));
+    EXPECT_FALSE(PERIOD_DUE(2, 2));  // step 2 counts like step 1
+    EXPECT_TRUE(PERIOD_DUE(3, 2));
+    for (int s = 0; s < 30; ++s) EXPECT_FALSE(PERIOD_DUE(s, 0));
 }
 
 // Every component of "STRESS.RES" is minus the pressure LAMMPS gives for

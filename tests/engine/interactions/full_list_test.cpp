@@ -4,8 +4,8 @@
 #include <set>
 #include <sstream>
 
-#include "command/layout.h"
-#include "command/timers.h"
+#include "core/layout.h"
+#include "core/timers.h"
 #include "interactions/neighbour_list.h"
 #include "many_body_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "command/commands.h"
-#include "command/particles.h"
 #include "command/script.h"
-#include "command/strings.h"
+#include "core/particles.h"
+#include "core/strings.h"
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"

@@ -2,9 +2,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/layout.h"
 #include "interaction_fixture.h"
 #include "interactions/pair_kinds.h"
-#include "command/layout.h"
 #include "interactions/tables.h"
 
 using namespace zuro;

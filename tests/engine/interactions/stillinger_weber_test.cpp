@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "command/particles.h"
+#include "core/particles.h"
 #include "interactions/many_body.h"
 #include "lammps_reference.h"
 #include "many_body_fixture.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "command/err_msg.h"
-#include "command/globals.h"
 #include "command/script.h"
+#include "core/err_msg.h"
+#include "core/globals.h"
 #include "interactions/kernel_levels.h"
 #include "metal_fixture.h"
 #include "support/test_support.h"

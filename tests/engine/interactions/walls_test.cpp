@@ -23,7 +23,7 @@ protected:
         std::fill(G.FORCE_X.begin(), G.FORCE_X.end(), 0.0);
         std::fill(G.FORCE_Y.begin(), G.FORCE_Y.end(), 0.0);
         std::fill(G.FORCE_Z.begin(), G.FORCE_Z.end(), 0.0);
-        SILSTEN();
+        ADD_WALL_FORCES();
     }
 };
 
@@ -81,7 +81,7 @@ TEST_F(WallsTest, PressuresOfACompressedSlabAndRelativeVolume) {
     PRESW13(p1, p3, G.N_PARTICLES);
     EXPECT_GT(p1, 0.0);
     EXPECT_LT(p3, 0.0);
-    const double total1 = SILST(1, G.N_PARTICLES);
+    const double total1 = WALL_FORCE_SUM(1, G.N_PARTICLES);
     EXPECT_NEAR(p1, total1 * static_cast<double>(1.60218f) / 9.0, 1e-12);
     // Periodic directions give no pressure instead of a division by zero.
     double p2, p4, p5, p6;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "../dynamics/run_helpers.h"
-#include "command/layout.h"
+#include "core/layout.h"
 #include "engine_fixture.h"
 #include "output/progress.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "../dynamics/run_helpers.h"
-#include "command/layout.h"
+#include "core/layout.h"
 #include "dynamics/run.h"
 #include "dynamics/verlet_velocity.h"
 #include "engine_fixture.h"
@@ -331,7 +331,7 @@ TEST_F(ReportTest, EmbeddedAtomKindWritesVolumeStress) {
     G.VOL_NAME[1] = "left";
     G.VOL_COUNT[1] = 2;
     G.VOL_MEMBERS = {0, 1, 2};
-    CONSTA();
+    SET_UP_RUN();
     INIT_SOLUTION();
     EXPECT_TRUE(testsupport::fileExists(dir_.file("left")));
     EXPECT_TRUE(testsupport::fileExists(dir_.file("left2")));

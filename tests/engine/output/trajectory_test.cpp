@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "../dynamics/run_helpers.h"
-#include "command/layout.h"
+#include "core/layout.h"
 #include "engine_fixture.h"
 #include "output/trajectory.h"
 
@@ -104,7 +104,7 @@ TEST_F(TrajectoryTest, TypeIdsCarryTheVolumes) {
     G.VOL_COUNT[2] = 2;
     G.VOL_MEMBERS = {0, 1, 2, 2, 4};  // volume 1: 1, 2; volume 2: 2, 4
     openFiles();
-    LENTA(1.5);
+    WRITE_TRAJECTORY_FRAME(1.5);
     const std::vector<float> f = frames();
     ASSERT_EQ(f.size(), 39u + 8u * 5u);
     const float ids[5] = {101, 302, 3, 202, 3};
@@ -119,7 +119,7 @@ TEST_F(TrajectoryTest, TypeIdsCarryTheVolumes) {
     G.VOL_COUNT[1] = 1;
     G.VOL_MEMBERS = {0, 1};
     openFiles();
-    LENTA(0.0);
+    WRITE_TRAJECTORY_FRAME(0.0);
     EXPECT_EQ(frames()[39], 1.0f);
 
     // Ids beyond the table stop the engine: 101 102 103 301 202 203 1 2 3
@@ -131,7 +131,7 @@ TEST_F(TrajectoryTest, TypeIdsCarryTheVolumes) {
     G.VOL_COUNT[2] = 5;
     G.VOL_MEMBERS = {0, 1, 2, 3, 4, 11, 4, 5, 6, 10, 11};
     openFiles();
-    EXPECT_EQ(fatalMessage([] { LENTA(0.0); }), " LENTA: (nCurrTiK > MaxTypes)");
+    EXPECT_EQ(fatalMessage([] { WRITE_TRAJECTORY_FRAME(0.0); }), " LENTA: (nCurrTiK > MaxTypes)");
 }
 
 TEST_F(TrajectoryTest, SaveWindowAndNoParticles) {
@@ -141,7 +141,7 @@ TEST_F(TrajectoryTest, SaveWindowAndNoParticles) {
     G.QEQ_ON = true;
     G.CHARGE.assign(3, 0.5);
     openFiles();
-    for (double t : {0.5, 1.0, 2.0, 2.5}) LENTA(t);
+    for (double t : {0.5, 1.0, 2.0, 2.5}) WRITE_TRAJECTORY_FRAME(t);
     const std::vector<float> f = frames();
     ASSERT_EQ(f.size(), 2u * (39u + 16u));
     EXPECT_EQ(f[0], 1.0f);
@@ -152,7 +152,7 @@ TEST_F(TrajectoryTest, SaveWindowAndNoParticles) {
 
     SET_DEFAULTS();
     G.LENT_BIN.reset(std::fopen("LENT.BIN", "wb"));
-    LENTA(0.0);
+    WRITE_TRAJECTORY_FRAME(0.0);
     const std::vector<float> empty = frames();
     ASSERT_EQ(empty.size(), 39u);
     EXPECT_EQ(empty[1], 0.0f);
@@ -169,7 +169,7 @@ TEST_F(TrajectoryTest, ChargeLinesWrapAfterAThousandCharges) {
     for (size_t i = 1; i <= 2003; ++i) G.CHARGE[i] = 0.001 * static_cast<double>(i);
     openFiles();
     G.TIME_UNIT = 2.0;
-    LENTA(1.5);
+    WRITE_TRAJECTORY_FRAME(1.5);
     G.LENT_Q.reset();
     std::istringstream in(file("LENT.Q"));
     std::vector<std::string> lines;

@@ -1,9 +1,0 @@
-#include "command/globals.h"
-
-namespace zuro {
-
-EngineState G;
-
-void SET_DEFAULTS() { G = EngineState{}; }
-
-}  // namespace zuro

@@ -1,0 +1,183 @@
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "core/err_msg.h"
+#include "core/globals.h"
+#include "core/layout.h"
+#include "core/particles.h"
+#include "core/step_limit.h"
+#include "core/timers.h"
+#include "dynamics/beeman.h"
+#include "dynamics/constant_pressure.h"
+#include "dynamics/drive.h"
+#include "dynamics/euler.h"
+#include "dynamics/gear.h"
+#include "dynamics/hard_spheres.h"
+#include "dynamics/run.h"
+#include "dynamics/shock_compress.h"
+#include "dynamics/velocities.h"
+#include "dynamics/verlet_velocity.h"
+#include "interactions/box_geometry.h"
+#include "interactions/energy.h"
+#include "interactions/force_routines.h"
+#include "output/progress.h"
+#include "output/reports.h"
+#include "output/trajectory.h"
+#include "output/volume_analyses.h"
+
+namespace zuro {
+
+namespace {
+
+bool abortRequested() {
+    std::error_code ec;
+    return std::filesystem::exists("abort.txt", ec);
+}
+
+// Fresh Maxwell velocities for the members of the volume of set_vol_temp,
+// each drawn with its own type and mass.
+void drawVolumeVelocities(int k) {
+    if (k > G.N_VOLUMES) ERR_MSG("set_vol_temp: volume " + std::to_string(k) + " does not exist");
+    G.THERMAL_SPEED = std::sqrt(G.BOLTZMANN_EV * G.VOLTEMP_TEMP / G.ENERGY_UNIT);
+    const int n = G.VOL_COUNT[static_cast<size_t>(k)];
+    const int first = GET_OFFSET(k);
+    std::vector<int> members(static_cast<size_t>(n) + 1, 0);
+    for (int j = 1; j <= n; ++j) members[static_cast<size_t>(j)] = G.VOL_MEMBERS[static_cast<size_t>(first + j - 1)];
+    std::vector<double> vx(members.size()), vy(members.size()), vz(members.size());
+    VELPER(n, vx, vy, vz, &members);
+    for (int j = 1; j <= n; ++j) {
+        const size_t p = static_cast<size_t>(members[static_cast<size_t>(j)]);
+        const size_t e = static_cast<size_t>(j);
+        G.VEL_X[p] = vx[e];
+        G.VEL_Y[p] = vy[e];
+        G.VEL_Z[p] = vz[e];
+    }
+}
+
+double totalEnergyPerParticle() {
+    double e = EPOT();
+    if (!G.FULLY_PERIODIC) e += EWALL();
+    return (EKIN() + e) * G.ENERGY_UNIT;
+}
+
+// The integrator of the run; `wrap`: the particles are wrapped into the box
+// first.
+void integratorStep(bool wrap) {
+    // The velocity Verlet step wraps in its own first pass over the particles.
+    if (wrap && G.INTEGRATOR_TYPE == INTEGRATOR_VELOCITY_VERLET) {
+        VERLET_VELOCITY(true);
+        return;
+    }
+    if (wrap) RETURNINBOX2();
+    switch (G.INTEGRATOR_TYPE) {
+        case INTEGRATOR_BEEMAN: BEEMAN_INTEGRATOR(); break;
+        case INTEGRATOR_VERLET: DIFYR(G.SIM_TIME); break;
+        case INTEGRATOR_VELOCITY_VERLET: VERLET_VELOCITY(); break;
+        case INTEGRATOR_GEAR: GEAR_INTEGRATOR(); break;
+        case INTEGRATOR_NPH: PARRINELLO(); break;
+        case INTEGRATOR_NPT: NOSEPARR(); break;
+        case INTEGRATOR_FRICTION: FRICTION_INTEGRATOR(); break;
+        case INTEGRATOR_SHOCK_COMPRESS: SHOCK_COMP(); break;
+        default:
+            // Doing no step would run the clock over a frozen system.
+            ERR_MSG("Error in RUN: unknown integrator type " + std::to_string(G.INTEGRATOR_TYPE));
+    }
+}
+
+void runHardSpheres();
+void runSteps();
+
+void reflectAtPlane() {
+    const double plane = G.REFLECT_PLANE_Z;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        double& vz = G.VEL_Z[static_cast<size_t>(i)];
+        const double z = POS_Z(i);
+        if (plane >= 0.0) {
+            if (vz > 0.0 && z > plane) vz = -vz;
+        } else if (vz < 0.0 && z < plane) {
+            vz = -vz;
+        }
+    }
+}
+
+}  // namespace
+
+void RUN_TIME_STEPS() {
+    if (!G.CLOCK_STARTED) {
+        START_CLOCK();
+        G.CLOCK_STARTED = true;
+    }
+    INIT_SOLUTION();
+    if (G.VOLTEMP_VOLUME != 0) drawVolumeVelocities(G.VOLTEMP_VOLUME);
+    INIT_STRESS_DATA();
+    if (G.EWALD_ON && G.FRESH_START) EWALD_SETUP();
+
+    if (G.FRESH_START) {
+        G.VOLUME0 = VOL2() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            G.FORCE_X[k] = G.FORCE_Y[k] = G.FORCE_Z[k] = 0.0;
+        }
+        PPRINT0(G.SIM_TIME);
+        G.E_TOTAL0 = totalEnergyPerParticle();
+        OUTPUT_XYZ(1);
+    }
+
+    if (G.INTEGRATOR_TYPE == INTEGRATOR_HARD_SPHERES) {
+        runHardSpheres();
+    } else {
+        runSteps();
+    }
+
+    G.REWIND_RESULTS = false;
+    END_CLOCK_PRINT();
+    CONSOLE_LINE(FreeLine().text("N=").i32(G.N_PARTICLES));
+    OUTPUT_XYZ(0);
+}
+
+namespace {
+
+// The event-driven run replaces the steps; the step number counts its
+// collisions, so the next run counts from 1 again.
+void runHardSpheres() {
+    const double keptStep = G.TIME_STEP;
+    if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
+    HARD_SPHERE();
+    G.TIME_STEP = keptStep;
+    G.FRESH_START = false;
+    G.ISTEP_END = 0;
+}
+
+void runSteps() {
+    SAMPLE_VOLUMES_AT_START();
+    while (G.ISTEP <= G.ISTEP_END) {
+        COUNT_STEP_TAKEN();
+        if (abortRequested()) ERR_MSG("Calculation was aborted by user");
+        if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
+        if (G.FIRST_DUMMY != 0 && PERIOD_DUE(G.ISTEP, G.DUMMY_MOVE_PERIOD) && G.SIM_TIME != 0.0) MOVE_DUMMY_ATOM();
+        if (G.DUMMY_MOVE_PERIOD != 0) reflectAtPlane();
+        if (PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
+            OUTPUT_PDB_V();
+            WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
+        }
+        // The walls move on their own, so the particles may be wrapped into
+        // the box after them, by the integrator.
+        UPDATE_WALL_POSITION();
+        integratorStep(G.ANY_PERIODIC);
+        G.FRESH_START = false;
+        if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) OUTPUT_XYZ(1);
+        if (G.INTEGRATOR_TYPE != INTEGRATOR_VELOCITY_VERLET) {
+            G.ISTEP += 1;
+            G.SIM_TIME += G.TIME_STEP;
+        }
+        // The analyses of the volumes see the configuration with the step
+        // number and time it now has, whichever integrator made it.
+        SAMPLE_VOLUMES();
+        if (G.INTEGRATOR_TYPE != INTEGRATOR_VERLET && PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
+    }
+}
+
+}  // namespace
+
+}  // namespace zuro
