@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "platform/message_box.h"
 
 using namespace FX;

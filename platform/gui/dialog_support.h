@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 // The longest leading number of the text (0 when there is none).
 double fieldDouble(const FX::FXTextField* field);

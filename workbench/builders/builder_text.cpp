@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 std::string formatFixed(double value, int precision) {
     char buffer[512];

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/number_text.h"  // formatUpperG
+#include "platform/number_text.h"  // formatUpperG
 
 // What a builder operation hands back to its dialog: nothing to show, or an
 // error box with its title and text.

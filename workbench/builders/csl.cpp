@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "builders/unit_cell.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/reference_data.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "builders/builder_text.h"
 #include "builders/unit_cell.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/reference_data.h"
 
 namespace {

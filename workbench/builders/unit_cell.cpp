@@ -5,7 +5,7 @@
 
 #include "builders/atom_deletion.h"
 #include "document/lattice.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/reference_data.h"
 
 namespace {

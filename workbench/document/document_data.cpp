@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/reference_data.h"
 
 bool OpenDialogFlags::anyOpen() const {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 namespace {
 

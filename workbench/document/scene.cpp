@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/bonds.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "document/document_data.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "builders/atom_deletion.h"
 #include "document/bonds.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/reference_data.h"
 #include "formats/format_support.h"
 

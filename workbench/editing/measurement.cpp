@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 namespace {
 

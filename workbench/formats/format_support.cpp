@@ -8,7 +8,7 @@
 #include <istream>
 #include <locale.h>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/reference_data.h"
 
 const char* const TOO_MANY_TYPES = "More than 10 atom types";

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <tuple>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "results/frame_source.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <istream>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 std::string resultFilePath(const std::string& documentPath, const std::string& fileName) {
     if (documentPath.empty()) return {};

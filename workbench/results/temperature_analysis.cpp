@@ -5,7 +5,7 @@
 #include <fstream>
 #include <istream>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "tasks/atom_groups.h"
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "tasks/job_text.h"
 #include "tasks/task_settings.h"
 

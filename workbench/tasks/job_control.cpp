@@ -12,7 +12,7 @@
 #include <sstream>
 #include <vector>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "platform/engine_launcher.h"
 #include "tasks/job_text.h"
 #include "tasks/task_settings.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "formats/format_support.h"
 #include "tasks/job_text.h"
 

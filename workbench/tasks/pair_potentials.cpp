@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "formats/format_support.h"
 
 const std::array<const char*, 14> PAIR_KINDS = {"EAM", "Morse", "MorseM", "Morse_shift", "Buckingham",

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/document_data.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 // The kinds in the order of the "Potential" box.
 extern const std::array<const char*, 14> PAIR_KINDS;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "tasks/job_text.h"
 
 double reducedTimeUnitSeconds(double massUnit, double energyUnit, double lengthUnit) {

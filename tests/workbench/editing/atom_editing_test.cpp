@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "builders/atom_deletion.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "formats/format_support.h"
 #include "workbench/document/scene_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
 #include "document/lattice.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 

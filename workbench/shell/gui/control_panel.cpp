@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/gui/app_state.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/gui/command_ids.h"
 
 using namespace FX;

@@ -13,7 +13,7 @@
 #include "builders/unit_cell.h"
 #include "document/gui/app_state.h"
 #include "shell/gui/gl_child.h"
-#include "document/number_text.h"
+#include "platform/number_text.h"
 #include "document/gui/command_ids.h"
 #include "support/fox_harness.h"
 #include "workbench/shell/gui/shell_fixture.h"

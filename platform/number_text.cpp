@@ -1,4 +1,4 @@
-#include "document/number_text.h"
+#include "platform/number_text.h"
 
 #include <cerrno>
 #include <cmath>
