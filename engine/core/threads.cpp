@@ -91,12 +91,13 @@ public:
     }
 
     int size() const { return size_; }
-    // What starting a loop on m members costs (seconds): without bound for
-    // more members than the machine had free CPUs for, as they would only
-    // wait for each other's turns on the CPUs.
+    // What starting a loop on m members costs (seconds), as measured when
+    // the team started. A busy machine shows in those costs (its members
+    // sleep and wait for their turns on the CPUs); the count of CPUs free is
+    // not a bound: even then a loop of enough work gains from every member.
     double startCost(int m) const {
         if (m <= 1 || static_cast<size_t>(m) >= startCost_.size()) return 0.0;
-        return free_ > 0 && m > free_ ? HUGE_VAL : startCost_[static_cast<size_t>(m)];
+        return startCost_[static_cast<size_t>(m)];
     }
 
     // job(t) on members t = 0 .. count-1 (0 the calling thread; count at
@@ -155,15 +156,15 @@ private:
         }
     }
 
-    // The median time of an empty job on m members, for each m up to the
-    // CPUs free, the team just started; the counts take turns, so each meets
+    // The median time of an empty job on m members, for each m, the team
+    // just started; the counts take turns, so each meets
     // the machine as the others do. Each job follows a gap like that between
     // the loops of a step, so the members wait for it as they wait there:
     // spinning still where they spin, asleep where they sleep.
     void measureStarts() {
         constexpr int ROUNDS = 9;
         constexpr std::chrono::microseconds GAP{50};
-        const int most = free_ > 0 ? std::min(size_, free_) : size_;
+        const int most = size_;
         std::vector<std::vector<double>> took(static_cast<size_t>(most) + 1);
         const auto nothing = [](int) {};
         for (int r = 0; r < ROUNDS; ++r)

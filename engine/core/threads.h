@@ -38,7 +38,8 @@ int AFFINITY_CPU_COUNT();
 // The CPUs the machine's other runnable tasks, counted a few times over a
 // few milliseconds, leave free, and no more than its load of the last
 // minute leaves (the calling thread's own among them, so at least 1); 0 when
-// they cannot be counted.
+// they cannot be counted. Waiting threads spin a while only when every one
+// has a CPU free.
 int FREE_CPUS();
 // The cost of starting a loop for each thread it wakes that a value of
 // ZURO_LOOP_START_COST gives in place of the measured costs (seconds, for

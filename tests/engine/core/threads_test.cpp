@@ -65,11 +65,11 @@ TEST_F(ThreadsTest, FaultOfTheLowestBlockStopsTheEngine) {
 // start) together; the particles are cut into as many parts, none smaller
 // than SMALLEST_PART.
 TEST_F(ThreadsTest, LoopsWakeTheThreadsWorthTheirWork) {
-    // (Beyond the CPUs free the cost has no bound.)
+    // However busy the machine, every count of threads has a measured cost.
     G.THREADS = 4;
     for (int m = 2; m <= 4; ++m) {
         const double cost = LOOP_START_COST(m);
-        EXPECT_TRUE(cost > 0.0 && (cost < 0.1 || cost == HUGE_VAL)) << m << " " << cost;
+        EXPECT_TRUE(cost > 0.0 && cost < 0.1) << m << " " << cost;
     }
     EXPECT_EQ(LOOP_START_FROM_ENVIRONMENT("2e-6"), 2e-6);
     for (const char* value : {static_cast<const char*>(nullptr), "", "0", "-1e-6", "fast", "1e-6s", "5"})
