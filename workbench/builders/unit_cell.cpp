@@ -185,12 +185,12 @@ BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::st
                                  " atoms: choose fewer unit cells along a, b and c");
 }
 
-CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder) {
-    CrystalApply result;
-    result.outcome = checkCrystal(crystal);
-    if (result.outcome.ok()) result.outcome = checkCrystalSize(crystal, programFolder);
-    if (!result.outcome.ok()) return result;
+namespace {
 
+// Group, setting, cell, the rebuild choice and both tables of the crystal
+// into the document: everything of "Apply" but the atoms.
+void storeCrystalCell(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder,
+                      CrystalApply& result) {
     doc.spaceGroup = crystal.group;
     doc.spaceGroupSetting = settingCodeOfName(crystal.settingName);
     double* parameters[6] = {&doc.cellA, &doc.cellB, &doc.cellC, &doc.cellAlpha, &doc.cellBeta, &doc.cellGamma};
@@ -207,27 +207,96 @@ CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, 
         storeAsymmetricCell(doc, crystal.asymmetricRows);
         storeUnitCell(doc, crystal.unitRows);
     }
+}
 
-    // The unit cell becomes the structure, selected for the replication.
-    for (DoubleArray* a : {&doc.atomX, &doc.atomY, &doc.atomZ}) a->removeAll();
-    for (IntArray* a : {&doc.atomTypes, &doc.atomSelected, &doc.atomTags}) a->removeAll();
-    doc.typeNames = doc.unitTypeNames;
-    const int n = doc.unitCount;
-    for (int i = 0; i < n; ++i) {
-        Vec3 r = doc.fractionalToCartesian(doc.unitX[i], doc.unitY[i], doc.unitZ[i]);
-        int32_t tag = doc.interfaceLabels != 0 && uint32_t(i) < doc.unitCellTags.size() ? doc.unitCellTags[i] : 0;
-        doc.setAtom(uint32_t(i), r[0], r[1], r[2], doc.unitTypes[i], 1, tag);
-    }
+}  // namespace
+
+SuperCell buildSuperCell(const DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder,
+                         WorkProgress* progress) {
+    SuperCell built;
+    built.outcome = checkCrystal(crystal);
+    if (built.outcome.ok()) built.outcome = checkCrystalSize(crystal, programFolder);
+    if (!built.outcome.ok()) return built;
+
+    // The cell and unit cell as the document will have them, on a scratch
+    // document given what they take from the document: the parameters a
+    // text that is no number leaves as they are, and the unit cell's marks.
+    DocumentData cell;
+    cell.cellA = doc.cellA;
+    cell.cellB = doc.cellB;
+    cell.cellC = doc.cellC;
+    cell.cellAlpha = doc.cellAlpha;
+    cell.cellBeta = doc.cellBeta;
+    cell.cellGamma = doc.cellGamma;
+    cell.interfaceLabels = doc.interfaceLabels;
+    cell.unitCellTags.setSize(doc.unitCellTags.size());
+    for (uint32_t i = 0; i < doc.unitCellTags.size(); ++i) cell.unitCellTags[i] = doc.unitCellTags[i];
+    CrystalApply ignored;
+    storeCrystalCell(cell, crystal, programFolder, ignored);
+
+    // The unit cell, then its copies along a, along b and along c, each copy
+    // shifted from the atom it repeats as the document's copy command shifts
+    // it, so that the positions are the same to the last bit.
+    const int64_t unitAtoms = cell.unitCount;
+    const int64_t total = unitAtoms * crystal.counts[0] * crystal.counts[1] * crystal.counts[2];
+    for (DoubleArray* a : {&built.x, &built.y, &built.z}) a->reserve(uint32_t(total));
+    for (IntArray* a : {&built.types, &built.tags}) a->reserve(uint32_t(total));
+    const Vec3 &a = cell.cellMatrix[0], &b = cell.cellMatrix[1], &c = cell.cellMatrix[2];
+    ProgressTicker ticker(progress, total);
+    uint32_t n = 0;
+    for (int kc = 0; kc < crystal.counts[2]; ++kc)
+        for (int kb = 0; kb < crystal.counts[1]; ++kb)
+            for (int ka = 0; ka < crystal.counts[0]; ++ka)
+                for (int i = 0; i < unitAtoms; ++i) {
+                    Vec3 r = cell.fractionalToCartesian(cell.unitX[i], cell.unitY[i], cell.unitZ[i]);
+                    for (int d = 0; d < 3; ++d) {
+                        if (ka != 0) r[d] = r[d] + ka * a[d];
+                        if (kb != 0) r[d] = r[d] + kb * b[d];
+                        if (kc != 0) r[d] = r[d] + kc * c[d];
+                    }
+                    const bool original = ka == 0 && kb == 0 && kc == 0;
+                    const int32_t tag = original && cell.interfaceLabels != 0 && uint32_t(i) < cell.unitCellTags.size()
+                                            ? cell.unitCellTags[i]
+                                            : 0;
+                    built.x.setAtGrow(n, r[0]);
+                    built.y.setAtGrow(n, r[1]);
+                    built.z.setAtGrow(n, r[2]);
+                    built.types.setAtGrow(n, cell.unitTypes[i]);
+                    built.tags.setAtGrow(n, tag);
+                    ++n;
+                    if (!ticker.tick()) {
+                        built.stopped = true;
+                        return built;
+                    }
+                }
+    built.count = int32_t(n);
+    return built;
+}
+
+CrystalApply applySuperCell(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder,
+                            SuperCell&& superCell) {
+    CrystalApply result;
+    storeCrystalCell(doc, crystal, programFolder, result);
+
+    // The super cell replaces the atoms, none of them selected.
+    const int32_t n = superCell.count;
+    doc.atomX = std::move(superCell.x);
+    doc.atomY = std::move(superCell.y);
+    doc.atomZ = std::move(superCell.z);
+    doc.atomTypes = std::move(superCell.types);
+    doc.atomTags = std::move(superCell.tags);
+    doc.atomSelected.removeAll();
+    doc.atomSelected.setSize(uint32_t(n));
     doc.atomCount = n;
     doc.copyCursor = n;
-    doc.selectedCount = n;
+    doc.selectedCount = 0;
+    doc.typeNames = doc.unitTypeNames;
     doc.numTypes = doc.typeCount();
     doc.superCellN1 = crystal.counts[0];
     doc.superCellN2 = crystal.counts[1];
     doc.superCellN3 = crystal.counts[2];
     double* boxes[3] = {&doc.boxA, &doc.boxB, &doc.boxC};
     for (int i = 0; i < 3; ++i) scanDouble(crystal.boxSizes[i], *boxes[i]);
-    doc.replicateSupercell();
     for (int t = 0; t < doc.numTypes; ++t) {
         const std::string& name = doc.typeNames[t];
         doc.typeRadii[t] = doc.elementRadius(name);
@@ -238,6 +307,16 @@ CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, 
     doc.modified = 1;
     doc.cellBoxMode = 2;
     return result;
+}
+
+CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder) {
+    SuperCell superCell = buildSuperCell(doc, crystal, programFolder);
+    if (!superCell.outcome.ok()) {
+        CrystalApply refused;
+        refused.outcome = superCell.outcome;
+        return refused;
+    }
+    return applySuperCell(doc, crystal, programFolder, std::move(superCell));
 }
 
 double structureMassGrams(const DocumentData& doc) {

@@ -11,6 +11,7 @@
 
 #include "builders/builder_text.h"
 #include "document/document_data.h"
+#include "document/work_progress.h"
 #include "formats/symmetry_ops.h"
 
 // Grams per atomic mass unit.
@@ -82,6 +83,27 @@ BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 // cell when the crystal rebuilds it) times the three counts, which are
 // offered up to ten million each, past MAX_BUILT_ATOMS.
 BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::string& programFolder);
+
+// The atoms of a super cell, built beside the document: a build of millions
+// of atoms can then be stopped half way without touching the document.
+struct SuperCell {
+    BuilderOutcome outcome;  // refused before anything was built
+    bool stopped = false;    // the progress stopped the build
+    int32_t count = 0;
+    DoubleArray x, y, z;
+    IntArray types, tags;
+};
+
+// The long half of "Apply": checks the crystal as applyCrystal does and
+// builds its super cell from the unit cell (rebuilt or as typed) without
+// changing the document. The progress hears of the atoms built and may stop
+// the build.
+SuperCell buildSuperCell(const DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder,
+                         WorkProgress* progress = nullptr);
+// The other half: writes the crystal and the super cell built from it into
+// the document, whose atoms it replaces.
+CrystalApply applySuperCell(DocumentData& doc, const CrystalDescription& crystal, const std::string& programFolder,
+                            SuperCell&& superCell);
 
 // "Apply": writes group, setting code, cell and the rebuild choice into the
 // document, rebuilds the unit cell or stores both tables as they stand, and

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "builder_fixture.h"
+#include "formats/document_format.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -224,6 +227,111 @@ TEST_F(UnitCellTest, BicrystalTagsSurviveApplyOnlyInTheUnitCell) {
         doc.unitCellTags[0] = TAG_GRAIN_1;
         doc.unitCellTags[1] = TAG_INTERFACE_2;
     }
+}
+
+// The super cell is the unit cell copied along a, b and c by the document's
+// copy command, to the last bit of every position (-0 included), with the
+// unit cell's marks on the first copy only.
+TEST_F(UnitCellTest, SuperCellIsTheUnitCellCopiedAlongTheCellVectors) {
+    CrystalDescription salt =
+        cubicCrystal(225, 5.64, {{"Na", "-0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}, {3, 2, 4});
+    CrystalDescription triclinic = cubicCrystal(1, 4.0, {{"Cu", "0", "0", "0"}}, {2, 3, 2});
+    triclinic.rebuildUnitCell = false;
+    triclinic.parameters = {"4.1", "x", "5.3", "80", "95", "110"};
+    triclinic.unitRows = {{"Cu", "0", "0", "0"}, {"Cu", "0.5", "0.5", "0"}, {"Au", "0.5", "0", "0.5"}};
+    CrystalDescription hexagonal = cubicCrystal(194, 3.2, {{"Mg", "0.333333", "0.666667", "0.25"}}, {5, 4, 3});
+    hexagonal.parameters = {"3.21", "3.21", "5.21", "90", "90", "120"};
+    for (const CrystalDescription* crystal : {&salt, &triclinic, &hexagonal}) {
+        DocumentData built(&BuilderTest::reference());
+        DocumentData copied(&BuilderTest::reference());
+        for (DocumentData* doc : {&built, &copied}) {
+            doc->cellB = 7.0;  // kept where the text is no number
+            doc->interfaceLabels = 1;
+            doc->unitCellTags[0] = TAG_GRAIN_1;
+            doc->unitCellTags[2] = TAG_INTERFACE_2;
+        }
+        applyOrFail(built, *crystal);
+        CrystalDescription one = *crystal;
+        one.counts = {1, 1, 1};
+        applyOrFail(copied, one);
+        copied.selectAll();
+        copied.superCellN1 = crystal->counts[0];
+        copied.superCellN2 = crystal->counts[1];
+        copied.superCellN3 = crystal->counts[2];
+        copied.replicateSupercell();
+
+        const int n = copied.atomCount;
+        ASSERT_EQ(built.atomCount, n);
+        ASSERT_GT(n, copied.unitCount);
+        EXPECT_EQ(built.copyCursor, n);
+        EXPECT_EQ(built.selectedCount, 0);
+        EXPECT_EQ(countSelected(built), 0);
+        const size_t doubles = size_t(n) * sizeof(double), ints = size_t(n) * sizeof(int32_t);
+        EXPECT_EQ(std::memcmp(built.atomX.data(), copied.atomX.data(), doubles), 0);
+        EXPECT_EQ(std::memcmp(built.atomY.data(), copied.atomY.data(), doubles), 0);
+        EXPECT_EQ(std::memcmp(built.atomZ.data(), copied.atomZ.data(), doubles), 0);
+        EXPECT_EQ(std::memcmp(built.atomTypes.data(), copied.atomTypes.data(), ints), 0);
+        EXPECT_EQ(std::memcmp(built.atomTags.data(), copied.atomTags.data(), ints), 0);
+    }
+}
+
+// A build stopped at any report of its progress leaves the document as it
+// was, to the byte of its saved file. One that runs to its end has asked
+// about every 4096 atoms, holds no more room than its atoms take, and gives
+// the document what a plain Apply gives.
+TEST_F(UnitCellTest, AStoppedBuildLeavesTheDocumentAsItWas) {
+    struct StopAt : WorkProgress {
+        explicit StopAt(int n) : stopAt(n) {}
+        int stopAt;  // the report that stops the build; 0 for none
+        int reports = 0;
+        int64_t done = 0, total = 0;
+        bool report(int64_t d, int64_t t) override {
+            EXPECT_GT(d, done);
+            done = d;
+            total = t;
+            return ++reports != stopAt;
+        }
+    };
+    testsupport::TempDir dir;
+    auto saved = [&](const DocumentData& doc) {
+        const std::string path = dir.file("saved.tvr");
+        EXPECT_TRUE(writeDocumentFile(path, doc, DocumentView{}));
+        return testsupport::readFile(path);
+    };
+    auto startingDocument = [](DocumentData& doc) {
+        makeFcc(doc, 3.61, {2, 2, 2});
+        doc.atomTags[3] = TAG_SURFACE;
+        doc.atomSelected[5] = 1;
+        doc.selectedCount = 1;
+    };
+    DocumentData doc(&BuilderTest::reference());
+    startingDocument(doc);
+    const std::string before = saved(doc);
+    // 8 x 1320 atoms: two reports.
+    const CrystalDescription salt =
+        cubicCrystal(225, 5.64, {{"Na", "0", "0", "0"}, {"Cl", "0.5", "0.5", "0.5"}}, {11, 10, 12});
+    for (int stopAt : {1, 2}) {
+        StopAt progress(stopAt);
+        SuperCell stopped = buildSuperCell(doc, salt, programFolder(), &progress);
+        EXPECT_TRUE(stopped.stopped);
+        EXPECT_EQ(progress.reports, stopAt);
+        EXPECT_EQ(progress.total, 10560);
+        EXPECT_EQ(saved(doc), before);
+    }
+
+    StopAt never(0);
+    SuperCell finished = buildSuperCell(doc, salt, programFolder(), &never);
+    ASSERT_FALSE(finished.stopped);
+    EXPECT_EQ(never.reports, 2);
+    EXPECT_EQ(finished.count, 10560);
+    EXPECT_EQ(finished.x.capacity(), 10560u);
+    EXPECT_EQ(saved(doc), before);
+    CrystalApply result = applySuperCell(doc, salt, programFolder(), std::move(finished));
+    EXPECT_TRUE(result.outcome.ok());
+    DocumentData plain(&BuilderTest::reference());
+    startingDocument(plain);
+    applyOrFail(plain, salt);
+    EXPECT_EQ(saved(doc), saved(plain));
 }
 
 TEST_F(UnitCellTest, ZeroCountsAreRefusedBeforeAnyChange) {

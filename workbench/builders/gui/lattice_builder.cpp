@@ -647,13 +647,21 @@ bool LatticeBuilder::apply() {
     }
     if (!reportOutcome(checkCrystal(crystal))) return false;
     if (!reportOutcome(checkCrystalSize(crystal, appState->session.programFolder))) return false;
-    document->saveUndoSnapshot();
     CrystalApply result;
-    runLongWork(this, "Building the crystal...", [&](WorkProgress&) {
-        result = applyCrystal(document->doc, crystal, appState->session.programFolder);
-        if (result.outcome.ok()) document->rebuildScene();
+    const bool finished = runLongWork(this, "Building the crystal...", [&](WorkProgress& progress) {
+        // The new atoms are built beside the document: a Cancel leaves it,
+        // its undo steps and its view as they were.
+        SuperCell superCell = buildSuperCell(document->doc, crystal, appState->session.programFolder, &progress);
+        if (superCell.stopped) return false;
+        result.outcome = superCell.outcome;
+        if (!superCell.outcome.ok()) return true;
+        document->saveUndoSnapshot();
+        result = applySuperCell(document->doc, crystal, appState->session.programFolder, std::move(superCell));
+        document->rebuildScene();
         return true;
     });
+    // Cancelled: the builder stays open with the crystal as typed.
+    if (!finished) return false;
     if (!reportOutcome(result.outcome)) return false;
     if (result.unitRowsRebuilt) refillUnitTable(result.unitRows);
     densityField->setText(densityText(result.density));

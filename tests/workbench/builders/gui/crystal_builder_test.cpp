@@ -8,6 +8,7 @@
 
 #include "builder_gui_fixture.h"
 #include "builders/gui/lattice_builder.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "shell/gui/gl_view_window.h"
 
@@ -142,6 +143,41 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     doc(ids::ID_UNDO);
     EXPECT_EQ(d->doc.atomCount, 0);
     EXPECT_TRUE(messages.empty()) << texts().front();
+}
+
+// A large super cell shows its progress; Cancel leaves the document, its
+// undo steps and its view as they were, and the builder open.
+TEST_F(CrystalBuilderWindow, CancelOfALargeSuperCellLeavesTheDocumentAsItWas) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    typeRockSalt(b);
+    for (FXSpinner* count : b->counts) spin(count, 2);
+    press(b, LatticeBuilder::ID_APPLY);
+    ASSERT_EQ(d->doc.atomCount, 64);
+    const double x = d->doc.atomX[63];
+
+    for (FXSpinner* count : b->counts) spin(count, 13);  // 17,576 atoms
+    std::vector<std::string> statusTexts;
+    setProgressDialogHandler([&](FXProgressDialog& progress) {
+        statusTexts.push_back(window->getStatusBar()->getStatusLine()->getNormalText().text());
+        progress.handle(&progress, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    });
+    press(b, LatticeBuilder::ID_APPLY);
+    setProgressDialogHandler(nullptr);
+    EXPECT_EQ(statusTexts, std::vector<std::string>{"Building the crystal..."});
+    EXPECT_EQ(d->doc.atomCount, 64);
+    EXPECT_EQ(d->doc.atomX[63], x);
+    EXPECT_EQ(d->doc.superCellN1, 2);
+    EXPECT_EQ(d->doc.undoCount, 1);
+    EXPECT_EQ(d->atomBatch->spheres.size(), 64u);
+    EXPECT_TRUE(b->shown());
+    EXPECT_TRUE(messages.empty()) << texts().front();
+
+    press(b, LatticeBuilder::ID_APPLY);
+    EXPECT_EQ(d->doc.atomCount, 17576);
+    EXPECT_EQ(d->doc.undoCount, 2);
+    press(b, FXDialogBox::ID_CANCEL);
 }
 
 TEST_F(CrystalBuilderWindow, ABuiltCrystalShowsItsBondsAtOnce) {
