@@ -117,4 +117,21 @@ RunResult runCommand(const std::string& dir, const Launch& launch, int timeoutSe
     return r;
 }
 
+FileSizeLimit::FileSizeLimit(unsigned long long bytes) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    before_ = limit.rlim_cur;
+    handlerBefore_ = signal(SIGXFSZ, SIG_IGN);
+    limit.rlim_cur = rlim_t(bytes);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("cannot limit the file size");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(before_);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, handlerBefore_);
+}
+
 }  // namespace testsupport

@@ -29,6 +29,20 @@ private:
     std::string old_;
 };
 
+// A disk that fills up: while the object lives, no file of this process
+// grows past `bytes`, and a write past it fails (EFBIG) instead of raising
+// the signal that would end the test.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+private:
+    unsigned long long before_ = 0;
+    void (*handlerBefore_)(int) = nullptr;
+};
+
 void writeFile(const std::string& path, const std::string& text);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

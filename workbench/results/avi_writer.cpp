@@ -152,7 +152,9 @@ bool AviWriter::addFrame(const Color* pixels, int width, int height) {
     }
     frameOffsets_.push_back(uint32_t(position - (moviListStart_ + 4)));
     frameSizes_.push_back(imageSize);
-    if (std::fwrite(chunk.data(), 1, chunk.size(), file_) != chunk.size()) return failed_ = true, false;
+    // Flushed at once: a disk that is full fails this frame, not the close.
+    if (std::fwrite(chunk.data(), 1, chunk.size(), file_) != chunk.size() || std::fflush(file_) != 0)
+        return failed_ = true, false;
     return true;
 }
 

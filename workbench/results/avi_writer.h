@@ -25,10 +25,14 @@ public:
     bool open(const std::string& path);
     // Appends one frame of width x height pixels, rows from the top. The first
     // frame fixes the movie's size; a later frame of another size is cropped
-    // or padded with black at its right and bottom edges. False when the file
-    // is not open or cannot be written.
+    // or padded with black at its right and bottom edges. Each frame goes to
+    // the disk at once. False when the file is not open, when it cannot be
+    // written (close then fails too) or when the frame would take it past
+    // the size an AVI file can describe (close still completes the movie of
+    // the frames before).
     bool addFrame(const Color* pixels, int width, int height);
-    // Completes the headers and the index and closes the file.
+    // Completes the headers and the index and closes the file. False when
+    // the movie in the file is not complete.
     bool close();
 
     bool isOpen() const { return file_ != nullptr; }

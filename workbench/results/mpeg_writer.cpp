@@ -167,7 +167,10 @@ bool mpegEncodePixels(int picture, const uint8_t* rgb, int width, int height) {
     m.frame->pts = std::max<int64_t>(picture, m.nextPts);
     m.nextPts = m.frame->pts + 1;
     if (avcodec_send_frame(m.codec, m.frame) < 0) return m.failed = true, false;
-    return drain(m);
+    // Flushed at once: a disk that is full fails this picture, not the end.
+    if (!drain(m)) return false;
+    if (std::fflush(m.file) != 0) return m.failed = true, false;
+    return true;
 }
 
 bool mpegEncodeFrame(int picture, const std::string& baseName) {

@@ -22,10 +22,13 @@ bool mpegStart(int pictures, int width, int height, double bitRate, const std::s
 // read.
 bool mpegEncodeFrame(int picture, const std::string& baseName);
 
-// Codes picture i from 8-bit RGB pixels, rows from the top.
+// Codes picture i from 8-bit RGB pixels, rows from the top. What the coder
+// gives goes to the disk at once; false when it cannot be written (the movie
+// is then broken and mpegFinish fails too).
 bool mpegEncodePixels(int picture, const uint8_t* rgb, int width, int height);
 
 // Writes the remaining pictures and the sequence end code and closes the file.
+// False when the movie in the file is not complete.
 bool mpegFinish();
 
 // Reads a raw PPM (P6, maximum value 255). False when it is not one.

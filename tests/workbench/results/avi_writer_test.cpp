@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,23 @@ TEST(AviWriterTest, ReadableByFfprobe) {
                 << "frame " << i << " pixel " << p;
         }
     }
+}
+
+// A disk that fills up in the middle of a movie fails the frame that does
+// not fit, every later one and the close: the movie is not complete.
+TEST(AviWriterTest, AFailedWriteFailsTheFrameAndTheClose) {
+    TempDir dir;
+    const std::string path = dir.file("output.avi");
+    const std::vector<Color> pixels = testFrame(16, 8, 1);
+    const unsigned long long frameBytes = 8 + 8 * aviRowBytes(16);
+    AviWriter writer;
+    ASSERT_TRUE(writer.open(path));
+    ASSERT_TRUE(writer.addFrame(pixels.data(), 16, 8));
+    {
+        testsupport::FileSizeLimit full(std::filesystem::file_size(path) + frameBytes + frameBytes / 2);
+        EXPECT_TRUE(writer.addFrame(pixels.data(), 16, 8));
+        EXPECT_FALSE(writer.addFrame(pixels.data(), 16, 8));
+    }
+    EXPECT_FALSE(writer.addFrame(pixels.data(), 16, 8));
+    EXPECT_FALSE(writer.close());
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -160,4 +161,26 @@ TEST(MpegWriterTest, PicturesOfAnotherSizeAndFailures) {
     EXPECT_FALSE(readPpmFile("text.ppm", rgb, w, h)) << "only raw PPM";
     testsupport::writeFile("short.ppm", "P6\n4 4\n255\nabc");
     EXPECT_FALSE(readPpmFile("short.ppm", rgb, w, h)) << "a truncated picture";
+}
+
+// A disk that fills up in the middle of a movie fails the picture whose
+// stream does not fit, every later one and the end: the movie is not
+// complete.
+TEST(MpegWriterTest, AFailedWriteFailsThePictureAndTheEnd) {
+    TempDir dir;
+    ChangeDir inDir(dir.path());
+    ASSERT_TRUE(mpegStart(12, 32, 32, 8000000.0));
+    std::vector<uint8_t> grey(size_t(32 * 32 * 3), 0);
+    int firstFailure = -1;
+    {
+        testsupport::FileSizeLimit full(std::filesystem::file_size("mpg.mpg") + 64);
+        for (int i = 0; i < 12; ++i) {
+            std::fill(grey.begin(), grey.end(), uint8_t(20 * i));
+            const bool ok = mpegEncodePixels(i, grey.data(), 32, 32);
+            if (!ok && firstFailure < 0) firstFailure = i;
+            if (firstFailure >= 0) EXPECT_FALSE(ok) << "picture " << i;
+        }
+    }
+    EXPECT_GE(firstFailure, 0);
+    EXPECT_FALSE(mpegFinish());
 }

@@ -12,6 +12,7 @@ namespace {
 constexpr double SHOW_AFTER_SECONDS = 0.5;
 
 std::string running;
+std::string stepping;
 std::function<void(FXProgressDialog&)> dialogHandler;
 
 // The progress dialog, made when the work has run half a second. Each report
@@ -72,6 +73,8 @@ bool runLongWork(FXWindow* owner, const std::string& what, const std::function<b
     return work(progress);
 }
 
-const std::string& longWorkRunning() { return running; }
+const std::string& longWorkRunning() { return running.empty() ? stepping : running; }
+
+void setSteppedWorkStatus(const std::string& what) { stepping = what; }
 
 void setProgressDialogHandler(std::function<void(FXProgressDialog&)> handler) { dialogHandler = std::move(handler); }

@@ -17,6 +17,11 @@ bool runLongWork(FX::FXWindow* owner, const std::string& what, const std::functi
 // What runs now, for the status line; empty when nothing does.
 const std::string& longWorkRunning();
 
+// Long work that runs a step at a time between the user's events (a movie
+// recorded frame by frame) says what runs while no work of runLongWork
+// does; an empty text once it ended.
+void setSteppedWorkStatus(const std::string& what);
+
 // Tests: the handler sees the progress dialog after each of its updates (it
 // is then shown from the first report on) and may press its Cancel; an
 // empty function restores the delay.

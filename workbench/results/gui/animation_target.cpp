@@ -10,6 +10,7 @@
 
 #include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
+#include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
 #include "document/gui/scene_viewer.h"
 #include "document/scene.h"
@@ -130,6 +131,10 @@ bool beginMovies(ResultTarget& child) {
     return true;
 }
 
+void showMovieNotice(const ResultWindows::MovieNotice& notice) {
+    showMessage(notice.failed ? MessageIcon::Error : MessageIcon::Information, notice.title, notice.text);
+}
+
 // The frame just shown as the next picture of the movies begun.
 void recordMovieFrames(ResultTarget& child) {
     ResultWindows& windows = resultWindowsOf(child);
@@ -150,15 +155,19 @@ void recordMovieFrames(ResultTarget& child) {
                 rgb.push_back(FXBLUEVAL(c));
             }
         }
-        mpegEncodePixels(picture, rgb.data(), w, h);
+        // A movie that cannot take the frame ends here, with what it holds.
+        if (!mpegEncodePixels(picture, rgb.data(), w, h)) showMovieNotice(windows.finishMpeg());
     }
-    if (windows.aviBegun) aviAddFrame(picture, pixels.data(), width, height);
+    if (windows.aviBegun && !aviAddFrame(picture, pixels.data(), width, height))
+        showMovieNotice(windows.finishAvi());
+    if (windows.mpegBegun || windows.aviBegun)
+        setSteppedWorkStatus("Recording the movie: frame " + std::to_string(picture + 1) + " of " +
+                             std::to_string(child.doc.frameFiles.size()));
 }
 
 // Closes the movies, saying where each was saved.
 void closeMovies(ResultTarget& child) {
-    for (const ResultWindows::MovieNotice& notice : resultWindowsOf(child).finishMovies())
-        showMessage(MessageIcon::Information, notice.title, notice.text);
+    for (const ResultWindows::MovieNotice& notice : resultWindowsOf(child).finishMovies()) showMovieNotice(notice);
 }
 
 // The end of a play: the movies close and the document gets back the

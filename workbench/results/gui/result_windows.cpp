@@ -1,9 +1,12 @@
 #include "results/gui/result_windows.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
+#include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
@@ -63,14 +66,35 @@ ResultWindows::~ResultWindows() {
     }
 }
 
+namespace {
+
+// What the user is told of a movie just closed: saved only when the writer
+// completed it and its file is still where it was made.
+ResultWindows::MovieNotice closedMovieNotice(bool completed, const std::string& path, const std::string& title,
+                                             const std::string& text) {
+    std::error_code ec;
+    if (completed && std::filesystem::is_regular_file(path, ec)) return {title, text, false};
+    return {"Error", "Couldn't write output file " + path + ": the movie is incomplete", true};
+}
+
+}  // namespace
+
+ResultWindows::MovieNotice ResultWindows::finishMpeg() {
+    mpegBegun = false;
+    if (!aviBegun) setSteppedWorkStatus("");
+    return closedMovieNotice(mpegFinish(), mpegPath, "Mpeg saved", "Path to mpeg is " + mpegPath);
+}
+
+ResultWindows::MovieNotice ResultWindows::finishAvi() {
+    aviBegun = false;
+    if (!mpegBegun) setSteppedWorkStatus("");
+    return closedMovieNotice(aviClose(), aviPath, "Avi saved", "Path to avi is " + aviPath);
+}
+
 std::vector<ResultWindows::MovieNotice> ResultWindows::finishMovies() {
     std::vector<MovieNotice> notices;
-    if (mpegBegun && mpegFinish()) notices.push_back({"Mpeg saved", "Path to mpeg is " + mpegPath});
-    if (aviBegun) {
-        aviClose();
-        notices.push_back({"Avi saved", "Path to avi is " + aviPath});
-    }
-    mpegBegun = aviBegun = false;
+    if (mpegBegun) notices.push_back(finishMpeg());
+    if (aviBegun) notices.push_back(finishAvi());
     return notices;
 }
 

@@ -46,14 +46,20 @@ public:
     bool aviBegun = false;
     bool mpegBegun = false;
     std::string aviPath, mpegPath;
-    // A box telling where a finished movie was saved.
+    // A box telling where a finished movie was saved, or an error box naming
+    // the file of a movie that could not be written.
     struct MovieNotice {
         std::string title;
         std::string text;
+        bool failed = false;
     };
-    // Ends the movies this document began; the "Mpeg saved" and "Avi saved"
-    // boxes of the movies closed.
+    // Ends the movies this document began: the "Mpeg saved" and "Avi saved"
+    // boxes of the movies complete in their files, an error for one that is
+    // not (a write failed, or its file went while it was recorded).
     std::vector<MovieNotice> finishMovies();
+    // Ends one movie before the others, as after a frame it could not take.
+    MovieNotice finishMpeg();
+    MovieNotice finishAvi();
 
     // The structure the document had when the animation's play began: the
     // frames only show themselves, and the end of the play (or Stop) puts it

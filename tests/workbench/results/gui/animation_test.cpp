@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "document/gui/long_work.h"
 #include "document/gui/scene_viewer.h"
 #include "results/document_frames.h"
 #include "document/gui/command_ids.h"
@@ -44,6 +45,13 @@ protected:
     long tick() {
         child->getApp()->removeTimeout(child, ResultTarget::ID_ANIMATION_TIMER);
         return child->handle(nullptr, FXSEL(SEL_TIMEOUT, ResultTarget::ID_ANIMATION_TIMER), nullptr);
+    }
+    // Ticks "Make Mpeg" and "Create AVI".
+    void askForBothMovies() {
+        panel().makeMpegCheck->setCheck(TRUE);
+        command(doc::ID_MAKE_MPEG);
+        panel().createAviCheck->setCheck(TRUE);
+        command(doc::ID_ANIMATION_CHECKS);
     }
     bool timerArmed(FXuint id) const { return child->getApp()->hasTimeout(child, id); }
     // Ticks until the next frame is shown or the play stops (every second
@@ -312,10 +320,7 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
 TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
     argonAtoms(2);
     openFrames();
-    panel().makeMpegCheck->setCheck(TRUE);
-    command(doc::ID_MAKE_MPEG);
-    panel().createAviCheck->setCheck(TRUE);
-    command(doc::ID_ANIMATION_CHECKS);
+    askForBothMovies();
     EXPECT_EQ(child->doc.animationFlags.makeMpeg, 1);
     EXPECT_EQ(child->doc.animationFlags.createAvi, 1);
     const std::filesystem::path start = std::filesystem::current_path();
@@ -383,6 +388,38 @@ TEST_F(Animation, MoviesAreWrittenIntoTheFolderOfTheFrames) {
     const std::string shorter = testsupport::readFile(framesFolder + "/output.avi");
     std::memcpy(&frames, shorter.data() + 48, 4);
     EXPECT_EQ(frames, 1u);
+}
+
+// While movies are recorded the status line says which frame of how many.
+// A movie whose file cannot take a frame (a full disk) ends at once with an
+// error naming the file, while the play and the other movie go on; a movie
+// whose file was removed meanwhile is reported at the end. Neither is said
+// to be saved.
+TEST_F(Animation, AMovieThatCannotBeWrittenIsReportedNotSaved) {
+    argonAtoms(2);
+    openFrames();
+    askForBothMovies();
+    const std::string avi = framesFolder + "/output.avi", mpeg = framesFolder + "/mpg.mpg";
+    command(doc::ID_ANIMATE);
+    nextFrame();
+    EXPECT_EQ(longWorkRunning(), "Recording the movie: frame 1 of 3");
+    {
+        // Room for the small MPEG pictures, none for the next AVI frame.
+        testsupport::FileSizeLimit full(std::filesystem::file_size(avi) + 1000);
+        nextFrame();
+    }
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"Couldn't write output file " + avi + ": the movie is incomplete"});
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(child->doc.animationPlaying, 1);
+    EXPECT_EQ(longWorkRunning(), "Recording the movie: frame 2 of 3");
+
+    std::filesystem::remove(mpeg);
+    nextFrame();
+    nextFrame();  // the end of the list
+    EXPECT_EQ(child->doc.animationPlaying, 0);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{"Couldn't write output file " + avi + ": the movie is incomplete",
+                                                        "Couldn't write output file " + mpeg + ": the movie is incomplete"}));
+    EXPECT_EQ(longWorkRunning(), "");
 }
 
 TEST_F(Animation, ADocumentThatGoesTakesItsTimerAndThePanelWithIt) {
