@@ -169,6 +169,19 @@ TEST_F(ReferenceKernelTest, FastKernelsAsReference) {
              disorderedBox(diamondBasis(), 5.431 / c.length, 2, 0.03, c.skewed, 2, c.seed);
          },
          reference::STILLINGER_WEBER, 0.0, [] { return G.KERNEL_WORKSPACE.stillingerWeber != nullptr; }},
+        {"sw, second neighbours at the end of the reach",
+         [](const Box& c) {
+             // Silicon with its second neighbours (a / sqrt 2) a hair either side
+             // of the reach of the terms, 1.8 sigma: their legs' exponentials
+             // vanish or nearly, and so do the dividends of their terms. The
+             // first box is the perfect crystal, whose separations have zero
+             // components.
+             exec("poten 1 1 sw");
+             if (c.lists) exec("rlist");
+             const double a = 1.8 * 2.0951 * std::sqrt(2.0);
+             disorderedBox(diamondBasis(), a / c.length, 2, c.seed == 1 ? 0.0 : 2e-5, c.skewed, 1, c.seed);
+         },
+         reference::STILLINGER_WEBER, 0.0, [] { return G.KERNEL_WORKSPACE.stillingerWeber != nullptr; }},
     };
     for (const Kind& k : kinds)
         for (const Box& c : BOXES) {
