@@ -92,9 +92,11 @@ void CHECK_VOLUME_MEMBERS(int v) {
 
 namespace {
 
-// Every force set to zero; the threads clear the particles part by part
-// (a large system's parts those the force loop works on next), the rest on
-// the calling thread.
+// Every particle's force set to zero; the threads clear the particles part
+// by part (a large system's parts those the force loop works on next), the
+// rest on the calling thread. Places beyond the last particle are not
+// cleared: nothing writes there, and a place a new particle takes is cleared
+// when it is added (a small job's arrays have room for thousands more).
 void clearForces() {
     std::vector<double>* components[3] = {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z};
     const int n = G.N_PARTICLES;
@@ -103,8 +105,12 @@ void clearForces() {
     const Parts parts = PARTICLE_PARTS(1, sized ? n : 0);
     const bool cleared = G.FORCES_CLEARED;
     G.FORCES_CLEARED = false;
-    if (!sized || (parts.count <= 1 && !cleared)) {
+    if (!sized) {
         for (auto* f : components) std::fill(f->begin(), f->end(), 0.0);
+        return;
+    }
+    if (parts.count <= 1 && !cleared) {
+        for (auto* f : components) std::fill(f->begin(), f->begin() + n + 1, 0.0);
         return;
     }
     if (!cleared)
@@ -112,10 +118,7 @@ void clearForces() {
             const size_t first = static_cast<size_t>(parts.begin(t)), end = static_cast<size_t>(parts.end(t)) + 1;
             for (auto* f : components) std::fill(f->data() + first, f->data() + end, 0.0);
         });
-    for (auto* f : components) {
-        (*f)[0] = 0.0;
-        std::fill(f->begin() + n + 1, f->end(), 0.0);
-    }
+    for (auto* f : components) (*f)[0] = 0.0;
 }
 
 }  // namespace
