@@ -56,6 +56,9 @@ private:
 // The engine's threads: THREAD_COUNT() - 1 workers started at the first
 // parallel loop and kept to the end, the calling thread making up the team.
 // A loop wakes as many members as it has use for; the others sleep on.
+// The loop is over when its blocks are: a member that wakes only after the
+// others have done its share (its CPU was taken by other work) finds the
+// loop closed and goes back to sleep, instead of holding the step up.
 //
 // The engine shares its machine with other jobs: a thread waiting for the
 // next loop sleeps instead of spinning without end, so it never holds a
@@ -101,17 +104,20 @@ public:
     }
 
     // job(t) on members t = 0 .. count-1 (0 the calling thread; count at
-    // most size()); returns when all have finished.
-    void run(FunctionRef<void(int)> job, int count) {
+    // most size()) that wake in time, until the jobs have brought `left`
+    // down to 0 (each job counts down what it has finished and wakes the
+    // caller when it takes the last); returns when no member is still
+    // inside a job. A member may run job(t) more than once (every job
+    // must allow that) or not at all.
+    void run(FunctionRef<void(int)> job, int count, std::atomic<int>& left) {
         job_ = &job;
-        pending_.store(count - 1, std::memory_order_relaxed);
-        for (int t = 1; t < count; ++t) {
-            std::atomic<unsigned>& go = members_[static_cast<size_t>(t)].go;
-            go.fetch_add(1, std::memory_order_release);
-            go.notify_one();
-        }
+        count_ = count;
+        inside_.fetch_sub(CLOSED, std::memory_order_release);
+        wakeHelpers(0);
         job(0);
-        for (int left; (left = pending_.load(std::memory_order_acquire)) != 0;) awaitChange(pending_, left);
+        for (int l; (l = left.load(std::memory_order_acquire)) != 0;) awaitChange(left, l);
+        inside_.fetch_add(CLOSED, std::memory_order_acq_rel);
+        for (int in; (in = inside_.load(std::memory_order_acquire)) != CLOSED;) awaitChange(inside_, in);
         job_ = nullptr;
     }
 
@@ -120,6 +126,9 @@ public:
 private:
     // How long a waiting thread spins before it sleeps.
     static constexpr std::chrono::microseconds SPIN_TIME{100};
+
+    // Added to inside_ while no job may be entered.
+    static constexpr int CLOSED = 1 << 30;
 
     // A member's own signal, on a cache line of its own: the generation of
     // the jobs it has been given.
@@ -142,8 +151,21 @@ private:
         value.wait(old, std::memory_order_acquire);
     }
 
+    // Waking a sleeping thread costs the waker about as much as a short
+    // loop's share of work: each woken member wakes two more (member t
+    // wakes 2t + 1 and 2t + 2), so the caller makes two of those calls
+    // before it starts on its own share, not one for every member.
+    void wakeHelpers(int self) {
+        for (int t = 2 * self + 1; t <= 2 * self + 2 && t < count_; ++t) {
+            std::atomic<unsigned>& go = members_[static_cast<size_t>(t)].go;
+            go.fetch_add(1, std::memory_order_release);
+            go.notify_one();
+        }
+    }
+
     // Member `self`'s loop: each new generation of its signal is a job to
-    // take part in (or the end).
+    // take part in (or the end). The job is the one open when the member
+    // gets in, whichever woke it.
     void serve(int self) {
         std::atomic<unsigned>& go = members_[static_cast<size_t>(self)].go;
         unsigned seen = 0;
@@ -151,8 +173,11 @@ private:
             while (go.load(std::memory_order_acquire) == seen) awaitChange(go, seen);
             seen = go.load(std::memory_order_acquire);
             if (quit_.load(std::memory_order_acquire)) return;
-            (*job_)(self);
-            if (pending_.fetch_sub(1, std::memory_order_acq_rel) == 1) pending_.notify_one();
+            if ((inside_.fetch_add(1, std::memory_order_acq_rel) & CLOSED) == 0) {
+                wakeHelpers(self);
+                if (self < count_) (*job_)(self);
+            }
+            if (inside_.fetch_sub(1, std::memory_order_acq_rel) == CLOSED + 1) inside_.notify_one();
         }
     }
 
@@ -166,13 +191,21 @@ private:
         constexpr std::chrono::microseconds GAP{50};
         const int most = size_;
         std::vector<std::vector<double>> took(static_cast<size_t>(most) + 1);
-        const auto nothing = [](int) {};
         for (int r = 0; r < ROUNDS; ++r)
             for (int m = 2; m <= most; ++m) {
                 for (const auto until = std::chrono::steady_clock::now() + GAP; std::chrono::steady_clock::now() < until;) {
                 }
                 const auto start = std::chrono::steady_clock::now();
-                run(nothing, m);
+                // Until every member has come: the loop's share of a late
+                // one waits for it or goes to another member, either way
+                // later than its own.
+                std::atomic<int> coming{m};
+                std::vector<std::atomic<bool>> came(static_cast<size_t>(m));
+                run(
+                    [&](int t) {
+                        if (!came[static_cast<size_t>(t)].exchange(true) && coming.fetch_sub(1) == 1) coming.notify_one();
+                    },
+                    m, coming);
                 took[static_cast<size_t>(m)].push_back(
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             }
@@ -202,7 +235,8 @@ private:
     std::vector<std::thread> workers_;
     std::unique_ptr<Member[]> members_;
     FunctionRef<void(int)>* job_ = nullptr;
-    std::atomic<int> pending_{0};
+    int count_ = 0;                   // the members of the open job
+    std::atomic<int> inside_{CLOSED};  // the members inside a job, + CLOSED between jobs
     std::atomic<bool> quit_{false};
 };
 
@@ -216,7 +250,7 @@ Team& team() {
 // threads, so a thread works on the same particles from loop to loop (the
 // list parts are one block per thread) and finds them in its own cache; a
 // member that has done its own blocks takes over those that another, late
-// one has not started.
+// one has not started, and the loop ends when the last block does.
 void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRef<void(int)> body) {
     const int count = last - first + 1;
     Team& members = team();
@@ -227,15 +261,18 @@ void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRe
     if (taken.size() < static_cast<size_t>(count)) taken = std::vector<std::atomic<bool>>(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) taken[static_cast<size_t>(k)].store(false, std::memory_order_relaxed);
     parallelLoop.store(true);
+    std::atomic<int> left{count};
     auto work = [&](int k) {
         if (taken[static_cast<size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
         const int b = first + k;
-        if (fault.after(b)) return;
-        try {
-            body(b);
-        } catch (...) {
-            fault.keep(b);
+        if (!fault.after(b)) {
+            try {
+                body(b);
+            } catch (...) {
+                fault.keep(b);
+            }
         }
+        if (left.fetch_sub(1, std::memory_order_acq_rel) == 1) left.notify_one();
     };
     members.run(
         [&](int self) {
@@ -243,7 +280,7 @@ void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRe
             for (int k = 0; k < count; ++k)
                 if (!taken[static_cast<size_t>(k)].load(std::memory_order_relaxed)) work(k);
         },
-        threads);
+        threads, left);
     parallelLoop.store(false);
 }
 
@@ -349,11 +386,8 @@ int PART_COUNT(int particles, double seconds) {
     return std::max(1, std::min(THREADS_WORTH(particles * seconds), particles / SMALLEST_PART));
 }
 
-Parts PARTICLE_PARTS(int first, int last) {
-    // A particle's drift and kick, or its wrapping: a few of its numbers
-    // read and written.
-    constexpr double SECONDS_PER_PARTICLE = 4e-9;
-    return Parts{first, last, PART_COUNT(last - first + 1, SECONDS_PER_PARTICLE)};
+Parts PARTICLE_PARTS(int first, int last, double seconds) {
+    return Parts{first, last, PART_COUNT(last - first + 1, seconds)};
 }
 
 bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }

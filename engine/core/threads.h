@@ -118,8 +118,10 @@ struct Parts {
 // loop over parts gives the same bytes for any cut.
 int PART_COUNT(int particles, double seconds);
 // Particles first..last cut for the loops that take each particle on its
-// own (integrators, wrapping into the box), as PART_COUNT cuts them.
-Parts PARTICLE_PARTS(int first, int last);
+// own (integrators, wrapping into the box), as PART_COUNT cuts them for
+// `seconds` of work on each (by default a few of its numbers read and
+// written, as in a half kick).
+Parts PARTICLE_PARTS(int first, int last, double seconds = 4e-9);
 
 // Blocks of `size` indices covering first..last: how many, and the bounds of
 // block b.

@@ -195,7 +195,9 @@ void firstHalf(double dt, bool wrap) {
     const double h2 = dt * dt * 0.5;
     const double h = dt * 0.5;
     const bool reverse = G.REVERSE_STEP == G.ISTEP + 1;
-    const Parts blocks = PARTICLE_PARTS(1, G.N_PARTICLES);
+    // A particle's wrap, drift, kick and length moved take about four
+    // times a kick's work.
+    const Parts blocks = PARTICLE_PARTS(1, G.N_PARTICLES, 1.6e-8);
     const MinimumImage cell = MinimumImage::fromState();
     if (wrap && !cell.any) {
         RETURNINBOX2();

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/threads.h"
@@ -107,6 +108,20 @@ TEST_F(ThreadsTest, LoopsWakeTheThreadsWorthTheirWork) {
         2.5e-3);
     EXPECT_GE(ran.size(), 1u);
     EXPECT_LE(ran.size(), 2u);
+}
+
+// Loops in quick succession, of a few short blocks each, on threads that
+// often wake only after the others have finished the loop: every block runs
+// once, and what it wrote is there when the loop returns.
+TEST_F(ThreadsTest, EveryBlockRunsOnceHoweverLateAThreadWakes) {
+    G.THREADS = 8;
+    G.LOOP_START_COST = 1e-9;
+    std::vector<int> ran(40);
+    for (int loop = 0; loop < 3000; ++loop) {
+        const int count = 1 + loop % static_cast<int>(ran.size());
+        FOR_BLOCKS(count, [&](int b) { ran[static_cast<size_t>(b)] += 1; }, 1.0);
+        for (int b = 0; b < count; ++b) ASSERT_EQ(std::exchange(ran[static_cast<size_t>(b)], 0), 1) << loop << " " << b;
+    }
 }
 
 // Terms produced on any thread are taken in block order.
