@@ -155,6 +155,34 @@ inline __attribute__((always_inline)) void gatherTriples(const double* base, con
 #endif
 }
 
+// The x, y, z records of the n (at most LANES) consecutive points from
+// base on in the lanes of a, b and c, 0.0 in the lanes past them; reads
+// nothing past them. (Three loads and six shuffles, where gathering the
+// records takes a load a point and more shuffles.)
+inline __attribute__((always_inline)) void loadTriples(const double* base, int n, LanesD& a, LanesD& b, LanesD& c) {
+#if defined(__AVX512F__)
+    const unsigned values = 3u * static_cast<unsigned>(n);  // at most 24
+    const auto first = [&](unsigned from) {
+        return static_cast<__mmask8>(values <= from ? 0u : values >= from + 8 ? 0xFFu : (1u << (values - from)) - 1u);
+    };
+    const __m512d p = _mm512_maskz_loadu_pd(first(0), base), q = _mm512_maskz_loadu_pd(first(8), base + 8);
+    const __m512d r = _mm512_maskz_loadu_pd(first(16), base + 16);
+    // Lanes 0..4 (0..5 for x) from p and q, the rest from r.
+    const __m512d x = _mm512_permutex2var_pd(_mm512_permutex2var_pd(p, _mm512_set_epi64(0, 0, 15, 12, 9, 6, 3, 0), q),
+                                             _mm512_set_epi64(13, 10, 5, 4, 3, 2, 1, 0), r);
+    const __m512d y = _mm512_permutex2var_pd(_mm512_permutex2var_pd(p, _mm512_set_epi64(0, 0, 0, 13, 10, 7, 4, 1), q),
+                                             _mm512_set_epi64(14, 11, 8, 4, 3, 2, 1, 0), r);
+    const __m512d z = _mm512_permutex2var_pd(_mm512_permutex2var_pd(p, _mm512_set_epi64(0, 0, 0, 14, 11, 8, 5, 2), q),
+                                             _mm512_set_epi64(15, 12, 9, 4, 3, 2, 1, 0), r);
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &y, sizeof b);
+    std::memcpy(&c, &z, sizeof c);
+#else
+    a = b = c = LanesD{};
+    for (int l = 0; l < n; ++l) a[l] = base[3 * l], b[l] = base[3 * l + 1], c[l] = base[3 * l + 2];
+#endif
+}
+
 // base[index[l]] .. base[index[l] + 3] in lane l of a, b, c and d: records
 // of four values, each read with one load and the lanes put in place by
 // shuffles instead of four gathers.

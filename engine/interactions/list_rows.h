@@ -395,18 +395,20 @@ struct ForceRows {
         Running s = load(i);
         const double* u = t.u4 + 4 * at;
         const double *vx = t.v[0] + at, *vy = t.v[1] + at, *vz = t.v[2] + at;
+        // The partners below the bound lead the (ascending) row: with one
+        // part, all of them.
+        const int below = !HALF ? 0 : bound > r.n ? count : static_cast<int>(std::lower_bound(row, row + count, bound) - row);
         int k = 0;
-        if (HALF)
-            for (; k < count && row[k] < bound; ++k) {
-                addRecord(s, u + 4 * k);
-                subtractRecord(row[k], u + 4 * k);
-            }
+        for (; k < below; ++k) {
+            addRecord(s, u + 4 * k);
+            subtractRecord(row[k], u + 4 * k);
+        }
         for (; k < count; ++k) addRecord(s, u + 4 * k);
         if (PS) {
             for (k = 0; k < count; ++k)
                 s.sx = addTerm(s.sx, vx[k]), s.sy = addTerm(s.sy, vy[k]), s.sz = addTerm(s.sz, vz[k]);
             if (HALF)
-                for (k = 0; k < count && row[k] < bound; ++k) {
+                for (k = 0; k < below; ++k) {
                     const int j = row[k];
                     out.ps[0][j] += vx[k], out.ps[1][j] += vy[k], out.ps[2][j] += vz[k];
                 }

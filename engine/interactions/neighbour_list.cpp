@@ -229,22 +229,20 @@ void halfRowsAllPairs(const MinimumImage& cell) {
     const LaneImage image(cell);
     LanesI lane;
     for (int l = 0; l < LANES; ++l) lane[l] = l;
-    const LanesI last = splat(n);
     int count = 0;
     for (int i = 1; i < n; ++i) {
         start[i] = count + 1;
         const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
         for (int j0 = i + 1; j0 <= n; j0 += LANES) {
-            // Lanes past the last particle read its position and are left out.
-            LanesI j = splat(j0) + lane;
-            j = j > last ? last : j;
+            // Lanes past the last particle are left out. (A block without a
+            // partner stores none: no branch, which would be hard to predict.)
+            const LanesI j = splat(j0) + lane;
             LanesD dx, dy, dz;
-            gatherTriples(pos, 3 * j, dx, dy, dz);
+            loadTriples(pos + 3 * j0, std::min(LANES, n - j0 + 1), dx, dy, dz);
             dx -= xi, dy -= yi, dz -= zi;
             image.apply<AXES>(dx, dy, dz);
             const LanesL inside = (dx * dx + dy * dy + dz * dz < rl2) & (laneNumbers() <= static_cast<long long>(n - j0));
             const unsigned found = laneBits(inside);
-            if (found == 0) continue;
             if (count + std::popcount(found) >= capacity) ERR_MSG("List too small");
             count += compressStore(list + count + 1, j, found);
         }
@@ -1624,7 +1622,16 @@ void PAIR_FORCES_LIST(int v) {
         return;
     }
     REFRESH_LIST_CUTOFF();
-    CHECK_LIST_FOR_UPDATE(G.RCUT_MAX, LIST_HOLDS_PARTICLES());
+    if (LIST_FITS_CELLS(listRadius())) {
+        CHECK_LIST_FOR_UPDATE(G.RCUT_MAX, LIST_HOLDS_PARTICLES());
+    } else {
+        // A box too narrow for the cell grid holds few particles, its list is
+        // built over all pairs, and the cells of the look for missing pairs
+        // span most of the box: the look would cost more than the builds it
+        // spares, so the list is rebuilt as soon as the skin test fails.
+        skinTest(G.RCUT_MAX);
+        if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
+    }
     if (G.LIST_REBUILD) rebuild();
 
     const PairModel m = PairModel::fromState(false);

@@ -455,6 +455,30 @@ TEST_F(ListTest, PairListKeptWhileNoPairCanBeMissing) {
     }
 }
 
+// In a periodic box too narrow for the cell grid the pair list is rebuilt
+// as soon as the skin test fails, even where no pair can be missing (every
+// particle moved alike): the look for missing pairs would cost more there
+// than the build over all pairs. A box wide enough for cells keeps it.
+TEST_F(ListTest, NarrowBoxRebuildsOnceTheSkinTestFails) {
+    argon();
+    const double rl = 1.1 * 8.5125, skin = rl - 8.5125;
+    for (const double width : {3.0 * rl, 2.9 * rl}) {
+        setCell(width, width, width);
+        std::vector<std::array<double, 3>> r;
+        for (int i = 0; i < 64; ++i) r.push_back({4.0 * (i % 4), 4.0 * ((i / 4) % 4), 4.0 * (i / 16)});
+        place(r, {});
+        listsOn();
+        forces();
+        const int built = G.LIST_BUILD_COUNT;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            POS_X(i) += 0.6 * skin;
+            LIST_DISPLACE(i, 0.6 * skin, 0.0, 0.0);
+        }
+        forces();
+        EXPECT_EQ(G.LIST_BUILD_COUNT, built + (width < 3.0 * rl ? 1 : 0)) << width;
+    }
+}
+
 // Once the skin test has failed, the list is kept exactly while no pair
 // inside the cut-off is missing from it, however many particles moved more
 // than the skin less the largest move: in a periodic, a skewed, a partly
