@@ -573,7 +573,9 @@ TEST_F(ListTest, ListKeptExactlyWhileNoPairInsideTheCutOffIsMissing) {
                 }
                 bool missing = false;
                 for (const auto& pair : pairsWithin(rc)) missing = missing || listed.count(pair) == 0;
-                if (seed != 3) EXPECT_EQ(missing, seed >= 4);
+                if (seed != 3) {
+                    EXPECT_EQ(missing, seed >= 4);
+                }
                 CHECK_LIST_FOR_UPDATE(rc, true);
                 EXPECT_EQ(G.LIST_REBUILD, missing);
                 (G.LIST_REBUILD ? rebuilt : kept) += 1;
