@@ -86,10 +86,10 @@ void SET_UP_RUN() {
 
     SET_PERIODIC_FLAGS();
 
-    if (G.DIRECT_COULOMB && G.ANY_PERIODIC) ERR_MSG("Direct columb sum and periodic not compatible");
-    if (G.DIRECT_COULOMB && G.EWALD_ON) ERR_MSG("Direct columb sum and Ewald sum not compatible");
+    if (G.DIRECT_COULOMB && G.ANY_PERIODIC) ERR_MSG("Direct Coulomb sum and periodic not compatible");
+    if (G.DIRECT_COULOMB && G.EWALD_ON) ERR_MSG("Direct Coulomb sum and Ewald sum not compatible");
     if (G.EWALD_ON && !G.FULLY_PERIODIC) ERR_MSG("Ewald sum needs periodic condition in all directions");
-    if (G.EWALD_ON && G.LIST_ON) ERR_MSG("Neibour list for Ewald sum not implemented");
+    if (G.EWALD_ON && G.LIST_ON) ERR_MSG("Neighbour list for Ewald sum not implemented: remove rlist or ewald");
     REFUSE_LIST_COULOMB();
 
     G.BOND_LIST_CAPACITY = 32 * G.N_PARTICLES;

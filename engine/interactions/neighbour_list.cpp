@@ -1182,7 +1182,7 @@ void rebuild() {
 
 void REFUSE_LIST_COULOMB() {
     if (G.DIRECT_COULOMB && G.LIST_ON)
-        ERR_MSG("Direct columb sum with neighbour list not implemented: remove rlist or direct_columb");
+        ERR_MSG("Direct Coulomb sum with neighbour list not implemented: remove rlist or direct_columb");
 }
 
 void GROW_NEIGHBOUR_LIST(long long entries) {

@@ -147,10 +147,10 @@ TEST_F(RunTest, ConsistencyChecksInOrder) {
         double box;
         const char* message;
     } cases[] = {
-        {true, true, false, 10.0, " Direct columb sum and periodic not compatible"},
-        {true, true, false, 0.0, " Direct columb sum and Ewald sum not compatible"},
+        {true, true, false, 10.0, " Direct Coulomb sum and periodic not compatible"},
+        {true, true, false, 0.0, " Direct Coulomb sum and Ewald sum not compatible"},
         {false, true, false, 0.0, " Ewald sum needs periodic condition in all directions"},
-        {false, true, true, 10.0, " Neibour list for Ewald sum not implemented"},
+        {false, true, true, 10.0, " Neighbour list for Ewald sum not implemented: remove rlist or ewald"},
     };
     for (const auto& c : cases) {
         SET_DEFAULTS();

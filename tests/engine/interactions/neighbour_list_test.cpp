@@ -665,7 +665,7 @@ TEST_F(ListTest, DirectCoulombWithListIsRefused) {
     listsOn();
     G.DIRECT_COULOMB = true;
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }),
-              " Direct columb sum with neighbour list not implemented: remove rlist or direct_columb");
+              " Direct Coulomb sum with neighbour list not implemented: remove rlist or direct_columb");
 }
 
 namespace {
@@ -745,7 +745,7 @@ TEST(ListRun, EwaldWithListIsRefused) {
                            crystalScript("rlist 1.1\newald 5 0 3\n"));
     const auto r = testsupport::runIn(dir.path(), ZURO_BINARY, 120);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), " Neibour list for Ewald sum not implemented\n");
+    EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), " Neighbour list for Ewald sum not implemented: remove rlist or ewald\n");
 }
 
 // Rows of every length up to past the register sorts (16, 32, 48, 64
