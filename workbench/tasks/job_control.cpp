@@ -211,9 +211,12 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     if (!process.running) {
         endJob(doc, jobRunning);
         result.status = PollStatus::Ended;
-        result.title = "Info";
         std::string line;
         const bool failed = process.exitStatus != 0 || process.signal != 0;
+        // A stop the user asked for (Reset) is what was wanted, not an error.
+        std::error_code ec;
+        result.failed = failed && !fs::exists(joinPath(folder, "abort.txt"), ec);
+        result.title = result.failed ? "Error" : "Info";
         if (failed && readErrorLine(errorPath, line)) {
             result.message = line;
             std::remove(errorPath.c_str());

@@ -74,6 +74,7 @@ struct PollResult {
     PollStatus status = PollStatus::NoJob;
     std::string title;
     std::string message;
+    bool failed = false;  // the engine stopped on an error: `message` is an error
     bool rearm() const { return status == PollStatus::Waiting || status == PollStatus::Updated; }
 };
 
@@ -82,6 +83,8 @@ struct PollResult {
 // engine process has exited, also across the several runs of one script;
 // the message is then the first line of "error.txt" (deleted afterwards)
 // when the engine failed (exit status or signal), else "Solution is done".
+// A failure is an error, titled "Error", unless the user asked for the stop
+// ("abort.txt" is there); the rest is titled "Info".
 PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
 
 // Asks the engine of the job folder to stop: creates "abort.txt" (an

@@ -30,12 +30,23 @@ double switchedTimeStep(double step, double unitFs, bool toReduced) { return toR
 
 const char* timeStepLabel(bool femtoseconds) { return femtoseconds ? "Time step (fs)" : "Time step (reduced)"; }
 
+std::string neighbourListOffReason(const DocumentData& doc) {
+    const char* sum = doc.useEwald != 0 ? "Ewald" : doc.directCoulomb != 0 ? "direct Coulomb" : nullptr;
+    if (sum == nullptr) return "";
+    return std::string("Off with the ") + sum + " sum:\nthe engine has no list for it.";
+}
+
+bool neighbourListUsed(const DocumentData& doc) {
+    return doc.useNeighbourList != 0 && neighbourListOffReason(doc).empty();
+}
+
 RunDialogEnables runDialogEnables(const RunDialogChecks& c) {
     RunDialogEnables e;
     e.temperatureFields = c.constTemperature;
     // A restarted job takes the list and the velocities from the saved state.
-    e.neighbourListFields = c.useNeighbourList && !c.restart;
-    e.neighbourListCheck = !c.restart;
+    e.neighbourListCheck = !c.restart && !c.listKeptOff;
+    e.neighbourListFields = c.useNeighbourList && e.neighbourListCheck;
+    e.initialTemperature = !c.restart;
     e.pressureFields = c.constPressure;
     e.pressureYZ = c.constPressure && !c.isotropicPressure;
     e.thermalStress = c.stress;

@@ -29,6 +29,14 @@ double switchedTimeStep(double step, double unitFs, bool toReduced);
 // "Time step (reduced)" for reduced time, "Time step (fs)" for femtoseconds.
 const char* timeStepLabel(bool femtoseconds);
 
+// The engine has no neighbour list for the Coulomb sums: a job with the
+// Ewald or the direct sum runs without one, whatever "use neighbors list"
+// says (the setting is kept for the jobs without them). The reason, as the
+// run dialog shows it beside the check it switched off; "" when nothing
+// keeps the list off.
+std::string neighbourListOffReason(const DocumentData& doc);
+bool neighbourListUsed(const DocumentData& doc);
+
 // The checks of the run dialog that decide which fields are enabled.
 struct RunDialogChecks {
     bool constTemperature = false;
@@ -37,12 +45,14 @@ struct RunDialogChecks {
     bool constPressure = false;
     bool isotropicPressure = true;
     bool stress = false;
+    bool listKeptOff = false;  // a Coulomb sum of the document keeps the list off
 };
 
 struct RunDialogEnables {
     bool temperatureFields = false;   // target temperature and its relaxation time
     bool neighbourListFields = false; // maximum neighbours, cut-off factor, Hmin, Hmax
-    bool neighbourListCheck = false;  // the "use neighbors list" check and the initial temperature
+    bool neighbourListCheck = false;  // the "use neighbors list" check
+    bool initialTemperature = false;
     bool pressureFields = false;      // Px, the isotropy check, relaxation time, bulk modulus
     bool pressureYZ = false;          // Py and Pz
     bool thermalStress = false;

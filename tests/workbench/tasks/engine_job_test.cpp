@@ -306,7 +306,8 @@ TEST(EngineJob, OpenAxesRunBetweenWalls) {
 
 // Charged types with the Ewald sum in the periodic crystal, then with the
 // direct Coulomb sum in a cluster (the engine takes neither with lists, nor
-// the direct sum with a periodic box).
+// the direct sum with a periodic box): the job runs without the neighbour
+// list that a new document asks for.
 TEST(EngineJob, RockSaltRunsWithEitherCoulombSum) {
     for (bool ewald : {true, false}) {
         EngineJob j;
@@ -314,7 +315,7 @@ TEST(EngineJob, RockSaltRunsWithEitherCoulombSum) {
         makeRockSalt(d);
         d.useEwald = ewald;
         d.directCoulomb = !ewald;
-        d.useNeighbourList = 0;
+        d.useNeighbourList = 1;  // as a new document has it
         d.periodicA = d.periodicB = d.periodicC = ewald;
         d.ewaldParams = {5.5, 0.61, 7, 7, 7};
         d.stepCount = 10;
@@ -329,7 +330,7 @@ TEST(EngineJob, ChargeEquilibrationRunsWithTheShippedParameters) {
     writeFile(j.program.file("qeq_params.dat"), readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
     makeRockSalt(j.doc);
     j.doc.useEwald = 1;
-    j.doc.useNeighbourList = 0;
+    j.doc.useNeighbourList = 1;
     j.doc.ewaldParams = {5.5, 0.61, 7, 7, 7};
     j.doc.useQeq = 1;
     j.doc.qeqPeriod = 5;

@@ -259,27 +259,31 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         const char* errorText;  // nullptr: no "error.txt"
         ProcessPoll exit;
         std::string message;
+        bool failed;              // reported as an error
+        bool abortAsked = false;  // the user asked for the stop
     };
     const std::vector<Case> cases = {
-        {nullptr, {false, 0, 0}, "Solution is done"},
-        {" Calculation was aborted by user\r\n", {false, 1, 0}, " Calculation was aborted by user"},
-        {"first\nsecond\n", {false, 1, 0}, "first"},
-        {nullptr, {false, 3, 0}, "The engine stopped with exit status 3"},
-        {nullptr, {false, -1, 9}, "The engine was stopped by signal 9"},
-        {"Killed\n", {false, -1, 9}, "Killed"},
+        {nullptr, {false, 0, 0}, "Solution is done", false},
+        {" Calculation was aborted by user\r\n", {false, 1, 0}, " Calculation was aborted by user", false, true},
+        {"first\nsecond\n", {false, 1, 0}, "first", true},
+        {nullptr, {false, 3, 0}, "The engine stopped with exit status 3", true},
+        {nullptr, {false, -1, 9}, "The engine was stopped by signal 9", true},
+        {"Killed\n", {false, -1, 9}, "Killed", true},
         // A run that succeeded is never reported with a message it did not write.
-        {"an old message\n", {false, 0, 0}, "Solution is done"},
+        {"an old message\n", {false, 0, 0}, "Solution is done", false},
     };
     for (const Case& c : cases) {
         start();
         launcher.next = {true, -1, 0};
         EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
         if (c.errorText) writeFile(job.file("error.txt"), c.errorText);
+        if (c.abortAsked) EXPECT_TRUE(requestAbort(doc));
         launcher.next = c.exit;
         PollResult r = pollJob(doc, jobRunning);
         EXPECT_EQ(r.status, PollStatus::Ended);
         EXPECT_FALSE(r.rearm());
-        EXPECT_EQ(r.title, "Info");
+        EXPECT_EQ(r.failed, c.failed) << c.message;
+        EXPECT_EQ(r.title, c.failed ? "Error" : "Info") << c.message;
         EXPECT_EQ(r.message, c.message);
         EXPECT_EQ(jobRunning, 0);
         EXPECT_EQ(doc.engineProcess.pid, 0);
@@ -288,6 +292,7 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         EXPECT_EQ(fileExists(job.file("error.txt")), c.errorText != nullptr && !failed) << c.message;
         EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::NoJob);
         std::remove(job.file("error.txt").c_str());
+        std::remove(job.file("abort.txt").c_str());
     }
 }
 

@@ -54,6 +54,17 @@ TEST(RunSettings, EnablingRules) {
     EXPECT_FALSE(runDialogEnables(c).neighbourListFields);
     EXPECT_TRUE(runDialogEnables(c).neighbourListCheck);
 
+    // A Coulomb sum keeps the list off; the initial temperature stays.
+    c.useNeighbourList = true;
+    c.listKeptOff = true;
+    e = runDialogEnables(c);
+    EXPECT_FALSE(e.neighbourListCheck);
+    EXPECT_FALSE(e.neighbourListFields);
+    EXPECT_TRUE(e.initialTemperature);
+    c.restart = true;
+    EXPECT_FALSE(runDialogEnables(c).initialTemperature);
+    c.restart = c.listKeptOff = false;
+
     c.constPressure = true;
     e = runDialogEnables(c);
     EXPECT_TRUE(e.pressureFields);
@@ -67,6 +78,21 @@ TEST(RunSettings, EnablingRules) {
     e = runDialogEnables(c);
     EXPECT_TRUE(e.temperatureFields);
     EXPECT_TRUE(e.thermalStress);
+}
+
+TEST(RunSettings, CoulombSumsKeepTheNeighbourListOff) {
+    DocumentData d;
+    EXPECT_EQ(d.useNeighbourList, 1);
+    EXPECT_TRUE(neighbourListUsed(d));
+    EXPECT_EQ(neighbourListOffReason(d), "");
+    d.useEwald = 1;
+    EXPECT_FALSE(neighbourListUsed(d));
+    EXPECT_EQ(neighbourListOffReason(d), "Off with the Ewald sum:\nthe engine has no list for it.");
+    d.useEwald = 0, d.directCoulomb = 1;
+    EXPECT_FALSE(neighbourListUsed(d));
+    EXPECT_EQ(neighbourListOffReason(d), "Off with the direct Coulomb sum:\nthe engine has no list for it.");
+    d.directCoulomb = 0, d.useNeighbourList = 0;
+    EXPECT_FALSE(neighbourListUsed(d));
 }
 
 TEST(RunSettings, ChecksOfOk) {

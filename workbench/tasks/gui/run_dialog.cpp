@@ -34,6 +34,10 @@ FXIMPLEMENT(RunDialog, EditingDialog, RunDialogMap, ARRAYNUMBER(RunDialogMap))
 
 namespace {
 
+// Both clamps take their relaxation time in reduced units, whichever unit
+// the time step is shown in.
+constexpr const char* RELAXATION_TIME_LABEL = "Relaxation time (reduced)";
+
 constexpr FXuint GROUP_STYLE = FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_Y);
 
 FXMatrix* labelledGrid(FXComposite* parent, const char* title, int columns = 2) {
@@ -69,7 +73,7 @@ RunDialog::RunDialog(DocumentWindow* owner) : EditingDialog(owner, "Set paramete
 
     FXMatrix* thermostat = labelledGrid(top, "Constant temperature options");
     temperature = labelled(thermostat, "Temperature (K)", makeReal, 16);
-    temperatureRelaxation = labelled(thermostat, "Relaxation time", makeReal, 16);
+    temperatureRelaxation = labelled(thermostat, RELAXATION_TIME_LABEL, makeReal, 16);
     new FXLabel(thermostat, " ");
     constTemperature = new FXCheckButton(thermostat, "const temperature", this, ID_CONST_TEMPERATURE);
 
@@ -79,6 +83,7 @@ RunDialog::RunDialog(DocumentWindow* owner) : EditingDialog(owner, "Set paramete
     hmin = labelled(list, "Hmin", makeReal, 10);
     hmax = labelled(list, "Hmax", makeReal, 10);
     useNeighbourList = new FXCheckButton(list, "use neighbors list", this, ID_USE_LIST);
+    neighbourListNote = new FXLabel(static_cast<FXComposite*>(list->getParent()), FXString::null, nullptr, JUSTIFY_LEFT);
 
     FXHorizontalFrame* middle = new FXHorizontalFrame(content, LAYOUT_FILL_X);
     FXVerticalFrame* left = new FXVerticalFrame(middle, LAYOUT_FILL_Y, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -94,11 +99,11 @@ RunDialog::RunDialog(DocumentWindow* owner) : EditingDialog(owner, "Set paramete
     px = realField(barostat, 13, this, ID_PX);
     isotropy = new FXCheckButton(barostat, FXString::null, this, ID_ISOTROPY);
     constPressure = new FXCheckButton(barostat, FXString::null, this, ID_CONST_PRESSURE);
-    for (const char* label : {"Py(Mbar)", "Relaxation time", "Hugoniostat"}) new FXLabel(barostat, label);
+    for (const char* label : {"Py(Mbar)", RELAXATION_TIME_LABEL, "Hugoniostat"}) new FXLabel(barostat, label);
     py = realField(barostat, 13);
     pressureRelaxation = realField(barostat, 13);
     hugoniostat = new FXCheckButton(barostat, FXString::null, this, ID_HUGONIOSTAT);
-    for (const char* label : {"Pz(Mbar)", "Bulk module(Mbar)", ""}) new FXLabel(barostat, label);
+    for (const char* label : {"Pz(Mbar)", "Bulk modulus(Mbar)", ""}) new FXLabel(barostat, label);
     pz = realField(barostat, 13);
     bulkModulus = realField(barostat, 13);
     new FXLabel(barostat, "");
@@ -135,7 +140,10 @@ void RunDialog::load(const DocumentData& d) {
     cutoffFactor->setText(textG6(d.listCutoffFactor));
     hmin->setText(textG6(d.listHmin));
     hmax->setText(textG6(d.listHmax));
-    useNeighbourList->setCheck(d.useNeighbourList != 0);
+    const std::string listOff = neighbourListOffReason(d);
+    listKeptOff_ = !listOff.empty();
+    neighbourListNote->setText(listOff.c_str());
+    useNeighbourList->setCheck(neighbourListUsed(d));
     savePeriod->setText(textInt(d.savePeriod));
     printPeriod->setText(textInt(d.printPeriod));
     px->setText(textG6(d.pressureX));
@@ -171,7 +179,8 @@ void RunDialog::store(DocumentData& d) const {
     d.listCutoffFactor = fieldDouble(cutoffFactor);
     d.listHmin = fieldDouble(hmin);
     d.listHmax = fieldDouble(hmax);
-    d.useNeighbourList = useNeighbourList->getCheck() == TRUE;
+    // Switched off only for the Coulomb sum: the setting stays for jobs without it.
+    if (!listKeptOff_) d.useNeighbourList = useNeighbourList->getCheck() == TRUE;
     d.savePeriod = fieldInt(savePeriod);
     d.printPeriod = fieldInt(printPeriod);
     d.pressureX = fieldDouble(px);
@@ -200,12 +209,17 @@ void RunDialog::applyEnables() {
     checks.constPressure = constPressure->getCheck() == TRUE;
     checks.isotropicPressure = isotropy->getCheck() == TRUE;
     checks.stress = stress->getCheck() == TRUE;
+    checks.listKeptOff = listKeptOff_;
     const RunDialogEnables e = runDialogEnables(checks);
     for (FXWindow* w : {static_cast<FXWindow*>(temperature), static_cast<FXWindow*>(temperatureRelaxation)})
         setEnabled(w, e.temperatureFields);
     for (FXWindow* w : {maxNeighbours, cutoffFactor, hmin, hmax}) setEnabled(w, e.neighbourListFields);
     setEnabled(useNeighbourList, e.neighbourListCheck);
-    setEnabled(initialTemperature, e.neighbourListCheck);
+    setEnabled(initialTemperature, e.initialTemperature);
+    if (listKeptOff_)
+        neighbourListNote->show();
+    else
+        neighbourListNote->hide();
     for (FXWindow* w : {static_cast<FXWindow*>(px), static_cast<FXWindow*>(isotropy),
                         static_cast<FXWindow*>(pressureRelaxation), static_cast<FXWindow*>(bulkModulus)})
         setEnabled(w, e.pressureFields);
@@ -287,7 +301,7 @@ long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
                                  {stepCount, "Number steps", count},
                                  {initialTemperature, "Initial temperature (K)", real.nonNegative()},
                                  {temperature, "Temperature (K)", real.nonNegative()},
-                                 {temperatureRelaxation, "Relaxation time", real.nonNegative()},
+                                 {temperatureRelaxation, RELAXATION_TIME_LABEL, real.nonNegative()},
                                  {maxNeighbours, "Max neighbors", count},
                                  {cutoffFactor, "Cutoff factor", real.nonNegative()},
                                  {hmin, "Hmin", real.nonNegative()},
@@ -297,8 +311,8 @@ long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
                                  {px, "Px(Mbar)", real},
                                  {py, "Py(Mbar)", real},
                                  {pz, "Pz(Mbar)", real},
-                                 {pressureRelaxation, "Relaxation time", real.nonNegative()},
-                                 {bulkModulus, "Bulk module(Mbar)", real}}))
+                                 {pressureRelaxation, RELAXATION_TIME_LABEL, real.nonNegative()},
+                                 {bulkModulus, "Bulk modulus(Mbar)", real}}))
         return 1;
     const double femtosecondsPerStepUnit =
         femtoseconds->getCheck() == TRUE ? 1.0 : reducedTimeUnitFs(fieldDouble(amx), fieldDouble(ux), fieldDouble(rx));

@@ -66,6 +66,7 @@ public:
     FX::FXTextField* hmin = nullptr;
     FX::FXTextField* hmax = nullptr;
     FX::FXCheckButton* useNeighbourList = nullptr;
+    FX::FXLabel* neighbourListNote = nullptr;  // why the list is off, shown while it is
     // Output options and time units
     FX::FXTextField* savePeriod = nullptr;
     FX::FXTextField* printPeriod = nullptr;
@@ -93,4 +94,5 @@ private:
     void applyEnables();
     void markModified();
     bool femtosecondsShown_ = false;  // the unit the time-step field is in
+    bool listKeptOff_ = false;        // a Coulomb sum of the document keeps the list off
 };

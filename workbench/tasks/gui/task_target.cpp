@@ -152,7 +152,7 @@ long TaskTarget::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
     if (result.status == PollStatus::Ended) {
         // The view shows the document's own structure again.
         rebuildScene();
-        showMessage(MessageIcon::Information, result.title, result.message);
+        showMessage(result.failed ? MessageIcon::Error : MessageIcon::Information, result.title, result.message);
     }
     return 1;
 }

@@ -182,7 +182,9 @@ TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
     run("read coord missing.lat\nfinish\n");
     EXPECT_EQ(readFile(job.file("lat.txt")), "read coord missing.lat\nfinish\n");
     ASSERT_TRUE(waitFor([&] { return ended(); }));
-    EXPECT_EQ(endOfJob()->title, "Info");
+    // An error, in an error box.
+    EXPECT_EQ(endOfJob()->title, "Error");
+    EXPECT_EQ(endOfJob()->icon, MessageIcon::Error);
     EXPECT_NE(endOfJob()->text.find("Can't open file"), std::string::npos) << endOfJob()->text;
     EXPECT_EQ(endOfJob()->text.find('\n'), std::string::npos);
     EXPECT_FALSE(fileExists(job.file("error.txt")));  // read and deleted

@@ -200,6 +200,7 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
     const Refused refused[] = {
         {dialog.stepCount, "-5", "Number steps: -5 is out of range; it must be at least 0."},
         {dialog.stepCount, "7.9", "Number steps: \"7.9\" is not a whole number."},
+        {dialog.stepCount, "99999999999", "Number steps: 99999999999 is out of range; it must be from 0 to 2147483647."},
         {dialog.initialTemperature, "-300", "Initial temperature (K): -300 is out of range; it must be at least 0."},
         {dialog.timeStep, "", "Time step: a number is needed."},
         {dialog.px, "5 bar", "Px(Mbar): \"5 bar\" is not a number."},
@@ -235,6 +236,38 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
     EXPECT_EQ(executeWith(modal, [&] { press(&modal, RunDialog::ID_OK); }), 1u);
     EXPECT_EQ(executeWith(modal, [&] { modal.handle(&modal, FXSEL(SEL_CLOSE, 0), nullptr); }), 0u);
     EXPECT_EQ(child->doc.dialogActive, 0);
+}
+
+// The engine has no neighbour list for the Coulomb sums: with one on the
+// dialog shows the list off and why, and leaves the setting for later jobs.
+TEST_F(RunSettingsDialogs, ACoulombSumKeepsTheNeighbourListOffAndSaysWhy) {
+    argonDocument(1);
+    RunDialog plain(child);
+    plain.load(child->doc);
+    EXPECT_FALSE(plain.neighbourListNote->shown());
+    EXPECT_EQ(plain.useNeighbourList->getCheck(), TRUE);
+
+    child->doc.useEwald = 1;
+    RunDialog dialog(child);
+    dialog.load(child->doc);
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    EXPECT_EQ(dialog.useNeighbourList->getCheck(), FALSE);
+    for (FXWindow* off : std::initializer_list<FXWindow*>{dialog.useNeighbourList, dialog.maxNeighbours,
+                                                          dialog.cutoffFactor, dialog.hmin, dialog.hmax})
+        EXPECT_FALSE(off->isEnabled());
+    EXPECT_TRUE(dialog.initialTemperature->isEnabled());
+    EXPECT_TRUE(dialog.neighbourListNote->shown());
+    EXPECT_STREQ(dialog.neighbourListNote->getText().text(), "Off with the Ewald sum:\nthe engine has no list for it.");
+    // The whole note is seen.
+    testsupport::processEvents();
+    EXPECT_GE(dialog.neighbourListNote->getHeight(), dialog.neighbourListNote->getDefaultHeight());
+    EXPECT_GE(dialog.neighbourListNote->getWidth(), dialog.neighbourListNote->getDefaultWidth());
+    ASSERT_TRUE(shelltest::saveScreenshot(&dialog, std::string(ARTIFACT_DIR) + "/run_dialog_ewald.png"));
+    press(&dialog, RunDialog::ID_OK);
+    EXPECT_FALSE(dialog.shown());
+    dialog.store(child->doc);
+    EXPECT_EQ(child->doc.useNeighbourList, 1);  // for a job without the Ewald sum
 }
 
 TEST_F(RunSettingsDialogs, RunCommandStoresTheSettingsOnOkOnly) {

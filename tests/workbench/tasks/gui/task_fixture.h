@@ -150,10 +150,11 @@ protected:
         }
         return true;
     }
-    // The job monitor's end-of-job box: an "Info" box.
+    // The job monitor's end-of-job box: an "Info" box, or an "Error" box
+    // with the engine's message.
     const MessageRequest* endOfJob() const {
         for (const MessageRequest& m : messages)
-            if (m.title == "Info") return &m;
+            if (m.title == "Info" || (m.title == "Error" && m.icon == MessageIcon::Error && !m.yesNo)) return &m;
         return nullptr;
     }
     bool hasMessage(const std::string& text) const {
