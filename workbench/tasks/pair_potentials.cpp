@@ -1,9 +1,11 @@
 #include "tasks/pair_potentials.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/number_text.h"
 #include "formats/format_support.h"
+#include "tasks/job_text.h"
 
 const std::array<const char*, 14> PAIR_KINDS = {"EAM", "Morse", "MorseM", "Morse_shift", "Buckingham",
                                                 "LJ", "SW", "Tersoff B", "Tersoff C", "Maruyama",
@@ -117,14 +119,18 @@ std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog) {
             // A zero or negative diameter has no meaning (the pair would
             // attract at every distance or divide by zero).
             return {{"U(eV):", &P::ljU, 8},
-                    {"Sigma:", &P::ljSigma, 8, NumberRule::real().positive()},
+                    {"Sigma (A):", &P::ljSigma, 8, NumberRule::real().positive()},
                     {"Cutoff (A):", &P::ljRc, 8},
                     {"n:", &P::ljN, 8},
                     {"m:", &P::ljM, 8}};
         case ParameterDialog::BKS:
             // The record keeps the BKS parameter C where the Morse family
-            // keeps its c25.
-            return {{"A", &P::bksA, 8}, {"B", &P::bksB, 8}, {"C", &P::c25, 8}, {"Cutoff", &P::bksRc, 8}};
+            // keeps its c25. The engine takes U = A exp(-B r) - C / r^6 with
+            // r in Angstrom and U in eV.
+            return {{"A (eV):", &P::bksA, 8},
+                    {"B (1/A):", &P::bksB, 8},
+                    {"C (eV*A^6):", &P::c25, 8},
+                    {"Cutoff (A):", &P::bksRc, 8}};
         default: return {};
     }
 }
@@ -151,4 +157,15 @@ void PairTableEditor::setKindForAll(const std::string& kind) {
 
 void PairTableEditor::commit(DocumentData& doc) const {
     for (int k = 0; k < pairCount(); ++k) doc.pairPotentials[size_t(k)] = working_[size_t(k)];
+}
+
+std::string eamTableFileProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return "No embedded-atom table file is chosen: choose one with Browse...";
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) return "The table file " + path + " does not exist.";
+    if (!fs::is_regular_file(status)) return "The table file " + path + " is not a file.";
+    if (!std::ifstream(path, std::ios::binary)) return "Can't read the table file " + path + ".";
+    return scriptFileNameProblem(path);
 }

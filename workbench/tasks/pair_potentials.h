@@ -61,6 +61,12 @@ private:
     std::array<PairPotential, MAX_PAIR_RECORDS> working_;
 };
 
+// The embedded-atom table chosen in the EAM dialog, checked when its OK is
+// pressed: the problem that would stop the engine later ("" when none): no
+// file, a file that is not there or cannot be read, or a name the script
+// cannot hold.
+std::string eamTableFileProblem(const std::string& path);
+
 // The entries of the pair box, "A and B", for the stored type count; entry k
 // belongs to pair record k.
 std::vector<std::string> pairListEntries(const DocumentData& doc);

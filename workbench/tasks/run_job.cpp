@@ -289,7 +289,7 @@ JobScript buildRunScript(DocumentData& doc) {
         s.line("dtime " + fmtG6(reducedTimeStep(doc)));
         s.line("print " + U(doc.printPeriod));
         s.line("save " + U(doc.savePeriod));
-        if (doc.useNeighbourList)
+        if (neighbourListUsed(doc))
             s.line("rlist " + fmtG6(doc.listCutoffFactor) + " " + U(doc.listMaxNeighbours) + " " +
                    fmtG6(doc.listHmin) + " " + fmtG6(doc.listHmax));
         writePressureClamp(doc, s);
@@ -362,6 +362,8 @@ std::string invalidPotentialFileMessage(const DocumentData& doc) {
     for (size_t k = 0; k < pairs.size() && k < doc.pairPotentials.size(); ++k) {
         const PairPotential& p = doc.pairPotentials[k];
         if (p.kind != "EAM" && !(isMorseFamily(p.kind) && p.tabulate)) continue;
+        // The engine would stop on "poten" with "Missing file name".
+        if (p.file.empty()) return "Potential of " + pairs[k] + ": no table file is chosen (Set potential, Poten file).";
         if (std::string problem = scriptFileNameProblem(p.file); !problem.empty())
             return "Potential of " + pairs[k] + ": " + problem;
     }
@@ -457,12 +459,13 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     // A job run in another job's folder would replace that job's script,
-    // results and snapshots.
-    if (const std::string other = otherJobInFolder(doc.documentPath); !other.empty()) {
-        if (!ui.askYesNo("Job folder", "The folder\n" + folder + "\nholds the results of another job (" + other +
-                                           "), which this job would replace.\nStart the job in this folder?"))
-            return false;
-    }
+    // results and snapshots: asked before anything is written there, and
+    // then the one question about the folder.
+    const std::string other = otherJobInFolder(doc.documentPath);
+    if (!other.empty() && !ui.askYesNo("Job folder", "The folder\n" + folder + "\nholds the results of another job (" +
+                                                         other + "), which this job would replace.\nStart the job in "
+                                                                 "this folder?"))
+        return false;
     const std::string coordPath = joinPath(folder, "coord.lat");
     if (!writeTextFile(coordPath, runJob ? coordFileText(doc) : scanCoordFileText(doc))) {
         ui.showError(cantWriteMessage(coordPath));
@@ -503,8 +506,8 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     if (!ui.reviewScript(text)) return false;
-    if (!ui.askYesNo("Confirm working directory",
-                     "The working directory is\n" + folder + "\n" + "start MD simulation?"))
+    if (other.empty() && !ui.askYesNo("Confirm working directory",
+                                      "The working directory is\n" + folder + "\n" + "start MD simulation?"))
         return false;
     if (!writeTextFile(scriptPath, text)) {
         ui.showError(cantWriteMessage(scriptPath));

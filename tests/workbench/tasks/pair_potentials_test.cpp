@@ -190,3 +190,20 @@ TEST(PairTableEditor, ParameterBoxesAndDatabaseColumnsNameTheRecordFields) {
     EXPECT_EQ(columns(MORSEM_DATABASE), (std::vector<double>{1, 3, 2, 4, 5}));      // U, R0, Alfa, Cutoff, n
     EXPECT_EQ(columns(LJ_DATABASE), (std::vector<double>{6, 7, 9, 10, 8}));         // U, Sigma, n, m, Cutoff
 }
+
+// Every parameter with a dimension says its unit, in the engine's units:
+// energies in eV, lengths in Angstrom; only the exponents n and m have none.
+TEST(PairTableEditor, ParameterBoxesNameTheirUnits) {
+    auto labels = [](ParameterDialog dialog) {
+        std::vector<std::string> v;
+        for (const ParameterBox& box : parameterBoxes(dialog)) v.push_back(box.label);
+        return v;
+    };
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(labels(ParameterDialog::BKS), (Labels{"A (eV):", "B (1/A):", "C (eV*A^6):", "Cutoff (A):"}));
+    EXPECT_EQ(labels(ParameterDialog::Buckingham), (Labels{"U(eV):", "Alfa (1/A):", "n:", "R0(A):", "Cutoff (A):"}));
+    EXPECT_EQ(labels(ParameterDialog::LJ), (Labels{"U(eV):", "Sigma (A):", "Cutoff (A):", "n:", "m:"}));
+    for (ParameterDialog dialog : {ParameterDialog::Morse, ParameterDialog::MorseShift, ParameterDialog::MorseM})
+        for (const std::string& label : labels(dialog))
+            EXPECT_TRUE(label == "n:" || label.find('(') != std::string::npos) << label;
+}

@@ -156,7 +156,6 @@ const char* const POPULATED_SCRIPT =
     "dtime 0.049113\n"
     "print 10\n"
     "save 50\n"
-    "rlist 1.2 300 0.01 0.01\n"
     "clamp pressB 0.623 0.1 orto\n"
     "press 0.001 0 -0.002\n"
     "clamp temp 1000 0.05\n"
@@ -245,6 +244,23 @@ TEST(RunJobScript, PlainDocumentWritesNoOptionalLinesOrFiles) {
               "temp 293\ndtime 0.01\nprint 20\nsave 20\nrlist 1.2 300 0.01 0.01\n"
               "clamp pressB off\nclamp temp off\nstress off\n"
               "type_symbols Ar\nrun 100\nfinish\n");
+}
+
+// The engine has no neighbour list for the Coulomb sums: their jobs leave
+// "rlist" out, and keep the setting for the jobs without them.
+TEST(RunJobScript, CoulombSumsRunWithoutTheNeighbourList) {
+    struct Case {
+        uint8_t list, ewald, direct;
+        bool rlist;
+    };
+    for (const Case& c : {Case{1, 0, 0, true}, Case{1, 1, 0, false}, Case{1, 0, 1, false}, Case{0, 0, 0, false}}) {
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        d.useNeighbourList = c.list, d.useEwald = c.ewald, d.directCoulomb = c.direct;
+        const std::vector<std::string> lists = linesStartingWith(buildRunScript(d).script, {"rlist"});
+        EXPECT_EQ(lists.size(), c.rlist ? 1u : 0u) << int(c.ewald) << int(c.direct);
+        EXPECT_EQ(d.useNeighbourList, c.list);
+    }
 }
 
 TEST(RunJobScript, BoxAndWallLinesFollowThePeriodicFlags) {
@@ -396,6 +412,9 @@ TEST(RunJobScript, PotentialFileNamesThatWouldChangeTheScriptAreRefused) {
         {0, "/tab/si si.pot", false},       // a table file of the Morse family
         {2, "../Pot-1/O_2.eam", true},
         {1, "/not used.pot", true},         // BKS writes no file
+        {2, "", false},                     // the engine would stop: "Missing file name"
+        {0, "", false},
+        {1, "", true},
     };
     for (const Case& c : cases) {
         DocumentData d;
@@ -408,6 +427,8 @@ TEST(RunJobScript, PotentialFileNamesThatWouldChangeTheScriptAreRefused) {
     d.pairPotentials[0].tabulate = 0;  // no table: the name is not written
     d.pairPotentials[0].file = "a b";
     EXPECT_EQ(invalidPotentialFileMessage(d), "");
+    d.pairPotentials[2].file = "";
+    EXPECT_EQ(invalidPotentialFileMessage(d), "Potential of O and O: no table file is chosen (Set potential, Poten file).");
     d.pairPotentials[2].file = "/pot/o.eam\nfinish";
     EXPECT_EQ(invalidPotentialFileMessage(d),
               "Potential of O and O: The file name \"/pot/o.eam\nfinish\" can't be written into the engine's script: "
@@ -423,6 +444,31 @@ TEST(RunJobScript, PotentialFileNamesThatWouldChangeTheScriptAreRefused) {
     EXPECT_EQ(ui.errors[0], invalidPotentialFileMessage(d));
     EXPECT_FALSE(fileExists(dir.file("lat.txt")));
     EXPECT_FALSE(writeScanSurfaceJob(d, ui));
+}
+
+// A folder with another job's results is asked about before anything is
+// written there; that answer is the one question about the folder.
+TEST(RunJobWriter, AnotherJobsFolderIsAskedAboutOnce) {
+    TempDir dir;
+    writeFile(dir.file("copper.tvr"), "another document");
+    writeFile(dir.file("PARAM.RES"), "its results");
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    d.documentPath = dir.file("argon.tvr");
+    EXPECT_EQ(otherJobInFolder(d.documentPath), "copper.tvr");
+    FakeJobUi ui;
+    ui.doc = &d;
+    ASSERT_TRUE(writeRunJob(d, ui));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].first, "Job folder");
+    EXPECT_FALSE(ui.reviewed.empty());
+
+    ui.questions.clear();
+    ui.answerYes = false;
+    std::remove(dir.file("lat.txt").c_str());
+    EXPECT_FALSE(writeRunJob(d, ui));
+    EXPECT_EQ(ui.questions.size(), 1u);
+    EXPECT_FALSE(fileExists(dir.file("lat.txt")));
 }
 
 TEST(RunJobWriter, UntitledDocumentCancelledWritesNothing) {

@@ -18,6 +18,7 @@ FXDEFMAP(PairParameterDialog) PairParameterDialogMap[] = {
 };
 FXDEFMAP(SetEAMBrowseDialog) SetEAMBrowseDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, SetEAMBrowseDialog::ID_BROWSE, SetEAMBrowseDialog::onCmdBrowse),
+    FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_ACCEPT, SetEAMBrowseDialog::onCmdAccept),
 };
 // clang-format on
 
@@ -158,4 +159,12 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
     }
     path->setText(answer.path.c_str());
     return 1;
+}
+
+long SetEAMBrowseDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
+    if (const std::string problem = eamTableFileProblem(path->getText().text()); !problem.empty()) {
+        showMessage(MessageIcon::Error, "Error", problem);
+        return 1;
+    }
+    return FXDialogBox::onCmdAccept(sender, selector, data);
 }

@@ -97,5 +97,8 @@ public:
     enum { ID_BROWSE = FXDialogBox::ID_LAST, ID_LAST };
     explicit SetEAMBrowseDialog(FX::FXWindow* owner);
     long onCmdBrowse(FX::FXObject*, FX::FXSelector, void*);
+    // OK takes only a table the engine can read; otherwise an error box
+    // says why and the dialog stays.
+    long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* path = nullptr;
 };

@@ -254,7 +254,7 @@ TEST_F(PotentialDialogs, ALennardJonesDiameterOfZeroOrBelowIsRefused) {
             EXPECT_EQ(accept(d), 0u) << sigma;
             EXPECT_EQ(messages.size(), 1u);
             if (!messages.empty())
-                EXPECT_EQ(messages[0].text, std::string("Sigma: ") + sigma + " is out of range; it must be above 0.");
+                EXPECT_EQ(messages[0].text, std::string("Sigma (A): ") + sigma + " is out of range; it must be above 0.");
         }
         lj.fields[1]->setText("3.4");
         return accept(d);
@@ -268,6 +268,8 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     child->doc.pairPotentials[0].kind = "EAM";
     child->doc.pairPotentials[0].file = "/old/ar.pot";
     state_.session.documentFolder = "/start";
+    const std::string copper = job.file("cu.pot");
+    testsupport::writeFile(copper, "a table\n");
     auto openEam = [](FXDialogBox& d) {
         press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
         return accept(d);
@@ -278,7 +280,11 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
         EXPECT_EQ(text(eam.path), "/old/ar.pot");
         press(&eam, SetEAMBrowseDialog::ID_BROWSE);  // cancelled
         EXPECT_EQ(text(eam.path), "/old/ar.pot");
-        fileChoices.push_back({true, "/data/cu.pot", "/data", 0, {}});
+        // A table that is not there would stop the run: OK says so and stays.
+        EXPECT_EQ(accept(d), 0u);
+        EXPECT_EQ(messages.back().title, "Error");
+        EXPECT_EQ(messages.back().text, "The table file /old/ar.pot does not exist.");
+        fileChoices.push_back({true, copper, job.path(), 0, {}});
         press(&eam, SetEAMBrowseDialog::ID_BROWSE);
         return accept(d);
     });
@@ -290,7 +296,7 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     EXPECT_EQ(fileRequests[0].folder, state_.session.programFolder + "potentials");
     for (const char* table : {"cu_sc.eam", "cu_u3.eam", "ni_u3.eam", "al_jnp.eam"})
         EXPECT_TRUE(fs::is_regular_file(fileRequests[0].folder + "/" + table)) << table;
-    EXPECT_EQ(child->doc.pairPotentials[0].file, "/data/cu.pot");
+    EXPECT_EQ(child->doc.pairPotentials[0].file, copper);
     EXPECT_EQ(state_.session.documentFolder, "/start");  // where documents are
     // A table of the user's: the next Browse starts beside it. The field
     // says what it holds.
@@ -301,13 +307,20 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
         const std::vector<std::string> texts = testsupport::windowTexts(&d);
         EXPECT_NE(std::find(texts.begin(), texts.end(), "Embedded-atom table file"), texts.end());
         press(&d, SetEAMBrowseDialog::ID_BROWSE);  // cancelled
+        // Without a table the run would end in "Missing file name".
         as<SetEAMBrowseDialog>(d).path->setText("");
-        return accept(d);
+        EXPECT_EQ(accept(d), 0u);
+        EXPECT_EQ(messages.back().text, "No embedded-atom table file is chosen: choose one with Browse...");
+        // A folder is no table.
+        as<SetEAMBrowseDialog>(d).path->setText(job.path().c_str());
+        EXPECT_EQ(accept(d), 0u);
+        EXPECT_EQ(messages.back().text, "The table file " + job.path() + " is not a file.");
+        return cancel(d);
     });
     command(doc::ID_SET_POTENTIAL);
     ASSERT_EQ(fileRequests.size(), 3u);
     EXPECT_EQ(fileRequests[2].folder, job.path());
-    EXPECT_EQ(child->doc.pairPotentials[0].file, "");
+    EXPECT_EQ(child->doc.pairPotentials[0].file, job.file("my.eam"));
 }
 
 TEST_F(PotentialDialogs, EamFileThatCantStandInTheScriptIsRefused) {
@@ -325,7 +338,7 @@ TEST_F(PotentialDialogs, EamFileThatCantStandInTheScriptIsRefused) {
             press(&eam, SetEAMBrowseDialog::ID_BROWSE);
             EXPECT_EQ(text(eam.path), "/old/ar.pot") << bad;
         }
-        return accept(d);
+        return cancel(d);
     });
     command(doc::ID_SET_POTENTIAL);
     EXPECT_EQ(child->doc.pairPotentials[0].file, "/old/ar.pot");
