@@ -1,5 +1,6 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <charconv>
@@ -68,6 +69,10 @@ bool scanInt(std::string_view text, int& value, size_t* consumed) {
     return true;
 }
 
+std::string countText(long long count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::string fittedNumberText(double value, int width) {
     if (value == 0) value = 0;  // no "-0"
     std::string text;
@@ -80,9 +85,14 @@ std::string fittedNumberText(double value, int width) {
 
 namespace {
 
+// A whole number is kept in 32 bits: its range never goes past them.
+constexpr double WHOLE_MIN = -2147483648.0, WHOLE_MAX = 2147483647.0;
+
 std::string rangeText(const NumberRule& rule) {
     const bool low = rule.min > -1e308, high = rule.max < 1e308;
-    const std::string lo = formatG(rule.min, 6), hi = formatG(rule.max, 6);
+    // Whole limits in all their digits: 2147483647, not 2.14748e+09.
+    const int digits = rule.integer ? 10 : 6;
+    const std::string lo = formatG(rule.min, digits), hi = formatG(rule.max, digits);
     if (low && high) {
         if (rule.minOpen && rule.maxOpen) return "between " + lo + " and " + hi + " (both excluded)";
         if (!rule.minOpen && !rule.maxOpen) return "from " + lo + " to " + hi;
@@ -112,11 +122,17 @@ std::string numberFieldProblem(const std::string& label, const std::string& text
     // A whole number is written with digits alone, as the fields read it.
     const size_t digits = trimmed.find_first_not_of("+-") == 1 ? 1 : 0;
     const bool plainWhole = trimmed.find_first_not_of("0123456789", digits) == std::string::npos;
-    if (rule.integer && (!plainWhole || std::fabs(number) > 2147483647.0))
-        return label + ": \"" + trimmed + "\" is not a whole number.";
-    const bool below = rule.minOpen ? number <= rule.min : number < rule.min;
-    const bool above = rule.maxOpen ? number >= rule.max : number > rule.max;
-    if (below || above) return label + ": " + trimmed + " is out of range; it must be " + rangeText(rule) + ".";
+    if (rule.integer && !plainWhole) return label + ": \"" + trimmed + "\" is not a whole number.";
+    const bool below = (rule.minOpen ? number <= rule.min : number < rule.min) || (rule.integer && number < WHOLE_MIN);
+    const bool above = (rule.maxOpen ? number >= rule.max : number > rule.max) || (rule.integer && number > WHOLE_MAX);
+    if (below || above) {
+        NumberRule shown = rule;
+        if (rule.integer && (number < WHOLE_MIN || number > WHOLE_MAX)) {
+            shown.min = std::max(rule.min, WHOLE_MIN);
+            shown.max = std::min(rule.max, WHOLE_MAX);
+        }
+        return label + ": " + trimmed + " is out of range; it must be " + rangeText(shown) + ".";
+    }
     value = number;
     return {};
 }

@@ -15,6 +15,9 @@ bool scanDouble(std::string_view text, double& value, size_t* consumed = nullptr
 // scanf "%d": leading blanks skipped, an optional sign and decimal digits.
 bool scanInt(std::string_view text, int& value, size_t* consumed = nullptr);
 
+// A count with its noun: "1 atom", "0 atoms", "4 atoms".
+std::string countText(long long count, const std::string& noun);
+
 // `value` in at most `width` characters, with as many significant digits
 // ("%.<p>g", p at most 6) as fit; a zero is never shown as "-0".
 std::string fittedNumberText(double value, int width);

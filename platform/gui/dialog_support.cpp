@@ -44,6 +44,7 @@ bool numberFieldsAcceptable(const std::vector<NumberField>& fields) {
         double value = 0;
         const std::string problem = numberFieldProblem(fieldName(f.label), f.field->getText().text(), f.rule, value);
         if (problem.empty()) continue;
+        revealWindow(f.field);
         showMessage(MessageIcon::Error, "Error", problem);
         if (f.field->isEnabled()) {
             f.field->setFocus();
@@ -52,6 +53,18 @@ bool numberFieldsAcceptable(const std::vector<NumberField>& fields) {
         return false;
     }
     return true;
+}
+
+void revealWindow(FXWindow* window) {
+    for (FXWindow* w = window; w != nullptr && w->getParent() != nullptr; w = w->getParent()) {
+        FXWindow* parent = w->getParent();
+        // A tab book's children are its tabs and their pages, in turn.
+        if (parent->isMemberOf(FXMETACLASS(FXTabBook))) {
+            const FXint page = parent->indexOfChild(w) / 2;
+            FXTabBook* book = static_cast<FXTabBook*>(parent);
+            if (book->getCurrent() != page) book->setCurrent(page, TRUE);
+        }
+    }
 }
 
 bool fieldHoldsNumber(const FXTextField* field, const NumberRule& rule, double& value) {

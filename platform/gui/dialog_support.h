@@ -28,10 +28,13 @@ struct NumberField {
 // the user types freely, and only here is the whole text of each field
 // read. True when every field holds a number its rule allows; otherwise an
 // error box names the first field that does not and says why, that field
-// takes the focus with its text selected, and the caller leaves its dialog
-// open and unchanged.
+// is shown (its tab turned to) and takes the focus with its text selected,
+// and the caller leaves its dialog open and unchanged.
 bool numberFieldsAcceptable(std::initializer_list<NumberField> fields);
 bool numberFieldsAcceptable(const std::vector<NumberField>& fields);
+// Brings a widget into view: every tab book it lies in turns to its tab
+// (telling the book's target, as a click on the tab does).
+void revealWindow(FX::FXWindow* window);
 // The same check without a word, for fields that act while being typed in:
 // true (and the number) only when the whole text is a number of the rule.
 bool fieldHoldsNumber(const FX::FXTextField* field, const NumberRule& rule, double& value);

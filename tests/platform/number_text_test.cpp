@@ -89,7 +89,10 @@ TEST(NumberText, FieldTextIsCheckedWholeAgainstItsRule) {
         {"1000", whole, "", 1000},
         {"1E3", whole, "Step: \"1E3\" is not a whole number.", 0},
         {"-0", whole, "", 0},
-        {"3000000000", whole, "Step: \"3000000000\" is not a whole number.", 0},
+        // A whole number past 32 bits is told its limits, in all their digits.
+        {"3000000000", whole, "Step: 3000000000 is out of range; it must be from -2147483648 to 2147483647.", 0},
+        {"99999999999", whole.nonNegative(), "Step: 99999999999 is out of range; it must be from 0 to 2147483647.", 0},
+        {"2147483647", whole.nonNegative(), "", 2147483647},
         {"+7", whole.nonNegative(), "", 7},
         {"", real, "Step: a number is needed.", 0},
         {"  ", real, "Step: a number is needed.", 0},
@@ -114,4 +117,11 @@ TEST(NumberText, FieldTextIsCheckedWholeAgainstItsRule) {
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
+}
+
+TEST(CountText, OneThingIsSingular) {
+    EXPECT_EQ(countText(1, "atom"), "1 atom");
+    EXPECT_EQ(countText(0, "atom"), "0 atoms");
+    EXPECT_EQ(countText(2, "atom"), "2 atoms");
+    EXPECT_EQ(countText(1000000, "atom"), "1000000 atoms");
 }

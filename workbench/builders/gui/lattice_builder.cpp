@@ -645,8 +645,20 @@ bool LatticeBuilder::apply() {
         crystal.counts[k] = counts[k]->getValue();
         crystal.boxSizes[k] = fieldText(boxSizes[k]);
     }
-    if (!reportOutcome(checkCrystal(crystal))) return false;
-    if (!reportOutcome(checkCrystalSize(crystal, appState->session.programFolder))) return false;
+    if (const BuilderOutcome check = checkCrystal(crystal); !check.ok()) {
+        // The numbers it names are shown, on their own tab.
+        if (std::any_of(crystal.counts.begin(), crystal.counts.end(), [](int n) { return n < 1; }))
+            revealWindow(counts[0]);
+        else if (!cellAnglesMakeCell(fieldDouble(parameters[ALPHA]), fieldDouble(parameters[BETA]),
+                                     fieldDouble(parameters[GAMMA])))
+            revealWindow(parameters[ALPHA]);
+        reportOutcome(check);
+        return false;
+    }
+    if (!reportOutcome(checkCrystalSize(crystal, appState->session.programFolder))) {
+        revealWindow(counts[0]);
+        return false;
+    }
     CrystalApply result;
     const bool finished = runLongWork(this, "Building the crystal...", [&](WorkProgress& progress) {
         // The new atoms are built beside the document: a Cancel leaves it,

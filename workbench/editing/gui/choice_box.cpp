@@ -1,5 +1,7 @@
 #include "editing/gui/choice_box.h"
 
+#include <fxkeys.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -39,6 +41,12 @@ void ChoiceBox::showRows() { setNumVisible(std::clamp(getNumItems(), 1, ROWS)); 
 
 long ChoiceBox::onKeyPress(FXObject* sender, FXSelector selector, void* data) {
     const FXEvent* event = static_cast<const FXEvent*>(data);
+    // Escape on the open list closes the list alone; the dialog would
+    // otherwise take it as its own Cancel.
+    if (event != nullptr && (event->code == KEY_Escape || event->code == KEY_Cancel) && isPaneShown()) {
+        pane->handle(this, FXSEL(SEL_COMMAND, FXWindow::ID_UNPOST), nullptr);
+        return 1;
+    }
     const bool letter = event != nullptr && event->text.length() == 1 &&
                         std::isalnum(static_cast<unsigned char>(event->text[0])) &&
                         (event->state & (CONTROLMASK | ALTMASK | METAMASK)) == 0;

@@ -1,7 +1,8 @@
 // The drop-down list of the dialogs' long choices (elements, potentials,
-// pairs of types): it shows up to ROWS entries at once, and letters typed
-// on the closed list jump to the first entry that starts with them ("S",
-// "i" reaches "Si"), as desktop lists do.
+// pairs of types): it shows up to ROWS entries at once, letters typed on the
+// closed list jump to the first entry that starts with them ("S", "i"
+// reaches "Si"), and Escape closes the open list without closing the
+// dialog, as desktop lists do.
 #pragma once
 #include <fx.h>
 

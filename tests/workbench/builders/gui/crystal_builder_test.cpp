@@ -2,6 +2,7 @@
 // Build/Rebuild on a document, a group chosen by symbol, number, filter and
 // setting, parameters typed under the locks, atoms listed, the unit cell
 // built and the crystal applied.
+#include <fxkeys.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -224,6 +225,62 @@ TEST_F(CrystalBuilderWindow, TheElementListShowsFifteenRowsAndJumpsOnTypedLetter
     EXPECT_EQ(text(elements), "C");
     key("u");
     EXPECT_EQ(text(elements), "Cu");
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
+// Escape on the open element list closes the list; the builder stays.
+TEST_F(CrystalBuilderWindow, EscapeInTheOpenElementListClosesOnlyTheList) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    b->tabs->setCurrent(2, TRUE);
+    ChoiceBox* elements = b->asymmetric.elements;
+    elements->setFocus();
+    // A click on the list's text opens it, as on the screen.
+    FXEvent click;
+    click.type = SEL_LEFTBUTTONPRESS;
+    click.code = LEFTBUTTON;
+    elements->handle(elements, FXSEL(SEL_LEFTBUTTONPRESS, FXComboBox::ID_TEXT), &click);
+    testsupport::processEvents();
+    ASSERT_TRUE(elements->isPaneShown());
+    FXEvent escape;
+    escape.type = SEL_KEYPRESS;
+    escape.code = KEY_Escape;
+    escape.state = 0;
+    b->handle(b, FXSEL(SEL_KEYPRESS, 0), &escape);
+    testsupport::processEvents();
+    EXPECT_FALSE(elements->isPaneShown());
+    EXPECT_TRUE(b->shown());
+    // Escape on the closed list is the dialog's own again.
+    b->handle(b, FXSEL(SEL_KEYPRESS, 0), &escape);
+    EXPECT_FALSE(b->shown());
+}
+
+// A number the builder refuses is shown on its own tab, with the focus.
+TEST_F(CrystalBuilderWindow, AFieldRefusedOnAnotherTabIsShown) {
+    GLChild* d = newDocument();
+    LatticeBuilder* b = open(d);
+    ASSERT_NE(b, nullptr);
+    press(b, LatticeBuilder::ID_ADD_ASYMMETRIC_ATOM);
+    ASSERT_TRUE(type(b->parameters[1], "abc"));
+    b->tabs->setCurrent(5, TRUE);  // "Super Cell"
+    press(b, LatticeBuilder::ID_APPLY);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "b: \"abc\" is not a number.");
+    EXPECT_EQ(b->tabs->getCurrent(), 1);  // "Cell"
+    EXPECT_EQ(b->currentTab, 1);          // Help follows the tab
+    EXPECT_TRUE(b->parameters[1]->hasFocus());
+    // Angles no cell has: the Cell tab as well.
+    ASSERT_TRUE(type(b->parameters[1], "2"));
+    ASSERT_TRUE(type(b->parameters[5], "150"));
+    ASSERT_TRUE(type(b->parameters[3], "60"));
+    ASSERT_TRUE(type(b->parameters[4], "60"));
+    b->tabs->setCurrent(5, TRUE);
+    press(b, LatticeBuilder::ID_APPLY);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text.rfind("No cell has these angles", 0), 0u) << messages[1].text;
+    EXPECT_EQ(b->tabs->getCurrent(), 1);
+    EXPECT_EQ(d->doc.atomCount, 0);
     press(b, FXDialogBox::ID_CANCEL);
 }
 

@@ -7,6 +7,7 @@
 #include "builder_gui_fixture.h"
 #include "builders/gui/bicrystal_dialog.h"
 #include "builders/gui/csl_dialog.h"
+#include "platform/number_text.h"
 #include "support/test_support.h"
 
 using namespace FX;
@@ -130,7 +131,7 @@ TEST_F(CslWindow, ATiltBoundaryIsBuiltThinnedOutAndTheDialogRemembersItsChoices)
         EXPECT_EQ(messages[0].title, "Remove atoms");
         const int removed = atoms - d->doc.atomCount;
         EXPECT_EQ(removed > 0, r.removes) << r.distance;
-        EXPECT_EQ(messages[0].text, r.removes ? "Removed " + std::to_string(removed) + " atoms closer than " +
+        EXPECT_EQ(messages[0].text, r.removes ? "Removed " + countText(removed, "atom") + " closer than " +
                                                     r.distance + " Angstrom to the other crystal."
                                               : std::string("No atoms of the two crystals are closer than ") +
                                                     r.distance + " Angstrom: nothing was removed.");
@@ -199,12 +200,17 @@ TEST_F(CslWindow, AWidthPastTheAtomLimitIsRefused) {
     };
     for (const auto& [width, message] : cases) {
         messages.clear();
+        c->tabs->setCurrent(0, TRUE);  // Build is the tilt tab's
         c->widthField->setText(width);
         press(c, EnumerateCSLDialog::ID_BUILD);
         ASSERT_EQ(messages.size(), 1u) << width;
         EXPECT_EQ(messages[0].text, message);
         EXPECT_EQ(d->doc.atomCount, before);
         EXPECT_EQ(d->doc.undoCount, 0);
+        // A width that is no number is shown where it is typed, on Options.
+        const bool fieldRefused = message.rfind(widthName, 0) == 0;
+        EXPECT_EQ(c->tabs->getCurrent(), fieldRefused ? 2 : 0) << width;
+        c->tabs->setCurrent(0, TRUE);
         EXPECT_TRUE(c->buildButton->isEnabled());
     }
 }
