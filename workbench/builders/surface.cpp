@@ -89,11 +89,33 @@ CleaveSession openCleave(DocumentData& doc, CleaveFields* fields) {
     return s;
 }
 
-BuilderOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std::string& millerText,
-                                  CleaveFields* fields) {
+namespace {
+const char* const MILLER_COUNT_MESSAGE = "Miller indexes: Input 3 integers";
+const char* const MILLER_ZERO_MESSAGE = "Miller indexes: 0 0 0 is no plane; give at least one index other than 0.";
+}  // namespace
+
+BuilderOutcome readMillerIndices(const std::string& millerText, IndexTriple& hkl) {
+    IndexTriple read{};
+    if (scanInts(millerText, read.data(), 3) < 3) return BuilderOutcome::error(MILLER_COUNT_MESSAGE);
+    if (read == IndexTriple{0, 0, 0}) return BuilderOutcome::error(MILLER_ZERO_MESSAGE);
+    hkl = read;
+    return BuilderOutcome::success();
+}
+
+MillerOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std::string& millerText,
+                                 CleaveFields* fields) {
     IndexTriple hkl = DEFAULT_MILLER;
-    BuilderOutcome outcome;
-    if (scanInts(millerText, hkl.data(), 3) < 3) outcome = BuilderOutcome::error("Miller indexes: Input 3 integers");
+    MillerOutcome outcome;
+    if (scanInts(millerText, hkl.data(), 3) < 3) outcome.text = MILLER_COUNT_MESSAGE, outcome.title = "Error";
+    // Every lattice vector would lie in such a "plane": the box would be
+    // built from no surface at all.
+    if (hkl == IndexTriple{0, 0, 0}) {
+        outcome.title = "Error";
+        outcome.text = MILLER_ZERO_MESSAGE;
+        outcome.applied = false;
+        return outcome;
+    }
+    s.miller = hkl;
     doc.shortestVectorsInPlane(hkl[0], hkl[1], hkl[2], s.vectorU, s.vectorV);
     s.topFraction = 0.0;
     s.depthFraction = 1.0;
@@ -166,7 +188,7 @@ BuilderOutcome generateSurfacePairs(DocumentData& doc, CleaveSession& s, const s
                                     const std::string& angle1, const std::string& angle2,
                                     const std::string& millerText) {
     IndexTriple hkl{};
-    if (scanInts(millerText, hkl.data(), 3) < 3) return BuilderOutcome::error("Miller indexes: Input 3 integers");
+    if (BuilderOutcome read = readMillerIndices(millerText, hkl); !read.ok()) return read;
     const double l = leadingNumber(maxLength);
     std::vector<IndexTriple> firsts, seconds;
     const int count = doc.findSurfaceVectorPairs(hkl[0], hkl[1], hkl[2], l * l, leadingNumber(angle1),
@@ -214,7 +236,7 @@ std::string cleavedTitle(const std::string& title, const std::string& millerText
     return result;
 }
 
-BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, const std::string& millerText, std::string& title) {
+BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, std::string& title) {
     const SurfacePlane plane = doc.surfacePlane;
     const double thickness = s.reach * s.depthFraction;
     const Vec3& n = plane.normal;
@@ -273,7 +295,7 @@ BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, const std::str
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
     doc.twoDimensional = 1;
     doc.periodicC = 0;
-    title = cleavedTitle(title, millerText);
+    title = cleavedTitle(title, tripleText(s.miller));
     doc.documentPath.clear();
     return BuilderOutcome::success();
 }

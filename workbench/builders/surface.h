@@ -25,6 +25,7 @@ struct SurfacePair {
 constexpr int MAX_SHOWN_PAIRS = 1000;
 
 struct CleaveSession {
+    IndexTriple miller{-1, 0, 0};  // the plane of the box, as last applied
     IndexTriple vectorU{0, 1, 0};
     IndexTriple vectorV{0, 0, 1};
     double reach = 1;  // Å, the unit of the two fractions
@@ -48,9 +49,13 @@ CleaveSession openCleave(DocumentData& doc, CleaveFields* fields = nullptr);
 
 // Enter in the Miller field: new U and V and a reset box. Fewer than three
 // integers give "Miller indexes: Input 3 integers", and the search still runs with the
-// missing indices taken from -1 0 0.
-BuilderOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std::string& millerText,
-                                  CleaveFields* fields = nullptr);
+// missing indices taken from -1 0 0. Indices that are all 0 name no plane:
+// they are refused and the session stays as it was (not `applied`).
+struct MillerOutcome : BuilderOutcome {
+    bool applied = true;
+};
+MillerOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std::string& millerText,
+                                 CleaveFields* fields = nullptr);
 
 // Enter in the U (or V) field, checked against the plane of the Miller text.
 // A refused vector keeps the previous one.
@@ -85,11 +90,16 @@ int findNearestPair(const CleaveSession& s, double lengthU, double lengthV, doub
 // The text of a triple in the table and the vector fields: "1 -1 0".
 std::string tripleText(const IndexTriple& t);
 
+// The Miller indices of the text when it holds three integers that name a
+// plane; otherwise the message that says why not.
+BuilderOutcome readMillerIndices(const std::string& millerText, IndexTriple& hkl);
+
 // "OK": keeps the atoms inside the box, the box becomes the slab's cell
 // (standard orientation) and every atom gets TAG_SURFACE; the document is
-// two-dimensional afterwards. Returns the document's new title in `title`.
-// A box without thickness or base is refused before anything changes.
-BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, const std::string& millerText, std::string& title);
+// two-dimensional afterwards. Returns the document's new title in `title`,
+// named after the session's plane. A box without thickness or base is
+// refused before anything changes.
+BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, std::string& title);
 // "X" cleaved at "1 1 0" is "X___1_1_0"; an earlier suffix is replaced.
 std::string cleavedTitle(const std::string& title, const std::string& millerText);
 

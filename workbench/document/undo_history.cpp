@@ -50,6 +50,8 @@ void UndoHistory::keepWithinLimit() {
 bool UndoHistory::saveUndoSnapshot() {
     const int oldMax = doc_.undoMax;
     bool ok = writeUndoSnapshot();
+    // A rename of the undone branch went with it.
+    renames_.erase(renames_.lower_bound(doc_.undoCount), renames_.end());
     // The states beyond this one belong to the undone branch: they can no
     // longer be reached, nor their redo snapshots.
     doc_.undoMax = doc_.undoCount;
@@ -63,6 +65,15 @@ bool UndoHistory::saveUndoSnapshot() {
 }
 
 bool UndoHistory::saveRedoSnapshot() { return commands_.saveDocument(redoSnapshotPath(doc_.redoCount)); }
+
+void UndoHistory::noteRename(const DocumentName& before, const DocumentName& after) {
+    if (doc_.undoCount > 0) renames_[doc_.undoCount] = {before, after};
+}
+
+void UndoHistory::applyName(const DocumentName& name) {
+    doc_.documentPath = name.path;
+    commands_.host().setWindowTitle(name.title);
+}
 
 bool UndoHistory::reload(const std::string& path) {
     doc_.loading = 1;
@@ -91,6 +102,12 @@ void UndoHistory::undo() {
         doc_.redoCount = oldRedo;
         return;
     }
+    if (auto rename = renames_.find(c); rename != renames_.end()) {
+        // Redo brings back the name the document has now (a Save As since
+        // the change included).
+        rename->second.second = {commands_.host().windowTitle(), doc_.documentPath};
+        applyName(rename->second.first);
+    }
     --doc_.undoCount;
     keepWithinLimit();
     commands_.host().rebuildScene();
@@ -100,6 +117,7 @@ void UndoHistory::redo() {
     const int r = doc_.redoCount;
     if (r == 0) return;
     if (!reload(redoSnapshotPath(r))) return;
+    if (auto rename = renames_.find(r); rename != renames_.end()) applyName(rename->second.second);
     ++doc_.undoCount;
     commands_.host().rebuildScene();
     doc_.redoCount = r + 1 > doc_.undoMax ? 0 : r + 1;

@@ -10,9 +10,18 @@
 // the last change can always be undone.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "document/document_commands.h"
+
+// What a document is called: its window title and its file ("" when it has
+// none).
+struct DocumentName {
+    std::string title;
+    std::string path;
+};
 
 class UndoHistory {
 public:
@@ -31,6 +40,11 @@ public:
 
     // Saves the document as redo snapshot number redoCount.
     bool saveRedoSnapshot();
+
+    // The change since the last undo snapshot renamed the document as well
+    // (a snapshot holds no name): Undo gives it the name from before, and
+    // Redo the one it had when it was undone.
+    void noteRename(const DocumentName& before, const DocumentName& after);
 
     bool canUndo() const { return doc_.undoCount != 0 && doc_.undoCount >= oldest_ && doc_.dialogActive == 0; }
     bool canRedo() const { return doc_.redoCount != 0 && doc_.dialogActive == 0; }
@@ -53,8 +67,12 @@ private:
     // bound, never the one the next Undo loads.
     void keepWithinLimit();
 
+    void applyName(const DocumentName& name);
+
     DocumentCommands& commands_;
     DocumentData& doc_;
+    // Names before and after the change that undo snapshot n was taken for.
+    std::map<int, std::pair<DocumentName, DocumentName>> renames_;
     uint64_t limit_ = DEFAULT_SNAPSHOT_LIMIT;
     int oldest_ = 1;
 };

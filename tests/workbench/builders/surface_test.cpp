@@ -21,7 +21,7 @@ protected:
         applyMillerIndices(doc, s, "0 0 1");
         setCleaveDepthAngstrom(doc, s, (layers - 0.5) * a, 0.0);
         std::string title = "slab";
-        ASSERT_TRUE(cutSlab(doc, s, "0 0 1", title).ok());
+        ASSERT_TRUE(cutSlab(doc, s, title).ok());
         ASSERT_EQ(doc.atomCount, layers);
     }
 
@@ -82,7 +82,7 @@ TEST_F(SurfaceTest, Fcc111SurfaceCell) {
     EXPECT_NEAR(doc.latticeVectorLength2(s.vectorV[0], s.vectorV[1], s.vectorV[2]), 2 * a * a, 1e-9);
     setCleaveDepthAngstrom(doc, s, 2.5 * spacing, 0.0);
     std::string title = "Cu";
-    ASSERT_TRUE(cutSlab(doc, s, "1 1 1", title).ok());
+    ASSERT_TRUE(cutSlab(doc, s, title).ok());
     EXPECT_EQ(title, "Cu___1_1_1");
 
     // Three close-packed layers of four atoms each in the a*sqrt(2) cell.
@@ -123,7 +123,7 @@ TEST_F(SurfaceTest, FacesOfTheBox) {
     CleaveSession s = openCleave(doc);
     setCleaveDepthAngstrom(doc, s, 10.0, 0.0);
     std::string title = "box";
-    ASSERT_TRUE(cutSlab(doc, s, "-1 0 0", title).ok());
+    ASSERT_TRUE(cutSlab(doc, s, title).ok());
     EXPECT_EQ(title, "box___-1_0_0");
     // The atom at 0.9999 along U goes with its image; 0.99989 along V stays,
     // and 0.999999 along the normal stays (the bound there is 1).
@@ -153,9 +153,36 @@ TEST_F(SurfaceTest, MillerIndicesWithoutBlanks) {
     EXPECT_DOUBLE_EQ(s.topFraction, 0.0);
     EXPECT_DOUBLE_EQ(s.depthFraction, 1.0);
 
-    // (0 0 0): every lattice vector counts as in-plane.
-    ASSERT_TRUE(applyMillerIndices(doc, s, "0 0 0").ok());
-    EXPECT_NEAR(doc.latticeVectorLength2(s.vectorU[0], s.vectorU[1], s.vectorU[2]), 36.0, 1e-9);
+    EXPECT_EQ(s.miller, (IndexTriple{110, 0, 0}));
+}
+
+// Indices that are all 0 name no plane (every lattice vector would lie in
+// it): refused, with the session and its box as they were; the slab is
+// named after the plane it was cut from.
+TEST_F(SurfaceTest, MillerIndicesThatNameNoPlaneAreRefused) {
+    DocumentData doc(&BuilderTest::reference());
+    makeSimpleCubic(doc, 3.0, {2, 2, 2});
+    CleaveSession s = openCleave(doc);
+    ASSERT_TRUE(applyMillerIndices(doc, s, "0 0 1").applied);
+    const IndexTriple u = s.vectorU, v = s.vectorV;
+    for (const char* zero : {"0 0 0", "0", "-0 +0 0"}) {
+        const MillerOutcome out = applyMillerIndices(doc, s, zero);
+        EXPECT_FALSE(out.applied) << zero;
+        EXPECT_EQ(out.text, "Miller indexes: 0 0 0 is no plane; give at least one index other than 0.") << zero;
+        EXPECT_EQ(s.miller, (IndexTriple{0, 0, 1}));
+        EXPECT_EQ(s.vectorU, u);
+        EXPECT_EQ(s.vectorV, v);
+        IndexTriple hkl{7, 7, 7};
+        EXPECT_FALSE(readMillerIndices(zero, hkl).ok());
+        EXPECT_EQ(hkl, (IndexTriple{7, 7, 7}));
+    }
+    IndexTriple hkl{};
+    EXPECT_TRUE(readMillerIndices(" 1 -1 0", hkl).ok());
+    EXPECT_EQ(hkl, (IndexTriple{1, -1, 0}));
+    EXPECT_EQ(readMillerIndices("1 1", hkl).text, "Miller indexes: Input 3 integers");
+    std::string title = "Cu";
+    ASSERT_TRUE(cutSlab(doc, s, title).ok());
+    EXPECT_EQ(title, "Cu___0_0_1");
 }
 
 TEST_F(SurfaceTest, SurfaceVectorChecks) {
@@ -237,7 +264,7 @@ TEST_F(SurfaceTest, ADegenerateBoxIsRefused) {
     CleaveSession s = openCleave(doc);
     setCleaveDepth(doc, s, 0.0, 0.0);
     std::string title = "t";
-    EXPECT_FALSE(cutSlab(doc, s, "-1 0 0", title).ok());
+    EXPECT_FALSE(cutSlab(doc, s, title).ok());
     EXPECT_EQ(doc.atomCount, 8);
     EXPECT_EQ(doc.twoDimensional, 0);
     EXPECT_EQ(title, "t");

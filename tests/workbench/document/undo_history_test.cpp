@@ -114,6 +114,46 @@ TEST_F(UndoRedo, AChangeAfterUndoDisablesRedo) {
     EXPECT_FALSE(history.canUndo());
 }
 
+// A change that renamed the document (the cleave names the slab and leaves
+// it without a file) is undone with its name; Redo renames it again, to the
+// name it had when it was undone.
+TEST_F(UndoRedo, UndoGivesARenamedDocumentItsNameBack) {
+    host.title = "Cu";
+    d.documentPath = "/work/Cu.tvr";
+    change(1);
+    history.noteRename({"Cu", "/work/Cu.tvr"}, {"Cu___1_1_1", ""});
+    host.title = "Cu___1_1_1";
+    d.documentPath.clear();
+    change(2);  // a change that kept the name
+
+    history.undo();
+    EXPECT_EQ(host.title, "Cu___1_1_1");
+    history.undo();
+    EXPECT_EQ(d.atomX[0], 0.0);
+    EXPECT_EQ(host.title, "Cu");
+    EXPECT_EQ(d.documentPath, "/work/Cu.tvr");
+    history.redo();
+    EXPECT_EQ(host.title, "Cu___1_1_1");
+    EXPECT_EQ(d.documentPath, "");
+
+    // Saved under a name of its own after the change: Redo keeps that one.
+    host.title = "slab";
+    d.documentPath = "/work/slab.tvr";
+    history.undo();
+    EXPECT_EQ(host.title, "Cu");
+    history.redo();
+    EXPECT_EQ(host.title, "slab");
+    EXPECT_EQ(d.documentPath, "/work/slab.tvr");
+
+    // A new change after Undo drops the rename of the branch it replaces.
+    history.undo();
+    change(5);
+    host.title = "renamed by the user";
+    history.undo();
+    EXPECT_EQ(d.atomX[0], 0.0);
+    EXPECT_EQ(host.title, "renamed by the user");
+}
+
 // The snapshots of a large structure stay within the history's bound: the
 // oldest steps go first, the last change can always be undone.
 TEST_F(UndoRedo, SnapshotsStayWithinTheBoundDroppingTheOldestSteps) {

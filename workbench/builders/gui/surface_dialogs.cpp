@@ -202,8 +202,17 @@ void CleaveDialog::hide() {
 
 long CleaveDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     DocumentData& doc = document->doc;
-    std::string title = document->getTitle().text();
-    if (!reportOutcome(cutSlab(doc, session, fieldText(miller), title))) return 1;
+    // Indices typed but not yet entered are taken as Enter takes them: the
+    // slab is cut from the plane the field names.
+    IndexTriple typed{};
+    if (!reportOutcome(readMillerIndices(fieldText(miller), typed))) return 1;
+    if (typed != session.miller && !applyMiller()) return 1;
+    const DocumentName before{document->getTitle().text(), doc.documentPath};
+    std::string title = before.title;
+    if (!reportOutcome(cutSlab(doc, session, title))) return 1;
+    // The cut belongs to the undo step of the opening: Undo gives the name
+    // back with the crystal.
+    document->undoHistory.noteRename(before, {title, doc.documentPath});
     document->setTitle(title.c_str());
     doc.modified = 1;
     doc.dialogActive = 0;
@@ -221,9 +230,16 @@ long CleaveDialog::onCmdCancel(FXObject*, FXSelector, void*) {
 }
 
 long CleaveDialog::onCmdMiller(FXObject*, FXSelector, void*) {
+    applyMiller();
+    return 1;
+}
+
+bool CleaveDialog::applyMiller() {
     CleaveFields fields;
-    const BuilderOutcome outcome = applyMillerIndices(document->doc, session, fieldText(miller), &fields);
-    reportOutcome(outcome);  // the search has run with the indices read
+    const MillerOutcome outcome = applyMillerIndices(document->doc, session, fieldText(miller), &fields);
+    reportOutcome(outcome);
+    if (!outcome.applied) return false;  // the box stays as it was
+    // Otherwise the search has run with the indices read.
     showVectors();
     top->setValue(0);
     topAngstrom->setText("0");
@@ -231,7 +247,7 @@ long CleaveDialog::onCmdMiller(FXObject*, FXSelector, void*) {
     depthAngstrom->setText(numberText(session.reach));
     drawBox(0.0, session.reach);
     document->resetView();
-    return 1;
+    return true;
 }
 
 bool CleaveDialog::applyVector(bool isV) {

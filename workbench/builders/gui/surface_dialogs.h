@@ -94,6 +94,9 @@ private:
     void fillPairRows();
     void choosePairRow(int row);
     bool applyVector(bool isV);
+    // The Miller indices of the field, as Enter applies them; false when
+    // they were refused and the box stayed as it was.
+    bool applyMiller();
 };
 
 // "Add atoms to surface": each " Add atom" appends one atom above the slab;

@@ -115,6 +115,46 @@ TEST_F(SurfaceWindow, OkCutsATaggedSlabThatUndoTakesBack) {
     EXPECT_EQ(countTag(d->doc, TAG_SURFACE), 0);
 }
 
+// Indices that name no plane are refused, on Enter and on OK; indices typed
+// and not entered are taken by OK; Undo brings back the crystal with its name
+// and its file.
+TEST_F(SurfaceWindow, TheSlabIsCutFromAPlaneAndUndoGivesTheNameBack) {
+    GLChild* d = crystalDocument(fcc(A));
+    d->setTitle("Cu");
+    d->doc.documentPath = "/work/Cu.tvr";
+    CleaveDialog* c = openCleave(d);
+    ASSERT_NE(c, nullptr);
+    const std::string zeroPlane = "Miller indexes: 0 0 0 is no plane; give at least one index other than 0.";
+    enter(c->miller, "0 0 0");
+    EXPECT_EQ(texts(), std::vector<std::string>{zeroPlane});
+    EXPECT_EQ(c->session.miller, (IndexTriple{-1, 0, 0}));
+    EXPECT_EQ(text(c->vectorU), "0 1 0");
+    messages.clear();
+    press(c, CleaveDialog::ID_ACCEPT_CUT);
+    EXPECT_EQ(texts(), std::vector<std::string>{zeroPlane});
+    EXPECT_TRUE(c->shown());
+    EXPECT_EQ(d->doc.twoDimensional, 0);
+
+    messages.clear();
+    c->miller->setText("0 0 1");  // typed, not entered
+    press(c, CleaveDialog::ID_ACCEPT_CUT);
+    EXPECT_TRUE(texts().empty());
+    EXPECT_FALSE(c->shown());
+    EXPECT_EQ(d->doc.twoDimensional, 1);
+    EXPECT_NEAR(d->doc.surfacePlane.normal[2], 1.0, 1e-9);
+    EXPECT_EQ(std::string(d->getTitle().text()), "Cu___0_0_1");
+    EXPECT_TRUE(d->doc.documentPath.empty());
+
+    doc(ids::ID_UNDO);
+    EXPECT_EQ(d->doc.twoDimensional, 0);
+    EXPECT_EQ(std::string(d->getTitle().text()), "Cu");
+    EXPECT_EQ(d->doc.documentPath, "/work/Cu.tvr");
+    doc(ids::ID_REDO);
+    EXPECT_EQ(d->doc.twoDimensional, 1);
+    EXPECT_EQ(std::string(d->getTitle().text()), "Cu___0_0_1");
+    EXPECT_TRUE(d->doc.documentPath.empty());
+}
+
 TEST_F(SurfaceWindow, FieldsOfTheCleaveDialogCheckWhatIsTypedAndStepByLayers) {
     GLChild* d = crystalDocument(fcc(A));
     CleaveDialog* c = openCleave(d);
