@@ -20,6 +20,32 @@ void setTypeColor(DocumentData& doc, int type, Color color) {
     doc.setElementColor(doc.typeNames[size_t(type)], color);
 }
 
+DisplayLook displayLookOf(const DocumentData& doc) {
+    DisplayLook look;
+    look.typeColors = doc.typeColors;
+    look.typeRadii = doc.typeRadii;
+    look.sphereSlices = doc.sphereSlices;
+    look.sphereScale = doc.sphereScale;
+    look.bondMin = doc.bondMin;
+    look.bondMax = doc.bondMax;
+    look.bondRadiusPercent = doc.bondRadiusPercent;
+    look.cpkSpheres = doc.cpkSpheres;
+    look.showBonds = doc.showBonds;
+    look.autoBonds = doc.autoBonds;
+    look.bondColorByType = doc.bondColorByType;
+    look.hideAxisLabels = doc.hideAxisLabels;
+    look.cellBoxMode = doc.cellBoxMode;
+    look.bondColor = doc.bondColor;
+    look.selectionColor = doc.selectionColor;
+    look.labelColor = doc.labelColor;
+    look.cellBoxColor = doc.cellBoxColor;
+    look.backgroundColor = doc.backgroundColor;
+    look.backgroundTop = doc.backgroundTop;
+    look.backgroundBottom = doc.backgroundBottom;
+    look.bondCount = doc.bondCount;
+    return look;
+}
+
 std::optional<double> readLeadingReal(const std::string& text) {
     // The C locale whatever the program's: a stream imbued with it.
     std::istringstream in(text);

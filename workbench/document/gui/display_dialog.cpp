@@ -118,6 +118,7 @@ DisplayParametersDialog::DisplayParametersDialog(DocumentWindow* owner)
                                                       0, 0, 0, 0, 0, 0, 0, 0);
     typeTable = new MyTable(tableFrame, this, ID_TYPE_TABLE,
                             TABLE_READONLY | LAYOUT_FILL_X | LAYOUT_FILL_Y | LAYOUT_MIN_HEIGHT | LAYOUT_MIN_WIDTH);
+    typeTable->setRowHeaderMode(0);  // as wide as the type numbers, not a blank band
     FXHorizontalFrame* qualityLabels = new FXHorizontalFrame(atom, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
     new FXLabel(qualityLabels, "Low", nullptr, LAYOUT_LEFT);
     new FXLabel(qualityLabels, "Quality", nullptr, LAYOUT_CENTER_X);
@@ -253,6 +254,7 @@ void DisplayParametersDialog::loadFromDocument() {
     bottomBackWell->setRGBA(doc.backgroundBottom);
     autoBondColorsCheck->setCheck(doc.bondColorByType != 0);
     bondColorWell->setRGBA(doc.bondColor);
+    openedLook = displayLookOf(doc);
 }
 
 void DisplayParametersDialog::hide() {
@@ -575,7 +577,8 @@ long DisplayParametersDialog::onCmdClose(FXObject*, FXSelector, void*) {
         doc.backgroundBottom = wellColor(bottomBackWell);
         doc.bondColor = wellColor(bondColorWell);
         doc.bondColorByType = autoBondColorsCheck->getCheck() == TRUE ? 1 : 0;
-        doc.modified = 1;
+        // Only a change marks the document: a look at the settings does not.
+        if (!(displayLookOf(doc) == openedLook)) doc.modified = 1;
         doc.openDialogFlags.display = 0;
     }
     handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);

@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "document/display_settings.h"
 #include "document/document_data.h"
 
 class DocumentWindow;
@@ -124,6 +125,7 @@ public:
     DocumentWindow* document = nullptr;
     bool snapshotPending = true;
     std::array<Color, MAX_TYPES> savedTypeColors{};
+    DisplayLook openedLook;  // the document's display state when the dialog was loaded
     int currentRow = 0;
     int currentTab = 0;
 

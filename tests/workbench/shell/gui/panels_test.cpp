@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -473,6 +474,10 @@ TEST_F(DisplayDialog, OpensOncePerDocumentAndShowsItsState) {
     ASSERT_EQ(table->getNumColumns(), 3);
     EXPECT_EQ(str(table->getColumnText(1)), "Color");
     EXPECT_EQ(str(table->getRowText(1)), "2");
+    // The row header is as wide as its numbers, not a blank band.
+    testsupport::processEvents();
+    EXPECT_LT(table->getRowHeader()->getWidth(), table->getColumnWidth(0) / 2);
+    EXPECT_GT(table->getRowHeader()->getWidth(), 0);
     EXPECT_EQ(str(table->getItemText(0, 0)), document->doc.typeNames[0]);
     EXPECT_EQ(static_cast<MyTableItem*>(table->getItem(1, 1))->color, document->doc.typeColors[1]);
     EXPECT_EQ(table->getCurrentRow(), 0);
@@ -578,6 +583,44 @@ TEST_F(DisplayDialog, RadiusAndColourRoundTripThroughTheModalDialogsWithOneSnaps
     fire(dialog->qualitySlider);
     EXPECT_EQ(document->doc.sphereSlices, 8);
     EXPECT_EQ(document->doc.undoCount, undoBefore + 2);
+}
+
+// Looking at the settings changes nothing: Close marks the document only
+// when something was changed, also by the controls that mark nothing at once
+// (the colour wells).
+TEST_F(DisplayDialog, CloseMarksTheDocumentOnlyWhenSomethingChanged) {
+    DisplayParametersDialog* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    fire(widgets<FXTabBook>(dialog, DisplayParametersDialog::ID_TABS).front(), reinterpret_cast<void*>(FXival(2)));
+    fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_CLOSE).front());
+    EXPECT_FALSE(dialog->shown());
+    EXPECT_EQ(document->doc.modified, 0);
+
+    struct Case {
+        const char* what;
+        std::function<void(DisplayParametersDialog*)> change;
+    };
+    const Case cases[] = {
+        {"box colour",
+         [](DisplayParametersDialog* d) {
+             d->boxColorWell->setRGBA(FXRGB(1, 2, 3));
+             fire(d->boxColorWell);
+         }},
+        {"background",
+         [](DisplayParametersDialog* d) {
+             d->backgroundWell->setRGBA(FXRGB(0, 0, 80));
+             fire(d->backgroundWell);
+         }},
+    };
+    for (const Case& c : cases) {
+        document->doc.modified = 0;
+        dialog = open();
+        ASSERT_NE(dialog, nullptr);
+        c.change(dialog);
+        EXPECT_EQ(document->doc.modified, 0) << c.what;
+        fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_CLOSE).front());
+        EXPECT_EQ(document->doc.modified, 1) << c.what;
+    }
 }
 
 // Bonds of a large structure: the status line says what runs, a progress
@@ -768,7 +811,7 @@ TEST_F(DatabaseWindow, ListsTheShippedCrystalsAndOpensOneAsANewDocument) {
     EXPECT_FALSE(w->onlyTheseElements->isEnabled());
     EXPECT_EQ(w->onlyTheseElements->getCheck(), TRUE);
     EXPECT_EQ(w->formulaMode->getCheck(), FALSE);
-    EXPECT_EQ(str(w->prompt->getText()), "Input structure name or part of stucture name");
+    EXPECT_EQ(str(w->prompt->getText()), "Input structure name or part of structure name");
     search(w, "SODIUM");
     EXPECT_EQ(column(w, 2), (std::vector<std::string>{"Na.tvr", "NaCl.tvr"}));
 
