@@ -67,3 +67,7 @@ std::string exportStartFolder(const DocumentData& doc, const SessionSettings& se
 std::string importStartFolder(const SessionSettings& session) {
     return firstUsable(session, {session.importFolder, session.documentFolder});
 }
+
+std::string graphExportStartFolder(const DocumentData& doc, const SessionSettings& session) {
+    return firstUsable(session, {documentFolderOf(doc), session.importFolder, session.documentFolder});
+}

@@ -23,7 +23,10 @@ std::string frameStartFolder(const DocumentData& doc, const SessionSettings& ses
 // Export: the document's folder, the last folder exported to
 // (SessionSettings::exportFolder), or home.
 std::string exportStartFolder(const DocumentData& doc, const SessionSettings& session);
-// Import and the export of graph data: the last folder a structure was
-// imported from or graph data exported to (SessionSettings::importFolder), the
-// last folder a document was saved or opened in, or home.
+// Import: the last folder a structure was imported from or graph data
+// exported to (SessionSettings::importFolder), the last folder a document was
+// saved or opened in, or home.
 std::string importStartFolder(const SessionSettings& session);
+// The export of a document's graph data: the document's folder, where its
+// results lie, then as import.
+std::string graphExportStartFolder(const DocumentData& doc, const SessionSettings& session);

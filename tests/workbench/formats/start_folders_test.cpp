@@ -70,4 +70,15 @@ TEST_F(StartFolders, FramesStartInTheJobsSnapshotsAndExportInTheDocumentsFolder)
     EXPECT_EQ(exportStartFolder(doc, session), user.file("home"));
 }
 
+// A graph's data go beside the document's results, not into the folder of
+// the job exported from last.
+TEST_F(StartFolders, GraphDataExportStartsInTheDocumentsFolder) {
+    session.importFolder = user.file("elsewhere");
+    doc.documentPath = user.file("job/argon.tvr");
+    EXPECT_EQ(graphExportStartFolder(doc, session), user.file("job"));
+    doc.documentPath.clear();
+    EXPECT_EQ(graphExportStartFolder(doc, session), user.file("elsewhere"));
+    EXPECT_EQ(graphExportStartFolder(doc, session), importStartFolder(session));
+}
+
 }  // namespace

@@ -599,7 +599,11 @@ long GraphWindow::onCmdExport(FXObject*, FXSelector, void*) {
     request.patterns = "Text Files (*.txt)";
     request.fileName = withDefaultExtension(getTitle().text(), ".txt");
     request.currentPattern = 0;
-    if (appState != nullptr) request.folder = importStartFolder(appState->session);
+    if (appState != nullptr) {
+        const auto* document = dynamic_cast<const DocumentWindow*>(getOwner());
+        request.folder = document != nullptr ? graphExportStartFolder(document->doc, appState->session)
+                                             : importStartFolder(appState->session);
+    }
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Save);
     if (!answer.accepted) return 1;
     const std::string path = withDefaultExtension(answer.path, ".txt");

@@ -1,5 +1,7 @@
 #include "results/gui/rdf_dialog.h"
 
+#include <algorithm>
+
 #include "document/gui/app_state.h"
 #include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
@@ -98,7 +100,11 @@ long LocalRdfDialog::onUpdCalculate(FXObject* sender, FXSelector, void*) {
 long LocalRdfDialog::onUpdCalculateHint(FXObject* sender, FXSelector, void*) {
     FXLabel* hint = static_cast<FXLabel*>(sender);
     const FXString text = fieldDouble(drField) == 0 ? NO_STEP_HINT : "";
-    if (hint->getText() != text) hint->setText(text);
+    if (hint->getText() == text) return 1;
+    hint->setText(text);
+    // The dialog was sized without the line: it grows to show all of it.
+    if (shown() && (getDefaultHeight() > getHeight() || getDefaultWidth() > getWidth()))
+        resize(std::max(getWidth(), getDefaultWidth()), std::max(getHeight(), getDefaultHeight()));
     return 1;
 }
 

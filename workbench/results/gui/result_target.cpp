@@ -210,8 +210,10 @@ namespace {
 GraphWindow* openLiveGraph(ResultTarget& child, bool energy) {
     const DocumentData& doc = child.doc;
     GraphContent graph;
-    graph.caption = energy ? "Total Energy Graph" : "Temperature Graph";
-    graph.title = graph.caption;
+    graph.title = energy ? "Total Energy Graph" : "Temperature Graph";
+    // Jobs of several documents may run one after another: the window says
+    // whose job it follows.
+    graph.caption = graph.title + " - " + child.window.getTitle().text();
     graph.xTitle = timeAxisTitle(doc.timeReduced != 0);
     graph.yTitle = energy ? "energy (eV/atom)" : "Temperature (K)";
     const uint32_t n = uint32_t(std::max(doc.liveCount, 0));

@@ -2,9 +2,11 @@
 // dialog, the local RDF dialog with picks in the view, and the MSD command.
 // Each loads frames into the document and must leave it as it was.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
+#include <thread>
 
 #include "document/gui/scene_objects.h"
 #include "results/gui/rdf_dialog.h"
@@ -218,6 +220,22 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     dialog->handle(&probe, FXSEL(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE), nullptr);
     EXPECT_FALSE(probe.isEnabled());
     EXPECT_TRUE(shows(why));
+    // The whole line is seen, within the dialog.
+    FXLabel* hint = nullptr;
+    for (FXWindow* w = dialog->getFirst()->getFirst(); w != nullptr; w = w->getNext())
+        if (w->getSelector() == FXuint(LocalRdfDialog::ID_CALCULATE_HINT)) hint = static_cast<FXLabel*>(w);
+    ASSERT_NE(hint, nullptr);
+    testsupport::processEvents();
+    const FXPacker* frame = static_cast<const FXPacker*>(hint->getParent());
+    EXPECT_GE(hint->getHeight(), hint->getDefaultHeight());
+    EXPECT_LE(hint->getY() + hint->getHeight(), frame->getHeight() - frame->getBorderWidth() - frame->getPadBottom());
+    EXPECT_LE(frame->getY() + frame->getHeight(), dialog->getHeight());
+    dialog->raise();  // over the graphs opened since
+    for (int round = 0; round < 5; ++round) {  // the grown window is painted anew
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        testsupport::processEvents();
+    }
+    EXPECT_TRUE(shelltest::saveScreenshot(dialog, std::string(ARTIFACT_DIR) + "/local_rdf_dialog_hint.png"));
     dialog->drField->setText("0.05");
     EXPECT_FALSE(shows(why));
 

@@ -76,6 +76,22 @@ TEST_F(ResultCommands, EnergyGraphsReadTheRunsParameterFile) {
     EXPECT_TRUE(messages.empty());
 }
 
+// A graph's data are exported beside the document's results, not into the
+// folder another job's export went to.
+TEST_F(ResultCommands, GraphDataExportStartsInTheDocumentsFolder) {
+    argonAtoms(2);
+    writeFile(dir.file("PARAM.RES"), " Time(pcsec)  Etot  Epot  T\n0 -3.5 -4.0 300\n0.1 -3.4 -3.95 310\n\n");
+    testsupport::TempDir otherJob;
+    appState->session.importFolder = otherJob.path();
+    command(doc::ID_TOTAL_ENERGY_GRAPH);
+    GraphWindow* total = lastGraph();
+    ASSERT_NE(total, nullptr);
+    total->handle(nullptr, FXSEL(SEL_COMMAND, GraphWindow::ID_EXPORT), nullptr);  // cancelled
+    ASSERT_EQ(fileDialogs.size(), 1u);
+    EXPECT_EQ(fileDialogs[0].title, "Export graph data");
+    EXPECT_EQ(fileDialogs[0].folder, dir.path());
+}
+
 TEST_F(ResultCommands, AMissingFileIsReportedAndOpensNoWindow) {
     argonAtoms(2);
     const struct {
@@ -180,7 +196,7 @@ TEST_F(ResultCommands, LiveGraphsGrowWithTheJobUntilTheyAreClosed) {
     GraphWindow* energy = lastGraph();
     ASSERT_NE(energy, nullptr);
     EXPECT_EQ(child->results().totalEnergyWindow, energy);
-    EXPECT_EQ(text(energy->getTitle()), "Total Energy Graph");
+    EXPECT_EQ(text(energy->getTitle()), "Total Energy Graph - argon");  // whose job it follows
     EXPECT_EQ(text(energy->title), "Total Energy Graph");
     EXPECT_EQ(text(energy->xTitle), "time (ps)");
     EXPECT_EQ(text(energy->yTitle), "energy (eV/atom)");
@@ -188,6 +204,7 @@ TEST_F(ResultCommands, LiveGraphsGrowWithTheJobUntilTheyAreClosed) {
     EXPECT_TRUE(enabled(doc::ID_LIVE_TEMPERATURE));
     command(doc::ID_LIVE_TEMPERATURE);
     GraphWindow* temperature = lastGraph();
+    EXPECT_EQ(text(temperature->getTitle()), "Temperature Graph - argon");
     EXPECT_EQ(text(temperature->yTitle), "Temperature (K)");
 
     report(0.1, -3.4, 310);
