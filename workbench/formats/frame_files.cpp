@@ -14,7 +14,7 @@ bool openFrameFile(DocumentData& doc, const std::vector<std::string>& files, con
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        ctx.ui.information("Error", "Can not open file " + path);
+        ctx.ui.error("Error", "Can not open file " + path);
         return false;
     }
     ++doc.frameIndex;

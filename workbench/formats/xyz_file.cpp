@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "formats/structure_text.h"
+#include "platform/number_text.h"
 
 bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     LineReader reader(in, TEXT_BUFFER);
@@ -28,7 +29,7 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     while (count < expected) {
         if (!reader.next(line)) {
             doc.atomCount = count;
-            return fail("The file holds " + std::to_string(count) + " atoms, its first line announces " +
+            return fail("The file holds " + countText(count, "atom") + ", its first line announces " +
                         std::to_string(expected));
         }
         std::vector<std::string> words = splitBlank(line);

@@ -352,7 +352,7 @@ TEST_F(CifTest, FrameListOpensByExtension) {
     EXPECT_EQ(doc->frameIndex, 2);
     EXPECT_FALSE(openFrameFile(*doc, ctx));
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].kind, MessageKind::Information);
+    EXPECT_EQ(shown[0].kind, MessageKind::Error);
     EXPECT_EQ(shown[0].title, "Error");
     EXPECT_EQ(shown[0].text, "Can not open file " + dir.file("missing.pdb"));
     EXPECT_EQ(doc->frameIndex, 2);

@@ -43,6 +43,7 @@ TEST_F(XyzTest, BadFilesAreReported) {
         {"2\n", "Unexpected end of file after line 1"},
         {"x\ncomment\n", "Invalid atom count in line 1"},
         {"3\ncomment\nC 0 0 0\nO 1 1 1\n", "The file holds 2 atoms, its first line announces 3"},
+        {"2\ncomment\nC 0 0 0\n", "The file holds 1 atom, its first line announces 2"},
         {"1\ncomment\nC 0 0\n", "Invalid atom line 3"},
         {"1\ncomment\n\n", "Invalid atom line 3"},
         {"1\ncomment\nXx 0 0 0\n", "Invalid atomic symbol \"Xx\" in line 3"},

@@ -10,6 +10,7 @@
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
+#include "platform/number_text.h"
 #include "platform/message_box.h"
 
 using namespace FX;
@@ -488,7 +489,7 @@ long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     document->rebuildScene();
     document->drawLatticePlane(0, 0, 2);
     showMessage(MessageIcon::Information, "Remove atoms",
-                "Removed " + std::to_string(removed) + " atoms closer than " + distance +
+                "Removed " + countText(removed, "atom") + " closer than " + distance +
                     " Angstrom to the other crystal.");
     return 1;
 }

@@ -228,7 +228,7 @@ long EditingTarget::onCmdCreateTag(FXObject*, FXSelector, void*) {
     dialog.setValues(defaultTagName(doc), doc.tagCount + 1);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         if (!createTag(doc, dialog.name, dialog.number)) {
-            showMessage(MessageIcon::Warning, "Warning", "Such name or value tag allredy exists");
+            showMessage(MessageIcon::Warning, "Warning", "Such name or value tag already exists");
             return 1;
         }
     }

@@ -78,8 +78,8 @@ FrameLoad showAnimationFrame(ResultTarget& child, const std::string& path) {
     if (appState == nullptr) return FrameLoad::Unreadable;
     const FormatContext ctx = formatContextFor(child.window, appState->reference);
     const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
-    if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Information, "Error", "Can not open file " + path);
-    if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Information, "Error", "Invalid file extension");
+    if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Error, "Error", "Can not open file " + path);
+    if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Error, "Error", "Invalid file extension");
     const AnimationWidgets& widgets = appState->animationWidgets;
     if (loaded == FrameLoad::Loaded && toLowerText(pathExtension(path)) == "pdb" && checked(widgets.showTempCheck)) {
         // Without velocities the atoms keep their type colours, this frame
@@ -224,7 +224,7 @@ long ResultTarget::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
     const std::string& path = doc.frameFiles[size_t(index)];
     const std::string extension = toLowerText(pathExtension(path));
     if (extension != "pdb" && extension != "cif") {
-        showMessage(MessageIcon::Information, "Error", "Invalid file extension");
+        showMessage(MessageIcon::Error, "Error", "Invalid file extension");
         return 1;
     }
     if (showAnimationFrame(*this, path) != FrameLoad::CannotOpen) rebuildScene();

@@ -28,7 +28,7 @@ FXIMPLEMENT(SearchStructure, FXDialogBox, SearchStructureMap, ARRAYNUMBER(Search
 namespace {
 
 const char* const FORMULA_PROMPT = "Structure contains following elements";
-const char* const NAME_PROMPT = "Input structure name or part of stucture name";
+const char* const NAME_PROMPT = "Input structure name or part of structure name";
 
 std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
 
@@ -46,7 +46,7 @@ SearchStructure::SearchStructure(FXWindow* owner, FXObject* opener, FXSelector o
 
     FXGroupBox* method = new FXGroupBox(content, "Search method", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXHorizontalFrame* modes = new FXHorizontalFrame(method, LAYOUT_FILL_X);
-    onlyTheseElements = new FXCheckButton(modes, "Only this elements", this, ID_FORMULA_MODE);
+    onlyTheseElements = new FXCheckButton(modes, "Only these elements", this, ID_FORMULA_MODE);
     formulaMode = new FXRadioButton(modes, "Formula", this, ID_FORMULA_MODE);
     nameMode = new FXRadioButton(modes, "Structure name", this, ID_NAME_MODE);
     formulaMode->setCheck(TRUE);

@@ -42,7 +42,7 @@ std::vector<FXIcon*> buildToolBar(FXToolBar* bar, FXObject* mainWindow, FXObject
     documentButton("\tUndo", picture(icons::undoIcon), doc::ID_UNDO);
     documentButton("\tRedo", picture(icons::redoIcon), doc::ID_REDO);
     grip();
-    documentButton("\tPrint Image\tPrint shapshot image.", picture(icons::printIcon), FXGLViewer::ID_PRINT_IMAGE);
+    documentButton("\tPrint Image\tPrint snapshot image.", picture(icons::printIcon), FXGLViewer::ID_PRINT_IMAGE);
     grip();
     documentButton("\tCut", picture(icons::cutIcon), doc::ID_CUT);
     documentButton("\tCopy", picture(icons::copyIcon), doc::ID_COPY);

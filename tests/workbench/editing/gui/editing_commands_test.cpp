@@ -364,7 +364,7 @@ TEST_F(EditingCommands, CreateTagOffersTheNextGroupAndRefusesDuplicates) {
         return dialog.accepted ? 1 : 0;
     });
     command(doc::ID_CREATE_TAG);
-    EXPECT_EQ(messages, (std::vector<std::string>{"Such name or value tag allredy exists"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Such name or value tag already exists"}));
     EXPECT_EQ(child->doc.tagCount, 1);
     EXPECT_EQ(child->doc.selectedCount, 1);
 

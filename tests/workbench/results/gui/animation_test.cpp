@@ -306,6 +306,7 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
     nextFrame();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].title, "Error");
+    EXPECT_EQ(messages[1].icon, MessageIcon::Error);
     EXPECT_EQ(messages[1].text, "Invalid file extension");
     idle();
 
@@ -314,6 +315,7 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
     command(doc::ID_ANIMATE);
     nextFrame();
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"Can not open file " + frame(0)});
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
     idle();
 }
 

@@ -52,7 +52,8 @@ using Labels = shelltest::ShellTest;
 std::vector<std::string> misspelt(FXWindow* window) {
     const char* wrong[] = {"uints",   "betta",   "ngstorm", "metod",     "parametrs",
                            "werwrite", "Functon", "Mesure",  "Cristal",   "Angstr)",
-                           "Angstr.", "Angstroem", "()",     "potential parameters", "mean square"};
+                           "Angstr.", "Angstroem", "()",     "potential parameters", "mean square",
+                           "this elements", "Neibour", "allredy", "stucture", "shapshot", "Bulk module("};
     std::vector<std::string> found;
     for (const std::string& text : testsupport::windowTexts(window))
         for (const char* w : wrong)
