@@ -23,19 +23,7 @@ namespace doc = DocumentCommand;
 namespace tasktest {
 namespace {
 
-class IonicJob : public TaskWindowTest {
-protected:
-    static void choose(FXComboBox* box, int index) {
-        box->setCurrentItem(index);
-        box->getTarget()->handle(box, FXSEL(SEL_COMMAND, box->getSelector()),
-                                 const_cast<char*>(box->getItemText(index).text()));
-    }
-    static int indexOf(FXComboBox* box, const char* text) {
-        for (int k = 0; k < box->getNumItems(); ++k)
-            if (box->getItemText(k) == text) return k;
-        return -1;
-    }
-};
+using IonicJob = TaskWindowTest;
 
 // The Born-Mayer-Huggins pairs of Fumi and Tosi in the BKS form
 // A exp(-B r) - C / r^6 (as in examples/rocksalt): A in eV, B in 1/A, C in

@@ -27,17 +27,6 @@ protected:
         d.atomTypes[2] = 3;
         for (int k = 0; k < 6; ++k) d.pairPotentials[size_t(k)] = PairPotential{};
     }
-    // Chooses a pair or a kind in a box as the user does.
-    static void choose(FXComboBox* box, int index) {
-        box->setCurrentItem(index);
-        box->getTarget()->handle(box, FXSEL(SEL_COMMAND, box->getSelector()),
-                                 const_cast<char*>(box->getItemText(index).text()));
-    }
-    static int indexOf(FXComboBox* box, const char* text) {
-        for (int k = 0; k < box->getNumItems(); ++k)
-            if (box->getItemText(k) == text) return k;
-        return -1;
-    }
     // The Set Properties button as the toolkit's update leaves it.
     static bool propertiesEnabled(SetPotentialDialog& dialog) {
         dialog.handle(dialog.setProperties, FXSEL(SEL_UPDATE, SetPotentialDialog::ID_SET_PROPERTIES), nullptr);

@@ -201,6 +201,17 @@ protected:
                            reinterpret_cast<void*>(FX::FXuval(on ? 1 : 0)));
     }
     static std::string text(FX::FXTextField* field) { return field->getText().text(); }
+    // Chooses an entry of a list box (a pair, a kind) as the user does.
+    static void choose(FX::FXComboBox* box, int index) {
+        box->setCurrentItem(index);
+        box->getTarget()->handle(box, FXSEL(FX::SEL_COMMAND, box->getSelector()),
+                                 const_cast<char*>(box->getItemText(index).text()));
+    }
+    static int indexOf(FX::FXComboBox* box, const char* text) {
+        for (int k = 0; k < box->getNumItems(); ++k)
+            if (box->getItemText(k) == text) return k;
+        return -1;
+    }
 
     std::unique_ptr<testsupport::TempDir> program;
     testsupport::TempDir job;
