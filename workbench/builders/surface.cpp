@@ -106,7 +106,10 @@ MillerOutcome applyMillerIndices(DocumentData& doc, CleaveSession& s, const std:
                                  CleaveFields* fields) {
     IndexTriple hkl = DEFAULT_MILLER;
     MillerOutcome outcome;
-    if (scanInts(millerText, hkl.data(), 3) < 3) outcome.text = MILLER_COUNT_MESSAGE, outcome.title = "Error";
+    if (scanInts(millerText, hkl.data(), 3) < 3) {
+        outcome.title = "Error";
+        outcome.text = MILLER_COUNT_MESSAGE;
+    }
     // Every lattice vector would lie in such a "plane": the box would be
     // built from no surface at all.
     if (hkl == IndexTriple{0, 0, 0}) {
