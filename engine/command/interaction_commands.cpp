@@ -275,7 +275,11 @@ void SET_QEQ(const std::string& line, std::string& token, int& cursor) {
 void SET_RLIST(const std::string& line, std::string& token, int& cursor) {
     G.LIST_ON = true;
     if (GET_TOKEN(line, token, cursor) == 0) return;
-    G.RLIST = GET_DOUBLE(token);
+    const double factor = GET_DOUBLE(token);
+    // The list holds the pairs within factor x cut-off: below 1 it would
+    // leave out pairs that interact, and their forces would be lost.
+    if (!(factor >= 1.0)) ERR_MSG("Error in RLIST: the list factor must be at least 1, not " + token);
+    G.RLIST = factor;
     if (GET_TOKEN(line, token, cursor) == 0) return;
     G.LIST_ROOM_PER_PARTICLE = GET_INT(token);
     if (GET_TOKEN(line, token, cursor) == 0) return;

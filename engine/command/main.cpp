@@ -1,5 +1,6 @@
 // zuro: the console simulation engine. It takes no arguments and runs the
 // script "lat.txt" of its working directory.
+#include <csignal>
 #include <ostream>
 #include <string>
 
@@ -8,12 +9,20 @@
 #include "core/job_folder.h"
 
 int main() {
-    const std::string refusal = zuro::TAKE_JOB_FOLDER();
-    if (!refusal.empty()) {
+    // Beyond a file-size limit a write then fails, and is reported like a
+    // full disk, instead of the signal ending the engine without a word:
+    // already the room kept in the lock file is such a write.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const zuro::FolderClaim claim = zuro::TAKE_JOB_FOLDER();
+    if (claim.outcome == zuro::FolderClaim::Busy) {
         // The files of the folder are the other engine's: the message goes
         // to the console alone, and nothing waits for an answer that a
         // monitor without an end line of ours would never give.
-        zuro::CONSOLE_OUT() << ' ' << refusal << std::endl;
+        zuro::CONSOLE_OUT() << ' ' << claim.message << std::endl;
+        return 1;
+    }
+    if (claim.outcome == zuro::FolderClaim::Unusable) {
+        zuro::REPORT_FATAL(claim.message);
         return 1;
     }
     const int status = zuro::RUN_ENGINE();

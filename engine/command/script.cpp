@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "core/file_names.h"
 #include "core/globals.h"
 #include "core/strings.h"
+#include "interactions/kernel_levels.h"
 #include "output/progress.h"
 
 namespace zuro {
@@ -146,6 +148,7 @@ int RUN_SCRIPT() {
     try {
         G.SCRIPT_FILE_NAME = GET_FILE_NAME();
         CONSOLE_LINE(" Read from file: " + G.SCRIPT_FILE_NAME);
+        ANNOUNCE_KERNEL_LEVEL();
         std::string name = G.SCRIPT_FILE_NAME;
         TRIM_TO_C(name);
         if (!loadScript(name)) ERR_MSG("Can't open file: " + G.SCRIPT_FILE_NAME);
@@ -156,12 +159,20 @@ int RUN_SCRIPT() {
                 if (!READ_SCRIPT_RECORD(record)) FINISH();
                 CONSOLE_LINE(record);
                 if (record[0] == '!') continue;
+                G.EXECUTING_LINE = G.SCRIPT_NEXT_RECORD;
+                G.EXECUTING_TEXT = record;
                 executeLine(record);
+                G.EXECUTING_LINE = 0;
             }
         } catch (const std::bad_alloc&) {
             // Room a command asked for and the system could not give, in any
             // routine that has no message of its own for it.
             ERR_MSG(ERROR_IN_COMMAND() + "not enough memory");
+        } catch (const std::exception& e) {
+            // Any other fault of the library ends the run as an error does,
+            // with the message, the end line and the status the workbench
+            // looks for.
+            ERR_MSG(ERROR_IN_COMMAND() + "internal error (" + e.what() + ")");
         }
     } catch (const EngineExit& e) {
         CONSOLE_FLUSH();

@@ -43,6 +43,10 @@ const std::string& required(const std::string& line, std::string& token, int& cu
     return token;
 }
 
+// The most samples an averaging window holds (as many as the shells of a
+// distribution): each method keeps up to three histories of that length.
+constexpr int MAX_AVERAGE_WINDOW = static_cast<int>(MAX_RDF_SHELLS);
+
 // The slab count and averaging window of the conductivity set-ups: an
 // uneven count is raised by one; fewer than two slabs have no cold and hot
 // slab, and an empty window never gives a mean.
@@ -53,6 +57,10 @@ void slabsAndWindow(const std::string& command, int slabs, int window) {
     }
     if (slabs < 2) ERR_MSG("Error in " + command + ": at least 2 slabs are needed");
     if (window < 1) ERR_MSG("Error in " + command + ": the averaging window must be at least 1");
+    // The window's samples are kept in memory, three histories of them.
+    if (window > MAX_AVERAGE_WINDOW)
+        ERR_MSG("Error in " + command + ": the averaging window can hold at most " +
+                std::to_string(MAX_AVERAGE_WINDOW) + " samples");
     G.COND_SLABS = slabs;
     G.COND_AVERAGE_WINDOW = window;
 }
@@ -115,6 +123,7 @@ void SET_PARTICLES(const std::string& line, std::string& token, int& cursor) {
     // The name becomes the names of the volume's result files.
     CHECK_VOLUME_NAME(name);
     if (findVolume(name) != 0) ERR_MSG("ERROR in get_particles: volume " + name + " exists already");
+    CHECK_VOLUME_FILES(name, G.N_VOLUMES);
     if (G.N_VOLUMES >= MAX_VOLUMES) ERR_MSG("ERROR in get_particles: at most 20 volumes");
 
     // Entries in use, from the counts, so a state file that brought its
@@ -235,6 +244,9 @@ void CALC_CORD_NUM(const std::string& line, std::string& token, int& cursor) {
     // The type names the file "coordnum<type>.txt".
     if (type < 1 || type > MAX_TYPES) ERR_MSG("ERROR in cord_num: the type must be 1 to 4");
     if (n < 0) ERR_MSG("ERROR in cord_num: the number of shells can't be negative");
+    // Every shell is a row of the file, whether particles reach it or not.
+    if (n > MAX_RDF_SHELLS)
+        ERR_MSG("ERROR in cord_num: more than " + std::to_string(static_cast<long>(MAX_RDF_SHELLS)) + " shells");
     GETCOORDNUMBER(step, n, type);
 }
 

@@ -23,11 +23,12 @@ bool STR_CHAR(char c) {
     }
 }
 
-[[noreturn]] void SERROR(int code) {
+// `name`: the unknown function or variable, which the message names.
+[[noreturn]] void SERROR(int code, const std::string& name = std::string()) {
     static const char* const messages[] = {
         " CALC: Syntaxis ERROR", " CALC: Parenthesis not mach", " CALC: no expession to calc",
         " CALC: Function not found", " CALC: Variable not defined"};
-    ERR_MSG(messages[code]);
+    ERR_MSG(name.empty() ? std::string(messages[code]) : messages[code] + (": " + name));
 }
 
 class Evaluator {
@@ -109,7 +110,7 @@ private:
     double FIND_VAR(const std::string& name) const {
         for (int i = 0; i < G.CALC_VARIABLE_COUNT; ++i)
             if (G.CALC_VARIABLES[static_cast<size_t>(i)].name == name) return G.CALC_VARIABLES[static_cast<size_t>(i)].value;
-        SERROR(4);
+        SERROR(4, name);
     }
 
     double EVAL_EXP1() {
@@ -234,7 +235,7 @@ private:
         if (name == "th") return std::tanh(x);
         if (name == "cth") return 1.0 / std::tanh(x);
         if (name == "sqrt") return std::sqrt(x);
-        SERROR(3);
+        SERROR(3, name);
     }
 
     std::string prog_;

@@ -39,7 +39,11 @@ void CONSOLE_FLUSH() { consoleOut->flush(); }
 
 void SET_END_LINE_WRITER(EndLineWriter writer) { endLineWriter = writer; }
 
-void REPORT_FATAL(const std::string& message) {
+void REPORT_FATAL(const std::string& text) {
+    // One line: the workbench shows the first line of "error.txt".
+    std::string message = text;
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
     // "error.txt" first, so a monitor that sees the end marker finds the
     // message. On a full disk the room kept at the start takes both.
     RELEASE_KEPT_ROOM();
@@ -58,8 +62,26 @@ void ERR_MSG(const std::string& message) {
     // Inside a loop on several threads the loop raises the first fault of
     // its blocks once they have stopped.
     if (IN_PARALLEL_LOOP()) throw DeferredFault{message};
-    REPORT_FATAL(message);
+    const std::string place = SCRIPT_PLACE();
+    if (place.empty()) {
+        REPORT_FATAL(message);
+    } else {
+        // The blanks that pad a file name in some messages would push the
+        // place away from the text.
+        REPORT_FATAL(message.substr(0, message.find_last_not_of(' ') + 1) + place);
+    }
     throw EngineExit{1};
+}
+
+std::string SCRIPT_PLACE() {
+    if (G.EXECUTING_LINE <= 0) return std::string();
+    const auto trimmed = [](const std::string& s) {
+        const size_t first = s.find_first_not_of(" \t");
+        if (first == std::string::npos) return std::string();
+        return s.substr(first, s.find_last_not_of(" \t") - first + 1);
+    };
+    return " (" + trimmed(G.SCRIPT_FILE_NAME) + " line " + std::to_string(G.EXECUTING_LINE) + ": " +
+           trimmed(G.EXECUTING_TEXT) + ")";
 }
 
 std::string ERROR_IN_COMMAND() {

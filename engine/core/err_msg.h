@@ -13,10 +13,16 @@ struct EngineExit {
 
 // Writes "error.txt", the end marker in "out_xyz.txt" and the console lines,
 // waits for one line of input (returns at end of input) and ends with status 1.
+// While a script line executes, the message is followed by the place
+// (SCRIPT_PLACE), so the user finds the line in a long script.
 [[noreturn]] void ERR_MSG(const std::string& message);
 
+// " (lat.txt line 5: rc abc 1 1)" while a script line executes; empty
+// between lines.
+std::string SCRIPT_PLACE();
+
 // What ERR_MSG leaves (the files, the console lines, the wait) without
-// ending the engine.
+// ending the engine. The message becomes one line.
 void REPORT_FATAL(const std::string& message);
 
 // The fatal path also ends the progress file with its end line, so that a

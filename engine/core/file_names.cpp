@@ -3,6 +3,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "core/err_msg.h"
@@ -64,6 +66,28 @@ void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const c
                 ERR_MSG(ERROR_IN_COMMAND() + "the file " + name + " can't be " + action +
                         ": it is a result file of the volume " + volume);
             }
+        }
+    }
+    // Each name once, however often a repeated block writes it.
+    auto& written = G.SCRIPT_WRITTEN_FILES;
+    if (std::strcmp(action, "written") == 0 && std::find(written.begin(), written.end(), name) == written.end())
+        written.push_back(name);
+}
+
+void CHECK_VOLUME_FILES(const std::string& name, int earlier) {
+    for (int digit : VOLUME_FILE_DIGITS) {
+        const std::string file = VOLUME_FILE_NAME(name, digit);
+        const std::string refusal = ERROR_IN_COMMAND() + "the result file " + file + " of the volume " + name;
+        for (int k = 1; k <= earlier; ++k) {
+            const std::string& other = G.VOL_NAME[static_cast<size_t>(k)];
+            for (int otherDigit : VOLUME_FILE_DIGITS) {
+                if (strcasecmp(file.c_str(), VOLUME_FILE_NAME(other, otherDigit).c_str()) == 0)
+                    ERR_MSG(refusal + " is a result file of the volume " + other + " too");
+            }
+        }
+        for (const std::string& written : G.SCRIPT_WRITTEN_FILES) {
+            if (strcasecmp(file.c_str(), written.c_str()) == 0)
+                ERR_MSG(refusal + " is a file the script has written");
         }
     }
 }

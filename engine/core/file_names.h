@@ -15,7 +15,8 @@ bool IS_ENGINE_FILE(const std::string& name);
 // A file a command writes, rewrites or deletes because the script named it:
 // anything but a plain name that is no file of the engine is refused through
 // ERR_MSG ("written" or "deleted" says which). `own` is the file the command
-// writes when no name is given; naming it is allowed.
+// writes when no name is given; naming it is allowed. A name to be written
+// is kept in SCRIPT_WRITTEN_FILES.
 void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const char* own = nullptr);
 
 // Opens an existing input file by its exact name or, when that is missing,
@@ -33,6 +34,10 @@ inline constexpr int VOLUME_FILE_DIGITS[] = {0, 2, 3, 4, 5};
 // letters, digits, "_", "-" and ".", not "." or "..", and none of its files
 // one that the engine uses itself.
 void CHECK_VOLUME_NAME(const std::string& name);
+// Stops the engine when a result file of the volume `name` would be one of
+// volumes 1..earlier as well, or a file the script has written: one of the
+// two would be lost.
+void CHECK_VOLUME_FILES(const std::string& name, int earlier);
 
 // The path of an input file the script names (found as RESOLVE_INPUT_NAME
 // finds it). A name that is there but no regular file (a folder, a device, a

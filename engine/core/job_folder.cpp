@@ -69,24 +69,70 @@ void keepRoom(int fd) {
     if (posix_fallocate(fd, 0, 2 * block) != 0) giveBackRoom(fd);
 }
 
+enum class Lock { Taken, Held, Unsupported };
+
+Lock lockExclusively(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
+    return errno == EWOULDBLOCK ? Lock::Held : Lock::Unsupported;
+}
+
+std::string busyMessage() {
+    return "Error: another engine is running in the folder " + currentFolder() +
+           "; wait until it has ended, or run this job in a folder of its own";
+}
+
+// JOB_LOCK_FILE, created when missing; -1 with the reason when it is no file
+// the engine may cut: a link (followed, it would empty a file elsewhere or
+// create one outside the folder), a folder, a pipe or device (opening them
+// may block), a file with other names, or another user's file.
+int openLockFile(std::string& problem) {
+    // Not inherited by the programs the engine starts, which may outlive it.
+    const int fd = open(JOB_LOCK_FILE, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) problem = "is a symbolic link";
+        else if (error == EISDIR) problem = "is a folder";
+        else problem = std::string("can't be opened: ") + std::strerror(error);
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) problem = std::string("can't be examined: ") + std::strerror(errno);
+    else if (!S_ISREG(st.st_mode)) problem = "is not a regular file";
+    else if (st.st_nlink != 1) problem = "has other names (hard links)";
+    else if (st.st_uid != geteuid()) problem = "belongs to another user";
+    if (problem.empty()) return fd;
+    close(fd);
+    return -1;
+}
+
 }  // namespace
 
-std::string TAKE_JOB_FOLDER() {
-    // Not inherited by the programs the engine starts, which may outlive it.
-    const int fd = open(JOB_LOCK_FILE, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const std::string reason = std::strerror(errno);
-        return "Error: can't create file " + std::string(JOB_LOCK_FILE) + " in the folder " + currentFolder() +
-               ": " + reason;
+FolderClaim TAKE_JOB_FOLDER() {
+    // The folder itself carries the lock: it stays while the run lasts,
+    // whatever a clean-up does to the files in it. (Its descriptor stays
+    // open until the process ends.)
+    int folderFd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const Lock folderLock = folderFd >= 0 ? lockExclusively(folderFd) : Lock::Unsupported;
+    if (folderLock == Lock::Held) {
+        close(folderFd);
+        return {FolderClaim::Busy, busyMessage()};
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        if (error == EWOULDBLOCK) {
-            close(fd);
-            return "Error: another engine is running in the folder " + currentFolder() +
-                   "; wait until it has ended, or run this job in a folder of its own";
-        }
-        // A file system without locks: the engine runs as it always did.
+    if (folderLock == Lock::Unsupported && folderFd >= 0) {
+        close(folderFd);
+        folderFd = -1;
+    }
+    std::string problem;
+    const int fd = openLockFile(problem);
+    if (fd < 0) {
+        return {FolderClaim::Unusable, "Error: the file " + std::string(JOB_LOCK_FILE) + " in the folder " +
+                                           currentFolder() + " " + problem +
+                                           "; the engine uses only a regular file of its own there: remove it"};
+    }
+    // A file system that locks no folders: the file carries the lock, and
+    // without any locks the engine runs as it always did.
+    if (folderLock != Lock::Taken && lockExclusively(fd) == Lock::Held) {
+        close(fd);
+        return {FolderClaim::Busy, busyMessage()};
     }
     lockFd = fd;
     keepRoom(fd);
@@ -94,7 +140,7 @@ std::string TAKE_JOB_FOLDER() {
     // stop request would stop this run at its first step.
     std::remove("error.txt");
     removeEarlierStopRequest();
-    return std::string();
+    return {};
 }
 
 void RELEASE_KEPT_ROOM() {

@@ -7,16 +7,30 @@
 
 namespace zuro {
 
-// The file whose lock marks the folder as taken. It also holds the kept room.
+// The file that keeps the room, and holds the lock where a folder can't be
+// locked.
 inline constexpr const char* JOB_LOCK_FILE = "zuro.lock";
 
-// Takes the working directory for this process: locks JOB_LOCK_FILE (the
-// system drops the lock when the process ends, however it ends), keeps a
-// little room in it and removes the "error.txt" and the "abort.txt" of an
+struct FolderClaim {
+    enum Outcome {
+        Taken,     // the folder is this engine's
+        Busy,      // another engine works in it: its files are left alone
+        Unusable,  // the lock file can't be used safely: a run must stop with `message`
+    };
+    Outcome outcome = Taken;
+    std::string message;
+};
+
+// Takes the working directory for this process: locks the folder itself (the
+// system drops the lock when the process ends, however it ends; removing
+// JOB_LOCK_FILE during a run lets no second engine in), keeps a little room
+// in JOB_LOCK_FILE and removes the "error.txt" and the "abort.txt" of an
 // earlier run (a stop request made since this process started is kept).
-// Returns an empty text, or the message why the folder can't be taken; then
-// nothing in the folder has been touched.
-std::string TAKE_JOB_FOLDER();
+// JOB_LOCK_FILE is opened without following a link and used only when it is
+// a regular file of this user with no other name, since it is cut at every
+// end: anything else would empty or block on a file that is not the job's.
+// Unless the folder is taken, nothing in it has been touched.
+FolderClaim TAKE_JOB_FOLDER();
 
 // Gives the kept room back to the file system: the message and the end line
 // of a stop, or the end of the engine. Does nothing when none is kept.

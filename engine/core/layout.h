@@ -60,6 +60,8 @@ public:
     bool readInt(int& v);
     // Discards what is left of the current line (the next read starts a new line).
     void skipRestOfLine();
+    // What is left of the current line, unread (empty at its end).
+    std::string restOfLine() const { return haveLine_ && pos_ < line_.size() ? line_.substr(pos_) : std::string(); }
     // Reads the next whole line (CR removed); false at end of input.
     bool readLine(std::string& line);
     // Number of the line read last (1 for the first).

@@ -1,5 +1,6 @@
 #include "core/particles.h"
 
+#include <cmath>
 #include <new>
 #include <string>
 #include <vector>
@@ -184,6 +185,15 @@ int GET_OFFSET(int k) {
     int offset = 1;
     for (int v = 1; v < k && v <= MAX_VOLUMES; ++v) offset += G.VOL_COUNT[static_cast<size_t>(v)];
     return offset;
+}
+
+int FIRST_LOST_PARTICLE() {
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        for (double v : {POS_X(i), POS_Y(i), POS_Z(i), G.VEL_X[k], G.VEL_Y[k], G.VEL_Z[k]})
+            if (!std::isfinite(v)) return i;
+    }
+    return 0;
 }
 
 }  // namespace zuro

@@ -25,5 +25,8 @@ void MOVE_PARTICLE(int from, int to);
 // Gives place i the values of a fresh place: zero velocity and zero in every
 // array kept by SYNC_PARTICLE_ARRAYS (a place freed by "del" may hold old data).
 void CLEAR_PARTICLE(int i);
+// The first particle whose position or velocity is no finite number (numbers
+// a run lost), or 0 when there is none.
+int FIRST_LOST_PARTICLE();
 
 }  // namespace zuro

@@ -151,6 +151,9 @@ struct CommandState {
     std::array<int, MAX_VOLUMES + 1> VOL_COUNT{};
     std::vector<int> VOL_MEMBERS;
     int VOLTEMP_VOLUME = 0;
+    // Files the script has had written under names of its own ("write
+    // coord name", ...): no volume's result file may take such a name.
+    std::vector<std::string> SCRIPT_WRITTEN_FILES;
 
     // --- Threads of the particle loops: 0 until the first loop reads them
     // from OMP_NUM_THREADS, or else takes the CPUs the process may run on.
@@ -164,6 +167,10 @@ struct CommandState {
     std::vector<std::string> SCRIPT_RECORDS;  // the script, one record per line
     int SCRIPT_NEXT_RECORD = 0;              // index of the next record to read
     std::string COMMAND_WORD;                // word of the command being executed, for messages
+    // The script line being executed (its 1-based number, 0 between lines,
+    // and its text as read), which every fatal message names.
+    int EXECUTING_LINE = 0;
+    std::string EXECUTING_TEXT;
     int CYCLE_COUNT = 0;
     bool CYCLE_RECORDING = false;
     int CYCLE_LINES = 0;

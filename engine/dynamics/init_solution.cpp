@@ -18,8 +18,12 @@ namespace zuro {
 
 namespace {
 
+// (Volumes a state file brought back were never checked by get_particles.)
 void refuseUnsafeVolumeNames() {
-    for (int k = 1; k <= G.N_VOLUMES; ++k) CHECK_VOLUME_NAME(G.VOL_NAME[static_cast<size_t>(k)]);
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        CHECK_VOLUME_NAME(G.VOL_NAME[static_cast<size_t>(k)]);
+        CHECK_VOLUME_FILES(G.VOL_NAME[static_cast<size_t>(k)], k - 1);
+    }
 }
 
 std::string field30(const std::string& text) {

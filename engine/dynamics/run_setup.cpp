@@ -23,9 +23,9 @@ void consoleValue(const char* label, double value) { CONSOLE_LINE(FreeLine().tex
 // A run divides by the units and by every mass in use; unset ones would turn
 // the whole run into infinities.
 void refuseUnsetUnitsAndMasses() {
-    if (G.LENGTH_UNIT == 0.0) ERR_MSG("command RX must be executed");
-    if (G.MASS_UNIT == 0.0) ERR_MSG("command AMX must be executed");
-    if (G.ENERGY_UNIT == 0.0) ERR_MSG("command UX OR U must be executed");
+    if (!(G.LENGTH_UNIT > 0.0)) ERR_MSG("command RX must be executed");
+    if (!(G.MASS_UNIT > 0.0)) ERR_MSG("command AMX must be executed");
+    if (!(G.ENERGY_UNIT > 0.0)) ERR_MSG("command UX OR U must be executed");
     if (G.N_PARTICLES <= 0) ERR_MSG("Error in RUN: there are no particles");
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const int t = G.PARTICLE_TYPE[static_cast<size_t>(i)];

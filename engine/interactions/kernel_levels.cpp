@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <strings.h>
+
+#include "core/err_msg.h"
 
 #include "interactions/box_geometry.h"
 #include "interactions/eam.h"
@@ -146,12 +150,36 @@ const Kernels& chosen() {
 
 }  // namespace
 
+bool KERNEL_LEVEL_NAMED(const char* name, KernelLevel& level) {
+    for (KernelLevel named : {KernelLevel::sse2, KernelLevel::avx2, KernelLevel::avx512}) {
+        if (strcasecmp(name, KERNEL_LEVEL_NAME(named)) == 0) {
+            level = named;
+            return true;
+        }
+    }
+    return false;
+}
+
 KernelLevel KERNEL_LEVEL_FOR(const char* wanted) {
     const std::vector<KernelLevel> levels = KERNEL_LEVELS_RUNNABLE();
-    if (wanted)
+    KernelLevel named{};
+    if (wanted && KERNEL_LEVEL_NAMED(wanted, named))
         for (KernelLevel level : levels)
-            if (std::strcmp(wanted, KERNEL_LEVEL_NAME(level)) == 0) return level;
+            if (level == named) return level;
     return levels.back();
+}
+
+void ANNOUNCE_KERNEL_LEVEL() {
+    const char* wanted = std::getenv("ZURO_VECTOR_KERNELS");
+    KernelLevel named{};
+    if (wanted && !KERNEL_LEVEL_NAMED(wanted, named))
+        ERR_MSG("Error: ZURO_VECTOR_KERNELS=" + std::string(wanted) +
+                " names no level of the vector kernels (sse2, avx2, avx512)");
+    const KernelLevel level = KERNEL_LEVEL_FOR(wanted);
+    std::string line = std::string(" Vector kernels: ") + KERNEL_LEVEL_NAME(level);
+    if (wanted && level != named)
+        line += std::string(" (this processor does not run ") + KERNEL_LEVEL_NAME(named) + ")";
+    CONSOLE_LINE(line);
 }
 
 KernelLevel KERNEL_LEVEL() {

@@ -33,6 +33,11 @@ KernelLevel KERNEL_LEVEL();
 // The level for the name `wanted` (null, an unknown name or a level the
 // processor lacks: the widest it runs).
 KernelLevel KERNEL_LEVEL_FOR(const char* wanted);
+// Whether `name` is the name of a level, in any letter case.
+bool KERNEL_LEVEL_NAMED(const char* name, KernelLevel& level);
+// Says on the console at which level the kernels run; a value of
+// ZURO_VECTOR_KERNELS that names no level stops the engine through ERR_MSG.
+void ANNOUNCE_KERNEL_LEVEL();
 // The levels this processor runs and the build holds, lowest first.
 std::vector<KernelLevel> KERNEL_LEVELS_RUNNABLE();
 const char* KERNEL_LEVEL_NAME(KernelLevel level);

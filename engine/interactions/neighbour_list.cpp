@@ -435,7 +435,7 @@ bool makeGrid(Grid& g, const MinimumImage& cell, const double* pos, double rl, b
         for (int d = 1; d < 3; ++d)
             if (g.count[d] > g.count[k]) k = d;
         g.count[k] = std::max(g.periodic[k] ? 2 * g.reach + 1 : 1, g.count[k] / 2);
-        if (g.count[0] * g.count[1] * g.count[2] <= 27) break;
+        if (static_cast<long long>(g.count[0]) * g.count[1] * g.count[2] <= 27) break;
     }
     for (int k = 0; k < 3; ++k) g.scale[k] = span[k] > 0.0 ? g.count[k] / span[k] : 0.0;
     return true;

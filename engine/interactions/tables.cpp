@@ -20,6 +20,9 @@ namespace {
 
 constexpr double EV_PER_ERG = 624146000000.0;
 constexpr int MIN_TABLE_POINTS = 6;
+// Bounds of a grid of distances, in Å.
+constexpr double MAX_TABLE_DISTANCE = 1e4;
+constexpr double MIN_TABLE_SPACING = 1e-6;
 
 // Three-point differences: forward where two points follow, backward at the
 // last four points.
@@ -77,14 +80,31 @@ public:
         return n;
     }
 
-    void range(const std::string& line, int& cursor, double& first, double& last) {
+    // The first and last abscissa of a section of n points. A grid of
+    // distances (Å) lies within the reach of atoms, its points far enough
+    // apart to be told from each other by the lookups and the derivative
+    // (a grid of 1e-300 Å puts every atom beyond its end); a grid of
+    // densities needs finite points that differ.
+    void range(const std::string& line, int& cursor, int n, bool distances, double& first, double& last) {
         first = GET_DOUBLE2(number(operand(line, cursor)));
         last = GET_DOUBLE2(number(operand(line, cursor)));
         if (!(last > first)) ERR_MSG("Error in READ_TABLE: the last abscissa must exceed the first");
+        const double step = (last - first) / (n - 1);
+        const bool usable = distances ? first >= 0.0 && last <= MAX_TABLE_DISTANCE && step >= MIN_TABLE_SPACING
+                                      : std::isnormal(step) && first + step > first && last - step < last;
+        if (!usable) {
+            const std::string where = "Error in READ_TABLE: line " + std::to_string(reader_.lineNumber()) +
+                                      " of file " + name_ + ": ";
+            ERR_MSG(where + (distances ? "the distances of a table must lie from 0 to 10000 A, its points at "
+                                         "least 1e-6 A apart"
+                                       : "the densities of a table must be finite and its points apart"));
+        }
     }
 
     // n values in free form from the next line on; reading then resumes with
-    // the line after the last value.
+    // the line after the last value. A number more, on the last line or on
+    // the next lines before another section, means the header counts the
+    // values wrong: the grid would be shifted.
     void values(int n, double factor, std::vector<double>& out) {
         for (int k = 0; k < n; ++k) {
             double v = 0.0;
@@ -92,13 +112,35 @@ public:
                 ERR_MSG("Error in READ_TABLE: missing or invalid table value in file " + PAD80(name_));
             out[static_cast<size_t>(k)] = factor * v;
         }
+        refuseMoreValues(reader_.restOfLine(), n);
         reader_.skipRestOfLine();
+        valuesCounted_ = n;
     }
 
+    // A line between sections: one that begins with a number follows the
+    // values of the last section.
+    void betweenSections(const std::string& line) {
+        if (valuesCounted_ > 0) refuseMoreValues(line, valuesCounted_);
+    }
+    void sectionStarts() { valuesCounted_ = 0; }
+
 private:
+    void refuseMoreValues(const std::string& text, int n) const {
+        std::string first;
+        int cursor = 1;
+        std::string copy = text;
+        for (char& c : copy)
+            if (c == ',' || c == '\t') c = ' ';
+        double v = 0.0;
+        if (GET_TOKEN(copy, first, cursor) > 0 && parseFortranReal(first, v))
+            ERR_MSG("Error in READ_TABLE: line " + std::to_string(reader_.lineNumber()) + " of file " + name_ +
+                    " holds more values than the " + std::to_string(n) + " its section header counts");
+    }
+
     FreeReader reader_;
     std::string name_;
     size_t size_;
+    int valuesCounted_ = 0;  // values of the section read last, until a keyword line
 };
 
 std::vector<double> allocate(int n, const char* message) {
@@ -138,6 +180,11 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
     while (file.nextLine(line)) {
         int cursor = 1;
         if (GET_TOKEN(line, token, cursor) == 0) continue;
+        if (token == "eunit" || token == "pair" || token == "dens" || token == "embed") {
+            file.sectionStarts();
+        } else {
+            file.betweenSections(line);
+        }
         if (token == "eunit") {
             if (GET_TOKEN(line, token, cursor) == 0) continue;
             if (token == "k") {
@@ -155,7 +202,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             tj = file.type(line, cursor);
             const int n = file.points(line, cursor);
             double rmin, rmax;
-            file.range(line, cursor, rmin, rmax);
+            file.range(line, cursor, n, true, rmin, rmax);
             const int s = PAIR_SLOT(ti, tj);
             PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc pot_tab error");
@@ -172,7 +219,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             const int t = file.type(line, cursor);
             const int n = file.points(line, cursor);
             double rmin, rmax;
-            file.range(line, cursor, rmin, rmax);
+            file.range(line, cursor, n, true, rmin, rmax);
             EamTable& d = G.eam_dens[static_cast<size_t>(t)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc eam_dens error");
             file.values(n, 1.0, values);
@@ -186,7 +233,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             const int t = file.type(line, cursor);
             const int n = file.points(line, cursor);
             double rhomin, rhomax;
-            file.range(line, cursor, rhomin, rhomax);
+            file.range(line, cursor, n, false, rhomin, rhomax);
             EamTable& e = G.tot_dens[static_cast<size_t>(t)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc tot_dens error");
             file.values(n, factor / G.ENERGY_UNIT, values);

@@ -8,6 +8,7 @@
 #include "core/err_msg.h"
 #include "core/globals.h"
 #include "core/layout.h"
+#include "core/particles.h"
 #include "core/strings.h"
 #include "interactions/energy.h"
 #include "output/item_lines.h"
@@ -159,14 +160,9 @@ void OUTPUT_PDB_V() {
 void OUTPUT_STATE() {
     const double L = G.LENGTH_UNIT;
     // Final files of lost numbers would look like a finished run's.
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        bool finite = true;
-        for (double v : {POS_X(i), POS_Y(i), POS_Z(i), G.VEL_X[k], G.VEL_Y[k], G.VEL_Z[k]}) finite = finite && std::isfinite(v);
-        if (!finite)
-            ERR_MSG("Error in the final state: particle " + std::to_string(i) +
-                    " has a position or velocity that is not a finite number (the run diverged)");
-    }
+    if (const int i = FIRST_LOST_PARTICLE(); i != 0)
+        ERR_MSG("Error in the final state: particle " + std::to_string(i) +
+                " has a position or velocity that is not a finite number (the run diverged)");
     WholeFile xyz("zuro.xyz");
     if (!xyz.isOpen()) ERR_MSG("Can't open file: " + PAD80("zuro.xyz"));
     xyz.line(FreeLine().i32(G.N_PARTICLES));

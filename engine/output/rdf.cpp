@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -200,8 +202,12 @@ void GETCOORDNUMBER(double dr, int n, int type) {
         }
     }
     const std::string name = "coordnum" + std::string(1, static_cast<char>('0' + type)) + ".txt";
+    // The file and what the system said (a full disk, a file-size limit).
+    const auto cantWrite = [&name](int error) {
+        ERR_MSG("Error in WRITE: Can't create file " + name + ": " + std::strerror(error));
+    };
     FilePtr f(std::fopen(name.c_str(), "w"));
-    if (!f) ERR_MSG("Error in WRITE: Can't create file");
+    if (!f) cantWrite(errno);
     std::string text = fmtA(12, "r(i)") + fmtA(7, "typ1") + fmtA(7, "typ2") + fmtA(7, "typ3") + fmtA(7, "typ4") + "\n";
     bool written = true;
     for (int j = 1; j <= n && written; ++j) {
@@ -214,9 +220,8 @@ void GETCOORDNUMBER(double dr, int n, int type) {
         }
     }
     if (n == 0) written = std::fputs(text.c_str(), f.get()) >= 0;
-    if (!written || std::fclose(f.release()) != 0) {
-        ERR_MSG("Error in WRITE: Can't create file");
-    }
+    if (!written) cantWrite(errno);
+    if (std::fclose(f.release()) != 0) cantWrite(errno);
     // The histogram is all this script asked for: the engine ends here,
     // without the final files of "finish".
     ENGINE_FINISH();

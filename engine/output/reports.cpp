@@ -80,6 +80,10 @@ void refuseLostNumbers(const ReportValues& r) {
         ERR_MSG(ERROR_IN_COMMAND() + "the energy or temperature at step " + std::to_string(G.ISTEP) +
                 " is not a finite number (the run diverged)");
     }
+    if (const int i = FIRST_LOST_PARTICLE(); i != 0) {
+        ERR_MSG(ERROR_IN_COMMAND() + "the position or velocity of particle " + std::to_string(i) + " at step " +
+                std::to_string(G.ISTEP) + " is not a finite number (the run diverged)");
+    }
     if (std::fabs(r.hsu) > MAX_PHYSICAL_ENERGY_EV) {
         char energy[32];
         std::snprintf(energy, sizeof energy, "%.3e", r.hsu);

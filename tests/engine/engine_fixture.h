@@ -12,6 +12,7 @@
 #include "command/script.h"
 #include "core/err_msg.h"
 #include "core/globals.h"
+#include "engine_process.h"
 #include "support/test_support.h"
 
 class EngineTest : public ::testing::Test {
@@ -48,6 +49,9 @@ protected:
     }
 
     std::string file(const std::string& name) const { return testsupport::readFile(dir_.file(name)); }
+    static std::string withoutPlace(const std::string& message) { return engineprocess::withoutPlace(message); }
+    // "error.txt" without the script line its message names.
+    std::string errorText() const { return withoutPlace(file("error.txt")); }
     std::string consoleText() const { return console_.str(); }
 
     // Field `column` (0 = time, 1 = total energy, ...) of every row of

@@ -23,6 +23,29 @@ inline std::string argonJob(int n, const std::string& run) {
            "rc 2.5*3.405 1 1\ntemp 30\ndtime 0.5\n" + run;
 }
 
+// A fatal message (a line of "error.txt", with or without its line end)
+// without the script line it names at its end, for tests of the message
+// alone.
+inline std::string withoutPlace(const std::string& text) {
+    const size_t at = text.rfind(" (lat.txt line ");
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + (!text.empty() && text.back() == '\n' ? "\n" : "");
+}
+
+// The place a fatal message names for the first line of `script` that is
+// `line`: " (lat.txt line N: line)".
+inline std::string placeOf(const std::string& script, const std::string& line) {
+    int number = 1;
+    for (size_t start = 0; start < script.size(); ++number) {
+        size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        if (script.compare(start, end - start, line) == 0)
+            return " (lat.txt line " + std::to_string(number) + ": " + line + ")";
+        start = end + 1;
+    }
+    return " (no line " + line + ")";
+}
+
 // Waits up to 30 s until `path` holds a progress record (a first number
 // that is not 0): the engine has taken its folder and is in its run.
 inline bool waitForProgress(const std::string& path) {

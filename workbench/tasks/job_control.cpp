@@ -117,10 +117,12 @@ private:
 };
 
 // The first line of "error.txt" without its line end; false when absent.
+// The engine ends its message with the script line it stopped at, so the
+// line is taken whole (up to a bound no message reaches).
 bool readErrorLine(const std::string& path, std::string& line) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    char buffer[256];
+    char buffer[4096];
     line = std::fgets(buffer, sizeof buffer, f) ? buffer : "";
     std::fclose(f);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -158,14 +160,26 @@ void removeJobSignals(const std::string& folder) {
     std::remove(joinPath(folder, "error.txt").c_str());
 }
 
-bool engineRunsInFolder(const std::string& folder) {
-    const int fd = open(joinPath(folder, "zuro.lock").c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// A shared lock is refused only while an engine holds its exclusive one;
+// it is given back at once, so an engine starting now still gets it.
+bool lockHeld(int fd) {
     if (fd < 0) return false;
-    // A shared lock is refused only while an engine holds its exclusive one;
-    // it is given back at once, so an engine starting now still gets the file.
     const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);
     return held;
+}
+
+}  // namespace
+
+bool engineRunsInFolder(const std::string& folder) {
+    // The engine locks its folder, or "zuro.lock" where folders can't be
+    // locked. Neither opening waits: the lock file is not followed through a
+    // link, and a pipe of that name does not hold the check up.
+    if (lockHeld(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))) return true;
+    return lockHeld(
+        open(joinPath(folder, "zuro.lock").c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
 }
 
 void clearLiveSeries(DocumentData& doc) {

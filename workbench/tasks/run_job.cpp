@@ -361,6 +361,11 @@ std::string invalidPotentialFileMessage(const DocumentData& doc) {
     const std::vector<std::string> pairs = pairListEntries(doc);
     for (size_t k = 0; k < pairs.size() && k < doc.pairPotentials.size(); ++k) {
         const PairPotential& p = doc.pairPotentials[k];
+        // The kind is written into the script as it stands: a kind read from a
+        // document that is none of the engine's words (a line end in it would
+        // add script lines of its own) is refused.
+        if (std::find(PAIR_KINDS.begin(), PAIR_KINDS.end(), p.kind) == PAIR_KINDS.end())
+            return "Potential of " + pairs[k] + ": \"" + p.kind + "\" is no potential kind of the engine";
         if (p.kind != "EAM" && !(isMorseFamily(p.kind) && p.tabulate)) continue;
         // The engine would stop on "poten" with "Missing file name".
         if (p.file.empty()) return "Potential of " + pairs[k] + ": no table file is chosen (Set potential, Poten file).";

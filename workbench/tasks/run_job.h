@@ -55,9 +55,10 @@ double reducedTimeStep(const DocumentData& doc);
 // first one that may not is reported as a message, "" when all are fine.
 std::string invalidJobNameMessage(const DocumentData& doc);
 
-// The embedded-atom and table file names of the pairs go into "poten"
-// lines as they are; the first that can't is reported as a message, "" when
-// all are fine.
+// The kinds and the embedded-atom and table file names of the pairs go into
+// "poten" lines as they are; the first that can't (a kind that is none of
+// PAIR_KINDS, a file name that is no plain path) is reported as a message, ""
+// when all are fine.
 std::string invalidPotentialFileMessage(const DocumentData& doc);
 
 // The reduced units divide coordinates and the time step; a unit that is

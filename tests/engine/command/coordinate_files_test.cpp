@@ -172,7 +172,7 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
     for (const auto& [text, message] : files) {
         testsupport::writeFile(dir_.file("c.lat"), text);
         EXPECT_EQ(runScript("read coord c.lat\n"), 1) << text;
-        EXPECT_EQ(file("error.txt"), " " + message + "\n") << text;
+        EXPECT_EQ(errorText(), " " + message + "\n") << text;
         EXPECT_LE(G.PARTICLE_CAPACITY, 10000) << text;
     }
     const std::pair<std::string, std::string> velocityFiles[] = {
@@ -187,7 +187,7 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
     for (const auto& [text, message] : velocityFiles) {
         testsupport::writeFile(dir_.file("c.vel"), text);
         EXPECT_EQ(runScript("read coordvel c.vel\n"), 1) << text;
-        EXPECT_EQ(file("error.txt"), " " + message + "\n") << text;
+        EXPECT_EQ(errorText(), " " + message + "\n") << text;
     }
     const std::pair<std::string, std::string> lentview[] = {
         {" 0.0 0 0 0\n", "Error in READ: invalid data format"},
@@ -202,7 +202,7 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
     for (const auto& [text, message] : lentview) {
         testsupport::writeFile(dir_.file("c.lv"), text);
         EXPECT_EQ(runScript("output lentview\nread coord c.lv\n"), 1) << text;
-        EXPECT_EQ(file("error.txt"), " " + message + "\n") << text;
+        EXPECT_EQ(errorText(), " " + message + "\n") << text;
     }
     const std::pair<std::string, std::string> commands[] = {
         {"write\n", "Error in WRITE: missing operand"},
@@ -217,12 +217,12 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         {"read coordvel\n", "ERROR in READ: missing file name"},
         {"read coord missing.lat\n", "Error in READ: Can't open file"},
         {"read coordvel missing.lat\n", "Error in READ: Can't open file"},
-        {"read state\n", "Error in READ: Can't open file: resume.bin" + std::string(70, ' ')},
+        {"read state\n", "Error in READ: Can't open file: resume.bin"},
         {"read state x.bin more\n", "Error in READ: invalid operand"},
     };
     for (const auto& [script, message] : commands) {
         EXPECT_EQ(runScript(script), 1) << script;
-        EXPECT_EQ(file("error.txt"), " " + message + "\n") << script;
+        EXPECT_EQ(errorText(), " " + message + "\n") << script;
     }
 }
 

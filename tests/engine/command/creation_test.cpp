@@ -172,7 +172,7 @@ TEST_F(CreationTest, BadOperands) {
     };
     for (const auto& [script, message] : cases) {
         EXPECT_EQ(runScript(ONE + script), 1) << script;
-        EXPECT_EQ(file("error.txt"), " " + std::string(message) + "\n") << script;
+        EXPECT_EQ(errorText(), " " + std::string(message) + "\n") << script;
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(CreationTest, FailedAppendLeavesTheFileAlone) {
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldSignal);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(file("error.txt"), " Error in APPEND: Can't write file\n");
+    EXPECT_EQ(errorText(), " Error in APPEND: Can't write file\n");
     EXPECT_EQ(file("old.txt"), "1\n1 5 5 5\n");
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
         EXPECT_EQ(entry.path().filename().string().rfind(".append_", 0), std::string::npos) << "temporary file left";

@@ -130,7 +130,7 @@ TEST_F(DriveCommandsTest, RefusedOperands) {
     };
     for (const FatalCase& c : cases) {
         EXPECT_EQ(runScript(c.script), 1) << c.script;
-        EXPECT_EQ(file("error.txt"), std::string(" ") + c.message + "\n") << c.script;
+        EXPECT_EQ(errorText(), std::string(" ") + c.message + "\n") << c.script;
     }
     // The group is counted before its operands are read.
     EXPECT_EQ(runScript("shock_wave a 1 2 3\n"), 1);
@@ -139,7 +139,7 @@ TEST_F(DriveCommandsTest, RefusedOperands) {
     std::string script;
     for (int g = 0; g < 21; ++g) script += "shock_wave g 1 0 0 0\n";
     EXPECT_EQ(runScript(script), 1);
-    EXPECT_EQ(file("error.txt"), " ERROR in shock_wave: at most 20 groups\n");
+    EXPECT_EQ(errorText(), " ERROR in shock_wave: at most 20 groups\n");
     EXPECT_EQ(G.SHOCK_ON, 20);
 }
 

@@ -186,6 +186,14 @@ TEST_F(InteractionCommandsTest, CoulombListAndDerivativeOptions) {
     EXPECT_EQ(G.RLIST_MAX, 0.05);
     exec("rlist 1.2 100 0.05 0.2");
     EXPECT_EQ(G.RLIST_MAX, 0.2);
+    // Below 1 the list would leave out pairs within the cut-off.
+    exec("rlist 1");
+    EXPECT_EQ(G.RLIST, 1.0);
+    for (const char* factor : {"0.999", "0.5", "0", "-2", "1e-9"})
+        EXPECT_EQ(fatalMessage([&] { exec(std::string("rlist ") + factor); }),
+                  std::string(" Error in RLIST: the list factor must be at least 1, not ") + factor)
+            << factor;
+    EXPECT_EQ(G.RLIST, 1.0);
 
     exec("derive");
     EXPECT_TRUE(G.NUMERIC_FORCES);
@@ -199,5 +207,5 @@ TEST_F(InteractionCommandsTest, ScriptsReachTheCommandsAndRefuseUnsetUnits) {
     EXPECT_EQ(runScript("poten 1 1 morse\nr0 2.866 1 1\nu 0.3429 1 1\nalfa 1.3588 1 1\nfinish\n"), 0);
     EXPECT_EQ(G.PAIR_POT[1].P3, 1.3588);
     EXPECT_EQ(runScript("poten 1 1 morse\nrc 6 1 1\nfinish\n"), 1);
-    EXPECT_EQ(file("error.txt"), " Error in RC: the length unit is not set (rx)\n");
+    EXPECT_EQ(errorText(), " Error in RC: the length unit is not set (rx)\n");
 }

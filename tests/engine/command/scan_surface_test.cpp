@@ -96,11 +96,11 @@ TEST_F(ScanSurfaceTest, RefusedScans) {
     };
     for (const auto& [tail, message] : cases) {
         EXPECT_EQ(runScript(ARGON + tail), 1) << tail;
-        EXPECT_EQ(file("error.txt"), " " + message + "\n") << tail;
+        EXPECT_EQ(errorText(), " " + message + "\n") << tail;
     }
     testsupport::writeFile(dir_.file("abort.txt"), "");
     EXPECT_EQ(runScript(ARGON + "scan_surface 2 1 1 2\n4 0 0\n1 0 0\n0 1 0\n0 0 1\n"), 1);
-    EXPECT_EQ(file("error.txt"), " Calculation was aborted by user\n");
+    EXPECT_EQ(errorText(), " Calculation was aborted by user\n");
     EXPECT_TRUE(rows().empty());
 }
 

@@ -1,5 +1,6 @@
 #include "command/script.h"
 #include "core/file_names.h"
+#include "core/threads.h"
 #include "core/timers.h"
 
 #include <cctype>
@@ -47,22 +48,69 @@ class ScriptTest : public EngineTest {};
 
 TEST_F(ScriptTest, FatalMessagesOfTheLoop) {
     const std::pair<const char*, const char*> cases[] = {
-        {"end loop\n", " END: invalid operand"},
-        {"cycle 2\nend cycle ! note\n", " END: invalid operand"},
-        {"cycle 2\nend cycle more\n", " END: invalid operand"},
-        {"1abc\n", " Invalid command"},
-        {"#foo\n", " Invalid command"},
-        {"0\n", " Invalid command"},
-        {"cycle\n", " CYCLE: operand missing"},
-        {"group\n", " ERROR: GROUP - missing operand"},
-        {"x = 6\n", "  CALC: Variable not defined"},
-        {"cycle 2\ncycle 2\nend\nend\n", " CYCLE: nested cycle blocks are not allowed"},
+        {"end loop\n", " END: invalid operand (lat.txt line 1: end loop)"},
+        {"cycle 2\nend cycle ! note\n", " END: invalid operand (lat.txt line 2: end cycle ! note)"},
+        {"cycle 2\nend cycle more\n", " END: invalid operand (lat.txt line 2: end cycle more)"},
+        {"1abc\n", " Invalid command (lat.txt line 1: 1abc)"},
+        {"#foo\n", " Invalid command (lat.txt line 1: #foo)"},
+        {"0\n", " Invalid command (lat.txt line 1: 0)"},
+        {"cycle\n", " CYCLE: operand missing (lat.txt line 1: cycle)"},
+        {"group\n", " ERROR: GROUP - missing operand (lat.txt line 1: group)"},
+        {"x = 6\n", "  CALC: Variable not defined: x (lat.txt line 1: x = 6)"},
+        {"cycle 2\ncycle 2\nend\nend\n", " CYCLE: nested cycle blocks are not allowed (lat.txt line 2: cycle 2)"},
     };
     for (const auto& [script, message] : cases) {
         EXPECT_EQ(runScript(script), 1) << script;
         std::string text = file("error.txt");
         EXPECT_EQ(text, std::string(message) + "\n") << script;
         EXPECT_EQ(file("out_xyz.txt"), ZERO_LINE);
+    }
+}
+
+TEST_F(ScriptTest, EveryFatalMessageNamesTheScriptLine) {
+    // The message as it was, then the line as the user wrote it: its number
+    // in the script (comments, blank lines and repeated blocks counted as in
+    // the file) and its text, letter case and comment included.
+    const std::pair<const char*, const char*> cases[] = {
+        {"a=1\n\n! note\nx=1\n  Foo 3\n", "  CALC: Variable not defined: foo (lat.txt line 5: Foo 3)"},
+        {"rx 1\nrc abc 1 1 ! cut-off\n", "  CALC: Variable not defined: abc (lat.txt line 2: rc abc 1 1 ! cut-off)"},
+        {"cycle 2\nx=1\nbar(2)\nend\n", "  CALC: Function not found: bar (lat.txt line 3: bar(2))"},
+        {"end loop\n", " END: invalid operand (lat.txt line 1: end loop)"},
+        // A message that pads a file name with blanks keeps them to itself.
+        {"select_from_file Bad.sel\n",
+         " Error in select_from_file: bad count or particle index in file bad.sel (lat.txt line 1: select_from_file "
+         "Bad.sel)"},
+    };
+    writeFile(dir_.file("bad.sel"), "x\n");
+    for (const auto& [script, message] : cases) {
+        EXPECT_EQ(runScript(script), 1) << script;
+        EXPECT_EQ(file("error.txt"), std::string(message) + "\n") << script;
+        // The console shows the same line.
+        EXPECT_NE(consoleText().find(std::string(message) + "\n Press Enter key..."), std::string::npos) << script;
+    }
+    // The limits of a host stop between two lines: there is no line to name.
+    writeFile(dir_.file("lat.txt"), "cycle 1000\nx=1\nend\n");
+    SET_DEFAULTS();
+    G.RECORD_LIMIT = 10;
+    EXPECT_EQ(RUN_SCRIPT(), 1);
+    EXPECT_EQ(file("error.txt"), " The script reads more than 10 lines, the limit of this run\n");
+}
+
+TEST_F(ScriptTest, ThePlaceIsAddedOnceOnTheFatalPathItself) {
+    // Any routine's message gets it, also a fault a loop on several threads
+    // raises after its blocks; the message stays one line.
+    G.EXECUTING_LINE = 12;
+    G.EXECUTING_TEXT = "  run 100" + std::string(71, ' ');
+    EXPECT_EQ(fatalMessage([] { ERR_MSG("first\nsecond"); }), " first second (lat.txt line 12: run 100)");
+    for (int threads : {1, 4}) {
+        G.THREADS = threads;
+        EXPECT_EQ(fatalMessage([] {
+                      FOR_BLOCKS(40, [](int b) {
+                          if (b == 7) ERR_MSG("fault in block " + std::to_string(b));
+                      });
+                  }),
+                  " fault in block 7 (lat.txt line 12: run 100)")
+            << threads;
     }
 }
 
@@ -242,7 +290,7 @@ TEST_F(ScriptTest, LimitsOfAHostStopAScriptBeyondThem) {
         if (c.particles >= 0) G.PARTICLE_LIMIT = c.particles;
         if (c.waves >= 0) G.WAVE_VECTOR_LIMIT = c.waves;
         EXPECT_EQ(RUN_SCRIPT(), 1) << c.script;
-        EXPECT_EQ(file("error.txt"), c.message) << c.script;
+        EXPECT_EQ(errorText(), c.message) << c.script;
     }
     // Without limits of its own a script runs as far as it asks.
     writeFile(dir_.file("lat.txt"), "cycle 1000\nx=1\nend\n");

@@ -27,12 +27,13 @@ protected:
         }
         return m;
     }
-    // Runs the script and returns the line of "error.txt" (empty on success).
+    // Runs the script and returns the line of "error.txt" (empty on success)
+    // without the script line it names.
     std::string scriptError(const std::string& script) {
         if (runScript(script) == 0) return std::string();
         std::string text = file("error.txt");
         if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
+        return withoutPlace(text);
     }
 };
 
@@ -212,6 +213,12 @@ TEST_F(VolumeCommandsTest, RefusedOperands) {
         {v + "set_vol_temp v\n", "Error: Missing operand"},
         {"cord_num 1 0.1\n", "ERROR: missing operand"},
         {"cord_num 5 0.1 10\n", "ERROR in cord_num: the type must be 1 to 4"},
+        // Every shell is a row and every sample of a window is kept: bounded
+        // as the shells of a distribution are.
+        {"cord_num 1 0.1 1e9\n", "ERROR in cord_num: more than 10000000 shells"},
+        {"calc_cond 100 1 0 1e9\n", "Error in calc_cond: the averaging window can hold at most 10000000 samples"},
+        {"calc_cond_heat 8 1 300 2 0.1 0 10000001\n",
+         "Error in calc_cond_heat: the averaging window can hold at most 10000000 samples"},
         {"type_symbols\n", "ERROR in type_symbols: missing operand"},
         {"type_symbols abcdef\n", "ERROR in type_symbols: an element symbol has at most 5 characters"},
     };
@@ -234,8 +241,26 @@ TEST_F(VolumeCommandsTest, VolumeNamesThatCantNameFiles) {
 
     SET_DEFAULTS();
     EXPECT_EQ(scriptError("get_particles a\nget_particles a\n"), " ERROR in get_particles: volume a exists already");
+    // A result file two volumes, or a volume and the script, would share.
+    const std::pair<const char*, const char*> shared[] = {
+        {"get_particles a\nget_particles a2\n",
+         " Error in GET_PARTICLES: the result file a2 of the volume a2 is a result file of the volume a too"},
+        {"get_particles a.b\nget_particles a2.b\n",
+         " Error in GET_PARTICLES: the result file a2.b of the volume a2.b is a result file of the volume a.b too"},
+        {"write coord vol12\nget_particles vol1\n",
+         " Error in GET_PARTICLES: the result file vol12 of the volume vol1 is a file the script has written"},
+        {"write state v.bin\nget_particles v.bin\n",
+         " Error in GET_PARTICLES: the result file v.bin of the volume v.bin is a file the script has written"},
+    };
+    for (const auto& [script, message] : shared) {
+        SET_DEFAULTS();
+        EXPECT_EQ(scriptError(line10() + "select all\n" + script), message) << script;
+    }
+    // Names that only look alike are no clash.
+    SET_DEFAULTS();
+    EXPECT_EQ(scriptError(line10() + "write coord a3x\nget_particles a\nget_particles a2x\nget_particles b\n"), "");
     std::string twentyOne;
-    for (int k = 1; k <= 21; ++k) twentyOne += "get_particles v" + std::to_string(k) + "\n";
+    for (int k = 1; k <= 21; ++k) twentyOne += "get_particles " + std::string(1, static_cast<char>('a' + k - 1)) + "\n";
     SET_DEFAULTS();
     EXPECT_EQ(scriptError(twentyOne), " ERROR in get_particles: at most 20 volumes");
 }
@@ -245,7 +270,7 @@ TEST_F(VolumeCommandsTest, BadSelectionFilesStopThroughTheErrorPath) {
         SET_DEFAULTS();
         testsupport::writeFile(dir_.file("bad.sel"), text);
         EXPECT_EQ(scriptError(line10() + "select_from_file bad.sel\n"),
-                  " Error in select_from_file: bad count or particle index in file " + PAD80("bad.sel"))
+                  " Error in select_from_file: bad count or particle index in file bad.sel")
             << text;
     }
 }

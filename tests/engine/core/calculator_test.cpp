@@ -42,7 +42,7 @@ TEST_F(CalculatorTest, VariablesAndAssignments) {
 
 TEST_F(CalculatorTest, ErrorsTable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"b*2", "  CALC: Variable not defined"},   {"foo(2)", "  CALC: Function not found"},
+        {"b*2", "  CALC: Variable not defined: b"},   {"foo(2)", "  CALC: Function not found: foo"},
         {"(2+3", "  CALC: Parenthesis not mach"},  {"sqrt(2", "  CALC: Parenthesis not mach"},
         {"2*", "  CALC: Syntaxis ERROR"},          {"(2)3", "  CALC: Syntaxis ERROR"},
         {"--3", "  CALC: Syntaxis ERROR"},         {".5", "  CALC: no expession to calc"},

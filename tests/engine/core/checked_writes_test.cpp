@@ -62,7 +62,7 @@ TEST_F(CheckedWritesTest, AFailedWriteStopsTheEngineNamingTheFile) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(runLimited(c.script, c.limit), 1) << c.file;
-        EXPECT_EQ(file("error.txt"), std::string(" Error: can't write file ") + c.file + ": File too large\n");
+        EXPECT_EQ(errorText(), std::string(" Error: can't write file ") + c.file + ": File too large\n");
         EXPECT_EQ(file("out_xyz.txt"), ZERO_LINE) << c.file;
     }
     // The final file is not left cut short.
@@ -100,7 +100,7 @@ TEST_F(CheckedWritesTest, TheSizeLimitsSignalDoesNotEndTheEngineWithoutAWord) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(file("error.txt"), " Error: can't write file zuro.xyz: File too large\n");
+    EXPECT_EQ(errorText(), " Error: can't write file zuro.xyz: File too large\n");
 }
 
 TEST_F(CheckedWritesTest, RowsOnAFullDisk) {

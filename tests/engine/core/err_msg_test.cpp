@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -55,7 +57,8 @@ TEST(FatalPath, AFullFileSystemStillTakesTheMessageAndTheEndLine) {
         const auto r = runCommand(job, {{ZURO_BINARY}}, 60);
         EXPECT_EQ(r.status, 1) << size << "\n" << r.output;
         const std::string message = readFile(job + "/error.txt");
-        EXPECT_NE(message.find("No space left on device\n"), std::string::npos) << size << ": " << message;
+        EXPECT_NE(engineprocess::withoutPlace(message).find("No space left on device\n"), std::string::npos)
+            << size << ": " << message;
         EXPECT_NE(r.output.find(message), std::string::npos) << size;
         EXPECT_EQ(readFile(job + "/out_xyz.txt"), END_LINE) << size;
     }
@@ -88,4 +91,33 @@ TEST(FatalPath, AFolderMadeReadOnlyKeepsAProgressFile) {
     // No room for a message, but the end line over the last record.
     EXPECT_FALSE(fileExists(job + "/error.txt"));
     EXPECT_EQ(readFile(job + "/out_xyz.txt"), END_LINE);
+}
+
+// Under a file-size limit a write fails like one on a full disk, from the
+// first the engine makes (the room kept in its lock file): a job that fits
+// finishes, one that does not stops through the error path, naming the file
+// and the cause.
+TEST(FatalPath, AFileSizeLimitIsReportedLikeAFullDisk) {
+    const std::string histogram = engineprocess::argonJob(3, "cord_num 1 0.1 100000\n");
+    const int line = static_cast<int>(std::count(histogram.begin(), histogram.end(), '\n'));
+    struct Case {
+        unsigned long long limit;
+        std::string script;
+        int status;
+        std::string error;
+    };
+    const Case cases[] = {
+        {8192, "a=1\n", 0, ""},
+        {1 << 20, histogram, 1,
+         " Error in WRITE: Can't create file coordnum1.txt: File too large (lat.txt line " + std::to_string(line) +
+             ": cord_num 1 0.1 100000)\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("lat.txt"), c.script);
+        const auto r = runCommand(dir.path(), {{ZURO_BINARY}, {}, {{RLIMIT_FSIZE, c.limit}}}, 60);
+        EXPECT_EQ(r.status, c.status) << c.limit << "\n" << r.output;
+        EXPECT_EQ(readFile(dir.file("error.txt")), c.error) << c.limit;
+        EXPECT_EQ(fileExists(dir.file("zuro.xyz")), c.status == 0) << c.limit;
+    }
 }

@@ -50,7 +50,7 @@ TEST_F(FileNamesTest, WrittenAndDeletedFilesStayInTheJobFolder) {
     };
     for (const auto& [line, message] : refused) {
         EXPECT_EQ(runScript("group 1\n1 0 0 0\nselect all\n" + line + "\n"), 1) << line;
-        EXPECT_EQ(file("error.txt"), message) << line;
+        EXPECT_EQ(errorText(), message) << line;
     }
     // The result files of a volume are the engine's once the volume exists:
     // its stress file (the name itself), temperature, distribution, ...
@@ -66,7 +66,7 @@ TEST_F(FileNamesTest, WrittenAndDeletedFilesStayInTheJobFolder) {
         EXPECT_EQ(runScript("group 1\n1 0 0 0\nselect all\nget_particles vol1\nget_particles core.x\n" + line + "\n"),
                   1)
             << line;
-        EXPECT_EQ(file("error.txt"), message + "\n") << line;
+        EXPECT_EQ(errorText(), message + "\n") << line;
     }
     EXPECT_EQ(testsupport::readFile(outside + "/x"), "keep\n");
     EXPECT_FALSE(testsupport::fileExists(outside + "/y"));
@@ -100,7 +100,7 @@ TEST_F(FileNamesTest, InputFilesMustBeRegularFiles) {
     };
     for (const auto& [line, message] : refused) {
         EXPECT_EQ(runScript("rx 1\namx 1\nux 1\n" + line + "\n"), 1) << line;
-        EXPECT_EQ(file("error.txt"), message) << line;
+        EXPECT_EQ(errorText(), message) << line;
     }
 }
 

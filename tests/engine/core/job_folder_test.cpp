@@ -3,7 +3,11 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -27,40 +31,48 @@ std::string argonRun(const std::string& steps) {
 
 }  // namespace
 
+// The engine holds its lock on the folder itself, so a clean-up that
+// removes the lock file while it runs lets no second engine in either.
 TEST(JobFolder, ASecondEngineStopsWithoutTouchingTheFirstOnesFiles) {
-    TempDir dir;
-    writeFile(dir.file("lat.txt"), argonRun("100000000"));
-    testsupport::RunResult first;
-    std::thread running([&] { first = runCommand(dir.path(), {{ZURO_BINARY}}, 120); });
-    if (!engineprocess::waitForProgress(dir.file("out_xyz.txt"))) {
+    for (const bool lockFileRemoved : {false, true}) {
+        SCOPED_TRACE(lockFileRemoved ? "lock file removed during the run" : "lock file in place");
+        TempDir dir;
+        writeFile(dir.file("lat.txt"), argonRun("100000000"));
+        testsupport::RunResult first;
+        std::thread running([&] { first = runCommand(dir.path(), {{ZURO_BINARY}}, 120); });
+        if (!engineprocess::waitForProgress(dir.file("out_xyz.txt"))) {
+            writeFile(dir.file("abort.txt"), "");
+            running.join();
+            FAIL() << "the first engine did not start its run: " << first.output;
+        }
+        if (lockFileRemoved) std::filesystem::remove(dir.file("zuro.lock"));
+
+        const auto second = runCommand(dir.path(), {{ZURO_BINARY}}, 60);
+        EXPECT_EQ(second.status, 1);
+        EXPECT_NE(second.output.find(" Error: another engine is running in the folder " +
+                                     std::filesystem::canonical(dir.path()).string()),
+                  std::string::npos)
+            << second.output;
+        // It wrote no message, no end line and no result of its own.
+        EXPECT_FALSE(fileExists(dir.file("error.txt")));
+        EXPECT_FALSE(fileExists(dir.file("zuro.xyz")));
+        EXPECT_NE(readFile(dir.file("out_xyz.txt")).compare(0, 10, END_LINE, 0, 10), 0);
+
+        // The first engine runs on until it is stopped, with its own message.
         writeFile(dir.file("abort.txt"), "");
         running.join();
-        FAIL() << "the first engine did not start its run: " << first.output;
+        EXPECT_EQ(first.status, 1);
+        EXPECT_EQ(readFile(dir.file("error.txt")),
+                  " Calculation was aborted by user" + engineprocess::placeOf(argonRun("100000000"), "run 100000000") +
+                      "\n");
+        EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
+
+        // Once it has ended the folder is free again.
+        std::filesystem::remove(dir.file("abort.txt"));
+        writeFile(dir.file("lat.txt"), argonRun("5"));
+        EXPECT_EQ(runCommand(dir.path(), {{ZURO_BINARY}}, 60).status, 0);
+        EXPECT_TRUE(fileExists(dir.file("zuro.xyz")));
     }
-
-    const auto second = runCommand(dir.path(), {{ZURO_BINARY}}, 60);
-    EXPECT_EQ(second.status, 1);
-    EXPECT_NE(second.output.find(" Error: another engine is running in the folder " +
-                                 std::filesystem::canonical(dir.path()).string()),
-              std::string::npos)
-        << second.output;
-    // It wrote no message, no end line and no result of its own.
-    EXPECT_FALSE(fileExists(dir.file("error.txt")));
-    EXPECT_FALSE(fileExists(dir.file("zuro.xyz")));
-    EXPECT_NE(readFile(dir.file("out_xyz.txt")).compare(0, 10, END_LINE, 0, 10), 0);
-
-    // The first engine runs on until it is stopped, with its own message.
-    writeFile(dir.file("abort.txt"), "");
-    running.join();
-    EXPECT_EQ(first.status, 1);
-    EXPECT_EQ(readFile(dir.file("error.txt")), " Calculation was aborted by user\n");
-    EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
-
-    // Once it has ended the folder is free again.
-    std::filesystem::remove(dir.file("abort.txt"));
-    writeFile(dir.file("lat.txt"), argonRun("5"));
-    EXPECT_EQ(runCommand(dir.path(), {{ZURO_BINARY}}, 60).status, 0);
-    EXPECT_TRUE(fileExists(dir.file("zuro.xyz")));
 }
 
 TEST(JobFolder, ARunStartsWithoutTheSignalsOfAnEarlierRun) {
@@ -70,14 +82,15 @@ TEST(JobFolder, ARunStartsWithoutTheSignalsOfAnEarlierRun) {
         const char* text;
         seconds age;  // of the file when the engine starts
         int status;
-        const char* error;
+        std::string error;
     };
     const Case cases[] = {
         {"error.txt", " Calculation was aborted by user\n", seconds(60), 0, ""},
         {"abort.txt", "", seconds(60), 0, ""},
         // Made since the engine was started: the workbench's stop request,
         // sent at once, stops the run.
-        {"abort.txt", "", seconds(-10), 1, " Calculation was aborted by user\n"},
+        {"abort.txt", "", seconds(-10), 1,
+         " Calculation was aborted by user" + engineprocess::placeOf(argonRun("10"), "run 10") + "\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -101,12 +114,79 @@ TEST(JobFolder, AnEngineStartedThroughTheDynamicLoaderRuns) {
         int status;
         const char* error;
     };
-    for (const Case& c : {Case{argonRun("10"), 0, ""}, Case{"1abc\n", 1, " Invalid command\n"}}) {
+    for (const Case& c :
+         {Case{argonRun("10"), 0, ""}, Case{"1abc\n", 1, " Invalid command (lat.txt line 1: 1abc)\n"}}) {
         TempDir dir;
         writeFile(dir.file("lat.txt"), c.script);
         const auto r = runCommand(dir.path(), {{loader, ZURO_BINARY}}, 60);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_EQ(readFile(dir.file("error.txt")), c.error);
         EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
+    }
+}
+
+// The lock file is cut at every end of the engine: one that is no regular
+// file of the engine's user with a single name (a link left by a copied or
+// unpacked folder, a pipe, a folder, another user's file) is not used, and
+// the run stops through the error path. Nothing outside the folder is
+// emptied or made, and nothing waits for the other end of a pipe.
+TEST(JobFolder, ALockFileThatIsNotTheEnginesOwnStopsTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&, const std::string& outside)> make;
+        const char* reason;
+    };
+    const std::string lock = "zuro.lock";
+    const Case cases[] = {
+        {"a link to a file elsewhere",
+         [&](const TempDir& d, const std::string& outside) {
+             std::filesystem::create_symlink(outside, d.file(lock));
+         },
+         "is a symbolic link"},
+        {"a link to nothing",
+         [&](const TempDir& d, const std::string& outside) {
+             std::filesystem::remove(outside);
+             std::filesystem::create_symlink(outside, d.file(lock));
+         },
+         "is a symbolic link"},
+        {"a second name of a file elsewhere",
+         [&](const TempDir& d, const std::string& outside) {
+             std::filesystem::create_hard_link(outside, d.file(lock));
+         },
+         "has other names (hard links)"},
+        {"a pipe", [&](const TempDir& d, const std::string&) { ASSERT_EQ(mkfifo(d.file(lock).c_str(), 0644), 0); },
+         "is not a regular file"},
+        {"a folder", [&](const TempDir& d, const std::string&) { std::filesystem::create_directory(d.file(lock)); },
+         "is a folder"},
+        {"another user's file",
+         [&](const TempDir& d, const std::string&) {
+             writeFile(d.file(lock), "");
+             ASSERT_EQ(chown(d.file(lock).c_str(), geteuid() == 65534 ? 65533 : 65534, 65534), 0);
+         },
+         "belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "another user's file" && geteuid() != 0) continue;  // only root gives files away
+        TempDir outside, dir;
+        const std::string precious = outside.file("results.txt");
+        writeFile(precious, "kept\n");
+        c.make(dir, precious);
+        writeFile(dir.file("lat.txt"), argonRun("5"));
+        const auto r = runCommand(dir.path(), {{ZURO_BINARY}}, 60);
+        EXPECT_EQ(r.status, 1) << r.output;
+        const std::string message = " Error: the file zuro.lock in the folder " +
+                                    std::filesystem::canonical(dir.path()).string() + " " + c.reason +
+                                    "; the engine uses only a regular file of its own there: remove it\n";
+        EXPECT_EQ(readFile(dir.file("error.txt")), message);
+        EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+        EXPECT_FALSE(fileExists(dir.file("zuro.xyz")));
+        // The file elsewhere is as it was, or still missing.
+        if (std::string(c.what) == "a link to nothing") {
+            EXPECT_FALSE(fileExists(precious));
+        } else {
+            EXPECT_EQ(readFile(precious), "kept\n");
+        }
     }
 }

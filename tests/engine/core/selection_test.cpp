@@ -99,6 +99,6 @@ TEST_F(SelectionTest, BadOperands) {
     };
     for (const auto& [script, message] : cases) {
         EXPECT_EQ(runScript(std::string("group 1\n1 0 0 0\n") + script), 1) << script;
-        EXPECT_EQ(file("error.txt"), " " + std::string(message) + "\n") << script;
+        EXPECT_EQ(errorText(), " " + std::string(message) + "\n") << script;
     }
 }

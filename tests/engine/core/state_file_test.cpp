@@ -263,7 +263,7 @@ TEST_F(StateFileTest, ReplaceRewindsTheResultFiles) {
     EXPECT_TRUE(G.REWIND_RESULTS);
     // "replace" alone is a file name.
     EXPECT_EQ(runScript("read state replace\n"), 1);
-    EXPECT_EQ(file("error.txt"), " Error in READ: Can't open file: replace" + std::string(73, ' ') + "\n");
+    EXPECT_EQ(errorText(), " Error in READ: Can't open file: replace\n");
 }
 
 // A write of the state that fails (here beyond a file-size limit; a full
@@ -282,7 +282,7 @@ TEST_F(StateFileTest, AFailedWriteKeepsTheOldStateWhole) {
     const int status = RUN_ENGINE();
     setrlimit(RLIMIT_FSIZE, &kept);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(file("error.txt"), " Error in WRITE: Can't write file: r.bin" + std::string(75, ' ') + "\n");
+    EXPECT_EQ(errorText(), " Error in WRITE: Can't write file: r.bin\n");
     EXPECT_EQ(file("r.bin"), old);
     EXPECT_FALSE(testsupport::fileExists(dir_.file("r.bin.tmp")));
     ASSERT_EQ(runScript("read state r.bin\n"), 0);
@@ -292,31 +292,30 @@ TEST_F(StateFileTest, AFailedWriteKeepsTheOldStateWhole) {
 TEST_F(StateFileTest, RefusedReads) {
     ASSERT_EQ(runScript("group 4\n1 0 0 0\n1 1 0 0\n1 2 0 0\n1 3 0 0\nwrite state\n"), 0);
     EXPECT_EQ(runScript("group 1\n1 0 0 0\nread state\n"), 1);
-    EXPECT_EQ(file("error.txt"), " Improper use READ_STATE command\n");
+    EXPECT_EQ(errorText(), " Improper use READ_STATE command\n");
     EXPECT_EQ(runScript("read state\nread state\n"), 1);
-    EXPECT_EQ(file("error.txt"), " Can't allocate arrays\n");
+    EXPECT_EQ(errorText(), " Can't allocate arrays\n");
 
     // A file cut anywhere, or with a byte too many, is refused with a clear
     // message, never read as a state.
     const std::string whole = file("resume.bin");
     const std::string message =
-        " Error in READ: state file is truncated or was not written by this engine: cut.bin" + std::string(73, ' ') +
-        "\n";
+        " Error in READ: state file is truncated or was not written by this engine: cut.bin\n";
     for (size_t cut : {size_t{0}, size_t{5}, size_t{8}, size_t{100}, size_t{300}, whole.size() - 1}) {
         writeFile(dir_.file("cut.bin"), whole.substr(0, cut));
         EXPECT_EQ(runScript("read state cut.bin\n"), 1) << cut;
-        EXPECT_EQ(file("error.txt"), message) << cut;
+        EXPECT_EQ(errorText(), message) << cut;
     }
     writeFile(dir_.file("cut.bin"), whole + "x");
     EXPECT_EQ(runScript("read state cut.bin\n"), 1);
-    EXPECT_EQ(file("error.txt"), message);
+    EXPECT_EQ(errorText(), message);
     // A particle count the file cannot hold is refused before room is made.
     std::string huge = whole;
     huge[8] = huge[9] = huge[10] = static_cast<char>(0xff);
     huge[11] = 0x7f;
     writeFile(dir_.file("cut.bin"), huge);
     EXPECT_EQ(runScript("read state cut.bin\n"), 1);
-    EXPECT_EQ(file("error.txt"), message);
+    EXPECT_EQ(errorText(), message);
 }
 
 TEST_F(StateFileTest, NumbersThatAreNotFiniteAreRefused) {
@@ -335,7 +334,7 @@ TEST_F(StateFileTest, NumbersThatAreNotFiniteAreRefused) {
     G.tot_dens[1].values[7] = std::nan("");
     written("table.bin");
     EXPECT_EQ(runScript("read state position.bin\n"), 1);
-    EXPECT_EQ(file("error.txt"), " Error in READ: state file position.bin holds a number that is not finite in record 2\n");
+    EXPECT_EQ(errorText(), " Error in READ: state file position.bin holds a number that is not finite in record 2\n");
     EXPECT_EQ(runScript("read state table.bin\n"), 1);
     EXPECT_EQ(file("error.txt").rfind(" Error in READ: state file table.bin holds a number that is not finite in record ",
                                       0),

@@ -83,6 +83,6 @@ TEST_F(StringsTest, CountsOfTheLoopAndOfHardSphereRunsAreChecked) {
     };
     for (const auto& [script, message] : cases) {
         EXPECT_EQ(runScript(script), 1) << script;
-        EXPECT_EQ(file("error.txt"), message) << script;
+        EXPECT_EQ(errorText(), message) << script;
     }
 }

@@ -159,7 +159,8 @@ TEST(Threads, CountsTheSystemCanNotGiveTheEngine) {
         testsupport::writeFile(dir.file("lat.txt"), script);
         const auto r = testsupport::runCommand(dir.path(), c.launch, 60);
         EXPECT_EQ(r.status, c.status) << c.launch.environment[0] << "\n" << r.output;
-        EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), c.error) << c.launch.environment[0];
+        EXPECT_EQ(engineprocess::withoutPlace(testsupport::readFile(dir.file("error.txt"))), c.error)
+            << c.launch.environment[0];
         EXPECT_EQ(testsupport::readFile(dir.file("out_xyz.txt")), engineprocess::END_LINE) << c.launch.environment[0];
     }
 }

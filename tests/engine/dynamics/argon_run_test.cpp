@@ -165,7 +165,7 @@ TEST(ArgonRun, AbortFileStopsTheRun) {
     running.join();
     ASSERT_TRUE(started) << job.result.output;
     EXPECT_EQ(job.result.status, 1);
-    EXPECT_EQ(job.file("error.txt"), " Calculation was aborted by user\n");
+    EXPECT_EQ(engineprocess::withoutPlace(job.file("error.txt")), " Calculation was aborted by user\n");
     EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
     EXPECT_FALSE(fileExists(job.dir.file("zuro.xyz")));
 }

@@ -150,7 +150,7 @@ TEST_F(ClampTest, PressureClampNeedsAPeriodicBoxAndARelaxationTime) {
         "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
         "clamp pressb 1 100\ndtime 1\nrun 2\nfinish\n";
     EXPECT_EQ(runScript(script), 1);
-    EXPECT_EQ(file("error.txt"), " ERROR in CLAMP_PRESS: PBC must be in all directions\n");
+    EXPECT_EQ(errorText(), " ERROR in CLAMP_PRESS: PBC must be in all directions\n");
 }
 
 TEST_F(ClampTest, PressureClampDeformsCellAndPositionsByTheCouplingMatrix) {

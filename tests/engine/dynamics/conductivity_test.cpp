@@ -97,21 +97,22 @@ TEST_F(ConductivityTest, SlabCountsBeyondWhatCanBeHeld) {
     EXPECT_EQ(fatalMessage([] { CALC_COND(); }),
               " CALC_COND: 100000000 slabs for 2 particles: a slab without particles has no temperature");
     // Averaging windows the system has no room for stop the run with a
-    // message (the process may use 1 GB more than it does now).
+    // message (the process may use 64 MB more than it does now; the window
+    // takes 80 MB).
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
     long pages = 0;
     std::ifstream("/proc/self/statm") >> pages;
     rlimit small = old;
-    small.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1u << 30);
+    small.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
     const int status = runScript(
         "rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 0 0 5\nbox 10 10 10\nmass 39.948\npoten 1 1 lj\n"
         "lj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 4 1 1\ntemp 80\ndtime 0.5\n"
-        "calc_cond 2 1 0 1000000000\nrun 2\n");
+        "calc_cond 2 1 0 10000000\nrun 2\n");
     setrlimit(RLIMIT_AS, &old);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(file("error.txt"), " Error in RUN: not enough memory\n");
+    EXPECT_EQ(errorText(), " Error in RUN: not enough memory\n");
 }
 
 TEST_F(ConductivityTest, SlabsAndTheFirstExchange) {
@@ -168,7 +169,7 @@ TEST_F(ConductivityTest, SecondMethodIsRefusedAtItsCommand) {
                 continue;
             }
             EXPECT_EQ(status, 1);
-            EXPECT_EQ(file("error.txt"), " Error in " + names[second] +
+            EXPECT_EQ(errorText(), " Error in " + names[second] +
                                              ": only one of calc_cond, calc_cond_heat_source and calc_cond_heat can "
                                              "be on\n");
             // Refused before the run: no report row was written.

@@ -238,7 +238,7 @@ TEST_F(RunTest, BoxesThatAreNoBoxesAreRefusedForEveryKind) {
     for (const std::string& kind : kinds) {
         for (const auto& [box, message] : boxes) {
             EXPECT_EQ(runScript(kind + box + "temp 300\ndtime 0.1\nrun 5\n"), 1) << kind << box;
-            EXPECT_EQ(file("error.txt"), message) << kind << box;
+            EXPECT_EQ(errorText(), message) << kind << box;
         }
     }
 }

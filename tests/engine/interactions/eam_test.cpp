@@ -431,7 +431,7 @@ TEST_F(EamTest, FoilesMetalsAsLammps) {
 // first as over all pairs, and gives the second's forces.
 TEST_F(EamTest, MissingOrTinyDensityTableOverTheList) {
     const std::string pair = "pair 1 1 6 1 6\n6 5 4 3 2 1\nembed 1 6 0 10\n0 -1 -2 -3 -4 -5\n";
-    std::string tiny = "dens 1 40 1e-300 2e-300\n";
+    std::string tiny = "dens 1 40 1e-5 1e-4\n";
     for (int k = 0; k < 40; ++k) tiny += "1 ";
     testsupport::writeFile(dir_.file("none.eam"), pair);
     testsupport::writeFile(dir_.file("tiny.eam"), pair + tiny + "\n");

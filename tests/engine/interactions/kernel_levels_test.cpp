@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "interactions/kernel_levels.h"
+#include "support/test_support.h"
 
 using zuro::KernelLevel;
 
@@ -22,5 +26,50 @@ TEST(KernelLevels, TheWidestRunnableUnlessANameHoldsItLower) {
         const bool runs = std::find(runnable.begin(), runnable.end(), level) != runnable.end();
         EXPECT_EQ(zuro::KERNEL_LEVEL_FOR(zuro::KERNEL_LEVEL_NAME(level)), runs ? level : widest)
             << zuro::KERNEL_LEVEL_NAME(level);
+    }
+}
+
+// Level names in any letter case; anything else names none.
+TEST(KernelLevels, NamesOfTheLevels) {
+    const std::pair<const char*, bool> cases[] = {{"sse2", true},  {"AVX2", true},    {"Avx512", true},
+                                                  {"", false},     {"bogus", false},  {"avx2 ", false},
+                                                  {"avx", false},  {"avx5120", false}};
+    for (const auto& [name, level] : cases) {
+        KernelLevel named{};
+        EXPECT_EQ(zuro::KERNEL_LEVEL_NAMED(name, named), level) << '"' << name << '"';
+    }
+    KernelLevel named{};
+    ASSERT_TRUE(zuro::KERNEL_LEVEL_NAMED("AVX2", named));
+    EXPECT_EQ(named, KernelLevel::avx2);
+}
+
+// The engine says at which level its kernels run; a value of
+// ZURO_VECTOR_KERNELS that names no level stops it through the error path
+// before the script's first line.
+TEST(KernelLevels, TheEngineSaysItsLevelAndRefusesAValueThatIsNone) {
+    const std::vector<KernelLevel> runnable = zuro::KERNEL_LEVELS_RUNNABLE();
+    const std::string widest = zuro::KERNEL_LEVEL_NAME(runnable.back());
+    struct Case {
+        std::vector<std::string> environment;
+        int status;
+        std::string console;  // a line of the console
+    };
+    const std::string refusal = " names no level of the vector kernels (sse2, avx2, avx512)";
+    const Case cases[] = {
+        {{}, 0, " Vector kernels: " + widest + "\n"},
+        {{"ZURO_VECTOR_KERNELS=SSE2"}, 0, " Vector kernels: sse2\n"},
+        {{"ZURO_VECTOR_KERNELS=bogus"}, 1, " Error: ZURO_VECTOR_KERNELS=bogus" + refusal + "\n"},
+        {{"ZURO_VECTOR_KERNELS="}, 1, " Error: ZURO_VECTOR_KERNELS=" + refusal + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment.empty() ? "(unset)" : c.environment[0]);
+        testsupport::TempDir dir;
+        testsupport::writeFile(dir.file("lat.txt"), "a=1\n");
+        const auto r = testsupport::runCommand(dir.path(), {{ZURO_BINARY}, c.environment}, 60);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.console), std::string::npos) << r.output;
+        if (c.status == 1) {
+            EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), c.console);
+        }
     }
 }

@@ -366,6 +366,23 @@ TEST_F(ListTest, CellCountsOfACube) {
         << consoleText();
 }
 
+// A huge periodic box holds few cells, not one per list radius: the count
+// of a billion-Ångström box's grid is taken in 64 bits and held down, and
+// the list still holds every pair.
+TEST_F(ListTest, AHugeBoxGetsAGridOfFewCells) {
+    argon();
+    setCell(1e9, 1e9, 1e9);
+    std::vector<std::array<double, 3>> r;
+    for (int i = 0; i < 64; ++i) r.push_back({4.0 * (i % 4), 4.0 * ((i / 4) % 4), 4.0 * (i / 16)});
+    place(r, {});
+    listsOn(1.1);
+    CELL_UPDATE_LIST();
+    const auto& count = G.CELL_GRID.count;
+    EXPECT_LE(static_cast<long long>(count[0]) * count[1] * count[2], 125);
+    EXPECT_EQ(listedPairs(), pairsWithin(1.1 * 8.5125));
+    EXPECT_GT(listedPairs().size(), 64u * 6);
+}
+
 // The list is built on cells wherever the box allows three list radii
 // across every periodic direction, whatever the number of particles; in a
 // narrower box by testing all pairs.
@@ -745,7 +762,8 @@ TEST(ListRun, EwaldWithListIsRefused) {
                            crystalScript("rlist 1.1\newald 5 0 3\n"));
     const auto r = testsupport::runIn(dir.path(), ZURO_BINARY, 120);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(testsupport::readFile(dir.file("error.txt")), " Neighbour list for Ewald sum not implemented: remove rlist or ewald\n");
+    EXPECT_EQ(engineprocess::withoutPlace(testsupport::readFile(dir.file("error.txt"))),
+              " Neighbour list for Ewald sum not implemented: remove rlist or ewald\n");
 }
 
 // Rows of every length up to past the register sorts (16, 32, 48, 64

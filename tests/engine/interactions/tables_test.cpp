@@ -56,7 +56,51 @@ TEST_F(TablesTest, JobLackingASectionIsRefused) {
         EXPECT_EQ(status, 1);
         std::string error = file("error.txt");
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
-        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(withoutPlace(error), c.message);
+    }
+}
+
+// A section whose grid means nothing is refused with its file and line: a
+// distance grid beyond the reach of atoms or with points no lookup can tell
+// apart (a grid of 1e-300 A puts every atom beyond its end, and the copper
+// example then runs at +1.8 eV per atom), densities that are no finite
+// grid, and values beyond the count of the header (the grid would be
+// shifted by them).
+TEST_F(TablesTest, GridsThatMeanNothingAreRefused) {
+    const std::string distances =
+        "the distances of a table must lie from 0 to 10000 A, its points at least 1e-6 A apart";
+    const std::string densities = "the densities of a table must be finite and its points apart";
+    const std::string values = "6 5 4 3 2 1\n";
+    const std::string more = " holds more values than the 6 its section header counts";
+    struct Case {
+        std::string table;
+        std::string message;  // "" when the file is read
+    };
+    const Case cases[] = {
+        {"dens 1 6 1e-300 2e-300\n" + values, "line 1 of file t.tab: " + distances},
+        {PAIR11 + "dens 1 6 1e-300 2e-300\n" + values, "line 3 of file t.tab: " + distances},
+        {"pair 1 1 6 -1e300 1e300\n" + values, "line 1 of file t.tab: " + distances},
+        {"pair 1 1 6 0 1e5\n" + values, "line 1 of file t.tab: " + distances},
+        {"pair 1 1 6 -0.5 6\n" + values, "line 1 of file t.tab: " + distances},
+        {"pair 1 1 6 1 1.000001\n" + values, "line 1 of file t.tab: " + distances},
+        {"embed 1 6 -1.7e308 1.7e308\n" + values, "line 1 of file t.tab: " + densities},
+        {"embed 1 6 0 1e-320\n" + values, "line 1 of file t.tab: " + densities},
+        {"pair 1 1 6 1 6\n6 5 4 3 2 1 0\n", "line 2 of file t.tab" + more},
+        {"pair 1 1 6 1 6\n6 5 4\n3 2 1\n0.5\n", "line 4 of file t.tab" + more},
+        {"pair 1 1 6 1 6\n" + values + "a note\n\n7,\n" + DENS1, "line 5 of file t.tab" + more},
+        // Grids of any sensible range, and text or comments between sections.
+        {"pair 1 1 6 0 10000\n" + values + "! 5 values more\nnote 7\n" + DENS1 + "\nembed 1 6 -1e300 1e300\n" + values,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        SET_DEFAULTS();
+        testsupport::writeFile(dir_.file("t.tab"), c.table);
+        const int status = runScript("rx 1\namx 1\nux 1\npoten 1 1 eam t.tab\n");
+        EXPECT_EQ(status, c.message.empty() ? 0 : 1);
+        if (!c.message.empty())
+            EXPECT_EQ(file("error.txt"),
+                      " Error in READ_TABLE: " + c.message + " (lat.txt line 4: poten 1 1 eam t.tab)\n");
     }
 }
 

@@ -399,7 +399,20 @@ TEST_F(ReportTest, ARunWhoseNumbersAreLostStopsInsteadOfReportingThem) {
     for (const auto& [lines, message] : cases) {
         std::filesystem::remove(dir_.file("zuro.xyz"));
         EXPECT_EQ(runScript(crystal + lines), 1) << lines;
-        EXPECT_TRUE(std::regex_match(file("error.txt"), std::regex(message + "\n"))) << lines << file("error.txt");
+        EXPECT_TRUE(std::regex_match(errorText(), std::regex(message + "\n"))) << lines << file("error.txt");
         EXPECT_FALSE(testsupport::fileExists(dir_.file("zuro.xyz"))) << lines;
     }
+}
+
+// A particle flung to no position leaves the energy and the temperature
+// finite (its pairs are out of reach): the report stops on it all the same.
+TEST_F(ReportTest, AReportStopsOnAPositionThatIsNoNumber) {
+    gas(27, 18.0, true);
+    exec("temp 60");
+    command(RUN_MD, "run 4");
+    POS_X(5) = std::nan("");
+    G.COMMAND_WORD = "run";
+    EXPECT_EQ(fatalMessage([] { PPRINT(G.SIM_TIME); }),
+              " Error in RUN: the position or velocity of particle 5 at step " + std::to_string(G.ISTEP) +
+                  " is not a finite number (the run diverged)");
 }

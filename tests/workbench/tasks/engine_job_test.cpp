@@ -165,7 +165,9 @@ TEST(EngineJob, AbortStopsTheEngineWithItsMessage) {
     j.doc.stepCount = 2000000;
     ASSERT_TRUE(j.write());
     const std::string message = j.runAdapting([&] { EXPECT_TRUE(requestAbort(j.doc)); });
-    EXPECT_EQ(message, " Calculation was aborted by user");
+    // The box shows the message and the script line the engine stopped at.
+    EXPECT_EQ(message.substr(0, message.find(" (lat.txt line ")), " Calculation was aborted by user");
+    EXPECT_EQ(message.substr(message.find(": run ") + 1), " run 2000000)");
     EXPECT_TRUE(fileExists(j.job.file("abort.txt")));
     EXPECT_FALSE(fileExists(j.job.file("error.txt")));
     EXPECT_EQ(j.jobRunning, 0);

@@ -255,6 +255,8 @@ TEST_F(JobControlTest, ARecordAlreadyTakenCostsOnlyItsHeader) {
 }
 
 TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
+    const std::string longMessage = " Error in READ_TABLE: Missing operand in file " + std::string(100, 'f') +
+                                    " (lat.txt line 312: poten 1 1 eam " + std::string(60, 'f') + ")\n";
     struct Case {
         const char* errorText;  // nullptr: no "error.txt"
         ProcessPoll exit;
@@ -271,6 +273,8 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         {"Killed\n", {false, -1, 9}, "Killed", true},
         // A run that succeeded is never reported with a message it did not write.
         {"an old message\n", {false, 0, 0}, "Solution is done", false},
+        // A long message is shown whole: the place of the script line at its end.
+        {longMessage.c_str(), {false, 1, 0}, longMessage.substr(0, longMessage.size() - 1), true},
     };
     for (const Case& c : cases) {
         start();

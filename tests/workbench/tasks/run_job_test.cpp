@@ -7,12 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <sstream>
 
 #include "support/test_support.h"
+#include "tasks/job_control.h"
+#include "tasks/pair_potentials.h"
 #include "workbench/tasks/job_fixtures.h"
 
 using testsupport::TempDir;
@@ -434,6 +439,25 @@ TEST(RunJobScript, PotentialFileNamesThatWouldChangeTheScriptAreRefused) {
               "Potential of O and O: The file name \"/pot/o.eam\nfinish\" can't be written into the engine's script: "
               "it may not hold blanks, line ends, '!' or '$'.");
 
+    // A kind is written as it stands: one read from a document that is no
+    // kind of the engine (a line end would add script lines) is refused.
+    for (const std::string& kind : {std::string("LJ\nrun 9"), std::string("lj"), std::string("Tersoff"),
+                                    std::string("")}) {
+        DocumentData k;
+        makePopulatedDocument(k);
+        k.pairPotentials[1].kind = kind;
+        EXPECT_EQ(invalidPotentialFileMessage(k),
+                  "Potential of Si and O: \"" + kind + "\" is no potential kind of the engine")
+            << kind;
+    }
+    for (const char* kind : PAIR_KINDS) {
+        DocumentData k;
+        makePopulatedDocument(k);
+        k.pairPotentials[1].kind = kind;
+        k.pairPotentials[1].file = "/pot/si_o.eam";
+        EXPECT_EQ(invalidPotentialFileMessage(k), "") << kind;
+    }
+
     // The writer shows the message and writes no script.
     TempDir dir;
     d.documentPath = dir.file("job.tvr");
@@ -569,24 +593,56 @@ TEST(RunJobWriter, AFolderWhereAnEngineRunsIsLeftAlone) {
     makeArgonCrystal(d, 1);
     d.documentPath = dir.file("job.tvr");
     for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"}) writeFile(dir.file(name), "running job\n");
-    // The engine holds an exclusive lock on its lock file while it runs.
-    const int lock = open(dir.file("zuro.lock").c_str(), O_RDWR | O_CREAT, 0666);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    FakeJobUi ui;
-    ui.doc = &d;
-    EXPECT_FALSE(writeRunJob(d, ui));
-    ASSERT_EQ(ui.errors.size(), 1u);
-    EXPECT_EQ(ui.errors[0], "An engine is running in the folder\n" + dir.path() +
-                                "\nWait until it has ended, or save this document in a folder of its own.");
-    for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"}) EXPECT_EQ(readFile(dir.file(name)), "running job\n");
+    // The engine holds an exclusive lock on its folder while it runs, or on
+    // its lock file where folders can't be locked.
+    for (const bool onFolder : {true, false}) {
+        SCOPED_TRACE(onFolder ? "folder" : "lock file");
+        const int lock = onFolder ? open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)
+                                  : open(dir.file("zuro.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+        FakeJobUi ui;
+        ui.doc = &d;
+        EXPECT_FALSE(writeRunJob(d, ui));
+        ASSERT_EQ(ui.errors.size(), 1u);
+        EXPECT_EQ(ui.errors[0], "An engine is running in the folder\n" + dir.path() +
+                                    "\nWait until it has ended, or save this document in a folder of its own.");
+        for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"})
+            EXPECT_EQ(readFile(dir.file(name)), "running job\n");
+        close(lock);
+    }
 
     // Once the engine has ended, the lock file it leaves behind stops nothing.
-    close(lock);
     FakeJobUi after;
     after.doc = &d;
     EXPECT_TRUE(writeRunJob(d, after));
     EXPECT_TRUE(after.errors.empty());
+}
+
+// The check never waits: a pipe named as the lock file (which no engine
+// locks) does not hold it up, and is no engine.
+TEST(RunJobWriter, TheCheckForARunningEngineNeverWaits) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("zuro.lock").c_str(), 0644), 0);
+    auto check = std::async(std::launch::async, [&] { return engineRunsInFolder(dir.path()); });
+    const bool answered = check.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) {
+        // Frees the check held in the pipe's opening, so the test can end.
+        const int writer = open(dir.file("zuro.lock").c_str(), O_WRONLY | O_NONBLOCK);
+        check.wait();
+        if (writer >= 0) close(writer);
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(check.get());
+    // Nor does a link: it is not followed.
+    TempDir other;
+    const int held = open(other.file("zuro.lock").c_str(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    std::filesystem::remove(dir.file("zuro.lock"));
+    std::filesystem::create_symlink(other.file("zuro.lock"), dir.file("zuro.lock"));
+    EXPECT_FALSE(engineRunsInFolder(dir.path()));
+    close(held);
 }
 
 TEST(RunJobWriter, ReviewTextSplitsLongLinesAndTrims) {

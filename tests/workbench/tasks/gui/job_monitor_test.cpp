@@ -186,6 +186,9 @@ TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
     EXPECT_EQ(endOfJob()->title, "Error");
     EXPECT_EQ(endOfJob()->icon, MessageIcon::Error);
     EXPECT_NE(endOfJob()->text.find("Can't open file"), std::string::npos) << endOfJob()->text;
+    // With the script line the engine stopped at.
+    EXPECT_NE(endOfJob()->text.find(" (lat.txt line 1: read coord missing.lat)"), std::string::npos)
+        << endOfJob()->text;
     EXPECT_EQ(endOfJob()->text.find('\n'), std::string::npos);
     EXPECT_FALSE(fileExists(job.file("error.txt")));  // read and deleted
     EXPECT_EQ(state_.jobRunning, 0);
