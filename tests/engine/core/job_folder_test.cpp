@@ -64,20 +64,23 @@ TEST(JobFolder, ASecondEngineStopsWithoutTouchingTheFirstOnesFiles) {
 }
 
 TEST(JobFolder, ARunStartsWithoutTheSignalsOfAnEarlierRun) {
-    using std::chrono::seconds;
+    using std::chrono::milliseconds;
     struct Case {
         const char* file;
         const char* text;
-        seconds age;  // of the file when the engine starts
+        milliseconds age;  // of the file when the engine starts
         int status;
         const char* error;
     };
     const Case cases[] = {
-        {"error.txt", " Calculation was aborted by user\n", seconds(60), 0, ""},
-        {"abort.txt", "", seconds(60), 0, ""},
+        {"error.txt", " Calculation was aborted by user\n", milliseconds(60000), 0, ""},
+        {"abort.txt", "", milliseconds(60000), 0, ""},
+        // Older than the start by more than 0.05 s, though within its second:
+        // a leftover too.
+        {"abort.txt", "", milliseconds(200), 0, ""},
         // Made since the engine was started: the workbench's stop request,
         // sent at once, stops the run.
-        {"abort.txt", "", seconds(-10), 1, " Calculation was aborted by user\n"},
+        {"abort.txt", "", milliseconds(-10000), 1, " Calculation was aborted by user\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
