@@ -170,7 +170,10 @@ void runSteps() {
         if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
         if (G.FIRST_DUMMY != 0 && PERIOD_DUE(G.ISTEP, G.DUMMY_MOVE_PERIOD) && G.SIM_TIME != 0.0) MOVE_DUMMY_ATOM();
         if (G.DUMMY_MOVE_PERIOD != 0) reflectAtPlane();
-        if (PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0 && !endSnapshotWritten()) writeSnapshot();
+        if (PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
+            if (!endSnapshotWritten()) writeSnapshot();
+            else if (G.END_SNAPSHOT_OF_SAVED_RUN) OUTPUT_PDB_V();
+        }
         // The walls move on their own, so the particles may be wrapped into
         // the box after them, by the integrator.
         UPDATE_WALL_POSITION();
@@ -191,6 +194,7 @@ void runSteps() {
         writeSnapshot();
         G.END_SNAPSHOT_STEP = G.ISTEP - 1;
         G.END_SNAPSHOT_TIME = G.SIM_TIME;
+        G.END_SNAPSHOT_OF_SAVED_RUN = false;
     }
 }
 
