@@ -1000,6 +1000,12 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     G.FRESH_START = false;
     G.VELPER_PENDING = false;
     G.WALL_REPLACE = {false, false, false};
+    // A state saved after a run with snapshots is that run's last snapshot.
+    if (G.SAVE_PERIOD != 0 && G.ISTEP_END > 0 && G.ISTEP == G.ISTEP_END + 1) {
+        G.END_SNAPSHOT_STEP = G.ISTEP_END;
+        G.END_SNAPSHOT_TIME = G.SIM_TIME;
+        G.END_SNAPSHOT_OF_SAVED_RUN = true;
+    }
 }
 
 void WRITE_STATE_COMMAND(const std::string& line, std::string& token, int& cursor) {

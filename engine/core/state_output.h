@@ -101,6 +101,14 @@ struct OutputState {
     std::array<VolumeFiles, MAX_VOLUMES + 1> VOL_FILES{};
     // Snapshot side files, opened at the first snapshot.
     FilePtr DUMP_VEL, SNAPSHOT_XV;
+    // The snapshot of the state a time-step run ended in (its step number
+    // and time; -1: none): the first step of the next run, which would
+    // write the same state again, leaves it out. When that run was the one
+    // that saved the state file this process started from, only its frame
+    // of the trajectory, which goes on in the same file, is left out.
+    int END_SNAPSHOT_STEP = -1;
+    double END_SNAPSHOT_TIME = 0.0;
+    bool END_SNAPSHOT_OF_SAVED_RUN = false;
 
     // Reports: the pairs inside their cut-offs (LINK_COUNT) at the first report.
     int PAIR_LINK_COUNT_REPORTED = 0;

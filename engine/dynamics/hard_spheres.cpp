@@ -387,6 +387,7 @@ void HARD_SPHERE() {
     if (G.FRESH_START) G.HS_VIRIAL_SUM = 0.0;
     INIT_HARD_SPHERE(sigma);
 
+    const int firstCollision = G.ISTEP;
     int sinceAbortTest = 0;
     while (G.SIM_TIME < tEnd) {
         if (++sinceAbortTest == ABORT_TEST_PERIOD) {
@@ -417,6 +418,11 @@ void HARD_SPHERE() {
         if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) HARD_SPHERE_REPORT();
         G.ISTEP += 1;
         repairPredictions(sigma2, i, j);
+    }
+    // The state the run ends in is a snapshot too, numbered by the collisions.
+    if (G.SAVE_PERIOD != 0 && G.ISTEP > firstCollision) {
+        WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
+        OUTPUT_PDB_V();
     }
     endReport();
 }

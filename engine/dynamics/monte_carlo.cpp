@@ -104,6 +104,11 @@ void MONTECARLO(int sweeps) {
     // when the energy is a sum over pairs.
     if (!ENERGY_IS_PAIR_SUM())
         ERR_MSG("run_mc: Monte Carlo needs pair potentials (no many-body, embedded-atom, external or Ewald energy)");
+    // The chain's temperature is the target of the temperature clamp; "temp"
+    // only draws velocities. Without it every move would be judged at 0 K.
+    if (!(G.TEMP_CLAMP_T > 0.0))
+        ERR_MSG("Error in run_mc: no temperature for the Monte Carlo run: give it with clamp temp T tau "
+                "(temp only draws velocities)");
     PREPARE_CELL();
     // The chain's energies come from all pairs; the list is built afresh for
     // the sums over the whole system at its start and end.

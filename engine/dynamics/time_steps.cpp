@@ -88,6 +88,17 @@ void integratorStep(bool wrap) {
 void runHardSpheres();
 void runSteps();
 
+// A snapshot in "pdb_v" with its side files, and the trajectory frame. The
+// stress map of a frame is measured only at the steps of the save period, so
+// a frame off the period that would carry it is left out of the trajectory.
+void writeSnapshot() {
+    OUTPUT_PDB_V();
+    if (!G.STRESS_MAP || PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD)) WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
+}
+
+// Whether the snapshot of this step is the one the last run ended with.
+bool endSnapshotWritten() { return G.ISTEP - 1 == G.END_SNAPSHOT_STEP && G.SIM_TIME == G.END_SNAPSHOT_TIME; }
+
 void reflectAtPlane() {
     const double plane = G.REFLECT_PLANE_Z;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
@@ -147,10 +158,12 @@ void runHardSpheres() {
     G.TIME_STEP = keptStep;
     G.FRESH_START = false;
     G.ISTEP_END = 0;
+    G.END_SNAPSHOT_STEP = -1;
 }
 
 void runSteps() {
     SAMPLE_VOLUMES_AT_START();
+    const int firstStep = G.ISTEP;
     while (G.ISTEP <= G.ISTEP_END) {
         COUNT_STEP_TAKEN();
         if (abortRequested()) ERR_MSG("Calculation was aborted by user");
@@ -158,8 +171,8 @@ void runSteps() {
         if (G.FIRST_DUMMY != 0 && PERIOD_DUE(G.ISTEP, G.DUMMY_MOVE_PERIOD) && G.SIM_TIME != 0.0) MOVE_DUMMY_ATOM();
         if (G.DUMMY_MOVE_PERIOD != 0) reflectAtPlane();
         if (PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
-            OUTPUT_PDB_V();
-            WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
+            if (!endSnapshotWritten()) writeSnapshot();
+            else if (G.END_SNAPSHOT_OF_SAVED_RUN) OUTPUT_PDB_V();
         }
         // The walls move on their own, so the particles may be wrapped into
         // the box after them, by the integrator.
@@ -175,6 +188,13 @@ void runSteps() {
         // number and time it now has, whichever integrator made it.
         SAMPLE_VOLUMES();
         if (G.INTEGRATOR_TYPE != INTEGRATOR_VERLET && PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
+    }
+    // The state the run ends in is a snapshot too, whatever the step count.
+    if (G.SAVE_PERIOD != 0 && G.ISTEP > firstStep) {
+        writeSnapshot();
+        G.END_SNAPSHOT_STEP = G.ISTEP - 1;
+        G.END_SNAPSHOT_TIME = G.SIM_TIME;
+        G.END_SNAPSHOT_OF_SAVED_RUN = false;
     }
 }
 

@@ -114,8 +114,9 @@ TEST(Examples, ArgonMeltsNearTwoHundredKelvin) {
     job.run();
     const auto rows = job.rows("PARAM.RES");
     ASSERT_EQ(rows.size(), 11u);
-    // Half the kinetic energy of 400 K goes into the potential energy.
-    EXPECT_NEAR(rows[0][TEMPERATURE], 400.0, 40.0);
+    // The velocities drawn for 400 K are not rescaled; half their kinetic
+    // energy goes into the potential energy.
+    EXPECT_NEAR(rows[0][TEMPERATURE], 380.0, 0.5);
     EXPECT_NEAR(meanTemperature(rows, 2), 200.0, 25.0);
     EXPECT_GT(rows.back()[POTENTIAL], rows[0][POTENTIAL] + 0.015);
     EXPECT_LT(largestDrift(rows, 2), 1e-4);
@@ -128,6 +129,10 @@ TEST(Examples, SiliconHasTheStillingerWeberCohesiveEnergyAndKeepsItsEnergy) {
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_NEAR(rows[0][POTENTIAL], -4.3366, 2e-4);  // -2 epsilon
     EXPECT_LT(largestDrift(rows, 1), 1e-4);
+    // Velocities drawn for 1200 K, not rescaled; half of their energy goes
+    // into the potential energy.
+    EXPECT_NEAR(rows[0][TEMPERATURE], 1092.0, 0.5);
+    EXPECT_NEAR(meanTemperature(rows, 1), 530.0, 40.0);
 }
 
 TEST(Examples, RockSaltHasItsLatticeEnergyAndRadialDistribution) {
@@ -151,6 +156,7 @@ TEST(Examples, RockSaltHasItsLatticeEnergyAndRadialDistribution) {
     const auto rows = job.rows("PARAM.RES");
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_NEAR(rows[0][POTENTIAL], perIon, 2e-4);
+    EXPECT_NEAR(rows[0][TEMPERATURE], 590.0, 0.5);  // drawn for 650 K
     EXPECT_LT(largestDrift(rows, 1), 1e-4);
     // Around a chloride ion the g(r) peaks at the sodium shell, a/2.
     const auto g = job.rows("cl3");
@@ -186,6 +192,7 @@ TEST(Examples, CopperRelaxesItsVacancyAndHoldsThreeHundredKelvin) {
     const double vacancy = 499 * (rows[0][POTENTIAL] - perfect);
     EXPECT_GT(vacancy, 0.8);
     EXPECT_LT(vacancy, 0.89);  // unrelaxed it costs 0.90 eV
+    EXPECT_NEAR(rows[0][TEMPERATURE], 570.0, 1.0);  // drawn for 600 K
     EXPECT_NEAR(meanTemperature(rows, 10), 300.0, 25.0);
 }
 

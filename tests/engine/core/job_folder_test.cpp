@@ -76,20 +76,23 @@ TEST(JobFolder, ASecondEngineStopsWithoutTouchingTheFirstOnesFiles) {
 }
 
 TEST(JobFolder, ARunStartsWithoutTheSignalsOfAnEarlierRun) {
-    using std::chrono::seconds;
+    using std::chrono::milliseconds;
     struct Case {
         const char* file;
         const char* text;
-        seconds age;  // of the file when the engine starts
+        milliseconds age;  // of the file when the engine starts
         int status;
         std::string error;
     };
     const Case cases[] = {
-        {"error.txt", " Calculation was aborted by user\n", seconds(60), 0, ""},
-        {"abort.txt", "", seconds(60), 0, ""},
+        {"error.txt", " Calculation was aborted by user\n", milliseconds(60000), 0, ""},
+        {"abort.txt", "", milliseconds(60000), 0, ""},
+        // Older than the start by more than 0.05 s, though within its second:
+        // a leftover too.
+        {"abort.txt", "", milliseconds(200), 0, ""},
         // Made since the engine was started: the workbench's stop request,
         // sent at once, stops the run.
-        {"abort.txt", "", seconds(-10), 1,
+        {"abort.txt", "", milliseconds(-10000), 1,
          " Calculation was aborted by user" + engineprocess::placeOf(argonRun("10"), "run 10") + "\n"},
     };
     for (const Case& c : cases) {

@@ -88,13 +88,17 @@ TEST(StateFileRun, ContinuingFromTheStateGivesTheUninterruptedRun) {
     ASSERT_EQ(split.result.status, 0) << split.result.output;
     EXPECT_NE(split.result.output.find(" Writting current state..."), std::string::npos);
     EXPECT_NE(split.result.output.find(" Current state was written to file: resume.bin"), std::string::npos);
+    // The workbench clears the snapshots before it starts the continuation.
+    for (const char* name : {"pdb_v/00000020.pdb", "pdb_v/00000020.v"}) std::filesystem::remove(split.dir.file(name));
     split.run("read state\n" + SETTINGS + "run 20\nfinish\n");
     ASSERT_EQ(split.result.status, 0) << split.result.output;
     EXPECT_NE(split.result.output.find(" Reading initial state from file: resume.bin"), std::string::npos);
     EXPECT_NE(split.result.output.find(" Reading was completed successfully"), std::string::npos);
 
-    for (const char* name : {"PARAM.RES", "part_energ.RES", "LENT.BIN", "zuro.xyz", "zuro.v",
-                             "out_xyz.txt"}) {
+    // The trajectory holds the state between the parts once; the
+    // continuation saves its snapshot again.
+    for (const char* name : {"PARAM.RES", "part_energ.RES", "LENT.BIN", "zuro.xyz", "zuro.v", "out_xyz.txt",
+                             "pdb_v/00000020.pdb", "pdb_v/00000020.v", "pdb_v/00000040.v"}) {
         const std::string expected = whole.file(name);
         EXPECT_FALSE(expected.empty()) << name;
         EXPECT_EQ(split.file(name), expected) << name;

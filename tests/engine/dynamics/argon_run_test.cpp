@@ -113,14 +113,14 @@ TEST(ArgonRun, TotalEnergyIsConservedAndStartsAtTheLatticeSum) {
     EXPECT_NEAR(consoleValue(console, "TEMKIN="), 3868.18, 0.005);
     EXPECT_NE(console.find(" Integration method: Velocity Verlet"), std::string::npos);
 
-    // Snapshots of steps 1, 251, 501 and 751, each with every atom.
-    for (const char* name : {"00000000", "00000250", "00000500", "00000750"}) {
+    // Snapshots after 0, 250, 500 and 750 steps and of the state the run
+    // ended in, each with every atom.
+    for (const char* name : {"00000000", "00000250", "00000500", "00000750", "00001000"}) {
         const std::string pdb = job.file(std::string("pdb_v/") + name + ".pdb");
         size_t atoms = 0;
         for (size_t p = pdb.find("\nATOM"); p != std::string::npos; p = pdb.find("\nATOM", p + 1)) ++atoms;
         EXPECT_EQ(atoms, 500u) << name;
     }
-    EXPECT_FALSE(fileExists(job.dir.file("pdb_v/00001000.pdb")));
     // The end-of-run marker, and the final files with every atom.
     EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
     std::istringstream xyz(job.file("zuro.xyz"));

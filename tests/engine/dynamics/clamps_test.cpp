@@ -216,6 +216,32 @@ TEST_F(ClampTest, PressureClampOfAStretchedCrystalShrinksTheBox) {
     EXPECT_LT(std::fabs(stress.back()[2]), stress[0][2] / 100);  // relaxed
 }
 
+// "press" is a pressure, positive in compression, while the PRESS column of
+// "STRESS.RES" is the mean stress, minus the pressure: every barostat brings
+// that column to minus its target.
+TEST_F(ClampTest, EveryBarostatBringsThePressColumnToMinusItsTarget) {
+    const std::pair<const char*, const char*> barostats[] = {
+        {"Berendsen", "clamp pressb 0.03 20\n"},
+        {"nph", "integrator nph\nclamp pressb 0.03 100\n"},
+        {"npt", "integrator npt\nclamp pressb 0.03 100\nclamp temp 5 50\n"},
+    };
+    for (const auto& [name, lines] : barostats) {
+        SCOPED_TRACE(name);
+        SET_DEFAULTS();
+        const std::string script =
+            "rx 1\namx 1\nux 1\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+            "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+            "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 7 1 1\ntemp 5\ndtime 0.5\nprint 50\nsave 0\nstress on\n" +
+            std::string(lines) + "press 0.001\nrun 2000\nfinish\n";
+        ASSERT_EQ(runScript(script), 0) << file("error.txt");
+        const auto rows = rowsOf(file("STRESS.RES"));
+        ASSERT_EQ(rows.size(), 41u);
+        double mean = 0.0;
+        for (size_t k = 21; k < rows.size(); ++k) mean += rows[k][2] / 20.0;
+        EXPECT_NEAR(mean, -0.001, 2e-4);
+    }
+}
+
 TEST_F(ClampTest, HugoniotClampScalesTheBoxAxisByAxisAndSetsTheTemperature) {
     freeGas(64, 100.0, 300.0);
     exec("const_deform");

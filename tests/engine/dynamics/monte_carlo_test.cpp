@@ -86,13 +86,38 @@ TEST_F(MonteCarloTest, StepWidthGrowsOrShrinksEveryFortySweeps) {
     runtest::exec("run_mc 40");
     EXPECT_DOUBLE_EQ(G.MC_STEP_MAX, start * grow * grow);
 
-    // No temperature: a move that changes no energy is rejected.
+    // A crystal at its minimum, far colder than the energy of its smallest
+    // move: no move is accepted, and the width shrinks.
+    SET_DEFAULTS();
+    crystal();
+    runtest::exec("clamp temp 1e-6 1");
+    const std::vector<double> before = G.POSITIONS;
+    runtest::exec("run_mc 40");
+    EXPECT_EQ(G.MC_ATTEMPTS, 40 * G.N_PARTICLES);
+    EXPECT_DOUBLE_EQ(G.MC_STEP_MAX, start * (1.0 - static_cast<double>(0.2f)));
+    EXPECT_EQ(G.POSITIONS, before);
+}
+
+// "temp" draws velocities only: a chain without the clamp's temperature
+// would run at 0 K, so it is refused with the command that sets it.
+TEST_F(MonteCarloTest, WithoutTheClampTemperatureTheRunIsRefused) {
+    for (const char* clamp : {"", "clamp temp 0 1"}) {
+        SET_DEFAULTS();
+        freeParticles();
+        runtest::exec("temp 40");
+        if (*clamp != '\0') runtest::exec(clamp);
+        EXPECT_EQ(fatalMessage([] { runtest::exec("run_mc 10"); }),
+                  " Error in run_mc: no temperature for the Monte Carlo run: give it with clamp temp T tau "
+                  "(temp only draws velocities)")
+            << clamp;
+    }
+    // A clamp switched off keeps its temperature for the chain.
     SET_DEFAULTS();
     freeParticles();
-    const std::vector<double> before(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 12);
-    runtest::exec("run_mc 40");
-    EXPECT_DOUBLE_EQ(G.MC_STEP_MAX, start * (1.0 - static_cast<double>(0.2f)));
-    EXPECT_EQ(std::vector<double>(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 12), before);
+    runtest::exec("clamp temp 40 1");
+    runtest::exec("clamp temp off");
+    runtest::exec("run_mc 10");
+    EXPECT_NE(consoleText().find("  Averages at T=    0.400E+02"), std::string::npos);
 }
 
 TEST_F(MonteCarloTest, MetropolisTest) {

@@ -280,6 +280,33 @@ TEST_F(RunTest, ReportsAndSnapshotsFollowTheirPeriods) {
     EXPECT_NE(consoleText().find("  TIME= 0.50000E+01  HS="), std::string::npos);
 }
 
+// The state a run ends in is a snapshot, on the save period or off it, and
+// the first step of the next run, due on the period, does not save it again.
+TEST_F(RunTest, TheStateARunEndsInIsSavedOnce) {
+    freeParticles();
+    G.VEL_X[1] = 0.1;
+    G.SAVE_PERIOD = 10;
+    command(RUN_MD, "run 25");
+    const auto frameBytes = std::filesystem::file_size(dir_.file("LENT.BIN")) / 4;  // 0, 10, 20, 25
+    command(RUN_MD, "run 5");
+    command(RUN_MD, "run 10");
+    command(RUN_MD, "run 0");
+    // dump.vel holds one block per snapshot, headed by its number.
+    std::vector<int> numbers;
+    const auto dump = linesOf(file("dump.vel"));
+    for (size_t k = 0; k + 1 < dump.size(); ++k)
+        if (dump[k].find("ITEM:TIMESTEP") != std::string::npos) numbers.push_back(std::stoi(dump[k + 1]));
+    EXPECT_EQ(numbers, (std::vector<int>{0, 10, 20, 25, 30, 40}));
+    EXPECT_EQ(std::filesystem::file_size(dir_.file("LENT.BIN")), 6 * frameBytes);
+    for (const char* name : {"00000025", "00000030", "00000040"})
+        EXPECT_TRUE(testsupport::fileExists(dir_.file(std::string("pdb_v/") + name + ".v"))) << name;
+    // The last one holds the final positions.
+    const auto pdb = linesOf(file("pdb_v/00000040.pdb"));
+    ASSERT_GE(pdb.size(), 2u);
+    EXPECT_EQ(pdb[1].substr(30, 8), fmtF(8, 3, POS_X(1)));
+    EXPECT_NEAR(POS_X(1), 0.1 * 0.5 * 40, 1e-12);
+}
+
 TEST_F(RunTest, SecondRunAppendsWithoutHeader) {
     freeParticles();
     G.PRINT_PERIOD = 5;

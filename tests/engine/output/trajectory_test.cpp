@@ -65,11 +65,15 @@ TEST_F(TrajectoryTest, FramesOfARunInBothFormats) {
         command(RUN_MD, "run 10");
         const std::vector<float> f = frames();
         const size_t frame = 39 + (stressMap ? 11u : 8u) * n;
-        // The first frame, then before the steps that begin at 5 and 9.
-        ASSERT_EQ(f.size(), 3 * frame) << stressMap;
+        // The first frame, then before the steps that begin at 5 and 9,
+        // and the end of the run, off the period; its stress map would be
+        // that of an earlier step, so with the map it is not written.
+        ASSERT_EQ(f.size(), (stressMap ? 3 : 4) * frame) << stressMap;
         EXPECT_EQ(f[0], 0.0f);
         EXPECT_EQ(f[frame], 2.0f);
         EXPECT_EQ(f[2 * frame], 4.0f);
+        if (!stressMap) EXPECT_EQ(f[3 * frame], 5.0f);
+        EXPECT_TRUE(testsupport::fileExists(dir_.file("pdb_v/00000010.pdb")));
         EXPECT_EQ(f[1], 5.0f);
         EXPECT_EQ(f[38], stressMap ? 1.0f : 0.0f);
         // Bounding box of the first frame; masses, units.
@@ -95,6 +99,25 @@ TEST_F(TrajectoryTest, FramesOfARunInBothFormats) {
         EXPECT_EQ(f[p + 4], 0.003f);
         EXPECT_EQ(f[p + 7], 0.0f);
     }
+}
+
+// The times of "save n t1 t2" limit the trajectory frames only; the
+// snapshots in "pdb_v" cover the whole run.
+TEST_F(TrajectoryTest, TheSaveWindowLimitsOnlyTheTrajectory) {
+    particles({1, 1});
+    G.POTENTIAL_KIND = 14;
+    G.TIME_STEP = 0.5;
+    std::filesystem::create_directory(dir_.file("pdb_v"));
+    exec("save 2 1.0 2.0");
+    command(RUN_MD, "run 10");
+    for (const char* name : {"00000000", "00000002", "00000004", "00000006", "00000008", "00000010"})
+        EXPECT_TRUE(testsupport::fileExists(dir_.file(std::string("pdb_v/") + name + ".pdb"))) << name;
+    // Frames after 2 and 4 steps, at the times 1.0 and 2.0.
+    const std::vector<float> f = frames();
+    const size_t frame = 39 + 8 * 2;
+    ASSERT_EQ(f.size(), 2 * frame);
+    EXPECT_EQ(f[0], 1.0f);
+    EXPECT_EQ(f[frame], 2.0f);
 }
 
 TEST_F(TrajectoryTest, TypeIdsCarryTheVolumes) {

@@ -252,7 +252,10 @@ long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-long BiStructureDialog::onCmdHelp(FXObject*, FXSelector, void*) { return 1; }
+long BiStructureDialog::onCmdHelp(FXObject*, FXSelector, void*) {
+    openHelpPage("bicrystaldlg.htm");
+    return 1;
+}
 
 long BiStructureDialog::onCmdTab(FXObject*, FXSelector, void* data) {
     currentTab = FXint(FXival(data));

@@ -396,7 +396,8 @@ long CleaveDialog::onUpdSetVectors(FXObject* sender, FXSelector, void*) {
 }
 
 long CleaveDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    if (currentTab == 0) openHelpPage("Clvsurdlg.htm");
+    // One page tells of both tabs.
+    openHelpPage("Clvsurdlg.htm");
     return 1;
 }
 

@@ -422,6 +422,19 @@ TEST_F(BicrystalWindow, TwoCrystalsAreStackedIntoANewDocument) {
     EXPECT_EQ(appState->session.interfaceChoices.translatedCrystal, 2);
 }
 
+TEST_F(BicrystalWindow, HelpOpensTheDialogsPageOnEitherTab) {
+    GLChild* first = crystalDocument(cubic(1, 4.0, {{"Cu", "0", "0", "0"}}));
+    BiStructureDialog* b = openBicrystal(first);
+    ASSERT_NE(b, nullptr);
+    press(b, BiStructureDialog::ID_HELP);
+    press(b, BiStructureDialog::ID_BUILD);
+    b->tabs->setCurrent(1, TRUE);
+    press(b, BiStructureDialog::ID_HELP);
+    const std::string page = appState->session.programFolder + "help/bicrystaldlg.htm";
+    EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
+    press(b, FXDialogBox::ID_CANCEL);
+}
+
 TEST_F(BicrystalWindow, ClosedDocumentsLeaveTheListsAndTheInterfaceOptions) {
     GLChild* first = crystalDocument(cubic(1, 4.0, {{"Cu", "0", "0", "0"}}));
     GLChild* second = crystalDocument(cubic(1, 4.2, {{"Ni", "0", "0", "0"}}));

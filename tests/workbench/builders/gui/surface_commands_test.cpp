@@ -254,9 +254,12 @@ TEST_F(SurfaceWindow, GeneratedVectorPairsAreListedFoundAndTaken) {
     EXPECT_EQ(text(c->vectorU), tripleText(p.u));
     EXPECT_EQ(c->session.vectorV, p.v);
     EXPECT_TRUE(messages.empty());
+    // Help opens the dialog's page on either tab.
     press(c, CleaveDialog::ID_HELP);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], appState->session.programFolder + "help/Clvsurdlg.htm");
+    c->tabs->setCurrent(1, TRUE);
+    press(c, CleaveDialog::ID_HELP);
+    const std::string page = appState->session.programFolder + "help/Clvsurdlg.htm";
+    EXPECT_EQ(opened, (std::vector<std::string>{page, page}));
     press(c, CleaveDialog::ID_CANCEL_CUT);
 }
 

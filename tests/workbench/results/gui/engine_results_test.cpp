@@ -138,9 +138,10 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     EXPECT_TRUE(energy->getX() != temperature->getX() || energy->getY() != temperature->getY());
 
     // The temperatures of the snapshots' velocity files, as the engine
-    // reported them at the same steps.
+    // reported them at the same steps, up to the state the run ended in.
     const std::vector<std::string> velocities = snapshots(".v");
-    ASSERT_GE(velocities.size(), 3u);
+    ASSERT_EQ(velocities.size(), 5u);
+    EXPECT_EQ(fs::path(velocities.back()).filename().string(), "00005000.v");
     d.openedFilePath = snapshots(".pdb").front();
     command(doc::ID_TEMPERATURE);
     TemperatureDialog* dialog = child->results().resultWindows->temperatureDialog();
@@ -150,12 +151,12 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
     GraphWindow* overFiles = lastGraph();
     ASSERT_EQ(overFiles->data.curve(0).points(), int(velocities.size()));
     for (size_t k = 1; k < velocities.size(); ++k) {
-        // Snapshot "step - 1" against the report of the same step.
-        const int step = std::stoi(fs::path(velocities[k]).stem().string()) + 1;
-        const size_t row = size_t(step / d.printPeriod) - 1;
+        // The snapshot after n steps against the report after as many.
+        const int steps = std::stoi(fs::path(velocities[k]).stem().string());
+        const size_t row = size_t(steps / d.printPeriod);
         ASSERT_LT(row, rows.size());
         const double engineTemperature = rows[row][3];
-        EXPECT_NEAR(overFiles->data.curve(0).y[k], engineTemperature, 0.05 * engineTemperature) << velocities[k];
+        EXPECT_NEAR(overFiles->data.curve(0).y[k], engineTemperature, 1e-3 * engineTemperature) << velocities[k];
     }
     EXPECT_EQ(d.atomCount, atoms);
 
@@ -191,7 +192,8 @@ TEST_F(EngineResults, TheMsdOfASuperCellJobsSnapshotsIsThatOfAVibratingSolid) {
     // Atoms on the faces of the box cross them to and fro; the solid's MSD
     // stays a small part of an Angstrom squared.
     const std::vector<std::string> frames = snapshots(".pdb");
-    ASSERT_GE(frames.size(), 5u);
+    ASSERT_EQ(frames.size(), 7u);  // the start, every 100 steps, the end
+    EXPECT_EQ(fs::path(frames.back()).filename().string(), "00000600.pdb");
     d.selectAll();
     chooseSnapshots(frames);
     command(doc::ID_MSD);
