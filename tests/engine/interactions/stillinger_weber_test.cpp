@@ -9,6 +9,7 @@
 #include "interactions/many_body.h"
 #include "lammps_reference.h"
 #include "many_body_fixture.h"
+#include "metal_fixture.h"
 
 using namespace zuro;
 
@@ -43,6 +44,14 @@ protected:
         prepare();
     }
 
+    // The engine afresh with this potential, with or without lists.
+    static void freshEngine(bool lists) {
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec("poten 1 1 sw");
+        if (lists) exec("rlist");
+    }
+
     static double swEnergy() {
         double e = 0.0;
         ANALYTICSTILLINGERWEBER(0, true, e, false);
@@ -55,10 +64,7 @@ TEST_F(SwTest, DiamondSiliconHasTheCohesiveEnergyOfTwoEpsilon) {
     // term (-epsilon) and every bond angle is tetrahedral.
     for (const bool lists : {false, true}) {
         SCOPED_TRACE(lists ? "with lists" : "without lists");
-        SET_DEFAULTS();
-        setUnits(1.0, 1.0, 1.0);
-        exec("poten 1 1 sw");
-        if (lists) exec("rlist");
+        freshEngine(lists);
         diamond(5.431, 2);
         const double perAtom = energy() / G.N_PARTICLES;
         EXPECT_NEAR(perAtom, -2.0 * EPSILON_EV, 2e-6);
@@ -248,26 +254,19 @@ TEST_F(SwTest, CrowdedSiliconAsLammps) {
     const std::array<double, 3> box = {n * a, n * a, n * a};
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    std::vector<std::array<double, 3>> sites = metal::fcc(n, n, n, a);
     std::vector<lammps::Atom> atoms;
-    std::vector<std::array<double, 3>> sites;
-    const double fcc[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            for (int z = 0; z < n; ++z)
-                for (const auto& b : fcc) {
-                    sites.push_back({a * (x + b[0]) + jitter(rng), a * (y + b[1]) + jitter(rng), a * (z + b[2]) + jitter(rng)});
-                    atoms.push_back({1, sites.back()[0], sites.back()[1], sites.back()[2]});
-                }
+    for (auto& r : sites) {
+        for (double& x : r) x += jitter(rng);
+        atoms.push_back({1, r[0], r[1], r[2]});
+    }
     testsupport::writeFile(dir_.file("Si.sw"), "Si Si Si 2.1682048957027753 2.0951 1.8 21.0 1.2 -0.3333333333333333 "
                                                "7.049556227 0.6022245584 4.0 0.0 0.0\n");
     const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {28.0855}, "pair_style sw\npair_coeff * * Si.sw Si");
     ASSERT_EQ(peer.forces.size(), sites.size());
     for (const bool lists : {false, true}) {
         SCOPED_TRACE(lists ? "with lists" : "without lists");
-        SET_DEFAULTS();
-        setUnits(1.0, 1.0, 1.0);
-        exec("poten 1 1 sw");
-        if (lists) exec("rlist");
+        freshEngine(lists);
         setCell(box[0], box[1], box[2]);
         place(sites, std::vector<int>(sites.size(), 1));
         prepare();

@@ -28,6 +28,16 @@ protected:
         testsupport::writeFile(dir_.file("qeq_params.dat"),
                                testsupport::readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
     }
+    // Sodium and chlorine across the diagonal of a periodic cube of 10 Å.
+    static void ionPair() {
+        runtest::makeParticles({1, 2}, {{0, 0, 0}, {2.82, 2.82, 2.82}});
+        runtest::setUnits(1, 1, 1);
+        G.TYPE_SYMBOL[1] = "Na   ";
+        G.TYPE_SYMBOL[2] = "Cl   ";
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = 10.0;
+        G.FULLY_PERIODIC = G.ANY_PERIODIC = true;
+        CELL_INVERSE();
+    }
     // Water in internal length units of 0.5 Å.
     void water() {
         runtest::makeParticles({1, 2, 2}, {{0, 0, 0}, {1.514, 1.172, 0}, {-1.514, 1.172, 0}});
@@ -65,13 +75,7 @@ TEST_F(QeqDriver, MoleculeExchangeFiles) {
 }
 
 TEST_F(QeqDriver, CrystalExchangeFile) {
-    runtest::makeParticles({1, 2}, {{0, 0, 0}, {2.82, 2.82, 2.82}});
-    runtest::setUnits(1, 1, 1);
-    G.TYPE_SYMBOL[1] = "Na   ";
-    G.TYPE_SYMBOL[2] = "Cl   ";
-    G.BOX_LX = G.BOX_LY = G.BOX_LZ = 10.0;
-    G.FULLY_PERIODIC = G.ANY_PERIODIC = true;
-    CELL_INVERSE();
+    ionPair();
     QEQPROG();
     const std::vector<std::string> lines = linesOf(file("bgf.bgf"));
     ASSERT_EQ(lines.size(), 13u);
@@ -227,15 +231,6 @@ TEST_F(QeqDriver, ParametersNoSolverCanUseAreRefused) {
         {"Na    3   -1    1    2.8430    2.2960   0.000", place + "radius 0 A (must be positive)"},
         {"# no sodium", "qeq_params.dat has no line for element Na"},
     };
-    const auto rockSalt = [] {
-        runtest::makeParticles({1, 2}, {{0, 0, 0}, {2.82, 2.82, 2.82}});
-        runtest::setUnits(1, 1, 1);
-        G.TYPE_SYMBOL[1] = "Na   ";
-        G.TYPE_SYMBOL[2] = "Cl   ";
-        G.BOX_LX = G.BOX_LY = G.BOX_LZ = 10.0;
-        G.FULLY_PERIODIC = G.ANY_PERIODIC = true;
-        CELL_INVERSE();
-    };
     for (const bool crystal : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.line + (crystal ? ", crystal" : ", molecule"));
@@ -245,7 +240,7 @@ TEST_F(QeqDriver, ParametersNoSolverCanUseAreRefused) {
             std::string text;
             for (const std::string& l : edited) text += l + "\n";
             testsupport::writeFile(dir_.file("qeq_params.dat"), text);
-            rockSalt();
+            ionPair();
             if (!crystal) G.BOX_LX = G.BOX_LY = G.BOX_LZ = 0.0, G.FULLY_PERIODIC = G.ANY_PERIODIC = false;
             EXPECT_EQ(fatalMessage([] { QEQPROG(); }), " Charge Equilibration aborted: " + c.message);
             EXPECT_NE(consoleText().find("Following atom types cannot be used in Charge Equilibration"), std::string::npos);
@@ -255,7 +250,7 @@ TEST_F(QeqDriver, ParametersNoSolverCanUseAreRefused) {
     // The shipped values serve; a symbol that names no element does not.
     SET_DEFAULTS();
     testsupport::writeFile(dir_.file("qeq_params.dat"), shipped);
-    rockSalt();
+    ionPair();
     QEQPROG();
     EXPECT_GT(G.CHARGE[1], 0.5);
     G.TYPE_SYMBOL[2] = "Xx   ";

@@ -283,15 +283,8 @@ TEST(EngineJob, HugoniostatHoldsTheShockStateOfLammpsNphug) {
     const int n = 6;
     EngineJob j;
     DocumentData& d = j.doc;
+    makeArgonCrystal(d, n, a);
     setTypes(d, {"Cu"}, {mass});
-    setCubicCell(d, n * a);
-    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-    uint32_t k = 0;
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            for (int z = 0; z < n; ++z)
-                for (const auto& b : basis) d.setAtom(k++, (x + b[0]) * a, (y + b[1]) * a, (z + b[2]) * a, 1, 0, 0);
-    d.atomCount = int32_t(k);
     PairPotential& p = d.pairPotentials[0];
     p.kind = "EAM";
     p.file = std::string(PROGRAM_DIR) + "/potentials/cu_u3.eam";
