@@ -27,15 +27,15 @@ enum class CellCore { ParrinelloRahman, Nose };
 void refuseLightThermostat() {
     const int n = G.N_PARTICLES;
     const double g = n == 1 ? 3.0 : 3.0 * n - 3.0;
-    const double gkT = g * G.BOLTZMANN_EV * G.TEMP_CLAMP_T;         // eV
-    const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;          // fs
-    const double least = 2.0 * gkT * dt * dt;                        // eV fs^2
+    const double gkT = g * G.BOLTZMANN_EV * G.TEMP_CLAMP_T;  // eV
+    const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;   // fs
+    const double least = 2.0 * gkT * dt * dt;                 // eV fs^2
     if (!(G.TEMP_CLAMP_TAU < least)) return;
     char text[320];
     std::snprintf(text, sizeof text,
-                  "ERROR in npt: the thermostat mass %g eV fs^2 cannot hold %g K: a Nose thermostat of %g degrees of freedom "
-                  "oscillates with the period 2 pi sqrt(Q / (2 g k T)), which must span 2 pi time steps of %g fs; the "
-                  "mass must be at least %g (clamp temp T mass)",
+                  "ERROR in npt: the thermostat mass %g eV fs^2 cannot hold %g K: a Nose thermostat of %g degrees "
+                  "of freedom oscillates with the period 2 pi sqrt(Q / (2 g k T)), which must span 2 pi time steps "
+                  "of %g fs; the mass must be at least %g (clamp temp T mass)",
                   G.TEMP_CLAMP_TAU, G.TEMP_CLAMP_T, g, dt, least);
     ERR_MSG(text);
 }

@@ -118,9 +118,9 @@ void refuseTypesWithoutElement() {
         const std::string symbol = (G.TYPE_SYMBOL[static_cast<size_t>(t)] + "     ").substr(0, 5);
         if (TYPE_ELEMENT(symbol).element != 0) continue;
         const std::string shown = symbol.substr(0, static_cast<size_t>(CLC(symbol)));
-        ERR_MSG("qeqprog: particle type " + std::to_string(t) +
-                (shown.empty() ? " has no element symbol" : " has the symbol \"" + shown + "\", which names no element") +
-                " (the element symbols are the operands of qeq)");
+        const std::string what =
+            shown.empty() ? " has no element symbol" : " has the symbol \"" + shown + "\", which names no element";
+        ERR_MSG("qeqprog: particle type " + std::to_string(t) + what + " (the element symbols are the operands of qeq)");
     }
 }
 

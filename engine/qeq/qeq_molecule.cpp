@@ -75,7 +75,8 @@ struct ElementFault {
     std::string listed, detail;
 };
 ElementFault elementFault(int Z) {
-    if (Z < 1 || Z > QEQ_MAX_ELEMENT) return {"invalid atomic number Z =" + fmtI(6, Z), "invalid atomic number Z = " + std::to_string(Z)};
+    if (Z < 1 || Z > QEQ_MAX_ELEMENT)
+        return {"invalid atomic number Z =" + fmtI(6, Z), "invalid atomic number Z = " + std::to_string(Z)};
     const size_t z = static_cast<size_t>(Z);
     const std::string symbol = TYPE_SYMBOL_TABLE()[z];
     const int n = G.QEQ_NQN[z];
