@@ -240,15 +240,21 @@ void SET_EWALD(const std::string& line, std::string& token, int& cursor) {
     G.EWALD_RCUT = internalLength(GET_DOUBLE(token));
     if (GET_TOKEN(line, token, cursor) == 0) return;
     G.EWALD_ALPHA = GET_DOUBLE(token) * G.LENGTH_UNIT;
+    // A limit counts wave vectors; 0 derives it from the box.
+    const auto limit = [&](const char* name) {
+        const int k = GET_INT(token);
+        if (k < 0) ERR_MSG(std::string("Error in EWALD: the limit ") + name + " = " + token + " must not be negative");
+        return k;
+    };
     if (GET_TOKEN(line, token, cursor) == 0) return;
-    const int kx = GET_INT(token);
+    const int kx = limit("kx");
     G.EWALD_KMAX = {kx, kx, kx};
     if (GET_TOKEN(line, token, cursor) == 0) return;
-    const int ky = GET_INT(token);
+    const int ky = limit("ky");
     G.EWALD_KMAX[1] = ky;
     G.EWALD_KMAX[2] = ky;
     if (GET_TOKEN(line, token, cursor) == 0) return;
-    G.EWALD_KMAX[2] = GET_INT(token);
+    G.EWALD_KMAX[2] = limit("kz");
 }
 
 void SET_DIR_COLUMB(const std::string& line, std::string& token, int& cursor) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zuro {
@@ -18,6 +19,9 @@ inline constexpr int QEQ_SYMBOL_TABLE_SIZE = 111;  // TYPE_SYMBOL_TABLE 1..111
 inline constexpr int QEQ_DTABLE_M = 31;            // D(m, a, b): m = 0..30
 inline constexpr int QEQ_DTABLE_AB = 15;           // a, b = 0..14
 inline constexpr int QEQ_DTABLE_SIZE = QEQ_DTABLE_M * QEQ_DTABLE_AB * QEQ_DTABLE_AB;
+// Principal quantum numbers the Slater integrals can take: they read
+// D(m, a, 2n - 1), and b = 2n - 1 ends at 14.
+inline constexpr int QEQ_MAX_NQN = QEQ_DTABLE_AB / 2;
 // The package's value of pi.
 inline constexpr double QEQ_PACKAGE_PI = 3.1415926535898;
 
@@ -40,6 +44,10 @@ struct QeqState {
     std::array<float, QEQ_MAX_ELEMENT + 1> QEQ_CHI{};
     std::array<float, QEQ_MAX_ELEMENT + 1> QEQ_ETA{};
     std::array<float, QEQ_MAX_ELEMENT + 1> QEQ_RADIUS{};
+    // The parameter file read last and the line of it that gave each
+    // element its values (0: none did).
+    std::string QEQ_PARAM_FILE;
+    std::array<int, QEQ_MAX_ELEMENT + 1> QEQ_PARAM_LINE{};
 
     // --- The atoms of the non-periodic solver.
     int QEQ_N_LIST = 0;

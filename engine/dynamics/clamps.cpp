@@ -148,7 +148,21 @@ void CLAMP_PRESS2() {
     const double diag[3] = {P[0], P[4], P[8]};
     const double B = G.PRESS_CLAMP_BULK;
     double scale[3] = {1.0, 1.0, 1.0};
-    bool apply[3] = {true, true, true};
+    // An axis whose target pressure is 0 keeps its length. The isotropic
+    // option scales the other axes together, by their mean: a shock along c
+    // alone (targets 0, 0, Pz) holds Pzz at Pz whatever the option says.
+    bool apply[3];
+    int moving = 0;
+    for (int a = 0; a < 3; ++a) {
+        apply[a] = G.TARGET_PRESS[static_cast<size_t>(a)] != 0.0;
+        if (apply[a]) ++moving;
+    }
+    const auto meanOfMoving = [&](const double* v) {
+        double sum = 0.0;
+        for (int a = 0; a < 3; ++a)
+            if (apply[a]) sum += v[a];
+        return moving > 0 ? sum / moving : 0.0;
+    };
 
     if (!G.PRESS_CLAMP_B) {
         if (B == 0.0 || G.PRESS_CLAMP_N == 0) {
@@ -160,7 +174,7 @@ void CLAMP_PRESS2() {
             e[a] = (diag[a] - G.TARGET_PRESS[static_cast<size_t>(a)]) / (3.0 * B * G.PRESS_CLAMP_N);
         }
         if (G.PRESS_CLAMP_ISOTROPIC) {
-            const double mean = (e[0] + e[1] + e[2]) / 3.0;
+            const double mean = meanOfMoving(e);
             e[0] = e[1] = e[2] = mean;
         }
         for (int a = 0; a < 3; ++a) scale[a] = 1.0 + e[a];
@@ -169,8 +183,9 @@ void CLAMP_PRESS2() {
             ERR_MSG("ERROR in CLAMP_PRESS2: the pressure clamp needs a bulk modulus and a relaxation time "
                     "(clamp pressb B tau)");
         }
-        const double mean = (diag[0] + diag[1] + diag[2]) / 3.0;
+        const double mean = meanOfMoving(diag);
         for (int a = 0; a < 3; ++a) {
+            if (!apply[a]) continue;
             const double Pa = G.PRESS_CLAMP_ISOTROPIC ? mean : diag[a];
             const double base =
                 1.0 - (G.TARGET_PRESS[static_cast<size_t>(a)] - Pa) * G.TIME_STEP / (B * G.PRESS_CLAMP_TAU);
@@ -186,7 +201,7 @@ void CLAMP_PRESS2() {
 
     double* boxLength[3] = {&G.BOX_LX, &G.BOX_LY, &G.BOX_LZ};
     for (int a = 0; a < 3; ++a) {
-        if (!apply[a] || G.TARGET_PRESS[static_cast<size_t>(a)] == 0.0) continue;
+        if (!apply[a]) continue;
         const double s = scale[a];
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             double& coordinate = G.POSITIONS[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/err_msg.h"
@@ -17,6 +18,28 @@ namespace {
 
 enum class CellCore { ParrinelloRahman, Nose };
 
+// The Nose thermostat of g = 3N - 3 degrees of freedom at T oscillates with
+// omega^2 = 2 g k T / Q; the step of its variable, a Verlet step, follows it
+// only while omega dt stays below 2 (the iteration with the cell fails
+// already near it) and takes the temperature to 0 beyond. A mass whose
+// oscillation spans fewer than 2 pi steps (omega dt > 1) cannot hold a
+// temperature and is refused, with the least mass that can.
+void refuseLightThermostat() {
+    const int n = G.N_PARTICLES;
+    const double g = n == 1 ? 3.0 : 3.0 * n - 3.0;
+    const double gkT = g * G.BOLTZMANN_EV * G.TEMP_CLAMP_T;  // eV
+    const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;   // fs
+    const double least = 2.0 * gkT * dt * dt;                 // eV fs^2
+    if (!(G.TEMP_CLAMP_TAU < least)) return;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "ERROR in npt: the thermostat mass %g eV fs^2 cannot hold %g K: a Nose thermostat of %g degrees "
+                  "of freedom oscillates with the period 2 pi sqrt(Q / (2 g k T)), which must span 2 pi time steps "
+                  "of %g fs; the mass must be at least %g (clamp temp T mass)",
+                  G.TEMP_CLAMP_TAU, G.TEMP_CLAMP_T, g, dt, least);
+    ERR_MSG(text);
+}
+
 // The settings a driver needs, refused before anything moves: the cell is a
 // dynamical variable only when it is periodic along all three vectors, and
 // the virial of every step is summed only while the pressure clamp is on.
@@ -27,6 +50,7 @@ void checkSettings(CellCore core) {
         ERR_MSG("ERROR in " + name + ": the cell mass is not set (clamp pressb B mass)");
     if (core == CellCore::Nose && !(G.TEMP_CLAMP_TAU > 0.0))
         ERR_MSG("ERROR in npt: the thermostat mass is not set (clamp temp T mass)");
+    if (core == CellCore::Nose) refuseLightThermostat();
 }
 
 // Engine state into the work arrays: masses, positions in A, velocities in

@@ -146,6 +146,32 @@ double compressibilityExcess(double T) {
 
 double length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
+// The crystal's period along each cell vector, which the order parameter
+// takes as the lattice constant: the edge of the periodic box over the whole
+// number of fcc cells (the hard-sphere solid) of the spheres' density that
+// fit along it. A crystal then reads as ordered however its cell is written
+// (a unit cell repeated by "box", or one vector as long as the box). In a box
+// open along some vector, the periods are the vectors' own lengths.
+std::array<double, 3> crystalPeriods() {
+    const std::array<double, 3>* vectors[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const auto& a = G.CELL_A;
+    const auto& b = G.CELL_B;
+    const auto& c = G.CELL_C;
+    const double volume = std::fabs(a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                                    a[2] * (b[0] * c[1] - b[1] * c[0])) *
+                          box[0] * box[1] * box[2];
+    const double latticeConstant = G.N_PARTICLES > 0 ? std::cbrt(4.0 * volume / G.N_PARTICLES) : 0.0;
+    std::array<double, 3> period{};
+    for (size_t k = 0; k < 3; ++k) {
+        period[k] = length(*vectors[k]);
+        if (!(latticeConstant > 0.0)) continue;
+        const double edge = period[k] * box[k];
+        period[k] = edge / std::max(1.0, std::round(edge / latticeConstant));
+    }
+    return period;
+}
+
 void endReport() {
     const int n = G.N_PARTICLES;
     const int collisions = G.ISTEP - 1;
@@ -240,7 +266,7 @@ void HARD_SPHERE_REPORT() {
     const double excess = compressibilityExcess(T);
     // The single-precision constant of the original order parameter, not 4 pi.
     const double q = static_cast<double>(12.56f);
-    const double la = length(G.CELL_A), lb = length(G.CELL_B), lc = length(G.CELL_C);
+    const auto [la, lb, lc] = crystalPeriods();
     double cx = 0.0, cy = 0.0, cz = 0.0;
     for (int i = 1; i <= n; ++i) {
         cx += std::cos(q * POS_X(i) / la);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -65,6 +66,63 @@ ChargeSums chargeSums() {
 double backgroundEnergy(double totalCharge) {
     const double alpha = G.EWALD_ALPHA;
     return -PI * totalCharge * totalCharge / (2.0 * G.EWALD_VOLUME * alpha * alpha) * coulombFactor();
+}
+
+// Kolafa and Perram's estimates of the RMS error of the force on a particle
+// (eV/A) that the real-space cut-off and the reciprocal limits leave, as
+// LAMMPS's ewald gives them: real space 2 Q / sqrt(N rc V) exp(-(alpha rc)^2),
+// reciprocal space along each box vector 2 Q alpha / L sqrt(1 / (pi K N))
+// exp(-(pi K / (alpha L))^2) with K the last index used along it, their
+// root mean square over the three; Q = k sum q^2. With the edge lengths L
+// (not the widths) the sphere of wave vectors they assume lies within the
+// box of indices the set-up takes, also in a skewed cell.
+struct EwaldErrors {
+    double real = 0.0, reciprocal = 0.0;
+};
+EwaldErrors ewaldErrors(const double edge[3]) {
+    EwaldErrors e;
+    const int n = G.N_PARTICLES;
+    const double q2 = COULOMB_K * chargeSums().squares;
+    if (n < 1 || !(q2 > 0.0)) return e;
+    const double L = G.LENGTH_UNIT;
+    const double rc = G.EWALD_RCUT * L, alpha = G.EWALD_ALPHA / L, volume = G.EWALD_VOLUME * L * L * L;
+    e.real = 2.0 * q2 / std::sqrt(n * rc * volume) * std::exp(-alpha * alpha * rc * rc);
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double length = edge[k] * L, K = G.EWALD_KUSED[static_cast<size_t>(k)];
+        const double x = PI * K / (alpha * length);
+        const double axis = 2.0 * q2 * alpha / length * std::sqrt(1.0 / (PI * K * n)) * std::exp(-x * x);
+        sum += axis * axis;
+    }
+    e.reciprocal = std::sqrt(sum / 3.0);
+    return e;
+}
+
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+// The estimates at the start of a run, and the refusal of a splitting or
+// limits that leave either sum further from converged than the tolerance:
+// a tenth of a percent of the force between two unit charges 1 A apart.
+// The automatic alpha and limits stay near 1e-5 of it.
+void reportEwaldErrors(const double edge[3]) {
+    constexpr double TOLERANCE = 1e-3;
+    const EwaldErrors e = ewaldErrors(edge);
+    CONSOLE_LINE(" Ewald sum: alpha = " + shortNumber(G.EWALD_ALPHA / G.LENGTH_UNIT) +
+                 " 1/A, estimated RMS force error (Kolafa-Perram): real space " + shortNumber(e.real) +
+                 " eV/A, reciprocal space " + shortNumber(e.reciprocal) + " eV/A; relative " +
+                 shortNumber(e.real / COULOMB_K) + " and " + shortNumber(e.reciprocal / COULOMB_K));
+    const auto refuse = [&](const char* sum, double error, const char* remedy) {
+        ERR_MSG(std::string("Ewald sum: the estimated RMS force error of the ") + sum + ", " + shortNumber(error) +
+                " eV/A, exceeds " + shortNumber(TOLERANCE) + " of the force between two unit charges 1 A apart (" +
+                shortNumber(COULOMB_K) + " eV/A): " + remedy);
+    };
+    if (e.real > TOLERANCE * COULOMB_K) refuse("real-space sum", e.real, "raise alpha (0 takes 3.2/rc) or rc");
+    if (e.reciprocal > TOLERANCE * COULOMB_K)
+        refuse("reciprocal sum", e.reciprocal, "lower alpha or raise the k-limits (0 derives them from the box)");
 }
 
 // The structure factors must have the length of the wave-vector set.
@@ -347,6 +405,7 @@ void EWALD_SETUP() {
     buildRuns(index, basis);
     if (G.FRESH_START) {
         CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
+        reportEwaldErrors(edge);
         const ChargeSums q = chargeSums();
         if (std::fabs(q.total) > 1e-6 * q.magnitudes)
             CONSOLE_LINE(FreeLine()

@@ -327,36 +327,98 @@ inline LanesD sharedDivisorQuotient(const LanesD& a, const LanesD& b, const Lane
 // (sigma), the silicon share of an oxygen's coordination and its
 // derivative, whether the neighbour is held by the sink, the bond's pair
 // term and the exponential it takes, and the exponentials exp(gamma / (r -
-// a)) of its legs (leg L of bond b at L ROOM + b).
+// a)) of its legs (leg L of bond b at L room + b). The room is made for the
+// bonds of a crystal and grows, as the lists' rows do, for centres that have
+// more: a dense or squeezed structure is no reason to stop.
 struct ChunkBonds {
-    static constexpr int ROOM = CHUNK * MAX_BOND_NEIGHBOURS + LANES;
-    alignas(64) double x[ROOM], y[ROOM], z[ROOM], r[ROOM], fc[ROOM], dfc[ROOM], pairU[ROOM], pairD[ROOM], pairExp[ROOM];
-    alignas(64) double legExp[ROOM * MAX_LEGS];
+    int room = 0;
+    double *x = nullptr, *y = nullptr, *z = nullptr, *r = nullptr, *fc = nullptr, *dfc = nullptr;
+    double *pairU = nullptr, *pairD = nullptr, *pairExp = nullptr;
+    double* legExp = nullptr;
     // x, y, z and r of bond b again, as the record at 4 b (for the angle
     // terms, which read them at the bonds of their legs).
-    alignas(64) double record[4 * ROOM];
+    double* record = nullptr;
     // 1 / r^2 of each bond as a division rounds it, where the angle terms
     // take quotients over r^2 from it (see AngleTerms::SHARED_DIVISORS).
-    alignas(64) double inverseSquare[ROOM];
-    int j[ROOM], t[ROOM];
-    bool held[ROOM], pairOn[ROOM];
+    double* inverseSquare = nullptr;
+    int *j = nullptr, *t = nullptr;
+    bool *held = nullptr, *pairOn = nullptr;
     int count = 0;
+
+    ChunkBonds() { grow(CHUNK * 32 + LANES, 0); }
+    ChunkBonds(const ChunkBonds&) = delete;
+    ChunkBonds& operator=(const ChunkBonds&) = delete;
+
+    // Room for the bonds up to index `end` - 1 and a vector of lanes past
+    // them; the first `used` bonds are kept.
+    void makeRoom(int end, int used) {
+        if (end + LANES > room) grow(std::max(end + LANES, 2 * room), used);
+    }
+
+private:
+    // The fields of doubles, each on cache lines of its own.
+    std::vector<double> doubles_;
+    std::vector<int> ints_;
+    std::unique_ptr<bool[]> flags_;
+
+    void grow(int wanted, int used) {
+        const size_t n = (static_cast<size_t>(wanted) + 7) / 8 * 8, old = static_cast<size_t>(room);
+        const size_t keep = static_cast<size_t>(used);
+        double* ChunkBonds::*const plain[] = {&ChunkBonds::x,     &ChunkBonds::y,       &ChunkBonds::z,
+                                               &ChunkBonds::r,     &ChunkBonds::fc,      &ChunkBonds::dfc,
+                                               &ChunkBonds::pairU, &ChunkBonds::pairD,   &ChunkBonds::pairExp,
+                                               &ChunkBonds::inverseSquare};
+        constexpr size_t PLAIN = sizeof plain / sizeof plain[0];
+        std::vector<double> doubles(n * (PLAIN + MAX_LEGS + 4) + 8);
+        double* at = doubles.data() + (-reinterpret_cast<std::uintptr_t>(doubles.data()) & 63) / sizeof(double);
+        for (double* ChunkBonds::*f : plain) {
+            if (keep > 0) std::copy_n(this->*f, keep, at);
+            this->*f = at;
+            at += n;
+        }
+        for (size_t L = 0; L < MAX_LEGS && keep > 0; ++L) std::copy_n(legExp + L * old, keep, at + L * n);
+        legExp = at;
+        at += n * MAX_LEGS;
+        if (keep > 0) std::copy_n(record, 4 * keep, at);
+        record = at;
+        std::vector<int> ints(2 * n);
+        if (keep > 0) std::copy_n(j, keep, ints.data()), std::copy_n(t, keep, ints.data() + n);
+        auto flags = std::make_unique<bool[]>(2 * n);
+        if (keep > 0) std::copy_n(held, keep, flags.get()), std::copy_n(pairOn, keep, flags.get() + n);
+        doubles_.swap(doubles);
+        ints_.swap(ints);
+        flags_.swap(flags);
+        j = ints_.data(), t = ints_.data() + n;
+        held = flags_.get(), pairOn = flags_.get() + n;
+        room = static_cast<int>(n);
+    }
 };
 
 // The exponentials of a chunk, worked out one after the other once their
 // arguments are all known, and the pair terms of silicon and oxygen pairs
-// that wait for theirs.
+// that wait for theirs; room for the bonds of the chunk.
 struct ChunkExps {
-    static constexpr int ROOM = ChunkBonds::ROOM * (MAX_LEGS + 1);
     // The argument of exponential k is over[k] / under[k] (the quotients
     // worked out a vector at a time; room for a vector past the last).
-    alignas(64) double over[ROOM + LANES], under[ROOM + LANES];
-    double* to[ROOM];
+    std::vector<double> over, under;
+    std::vector<double*> to;
     int count = 0;
-    alignas(64) int pairBond[ChunkBonds::ROOM];
-    const SwPair* pair[ChunkBonds::ROOM];
-    alignas(64) double rp[ChunkBonds::ROOM], rq[ChunkBonds::ROOM];
+    std::vector<int> pairBond;
+    std::vector<const SwPair*> pair;
+    std::vector<double> rp, rq;
     int pairs = 0;
+
+    // Room for the terms of `bonds` bonds: a pair term and the legs of each.
+    void fit(int bonds) {
+        const size_t n = static_cast<size_t>(bonds);
+        if (pairBond.size() >= n) return;
+        for (auto* v : {&over, &under}) v->resize(n * (MAX_LEGS + 1) + LANES);
+        to.resize(n * (MAX_LEGS + 1));
+        pairBond.resize(n);
+        pair.resize(n);
+        rp.resize(n);
+        rq.resize(n);
+    }
 
     void add(double numerator, double denominator, double* where) {
         over[count] = numerator, under[count] = denominator, to[count++] = where;
@@ -370,7 +432,7 @@ struct ChunkExps {
         for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
             const int L = std::countr_zero(m);
             // (Written either way, kept while the bond is short enough.)
-            over[count] = T.legGamma[L], under[count] = B.r[b] - T.legA[L], to[count] = B.legExp + L * ChunkBonds::ROOM + b;
+            over[count] = T.legGamma[L], under[count] = B.r[b] - T.legA[L], to[count] = B.legExp + L * B.room + b;
             count += B.r[b] < T.legA[L];
         }
     }
@@ -389,10 +451,10 @@ struct ChunkExps {
     void run(ChunkBonds& B) {
         for (int k = 0; k < count; k += LANES) {
             LanesD a, b;
-            std::memcpy(&a, over + k, sizeof a);
-            std::memcpy(&b, under + k, sizeof b);
+            std::memcpy(&a, over.data() + k, sizeof a);
+            std::memcpy(&b, under.data() + k, sizeof b);
             a /= b;
-            std::memcpy(over + k, &a, sizeof a);
+            std::memcpy(over.data() + k, &a, sizeof a);
         }
         for (int k = 0; k < count; ++k) *to[k] = std::exp(over[k]);
         bool onePair = true;
@@ -406,10 +468,10 @@ struct ChunkExps {
             const SwPair& P = *pair[0];
             for (; k + LANES <= pairs; k += LANES) {
                 LanesI b;
-                std::memcpy(&b, pairBond + k, sizeof b);
+                std::memcpy(&b, pairBond.data() + k, sizeof b);
                 LanesD lrp, lrq, v, dv;
-                std::memcpy(&lrp, rp + k, sizeof lrp);
-                std::memcpy(&lrq, rq + k, sizeof lrq);
+                std::memcpy(&lrp, rp.data() + k, sizeof lrp);
+                std::memcpy(&lrq, rq.data() + k, sizeof lrq);
                 const LanesD r = gather(B.r, b);
                 pairValue<LanesD>(P, r, gather(B.pairExp, b), lrp, lrq, v, dv);
                 const LanesD D = dv / r;
@@ -464,7 +526,7 @@ struct AngleTerms {
     void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k, bool centreHeld) {
         noteKind(k);
         const double reach1 = T.a1[k], reach2 = T.a2[k];
-        const int slot1 = T.leg1[k] * ChunkBonds::ROOM, slot2 = T.leg2[k] * ChunkBonds::ROOM;
+        const int slot1 = T.leg1[k] * B.room, slot2 = T.leg2[k] * B.room;
         int* f = first.data();
         int* s = second.data();
         int* p1 = e1.data();
@@ -791,25 +853,29 @@ struct BondSearch {
     }
 };
 
-// The bonds of centre i: every candidate within 1.9 sigma counts towards the
-// limit; those that may add something are kept, in candidate order (silicon
-// and oxygen bonds at or beyond the reach of every term add nothing and are
-// dropped; bonds of helium and of unknown types stay); a vector of
-// candidates at a time. (Their lengths come later: see bondLengths.)
+// The bonds of centre i within 1.9 sigma: those that may add something are
+// kept, in candidate order (silicon and oxygen bonds at or beyond the reach
+// of every term add nothing and are dropped; bonds of helium and of unknown
+// types stay); a vector of candidates at a time. (Their lengths come later:
+// see bondLengths.)
 template <bool AXES>
 void bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBonds& B) {
     const BondSearch search(i, x);
-    int found = 0;
-    // (The count is kept here, where the stores of the bonds cannot touch
-    // it; the lanes are written whether or not any is kept, which costs less
-    // than a branch that goes either way.)
+    // (The count and the room are kept here, where the stores of the bonds
+    // cannot touch them; the lanes are written whether or not any is kept,
+    // which costs less than a branch that goes either way.)
     int kept = B.count;
+    int room = B.room;
     for (int k0 = 0; k0 < count; k0 += LANES) {
         const LanesI jv = candidateLanes(i, cand, count, k0);
         LanesD dx, dy, dz, r2;
         unsigned keep = 0;
-        found += std::popcount(search.lanes<AXES>(jv, dx, dy, dz, r2, keep));
-        if (found >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
+        search.lanes<AXES>(jv, dx, dy, dz, r2, keep);
+        // Room for the lanes written and a vector past the last bond.
+        if (kept + 2 * LANES > room) {
+            B.makeRoom(kept + LANES, kept);
+            room = B.room;
+        }
         compressLanes(B.j + kept, jv, keep);
         compressLanes(B.x + kept, dx, keep);
         compressLanes(B.y + kept, dy, keep);
@@ -945,7 +1011,7 @@ void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c)
                 const int k = TripletTable::index(ti, tn, tm);
                 if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
                 if (!centreHeld && !B.held[a] && !B.held[b]) continue;
-                s.angles.add(a, b, T.leg1[k] * ChunkBonds::ROOM + a, T.leg2[k] * ChunkBonds::ROOM + b, k);
+                s.angles.add(a, b, T.leg1[k] * B.room + a, T.leg2[k] * B.room + b, k);
             }
         }
     }
@@ -1105,6 +1171,7 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
         s.bonds.count = 0;
         for (int k = 0; k < size; ++k) centreBonds<AXES>(centre[c0 + k], cand, x, s.bonds, s.centres[k]);
         bondLengths(s.bonds, x, sink);
+        s.exps.fit(s.bonds.room);
         for (int k = 0; k < size; ++k) centreTerms(x, sink, s, s.centres[k]);
         // The forces the terms will add to, fetched while the exponentials
         // and angle terms are worked out (they lie all over the system).

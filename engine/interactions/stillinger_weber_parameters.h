@@ -13,7 +13,6 @@ inline constexpr double SIGMA = 2.0951;                // Å
 inline constexpr double EPSILON = 2.1682048957027753;  // eV
 inline constexpr double BOND_CUTOFF = 1.9;             // sigma
 inline constexpr double BOND_R2 = 3.61;
-inline constexpr int MAX_BOND_NEIGHBOURS = 32;  // the 32nd is refused
 
 inline constexpr int SI = 1, OX = 2, HE = 3;
 

@@ -86,22 +86,17 @@ int HEADRD(RecordReader& in, std::string& record, BgfStructure& s) {
 
 [[noreturn]] void recordError() { ERR_MSG("Error reading record"); }
 
-// The element of a force-field type: its first two characters as a symbol,
-// else a one-letter symbol before '-', '_' or '+', else hydrogen.
+// The element of a force-field type as the reader takes it, with hydrogen
+// for a type it does not recognise.
 int elementOfType(const std::string& type) {
-    const auto& table = TYPE_SYMBOL_TABLE();
-    for (int z = 1; z <= QEQ_SYMBOL_TABLE_SIZE; ++z)
-        if (type.compare(0, 2, table[static_cast<size_t>(z)]) == 0) return z;
-    if (type[1] == '-' || type[1] == '_' || type[1] == '+') {
-        for (int z = 1; z <= 110; ++z) {
-            const std::string& entry = table[static_cast<size_t>(z)];
-            if (entry[0] == type[0] && entry[1] == ' ') {
-                CONSOLE_LINE(FreeLine().text("Type ").text(type).text("is assigned to element ").text(entry));
-                return z;
-            }
-        }
-        return 0;
+    const TypeElement match = TYPE_ELEMENT(type);
+    if (match.byInitial) {
+        if (match.element > 0)
+            CONSOLE_LINE(FreeLine().text("Type ").text(type).text("is assigned to element ").text(
+                TYPE_SYMBOL_TABLE()[static_cast<size_t>(match.element)]));
+        return match.element;
     }
+    if (match.element > 0) return match.element;
     CONSOLE_LINE(FreeLine().text("Type ").text(type).text(" not recognized (default is H)."));
     return 1;
 }
@@ -147,6 +142,20 @@ const std::array<std::string, 112>& TYPE_SYMBOL_TABLE() {
         return t;
     }();
     return table;
+}
+
+TypeElement TYPE_ELEMENT(const std::string& type) {
+    const auto& table = TYPE_SYMBOL_TABLE();
+    for (int z = 1; z <= QEQ_SYMBOL_TABLE_SIZE; ++z)
+        if (type.compare(0, 2, table[static_cast<size_t>(z)]) == 0) return {z, false};
+    if (type.size() > 1 && (type[1] == '-' || type[1] == '_' || type[1] == '+')) {
+        for (int z = 1; z <= 110; ++z) {
+            const std::string& entry = table[static_cast<size_t>(z)];
+            if (entry[0] == type[0] && entry[1] == ' ') return {z, true};
+        }
+        return {0, true};
+    }
+    return {0, false};
 }
 
 int CLC(const std::string& text) {

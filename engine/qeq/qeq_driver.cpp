@@ -2,6 +2,7 @@
 // charges go to the package through "QEq.inp" and "bgf.bgf", the package
 // runs in this process, and the new charges come back from "Charges.txt".
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 
@@ -106,6 +107,23 @@ void writeStructureFile() {
     if (!out) ERR_MSG("Can't create file: bgf.bgf");
 }
 
+// The package takes the element of a particle from its type's symbol, and
+// one it does not recognise for hydrogen: refused before anything is solved.
+void refuseTypesWithoutElement() {
+    std::array<bool, MAX_TYPES + 1> checked{};
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const int t = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+        if (t < 0 || t > MAX_TYPES || checked[static_cast<size_t>(t)]) continue;
+        checked[static_cast<size_t>(t)] = true;
+        const std::string symbol = (G.TYPE_SYMBOL[static_cast<size_t>(t)] + "     ").substr(0, 5);
+        if (TYPE_ELEMENT(symbol).element != 0) continue;
+        const std::string shown = symbol.substr(0, static_cast<size_t>(CLC(symbol)));
+        const std::string what =
+            shown.empty() ? " has no element symbol" : " has the symbol \"" + shown + "\", which names no element";
+        ERR_MSG("qeqprog: particle type " + std::to_string(t) + what + " (the element symbols are the operands of qeq)");
+    }
+}
+
 void readCharges() {
     std::ifstream in(INPUT_FILE_PATH("Charges.txt"), std::ios::binary);
     if (!in) ERR_MSG("Can't open file: Charges.txt");
@@ -130,6 +148,7 @@ void QEQPROG() {
         if (!(input << "bgf.bgf\n" << std::flush)) ERR_MSG("Can't create file: QEq.inp");
     }
     if (!G.FULLY_PERIODIC && G.ANY_PERIODIC) ERR_MSG("qeqprog : in QEq must be OR FULL Periodic OR NonPeriodic");
+    refuseTypesWithoutElement();
     writeStructureFile();
     MAINQEQ();
     readCharges();

@@ -5,6 +5,8 @@
 // resolved by iteration.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,28 +50,74 @@ private:
 
 }  // namespace
 
-bool QEQ_CHECK_ELEMENTS(const std::vector<int>& atoms) {
-    bool headerWritten = false;
-    auto report = [&](const std::string& line) {
-        if (!headerWritten) {
-            CONSOLE_LINE("");
-            CONSOLE_LINE("  *** ERROR ***  Following atom types cannot be used in Charge Equilibration:");
-            headerWritten = true;
-        }
-        CONSOLE_LINE(line);
-    };
+namespace {
+
+// Where the values of element Z came from, for the refusals: the parameter
+// file and its line.
+std::string parameterSource(int Z) {
+    const std::string& symbol = TYPE_SYMBOL_TABLE()[static_cast<size_t>(Z)];
+    const std::string element = "element " + symbol.substr(0, static_cast<size_t>(CLC(symbol)));
+    if (G.QEQ_PARAM_FILE.empty()) return element;
+    const int line = G.QEQ_PARAM_LINE[static_cast<size_t>(Z)];
+    if (line == 0) return G.QEQ_PARAM_FILE + " has no line for " + element;
+    return G.QEQ_PARAM_FILE + " line " + std::to_string(line) + ", " + element;
+}
+
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// What makes element Z unusable, for the console list and for the error
+// line; empty when it can be used.
+struct ElementFault {
+    std::string listed, detail;
+};
+ElementFault elementFault(int Z) {
+    if (Z < 1 || Z > QEQ_MAX_ELEMENT)
+        return {"invalid atomic number Z =" + fmtI(6, Z), "invalid atomic number Z = " + std::to_string(Z)};
+    const size_t z = static_cast<size_t>(Z);
+    const std::string symbol = TYPE_SYMBOL_TABLE()[z];
+    const int n = G.QEQ_NQN[z];
+    // A radius of 0 would make the orbital exponent infinite.
+    if (n < 1 || !(G.QEQ_RADIUS[z] > 0.0f)) {
+        std::string detail = parameterSource(Z);
+        if (G.QEQ_PARAM_FILE.empty() || G.QEQ_PARAM_LINE[z] != 0)
+            detail += n < 1 ? ": principal quantum number " + std::to_string(n) + " (no parameters)"
+                            : ": radius " + shortNumber(G.QEQ_RADIUS[z]) + " A (must be positive)";
+        return {"missing parameters for " + symbol, detail};
+    }
+    // The Slater integrals index their tables by n.
+    if (n > QEQ_MAX_NQN)
+        return {"principal quantum number " + std::to_string(n) + " of " + symbol + " beyond the tables",
+                parameterSource(Z) + ": principal quantum number " + std::to_string(n) +
+                    " beyond the Slater tables (1 to " + std::to_string(QEQ_MAX_NQN) + ")"};
+    // Without a positive hardness the energy has no minimum in the charges.
+    if (!(G.QEQ_ETA[z] > 0.0f))
+        return {"hardness of " + symbol + " not positive",
+                parameterSource(Z) + ": hardness " + shortNumber(G.QEQ_ETA[z]) + " eV (must be positive)"};
+    return {};
+}
+
+}  // namespace
+
+void QEQ_CHECK_ELEMENTS(const std::vector<int>& atoms) {
+    std::string first;
     for (int atom : atoms) {
         const int type = G.QEQ_ATOM_TYPE[static_cast<size_t>(atom)];
-        const int Z = G.QEQ_TYPE_ELEMENT[static_cast<size_t>(type)];
-        if (Z < 1 || Z > QEQ_MAX_ELEMENT) {
-            report("    " + typeName(type) + " invalid atomic number Z =" + fmtI(6, Z));
-        } else if (G.QEQ_NQN[static_cast<size_t>(Z)] < 1 || !(G.QEQ_RADIUS[static_cast<size_t>(Z)] > 0.0f)) {
-            // A radius of 0 would make the orbital exponent infinite.
-            report("    " + typeName(type) + " missing parameters for " + TYPE_SYMBOL_TABLE()[static_cast<size_t>(Z)]);
+        const ElementFault fault = elementFault(G.QEQ_TYPE_ELEMENT[static_cast<size_t>(type)]);
+        if (fault.listed.empty()) continue;
+        if (first.empty()) {
+            CONSOLE_LINE("");
+            CONSOLE_LINE("  *** ERROR ***  Following atom types cannot be used in Charge Equilibration:");
+            first = fault.detail;
         }
+        CONSOLE_LINE("    " + typeName(type) + " " + fault.listed);
     }
-    if (headerWritten) abortedLines();
-    return !headerWritten;
+    if (first.empty()) return;
+    abortedLines();
+    ERR_MSG("Charge Equilibration aborted: " + first);
 }
 
 double QEQ_HYDROGEN_CHANGE(const std::vector<int>& e, const std::vector<double>& q, const std::vector<double>& previous) {
@@ -244,7 +292,7 @@ void CHRGEQ() {
     const int nt = G.QEQ_N_LIST - G.QEQ_N_EXCLUDED;
     std::vector<int> atoms;
     for (int k = 1; k <= nt; ++k) atoms.push_back(G.QEQ_LIST[static_cast<size_t>(k)]);
-    if (!QEQ_CHECK_ELEMENTS(atoms)) return;
+    QEQ_CHECK_ELEMENTS(atoms);
 
     DCALC(G.QEQ_DTABLE);
     Molecule m(atoms);

@@ -13,6 +13,15 @@ namespace zuro {
 // "__" where the table has no element (58..71, 90..111). Entry 0 is "__".
 const std::array<std::string, 112>& TYPE_SYMBOL_TABLE();
 
+// The element a force-field type names: its first two characters as a
+// symbol of the table, else (byInitial) a one-letter symbol before '-', '_'
+// or '+'; element 0 when it names none.
+struct TypeElement {
+    int element = 0;
+    bool byInitial = false;
+};
+TypeElement TYPE_ELEMENT(const std::string& type);
+
 // The structure buffers that the BGF reader fills.
 struct BgfStructure {
     int N_ATOMS = 0;
@@ -62,9 +71,11 @@ void VECPRODUCT(double* c, const double* a, const double* b);
 int NEPS(int i, int j, int k);
 
 // The structure check both solvers make: every element must lie in 1..107
-// and have parameters. Writes the report lines and returns false when some
-// atom fails. `atoms` are indices into QEQ_ATOM_TYPE.
-bool QEQ_CHECK_ELEMENTS(const std::vector<int>& atoms);
+// and have parameters the Slater integrals can use (n = 1..QEQ_MAX_NQN,
+// positive radius and hardness). An atom that fails is listed on the
+// console and ends the engine through the error path, naming the parameter
+// file's line. `atoms` are indices into QEQ_ATOM_TYPE.
+void QEQ_CHECK_ELEMENTS(const std::vector<int>& atoms);
 // The largest change of a hydrogen charge between two passes of a solver
 // (1-based elements and charges).
 double QEQ_HYDROGEN_CHANGE(const std::vector<int>& e, const std::vector<double>& q, const std::vector<double>& previous);

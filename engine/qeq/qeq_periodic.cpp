@@ -341,11 +341,13 @@ bool solveNeutralCellIterative(const CellPairOperator& pairs, CellAtoms& atoms) 
     return true;
 }
 
-// The structure cannot be solved: reported, and the charges stay as they were.
+// Whether the structure can be solved: elements without usable parameters
+// end the engine; a cell without volume is reported, and the charges stay
+// as they were.
 bool cellAccepted(int N, double V) {
     std::vector<int> atoms;
     for (int i = 1; i <= N; ++i) atoms.push_back(i);
-    if (!QEQ_CHECK_ELEMENTS(atoms)) return false;
+    QEQ_CHECK_ELEMENTS(atoms);
     if (N < 1) return false;
     if (!(V > 0.0)) {
         CONSOLE_LINE("");

@@ -35,14 +35,19 @@ int atomicNumber(const std::string& symbol) {
 }  // namespace
 
 void READ_QEQ_PARAMETERS(const std::string& parameterFile) {
-    std::ifstream file(INPUT_FILE_PATH(parameterFile), std::ios::binary);
+    const std::string path = INPUT_FILE_PATH(parameterFile);
+    std::ifstream file(path, std::ios::binary);
     if (!file) ERR_MSG("Can't open file: " + parameterFile);
+    // The refusals of the solvers name the file as it is in the folder.
+    G.QEQ_PARAM_FILE = path.substr(path.find_last_of('/') + 1);
+    int lineNumber = 0;
     // The values of a line that has fewer items stay as the line before gave them.
     std::string symbol;
     long long nqn = 0, qmin = 0, qmax = 0;
     double chi = 0.0, eta = 0.0, radius = 0.0;
     std::string line;
     while (std::getline(file, line)) {
+        ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.size() > PARAMETER_LINE_WIDTH) line.resize(PARAMETER_LINE_WIDTH);
         if (!line.empty() && line[0] == '#') continue;
@@ -71,6 +76,7 @@ void READ_QEQ_PARAMETERS(const std::string& parameterFile) {
         G.QEQ_CHI[e] = static_cast<float>(chi);
         G.QEQ_ETA[e] = static_cast<float>(eta);
         G.QEQ_RADIUS[e] = static_cast<float>(radius);
+        G.QEQ_PARAM_LINE[e] = lineNumber;
     }
 }
 

@@ -1,13 +1,15 @@
 // The parameter files shipped in the program folder keep the layouts their
-// readers expect.
+// readers expect, and the generated ones are their generators' output.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
+#include "eam_table.h"
 #include "support/test_support.h"
 
 using testsupport::readFile;
@@ -89,4 +91,25 @@ TEST(ShippedData, SiliconOxygenThreeBodyParameters) {
     for (int k : {19, 25, 29, 33}) EXPECT_TRUE(w[size_t(k)] > -1.0 && w[size_t(k)] < 0.0) << k;
     // The O leg of a Si-Si-O triplet ends with the Si-O pair term.
     EXPECT_EQ(w[24], w[10]);
+}
+
+// The embedded-atom tables of the program folder are what the converter
+// writes on its default grid from the funcfl files of the Debian package
+// lammps-data (tools/make_eam_tables.sh), and the Sutton-Chen copper of the
+// copper example.
+TEST(ShippedData, EmbeddedAtomTablesAreTheConvertersOutput) {
+    const std::string shipped = std::string(REPO_DIR) + "/data/potentials/";
+    for (const char* name : {"Ag_u3", "Al_jnp", "Au_u3", "Cu_u3", "Ni_u3", "Pd_u3", "Pt_u3"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string("/usr/share/lammps/potentials/") + name + ".eam");
+        eamtable::Funcfl f;
+        std::string error;
+        ASSERT_TRUE(eamtable::readFuncfl(in, f, error)) << error;
+        std::ostringstream table;
+        eamtable::writeTable({f}, 1, eamtable::DEFAULT_REFINE, table);
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(readFile(shipped + lower + ".eam") == table.str()) << "run tools/make_eam_tables.sh";
+    }
+    EXPECT_EQ(readFile(shipped + "cu_sc.eam"), readFile(std::string(REPO_DIR) + "/examples/copper/cu_sc.eam"));
 }

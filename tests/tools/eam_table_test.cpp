@@ -81,8 +81,8 @@ TEST(EamTable, SectionsOfASmallFile) {
 // cubic pieces LAMMPS lays through them, which hold the linear density and
 // embedding functions of the small file exactly, and its pair energy
 // Z(r)^2 / r, a quadratic over r, inside the grid (where their slopes are
-// differences of five points). Without --grid the program writes ten points
-// per interval; --grid 1 the file's own points.
+// differences of five points). Without --grid the program writes a hundred
+// points per interval; --grid 1 the file's own points.
 TEST(EamTable, FinerGrid) {
     std::istringstream in(SMALL_FUNCFL);
     eamtable::Funcfl f;
@@ -117,8 +117,8 @@ TEST(EamTable, FinerGrid) {
     writeFile(dir.file("small.eam"), SMALL_FUNCFL);
     std::ostringstream byDefault, own, err;
     ASSERT_EQ(eamtable::run({dir.file("small.eam")}, byDefault, err), 0) << err.str();
-    EXPECT_NE(byDefault.str().find("\npair 1 1 51 0.5 3\n"), std::string::npos);
-    EXPECT_NE(byDefault.str().find("\nembed 1 51 0 0.5\n"), std::string::npos);
+    EXPECT_NE(byDefault.str().find("\npair 1 1 501 0.5 3\n"), std::string::npos);
+    EXPECT_NE(byDefault.str().find("\nembed 1 501 0 0.5\n"), std::string::npos);
     ASSERT_EQ(eamtable::run({"--grid", "1", dir.file("small.eam"), "2"}, own, err), 0) << err.str();
     EXPECT_NE(own.str().find("\npair 2 2 6 0.5 3\n"), std::string::npos);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--grid", "0", "x.eam"},

@@ -35,8 +35,12 @@ bool readFuncfl(std::istream& in, Funcfl& f, std::string& error);
 // written in decimal), and not beyond the tables.
 int lastPoint(const Funcfl& f);
 
-// Points of the written tables per interval of the files' grids.
-constexpr int DEFAULT_REFINE = 10;
+// Points of the written tables per interval of the files' grids: enough
+// that the engine's linear lookups meet the splines to 1e-3 also in the
+// tail of a pair, where the embedding energy of a small density carries the
+// energy: its slope grows steeply towards 0, and the error of the first
+// linear piece falls about as fast as the piece's width, no faster.
+constexpr int DEFAULT_REFINE = 100;
 
 // Writes the engine's table file for the files as the particle types
 // firstType, firstType + 1, ...: several files are mixed as pair_style eam

@@ -99,7 +99,6 @@ Evaluation STILLINGER_WEBER() {
             if (!(r2 <= BOND_R2)) continue;
             b.r = std::sqrt(r2);
             bonds.push_back(b);
-            if (bonds.size() >= MAX_BOND_NEIGHBOURS) ERR_MSG("(NumBondNeighbors >= MaxBondNeighbor) ");
         }
         // An oxygen's coordination factor g(z) and g'(z).
         double g = 1.0, dg = 0.0;

@@ -165,6 +165,10 @@ TEST_F(InteractionCommandsTest, CoulombListAndDerivativeOptions) {
     EXPECT_EQ(G.EWALD_RCUT, 4);
     EXPECT_EQ(fatalMessage([] { exec("direct_columb"); }), " ERROR: missing operand");
     EXPECT_EQ(fatalMessage([] { exec("ewald"); }), " ERROR: missing operand");
+    // A limit counts wave vectors: a negative one is no limit.
+    EXPECT_EQ(fatalMessage([] { exec("ewald 8 0.4 -1"); }), " Error in EWALD: the limit kx = -1 must not be negative");
+    EXPECT_EQ(fatalMessage([] { exec("ewald 8 0.4 2 3 -4"); }),
+              " Error in EWALD: the limit kz = -4 must not be negative");
 
     G.TYPE_SYMBOL[1] = "Uuuuu";
     exec("qeq 10 zr o");

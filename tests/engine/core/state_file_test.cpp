@@ -450,7 +450,7 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
         "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.2\nprint 7\nsave 50\n";
     for (const char* integrator : {"integrator beeman\nclamp temp 300 20\n", "integrator gear\n",
                                    "integrator friction 0.1\n", "integrator shock_compress 0.5\n",
-                                   "integrator npt\nclamp temp 300 0.5\nclamp pressb 1.0 0.5\n",
+                                   "integrator npt\nrc 7 1 1\npress 0.0001\nclamp temp 300 100\nclamp pressb 1.0 50\n",
                                    "integrator nph\nrc 7 1 1\npress 0.0001\nclamp pressb 1.0 50\n"}) {
         Job whole, split;
         whole.run(argon + integrator + "run 20\nfinish\n");

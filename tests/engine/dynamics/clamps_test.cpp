@@ -259,17 +259,63 @@ TEST_F(ClampTest, HugoniotClampScalesTheBoxAxisByAxisAndSetsTheTemperature) {
     EXPECT_NEAR(TEMP_VOL_TYP(0, 0), TH, 1e-9 * TH);
     EXPECT_NEAR(G.THERMAL_SPEED, std::sqrt(KB * TH), 1e-15);
 
-    // The "press" form: an axis with a target moves by e = (P - P0)/(3 B n),
-    // averaged over the three axes; without interactions P is the kinetic
-    // pressure.
+    // The "press" form: an axis with a target moves by e = (P - P0)/(3 B n);
+    // the isotropic clamp takes the mean over the axes it moves, here x
+    // alone. Without interactions P is the kinetic pressure.
     exec("press 0.3 0 0");
-    const double P = kineticPressure();
+    const double P = PRESSURE_TENSOR(VOL2())[0];
     CLAMP_PRESS2();
-    const double e = (3.0 * P - 0.3) / (3.0 * 1.0 * 10.0) / 3.0;
+    const double e = (P - 0.3) / (3.0 * 1.0 * 10.0);
     EXPECT_NEAR(G.BOX_LX, 100.0 * (1.0 + e), 1e-12);
     EXPECT_EQ(G.BOX_LY, 100.0);
     EXPECT_NEAR(G.BOX_EDGE[0], 100.0 * (1.0 + e), 1e-12);
     EXPECT_NEAR(POS_X(2), positions[6] * (1.0 + e), 1e-12);
+}
+
+// A shock along c alone (targets 0, 0, Pz) moves c only, and holds Pzz at
+// Pz whether the clamp is isotropic or not: an isotropic clamp that took the
+// mean of the three diagonal pressures for c would hold that mean at Pz
+// instead (a 0.3 Mbar shock of copper to V/V0 0.859 where the Hugoniot has
+// 0.867). Targets on all three axes keep the mean of the three.
+TEST_F(ClampTest, HugoniotClampOfAShockAlongCHoldsPzzWhateverTheIsotropy) {
+    // A gas whose motion along z is twice as fast: Pzz = 4 Pxx = 4 Pyy.
+    const auto gas = [&] {
+        SET_DEFAULTS();
+        freeGas(64, 100.0, 300.0);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) G.VEL_Z[static_cast<size_t>(i)] = 2.0 * G.VEL_X[static_cast<size_t>(i)];
+        G.E_TOTAL0 = EKIN();
+        G.VOLUME0 = VOL2();
+        exec("const_deform");
+    };
+    const auto diagonal = [] {
+        const std::array<double, 9> P = PRESSURE_TENSOR(VOL2());
+        return std::array<double, 3>{P[0], P[4], P[8]};
+    };
+    for (const char* form : {"clamp pressb 1 10", "clamp press 1 10"}) {
+        SCOPED_TRACE(form);
+        double lengths[2][3];
+        for (int orto = 0; orto < 2; ++orto) {
+            gas();
+            exec(std::string(form) + (orto ? " orto" : ""));
+            const double pzz = diagonal()[2];
+            exec("press 0 0 " + std::to_string(2.0 * pzz));
+            CLAMP_PRESS2();
+            lengths[orto][0] = G.BOX_LX, lengths[orto][1] = G.BOX_LY, lengths[orto][2] = G.BOX_LZ;
+        }
+        EXPECT_EQ(lengths[0][0], 100.0);
+        EXPECT_EQ(lengths[0][1], 100.0);
+        EXPECT_LT(lengths[0][2], 100.0);  // Pzz below its target: c shrinks
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(lengths[0][a], lengths[1][a]) << a;
+    }
+    // Targets on every axis: the isotropic clamp scales all three by the mean.
+    gas();
+    exec("clamp pressb 1 10");
+    const std::array<double, 3> p = diagonal();
+    const double mean = (p[0] + p[1] + p[2]) / 3.0;
+    exec("press 0.001 0.001 0.001");
+    CLAMP_PRESS2();
+    const double s = std::cbrt(1.0 - (0.001 - mean) * G.TIME_STEP / (1.0 * 10.0));
+    for (const double L : {G.BOX_LX, G.BOX_LY, G.BOX_LZ}) EXPECT_NEAR(L, 100.0 * s, 1e-12);
 }
 
 // Every pressure clamp holds the whole pressure, kinetic part included,

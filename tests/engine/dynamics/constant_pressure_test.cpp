@@ -214,6 +214,44 @@ TEST_F(ConstantPressureTest, ThermostatHoldsTheKineticEnergyOfItsTemperature) {
     }
 }
 
+// The Nose thermostat of g = 3N - 3 degrees of freedom oscillates with
+// omega^2 = 2 g k T / Q, and its step follows it only for omega dt below 2:
+// a mass of 1e-300 took a crystal held at 30 K to 0 K. A mass below
+// 2 g k T dt^2 (omega dt above 1) is refused before the first step; one
+// above it holds the temperature, which PARAM.RES and TEMP_VOL_TYP give over
+// 3N degrees of freedom: (N - 1)/N of the target.
+TEST_F(ConstantPressureTest, ThermostatTooLightToHoldATemperatureIsRefused) {
+    const double T = 30.0;
+    for (const double share : {1e-300, 0.9, 1.1, 50.0}) {
+        SCOPED_TRACE(share);
+        SET_DEFAULTS();
+        crystal(3, 5.3, T);
+        exec("press 0");
+        exec("clamp pressb 1 3000");
+        exec("integrator npt");
+        startRun();
+        const int n = G.N_PARTICLES;
+        const double dt = G.TIME_STEP * G.TIME_UNIT_SEC * 1e15;
+        const double least = 2.0 * (3.0 * n - 3.0) * G.BOLTZMANN_EV * T * dt * dt;
+        exec("clamp temp 30 1");
+        G.TEMP_CLAMP_TAU = share * least;
+        if (share < 1.0) {
+            const std::string message = fatalMessage([&] { step(6); });
+            EXPECT_EQ(message.rfind(" ERROR in npt: the thermostat mass ", 0), 0u) << message;
+            EXPECT_NE(message.find("cannot hold 30 K"), std::string::npos) << message;
+            continue;
+        }
+        double sum = 0.0;
+        for (int k = 0; k < 1500; ++k) {
+            step(6);
+            if (k >= 500) sum += TEMP_VOL_TYP(0, 0);
+        }
+        if (share > 10.0) {
+            EXPECT_NEAR(sum / 1000.0, T * (n - 1.0) / n, 0.1 * T);
+        }
+    }
+}
+
 TEST_F(ConstantPressureTest, PressIsReadInMbarLikeThePressureClamps) {
     // Four atoms at rest and out of each other's reach: no kinetic and no
     // configurational pressure, so the first step moves each edge of the

@@ -199,6 +199,63 @@ TEST_F(HardSphereTest, OrderParameterAndFreeFlight) {
     EXPECT_NE(consoleText().find(" DISORDER=" + freeF64(1.0)), std::string::npos) << consoleText();
 }
 
+// 864 spheres on the sites of an fcc crystal at packing fraction 0.60,
+// written as the workbench writes a cell (vectors of the unit cell, "box"
+// the number of cells) and as one vector as long as the box: the same
+// spheres, the same collisions, the same pressure, and the same order
+// parameter, which for the perfect crystal is the mean of cos(12.56 x / a)
+// over the three axes (1 but for 12.56 standing for 4 pi) and stays near 1
+// through the first collisions of a cold crystal.
+TEST_F(HardSphereTest, OrderParameterReadsTheCrystalHoweverItsCellIsWritten) {
+    const double a = 5.0;
+    const double sigma = a * std::cbrt(0.60 * 3.0 / (2.0 * 3.14159265358979));  // 4 spheres per a^3
+    const auto script = [&](const std::string& cell, const std::string& run) {
+        std::ostringstream s;
+        s.precision(17);
+        s << "rx 1\namx 1\nux 1\na=" << a << "\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+          << "gen 5 5 5\na 0 0\n0 a 0\n0 0 a\n" << cell << "mass 40\npoten 1 1 lj\n"
+          << "lj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\ndiam " << sigma
+          << "\nintegrator hard_spheres\n" << run << "finish\n";
+        return s.str();
+    };
+    const std::string writings[2] = {"vec_a a 0 0\nvec_b 0 a 0\nvec_c 0 0 a\nbox 6 6 6\n",
+                                     "vec_a 1 0 0\nvec_b 0 1 0\nvec_c 0 0 1\nbox 6*a 6*a 6*a\n"};
+    std::vector<std::vector<double>> columns[2];
+    for (int w = 0; w < 2; ++w) {
+        SCOPED_TRACE(writings[w]);
+        // The perfect crystal.
+        ASSERT_EQ(runScript(script(writings[w], "")), 0) << file("error.txt");
+        ASSERT_EQ(G.N_PARTICLES, 864);
+        double sum = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (const double x : {POS_X(i), POS_Y(i), POS_Z(i)}) sum += std::cos(static_cast<double>(12.56f) * x / a);
+        const double expected = sum / 3.0 / G.N_PARTICLES;
+        EXPECT_GT(expected, 0.999);
+        console_.str("");
+        G.SIM_TIME = 1.0;
+        HARD_SPHERE_REPORT();
+        const std::string console = consoleText();
+        const size_t at = console.find(" DISORDER=");
+        ASSERT_NE(at, std::string::npos) << console;
+        EXPECT_NEAR(std::stod(console.substr(at + 10)), expected, 1e-12);
+
+        // Its first thousand collisions at 30 K.
+        SET_DEFAULTS();
+        ASSERT_EQ(runScript(script(writings[w], "temp 30\ndtime 0.1\nprint 20\nsave 0\nrun 301\n")), 0) << file("error.txt");
+        for (const std::string& row : linesOf(file("HARDSPHERE.RES"))) {
+            std::istringstream fields(row);
+            double collision, time, excess, disorder;
+            if (fields >> collision >> time >> excess >> disorder) columns[w].push_back({time, excess, disorder});
+        }
+        ASSERT_GE(columns[w].size(), 40u);
+        for (const auto& row : columns[w]) EXPECT_GT(row[2], 0.9);
+        SET_DEFAULTS();
+    }
+    ASSERT_EQ(columns[0].size(), columns[1].size());
+    for (size_t r = 0; r < columns[0].size(); ++r)
+        for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(columns[1][r][c], columns[0][r][c], 1e-9 * std::fabs(columns[0][r][c]) + 1e-12);
+}
+
 TEST_F(HardSphereTest, RefusalsAndTheStopFile) {
     spheres({{0, 0, 0}, {5, 0, 0}});
     G.TYPE_DIAMETER[1] = 0.0;

@@ -426,6 +426,46 @@ TEST_F(EamTest, FoilesMetalsAsLammps) {
     }
 }
 
+// A copper and a nickel atom near the end of their reach (the unlike pair
+// energy and nickel's density end at 4.80 A, copper's density at 4.95 A),
+// converted on the default grid: the engine's energy and force are
+// LAMMPS's, from the original files, to 1e-3. There the energy is mostly
+// the embedding energy of a small density, whose slope grows steeply
+// towards 0; on ten points per interval the linear lookups left the pair
+// at 4.85 A 1.8 % (energy) and 0.4 % (force) off.
+TEST_F(EamTest, PairTailAsLammpsOnTheDefaultGrid) {
+    const std::string potentials = "/usr/share/lammps/potentials/";
+    std::vector<eamtable::Funcfl> metals(2);
+    const char* files[2] = {"Cu_u3.eam", "Ni_u3.eam"};
+    for (size_t k = 0; k < 2; ++k) {
+        std::ifstream in(potentials + files[k]);
+        std::string error;
+        ASSERT_TRUE(eamtable::readFuncfl(in, metals[k], error)) << error;
+    }
+    {
+        std::ofstream table(dir_.file("metals.tab"));
+        eamtable::writeTable(metals, 1, eamtable::DEFAULT_REFINE, table);
+    }
+    const std::array<double, 3> box = {20.0, 20.0, 20.0};
+    for (const double r : {4.6, 4.78, 4.85}) {
+        SCOPED_TRACE(r);
+        const std::vector<lammps::Atom> pair = {{1, 5.0, 5.0, 5.0}, {2, 5.0 + r, 5.0, 5.0}};
+        const lammps::Result peer =
+            lammps::run(dir_.path(), box, pair, {metals[0].mass, metals[1].mass},
+                        "pair_style eam\npair_coeff 1 1 " + potentials + files[0] + "\npair_coeff 2 2 " + potentials + files[1]);
+        ASSERT_EQ(peer.forces.size(), 2u);
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec("poten 1 1 eam metals.tab");
+        setCell(box[0], box[1], box[2]);
+        place({{pair[0].x, pair[0].y, pair[0].z}, {pair[1].x, pair[1].y, pair[1].z}}, {1, 2});
+        const std::vector<double> f = forcesNow();
+        EXPECT_NEAR(EPOT() * G.N_PARTICLES / peer.energy, 1.0, 1e-3) << peer.energy;
+        EXPECT_NEAR(f[0] / peer.forces[0][0], 1.0, 1e-3) << peer.forces[0][0];
+        EXPECT_NEAR(f[3] / peer.forces[1][0], 1.0, 1e-3);
+    }
+}
+
 // A type without a density table, or with one whose tiny steps end far
 // below every distance of its pairs: over the list the engine refuses the
 // first as over all pairs, and gives the second's forces.

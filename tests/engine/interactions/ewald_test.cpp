@@ -2,6 +2,8 @@
 // against the derivative of the energy, the virial of a Coulomb system, and
 // the wave-vector sets of the set-up.
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 
 #include "interaction_fixture.h"
 #include "interactions/force_routines.h"
@@ -210,6 +212,82 @@ TEST_F(EwaldTest, WaveVectorSets) {
     EXPECT_EQ(G.EWALD_NK, 3609);
 }
 
+// Kolafa and Perram's estimates of the RMS force error, printed at the start
+// of a run, are LAMMPS's (its ewald on the same rock salt with the same
+// alpha and limits: the root of the sum of the squares of the two), and a
+// splitting or limits that leave either sum further than 1e-3 of the force
+// between two unit charges 1 A apart from converged are refused: the
+// energies they give are wrong, as at alpha 0.25 (1.2 % off the Madelung
+// energy) or 0.1 (85 %). The automatic choice (alpha 0 and limits 0) stays
+// far inside it and gives the Madelung energy.
+TEST_F(EwaldTest, ErrorEstimatesAsLammpsAndUnconvergedSumsRefused) {
+    ions();
+    const double a = 5.64, r0 = a / 2;
+    const double madelung = -1.747565 * COULOMB_K / r0 / 2.0;  // per ion
+    struct Case {
+        double alpha;
+        int kmax;
+        const char* refusal;  // empty: accepted
+    };
+    const Case cases[] = {{0.0, 0, ""},
+                          {0.4, 6, ""},
+                          {0.5, 0, ""},
+                          {0.6, 0, "reciprocal sum"},
+                          {0.25, 0, "real-space sum"},
+                          {0.1, 0, "real-space sum"},
+                          {2.0, 0, "reciprocal sum"},
+                          {0.6, 9, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.kmax));
+        rockSalt(3, a);
+        ewald(8.0, c.alpha, c.kmax);
+        console_.str("");
+        if (*c.refusal) {
+            const std::string message = fatalMessage([] { EWALD_SETUP(); });
+            EXPECT_NE(message.find(std::string("Ewald sum: the estimated RMS force error of the ") + c.refusal), std::string::npos)
+                << message;
+        } else {
+            EWALD_SETUP();
+            EXPECT_NEAR(coulombEnergy() / G.N_PARTICLES / madelung, 1.0, 1e-5);
+        }
+        // The estimates printed.
+        const std::string console = consoleText();
+        const std::string printed = "estimated RMS force error (Kolafa-Perram): real space ";
+        const size_t at = console.find(printed);
+        ASSERT_NE(at, std::string::npos) << console;
+        std::istringstream line(console.substr(at + printed.size()));
+        double real = 0.0, reciprocal = 0.0;
+        std::string unit, words, space;
+        line >> real >> unit >> words >> space >> reciprocal;
+        const double ours = std::hypot(real, reciprocal);
+
+        // LAMMPS with the same splitting and the limits in use.
+        const double alpha = G.EWALD_ALPHA;
+        const int k = G.EWALD_KUSED[0];
+        std::ostringstream in;
+        in.precision(17);
+        in << "units metal\natom_style charge\nboundary p p p\nlattice fcc " << a
+           << "\nregion box block 0 3 0 3 0 3\ncreate_box 2 box\ncreate_atoms 1 box\nlattice fcc " << a
+           << " origin 0.5 0 0\ncreate_atoms 2 box\nmass * 1\nset type 1 charge 1\nset type 2 charge -1\n"
+           << "pair_style coul/long 8.0\npair_coeff * *\npair_modify table 0\nkspace_style ewald 1e-4\n"
+           << "kspace_modify gewald " << alpha << " kmax/ewald " << k << " " << k << " " << k << "\nrun 0\n";
+        testsupport::writeFile(dir_.file("lammps.in"), in.str());
+        testsupport::writeFile(dir_.file("lammps.sh"), "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log lammps.log -screen none\n");
+        std::filesystem::permissions(dir_.file("lammps.sh"), std::filesystem::perms::owner_all);
+        ASSERT_EQ(testsupport::runIn(dir_.path(), dir_.file("lammps.sh")).status, 0);
+        const std::string log = file("lammps.log");
+        const std::string key = "estimated absolute RMS force accuracy = ";
+        const size_t found = log.find(key);
+        ASSERT_NE(found, std::string::npos) << log;
+        const double peer = std::stod(log.substr(found + key.size()));
+        // (Three digits printed; the Coulomb constants differ in the sixth.)
+        EXPECT_NEAR(ours / peer, 1.0, 1e-2) << ours << " " << peer;
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        ions();
+    }
+}
+
 // Limits whose wave vectors no table could hold are refused at once, never
 // counted for minutes or stepped past the largest integer.
 TEST_F(EwaldTest, WaveVectorLimitsBeyondTheTables) {
@@ -257,7 +335,7 @@ TEST_F(EwaldTest, CellLoopGivesTheAllPairsForces) {
         for (double& x : G.POSITIONS) x += u(rng);
         // Some particles a box length outside, as a run may leave them.
         POS_X(7) += 4 * 5.64, POS_Y(300) -= 4 * 5.5;
-        ewald(5.6, 0.55, 6);
+        ewald(5.6, 0.55, 12);
         EWALD_SETUP();
         const PairModel m = PairModel::fromState(true);
         auto forcesBy = [&](auto&& loop, int threads) {

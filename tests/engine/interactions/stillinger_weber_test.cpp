@@ -9,6 +9,7 @@
 #include "interactions/many_body.h"
 #include "lammps_reference.h"
 #include "many_body_fixture.h"
+#include "metal_fixture.h"
 
 using namespace zuro;
 
@@ -43,6 +44,14 @@ protected:
         prepare();
     }
 
+    // The engine afresh with this potential, with or without lists.
+    static void freshEngine(bool lists) {
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec("poten 1 1 sw");
+        if (lists) exec("rlist");
+    }
+
     static double swEnergy() {
         double e = 0.0;
         ANALYTICSTILLINGERWEBER(0, true, e, false);
@@ -55,10 +64,7 @@ TEST_F(SwTest, DiamondSiliconHasTheCohesiveEnergyOfTwoEpsilon) {
     // term (-epsilon) and every bond angle is tetrahedral.
     for (const bool lists : {false, true}) {
         SCOPED_TRACE(lists ? "with lists" : "without lists");
-        SET_DEFAULTS();
-        setUnits(1.0, 1.0, 1.0);
-        exec("poten 1 1 sw");
-        if (lists) exec("rlist");
+        freshEngine(lists);
         diamond(5.431, 2);
         const double perAtom = energy() / G.N_PARTICLES;
         EXPECT_NEAR(perAtom, -2.0 * EPSILON_EV, 2e-6);
@@ -238,25 +244,48 @@ TEST_F(SwTest, Errors) {
               " ?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
 }
 
-TEST_F(SwTest, ThirtyOneBondNeighboursAreAcceptedAndThirtyTwoRefused) {
-    // A centre with neighbours on a sphere of 1.85 sigma: far apart enough
-    // from each other to be a crowd, not a collapse.
-    for (const int k : {31, 32}) {
-        SCOPED_TRACE(k);
-        std::vector<std::array<double, 3>> r = {{0, 0, 0}};
-        const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
-        for (int j = 0; j < k; ++j) {
-            const double y = 1.0 - 2.0 * (j + 0.5) / k, rad = std::sqrt(1.0 - y * y);
-            const double R = 1.85 * SIGMA_A;
-            r.push_back({R * rad * std::cos(golden * j), R * y, R * rad * std::sin(golden * j)});
+// Silicon squeezed onto an fcc lattice of 2.15 A between neighbours: 42
+// neighbours within the reach of the terms (1.8 sigma) and more within the
+// bond radius, where a crystal has 4 to 16. The engine makes room for them
+// and gives LAMMPS's energy, forces and stress with the same constants.
+TEST_F(SwTest, CrowdedSiliconAsLammps) {
+    const double a = 2.15 * std::sqrt(2.0);
+    const int n = 4;
+    const std::array<double, 3> box = {n * a, n * a, n * a};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+    std::vector<std::array<double, 3>> sites = metal::fcc(n, n, n, a);
+    std::vector<lammps::Atom> atoms;
+    for (auto& r : sites) {
+        for (double& x : r) x += jitter(rng);
+        atoms.push_back({1, r[0], r[1], r[2]});
+    }
+    testsupport::writeFile(dir_.file("Si.sw"), "Si Si Si 2.1682048957027753 2.0951 1.8 21.0 1.2 -0.3333333333333333 "
+                                               "7.049556227 0.6022245584 4.0 0.0 0.0\n");
+    const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {28.0855}, "pair_style sw\npair_coeff * * Si.sw Si");
+    ASSERT_EQ(peer.forces.size(), sites.size());
+    for (const bool lists : {false, true}) {
+        SCOPED_TRACE(lists ? "with lists" : "without lists");
+        freshEngine(lists);
+        setCell(box[0], box[1], box[2]);
+        place(sites, std::vector<int>(sites.size(), 1));
+        prepare();
+        G.STRESS_ON = true;
+        G.PRINT_PERIOD = 1;
+        const double e = energy();
+        EXPECT_NEAR(e / G.N_PARTICLES, peer.energy / G.N_PARTICLES, 1e-9 * std::fabs(peer.energy / G.N_PARTICLES));
+        double worst = 0.0;
+        for (size_t i = 0; i < sites.size(); ++i) {
+            const size_t k = i + 1;
+            const double f[3] = {G.FORCE_X[k], G.FORCE_Y[k], G.FORCE_Z[k]};
+            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(f[c] - peer.forces[i][static_cast<size_t>(c)]));
         }
-        place(r, std::vector<int>(r.size(), 2));  // oxygen: no angle terms among oxygen neighbours
-        setCell(0, 0, 0);
-        if (k == 31) {
-            EXPECT_NO_THROW(GLOBAL_FORCES());
-        } else {
-            EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " (NumBondNeighbors >= MaxBondNeighbor) ");
-        }
+        EXPECT_LT(worst, 1e-8);
+        constexpr double BAR_PER_EV_A3 = 1.602176634e6;
+        const double volume = box[0] * box[1] * box[2];
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(-G.STRESS_SUM[c][0] / volume * BAR_PER_EV_A3, peer.pressure[c], 1e-6 * std::fabs(peer.pressure[c]))
+                << c;
     }
 }
 

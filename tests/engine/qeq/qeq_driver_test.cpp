@@ -28,6 +28,16 @@ protected:
         testsupport::writeFile(dir_.file("qeq_params.dat"),
                                testsupport::readFile(std::string(REPO_DIR) + "/data/qeq_params.dat"));
     }
+    // Sodium and chlorine across the diagonal of a periodic cube of 10 Å.
+    static void ionPair() {
+        runtest::makeParticles({1, 2}, {{0, 0, 0}, {2.82, 2.82, 2.82}});
+        runtest::setUnits(1, 1, 1);
+        G.TYPE_SYMBOL[1] = "Na   ";
+        G.TYPE_SYMBOL[2] = "Cl   ";
+        G.BOX_LX = G.BOX_LY = G.BOX_LZ = 10.0;
+        G.FULLY_PERIODIC = G.ANY_PERIODIC = true;
+        CELL_INVERSE();
+    }
     // Water in internal length units of 0.5 Å.
     void water() {
         runtest::makeParticles({1, 2, 2}, {{0, 0, 0}, {1.514, 1.172, 0}, {-1.514, 1.172, 0}});
@@ -65,13 +75,7 @@ TEST_F(QeqDriver, MoleculeExchangeFiles) {
 }
 
 TEST_F(QeqDriver, CrystalExchangeFile) {
-    runtest::makeParticles({1, 2}, {{0, 0, 0}, {2.82, 2.82, 2.82}});
-    runtest::setUnits(1, 1, 1);
-    G.TYPE_SYMBOL[1] = "Na   ";
-    G.TYPE_SYMBOL[2] = "Cl   ";
-    G.BOX_LX = G.BOX_LY = G.BOX_LZ = 10.0;
-    G.FULLY_PERIODIC = G.ANY_PERIODIC = true;
-    CELL_INVERSE();
+    ionPair();
     QEQPROG();
     const std::vector<std::string> lines = linesOf(file("bgf.bgf"));
     ASSERT_EQ(lines.size(), 13u);
@@ -198,6 +202,64 @@ TEST_F(QeqDriver, CrystalChargesDoNotDependOnOrientation) {
     const std::vector<double> qp = crystalCharges(primitive, none);
     EXPECT_NEAR(qp[0], qc[0], 1e-4);
     EXPECT_NEAR(qp[1], -qp[0], 1e-6);
+}
+
+// Element parameters no solver can use, and a type whose symbol names no
+// element (which the package would take for hydrogen), end the engine
+// through the error path before anything is solved, naming the file, its
+// line, the element and the parameter: a hardness of 0 or below (charges
+// of -3.3 to +4.4 or the wrong sign), a principal quantum number beyond the
+// tables of the Slater integrals (n = 8 gave Na -0.061 e, larger ones read
+// outside the tables), an element the file gives no parameters.
+TEST_F(QeqDriver, ParametersNoSolverCanUseAreRefused) {
+    const std::string shipped = testsupport::readFile(std::string(REPO_DIR) + "/data/qeq_params.dat");
+    const std::vector<std::string> lines = linesOf(shipped);
+    size_t na = 0;
+    while (na < lines.size() && lines[na].rfind("Na ", 0) != 0) ++na;
+    ASSERT_LT(na, lines.size());
+    const std::string place = "qeq_params.dat line " + std::to_string(na + 1) + ", element Na: ";
+    struct Case {
+        std::string line, message;
+    };
+    const Case cases[] = {
+        {"Na    3   -1    1    2.8430    0.0000   2.085", place + "hardness 0 eV (must be positive)"},
+        {"Na    3   -1    1    2.8430   -1.5000   2.085", place + "hardness -1.5 eV (must be positive)"},
+        {"Na    8   -1    1    2.8430    2.2960   2.085", place + "principal quantum number 8 beyond the Slater tables (1 to 7)"},
+        {"Na    9   -1    1    2.8430    2.2960   2.085", place + "principal quantum number 9 beyond the Slater tables (1 to 7)"},
+        {"Na  100   -1    1    2.8430    2.2960   2.085", place + "principal quantum number 100 beyond the Slater tables (1 to 7)"},
+        {"Na    0   -1    1    2.8430    2.2960   2.085", place + "principal quantum number 0 (no parameters)"},
+        {"Na    3   -1    1    2.8430    2.2960   0.000", place + "radius 0 A (must be positive)"},
+        {"# no sodium", "qeq_params.dat has no line for element Na"},
+    };
+    for (const bool crystal : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.line + (crystal ? ", crystal" : ", molecule"));
+            SET_DEFAULTS();
+            std::vector<std::string> edited = lines;
+            edited[na] = c.line;
+            std::string text;
+            for (const std::string& l : edited) text += l + "\n";
+            testsupport::writeFile(dir_.file("qeq_params.dat"), text);
+            ionPair();
+            if (!crystal) G.BOX_LX = G.BOX_LY = G.BOX_LZ = 0.0, G.FULLY_PERIODIC = G.ANY_PERIODIC = false;
+            EXPECT_EQ(fatalMessage([] { QEQPROG(); }), " Charge Equilibration aborted: " + c.message);
+            EXPECT_NE(consoleText().find("Following atom types cannot be used in Charge Equilibration"), std::string::npos);
+        }
+    }
+
+    // The shipped values serve; a symbol that names no element does not.
+    SET_DEFAULTS();
+    testsupport::writeFile(dir_.file("qeq_params.dat"), shipped);
+    ionPair();
+    QEQPROG();
+    EXPECT_GT(G.CHARGE[1], 0.5);
+    G.TYPE_SYMBOL[2] = "Xx   ";
+    EXPECT_EQ(fatalMessage([] { QEQPROG(); }),
+              " qeqprog: particle type 2 has the symbol \"Xx\", which names no element (the element symbols are the "
+              "operands of qeq)");
+    G.TYPE_SYMBOL[2] = "     ";
+    EXPECT_EQ(fatalMessage([] { QEQPROG(); }),
+              " qeqprog: particle type 2 has no element symbol (the element symbols are the operands of qeq)");
 }
 
 TEST_F(QeqDriver, PartlyPeriodicBoxIsRefused) {

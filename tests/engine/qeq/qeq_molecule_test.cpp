@@ -166,14 +166,15 @@ TEST_F(MoleculeSolver, BoundsHoldExcessiveCharges) {
     EXPECT_EQ(consoleText(), "");
 }
 
-TEST_F(MoleculeSolver, RefusalsLeaveTheChargesUnchanged) {
-    // An element without parameters, and an atom without element.
+TEST_F(MoleculeSolver, Refusals) {
+    // An element without parameters, and an atom without element: listed,
+    // and the engine ends through the error path with the first.
     G.QEQ_NQN[14] = 0;
     placeAtoms({{14, 0, 0, 0, 0.25}, {8, 0, 0, 1.6, -0.25}, {14, 0, 1.6, 0}, {0, 1, 1, 1}});
-    CHRGEQ();
+    EXPECT_EQ(fatalMessage([] { CHRGEQ(); }),
+              " Charge Equilibration aborted: element Si: principal quantum number 0 (no parameters)");
     EXPECT_EQ(G.QEQ_Q[1], 0.25f);
-    EXPECT_EQ(G.QEQ_Q[2], -0.25f);
-    EXPECT_EQ(consoleText(),
+    EXPECT_EQ(consoleText().substr(0, consoleText().find(" Charge Equilibration aborted: ")),
               "\n  *** ERROR ***  Following atom types cannot be used in Charge Equilibration:\n"
               "    Si       missing parameters for Si\n"
               "    Si       missing parameters for Si\n"

@@ -277,9 +277,9 @@ TEST_F(PeriodicSolver, RefusedStructures) {
     G.QEQ_NQN[8] = 0;
     placeAtoms({{14, 0, 0, 0, 0.5}, {8, 1.6, 0, 0, -0.2}});
     setCell(5.0f, 5.0f, 5.0f);
-    QEQXTL();
-    EXPECT_EQ(G.QEQ_Q[2], -0.2f);
-    EXPECT_EQ(consoleText(),
+    EXPECT_EQ(fatalMessage([] { QEQXTL(); }),
+              " Charge Equilibration aborted: element O: principal quantum number 0 (no parameters)");
+    EXPECT_EQ(consoleText().substr(0, consoleText().find(" Charge Equilibration aborted: ")),
               "\n  *** ERROR ***  Following atom types cannot be used in Charge Equilibration:\n"
               "    O        missing parameters for O \n"
               "\n  Charge Equilibration calculation aborted.\n\n");

@@ -107,21 +107,14 @@ TEST_F(QeqProgram, MoleculeToChargesFile) {
     EXPECT_LT(G.QEQ_Q[1], -0.5f);
 }
 
-// A structure without parameters: the solver refuses, and the charges file
-// repeats the starting charges.
-TEST_F(QeqProgram, RefusedStructureKeepsTheStartingCharges) {
+// A structure without parameters: the solver refuses it through the error
+// path, naming the parameter file, and writes no charges.
+TEST_F(QeqProgram, RefusedStructureEndsTheEngine) {
     params("# no elements\n");
     structure(WATER);
-    MAINQEQ();
+    EXPECT_EQ(fatalMessage([] { MAINQEQ(); }), " Charge Equilibration aborted: QEq_params.dat has no line for element O");
     EXPECT_NE(consoleText().find("missing parameters for O"), std::string::npos);
-    std::istringstream in(file("Charges.txt"));
-    double count, q1, n1, q2;
-    in >> count >> q1 >> n1;
-    std::string symbol;
-    in >> symbol >> q2;
-    EXPECT_EQ(count, 3);
-    EXPECT_EQ(q1, -0.8);
-    EXPECT_EQ(q2, 0.4);
+    EXPECT_FALSE(testsupport::fileExists(dir_.file("Charges.txt")));
 }
 
 TEST_F(QeqProgram, CrystalGoesToThePeriodicSolver) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -243,6 +244,100 @@ TEST(EngineJob, EveryTaskSettingRunsAndFeedsTheResultGraphs) {
         ASSERT_EQ(graphs.graphs.size(), 1u) << int(which);
         EXPECT_FALSE(graphs.graphs[0].curves.at(0).x.empty()) << int(which);
     }
+}
+
+namespace {
+
+// Rows of numbers below a header line.
+std::vector<std::vector<double>> numericRows(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (double v; fields >> v;) row.push_back(v);
+        if (!row.empty() && fields.eof()) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The mean of column `c` over the rows whose first value is at least `from`.
+double meanFrom(const std::vector<std::vector<double>>& rows, size_t c, double from) {
+    double sum = 0.0;
+    int n = 0;
+    for (const auto& r : rows)
+        if (r.size() > c && r[0] >= from) sum += r[c], ++n;
+    return n > 0 ? sum / n : std::nan("");
+}
+
+}  // namespace
+
+// A shock of 0.3 Mbar along c through Foiles's copper (864 atoms from 2 K),
+// as the run dialog writes it with its default isotropic box: the
+// Hugoniostat ("const_deform") with the pressure clamp and the targets 0, 0,
+// Pz. The state it holds is the one LAMMPS's fix nphug reaches on the same
+// crystal (uniaxial along z, from the original funcfl file): volume within
+// 0.3 %, temperature within 5 K, Pzz within 1 %. (An isotropic clamp that
+// held the mean pressure at Pz compressed the crystal to V/V0 0.859 and 23 K.)
+TEST(EngineJob, HugoniostatHoldsTheShockStateOfLammpsNphug) {
+    const double a = 3.615, mass = 63.55, pz = 0.3;  // A, amu, Mbar
+    const int n = 6;
+    EngineJob j;
+    DocumentData& d = j.doc;
+    makeArgonCrystal(d, n, a);
+    setTypes(d, {"Cu"}, {mass});
+    PairPotential& p = d.pairPotentials[0];
+    p.kind = "EAM";
+    p.file = std::string(PROGRAM_DIR) + "/potentials/cu_u3.eam";
+    d.timeStep = 1;  // fs
+    d.stepCount = 6000;
+    d.printPeriod = 50;
+    d.savePeriod = 100000;
+    d.initialTemperature = 2;
+    d.useNeighbourList = 1;
+    d.constPressure = 1;
+    d.isotropicPressure = 1;
+    d.bulkModulus = 1.4;
+    d.pressureRelaxTime = 10;  // engine time units of about 10 fs
+    d.pressureX = d.pressureY = 0;
+    d.pressureZ = pz;
+    d.hugoniostat = 1;
+    d.writeStress = 1;
+    d.thermalStress = 1;
+    ASSERT_TRUE(j.write());
+    const std::string script = readFile(j.job.file("lat.txt"));
+    EXPECT_NE(script.find("const_deform"), std::string::npos);
+    EXPECT_EQ(script.find("orto"), std::string::npos);
+    ASSERT_EQ(j.runToEnd(), "Solution is done") << readFile(j.job.file("error.txt"));
+    // The state of the last 5 ps (times in ps).
+    const double T = meanFrom(numericRows(readFile(j.job.file("PARAM.RES"))), 3, 1.0);
+    const double Pzz = -meanFrom(numericRows(readFile(j.job.file("STRESS.RES"))), 5, 1.0);
+    const double volume = 1.0 + meanFrom(numericRows(readFile(j.job.file("STRESSB.RES"))), 3, 1.0);
+
+    // LAMMPS, the last 5000 of 6000 steps of 1 fs.
+    TempDir peer;
+    std::ostringstream in;
+    in << "units metal\natom_style atomic\nboundary p p p\nlattice fcc " << a << "\nregion box block 0 " << n << " 0 "
+       << n << " 0 " << n << "\ncreate_box 1 box\ncreate_atoms 1 box\nmass 1 " << mass
+       << "\npair_style eam\npair_coeff 1 1 /usr/share/lammps/potentials/Cu_u3.eam\n"
+       << "velocity all create 2.0 12345 mom yes rot no dist gaussian\n"
+       << "fix hugoniostat all nphug temp 1.0 1.0 0.05 z " << pz * 1e6 << " " << pz * 1e6 << " 0.2\n"
+       << "thermo 50\nthermo_style custom step temp pzz vol\nthermo_modify format float %.10g\ntimestep 0.001\nrun 6000\n";
+    writeFile(peer.file("lammps.in"), in.str());
+    writeFile(peer.file("lammps.sh"), "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log lammps.log -screen none\n");
+    std::filesystem::permissions(peer.file("lammps.sh"), std::filesystem::perms::owner_all);
+    ASSERT_EQ(testsupport::runIn(peer.path(), peer.file("lammps.sh"), 600).status, 0) << readFile(peer.file("lammps.log"));
+    const std::string log = readFile(peer.file("lammps.log"));
+    const size_t head = log.find("Step Temp Pzz Volume");
+    ASSERT_NE(head, std::string::npos) << log;
+    const auto rows = numericRows(log.substr(head, log.find("Loop time", head) - head));
+    ASSERT_GE(rows.size(), 100u);
+    const double peerT = meanFrom(rows, 1, 1000), peerPzz = meanFrom(rows, 2, 1000) * 1e-6;
+    const double peerVolume = meanFrom(rows, 3, 1000) / rows.front()[3];
+    EXPECT_NEAR(volume / peerVolume, 1.0, 3e-3) << volume << " " << peerVolume;
+    EXPECT_NEAR(T, peerT, 5.0);
+    EXPECT_NEAR(Pzz / peerPzz, 1.0, 1e-2) << Pzz << " " << peerPzz;
 }
 
 // The scan job: its grid lines reach the engine as the data of scan_surface,

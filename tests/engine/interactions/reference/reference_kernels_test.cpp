@@ -182,6 +182,17 @@ TEST_F(ReferenceKernelTest, FastKernelsAsReference) {
              disorderedBox(diamondBasis(), a / c.length, 2, c.seed == 1 ? 0.0 : 2e-5, c.skewed, 1, c.seed);
          },
          reference::STILLINGER_WEBER, 0.0, [] { return G.KERNEL_WORKSPACE.stillingerWeber != nullptr; }},
+        {"sw, crowded",
+         [](const Box& c) {
+             // Silicon and oxygen at random on an fcc lattice squeezed to
+             // 2.15 A between neighbours: some 42 bonds within the reach of
+             // the terms at every centre, more than the room first made for
+             // them.
+             exec("poten 1 1 sw");
+             if (c.lists) exec("rlist");
+             disorderedBox(fccBasis(), 2.15 * std::sqrt(2.0) / c.length, 4, 0.03, c.skewed, 2, c.seed);
+         },
+         reference::STILLINGER_WEBER, 0.0, [] { return G.KERNEL_WORKSPACE.stillingerWeber != nullptr; }},
     };
     for (const Kind& k : kinds)
         for (const Box& c : BOXES) {
