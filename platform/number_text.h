@@ -33,13 +33,14 @@ struct NumberRule {
 
     static NumberRule real() { return {}; }
     static NumberRule whole() { return {true}; }
-    // At least 0 (`open`: above 0).
-    NumberRule nonNegative(bool open = false) const {
+    // At least `low` (`open`: above it).
+    NumberRule atLeast(double low, bool open = false) const {
         NumberRule r = *this;
-        r.min = 0;
+        r.min = low;
         r.minOpen = open;
         return r;
     }
+    NumberRule nonNegative(bool open = false) const { return atLeast(0, open); }
     NumberRule positive() const { return nonNegative(true); }
     NumberRule orEmpty() const {
         NumberRule r = *this;

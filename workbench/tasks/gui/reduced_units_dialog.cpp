@@ -62,7 +62,8 @@ long ReducedUnitsDialog::onCmdApply(FXObject*, FXSelector, void*) {
 }
 
 std::vector<NumberField> ReducedUnitsDialog::numberFields() const {
-    // A unit divides the engine's numbers: it must be above 0.
-    const NumberRule unit = NumberRule::real().positive();
+    // A unit divides the engine's numbers; the engine takes units from 1e-30
+    // to 1e30, beyond which its products leave the range of a double.
+    const NumberRule unit = NumberRule::real().between(1e-30, 1e30);
     return {{ux, "UX(eV)", unit}, {rx, "RX(A)", unit}, {amx, "AMX(amu)", unit}};
 }

@@ -297,13 +297,16 @@ long RunDialog::onCmdTimeUnit(FXObject*, FXSelector selector, void*) {
 
 long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
     const NumberRule real = NumberRule::real(), count = NumberRule::whole().nonNegative();
+    // A list radius below the cut-off would drop pairs (the engine refuses
+    // it); with the list off the factor is not written and may stay as it is.
+    const NumberRule listFactorRule = useNeighbourList->getCheck() == TRUE ? real.atLeast(1) : real;
     if (!numberFieldsAcceptable({{timeStep, "Time step", real.nonNegative()},
                                  {stepCount, "Number steps", count},
                                  {initialTemperature, "Initial temperature (K)", real.nonNegative()},
                                  {temperature, "Temperature (K)", real.nonNegative()},
                                  {temperatureRelaxation, RELAXATION_TIME_LABEL, real.nonNegative()},
                                  {maxNeighbours, "Max neighbors", count},
-                                 {cutoffFactor, "Cutoff factor", real.nonNegative()},
+                                 {cutoffFactor, "Cutoff factor", listFactorRule},
                                  {hmin, "Hmin", real.nonNegative()},
                                  {hmax, "Hmax", real.nonNegative()},
                                  {savePeriod, "Save step", count},

@@ -204,6 +204,8 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
         {dialog.initialTemperature, "-300", "Initial temperature (K): -300 is out of range; it must be at least 0."},
         {dialog.timeStep, "", "Time step: a number is needed."},
         {dialog.px, "5 bar", "Px(Mbar): \"5 bar\" is not a number."},
+        // A list radius below the cut-off would drop pairs.
+        {dialog.cutoffFactor, "0.5", "Cutoff factor: 0.5 is out of range; it must be at least 1."},
     };
     for (const Refused& r : refused) {
         const FXString kept = r.field->getText();
@@ -332,6 +334,17 @@ TEST_F(RunSettingsDialogs, ReducedUnitsApplyWithAnUndoSnapshotEach) {
         EXPECT_EQ(text(units.timeFactor), "2.14528e-12 s");
         EXPECT_EQ(text(units.velocityFactor), "0.158488 km/s");
         press(&units, ReducedUnitsDialog::ID_APPLY);
+        // Units the engine cannot take are refused here, not at run time.
+        for (const char* tiny : {"1e-300", "0"}) {
+            units.amx->setText(tiny);
+            messages.clear();
+            press(&units, ReducedUnitsDialog::ID_APPLY);
+            EXPECT_EQ(messages.size(), 1u);
+            if (!messages.empty())
+                EXPECT_EQ(messages[0].text, "AMX(amu): " + std::string(tiny) + " is out of range; it must be from 1e-30 to 1e+30.");
+        }
+        EXPECT_EQ(child->doc.massUnit, 39.948);
+        units.amx->setText("39.948");
         units.ux->setText("5");  // not applied
         return cancel(d);
     });
