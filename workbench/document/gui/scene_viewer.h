@@ -41,8 +41,10 @@ public:
     // when none.
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
 
-    // How many frames the view has drawn.
+    // How many frames the view has drawn, and how long the last one took
+    // (seconds).
     FX::FXuint paintCount() const { return paints_; }
+    double lastPaintSeconds() const { return lastPaintSeconds_; }
 
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
     long onQueryTip(FX::FXObject*, FX::FXSelector, void*);
@@ -69,6 +71,7 @@ private:
     double pixelsPerUnit(double eyeZ) const;
 
     FX::FXuint paints_ = 0;
+    double lastPaintSeconds_ = 0;
     struct ToolTip {
         bool valid = false;
         FX::FXint x = 0, y = 0;
