@@ -63,6 +63,8 @@ private:
 // Below this many pixels across, a sphere is a point and a bond a line; a
 // bond shorter than that on the screen is hidden by its atoms' points.
 constexpr float SMALL_PIXELS = 3.0f;
+// A bond thinner than this many pixels is drawn as a line.
+constexpr float THIN_PIXELS = 1.5f;
 
 // The lighting the atoms and bonds are drawn with: the material's ambient
 // and diffuse colour is each vertex's colour; specular white, shininess 50.
@@ -83,7 +85,7 @@ void beginLitColours() {
 }
 
 // Unlit coloured points or lines from an interleaved array of three floats
-// and a colour per vertex (or from offsets into the bound buffer).
+// and a colour per vertex.
 void drawUnlit(GLenum mode, const void* vertices, const void* colours, GLsizei stride, GLsizei count,
                const GLuint* indices, GLsizei indexCount, GLenum shading = GL_FLAT) {
     glDisable(GL_LIGHTING);
@@ -215,44 +217,75 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, std::vector<SceneB
     std::erase_if(bonds, [n](const SceneBond& b) { return size_t(b.atom1) >= n || size_t(b.atom2) >= n; });
     std::erase_if(across,
                   [n](const SceneBondAcross& b) { return size_t(b.bond.atom1) >= n || size_t(b.bond.atom2) >= n; });
-    longestHalf_ = 0;
-    for (const SceneBond& b : bonds) longestHalf_ = std::max(longestHalf_, b.length);
-    std::vector<SceneVertex>().swap(lines_);
-    linesBuffered_ = false;
+    longestHalf_ = widest_ = longestBare_ = 0;
+    for (const SceneBond& b : bonds) {
+        longestHalf_ = std::max(longestHalf_, b.length);
+        widest_ = std::max(widest_, b.radius);
+        longestBare_ = std::max(longestBare_, 2.0f * b.length - spheres[size_t(b.atom1)].radius -
+                                                  spheres[size_t(b.atom2)].radius);
+    }
+    std::vector<SceneVertex>().swap(endVertices_);
+    endsBuffered_ = allEndsBuffered_ = false;
 }
 
-// The thin bonds of the frame as lines. Where GL has buffer objects the
-// lines of all bonds are handed to it once, not on every frame.
+// The thin bonds of the frame as lines shaded from one end's colour to the
+// other's, drawn by the atoms' numbers: each atom is one vertex, however
+// many bonds it has. Where GL has buffer objects it is handed the atoms
+// (and every bond's ends, for frames that draw all bonds as lines) once
+// after each fill, not on every frame.
 void BondBatch::drawThin(SceneDrawing* scene) {
+    const std::vector<SceneSphere>& ends = *spheres_;
     const bool buffered = scene != nullptr && scene->hasBufferObjects();
-    if (lines_.empty() && !(buffered && linesBuffered_)) {
-        lines_.reserve(2 * bonds.size());
+    if (endVertices_.size() != ends.size() && !(buffered && endsBuffered_)) {
+        // A half's colour is that of its atom (its type's, or the one bond colour).
+        std::vector<Color> colours(ends.size(), 0);
         for (const SceneBond& b : bonds) {
-            const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
-            lines_.push_back({s1.x, s1.y, s1.z, b.color1});
-            lines_.push_back({s2.x, s2.y, s2.z, b.color2});
+            colours[size_t(b.atom1)] = b.color1;
+            colours[size_t(b.atom2)] = b.color2;
         }
+        endVertices_.resize(ends.size());
+        for (size_t k = 0; k < ends.size(); ++k) endVertices_[k] = {ends[k].x, ends[k].y, ends[k].z, colours[k]};
     }
-    const void* vertices = lines_.data();
-    const void* colours = lines_.empty() ? nullptr : &lines_[0].color;
+    const bool all = thin_.size() == 2 * bonds.size();
+    const void* vertices = endVertices_.data();
+    const void* colours = endVertices_.empty() ? nullptr : &endVertices_[0].color;
+    const GLuint* indices = reinterpret_cast<const GLuint*>(thin_.data());
     if (buffered) {
-        if (lineBuffer_ == 0) glGenBuffers(1, &lineBuffer_);
-        glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
-        if (!linesBuffered_) {
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines_.size() * sizeof(SceneVertex)), lines_.data(),
+        if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
+        glBindBuffer(GL_ARRAY_BUFFER, endBuffers_[0]);
+        if (!endsBuffered_) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(endVertices_.size() * sizeof(SceneVertex)), endVertices_.data(),
                          GL_STATIC_DRAW);
-            linesBuffered_ = true;
-            std::vector<SceneVertex>().swap(lines_);
+            std::vector<SceneVertex>().swap(endVertices_);
+            endsBuffered_ = true;
+            allEndsBuffered_ = false;
         }
         vertices = nullptr;  // offsets into the buffer
         colours = reinterpret_cast<const void*>(offsetof(SceneVertex, color));
+        if (all) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
+            if (!allEndsBuffered_) {
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(thin_.size() * sizeof(int32_t)), thin_.data(),
+                             GL_STATIC_DRAW);
+                allEndsBuffered_ = true;
+            }
+            indices = nullptr;
+        }
     }
     glLineWidth(1.0f);
-    const GLsizei count = GLsizei(2 * bonds.size());
-    const bool all = thin_.size() == size_t(count);
-    drawUnlit(GL_LINES, vertices, colours, sizeof(SceneVertex), count, all ? nullptr : thin_.data(),
-              GLsizei(thin_.size()), GL_SMOOTH);
-    if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_LIGHTING);
+    glShadeModel(GL_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), vertices);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SceneVertex), colours);
+    glDrawElements(GL_LINES, GLsizei(thin_.size()), GL_UNSIGNED_INT, indices);  // null: the bound ends
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (buffered) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 }
 
 // Each half's box is that of its cylinder standing upright at its atom, as
@@ -361,7 +394,8 @@ void BondBatch::drawCylinders() {
 BondBatch::Shown BondBatch::classify(float perUnit, float halfLength, float radius, float bare, int& sides,
                                      int& stacks) {
     if (perUnit > 0.0f && 2.0f * halfLength * perUnit < SMALL_PIXELS) return Shown::Hidden;
-    if (perUnit > 0.0f && 2.0f * radius * perUnit < 1.5f) return bare * perUnit < SMALL_PIXELS ? Shown::Hidden : Shown::Line;
+    if (perUnit > 0.0f && 2.0f * radius * perUnit < THIN_PIXELS)
+        return bare * perUnit < SMALL_PIXELS ? Shown::Hidden : Shown::Line;
     // Close to the eye (or behind it) a cylinder keeps all its sides.
     sides = perUnit > 0.0f ? cylinderSides(2.0f * radius * perUnit, slices) : slices;
     stacks = sides == slices ? slices : 1;  // lit alike along a thin one
@@ -373,7 +407,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
     SceneDrawing* scene = SceneDrawing::of(viewer);
     if (scene == nullptr || SceneDrawing::picking()) return;
     const ScreenScale screen;
-    thin_.clear();
+    thin_.clearKeepingRoom();
     drawn = {};
     beginLitColours();
     auto count = [this](Shown shown, int sides) {
@@ -384,9 +418,11 @@ void BondBatch::draw(FXGLViewer* viewer) {
         if (sides < slices) ++drawn.coarse;
     };
     // A crystal of millions of atoms seen whole: when even the longest bond
-    // at the nearest atom is shorter than a few pixels, every bond is
-    // hidden, which a look at the atoms tells without one at each bond. (A
-    // bond's middle is never nearer than both its atoms.)
+    // at the nearest atom is shorter than a few pixels, or even the widest
+    // is a line and the longest shows less than a few pixels between its
+    // atoms, every bond is hidden, which a look at the atoms tells without
+    // one at each bond. (A bond's middle is never nearer than both its
+    // atoms.)
     bool allHidden = !bonds.empty();
     float nearest = 0;
     for (const SceneSphere& s : *spheres_) {
@@ -397,7 +433,8 @@ void BondBatch::draw(FXGLViewer* viewer) {
         }
         nearest = std::max(nearest, perUnit);
     }
-    if (allHidden && 2.0f * longestHalf_ * nearest < SMALL_PIXELS) {
+    const bool covered = 2.0f * widest_ * nearest < THIN_PIXELS && longestBare_ * nearest < SMALL_PIXELS;
+    if (allHidden && (2.0f * longestHalf_ * nearest < SMALL_PIXELS || covered)) {
         drawn.hidden = bonds.size();
     } else {
         allHidden = false;
@@ -411,8 +448,9 @@ void BondBatch::draw(FXGLViewer* viewer) {
         const Shown shown = classify(perUnit, b.length, b.radius, bare, sides, stacks);
         count(shown, sides);
         if (shown == Shown::Line) {
-            thin_.push_back(2 * k);
-            thin_.push_back(2 * k + 1);
+            if (thin_.capacity() < 2 * bonds.size()) thin_.reserve(uint32_t(2 * bonds.size()));
+            thin_.setAtGrow(thin_.size(), b.atom1);
+            thin_.setAtGrow(thin_.size(), b.atom2);
         } else if (shown == Shown::Cylinder) {
             addHalf(s1, s2.x, s2.y, s2.z, b.length, b.radius, b.color1, sides, stacks);
             addHalf(s2, s1.x, s1.y, s1.z, b.length, b.radius, b.color2, sides, stacks);
@@ -444,7 +482,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
         }
     }
     drawCylinders();
-    if (!thin_.empty()) drawThin(scene);
+    if (thin_.size() > 0) drawThin(scene);
     if (!acrossLines.empty()) {
         glLineWidth(1.0f);
         drawUnlit(GL_LINES, &acrossLines[0].x, &acrossLines[0].color, sizeof(SceneVertex),

@@ -133,18 +133,18 @@ private:
     Shown classify(float perUnit, float halfLength, float radius, float bare, int& sides, int& stacks);
 
     const std::vector<SceneSphere>* spheres_ = nullptr;
-    float longestHalf_ = 0;  // of `bonds`
+    float longestHalf_ = 0, widest_ = 0, longestBare_ = 0;  // of `bonds`
     // The sides of the cylinders gathered for the next draw call.
     std::vector<Corner> corners_;
     std::vector<FX::FXuint> triangles_;
     std::vector<std::vector<float>> circles_;  // by number of sides: sine and cosine of each corner
-    // Each bond as a line shaded from one atom's colour to the other's,
-    // made when a frame first needs them and kept by GL where it can; and
-    // the ends of the thin bonds of a frame.
-    std::vector<SceneVertex> lines_;
-    FX::FXuint lineBuffer_ = 0;  // of the viewer's context, which goes with it
-    bool linesBuffered_ = false;
-    std::vector<FX::FXuint> thin_;
+    // The ends (atom numbers) of the thin bonds of a frame; each atom's place
+    // with the colour of the bonds' halves there, made when a frame first
+    // needs them and kept by GL where it can, with the ends of all bonds.
+    IntArray thin_;
+    std::vector<SceneVertex> endVertices_;
+    FX::FXuint endBuffers_[2] = {0, 0};  // of the viewer's context, which goes with it
+    bool endsBuffered_ = false, allEndsBuffered_ = false;
 };
 
 class GLLine : public FX::FXGLLine {
