@@ -142,18 +142,23 @@ struct Display {
     FX::FXGLVisual* visual = nullptr;
 };
 
-bool openDisplay(Display& display, int width = 800, int height = 600) {
+FX::FXApp* newApp() {
+    auto* app = new FX::FXApp("Tavrel", "Ormikon");
+    static int fxArgc = 1;
+    static char program[] = "scene_bench";
+    static char* fxArgv[] = {program, nullptr};
+    app->init(fxArgc, fxArgv);
+    return app;
+}
+
+bool openDisplay(Display& display) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
         std::printf("no DISPLAY: window measurements skipped\n");
         return false;
     }
-    display.app = new FX::FXApp("Tavrel", "Ormikon");
-    static int fxArgc = 1;
-    static char program[] = "scene_bench";
-    static char* fxArgv[] = {program, nullptr};
-    display.app->init(fxArgc, fxArgv);
-    display.window = new FX::FXMainWindow(display.app, "bench", nullptr, nullptr, FX::DECOR_ALL, 0, 0, width, height);
+    display.app = newApp();
+    display.window = new FX::FXMainWindow(display.app, "bench", nullptr, nullptr, FX::DECOR_ALL, 0, 0, 800, 600);
     display.client = new FX::FXMDIClient(display.window, FX::LAYOUT_FILL_X | FX::LAYOUT_FILL_Y);
     display.visual = new FX::FXGLVisual(display.app, FX::VISUAL_DOUBLEBUFFER);
     display.app->create();
@@ -489,11 +494,7 @@ int monitorBench(int n, double seconds, double zoom) {
     // The workbench's own main window, its menus, panels and status bar
     // with the document in it, as a person has them.
     Display display;
-    display.app = new FX::FXApp("Tavrel", "Ormikon");
-    static int fxArgc = 1;
-    static char program[] = "scene_bench";
-    static char* fxArgv[] = {program, nullptr};
-    display.app->init(fxArgc, fxArgv);
+    display.app = newApp();
     auto* main = new GLViewWindow(display.app);
     display.window = main;
     display.app->create();

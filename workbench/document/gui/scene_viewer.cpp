@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "document/gui/long_work.h"
 #include "document/scene.h"
 
 using namespace FX;
@@ -312,14 +313,35 @@ FXString SceneViewer::tipOf(const ScenePick& hit) const {
 }
 
 long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
+    // The status line's repaint below may ask for this view's: the frame
+    // being drawn covers it.
+    if (painting_) return 1;
     ++paints_;  // what is under the pointer may have changed
     // Set, each frame is told on standard error (how many a benchmark's
     // launch draws).
     static const bool logFrames = std::getenv("TAVREL_FRAMES") != nullptr;
     if (logFrames) std::fprintf(stderr, "frame %u %dx%d\n", paints_, getWidth(), getHeight());
-    const auto start = std::chrono::steady_clock::now();
-    const long handled = FXGLViewer::onPaint(sender, sel, ptr);
-    lastPaintSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // A view that took more than half a second to draw (a million atoms
+    // with their bonds) is drawn again under the busy cursor, with the
+    // status line saying so.
+    painting_ = true;
+    struct Painting {
+        bool& flag;
+        ~Painting() { flag = false; }
+    } painting{painting_};
+    long handled = 0;
+    auto draw = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        handled = FXGLViewer::onPaint(sender, sel, ptr);
+        lastPaintSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (lastPaintSeconds_ > SLOW_PAINT_SECONDS)
+        runLongWork(this, "Drawing the view...", [&](WorkProgress&) {
+            draw();
+            return true;
+        });
+    else
+        draw();
     return handled;
 }
 

@@ -70,8 +70,10 @@ private:
     // Pixels per unit of length at eye z.
     double pixelsPerUnit(double eyeZ) const;
 
+    static constexpr double SLOW_PAINT_SECONDS = 0.5;
     FX::FXuint paints_ = 0;
     double lastPaintSeconds_ = 0;
+    bool painting_ = false;
     struct ToolTip {
         bool valid = false;
         FX::FXint x = 0, y = 0;

@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "document/bonds.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "support/fox_harness.h"
@@ -456,6 +460,39 @@ TEST_F(SceneView, ABondAcrossTheJobsBoxIsDrawnAtItsNearestImages) {
     child->rebuildScene();
     EXPECT_EQ(child->bondBatch->bonds.size(), 1u);
     EXPECT_TRUE(child->bondBatch->across.empty());
+}
+
+// A frame that took more than half a second (a million atoms with their
+// bonds) is followed by frames drawn under the busy cursor with the status
+// line saying so, until one is quick again.
+TEST_F(SceneView, AFrameAfterASlowOneIsDrawnUnderTheBusyCursor) {
+    struct Timed : FXGLObject {
+        double seconds = 0;
+        std::vector<std::string> running;  // the status text while each frame was drawn
+        void draw(FXGLViewer*) override {
+            running.push_back(longWorkRunning());
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        }
+    };
+    twoAtoms();
+    child->createViewer();
+    show();
+    SceneViewer* viewer = child->getViewer();
+    auto* timed = new Timed;  // the scene's from here on
+    auto* scene = dynamic_cast<FXGLGroup*>(viewer->getScene());
+    ASSERT_NE(scene, nullptr);
+    scene->append(timed);
+    auto frame = [&](double seconds) {
+        timed->seconds = seconds;
+        viewer->update();
+        testsupport::processEvents();
+    };
+    frame(0.6);
+    frame(0);
+    frame(0);
+    const std::vector<std::string> expected{"", "Drawing the view...", ""};
+    EXPECT_EQ(timed->running, expected);
+    EXPECT_EQ(longWorkRunning(), "");
 }
 
 namespace {
