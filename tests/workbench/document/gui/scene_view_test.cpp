@@ -3,6 +3,7 @@
 #include <FXPNGImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -464,13 +465,16 @@ TEST_F(SceneView, ABondAcrossTheJobsBoxIsDrawnAtItsNearestImages) {
 
 // A frame that took more than half a second (a million atoms with their
 // bonds) is followed by frames drawn under the busy cursor with the status
-// line saying so, until one is quick again.
+// line saying so, until one is quick again. (Under load any frame may be
+// slow: each is checked against the one before.)
 TEST_F(SceneView, AFrameAfterASlowOneIsDrawnUnderTheBusyCursor) {
     struct Timed : FXGLObject {
         double seconds = 0;
-        std::vector<std::string> running;  // the status text while each frame was drawn
-        void draw(FXGLViewer*) override {
-            running.push_back(longWorkRunning());
+        // Per frame: whether the one before was slow, and the status text
+        // while it was drawn.
+        std::vector<std::pair<bool, std::string>> frames;
+        void draw(FXGLViewer* viewer) override {
+            frames.emplace_back(static_cast<SceneViewer*>(viewer)->lastPaintSeconds() > 0.5, longWorkRunning());
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         }
     };
@@ -482,16 +486,14 @@ TEST_F(SceneView, AFrameAfterASlowOneIsDrawnUnderTheBusyCursor) {
     auto* scene = dynamic_cast<FXGLGroup*>(viewer->getScene());
     ASSERT_NE(scene, nullptr);
     scene->append(timed);
-    auto frame = [&](double seconds) {
+    for (double seconds : {0.0, 0.6, 0.0, 0.0}) {
         timed->seconds = seconds;
         viewer->update();
         testsupport::processEvents();
-    };
-    frame(0.6);
-    frame(0);
-    frame(0);
-    const std::vector<std::string> expected{"", "Drawing the view...", ""};
-    EXPECT_EQ(timed->running, expected);
+    }
+    EXPECT_TRUE(std::any_of(timed->frames.begin(), timed->frames.end(), [](const auto& f) { return f.first; }));
+    for (const auto& [afterSlow, running] : timed->frames)
+        EXPECT_EQ(running, afterSlow ? "Drawing the view..." : "") << afterSlow;
     EXPECT_EQ(longWorkRunning(), "");
 }
 
