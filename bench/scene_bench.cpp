@@ -11,17 +11,32 @@
 //   scene_bench import path  a structure file imported into a new window, as
 //                            File > Import does, until its first frame is
 //                            drawn (wall time).
+//   scene_bench monitor [cells] [seconds] [zoom]
+//                            following a running job of fcc copper (default
+//                            4,000 atoms) whose records come every 20 ms
+//                            (or those of an engine running in the folder
+//                            SCENE_BENCH_JOB): processor time, frames, and
+//                            how late the window's loop answers a timer and
+//                            a click on a menu title.
+//   scene_bench edits [cells]
+//                            only the edits of the copper document below
+//                            (for a profile of them).
 //   scene_bench cu [cells]   fcc copper, 4 * cells^3 atoms (default 63:
 //                            1,000,188 atoms, six bonds per atom): a new
 //                            document, bonds by distance, the scene
 //                            description (time and heap), saving, opening,
 //                            deleting half the atoms, undo snapshots, and
 //                            with a display the tool tip of an atom under
-//                            the resting pointer.
+//                            the resting pointer, and the edits a person
+//                            waits for (delete one atom, undo, redo, a
+//                            wheel step of zoom) with their next frame.
 //
 // Times are processor time of the measuring thread. The window parts need an
 // X display (DISPLAY); without one they are skipped.
+#include <dlfcn.h>
 #include <malloc.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,20 +46,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <numeric>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <fx.h>
 #include <fx3d.h>
+#include <GL/gl.h>
 
 #include "builders/atom_deletion.h"
 #include "document/bonds.h"
 #include "document/document_data.h"
 #include "document/gui/app_state.h"
+#include "document/gui/command_ids.h"
 #include "shell/gui/gl_child.h"
+#include "shell/gui/gl_view_window.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
+#include "platform/engine_launcher.h"
+#include "tasks/gui/task_target.h"
 #include "document/scene.h"
 #include "formats/document_format.h"
 
@@ -119,17 +142,22 @@ struct Display {
     FX::FXGLVisual* visual = nullptr;
 };
 
+FX::FXApp* newApp() {
+    auto* app = new FX::FXApp("Tavrel", "Ormikon");
+    static int fxArgc = 1;
+    static char program[] = "scene_bench";
+    static char* fxArgv[] = {program, nullptr};
+    app->init(fxArgc, fxArgv);
+    return app;
+}
+
 bool openDisplay(Display& display) {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') {
         std::printf("no DISPLAY: window measurements skipped\n");
         return false;
     }
-    display.app = new FX::FXApp("Tavrel", "Ormikon");
-    static int fxArgc = 1;
-    static char program[] = "scene_bench";
-    static char* fxArgv[] = {program, nullptr};
-    display.app->init(fxArgc, fxArgv);
+    display.app = newApp();
     display.window = new FX::FXMainWindow(display.app, "bench", nullptr, nullptr, FX::DECOR_ALL, 0, 0, 800, 600);
     display.client = new FX::FXMDIClient(display.window, FX::LAYOUT_FILL_X | FX::LAYOUT_FILL_Y);
     display.visual = new FX::FXGLVisual(display.app, FX::VISUAL_DOUBLEBUFFER);
@@ -270,6 +298,334 @@ void frameBench(GLChild* child) {
     }
 }
 
+double wallSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// What a person waits for after an edit at a large size: the command and
+// the frame the toolkit then paints (wall time, GL draws on threads of its
+// own). One atom near the middle deleted, the deletion undone and redone, a
+// wheel step of zoom each way, and for comparison a small turn of the view.
+void editBench(GLChild* child) {
+    namespace doc = DocumentCommand;
+    SceneViewer* viewer = child->getViewer();
+    FX::FXApp* app = viewer->getApp();
+    child->doc.showBonds = child->doc.autoBonds = 1;
+    // Everything the server has sent handled, and the repaints the toolkit
+    // does when its loop is idle done.
+    auto settle = [&] {
+        app->flush(TRUE);
+        app->runWhileEvents();
+        app->repaint();
+    };
+    child->rebuildScene();
+    settle();
+    auto timed = [&](const char* what, const std::function<void()>& action) {
+        settle();
+        const int64_t searches = bondSearchCount();
+        const FX::FXuint paints = viewer->paintCount();
+        const auto start = std::chrono::steady_clock::now();
+        const Clock cpu = Clock::now();
+        action();
+        const double command = wallSince(start);
+        settle();
+        if (viewer->makeCurrent()) {
+            glFinish();
+            viewer->makeNonCurrent();
+        }
+        if (viewer->paintCount() == paints) std::printf("(no frame painted) ");
+        std::printf("%s: %.3f s with the next frame (the command %.3f s, %.3f s of its thread's processor time; "
+                    "%d atoms, %d bonds, %lld bond searches)\n",
+                    what, wallSince(start), command, seconds(cpu), child->doc.atomCount, child->doc.bondCount,
+                    static_cast<long long>(bondSearchCount() - searches));
+    };
+    timed("frame after a turn of the view", [&] {
+        viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.05f));
+    });
+    // Wheel steps in and back out (the toolkit zooms in for a negative
+    // code), each with a turn of the view at the zoom it reached.
+    for (int code : {-120, -120, 120, 120}) {
+        FX::FXEvent wheel;
+        wheel.code = code;
+        timed(code < 0 ? "a wheel step of zoom in" : "a wheel step of zoom out",
+              [&] { viewer->handle(viewer, FXSEL(FX::SEL_MOUSEWHEEL, 0), &wheel); });
+        const BondBatch::Drawn& b = child->bondBatch->drawn;
+        std::printf("  zoom %.3f: bonds as %zu cylinders, %zu lines, %zu hidden\n", viewer->getZoom(), b.cylinders,
+                    b.lines, b.hidden);
+        timed("  then a turn", [&] {
+            viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.05f));
+        });
+    }
+    child->doc.selectNone();
+    const int middle = child->doc.atomCount / 2;
+    child->doc.atomSelected[uint32_t(middle)] = 1;
+    child->doc.selectedCount = 1;
+    timed("delete one selected atom", [&] { child->handle(child, FXSEL(FX::SEL_COMMAND, doc::ID_DELETE_SELECTED), nullptr); });
+    timed("undo", [&] { child->handle(child, FXSEL(FX::SEL_COMMAND, doc::ID_UNDO), nullptr); });
+    timed("redo", [&] { child->handle(child, FXSEL(FX::SEL_COMMAND, doc::ID_REDO), nullptr); });
+}
+
+// Only the edits, for a profile of them: the copper document opened in a
+// window, then editBench.
+int editsBench(int n) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/copper.tvr";
+    {
+        DocumentData d(appReferenceData());
+        fillCopper(d, n);
+        buildBondsByDistance(d);
+        writeDocumentFile(path, d, DocumentView{});
+    }
+    Display display;
+    if (openDisplay(display)) {
+        auto* child =
+            new GLChild(display.visual, display.client, "bench", nullptr, nullptr, FX::MDI_MAXIMIZED, 0, 0, 780, 560);
+        child->create();
+        child->commands.openDocument(path);
+        child->show();
+        display.app->runWhileEvents();
+        editBench(child);
+        closeDisplay(display);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+// A launcher for the monitor's measurement: the "engine" is the writer the
+// measurement starts itself, always running.
+struct RunningLauncher : ProcessLauncher {
+    bool start(const std::string&, const std::string&, LaunchedProcess&) override { return false; }
+    ProcessPoll poll(int) override { return ProcessPoll{true, -1, 0}; }
+    void closeInput(int& fd) override { fd = -1; }
+};
+
+// Following a running job of fcc copper, 4 * cells^3 atoms (default 10:
+// 4,000 atoms in a box of 36.1 A), with bonds: a writer process replaces
+// the progress file every 20 ms with the atoms shaken a little, as an
+// engine reporting often does, while the window's loop runs for `seconds`.
+// Measured: the processor time of the window's process (its GL threads
+// included) per second, the frames drawn and records taken, and how late a
+// 10 ms timer of the loop fires (what a click on a menu waits for).
+class LoopProbe : public FX::FXObject {
+    FXDECLARE(LoopProbe)
+    LoopProbe() = default;
+
+public:
+    explicit LoopProbe(FX::FXApp* app) : app_(app) { arm(); }
+    ~LoopProbe() override { app_->removeTimeout(this, ID_TICK); }
+    long onTick(FX::FXObject*, FX::FXSelector, void*) {
+        const double late = std::chrono::duration<double>(std::chrono::steady_clock::now() - due_).count();
+        lateness.push_back(std::max(late, 0.0));
+        arm();
+        return 1;
+    }
+    enum { ID_TICK = 1 };
+    std::vector<double> lateness;
+
+private:
+    void arm() {
+        due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+        app_->addTimeout(this, ID_TICK, 10);
+    }
+    FX::FXApp* app_ = nullptr;
+    std::chrono::steady_clock::time_point due_;
+};
+
+FXDEFMAP(LoopProbe) loopProbeMap[] = {FXMAPFUNC(FX::SEL_TIMEOUT, LoopProbe::ID_TICK, LoopProbe::onTick)};
+FXIMPLEMENT(LoopProbe, FX::FXObject, loopProbeMap, ARRAYNUMBER(loopProbeMap))
+
+// Clicks as a person makes them, through the X server (the XTest extension,
+// loaded at run time): they wait in the window's event queue behind
+// whatever the loop is doing.
+class ServerClicks {
+public:
+    ServerClicks() {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        if (x11_ == nullptr || xtst_ == nullptr) return;
+        open_ = reinterpret_cast<void* (*)(const char*)>(dlsym(x11_, "XOpenDisplay"));
+        flush_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XFlush"));
+        close_ = reinterpret_cast<int (*)(void*)>(dlsym(x11_, "XCloseDisplay"));
+        motion_ = reinterpret_cast<int (*)(void*, int, int, int, unsigned long)>(dlsym(xtst_, "XTestFakeMotionEvent"));
+        button_ = reinterpret_cast<int (*)(void*, unsigned, int, unsigned long)>(dlsym(xtst_, "XTestFakeButtonEvent"));
+        if (open_ && flush_ && close_ && motion_ && button_) display_ = open_(nullptr);
+    }
+    ~ServerClicks() {
+        if (display_ != nullptr) close_(display_);
+    }
+    bool works() const { return display_ != nullptr; }
+    void click(int x, int y) {
+        motion_(display_, -1, x, y, 0);
+        button_(display_, 1, 1, 0);
+        button_(display_, 1, 0, 0);
+        flush_(display_);
+    }
+
+private:
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* display_ = nullptr;
+    void* (*open_)(const char*) = nullptr;
+    int (*flush_)(void*) = nullptr;
+    int (*close_)(void*) = nullptr;
+    int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
+    int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+};
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+int monitorBench(int n, double seconds, double zoom) {
+    const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == '\0') return 1;
+    {
+        DocumentData d(appReferenceData());
+        fillCopper(d, n);
+        d.cellA = d.cellB = d.cellC = 3.61 * n;  // the job's box
+        d.cellVectorsFromParameters();
+        writeDocumentFile(folder + "/copper.tvr", d, DocumentView{});
+    }
+    // The workbench's own main window, its menus, panels and status bar
+    // with the document in it, as a person has them.
+    Display display;
+    display.app = newApp();
+    auto* main = new GLViewWindow(display.app);
+    display.window = main;
+    display.app->create();
+    main->openFile(FX::FXString((folder + "/copper.tvr").c_str()));
+    display.app->runWhileEvents();
+    auto* child = dynamic_cast<GLChild*>(main->getMdiClient()->getActiveChild());
+    if (child == nullptr) return 1;
+    child->maximize();
+    child->getViewer()->setZoom(zoom);  // near: the atoms as spheres, the bonds as cylinders
+    display.app->runWhileEvents();
+
+    // The writer: each record the atoms shaken by up to 0.1 A, through a
+    // new file renamed over the old one, as the engine writes it.
+    const std::string script = folder + "/writer.py";
+    {
+        std::ofstream out(script);
+        out << "import os, random, sys, time\n"
+               "folder, n = sys.argv[1], int(sys.argv[2])\n"
+               "atoms = [tuple(map(float, line.split())) for line in open(os.path.join(folder, 'atoms.txt'))]\n"
+               "step = 0\n"
+               "while True:\n"
+               "    step += 10\n"
+               "    lines = ['%10d%10d   0.100E+01   0.300E+03  -0.350E+01' % (len(atoms), step)]\n"
+               "    for x, y, z in atoms:\n"
+               "        s = lambda v: v + random.uniform(-0.1, 0.1)\n"
+               "        lines.append('%5d%12.3E%12.3E%12.3E' % (1, s(x), s(y), s(z)))\n"
+               "    with open(os.path.join(folder, 'out.tmp'), 'w') as f:\n"
+               "        f.write('\\n'.join(lines) + '\\n')\n"
+               "    os.replace(os.path.join(folder, 'out.tmp'), os.path.join(folder, 'out_xyz.txt'))\n"
+               "    time.sleep(0.02)\n";
+        std::ofstream atoms(folder + "/atoms.txt");
+        const DocumentData& d = child->doc;
+        for (int i = 0; i < d.atomCount; ++i) atoms << d.atomX[i] << ' ' << d.atomY[i] << ' ' << d.atomZ[i] << '\n';
+    }
+    // A job folder where an engine runs already (its progress file is read
+    // instead of the writer's).
+    const char* engineFolder = std::getenv("SCENE_BENCH_JOB");
+    if (engineFolder != nullptr) child->doc.documentPath = std::string(engineFolder) + "/copper.tvr";
+    const pid_t writer = engineFolder != nullptr ? -1 : fork();
+    if (writer == 0) {
+        execl("/usr/bin/python3", "python3", script.c_str(), folder.c_str(), std::to_string(n).c_str(), nullptr);
+        _exit(127);
+    }
+    while (writer > 0 && !std::filesystem::exists(folder + "/out_xyz.txt")) usleep(10000);
+
+    RunningLauncher launcher;
+    setProcessLauncher(&launcher);
+    child->doc.engineProcess.pid = 4242;
+    appState->jobRunning = 1;
+    display.app->addTimeout(child, TaskTarget::ID_JOB_POLL, 200);
+    SceneViewer* viewer = child->getViewer();
+    // First the processor time and the frames of the loop left alone, then
+    // the lateness of a timer (which itself keeps the loop's idle updates
+    // going, so it is measured apart).
+    for (bool probed : {false, true}) {
+        const FX::FXuint paints = viewer->paintCount();
+        const int32_t records = child->doc.liveCount;
+        double painting = 0;
+        const double cpu = processSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<LoopProbe> probe(probed ? new LoopProbe(display.app) : nullptr);
+        // With the probe, a click on the File menu's title every second: how
+        // long until its menu is open, and how many clicks open nothing.
+        ServerClicks clicks;
+        FX::FXWindow* title = main->getMenuBar()->getFirst();
+        FX::FXint tx = 0, ty = 0;
+        title->translateCoordinatesTo(tx, ty, display.app->getRootWindow(), title->getWidth() / 2,
+                                      title->getHeight() / 2);
+        std::vector<double> opened;
+        int lost = 0;
+        bool waiting = false;
+        auto clicked = start;
+        auto nextClick = start + std::chrono::milliseconds(500);
+        while (wallSince(start) < seconds) {
+            const FX::FXuint before = viewer->paintCount();
+            const auto turn = std::chrono::steady_clock::now();
+            // Left alone the loop waits for its next event; with the clicks it
+            // looks at the menus between events.
+            display.app->runOneEvent(probed ? FALSE : TRUE);
+            if (viewer->paintCount() != before) painting += wallSince(turn);
+            if (!probed || !clicks.works()) continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (waiting && display.app->getPopupWindow() != nullptr) {
+                opened.push_back(wallSince(clicked));
+                waiting = false;
+                clicks.click(tx, ty);  // the same title closes it
+            } else if (waiting && now - clicked > std::chrono::seconds(2)) {
+                ++lost;
+                waiting = false;
+            } else if (!waiting && display.app->getPopupWindow() == nullptr && now > nextClick) {
+                clicks.click(tx, ty);
+                clicked = now;
+                nextClick = now + std::chrono::seconds(1);
+                waiting = true;
+            }
+            if (!display.app->peekEvent()) usleep(1000);
+        }
+        const double used = processSeconds() - cpu, wall = wallSince(start);
+        const FX::FXuint frames = viewer->paintCount() - paints;
+        if (!probed) {
+            const BondBatch::Drawn& b = child->bondBatch->drawn;
+            std::printf("following %d atoms with bonds for %.0f s (%dx%d view, zoom %g: %zu bonds as cylinders, %zu "
+                        "as lines): %.0f %% of a processor, %u frames of %.3f s, %d records\n",
+                        child->doc.atomCount, wall, viewer->getWidth(), viewer->getHeight(), viewer->getZoom(),
+                        b.cylinders, b.lines, 100.0 * used / wall, frames, frames > 0 ? painting / frames : 0.0,
+                        child->doc.liveCount - records);
+            continue;
+        }
+        std::vector<double> late = probe->lateness;
+        std::sort(late.begin(), late.end());
+        const double mean = late.empty() ? 0.0 : std::accumulate(late.begin(), late.end(), 0.0) / double(late.size());
+        std::sort(opened.begin(), opened.end());
+        std::printf("  a 10 ms timer of the loop late by %.3f s on average, %.3f s at the 95th percentile, %.3f s at "
+                    "most; a click on a menu title opened it in %.3f s (median), %.3f s at most, %d of %zu clicks "
+                    "opened nothing\n",
+                    mean, late.empty() ? 0.0 : late[late.size() * 95 / 100], late.empty() ? 0.0 : late.back(),
+                    opened.empty() ? 0.0 : opened[opened.size() / 2], opened.empty() ? 0.0 : opened.back(), lost,
+                    opened.size() + size_t(lost));
+    }
+    if (writer > 0) {
+        kill(writer, SIGTERM);
+        waitpid(writer, nullptr, 0);
+    }
+    display.app->removeTimeout(child, TaskTarget::ID_JOB_POLL);
+    child->doc.engineProcess.pid = 0;
+    setProcessLauncher(nullptr);
+    closeDisplay(display);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 int copperBench(int n, bool window) {
     const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
@@ -314,6 +670,16 @@ int copperBench(int n, bool window) {
     {
         DocumentData d(appReferenceData());
         DocumentView view;
+        for (int k = 0; k < 3; ++k) {
+            const auto wall = std::chrono::steady_clock::now();
+            auto start = Clock::now();
+            readDocumentFile(path, d, view);
+            std::printf("open into the same document: %.3f s (%.3f s processor time)\n", wallSince(wall), seconds(start));
+        }
+    }
+    {
+        DocumentData d(appReferenceData());
+        DocumentView view;
         auto start = Clock::now();
         DocumentReadResult read = readDocumentFile(path, d, view);
         std::printf("open: %.3f s (%s, %d atoms, %d bonds)\n", seconds(start), read.ok() ? "ok" : read.message.c_str(),
@@ -351,6 +717,7 @@ int copperBench(int n, bool window) {
             std::printf("ten undo snapshots: %.3f s, %.0f MB of snapshot files\n", seconds(start), bytes / 1e6);
 
             toolTipBench(display, child);
+            editBench(child);
             frameBench(child);
             closeDisplay(display);
         }
@@ -394,6 +761,10 @@ int main(int argc, char** argv) {
         closeDisplay(display);
         return imported ? 0 : 1;
     }
+    if (argc > 1 && std::strcmp(argv[1], "monitor") == 0)
+        return monitorBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 10, argc > 3 ? std::atof(argv[3]) : 15.0,
+                            argc > 4 ? std::atof(argv[4]) : 0.8);
+    if (argc > 1 && std::strcmp(argv[1], "edits") == 0) return editsBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 63);
     if (argc > 1 && std::strcmp(argv[1], "cu") == 0) {
         int n = argc > 2 ? std::atoi(argv[2]) : 63;
         bool window = !(argc > 3 && std::strcmp(argv[3], "nowindow") == 0);

@@ -78,9 +78,14 @@ class Screen:
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
         self.x11.XFlush(self.display)
 
-    def button(self, press):
-        self.xtst.XTestFakeButtonEvent(self.display, 1, 1 if press else 0, 0)
+    def button(self, press, number=1):
+        self.xtst.XTestFakeButtonEvent(self.display, number, 1 if press else 0, 0)
         self.x11.XFlush(self.display)
+
+    def wheel(self, up):
+        """One step of the mouse wheel: a click of button 4 (up) or 5."""
+        self.button(True, 4 if up else 5)
+        self.button(False, 4 if up else 5)
 
 
 def copper(pixels):
@@ -126,8 +131,8 @@ def peak_memory(pid):
 
 
 def run_once(screen, command, env, frame_log):
-    """First frame, redraw, peak memory and the frames drawn until the first one was stable (None where the
-    program does not tell them)."""
+    """First frame, redraw, zoom step, peak memory and the frames drawn until the first one was stable (None
+    where the program does not tell them)."""
     screen.move(WIDTH - 1, HEIGHT - 1)  # out of the way: no tool tip over the view
     blank = screen.grab()
     start = time.monotonic()
@@ -147,10 +152,15 @@ def run_once(screen, command, env, frame_log):
             held = settle(screen, time.monotonic())[1]
         moved = time.monotonic()
         screen.move(cx + 40, cy)
-        redraw = settle(screen, moved, before=held)[0]
+        redraw, turned = settle(screen, moved, before=held)
         screen.button(False)
+        turned = settle(screen, time.monotonic())[1]
+        # A wheel step over the view (zooming in): until the larger picture is stable.
+        wheeled = time.monotonic()
+        screen.wheel(True)
+        zoom = settle(screen, wheeled, before=turned)[0]
         memory = peak_memory(process.pid)
-        return first, redraw, memory, frames
+        return first, redraw, zoom, memory, frames
     finally:
         os.killpg(process.pid, signal.SIGKILL)
         process.wait()
@@ -196,8 +206,8 @@ def main():
                    TAVREL_FRAMES="1")
         frame_log = os.path.join(folder, "frames.log")
         print("load at start: %s" % open("/proc/loadavg").read().strip())
-        print("| program, style | atoms | first frame (frames drawn) | redraw after 40 px | peak memory |")
-        print("|---|---|---|---|---|")
+        print("| program, style | atoms | first frame (frames drawn) | redraw after 40 px | wheel step | peak memory |")
+        print("|---|---|---|---|---|---|")
         for cells in [int(c) for c in args.cells.split(",")]:
             atoms = 4 * cells ** 3
             runs = []
@@ -230,11 +240,11 @@ def main():
                         print("%s, %d atoms: %s" % (name, atoms, error), file=sys.stderr)
                 if not results:
                     continue
-                first, redraw, memory = (statistics.median(r[k] for r in results) for k in range(3))
-                counts = sorted(set(r[3] for r in results if r[3] is not None))
+                first, redraw, zoom, memory = (statistics.median(r[k] for r in results) for k in range(4))
+                counts = sorted(set(r[4] for r in results if r[4] is not None))
                 frames = " (%s)" % "/".join(str(c) for c in counts) if counts else ""
-                print("| %s | %s | %.2f s%s | %.2f s | %.0f MB |" % (name, "{:,}".format(atoms), first, frames, redraw,
-                                                                    memory), flush=True)
+                print("| %s | %s | %.2f s%s | %.2f s | %.2f s | %.0f MB |" % (name, "{:,}".format(atoms), first, frames,
+                                                                             redraw, zoom, memory), flush=True)
         print("load at end: %s" % open("/proc/loadavg").read().strip())
     finally:
         xvfb.terminate()

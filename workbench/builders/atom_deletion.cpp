@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "document/bonds.h"
 #include "document/document_data.h"
 
 void deleteAllAtoms(DocumentData& doc) {
@@ -27,6 +28,10 @@ int deleteSelectedAtoms(DocumentData& doc) {
         deleteAllAtoms(doc);
         return doc.atomCount;
     }
+    // Bonds by distance of the atoms that stay are the old ones between
+    // them, in the same order: a list that was what a search gives stays so,
+    // and bonds that follow the structure need no new search.
+    const bool bondsFound = doc.autoBonds != 0 && bondsMatchStructure(doc);
     // The atoms that stay move down over the removed ones; newIndex says
     // where each went (-1: removed).
     std::vector<int> newIndex(size_t(doc.atomCount), -1);
@@ -70,9 +75,15 @@ int deleteSelectedAtoms(DocumentData& doc) {
     }
     doc.atomCount = remaining;
     doc.copyCursor = remaining;
-    for (DoubleArray* a : {&doc.atomX, &doc.atomY, &doc.atomZ}) a->reallocate(uint32_t(remaining));
-    for (IntArray* a : {&doc.atomTypes, &doc.atomTags, &doc.atomSelected}) a->reallocate(uint32_t(remaining));
+    // The arrays give back their room when much of it is free; a few atoms
+    // less keep it (a copy of a large structure's arrays takes a while).
+    const bool trim = uint64_t(removed) * 4 >= doc.atomX.capacity();
+    for (DoubleArray* a : {&doc.atomX, &doc.atomY, &doc.atomZ})
+        trim ? a->reallocate(uint32_t(remaining)) : a->truncate(uint32_t(remaining));
+    for (IntArray* a : {&doc.atomTypes, &doc.atomTags, &doc.atomSelected})
+        trim ? a->reallocate(uint32_t(remaining)) : a->truncate(uint32_t(remaining));
     doc.selectNone();
     doc.modified = 1;
+    if (bondsFound) markBondsMatchStructure(doc);
     return removed;
 }

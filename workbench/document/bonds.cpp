@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -12,16 +13,70 @@
 
 namespace {
 
+int64_t searches = 0;
+
+// The bond radius of each type number (0: none).
+std::array<double, MAX_TYPES + 1> typeBondRadii(const DocumentData& doc) {
+    std::array<double, MAX_TYPES + 1> radius{};
+    for (int t = 1; t <= MAX_TYPES; ++t) radius[size_t(t)] = doc.elementBondRadius(doc.typeNames[size_t(t - 1)]);
+    return radius;
+}
+
+double atomBondRadius(const std::array<double, MAX_TYPES + 1>& typeRadius, int32_t type) {
+    return (type >= 1 && type <= MAX_TYPES) ? typeRadius[size_t(type)] : 0.0;
+}
+
 // The bond radius of every atom, looked up once per type.
 std::vector<double> atomBondRadii(const DocumentData& doc) {
-    std::array<double, MAX_TYPES> typeRadius{};
-    for (int t = 0; t < MAX_TYPES; ++t) typeRadius[t] = doc.elementBondRadius(doc.typeNames[t]);
+    const std::array<double, MAX_TYPES + 1> typeRadius = typeBondRadii(doc);
     std::vector<double> radii(doc.atomCount, 0.0);
-    for (int i = 0; i < doc.atomCount; ++i) {
-        int t = doc.atomTypes[i];
-        radii[i] = (t >= 1 && t <= MAX_TYPES) ? typeRadius[t - 1] : 0.0;
-    }
+    for (int i = 0; i < doc.atomCount; ++i) radii[i] = atomBondRadius(typeRadius, doc.atomTypes[i]);
     return radii;
+}
+
+// A 64-bit digest of words, in four independent lanes so that it runs at the
+// speed of reading the arrays.
+class Digest {
+public:
+    void add(uint64_t word) {
+        uint64_t& lane = lanes_[next_++ & 3];
+        lane = (lane ^ word) * 0x9E3779B97F4A7C15ull;
+        lane ^= lane >> 29;
+    }
+    void add(double value) {
+        uint64_t word;
+        std::memcpy(&word, &value, sizeof word);
+        add(word);
+    }
+    uint64_t value() const {
+        uint64_t h = uint64_t(next_);
+        for (uint64_t lane : lanes_) h = (h ^ lane) * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull;
+        return h == 0 ? 1 : h;  // 0 stands for no digest
+    }
+
+private:
+    std::array<uint64_t, 4> lanes_{1, 2, 3, 4};
+    uint64_t next_ = 0;
+};
+
+// Everything a search by distance reads, and the list it would leave.
+uint64_t structureDigest(const DocumentData& doc) {
+    const int n = std::max(doc.atomCount, 0), bonds = std::max(doc.bondCount, 0);
+    const std::array<double, MAX_TYPES + 1> typeRadius = typeBondRadii(doc);
+    Digest digest;
+    digest.add(uint64_t(n));
+    digest.add(doc.bondMin);
+    digest.add(doc.bondMax);
+    for (int i = 0; i < n; ++i) {
+        digest.add(doc.atomX[i]);
+        digest.add(doc.atomY[i]);
+        digest.add(doc.atomZ[i]);
+        digest.add(atomBondRadius(typeRadius, doc.atomTypes[i]));
+    }
+    digest.add(uint64_t(bonds));
+    for (int k = 0; k < bonds; ++k)
+        digest.add(uint64_t(uint32_t(doc.bondFirst[k])) << 32 | uint64_t(uint32_t(doc.bondSecond[k])));
+    return digest.value();
 }
 
 // bondMin * s <= d <= bondMax * s. A pair clearly beyond its longest bond
@@ -123,6 +178,7 @@ bool buildWithGrid(const DocumentData& doc, const std::vector<double>& radii, do
 // Every bonded pair of the document's atoms appended to `out`; false when
 // the progress stopped the search.
 bool findBonds(const DocumentData& doc, BondLists& out, WorkProgress* progress) {
+    ++searches;
     if (doc.atomCount < 2) return true;
     std::vector<double> radii = atomBondRadii(doc);
     double maxRadius = *std::max_element(radii.begin(), radii.end());
@@ -157,6 +213,25 @@ void buildBondsByDistance(DocumentData& doc) {
     takeBonds(doc, lists);
 }
 
+bool bondsMatchStructure(const DocumentData& doc) {
+    if (doc.bondSearchDigests.empty()) return false;
+    const uint64_t digest = structureDigest(doc);
+    return std::find(doc.bondSearchDigests.begin(), doc.bondSearchDigests.end(), digest) !=
+           doc.bondSearchDigests.end();
+}
+
+void markBondsMatchStructure(DocumentData& doc) {
+    // As many as the states a person steps through with Undo and Redo.
+    constexpr size_t KEPT = 32;
+    const uint64_t digest = structureDigest(doc);
+    std::vector<uint64_t>& kept = doc.bondSearchDigests;
+    std::erase(kept, digest);
+    if (kept.size() >= KEPT) kept.erase(kept.begin());
+    kept.push_back(digest);
+}
+
+int64_t bondSearchCount() { return searches; }
+
 bool findBondsByDistance(const DocumentData& doc, BondLists& found, WorkProgress& progress) {
     found = BondLists();
     if (findBonds(doc, found, &progress)) return true;
@@ -169,6 +244,7 @@ void takeBonds(DocumentData& doc, BondLists& found) {
     doc.bondSecond = std::move(found.second);
     doc.bondCount = found.count;
     found.count = 0;
+    markBondsMatchStructure(doc);
 }
 
 bool removeBond(DocumentData& doc, int a, int b) {

@@ -101,11 +101,15 @@ bool DocumentCommands::open(const std::string& path, bool untitled) {
     return true;
 }
 
-bool DocumentCommands::saveDocument(const std::string& path) {
+bool DocumentCommands::saveDocument(const std::string& path) { return writeDocument(path, true); }
+
+bool DocumentCommands::saveSnapshot(const std::string& path) { return writeDocument(path, false); }
+
+bool DocumentCommands::writeDocument(const std::string& path, bool durable) {
     DocumentView view;
     host_.captureView(doc_, view);
     doc_.backgroundColor = doc_.backgroundTop;
-    if (writeDocumentFile(path, doc_, view)) return true;
+    if (writeDocumentFile(path, doc_, view, durable)) return true;
     host_.showMessage(MessageIcon::Error, "Error", "Can't save file");
     return false;
 }

@@ -36,6 +36,10 @@ public:
 
     // Writes the document to a path; "Can't save file" when that fails.
     bool saveDocument(const std::string& path);
+    // The same for a snapshot of the window's own (undo and redo), which
+    // goes with the window: not forced onto the disk before it is used, as
+    // a person's file is.
+    bool saveSnapshot(const std::string& path);
 
     // The Save As command: true when the document was saved.
     bool saveAs();
@@ -74,6 +78,7 @@ private:
     void rememberDocumentFolder(const std::string& absolutePath);
     bool inTemplateFolder(const std::string& path) const;
     bool confirmTemplateFolder();
+    bool writeDocument(const std::string& path, bool durable);
     bool confirmOverwrite();
     // The ".tag" side file beside an export of atoms with interface marks.
     bool writeInterfaceTags(const std::string& chosenPath);

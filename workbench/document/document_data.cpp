@@ -86,6 +86,11 @@ void DocumentData::setElementColor(const std::string& symbol, Color color) {
     if (index >= 0) elementColors[index] = color;
 }
 
+int32_t DocumentData::liveAtomCount() const {
+    if (animationPlaying != 0) return 0;
+    return std::min(int32_t(livePositions.size() / 3), atomCount);
+}
+
 double DocumentData::elementBondRadius(const std::string& symbol) const {
     int index = elementIndex(reference_, symbol);
     return index < 0 ? 0.0 : reference_->bondRadii[index];

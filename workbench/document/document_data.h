@@ -219,6 +219,11 @@ struct DocumentData {
     uint8_t autoBonds = 1;
     int32_t bondCount = 0;
     IntArray bondFirst, bondSecond;  // 0-based atoms
+    // Digests of the structures and bond lists of this document for which
+    // the list is what a search by distance gives (bonds.h), the latest
+    // last: a few are kept, so that Undo and Redo back to one of them need
+    // no new search. Not stored in the file.
+    std::vector<uint64_t> bondSearchDigests;
     uint8_t bondColorByType = 1;
     Color bondColor = makeColor(0, 0, 255);
 
@@ -323,6 +328,10 @@ struct DocumentData {
     // the view only: the document keeps its own positions. Empty when no job
     // runs.
     std::vector<double> livePositions;
+    // How many atoms (the first ones) the view shows where the running job
+    // last reported them: none without a job's positions or while frames
+    // are played, which show themselves.
+    int32_t liveAtomCount() const;
     std::array<std::string, MAX_TAGS> tagNames;
     std::array<int32_t, MAX_TAGS> tagValues{};
     int32_t tagCount = 0;

@@ -4,8 +4,22 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
+
+// The blocks of the arrays. Those of a large structure (megabytes) come
+// straight from the system, zeroed and in huge pages where it has them: a
+// million atoms' arrays are then touched for the first time in a few
+// hundred page faults instead of tens of thousands, which on a virtual
+// machine cost more than the work on the data.
+namespace growable_blocks {
+// Room for `bytes`; its content is zero when `zeroed` is set, else
+// unspecified. Throws std::bad_alloc when there is no memory.
+void* allocate(size_t bytes, bool zeroed);
+// Gives back a block of `bytes` (the size it was asked for).
+void release(void* block, size_t bytes) noexcept;
+}  // namespace growable_blocks
 
 template <typename T>
 class GrowableArray {
@@ -16,7 +30,7 @@ public:
     static constexpr int32_t DEFAULT_GROW_BY = 16;
 
     GrowableArray() = default;
-    ~GrowableArray() { delete[] data_; }
+    ~GrowableArray() { release(data_, capacity_); }
 
     // Documents copy their arrays element by element; moving hands the block on.
     GrowableArray(const GrowableArray&) = delete;
@@ -65,7 +79,7 @@ public:
 
     void removeAll() {
         if (data_ != nullptr) {
-            delete[] data_;
+            release(data_, capacity_);
             data_ = nullptr;
             capacity_ = 0;
             count_ = 0;
@@ -75,6 +89,8 @@ public:
     // Empties the array and keeps its block, for a refill of about the same
     // size that then writes into memory already in use.
     void clearKeepingRoom() { count_ = 0; }
+    // Keeps the first n elements (when there are more) and the block.
+    void truncate(uint32_t n) { count_ = std::min(count_, n); }
 
     // Never shrinks except to zero. Past the capacity the block at least
     // doubles (and grows by no less than growBy), so filling an array one
@@ -85,15 +101,15 @@ public:
         if (n == 0) {
             removeAll();
         } else if (data_ == nullptr) {
-            data_ = new T[n]();
+            data_ = allocate(n, true);
             capacity_ = n;
             count_ = n;
         } else if (n > capacity_) {
             uint64_t step = std::max<uint64_t>(capacity_, uint64_t(std::max<int32_t>(growBy_, 0)));
             uint32_t newCapacity = uint32_t(std::min<uint64_t>(std::max<uint64_t>(n, capacity_ + step), UINT32_MAX));
-            T* block = new T[newCapacity];
+            T* block = allocate(newCapacity, false);
             std::memcpy(block, data_, count_ * sizeof(T));
-            delete[] data_;
+            release(data_, capacity_);
             data_ = block;
             capacity_ = newCapacity;
             std::fill(data_ + count_, data_ + n, T{});
@@ -108,9 +124,9 @@ public:
     // left untouched until the count takes it in.
     void reserve(uint32_t n) {
         if (n <= capacity_) return;
-        T* block = new T[n];
+        T* block = allocate(n, false);
         if (data_ != nullptr) std::memcpy(block, data_, count_ * sizeof(T));
-        delete[] data_;
+        release(data_, capacity_);
         data_ = block;
         capacity_ = n;
     }
@@ -121,15 +137,21 @@ public:
             removeAll();
             return;
         }
-        T* block = new T[n]();
+        T* block = allocate(n, true);
         if (data_ != nullptr) std::memcpy(block, data_, std::min(n, count_) * sizeof(T));
-        delete[] data_;
+        release(data_, capacity_);
         data_ = block;
         capacity_ = n;
         count_ = n;
     }
 
 private:
+    static T* allocate(uint32_t n, bool zeroed) {
+        return static_cast<T*>(growable_blocks::allocate(size_t(n) * sizeof(T), zeroed));
+    }
+    static void release(T* block, uint32_t n) noexcept {
+        if (block != nullptr) growable_blocks::release(block, size_t(n) * sizeof(T));
+    }
     void swap(GrowableArray& other) noexcept {
         std::swap(data_, other.data_);
         std::swap(capacity_, other.capacity_);

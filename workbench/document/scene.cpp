@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/bonds.h"
+#include "document/job_box.h"
 #include "platform/number_text.h"
 
 namespace {
@@ -57,11 +58,20 @@ void addBox(const Vec3f& b0, const Vec3f& t0, const Vec3f& u, const Vec3f& v, Co
 
 }  // namespace
 
+Vec3 shownPosition(const DocumentData& doc, int atom) {
+    if (atom < doc.liveAtomCount()) {
+        const size_t k = 3 * size_t(atom);
+        return {doc.livePositions[k], doc.livePositions[k + 1], doc.livePositions[k + 2]};
+    }
+    return {doc.atomX[atom], doc.atomY[atom], doc.atomZ[atom]};
+}
+
 std::string atomTipText(const DocumentData& doc, int atom) {
     int slot = typeSlot(doc, atom);
     std::string tip = slot >= 0 ? doc.typeNames[slot] : std::string();
     tip += "    N=" + std::to_string(atom + 1) + " \n(";
-    tip += formatG(doc.atomX[atom], 4) + "," + formatG(doc.atomY[atom], 4) + "," + formatG(doc.atomZ[atom], 4) + ")";
+    const Vec3 p = shownPosition(doc, atom);
+    tip += formatG(p[0], 4) + "," + formatG(p[1], 4) + "," + formatG(p[2], 4) + ")";
     return tip;
 }
 
@@ -74,9 +84,14 @@ Color atomColor(const DocumentData& doc, int atom, const SceneOptions& options) 
 }
 
 std::string bondTipText(const DocumentData& doc, int atom1, int atom2) {
-    double dx = doc.atomX[atom2] - doc.atomX[atom1], dy = doc.atomY[atom2] - doc.atomY[atom1];
-    double dz = doc.atomZ[atom2] - doc.atomZ[atom1];
-    return "length=" + formatG(std::sqrt(dx * dx + dy * dy + dz * dz), 6);
+    const Vec3 p1 = shownPosition(doc, atom1), p2 = shownPosition(doc, atom2);
+    Vec3 d{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
+    if (std::max(atom1, atom2) < doc.liveAtomCount()) {
+        bool folded = false;
+        const Vec3 image = NearestImage(jobBoxOf(doc))(d, folded);
+        if (folded) d = image;
+    }
+    return "length=" + formatG(vectorLength(d), 6);
 }
 
 SceneSphere describeSphere(const DocumentData& doc, int atom, const SceneOptions& options) {
@@ -104,48 +119,69 @@ bool bondsShown(const DocumentData& doc) { return doc.bondCount > 0 && bondsDraw
 
 bool bondsFollowStructure(const DocumentData& doc) { return doc.autoBonds != 0 && bondsDrawable(doc); }
 
-std::vector<SceneBond> describeBonds(const DocumentData& doc) {
-    std::vector<SceneBond> bonds;
+void describeBonds(const DocumentData& doc, std::vector<SceneBond>& bonds, std::vector<SceneBondAcross>& across) {
+    bonds.clear();
+    across.clear();
     bonds.reserve(size_t(std::max(doc.bondCount, 0)));
     auto halfColor = [&](int slot) {
         return doc.bondColorByType != 0 ? (slot >= 0 ? doc.typeColors[slot] : makeColor(255, 255, 255))
                                         : doc.bondColor;
     };
+    // The running job's atoms lie in its periodic box: a bond between two of
+    // them joins their nearest images.
+    const int32_t live = doc.liveAtomCount();
+    const NearestImage nearest(live > 0 ? jobBoxOf(doc) : JobBox{{}, {false, false, false}});
     for (int k = 0; k < doc.bondCount; ++k) {
         int a = doc.bondFirst[k], b = doc.bondSecond[k];
         // A stale list (atoms deleted behind its back) must not reach past the atoms.
         if (a < 0 || b < 0 || a >= doc.atomCount || b >= doc.atomCount) continue;
-        double dx = doc.atomX[b] - doc.atomX[a], dy = doc.atomY[b] - doc.atomY[a], dz = doc.atomZ[b] - doc.atomZ[a];
-        double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+        Vec3 d{doc.atomX[b] - doc.atomX[a], doc.atomY[b] - doc.atomY[a], doc.atomZ[b] - doc.atomZ[a]};
+        bool folded = false;
+        if (nearest.folds() && std::max(a, b) < live) {
+            const Vec3 image = nearest(d, folded);
+            if (folded) d = image;
+        }
         int sa = typeSlot(doc, a), sb = typeSlot(doc, b);
         double ra = sa >= 0 ? doc.typeRadii[sa] : 0.5, rb = sb >= 0 ? doc.typeRadii[sb] : 0.5;
         SceneBond bond;
         bond.atom1 = a;
         bond.atom2 = b;
-        bond.length = float(d / 2.0);
+        bond.length = float(vectorLength(d) / 2.0);
         bond.radius = float(doc.bondRadiusPercent * std::min(ra, rb) / 100.0);
         bond.color1 = halfColor(sa);
         bond.color2 = halfColor(sb);
-        bonds.push_back(bond);
+        if (folded)
+            across.push_back({bond, float(d[0]), float(d[1]), float(d[2])});
+        else
+            bonds.push_back(bond);
     }
-    return bonds;
 }
 
 SceneDescription describeScene(DocumentData& doc, const SceneOptions& options) {
     SceneDescription scene;
+    describeScene(doc, options, scene);
+    return scene;
+}
+
+void describeScene(DocumentData& doc, const SceneOptions& options, SceneDescription& scene) {
     scene.sphereStyle = doc.sphereStyle;
     scene.lineWidth = doc.lineWidth;
     scene.pointSize = doc.pointSize;
     scene.slices = doc.sphereSlices;
+    scene.spheres.clear();
     scene.spheres.reserve(size_t(std::max(doc.atomCount, 0)));
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.showSelectedOnly == 0 || doc.atomSelected[i] != 0) scene.spheres.push_back(describeSphere(doc, i, options));
     // A new structure has no bonds yet: with auto rebuild they are made
-    // here, whatever the list held before.
-    if (bondsFollowStructure(doc)) buildBondsByDistance(doc);
-    if (bondsShown(doc)) scene.bonds = describeBonds(doc);
+    // here, whatever the list held before, unless it is what a search of
+    // this structure gives already.
+    if (bondsFollowStructure(doc) && !bondsMatchStructure(doc)) buildBondsByDistance(doc);
+    scene.bonds.clear();
+    scene.bondsAcross.clear();
+    if (bondsShown(doc)) describeBonds(doc, scene.bonds, scene.bondsAcross);
+    scene.cellLines.clear();
+    scene.axisLabels.clear();
     if (doc.cellBoxMode != 0 && doc.atomCount > 0) describeCellBox(doc, doc.cellBoxMode, scene.cellLines, scene.axisLabels);
-    return scene;
 }
 
 void describeCellBox(const DocumentData& doc, int mode, std::vector<SceneLine>& lines,

@@ -31,6 +31,14 @@ struct SceneBond {
     Color color1 = 0, color2 = 0;
 };
 
+// A bond of the running job whose atoms lie at opposite faces of the job's
+// periodic box (one of them crossed a face): it joins nearest images, so
+// each atom shows its half towards the nearest image of the other.
+struct SceneBondAcross {
+    SceneBond bond;  // its length is half the nearest images' distance
+    float dx = 0, dy = 0, dz = 0;  // from atom1 to the nearest image of atom2
+};
+
 struct SceneLine {
     float x1 = 0, y1 = 0, z1 = 0;
     float x2 = 0, y2 = 0, z2 = 0;
@@ -53,6 +61,7 @@ struct SceneDescription {
     int32_t slices = 12;  // also the stacks, of spheres and bond halves
     std::vector<SceneSphere> spheres;
     std::vector<SceneBond> bonds;
+    std::vector<SceneBondAcross> bondsAcross;  // of the running job's box, not in `bonds`
     std::vector<SceneLine> cellLines;   // cell box
     std::vector<SceneLabel> axisLabels;  // labels of the cell box, in the order o, a, b, c
 };
@@ -64,14 +73,24 @@ struct SceneOptions {
 };
 
 // The whole scene of the document. While bonds follow the structure the
-// bond list is rebuilt by distance first, so the document may change.
+// bond list is rebuilt by distance first (unless it matches the structure
+// already), so the document may change.
 SceneDescription describeScene(DocumentData& doc, const SceneOptions& options = {});
+// The same into a description whose lists keep their room: a rebuild of a
+// large structure then writes into memory already in use.
+void describeScene(DocumentData& doc, const SceneOptions& options, SceneDescription& scene);
 
 // The sphere of one atom as the rebuild and the in-place update make it.
 SceneSphere describeSphere(const DocumentData& doc, int atom, const SceneOptions& options = {});
-// "Si    N=1 \n(0,0,0)": type name, 1-based number and the position in "%.4g".
+// Where the view shows an atom: where the running job last reported it,
+// while the view follows a job, else the document's own position.
+Vec3 shownPosition(const DocumentData& doc, int atom);
+// "Si    N=1 \n(0,0,0)": type name, 1-based number and the shown position
+// in "%.4g".
 std::string atomTipText(const DocumentData& doc, int atom);
-// "length=2.35": the distance of two atoms in "%g".
+// "length=2.35": the distance of two atoms as the view shows them, in "%g";
+// for atoms of the running job the distance of their nearest images in the
+// job's box.
 std::string bondTipText(const DocumentData& doc, int atom1, int atom2);
 // Type colour; the selection colour for a selected atom unless only the
 // selection is shown; the atom's own colour when velocity colouring is on.
@@ -84,8 +103,10 @@ bool bondsShown(const DocumentData& doc);
 // Whether every rebuild of the scene builds the bonds anew ("Auto rebuild"
 // while they can be drawn), so they follow each change of the structure.
 bool bondsFollowStructure(const DocumentData& doc);
-// Every bond of the list whose atoms exist.
-std::vector<SceneBond> describeBonds(const DocumentData& doc);
+// Every bond of the list whose atoms exist, into `bonds` (emptied first);
+// bonds of the running job that join nearest images across the job's box
+// go to `across` instead.
+void describeBonds(const DocumentData& doc, std::vector<SceneBond>& bonds, std::vector<SceneBondAcross>& across);
 
 // The cell box: mode 1 the unit cell, 2 the super cell. Lines in
 // `cellBoxColor`; labels o, a, b, c (none when `hideAxisLabels` is set), or

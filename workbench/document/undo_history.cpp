@@ -12,6 +12,15 @@ uint64_t fileBytes(const std::string& path) {
     return ec ? 0 : uint64_t(size);
 }
 
+// Gives the file at `path` a second name (a hard link); false where the
+// folder's file system cannot, the caller then writes the file.
+bool sameFileUnderName(const std::string& path, const std::string& name) {
+    std::error_code ec;
+    std::filesystem::remove(name, ec);
+    std::filesystem::create_hard_link(path, name, ec);
+    return !ec;
+}
+
 }  // namespace
 
 std::string UndoHistory::undoSnapshotPath(int n) const {
@@ -25,7 +34,7 @@ std::string UndoHistory::redoSnapshotPath(int n) const {
 bool UndoHistory::writeUndoSnapshot() {
     ++doc_.undoCount;
     if (doc_.undoMax < doc_.undoCount) ++doc_.undoMax;
-    return commands_.saveDocument(undoSnapshotPath(doc_.undoCount));
+    return commands_.saveSnapshot(undoSnapshotPath(doc_.undoCount));
 }
 
 uint64_t UndoHistory::snapshotBytes() const {
@@ -64,7 +73,7 @@ bool UndoHistory::saveUndoSnapshot() {
     return ok;
 }
 
-bool UndoHistory::saveRedoSnapshot() { return commands_.saveDocument(redoSnapshotPath(doc_.redoCount)); }
+bool UndoHistory::saveRedoSnapshot() { return commands_.saveSnapshot(redoSnapshotPath(doc_.redoCount)); }
 
 void UndoHistory::noteRename(const DocumentName& before, const DocumentName& after) {
     if (doc_.undoCount > 0) renames_[doc_.undoCount] = {before, after};
@@ -87,6 +96,7 @@ void UndoHistory::undo() {
     if (c == 0 || c < oldest_) return;  // nothing (kept) to go back to
     const int oldRedo = doc_.redoCount;
     doc_.redoCount = c;
+    bool redoSaved = false;
     if (c == doc_.undoMax) {
         // Undo from the newest state: keep that state as the next snapshot.
         bool ok = writeUndoSnapshot();
@@ -96,9 +106,13 @@ void UndoHistory::undo() {
             doc_.redoCount = oldRedo;
             return;
         }
+        // The redo snapshot holds the same state: the file gets a second
+        // name instead of being written again (a large structure's file
+        // takes a while). A later snapshot of either name is a new file.
+        redoSaved = sameFileUnderName(undoSnapshotPath(c + 1), redoSnapshotPath(c));
     }
     // Without a redo snapshot of the current state Undo would lose it.
-    if (!saveRedoSnapshot() || !reload(undoSnapshotPath(c))) {
+    if (!(redoSaved || saveRedoSnapshot()) || !reload(undoSnapshotPath(c))) {
         doc_.redoCount = oldRedo;
         return;
     }

@@ -100,10 +100,11 @@ DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, 
     return loadDocumentFrom(source, doc, view);
 }
 
-bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view) {
-    return writeReplacing(path, [&](const std::string& tempPath) {
+bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view, bool durable) {
+    return writeReplacing(path, durable, [&](const std::string& tempPath) {
         FX::FXFileStream stream;
-        if (!stream.open(FX::FXString(tempPath.c_str()), FX::FXStreamSave, 8192)) return false;
+        // Large blocks: a large structure is written in few calls.
+        if (!stream.open(FX::FXString(tempPath.c_str()), FX::FXStreamSave, 1 << 20)) return false;
         storeDocument(stream, doc, view);
         bool ok = stream.status() == FX::FXStreamOK;
         ok = stream.close() && ok;

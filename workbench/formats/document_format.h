@@ -65,5 +65,7 @@ DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, 
 
 // Writes the document file at a path. The bytes go to a new file in the same
 // folder, which replaces the old file only when it is complete, so a failed
-// save leaves the old file as it was. False when anything failed.
-bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view);
+// save leaves the old file as it was; `durable`: only once it is on the disk.
+// False when anything failed.
+bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view,
+                       bool durable = true);

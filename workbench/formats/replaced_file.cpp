@@ -35,6 +35,11 @@ mode_t permissionsFor(const std::string& path) {
 }  // namespace
 
 bool writeReplacing(const std::string& path, const std::function<bool(const std::string& tempPath)>& write) {
+    return writeReplacing(path, true, write);
+}
+
+bool writeReplacing(const std::string& path, bool durable,
+                    const std::function<bool(const std::string& tempPath)>& write) {
     if (path.empty()) return false;
     const std::string target = resolvedTarget(path);
     std::vector<char> temp(target.begin(), target.end());
@@ -47,7 +52,7 @@ bool writeReplacing(const std::string& path, const std::function<bool(const std:
     bool ok = ::fchmod(fd, permissionsFor(target)) == 0;
     ::close(fd);
     ok = ok && write(tempPath);
-    if (ok) {
+    if (ok && durable) {
         // On disk before it replaces the old file.
         int sync = ::open(tempPath.c_str(), O_RDONLY);
         ok = sync >= 0 && ::fsync(sync) == 0;

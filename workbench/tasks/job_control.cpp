@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -279,8 +280,7 @@ bool requestAbort(DocumentData& doc) {
 }
 
 LivePositionsShown::LivePositionsShown(DocumentData& doc) : doc_(doc) {
-    if (doc.animationPlaying != 0) return;  // the frames of a play show themselves
-    const int32_t n = std::min(int32_t(doc.livePositions.size() / 3), doc.atomCount);
+    const int32_t n = doc.liveAtomCount();
     own_.reserve(size_t(n) * 3);
     for (int32_t i = 0; i < n; ++i) {
         const uint32_t k = uint32_t(i);
@@ -300,6 +300,13 @@ LivePositionsShown::~LivePositionsShown() {
         doc_.atomY[k] = own_[3 * i + 1];
         doc_.atomZ[k] = own_[3 * i + 2];
     }
+}
+
+int nextPollDelayMs(double redrawSeconds) {
+    constexpr double SHARE = 4.0;  // waiting time per unit of redraw time
+    constexpr int LONGEST_MS = 2000;
+    if (!(redrawSeconds > 0.0)) return JOB_POLL_MS;
+    return int(std::clamp(std::round(SHARE * redrawSeconds * 1000.0), double(JOB_POLL_MS), double(LONGEST_MS)));
 }
 
 void abandonJob(DocumentData& doc, uint8_t& jobRunning) {

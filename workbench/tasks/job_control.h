@@ -63,6 +63,14 @@ private:
     std::vector<double> own_;  // x, y, z of the atoms moved for the view
 };
 
+// How long the monitor waits before it looks for the next progress record:
+// 200 ms, but after a redraw of the live view that took `redrawSeconds`
+// (its rebuild and its frame) at least four times that, so that following
+// a job takes at most a fifth of the window's time and the menus and the
+// view answer at once; never more than two seconds.
+int nextPollDelayMs(double redrawSeconds);
+constexpr int JOB_POLL_MS = 200;
+
 enum class PollStatus {
     NoJob,    // the document has no engine; stop ticking
     Waiting,  // the engine runs; nothing new to show

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/bonds.h"
 #include "document/document_data.h"
+#include "workbench/document/scene_fixture.h"
 
 namespace {
 
@@ -107,3 +109,38 @@ TEST(AtomDeletionTest, EverythingSelectedEmptiesTheStructure) {
 }
 
 }  // namespace
+
+// Bonds by distance of the atoms that stay are the old ones between them:
+// a list the search made stays known to match after a deletion, so bonds
+// that follow the structure need no new search (a million atoms' search
+// takes a while), and it is exactly what a new search would give.
+using AtomDeletionWithElements = SceneTest;
+
+TEST_F(AtomDeletionWithElements, BondsFoundBeforeStayFoundWithoutAnotherSearch) {
+    DocumentData doc{&reference_};
+    const int si = addType(doc, "Si", 0, 0.5);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(0.0, 12.0);
+    for (int i = 0; i < 400; ++i) addAtom(doc, place(random), place(random), place(random), si);
+    buildBondsByDistance(doc);
+    ASSERT_GT(doc.bondCount, 100);
+    for (int i : {3, 77, 78, 200, 399}) doc.atomSelected[uint32_t(i)] = 1;
+    doc.selectedCount = 5;
+    const int64_t searches = bondSearchCount();
+    EXPECT_EQ(deleteSelectedAtoms(doc), 5);
+    EXPECT_EQ(bondSearchCount(), searches);
+    EXPECT_TRUE(bondsMatchStructure(doc));
+    std::vector<std::pair<int, int>> kept;
+    for (int k = 0; k < doc.bondCount; ++k) kept.emplace_back(doc.bondFirst[k], doc.bondSecond[k]);
+    buildBondsByDistance(doc);
+    std::vector<std::pair<int, int>> searched;
+    for (int k = 0; k < doc.bondCount; ++k) searched.emplace_back(doc.bondFirst[k], doc.bondSecond[k]);
+    EXPECT_EQ(kept, searched);
+
+    // Without bonds that follow the structure nothing is vouched for.
+    doc.autoBonds = 0;
+    doc.atomSelected[0] = 1;
+    doc.selectedCount = 1;
+    deleteSelectedAtoms(doc);
+    EXPECT_FALSE(bondsMatchStructure(doc));
+}

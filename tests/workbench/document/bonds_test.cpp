@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
 
+#include "document/scene.h"
 #include "document/work_progress.h"
 #include "scene_fixture.h"
 
@@ -213,4 +215,55 @@ TEST_F(Bonds, RemovingTheBondsOfAnAtomRenumbersTheRest) {
     }
     removeBondsOfAtom(d, 1);
     EXPECT_EQ(bondList(d), (std::vector<std::pair<int, int>>{{1, 2}, {0, 2}}));
+}
+
+// A list the search made is known to match its structure while nothing it
+// was made from changes; a change of the atoms, their bond radii, the
+// distance limits or the list takes that away, and going back to what was
+// searched (Undo) brings it back. A described scene searches only then.
+TEST_F(Bonds, AListMatchesItsStructureUntilAnythingItWasMadeFromChanges) {
+    DocumentData d{&reference_};
+    int si = addType(d, "Si", 0, 0.5);
+    int o = addType(d, "O", 0, 0.5);
+    for (int i = 0; i < 4; ++i) addAtom(d, 2.35 * i, 0, 0, si);
+    EXPECT_FALSE(bondsMatchStructure(d));  // never searched
+    buildBondsByDistance(d);
+    ASSERT_EQ(d.bondCount, 3);
+    EXPECT_TRUE(bondsMatchStructure(d));
+
+    const double siRadius = reference_.bondRadii[13];
+    struct Change {
+        const char* what;
+        std::function<void()> make, undo;
+    } changes[] = {
+        {"an atom moved", [&] { d.atomX[2] += 1e-9; }, [&] { d.atomX[2] -= 1e-9; }},
+        {"an atom of another element", [&] { d.atomTypes[3] = o; }, [&] { d.atomTypes[3] = si; }},
+        {"the element's bond radius", [&] { reference_.bondRadii[13] = 1.3; }, [&] { reference_.bondRadii[13] = siRadius; }},
+        {"the longest bond", [&] { d.bondMax = 1.2; }, [&] { d.bondMax = 1.1; }},
+        {"a picked bond", [&] { d.bondSecond[1] = 3; }, [&] { d.bondSecond[1] = 2; }},
+        {"an atom more", [&] { addAtom(d, 20, 0, 0, si); }, [&] { --d.atomCount; }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_FALSE(bondsMatchStructure(d)) << c.what;
+        c.undo();
+        EXPECT_TRUE(bondsMatchStructure(d)) << c.what;
+    }
+
+    // The last structures searched are all known: back from a later one.
+    const auto firstList = bondList(d);
+    d.atomX[3] = 30;
+    buildBondsByDistance(d);
+    EXPECT_EQ(d.bondCount, 2);
+    d.atomX[3] = 3 * 2.35;
+    d.bondCount = 3;
+    d.bondFirst[2] = 2, d.bondSecond[2] = 3;
+    EXPECT_TRUE(bondsMatchStructure(d));
+
+    d.atomX[0] = -1;  // a change the next scene shows with a search
+    const int64_t searches = bondSearchCount();
+    describeScene(d);
+    describeScene(d);
+    EXPECT_EQ(bondSearchCount(), searches + 1);
+    EXPECT_NE(bondList(d), firstList);
 }

@@ -156,3 +156,33 @@ TEST(GrowableArray, MoveHandsTheBlockOn) {
     EXPECT_EQ(a.data(), nullptr);
     EXPECT_EQ(a.size(), 0u);
 }
+
+// The blocks of a large structure's arrays: a block given back is handed
+// out again for the same size, zeroed where the array needs zeros.
+TEST(GrowableArray, LargeBlocksComeBackZeroedWhereAsked) {
+    const uint32_t n = 2000000;  // 16 MB of doubles
+    const double* first = nullptr;
+    {
+        DoubleArray a;
+        a.setSize(n);
+        first = a.data();
+        EXPECT_EQ(a[0], 0.0);
+        EXPECT_EQ(a[n - 1], 0.0);
+        for (uint32_t i = 0; i < n; i += 4096) a[i] = 7.0;
+        a[n - 1] = 7.0;
+    }
+    DoubleArray b;
+    b.setSize(n);
+    EXPECT_EQ(b.data(), first);  // the same block, not fresh pages
+    bool zero = true;
+    for (uint32_t i = 0; i < n; ++i) zero = zero && b[i] == 0.0;
+    EXPECT_TRUE(zero);
+
+    // Truncated, an array keeps its block.
+    b.truncate(10);
+    EXPECT_EQ(b.size(), 10u);
+    EXPECT_EQ(b.capacity(), n);
+    EXPECT_EQ(b.data(), first);
+    b.truncate(20);  // never longer
+    EXPECT_EQ(b.size(), 10u);
+}

@@ -345,3 +345,63 @@ TEST_F(Scene, MoveToOriginShiftsBySmallestCoordinates) {
     EXPECT_EQ(d.atomZ[0], 3.125);
     EXPECT_EQ(d.atomZ[2], 0.0);
 }
+
+// While the view follows a job, the atoms stand where the engine reported
+// them, inside its periodic box: an atom that crossed a face is drawn at
+// the other side. A bond between such atoms joins their nearest images
+// (each atom shows its half towards the other's image), and the tips give
+// the positions shown and the nearest images' distance.
+TEST_F(Scene, BondsOfTheRunningJobJoinNearestImagesInItsBox) {
+    d.atomCount = 2;  // the two Si atoms
+    d.selectNone();
+    d.cellA = d.cellB = d.cellC = 10;
+    d.cellVectorsFromParameters();
+    d.atomX[0] = 9.9, d.atomY[0] = 5, d.atomZ[0] = 5;  // near the upper x face
+    d.atomX[1] = 2.0, d.atomY[1] = 5, d.atomZ[1] = 5;
+    // The job's record: atom 0 went through the face, 1.9 Å from atom 1.
+    d.livePositions = {0.1, 5, 5, 2.0, 5, 5};
+    auto describeLive = [&] {
+        // The window shows the record's positions while it describes the scene.
+        const double own = d.atomX[0];
+        d.atomX[0] = d.livePositions[0];
+        SceneDescription scene = describeScene(d);
+        d.atomX[0] = own;
+        return scene;
+    };
+    SceneDescription scene = describeLive();  // bonds searched in the record's positions
+    ASSERT_EQ(d.bondCount, 1);
+    EXPECT_EQ(scene.bonds.size(), 1u);
+    EXPECT_EQ(atomTipText(d, 0), "Si    N=1 \n(0.1,5,5)");
+    EXPECT_EQ(bondTipText(d, 0, 1), "length=1.9");
+
+    // Bonds kept from the document's own structure: its atoms 0 and 1 as
+    // they were before atom 0 crossed (7.9 Å apart in the box, 2.1 Å as
+    // nearest images).
+    d.autoBonds = 0;
+    d.livePositions = {9.9, 5, 5, 2.0, 5, 5};
+    d.atomX[0] = 0.1;
+    scene = describeLive();
+    EXPECT_TRUE(scene.bonds.empty());
+    ASSERT_EQ(scene.bondsAcross.size(), 1u);
+    const SceneBondAcross& across = scene.bondsAcross[0];
+    EXPECT_EQ(across.bond.atom1, 0);
+    EXPECT_EQ(across.bond.atom2, 1);
+    EXPECT_FLOAT_EQ(across.bond.length, 1.05f);
+    EXPECT_NEAR(across.dx, 2.1f, 1e-5);  // from atom 0 through the face to atom 1's image
+    EXPECT_EQ(across.dy, 0.0f);
+    EXPECT_EQ(bondTipText(d, 1, 0), "length=2.1");
+
+    // Along an open direction nothing is folded; nor is the document's own
+    // structure, whatever its bonds' lengths.
+    d.periodicA = 0;
+    scene = describeLive();
+    ASSERT_EQ(scene.bonds.size(), 1u);
+    EXPECT_FLOAT_EQ(scene.bonds[0].length, 3.95f);
+    EXPECT_EQ(bondTipText(d, 0, 1), "length=7.9");
+    d.periodicA = 1;
+    d.livePositions.clear();
+    d.atomX[0] = 9.9;
+    scene = describeScene(d);
+    EXPECT_TRUE(scene.bondsAcross.empty());
+    EXPECT_EQ(bondTipText(d, 0, 1), "length=7.9");
+}

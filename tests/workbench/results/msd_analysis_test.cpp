@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "document/document_data.h"
 #include "results/msd_analysis.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST(MsdTest, UniformDriftGrowsAsTheSquareOfTime) {
             frames.push_back(frameOf(points));
         }
         FrameList source(frames);
-        std::vector<double> msd = msdOverFrames(source, {0, 1, 2}, FrameBox{cell});
+        std::vector<double> msd = msdOverFrames(source, {0, 1, 2}, JobBox{cell});
         ASSERT_EQ(msd.size(), 40u);
         double speed2 = drift[0] * drift[0] + drift[1] * drift[1] + drift[2] * drift[2];
         for (int t = 0; t < 40; ++t) EXPECT_NEAR(msd[size_t(t)], speed2 * t * t, 1e-9 * (1 + t * t)) << "frame " << t;
@@ -67,7 +68,7 @@ TEST(MsdTest, StoppedAfterTwoFramesReadsNoMore) {
     for (int t = 0; t < 5; ++t) frames.push_back(frameOf({{1.0 + t, 1, 1}}));
     FrameList source(frames);
     ProgressTicker ticker(&stopper, 5, 1);
-    EXPECT_TRUE(msdOverFrames(source, {0}, FrameBox{cell}, &ticker).empty());
+    EXPECT_TRUE(msdOverFrames(source, {0}, JobBox{cell}, &ticker).empty());
     EXPECT_TRUE(ticker.stopped());
     EXPECT_EQ(stopper.done, (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(source.framesRead(), 2u);
@@ -77,7 +78,7 @@ TEST(MsdTest, DisplacementsOfChosenAtoms) {
     const Mat3 cell{{{10, 0, 0}, {0, 10, 0}, {0, 0, 10}}};
     // Two atoms moving 1 Å and 3 Å: (1 + 9) / 2; the third atom is not followed.
     FrameList frames({frameOf({{1, 1, 1}, {2, 2, 2}, {5, 5, 5}}), frameOf({{2, 1, 1}, {2, 5, 2}, {9, 9, 9}})});
-    std::vector<double> msd = msdOverFrames(frames, {0, 1}, FrameBox{cell});
+    std::vector<double> msd = msdOverFrames(frames, {0, 1}, JobBox{cell});
     ASSERT_EQ(msd.size(), 2u);
     EXPECT_EQ(msd[0], 0);
     EXPECT_NEAR(msd[1], 5, 1e-12);
@@ -86,18 +87,18 @@ TEST(MsdTest, DisplacementsOfChosenAtoms) {
     // the whole way in a non-periodic structure.
     for (bool nonPeriodic : {false, true}) {
         FrameList jump({frameOf({{0.5, 5, 5}}), frameOf({{9.5, 5, 5}})});
-        const FrameBox box{cell, {!nonPeriodic, !nonPeriodic, !nonPeriodic}};
+        const JobBox box{cell, {!nonPeriodic, !nonPeriodic, !nonPeriodic}};
         std::vector<double> result = msdOverFrames(jump, {0}, box);
         EXPECT_NEAR(result[1], nonPeriodic ? 81 : 1, 1e-12);
     }
 
     FrameList one({frameOf({{1, 2, 3}})});
-    EXPECT_EQ(msdOverFrames(one, {0}, FrameBox{cell}), std::vector<double>{0});
+    EXPECT_EQ(msdOverFrames(one, {0}, JobBox{cell}), std::vector<double>{0});
 
     // A frame without the followed atom leaves it out instead of reading past
     // the frame.
     FrameList shrinking({frameOf({{1, 1, 1}, {2, 2, 2}}), frameOf({{3, 1, 1}}), frameOf({{3, 1, 1}, {2, 2, 4}})});
-    std::vector<double> partial = msdOverFrames(shrinking, {0, 1}, FrameBox{cell});
+    std::vector<double> partial = msdOverFrames(shrinking, {0, 1}, JobBox{cell});
     ASSERT_EQ(partial.size(), 3u);
     EXPECT_NEAR(partial[1], 4, 1e-12);
     EXPECT_NEAR(partial[2], 4, 1e-12);
@@ -112,7 +113,7 @@ TEST(MsdTest, FramesOfASuperCellJobFoldWithTheBox) {
     doc.cellVectorsFromParameters();
     doc.superCellN1 = doc.superCellN2 = doc.superCellN3 = 4;
     doc.boxA = doc.boxB = doc.boxC = 4;
-    const FrameBox box = jobBoxOf(doc);
+    const JobBox box = jobBoxOf(doc);
     EXPECT_EQ(box.vectors[0][0], 21.04);
     EXPECT_EQ(box.vectors[2][2], 21.04);
     const Vec3 drift{0.1, -0.05, 0.02};

@@ -18,28 +18,6 @@ using testsupport::writeFile;
 
 namespace {
 
-// A launcher that starts nothing and reports what the test says.
-struct FakeLauncher : ProcessLauncher {
-    bool startWorks = true;
-    std::string program, folder;
-    ProcessPoll next{true, -1, 0};
-    int closes = 0;
-
-    bool start(const std::string& p, const std::string& f, LaunchedProcess& process) override {
-        program = p;
-        folder = f;
-        if (!startWorks) return false;
-        process.pid = 4242;
-        process.stdinFd = 99;
-        return true;
-    }
-    ProcessPoll poll(int) override { return next; }
-    void closeInput(int& fd) override {
-        if (fd >= 0) ++closes;
-        fd = -1;
-    }
-};
-
 struct JobControlTest : ::testing::Test {
     TempDir program, job;
     FakeLauncher launcher;
@@ -342,4 +320,14 @@ TEST_F(JobControlTest, AJobWhoseWindowGoesIsForgottenAndFreesRun) {
     abandonJob(doc, jobRunning);
     EXPECT_EQ(jobRunning, 1);
     EXPECT_EQ(launcher.closes, 1);
+}
+
+// The monitor looks every 200 ms, but never so often that redrawing the
+// view would take more than a fifth of the window's time.
+TEST(JobMonitorPace, TheNextLookWaitsFourTimesTheLastRedraw) {
+    const struct {
+        double redrawSeconds;
+        int delayMs;
+    } cases[] = {{0, 200}, {0.01, 200}, {0.05, 200}, {0.1, 400}, {0.25, 1000}, {0.4, 1600}, {3, 2000}, {-1, 200}};
+    for (const auto& c : cases) EXPECT_EQ(nextPollDelayMs(c.redrawSeconds), c.delayMs) << c.redrawSeconds;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/document_data.h"
+#include "platform/engine_launcher.h"
 #include "tasks/run_job.h"
 
 // Answers the job writers' questions from a script and records what they
@@ -35,6 +36,28 @@ struct FakeJobUi : JobUi {
     bool askYesNo(const std::string& title, const std::string& text) override {
         questions.emplace_back(title, text);
         return answerYes;
+    }
+};
+
+// A launcher that starts nothing and reports what the test says.
+struct FakeLauncher : ProcessLauncher {
+    bool startWorks = true;
+    std::string program, folder;
+    ProcessPoll next{true, -1, 0};
+    int closes = 0;
+
+    bool start(const std::string& p, const std::string& f, LaunchedProcess& process) override {
+        program = p;
+        folder = f;
+        if (!startWorks) return false;
+        process.pid = 4242;
+        process.stdinFd = 99;
+        return true;
+    }
+    ProcessPoll poll(int) override { return next; }
+    void closeInput(int& fd) override {
+        if (fd >= 0) ++closes;
+        fd = -1;
     }
 };
 

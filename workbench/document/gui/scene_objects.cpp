@@ -63,6 +63,8 @@ private:
 // Below this many pixels across, a sphere is a point and a bond a line; a
 // bond shorter than that on the screen is hidden by its atoms' points.
 constexpr float SMALL_PIXELS = 3.0f;
+// A bond thinner than this many pixels is drawn as a line.
+constexpr float THIN_PIXELS = 1.5f;
 
 // The lighting the atoms and bonds are drawn with: the material's ambient
 // and diffuse colour is each vertex's colour; specular white, shininess 50.
@@ -83,7 +85,7 @@ void beginLitColours() {
 }
 
 // Unlit coloured points or lines from an interleaved array of three floats
-// and a colour per vertex (or from offsets into the bound buffer).
+// and a colour per vertex.
 void drawUnlit(GLenum mode, const void* vertices, const void* colours, GLsizei stride, GLsizei count,
                const GLuint* indices, GLsizei indexCount, GLenum shading = GL_FLAT) {
     glDisable(GL_LIGHTING);
@@ -206,75 +208,102 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
     glPopAttrib();
 }
 
-void BondBatch::fill(const std::vector<SceneSphere>& spheres, const std::vector<SceneBond>& described) {
-    bonds.clear();
-    std::vector<SceneVertex>().swap(lines_);
-    linesBuffered_ = false;
-    bonds.reserve(described.size());
-    for (const SceneBond& b : described) {
-        if (size_t(b.atom1) >= spheres.size() || size_t(b.atom2) >= spheres.size()) continue;
-        const SceneSphere &s1 = spheres[size_t(b.atom1)], &s2 = spheres[size_t(b.atom2)];
-        const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
-        Bond bond{s1.x, s1.y, s1.z, s2.x, s2.y, s2.z, b.length, b.radius, bare, 0, 0, 0, 0, b.color1, b.color2,
-                  b.atom1, b.atom2};
-        const BondRotation first = bondRotation(s1.x, s1.y, s1.z, s2.x, s2.y, s2.z);
-        const BondRotation second = bondRotation(s2.x, s2.y, s2.z, s1.x, s1.y, s1.z);
-        if (s1.x != s2.x || s1.y != s2.y) {
-            bond.angle1 = float(first.angle);
-            bond.angle2 = float(second.angle);
-            bond.axisX = float(first.axis[0]);
-            bond.axisY = float(first.axis[1]);
-        }
-        bonds.push_back(bond);
+void BondBatch::fill(const std::vector<SceneSphere>& spheres, std::vector<SceneBond>&& described,
+                     std::vector<SceneBondAcross>&& describedAcross) {
+    spheres_ = &spheres;
+    bonds = std::move(described);
+    across = std::move(describedAcross);
+    const size_t n = spheres.size();
+    std::erase_if(bonds, [n](const SceneBond& b) { return size_t(b.atom1) >= n || size_t(b.atom2) >= n; });
+    std::erase_if(across,
+                  [n](const SceneBondAcross& b) { return size_t(b.bond.atom1) >= n || size_t(b.bond.atom2) >= n; });
+    longestHalf_ = widest_ = longestBare_ = 0;
+    for (const SceneBond& b : bonds) {
+        longestHalf_ = std::max(longestHalf_, b.length);
+        widest_ = std::max(widest_, b.radius);
+        longestBare_ = std::max(longestBare_, 2.0f * b.length - spheres[size_t(b.atom1)].radius -
+                                                  spheres[size_t(b.atom2)].radius);
     }
+    std::vector<SceneVertex>().swap(endVertices_);
+    endsBuffered_ = allEndsBuffered_ = false;
 }
 
-// The thin bonds of the frame as lines. Where GL has buffer objects the
-// lines of all bonds are handed to it once, not on every frame.
+// The thin bonds of the frame as lines shaded from one end's colour to the
+// other's, drawn by the atoms' numbers: each atom is one vertex, however
+// many bonds it has. Where GL has buffer objects it is handed the atoms
+// (and every bond's ends, for frames that draw all bonds as lines) once
+// after each fill, not on every frame.
 void BondBatch::drawThin(SceneDrawing* scene) {
+    const std::vector<SceneSphere>& ends = *spheres_;
     const bool buffered = scene != nullptr && scene->hasBufferObjects();
-    if (lines_.empty() && !(buffered && linesBuffered_)) {
-        lines_.reserve(2 * bonds.size());
-        for (const Bond& b : bonds) {
-            lines_.push_back({b.x1, b.y1, b.z1, b.color1});
-            lines_.push_back({b.x2, b.y2, b.z2, b.color2});
+    if (endVertices_.size() != ends.size() && !(buffered && endsBuffered_)) {
+        // A half's colour is that of its atom (its type's, or the one bond colour).
+        std::vector<Color> colours(ends.size(), 0);
+        for (const SceneBond& b : bonds) {
+            colours[size_t(b.atom1)] = b.color1;
+            colours[size_t(b.atom2)] = b.color2;
         }
+        endVertices_.resize(ends.size());
+        for (size_t k = 0; k < ends.size(); ++k) endVertices_[k] = {ends[k].x, ends[k].y, ends[k].z, colours[k]};
     }
-    const void* vertices = lines_.data();
-    const void* colours = lines_.empty() ? nullptr : &lines_[0].color;
+    const bool all = thin_.size() == 2 * bonds.size();
+    const void* vertices = endVertices_.data();
+    const void* colours = endVertices_.empty() ? nullptr : &endVertices_[0].color;
+    const GLuint* indices = reinterpret_cast<const GLuint*>(thin_.data());
     if (buffered) {
-        if (lineBuffer_ == 0) glGenBuffers(1, &lineBuffer_);
-        glBindBuffer(GL_ARRAY_BUFFER, lineBuffer_);
-        if (!linesBuffered_) {
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(lines_.size() * sizeof(SceneVertex)), lines_.data(),
+        if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
+        glBindBuffer(GL_ARRAY_BUFFER, endBuffers_[0]);
+        if (!endsBuffered_) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(endVertices_.size() * sizeof(SceneVertex)), endVertices_.data(),
                          GL_STATIC_DRAW);
-            linesBuffered_ = true;
-            std::vector<SceneVertex>().swap(lines_);
+            std::vector<SceneVertex>().swap(endVertices_);
+            endsBuffered_ = true;
+            allEndsBuffered_ = false;
         }
         vertices = nullptr;  // offsets into the buffer
         colours = reinterpret_cast<const void*>(offsetof(SceneVertex, color));
+        if (all) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
+            if (!allEndsBuffered_) {
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(thin_.size() * sizeof(int32_t)), thin_.data(),
+                             GL_STATIC_DRAW);
+                allEndsBuffered_ = true;
+            }
+            indices = nullptr;
+        }
     }
     glLineWidth(1.0f);
-    const GLsizei count = GLsizei(2 * bonds.size());
-    const bool all = thin_.size() == size_t(count);
-    drawUnlit(GL_LINES, vertices, colours, sizeof(SceneVertex), count, all ? nullptr : thin_.data(),
-              GLsizei(thin_.size()), GL_SMOOTH);
-    if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_LIGHTING);
+    glShadeModel(GL_SMOOTH);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), vertices);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SceneVertex), colours);
+    glDrawElements(GL_LINES, GLsizei(thin_.size()), GL_UNSIGNED_INT, indices);  // null: the bound ends
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (buffered) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
 }
 
 // Each half's box is that of its cylinder standing upright at its atom, as
 // the view is fitted to it.
 void BondBatch::bounds(FXRangef& box) {
-    if (bonds.empty()) {
+    if (bonds.empty() && across.empty()) {
         box = FXRangef(0, 0, 0, 0, 0, 0);
         return;
     }
     box = FXRangef(FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX, FLT_MAX, -FLT_MAX);
-    for (const Bond& b : bonds)
-        for (const FXVec3f& start : {FXVec3f(b.x1, b.y1, b.z1), FXVec3f(b.x2, b.y2, b.z2)}) {
-            box.include(start.x - b.radius, start.y, start.z - b.radius);
-            box.include(start.x + b.radius, start.y + b.length, start.z + b.radius);
-        }
+    auto include = [&box](const SceneSphere& start, float length, float radius) {
+        box.include(start.x - radius, start.y, start.z - radius);
+        box.include(start.x + radius, start.y + length, start.z + radius);
+    };
+    for (const SceneBond& b : bonds)
+        for (int32_t atom : {b.atom1, b.atom2}) include(sphereOf(atom), b.length, b.radius);
+    for (const SceneBondAcross& a : across)
+        for (int32_t atom : {a.bond.atom1, a.bond.atom2}) include(sphereOf(atom), a.bond.length, a.bond.radius);
 }
 
 namespace {
@@ -292,26 +321,34 @@ constexpr size_t CORNERS_PER_DRAW = size_t(1) << 17;
 
 }  // namespace
 
-// One half as a unit cylinder's side (radius 1, z from 0 to 1, corner i at
-// (sin, cos) of 2 pi i / sides, as the quadric draws it), scaled to the
-// half, turned as GL turns it by the half's angle and axis, and moved to its
-// atom.
-void BondBatch::addHalf(const Bond& b, bool first, int sides, int stacks) {
-    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};  // columns: where x, y and z go
-    if (b.axisX != 0.0f || b.axisY != 0.0f) {
-        const float degrees = first ? b.angle1 : b.angle2;
-        const float norm = std::sqrt(b.axisX * b.axisX + b.axisY * b.axisY);
-        const float x = (first ? b.axisX : -b.axisX) / norm, y = (first ? b.axisY : -b.axisY) / norm;
+void BondBatch::halfFrame(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float m[3][3]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0f : 0.0f;
+    if (fromX != toX || fromY != toY) {
+        // The rotation of the bond as single precision angle and axis, as GL
+        // is handed it.
+        const BondRotation r = bondRotation(fromX, fromY, fromZ, toX, toY, toZ);
+        const float degrees = float(r.angle), axisX = float(r.axis[0]), axisY = float(r.axis[1]);
+        const float norm = std::sqrt(axisX * axisX + axisY * axisY);
+        const float x = axisX / norm, y = axisY / norm;
         const float radians = degrees * float(M_PI / 180.0), c = std::cos(radians), s = std::sin(radians);
         const float t = 1.0f - c;
         m[0][0] = x * x * t + c, m[0][1] = x * y * t, m[0][2] = -y * s;
         m[1][0] = x * y * t, m[1][1] = y * y * t + c, m[1][2] = x * s;
         m[2][0] = y * s, m[2][1] = -x * s, m[2][2] = c;
-    } else if (first ? b.z1 > b.z2 : b.z2 > b.z1) {
+    } else if (fromZ > toZ) {
         m[1][1] = m[2][2] = -1;  // half a turn about x: along -z
     }
-    const float x0 = first ? b.x1 : b.x2, y0 = first ? b.y1 : b.y2, z0 = first ? b.z1 : b.z2;
-    const Color color = first ? b.color1 : b.color2;
+}
+
+// One half as a unit cylinder's side (radius 1, z from 0 to 1, corner i at
+// (sin, cos) of 2 pi i / sides, as the quadric draws it), scaled to the
+// half, turned as GL turns it onto the bond, and moved to its atom.
+void BondBatch::addHalf(const SceneSphere& from, float toX, float toY, float toZ, float length, float radius,
+                        Color color, int sides, int stacks) {
+    float m[3][3];  // columns: where x, y and z go
+    halfFrame(from.x, from.y, from.z, toX, toY, toZ, m);
+    const float x0 = from.x, y0 = from.y, z0 = from.z;
     const FXuint base = FXuint(corners_.size());
     if (circles_.size() <= size_t(sides)) circles_.resize(size_t(sides) + 1);
     std::vector<float>& circle = circles_[size_t(sides)];
@@ -320,13 +357,13 @@ void BondBatch::addHalf(const Bond& b, bool first, int sides, int stacks) {
         circle.insert(circle.end(), {float(std::sin(angle)), float(std::cos(angle))});
     }
     for (int j = 0; j <= stacks; ++j) {
-        const float along = b.length * float(j) / float(stacks);
+        const float along = length * float(j) / float(stacks);
         for (int i = 0; i < sides; ++i) {
             const float sine = circle[size_t(2 * i)], cosine = circle[size_t(2 * i + 1)];
             const float nx = sine * m[0][0] + cosine * m[1][0], ny = sine * m[0][1] + cosine * m[1][1],
                         nz = sine * m[0][2] + cosine * m[1][2];
-            corners_.push_back({x0 + b.radius * nx + along * m[2][0], y0 + b.radius * ny + along * m[2][1],
-                                z0 + b.radius * nz + along * m[2][2], nx, ny, nz, color});
+            corners_.push_back({x0 + radius * nx + along * m[2][0], y0 + radius * ny + along * m[2][1],
+                                z0 + radius * nz + along * m[2][2], nx, ny, nz, color});
         }
     }
     for (int j = 0; j < stacks; ++j)
@@ -354,42 +391,103 @@ void BondBatch::drawCylinders() {
     triangles_.clear();
 }
 
+BondBatch::Shown BondBatch::classify(float perUnit, float halfLength, float radius, float bare, int& sides,
+                                     int& stacks) {
+    if (perUnit > 0.0f && 2.0f * halfLength * perUnit < SMALL_PIXELS) return Shown::Hidden;
+    if (perUnit > 0.0f && 2.0f * radius * perUnit < THIN_PIXELS)
+        return bare * perUnit < SMALL_PIXELS ? Shown::Hidden : Shown::Line;
+    // Close to the eye (or behind it) a cylinder keeps all its sides.
+    sides = perUnit > 0.0f ? cylinderSides(2.0f * radius * perUnit, slices) : slices;
+    stacks = sides == slices ? slices : 1;  // lit alike along a thin one
+    return Shown::Cylinder;
+}
+
 void BondBatch::draw(FXGLViewer* viewer) {
-    if (bonds.empty() || viewer->doesTurbo()) return;
+    if ((bonds.empty() && across.empty()) || viewer->doesTurbo()) return;
     SceneDrawing* scene = SceneDrawing::of(viewer);
     if (scene == nullptr || SceneDrawing::picking()) return;
     const ScreenScale screen;
-    thin_.clear();
+    thin_.clearKeepingRoom();
     drawn = {};
     beginLitColours();
-    for (FXuint k = 0; k < bonds.size(); ++k) {
-        const Bond& b = bonds[k];
-        const float perUnit = screen.at(0.5f * (b.x1 + b.x2), 0.5f * (b.y1 + b.y2), 0.5f * (b.z1 + b.z2));
-        if (perUnit > 0.0f && 2.0f * b.length * perUnit < SMALL_PIXELS) {
-            ++drawn.hidden;
-            continue;
-        }
-        if (perUnit > 0.0f && 2.0f * b.radius * perUnit < 1.5f) {
-            if (b.bare * perUnit < SMALL_PIXELS) {
-                ++drawn.hidden;
-                continue;
-            }
-            thin_.push_back(2 * k);
-            thin_.push_back(2 * k + 1);
-            ++drawn.lines;
-            continue;
-        }
+    auto count = [this](Shown shown, int sides) {
+        if (shown == Shown::Hidden) ++drawn.hidden;
+        if (shown == Shown::Line) ++drawn.lines;
+        if (shown != Shown::Cylinder) return;
         ++drawn.cylinders;
-        // Close to the eye (or behind it) a cylinder keeps all its sides.
-        const int sides = perUnit > 0.0f ? cylinderSides(2.0f * b.radius * perUnit, slices) : slices;
-        const int stacks = sides == slices ? slices : 1;  // lit alike along a thin one
         if (sides < slices) ++drawn.coarse;
-        addHalf(b, true, sides, stacks);
-        addHalf(b, false, sides, stacks);
-        if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
+    };
+    // A crystal of millions of atoms seen whole: when even the longest bond
+    // at the nearest atom is shorter than a few pixels, or even the widest
+    // is a line and the longest shows less than a few pixels between its
+    // atoms, every bond is hidden, which a look at the atoms tells without
+    // one at each bond. (A bond's middle is never nearer than both its
+    // atoms.)
+    bool allHidden = !bonds.empty();
+    float nearest = 0;
+    for (const SceneSphere& s : *spheres_) {
+        const float perUnit = screen.at(s.x, s.y, s.z);
+        if (!(perUnit > 0.0f)) {
+            allHidden = false;
+            break;
+        }
+        nearest = std::max(nearest, perUnit);
+    }
+    const bool covered = 2.0f * widest_ * nearest < THIN_PIXELS && longestBare_ * nearest < SMALL_PIXELS;
+    if (allHidden && (2.0f * longestHalf_ * nearest < SMALL_PIXELS || covered)) {
+        drawn.hidden = bonds.size();
+    } else {
+        allHidden = false;
+    }
+    for (FXuint k = 0; !allHidden && k < bonds.size(); ++k) {
+        const SceneBond& b = bonds[k];
+        const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
+        const float perUnit = screen.at(0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z));
+        const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
+        int sides = 0, stacks = 0;
+        const Shown shown = classify(perUnit, b.length, b.radius, bare, sides, stacks);
+        count(shown, sides);
+        if (shown == Shown::Line) {
+            if (thin_.capacity() < 2 * bonds.size()) thin_.reserve(uint32_t(2 * bonds.size()));
+            thin_.setAtGrow(thin_.size(), b.atom1);
+            thin_.setAtGrow(thin_.size(), b.atom2);
+        } else if (shown == Shown::Cylinder) {
+            addHalf(s1, s2.x, s2.y, s2.z, b.length, b.radius, b.color1, sides, stacks);
+            addHalf(s2, s1.x, s1.y, s1.z, b.length, b.radius, b.color2, sides, stacks);
+            if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
+        }
+    }
+    // A bond across the box: each atom's half on its own, towards the
+    // nearest image of the other; thin ones as lines of their atom's colour.
+    std::vector<SceneVertex> acrossLines;
+    for (const SceneBondAcross& a : across) {
+        const SceneBond& b = a.bond;
+        const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
+        const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
+        for (int half = 0; half < 2; ++half) {
+            const SceneSphere& from = half == 0 ? s1 : s2;
+            const float sign = half == 0 ? 1.0f : -1.0f;
+            const float toX = from.x + sign * a.dx, toY = from.y + sign * a.dy, toZ = from.z + sign * a.dz;
+            const float midX = 0.5f * (from.x + toX), midY = 0.5f * (from.y + toY), midZ = 0.5f * (from.z + toZ);
+            const Color color = half == 0 ? b.color1 : b.color2;
+            int sides = 0, stacks = 0;
+            const Shown shown = classify(screen.at(midX, midY, midZ), b.length, b.radius, bare, sides, stacks);
+            count(shown, sides);
+            if (shown == Shown::Line) {
+                acrossLines.push_back({from.x, from.y, from.z, color});
+                acrossLines.push_back({midX, midY, midZ, color});
+            } else if (shown == Shown::Cylinder) {
+                addHalf(from, toX, toY, toZ, b.length, b.radius, color, sides, stacks);
+            }
+        }
     }
     drawCylinders();
-    if (!thin_.empty()) drawThin(scene);
+    if (thin_.size() > 0) drawThin(scene);
+    if (!acrossLines.empty()) {
+        glLineWidth(1.0f);
+        drawUnlit(GL_LINES, &acrossLines[0].x, &acrossLines[0].color, sizeof(SceneVertex),
+                  GLsizei(acrossLines.size()), nullptr, 0);
+    }
     glPopAttrib();
 }
 

@@ -73,38 +73,43 @@ private:
 };
 
 // Every bond of a document in one object: its two halves are cylinders from
-// each atom's centre half-way to the other, turned onto the bond by a
-// rotation worked out when the batch is filled, and drawn together from
-// vertex arrays. A cylinder has `slices` sides where it is wide enough on the
-// screen for facets to show and fewer where it is a few pixels across.
-// Bonds shorter than a few pixels on the screen are left out, those thinner
-// than two drawn as lines, unless what a line shows between its atoms'
-// spheres is shorter than a few pixels (a crystal seen whole: the atoms
-// cover it).
+// each atom's centre half-way to the other, drawn together from vertex
+// arrays. The bonds are the description's, between the spheres of the atom
+// batch (sphere k is atom k), and read their ends from there; how a half
+// turns onto its bond is worked out only for the halves a frame draws as
+// cylinders, so filling the batch costs nothing per bond. A cylinder has
+// `slices` sides where it is wide enough on the screen for facets to show
+// and fewer where it is a few pixels across. Bonds shorter than a few pixels
+// on the screen are left out, those thinner than two drawn as lines, unless
+// what a line shows between its atoms' spheres is shorter than a few pixels
+// (a crystal seen whole: the atoms cover it).
 class BondBatch : public FX::FXGLObject {
     FXDECLARE(BondBatch)
 public:
-    struct Bond {
-        float x1, y1, z1, x2, y2, z2;  // the atoms' centres
-        float length, radius;          // of each half
-        float bare;                    // of the bond outside its atoms' spheres
-        float angle1, angle2;          // degrees about (axisX, axisY, 0), the second half the other way
-        float axisX, axisY;            // both 0 for a bond along z
-        Color color1, color2;
-        int32_t atom1, atom2;
-    };
     BondBatch() {}
-    // The bonds of a description between the spheres of the atom batch,
-    // which then shows every atom (sphere k is atom k).
-    void fill(const std::vector<SceneSphere>& spheres, const std::vector<SceneBond>& bonds);
+    // Takes over the bonds of a description between the spheres, which then
+    // show every atom and stay where they are while the batch lives (the
+    // atom batch's). Bonds whose atoms have no sphere are dropped.
+    void fill(const std::vector<SceneSphere>& spheres, std::vector<SceneBond>&& described,
+              std::vector<SceneBondAcross>&& describedAcross = {});
     virtual void bounds(FX::FXRangef& box) override;
     virtual void draw(FX::FXGLViewer* viewer) override;
     virtual void hit(FX::FXGLViewer*) override {}
     virtual FX::FXbool canDrag() const override { return FALSE; }
     virtual FX::FXbool canDelete() const override { return FALSE; }
 
+    // The ends of the bonds: their atoms' spheres.
+    const std::vector<SceneSphere>* endSpheres() const { return spheres_; }
+    const SceneSphere& sphereOf(int32_t atom) const { return (*spheres_)[size_t(atom)]; }
+
+    // Where a unit cylinder standing on the origin along +z goes when it is
+    // turned, as GL turns it by the bond's rotation, onto the direction from
+    // `from` to `to`: the columns are the images of x, y and z.
+    static void halfFrame(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float frame[3][3]);
+
     FX::FXint slices = 12;
-    std::vector<Bond> bonds;
+    std::vector<SceneBond> bonds;
+    std::vector<SceneBondAcross> across;  // each atom's half towards the other's nearest image
     struct Drawn {
         size_t cylinders = 0, lines = 0, hidden = 0;
         size_t coarse = 0;  // of the cylinders, those with fewer sides than `slices`
@@ -116,20 +121,30 @@ private:
         float x, y, z, nx, ny, nz;
         Color color;
     };
-    void addHalf(const Bond& b, bool first, int sides, int stacks);
+    // One half: from `from` towards `to`, `length` long.
+    void addHalf(const SceneSphere& from, float toX, float toY, float toZ, float length, float radius, Color color,
+                 int sides, int stacks);
     void drawCylinders();
     void drawThin(SceneDrawing* scene);
+    // How the frame shows one bond (or one half of a bond across the box)
+    // whose middle is at `perUnit` pixels per unit: hidden, as a line or as
+    // a cylinder with so many sides (0 for the first two).
+    enum class Shown { Hidden, Line, Cylinder };
+    Shown classify(float perUnit, float halfLength, float radius, float bare, int& sides, int& stacks);
+
+    const std::vector<SceneSphere>* spheres_ = nullptr;
+    float longestHalf_ = 0, widest_ = 0, longestBare_ = 0;  // of `bonds`
     // The sides of the cylinders gathered for the next draw call.
     std::vector<Corner> corners_;
     std::vector<FX::FXuint> triangles_;
     std::vector<std::vector<float>> circles_;  // by number of sides: sine and cosine of each corner
-    // Each bond as a line shaded from one atom's colour to the other's,
-    // made when a frame first needs them and kept by GL where it can; and
-    // the ends of the thin bonds of a frame.
-    std::vector<SceneVertex> lines_;
-    FX::FXuint lineBuffer_ = 0;  // of the viewer's context, which goes with it
-    bool linesBuffered_ = false;
-    std::vector<FX::FXuint> thin_;
+    // The ends (atom numbers) of the thin bonds of a frame; each atom's place
+    // with the colour of the bonds' halves there, made when a frame first
+    // needs them and kept by GL where it can, with the ends of all bonds.
+    IntArray thin_;
+    std::vector<SceneVertex> endVertices_;
+    FX::FXuint endBuffers_[2] = {0, 0};  // of the viewer's context, which goes with it
+    bool endsBuffered_ = false, allEndsBuffered_ = false;
 };
 
 class GLLine : public FX::FXGLLine {

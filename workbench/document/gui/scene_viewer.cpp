@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "document/gui/long_work.h"
 #include "document/scene.h"
 
 using namespace FX;
@@ -203,8 +205,6 @@ void forEachBatch(FXGLObject* node, Visit&& visit) {
     }
 }
 
-bool sameSpot(const SceneSphere& s, float x, float y, float z) { return s.x == x && s.y == y && s.z == z; }
-
 }  // namespace
 
 // Each atom is projected once; a bond half is measured only when the
@@ -240,12 +240,12 @@ void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
             }
         }
     }
-    for (const BondBatch* batch : bondBatches)
-        for (const BondBatch::Bond& b : batch->bonds) {
-            // The atoms' places stand for the bond's ends while they are the same.
-            if (size_t(b.atom1) < screen.size() && size_t(b.atom2) < screen.size() &&
-                sameSpot(atoms->spheres[size_t(b.atom1)], b.x1, b.y1, b.z1) &&
-                sameSpot(atoms->spheres[size_t(b.atom2)], b.x2, b.y2, b.z2)) {
+    for (const BondBatch* batch : bondBatches) {
+        // The atoms' places on the screen stand for the bonds' ends.
+        const bool projected = atoms != nullptr && batch->endSpheres() == &atoms->spheres;
+        for (const SceneBond& b : batch->bonds) {
+            const SceneSphere &s1 = batch->sphereOf(b.atom1), &s2 = batch->sphereOf(b.atom2);
+            if (projected && size_t(b.atom1) < screen.size() && size_t(b.atom2) < screen.size()) {
                 const OnScreen &p1 = screen[size_t(b.atom1)], &p2 = screen[size_t(b.atom2)];
                 if (p1.shown && p2.shown) {
                     const float reach = float(b.radius * pixelsPerUnit(std::max(p1.z, p2.z))) + 1.0f;
@@ -254,12 +254,23 @@ void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
                         continue;
                 }
             }
-            const FXVec3f first(b.x1, b.y1, b.z1), second(b.x2, b.y2, b.z2);
+            const FXVec3f first(s1.x, s1.y, s1.z), second(s2.x, s2.y, s2.z);
             if (halfReaches(first, second, b.length, b.radius, r, depth))
                 visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
             if (halfReaches(second, first, b.length, b.radius, r, depth))
                 visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
         }
+        // Across the job's box each atom's half points at the other's image.
+        for (const SceneBondAcross& a : batch->across) {
+            const SceneBond& b = a.bond;
+            const SceneSphere &s1 = batch->sphereOf(b.atom1), &s2 = batch->sphereOf(b.atom2);
+            const FXVec3f first(s1.x, s1.y, s1.z), second(s2.x, s2.y, s2.z), d(a.dx, a.dy, a.dz);
+            if (halfReaches(first, first + d, b.length, b.radius, r, depth))
+                visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
+            if (halfReaches(second, second - d, b.length, b.radius, r, depth))
+                visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
+        }
+    }
 }
 
 FXGLObject* SceneViewer::pick(FXint x, FXint y) {
@@ -302,12 +313,36 @@ FXString SceneViewer::tipOf(const ScenePick& hit) const {
 }
 
 long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
+    // The status line's repaint below may ask for this view's: the frame
+    // being drawn covers it.
+    if (painting_) return 1;
     ++paints_;  // what is under the pointer may have changed
     // Set, each frame is told on standard error (how many a benchmark's
     // launch draws).
     static const bool logFrames = std::getenv("TAVREL_FRAMES") != nullptr;
     if (logFrames) std::fprintf(stderr, "frame %u %dx%d\n", paints_, getWidth(), getHeight());
-    return FXGLViewer::onPaint(sender, sel, ptr);
+    // A view that took more than half a second to draw (a million atoms
+    // with their bonds) is drawn again under the busy cursor, with the
+    // status line saying so.
+    painting_ = true;
+    struct Painting {
+        bool& flag;
+        ~Painting() { flag = false; }
+    } painting{painting_};
+    long handled = 0;
+    auto draw = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        handled = FXGLViewer::onPaint(sender, sel, ptr);
+        lastPaintSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    if (lastPaintSeconds_ > SLOW_PAINT_SECONDS)
+        runLongWork(this, "Drawing the view...", [&](WorkProgress&) {
+            draw();
+            return true;
+        });
+    else
+        draw();
+    return handled;
 }
 
 // The tip of the object under the resting pointer. The toolkit asks for it

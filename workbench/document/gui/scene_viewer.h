@@ -41,8 +41,10 @@ public:
     // when none.
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
 
-    // How many frames the view has drawn.
+    // How many frames the view has drawn, and how long the last one took
+    // (seconds).
     FX::FXuint paintCount() const { return paints_; }
+    double lastPaintSeconds() const { return lastPaintSeconds_; }
 
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
     long onQueryTip(FX::FXObject*, FX::FXSelector, void*);
@@ -68,7 +70,10 @@ private:
     // Pixels per unit of length at eye z.
     double pixelsPerUnit(double eyeZ) const;
 
+    static constexpr double SLOW_PAINT_SECONDS = 0.5;
     FX::FXuint paints_ = 0;
+    double lastPaintSeconds_ = 0;
+    bool painting_ = false;
     struct ToolTip {
         bool valid = false;
         FX::FXint x = 0, y = 0;

@@ -354,7 +354,7 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomSelected[uint32_t(i)] != 0) atoms.push_back(i);
     // The frames are the job's snapshots: they move in its periodic box.
-    const FrameBox box = jobBoxOf(doc);
+    const JobBox box = jobBoxOf(doc);
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(window.commands, "kyqtemp_msd.tmp");
     if (!copy.saved()) return 1;

@@ -98,15 +98,24 @@ void GLChild::rebuildScene() {
     light.cutoff = 180;
     viewer->setLight(light);
 
-    SceneDescription scene = describeScene(doc, sceneOptions());
+    // The new scene is described into the lists of the old one: a large
+    // structure's rebuild writes into memory already in use instead of
+    // taking fresh pages from the system.
+    SceneDescription scene;
+    scene.spheres.swap(atomBatch->spheres);
+    scene.bonds.swap(bondBatch->bonds);
+    scene.bondsAcross.swap(bondBatch->across);
+    describeScene(doc, sceneOptions(), scene);
     atomBatch->style = scene.sphereStyle;
     atomBatch->lineWidth = scene.lineWidth;
     atomBatch->pointSize = scene.pointSize;
     atomBatch->slices = scene.slices;
     atomBatch->spheres = std::move(scene.spheres);
-    atomBatch->spheres.shrink_to_fit();
+    // Room far beyond a much smaller structure goes back.
+    if (atomBatch->spheres.capacity() > 2 * atomBatch->spheres.size() + 4096) atomBatch->spheres.shrink_to_fit();
+    if (scene.bonds.capacity() > 2 * scene.bonds.size() + 4096) scene.bonds.shrink_to_fit();
     bondBatch->slices = scene.slices;
-    bondBatch->fill(atomBatch->spheres, scene.bonds);
+    bondBatch->fill(atomBatch->spheres, std::move(scene.bonds), std::move(scene.bondsAcross));
     if (doc.cellBoxMode != 0 && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
     viewer->update();
     writeCounters();

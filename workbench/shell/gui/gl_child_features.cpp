@@ -59,13 +59,14 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onCmdDisplaySettings),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onUpdDisplaySettings),
     // The rest of the document's commands, the viewer's picks and the
-    // features' timers, after the rows above
+    // features' timers and chores, after the rows above
     FXMAPFUNCS(SEL_COMMAND, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
     FXMAPFUNCS(SEL_CHANGED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
     FXMAPFUNCS(SEL_UPDATE, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
     FXMAPFUNCS(SEL_SELECTED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
     FXMAPFUNCS(SEL_LASSOED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
     FXMAPFUNCS(SEL_TIMEOUT, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_CHORE, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
 };
 // clang-format on
 

@@ -3,6 +3,8 @@
 // side (gl_child_host.cpp).
 #include "shell/gui/gl_child.h"
 
+#include "document/gui/long_work.h"
+
 using namespace FX;
 
 namespace {
@@ -59,15 +61,23 @@ long GLChild::onCmdClose(FXObject*, FXSelector, void*) {
 
 long GLChild::onUpdClose(FXObject* sender, FXSelector, void*) { return enableSender(sender, commands.canClose()); }
 
+// A large structure's snapshot takes a moment to write and read back: the
+// busy cursor and the status line say so meanwhile.
 long GLChild::onCmdUndo(FXObject*, FXSelector, void*) {
-    undoHistory.undo();
+    runLongWork(this, "Undoing the last change...", [this](WorkProgress&) {
+        undoHistory.undo();
+        return true;
+    });
     return 1;
 }
 
 long GLChild::onUpdUndo(FXObject* sender, FXSelector, void*) { return enableSender(sender, undoHistory.canUndo()); }
 
 long GLChild::onCmdRedo(FXObject*, FXSelector, void*) {
-    undoHistory.redo();
+    runLongWork(this, "Redoing the change...", [this](WorkProgress&) {
+        undoHistory.redo();
+        return true;
+    });
     return 1;
 }
 

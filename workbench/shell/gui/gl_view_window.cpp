@@ -172,9 +172,12 @@ void GLViewWindow::buildStatusBar() {
     new FXButton(statusBar, "\tTavrel.", programIcon, nullptr, 0, BUTTON_TOOLBAR | LAYOUT_RIGHT | LAYOUT_CENTER_Y);
     const FXuint fieldOptions =
         JUSTIFY_RIGHT | FRAME_SUNKEN | FRAME_THICK | LAYOUT_RIGHT | LAYOUT_CENTER_Y;
-    FXTextField* atomCount = new FXTextField(statusBar, 6, nullptr, 0, fieldOptions);
+    // Wide enough for every digit of any atom count (ten: the counts are
+    // 32-bit), so that a million atoms do not read as "000000".
+    const FXint countColumns = 10;
+    FXTextField* atomCount = new FXTextField(statusBar, countColumns, nullptr, 0, fieldOptions);
     new FXLabel(statusBar, "Num:", nullptr, LAYOUT_RIGHT | LAYOUT_CENTER_Y);
-    FXTextField* selectedCount = new FXTextField(statusBar, 6, nullptr, 0, fieldOptions);
+    FXTextField* selectedCount = new FXTextField(statusBar, countColumns, nullptr, 0, fieldOptions);
     new FXLabel(statusBar, "Sel:", nullptr, LAYOUT_RIGHT | LAYOUT_CENTER_Y);
     for (FXTextField* field : {atomCount, selectedCount}) {
         field->setText("0");

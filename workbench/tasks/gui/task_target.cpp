@@ -5,8 +5,11 @@
 // FOX-free job functions and show what they report.
 #include "tasks/gui/task_target.h"
 
+#include <chrono>
+
 #include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
+#include "document/gui/scene_viewer.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
@@ -35,6 +38,7 @@ FXDEFMAP(TaskTarget) TaskCommandsMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_RESET, TaskTarget::onCmdReset),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_RESET, TaskTarget::onUpdReset),
     FXMAPFUNC(SEL_TIMEOUT, TaskTarget::ID_JOB_POLL, TaskTarget::onTimeoutJobPoll),
+    FXMAPFUNC(SEL_CHORE, TaskTarget::ID_LIVE_VIEW, TaskTarget::onChoreLiveView),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_HARD_SPHERES, TaskTarget::onCmdHardSpheres),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_HARD_SPHERES, TaskTarget::onUpdAtomsPresent),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDUCED_UNITS, TaskTarget::onCmdReducedUnits),
@@ -108,6 +112,7 @@ void TaskTarget::startEngine() {
     }
     // Running from its start, not only from the monitor's first tick.
     jobRunningFlag() = 1;
+    liveRebuildSeconds_ = 0;
     getApp()->addTimeout(&window, ID_JOB_POLL, JOB_POLL_MS);
 }
 
@@ -137,24 +142,65 @@ long TaskTarget::onUpdRun(FXObject* sender, FXSelector, void*) {
     return enableIf(sender, runEnabled(doc, jobRunning()));
 }
 
+// The monitor reads the progress file on its timer and leaves the redraw of
+// the view to the toolkit's idle moments: a click on a menu, a key or a
+// repaint waiting goes first, records that come faster than the view is
+// drawn are shown once (the latest), and the next tick waits in proportion
+// to what the last redraw cost.
 long TaskTarget::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
+    const int32_t recordsBefore = doc.liveCount;
     const PollResult result = pollJob(doc, jobRunningFlag());
     if (result.status == PollStatus::Updated) {
         window.updateLiveGraphs();
-        rebuildScene();
+        liveViewStale_ = true;
     }
+    if (liveViewStale_ && result.rearm()) scheduleLiveView();
     // The toolkit updates what its menus and buttons offer only in idle
-    // moments, which a view slower to draw than the poll period never
-    // leaves it: the live graphs must open while the job runs, and Run come
-    // back when it ends.
-    if (result.status == PollStatus::Updated || result.status == PollStatus::Ended) getApp()->forceRefresh();
-    if (result.rearm()) getApp()->addTimeout(&window, ID_JOB_POLL, JOB_POLL_MS);
+    // moments, which a view slower to draw than the poll period may not
+    // leave it: the live graphs must open once the job has a record, and
+    // Run come back when it ends.
+    if ((recordsBefore == 0 && doc.liveCount > 0) || result.status == PollStatus::Ended) getApp()->forceRefresh();
+    if (result.rearm()) {
+        const SceneViewer* viewer = window.getViewer();
+        const double redraw = liveRebuildSeconds_ + (viewer != nullptr ? viewer->lastPaintSeconds() : 0.0);
+        getApp()->addTimeout(&window, ID_JOB_POLL, FXuint(nextPollDelayMs(redraw)));
+    }
     if (result.status == PollStatus::Ended) {
         // The view shows the document's own structure again.
+        getApp()->removeChore(&window, ID_LIVE_VIEW);
+        liveViewStale_ = false;
         rebuildScene();
         showMessage(result.failed ? MessageIcon::Error : MessageIcon::Information, result.title, result.message);
     }
     return 1;
+}
+
+void TaskTarget::scheduleLiveView() {
+    // A redraw asked for at the last tick that has not run yet: the window
+    // had no idle moment since (a view that is always being repainted), so
+    // the view follows at the pace of the ticks.
+    if (getApp()->hasChore(&window, ID_LIVE_VIEW)) {
+        getApp()->removeChore(&window, ID_LIVE_VIEW);
+        showLiveView();
+        return;
+    }
+    getApp()->addChore(&window, ID_LIVE_VIEW);
+}
+
+long TaskTarget::onChoreLiveView(FXObject*, FXSelector, void*) {
+    // A menu that is open keeps the view as it is: its clicks come first; the
+    // next tick asks again.
+    if (getApp()->getPopupWindow() != nullptr) return 1;
+    showLiveView();
+    return 1;
+}
+
+void TaskTarget::showLiveView() {
+    if (!liveViewStale_) return;
+    const auto start = std::chrono::steady_clock::now();
+    rebuildScene();
+    liveRebuildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    liveViewStale_ = false;
 }
 
 long TaskTarget::onCmdReset(FXObject*, FXSelector, void*) {
@@ -180,6 +226,7 @@ long TaskTarget::onUpdReset(FXObject* sender, FXSelector, void*) { return enable
 
 void TaskTarget::destroyTaskWindows() {
     getApp()->removeTimeout(&window, ID_JOB_POLL);
+    getApp()->removeChore(&window, ID_LIVE_VIEW);
     // Nobody watches the engine once its window is gone: Run must not stay
     // disabled in the other documents.
     if (doc.engineProcess.pid != 0) abandonJob(doc, jobRunningFlag());

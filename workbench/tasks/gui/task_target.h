@@ -17,7 +17,10 @@ public:
     // The job monitor's timer: one-shot, re-armed by each tick that wants
     // another one.
     static constexpr FX::FXuint ID_JOB_POLL = 163;
-    static constexpr FX::FXuint JOB_POLL_MS = 200;
+    // The monitor's redraw of the view with a new progress record: a chore
+    // (the same number, another kind of message), which the toolkit runs
+    // once the events and repaints that wait are done.
+    static constexpr FX::FXuint ID_LIVE_VIEW = ID_JOB_POLL;
     // The scan dialog's OK, after it stored the grid: writes the scan job
     // and starts it.
     enum { ID_START_SCAN = 1 };
@@ -27,6 +30,7 @@ public:
     long onCmdReset(FX::FXObject*, FX::FXSelector, void*);
     long onUpdReset(FX::FXObject*, FX::FXSelector, void*);
     long onTimeoutJobPoll(FX::FXObject*, FX::FXSelector, void*);
+    long onChoreLiveView(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHardSpheres(FX::FXObject*, FX::FXSelector, void*);
     long onCmdReducedUnits(FX::FXObject*, FX::FXSelector, void*);
     long onCmdCalcConductivity(FX::FXObject*, FX::FXSelector, void*);
@@ -53,4 +57,12 @@ public:
 
     ScanSurfaceDialog* scanSurfaceDialog = nullptr;    // the latest scan dialog
     DialogConductivity* conductivityDialog = nullptr;  // the latest conductivity dialog
+
+private:
+    // The view shows the job's latest record: at the next idle moment, or
+    // now when the window has had none since the last tick.
+    void scheduleLiveView();
+    void showLiveView();
+    bool liveViewStale_ = false;      // a record not shown yet
+    double liveRebuildSeconds_ = 0;  // of the last redraw's scene
 };

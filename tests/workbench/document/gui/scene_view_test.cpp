@@ -3,15 +3,20 @@
 #include <FXPNGImage.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "document/bonds.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "support/fox_harness.h"
@@ -129,7 +134,7 @@ TEST_F(SceneView, RebuildFillsTheGroupsFromTheDocument) {
     EXPECT_EQ(harness->selectedCountField()->getText(), "1");
 
     ASSERT_EQ(child->bondBatch->bonds.size(), 1u);
-    const BondBatch::Bond& bond = child->bondBatch->bonds[0];
+    const SceneBond& bond = child->bondBatch->bonds[0];
     EXPECT_EQ(bond.atom1, 0);
     EXPECT_EQ(bond.atom2, 1);
     EXPECT_FLOAT_EQ(bond.radius, 0.15f);
@@ -402,6 +407,96 @@ TEST_F(SceneView, ToolTipIsPickedOncePerPointerPosition) {
     delete tip;
 }
 
+// While the view follows a job its atoms stand where the engine put them,
+// inside its periodic box: a bond whose atom crossed a face is drawn as two
+// halves, each from its atom towards the other's nearest image, and nothing
+// is drawn across the box; its tip gives the nearest images' distance.
+TEST_F(SceneView, ABondAcrossTheJobsBoxIsDrawnAtItsNearestImages) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", SI_COLOR, 0.5);
+    addAtom(d, 0.1, 5, 5, si);
+    addAtom(d, 2.0, 5, 5, si);
+    d.cellA = d.cellB = d.cellC = 10;
+    d.cellVectorsFromParameters();
+    buildBondsByDistance(d);
+    ASSERT_EQ(d.bondCount, 1);
+    d.autoBonds = 0;
+    child->createViewer();
+    show();
+    d.livePositions = {9.9, 5, 5, 2.0, 5, 5};  // the job's record: atom 0 went through the face
+    child->rebuildScene();
+    child->fitView();
+    testsupport::processEvents();
+    EXPECT_TRUE(child->bondBatch->bonds.empty());
+    ASSERT_EQ(child->bondBatch->across.size(), 1u);
+    EXPECT_FLOAT_EQ(child->atomBatch->spheres[0].x, 9.9f);
+    EXPECT_EQ(d.atomX[0], 0.1);  // the document keeps its own structure
+
+    SceneViewer* viewer = child->getViewer();
+    auto picked = [&](float x) {
+        int sx = 0, sy = 0;
+        project(x, 5, 5, sx, sy);
+        FXGLObject* hit = viewer->pick(sx, sy);
+        return hit != nullptr ? *static_cast<ScenePick*>(hit) : ScenePick();
+    };
+    for (float x : {1.3f, 10.6f}) {  // atom 1's half, and atom 0's beyond the face
+        const ScenePick half = picked(x);
+        ASSERT_TRUE(half.isBond()) << x;
+        EXPECT_EQ(half.atom, x < 5 ? 1 : 0);
+        FXToolTip* tip = new FXToolTip(viewer->getApp(), 0);
+        tip->create();
+        int sx = 0, sy = 0;
+        project(x, 5, 5, sx, sy);
+        viewer->setCursorPosition(sx, sy);
+        testsupport::processEvents();
+        viewer->handle(viewer, FXSEL(SEL_TIMEOUT, FXGLViewer::ID_TIPTIMER), nullptr);
+        ASSERT_EQ(viewer->handle(tip, FXSEL(SEL_QUERY_TIP, 0), nullptr), 1);
+        EXPECT_EQ(tip->getText(), "length=2.1");
+        delete tip;
+    }
+    EXPECT_EQ(picked(6.0f).atom, -1);  // nothing across the box
+
+    // The job gone, its own structure is shown with its bond.
+    d.livePositions.clear();
+    child->rebuildScene();
+    EXPECT_EQ(child->bondBatch->bonds.size(), 1u);
+    EXPECT_TRUE(child->bondBatch->across.empty());
+}
+
+// A frame that took more than half a second (a million atoms with their
+// bonds) is followed by frames drawn under the busy cursor with the status
+// line saying so, until one is quick again. (Under load any frame may be
+// slow: each is checked against the one before.)
+TEST_F(SceneView, AFrameAfterASlowOneIsDrawnUnderTheBusyCursor) {
+    struct Timed : FXGLObject {
+        double seconds = 0;
+        // Per frame: whether the one before was slow, and the status text
+        // while it was drawn.
+        std::vector<std::pair<bool, std::string>> frames;
+        void draw(FXGLViewer* viewer) override {
+            frames.emplace_back(static_cast<SceneViewer*>(viewer)->lastPaintSeconds() > 0.5, longWorkRunning());
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        }
+    };
+    twoAtoms();
+    child->createViewer();
+    show();
+    SceneViewer* viewer = child->getViewer();
+    auto* timed = new Timed;  // the scene's from here on
+    auto* scene = dynamic_cast<FXGLGroup*>(viewer->getScene());
+    ASSERT_NE(scene, nullptr);
+    scene->append(timed);
+    for (double seconds : {0.0, 0.6, 0.0, 0.0}) {
+        timed->seconds = seconds;
+        viewer->update();
+        testsupport::processEvents();
+    }
+    EXPECT_TRUE(std::any_of(timed->frames.begin(), timed->frames.end(), [](const auto& f) { return f.first; }));
+    for (const auto& [afterSlow, running] : timed->frames)
+        EXPECT_EQ(running, afterSlow ? "Drawing the view..." : "") << afterSlow;
+    EXPECT_EQ(longWorkRunning(), "");
+}
+
 namespace {
 
 // The pictures of a small SiO4 cluster as the scene drew it when its atoms
@@ -502,8 +597,9 @@ FXVec3f rotated(const FXVec3f& p, float angle, float x, float y, float z) {
 
 }  // namespace
 
-// The batch works out once how each half turns: the cylinder's axis (+z,
-// as long as the half) then runs from its atom to the bond's middle.
+// A half drawn as a cylinder turns as GL turns the bond: the cylinder's
+// axis (+z, as long as the half) then runs from its atom to the bond's
+// middle.
 TEST(SceneObjects, BondHalvesAreTurnedOntoTheirBond) {
     const std::vector<std::array<float, 3>> ends = {{1.5f, 0, 0}, {0, 0, -2}, {0, 0, 2}, {1, -1, 0.5f}, {-0.3f, 2, -1}};
     std::vector<SceneSphere> spheres(1);
@@ -521,23 +617,28 @@ TEST(SceneObjects, BondHalvesAreTurnedOntoTheirBond) {
     }
     spheres[0].x = 0.5f, spheres[0].y = -0.25f, spheres[0].z = 1;
     BondBatch batch;
-    batch.fill(spheres, described);
+    batch.fill(spheres, std::move(described));
     ASSERT_EQ(batch.bonds.size(), ends.size());
-    for (const BondBatch::Bond& b : batch.bonds) {
+    for (const SceneBond& b : batch.bonds) {
         SCOPED_TRACE(b.atom2);
-        const FXVec3f start(b.x1, b.y1, b.z1), end(b.x2, b.y2, b.z2), middle = 0.5f * (start + end);
+        const SceneSphere &s1 = batch.sphereOf(b.atom1), &s2 = batch.sphereOf(b.atom2);
+        const FXVec3f start(s1.x, s1.y, s1.z), end(s2.x, s2.y, s2.z), middle = 0.5f * (start + end);
         for (int half = 0; half < 2; ++half) {
-            const FXVec3f from = half == 0 ? start : end;
-            FXVec3f tip(0, 0, b.length);
-            if (b.axisX != 0 || b.axisY != 0)
-                tip = half == 0 ? rotated(tip, b.angle1, b.axisX, b.axisY, 0)
-                                : rotated(tip, b.angle2, -b.axisX, -b.axisY, 0);
-            else if (half == 0 ? b.z1 > b.z2 : b.z2 > b.z1)
-                tip = rotated(tip, 180, 1, 0, 0);
-            const FXVec3f reached = from + tip;
+            const FXVec3f from = half == 0 ? start : end, to = half == 0 ? end : start;
+            float frame[3][3];
+            BondBatch::halfFrame(from.x, from.y, from.z, to.x, to.y, to.z, frame);
+            const FXVec3f reached = from + b.length * FXVec3f(frame[2][0], frame[2][1], frame[2][2]);
             EXPECT_NEAR(reached.x, middle.x, 1e-5);
             EXPECT_NEAR(reached.y, middle.y, 1e-5);
             EXPECT_NEAR(reached.z, middle.z, 1e-5);
+            // As GL turns it: the same frame as a rotation by the bond's angle about its axis.
+            const BondRotation r = bondRotation(from.x, from.y, from.z, to.x, to.y, to.z);
+            const FXVec3f tip = r.rotate ? rotated(FXVec3f(0, 0, b.length), float(r.angle), float(r.axis[0]),
+                                                   float(r.axis[1]), float(r.axis[2]))
+                                         : FXVec3f(0, 0, b.length);
+            EXPECT_NEAR(tip.x, reached.x - from.x, 1e-5);
+            EXPECT_NEAR(tip.y, reached.y - from.y, 1e-5);
+            EXPECT_NEAR(tip.z, reached.z - from.z, 1e-5);
         }
     }
     FXRangef box;

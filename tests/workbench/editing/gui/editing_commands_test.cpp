@@ -4,11 +4,14 @@
 // picks in the 3-D view.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/gui/gl_child.h"
+#include "document/bonds.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/add_atoms_dialog.h"
@@ -126,6 +129,50 @@ TEST_F(EditingCommands, DeleteSelectedOfEveryAtomIsDeleteAll) {
     EXPECT_EQ(std::string(harness->atomCountField()->getText().text()), "0");
     EXPECT_FALSE(enabled(doc::ID_DELETE_ALL));
     EXPECT_FALSE(enabled(doc::ID_SELECT_INVERT));
+}
+
+// Deleting a few atoms of a structure whose bonds follow it, and taking the
+// deletion back and again, search no bonds: the list of the atoms that stay
+// is the old one, and Undo and Redo bring back structures whose lists were
+// searched. (At a million atoms a search takes a good part of a second.)
+// What Undo does is on the status line while it runs.
+TEST_F(EditingCommands, DeleteUndoAndRedoOfAFewAtomsSearchNoBonds) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", makeColor(200, 200, 200), 0.4);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            for (int k = 0; k < 5; ++k) addAtom(d, 2.35 * i, 2.35 * j, 2.35 * k, si);
+    child->createViewer();
+    child->show();
+    harness->client()->setActiveChild(child);
+    testsupport::processEvents();
+    ASSERT_EQ(d.bondCount, 300);
+    const int64_t searches = bondSearchCount();
+    select({62});  // the middle atom, with six bonds
+    command(doc::ID_DELETE_SELECTED);
+    EXPECT_EQ(d.atomCount, 124);
+    EXPECT_EQ(d.bondCount, 294);
+    EXPECT_EQ(child->bondBatch->bonds.size(), 294u);
+    EXPECT_EQ(child->atomBatch->spheres.size(), 124u);
+    command(doc::ID_UNDO);
+    EXPECT_EQ(d.atomCount, 125);
+    EXPECT_EQ(child->bondBatch->bonds.size(), 300u);
+    command(doc::ID_REDO);
+    EXPECT_EQ(child->bondBatch->bonds.size(), 294u);
+    EXPECT_EQ(bondSearchCount(), searches);
+
+    // An Undo whose snapshot cannot be read is reported while the status
+    // line says what runs.
+    std::vector<std::string> running;
+    setMessageHandler([&](const MessageRequest&) {
+        running.push_back(longWorkRunning());
+        return false;
+    });
+    std::filesystem::remove(child->undoHistory.undoSnapshotPath(d.undoCount));
+    command(doc::ID_UNDO);
+    EXPECT_EQ(running, std::vector<std::string>{"Undoing the last change..."});
+    EXPECT_EQ(longWorkRunning(), "");
+    EXPECT_EQ(d.atomCount, 124);
 }
 
 TEST_F(EditingCommands, DeletingUnderAnOpenEditingDialogTakesNoSnapshot) {

@@ -50,6 +50,19 @@ TEST_F(MainWindow, StartsEmptyWithItsStatusBarAndIsRegistered) {
     EXPECT_EQ(appState->clipboardFormat, shelltest::application().registerDragType("Tavrel2"));
 }
 
+// The counts of a million atoms, and of one less after a deletion, show
+// every digit: the fields are wide enough for any atom count.
+TEST_F(MainWindow, TheCountsShowEveryDigitOfAMillionAtoms) {
+    for (FXTextField* field : {appState->atomCountField, appState->selectedCountField}) {
+        const FXint room = field->getWidth() - field->getPadLeft() - field->getPadRight() - 2 * field->getBorderWidth();
+        for (const char* count : {"1000000", "999999", "2147483647"}) {
+            field->setText(count);
+            EXPECT_EQ(str(field->getText()), count);
+            EXPECT_GE(room, field->getFont()->getTextWidth(field->getText())) << count;
+        }
+    }
+}
+
 TEST_F(MainWindow, HelpTopicsOpensTheUserManualOfTheProgramFolder) {
     EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
     ASSERT_EQ(opened.size(), 1u);

@@ -177,6 +177,73 @@ TEST_F(JobMonitor, LiveGraphsOpenWhileTheJobRunsThoughTheViewKeepsTheLoopBusy) {
     EXPECT_TRUE(child->results().totalEnergyWindow->shown());
 }
 
+// An engine that writes its records faster than the view is drawn: the
+// monitor reads one per tick and leaves the redraw to the window's idle
+// moments, so that a click waiting goes first; an open menu keeps the view
+// as it is, and records that came meanwhile are shown once, the latest.
+TEST_F(JobMonitor, TheViewFollowsTheRecordsInIdleMomentsAndNotUnderAnOpenMenu) {
+    argonDocument(2);
+    FakeLauncher launcher;
+    setProcessLauncher(&launcher);
+    struct Restore {
+        ~Restore() { setProcessLauncher(nullptr); }
+    } restore;
+    child->tasks().startEngine();
+    ASSERT_EQ(child->doc.engineProcess.pid, 4242);
+    FXApp& app = testsupport::foxApp();
+    app.removeTimeout(child, TaskTarget::ID_JOB_POLL);  // the test ticks the monitor itself
+    const DocumentData& d = child->doc;
+    auto record = [&](int step, double shift) {
+        std::string text = std::to_string(d.atomCount) + " " + std::to_string(step) + " 0.1 40 -0.08\n";
+        for (int i = 0; i < d.atomCount; ++i)
+            text += "1 " + std::to_string(d.atomX[i] + shift) + " " + std::to_string(d.atomY[i]) + " " +
+                    std::to_string(d.atomZ[i]) + "\n";
+        testsupport::writeFile(job.file("out_xyz.txt"), text);
+    };
+    auto tick = [&] { child->handle(child, FXSEL(SEL_TIMEOUT, TaskTarget::ID_JOB_POLL), nullptr); };
+    auto shown = [&] { return double(child->atomBatch->spheres[1].x) - d.atomX[1]; };
+
+    record(10, 0.1);
+    tick();
+    EXPECT_EQ(d.liveCount, 1);
+    EXPECT_NEAR(shown(), 0.0, 1e-5);  // not in the tick: at the next idle moment
+    EXPECT_TRUE(app.hasChore(child, TaskTarget::ID_LIVE_VIEW));
+    EXPECT_TRUE(pollArmed());
+
+    FXMenuPane menu(harness->window());
+    new FXMenuCommand(&menu, "item");
+    menu.create();
+    menu.popup(nullptr, 20, 20);
+    ASSERT_EQ(app.getPopupWindow(), &menu);
+    testsupport::processEvents();
+    EXPECT_NEAR(shown(), 0.0, 1e-5);
+    record(20, 0.2);
+    tick();
+    testsupport::processEvents();
+    EXPECT_NEAR(shown(), 0.0, 1e-5);
+    EXPECT_EQ(d.liveCount, 2);
+    menu.popdown();
+    tick();  // no new record: the one waiting is shown
+    testsupport::processEvents();
+    EXPECT_NEAR(shown(), 0.2, 1e-5);
+    EXPECT_FALSE(app.hasChore(child, TaskTarget::ID_LIVE_VIEW));
+
+    // A window that has no idle moment between two ticks still shows the
+    // latest record, at the pace of the ticks.
+    record(30, 0.3);
+    tick();
+    record(40, 0.4);
+    tick();
+    EXPECT_NEAR(shown(), 0.4, 1e-5);
+    EXPECT_FALSE(app.hasChore(child, TaskTarget::ID_LIVE_VIEW));
+
+    launcher.next = {false, 0, 0};  // the engine ends
+    tick();
+    ASSERT_NE(endOfJob(), nullptr);
+    EXPECT_EQ(endOfJob()->text, "Solution is done");
+    EXPECT_NEAR(shown(), 0.0, 1e-5);  // its own structure again
+}
+
 TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
     argonDocument(1);
     run("read coord missing.lat\nfinish\n");
