@@ -1,10 +1,16 @@
 #include "support/fox_harness.h"
 
 #include <X11/Xlib.h>
-
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "document/gui/app_state.h"
 
@@ -19,7 +25,49 @@ namespace {
 // happens between two test processes.
 Display* probe = nullptr;
 
+// Holds a lock on the display `name` for as long as the process lives;
+// false when another process holds it and `wait` is false.
+bool lockDisplay(const std::string& name, bool wait) {
+    std::string file = "/tmp/tavrel-test-display-" + std::to_string(getuid()) + "-";
+    for (char c : name) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // no lock to be had: go on unguarded
+    while (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) {
+            close(fd);
+            return false;
+        }
+    }
+    return true;  // (the descriptor stays open: the lock ends with the process)
+}
+
+// Window tests share a display's focus and pointer, so two never use one
+// display at once. The test script starts several X servers and names them
+// in TAVREL_TEST_DISPLAYS: a test process takes one no other holds and sets
+// DISPLAY to it. Otherwise the tests take turns on DISPLAY.
+void claimDisplay() {
+    std::vector<std::string> pool;
+    if (const char* list = std::getenv("TAVREL_TEST_DISPLAYS")) {
+        std::istringstream in(list);
+        for (std::string name; in >> name;) pool.push_back(name);
+    }
+    if (pool.empty()) {
+        if (const char* name = std::getenv("DISPLAY"); name != nullptr && *name != '\0') lockDisplay(name, true);
+        return;
+    }
+    for (;;) {
+        for (const std::string& name : pool) {
+            if (lockDisplay(name, false)) {
+                setenv("DISPLAY", name.c_str(), 1);
+                return;
+            }
+        }
+        usleep(20000);
+    }
+}
+
 Display* openDisplayWithRetries() {
+    claimDisplay();
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || *name == '\0') return nullptr;
     for (int attempt = 0; attempt < 50; ++attempt) {

@@ -6,11 +6,12 @@
 // species, tight-binding silver, ions with the Ewald sum, and rock salt whose
 // charges are equilibrated as it runs, large enough for the cell build and
 // several parts of the list loops, with the stress sums, per-particle
-// virials, a volume and a clamp. ZURO_UNDER_TEST names another engine binary
-// to run (the build with ThreadSanitizer, whose race reports end a run with
-// a failure).
+// virials, a volume and a clamp. The same jobs, small, run on the engine
+// built with ThreadSanitizer that ZURO_UNDER_TEST names, whose race reports
+// end a run with a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -104,7 +105,9 @@ struct Case {
     std::function<void(testsupport::TempDir&)> files;
 };
 
-std::vector<Case> cases() {
+// Every case, its crystals `fcc` face-centred or `diamond` diamond cells on
+// an edge.
+std::vector<Case> cases(int fcc = 12, int diamondCells = 10) {
     const std::string silver = "poten 1 1 rgl\nrgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\n"
                                "rgl_q 3.139 1 1\nrgl_r0 2.889 1 1\nrc 5.5 1 1\n";
     const auto none = [](testsupport::TempDir&) {};
@@ -122,39 +125,43 @@ std::vector<Case> cases() {
         {"Lennard-Jones and Morse",
          crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\n"
                       "poten 1 2 morse\nr0 3.8 1 2\nu 0.012 1 2\nalfa 1.4 1 2\nrc 8.5 1 2\n"
-                      "poten 2 2 lj\nlj_sigma 3.6 2 2\nu 0.014 2 2\nlj_n 12 2 2\nlj_m 6 2 2\nrc 8.5 2 2\nrlist 1.1\n"),
+                      "poten 2 2 lj\nlj_sigma 3.6 2 2\nu 0.014 2 2\nlj_n 12 2 2\nlj_m 6 2 2\nrc 8.5 2 2\nrlist 1.1\n",
+                 fcc),
          none},
         {"tabulated Morse and Buckingham",
          crystal(5.3, "poten 1 1 morse table generate 2000 2 8.5\nr0 3.8 1 1\nu 0.012 1 1\nalfa 1.4 1 1\nrc 8.5 1 1\n"
                       "poten 1 2 buckingham table generate 2000 2 8.5\nr0 3.9 1 2\nu 0.011 1 2\nalfa 13 1 2\n"
                       "an 6 1 2\nrc 8.5 1 2\n"
                       "poten 2 2 morse table generate 2000 2 8.5\nr0 3.9 2 2\nu 0.014 2 2\nalfa 1.3 2 2\nrc 8.5 2 2\n"
-                      "rlist 1.1\n"),
+                      "rlist 1.1\n",
+                 fcc),
          none},
-        {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n"), metals},
+        {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n", fcc), metals},
         {"Stillinger-Weber silicon and oxygen",
-         diamond(true, "poten 1 1 sw\n", "select box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n"),
+         diamond(true, "poten 1 1 sw\n", "select box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n", 5.431,
+                 "rlist 1.3\n", diamondCells),
          watanabe},
-        {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", ""), none},
-        {"Maruyama carbon and the second species", diamond(true, "poten 1 1 maruyama\n", "", 3.567, "rlist 1.1 1200\n"),
-         none},
-        {"tight-binding silver", crystal(4.09, silver), none},
-        {"tight-binding silver on the list", crystal(4.09, silver + "rlist 1.2 10\n"), none},
+        {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", "", 5.431, "rlist 1.3\n", diamondCells), none},
+        {"Maruyama carbon and the second species",
+         // (a box of more than twice the reach of 10 Å)
+         diamond(true, "poten 1 1 maruyama\n", "", 3.567, "rlist 1.1 1200\n", std::max(diamondCells, 6)), none},
+        {"tight-binding silver", crystal(4.09, silver, fcc), none},
+        {"tight-binding silver on the list", crystal(4.09, silver + "rlist 1.2 10\n", fcc), none},
         {"ions with the Ewald sum", rockSalt(), none},
         {"charge-equilibrated rock salt with the Ewald sum", chargeEquilibratedRockSalt(), qeqParameters},
     };
 }
 
-// Runs every case once per value of the environment variable `variable`
-// (with the engine ZURO_UNDER_TEST names, if any) and compares each run's
-// result files with the first run's.
-void expectAlikeFor(const char* variable, const std::vector<std::string>& values) {
+// Runs every case of `jobs` by the engine binary `engine` once per value of
+// the environment variable `variable` and compares each run's result files
+// with the first run's.
+void expectAlikeFor(const char* variable, const std::vector<std::string>& values,
+                    const std::vector<Case>& jobs = cases(), const char* engine = ZURO_BINARY) {
     const char* kept = std::getenv(variable);
     const std::string keep = kept ? kept : "";
-    const char* other = std::getenv("ZURO_UNDER_TEST");
     // Every loop on all the threads, however busy the machine.
     setenv("ZURO_LOOP_START_COST", "1e-9", 1);
-    for (const Case& c : cases()) {
+    for (const Case& c : jobs) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;
         for (const std::string& value : values) {
@@ -162,7 +169,7 @@ void expectAlikeFor(const char* variable, const std::vector<std::string>& values
             testsupport::writeFile(dir.file("lat.txt"), c.script);
             c.files(dir);
             setenv(variable, value.c_str(), 1);
-            const auto run = testsupport::runIn(dir.path(), other ? other : ZURO_BINARY, 1200);
+            const auto run = testsupport::runIn(dir.path(), engine, 1200);
             ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
             auto files = results(dir.path());
             files.erase("console.txt");
@@ -185,10 +192,16 @@ void expectAlikeFor(const char* variable, const std::vector<std::string>& values
 }  // namespace
 
 TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
-    // The sanitised engine is slow: there the runs on several threads are
-    // what matters.
-    if (std::getenv("ZURO_UNDER_TEST")) expectAlikeFor("OMP_NUM_THREADS", {"2", "8"});
-    else expectAlikeFor("OMP_NUM_THREADS", {"1", "2", "8"});
+    expectAlikeFor("OMP_NUM_THREADS", {"1", "2", "8"});
+}
+
+// The engine built with ThreadSanitizer is many times slower: every kind
+// runs on 500 to 1728 particles, on 2 and 4 threads. Only the test
+// `tsan_thread_runs` names that engine.
+TEST(ThreadSanitizerRun, SmallJobsOfEveryKindOnTwoAndFourThreads) {
+    const char* sanitized = std::getenv("ZURO_UNDER_TEST");
+    if (!sanitized) GTEST_SKIP() << "ZURO_UNDER_TEST names no engine";
+    expectAlikeFor("OMP_NUM_THREADS", {"2", "4"}, cases(5, 4), sanitized);
 }
 
 // The engine takes the widest level itself; the variable holds it lower.

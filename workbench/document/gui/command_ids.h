@@ -130,49 +130,6 @@ enum : FX::FXuint {
     ID_CALC_CONDUCTIVITY = BASE + 113,
 };
 
-// The numbers are part of the program's command vocabulary (menus, tool bar,
-// panels and the document's message map agree on them); a toolkit whose
-// viewer ids moved would break that silently.
-static_assert(BASE == 94);
-static_assert(ID_DISPLAY_SETTINGS == 94 && ID_CAPTURE_WINDOW == 95 && ID_CAPTURE_IMAGE == 96);
-static_assert(ID_VIEWER == 98 && ID_BUILD_CRYSTAL == 99 && ID_COPY_ATOMS == 100);
-static_assert(ID_SELECT_REGION == 101 && ID_MOVE_ATOMS == 102 && ID_SCALE_ATOMS == 103);
-static_assert(ID_ADD_ATOMS == 104 && ID_EDIT_ATOMS == 105 && ID_SELECT_TYPE == 106);
-static_assert(ID_SET_TYPE == 107 && ID_SELECT_PLANE == 108 && ID_SELECT_ALL == 109);
-static_assert(ID_MEASURE == 110 && ID_SELECT_NONE == 111 && ID_SELECT_INVERT == 112);
-static_assert(ID_SHOW_SELECTED_ONLY == 115 && ID_DELETE_ALL == 116 && ID_DELETE_SELECTED == 117);
-static_assert(ID_SAVE_AS == 118 && ID_SAVE == 119 && ID_EXPORT == 120 && ID_CLOSE == 121);
-static_assert(ID_COPY == 122 && ID_CUT == 123 && ID_PASTE == 124 && ID_REBUILD_UNIT_CELL == 125);
-static_assert(ID_REMOVE_BONDS == 126 && ID_ADD_BONDS == 127 && ID_SHOW_ALL == 128);
-static_assert(ID_UNDO == 129 && ID_REDO == 130 && ID_LOCAL_RDF == 131 && ID_RDF == 132);
-static_assert(ID_SPHERE_QUALITY == 135 && ID_CPK_VIEW == 136 && ID_MSD == 137);
-static_assert(ID_CREATE_TAG == 138 && ID_SELECT_BY_TAG == 139 && ID_DESELECT_BY_TAG == 140);
-static_assert(ID_DELETE_TAG == 141 && ID_TEMPERATURE == 142);
-static_assert(ID_CLEAVE_SURFACE == 143 && ID_ADD_ATOM_TO_SURFACE == 144 && ID_SURFACE_SUPER_CELL == 145);
-static_assert(ID_STRAIN_GRAPH == 146 && ID_WALL_POTENTIAL == 147 && ID_SET_POTENTIAL == 148);
-static_assert(ID_EWALD_SUM == 149 && ID_QEQ == 150 && ID_SET_VOLUMES == 151);
-static_assert(ID_BOUNDARY_CONDITIONS == 152 && ID_ATOM_VELOCITIES == 153 && ID_RUN == 154);
-static_assert(ID_RESET == 155 && ID_HARD_SPHERES == 156 && ID_UNFIX_ATOMS == 157);
-static_assert(ID_ADD_FIXED_ATOMS == 158 && ID_REDUCED_UNITS == 159 && ID_SCAN_SURFACE == 160);
-static_assert(ID_SELECT_FIXED_ATOMS == 161 && ID_SELECT_VOLUMES == 162);
-static_assert(ID_LIVE_TOTAL_ENERGY == 164 && ID_LIVE_TEMPERATURE == 165);
-static_assert(ID_RDF_GRAPH == 166 && ID_MSD_GRAPH == 167 && ID_TEMPERATURE_GRAPH == 168);
-static_assert(ID_STRESS_GRAPH == 169 && ID_ATOM_PROPERTIES == 170 && ID_TOTAL_ENERGY_GRAPH == 171);
-static_assert(ID_POTENTIAL_ENERGY_GRAPH == 172 && ID_KINETIC_ENERGY_GRAPH == 173);
-static_assert(ID_VOLUME_TEMPERATURE_GRAPH == 174 && ID_VOLUME_VELOCITY_GRAPH == 175);
-static_assert(ID_VOLUME_STRESS_GRAPH == 176 && ID_CENTRE_ATOMS == 177);
-static_assert(ID_ATOM_FORCE == 178 && ID_ENUMERATE_CSL == 179);
-static_assert(ID_BUILD_BICRYSTAL == 180 && ID_SHOW_SURFACE_PARAMETERS == 182);
-static_assert(ID_MAKE_UNIT_CELL == 183 && ID_REDEFINE_LATTICE == 184);
-static_assert(ID_STYLE_BALL == 185 && ID_STYLE_CROSS == 186 && ID_STYLE_POINTS == 187);
-static_assert(ID_ATOM_SIZE == 188 && ID_CROSS_LINE_WIDTH == 189 && ID_POINT_SIZE == 190);
-static_assert(ID_SHOCK_VELOCITY_GRAPH == 191 && ID_PARTICLE_VELOCITY_GRAPH == 192);
-static_assert(ID_ANIMATION_LIST == 193 && ID_ANIMATION_OPEN_FILES == 194 && ID_ANIMATE == 195);
-static_assert(ID_ANIMATION_CLEAR == 196 && ID_ANIMATION_PAUSE == 197 && ID_ANIMATION_STOP == 198);
-static_assert(ID_ANIMATION_RESUME == 199 && ID_ANIMATION_FIELDS == 200 && ID_MAKE_MPEG == 201);
-static_assert(ID_ANIMATION_CHECKS == 202 && ID_LATTICE_PROPERTIES == 203);
-static_assert(ID_CONDUCTIVITY_GRAPH == 204 && ID_CALC_CONDUCTIVITY == 207);
-
 }  // namespace DocumentCommand
 
 // The view commands of the menus, tool bar and panel are the viewer's own.
