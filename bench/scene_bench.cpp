@@ -38,7 +38,7 @@
 #include <fx.h>
 #include <fx3d.h>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "document/bonds.h"
 #include "document/document_data.h"
 #include "document/gui/app_state.h"

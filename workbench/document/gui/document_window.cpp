@@ -14,12 +14,10 @@ void DocumentWindow::servePlainText(const std::string& text) {
     clipboardServed = true;
 }
 
-void DocumentWindow::addPickTaker(PickRound round, std::function<bool(int)> taker) {
-    pickTakers_[size_t(round)].push_back(std::move(taker));
-}
+void DocumentWindow::addPickTaker(std::function<bool(int)> taker) { pickTakers_.push_back(std::move(taker)); }
 
-bool DocumentWindow::pickTaken(PickRound round, int atom) const {
-    for (const std::function<bool(int)>& taker : pickTakers_[size_t(round)])
+bool DocumentWindow::pickTaken(int atom) const {
+    for (const std::function<bool(int)>& taker : pickTakers_)
         if (taker(atom)) return true;
     return false;
 }
