@@ -22,6 +22,14 @@ bool DocumentWindow::pickTaken(int atom) const {
     return false;
 }
 
+void DocumentWindow::addLassoGuard(std::function<bool()> forbids) { lassoGuards_.push_back(std::move(forbids)); }
+
+bool DocumentWindow::lassoForbidden() const {
+    for (const std::function<bool()>& forbids : lassoGuards_)
+        if (forbids()) return true;
+    return false;
+}
+
 FXDragType privateClipboardFormat(FXApp* app) {
     if (appState == nullptr) return app->registerDragType("Tavrel2");
     if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");

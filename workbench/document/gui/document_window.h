@@ -62,8 +62,11 @@ public:
     void addPickTaker(std::function<bool(int)> taker);
     // True when a taker took the pick of this atom.
     bool pickTaken(int atom) const;
-    // True while a dialog forbids the lasso (the distance measurement).
-    virtual bool lassoForbidden() const = 0;
+    // A feature whose dialog forbids the lasso while it runs (the distance
+    // measurement) adds the question here.
+    void addLassoGuard(std::function<bool()> forbids);
+    // True while a guard forbids the lasso.
+    bool lassoForbidden() const;
     // Extends the live graphs after the job monitor took a new progress record.
     virtual void updateLiveGraphs() = 0;
     // A new empty document window beside this one, made as the New command
@@ -76,6 +79,7 @@ public:
 
 private:
     std::vector<std::function<bool(int)>> pickTakers_;
+    std::vector<std::function<bool()>> lassoGuards_;
 };
 
 // The private clipboard format, registered on first use when the main

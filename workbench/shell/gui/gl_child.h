@@ -127,7 +127,6 @@ public:
     TaskTarget& tasks() const { return *tasks_; }
     void updateLiveGraphs() override;
     int deleteSelectedAtoms() override;
-    bool lassoForbidden() const override;
     DocumentWindow* newDocumentWindow() override;
 
     // --- What the file commands ask of the window

@@ -96,6 +96,7 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
     addPickTaker([this](int atom) { return editing_->measureSurfaceDistance(atom); });
     addPickTaker([this](int atom) { return builders_->pickSurfaceAtom(atom); });
     addPickTaker([this](int atom) { return results_->localRdfPick(atom); });
+    addLassoGuard([this] { return editing_->measure.distanceMode; });
 }
 
 GLChild::~GLChild() {
@@ -127,8 +128,6 @@ long GLChild::onFeatureMessage(FXObject* sender, FXSelector sel, void* data) {
 void GLChild::updateLiveGraphs() { results_->updateLiveGraphs(); }
 
 int GLChild::deleteSelectedAtoms() { return editing_->deleteSelectedAtoms(); }
-
-bool GLChild::lassoForbidden() const { return editing_->measure.distanceMode; }
 
 DocumentWindow* GLChild::newDocumentWindow() {
     FXMDIClient* documents = dynamic_cast<FXMDIClient*>(getParent());
