@@ -57,7 +57,7 @@
 #include <fx3d.h>
 #include <GL/gl.h>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "document/bonds.h"
 #include "document/document_data.h"
 #include "document/gui/app_state.h"

@@ -1,16 +1,17 @@
-// The workbench's core (every folder but gui/) is built and tested without
-// a display: it includes no window code and names no window or widget, so
-// that what it needs (reference data, session settings) is passed to it.
+// The workbench's core and the platform (every folder but gui/) are built
+// and tested without a display: they include neither the toolkit nor window
+// code and name no window or widget, so that what the core needs (reference
+// data, session settings) is passed to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -25,21 +26,22 @@ bool inGuiFolder(const std::filesystem::path& path) {
 
 TEST(WorkbenchLayers, CoreFilesReachNoWindowOrWidget) {
     const std::regex window(
-        R"(#include\s+"[^"]*/gui/|\b(GLChild|GLViewWindow|AppState|appState|FXList|FXRecentFiles|FXTextField|FXCheckButton|FXWindow|FXMDIChild)\b)");
+        R"(#include\s+"[^"]*/gui/|#include\s+<(fx|FX)|\b(GLChild|GLViewWindow|AppState|appState|FXList|FXRecentFiles|FXTextField|FXCheckButton|FXWindow|FXMDIChild)\b)");
     std::vector<std::string> offenders;
     int scanned = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(REPO_DIR) + "/workbench")) {
-        const std::filesystem::path& path = entry.path();
-        const std::string ext = path.extension().string();
-        if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".inc")) continue;
-        if (inGuiFolder(std::filesystem::relative(path, std::string(REPO_DIR) + "/workbench"))) continue;
-        ++scanned;
-        std::ifstream in(path);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number)
-            if (std::regex_search(line, window))
-                offenders.push_back(path.string() + ":" + std::to_string(number) + ": " + line);
-    }
+    for (const char* top : {"/workbench", "/platform"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(REPO_DIR) + top)) {
+            const std::filesystem::path& path = entry.path();
+            const std::string ext = path.extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".inc")) continue;
+            if (inGuiFolder(std::filesystem::relative(path, std::string(REPO_DIR) + top))) continue;
+            ++scanned;
+            std::ifstream in(path);
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number)
+                if (std::regex_search(line, window))
+                    offenders.push_back(path.string() + ":" + std::to_string(number) + ": " + line);
+        }
     EXPECT_GT(scanned, 50);
     std::ostringstream shown;
     for (const std::string& offender : offenders) shown << offender << '\n';
@@ -58,40 +60,85 @@ std::filesystem::path includedFolder(const std::filesystem::path& folder, const 
     return {};
 }
 
+// The feature a folder belongs to: the folder under workbench/ with its gui/
+// folder, or the platform with its own.
+std::string featureOf(const std::filesystem::path& folder) {
+    auto part = folder.begin();
+    if (part == folder.end()) return {};
+    if (*part == "platform") return "platform";
+    if (*part != "workbench" || ++part == folder.end()) return {};
+    return "workbench/" + part->string();
+}
+
+// from -> to -> one file of `from` that includes a file of `to`.
+using Arrows = std::map<std::string, std::map<std::string, std::string>>;
+
+// A circle of the arrows, each arrow shown with a file that draws it; empty
+// when there is none.
+std::string firstCircle(const Arrows& arrows) {
+    std::map<std::string, int> state;  // 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::string circle;
+    std::function<void(const std::string&)> visit = [&](const std::string& from) {
+        state[from] = 1;
+        path.push_back(from);
+        const auto targets = arrows.find(from);
+        if (targets != arrows.end())
+            for (const auto& [to, file] : targets->second) {
+                if (!circle.empty()) break;
+                if (state[to] == 1) {
+                    for (auto it = std::find(path.begin(), path.end(), to); it != path.end(); ++it) {
+                        const std::string& next = it + 1 != path.end() ? *(it + 1) : to;
+                        circle += *it + " -> " + next + " (" + arrows.at(*it).at(next) + ")\n";
+                    }
+                } else if (state[to] == 0) {
+                    visit(to);
+                }
+            }
+        path.pop_back();
+        state[from] = 2;
+    };
+    for (const auto& [from, targets] : arrows)
+        if (circle.empty() && state[from] == 0) visit(from);
+    return circle;
+}
+
 }  // namespace
 
 // The windows of a feature reach the document window through its face in
-// document/gui, and the shell makes the windows that hold the features: no
-// two folders include each other, so a dialog is added in its feature's
-// folder alone. The one pair left is the document model and the formats:
-// the formats read into DocumentData, and the document's file commands
-// (document_commands.cpp, undo_history.cpp) read and write through them.
-TEST(WorkbenchLayers, FoldersIncludeEachOtherOneWayOnly) {
+// document/gui, and the shell makes the windows that hold the features.
+// Folders, and the features they make up (a folder with its gui/ folder),
+// include each other one way only, with no circle through several, so a
+// dialog is added in its feature's folder alone and what two features share
+// lives below both. The one arrow back is the document's file commands
+// (document_commands.cpp): they read and write through the formats, which
+// read into DocumentData.
+TEST(WorkbenchLayers, FoldersAndFeaturesIncludeEachOtherOneWayOnly) {
     const std::filesystem::path repo(REPO_DIR);
     const std::regex include(R"re(^\s*#include\s+"([^"]+)")re");
-    std::map<std::pair<std::string, std::string>, std::string> arrows;  // (from, to) -> one file that includes
+    const std::string fileCommands = "workbench/document/document_commands.cpp";
+    Arrows folders, features;
     for (const char* top : {"workbench", "platform"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(repo / top)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+            const std::string file = std::filesystem::relative(entry.path(), repo).string();
             const std::filesystem::path folder = std::filesystem::relative(entry.path(), repo).parent_path();
             std::ifstream in(entry.path());
             std::smatch match;
             for (std::string line; std::getline(in, line);) {
                 if (!std::regex_search(line, match, include)) continue;
                 const std::filesystem::path to = includedFolder(folder, match[1].str());
-                if (!to.empty() && to != folder)
-                    arrows.emplace(std::make_pair(folder.string(), to.string()),
-                                   std::filesystem::relative(entry.path(), repo).string());
+                if (to.empty() || to == folder) continue;
+                if (file == fileCommands && featureOf(to) == "workbench/formats") continue;
+                folders[folder.string()].emplace(to.string(), file);
+                if (featureOf(to) != featureOf(folder)) features[featureOf(folder)].emplace(featureOf(to), file);
             }
         }
-    EXPECT_GT(arrows.size(), 40u);
-    const std::set<std::pair<std::string, std::string>> known{{"workbench/document", "workbench/formats"}};
-    std::ostringstream both;
-    for (const auto& [pair, file] : arrows) {
-        const auto back = arrows.find({pair.second, pair.first});
-        if (pair.first < pair.second && back != arrows.end() && known.count(pair) == 0)
-            both << pair.first << " <-> " << pair.second << " (" << file << ", " << back->second << ")\n";
-    }
-    EXPECT_TRUE(both.str().empty()) << both.str();
+    size_t count = 0;
+    for (const auto& [from, targets] : folders) count += targets.size();
+    EXPECT_GT(count, 40u);
+    EXPECT_GT(features.size(), 5u);
+    EXPECT_EQ(firstCircle(folders), "");
+    EXPECT_EQ(firstCircle(features), "");
 }

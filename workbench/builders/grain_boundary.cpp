@@ -6,7 +6,7 @@
 #include <ctime>
 #include <limits>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "builders/unit_cell.h"
 #include "document/bonds.h"
 

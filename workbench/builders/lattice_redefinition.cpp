@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "builders/unit_cell.h"
 #include "document/bonds.h"
 

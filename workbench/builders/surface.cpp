@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "builders/unit_cell.h"
 #include "document/bonds.h"
 #include "document/reference_data.h"

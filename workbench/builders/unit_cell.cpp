@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "document/lattice.h"
 #include "platform/number_text.h"
 #include "document/reference_data.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "document/bonds.h"
 #include "platform/number_text.h"
 #include "document/reference_data.h"

@@ -1,14 +1,4 @@
 // The document format bound to files.
-#include <cstdarg>
-#include <fxver.h>
-#include <fxdefs.h>
-#include <FXHash.h>
-#include <FXStream.h>
-#include <FXString.h>
-#include <FXIO.h>
-#include <FXFile.h>
-#include <FXFileStream.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "formats/document_format.h"
@@ -92,6 +83,36 @@ private:
     size_t next_ = 0, end_ = 0;
 };
 
+// A new file written front to back through the C library's buffer; the
+// first failure is kept and ends the writing.
+class FileSink : public DocumentSink {
+public:
+    explicit FileSink(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);  // a large structure in few calls
+    }
+    ~FileSink() override {
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+
+    void write(const void* from, size_t n) override {
+        if (file_ != nullptr && !failed_ && n > 0) failed_ = std::fwrite(from, 1, n, file_) != n;
+    }
+    // Closes the file: true when it was made and every byte reached it.
+    bool close() {
+        if (file_ == nullptr) return false;
+        const bool ok = !failed_ && std::ferror(file_) == 0;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        return ok && closed;
+    }
+
+private:
+    std::FILE* file_;
+    bool failed_ = false;
+};
+
 }  // namespace
 
 DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, DocumentView& view) {
@@ -102,12 +123,8 @@ DocumentReadResult readDocumentFile(const std::string& path, DocumentData& doc, 
 
 bool writeDocumentFile(const std::string& path, const DocumentData& doc, const DocumentView& view, bool durable) {
     return writeReplacing(path, durable, [&](const std::string& tempPath) {
-        FX::FXFileStream stream;
-        // Large blocks: a large structure is written in few calls.
-        if (!stream.open(FX::FXString(tempPath.c_str()), FX::FXStreamSave, 1 << 20)) return false;
-        storeDocument(stream, doc, view);
-        bool ok = stream.status() == FX::FXStreamOK;
-        ok = stream.close() && ok;
-        return ok && stream.status() == FX::FXStreamOK;
+        FileSink file(tempPath);
+        storeDocument(file, doc, view);
+        return file.close();
     });
 }

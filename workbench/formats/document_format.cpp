@@ -1,39 +1,33 @@
 #include "formats/document_format.h"
 #include "formats/format_support.h"
 
-#include <fxver.h>
-#include <fxdefs.h>
-#include <FXHash.h>
-#include <FXStream.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
-
-using namespace FX;
 
 namespace {
 
-// --- Writing
+// --- Writing, every value in the machine's own byte order
 
 class Writer {
 public:
     static constexpr bool reading = false;
-    explicit Writer(FXStream& stream) : s_(stream) {}
+    explicit Writer(DocumentSink& sink) : sink_(sink) {}
     bool failed() const { return false; }
 
-    void u8(const uint8_t& v, const char*) { s_ << FXuchar(v); }
-    void i32(const int32_t& v, const char*) { s_ << FXint(v); }
-    void color(const Color& v, const char*) { s_ << FXuint(v); }
-    void f64(const double& v, const char*) { s_ << FXdouble(v); }
-    void f32(const float& v, const char*) { s_ << FXfloat(v); }
-    void count(const int32_t& v, int32_t, const char*) { s_ << FXint(v); }
+    void u8(const uint8_t& v, const char*) { put(v); }
+    void i32(const int32_t& v, const char*) { put(v); }
+    void color(const Color& v, const char*) { put(uint32_t(v)); }
+    void f64(const double& v, const char*) { put(v); }
+    void f32(const float& v, const char*) { put(v); }
+    void count(const int32_t& v, int32_t, const char*) { put(v); }
     void text(const std::string& v, const char*) {
-        s_ << FXint(v.size());
-        if (!v.empty()) s_.save(v.data(), FXuval(v.size()));
+        put(int32_t(v.size()));
+        if (!v.empty()) sink_.write(v.data(), v.size());
     }
     // n values from the array; a list shorter than its count is written as
     // if grown to it, with zeros.
@@ -48,10 +42,27 @@ public:
 private:
     template <typename T>
     static constexpr T ZERO = T{};
-    void save(const double* p, uint32_t n) { s_.save(reinterpret_cast<const FXdouble*>(p), n); }
-    void save(const int32_t* p, uint32_t n) { s_.save(reinterpret_cast<const FXint*>(p), n); }
+    template <typename T>
+    void put(const T& v) {
+        sink_.write(&v, sizeof(T));
+    }
+    template <typename T>
+    void save(const T* p, uint32_t n) {
+        static_assert(std::is_same_v<T, double> || std::is_same_v<T, int32_t>);
+        sink_.write(p, size_t(n) * sizeof(T));
+    }
 
-    FXStream& s_;
+    DocumentSink& sink_;
+};
+
+// The bytes in memory, growing.
+class ByteSink : public DocumentSink {
+public:
+    void write(const void* from, size_t n) override {
+        const auto* p = static_cast<const uint8_t*>(from);
+        bytes.insert(bytes.end(), p, p + n);
+    }
+    std::vector<uint8_t> bytes;
 };
 
 // --- Reading, with every length checked against the bytes that are left
@@ -605,12 +616,18 @@ bool readDocument(Reader& r, DocumentData& doc, DocumentView& view, DocumentRead
 
 }  // namespace
 
-void storeDocument(FXStream& stream, const DocumentData& doc, const DocumentView& view) {
-    Writer w(stream);
+void storeDocument(DocumentSink& sink, const DocumentData& doc, const DocumentView& view) {
+    Writer w(sink);
     w.u8(0, "header");
     w.i32(DOCUMENT_MAGIC, "header");
     w.i32(DOCUMENT_VERSION, "header");
     documentBody(w, doc, view, DOCUMENT_VERSION);
+}
+
+std::vector<uint8_t> documentBytes(const DocumentData& doc, const DocumentView& view) {
+    ByteSink sink;
+    storeDocument(sink, doc, view);
+    return std::move(sink.bytes);
 }
 
 DocumentReadResult loadDocumentFrom(DocumentSource& source, DocumentData& doc, DocumentView& view) {
@@ -633,21 +650,4 @@ DocumentReadResult loadDocumentFrom(DocumentSource& source, DocumentData& doc, D
 DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view) {
     MemorySource source(bytes, size);
     return loadDocumentFrom(source, doc, view);
-}
-
-DocumentReadResult loadDocument(FXStream& stream, DocumentData& doc, DocumentView& view) {
-    // The stream is read to its end first, so that every count can be
-    // checked against the bytes that are really there. A short read stops at
-    // the end, and the stream's position says how much it delivered.
-    std::vector<uint8_t> bytes;
-    constexpr size_t CHUNK = 1 << 20;
-    while (stream.status() == FXStreamOK) {
-        const size_t have = bytes.size();
-        bytes.resize(have + CHUNK);
-        const FXlong before = stream.position();
-        stream.load(reinterpret_cast<FXuchar*>(bytes.data() + have), FXuval(CHUNK));
-        const FXlong delivered = stream.position() - before;
-        bytes.resize(have + size_t(delivered > 0 ? delivered : 0));
-    }
-    return loadDocumentBytes(bytes.data(), bytes.size(), doc, view);
 }

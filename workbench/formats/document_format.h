@@ -10,20 +10,27 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/document_data.h"
-
-namespace FX {
-class FXStream;
-}
 
 constexpr int32_t DOCUMENT_MAGIC = 6803363;  // 0x67CFA3
 constexpr int32_t DOCUMENT_VERSION = 1013;
 
+// Where a document is written to, front to back. A sink that fails
+// remembers it itself.
+class DocumentSink {
+public:
+    virtual ~DocumentSink() = default;
+    virtual void write(const void* from, size_t n) = 0;
+};
+
 // Writes the document as the current version. It writes the fields as they
 // stand: the window first takes the viewer's background colours into the
-// document (see DocumentCommands). Stream failures show in the stream's status.
-void storeDocument(FX::FXStream& stream, const DocumentData& doc, const DocumentView& view);
+// document (see DocumentCommands).
+void storeDocument(DocumentSink& sink, const DocumentData& doc, const DocumentView& view);
+// The bytes storeDocument writes.
+std::vector<uint8_t> documentBytes(const DocumentData& doc, const DocumentView& view);
 
 // Why a read failed; the message is the one the user is shown.
 enum class DocumentReadStatus { Ok, CannotOpen, UnknownFile, NotSupportedVersion, Damaged };
@@ -34,14 +41,11 @@ struct DocumentReadResult {
     bool ok() const { return status == DocumentReadStatus::Ok; }
 };
 
-// Reads a document of any accepted version from the stream (read to its end)
-// into `doc`. Fields the file's version does not hold keep their values. The
-// whole file is checked first, every count and text length against the
-// layout's limits and the bytes that are left, so a foreign, damaged or
-// truncated file leaves `doc` and `view` exactly as they were.
-DocumentReadResult loadDocument(FX::FXStream& stream, DocumentData& doc, DocumentView& view);
-
-// The same on bytes already in memory.
+// Reads a document of any accepted version from bytes in memory into `doc`.
+// Fields the file's version does not hold keep their values. The whole file
+// is checked first, every count and text length against the layout's limits
+// and the bytes that are left, so a foreign, damaged or truncated file leaves
+// `doc` and `view` exactly as they were.
 DocumentReadResult loadDocumentBytes(const uint8_t* bytes, size_t size, DocumentData& doc, DocumentView& view);
 
 // Where a document is read from, once, front to back; its size is known at

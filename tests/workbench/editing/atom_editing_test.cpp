@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "platform/number_text.h"
 #include "formats/format_support.h"
 #include "workbench/document/scene_fixture.h"

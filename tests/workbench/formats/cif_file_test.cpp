@@ -6,7 +6,7 @@
 #include <cmath>
 #include <functional>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "format_test_support.h"
 #include "formats/frame_files.h"
 #include "formats/symmetry_ops.h"

@@ -1,11 +1,5 @@
 #include "workbench/formats/document_samples.h"
 
-#include <fxver.h>
-#include <fxdefs.h>
-#include <FXHash.h>
-#include <FXStream.h>
-#include <FXMemoryStream.h>
-
 void populateDocument(DocumentData& d) {
     const char* names[] = {"Si", "O", "Al"};
     d.numTypes = 3;
@@ -123,15 +117,4 @@ void populateDocument(DocumentData& d) {
     d.externalEngineSettings.gaussianCharge = 2;
 }
 
-std::vector<uint8_t> storeToBytes(const DocumentData& d, const DocumentView& view) {
-    FX::FXMemoryStream stream;
-    stream.open(FX::FXStreamSave, nullptr);
-    storeDocument(stream, d, view);
-    FX::FXuchar* data = nullptr;
-    FX::FXuval capacity = 0;
-    size_t size = size_t(stream.position());
-    stream.takeBuffer(data, capacity);
-    std::vector<uint8_t> bytes(data, data + size);
-    FX::fxfree(reinterpret_cast<void**>(&data));
-    return bytes;
-}
+std::vector<uint8_t> storeToBytes(const DocumentData& d, const DocumentView& view) { return documentBytes(d, view); }

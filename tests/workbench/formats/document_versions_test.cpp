@@ -2,17 +2,8 @@
 // the layout tables, independently of the workbench's writer.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <fxver.h>
-#include <fxdefs.h>
-#include <FXHash.h>
-#include <FXStream.h>
-#include <FXString.h>
-#include <FXIO.h>
-#include <FXFile.h>
-#include <FXFileStream.h>
-
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "formats/document_format.h"
@@ -39,11 +30,7 @@ protected:
     }
 
     static DocumentReadResult load(const std::string& name, DocumentData& d, DocumentView& view) {
-        FX::FXFileStream stream;
-        EXPECT_TRUE(stream.open(FX::FXString(folder_->file(name).c_str()), FX::FXStreamLoad, 8192));
-        DocumentReadResult r = loadDocument(stream, d, view);
-        stream.close();
-        return r;
+        return readDocumentFile(folder_->file(name), d, view);
     }
 
     static std::unique_ptr<testsupport::TempDir> folder_;
@@ -195,4 +182,24 @@ TEST_F(DocumentVersions, RefusedVersionsAndATextFile) {
     DocumentData d;
     DocumentView view;
     EXPECT_EQ(load("fixture_text.tvr", d, view).message, "Unknown file");
+}
+
+// The documents of the program folder's structure database, written by
+// earlier builds, are written back byte for byte.
+TEST_F(DocumentVersions, CurrentVersionFilesAreWrittenBackByteForByte) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(REPO_DIR) + "/data/Template/database"))
+        if (entry.path().extension() == ".tvr") files.push_back(entry.path().string());
+    ASSERT_GT(files.size(), 10u);
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        DocumentData d;
+        DocumentView view;
+        ASSERT_TRUE(readDocumentFile(file, d, view).ok());
+        const std::string copy = folder_->file("written.tvr");
+        ASSERT_TRUE(writeDocumentFile(copy, d, view));
+        const std::string original = testsupport::readFile(file);
+        EXPECT_TRUE(testsupport::readFile(copy) == original);
+        EXPECT_EQ(storeToBytes(d, view), std::vector<uint8_t>(original.begin(), original.end()));
+    }
 }

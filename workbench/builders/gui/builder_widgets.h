@@ -7,7 +7,7 @@
 #include <string>
 
 #include "builders/builder_text.h"
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 
 class DocumentWindow;
 

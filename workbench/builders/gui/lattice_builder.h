@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "builders/space_group_choice.h"
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 #include "builders/unit_cell.h"
 
 class DocumentWindow;

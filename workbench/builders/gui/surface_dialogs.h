@@ -7,7 +7,7 @@
 #include <array>
 
 #include "builders/surface.h"
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 
 class DocumentWindow;
 

@@ -14,13 +14,19 @@ void DocumentWindow::servePlainText(const std::string& text) {
     clipboardServed = true;
 }
 
-void DocumentWindow::addPickTaker(PickRound round, std::function<bool(int)> taker) {
-    pickTakers_[size_t(round)].push_back(std::move(taker));
+void DocumentWindow::addPickTaker(std::function<bool(int)> taker) { pickTakers_.push_back(std::move(taker)); }
+
+bool DocumentWindow::pickTaken(int atom) const {
+    for (const std::function<bool(int)>& taker : pickTakers_)
+        if (taker(atom)) return true;
+    return false;
 }
 
-bool DocumentWindow::pickTaken(PickRound round, int atom) const {
-    for (const std::function<bool(int)>& taker : pickTakers_[size_t(round)])
-        if (taker(atom)) return true;
+void DocumentWindow::addLassoGuard(std::function<bool()> forbids) { lassoGuards_.push_back(std::move(forbids)); }
+
+bool DocumentWindow::lassoForbidden() const {
+    for (const std::function<bool()>& forbids : lassoGuards_)
+        if (forbids()) return true;
     return false;
 }
 

@@ -1,5 +1,5 @@
 // What the features' commands and dialogs see of a document window: the
-// document with its file commands and undo history, the measurement modes,
+// document with its file commands and undo history, the picks it hands on,
 // the clipboard it serves and the 3-D view they redraw. The window itself
 // (its menus' own commands, the viewer, the scene) is made by the shell; a
 // feature reaches it only through this face, so a feature's folder depends
@@ -18,7 +18,6 @@
 #include "document/document_host.h"
 #include "document/gui/app_state.h"
 #include "document/undo_history.h"
-#include "editing/measurement.h"
 
 class SceneViewer;
 
@@ -32,7 +31,6 @@ public:
     DocumentData doc{appReferenceData()};
     DocumentCommands commands{doc, *this, appSessionSettings()};
     UndoHistory undoHistory{commands};
-    MeasureState measure;  // the measurement dialog's modes and results
 
     // Saves the document as the next undo snapshot before a change.
     bool saveUndoSnapshot() { return undoHistory.saveUndoSnapshot(); }
@@ -58,14 +56,17 @@ public:
 
     // --- What one feature's commands ask of another's, through the window
     // The open dialogs that take their input from picks offer themselves in
-    // two rounds: before the measurement sees a pick (those of the
-    // simulation tasks) and after it (those of the builders and analyses),
-    // each round in the order the takers were added. A taker answers true
-    // when it took the pick.
-    enum class PickRound { BeforeMeasurement, AfterMeasurement };
-    void addPickTaker(PickRound round, std::function<bool(int)> taker);
-    // True when a taker of the round took the pick of this atom.
-    bool pickTaken(PickRound round, int atom) const;
+    // the order the takers were added. A taker answers true when it took the
+    // pick; one that only looks at it (the measured surface distance)
+    // answers false and the pick goes on.
+    void addPickTaker(std::function<bool(int)> taker);
+    // True when a taker took the pick of this atom.
+    bool pickTaken(int atom) const;
+    // A feature whose dialog forbids the lasso while it runs (the distance
+    // measurement) adds the question here.
+    void addLassoGuard(std::function<bool()> forbids);
+    // True while a guard forbids the lasso.
+    bool lassoForbidden() const;
     // Extends the live graphs after the job monitor took a new progress record.
     virtual void updateLiveGraphs() = 0;
     // A new empty document window beside this one, made as the New command
@@ -77,7 +78,8 @@ public:
     virtual int deleteSelectedAtoms() = 0;
 
 private:
-    std::array<std::vector<std::function<bool(int)>>, 2> pickTakers_;
+    std::vector<std::function<bool(int)>> pickTakers_;
+    std::vector<std::function<bool()>> lassoGuards_;
 };
 
 // The private clipboard format, registered on first use when the main

@@ -5,7 +5,7 @@
 #include <fx.h>
 
 #include "editing/gui/editing_dialogs.h"
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 
 class EditAtomsDialog : public EditingDialog {
     FXDECLARE(EditAtomsDialog)

@@ -5,7 +5,7 @@
 #pragma once
 #include <fx.h>
 
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 #include "platform/gui/dialog_support.h"
 
 class DocumentWindow;

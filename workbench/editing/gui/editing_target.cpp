@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 #include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
@@ -308,6 +308,15 @@ long EditingTarget::onViewerSelected(FXObject*, FXSelector, void* data) {
     return 1;
 }
 
+bool EditingTarget::measureSurfaceDistance(int atom) {
+    if (measureDialog == nullptr || !measure.anyMode() || !measure.surfaceMode || atom < 0 || atom >= doc.atomCount)
+        return false;
+    measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
+    measureDialog->showLines(2);
+    updateAtomSpheres();
+    return false;
+}
+
 void EditingTarget::pickAtoms(FXGLObject* object) {
     if (object == nullptr || picksIgnored(doc) || !object->isMemberOf(FXMETACLASS(ScenePick))) return;
     const ScenePick* pick = static_cast<const ScenePick*>(object);
@@ -318,16 +327,8 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
     }
     if (pick->isBond()) return;
     const int atom = pick->atom;
-    if (window.pickTaken(DocumentWindow::PickRound::BeforeMeasurement, atom)) return;
+    if (window.pickTaken(atom)) return;
     const bool measuring = measureDialog != nullptr && measure.anyMode();
-    if (measuring && measure.surfaceMode && atom >= 0 && atom < doc.atomCount) {
-        measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
-        measureDialog->showLines(2);
-        updateAtomSpheres();
-    }
-    // The measured surface distance and the surface dialog come before the
-    // RDF centre when several dialogs take picks at once.
-    if (window.pickTaken(DocumentWindow::PickRound::AfterMeasurement, atom)) return;
     if (doc.editAtomsMode != 0 && editAtomsDialog != nullptr) {
         FXTable* table = editAtomsDialog->table;
         if (atom < 0 || atom >= table->getNumRows()) return;
@@ -586,7 +587,7 @@ long EditingTarget::onUpdEditAtoms(FXObject* sender, FXSelector, void*) {
 
 long EditingTarget::onCmdMeasure(FXObject*, FXSelector, void*) {
     measure.distanceState = 1;
-    MeasureDialog* dialog = new MeasureDialog(&window);
+    MeasureDialog* dialog = new MeasureDialog(&window, measure);
     measureDialog = dialog;
     measure.distanceMode = true;
     measure.angleMode = measure.surfaceMode = false;

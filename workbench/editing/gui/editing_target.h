@@ -5,6 +5,7 @@
 #include <fx3d.h>
 
 #include "document/gui/feature_target.h"
+#include "editing/measurement.h"
 
 class EditAtomsDialog;
 class MeasureDialog;
@@ -69,10 +70,11 @@ public:
     int deleteSelectedAtoms();
     // One pick of the viewer (a ScenePick): a bond half or an atom.
     void pickAtoms(FX::FXGLObject* object);
+    // Measures the surface distance of a picked atom while that tab is on;
+    // never takes the pick (false), so the dialogs after it still get it.
+    bool measureSurfaceDistance(int atom);
 
     EditAtomsDialog* editAtomsDialog = nullptr;      // read only while doc.editAtomsMode is set
     MeasureDialog* measureDialog = nullptr;  // read only while a measurement mode is on
-
-private:
-    MeasureState& measure = window.measure;
+    MeasureState measure;                    // the measurement dialog's modes and results
 };

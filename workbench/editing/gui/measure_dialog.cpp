@@ -22,8 +22,8 @@ FXDEFMAP(MeasureDialog) CheckLatticeMap[] = {
 
 FXIMPLEMENT(MeasureDialog, FXDialogBox, CheckLatticeMap, ARRAYNUMBER(CheckLatticeMap))
 
-MeasureDialog::MeasureDialog(DocumentWindow* owner)
-    : FXDialogBox(owner, "Check lattice", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner) {
+MeasureDialog::MeasureDialog(DocumentWindow* owner, MeasureState& state)
+    : FXDialogBox(owner, "Check lattice", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE), owner_(owner), state_(&state) {
     FXTabBook* tabs = new FXTabBook(this, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     const char* captions[3] = {"Check Distance\tCheck Distance\tClick two atoms.",
                                "Check Angles\tCheck Angles\tClick atoms to measure angle.",
@@ -56,7 +56,7 @@ MeasureDialog::MeasureDialog(DocumentWindow* owner)
 }
 
 void MeasureDialog::checkUnits() {
-    const MeasureState& state = owner_->measure;
+    const MeasureState& state = *state_;
     const int chosen[3] = {state.distanceUnits, state.angleUnits, state.surfaceUnits};
     for (int t = 0; t < 3; ++t)
         for (int u = 0; u < 3; ++u) units[t][u]->setCheck(u == chosen[t]);
@@ -71,7 +71,7 @@ void MeasureDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.selectNone();
         owner_->rebuildScene();
-        MeasureState& state = owner_->measure;
+        MeasureState& state = *state_;
         state.distanceMode = state.angleMode = state.surfaceMode = false;
         owner_->doc.openDialogFlags.measurement[0] = 0;
     }
@@ -96,7 +96,7 @@ long MeasureDialog::onCmdCloseMeasure(FXObject*, FXSelector, void*) {
 long MeasureDialog::onCmdUnits(FXObject*, FXSelector selector, void*) {
     const int id = int(FXSELID(selector));
     DocumentData& doc = owner_->doc;
-    MeasureState& state = owner_->measure;
+    MeasureState& state = *state_;
     int tab = 0, chosen = 0;
     bool rebuild = false;
     if (id < ID_ANGLE_UNITS) {
@@ -120,7 +120,7 @@ long MeasureDialog::onCmdUnits(FXObject*, FXSelector selector, void*) {
 
 long MeasureDialog::onCmdTab(FXObject*, FXSelector, void* data) {
     currentTab = int(reinterpret_cast<FXival>(data));
-    MeasureState& state = owner_->measure;
+    MeasureState& state = *state_;
     state.distanceMode = currentTab == 0;
     state.angleMode = currentTab == 1;
     state.surfaceMode = currentTab == 2;
@@ -134,7 +134,7 @@ long MeasureDialog::onCmdTab(FXObject*, FXSelector, void* data) {
 }
 
 long MeasureDialog::onCmdTorsion(FXObject*, FXSelector, void*) {
-    MeasureState& state = owner_->measure;
+    MeasureState& state = *state_;
     state.torsion = torsionCheck->getCheck() != FALSE;
     lines[1].clear();
     showLines(1);
@@ -145,13 +145,13 @@ long MeasureDialog::onCmdTorsion(FXObject*, FXSelector, void*) {
 }
 
 long MeasureDialog::onCmdCopy(FXObject*, FXSelector, void*) {
-    std::optional<std::string> value = measuredValueText(currentTab, lines[currentTab], owner_->measure.torsion);
+    std::optional<std::string> value = measuredValueText(currentTab, lines[currentTab], state_->torsion);
     if (value) owner_->servePlainText(*value);
     return 1;
 }
 
 long MeasureDialog::onUpdCopy(FXObject* sender, FXSelector, void*) {
-    const bool complete = measuredValueText(currentTab, lines[currentTab], owner_->measure.torsion).has_value();
+    const bool complete = measuredValueText(currentTab, lines[currentTab], state_->torsion).has_value();
     sender->handle(this, FXSEL(SEL_COMMAND, complete ? ID_ENABLE : ID_DISABLE), nullptr);
     return 1;
 }

@@ -26,7 +26,8 @@ public:
         ID_HELP = 109,
         ID_LAST
     };
-    explicit MeasureDialog(DocumentWindow* owner);
+    // The modes and units live in `state`, which the editing commands keep.
+    MeasureDialog(DocumentWindow* owner, MeasureState& state);
     void hide() override;
 
     long onCmdClear(FX::FXObject*, FX::FXSelector, void*);
@@ -51,4 +52,5 @@ public:
 private:
     void checkUnits();
     DocumentWindow* owner_ = nullptr;
+    MeasureState* state_ = nullptr;
 };

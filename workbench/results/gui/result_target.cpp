@@ -419,7 +419,7 @@ long ResultTarget::onCmdCaptureImage(FXObject*, FXSelector, void*) {
 }
 
 long ResultTarget::onLassoed(FXObject*, FXSelector, void* ptr) {
-    if (window.measure.distanceMode) {
+    if (window.lassoForbidden()) {
         showMessage(MessageIcon::Information, "Info", "You are running some dialog which forbids the lasso mode.");
         return 1;
     }

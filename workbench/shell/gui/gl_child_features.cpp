@@ -90,12 +90,14 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
     labelFont->create();
     const char* names[4] = {"o", "a", "b", "c"};
     for (int i = 0; i < 4; ++i) axisLabels[i] = new GLText(labelFont, names[i], doc.labelColor, 0, 0, 0);
-    // The force and scan dialogs take a pick before the measurement; the
-    // surface dialog and then the RDF centre after it.
-    addPickTaker(PickRound::BeforeMeasurement, [this](int atom) { return settings_->pickForAtomForce(atom); });
-    addPickTaker(PickRound::BeforeMeasurement, [this](int atom) { return tasks_->pickForScanSurface(atom); });
-    addPickTaker(PickRound::AfterMeasurement, [this](int atom) { return builders_->pickSurfaceAtom(atom); });
-    addPickTaker(PickRound::AfterMeasurement, [this](int atom) { return results_->localRdfPick(atom); });
+    // The force and scan dialogs take a pick before the measured surface
+    // distance sees it; the surface dialog and then the RDF centre after it.
+    addPickTaker([this](int atom) { return settings_->pickForAtomForce(atom); });
+    addPickTaker([this](int atom) { return tasks_->pickForScanSurface(atom); });
+    addPickTaker([this](int atom) { return editing_->measureSurfaceDistance(atom); });
+    addPickTaker([this](int atom) { return builders_->pickSurfaceAtom(atom); });
+    addPickTaker([this](int atom) { return results_->localRdfPick(atom); });
+    addLassoGuard([this] { return editing_->measure.distanceMode; });
 }
 
 GLChild::~GLChild() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "editing/gui/editing_dialogs.h"
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 #include "tasks/pair_potentials.h"
 
 class SetPotentialDialog : public EditingDialog {

@@ -964,8 +964,8 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
 
     // The angle tab: vertex at the first pick.
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_TAB), reinterpret_cast<void*>(FXival(1)));
-    EXPECT_TRUE(child->measure.angleMode);
-    EXPECT_FALSE(child->measure.distanceMode);
+    EXPECT_TRUE(child->editing().measure.angleMode);
+    EXPECT_FALSE(child->editing().measure.distanceMode);
     EXPECT_EQ(d.selectedCount, 0);
     for (int i : {2, 0, 1}) pickAtom(i);
     ASSERT_EQ(dialog->lists[1]->getNumItems(), 4);
@@ -973,7 +973,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     EXPECT_EQ(d.modified, 0);
 
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_CLOSE_MEASURE), nullptr);
-    EXPECT_FALSE(child->measure.anyMode());
+    EXPECT_FALSE(child->editing().measure.anyMode());
     EXPECT_EQ(d.selectedCount, 0);
     EXPECT_TRUE(enabled(doc::ID_MEASURE));
     EXPECT_EQ(d.openDialogFlags.anyOpen(), false);
@@ -993,7 +993,7 @@ TEST_F(EditingCommands, SurfaceMeasurementComesBeforeTheRdfCentre) {
     MeasureDialog* measureDialog = child->editing().measureDialog;
     ASSERT_NE(measureDialog, nullptr);
     measureDialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_TAB), reinterpret_cast<void*>(FXival(2)));
-    ASSERT_TRUE(child->measure.surfaceMode);
+    ASSERT_TRUE(child->editing().measure.surfaceMode);
     ASSERT_TRUE(enabled(doc::ID_LOCAL_RDF));
     command(doc::ID_LOCAL_RDF);
     ASSERT_NE(child->results().localRdfDialog, nullptr);

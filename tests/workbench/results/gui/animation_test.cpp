@@ -11,6 +11,7 @@
 #include "document/gui/scene_viewer.h"
 #include "results/document_frames.h"
 #include "document/gui/command_ids.h"
+#include "editing/gui/editing_target.h"
 #include "results/gui/result_target.h"
 #include "workbench/results/gui/results_fixture.h"
 
@@ -465,11 +466,11 @@ TEST_F(Animation, TheViewIsCapturedWholeOrByTheLasso) {
     EXPECT_EQ(child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event), 0);
     command(doc::ID_CAPTURE_IMAGE);
     EXPECT_EQ(child->doc.captureState.active, 1);
-    child->measure.distanceMode = true;
+    child->editing().measure.distanceMode = true;
     EXPECT_EQ(child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event), 1);
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"You are running some dialog which forbids the lasso mode."});
     EXPECT_EQ(child->doc.captureState.active, 1);
-    child->measure.distanceMode = false;
+    child->editing().measure.distanceMode = false;
     // Dragged up and to the left: the same rectangle, 6 x 9 pixels.
     chooseFiles({dir.file("part")}, dir.path(), 1);
     EXPECT_EQ(child->handle(child->getViewer(), FXSEL(SEL_LASSOED, doc::ID_VIEWER), &event), 1);

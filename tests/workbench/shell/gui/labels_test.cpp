@@ -13,6 +13,7 @@
 #include "shell/gui/gl_child.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/edit_atoms_dialog.h"
+#include "editing/gui/editing_target.h"
 #include "editing/gui/measure_dialog.h"
 #include "editing/gui/region_dialog.h"
 #include "shell/gui/database_window.h"
@@ -77,7 +78,7 @@ TEST_F(Labels, DialogsSpellTheirWordsRight) {
     dialogs.emplace_back(new AddAtomsDialog(d));
     dialogs.emplace_back(new EditAtomsDialog(d));
     dialogs.emplace_back(new SelectRegionDialog(d));
-    dialogs.emplace_back(new MeasureDialog(d));
+    dialogs.emplace_back(new MeasureDialog(d, d->editing().measure));
     dialogs.emplace_back(new LatticeBuilder(d));
     dialogs.emplace_back(new RedefineLattice(d));
     dialogs.emplace_back(new SearchStructure(window, window, GLViewWindow::ID_OPEN_DATABASE_ENTRY));

@@ -1,4 +1,4 @@
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Removing selected atoms with the bond list following the new numbering.
-#include "builders/atom_deletion.h"
+#include "document/atom_deletion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editing/gui/choice_box.h"
+#include "platform/gui/choice_box.h"
 
 #include <fxkeys.h>
 
