@@ -280,38 +280,6 @@ void setParts() {
     for (int t = 0; t <= p.count; ++t) G.LIST_PARTS[static_cast<size_t>(t)] = p.begin(t);
 }
 
-// The first particle of the part that holds particle i.
-inline int partStart(const std::vector<int>& parts, int i) {
-    return *(std::upper_bound(parts.begin(), parts.end() - 1, i) - 1);
-}
-
-// Outer rows from the half rows: particle p below the part of k joins the
-// outer row of k, p in increasing order.
-void outerRowsFromHalfRows() {
-    const int n = G.N_PARTICLES;
-    const auto& parts = G.LIST_PARTS;
-    std::vector<int>& start = G.OUTER_START;
-    start.assign(static_cast<size_t>(n) + 2, 0);
-    const int* list = G.NEIGHBOUR_LIST.get();
-    const int* rows = G.LIST_START.data();
-    if (parts.size() <= 2) {
-        std::fill(start.begin() + 1, start.end(), 1);
-        G.OUTER_LIST.assign(1 + LANES, 0);
-        return;
-    }
-    for (int p = 1; p <= n; ++p)
-        for (int k = rows[p]; k < rows[p + 1]; ++k)
-            if (p < partStart(parts, list[k])) ++start[static_cast<size_t>(list[k]) + 1];
-    start[1] = 1;
-    for (int i = 1; i <= n; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
-    G.OUTER_LIST.assign(static_cast<size_t>(start[static_cast<size_t>(n) + 1]) + LANES, 0);
-    std::vector<int> next(start.begin(), start.end());
-    for (int p = 1; p <= n; ++p)
-        for (int k = rows[p]; k < rows[p + 1]; ++k) {
-            const int j = list[k];
-            if (p < partStart(parts, j)) G.OUTER_LIST[static_cast<size_t>(next[static_cast<size_t>(j)]++)] = p;
-        }
-}
 
 }  // namespace
 
@@ -322,7 +290,6 @@ void BUILD_LIST_ALL_PAIRS() {
     if (cell.axisAligned) halfRowsAllPairs<true>(cell);
     else halfRowsAllPairs<false>(cell);
     setParts();
-    outerRowsFromHalfRows();
     G.LIST_BUILT_FOR = G.N_PARTICLES;
 }
 
@@ -549,36 +516,6 @@ inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, c
     return laneBits(found);
 }
 
-// The candidates of a block within the radius that are numbered above the
-// query particle, and those numbered below `bound` (the first particle of
-// its part).
-struct Found {
-    unsigned above, outer;
-};
-inline __attribute__((always_inline)) Found aboveAndOuter(const Query& q, const LanesL& bound, const double* rx,
-                                                         const double* ry, const double* rz, const int* who, int left) {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-    // The same tests in mask registers, the numbers compared at their own
-    // width (the generic form moves every mask through a vector).
-    __m512d qx, qy, qz, rl2;
-    std::memcpy(&qx, &q.x, sizeof qx), std::memcpy(&qy, &q.y, sizeof qy), std::memcpy(&qz, &q.z, sizeof qz);
-    std::memcpy(&rl2, &q.rl2, sizeof rl2);
-    const __m512d ex = _mm512_sub_pd(_mm512_loadu_pd(rx), qx);
-    const __m512d ey = _mm512_sub_pd(_mm512_loadu_pd(ry), qy);
-    const __m512d ez = _mm512_sub_pd(_mm512_loadu_pd(rz), qz);
-    const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(ex, ex), _mm512_mul_pd(ey, ey)), _mm512_mul_pd(ez, ez));
-    const __mmask8 live = left >= LANES ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1u);
-    const __mmask8 within = _mm512_mask_cmp_pd_mask(live, d2, rl2, _CMP_LT_OQ);
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(who));
-    const __m256i number = _mm256_set1_epi32(static_cast<int>(q.number[0]));
-    const __m256i below = _mm256_set1_epi32(static_cast<int>(bound[0]));
-    return {_mm256_mask_cmpgt_epi32_mask(within, w, number), _mm256_mask_cmplt_epi32_mask(within, w, below)};
-#else
-    const Candidates c = candidatesOfBlock(q, rx, ry, rz, who, left);
-    return {laneBits(c.within & (c.number > q.number)), laneBits(c.within & (c.number < bound))};
-#endif
-}
-
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
     Query q;
     q.x = x - LanesD{};
@@ -620,26 +557,17 @@ public:
     template <Side SIDE>
     void fill(const int* start, int* list) const;
 
-    // The same for the list of the pair kinds: the partners above each
-    // particle, and its outer row (partners below the first particle of its
-    // part in `parts`; none with one part).
-    void countHalf(int* counts, int* outer, const std::vector<int>& parts) const;
-    void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                  const std::vector<int>& parts) const;
-
     // The one-sweep form: the partners of each particle i on SIDE, in
     // increasing order, into the block buffers, and their number into
-    // counts[i] (gatherHalf: the partners above i and its outer row).
+    // counts[i].
     template <Side SIDE>
     void gather(int* counts, const char* failure) const;
-    void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
     // Whether the particle numbers follow the cells closely enough for a
     // sweep in the order of the numbers to meet its candidates in the cache
     // (most particles lie in the cell of the particle numbered before them,
     // or in a neighbouring one).
     bool numberedAlongCells() const;
-    // The half rows of a list in one part (no outer rows) found in the
-    // order of the particle numbers, each row written straight into place
+    // The half rows of a list found in the order of the particle numbers, each row written straight into place
     // as soon as the rows before it are: no count sweep and no buffer of
     // the list. Sets counts and start (the N + 1 starts of the rows); the
     // rows go to the 1-based `list`. False when the rows do not fit into
@@ -647,9 +575,8 @@ public:
     // are not.
     bool halfRowsInPlace(int* counts, int* start, int* list, const char* failure) const;
     // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
-    // `list` (and with outerList the outer rows, at outerStart[i] ..).
-    void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
-               const int* outerStart = nullptr, int* outerList = nullptr) const;
+    // `list`.
+    void place(const int* counts, const int* start, int* list) const;
 
 private:
     // The runs of the stencil of the last cell swept (particles that follow
@@ -678,21 +605,15 @@ private:
     // the runs for which keep(run) holds.)
     template <Side SIDE, class Keep = bool (*)(const Run&)>
     int rowOf(int i, Stencil& st, int* row, Keep&& keep = everyRun) const;
-    // The partners of i above it into `row` and those below `lowest` (the
-    // first particle of its part) into `outer`, each row ascending; how many
-    // went into each.
-    std::pair<int, int> halfAndOuter(int i, Stencil& st, int lowest, int* row, int* outer) const;
-    // The runs that may hold a partner of i above it or below `lowest`.
-    static auto aboveOrBelow(int i, int lowest) {
-        return [=](const Run& run) { return run.high > i || run.low < lowest; };
+    // The runs that may hold a partner on SIDE of i (all but for ABOVE).
+    template <Side SIDE>
+    static auto runsFor(int i) {
+        return [=](const Run& run) { return SIDE != Side::ABOVE || run.high > i; };
     }
     // The tests of the block of candidates at slot k0 of the sorted arrays.
     template <Side SIDE>
     unsigned partnersAt(const Query& q, int k0, int left) const {
         return partnersOfBlock<SIDE>(q, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
-    }
-    Found aboveAndOuterAt(const Query& q, const LanesL& bound, int k0, int left) const {
-        return aboveAndOuter(q, bound, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
     }
     // The particles of the slots k0 .. k0 + LANES - 1.
     LanesI laneSlots(int k0) const {
@@ -860,7 +781,8 @@ template <Side SIDE>
 void CellRows::count(int* counts) const {
     inCellOrder([&](int i, Stencil& st) {
         int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) { found += std::popcount(partnersAt<SIDE>(q, k0, left)); });
+        sweep(i, st, [&](const Query& q, int k0, int left) { found += std::popcount(partnersAt<SIDE>(q, k0, left)); },
+              runsFor<SIDE>(i));
         counts[i] = found;
     });
 }
@@ -877,44 +799,7 @@ inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, in
 
 template <Side SIDE>
 void CellRows::fill(const int* start, int* list) const {
-    inCellOrder([&](int i, Stencil& st) { rowOf<SIDE>(i, st, list + start[i]); });
-}
-
-void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        const int lowest = partStart(parts, i);
-        const LanesL bound = splat(static_cast<long long>(lowest));
-        int above = 0, below = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuterAt(q, bound, k0, left);
-            above += std::popcount(f.above);
-            below += std::popcount(f.outer);
-        }, aboveOrBelow(i, lowest));
-        counts[i] = above;
-        outer[i] = below;
-    });
-}
-
-inline __attribute__((always_inline)) std::pair<int, int> CellRows::halfAndOuter(int i, Stencil& st, int lowest,
-                                                                                int* row, int* outer) const {
-    const LanesL bound = splat(static_cast<long long>(lowest));
-    int above = 0, below = 0;
-    sweep(i, st, [&](const Query& q, int k0, int left) {
-        const Found f = aboveAndOuterAt(q, bound, k0, left);
-        const LanesI who = laneSlots(k0);
-        above += compressStore(row + above, who, f.above);
-        if (f.outer != 0) below += compressStore(outer + below, who, f.outer);
-    }, aboveOrBelow(i, lowest));
-    sortRow(row, above);
-    sortRow(outer, below);
-    return {above, below};
-}
-
-void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                        const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        halfAndOuter(i, st, partStart(parts, i), list + start[i], outerList + outerStart[i]);
-    });
+    inCellOrder([&](int i, Stencil& st) { rowOf<SIDE>(i, st, list + start[i], runsFor<SIDE>(i)); });
 }
 
 template <class Row>
@@ -955,20 +840,8 @@ void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) co
 
 template <Side SIDE>
 void CellRows::gather(int* counts, const char* failure) const {
-    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) { return counts[i] = rowOf<SIDE>(i, st, row); });
-}
-
-void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
-    gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
-        // The outer row is found behind room for every candidate, then
-        // moved to follow the row.
-        int* below = to + st.candidates;
-        const auto [above, outerCount] = halfAndOuter(i, st, partStart(parts, i), to, below);
-        if (outerCount > 0) std::memmove(to + above, below, static_cast<size_t>(outerCount) * sizeof(int));
-        counts[i] = above;
-        outer[i] = outerCount;
-        return above + outerCount;
-    });
+    gatherBlocks(1, failure,
+                 [&](int i, Stencil& st, int* row) { return counts[i] = rowOf<SIDE>(i, st, row, runsFor<SIDE>(i)); });
 }
 
 bool CellRows::numberedAlongCells() const {
@@ -1026,7 +899,7 @@ bool CellRows::halfRowsInPlace(int* counts, int* start, int* list, const char* f
         // A row has at most as many entries as its candidates.
         const bool inPlace = fits && end - 1 + st.candidates <= capacity;
         int* row = inPlace ? list + end : roomFor(st.candidates);
-        const int found = rowOf<Side::ABOVE>(i, st, row, [i](const Run& run) { return run.high > i; });
+        const int found = rowOf<Side::ABOVE>(i, st, row, runsFor<Side::ABOVE>(i));
         start[i] = static_cast<int>(end);
         counts[i] = found;
         end += found;
@@ -1039,8 +912,7 @@ bool CellRows::halfRowsInPlace(int* counts, int* start, int* list, const char* f
     return fits;
 }
 
-void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
-                     int* outerList) const {
+void CellRows::place(const int* counts, const int* start, int* list) const {
     const int* order = order_;
     const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
     const auto& buffers = G.CELL_GRID.blockRows;
@@ -1050,10 +922,6 @@ void CellRows::place(const int* counts, const int* start, int* list, const int* 
             const int i = order[slot];
             std::copy_n(from, counts[i], list + start[i]);
             from += counts[i];
-            if (outerList != nullptr) {
-                std::copy_n(from, outerCounts[i], outerList + outerStart[i]);
-                from += outerCounts[i];
-            }
         }
     });
 }
@@ -1126,41 +994,28 @@ bool buildOnCells() {
     auto& grid = G.CELL_GRID;
     try {
         grid.rowCount.resize(static_cast<size_t>(n) + 1);
-        grid.outerCount.resize(static_cast<size_t>(n) + 1);
-        G.OUTER_START.resize(static_cast<size_t>(n) + 2);
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
     int* counts = grid.rowCount.data();
-    int* outerCounts = grid.outerCount.data();
     int* start = G.LIST_START.data();
+    // (One thread: the rows straight into place. A list that has to grow
+    // is filled again in the grown room.)
     if (G.LIST_PARTS.size() == 2 && n > grid.oneSweepLimit && rows.numberedAlongCells()) {
-        // One part: every outer row is empty. A list that has to grow is
-        // filled again in the grown room.
-        std::fill_n(outerCounts + 1, n, 0);
-        std::fill_n(G.OUTER_START.begin() + 1, n + 1, 1);
-        G.OUTER_LIST.resize(1 + LANES);
         if (!rows.halfRowsInPlace(counts, start, G.NEIGHBOUR_LIST.get(), failure)) {
             growForRows(start);
-            rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+            rows.fill<Side::ABOVE>(start, G.NEIGHBOUR_LIST.get());
         }
         finishBuild(start[n + 1] - 1LL);
         return true;
     }
     const bool gathered = oneSweep();
-    if (gathered) rows.gatherHalf(counts, outerCounts, G.LIST_PARTS, failure);
-    else rows.countHalf(counts, outerCounts, G.LIST_PARTS);
+    if (gathered) rows.gather<Side::ABOVE>(counts, failure);
+    else rows.count<Side::ABOVE>(counts);
     const long long pairs = rowStarts(counts, start, failure);
-    const long long outer = rowStarts(outerCounts, G.OUTER_START.data(), failure);
     growForRows(start);
-    try {
-        G.OUTER_LIST.resize(static_cast<size_t>(outer) + 1 + LANES);
-    } catch (const std::bad_alloc&) {
-        ERR_MSG(failure);
-    }
-    if (gathered)
-        rows.place(counts, start, G.NEIGHBOUR_LIST.get(), outerCounts, G.OUTER_START.data(), G.OUTER_LIST.data());
-    else rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    if (gathered) rows.place(counts, start, G.NEIGHBOUR_LIST.get());
+    else rows.fill<Side::ABOVE>(start, G.NEIGHBOUR_LIST.get());
     finishBuild(pairs);
     return true;
 }
@@ -1535,7 +1390,8 @@ void FORGET_LIST_MOVES() { G.LIST_KNOWN_MOVES.reset(); }
 
 bool LIST_HOLDS_PARTICLES() {
     // A list built for another particle count has rows for other particles;
-    // one built for another number of parts has other outer rows.
+    // one built for another number of parts has parts for another number of
+    // threads.
     return G.LIST_BUILT_FOR == G.N_PARTICLES &&
            G.LIST_PARTS.size() == static_cast<size_t>(LIST_PART_COUNT(G.N_PARTICLES)) + 1;
 }
@@ -1572,8 +1428,6 @@ void CELL_UPDATE_LIST() {
         clearDisplacements();
         std::fill_n(G.LIST_START.begin() + 1, G.N_PARTICLES + 1, 1);
         setParts();
-        G.OUTER_START.assign(static_cast<size_t>(G.N_PARTICLES) + 2, 1);
-        G.OUTER_LIST.assign(1 + LANES, 0);
         G.LIST_BUILT_FOR = G.N_PARTICLES;
         return;
     }
