@@ -72,11 +72,16 @@ struct Word {
 // come true: it spins with the processor's pause, after PAUSE_ONLY yielding
 // its CPU between the looks (another thread that wants the CPU gets it),
 // until limit() seconds have passed (looked at now and then: it may change
-// while the thread waits), and then sleeps.
-constexpr double PAUSE_ONLY = 50e-6;
+// while the thread waits), and then sleeps. The gaps between the loops of
+// a step, and the waits for the last part of a loop, are shorter than
+// PAUSE_ONLY: a yield there would only delay the look.
+constexpr double PAUSE_ONLY = 1e-3;
 // As long as an OpenMP runtime's threads spin by default: a run's serial
 // stretches (its reports, its files) are shorter.
 constexpr double SPIN_LIMIT = 0.2;
+// How long a thread spins before it sleeps when the team sleeps between
+// loops: the gaps between the loops of a step are shorter.
+constexpr double SHORT_SPIN = 50e-6;
 
 template <class Limit, class Done>
 void await(Word& word, Limit&& limit, Done&& done) {
@@ -221,7 +226,7 @@ public:
         sweep(0);
         // (The members the caller waits for are at work: asleep, it waits
         // no longer than a short spin.)
-        const auto limit = [&] { return spinning() ? SPIN_LIMIT : PAUSE_ONLY; };
+        const auto limit = [&] { return spinning() ? SPIN_LIMIT : SHORT_SPIN; };
         await(left_, limit, [&] { return left_.value.load(std::memory_order_acquire) == 0; });
         inside_.value.fetch_add(CLOSED, std::memory_order_acq_rel);
         await(inside_, limit, [&] { return inside_.value.load(std::memory_order_acquire) == CLOSED; });
@@ -277,7 +282,7 @@ private:
         uint32_t seen = 0;
         for (;;) {
             await(
-                me.go, [&] { return spinning() ? SPIN_LIMIT : 0.0; },
+                me.go, [&] { return spinning() ? SPIN_LIMIT : SHORT_SPIN; },
                 [&] { return me.go.value.load(std::memory_order_acquire) != seen; });
             seen = me.go.value.load(std::memory_order_acquire);
             if (quit_.load(std::memory_order_acquire)) return;
@@ -382,7 +387,9 @@ Team& team() {
 
 // Runs body(b) for b in first..last on `threads` of the engine's threads,
 // keeping the first fault.
-void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRef<void(int)> body) {
+// (Out of line, so a profile shows each loop's waits under it.)
+__attribute__((noinline)) void runParallel(int first, int last, int threads, FirstFault& fault,
+                                           FunctionRef<void(int)> body) {
     const int count = last - first + 1;
     Team& members = team();
     members.ensure(THREAD_COUNT());

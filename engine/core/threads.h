@@ -62,15 +62,18 @@ double LOOP_START_FROM_ENVIRONMENT(const char* value);
 // member joins a loop within microseconds of its call; one that comes LATE
 // or more after it, or only at a later loop, was kept from its CPU by other
 // work for that long. When the members lose more than SHARED of their time
-// so over a WINDOW (of time), the run shares its CPUs: the threads sleep
-// between loops, and after a pause try spinning again for a window; the
-// pause doubles (to LONGEST_PAUSE) while the CPUs stay shared and starts
-// again from FIRST_PAUSE once they are not.
+// so over a WINDOW (of time), as much as another busy thread on every
+// fourth CPU takes, the run shares its CPUs: the threads sleep between
+// loops (after a spin as short as the gaps within a step), and after a
+// pause try spinning again for a window; the pause doubles (to
+// LONGEST_PAUSE) while the CPUs stay shared and starts again from
+// FIRST_PAUSE once they are not. (The system's own threads take a few per
+// cent now and then: a spinning team rides that out.)
 class SpinPolicy {
 public:
     static constexpr double LATE = 50e-6;
     static constexpr double WINDOW = 0.05;
-    static constexpr double SHARED = 0.1;
+    static constexpr double SHARED = 0.25;
     static constexpr double FIRST_PAUSE = 0.05;
     static constexpr double LONGEST_PAUSE = 3.2;
 

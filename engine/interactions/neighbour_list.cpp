@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -1161,6 +1162,12 @@ bool buildOnCells() {
     if (gathered)
         rows.place(counts, start, G.NEIGHBOUR_LIST.get(), outerCounts, G.OUTER_START.data(), G.OUTER_LIST.data());
     else rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    if (std::getenv("ZURO_DEBUG_PARTS")) {
+        for (size_t t = 0; t + 1 < G.LIST_PARTS.size(); ++t) {
+            const int a = G.LIST_PARTS[t], b = G.LIST_PARTS[t + 1];
+            std::fprintf(stderr, "part %zu [%d,%d) half %d outer %d\n", t, a, b, start[b] - start[a], G.OUTER_START[b] - G.OUTER_START[a]);
+        }
+    }
     finishBuild(pairs);
     return true;
 }

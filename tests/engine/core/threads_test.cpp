@@ -128,56 +128,67 @@ TEST(Threads, CpusOfTheCgroupQuota) {
 }
 
 // Whether the threads spin between the loops of a run, from what the loops
-// measure: a few late members are noise; a share of loops with one says the
-// CPUs are shared, and the threads sleep for a pause, then try again for a
-// window; the pause doubles while the CPUs stay shared.
+// measure: members kept away now and then (the system's own threads) are
+// ridden out; losing a quarter of their time says the CPUs are shared, and
+// the threads sleep for a pause, then try spinning again for a window; the
+// pause doubles while the CPUs stay shared.
 TEST(Threads, SpinOrSleepFromWhatTheLoopsMeasure) {
     SpinPolicy p;
     double now = 0.0;
-    const auto loops = [&](int count, int lateEvery) {
-        for (int k = 0; k < count; ++k, now += 1e-4) p.loop(3, lateEvery > 0 && k % lateEvery == 0 ? 1 : 0, now);
+    // One window of loops every 100 microseconds of 3 spinning members,
+    // which lose `share` of their time (and `extra` seconds at its end).
+    const auto window = [&](double share, double extra = 0.0) {
+        const double start = now;
+        for (int k = 0; k < 500; ++k) p.loop(3, share * 3 * 1e-4, start + k * 1e-4);
+        now = start + SpinPolicy::WINDOW * 1.001;
+        p.loop(3, share * 3 * 1e-4 + extra, now);
+        now += 1e-4;
     };
-    // Quiet CPUs, and a late member now and then (fewer than LATE_LOOPS a window).
-    loops(10 * SpinPolicy::WINDOW, 0);
+    // Loops whose members all slept, until `until`.
+    const auto asleep = [&](double until) {
+        for (; now < until; now += 1e-3) p.loop(0, 0.0, now);
+    };
+    for (int k = 0; k < 10; ++k) window(0.0);
     EXPECT_TRUE(p.spinning());
-    loops(10 * SpinPolicy::WINDOW, SpinPolicy::WINDOW / (SpinPolicy::LATE_LOOPS - 1));
+    // 5 milliseconds lost now and then, and a busy thread on half of one
+    // member's CPU: ridden out.
+    for (int k = 0; k < 10; ++k) window(0.0, 5e-3);
+    for (int k = 0; k < 10; ++k) window(0.5 / 3);
     EXPECT_TRUE(p.spinning());
-    // Shared CPUs: the members sleep, for the first pause.
-    loops(SpinPolicy::LATE_LOOPS, 1);
+    // Half the time of two members: shared, asleep for the first pause.
+    window(1.0 / 3);
     EXPECT_FALSE(p.spinning());
-    const double asleep = now;
-    for (; now < asleep + SpinPolicy::FIRST_PAUSE - 1e-3; now += 1e-3) p.loop(0, 0, now);
+    const double slept = now;
+    asleep(slept + SpinPolicy::FIRST_PAUSE - 2e-3);
     EXPECT_FALSE(p.spinning());
-    p.loop(0, 0, asleep + SpinPolicy::FIRST_PAUSE + 1e-3);
-    now = asleep + SpinPolicy::FIRST_PAUSE + 1e-3;
+    asleep(slept + SpinPolicy::FIRST_PAUSE + 2e-3);
     EXPECT_TRUE(p.spinning());
     // Still shared on trial: a pause twice as long.
-    loops(SpinPolicy::LATE_LOOPS, 1);
+    window(0.5);
     EXPECT_FALSE(p.spinning());
     EXPECT_EQ(p.pause(), 4 * SpinPolicy::FIRST_PAUSE);
-    p.loop(0, 0, now + 2 * SpinPolicy::FIRST_PAUSE - 1e-3);
+    const double sleptAgain = now;
+    asleep(sleptAgain + 2 * SpinPolicy::FIRST_PAUSE - 2e-3);
     EXPECT_FALSE(p.spinning());
-    now += 2 * SpinPolicy::FIRST_PAUSE;
-    p.loop(0, 0, now);
+    asleep(sleptAgain + 2 * SpinPolicy::FIRST_PAUSE + 2e-3);
     EXPECT_TRUE(p.spinning());
-    // A quiet window on trial: spinning again, the pause back to the first.
-    loops(SpinPolicy::WINDOW, 0);
+    // A quiet window on trial: spinning on, the pause back to the first.
+    window(0.0);
     EXPECT_TRUE(p.spinning());
     EXPECT_EQ(p.pause(), SpinPolicy::FIRST_PAUSE);
     // Loops whose members all slept say nothing of sharing.
-    for (int k = 0; k < 10 * SpinPolicy::WINDOW; ++k) p.loop(0, 0, now += 1e-4);
+    asleep(now + 1.0);
     EXPECT_TRUE(p.spinning());
     // The pause grows no longer than LONGEST_PAUSE.
     for (int k = 0; k < 20; ++k) {
-        loops(SpinPolicy::LATE_LOOPS, 1);
-        now += p.pause();
-        p.loop(0, 0, now);
+        window(0.5);
+        asleep(now + p.pause() + 2e-3);
     }
     EXPECT_EQ(p.pause(), SpinPolicy::LONGEST_PAUSE);
     // More threads than CPUs: never spinning.
     SpinPolicy crowded(false);
     EXPECT_FALSE(crowded.spinning());
-    crowded.loop(0, 0, 100.0);
+    crowded.loop(0, 0.0, 100.0);
     EXPECT_FALSE(crowded.spinning());
 }
 
