@@ -5,7 +5,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
@@ -330,19 +329,8 @@ private:
         }
         if (anyAsleep && woke > 0.0) wakeLatency_ += (woke / wakeLevels(m) - wakeLatency_) / 8.0;
         if (awakeSpans_ > 0) {
-            const bool was = policy_.spinning();
             policy_.loop(spinners, lost, start_);
             updateSpin();
-            static const bool debug = std::getenv("ZURO_DEBUG_TEAM") != nullptr;
-            static long loops = 0;
-            static double lostAll = 0.0;
-            ++loops;
-            lostAll += lost;
-            if (debug && (lost > 0 || was != policy_.spinning() || loops % 1000 == 0)) {
-                std::fprintf(stderr, "team: loop %ld lost %.1f (all %.1f) spin %d->%d cpu %d arrivals", loops, lost * 1e6, lostAll * 1e6, was, policy_.spinning(), sched_getcpu());
-                for (int t = 1; t < m; ++t) std::fprintf(stderr, " %d:%.1f%s", t, members_[static_cast<size_t>(t)].joined.load() == generation ? members_[static_cast<size_t>(t)].arrival.load() * 1e6 : -1.0, asleep_[static_cast<size_t>(t)] ? "z" : "");
-                std::fprintf(stderr, "\n");
-            }
         }
     }
 
