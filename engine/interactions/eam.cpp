@@ -705,8 +705,8 @@ bool listDensities(bool slopes = false) {
         SlopeRecords& records = slopeRecords();
         records.hold(r.n);
         q = records.q;
-        const Blocks blocks{1, r.n, 4096};
-        FOR_BLOCKS(blocks.count(), [&](int b) {
+        const Parts blocks = PARTICLE_PARTS(1, r.n);
+        FOR_PARTS(blocks, [&](int b) {
             for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
                 double* p = q + 4 * static_cast<size_t>(k);
                 p[0] = r.pos[3 * k], p[1] = r.pos[3 * k + 1], p[2] = r.pos[3 * k + 2];
@@ -877,7 +877,7 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = fa
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();
     if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
-    const Blocks blocks{1, n - 1, 4096};
+    const Parts blocks = PARTICLE_PARTS(1, n - 1, 1e-8);
     // With one type, LANES particles at a time whose densities lie inside
     // the table: there the slope is the table's lookup.
     const int sole = soleType();
@@ -887,7 +887,7 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = fa
     double* q = records ? slopeRecords().q : nullptr;
     LaneTables<1> lanes;
     if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    FOR_PARTS(blocks, [&](int b) {
         int i = blocks.begin(b);
         if (soleTable != nullptr) {
             const LanesD lo = splat(soleTable->first), hi = splat(soleTable->last);

@@ -47,8 +47,8 @@ double listRadius() { return G.RCUT_MAX * G.RLIST; }
 void clearDisplacements() {
     G.LIST_KNOWN_MOVES.reset();
     const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
-    const Blocks blocks{1, static_cast<int>(end) - 1, 1 << 16};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    const Parts blocks = PARTICLE_PARTS(1, static_cast<int>(end) - 1, 1e-9);
+    FOR_PARTS(blocks, [&](int b) {
         for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
             const size_t i = static_cast<size_t>(k);
             G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
@@ -211,11 +211,14 @@ void sortRow(int* a, int n) {
 
 // ---------------------------------------------------------------------------
 // All-pairs build: the half rows (every pair i < j, minimum image, in the
-// order of the rows), a pair at a time against the room of the list; then
-// each pair is entered in the row of its other particle as well. The
-// partners j are tried a vector of consecutive numbers at a time, each lane
-// with the operations of the one-pair code (LaneImage), so the rows are
-// those the one-pair test finds.
+// order of the rows) against the room of the list; then each pair is
+// entered in the row of its other particle as well. The partners j are
+// tried a vector of consecutive numbers at a time, each lane with the
+// operations of the one-pair code (LaneImage), so the rows are those the
+// one-pair test finds. The rows are found on all threads, in blocks of
+// about equal work (row i tries the n - i particles above it), each block
+// writing its rows into a buffer of its own; their lengths then give the
+// row starts, and the blocks copy their rows into place.
 
 template <bool AXES>
 void halfRowsAllPairs(const MinimumImage& cell) {
@@ -225,30 +228,83 @@ void halfRowsAllPairs(const MinimumImage& cell) {
     const double* pos = G.POSITIONS.data();
     int* list = G.NEIGHBOUR_LIST.get();
     int* start = G.LIST_START.data();
-    const int capacity = G.LIST_CAPACITY;
     const LaneImage image(cell);
     LanesI lane;
     for (int l = 0; l < LANES; ++l) lane[l] = l;
-    int count = 0;
-    for (int i = 1; i < n; ++i) {
-        start[i] = count + 1;
-        const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-        for (int j0 = i + 1; j0 <= n; j0 += LANES) {
-            // Lanes past the last particle are left out. (A block without a
-            // partner stores none: no branch, which would be hard to predict.)
-            const LanesI j = splat(j0) + lane;
-            LanesD dx, dy, dz;
-            loadTriples(pos + 3 * j0, std::min(LANES, n - j0 + 1), dx, dy, dz);
-            dx -= xi, dy -= yi, dz -= zi;
-            image.apply<AXES>(dx, dy, dz);
-            const LanesL inside = (dx * dx + dy * dy + dz * dz < rl2) & (laneNumbers() <= static_cast<long long>(n - j0));
-            const unsigned found = laneBits(inside);
-            if (count + std::popcount(found) >= capacity) ERR_MSG("List too small");
-            count += compressStore(list + count + 1, j, found);
-        }
+    auto& grid = G.CELL_GRID;
+    auto& buffers = grid.blockRows;
+    // Block b takes rows first[b] .. first[b + 1] - 1, of about equal counts of pairs.
+    const int blocks = std::max(1, std::min(4 * THREAD_COUNT(), (n - 1) / 16));
+    std::vector<int> first(static_cast<size_t>(blocks) + 1, n);
+    try {
+        grid.rowCount.resize(static_cast<size_t>(n) + 1);
+        if (buffers.size() < static_cast<size_t>(blocks)) buffers.resize(static_cast<size_t>(blocks));
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("List too small");
     }
-    if (n >= 1) start[n] = count + 1;
-    start[n + 1] = count + 1;
+    int* counts = grid.rowCount.data();
+    const double pairs = 0.5 * n * (n - 1.0);
+    first[0] = 1;
+    for (int b = 1, i = 1; b < blocks; ++b) {
+        // Rows 1 .. i - 1 hold (i - 1) (2n - i) / 2 pairs.
+        while (i < n && 0.5 * (i - 1.0) * (2.0 * n - i) < pairs * b / blocks) ++i;
+        first[static_cast<size_t>(b)] = i;
+    }
+    FOR_BLOCKS(blocks, [&](int b) {
+        InteractionState::RowBuffer& buffer = buffers[static_cast<size_t>(b)];
+        size_t used = 0;
+        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
+            // Room for every particle above i (and the lanes a store may
+            // write past them), grown by a sixteenth and never cleared.
+            const size_t need = used + static_cast<size_t>(n - i) + LANES;
+            if (buffer.room < need) {
+                try {
+                    const size_t room = need + need / 16;
+                    std::unique_ptr<int[]> more(new int[room]);
+                    std::copy_n(buffer.data.get(), used, more.get());
+                    buffer.data = std::move(more);
+                    buffer.room = room;
+                } catch (const std::bad_alloc&) {
+                    ERR_MSG("List too small");
+                }
+            }
+            int* row = buffer.data.get() + used;
+            int count = 0;
+            const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+            for (int j0 = i + 1; j0 <= n; j0 += LANES) {
+                // Lanes past the last particle are left out. (A block
+                // without a partner stores none: no branch, which would be
+                // hard to predict.)
+                const LanesI j = splat(j0) + lane;
+                LanesD dx, dy, dz;
+                loadTriples(pos + 3 * j0, std::min(LANES, n - j0 + 1), dx, dy, dz);
+                dx -= xi, dy -= yi, dz -= zi;
+                image.apply<AXES>(dx, dy, dz);
+                const LanesL inside =
+                    (dx * dx + dy * dy + dz * dz < rl2) & (laneNumbers() <= static_cast<long long>(n - j0));
+                count += compressStore(row + count, j, laneBits(inside));
+            }
+            counts[i] = count;
+            used += static_cast<size_t>(count);
+        }
+    });
+    long long total = 0;
+    for (int i = 1; i < n; ++i) {
+        start[i] = static_cast<int>(std::min<long long>(total + 1, INT_MAX));
+        total += counts[i];
+    }
+    // A list one pair short of its room is full, as when the pairs are
+    // entered one at a time.
+    if (n >= 2 && total >= G.LIST_CAPACITY) ERR_MSG("List too small");
+    if (n >= 1) start[n] = static_cast<int>(total) + 1;
+    start[n + 1] = static_cast<int>(total) + 1;
+    FOR_BLOCKS(blocks, [&](int b) {
+        const int* from = buffers[static_cast<size_t>(b)].data.get();
+        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
+            std::copy_n(from, counts[i], list + start[i]);
+            from += counts[i];
+        }
+    });
 }
 
 }  // namespace
@@ -641,6 +697,63 @@ private:
     void numberWindows(int firstRow, int lastRow);
 };
 
+// A counting sort on all threads: the items of `parts` (items first..last
+// of part p: range(p, first, last)) by their key(item) in 0..keys-1 (the
+// first look at each item asks firstKey(item), which may work it out and
+// keep it for key(item)). `start`
+// (keys + 1 entries) gets the first slot of each key, and place(p, item,
+// slot) is called once for each item, on the thread of its part. The items
+// of a key take their slots in the order of the parts and, within a part,
+// of their numbers: as one thread taking them all in order would. `fill`
+// (working memory) holds the next slot of every key for every part.
+template <class Range, class FirstKey, class Key, class Place>
+void sortByKey(int parts, Range&& range, int keys, int* start, std::vector<int>& fill, FirstKey&& firstKey, Key&& key,
+               Place&& place) {
+    const size_t width = static_cast<size_t>(keys);
+    try {
+        fill.resize(static_cast<size_t>(parts) * width);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    FOR_BLOCKS(parts, [&](int p) {
+        int* counts = fill.data() + static_cast<size_t>(p) * width;
+        std::fill_n(counts, keys, 0);
+        int first = 0, last = -1;
+        range(p, first, last);
+        for (int i = first; i <= last; ++i) ++counts[firstKey(i)];
+    });
+    // Each key's total, its first slot, and each part's first slot in it;
+    // the keys in spans on the threads, the spans' first slots in between.
+    const Parts spans = PARTICLE_PARTS(0, keys - 1, 1e-9 * parts);
+    std::vector<int> spanTotal(static_cast<size_t>(spans.count) + 1, 0);
+    FOR_PARTS(spans, [&](int s) {
+        int total = 0;
+        for (int c = spans.begin(s); c <= spans.end(s); ++c)
+            for (int p = 0; p < parts; ++p) total += fill[static_cast<size_t>(p) * width + static_cast<size_t>(c)];
+        spanTotal[static_cast<size_t>(s) + 1] = total;
+    });
+    for (int s = 0; s < spans.count; ++s) spanTotal[static_cast<size_t>(s) + 1] += spanTotal[static_cast<size_t>(s)];
+    start[keys] = spanTotal[static_cast<size_t>(spans.count)];
+    FOR_PARTS(spans, [&](int s) {
+        int slot = spanTotal[static_cast<size_t>(s)];
+        for (int c = spans.begin(s); c <= spans.end(s); ++c) {
+            start[c] = slot;
+            for (int p = 0; p < parts; ++p) {
+                int& f = fill[static_cast<size_t>(p) * width + static_cast<size_t>(c)];
+                const int count = f;
+                f = slot;
+                slot += count;
+            }
+        }
+    });
+    FOR_BLOCKS(parts, [&](int p) {
+        int* next = fill.data() + static_cast<size_t>(p) * width;
+        int first = 0, last = -1;
+        range(p, first, last);
+        for (int i = first; i <= last; ++i) place(p, i, next[key(i)]++);
+    });
+}
+
 bool CellRows::prepare(bool report) {
     const int n = G.N_PARTICLES;
     if (!makeGrid(g_, cell_, pos_, rl_, report)) return false;
@@ -657,7 +770,6 @@ bool CellRows::prepare(bool report) {
         fx_ = G.LIST_SCRATCH.data(), fy_ = fx_ + each, fz_ = fy_ + each;
         // The padding slots are read by the blocks that run past a run's end.
         for (double* row : {fx_, fy_, fz_}) std::fill(row + n, row + each, 0.0);
-        grid.fill.resize(static_cast<size_t>(cells));
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
@@ -666,45 +778,32 @@ bool CellRows::prepare(bool report) {
     int* slotOf = grid.SLOT_OF.data();
     int* order = grid.CELL_ORDER.data();
     order_ = order;
-    // The cell of every particle; then the particles of each cell placed in
-    // increasing order of their numbers, so each cell's run is sorted.
-    // (Blocks small enough to give every thread a share of the particles.)
-    const Blocks blocks{1, n, 2048};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
-            double f[3];
-            cellOf[i] = locate(g_, cell_, pos_ + 3 * i, f);
-        }
-    });
-    for (int i = 1; i <= n; ++i) ++cellStart[cellOf[i] + 1];
-    for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
-    std::copy_n(cellStart, cells, grid.fill.data());
-    int* fill = grid.fill.data();
-    for (int i = 1; i <= n; ++i) {
-        const int slot = fill[cellOf[i]]++;
-        order[slot] = i;
-        slotOf[i] = slot;
-    }
     double* fx = fx_;
     double* fy = fy_;
     double* fz = fz_;
-    // The folded positions in the order of the cells, and the number windows
-    // of the rows of cells along a (each row on its own), in one pass on all
-    // threads.
-    holdWindows();
-    const Blocks rows{0, cells / g_.count[0] - 1, 64};
-    FOR_BLOCKS(blocks.count() + rows.count(), [&](int b) {
-        if (b >= blocks.count()) {
-            numberWindows(rows.begin(b - blocks.count()), rows.end(b - blocks.count()));
-            return;
-        }
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+    // The cell of every particle, and the particles of each cell placed in
+    // increasing order of their numbers (so each cell's run is sorted), with
+    // their positions folded into the box; then the number windows of the
+    // rows of cells along a (each row on its own).
+    const Parts parts = PARTICLE_PARTS(1, n, 2e-8);
+    sortByKey(
+        parts.count, [&](int p, int& first, int& last) { first = parts.begin(p), last = parts.end(p); }, cells,
+        cellStart, grid.fill,
+        [&](int i) {
+            double f[3];
+            return cellOf[i] = locate(g_, cell_, pos_ + 3 * i, f);
+        },
+        [&](int i) { return cellOf[i]; },
+        [&](int, int i, int slot) {
+            order[slot] = i;
+            slotOf[i] = slot;
             double f[3];
             locate(g_, cell_, pos_ + 3 * i, f);
-            const int slot = slotOf[i];
             fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
-        }
-    });
+        });
+    holdWindows();
+    const Blocks rows{0, cells / g_.count[0] - 1, 64};
+    FOR_BLOCKS(rows.count(), [&](int b) { numberWindows(rows.begin(b), rows.end(b)); });
     return true;
 }
 
@@ -1085,9 +1184,9 @@ std::optional<LargestMoves> skinTest(double cutoff) {
         moves = *G.LIST_KNOWN_MOVES;
         G.LIST_KNOWN_MOVES.reset();
     } else {
-        const Blocks blocks{1, n, 1 << 14};
-        std::vector<LargestMoves> largest(static_cast<size_t>(blocks.count()));
-        FOR_BLOCKS(blocks.count(), [&](int b) {
+        const Parts blocks = PARTICLE_PARTS(1, n);
+        std::vector<LargestMoves> largest(static_cast<size_t>(blocks.count));
+        FOR_PARTS(blocks, [&](int b) {
             LargestMoves& m = largest[static_cast<size_t>(b)];
             for (int i = blocks.begin(b); i <= blocks.end(b); ++i) m.take(LIST_MOVE(static_cast<size_t>(i)));
         });
@@ -1213,17 +1312,17 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     const double half2 = half * half * (1.0 - 1e-12);
     half2_ = half2;
     const double *x = G.LIST_DISP_X.data(), *y = G.LIST_DISP_Y.data(), *z = G.LIST_DISP_Z.data();
-    // Each block lists its particles that moved far enough, in increasing
+    // Each part lists its particles that moved far enough, in increasing
     // order, with their cells, from its own first particle on (CELL_OF and
     // SLOT_OF).
     int* who = grid.CELL_OF.data();
     int* cellOf = grid.SLOT_OF.data();
-    const Blocks blocks{1, n, 4096};
-    std::vector<int> moved(static_cast<size_t>(blocks.count())), fars(static_cast<size_t>(blocks.count()));
+    const Parts parts = PARTICLE_PARTS(1, n, 4e-9);
+    std::vector<int> moved(static_cast<size_t>(parts.count)), fars(static_cast<size_t>(parts.count));
     std::atomic<bool> finite{true};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        int at = blocks.begin(b), f = 0;
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+    FOR_PARTS(parts, [&](int b) {
+        int at = parts.begin(b), f = 0;
+        for (int i = parts.begin(b); i <= parts.end(b); ++i) {
             const double q = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
             if (q <= limit2) continue;
             f += !(q <= half2);
@@ -1232,7 +1331,7 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
             who[at] = i;
             cellOf[at++] = cellAt(r);
         }
-        moved[static_cast<size_t>(b)] = at - blocks.begin(b);
+        moved[static_cast<size_t>(b)] = at - parts.begin(b);
         fars[static_cast<size_t>(b)] = f;
     });
     far = 0;
@@ -1245,10 +1344,11 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
+    // (Few particles: sorted on this thread.)
     int* start = grid.CELL_START.data();
     m_ = 0;
-    for (int b = 0; b < blocks.count(); ++b) {
-        const int from = blocks.begin(b);
+    for (int b = 0; b < parts.count; ++b) {
+        const int from = parts.begin(b);
         m_ += moved[static_cast<size_t>(b)];
         for (int a = from; a < from + moved[static_cast<size_t>(b)]; ++a) ++start[cellOf[a] + 1];
     }
@@ -1256,8 +1356,8 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     int* slot = grid.CELL_ORDER.data();
     double* dx = G.LIST_SCRATCH.data();
     double *dy = dx + each, *dz = dy + each;
-    for (int b = 0; b < blocks.count(); ++b) {
-        const int from = blocks.begin(b);
+    for (int b = 0; b < parts.count; ++b) {
+        const int from = parts.begin(b);
         for (int a = from; a < from + moved[static_cast<size_t>(b)]; ++a) {
             const int e = start[cellOf[a]]++;
             const size_t i = static_cast<size_t>(who[a]);
@@ -1276,7 +1376,9 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
 
 template <class Close>
 bool MovedCells::anyPair(double skin, Close&& close) const {
-    const Blocks blocks{0, m_ - 1, 512};
+    // (A particle's look takes microseconds: blocks of a few give every
+    // thread a share of a few hundred.)
+    const Blocks blocks{0, m_ - 1, 16};
     std::atomic<bool> found{false};
     const double skin2 = skin * skin;
     FOR_BLOCKS(blocks.count(), [&](int b) {
