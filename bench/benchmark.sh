@@ -5,9 +5,11 @@
 # style) RGL silver; and on the sizes the workbench's jobs mostly have: the
 # same kinds at 500 and about 4,000 atoms, a Lennard-Jones crystal melting,
 # and rock salt with Born-Mayer-Huggins pairs and the Ewald sum. Each system
-# runs in zuro on one thread and on all cores, and in LAMMPS on one process
-# (its plain style and its /opt style where the installed lmp has one) and
-# on as many MPI ranks as there are cores.
+# runs in zuro on one thread, on 4 threads and on all cores, and in LAMMPS on
+# one process (its plain style and its /opt style where the installed lmp
+# has one) and on 4 and on all cores' MPI ranks. A run on k cores takes the
+# first k CPUs the benchmark may use (its affinity), the same for both
+# programs: zuro's threads and LAMMPS's ranks share the same cores.
 #
 # Usage: bench/benchmark.sh [-r repeats] [-s "systems"] [-L]
 #   -r  runs of each program (alternated), the median is reported (default 3)
@@ -20,9 +22,14 @@
 #
 # The cost of 100 steps is the wall time of a run of n steps minus that of
 # the same run with 0 steps (set-up, first list and forces, output), times
-# 100 / n: n is 100, or 2,000 for the systems of 512 atoms or fewer. For qeq
+# 100 / n: n is 100, or 2,000 for the systems of 512 atoms or fewer and
+# 1,000 for those of up to 4,096 (a step on all cores takes tens of
+# microseconds, the timer's resolution is 10 milliseconds). For qeq
 # it is the wall time of a one-step job that equilibrates the charges minus
-# that of the same job without.
+# that of the same job without. The summary gives each size's ratios: one
+# thread against LAMMPS's best serial style, 4 threads against 4 ranks and
+# all threads against as many ranks, and the engine's own speed-up from 1 to
+# 4 and to all threads.
 # This is a measurement, not a test: CI never runs it. See bench/README.md.
 set -euo pipefail
 
@@ -35,10 +42,22 @@ while getopts "r:s:L" opt; do
         r) repeats=$OPTARG ;;
         s) systems=$OPTARG ;;
         L) large=0 ;;
-        *) sed -n '2,27p' "$0"; exit 2 ;;
+        *) sed -n '2,35p' "$0"; exit 2 ;;
     esac
 done
-cores=$(nproc)
+# The CPUs the benchmark may use, in order; a run on k cores takes the first k.
+cpus=()
+IFS=, read -ra ranges <<<"$(taskset -pc $$ | awk -F': ' '{print $2}')"
+for r in "${ranges[@]}"; do
+    for ((c = ${r%-*}; c <= ${r#*-}; c++)); do cpus+=("$c"); done
+done
+cores=${#cpus[@]}
+first_cpus() { local IFS=,; echo "${cpus[*]:0:$1}"; }
+# The counts of cores the programs run on besides one: 4 (where there are
+# more) and all.
+counts=()
+[ "$cores" -gt 4 ] && counts+=(4)
+[ "$cores" -gt 1 ] && counts+=("$cores")
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 need() {  # Debian packages the benchmark uses, installed when missing
@@ -157,7 +176,8 @@ rc $rc 1 1"
 # small systems run longer, so the step's fixed costs are measured too.
 # (The charge equilibration's jobs run one step, with and without it.)
 steps_of() {
-    if [ "$qeq" = 1 ]; then echo 100; elif [ $(($2 * $1 * $1 * $1)) -le 512 ]; then echo 2000; else echo 100; fi
+    local atoms=$(($2 * $1 * $1 * $1))
+    if [ "$qeq" = 1 ]; then echo 100; elif [ $atoms -le 512 ]; then echo 2000; elif [ $atoms -le 4096 ]; then echo 1000; else echo 100; fi
 }
 
 # Rock salt: Born-Mayer-Huggins repulsion and dispersion (Fumi-Tosi radii,
@@ -258,8 +278,9 @@ run_job() {  # $1 folder, then the command
 # LAMMPS pair style; "-" for zuro) and the number of threads or ranks.
 programs_of() {  # $1 system
     system_setup "$1"
+    local k
     echo "zuro-1 zuro - 1"
-    echo "zuro-$cores zuro - $cores"
+    for k in "${counts[@]}"; do echo "zuro-$k zuro - $k"; done
     [ -n "$lmp_style" ] || return 0
     echo "lammps lammps $lmp_style 1"
     local best=$lmp_style
@@ -267,16 +288,20 @@ programs_of() {  # $1 system
         echo "lammps-opt lammps $lmp_style/opt 1"
         best=$lmp_style/opt
     fi
-    command -v mpirun >/dev/null && echo "lammps-mpi$cores lammps $best $cores"
+    command -v mpirun >/dev/null || return 0
+    for k in "${counts[@]}"; do echo "lammps-mpi$k lammps $best $k"; done
 }
 
+# (The ranks are not bound to cores of their own: like the engine's threads
+# they share the cores the run has.)
 run_program() {  # $1 kind, $2 how, $3 ranks/threads, $4 folder
+    local on=(taskset -c "$(first_cpus "$3")")
     if [ "$1" = zuro ]; then
-        run_job "$4" env OMP_NUM_THREADS="$3" "$zuro"
+        run_job "$4" "${on[@]}" env OMP_NUM_THREADS="$3" "$zuro"
     elif [ "$3" = 1 ]; then
-        run_job "$4" "$lmp_bin" -in in.bench -log none
+        run_job "$4" "${on[@]}" "$lmp_bin" -in in.bench -log none
     else
-        run_job "$4" mpirun "${mpi_root[@]}" -np "$3" "$lmp_bin" -in in.bench -log none
+        run_job "$4" "${on[@]}" mpirun "${mpi_root[@]}" --bind-to none -np "$3" "$lmp_bin" -in in.bench -log none
     fi
 }
 
@@ -371,18 +396,20 @@ for sys in $systems; do
 done
 
 echo
-echo "Speed-ups (step time of the second over the first):"
+echo "Speed-ups (step time of the second over the first; k threads against k ranks on the same cores):"
 for sys in $systems; do
     system_setup "$sys"
-    [ -n "$lmp_style" ] || continue
     for n in $sizes; do
-        best=lammps   # the faster of the serial styles as measured
-        o="$work/result.$sys.$n.lammps-opt"
-        [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$n.lammps")" 'BEGIN{exit !(a < b)}' &&
-            best=lammps-opt
         printf '  %d atoms:\n' $((per_cell * n * n * n))
-        speedup "$sys" zuro-1 "$best" "$n"
-        speedup "$sys" "zuro-$cores" "lammps-mpi$cores" "$n"
+        if [ -n "$lmp_style" ]; then
+            best=lammps   # the faster of the serial styles as measured
+            o="$work/result.$sys.$n.lammps-opt"
+            [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$n.lammps")" 'BEGIN{exit !(a < b)}' &&
+                best=lammps-opt
+            speedup "$sys" zuro-1 "$best" "$n"
+            for k in "${counts[@]}"; do speedup "$sys" "zuro-$k" "lammps-mpi$k" "$n"; done
+        fi
+        for k in "${counts[@]}"; do speedup "$sys" "zuro-$k" zuro-1 "$n"; done
     done
 done
 if [ -f "$work/result.lj.40.zuro-1" ]; then

@@ -14,6 +14,7 @@
 #include "core/globals.h"
 #include "core/step_limit.h"
 #include "core/strings.h"
+#include "core/threads.h"
 #include "dynamics/lbfgs.h"
 #include "dynamics/monte_carlo.h"
 #include "dynamics/run.h"
@@ -79,6 +80,7 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
     G.ISTEP = G.ISTEP_END + 1;
     G.ISTEP_END = G.ISTEP + n - 1;
     if (G.POTENTIAL_KIND == 0) ERR_MSG("Error in RUN: Potention type was not defined");
+    const KeepTeamAwake awake;
     SET_UP_RUN();
     RUN_TIME_STEPS();
     G.FRESH_START = false;
@@ -88,6 +90,7 @@ void SET_MINIMIZE(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in minimize: Missing operand");
     const int calls = GET_INT(token);
     COUNT_STEPS(calls);
+    const KeepTeamAwake awake;
     MINSYSENERGY(calls);
 }
 
@@ -97,6 +100,7 @@ void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor) {
     // The sweep number runs one past the last sweep.
     if (steps == INT_MAX) ERR_MSG("Error in run_mc: too many steps");
     COUNT_STEPS(steps);
+    const KeepTeamAwake awake;
     MONTECARLO(steps);
 }
 

@@ -15,6 +15,7 @@
 #include "core/state_interactions.h"
 #include "core/step_limit.h"
 #include "core/strings.h"
+#include "core/threads.h"
 #include "core/timers.h"
 #include "dynamics/run.h"
 #include "interactions/energy.h"
@@ -89,6 +90,7 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
         ERR_MSG("Error in scan_surface: particle " + std::to_string(atom) + " does not exist");
     COUNT_STEPS(static_cast<long long>(std::max(nA, 0)) * std::max(nB, 0) * std::max(nC, 0));
 
+    const KeepTeamAwake awake;
     SET_UP_RUN();
     if (G.EWALD_ON) EWALD_SETUP();
 

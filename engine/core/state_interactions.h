@@ -85,7 +85,7 @@ struct EamTable {
 // instruction-set copy that runs (kernel_levels.h), so the slots do not name
 // it: the one kernel that uses a slot makes and reads it.
 struct KernelWorkspace {
-    std::shared_ptr<void> eam, rgl, stillingerWeber, tersoff, maruyama, periodicPairs;
+    std::shared_ptr<void> eam, rgl, stillingerWeber, tersoff, maruyama, periodicPairs, pairList;
 
     // The part `slot` holds, of type T, made on first use.
     template <class T>
@@ -167,18 +167,11 @@ struct InteractionState {
     std::unique_ptr<int[]> NEIGHBOUR_LIST;  // LIST_CAPACITY + 2 + LANE_PADDING entries, element 0 unused
     int LIST_CAPACITY = 0;
     // Parts of the particles that the threads work on in the list loops:
-    // part t holds particles LIST_PARTS[t] .. LIST_PARTS[t + 1] - 1. A part
-    // sums the pairs with partners below its first particle from rows of its
-    // own: the outer rows, OUTER_LIST[OUTER_START[i]] .. OUTER_LIST[OUTER_START[i + 1] - 1]
-    // (1-based), the partners of i below the first particle of its part, in
-    // increasing order. One part (one thread) has no outer rows.
+    // part t holds particles LIST_PARTS[t] .. LIST_PARTS[t + 1] - 1.
     std::vector<int> LIST_PARTS;
-    std::vector<int> OUTER_START, OUTER_LIST;
-    // Working memory of the list: during a build the positions folded into
-    // the periodic box (x, y, z as three rows of N + 1 + LANES values, in the
-    // order of the cells), during the force loops the forces as x, y, z (and
-    // an unused fourth value) side by side, so the three components of a pair
-    // are one vector operation.
+    // Working memory of the list builds: the positions folded into the
+    // periodic box (x, y, z as three rows of N + 1 + LANES values, in the
+    // order of the cells).
     std::vector<double> LIST_SCRATCH;
     int LIST_BUILD_COUNT = 0;
     // Builds of the embedded-atom list routines (all pairs, cell method),
@@ -201,7 +194,7 @@ struct InteractionState {
     struct CellGrid {
         std::array<int, 3> count{};
         std::vector<int> CELL_START, CELL_OF, SLOT_OF, CELL_ORDER, fill;
-        std::vector<int> rowCount, outerCount;  // partners above each particle, and those of its outer row
+        std::vector<int> rowCount;  // partners above each particle
         // Up to this many particles a build finds the rows in one sweep,
         // each block of particles writing them into a buffer of its own
         // (blockRows, in the order of the cells), and then copies them into

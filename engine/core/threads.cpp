@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "core/err_msg.h"
@@ -24,6 +29,80 @@ namespace zuro {
 namespace {
 
 std::atomic<bool> parallelLoop{false};
+
+double secondsNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline void cpuPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// A 32-bit word that threads wait on for a change: the waiter may spin on
+// it, or sleep on it once it has said so in `sleeping`; a thread that
+// changes it wakes a sleeper.
+struct Word {
+    std::atomic<uint32_t> value{0};
+    std::atomic<uint32_t> sleeping{0};
+
+    // (A change and the waiter's word that it sleeps are both sequentially
+    // consistent, so either the changer sees the waiter asleep or the waiter
+    // sees the change before it sleeps.)
+    void wake() {
+        if (sleeping.load(std::memory_order_seq_cst) != 0)
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+    void set(uint32_t v) {
+        value.store(v, std::memory_order_seq_cst);
+        wake();
+    }
+    // Sleeps while the value is `seen` (returns early now and then).
+    void sleepWhile(uint32_t seen) {
+        sleeping.store(1, std::memory_order_seq_cst);
+        if (value.load(std::memory_order_seq_cst) == seen)
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+        sleeping.store(0, std::memory_order_relaxed);
+    }
+};
+
+// How a thread waits until done(), the word changing whenever that may have
+// come true: it spins with the processor's pause, after PAUSE_ONLY yielding
+// its CPU between the looks (another thread that wants the CPU gets it),
+// until limit() seconds have passed (looked at now and then: it may change
+// while the thread waits), and then sleeps. The gaps between the loops of
+// a step, and the waits for the last part of a loop, are shorter than
+// PAUSE_ONLY: a yield there would only delay the look.
+constexpr double PAUSE_ONLY = 1e-3;
+// As long as an OpenMP runtime's threads spin by default: a run's serial
+// stretches (its reports, its files) are shorter.
+constexpr double SPIN_LIMIT = 0.2;
+// How long a thread spins before it sleeps when the team sleeps between
+// loops: the gaps between the loops of a step are shorter.
+constexpr double SHORT_SPIN = 50e-6;
+
+template <class Limit, class Done>
+void await(Word& word, Limit&& limit, Done&& done) {
+    if (done()) return;
+    double start = 0.0;
+    for (unsigned k = 1;; ++k) {
+        cpuPause();
+        if (done()) return;
+        if (k % 64 != 0) continue;
+        const double now = secondsNow();
+        if (start == 0.0) start = now;
+        const double spun = now - start;
+        if (spun >= limit()) break;
+        if (spun > PAUSE_ONLY) sched_yield();
+    }
+    for (;;) {
+        const uint32_t seen = word.value.load(std::memory_order_acquire);
+        if (done()) return;
+        word.sleepWhile(seen);
+        if (done()) return;
+    }
+}
 
 // The first fault of a parallel loop by block number.
 class FirstFault {
@@ -53,35 +132,46 @@ private:
     std::exception_ptr fault_;
 };
 
-// The engine's threads: THREAD_COUNT() - 1 workers started at the first
-// parallel loop and kept to the end, the calling thread making up the team.
-// A loop wakes as many members as it has use for; the others sleep on.
-// The loop is over when its blocks are: a member that wakes only after the
-// others have done its share (its CPU was taken by other work) finds the
-// loop closed and goes back to sleep, instead of holding the step up.
+// The levels of the tree by which a sleeping team of m is woken (member t
+// wakes 2t + 1 and 2t + 2): 1 for 2 or 3, 2 for 4 to 7, ...
+int wakeLevels(int m) {
+    int levels = 0;
+    for (int reach = 1; reach < m; reach = 2 * reach + 1) ++levels;
+    return levels;
+}
+
+// What starting a loop on m members of a spinning team costs: the signal's
+// way to each member and the count of their finished blocks back (cache
+// lines that cross between cores), about a microsecond for the first.
+double awakeStartCost(int m) { return m <= 1 ? 0.0 : 1.0e-6 + 0.25e-6 * (m - 2); }
+
+// The engine's threads: THREAD_COUNT() - 1 members started at the first
+// parallel loop and kept to the end, the calling thread (member 0) making up
+// the team. A loop's blocks are cut into one range per member it calls;
+// each member works through its own range and then takes what is left of
+// the others', so the loop is over when its blocks are: a member that comes
+// late (other work had its CPU) finds its blocks done, or the loop closed,
+// and waits for the next.
 //
-// The engine shares its machine with other jobs: a thread waiting for the
-// next loop sleeps instead of spinning without end, so it never holds a
-// core for long that a working thread needs. Falling asleep and being woken
-// for each of the step's loops costs more than the short loops themselves,
-// though: while the machine's other work leaves a CPU for each thread (as
-// seen when the team starts) a waiting thread first spins for a bounded
-// while, which covers the gaps between the loops of one step. On a machine
-// already busy with other work even that made steps slower, so there the
-// threads sleep at once.
+// While a run keeps the team awake (KeepTeamAwake) and each member has a
+// CPU of its own, a waiting member spins; otherwise, and when the run's
+// loops measure that its CPUs are shared (SpinPolicy), it sleeps and is
+// woken through a tree.
 class Team {
 public:
-    // Starts the workers (again when the count changed, as tests change
-    // it) and measures what starting a loop costs; a system that refuses a
-    // thread stops the engine through the fatal path.
+    // Starts the members (again when the count changed, as tests change
+    // it); a system that refuses a thread stops the engine through the
+    // fatal path.
     void ensure(int threads) {
         if (size_ == threads && (threads == 1 || !workers_.empty())) return;
         stop();
         quit_.store(false, std::memory_order_relaxed);
-        free_ = threads > 1 ? FREE_CPUS() : 1;
-        spin_ = threads > 1 && free_ >= threads;
         size_ = threads;
+        ownCpus_ = threads <= USABLE_CPU_COUNT();
+        policy_ = SpinPolicy(ownCpus_);
         members_ = std::make_unique<Member[]>(static_cast<size_t>(threads));
+        asleep_.assign(static_cast<size_t>(threads), 0);
+        updateSpin();
         try {
             for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { serve(t); });
         } catch (const std::system_error&) {
@@ -90,154 +180,192 @@ public:
             ERR_MSG("Error: the system refused to start the " + std::to_string(threads) +
                     " threads of the engine; set OMP_NUM_THREADS to fewer");
         }
-        measureStarts();
     }
 
     int size() const { return size_; }
-    // What starting a loop on m members costs (seconds), as measured when
-    // the team started. A busy machine shows in those costs (its members
-    // sleep and wait for their turns on the CPUs); the count of CPUs free is
-    // not a bound: even then a loop of enough work gains from every member.
+
+    // What a loop on m members costs to start now: on an awake team the
+    // signal's way, on a sleeping one the wake-ups as measured.
     double startCost(int m) const {
-        if (m <= 1 || static_cast<size_t>(m) >= startCost_.size()) return 0.0;
-        return startCost_[static_cast<size_t>(m)];
+        if (m <= 1) return 0.0;
+        return spinning() ? awakeStartCost(m) : wakeLatency_ * wakeLevels(m);
     }
 
-    // job(t) on members t = 0 .. count-1 (0 the calling thread; count at
-    // most size()) that wake in time, until the jobs have brought `left`
-    // down to 0 (each job counts down what it has finished and wakes the
-    // caller when it takes the last); returns when no member is still
-    // inside a job. A member may run job(t) more than once (every job
-    // must allow that) or not at all.
-    void run(FunctionRef<void(int)> job, int count, std::atomic<int>& left) {
-        job_ = &job;
-        count_ = count;
-        inside_.fetch_sub(CLOSED, std::memory_order_release);
-        wakeHelpers(0);
-        job(0);
-        for (int l; (l = left.load(std::memory_order_acquire)) != 0;) awaitChange(left, l);
-        inside_.fetch_add(CLOSED, std::memory_order_acq_rel);
-        for (int in; (in = inside_.load(std::memory_order_acquire)) != CLOSED;) awaitChange(inside_, in);
-        job_ = nullptr;
+    // A run starts (on) or ends; each run judges its CPUs afresh.
+    void awake(bool on) {
+        awakeSpans_ += on ? 1 : -1;
+        if (on && awakeSpans_ == 1) policy_ = SpinPolicy(ownCpus_);
+        updateSpin();
+    }
+
+    // body(k) for k = 0 .. count-1 on `m` members (the caller among them).
+    void run(FunctionRef<void(int)> body, int count, int m) {
+        const uint32_t generation = ++generation_;
+        for (int t = 0; t < m; ++t) {
+            Member& member = members_[static_cast<size_t>(t)];
+            member.next.store(static_cast<int>(static_cast<long long>(t) * count / m), std::memory_order_relaxed);
+            member.end = static_cast<int>(static_cast<long long>(t + 1) * count / m);
+        }
+        for (int t = m; t < size_; ++t) members_[static_cast<size_t>(t)].end = 0;
+        body_ = &body;
+        members_in_ = m;
+        left_.value.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
+        start_ = secondsNow();
+        inside_.value.fetch_sub(CLOSED, std::memory_order_release);
+        // Every member is called at once; a sleeping one is woken by the
+        // caller (members 1 and 2) or by the member that woke before it.
+        int called = 0;
+        for (int t = 1; t < m; ++t) {
+            Member& member = members_[static_cast<size_t>(t)];
+            member.go.value.store(generation, std::memory_order_seq_cst);
+            asleep_[static_cast<size_t>(t)] = member.go.sleeping.load(std::memory_order_seq_cst) != 0;
+            if (t <= 2) member.go.wake();
+            ++called;
+        }
+        sweep(0);
+        // (The members the caller waits for are at work: asleep, it waits
+        // no longer than a short spin.)
+        const auto limit = [&] { return spinning() ? SPIN_LIMIT : SHORT_SPIN; };
+        await(left_, limit, [&] { return left_.value.load(std::memory_order_acquire) == 0; });
+        inside_.value.fetch_add(CLOSED, std::memory_order_acq_rel);
+        await(inside_, limit, [&] { return inside_.value.load(std::memory_order_acquire) == CLOSED; });
+        body_ = nullptr;
+        if (called > 0) measure(generation, m);
     }
 
     ~Team() { stop(); }
 
 private:
-    // How long a waiting thread spins before it sleeps.
-    static constexpr std::chrono::microseconds SPIN_TIME{100};
+    // Added to inside_ while no loop may be entered.
+    static constexpr uint32_t CLOSED = 1u << 30;
 
-    // Added to inside_ while no job may be entered.
-    static constexpr int CLOSED = 1 << 30;
-
-    // A member's own signal, on a cache line of its own: the generation of
-    // the jobs it has been given.
+    // A member's signal and its range of the open loop's blocks, on cache
+    // lines of its own.
     struct alignas(64) Member {
-        std::atomic<unsigned> go{0};
+        // (Counted as asleep until its thread has started.)
+        Member() { go.sleeping.store(1, std::memory_order_relaxed); }
+        Word go;                    // the generation of the loop it was last called to
+        std::atomic<int> next{0};   // its next block
+        int end = 0;                // one past its last block
+        // What it measured when it last joined a loop.
+        std::atomic<uint32_t> joined{0};
+        std::atomic<double> arrival{0.0};  // seconds after the loop's start
+        // (The caller's:) the start of the first loop it was called to and
+        // missed since it last came, or -1.
+        double missedSince = -1.0;
     };
 
-    // Returns once `value` no longer holds `old` (and, seldom, at other times).
-    template <class T>
-    void awaitChange(std::atomic<T>& value, T old) const {
-        if (spin_) {
-            const auto until = std::chrono::steady_clock::now() + SPIN_TIME;
-            for (unsigned k = 1; value.load(std::memory_order_acquire) == old; ++k) {
-#if defined(__x86_64__) || defined(__i386__)
-                __builtin_ia32_pause();
-#endif
-                if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-            }
+    bool spinning() const { return spin_.load(std::memory_order_relaxed); }
+    void updateSpin() { spin_.store(awakeSpans_ > 0 && policy_.spinning(), std::memory_order_relaxed); }
+
+    // Member `self` works through its own blocks and then the others'; the
+    // count of those it ran goes to left_ at the end.
+    void sweep(int self) {
+        const int m = members_in_;
+        int ran = 0;
+        for (int s = 0; s < m; ++s) {
+            Member& owner = members_[static_cast<size_t>((self + s) % m)];
+            for (int k; (k = owner.next.fetch_add(1, std::memory_order_relaxed)) < owner.end; ++ran) (*body_)(k);
         }
-        value.wait(old, std::memory_order_acquire);
+        if (ran > 0 && left_.value.fetch_sub(static_cast<uint32_t>(ran), std::memory_order_acq_rel) ==
+                           static_cast<uint32_t>(ran))
+            left_.wake();
     }
 
-    // Waking a sleeping thread costs the waker about as much as a short
-    // loop's share of work: each woken member wakes two more (member t
-    // wakes 2t + 1 and 2t + 2), so the caller makes two of those calls
-    // before it starts on its own share, not one for every member.
-    void wakeHelpers(int self) {
-        for (int t = 2 * self + 1; t <= 2 * self + 2 && t < count_; ++t) {
-            std::atomic<unsigned>& go = members_[static_cast<size_t>(t)].go;
-            go.fetch_add(1, std::memory_order_release);
-            go.notify_one();
-        }
-    }
-
-    // Member `self`'s loop: each new generation of its signal is a job to
-    // take part in (or the end). The job is the one open when the member
-    // gets in, whichever woke it.
+    // Member `self`'s life: each new generation of its signal is a loop to
+    // take part in (or the end). The loop is the one open when the member
+    // gets in, whichever called it.
     void serve(int self) {
-        std::atomic<unsigned>& go = members_[static_cast<size_t>(self)].go;
-        unsigned seen = 0;
+        Member& me = members_[static_cast<size_t>(self)];
+        me.go.sleeping.store(0, std::memory_order_seq_cst);
+        uint32_t seen = 0;
         for (;;) {
-            while (go.load(std::memory_order_acquire) == seen) awaitChange(go, seen);
-            seen = go.load(std::memory_order_acquire);
+            await(
+                me.go, [&] { return spinning() ? SPIN_LIMIT : SHORT_SPIN; },
+                [&] { return me.go.value.load(std::memory_order_acquire) != seen; });
+            seen = me.go.value.load(std::memory_order_acquire);
             if (quit_.load(std::memory_order_acquire)) return;
-            if ((inside_.fetch_add(1, std::memory_order_acq_rel) & CLOSED) == 0) {
-                wakeHelpers(self);
-                if (self < count_) (*job_)(self);
+            // Wake the members below in the tree that were called with it.
+            for (int c = 2 * self + 1; c <= 2 * self + 2 && c < size_; ++c) {
+                Member& child = members_[static_cast<size_t>(c)];
+                if (child.go.value.load(std::memory_order_seq_cst) == seen) child.go.wake();
             }
-            if (inside_.fetch_sub(1, std::memory_order_acq_rel) == CLOSED + 1) inside_.notify_one();
+            if ((inside_.value.fetch_add(1, std::memory_order_acq_rel) & CLOSED) == 0) {
+                me.arrival.store(secondsNow() - start_, std::memory_order_relaxed);
+                me.joined.store(generation_, std::memory_order_relaxed);
+                sweep(self);
+            }
+            if (inside_.value.fetch_sub(1, std::memory_order_acq_rel) == CLOSED + 1) inside_.wake();
         }
     }
 
-    // The median time of an empty job on m members, for each m, the team
-    // just started; the counts take turns, so each meets
-    // the machine as the others do. Each job follows a gap like that between
-    // the loops of a step, so the members wait for it as they wait there:
-    // spinning still where they spin, asleep where they sleep.
-    void measureStarts() {
-        constexpr int ROUNDS = 9;
-        constexpr std::chrono::microseconds GAP{50};
-        const int most = size_;
-        std::vector<std::vector<double>> took(static_cast<size_t>(most) + 1);
-        for (int r = 0; r < ROUNDS; ++r)
-            for (int m = 2; m <= most; ++m) {
-                for (const auto until = std::chrono::steady_clock::now() + GAP; std::chrono::steady_clock::now() < until;) {
-                }
-                const auto start = std::chrono::steady_clock::now();
-                // Until every member has come: the loop's share of a late
-                // one waits for it or goes to another member, either way
-                // later than its own.
-                std::atomic<int> coming{m};
-                std::vector<std::atomic<bool>> came(static_cast<size_t>(m));
-                run(
-                    [&](int t) {
-                        if (!came[static_cast<size_t>(t)].exchange(true) && coming.fetch_sub(1) == 1) coming.notify_one();
-                    },
-                    m, coming);
-                took[static_cast<size_t>(m)].push_back(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // What the loop just over tells: of the members that were spinning when
+    // called, how long those that came late kept it waiting (one that missed
+    // loops counts from the first it missed); of those that slept, how long
+    // their waking took.
+    void measure(uint32_t generation, int m) {
+        int spinners = 0;
+        double lost = 0.0, woke = 0.0;
+        bool anyAsleep = false;
+        for (int t = 1; t < m; ++t) {
+            Member& member = members_[static_cast<size_t>(t)];
+            const bool came = member.joined.load(std::memory_order_relaxed) == generation;
+            const double arrival = member.arrival.load(std::memory_order_relaxed);
+            if (asleep_[static_cast<size_t>(t)]) {
+                anyAsleep = true;
+                if (came) woke = std::max(woke, arrival);
+                member.missedSince = -1.0;
+                continue;
             }
-        startCost_.assign(static_cast<size_t>(size_) + 1, 0.0);
-        for (int m = 2; m <= most; ++m) {
-            std::vector<double>& t = took[static_cast<size_t>(m)];
-            std::nth_element(t.begin(), t.begin() + ROUNDS / 2, t.end());
-            startCost_[static_cast<size_t>(m)] = t[ROUNDS / 2];
+            ++spinners;
+            if (!came) {
+                if (member.missedSince < 0.0) member.missedSince = start_;
+            } else if (member.missedSince >= 0.0) {
+                lost += start_ + arrival - member.missedSince;
+                member.missedSince = -1.0;
+            } else if (arrival >= SpinPolicy::LATE) {
+                lost += arrival;
+            }
+        }
+        if (anyAsleep && woke > 0.0) wakeLatency_ += (woke / wakeLevels(m) - wakeLatency_) / 8.0;
+        if (awakeSpans_ > 0) {
+            policy_.loop(spinners, lost, start_);
+            updateSpin();
         }
     }
 
     void stop() {
         quit_.store(true, std::memory_order_release);
         for (size_t t = 1; t <= workers_.size(); ++t) {
-            std::atomic<unsigned>& go = members_[t].go;
-            go.fetch_add(1, std::memory_order_release);
-            go.notify_one();
+            Word& go = members_[t].go;
+            go.set(go.value.load(std::memory_order_relaxed) + 1);
         }
         for (std::thread& w : workers_) w.join();
         workers_.clear();
     }
 
-    bool spin_ = false;
     int size_ = 0;
-    int free_ = 0;  // the CPUs free when the team started (0: not known)
-    std::vector<double> startCost_;
     std::vector<std::thread> workers_;
     std::unique_ptr<Member[]> members_;
-    FunctionRef<void(int)>* job_ = nullptr;
-    int count_ = 0;                   // the members of the open job
-    std::atomic<int> inside_{CLOSED};  // the members inside a job, + CLOSED between jobs
+    std::vector<char> asleep_;  // which members slept when the loop called them
+    bool ownCpus_ = true;  // a CPU for each member
+    SpinPolicy policy_;
+    int awakeSpans_ = 0;
+    std::atomic<bool> spin_{false};
+    // A sleeping member's wake-up (seconds, for each level of the tree),
+    // as the loops measure it.
+    double wakeLatency_ = 30e-6;
+    // The open loop (written before it opens, read by the members inside).
+    FunctionRef<void(int)>* body_ = nullptr;
+    int members_in_ = 0;
+    double start_ = 0.0;
+    uint32_t generation_ = 0;
+    alignas(64) Word left_;                  // the loop's blocks not yet finished
+    alignas(64) Word inside_;                // members inside a loop, + CLOSED between loops
     std::atomic<bool> quit_{false};
+
+public:
+    Team() { inside_.value.store(CLOSED); }
 };
 
 Team& team() {
@@ -246,45 +374,57 @@ Team& team() {
 }
 
 // Runs body(b) for b in first..last on `threads` of the engine's threads,
-// keeping the first fault. Block b belongs to member (b - first) mod
-// threads, so a thread works on the same particles from loop to loop (the
-// list parts are one block per thread) and finds them in its own cache; a
-// member that has done its own blocks takes over those that another, late
-// one has not started, and the loop ends when the last block does.
-void runParallel(int first, int last, int threads, FirstFault& fault, FunctionRef<void(int)> body) {
+// keeping the first fault.
+// (Out of line, so a profile shows each loop's waits under it.)
+__attribute__((noinline)) void runParallel(int first, int last, int threads, FirstFault& fault,
+                                           FunctionRef<void(int)> body) {
     const int count = last - first + 1;
     Team& members = team();
     members.ensure(THREAD_COUNT());
     threads = std::clamp(threads, 1, members.size());
-    // Kept from loop to loop (the loops start on the engine's thread only).
-    static std::vector<std::atomic<bool>> taken;
-    if (taken.size() < static_cast<size_t>(count)) taken = std::vector<std::atomic<bool>>(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k) taken[static_cast<size_t>(k)].store(false, std::memory_order_relaxed);
     parallelLoop.store(true);
-    std::atomic<int> left{count};
-    auto work = [&](int k) {
-        if (taken[static_cast<size_t>(k)].exchange(true, std::memory_order_acq_rel)) return;
-        const int b = first + k;
-        if (!fault.after(b)) {
+    members.run(
+        [&](int k) {
+            const int b = first + k;
+            if (fault.after(b)) return;
             try {
                 body(b);
             } catch (...) {
                 fault.keep(b);
             }
-        }
-        if (left.fetch_sub(1, std::memory_order_acq_rel) == 1) left.notify_one();
-    };
-    members.run(
-        [&](int self) {
-            for (int k = self; k < count; k += threads) work(k);
-            for (int k = 0; k < count; ++k)
-                if (!taken[static_cast<size_t>(k)].load(std::memory_order_relaxed)) work(k);
         },
-        threads, left);
+        count, threads);
     parallelLoop.store(false);
 }
 
 }  // namespace
+
+void SpinPolicy::loop(int members, double lost, double now) {
+    if (!allowed_) return;
+    if (!spinning_) {
+        // Asleep for the pause; then a window of spinning on trial.
+        if (now >= sleepUntil_) spinning_ = true, windowStart_ = -1.0;
+        return;
+    }
+    if (members <= 0) return;
+    if (windowStart_ < 0.0) windowStart_ = now, lost_ = 0.0, members_ = 0;
+    lost_ += lost;
+    members_ = std::max(members_, members);
+    const double span = now - windowStart_;
+    if (span < WINDOW) return;
+    windowStart_ = -1.0;
+    if (lost_ > SHARED * span * members_) {
+        spinning_ = false;
+        sleepUntil_ = now + pause_;
+        pause_ = std::min(2.0 * pause_, LONGEST_PAUSE);
+    } else {
+        pause_ = FIRST_PAUSE;
+    }
+}
+
+KeepTeamAwake::KeepTeamAwake() { team().awake(true); }
+
+KeepTeamAwake::~KeepTeamAwake() { team().awake(false); }
 
 int AFFINITY_CPU_COUNT() {
     cpu_set_t set;
@@ -293,33 +433,125 @@ int AFFINITY_CPU_COUNT() {
     return std::max(1, CPU_COUNT(&set));
 }
 
-int FREE_CPUS() {
-    const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-    constexpr int SAMPLES = 5;
-    long runnable = 0;
-    for (int k = 0; k < SAMPLES; ++k) {
-        if (k > 0) usleep(2000);
-        std::FILE* f = std::fopen("/proc/stat", "r");
-        if (f == nullptr) return 0;
-        char line[256];
-        long count = -1;
-        while (count < 0 && std::fgets(line, sizeof line, f) != nullptr)
-            if (std::sscanf(line, "procs_running %ld", &count) != 1) count = -1;
-        std::fclose(f);
-        if (count < 0) return 0;
-        runnable += count - 1;  // this process is one of them
+int CPUS_OF_QUOTA(long long quota, long long period) {
+    if (quota <= 0 || period <= 0) return 0;
+    return static_cast<int>(std::min<long long>((quota + period - 1) / period, INT_MAX));
+}
+
+int CPUS_OF_CPU_MAX(const std::string& text) {
+    std::istringstream in(text);
+    std::string quota;
+    long long period = 0;
+    if (!(in >> quota >> period) || quota == "max") return 0;
+    char* end = nullptr;
+    const long long q = std::strtoll(quota.c_str(), &end, 10);
+    return *end == '\0' ? CPUS_OF_QUOTA(q, period) : 0;
+}
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return in ? s.str() : std::string();
+}
+
+// A path of /proc/self/mountinfo with its escapes (\040 for a blank ...)
+// undone.
+std::string unescapeMountPath(const std::string& p) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    for (size_t k = 0; k < p.size(); ++k) {
+        if (p[k] == '\\' && k + 3 < p.size() && octal(p[k + 1]) && octal(p[k + 2]) && octal(p[k + 3])) {
+            out += static_cast<char>((p[k + 1] - '0') * 64 + (p[k + 2] - '0') * 8 + (p[k + 3] - '0'));
+            k += 3;
+        } else {
+            out += p[k];
+        }
     }
-    if (cpus <= 0) return 0;
-    long free = (cpus * SAMPLES - runnable) / SAMPLES;
-    // A machine whose load of the last minute fills its CPUs has none free
-    // for long, however few tasks the moment's counts caught running (this
-    // process, just started, is not in that load yet).
-    double load = 0.0;
-    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &load) == 1) free = std::min(free, static_cast<long>(cpus + 1 - load));
-        std::fclose(f);
+    return out;
+}
+
+bool hasWord(const std::string& list, const std::string& word) {
+    std::istringstream in(list);
+    for (std::string item; std::getline(in, item, ',');)
+        if (item == word) return true;
+    return false;
+}
+
+// The least quota along the folders from `folder` up to the mount point
+// `top`, each read by `cpusIn`.
+template <class CpusIn>
+int leastAlongAncestors(const std::string& top, std::string folder, CpusIn&& cpusIn) {
+    int least = 0;
+    for (;;) {
+        const int cpus = cpusIn(folder);
+        if (cpus > 0 && (least == 0 || cpus < least)) least = cpus;
+        if (folder.size() <= top.size()) return least;
+        folder.erase(std::max(folder.find_last_of('/'), top.size()));
     }
-    return static_cast<int>(std::clamp(free, 1L, cpus));
+}
+
+}  // namespace
+
+int CGROUP_CPU_LIMIT(const std::string& cgroups, const std::string& mountinfo, const std::string& root) {
+    // The cgroup of the process in the unified hierarchy (v2) and in the
+    // hierarchy of the v1 "cpu" controller.
+    std::string unifiedPath, cpuPath;
+    bool unified = false, v1 = false;
+    std::istringstream lines(cgroups);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t a = line.find(':');
+        const size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+        if (b == std::string::npos) continue;
+        const std::string controllers = line.substr(a + 1, b - a - 1), path = line.substr(b + 1);
+        if (line.compare(0, a, "0") == 0 && controllers.empty()) unified = true, unifiedPath = path;
+        else if (hasWord(controllers, "cpu")) v1 = true, cpuPath = path;
+    }
+    int least = 0;
+    const auto take = [&](int cpus) {
+        if (cpus > 0 && (least == 0 || cpus < least)) least = cpus;
+    };
+    std::istringstream mounts(mountinfo);
+    for (std::string line; std::getline(mounts, line);) {
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        std::istringstream f(line);
+        std::string id, parent, device, mountRoot, point, options, word;
+        if (!(f >> id >> parent >> device >> mountRoot >> point >> options)) continue;
+        while (f >> word && word != "-") {
+        }
+        std::string type, source, super;
+        if (!(f >> type >> source >> super)) continue;
+        mountRoot = unescapeMountPath(mountRoot);
+        point = unescapeMountPath(point);
+        const bool isUnified = type == "cgroup2" && unified;
+        const bool isCpu = type == "cgroup" && v1 && hasWord(super, "cpu");
+        if (!isUnified && !isCpu) continue;
+        // The process's cgroup below the mount's root; a cgroup outside it
+        // (another namespace's view) is read at the mount point itself.
+        std::string path = isUnified ? unifiedPath : cpuPath;
+        if (mountRoot != "/" && path.compare(0, mountRoot.size(), mountRoot) == 0) path.erase(0, mountRoot.size());
+        else if (mountRoot != "/") path.clear();
+        const std::string top = root + (point == "/" ? "" : point);
+        std::string folder = top + (path == "/" ? "" : path);
+        while (folder.size() > top.size() && folder.back() == '/') folder.pop_back();
+        if (isUnified) {
+            take(leastAlongAncestors(top, folder, [](const std::string& d) { return CPUS_OF_CPU_MAX(readText(d + "/cpu.max")); }));
+        } else {
+            take(leastAlongAncestors(top, folder, [](const std::string& d) {
+                const std::string quota = readText(d + "/cpu.cfs_quota_us"), period = readText(d + "/cpu.cfs_period_us");
+                return CPUS_OF_QUOTA(std::atoll(quota.c_str()), std::atoll(period.c_str()));
+            }));
+        }
+    }
+    return least;
+}
+
+int USABLE_CPU_COUNT() {
+    const int cpus = AFFINITY_CPU_COUNT();
+    const int limit = CGROUP_CPU_LIMIT(readText("/proc/self/cgroup"), readText("/proc/self/mountinfo"));
+    return limit > 0 ? std::min(cpus, limit) : cpus;
 }
 
 int THREADS_FROM_ENVIRONMENT(const char* value, int fallback) {
@@ -341,7 +573,7 @@ int ENGINE_THREADS(const char* value, int cpus) {
 
 int THREAD_COUNT() {
     if (G.THREADS < 1) {
-        G.THREADS = ENGINE_THREADS(std::getenv("OMP_NUM_THREADS"), AFFINITY_CPU_COUNT());
+        G.THREADS = ENGINE_THREADS(std::getenv("OMP_NUM_THREADS"), USABLE_CPU_COUNT());
         const double cost = LOOP_START_FROM_ENVIRONMENT(std::getenv("ZURO_LOOP_START_COST"));
         if (cost > 0.0) G.LOOP_START_COST = cost;
     }
@@ -364,30 +596,39 @@ double LOOP_START_COST(int threads) {
     return members.startCost(threads);
 }
 
-int THREADS_WORTH(double seconds) {
+namespace {
+
+// The count of 1 .. THREAD_COUNT() that ends `seconds` of work soonest with
+// the start costs `cost`.
+template <class Cost>
+int soonest(double seconds, Cost&& cost) {
     const int threads = THREAD_COUNT();
     if (threads <= 1 || !(seconds > 0.0)) return 1;
-    if (seconds == HUGE_VAL) {
-        int most = threads;
-        while (most > 1 && LOOP_START_COST(most) == HUGE_VAL) --most;
-        return most;
-    }
+    if (seconds == HUGE_VAL) return threads;
     int best = 1;
     double least = seconds;
     for (int m = 2; m <= threads; ++m) {
-        const double took = seconds / m + LOOP_START_COST(m);
+        const double took = seconds / m + cost(m);
         if (took < least) best = m, least = took;
     }
     return best;
 }
 
+}  // namespace
+
+int THREADS_WORTH(double seconds) { return soonest(seconds, LOOP_START_COST); }
+
 int PART_COUNT(int particles, double seconds) {
     if (particles < 2 * SMALLEST_PART) return 1;
-    return std::max(1, std::min(THREADS_WORTH(particles * seconds), particles / SMALLEST_PART));
+    const int worth = soonest(particles * seconds, [](int m) {
+        return G.LOOP_START_COST > 0.0 ? G.LOOP_START_COST * (m - 1) : awakeStartCost(m);
+    });
+    return std::max(1, std::min(worth, particles / SMALLEST_PART));
 }
 
 Parts PARTICLE_PARTS(int first, int last, double seconds) {
-    return Parts{first, last, PART_COUNT(last - first + 1, seconds)};
+    const int n = last - first + 1;
+    return Parts{first, last, PART_COUNT(n, seconds), std::max(n, 0) * seconds};
 }
 
 bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
@@ -406,7 +647,7 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds) {
 
 void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume) {
     window = std::max(window, 1);
-    const int threads = IN_PARALLEL_LOOP() ? 1 : std::min({THREAD_COUNT(), count, THREADS_WORTH(HUGE_VAL)});
+    const int threads = IN_PARALLEL_LOOP() ? 1 : std::min(THREAD_COUNT(), count);
     if (threads <= 1) {
         for (int b = 0; b < count; ++b) {
             produce(b);

@@ -211,7 +211,7 @@ void firstHalf(double dt, bool wrap) {
     const bool plain = plainParticles() && !reverse;
     const bool allPeriodic = cell.periodic[0] && cell.periodic[1] && cell.periodic[2];
     std::atomic<bool> stray{false};
-    FOR_BLOCKS(blocks.count, [&](int b) {
+    FOR_PARTS(blocks, [&](int b) {
         LargestMoves m;
         if (plain) {
             if (!plainDriftKick(blocks.begin(b), blocks.end(b), dt, h2, h,
@@ -282,7 +282,7 @@ void VERLET_VELOCITY(bool wrap) {
     // Each particle's step is its own: parts of them run on all threads.
     const Parts blocks = PARTICLE_PARTS(1, G.N_PARTICLES);
     auto eachParticle = [&](auto&& step) {
-        FOR_BLOCKS(blocks.count, [&](int b) {
+        FOR_PARTS(blocks, [&](int b) {
             for (int k = blocks.begin(b); k <= blocks.end(b); ++k) step(static_cast<size_t>(k));
         });
     };
@@ -297,7 +297,7 @@ void VERLET_VELOCITY(bool wrap) {
     if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 
     if (plainParticles())
-        FOR_BLOCKS(blocks.count, [&](int b) { plainKick(blocks.begin(b), blocks.end(b), h); });
+        FOR_PARTS(blocks, [&](int b) { plainKick(blocks.begin(b), blocks.end(b), h); });
     else
         eachParticle([&](size_t i) {
             halfKick(h, i);

@@ -159,7 +159,7 @@ void RETURNINBOX2(bool strayStops) {
     double* p = G.POSITIONS.data();
     const Parts blocks = PARTICLE_PARTS(1, LAST_WRAPPED_PARTICLE());
     std::atomic<bool> stray{false};
-    FOR_BLOCKS(blocks.count, [&](int b) {
+    FOR_PARTS(blocks, [&](int b) {
         bool inside = true;
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) inside &= WRAP_INTO_BOX(m, p + 3 * static_cast<size_t>(i));
         if (!inside) stray.store(true, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #include "interactions/eam.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -94,37 +95,19 @@ inline void image(const MinimumImage& cell, double& dx, double& dy, double& dz) 
     else cell.apply(dx, dy, dz);
 }
 
-// The partners of particle i: every j > i, or the row of i in the half list.
-template <bool LIST>
-inline void partnerRange(int i, int n, int& first, int& end) {
-    if constexpr (LIST) {
-        first = G.LIST_START[static_cast<size_t>(i)];
-        end = G.LIST_START[static_cast<size_t>(i) + 1];
-    } else {
-        first = i + 1;
-        end = n + 1;
-    }
-}
-
-template <bool LIST>
-inline int partner(const int* list, int k) {
-    if constexpr (LIST) return list[k];
-    else return k;
-}
-
-// Host densities: a pair counts while it is closer than the larger range of
-// the two types, each particle taking the density the other's type gives,
-// which is 0 beyond that type's range; so the sum does not depend on which
-// particle is numbered first.
-template <bool LIST>
-void densities() {
+// Host densities over all pairs, in fixed-point sums: a pair counts while it is
+// closer than the larger range of the two types, each particle taking the
+// density the other's type gives, which is 0 beyond that type's range; so
+// the sum does not depend on which particle is numbered first.
+void allPairDensities() {
     double* rho = clearedDensities();
     const int n = G.N_PARTICLES;
     const EamTypes tt = EamTypes::fromState();
+    const FixedGrid grid = EAM_DENSITY_GRID();
     const MinimumImage cell = MinimumImage::fromState();
     const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();
-    const int* list = LIST ? G.NEIGHBOUR_LIST.get() : nullptr;
+    std::vector<uint64_t> sums(static_cast<size_t>(std::max(n, 0)) + 1, 0);
     // Range of each type pair, and a bound on r^2 beyond which the rounded
     // root cannot fall below it (so most pairs need no root).
     double range[MAX_TYPES + 1][MAX_TYPES + 1] = {};
@@ -140,11 +123,7 @@ void densities() {
         const EamTable* di = tt.dens[ti];
         if (di == nullptr) continue;
         const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        double rhoI = rho[i];
-        int first, end;
-        partnerRange<LIST>(i, n, first, end);
-        for (int k = first; k < end; ++k) {
-            const int j = partner<LIST>(list, k);
+        for (int j = i + 1; j <= n; ++j) {
             const int tj = type[j];
             const EamTable* dj = tt.dens[tj];
             if (dj == nullptr) continue;
@@ -153,23 +132,22 @@ void densities() {
             const double r2 = dx * dx + dy * dy + dz * dz;
             if (r2 >= beyond[ti][tj]) continue;
             const double r = std::sqrt(r2);
-            if (!LIST && r < dj->first) ERR_MSG("ERROR in EAM_DENSITY: r < rmin");
+            if (r < dj->first) ERR_MSG("ERROR in EAM_DENSITY: r < rmin");
             if (!(r < range[ti][tj])) continue;
             const double fromJ = densityAt(*dj, r);
-            rhoI += fromJ;
-            rho[j] += ti == tj ? fromJ : densityAt(*di, r);
+            sums[static_cast<size_t>(i)] += TO_FIXED(fromJ, grid);
+            sums[static_cast<size_t>(j)] += TO_FIXED(ti == tj ? fromJ : densityAt(*di, r), grid);
         }
-        rho[i] = rhoI;
     }
+    for (int i = 1; i <= n; ++i) rho[i] = FROM_FIXED(sums[static_cast<size_t>(i)], grid);
 }
 
-// Pair and embedding forces from the densities in EAM_RHO, with the virial
-// of the whole system (`stress`), of the volumes (`volumeStress`) and of each
-// particle (`particleStress`). Over all pairs a pair exactly at its pair
-// cut-off has no pair force, over the list it has; beyond the cut-off a pair
-// still feels the embedding while a density reaches.
-template <bool LIST>
-void eamForces(bool stress, bool volumeStress, bool particleStress) {
+// Pair and embedding forces over all pairs from the densities in EAM_RHO,
+// in fixed-point sums, with the virial of the whole system (`stress`) and of the
+// volumes (`volumeStress`). A pair exactly at its pair cut-off has no pair
+// force; beyond the cut-off a pair still feels the embedding while a
+// density reaches.
+void allPairForces(bool stress, bool volumeStress) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
@@ -177,13 +155,15 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
     const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();
-    double* fx = G.FORCE_X.data();
-    double* fy = G.FORCE_Y.data();
-    double* fz = G.FORCE_Z.data();
-    const int* list = LIST ? G.NEIGHBOUR_LIST.get() : nullptr;
     double reach2[MAX_TYPES + 1][MAX_TYPES + 1] = {};
+    double widest = 0.0;
     for (int a = 1; a <= MAX_TYPES; ++a)
-        for (int b = 1; b <= MAX_TYPES; ++b) reach2[a][b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
+        for (int b = 1; b <= MAX_TYPES; ++b) {
+            reach2[a][b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
+            widest = std::max(widest, reach2[a][b]);
+        }
+    // A term is at most |c| r, a virial |c| r^2.
+    widest = std::max(std::sqrt(widest), widest);
 
     // Embedding slopes F'(rho) of every particle whose type has an embedding
     // table. The last particle heads no row, so its slope is only looked up
@@ -195,62 +175,81 @@ void eamForces(bool stress, bool volumeStress, bool particleStress) {
         slope[static_cast<size_t>(n)] =
             rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN() : embeddingSlope(*e, rho[n]);
 
-    double* ps[3] = {nullptr, nullptr, nullptr};
-    if (particleStress) {
-        for (auto& component : G.PARTICLE_STRESS)
-            if (component.size() < static_cast<size_t>(n) + 1) component.resize(static_cast<size_t>(n) + 1, 0.0);
-        for (int k = 0; k < 3; ++k) ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
-    }
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
 
-    Virial w;
-    w.load();
-    for (int i = 1; i < n; ++i) {
-        const int ti = type[i];
-        const unsigned char* slotRow = m.slotOf + ti * (MAX_TYPES + 1);
-        const bool embedI = tt.embed[ti] != nullptr;
-        const double slopeI = slope[static_cast<size_t>(i)];
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        double fxi = fx[i], fyi = fy[i], fzi = fz[i];
-        int first, end;
-        partnerRange<LIST>(i, n, first, end);
-        for (int k = first; k < end; ++k) {
-            const int j = partner<LIST>(list, k);
-            const int tj = type[j];
-            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            image(m.cell, dx, dy, dz);
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            const SlotEval& e = m.slot[slotRow[tj]];
-            if (!(r2 <= reach2[ti][tj])) continue;
-            if (r2 == 0.0) coincidentParticles(i, j);
-            const double r = std::sqrt(r2);
-            double g = (LIST ? r2 <= e.rc2 : r2 < e.rc2) ? slotDerivative(e, r) : 0.0;
-            if (embedI && tt.embed[tj] != nullptr) {
-                double slopeJ = slope[static_cast<size_t>(j)];
-                if (std::isnan(slopeJ)) slopeJ = embeddingSlope(*tt.embed[tj], rho[j]);
-                if (ti == tj) {
-                    const double d = densitySlope(tt.dens[ti], ti, r);
-                    g = g + slopeI * d + slopeJ * d;
-                } else {
-                    g = g + slopeI * densitySlope(tt.dens[tj], tj, r) + slopeJ * densitySlope(tt.dens[ti], ti, r);
+    std::vector<uint64_t> sums(4 * (static_cast<size_t>(n) + 1));
+    ExactSum w[6];
+    FixedGrid grid = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
+    SumGrid whole;
+    // The volumes' virials are plain sums in the order of the pairs: a pass
+    // done again starts them again.
+    const auto volumes = G.STRESS_SUM;
+    // The terms any particle takes.
+    const double count = n - 1;
+    for (bool overran = true; overran;) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (ExactSum& x : w) x = ExactSum{};
+        if (volumeStress) G.STRESS_SUM = volumes;
+        double largest = 0.0;
+        int badI = 0, badJ = 0;  // the first pair whose terms are no finite numbers
+        for (int i = 1; i < n; ++i) {
+            const int ti = type[i];
+            const bool embedI = tt.embed[ti] != nullptr;
+            const double slopeI = slope[static_cast<size_t>(i)];
+            const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+            uint64_t* fi = &sums[4 * static_cast<size_t>(i)];
+            for (int j = i + 1; j <= n; ++j) {
+                const int tj = type[j];
+                double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+                image(m.cell, dx, dy, dz);
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                const SlotEval& e = m.pairSlot(ti, tj);
+                if (!(r2 <= reach2[ti][tj])) continue;
+                if (r2 == 0.0) coincidentParticles(i, j);
+                const double r = std::sqrt(r2);
+                double g = r2 < e.rc2 ? slotDerivative(e, r) : 0.0;
+                if (embedI && tt.embed[tj] != nullptr) {
+                    double slopeJ = slope[static_cast<size_t>(j)];
+                    if (std::isnan(slopeJ)) slopeJ = embeddingSlope(*tt.embed[tj], rho[j]);
+                    if (ti == tj) {
+                        const double d = densitySlope(tt.dens[ti], ti, r);
+                        g = g + slopeI * d + slopeJ * d;
+                    } else {
+                        g = g + slopeI * densitySlope(tt.dens[tj], tj, r) + slopeJ * densitySlope(tt.dens[ti], ti, r);
+                    }
+                }
+                // With the separation taken from i to j, the force on i is c times it.
+                const double c = g / r;
+                const double size = std::fabs(c) * widest;
+                if (!std::isfinite(size) && badI == 0) badI = i, badJ = j;
+                largest = std::max(largest, size);
+                if (volumeStress) subtractVolumeVirials(mask[i].volume, mask[j].volume, c, dx, dy, dz);
+                if (!grid.takes(size, count) || !whole.takes(size)) continue;
+                uint64_t* fj = &sums[4 * static_cast<size_t>(j)];
+                const double d[3] = {dx, dy, dz};
+                for (int k = 0; k < 3; ++k) {
+                    const uint64_t q = TO_FIXED(c * d[k], grid);
+                    fi[k] += q, fj[k] -= q;
+                }
+                if (stress) {
+                    const double v[6] = {c * dx * dx, c * dy * dy, c * dz * dz, c * dx * dy, c * dy * dz, c * dz * dx};
+                    for (int k = 0; k < 6; ++k) w[k].add(v[k], whole);
                 }
             }
-            // With the separation taken from i to j, the force on i is c times it.
-            const double c = g / r;
-            fxi += c * dx, fyi += c * dy, fzi += c * dz;
-            fx[j] -= c * dx, fy[j] -= c * dy, fz[j] -= c * dz;
-            if (stress) w.subtract(c, dx, dy, dz);
-            if (volumeStress) subtractVolumeVirials(mask[i].volume, mask[j].volume, c, dx, dy, dz);
-            if (particleStress) {
-                const double sx = c * dx * dx, sy = c * dy * dy, sz = c * dz * dz;
-                ps[0][i] += sx, ps[1][i] += sy, ps[2][i] += sz;
-                ps[0][j] += sx, ps[1][j] += sy, ps[2][j] += sz;
-            }
         }
-        fx[i] = fxi, fy[i] = fyi, fz[i] = fzi;
+        if (badI != 0) infiniteForce(badI, badJ);
+        overran = !grid.takes(largest, count) || !whole.takes(largest);
+        if (overran) grid = grid.taking(largest, count), whole = whole.taking(largest);
     }
-    if (stress) w.store();
+    for (int i = 1; i <= n; ++i) {
+        const uint64_t* f = &sums[4 * static_cast<size_t>(i)];
+        G.FORCE_X[static_cast<size_t>(i)] += FROM_FIXED(f[0], grid);
+        G.FORCE_Y[static_cast<size_t>(i)] += FROM_FIXED(f[1], grid);
+        G.FORCE_Z[static_cast<size_t>(i)] += FROM_FIXED(f[2], grid);
+    }
+    if (stress)
+        for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[k].value(whole);
 }
 
 // ---------------------------------------------------------------------------
@@ -453,15 +452,6 @@ struct DensityPairs {
     }
 };
 
-// The pairs of a chunk of rows that lie closer than the one range of all
-// pairs (by their r^2), in order: their r^2, then their densities.
-struct NearEntries {
-    std::vector<double> r2, value;
-    void hold(size_t entries) {
-        if (r2.size() < entries + LANES) r2.resize(entries + LANES), value.resize(entries + LANES);
-    }
-};
-
 // With one type the density walk reads each partner's position, and the
 // force pass its position and embedding slope, with one load: records x, y,
 // z, F'(rho) of every particle at 4i, on 32-byte boundaries (LANES records
@@ -535,15 +525,16 @@ int nearPairs(const double* pos, const double* q, const LaneImage& cell, const i
 // The pairs of one list part that the one-type density pass took (r^2
 // below its bound), kept for the force pass of the same evaluation, which
 // needs a subset of them: it then walks neither the rest of the list (the
-// skin) nor picks its pairs out again. Outer rows first, then half rows.
+// skin) nor picks its pairs out again.
 struct KeptPart {
     std::vector<int> js;    // partner of each pair (LANES more past the last)
-    std::vector<int> ends;  // pairs up to the end of each outer row, then of each half row
+    std::vector<int> ends;  // pairs up to the end of each row
     std::vector<double> g, d;  // with KeptPairs::slopes: the pair's dU/dr and d rho/dr
-    bool whole = false;        // every chunk of the part was taken in lanes
-    // The force pass of a step that reports wrote the energies of the half
-    // rows' pairs over their used slopes g and the part's positions over d.
+    bool whole = false;        // every row of the part was taken in lanes
+    // The force pass of a step that reports summed the energies of the
+    // pairs inside their cut-off.
     bool energies = false;
+    ExactSum energy;
     // Room for `pairs` pairs (grown as the pass finds them, so it follows
     // the pairs inside the range, not the list's length).
     void hold(size_t pairs, bool slopes) {
@@ -561,7 +552,7 @@ struct KeptEnergy {
     bool valid = false;
     double sum = 0.0;
     int n = 0, type = 0;
-    std::vector<int> parts;  // the list parts
+    std::vector<double> positions;  // x, y, z of particle i at 3 (i - 1)
     MinimumImage cell{};
     double rc2 = 0.0, tmin = 0.0, tmax = 0.0, tstep = 0.0;
     std::vector<double> table;  // the pair energies of the one type
@@ -587,6 +578,8 @@ struct EamWorkspace {
     std::vector<double> intervalSources;  // the tables intervalRecords was made of, end to end
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
+    ParticleSums<1> densities;
+    ListForceSums forces;
 };
 
 namespace {
@@ -673,10 +666,19 @@ struct KeptSlopes {
 
 KeptPairs& keptPairs() { return workspace().kept; }
 
-// Host densities over the list, on all threads. With one type the pairs
-// taken are kept (see KeptPairs), and with `slopes` the slopes the force
-// pass needs where they share the density's grid; returns whether the pairs
-// were kept.
+// The densities q of the `size` lanes added to the partners js: those of
+// the first `own` lanes are the part's.
+inline __attribute__((always_inline)) void addDensityLanes(const ParticleSums<1>::Part& P, const int* js, const LanesU& q,
+                                                           int size, int own) {
+    int l = 0;
+    for (; l < own; ++l) *P.mine(js[l]) += q[l];
+    for (; l < size; ++l) *P.theirs(js[l]) += q[l];
+}
+
+// Host densities over the list, on all threads, in fixed-point sums. With one
+// type the pairs taken are kept (see KeptPairs), and with `slopes` the
+// slopes the force pass needs where they share the density's grid; returns
+// whether the pairs were kept.
 bool listDensities(bool slopes = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
@@ -691,9 +693,8 @@ bool listDensities(bool slopes = false) {
     // One type with a density table: every pair alike.
     const int one = soleType();
     const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
-    constexpr int CHUNK = 2048;
     KeptPairs& kept = keptPairs();
-    // The parts' slopes are written over: the positions of a kept energy go.
+    // The parts' slopes are written over: a kept energy goes.
     kept.energy.valid = false;
     const KeptSlopes ks(dp, slopes ? sole : 0);
     kept.beyond = 0.0;
@@ -704,38 +705,62 @@ bool listDensities(bool slopes = false) {
         SlopeRecords& records = slopeRecords();
         records.hold(r.n);
         q = records.q;
-        const Blocks blocks{1, r.n, 4096};
-        FOR_BLOCKS(blocks.count(), [&](int b) {
+        const Parts blocks = PARTICLE_PARTS(1, r.n);
+        FOR_PARTS(blocks, [&](int b) {
             for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
                 double* p = q + 4 * static_cast<size_t>(k);
                 p[0] = r.pos[3 * k], p[1] = r.pos[3 * k + 1], p[2] = r.pos[3 * k + 2];
             }
         });
     }
+    const FixedGrid grid = EAM_DENSITY_GRID();
+    const LanesD scale = splat(grid.scale);
+    ParticleSums<1>& sums = workspace().densities;
+    sums.prepare(r.n, static_cast<int>(G.LIST_PARTS.size()) - 1);
+    // Entries of the rows whose pairs the one-type pass takes at once.
+    constexpr int CHUNK = 2048;
     FOR_LIST_PARTS([&](int t, int first, int last) {
-        thread_local std::vector<double> fromRow, fromPartner;
-        thread_local NearEntries near;
+        thread_local std::vector<double> near;
+        thread_local std::vector<int> ends;
+        const ParticleSums<1>::Part P = sums.part(t);
         KeptPart* kp = sole > 0 ? &kept.parts[static_cast<size_t>(t)] : nullptr;
         const int rowCount = last - first + 1;
         if (kp != nullptr) {
-            if (kp->ends.size() < 2 * static_cast<size_t>(rowCount)) kp->ends.resize(2 * static_cast<size_t>(rowCount));
+            if (kp->ends.size() < static_cast<size_t>(rowCount)) kp->ends.resize(static_cast<size_t>(rowCount));
             kp->hold(0, ks.on);
             kp->whole = true;
             kp->energies = false;
         }
         int taken = 0;  // pairs of the part kept so far
-        // With one type: the densities of the pairs of rows c0..c1 closer than
-        // the range, in lanes, taking only those pairs (the others add +0.0),
-        // whose partners are kept from js on, with the count up to each row's
-        // end in ends (and with ks.on their slopes from gs, ds on); false when
-        // one would stop the engine.
-        auto soleTerms = [&]<bool AXES>(const int* list, const int* start, int c0, int c1, int* js, int* ends, double* gs,
-                                         double* ds, int& m) {
-            near.hold(static_cast<size_t>(start[c1 + 1] - start[c0]));
-            m = 0;
-            double *r2s = near.r2.data(), *value = near.value.data();
-            const LanesD beyond = splat(dp.beyond[sole][sole]);
-            m = nearPairs<AXES>(r.pos, q, image, list, start, c0, c1, beyond, taken, r2s, js, ends);
+        // Row i pair by pair, which stops at the first fault in the order of its partners.
+        auto pairByPair = [&]<bool AXES>(int i) {
+            uint64_t* own = P.mine(i);
+            for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+                const int j = r.list[k];
+                double dx, dy, dz, fromI, fromJ;
+                separation<AXES>(dp.cell, r.pos, i, j, dx, dy, dz);
+                if (!dp.pair(i, j, dx * dx + dy * dy + dz * dz, fromI, fromJ)) continue;
+                *own += TO_FIXED(fromJ, grid);
+                *(j <= last ? P.mine(j) : P.theirs(j)) += TO_FIXED(fromI, grid);
+            }
+        };
+        // With one type: the pairs of rows c0..c1 closer than the range,
+        // kept from kp->js[taken] on (with ks.on their slopes too): their
+        // densities in full lanes, then added row by row; false when one
+        // would stop the engine (nothing added then).
+        auto soleRows = [&]<bool AXES>(int c0, int c1) {
+            const int entries = r.start[c1 + 1] - r.start[c0];
+            kp->hold(static_cast<size_t>(taken + entries), ks.on);
+            if (near.size() < 2 * (static_cast<size_t>(entries) + LANES)) near.resize(2 * (static_cast<size_t>(entries) + LANES));
+            if (ends.size() < static_cast<size_t>(c1 - c0 + 1)) ends.resize(static_cast<size_t>(c1 - c0 + 1));
+            int* js = kp->js.data() + taken;
+            double* r2s = near.data();
+            // The densities as whole steps, after the squares (which they replace).
+            uint64_t* qs = reinterpret_cast<uint64_t*>(near.data() + entries + LANES);
+            const int m = nearPairs<AXES>(r.pos, q, image, r.list, r.start, c0, c1, splat(dp.beyond[sole][sole]), 0, r2s, js,
+                                          ends.data());
+            double* gs = ks.on ? kp->g.data() + taken : nullptr;
+            double* ds = ks.on ? kp->d.data() + taken : nullptr;
             const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
@@ -744,132 +769,98 @@ bool listDensities(bool slopes = false) {
                 const LanesD x = laneRoots(live ? r2 : LanesD{});
                 const LanesL on = live & (x < range);
                 if (laneBits(on & (x < lowest)) != 0) return false;
+                LanesD p;
                 if (ks.on) {
                     // Every pair taken lies at least at the grid's first: one
                     // place for the three tables.
                     const TablePlace place = dp.dens.placeOne(sole, x, live);
-                    LanesD p, g, d;
+                    LanesD g, d;
                     ks.values(dp, sole, place, x, p, g, d);
-                    const LanesD pv = on ? p : LanesD{};
-                    std::memcpy(value + k, &pv, sizeof pv);
                     std::memcpy(gs + k, &g, sizeof g);
                     std::memcpy(ds + k, &d, sizeof d);
-                    continue;
+                } else {
+                    p = dp.dens.atOne(sole, x, on);
                 }
-                const LanesD p = dp.dens.atOne(sole, x, on), pv = on ? p : LanesD{};
-                std::memcpy(value + k, &pv, sizeof pv);
+                const LanesU qv = toFixedLanes((on ? p : LanesD{}) * scale);
+                std::memcpy(qs + k, &qv, sizeof qv);
+            }
+            // Each row's particle and its partners take its pairs' densities.
+            for (int i = c0, k = 0; i <= c1; ++i) {
+                uint64_t own = 0;
+                const int end = ends[static_cast<size_t>(i - c0)];
+                for (; k < end; ++k) {
+                    own += qs[k];
+                    *(js[k] <= last ? P.mine(js[k]) : P.theirs(js[k])) += qs[k];
+                }
+                *P.mine(i) += own;
+                kp->ends[static_cast<size_t>(i - first)] = taken + end;
+            }
+            taken += m;
+            return true;
+        };
+        // With several types: row i in blocks of the list.
+        auto typedRow = [&]<bool AXES>(int i, int below, LanesU& sum) {
+            const int ti = dp.type[static_cast<size_t>(i)];
+            const int count = r.start[i + 1] - r.start[i];
+            const int* row = r.list + r.start[i];
+            const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+            for (int k0 = 0; k0 < count; k0 += LANES) {
+                const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
+                const LanesI tj = gather(dp.type.data(), b.partners());
+                const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
+                LanesL on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
+                const LanesD x = laneRoots(b.r2);
+                on &= x < gather(dp.rangeOf, pairType);
+                const LanesI self = splat(ti);
+                if (laneBits(on & ((x < dp.dens.firstOf(tj)) | (x < dp.dens.firstOf(self)))) != 0) return false;
+                const LanesD p = dp.dens.at(tj, x, on), pq = dp.dens.at(self, x, on);
+                sum += toFixedLanes((on ? p : LanesD{}) * scale);
+                addDensityLanes(P, b.js, toFixedLanes((on ? pq : LanesD{}) * scale), b.size,
+                                std::clamp(below - k0, 0, b.size));
             }
             return true;
         };
-        // The rows of particles first..last; with HALF the half rows, whose
-        // partners below `last` get the row's density.
-        auto rows = [&]<bool AXES, bool HALF>() {
-            const int* list = HALF ? r.list : r.outer;
-            const int* start = HALF ? r.start : r.outerStart;
-            // Rows without entries (with one part, every outer row) add nothing.
-            if (start[first] == start[last + 1]) {
-                if (kp != nullptr) std::fill_n(kp->ends.begin() + (HALF ? rowCount : 0), rowCount, taken);
-                return;
-            }
+        auto rows = [&]<bool AXES>() {
             for (int c0 = first; c0 <= last;) {
+                // Rows of the chunk: up to CHUNK entries (at least one row).
                 int c1 = c0;
-                while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK) ++c1;
+                if (sole > 0)
+                    while (c1 < last && r.start[c1 + 2] - r.start[c0] <= CHUNK) ++c1;
+                const int before = taken;
                 bool ok = true;
                 if (sole > 0) {
-                    kp->hold(static_cast<size_t>(taken + start[c1 + 1] - start[c0]), ks.on);
-                    int* js = kp->js.data() + taken;
-                    int* ends = kp->ends.data() + (HALF ? rowCount : 0) + (c0 - first);
-                    int m = 0;
-                    double* gs = ks.on ? kp->g.data() + taken : nullptr;
-                    double* ds = ks.on ? kp->d.data() + taken : nullptr;
-                    ok = soleTerms.template operator()<AXES>(list, start, c0, c1, js, ends, gs, ds, m);
-                    // The sums in order over the pairs taken: the others add +0.0.
-                    const double* value = near.value.data();
-                    // One walk over each row: the row's particle and its
-                    // partners inside the part each take the pair in turn.
-                    for (int i = c0, k = 0; i <= c1 && ok; ++i) {
-                        const int end = ends[i - c0] - taken;
-                        double own = rho[i];
-                        for (; k < end; ++k) {
-                            own = addTerm(own, value[k]);
-                            if (HALF && js[k] <= last) rho[js[k]] = addTerm(rho[js[k]], value[k]);
-                        }
-                        rho[i] = own;
-                    }
-                    taken += m;
-                    if (!ok) kp->whole = false;
+                    ok = soleRows.template operator()<AXES>(c0, c1);
                 } else {
-                    const size_t need = static_cast<size_t>(start[c1 + 1] - start[c0]) + LANES;
-                    if (fromRow.size() < need) fromRow.resize(need), fromPartner.resize(need);
-                    // The densities of the chunk's pairs in lanes (+0.0 where a
-                    // pair does not count), then their sums in order.
-                    for (int i = c0; i <= c1 && ok; ++i) {
-                        const int ti = dp.type[static_cast<size_t>(i)];
-                        const int count = start[i + 1] - start[i];
-                        const int* row = list + start[i];
-                        const size_t at = static_cast<size_t>(start[i] - start[c0]);
-                        const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-                        for (int k0 = 0; k0 < count && ok; k0 += LANES) {
-                            const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
-                            const LanesI tj = gather(dp.type.data(), b.partners());
-                            const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
-                            LanesL on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
-                            const LanesD x = laneRoots(b.r2);
-                            on &= x < gather(dp.rangeOf, pairType);
-                            const LanesI self = splat(ti);
-                            if (laneBits(on & ((x < dp.dens.firstOf(tj)) | (x < dp.dens.firstOf(self)))) != 0) {
-                                ok = false;
-                                break;
-                            }
-                            const LanesD p = dp.dens.at(tj, x, on), q = dp.dens.at(self, x, on);
-                            const LanesD zero{};
-                            const LanesD pv = on ? p : zero, qv = on ? q : zero;
-                            std::memcpy(fromPartner.data() + at + k0, &pv, sizeof pv);
-                            std::memcpy(fromRow.data() + at + k0, &qv, sizeof qv);
-                        }
-                    }
-                    for (int i = c0; i <= c1 && ok; ++i) {
-                        const int count = start[i + 1] - start[i];
-                        const int* row = list + start[i];
-                        const size_t at = static_cast<size_t>(start[i] - start[c0]);
-                        double own = rho[i];
-                        for (int k = 0; k < count; ++k) own = addTerm(own, fromPartner[at + static_cast<size_t>(k)]);
-                        if (HALF)
-                            for (int k = 0; k < count && row[k] <= last; ++k)
-                                rho[row[k]] = addTerm(rho[row[k]], fromRow[at + static_cast<size_t>(k)]);
-                        rho[i] = own;
+                    const int count = r.start[c0 + 1] - r.start[c0];
+                    const int* row = r.list + r.start[c0];
+                    const int below = last >= r.n ? count : static_cast<int>(std::upper_bound(row, row + count, last) - row);
+                    LanesU sum{};
+                    ok = typedRow.template operator()<AXES>(c0, below, sum);
+                    if (ok) *P.mine(c0) += laneSum(sum);
+                }
+                if (!ok) {
+                    // Pair by pair, which stops at the first fault in the
+                    // order of the rows. (A typed row's sums so far are
+                    // dropped with it: it stops the engine.)
+                    if (kp != nullptr) kp->whole = false;
+                    taken = before;
+                    for (int i = c0; i <= c1; ++i) {
+                        pairByPair.template operator()<AXES>(i);
+                        if (kp != nullptr) kp->ends[static_cast<size_t>(i - first)] = taken;
                     }
                 }
-                if (!ok)
-                    // Pair by pair, which stops at the first fault in the order of the rows.
-                    for (int i = c0; i <= c1; ++i) {
-                        const int count = start[i + 1] - start[i];
-                        const int* row = list + start[i];
-                        double own = rho[i];
-                        for (int k = 0; k < count; ++k) {
-                            const int j = row[k];
-                            double dx, dy, dz, fromI, fromJ;
-                            separation<AXES>(dp.cell, r.pos, i, j, dx, dy, dz);
-                            if (!dp.pair(i, j, dx * dx + dy * dy + dz * dz, fromI, fromJ)) continue;
-                            own += fromJ;
-                            if (HALF && j <= last) rho[j] += fromI;
-                        }
-                        rho[i] = own;
-                    }
                 c0 = c1 + 1;
             }
         };
-        if (dp.cell.axisAligned) {
-            rows.template operator()<true, false>();
-            rows.template operator()<true, true>();
-        } else {
-            rows.template operator()<false, false>();
-            rows.template operator()<false, true>();
-        }
+        if (dp.cell.axisAligned) rows.template operator()<true>();
+        else rows.template operator()<false>();
         // Lanes past the last pair look up the part's first particle.
-        if (kp != nullptr)
+        if (kp != nullptr) {
+            kp->hold(static_cast<size_t>(taken), ks.on);
             for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = first;
+        }
     });
+    sums.finish(grid, [&](int i, const double* v) { rho[i] = v[0]; });
     if (sole > 0) kept.beyond = dp.beyond[sole][sole];
     return sole > 0;
 }
@@ -886,7 +877,7 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = fa
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();
     if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
-    const Blocks blocks{1, n - 1, 4096};
+    const Parts blocks = PARTICLE_PARTS(1, n - 1, 1e-8);
     // With one type, LANES particles at a time whose densities lie inside
     // the table: there the slope is the table's lookup.
     const int sole = soleType();
@@ -896,7 +887,7 @@ const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = fa
     double* q = records ? slopeRecords().q : nullptr;
     LaneTables<1> lanes;
     if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    FOR_PARTS(blocks, [&](int b) {
         int i = blocks.begin(b);
         if (soleTable != nullptr) {
             const LanesD lo = splat(soleTable->first), hi = splat(soleTable->last);
@@ -969,6 +960,10 @@ struct EamPairs {
     }
 
     const MinimumImage& cell() const { return m.cell; }
+    double termReach2() const {
+        if constexpr (SOLE) return reach2[soleType * (MAX_TYPES + 1) + soleType];
+        return *std::max_element(std::begin(reach2), std::end(reach2));
+    }
 
     inline LanesL inside(const LaneBlock& b, int i, LanesI& slot) const {
         if constexpr (SOLE) {
@@ -1106,57 +1101,6 @@ struct EamPairs {
     }
 };
 
-// The force terms of the m kept pairs of partners js into u4, as records
-// x, y, z, 0 (+0.0 for a pair outside the cut-off `cut` on r^2), with the
-// coefficients coefficients(k, r2, slopeI, slopeJ, inside, ok) of the pairs
-// from k on, where slopeI and slopeJ are the embedding slopes of the row
-// particles and the partners, read with their positions from the records q
-// (see SlopeRecords); the pairs of row c0 + r end before ends[r] - e0.
-// False when a pair would stop the engine. (A function of its own, whose
-// stores cannot alias what it reads.)
-template <bool AXES, class Coefficients>
-bool keptForceTerms(const double* q, const LaneImage& cell, double cut, const int* js, const int* ends, int e0, int c0, int m,
-                    double* u4, Coefficients&& coefficients) {
-    const LaneImage image = cell;
-    const LanesD within = splat(cut), zero{};
-    LanesI lane{};
-    for (int l = 0; l < LANES; ++l) lane[l] = l;
-    int head = c0;  // the row of pair k
-    const int* end = ends;
-    for (int k = 0; k < m; k += LANES) {
-        LanesI jk;
-        std::memcpy(&jk, js + k, sizeof jk);
-        LanesD dx, dy, dz, slopeJ, xi, yi, zi, slopeI;
-        gatherQuads(q, jk * 4, dx, dy, dz, slopeJ);
-        while (*end - e0 <= k) ++end, ++head;
-        const int top = std::min(k + LANES, m);
-        if (*end - e0 >= top) {
-            // Most blocks lie in one row: its particle's position and slope
-            // in every lane.
-            const double* h = q + 4 * static_cast<size_t>(head);
-            xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
-        } else {
-            // Each row end inside the block moves the lanes after it on by
-            // one row (lanes past the last pair stay in the last row).
-            LanesI ik = splat(head);
-            for (const int* e = end; *e - e0 < top; ++e) ik -= lane >= splat(*e - e0 - k);
-            gatherQuads(q, ik * 4, xi, yi, zi, slopeI);
-        }
-        dx -= xi, dy -= yi, dz -= zi;
-        image.template apply<AXES>(dx, dy, dz);
-        const LanesD r2 = dx * dx + dy * dy + dz * dz;
-        const LanesL live = laneNumbers() < static_cast<long long>(m - k);
-        // Over the list a pair exactly at its cut-off counts.
-        const LanesL inside = live & (r2 <= within);
-        if (laneBits(inside & (r2 == zero)) != 0) return false;
-        bool ok = true;
-        const LanesD c = coefficients(k, inside ? r2 : splat(1.0), slopeI, slopeJ, inside, ok);
-        if (!ok) return false;
-        storeRecords(u4 + 4 * k, inside ? c * dx : zero, inside ? c * dy : zero, inside ? c * dz : zero);
-    }
-    return true;
-}
-
 // The pair energies of one tabulated slot in lanes, as slotEnergy gives them.
 struct EnergyTable {
     LaneTables<N_PAIR_SLOTS + 1> table;
@@ -1172,303 +1116,192 @@ struct EnergyTable {
     }
 };
 
-// After a force pass that wrote the energies of every part's half rows (see
-// KeptPart::energies): their sum in the order of the half list, and what it
-// holds for.
-void keepEnergy(KeptPairs& kept, const SlotEval& e, int type) {
+// After a force pass that summed the energies of every part (see
+// KeptPart::energies): their sum, and what it holds for.
+void keepEnergy(KeptPairs& kept, const SlotEval& e, int type, const SumGrid& grid) {
     KeptEnergy& k = kept.energy;
     k.valid = false;
-    const std::vector<int>& parts = G.LIST_PARTS;
-    double sum = 0.0;
-    for (size_t p = 0; p + 1 < parts.size(); ++p) {
+    ExactSum sum;
+    for (size_t p = 0; p + 1 < G.LIST_PARTS.size(); ++p) {
         const KeptPart& kp = kept.parts[p];
         if (!kp.energies) return;
-        const size_t rows = static_cast<size_t>(parts[p + 1] - parts[p]);
-        if (rows == 0) continue;
-        // The half rows' pairs follow the outer rows'; the pairs left out add +0.0.
-        for (int q = kp.ends[rows - 1]; q < kp.ends[2 * rows - 1]; ++q) sum = addTerm(sum, kp.g[static_cast<size_t>(q)]);
+        sum.add(kp.energy);
     }
-    k.sum = sum;
+    k.sum = sum.value(grid);
     k.n = G.N_PARTICLES;
     k.type = type;
-    k.parts = parts;
+    k.positions.assign(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 3 * (static_cast<size_t>(k.n) + 1));
     k.cell = MinimumImage::fromState();
     k.rc2 = e.rc2, k.tmin = e.tmin, k.tmax = e.tmax, k.tstep = e.tstep;
     k.table.assign(e.pot, e.pot + e.tn);
     k.valid = true;
 }
 
-// The one-type forces over the list without per-particle virials, as
-// ForceRows works them out, but a chunk of rows at a time taking first the
-// pairs inside the cut-off (about 60 % of the list, which holds the skin):
-// their coefficients in full lanes, then each row's sums in order over them
-// only (the others add +0.0).
-template <bool AXES>
-struct SoleForceRows : ForceRows<EamPairs<true>, AXES, false> {
-    using Base = ForceRows<EamPairs<true>, AXES, false>;
-    using Running = typename Base::Running;
+// The one-type forces over the pairs the density pass kept (about 60 % of
+// the list, which holds the skin), a chunk of rows at a time: the terms of
+// its pairs in full lanes (coefficients from the slopes the density pass
+// looked up, or looked up here), each pair as ExactForceRows works it out
+// from the list, then added row by row. A block of pairs the lanes cannot
+// take goes pair by pair.
+template <bool AXES, bool EXTRA>
+struct SoleForceRows {
+    using Rows = ExactForceRows<EamPairs<true>, AXES, EXTRA>;
+    using Part = ParticleSums<4>::Part;
+    // Kept pairs whose terms are held at once.
+    static constexpr int CHUNK = 2048;
+    const Rows& rows;
+    const KeptPairs& kept;
+    const EnergyTable* energies;  // the pair energies of a step that reports, or null
+    const double* q = slopeRecords().q;
 
-    // The pairs of a chunk inside the cut-off in order: partner, embedding
-    // slope of the row's particle, separation, and then the force terms as
-    // records x, y, z, 0;
-    // `after` of each row: the number of pairs up to its end. Over kept
-    // pairs (keptRows) only u4.
-    struct Near {
-        std::vector<int> js, after;
-        std::vector<double> slopeI, dx, dy, dz, r2, u4;
-        void hold(size_t entries, size_t rows) {
-            const size_t room = entries + 2 * LANES;
-            if (js.size() < room) {
-                slopeI.resize(room), js.resize(room), dx.resize(room), dy.resize(room), dz.resize(room), r2.resize(room);
-                u4.resize(4 * room);
-            }
-            if (after.size() < rows) after.resize(rows);
-        }
-        // Room for `entries` kept pairs: their force terms only.
-        void holdKept(size_t entries) {
-            const size_t room = entries + 2 * LANES;
-            if (u4.size() < 4 * room) u4.resize(4 * room);
-        }
-    };
-
-    // The terms of rows c0..c1 (ROW_BELOW: half rows); false when a pair
-    // would stop the engine. Returns the pairs' count in m.
-    template <bool ROW_BELOW>
-    bool terms(const int* list, const int* start, int c0, int c1, Near& t, int& m) const {
-        const EamPairs<true>& pairs = this->pairs;
-        const double* pos = this->r.pos;
-        const LanesD cut = splat(pairs.rc2[pairs.soleSlot]);
-        int* js = t.js.data();
-        double *slopeI = t.slopeI.data(), *dx = t.dx.data(), *dy = t.dy.data(), *dz = t.dz.data(), *r2 = t.r2.data();
-        m = 0;
-        for (int i = c0; i <= c1; ++i) {
-            const int count = start[i + 1] - start[i];
-            const int* row = list + start[i];
-            const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-            const LanesD slopeOfI = splat(pairs.slope[static_cast<size_t>(i)]);
-            for (int k0 = 0; k0 < count; k0 += LANES) {
-                const LaneBlock b = LaneBlock::template make<AXES>(pos, this->image, i, xi, yi, zi, row, k0, count);
-                // Over the list a pair exactly at its cut-off counts.
-                const LanesL inside = b.active & (b.r2 <= cut);
-                const unsigned bits = laneBits(inside);
-                if (laneBits(inside & (b.r2 == LanesD{})) != 0) return false;
-                compressLanes(dx + m, b.dx, bits);
-                compressLanes(dy + m, b.dy, bits);
-                compressLanes(dz + m, b.dz, bits);
-                compressLanes(r2 + m, b.r2, bits);
-                compressLanes(slopeI + m, slopeOfI, bits);
-                m += compressLanes(js + m, b.partners(), bits);
-            }
-            t.after[static_cast<size_t>(i - c0)] = m;
-        }
-        // Lanes past the last pair look up particle c0 at a distance inside.
-        for (int l = 0; l < LANES; ++l) js[m + l] = c0, slopeI[m + l] = r2[m + l] = 1.0, dx[m + l] = dy[m + l] = dz[m + l] = 0.0;
-        double* u4 = t.u4.data();
+    // The terms of the m kept pairs of partners js from row c0 on (pairs of
+    // row c0 + r end before ends[r] - e0), with their slopes from gs and ds
+    // when the density pass looked them up, into the records `out`; with
+    // `energy` also the pair energies (`summed` false when one cannot be
+    // taken here).
+    void terms(int c0, const int* js, const int* ends, int e0, const double* gs, const double* ds, int m, int last,
+               const Part& F, const Part& V, SumRecord* out, ForceTally& t, LanesU* w, ExactSum* energy,
+               bool& summed) const {
+        const EamPairs<true>& pairs = rows.pairs;
+        const LanesD within = splat(pairs.rc2[pairs.soleSlot]);
+        const bool embedded = pairs.embedded[pairs.soleType] != 0;
+        const LanesD range = splat(rows.whole.range);
+        LanesI lane{};
+        for (int l = 0; l < LANES; ++l) lane[l] = l;
+        int head = c0;  // the row of pair k
+        const int* end = ends;
+        LanesU eh{}, el{};
+        LanesL largest{};
+        int links = 0;
         for (int k = 0; k < m; k += LANES) {
-            LanesD r2k, slopeK, dxk, dyk, dzk;
-            LanesI jk;
-            std::memcpy(&r2k, r2 + k, sizeof r2k);
-            std::memcpy(&slopeK, slopeI + k, sizeof slopeK);
-            std::memcpy(&jk, js + k, sizeof jk);
+            LaneBlock b;
+            b.size = std::min(LANES, m - k);
+            std::memcpy(b.js, js + k, sizeof b.js);
+            LanesD slopeJ, xi, yi, zi, slopeI;
+            gatherQuads(q, b.partners() * 4, b.dx, b.dy, b.dz, slopeJ);
+            while (*end - e0 <= k) ++end, ++head;
+            const int top = std::min(k + LANES, m);
+            LanesI heads = splat(head);
+            if (*end - e0 >= top) {
+                // Most blocks lie in one row: its particle's position and
+                // slope in every lane.
+                const double* h = q + 4 * static_cast<size_t>(head);
+                xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
+            } else {
+                // Each row end inside the block moves the lanes after it on
+                // by one row (lanes past the last pair stay in the last row).
+                for (const int* e = end; *e - e0 < top; ++e) heads -= lane >= splat(*e - e0 - k);
+                gatherQuads(q, heads * 4, xi, yi, zi, slopeI);
+            }
+            b.dx -= xi, b.dy -= yi, b.dz -= zi;
+            rows.image.template apply<AXES>(b.dx, b.dy, b.dz);
+            b.r2 = b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
             const LanesL live = laneNumbers() < static_cast<long long>(m - k);
-            bool ok = true;
-            const LanesD c = pairs.template soleCoefficients<ROW_BELOW>(r2k, slopeK, jk, live, ok);
-            if (!ok) return false;
-            std::memcpy(&dxk, dx + k, sizeof dxk);
-            std::memcpy(&dyk, dy + k, sizeof dyk);
-            std::memcpy(&dzk, dz + k, sizeof dzk);
-            storeRecords(u4 + 4 * k, c * dxk, c * dyk, c * dzk);
-        }
-        return true;
-    }
-
-    // Rows first..last (half rows with HALF, else outer rows) a chunk at a
-    // time; a chunk with a pair that would stop the engine is taken pair by
-    // pair, which stops at the first such pair in the order of the rows.
-    template <bool HALF>
-    void rows(int first, int last, int bound, Near& t, int& links) const {
-        const int* list = HALF ? this->r.list : this->r.outer;
-        const int* start = HALF ? this->r.start : this->r.outerStart;
-        for (int c0 = first; c0 <= last;) {
-            int c1 = c0;
-            while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK_ENTRIES) ++c1;
-            t.hold(static_cast<size_t>(start[c1 + 1] - start[c0]), static_cast<size_t>(c1 - c0 + 1));
-            int m = 0;
-            if (terms<HALF>(list, start, c0, c1, t, m)) {
-                if (HALF) links += m;
-                const double* u = t.u4.data();
-                const int* js = t.js.data();
-                const int* after = t.after.data();
-                for (int i = c0, k = 0; i <= c1; ++i) {
-                    Running s = this->load(i);
-                    for (const int end = after[i - c0]; k < end; ++k) {
-                        Base::addRecord(s, u + 4 * k);
-                        if (HALF && js[k] < bound) this->subtractRecord(js[k], u + 4 * k);
-                    }
-                    this->store(i, s);
+            // Over the list a pair exactly at its cut-off counts.
+            const LanesL inside = live & (b.r2 <= within);
+            bool ok = laneBits(inside & (b.r2 == LanesD{})) == 0;
+            const LanesD r2 = inside ? b.r2 : splat(1.0);
+            LanesD c{};
+            if (ok && gs != nullptr) {
+                LanesD g, d;
+                std::memcpy(&g, gs + k, sizeof g);
+                std::memcpy(&d, ds + k, sizeof d);
+                c = EamPairs<true>::template keptCoefficients<true>(embedded, r2, g, d, slopeI, slopeJ, inside, ok);
+            } else if (ok) {
+                c = pairs.template soleCoefficientsWith<true>(r2, slopeI, [&] { return slopeJ; }, inside, ok);
+            }
+            if (!ok) {
+                // Pair by pair, each to its row's particle and partner at once.
+                for (int l = 0; l < b.size; ++l) {
+                    out[k + l] = SumRecord{};
+                    if (rows.onePair(heads[l], b.js[l], b.js[l] <= last, F, V, t)) ++links, F.mine(heads[l])[3] += 1;
                 }
-            } else {
-                for (int i = c0; i <= c1; ++i) {
-                    Running s = this->load(i);
-                    for (int k = start[i]; k < start[i + 1]; ++k) this->template pair<HALF>(i, list[k], bound, s, links);
-                    this->store(i, s);
+                summed = false;
+                continue;
+            }
+            if (energy != nullptr) {
+                // A pair exactly at its cut-off has no energy here.
+                bool whole = true;
+                const LanesD u = energies->at(r2, inside & (b.r2 < within), whole);
+                if (!whole || laneBits(laneMagnitudes(u) >= range) != 0) summed = false;
+                LanesU hu, lu;
+                splitLanes(u, rows.lanes, hu, lu);
+                eh += hu, el += lu;
+            }
+            links += std::popcount(laneBits(inside));
+            const LanesD cm = inside ? c : LanesD{};
+            largest = largestBits(largest, laneMagnitudes(cm));
+            const LanesD cs = cm * rows.scale;
+            // Each record counts its term (minus -1) in its fourth word.
+            laneRecords(toFixedLanes(cs * b.dx), toFixedLanes(cs * b.dy), toFixedLanes(cs * b.dz),
+                        std::bit_cast<LanesU>(inside), out + k);
+            if constexpr (EXTRA) {
+                if (rows.wants.stress) {
+                    const LanesD px = cm * b.dx, py = cm * b.dy, pz = cm * b.dz;
+                    const LanesD v[6] = {px * b.dx, py * b.dy, pz * b.dz, px * b.dy, py * b.dz, pz * b.dx};
+                    for (int n = 0; n < 6; ++n) {
+                        LanesU hi, lo;
+                        splitLanes(v[n], rows.lanes, hi, lo);
+                        w[n] += hi, w[6 + n] += lo;
+                    }
                 }
             }
-            c0 = c1 + 1;
         }
+        if (energy != nullptr) energy->addParts(laneSum(eh), laneSum(el));
+        t.links += links;
+        t.largest = largestBits(t.largest, std::bit_cast<LanesD>(largest));
     }
 
-    // The terms of the m kept pairs of partners js and row particles is
-    // (LANES more past the last; ROW_BELOW: of half rows), with their slopes
-    // gs, ds when the density pass looked them up, into t.u4, +0.0 for a
-    // pair outside the cut-off: each as terms() works it out from the list;
-    // false when a pair would stop the engine.
-    // With `energies` (and the slopes) also the pair energies of the pairs
-    // inside the cut-off (a pair exactly at it does not count), +0.0 for the
-    // others, over their pair slopes gs once read; `whole` false when one
-    // lies below the table.
-    template <bool ROW_BELOW>
-    bool keptTerms(const int* js, const int* ends, int e0, int c0, double* gs, const double* ds, int m, Near& t,
-                   const EnergyTable* energies, bool& whole) const {
-        const EamPairs<true>& pairs = this->pairs;
-        const double* q = slopeRecords().q;
-        const double cut = pairs.rc2[pairs.soleSlot];
-        if (gs != nullptr) {
-            const bool embedded = pairs.embedded[pairs.soleType] != 0;
-            const LanesD within = splat(cut);
-            return keptForceTerms<AXES>(q, this->image, cut, js, ends, e0, c0, m, t.u4.data(),
-                                        [&](int k, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside,
-                                            bool& ok) {
-                                            LanesD g, d;
-                                            std::memcpy(&g, gs + k, sizeof g);
-                                            std::memcpy(&d, ds + k, sizeof d);
-                                            if (energies != nullptr) {
-                                                // (Past the last pair lie the next chunk's slopes.)
-                                                const LanesD u = energies->at(r2, inside & (r2 < within), whole);
-                                                std::memcpy(gs + k, &u, static_cast<size_t>(std::min(LANES, m - k)) * sizeof(double));
-                                            }
-                                            return EamPairs<true>::template keptCoefficients<ROW_BELOW>(embedded, r2, g, d, slopeI, slopeJ,
-                                                                                                        inside, ok);
-                                        });
-        }
-        return keptForceTerms<AXES>(q, this->image, cut, js, ends, e0, c0, m, t.u4.data(),
-                                    [&](int, const LanesD& r2, const LanesD& slopeI, const LanesD& slopeJ, const LanesL& inside, bool& ok) {
-                                        return pairs.template soleCoefficientsWith<ROW_BELOW>(r2, slopeI, [&] { return slopeJ; }, inside, ok);
-                                    });
-    }
-
-    // Rows first..last as rows() takes them, over the pairs the density pass
-    // kept of them: their count up to the end of each row in `ends`.
-    // With `energies` (half rows with slopes only) also the energies of the
-    // pairs (see keptTerms) over kp.g; returns whether they are all there.
-    template <bool HALF>
-    bool keptRows(int first, int last, int bound, KeptPart& kp, bool slopes, const int* ends, Near& t,
-                  const EnergyTable* energies = nullptr) const {
-        bool whole = energies != nullptr;
-        const int* list = HALF ? this->r.list : this->r.outer;
-        const int* start = HALF ? this->r.start : this->r.outerStart;
+    void part(int p, int first, int last, const Part& F, const Part& V, ForceTally& t) const {
+        thread_local std::vector<SumRecord> out;
+        if (out.size() < CHUNK + LANES) out.resize(CHUNK + LANES);
+        KeptPart& kp = const_cast<KeptPart&>(kept.parts[static_cast<size_t>(p)]);
+        ExactSum* energy = energies != nullptr ? &kp.energy : nullptr;
+        kp.energy = ExactSum{};
+        bool summed = energy != nullptr;
+        LanesU w[12] = {};
+        const int* ends = kp.ends.data();
         for (int c0 = first; c0 <= last;) {
-            const int e0 = c0 == first ? (HALF ? ends[-1] : 0) : ends[c0 - 1 - first];
+            const int e0 = c0 == first ? 0 : ends[c0 - 1 - first];
             int c1 = c0;
-            while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK_ENTRIES) ++c1;
+            while (c1 < last && ends[c1 + 1 - first] - e0 <= CHUNK) ++c1;
             const int m = ends[c1 - first] - e0;
-            t.holdKept(static_cast<size_t>(m));
+            if (static_cast<size_t>(m) + LANES > out.size()) out.resize(static_cast<size_t>(m) + LANES);
             const int* js = kp.js.data() + e0;
-            double* gs = slopes ? kp.g.data() + e0 : nullptr;
-            const double* ds = slopes ? kp.d.data() + e0 : nullptr;
-            if (keptTerms<HALF>(js, ends + (c0 - first), e0, c0, gs, ds, m, t, slopes ? energies : nullptr, whole)) {
-                const double* u = t.u4.data();
-                // With BELOW every partner lies below `bound` (the last part).
-                auto sums = [&]<bool BELOW>() {
-                    for (int i = c0, k = 0; i <= c1; ++i) {
-                        Running s = this->load(i);
-                        for (const int end = ends[i - first] - e0; k < end; ++k) {
-                            Base::addRecord(s, u + 4 * k);
-                            if (HALF && (BELOW || js[k] < bound)) this->subtractRecord(js[k], u + 4 * k);
-                        }
-                        this->store(i, s);
-                    }
-                };
-                if (bound > this->r.n) sums.template operator()<true>();
-                else sums.template operator()<false>();
-            } else {
-                whole = false;
-                int links = 0;
-                for (int i = c0; i <= c1; ++i) {
-                    Running s = this->load(i);
-                    for (int k = start[i]; k < start[i + 1]; ++k) this->template pair<HALF>(i, list[k], bound, s, links);
-                    this->store(i, s);
+            const double* gs = kept.slopes ? kp.g.data() + e0 : nullptr;
+            const double* ds = kept.slopes ? kp.d.data() + e0 : nullptr;
+            if (m > 0) terms(c0, js, ends + (c0 - first), e0, gs, ds, m, last, F, V, out.data(), t, w, energy, summed);
+            // Each row's particle takes its pairs' terms, each partner the opposite.
+            const SumRecord* rec = out.data();
+            for (int i = c0, k = 0; i <= c1; ++i) {
+                SumRecord own{};
+                for (const int end = ends[i - first] - e0; k < end; ++k) {
+                    own += rec[k];
+                    subtractRecord(js[k] <= last ? F.mine(js[k]) : F.theirs(js[k]), rec[k]);
                 }
+                // (A record counts its term as -1: the row's count is minus own's.)
+                own[3] = -own[3];
+                addRecord(F.mine(i), own);
             }
             c0 = c1 + 1;
         }
-        return whole && slopes;
-    }
-
-    // With `kept` the pairs the density pass kept, when they hold every pair
-    // inside the cut-off; with `energies` (a step that reports) the pair
-    // energy of the list too, when the kept pairs allow (see KeptEnergy).
-    void run(KeptPairs* kept, bool energies) const {
-        const bool packed = PACKED && this->f4 != nullptr;
-        const EamPairs<true>& pairs = this->pairs;
-        if (kept != nullptr && !(pairs.tabulated[pairs.soleSlot] && pairs.rc2[pairs.soleSlot] < kept->beyond &&
-                                 kept->parts.size() + 1 >= G.LIST_PARTS.size()))
-            kept = nullptr;
-        const SlotEval& e = pairs.m.slot[pairs.soleSlot];
-        energies = energies && kept != nullptr && kept->slopes;
-        const std::optional<EnergyTable> table = energies ? std::optional<EnergyTable>(std::in_place, e, pairs.soleSlot) : std::nullopt;
-        FOR_LIST_PARTS([&](int p, int first, int last) {
-            thread_local Near near;
-            if (packed) this->pack(first, last);
-            KeptPart* kp = kept != nullptr ? &kept->parts[static_cast<size_t>(p)] : nullptr;
-            if (kp != nullptr && kp->whole) {
-                const int* ends = kp->ends.data();
-                // (Outer rows without a kept pair add nothing: with one part, all.)
-                if (ends[last - first] > 0) keptRows<false>(first, last, 0, *kp, kept->slopes, ends, near);
-                const bool summed = keptRows<true>(first, last, last + 1, *kp, kept->slopes, ends + (last - first + 1), near,
-                                                   table ? &*table : nullptr);
-                // The positions, over the density slopes now used up.
-                const size_t held = 3 * static_cast<size_t>(last - first + 1);
-                kp->energies = summed && kp->d.size() >= held;
-                if (kp->energies) std::memcpy(kp->d.data(), this->r.pos + 3 * first, held * sizeof(double));
-            } else {
-                int count = 0;
-                rows<false>(first, last, 0, near, count);
-                rows<true>(first, last, last + 1, near, count);
-            }
-            if (packed) this->unpack(first, last);
-        });
-        if (energies) keepEnergy(*kept, e, pairs.soleType);
+        if constexpr (EXTRA)
+            if (rows.wants.stress)
+                for (int n = 0; n < 6; ++n) t.w[n].addParts(laneSum(w[n]), laneSum(w[6 + n]));
+        kp.energies = summed;
     }
 };
 
-// The forces of every row with one type, without per-particle virials.
-// With `kept` the pairs the density pass kept, and with `energies` the pair
-// energy of the list too (see KeptEnergy).
-void soleListForces(const EamPairs<true>& pairs, const Sums& out, KeptPairs* kept, bool energies) {
-    const ListRows r;
-    const LaneImage image(pairs.cell());
-    double* f4 = nullptr;
-    if (PACKED) {
-        if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
-        f4 = G.LIST_SCRATCH.data();
-    }
-    if (pairs.cell().axisAligned) SoleForceRows<true>{{r, out, pairs, image, f4}}.run(kept, energies);
-    else SoleForceRows<false>{{r, out, pairs, image, f4}}.run(kept, energies);
-}
-
-// The virials of the pairs over the half rows, added in their order: the
-// whole system's (`stress`) and the volumes' halves.
+// The virials of the pairs over the half rows to the volumes, added in
+// their order.
 template <bool AXES, class Pairs>
-void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
+void listVolumeVirials(const Pairs& pairs) {
     const ListRows r;
     const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
     struct Term {
         double c, dx, dy, dz;
         int vi, vj;  // the particles' volumes
     };
-    Virial w;
-    w.load();
     LIST_SUM_IN_ORDER<Term>(
         [&](int first, int last, Term* t) {
             int count = 0;
@@ -1478,43 +1311,61 @@ void listVirials(const Pairs& pairs, bool stress, bool volumeStress) {
                     double dx, dy, dz, c;
                     separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
                     if (!pairs.template pairCoefficient<true>(i, j, dx * dx + dy * dy + dz * dz, c)) continue;
-                    t[count++] = {c, dx, dy, dz, volumeStress ? mask[i].volume : 0, volumeStress ? mask[j].volume : 0};
+                    t[count++] = {c, dx, dy, dz, mask[i].volume, mask[j].volume};
                 }
             return count;
         },
-        [&](const Term& p) {
-            if (stress) w.subtract(p.c, p.dx, p.dy, p.dz);
-            subtractVolumeVirials(p.vi, p.vj, p.c, p.dx, p.dy, p.dz);
-        });
-    if (stress) w.store();
+        [&](const Term& p) { subtractVolumeVirials(p.vi, p.vj, p.c, p.dx, p.dy, p.dz); });
 }
 
 // Pair and embedding forces over the list from the densities in EAM_RHO,
 // with the virials and the per-particle virials; `kept`: the pairs the
-// density pass of these densities kept, or null.
+// density pass of these densities kept, or null; with `energies` (a step
+// that reports) the pair energy too where the kept pairs allow (see
+// KeptEnergy).
 void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* kept, bool energies) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
     const EamTypes tt = EamTypes::fromState();
     const std::vector<double>& slope = embeddingSlopes(tt, kept != nullptr);
-    Sums out;
-    if (particleStress) {
+    if (particleStress)
         for (auto& component : G.PARTICLE_STRESS)
             if (component.size() < static_cast<size_t>(n) + 1) component.resize(static_cast<size_t>(n) + 1, 0.0);
-        for (int k = 0; k < 3; ++k) out.ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
-    }
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
+    ListForceSums& sums = workspace().forces;
+    const ListForceWants wants{stress, particleStress};
     auto run = [&](const auto& pairs) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(pairs)>, EamPairs<true>>) {
-            if (!particleStress) soleListForces(pairs, out, kept, energies);
-            else LIST_FORCE_ROWS(pairs, out, particleStress);
+        using Pairs = std::decay_t<decltype(pairs)>;
+        if constexpr (std::is_same_v<Pairs, EamPairs<true>>) {
+            if (kept != nullptr && !particleStress && pairs.tabulated[pairs.soleSlot] &&
+                pairs.rc2[pairs.soleSlot] < kept->beyond && kept->parts.size() + 1 >= G.LIST_PARTS.size()) {
+                const SlotEval& e = pairs.m.slot[pairs.soleSlot];
+                const bool sumEnergies = energies && kept->slopes;
+                const std::optional<EnergyTable> table =
+                    sumEnergies ? std::optional<EnergyTable>(std::in_place, e, pairs.soleSlot) : std::nullopt;
+                const auto keptRows = [&]<class Rows>(const Rows& rows, int p, int first, int last, const ParticleSums<4>::Part& F,
+                                                      const ParticleSums<4>::Part& V, ForceTally& t) {
+                    const KeptPart& kp = kept->parts[static_cast<size_t>(p)];
+                    if (kp.whole) {
+                        constexpr bool AXES = Rows::AXES_ALIGNED, EXTRA = Rows::WITH_EXTRA;
+                        SoleForceRows<AXES, EXTRA>{rows, *kept, table ? &*table : nullptr}.part(p, first, last, F, V, t);
+                    } else {
+                        for (int i = first; i <= last; ++i) rows.row(i, last, F, V, t);
+                        const_cast<KeptPart&>(kp).energies = false;
+                    }
+                };
+                const SumGrid grid = LIST_FORCE_ROWS(pairs, sums, wants, keptRows).whole;
+                if (sumEnergies) keepEnergy(*kept, e, pairs.soleType, grid);
+            } else {
+                LIST_FORCE_ROWS(pairs, sums, wants);
+            }
         } else {
-            LIST_FORCE_ROWS(pairs, out, particleStress);
+            LIST_FORCE_ROWS(pairs, sums, wants);
         }
-        if (!stress && !volumeStress) return;
-        if (m.cell.axisAligned) listVirials<true>(pairs, stress, volumeStress);
-        else listVirials<false>(pairs, stress, volumeStress);
+        if (!volumeStress) return;
+        if (m.cell.axisAligned) listVolumeVirials<true>(pairs);
+        else listVolumeVirials<false>(pairs);
     };
     // The one-type rows stop at the pair cut-off: a density reaching farther
     // takes the rows of several types.
@@ -1542,7 +1393,7 @@ double embeddingSum(int t) {
 
 }  // namespace
 
-void EAM_DENSITY() { densities<false>(); }
+void EAM_DENSITY() { allPairDensities(); }
 
 void EAM_DENSITY2() { listDensities(); }
 
@@ -1551,7 +1402,7 @@ void EAM_FORCE() {
     const bool volumes = G.N_VOLUMES != 0 && due;
     EAM_DENSITY();
     if (volumes) clearVolumeVirials();
-    eamForces<false>(STRESS_DUE(), volumes, false);
+    allPairForces(STRESS_DUE(), volumes);
     if (volumes) finishVolumeVirials();
 }
 
@@ -1581,7 +1432,7 @@ bool EAM_KEPT_PAIR_ENERGY(double& sum) {
     if (!k.valid || !G.LIST_ON || G.EWALD_ON || G.DIRECT_COULOMB || G.N_PARTICLES != k.n) return false;
     // What the walk of the list does first.
     REFRESH_LIST_CUTOFF();
-    if (!LIST_HOLDS_PARTICLES() || G.LIST_PARTS != k.parts || soleType() != k.type) return false;
+    if (!LIST_HOLDS_PARTICLES() || soleType() != k.type) return false;
     const PairModel m = PairModel::fromState(false);
     if (!sameCell(m.cell, k.cell)) return false;
     const SlotEval& e = m.pairSlot(k.type, k.type);
@@ -1589,11 +1440,7 @@ bool EAM_KEPT_PAIR_ENERGY(double& sum) {
         static_cast<size_t>(std::max(e.tn, 0)) != k.table.size() ||
         std::memcmp(k.table.data(), e.pot, k.table.size() * sizeof(double)) != 0)
         return false;
-    const double* pos = G.POSITIONS.data();
-    for (size_t p = 0; p + 1 < k.parts.size(); ++p) {
-        const size_t first = static_cast<size_t>(k.parts[p]), held = 3 * static_cast<size_t>(k.parts[p + 1] - k.parts[p]);
-        if (std::memcmp(kept.parts[p].d.data(), pos + 3 * first, held * sizeof(double)) != 0) return false;
-    }
+    if (std::memcmp(k.positions.data(), G.POSITIONS.data() + 3, k.positions.size() * sizeof(double)) != 0) return false;
     sum = k.sum;
     return true;
 }

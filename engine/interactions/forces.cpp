@@ -114,7 +114,7 @@ void clearForces() {
         return;
     }
     if (!cleared)
-        FOR_BLOCKS(parts.count, [&](int t) {
+        FOR_PARTS(parts, [&](int t) {
             const size_t first = static_cast<size_t>(parts.begin(t)), end = static_cast<size_t>(parts.end(t)) + 1;
             for (auto* f : components) std::fill(f->data() + first, f->data() + end, 0.0);
         });

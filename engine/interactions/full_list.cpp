@@ -263,30 +263,15 @@ void cutIntoSlabs(InteractionState::ManyBodyParts& P, const ScaledFrame& frame) 
     }
 }
 
-// The centres of each part: its particles and every partner in their rows,
-// in increasing order.
-void centresOfParts(InteractionState::ManyBodyParts& P, const FullListRows& rows) {
+// The centres of each part: its particles, in increasing order.
+void centresOfParts(InteractionState::ManyBodyParts& P) {
     const int n = G.N_PARTICLES;
-    std::vector<std::vector<int>> of(static_cast<size_t>(P.count));
-    FOR_BLOCKS(P.count, [&](int t) {
-        std::vector<uint64_t> seen(static_cast<size_t>(n) / 64 + 1, 0);
-        auto mark = [&](int j) { seen[static_cast<size_t>(j) >> 6] |= uint64_t{1} << (j & 63); };
-        for (int i = 1; i <= n; ++i) {
-            if (P.partOf[static_cast<size_t>(i)] != t) continue;
-            mark(i);
-            for (int k = rows.start[i]; k < rows.start[i + 1]; ++k) mark(rows.entry[k]);
-        }
-        std::vector<int>& list = of[static_cast<size_t>(t)];
-        for (size_t w = 0; w < seen.size(); ++w)
-            for (uint64_t bits = seen[w]; bits != 0; bits &= bits - 1)
-                list.push_back(static_cast<int>(64 * w) + std::countr_zero(bits));
-    });
-    P.centreStart.assign(1, 0);
-    P.centres.clear();
-    for (const auto& list : of) {
-        P.centres.insert(P.centres.end(), list.begin(), list.end());
-        P.centreStart.push_back(static_cast<int>(P.centres.size()));
-    }
+    P.centreStart.assign(static_cast<size_t>(P.count) + 1, 0);
+    for (int i = 1; i <= n; ++i) ++P.centreStart[static_cast<size_t>(P.partOf[static_cast<size_t>(i)]) + 1];
+    for (int t = 0; t < P.count; ++t) P.centreStart[static_cast<size_t>(t) + 1] += P.centreStart[static_cast<size_t>(t)];
+    P.centres.resize(static_cast<size_t>(n));
+    std::vector<int> next(P.centreStart.begin(), P.centreStart.end() - 1);
+    for (int i = 1; i <= n; ++i) P.centres[static_cast<size_t>(next[static_cast<size_t>(P.partOf[static_cast<size_t>(i)])]++)] = i;
 }
 
 }  // namespace
@@ -302,7 +287,7 @@ const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows,
     P.partOf.assign(static_cast<size_t>(n) + 1, 0);
     if (count > 1) {
         cutIntoSlabs(P, frame);
-        centresOfParts(P, rows);
+        centresOfParts(P);
     } else {
         P.centres.resize(static_cast<size_t>(n));
         for (int i = 1; i <= n; ++i) P.centres[static_cast<size_t>(i) - 1] = i;

@@ -71,12 +71,11 @@ void BUILD_BOND_ROWS(const ScaledFrame& frame, const FullListRows& rows, double 
 
 // The parts of the particles for the threads of the many-body loops (see
 // MANY_BODY_PARTS in the state): slabs across the third cell vector of about
-// equal size, as many as PART_COUNT gives for the entries of the rows. A part works out, one centre
-// after the other in increasing order, the terms of every centre whose row
-// reaches one of its particles, and adds to its own particles what they
-// receive; each particle so takes its terms centre by centre in increasing
-// order, as on one thread, whatever the parts are. Made afresh after each
-// build of `rows`.
+// equal size, as many as PART_COUNT gives for the entries of the rows. A
+// part works out the terms of its own particles as centres and adds what
+// they give every particle to exact sums (particle_sums.h), so the parts
+// decide which thread works on which centre, never the values. Made afresh
+// after each build of `rows`.
 const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows, const ScaledFrame& frame);
 
 // Adds to FORCE_* the central differences of an energy: each coordinate of

@@ -9,8 +9,11 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <algorithm>
 
+#include "core/exact_sums.h"
 #include "interactions/kernel_levels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -307,5 +310,102 @@ inline __attribute__((always_inline)) int compressLanes(int* to, const LanesI& f
 // Lanes of whole numbers widened to the width of the double lanes (for
 // masks that combine with comparisons of doubles).
 inline LanesL widen(const LanesI& v) { return __builtin_convertvector(v, LanesL); }
+
+
+// ---------------------------------------------------------------------------
+// The sums of core/exact_sums.h in lanes, each lane rounding its term as
+// the one-term code does (with the same operations, or with a conversion
+// that rounds alike wherever a sum takes the term).
+using LanesU = unsigned long long __attribute__((vector_size(8 * LANES)));
+
+// Terms y, scaled to their grid already, as whole numbers (TO_FIXED).
+inline __attribute__((always_inline)) LanesU toFixedLanes(const LanesD& y) {
+#if defined(__AVX512DQ__)
+    // (Rounds to nearest, as the addition below, for every |y| < 2^51.)
+    return std::bit_cast<LanesU>(_mm512_cvtpd_epi64(std::bit_cast<__m512d>(y)));
+#else
+    const LanesD a = y + splat(SUM_MAGIC);
+    return std::bit_cast<LanesU>(a) - static_cast<unsigned long long>(SUM_MAGIC_BITS);
+#endif
+}
+
+struct LaneGrid {
+    LanesD toHi, toLo;
+    explicit LaneGrid(const SumGrid& g) : toHi(splat(g.toHi)), toLo(splat(g.toLo)) {}
+};
+
+// The parts of a whole-system sum's terms (SPLIT_TERM).
+inline __attribute__((always_inline)) void splitLanes(const LanesD& x, const LaneGrid& g, LanesU& hi, LanesU& lo) {
+    const LanesD magic = splat(SUM_MAGIC);
+    const LanesU magicBits = static_cast<unsigned long long>(SUM_MAGIC_BITS) - LanesU{};
+    const LanesD a = x * g.toHi + magic;
+    hi = std::bit_cast<LanesU>(a) - magicBits;
+    const LanesD b = (x * g.toLo - (a - magic) * splat(0x1p48)) + magic;
+    lo = std::bit_cast<LanesU>(b) - magicBits;
+}
+
+// The sum of the lanes (in any order: whole numbers).
+inline __attribute__((always_inline)) uint64_t laneSum(const LanesU& v) {
+    uint64_t s = 0;
+    for (int l = 0; l < LANES; ++l) s += v[l];
+    return s;
+}
+
+// The largest of the lanes as doubles of one sign (their bits compare as
+// whole numbers; a NaN, whose bits are above infinity's, wins).
+inline __attribute__((always_inline)) LanesL largestBits(const LanesL& a, const LanesD& b) {
+    const LanesL bits = std::bit_cast<LanesL>(b);
+    return bits > a ? bits : a;
+}
+inline __attribute__((always_inline)) LanesD laneMagnitudes(const LanesD& v) {
+    return std::bit_cast<LanesD>(std::bit_cast<LanesL>(v) & 0x7FFFFFFFFFFFFFFFLL);
+}
+inline double largestOf(const LanesL& bits) {
+    long long m = 0;
+    for (int l = 0; l < LANES; ++l) m = std::max(m, static_cast<long long>(bits[l]));
+    return std::bit_cast<double>(m);
+}
+
+// A record of a particle's fixed-point sums of four values.
+using SumRecord = unsigned long long __attribute__((vector_size(32), aligned(32)));
+
+// The records of the lanes from four values per lane, lane l into out[l].
+inline __attribute__((always_inline)) void laneRecords(const LanesU& v0, const LanesU& v1, const LanesU& v2, const LanesU& v3,
+                                                       SumRecord* out) {
+#if defined(__AVX512F__)
+    const auto m = [](const LanesU& v) { return std::bit_cast<__m512i>(v); };
+    const __m512i a = _mm512_unpacklo_epi64(m(v0), m(v1));  // v0 v1 of lanes 0, 2, 4, 6
+    const __m512i b = _mm512_unpackhi_epi64(m(v0), m(v1));  // of lanes 1, 3, 5, 7
+    const __m512i c = _mm512_unpacklo_epi64(m(v2), m(v3));
+    const __m512i d = _mm512_unpackhi_epi64(m(v2), m(v3));
+    const __m512i acLow = _mm512_shuffle_i64x2(a, c, 0x44), bdLow = _mm512_shuffle_i64x2(b, d, 0x44);
+    const __m512i acHigh = _mm512_shuffle_i64x2(a, c, 0xEE), bdHigh = _mm512_shuffle_i64x2(b, d, 0xEE);
+    // Two records each: lanes 0 and 1, 2 and 3, 4 and 5, 6 and 7.
+    const __m512i r01 = _mm512_shuffle_i64x2(acLow, bdLow, 0x88), r23 = _mm512_shuffle_i64x2(acLow, bdLow, 0xDD);
+    const __m512i r45 = _mm512_shuffle_i64x2(acHigh, bdHigh, 0x88), r67 = _mm512_shuffle_i64x2(acHigh, bdHigh, 0xDD);
+    __m512i* to = reinterpret_cast<__m512i*>(out);
+    _mm512_storeu_si512(to, r01), _mm512_storeu_si512(to + 1, r23);
+    _mm512_storeu_si512(to + 2, r45), _mm512_storeu_si512(to + 3, r67);
+#elif defined(__AVX2__)
+    const auto m = [](const LanesU& v) { return std::bit_cast<__m256i>(v); };
+    const __m256i ab0 = _mm256_unpacklo_epi64(m(v0), m(v1)), ab1 = _mm256_unpackhi_epi64(m(v0), m(v1));
+    const __m256i cd0 = _mm256_unpacklo_epi64(m(v2), m(v3)), cd1 = _mm256_unpackhi_epi64(m(v2), m(v3));
+    __m256i* to = reinterpret_cast<__m256i*>(out);
+    _mm256_store_si256(to, _mm256_permute2x128_si256(ab0, cd0, 0x20));
+    _mm256_store_si256(to + 1, _mm256_permute2x128_si256(ab1, cd1, 0x20));
+    _mm256_store_si256(to + 2, _mm256_permute2x128_si256(ab0, cd0, 0x31));
+    _mm256_store_si256(to + 3, _mm256_permute2x128_si256(ab1, cd1, 0x31));
+#else
+    for (int l = 0; l < LANES; ++l) out[l] = SumRecord{v0[l], v1[l], v2[l], v3[l]};
+#endif
+}
+
+// The record at `to` plus (or minus) `rec`.
+inline __attribute__((always_inline)) void addRecord(uint64_t* to, const SumRecord& rec) {
+    *reinterpret_cast<SumRecord*>(to) += rec;
+}
+inline __attribute__((always_inline)) void subtractRecord(uint64_t* to, const SumRecord& rec) {
+    *reinterpret_cast<SumRecord*>(to) -= rec;
+}
 
 }  // namespace zuro::ZURO_KERNELS

@@ -1,22 +1,19 @@
 // The loops over the rows of the neighbour list, shared by the pair kinds
 // and the embedded-atom method. The particles are cut into parts
-// (LIST_PARTS), one per thread. A part first adds to each of its particles
-// the pairs with partners below the part (its outer row), then takes its half
-// rows in increasing order, adding each pair to the row's particle and,
-// when the partner lies inside the part, the opposite term to the partner.
-// Every particle so gets its pairs in the order of its partners, the order
-// of one thread over the whole half list, whatever the parts are; a pair
-// across two parts is worked out in both.
+// (LIST_PARTS), one per thread; a part takes its half rows in increasing
+// order and adds each pair to the row's particle and its opposite to the
+// partner, whichever part holds the partner, in exact sums
+// (core/exact_sums.h, particle_sums.h): the sums are the same for any parts
+// and any width of the vector lanes, and no pair is worked out twice.
 //
 // Within a row the partners are taken a vector of LANES at a time: their
 // separations, minimum images and pair terms in lanes by the operations of
-// the one-pair code, then added to the row's particle one lane after the
-// other. A lane outside the cut-off adds +0.0: every such sum starts at +0.0
-// and so never holds -0.0, and x + 0.0 is then x.
+// the one-pair code.
 #pragma once
 
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 #include <cstdint>
 #include <limits>
 #include <cstring>
@@ -27,6 +24,8 @@
 #include "interactions/box_geometry.h"
 #include "interactions/kernel_levels.h"
 #include "interactions/lanes.h"
+#include "interactions/pair_model.h"
+#include "interactions/particle_sums.h"
 
 namespace zuro::ZURO_KERNELS {
 
@@ -36,8 +35,6 @@ struct ListRows {
     const int8_t* type = G.PARTICLE_TYPE.data();
     const int* list = G.NEIGHBOUR_LIST.get();
     const int* start = G.LIST_START.data();
-    const int* outer = G.OUTER_LIST.data();
-    const int* outerStart = G.OUTER_START.data();
     int n = G.N_PARTICLES;
 };
 
@@ -192,316 +189,307 @@ inline void separation(const MinimumImage& cell, const double* pos, int i, int j
 //   template <bool ROW_BELOW> LanesD coefficients(const LaneBlock& b, int i,
 //       const LanesI& slot, const LanesL& inside, bool& ok) const:
 //     c = (dU/dr)/r of the lanes inside, with i the particle of the row
-//     (numbered below its partners in a half row, above them in an outer
-//     row); ok false where a pair would stop the engine;
+//     (numbered below its partners in a half row); ok false where a pair
+//     would stop the engine or the lanes cannot take it;
 //   template <bool ROW_BELOW> bool pairCoefficient(int i, int j, double r2, double& c) const:
 //     one pair as the one-pair loop takes it (false outside the cut-off;
-//     it stops the engine where that loop would).
-struct Sums {
-    double* fx = G.FORCE_X.data();
-    double* fy = G.FORCE_Y.data();
-    double* fz = G.FORCE_Z.data();
-    double* ps[3] = {nullptr, nullptr, nullptr};  // per-particle virials, when asked for
+//     it stops the engine where that loop would);
+//   double termReach2() const: no pair inside its cut-off lies farther apart
+//     than the root of this (it bounds the terms for the sums' range).
+
+// ---------------------------------------------------------------------------
+// The forces along the half rows in exact sums (core/exact_sums.h): each
+// part takes its rows, adds every pair term to the row's particle and its
+// opposite to the partner, whichever part holds it (particle_sums.h), so no
+// pair is worked out twice and the sums do not depend on the parts. Within
+// a row the partners are taken a vector of LANES at a time: their
+// separations, minimum images and pair terms in lanes by the operations of
+// the one-pair code, so with its bits; a block with a pair the lanes cannot
+// take goes pair by pair.
+
+// The sums a list force pass keeps between evaluations: the forces (x, y,
+// z and the count of terms each particle took), and the per-particle
+// virials of a step that writes them.
+struct ListForceSums {
+    ParticleSums<4> forces, virials;
 };
 
-// Forces held as x, y, z, 0 of particle i at 4i while the rows are worked,
-// so a pair's three components are added in one vector operation (each
-// component taking the same values in the same order).
-#if defined(__AVX__)
-constexpr bool PACKED = true;
-#else
-constexpr bool PACKED = false;
-#endif
-
-// Entries of the rows whose terms are held at once: the rows of a chunk
-// are worked out in vector lanes before their sums are added in order.
-constexpr int CHUNK_ENTRIES = 2048;
-
-// The terms of a chunk of rows: the force of each entry as x, y, z, 0 and
-// its three virials, LANES entries of padding.
-struct Buffers {
-    std::vector<double> store;
-    double* u4 = nullptr;
-    double* v[3] = {};
-    void hold(int entries) {
-        const size_t each = static_cast<size_t>(std::max(entries, CHUNK_ENTRIES)) + LANES;
-        if (store.size() < 7 * each) store.resize(7 * each);
-        u4 = store.data();
-        for (size_t k = 0; k < 3; ++k) v[k] = store.data() + (4 + k) * each;
-    }
+// What a force pass adds besides the forces.
+struct ListForceWants {
+    bool stress = false;          // the virial, from element 0 of STRESS_SUM
+    bool particleStress = false;  // the per-particle virials, to PARTICLE_STRESS
 };
 
-// Stores the lanes of (x, y, z) as records x, y, z, 0 from `to` on.
-inline void storeRecords(double* to, const LanesD& x, const LanesD& y, const LanesD& z) {
-#if defined(__AVX512F__)
-    // (The zero-masking forms with every lane set are the plain shuffles.)
-    constexpr __mmask8 all = 0xFF;
-    __m512d px, py, pz;
-    std::memcpy(&px, &x, sizeof px), std::memcpy(&py, &y, sizeof py), std::memcpy(&pz, &z, sizeof pz);
-    const __m512d zero = _mm512_setzero_pd();
-    const __m512d a = _mm512_maskz_unpacklo_pd(all, px, py);    // x0 y0 x2 y2 x4 y4 x6 y6
-    const __m512d b = _mm512_maskz_unpackhi_pd(all, px, py);    // x1 y1 x3 y3 ...
-    const __m512d c = _mm512_maskz_unpacklo_pd(all, pz, zero);  // z0 0 z2 0 ...
-    const __m512d d = _mm512_maskz_unpackhi_pd(all, pz, zero);  // z1 0 z3 0 ...
-    const __m512d acLow = _mm512_maskz_shuffle_f64x2(all, a, c, 0x44);
-    const __m512d bdLow = _mm512_maskz_shuffle_f64x2(all, b, d, 0x44);
-    const __m512d acHigh = _mm512_maskz_shuffle_f64x2(all, a, c, 0xEE);
-    const __m512d bdHigh = _mm512_maskz_shuffle_f64x2(all, b, d, 0xEE);
-    _mm512_storeu_pd(to, _mm512_maskz_shuffle_f64x2(all, acLow, bdLow, 0x88));
-    _mm512_storeu_pd(to + 8, _mm512_maskz_shuffle_f64x2(all, acLow, bdLow, 0xDD));
-    _mm512_storeu_pd(to + 16, _mm512_maskz_shuffle_f64x2(all, acHigh, bdHigh, 0x88));
-    _mm512_storeu_pd(to + 24, _mm512_maskz_shuffle_f64x2(all, acHigh, bdHigh, 0xDD));
-#else
-    for (int l = 0; l < LANES; ++l) to[4 * l] = x[l], to[4 * l + 1] = y[l], to[4 * l + 2] = z[l], to[4 * l + 3] = 0.0;
-#endif
-}
+// What one part of a force pass found.
+struct ForceTally {
+    int links = 0;     // pairs inside their cut-off
+    LanesL largest{};  // the bits of the largest |c| of those pairs
+    ExactSum w[6];     // with stress: the sums of c d_a d_b, xx yy zz xy yz zx
+};
 
-// x - (0 - u): x + u for every u, and x itself for u = +0.0 (a lane outside
-// its cut-off), even for x = -0.0.
-inline double addTerm(double x, double u) { return x - (0.0 - u); }
-
-// The forces of the rows, with the pair terms of `Pairs` (see list_rows.h),
-// and with PS the per-particle virials.
-template <class Pairs, bool AXES, bool PS>
-struct ForceRows {
+template <class Pairs, bool AXES, bool EXTRA>
+struct ExactForceRows {
+    using Part = ParticleSums<4>::Part;
+    static constexpr bool AXES_ALIGNED = AXES, WITH_EXTRA = EXTRA;
     const ListRows& r;
-    const Sums& out;
     const Pairs& pairs;
-    LaneImage image;
-    double* f4;  // the packed forces (with PACKED)
+    const LaneImage& image;
+    const FixedGrid& grid;
+    const FixedGrid& virialGrid;  // of the per-particle virials
+    const SumGrid& whole;         // of the virial
+    ListForceWants wants;
+    LanesD scale = splat(grid.scale), virialScale = splat(virialGrid.scale);
+    LaneGrid lanes{whole};
 
-    // The running sums of particle i.
+    // The running sums of a row's particle: its forces (x, y, z) in lanes,
+    // with EXTRA its per-particle virials and the virial's parts (hi of the
+    // six, lo of the six). (Held where no store of a record can reach them:
+    // a pair taken one at a time adds to the row's particle's record itself.)
+    struct Extra {
+        LanesU v[3] = {}, w[12] = {};
+    };
     struct Running {
-        double fx = 0.0, fy = 0.0, fz = 0.0, sx = 0.0, sy = 0.0, sz = 0.0;
-#if defined(__AVX__)
-        __m256d f = _mm256_setzero_pd();
-#endif
+        LanesU x{}, y{}, z{};
+        LanesL largest{};  // the bits of the largest |c|
+        int links = 0;
+        std::conditional_t<EXTRA, Extra, char> extra{};
     };
 
-    Running load(int i) const {
-        Running s{};
-#if defined(__AVX__)
-        s.f = _mm256_loadu_pd(f4 + 4 * i);
-#else
-        s.fx = out.fx[i], s.fy = out.fy[i], s.fz = out.fz[i];
-#endif
-        if (PS) s.sx = out.ps[0][i], s.sy = out.ps[1][i], s.sz = out.ps[2][i];
-        return s;
-    }
-    void store(int i, const Running& s) const {
-#if defined(__AVX__)
-        _mm256_storeu_pd(f4 + 4 * i, s.f);
-#else
-        out.fx[i] = s.fx, out.fy[i] = s.fy, out.fz[i] = s.fz;
-#endif
-        if (PS) out.ps[0][i] = s.sx, out.ps[1][i] = s.sy, out.ps[2][i] = s.sz;
-    }
-    // The sums of particle i once its half row is added: no later row
-    // touches them, so they go straight to the forces (run() then has
-    // nothing to unpack).
-    void finish(int i, const Running& s) const {
-#if defined(__AVX__)
-        const __m128d xy = _mm256_castpd256_pd128(s.f);
-        out.fx[i] = _mm_cvtsd_f64(xy), out.fy[i] = _mm_cvtsd_f64(_mm_unpackhi_pd(xy, xy));
-        out.fz[i] = _mm_cvtsd_f64(_mm256_extractf128_pd(s.f, 1));
-        if (PS) out.ps[0][i] = s.sx, out.ps[1][i] = s.sy, out.ps[2][i] = s.sz;
-#else
-        store(i, s);
-#endif
-    }
-    // Adds (ux, uy, uz) to the running force, or subtracts it from the force of j.
-    static void add(Running& s, double ux, double uy, double uz) {
-#if defined(__AVX__)
-        const __m256d u = _mm256_set_pd(0.0, uz, uy, ux);
-        s.f = _mm256_sub_pd(s.f, _mm256_sub_pd(_mm256_setzero_pd(), u));
-#else
-        s.fx = addTerm(s.fx, ux), s.fy = addTerm(s.fy, uy), s.fz = addTerm(s.fz, uz);
-#endif
-    }
-    // The same with the term held as a record x, y, z, 0.
-    static void addRecord(Running& s, const double* u) {
-#if defined(__AVX__)
-        s.f = _mm256_sub_pd(s.f, _mm256_sub_pd(_mm256_setzero_pd(), _mm256_loadu_pd(u)));
-#else
-        add(s, u[0], u[1], u[2]);
-#endif
-    }
-    void subtractRecord(int j, const double* u) const {
-#if defined(__AVX__)
-        double* p = f4 + 4 * j;
-        _mm256_storeu_pd(p, _mm256_sub_pd(_mm256_loadu_pd(p), _mm256_loadu_pd(u)));
-#else
-        subtract(j, u[0], u[1], u[2]);
-#endif
-    }
-    void subtract(int j, double ux, double uy, double uz) const {
-#if defined(__AVX__)
-        double* p = f4 + 4 * j;
-        _mm256_storeu_pd(p, _mm256_sub_pd(_mm256_loadu_pd(p), _mm256_set_pd(0.0, uz, uy, ux)));
-#else
-        out.fx[j] -= ux, out.fy[j] -= uy, out.fz[j] -= uz;
-#endif
-    }
-
-    // The pair (i, j) as the one-pair loop takes it: into i's running sums,
-    // and (HALF, j below `bound`) the opposite term into j's.
-    template <bool HALF>
-    void pair(int i, int j, int bound, Running& s, int& links) const {
-        double dx, dy, dz;
-        separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
-        double c;
-        if (!pairs.template pairCoefficient<HALF>(i, j, dx * dx + dy * dy + dz * dz, c)) return;
-        if (HALF) ++links;
-        add(s, c * dx, c * dy, c * dz);
-        if (PS) s.sx += c * dx * dx, s.sy += c * dy * dy, s.sz += c * dz * dz;
-        if (HALF && j < bound) {
-            subtract(j, c * dx, c * dy, c * dz);
-            if (PS) out.ps[0][j] += c * dx * dx, out.ps[1][j] += c * dy * dy, out.ps[2][j] += c * dz * dz;
+    // The terms of the lanes with coefficients c (0 outside their cut-off,
+    // `inside` -1 within) added to the row's sums and their records to the
+    // partners (those of lanes below `below` - k0 the part's; a lane outside
+    // adds zeros, which costs less than passing it by).
+    inline __attribute__((always_inline)) void lanesTerms(const LaneBlock& b, const LanesD& c, const LanesL& inside,
+                                                          int below, int k0, const Part& F, const Part& V,
+                                                          Running& s) const {
+        const LanesD cs = c * scale;
+        const LanesU qx = toFixedLanes(cs * b.dx), qy = toFixedLanes(cs * b.dy), qz = toFixedLanes(cs * b.dz);
+        s.x += qx, s.y += qy, s.z += qz;
+        SumRecord rec[LANES];
+        // Each record counts its term (minus -1) in its fourth word.
+        laneRecords(qx, qy, qz, std::bit_cast<LanesU>(inside), rec);
+        // Partners below the part's bound lead the (ascending) row.
+        const int size = b.size, own = std::clamp(below - k0, 0, size);
+        int l = 0;
+        for (; l < own; ++l) subtractRecord(F.mine(b.js[l]), rec[l]);
+        for (; l < size; ++l) subtractRecord(F.theirs(b.js[l]), rec[l]);
+        if constexpr (EXTRA) {
+            Extra& e = s.extra;
+            const LanesD px = c * b.dx, py = c * b.dy, pz = c * b.dz;
+            if (wants.particleStress) {
+                const LanesU vx = toFixedLanes(px * b.dx * virialScale), vy = toFixedLanes(py * b.dy * virialScale),
+                             vz = toFixedLanes(pz * b.dz * virialScale);
+                e.v[0] += vx, e.v[1] += vy, e.v[2] += vz;
+                laneRecords(vx, vy, vz, LanesU{}, rec);
+                for (l = 0; l < own; ++l) addRecord(V.mine(b.js[l]), rec[l]);
+                for (; l < size; ++l) addRecord(V.theirs(b.js[l]), rec[l]);
+            }
+            if (wants.stress) {
+                const LanesD t[6] = {px * b.dx, py * b.dy, pz * b.dz, px * b.dy, py * b.dz, pz * b.dx};
+                for (int k = 0; k < 6; ++k) {
+                    LanesU hi, lo;
+                    splitLanes(t[k], lanes, hi, lo);
+                    e.w[k] += hi, e.w[6 + k] += lo;
+                }
+            }
         }
     }
 
-    // The terms of the `count` partners `row` of particle i, in order, into
-    // the buffers from entry `at` on (+0.0 for a pair outside its cut-off);
-    // false when some pair of the row would stop the engine.
-    template <bool HALF>
-    bool terms(int i, const int* row, int count, Buffers& t, int at, int& links) const {
+    // The pair (i, j) as the one-pair loop takes it (`mine`: the part holds
+    // j); returns whether it lies inside its cut-off.
+    bool onePair(int i, int j, bool mine, const Part& F, const Part& V, ForceTally& t) const {
+        double dx, dy, dz;
+        separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
+        double c;
+        if (!pairs.template pairCoefficient<true>(i, j, dx * dx + dy * dy + dz * dz, c)) return false;
+        const double mc = std::fabs(c);
+        if (std::bit_cast<long long>(mc) > t.largest[0]) t.largest[0] = std::bit_cast<long long>(mc);
+        const double p[3] = {c * dx, c * dy, c * dz};
+        uint64_t* own = F.mine(i);
+        uint64_t* to = mine ? F.mine(j) : F.theirs(j);
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t q = TO_FIXED(p[k], grid);
+            own[k] += q, to[k] -= q;
+        }
+        // (The row's particle counts its terms at the row's end.)
+        to[3] += 1;
+        if constexpr (EXTRA) {
+            if (wants.particleStress) {
+                const double q[3] = {p[0] * dx, p[1] * dy, p[2] * dz};
+                uint64_t* mineV = V.mine(i);
+                uint64_t* at = mine ? V.mine(j) : V.theirs(j);
+                for (int k = 0; k < 3; ++k) {
+                    const uint64_t v = TO_FIXED(q[k], virialGrid);
+                    mineV[k] += v, at[k] += v;
+                }
+            }
+            if (wants.stress) {
+                const double w[6] = {p[0] * dx, p[1] * dy, p[2] * dz, p[0] * dy, p[1] * dz, p[2] * dx};
+                for (int k = 0; k < 6; ++k) t.w[k].add(w[k], whole);
+            }
+        }
+        return true;
+    }
+
+    // The half row of particle i; partners up to `bound` are the part's.
+    void row(int i, int bound, const Part& F, const Part& V, ForceTally& t) const {
+        const int count = r.start[i + 1] - r.start[i];
+        if (count == 0) return;
+        const int* row = r.list + r.start[i];
         const double* pos = r.pos;
+        const int below = bound >= r.n ? count : static_cast<int>(std::upper_bound(row, row + count, bound) - row);
         const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-        const LanesD zero{};
+        Running s;
         for (int k0 = 0; k0 < count; k0 += LANES) {
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             LanesI slot;
             const LanesL inside = pairs.inside(b, i, slot);
             bool ok = laneBits(inside & (b.r2 == LanesD{})) == 0;
-            const LanesD c = ok ? pairs.template coefficients<HALF>(b, i, slot, inside, ok) : LanesD{};
-            if (!ok) return false;
-            const LanesD px = inside ? c * b.dx : zero, py = inside ? c * b.dy : zero, pz = inside ? c * b.dz : zero;
-            storeRecords(t.u4 + 4 * (at + k0), px, py, pz);
-            if (PS) {
-                const LanesD qx = inside ? px * b.dx : zero, qy = inside ? py * b.dy : zero, qz = inside ? pz * b.dz : zero;
-                std::memcpy(t.v[0] + at + k0, &qx, sizeof qx);
-                std::memcpy(t.v[1] + at + k0, &qy, sizeof qy);
-                std::memcpy(t.v[2] + at + k0, &qz, sizeof qz);
+            const LanesD c = ok ? pairs.template coefficients<true>(b, i, slot, inside, ok) : LanesD{};
+            if (!ok) {
+                for (int l = 0; l < b.size; ++l) s.links += onePair(i, row[k0 + l], k0 + l < below, F, V, t);
+                continue;
             }
-            if (HALF) links += std::popcount(laneBits(inside));
+            s.links += std::popcount(laneBits(inside));
+            const LanesD cm = inside ? c : LanesD{};
+            s.largest = largestBits(s.largest, laneMagnitudes(cm));
+            lanesTerms(b, cm, inside, below, k0, F, V, s);
         }
-        return true;
+        finishRow(i, F, V, s, t);
     }
 
-    // Adds the terms of the row (from entry `at` of the buffers) to particle
-    // i in order; with HALF the opposite terms go to the partners below `bound`.
-    template <bool HALF>
-    void add(int i, const int* row, int count, const Buffers& t, int at, int bound) const {
-        Running s = load(i);
-        const double* u = t.u4 + 4 * at;
-        const double *vx = t.v[0] + at, *vy = t.v[1] + at, *vz = t.v[2] + at;
-        // The partners below the bound lead the (ascending) row: with one
-        // part, all of them.
-        const int below = !HALF ? 0 : bound > r.n ? count : static_cast<int>(std::lower_bound(row, row + count, bound) - row);
-        int k = 0;
-        for (; k < below; ++k) {
-            addRecord(s, u + 4 * k);
-            subtractRecord(row[k], u + 4 * k);
-        }
-        for (; k < count; ++k) addRecord(s, u + 4 * k);
-        if (PS) {
-            for (k = 0; k < count; ++k)
-                s.sx = addTerm(s.sx, vx[k]), s.sy = addTerm(s.sy, vy[k]), s.sz = addTerm(s.sz, vz[k]);
-            if (HALF)
-                for (k = 0; k < below; ++k) {
-                    const int j = row[k];
-                    out.ps[0][j] += vx[k], out.ps[1][j] += vy[k], out.ps[2][j] += vz[k];
-                }
-        }
-        if (HALF) finish(i, s);
-        else store(i, s);
-    }
-
-    // Rows first..last (half rows with HALF, else outer rows) a chunk at a
-    // time: the terms of the chunk's rows in vector lanes, then their sums in
-    // order; a chunk with a pair that would stop the engine is taken pair by
-    // pair, which stops at the first such pair in the order of the rows.
-    template <bool HALF>
-    void rows(int first, int last, int bound, Buffers& t, int& links) const {
-        const int* list = HALF ? r.list : r.outer;
-        const int* start = HALF ? r.start : r.outerStart;
-        for (int c0 = first; c0 <= last;) {
-            // Rows of the chunk: up to CHUNK_ENTRIES entries (at least one row).
-            int c1 = c0;
-            while (c1 < last && start[c1 + 2] - start[c0] <= CHUNK_ENTRIES) ++c1;
-            t.hold(start[c1 + 1] - start[c0]);
-            int found = 0;
-            bool ok = true;
-            for (int i = c0; i <= c1 && ok; ++i)
-                ok = terms<HALF>(i, list + start[i], start[i + 1] - start[i], t, start[i] - start[c0], found);
-            if (ok) {
-                links += found;
-                for (int i = c0; i <= c1; ++i)
-                    add<HALF>(i, list + start[i], start[i + 1] - start[i], t, start[i] - start[c0], bound);
-            } else {
-                for (int i = c0; i <= c1; ++i) {
-                    Running s = load(i);
-                    for (int k = start[i]; k < start[i + 1]; ++k) pair<HALF>(i, list[k], bound, s, links);
-                    if (HALF) finish(i, s);
-                    else store(i, s);
-                }
+    // Adds the running sums of row i to its particle (and the virial).
+    inline __attribute__((always_inline)) void finishRow(int i, const Part& F, const Part& V, const Running& s,
+                                                         ForceTally& t) const {
+        t.links += s.links;
+        t.largest = largestBits(t.largest, std::bit_cast<LanesD>(s.largest));
+        uint64_t* own = F.mine(i);
+        own[0] += laneSum(s.x), own[1] += laneSum(s.y), own[2] += laneSum(s.z);
+        own[3] += static_cast<uint64_t>(s.links);
+        if constexpr (EXTRA) {
+            const Extra& e = s.extra;
+            if (wants.particleStress) {
+                uint64_t* v = V.mine(i);
+                for (int k = 0; k < 3; ++k) v[k] += laneSum(e.v[k]);
             }
-            c0 = c1 + 1;
+            if (wants.stress)
+                for (int k = 0; k < 6; ++k) t.w[k].addParts(laneSum(e.w[k]), laneSum(e.w[6 + k]));
         }
     }
 
-    // The forces of particles first..last into the packed forces, and back
-    // (run() needs no way back: finish() stores each row's sums).
-    void pack(int first, int last) const {
-        for (int i = first; i <= last; ++i) {
-            double* p = f4 + 4 * i;
-            p[0] = out.fx[i], p[1] = out.fy[i], p[2] = out.fz[i], p[3] = 0.0;
-        }
-    }
-    void unpack(int first, int last) const {
-        for (int i = first; i <= last; ++i) {
-            const double* p = f4 + 4 * i;
-            out.fx[i] = p[0], out.fy[i] = p[1], out.fz[i] = p[2];
-        }
-    }
-
-    // Every part on its thread; returns the number of pairs inside their
-    // cut-off.
-    int run() const {
-        std::vector<int> links(G.LIST_PARTS.size(), 0);
-        const bool packed = PACKED && f4 != nullptr;
+    // Every part on its thread, each by partRows(rows, part, first, last,
+    // F, V, tally).
+    template <class PartRows>
+    void run(ListForceSums& sums, std::vector<ForceTally>& tallies, PartRows& partRows) const {
+        tallies.assign(G.LIST_PARTS.size() - 1, ForceTally{});
         FOR_LIST_PARTS([&](int t, int first, int last) {
-            thread_local Buffers buffers;
-            if (packed) pack(first, last);
-            int count = 0;
-            // A part without outer entries (one part: every row) would only
-            // load and store its sums once more.
-            if (r.outerStart[last + 1] > r.outerStart[first]) rows<false>(first, last, 0, buffers, count);
-            rows<true>(first, last, last + 1, buffers, count);
-            links[static_cast<size_t>(t)] = count;
+            const Part F = sums.forces.part(t);
+            const Part V = EXTRA && wants.particleStress ? sums.virials.part(t) : Part{};
+            partRows(*this, t, first, last, F, V, tallies[static_cast<size_t>(t)]);
         });
-        int total = 0;
-        for (const int k : links) total += k;
-        return total;
     }
 };
 
+// Stops the engine at the first pair in the order of the rows whose terms
+// are no finite numbers (a fixed-point sum cannot hold them).
+template <class Pairs, bool AXES>
+[[noreturn]] void stopAtInfiniteForce(const Pairs& pairs, const ListRows& r) {
+    for (int i = 1; i <= r.n; ++i)
+        for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+            const int j = r.list[k];
+            double dx, dy, dz, c;
+            separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (pairs.template pairCoefficient<true>(i, j, r2, c) && !std::isfinite(std::fabs(c) * std::max(1.0, r2)))
+                infiniteForce(i, j);
+        }
+    infiniteForce(0, 0);
+}
 
-// The forces of every row with the pair terms of `pairs`, and with
-// `particleStress` the per-particle virials; returns the number of pairs
-// inside their cut-off.
-template <class Pairs>
-int LIST_FORCE_ROWS(const Pairs& pairs, const Sums& out, bool particleStress) {
+// What a force pass gives back: the grids of its sums and the number of
+// pairs inside their cut-off.
+struct ListForcePass {
+    FixedGrid grid, virialGrid;
+    SumGrid whole;
+    int links = 0;
+};
+
+// The rows of a part as ExactForceRows takes them.
+struct AllRows {
+    template <class Rows>
+    void operator()(const Rows& rows, int, int first, int last, const ParticleSums<4>::Part& F,
+                    const ParticleSums<4>::Part& V, ForceTally& t) const {
+        for (int i = first; i <= last; ++i) rows.row(i, last, F, V, t);
+    }
+};
+
+// The forces of every row with the pair terms of `pairs` added to FORCE_*,
+// and what `wants` asks for besides; the rows of each part are taken by
+// partRows (see ExactForceRows::run). A pass whose terms overran the range
+// of the sums is done again on a coarser grid.
+template <class Pairs, class PartRows = AllRows>
+ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForceWants wants, PartRows&& partRows = {}) {
     const ListRows r;
     const MinimumImage& cell = pairs.cell();
     const LaneImage image(cell);
-    double* f4 = nullptr;
-    if (PACKED) {
-        if (G.LIST_SCRATCH.size() < 4 * (static_cast<size_t>(r.n) + 1)) G.LIST_SCRATCH.resize(4 * (static_cast<size_t>(r.n) + 1));
-        f4 = G.LIST_SCRATCH.data();
+    const int parts = static_cast<int>(G.LIST_PARTS.size()) - 1;
+    const bool extra = wants.stress || wants.particleStress;
+    // A term is at most |c| r, a virial |c| r^2.
+    const double reach = std::sqrt(pairs.termReach2()), reach2 = pairs.termReach2();
+    std::vector<ForceTally> tallies;
+    FixedGrid grid = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
+    FixedGrid virialGrid = FixedGrid::FOR_FORCES(1.0 / G.ENERGY_UNIT);
+    SumGrid whole;
+    for (;;) {
+        sums.forces.prepare(r.n, parts);
+        if (wants.particleStress) sums.virials.prepare(r.n, parts);
+        auto go = [&]<bool AXES, bool EXTRA>() {
+            ExactForceRows<Pairs, AXES, EXTRA>{r, pairs, image, grid, virialGrid, whole, wants}.run(sums, tallies, partRows);
+        };
+        if (cell.axisAligned) extra ? go.template operator()<true, true>() : go.template operator()<true, false>();
+        else extra ? go.template operator()<false, true>() : go.template operator()<false, false>();
+        LanesL largest{};
+        for (const ForceTally& t : tallies) largest = largestBits(largest, std::bit_cast<LanesD>(t.largest));
+        const double force = largestOf(largest) * reach, virial = largestOf(largest) * reach2;
+        // Most passes take their terms whatever the count of each
+        // particle's terms; the counts are looked at only where that fails.
+        double count = std::max(r.n - 1, 1);
+        const auto fits = [&] {
+            return grid.takes(force, count) && (!wants.particleStress || virialGrid.takes(virial, count)) &&
+                   (!wants.stress || whole.takes(virial));
+        };
+        bool fit = fits();
+        if (!fit && std::isfinite(virial)) {
+            count = static_cast<double>(std::max<int64_t>(sums.forces.gather(3), 1));
+            fit = fits();
+        }
+        if (fit) break;
+        sums.forces.finish(grid, [](int, const double*) {}, true);
+        if (wants.particleStress) sums.virials.finish(virialGrid, [](int, const double*) {}, true);
+        if (!std::isfinite(virial)) {
+            if (cell.axisAligned) stopAtInfiniteForce<Pairs, true>(pairs, r);
+            else stopAtInfiniteForce<Pairs, false>(pairs, r);
+        }
+        grid = grid.taking(force, count);
+        virialGrid = virialGrid.taking(virial, count);
+        whole = whole.taking(virial);
     }
-    auto go = [&]<bool AXES, bool PS>() { return ForceRows<Pairs, AXES, PS>{r, out, pairs, image, f4}.run(); };
-    if (cell.axisAligned) return particleStress ? go.template operator()<true, true>() : go.template operator()<true, false>();
-    return particleStress ? go.template operator()<false, true>() : go.template operator()<false, false>();
+    double* fx = G.FORCE_X.data();
+    double* fy = G.FORCE_Y.data();
+    double* fz = G.FORCE_Z.data();
+    sums.forces.finish(grid, [&](int i, const double* v) { fx[i] += v[0], fy[i] += v[1], fz[i] += v[2]; });
+    if (wants.particleStress) {
+        double* ps[3] = {G.PARTICLE_STRESS[0].data(), G.PARTICLE_STRESS[1].data(), G.PARTICLE_STRESS[2].data()};
+        sums.virials.finish(virialGrid, [&](int i, const double* v) { ps[0][i] += v[0], ps[1][i] += v[1], ps[2][i] += v[2]; });
+    }
+    int links = 0;
+    ExactSum w[6];
+    for (const ForceTally& t : tallies) {
+        links += t.links;
+        for (int k = 0; k < 6; ++k) w[k].add(t.w[k]);
+    }
+    if (wants.stress)
+        for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[static_cast<int>(k)].value(whole);
+    return {grid, virialGrid, whole, links};
 }
 }  // namespace zuro::ZURO_KERNELS

@@ -47,8 +47,8 @@ double listRadius() { return G.RCUT_MAX * G.RLIST; }
 void clearDisplacements() {
     G.LIST_KNOWN_MOVES.reset();
     const size_t end = std::min(static_cast<size_t>(G.N_PARTICLES) + 1, G.LIST_DISP_X.size());
-    const Blocks blocks{1, static_cast<int>(end) - 1, 1 << 16};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
+    const Parts blocks = PARTICLE_PARTS(1, static_cast<int>(end) - 1, 1e-9);
+    FOR_PARTS(blocks, [&](int b) {
         for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
             const size_t i = static_cast<size_t>(k);
             G.LIST_DISP_X[i] = G.LIST_DISP_Y[i] = G.LIST_DISP_Z[i] = 0.0;
@@ -211,11 +211,14 @@ void sortRow(int* a, int n) {
 
 // ---------------------------------------------------------------------------
 // All-pairs build: the half rows (every pair i < j, minimum image, in the
-// order of the rows), a pair at a time against the room of the list; then
-// each pair is entered in the row of its other particle as well. The
-// partners j are tried a vector of consecutive numbers at a time, each lane
-// with the operations of the one-pair code (LaneImage), so the rows are
-// those the one-pair test finds.
+// order of the rows) against the room of the list; then each pair is
+// entered in the row of its other particle as well. The partners j are
+// tried a vector of consecutive numbers at a time, each lane with the
+// operations of the one-pair code (LaneImage), so the rows are those the
+// one-pair test finds. The rows are found on all threads, in blocks of
+// about equal work (row i tries the n - i particles above it), each block
+// writing its rows into a buffer of its own; their lengths then give the
+// row starts, and the blocks copy their rows into place.
 
 template <bool AXES>
 void halfRowsAllPairs(const MinimumImage& cell) {
@@ -225,30 +228,83 @@ void halfRowsAllPairs(const MinimumImage& cell) {
     const double* pos = G.POSITIONS.data();
     int* list = G.NEIGHBOUR_LIST.get();
     int* start = G.LIST_START.data();
-    const int capacity = G.LIST_CAPACITY;
     const LaneImage image(cell);
     LanesI lane;
     for (int l = 0; l < LANES; ++l) lane[l] = l;
-    int count = 0;
-    for (int i = 1; i < n; ++i) {
-        start[i] = count + 1;
-        const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
-        for (int j0 = i + 1; j0 <= n; j0 += LANES) {
-            // Lanes past the last particle are left out. (A block without a
-            // partner stores none: no branch, which would be hard to predict.)
-            const LanesI j = splat(j0) + lane;
-            LanesD dx, dy, dz;
-            loadTriples(pos + 3 * j0, std::min(LANES, n - j0 + 1), dx, dy, dz);
-            dx -= xi, dy -= yi, dz -= zi;
-            image.apply<AXES>(dx, dy, dz);
-            const LanesL inside = (dx * dx + dy * dy + dz * dz < rl2) & (laneNumbers() <= static_cast<long long>(n - j0));
-            const unsigned found = laneBits(inside);
-            if (count + std::popcount(found) >= capacity) ERR_MSG("List too small");
-            count += compressStore(list + count + 1, j, found);
-        }
+    auto& grid = G.CELL_GRID;
+    auto& buffers = grid.blockRows;
+    // Block b takes rows first[b] .. first[b + 1] - 1, of about equal counts of pairs.
+    const int blocks = std::max(1, std::min(4 * THREAD_COUNT(), (n - 1) / 16));
+    std::vector<int> first(static_cast<size_t>(blocks) + 1, n);
+    try {
+        grid.rowCount.resize(static_cast<size_t>(n) + 1);
+        if (buffers.size() < static_cast<size_t>(blocks)) buffers.resize(static_cast<size_t>(blocks));
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("List too small");
     }
-    if (n >= 1) start[n] = count + 1;
-    start[n + 1] = count + 1;
+    int* counts = grid.rowCount.data();
+    const double pairs = 0.5 * n * (n - 1.0);
+    first[0] = 1;
+    for (int b = 1, i = 1; b < blocks; ++b) {
+        // Rows 1 .. i - 1 hold (i - 1) (2n - i) / 2 pairs.
+        while (i < n && 0.5 * (i - 1.0) * (2.0 * n - i) < pairs * b / blocks) ++i;
+        first[static_cast<size_t>(b)] = i;
+    }
+    FOR_BLOCKS(blocks, [&](int b) {
+        InteractionState::RowBuffer& buffer = buffers[static_cast<size_t>(b)];
+        size_t used = 0;
+        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
+            // Room for every particle above i (and the lanes a store may
+            // write past them), grown by a sixteenth and never cleared.
+            const size_t need = used + static_cast<size_t>(n - i) + LANES;
+            if (buffer.room < need) {
+                try {
+                    const size_t room = need + need / 16;
+                    std::unique_ptr<int[]> more(new int[room]);
+                    std::copy_n(buffer.data.get(), used, more.get());
+                    buffer.data = std::move(more);
+                    buffer.room = room;
+                } catch (const std::bad_alloc&) {
+                    ERR_MSG("List too small");
+                }
+            }
+            int* row = buffer.data.get() + used;
+            int count = 0;
+            const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
+            for (int j0 = i + 1; j0 <= n; j0 += LANES) {
+                // Lanes past the last particle are left out. (A block
+                // without a partner stores none: no branch, which would be
+                // hard to predict.)
+                const LanesI j = splat(j0) + lane;
+                LanesD dx, dy, dz;
+                loadTriples(pos + 3 * j0, std::min(LANES, n - j0 + 1), dx, dy, dz);
+                dx -= xi, dy -= yi, dz -= zi;
+                image.apply<AXES>(dx, dy, dz);
+                const LanesL inside =
+                    (dx * dx + dy * dy + dz * dz < rl2) & (laneNumbers() <= static_cast<long long>(n - j0));
+                count += compressStore(row + count, j, laneBits(inside));
+            }
+            counts[i] = count;
+            used += static_cast<size_t>(count);
+        }
+    });
+    long long total = 0;
+    for (int i = 1; i < n; ++i) {
+        start[i] = static_cast<int>(std::min<long long>(total + 1, INT_MAX));
+        total += counts[i];
+    }
+    // A list one pair short of its room is full, as when the pairs are
+    // entered one at a time.
+    if (n >= 2 && total >= G.LIST_CAPACITY) ERR_MSG("List too small");
+    if (n >= 1) start[n] = static_cast<int>(total) + 1;
+    start[n + 1] = static_cast<int>(total) + 1;
+    FOR_BLOCKS(blocks, [&](int b) {
+        const int* from = buffers[static_cast<size_t>(b)].data.get();
+        for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
+            std::copy_n(from, counts[i], list + start[i]);
+            from += counts[i];
+        }
+    });
 }
 
 }  // namespace
@@ -280,38 +336,6 @@ void setParts() {
     for (int t = 0; t <= p.count; ++t) G.LIST_PARTS[static_cast<size_t>(t)] = p.begin(t);
 }
 
-// The first particle of the part that holds particle i.
-inline int partStart(const std::vector<int>& parts, int i) {
-    return *(std::upper_bound(parts.begin(), parts.end() - 1, i) - 1);
-}
-
-// Outer rows from the half rows: particle p below the part of k joins the
-// outer row of k, p in increasing order.
-void outerRowsFromHalfRows() {
-    const int n = G.N_PARTICLES;
-    const auto& parts = G.LIST_PARTS;
-    std::vector<int>& start = G.OUTER_START;
-    start.assign(static_cast<size_t>(n) + 2, 0);
-    const int* list = G.NEIGHBOUR_LIST.get();
-    const int* rows = G.LIST_START.data();
-    if (parts.size() <= 2) {
-        std::fill(start.begin() + 1, start.end(), 1);
-        G.OUTER_LIST.assign(1 + LANES, 0);
-        return;
-    }
-    for (int p = 1; p <= n; ++p)
-        for (int k = rows[p]; k < rows[p + 1]; ++k)
-            if (p < partStart(parts, list[k])) ++start[static_cast<size_t>(list[k]) + 1];
-    start[1] = 1;
-    for (int i = 1; i <= n; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
-    G.OUTER_LIST.assign(static_cast<size_t>(start[static_cast<size_t>(n) + 1]) + LANES, 0);
-    std::vector<int> next(start.begin(), start.end());
-    for (int p = 1; p <= n; ++p)
-        for (int k = rows[p]; k < rows[p + 1]; ++k) {
-            const int j = list[k];
-            if (p < partStart(parts, j)) G.OUTER_LIST[static_cast<size_t>(next[static_cast<size_t>(j)]++)] = p;
-        }
-}
 
 }  // namespace
 
@@ -322,7 +346,6 @@ void BUILD_LIST_ALL_PAIRS() {
     if (cell.axisAligned) halfRowsAllPairs<true>(cell);
     else halfRowsAllPairs<false>(cell);
     setParts();
-    outerRowsFromHalfRows();
     G.LIST_BUILT_FOR = G.N_PARTICLES;
 }
 
@@ -549,36 +572,6 @@ inline __attribute__((always_inline)) unsigned partnersOfBlock(const Query& q, c
     return laneBits(found);
 }
 
-// The candidates of a block within the radius that are numbered above the
-// query particle, and those numbered below `bound` (the first particle of
-// its part).
-struct Found {
-    unsigned above, outer;
-};
-inline __attribute__((always_inline)) Found aboveAndOuter(const Query& q, const LanesL& bound, const double* rx,
-                                                         const double* ry, const double* rz, const int* who, int left) {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-    // The same tests in mask registers, the numbers compared at their own
-    // width (the generic form moves every mask through a vector).
-    __m512d qx, qy, qz, rl2;
-    std::memcpy(&qx, &q.x, sizeof qx), std::memcpy(&qy, &q.y, sizeof qy), std::memcpy(&qz, &q.z, sizeof qz);
-    std::memcpy(&rl2, &q.rl2, sizeof rl2);
-    const __m512d ex = _mm512_sub_pd(_mm512_loadu_pd(rx), qx);
-    const __m512d ey = _mm512_sub_pd(_mm512_loadu_pd(ry), qy);
-    const __m512d ez = _mm512_sub_pd(_mm512_loadu_pd(rz), qz);
-    const __m512d d2 = _mm512_add_pd(_mm512_add_pd(_mm512_mul_pd(ex, ex), _mm512_mul_pd(ey, ey)), _mm512_mul_pd(ez, ez));
-    const __mmask8 live = left >= LANES ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1u);
-    const __mmask8 within = _mm512_mask_cmp_pd_mask(live, d2, rl2, _CMP_LT_OQ);
-    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(who));
-    const __m256i number = _mm256_set1_epi32(static_cast<int>(q.number[0]));
-    const __m256i below = _mm256_set1_epi32(static_cast<int>(bound[0]));
-    return {_mm256_mask_cmpgt_epi32_mask(within, w, number), _mm256_mask_cmplt_epi32_mask(within, w, below)};
-#else
-    const Candidates c = candidatesOfBlock(q, rx, ry, rz, who, left);
-    return {laneBits(c.within & (c.number > q.number)), laneBits(c.within & (c.number < bound))};
-#endif
-}
-
 inline Query queryAt(double x, double y, double z, double rl2, int number) {
     Query q;
     q.x = x - LanesD{};
@@ -620,26 +613,17 @@ public:
     template <Side SIDE>
     void fill(const int* start, int* list) const;
 
-    // The same for the list of the pair kinds: the partners above each
-    // particle, and its outer row (partners below the first particle of its
-    // part in `parts`; none with one part).
-    void countHalf(int* counts, int* outer, const std::vector<int>& parts) const;
-    void fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                  const std::vector<int>& parts) const;
-
     // The one-sweep form: the partners of each particle i on SIDE, in
     // increasing order, into the block buffers, and their number into
-    // counts[i] (gatherHalf: the partners above i and its outer row).
+    // counts[i].
     template <Side SIDE>
     void gather(int* counts, const char* failure) const;
-    void gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const;
     // Whether the particle numbers follow the cells closely enough for a
     // sweep in the order of the numbers to meet its candidates in the cache
     // (most particles lie in the cell of the particle numbered before them,
     // or in a neighbouring one).
     bool numberedAlongCells() const;
-    // The half rows of a list in one part (no outer rows) found in the
-    // order of the particle numbers, each row written straight into place
+    // The half rows of a list found in the order of the particle numbers, each row written straight into place
     // as soon as the rows before it are: no count sweep and no buffer of
     // the list. Sets counts and start (the N + 1 starts of the rows); the
     // rows go to the 1-based `list`. False when the rows do not fit into
@@ -647,9 +631,8 @@ public:
     // are not.
     bool halfRowsInPlace(int* counts, int* start, int* list, const char* failure) const;
     // The rows gathered, at start[i] .. start[i + 1] - 1 of the 1-based
-    // `list` (and with outerList the outer rows, at outerStart[i] ..).
-    void place(const int* counts, const int* start, int* list, const int* outerCounts = nullptr,
-               const int* outerStart = nullptr, int* outerList = nullptr) const;
+    // `list`.
+    void place(const int* counts, const int* start, int* list) const;
 
 private:
     // The runs of the stencil of the last cell swept (particles that follow
@@ -678,21 +661,15 @@ private:
     // the runs for which keep(run) holds.)
     template <Side SIDE, class Keep = bool (*)(const Run&)>
     int rowOf(int i, Stencil& st, int* row, Keep&& keep = everyRun) const;
-    // The partners of i above it into `row` and those below `lowest` (the
-    // first particle of its part) into `outer`, each row ascending; how many
-    // went into each.
-    std::pair<int, int> halfAndOuter(int i, Stencil& st, int lowest, int* row, int* outer) const;
-    // The runs that may hold a partner of i above it or below `lowest`.
-    static auto aboveOrBelow(int i, int lowest) {
-        return [=](const Run& run) { return run.high > i || run.low < lowest; };
+    // The runs that may hold a partner on SIDE of i (all but for ABOVE).
+    template <Side SIDE>
+    static auto runsFor(int i) {
+        return [=](const Run& run) { return SIDE != Side::ABOVE || run.high > i; };
     }
     // The tests of the block of candidates at slot k0 of the sorted arrays.
     template <Side SIDE>
     unsigned partnersAt(const Query& q, int k0, int left) const {
         return partnersOfBlock<SIDE>(q, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
-    }
-    Found aboveAndOuterAt(const Query& q, const LanesL& bound, int k0, int left) const {
-        return aboveAndOuter(q, bound, fx_ + k0, fy_ + k0, fz_ + k0, order_ + k0, left);
     }
     // The particles of the slots k0 .. k0 + LANES - 1.
     LanesI laneSlots(int k0) const {
@@ -720,6 +697,63 @@ private:
     void numberWindows(int firstRow, int lastRow);
 };
 
+// A counting sort on all threads: the items of `parts` (items first..last
+// of part p: range(p, first, last)) by their key(item) in 0..keys-1 (the
+// first look at each item asks firstKey(item), which may work it out and
+// keep it for key(item)). `start`
+// (keys + 1 entries) gets the first slot of each key, and place(p, item,
+// slot) is called once for each item, on the thread of its part. The items
+// of a key take their slots in the order of the parts and, within a part,
+// of their numbers: as one thread taking them all in order would. `fill`
+// (working memory) holds the next slot of every key for every part.
+template <class Range, class FirstKey, class Key, class Place>
+void sortByKey(int parts, Range&& range, int keys, int* start, std::vector<int>& fill, FirstKey&& firstKey, Key&& key,
+               Place&& place) {
+    const size_t width = static_cast<size_t>(keys);
+    try {
+        fill.resize(static_cast<size_t>(parts) * width);
+    } catch (const std::bad_alloc&) {
+        ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
+    }
+    FOR_BLOCKS(parts, [&](int p) {
+        int* counts = fill.data() + static_cast<size_t>(p) * width;
+        std::fill_n(counts, keys, 0);
+        int first = 0, last = -1;
+        range(p, first, last);
+        for (int i = first; i <= last; ++i) ++counts[firstKey(i)];
+    });
+    // Each key's total, its first slot, and each part's first slot in it;
+    // the keys in spans on the threads, the spans' first slots in between.
+    const Parts spans = PARTICLE_PARTS(0, keys - 1, 1e-9 * parts);
+    std::vector<int> spanTotal(static_cast<size_t>(spans.count) + 1, 0);
+    FOR_PARTS(spans, [&](int s) {
+        int total = 0;
+        for (int c = spans.begin(s); c <= spans.end(s); ++c)
+            for (int p = 0; p < parts; ++p) total += fill[static_cast<size_t>(p) * width + static_cast<size_t>(c)];
+        spanTotal[static_cast<size_t>(s) + 1] = total;
+    });
+    for (int s = 0; s < spans.count; ++s) spanTotal[static_cast<size_t>(s) + 1] += spanTotal[static_cast<size_t>(s)];
+    start[keys] = spanTotal[static_cast<size_t>(spans.count)];
+    FOR_PARTS(spans, [&](int s) {
+        int slot = spanTotal[static_cast<size_t>(s)];
+        for (int c = spans.begin(s); c <= spans.end(s); ++c) {
+            start[c] = slot;
+            for (int p = 0; p < parts; ++p) {
+                int& f = fill[static_cast<size_t>(p) * width + static_cast<size_t>(c)];
+                const int count = f;
+                f = slot;
+                slot += count;
+            }
+        }
+    });
+    FOR_BLOCKS(parts, [&](int p) {
+        int* next = fill.data() + static_cast<size_t>(p) * width;
+        int first = 0, last = -1;
+        range(p, first, last);
+        for (int i = first; i <= last; ++i) place(p, i, next[key(i)]++);
+    });
+}
+
 bool CellRows::prepare(bool report) {
     const int n = G.N_PARTICLES;
     if (!makeGrid(g_, cell_, pos_, rl_, report)) return false;
@@ -736,7 +770,6 @@ bool CellRows::prepare(bool report) {
         fx_ = G.LIST_SCRATCH.data(), fy_ = fx_ + each, fz_ = fy_ + each;
         // The padding slots are read by the blocks that run past a run's end.
         for (double* row : {fx_, fy_, fz_}) std::fill(row + n, row + each, 0.0);
-        grid.fill.resize(static_cast<size_t>(cells));
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
@@ -745,45 +778,32 @@ bool CellRows::prepare(bool report) {
     int* slotOf = grid.SLOT_OF.data();
     int* order = grid.CELL_ORDER.data();
     order_ = order;
-    // The cell of every particle; then the particles of each cell placed in
-    // increasing order of their numbers, so each cell's run is sorted.
-    // (Blocks small enough to give every thread a share of the particles.)
-    const Blocks blocks{1, n, 2048};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
-            double f[3];
-            cellOf[i] = locate(g_, cell_, pos_ + 3 * i, f);
-        }
-    });
-    for (int i = 1; i <= n; ++i) ++cellStart[cellOf[i] + 1];
-    for (int c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
-    std::copy_n(cellStart, cells, grid.fill.data());
-    int* fill = grid.fill.data();
-    for (int i = 1; i <= n; ++i) {
-        const int slot = fill[cellOf[i]]++;
-        order[slot] = i;
-        slotOf[i] = slot;
-    }
     double* fx = fx_;
     double* fy = fy_;
     double* fz = fz_;
-    // The folded positions in the order of the cells, and the number windows
-    // of the rows of cells along a (each row on its own), in one pass on all
-    // threads.
-    holdWindows();
-    const Blocks rows{0, cells / g_.count[0] - 1, 64};
-    FOR_BLOCKS(blocks.count() + rows.count(), [&](int b) {
-        if (b >= blocks.count()) {
-            numberWindows(rows.begin(b - blocks.count()), rows.end(b - blocks.count()));
-            return;
-        }
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+    // The cell of every particle, and the particles of each cell placed in
+    // increasing order of their numbers (so each cell's run is sorted), with
+    // their positions folded into the box; then the number windows of the
+    // rows of cells along a (each row on its own).
+    const Parts parts = PARTICLE_PARTS(1, n, 2e-8);
+    sortByKey(
+        parts.count, [&](int p, int& first, int& last) { first = parts.begin(p), last = parts.end(p); }, cells,
+        cellStart, grid.fill,
+        [&](int i) {
+            double f[3];
+            return cellOf[i] = locate(g_, cell_, pos_ + 3 * i, f);
+        },
+        [&](int i) { return cellOf[i]; },
+        [&](int, int i, int slot) {
+            order[slot] = i;
+            slotOf[i] = slot;
             double f[3];
             locate(g_, cell_, pos_ + 3 * i, f);
-            const int slot = slotOf[i];
             fx[slot] = f[0], fy[slot] = f[1], fz[slot] = f[2];
-        }
-    });
+        });
+    holdWindows();
+    const Blocks rows{0, cells / g_.count[0] - 1, 64};
+    FOR_BLOCKS(rows.count(), [&](int b) { numberWindows(rows.begin(b), rows.end(b)); });
     return true;
 }
 
@@ -860,7 +880,8 @@ template <Side SIDE>
 void CellRows::count(int* counts) const {
     inCellOrder([&](int i, Stencil& st) {
         int found = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) { found += std::popcount(partnersAt<SIDE>(q, k0, left)); });
+        sweep(i, st, [&](const Query& q, int k0, int left) { found += std::popcount(partnersAt<SIDE>(q, k0, left)); },
+              runsFor<SIDE>(i));
         counts[i] = found;
     });
 }
@@ -877,44 +898,7 @@ inline __attribute__((always_inline)) int CellRows::rowOf(int i, Stencil& st, in
 
 template <Side SIDE>
 void CellRows::fill(const int* start, int* list) const {
-    inCellOrder([&](int i, Stencil& st) { rowOf<SIDE>(i, st, list + start[i]); });
-}
-
-void CellRows::countHalf(int* counts, int* outer, const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        const int lowest = partStart(parts, i);
-        const LanesL bound = splat(static_cast<long long>(lowest));
-        int above = 0, below = 0;
-        sweep(i, st, [&](const Query& q, int k0, int left) {
-            const Found f = aboveAndOuterAt(q, bound, k0, left);
-            above += std::popcount(f.above);
-            below += std::popcount(f.outer);
-        }, aboveOrBelow(i, lowest));
-        counts[i] = above;
-        outer[i] = below;
-    });
-}
-
-inline __attribute__((always_inline)) std::pair<int, int> CellRows::halfAndOuter(int i, Stencil& st, int lowest,
-                                                                                int* row, int* outer) const {
-    const LanesL bound = splat(static_cast<long long>(lowest));
-    int above = 0, below = 0;
-    sweep(i, st, [&](const Query& q, int k0, int left) {
-        const Found f = aboveAndOuterAt(q, bound, k0, left);
-        const LanesI who = laneSlots(k0);
-        above += compressStore(row + above, who, f.above);
-        if (f.outer != 0) below += compressStore(outer + below, who, f.outer);
-    }, aboveOrBelow(i, lowest));
-    sortRow(row, above);
-    sortRow(outer, below);
-    return {above, below};
-}
-
-void CellRows::fillHalf(const int* start, int* list, const int* outerStart, int* outerList,
-                        const std::vector<int>& parts) const {
-    inCellOrder([&](int i, Stencil& st) {
-        halfAndOuter(i, st, partStart(parts, i), list + start[i], outerList + outerStart[i]);
-    });
+    inCellOrder([&](int i, Stencil& st) { rowOf<SIDE>(i, st, list + start[i], runsFor<SIDE>(i)); });
 }
 
 template <class Row>
@@ -955,20 +939,8 @@ void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) co
 
 template <Side SIDE>
 void CellRows::gather(int* counts, const char* failure) const {
-    gatherBlocks(1, failure, [&](int i, Stencil& st, int* row) { return counts[i] = rowOf<SIDE>(i, st, row); });
-}
-
-void CellRows::gatherHalf(int* counts, int* outer, const std::vector<int>& parts, const char* failure) const {
-    gatherBlocks(2, failure, [&](int i, Stencil& st, int* to) {
-        // The outer row is found behind room for every candidate, then
-        // moved to follow the row.
-        int* below = to + st.candidates;
-        const auto [above, outerCount] = halfAndOuter(i, st, partStart(parts, i), to, below);
-        if (outerCount > 0) std::memmove(to + above, below, static_cast<size_t>(outerCount) * sizeof(int));
-        counts[i] = above;
-        outer[i] = outerCount;
-        return above + outerCount;
-    });
+    gatherBlocks(1, failure,
+                 [&](int i, Stencil& st, int* row) { return counts[i] = rowOf<SIDE>(i, st, row, runsFor<SIDE>(i)); });
 }
 
 bool CellRows::numberedAlongCells() const {
@@ -1026,7 +998,7 @@ bool CellRows::halfRowsInPlace(int* counts, int* start, int* list, const char* f
         // A row has at most as many entries as its candidates.
         const bool inPlace = fits && end - 1 + st.candidates <= capacity;
         int* row = inPlace ? list + end : roomFor(st.candidates);
-        const int found = rowOf<Side::ABOVE>(i, st, row, [i](const Run& run) { return run.high > i; });
+        const int found = rowOf<Side::ABOVE>(i, st, row, runsFor<Side::ABOVE>(i));
         start[i] = static_cast<int>(end);
         counts[i] = found;
         end += found;
@@ -1039,8 +1011,7 @@ bool CellRows::halfRowsInPlace(int* counts, int* start, int* list, const char* f
     return fits;
 }
 
-void CellRows::place(const int* counts, const int* start, int* list, const int* outerCounts, const int* outerStart,
-                     int* outerList) const {
+void CellRows::place(const int* counts, const int* start, int* list) const {
     const int* order = order_;
     const Blocks blocks{0, G.N_PARTICLES - 1, LIST_BLOCK};
     const auto& buffers = G.CELL_GRID.blockRows;
@@ -1050,10 +1021,6 @@ void CellRows::place(const int* counts, const int* start, int* list, const int* 
             const int i = order[slot];
             std::copy_n(from, counts[i], list + start[i]);
             from += counts[i];
-            if (outerList != nullptr) {
-                std::copy_n(from, outerCounts[i], outerList + outerStart[i]);
-                from += outerCounts[i];
-            }
         }
     });
 }
@@ -1126,41 +1093,28 @@ bool buildOnCells() {
     auto& grid = G.CELL_GRID;
     try {
         grid.rowCount.resize(static_cast<size_t>(n) + 1);
-        grid.outerCount.resize(static_cast<size_t>(n) + 1);
-        G.OUTER_START.resize(static_cast<size_t>(n) + 2);
     } catch (const std::bad_alloc&) {
         ERR_MSG(failure);
     }
     int* counts = grid.rowCount.data();
-    int* outerCounts = grid.outerCount.data();
     int* start = G.LIST_START.data();
+    // (One thread: the rows straight into place. A list that has to grow
+    // is filled again in the grown room.)
     if (G.LIST_PARTS.size() == 2 && n > grid.oneSweepLimit && rows.numberedAlongCells()) {
-        // One part: every outer row is empty. A list that has to grow is
-        // filled again in the grown room.
-        std::fill_n(outerCounts + 1, n, 0);
-        std::fill_n(G.OUTER_START.begin() + 1, n + 1, 1);
-        G.OUTER_LIST.resize(1 + LANES);
         if (!rows.halfRowsInPlace(counts, start, G.NEIGHBOUR_LIST.get(), failure)) {
             growForRows(start);
-            rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+            rows.fill<Side::ABOVE>(start, G.NEIGHBOUR_LIST.get());
         }
         finishBuild(start[n + 1] - 1LL);
         return true;
     }
     const bool gathered = oneSweep();
-    if (gathered) rows.gatherHalf(counts, outerCounts, G.LIST_PARTS, failure);
-    else rows.countHalf(counts, outerCounts, G.LIST_PARTS);
+    if (gathered) rows.gather<Side::ABOVE>(counts, failure);
+    else rows.count<Side::ABOVE>(counts);
     const long long pairs = rowStarts(counts, start, failure);
-    const long long outer = rowStarts(outerCounts, G.OUTER_START.data(), failure);
     growForRows(start);
-    try {
-        G.OUTER_LIST.resize(static_cast<size_t>(outer) + 1 + LANES);
-    } catch (const std::bad_alloc&) {
-        ERR_MSG(failure);
-    }
-    if (gathered)
-        rows.place(counts, start, G.NEIGHBOUR_LIST.get(), outerCounts, G.OUTER_START.data(), G.OUTER_LIST.data());
-    else rows.fillHalf(start, G.NEIGHBOUR_LIST.get(), G.OUTER_START.data(), G.OUTER_LIST.data(), G.LIST_PARTS);
+    if (gathered) rows.place(counts, start, G.NEIGHBOUR_LIST.get());
+    else rows.fill<Side::ABOVE>(start, G.NEIGHBOUR_LIST.get());
     finishBuild(pairs);
     return true;
 }
@@ -1230,9 +1184,9 @@ std::optional<LargestMoves> skinTest(double cutoff) {
         moves = *G.LIST_KNOWN_MOVES;
         G.LIST_KNOWN_MOVES.reset();
     } else {
-        const Blocks blocks{1, n, 1 << 14};
-        std::vector<LargestMoves> largest(static_cast<size_t>(blocks.count()));
-        FOR_BLOCKS(blocks.count(), [&](int b) {
+        const Parts blocks = PARTICLE_PARTS(1, n);
+        std::vector<LargestMoves> largest(static_cast<size_t>(blocks.count));
+        FOR_PARTS(blocks, [&](int b) {
             LargestMoves& m = largest[static_cast<size_t>(b)];
             for (int i = blocks.begin(b); i <= blocks.end(b); ++i) m.take(LIST_MOVE(static_cast<size_t>(i)));
         });
@@ -1358,17 +1312,17 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     const double half2 = half * half * (1.0 - 1e-12);
     half2_ = half2;
     const double *x = G.LIST_DISP_X.data(), *y = G.LIST_DISP_Y.data(), *z = G.LIST_DISP_Z.data();
-    // Each block lists its particles that moved far enough, in increasing
+    // Each part lists its particles that moved far enough, in increasing
     // order, with their cells, from its own first particle on (CELL_OF and
     // SLOT_OF).
     int* who = grid.CELL_OF.data();
     int* cellOf = grid.SLOT_OF.data();
-    const Blocks blocks{1, n, 4096};
-    std::vector<int> moved(static_cast<size_t>(blocks.count())), fars(static_cast<size_t>(blocks.count()));
+    const Parts parts = PARTICLE_PARTS(1, n, 4e-9);
+    std::vector<int> moved(static_cast<size_t>(parts.count)), fars(static_cast<size_t>(parts.count));
     std::atomic<bool> finite{true};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        int at = blocks.begin(b), f = 0;
-        for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
+    FOR_PARTS(parts, [&](int b) {
+        int at = parts.begin(b), f = 0;
+        for (int i = parts.begin(b); i <= parts.end(b); ++i) {
             const double q = x[i] * x[i] + y[i] * y[i] + z[i] * z[i];
             if (q <= limit2) continue;
             f += !(q <= half2);
@@ -1377,7 +1331,7 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
             who[at] = i;
             cellOf[at++] = cellAt(r);
         }
-        moved[static_cast<size_t>(b)] = at - blocks.begin(b);
+        moved[static_cast<size_t>(b)] = at - parts.begin(b);
         fars[static_cast<size_t>(b)] = f;
     });
     far = 0;
@@ -1390,10 +1344,11 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error allocate c_p and p_p in cell_update_list.");
     }
+    // (Few particles: sorted on this thread.)
     int* start = grid.CELL_START.data();
     m_ = 0;
-    for (int b = 0; b < blocks.count(); ++b) {
-        const int from = blocks.begin(b);
+    for (int b = 0; b < parts.count; ++b) {
+        const int from = parts.begin(b);
         m_ += moved[static_cast<size_t>(b)];
         for (int a = from; a < from + moved[static_cast<size_t>(b)]; ++a) ++start[cellOf[a] + 1];
     }
@@ -1401,8 +1356,8 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     int* slot = grid.CELL_ORDER.data();
     double* dx = G.LIST_SCRATCH.data();
     double *dy = dx + each, *dz = dy + each;
-    for (int b = 0; b < blocks.count(); ++b) {
-        const int from = blocks.begin(b);
+    for (int b = 0; b < parts.count; ++b) {
+        const int from = parts.begin(b);
         for (int a = from; a < from + moved[static_cast<size_t>(b)]; ++a) {
             const int e = start[cellOf[a]]++;
             const size_t i = static_cast<size_t>(who[a]);
@@ -1421,7 +1376,9 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
 
 template <class Close>
 bool MovedCells::anyPair(double skin, Close&& close) const {
-    const Blocks blocks{0, m_ - 1, 512};
+    // (A particle's look takes microseconds: blocks of a few give every
+    // thread a share of a few hundred.)
+    const Blocks blocks{0, m_ - 1, 16};
     std::atomic<bool> found{false};
     const double skin2 = skin * skin;
     FOR_BLOCKS(blocks.count(), [&](int b) {
@@ -1535,7 +1492,8 @@ void FORGET_LIST_MOVES() { G.LIST_KNOWN_MOVES.reset(); }
 
 bool LIST_HOLDS_PARTICLES() {
     // A list built for another particle count has rows for other particles;
-    // one built for another number of parts has other outer rows.
+    // one built for another number of parts has parts for another number of
+    // threads.
     return G.LIST_BUILT_FOR == G.N_PARTICLES &&
            G.LIST_PARTS.size() == static_cast<size_t>(LIST_PART_COUNT(G.N_PARTICLES)) + 1;
 }
@@ -1572,8 +1530,6 @@ void CELL_UPDATE_LIST() {
         clearDisplacements();
         std::fill_n(G.LIST_START.begin() + 1, G.N_PARTICLES + 1, 1);
         setParts();
-        G.OUTER_START.assign(static_cast<size_t>(G.N_PARTICLES) + 2, 1);
-        G.OUTER_LIST.assign(1 + LANES, 0);
         G.LIST_BUILT_FOR = G.N_PARTICLES;
         return;
     }

@@ -1,10 +1,9 @@
 // Verlet neighbour lists of the pair kinds: the skin test, the list builds
 // (on a cell grid, or over all pairs where the box is too small for one) and
-// the pair forces and
-// energy over the list. The list loops run on all threads, each on a part of
-// the particles; every particle's sums are taken in the order of its
-// partners, as one thread takes them (see LIST_PARTS). PAIR_FORCES_LIST and
-// EPOT_PAIR_LIST are declared with the other force routines (force_routines.h).
+// the pair forces and energy over the list. The list loops run on all
+// threads, each on a part of the particles (see LIST_PARTS), in sums whose
+// order cannot matter (list_rows.h). PAIR_FORCES_LIST and EPOT_PAIR_LIST are
+// declared with the other force routines (force_routines.h).
 #pragma once
 
 #include <cmath>

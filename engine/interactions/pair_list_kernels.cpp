@@ -183,6 +183,11 @@ struct PairTerms {
     const Coefficients& coefficient;
 
     const MinimumImage& cell() const { return m.cell; }
+    double termReach2() const {
+        double most = 0.0;
+        for (int s = 0; s <= N_PAIR_SLOTS; ++s) most = std::max(most, slots.rc2[s]);
+        return most;
+    }
     inline __attribute__((always_inline)) LanesL inside(const LaneBlock& b, int i, LanesI& slot) const {
         slot = slots.slots(r.type[i], b);
         return b.active & (b.r2 < slots.cutoff2(slot));
@@ -203,9 +208,9 @@ struct PairTerms {
 };
 
 template <int FORM, bool SOLE, class Coefficients>
-int forceRows(const PairModel& m, const ListRows& r, const Sums& out, const SlotLanes<SOLE>& slots,
-              const Coefficients& coefficient, bool particleStress) {
-    return LIST_FORCE_ROWS(PairTerms<FORM, SOLE, Coefficients>{m, r, slots, coefficient}, out, particleStress);
+int forceRows(const PairModel& m, const ListRows& r, ListForceSums& sums, const SlotLanes<SOLE>& slots,
+              const Coefficients& coefficient, ListForceWants wants) {
+    return LIST_FORCE_ROWS(PairTerms<FORM, SOLE, Coefficients>{m, r, slots, coefficient}, sums, wants).links;
 }
 
 // Whether every slot that can act is tabulated.
@@ -233,55 +238,28 @@ int soleSlot(const PairModel& m, const ListRows& r) {
 }
 
 // ---------------------------------------------------------------------------
-// Sums over the pairs i < j in the order of the half rows: the terms of a
-// block of rows are produced on any thread and added on the calling one in
-// order.
+// The pair energy over the half rows in exact sums, each part summing its
+// rows: the same for any parts.
 
-// Visits the pairs i < j of rows first..last inside their cut-off, in order.
-template <bool AXES, class Visit>
-void pairsInRows(const PairModel& m, const ListRows& r, int first, int last, Visit&& visit) {
-    for (int i = first; i <= last; ++i) {
-        for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
-            const int j = r.list[k];
-            double dx, dy, dz;
-            separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            const SlotEval& e = slotOf(m, r, i, j);
-            if (!(r2 < e.rc2)) continue;
-            if (r2 == 0.0) coincidentParticles(i, j);
-            visit(e, r2, dx, dy, dz);
-        }
-    }
-}
-
-template <int FORM, bool AXES>
-void addVirial(const PairModel& m, const ListRows& r) {
-    Virial w;
-    w.load();
-    LIST_SUM_IN_ORDER<std::array<double, 4>>(
-        [&](int first, int last, std::array<double, 4>* t) {
-            int count = 0;
-            pairsInRows<AXES>(m, r, first, last, [&](const SlotEval& e, double r2, double dx, double dy, double dz) {
-                t[count++] = {pairForceOverR<FORM>(e, r2), dx, dy, dz};
-            });
-            return count;
-        },
-        [&](const std::array<double, 4>& p) { w.subtract(p[0], p[1], p[2], p[3]); });
-    w.store();
-}
+// What one part of the energy pass found: its sum, the bits of the largest
+// energy of a pair in size.
+struct EnergyTally {
+    ExactSum sum;
+    LanesL largest{};
+};
 
 // The energies of the pairs of the half rows first..last inside their
-// cut-off into `t`, in order; returns their count. (A pair outside would add
-// +0.0, which leaves every sum as it is: x - (0.0 - +0.0) is x.) A block with
-// a pair that would stop the engine is taken pair by pair.
+// cut-off into the tally. A block with a pair the lanes cannot take goes
+// pair by pair.
 template <bool AXES, bool SOLE, class Policy>
-int pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy,
-                 const LaneImage& image, int first, int last, double* t) {
-    int n = 0;
+void pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy,
+                  const LaneImage& image, const SumGrid& grid, int first, int last, EnergyTally& t) {
+    const LaneGrid lanes(grid);
     for (int i = first; i <= last; ++i) {
         const int count = r.start[i + 1] - r.start[i];
         const int* row = r.list + r.start[i];
         const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+        LanesU hi{}, lo{};
         for (int k0 = 0; k0 < count; k0 += LANES) {
             const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
             const LanesI slot = slots.slots(r.type[i], b);
@@ -297,27 +275,65 @@ int pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& s
                     const SlotEval& e = slotOf(m, r, i, j);
                     if (!(r2 < e.rc2)) continue;
                     if (r2 == 0.0) coincidentParticles(i, j);
-                    t[n++] = slotEnergy(e, r2);
+                    const double v = slotEnergy(e, r2);
+                    t.largest[0] = std::max(t.largest[0], std::bit_cast<long long>(std::fabs(v)));
+                    if (grid.takes(std::fabs(v))) t.sum.add(v, grid);
                 }
                 continue;
             }
-            n += compressLanes(t + n, u, laneBits(inside));
+            const LanesD v = inside ? u : LanesD{};
+            const LanesD size = laneMagnitudes(v);
+            t.largest = largestBits(t.largest, size);
+            // (A lane beyond the range is left to the pass on a coarser grid.)
+            LanesU h, l;
+            splitLanes(size < splat(grid.range) ? v : LanesD{}, lanes, h, l);
+            hi += h, lo += l;
         }
+        t.sum.addParts(laneSum(hi), laneSum(lo));
     }
-    return n;
+}
+
+// The pair energies in the order of the half rows, one after the other: a
+// sum the exact sums cannot hold (a term no finite number) as it always was.
+template <bool AXES>
+double orderedEnergy(const PairModel& m, const ListRows& r) {
+    double sum = 0.0;
+    for (int i = 1; i <= r.n; ++i)
+        for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+            const int j = r.list[k];
+            double dx, dy, dz;
+            separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            const SlotEval& e = slotOf(m, r, i, j);
+            if (!(r2 < e.rc2)) continue;
+            if (r2 == 0.0) coincidentParticles(i, j);
+            sum += slotEnergy(e, r2);
+        }
+    return sum;
 }
 
 template <bool SOLE, class Policy>
 double energySum(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy) {
     const LaneImage image(m.cell);
-    double sum = 0.0;
-    LIST_SUM_IN_ORDER<double>(
-        [&](int first, int last, double* t) {
-            return m.cell.axisAligned ? pairEnergies<true>(m, r, slots, policy, image, first, last, t)
-                                      : pairEnergies<false>(m, r, slots, policy, image, first, last, t);
-        },
-        [&](double u) { sum = addTerm(sum, u); });
-    return sum;
+    std::vector<EnergyTally> tallies;
+    SumGrid grid;
+    for (;;) {
+        tallies.assign(G.LIST_PARTS.size() - 1, EnergyTally{});
+        FOR_LIST_PARTS([&](int t, int first, int last) {
+            EnergyTally& tally = tallies[static_cast<size_t>(t)];
+            if (m.cell.axisAligned) pairEnergies<true>(m, r, slots, policy, image, grid, first, last, tally);
+            else pairEnergies<false>(m, r, slots, policy, image, grid, first, last, tally);
+        });
+        LanesL largest{};
+        for (const EnergyTally& t : tallies) largest = largestBits(largest, std::bit_cast<LanesD>(t.largest));
+        const double bound = largestOf(largest);
+        if (grid.takes(bound)) break;
+        if (!std::isfinite(bound)) return m.cell.axisAligned ? orderedEnergy<true>(m, r) : orderedEnergy<false>(m, r);
+        grid = grid.taking(bound);
+    }
+    ExactSum sum;
+    for (const EnergyTally& t : tallies) sum.add(t.sum);
+    return sum.value(grid);
 }
 
 // Calls f(slots, policy) with the slot lanes and the pair policy that fit
@@ -342,19 +358,12 @@ void withPolicy(const PairModel& m, const ListRows& r, F&& f) {
 
 void LIST_PAIR_FORCES(const PairModel& m, bool stress, bool particleStress) {
     const ListRows r;
-    Sums out;
-    if (particleStress)
-        for (int k = 0; k < 3; ++k) out.ps[k] = G.PARTICLE_STRESS[static_cast<size_t>(k)].data();
+    ListForceSums& sums = KernelWorkspace::of<ListForceSums>(G.KERNEL_WORKSPACE.pairList);
     int links = 0;
     withPolicy(m, r, [&]<bool SOLE, class Policy>(const SlotLanes<SOLE>& slots, const Policy& policy) {
-        links = forceRows<Policy::FORM, SOLE>(m, r, out, slots, policy, particleStress);
+        links = forceRows<Policy::FORM, SOLE>(m, r, sums, slots, policy, {stress, particleStress});
     });
     G.LINK_COUNT = links;
-    if (!stress) return;
-    withCommonForm(m.commonForm, [&]<int FORM>() {
-        if (m.cell.axisAligned) addVirial<FORM, true>(m, r);
-        else addVirial<FORM, false>(m, r);
-    });
 }
 
 double LIST_PAIR_ENERGY(const PairModel& m) {

@@ -1,9 +1,6 @@
-// The pair forces, stresses and energy of the pair kinds over the full rows
-// of the neighbour list, on all threads. Each particle's force (and its
-// per-particle virial) is summed from its own row in the order of its
-// partners, which is the order in which the pairs i < j, taken row by row,
-// reach it; the link count, the virial and the energy, which are sums over
-// the pairs, are added in that order of the pairs.
+// The pair forces, stresses and energy of the pair kinds over the half rows
+// of the neighbour list, on all threads, in exact sums (list_rows.h): the
+// same for any number of threads and any instruction-set level.
 #pragma once
 
 #include "interactions/pair_model.h"

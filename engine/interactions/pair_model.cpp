@@ -64,4 +64,10 @@ void coincidentParticles(int i, int j) {
             " are at the same position");
 }
 
+void infiniteForce(int i, int j) {
+    if (i == 0) ERR_MSG("Error in forces: a force is not a finite number");
+    ERR_MSG("Error in forces: the force between particles " + std::to_string(i) + " and " + std::to_string(j) +
+            " is not a finite number");
+}
+
 }  // namespace zuro

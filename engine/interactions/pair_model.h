@@ -35,5 +35,8 @@ inline const double COULOMB_K = static_cast<double>(14.399773f);
 
 // Stops the engine for two particles at the same place inside a cut-off.
 [[noreturn]] void coincidentParticles(int i, int j);
+// Stops the engine: the force of particles i and j is no finite number
+// (with 0, 0: some force of the pass).
+[[noreturn]] void infiniteForce(int i, int j);
 
 }  // namespace zuro

@@ -29,44 +29,37 @@ namespace zuro::ZURO_KERNELS {
 namespace {
 
 // The pairs of the present positions. The particles are cut into parts, one
-// per thread. A part first takes, for each of its particles, the partners
-// below the part (its outer entries), then its rows in increasing order:
-// each pair with a partner above the row's particle is worked out once and
-// added to both when the partner lies in the part. Every sum over a
-// particle's partners so takes them in increasing order, as one loop over
-// the pairs k < l in turn gives them, whatever the parts are. A pair's
-// values are the same from either side (the minimum image of -d is -d).
+// per thread. A part takes its rows in increasing order: each pair with a
+// partner above the row's particle is worked out once and added to both, in
+// fixed-point sums (core/exact_sums.h, particle_sums.h), so the sums are the
+// same whatever the parts. A pair's values are the same from either side (the
+// minimum image of -d is -d).
 //
 // The entries of a row are taken a vector of LANES at a time: separations,
 // minimum images, lengths and the arguments of the exponentials in lanes by
 // the operations of the one-pair code (so with its bits), the exponentials
-// one pair at a time by the library, and every sum added one pair after the
-// other in the order above.
+// one pair at a time by the library.
 struct RglPairs {
     double A = 0.0, xi = 0.0, pe = 0.0, q = 0.0, r0 = 0.0, rc2 = 0.0;
     ScaledFrame frame{1.0};
     FullListRows rows{nullptr, nullptr};
     Parts parts{1, 0, 1};
     // Per part, the pairs it took inside the cut-off, in the order it took
-    // them (outer entries first): the partner and the exponentials e1, e2.
-    // The force pass walks them in the same order and so needs neither the
-    // cut-off test nor the outside entries again. Kept from call to call, so
-    // a step allocates nothing; LANES values of room past the last, so a
-    // vector may be read from any pair on.
+    // them: the partner and the exponentials e1, e2. The force pass walks
+    // them in the same order and so needs neither the cut-off test nor the
+    // outside entries again. Kept from call to call, so a step allocates
+    // nothing; LANES values of room past the last, so a vector may be read
+    // from any pair on.
     struct Taken {
         std::vector<int> partner;
         std::vector<double> e1, e2;
-        size_t outer = 0;  // how many come from outer entries
     };
     std::vector<Taken> kept;
-    // Per particle: how many of its outer entries and of its entries above
-    // itself lie inside the cut-off.
-    std::vector<int> outerInside, upperInside;
-    // Per particle: the sums S, B, R as one record, so a pair adds its
-    // three terms in one vector operation (each sum taking the same values
-    // in the same order); then 1/sqrt(S) and the energy.
-    using Record = double __attribute__((vector_size(32)));
-    std::vector<Record> sums;
+    // Per particle: how many of its entries above itself lie inside the cut-off.
+    std::vector<int> upperInside;
+    // Per particle: the sums S, B, R (and the count of their terms); then
+    // 1/sqrt(S) and the energy.
+    ParticleSums<4> sums;
     std::vector<double> root, E;
     // Row starts of a list without entries (no cut-off).
     std::vector<int> emptyRows;
@@ -111,26 +104,28 @@ inline int firstFrom(const FullListRows& rows, int from, int to, int below) {
     return m;
 }
 
-// Pass over the entries of one part: the exponentials of the pairs inside
-// the cut-off into `out`, their terms into the sums S, B, R.
+// Passes over the entries of one part: the exponentials of the pairs
+// inside the cut-off into `out` (counting each particle's pairs in the
+// fourth value of its records), then their terms into the sums S, B, R on
+// the grid the largest of them and the counts allow.
 template <bool AXES>
 struct RglSums {
-    using Record = RglPairs::Record;
     const RglPairs& set;
     const double* pos;
     const LaneImage& image;
-    Record* sums;
+    ParticleSums<4>::Part sums;
+    FixedGrid grid;
     double L, xi2;
     bool same = false;
+    long long largest = 0;  // the bits of the largest term in size
 
-    // Entries p[0] .. p[count - 1] of row k into k's sums and, with BOTH,
-    // into those of partners not above `last`; returns how many lie inside.
-    // First the lanes: the partners inside and the arguments of their
-    // exponentials are packed into `out` (the arguments where the
-    // exponentials go), then the exponentials, then the sums pair by pair:
-    // no loop holds both vectors or sums and calls, which would save and
-    // restore them around each call.
-    template <bool BOTH>
+    // Entries p[0] .. p[count - 1] (all above k) of row k: the pairs inside
+    // into `out`, counted for k and the partners (those up to `last` the
+    // part's); returns how many lie inside. First the lanes: the partners
+    // inside and the arguments of their exponentials are packed into `out`
+    // (the arguments where the exponentials go), then the exponentials: no
+    // loop holds both vectors and calls, which would save and restore them
+    // around each call.
     int row(int k, const int* p, int count, int last, RglPairs::Taken& out, size_t& at) {
         const LanesD xk = splat(pos[3 * k]), yk = splat(pos[3 * k + 1]), zk = splat(pos[3 * k + 2]);
         const LanesD rc2 = splat(set.rc2), scale = splat(L), r0 = splat(set.r0), one = splat(1.0);
@@ -150,29 +145,42 @@ struct RglSums {
             compressLanes(e2 + at, m2q * x, in);
             at += static_cast<size_t>(compressLanes(e1 + at, mp * x, in));
         }
-        for (size_t m = first; m < at; ++m) e2[m] = std::exp(e2[m]), e1[m] = std::exp(e1[m]);
-        Record sk = sums[k];
         for (size_t m = first; m < at; ++m) {
-            const Record term = {e2[m], xi2 * e2[m], set.A * e1[m], 0.0};
-            sk += term;
+            e2[m] = std::exp(e2[m]), e1[m] = std::exp(e1[m]);
+            const double term[3] = {e2[m], xi2 * e2[m], set.A * e1[m]};
+            for (const double t : term) largest = std::max(largest, std::bit_cast<long long>(std::fabs(t)));
             const int l = partner[m];
-            if (BOTH && l <= last) sums[l] += term;
+            (l <= last ? sums.mine(l) : sums.theirs(l))[3] += 1;
         }
-        sums[k] = sk;
+        sums.mine(k)[3] += at - first;
         return static_cast<int>(at - first);
     }
 
-    void part(int a, int last, RglPairs::Taken& out, int* outerInside, int* upperInside) {
+    void part(int a, int last, RglPairs::Taken& out, int* upperInside) {
         const FullListRows& rows = set.rows;
         size_t at = 0;
         for (int k = a; k <= last; ++k) {
-            const int m0 = rows.start[k];
-            outerInside[k] = row<false>(k, rows.entry + m0, firstFrom(rows, m0, rows.start[k + 1], a) - m0, last, out, at);
-        }
-        out.outer = at;
-        for (int k = a; k <= last; ++k) {
             const int m0 = firstFrom(rows, rows.start[k], rows.start[k + 1], k + 1);
-            upperInside[k] = row<true>(k, rows.entry + m0, rows.start[k + 1] - m0, last, out, at);
+            upperInside[k] = row(k, rows.entry + m0, rows.start[k + 1] - m0, last, out, at);
+        }
+    }
+
+    // The terms of the part's pairs into the sums of both.
+    void sum(int a, int last, const RglPairs::Taken& taken, const int* upperInside) const {
+        size_t m = 0;
+        for (int k = a; k <= last; ++k) {
+            uint64_t own[3] = {0, 0, 0};
+            for (const size_t end = m + static_cast<size_t>(upperInside[k]); m < end; ++m) {
+                const double term[3] = {taken.e2[m], xi2 * taken.e2[m], set.A * taken.e1[m]};
+                const int l = taken.partner[m];
+                uint64_t* to = l <= last ? sums.mine(l) : sums.theirs(l);
+                for (int c = 0; c < 3; ++c) {
+                    const uint64_t q = TO_FIXED(term[c], grid);
+                    own[c] += q, to[c] += q;
+                }
+            }
+            uint64_t* mine = sums.mine(k);
+            for (int c = 0; c < 3; ++c) mine[c] += own[c];
         }
     }
 };
@@ -181,6 +189,7 @@ struct RglSums {
 
 struct RglWorkspace {
     RglPairs pairs;
+    ParticleSums<4> forces;
 };
 
 namespace {
@@ -190,10 +199,8 @@ const RglPairs& rglPairs() {
     const PairSlot& p = G.PAIR_POT[1];
     RglPairs& set = KernelWorkspace::of<RglWorkspace>(G.KERNEL_WORKSPACE.rgl).pairs;
     set.A = p.P1, set.xi = p.P2, set.pe = p.P3, set.q = p.P4, set.r0 = p.P5;
-    // Zeroed part by part below, on the part's thread.
-    set.sums.resize(static_cast<size_t>(n) + 1);
     for (auto* v : {&set.root, &set.E}) v->resize(static_cast<size_t>(n) + 1);
-    for (auto* v : {&set.outerInside, &set.upperInside}) v->assign(static_cast<size_t>(n) + 1, 0);
+    set.upperInside.assign(static_cast<size_t>(n) + 1, 0);
     const double rc2 = set.rc2 = p.RC_SQ;
     if (rc2 > 0.0 && !(set.r0 > 0.0)) ERR_MSG("Error in RGL_FORCE: rgl_r0 of the pair 1 1 must be positive");
     REQUIRE_FORCE_UNITS();
@@ -202,7 +209,6 @@ const RglPairs& rglPairs() {
     set.parts = PARTICLE_PARTS(1, n);
     const Parts& parts = set.parts;
     set.kept.resize(static_cast<size_t>(parts.count));
-    for (RglPairs::Taken& t : set.kept) t.outer = 0;
     if (!(rc2 > 0.0)) {
         // No pair is a neighbour pair: empty rows, no energy.
         for (auto* v : {&set.root, &set.E}) std::fill(v->begin(), v->end(), 0.0);
@@ -214,6 +220,9 @@ const RglPairs& rglPairs() {
     const FullListRows& rows = set.rows;
     const LaneImage image(set.frame.cell);
     std::atomic<bool> coincident{false};
+    std::vector<long long> largest(static_cast<size_t>(parts.count), 0);
+    // (Whole numbers of any grid up to 2^-62: the sums' grid follows.)
+    FixedGrid grid(62);
     auto run = [&]<bool AXES>() {
         FOR_BLOCKS(parts.count, [&](int t) {
             const int a = parts.begin(t), b = parts.end(t);
@@ -223,22 +232,31 @@ const RglPairs& rglPairs() {
             if (kept.partner.size() < most) {
                 kept.partner.resize(most), kept.e1.resize(most), kept.e2.resize(most);
             }
-            RglPairs::Record* records = set.sums.data();
-            std::fill(records + a, records + b + 1, RglPairs::Record{});
-            RglSums<AXES> sums{set, set.frame.pos.data(), image, records, L, set.xi * set.xi};
-            sums.part(a, b, kept, set.outerInside.data(), set.upperInside.data());
-            // The energy of each particle from its sums B and R.
-            for (int k = a; k <= b; ++k) {
-                const RglPairs::Record& sum = records[k];
-                set.E[static_cast<size_t>(k)] = std::sqrt(sum[1]) + sum[2];
-                set.root[static_cast<size_t>(k)] = 1.0 / std::sqrt(sum[0]);
-            }
+            RglSums<AXES> sums{set, set.frame.pos.data(), image, set.sums.part(t), grid, L, set.xi * set.xi};
+            sums.part(a, b, kept, set.upperInside.data());
+            largest[static_cast<size_t>(t)] = sums.largest;
             if (sums.same) coincident.store(true, std::memory_order_relaxed);
         });
     };
+    set.sums.prepare(n, parts.count);
     if (set.frame.cell.axisAligned) run.template operator()<true>();
     else run.template operator()<false>();
     if (coincident.load()) ERR_MSG("Error in RGL_FORCE: two particles at the same place");
+    // The finest grid that takes the largest term as many times as a
+    // particle has pairs.
+    const double bound = std::bit_cast<double>(*std::max_element(largest.begin(), largest.end()));
+    if (!std::isfinite(bound)) infiniteForce(0, 0);
+    const int64_t most = set.sums.gather(3);
+    grid = grid.taking(bound, static_cast<double>(std::max<int64_t>(most, 1)));
+    FOR_BLOCKS(parts.count, [&](int t) {
+        RglSums<true> sums{set, set.frame.pos.data(), image, set.sums.part(t), grid, L, set.xi * set.xi};
+        sums.sum(parts.begin(t), parts.end(t), set.kept[static_cast<size_t>(t)], set.upperInside.data());
+    });
+    // The energy of each particle from its sums B and R.
+    set.sums.finish(grid, [&](int k, const double* sum) {
+        set.E[static_cast<size_t>(k)] = std::sqrt(sum[1]) + sum[2];
+        set.root[static_cast<size_t>(k)] = 1.0 / std::sqrt(sum[0]);
+    });
     return set;
 }
 
@@ -257,96 +275,87 @@ inline T forceScale(double band, double repulsion, double fs, const T& e1, const
     return (band * e2 * roots - repulsion * e1) * fs;
 }
 
-// The forces of the pairs one part took, in the order it took them. A pair
-// on k takes gs d / r, d running from l to k, with
+// The forces of the pairs one part took, in exact sums. A pair on k takes
+// gs d / r, d running from l to k, with
 // gs = (band e2 (root_k + root_l) - repulsion e1) fs; the partner takes
-// minus that force (the same number from its side).
+// minus that force (the same number from its side). With `stress` the sums
+// of (gs / r) d_a d_b too.
+// What one part of the force pass found: with stress the sums of
+// (gs / r) d_a d_b, and the bits of the largest |gs|.
+struct RglTally {
+    ExactSum w[6];
+    long long largest = 0;
+};
+
 template <bool AXES>
 struct RglForces {
+    using Tally = RglTally;
     const RglPairs& set;
     const double* pos;
     const LaneImage& image;
     double band, repulsion, fs;
-    double* fx;
-    double* fy;
-    double* fz;
-    // With AVX, the forces of a part's particles are held as x, y, z, 0 at
-    // 4k while it works, so a pair's three components are added in one
-    // vector operation (each taking the same values in the same order).
-    double* f4;
+    FixedGrid grid;
+    SumGrid whole;  // of the virial
+    bool stress;
 
-    // The `count` pairs of row k from pair `at` of `taken` on, added to k's
-    // force and, with BOTH, subtracted from the forces of partners not
-    // above `last`.
-    template <bool BOTH>
-    void row(int k, const RglPairs::Taken& taken, size_t at, int count, int last) const {
+    // The `count` pairs of row k from pair `at` of `taken` on.
+    void row(int k, const RglPairs::Taken& taken, size_t at, int count, int last, const ParticleSums<4>::Part& F,
+             Tally& tally) const {
         const LanesD xk = splat(pos[3 * k]), yk = splat(pos[3 * k + 1]), zk = splat(pos[3 * k + 2]);
         const LanesD rootK = splat(set.root[static_cast<size_t>(k)]);
-#if defined(__AVX__)
-        __m256d s = _mm256_loadu_pd(f4 + 4 * k);
-        alignas(64) double u4[4 * LANES];
-#else
-        double sx = fx[k], sy = fy[k], sz = fz[k];
-#endif
+        const LaneGrid lanes(whole);
+        const LanesD scale = splat(grid.scale);
+        LanesU x{}, y{}, z{}, w[12] = {};
+        LanesL largest{};
         for (int j0 = 0; j0 < count; j0 += LANES, at += LANES) {
             const RglLanes v = RglLanes::make<AXES>(pos, image, k, xk, yk, zk, taken.partner.data() + at, count - j0);
             const LanesD r = laneRoots(v.dx * v.dx + v.dy * v.dy + v.dz * v.dz);
             LanesD e1, e2;
             std::memcpy(&e1, taken.e1.data() + at, sizeof e1);
             std::memcpy(&e2, taken.e2.data() + at, sizeof e2);
-            const LanesD gs = forceScale(band, repulsion, fs, e1, e2, rootK + gather(set.root.data(), v.l));
+            const LanesL live = laneNumbers() < static_cast<long long>(count - j0);
+            const LanesD gs = live ? forceScale(band, repulsion, fs, e1, e2, rootK + gather(set.root.data(), v.l)) : LanesD{};
+            largest = largestBits(largest, laneMagnitudes(gs));
             const LanesD ux = gs * v.dx / r, uy = gs * v.dy / r, uz = gs * v.dz / r;
-            const int lanes = std::min(LANES, count - j0);
-#if defined(__AVX__)
-            storeRecords(u4, ux, uy, uz);
-            for (int lane = 0; lane < lanes; ++lane) {
-                const __m256d u = _mm256_load_pd(u4 + 4 * lane);
-                s = _mm256_add_pd(s, u);
-                double* f = f4 + 4 * v.l[lane];
-                if (BOTH && v.l[lane] <= last) _mm256_storeu_pd(f, _mm256_sub_pd(_mm256_loadu_pd(f), u));
+            const LanesU qx = toFixedLanes((live ? ux : LanesD{}) * scale), qy = toFixedLanes((live ? uy : LanesD{}) * scale),
+                         qz = toFixedLanes((live ? uz : LanesD{}) * scale);
+            x += qx, y += qy, z += qz;
+            SumRecord rec[LANES];
+            // Each record counts its term (minus -1) in its fourth word.
+            laneRecords(qx, qy, qz, std::bit_cast<LanesU>(live), rec);
+            const int n = std::min(LANES, count - j0);
+            for (int lane = 0; lane < n; ++lane) {
+                const int p = v.l[lane];
+                subtractRecord(p <= last ? F.mine(p) : F.theirs(p), rec[lane]);
             }
-#else
-            for (int lane = 0; lane < lanes; ++lane) {
-                sx += ux[lane], sy += uy[lane], sz += uz[lane];
-                const int l = v.l[lane];
-                if (BOTH && l <= last) fx[l] -= ux[lane], fy[l] -= uy[lane], fz[l] -= uz[lane];
+            if (stress) {
+                const LanesD c = live ? gs / r : LanesD{};
+                const LanesD t[6] = {c * v.dx * v.dx, c * v.dy * v.dy, c * v.dz * v.dz,
+                                     c * v.dx * v.dy, c * v.dy * v.dz, c * v.dz * v.dx};
+                for (int q = 0; q < 6; ++q) {
+                    LanesU hi, lo;
+                    splitLanes(t[q], lanes, hi, lo);
+                    w[q] += hi, w[6 + q] += lo;
+                }
             }
-#endif
         }
-#if defined(__AVX__)
-        _mm256_storeu_pd(f4 + 4 * k, s);
-#else
-        fx[k] = sx, fy[k] = sy, fz[k] = sz;
-#endif
+        uint64_t* own = F.mine(k);
+        own[0] += laneSum(x), own[1] += laneSum(y), own[2] += laneSum(z), own[3] += static_cast<uint64_t>(count);
+        if (stress)
+            for (int q = 0; q < 6; ++q) tally.w[q].addParts(laneSum(w[q]), laneSum(w[6 + q]));
+        tally.largest = std::max(tally.largest, std::bit_cast<long long>(largestOf(largest)));
     }
 
-    void part(int t) const {
+    void part(int t, const ParticleSums<4>::Part& F, Tally& tally) const {
         const Parts& parts = set.parts;
         const int a = parts.begin(t), b = parts.end(t);
         const RglPairs::Taken& taken = set.kept[static_cast<size_t>(t)];
-#if defined(__AVX__)
-        for (int k = a; k <= b; ++k) {
-            double* f = f4 + 4 * k;
-            f[0] = fx[k], f[1] = fy[k], f[2] = fz[k], f[3] = 0.0;
-        }
-#endif
         size_t at = 0;
         for (int k = a; k <= b; ++k) {
-            const int count = set.outerInside[static_cast<size_t>(k)];
-            row<false>(k, taken, at, count, b);
-            at += static_cast<size_t>(count);
-        }
-        for (int k = a; k <= b; ++k) {
             const int count = set.upperInside[static_cast<size_t>(k)];
-            row<true>(k, taken, at, count, b);
+            row(k, taken, at, count, b, F, tally);
             at += static_cast<size_t>(count);
         }
-#if defined(__AVX__)
-        for (int k = a; k <= b; ++k) {
-            const double* f = f4 + 4 * k;
-            fx[k] = f[0], fy[k] = f[1], fz[k] = f[2];
-        }
-#endif
     }
 };
 
@@ -363,43 +372,69 @@ void RGL_FORCE(double& e) {
     const double band = set.q * set.xi / set.r0;
     const double repulsion = 2.0 * set.A * set.pe / set.r0;
     const LaneImage image(set.frame.cell);
-    // The packed forces in the scratch of the list loops (the list, if
-    // built at all, was built above).
-    std::vector<double>& packed = G.LIST_SCRATCH;
-    if (PACKED && packed.size() < 4 * (static_cast<size_t>(n) + 1)) packed.resize(4 * (static_cast<size_t>(n) + 1));
-    auto run = [&]<bool AXES>() {
-        const RglForces<AXES> forces{set,        set.frame.pos.data(), image,           band,           repulsion,
-                                     fs,         G.FORCE_X.data(),     G.FORCE_Y.data(), G.FORCE_Z.data(), packed.data()};
-        FOR_BLOCKS(set.parts.count, [&](int t) { forces.part(t); });
-    };
-    if (set.frame.cell.axisAligned) run.template operator()<true>();
-    else run.template operator()<false>();
     const bool stress = STRESS_DUE();
+    ParticleSums<4>& sums = KernelWorkspace::of<RglWorkspace>(G.KERNEL_WORKSPACE.rgl).forces;
+    // A force is at most |gs|, a virial |gs| r.
+    const double widest = stress ? std::max(1.0, std::sqrt(set.rc2)) : 1.0;
+    const int parts = set.parts.count;
+    FixedGrid grid = FixedGrid::FOR_FORCES(fs);
+    SumGrid whole;
+    std::vector<RglTally> tallies;
+    for (;;) {
+        sums.prepare(n, parts);
+        tallies.assign(static_cast<size_t>(parts), {});
+        auto run = [&]<bool AXES>() {
+            const RglForces<AXES> forces{set, set.frame.pos.data(), image, band, repulsion, fs, grid, whole, stress};
+            FOR_BLOCKS(parts, [&](int t) {
+                forces.part(t, sums.part(t), tallies[static_cast<size_t>(t)]);
+            });
+        };
+        if (set.frame.cell.axisAligned) run.template operator()<true>();
+        else run.template operator()<false>();
+        long long largest = 0;
+        for (const auto& t : tallies) largest = std::max(largest, t.largest);
+        const double force = std::bit_cast<double>(largest), bound = force * widest;
+        double count = std::max(n - 1, 1);
+        bool fits = grid.takes(force, count) && whole.takes(bound);
+        if (!fits && grid.takes(force, 1.0) && whole.takes(bound)) fits = grid.takes(force, count = static_cast<double>(sums.gather(3)));
+        if (fits) break;
+        sums.finish(grid, [](int, const double*) {}, true);
+        if (!std::isfinite(bound)) infiniteForce(0, 0);
+        grid = grid.taking(force, count);
+        whole = whole.taking(bound);
+    }
+    sums.finish(grid, [&](int k, const double* v) {
+        const size_t i = static_cast<size_t>(k);
+        G.FORCE_X[i] += v[0], G.FORCE_Y[i] += v[1], G.FORCE_Z[i] += v[2];
+    });
     const bool volumes = stress && G.STRESS_ON && G.N_VOLUMES != 0 && G.VOLUME_MASK.size() > static_cast<size_t>(n);
     if (stress) {
-        // The pairs k < l in turn; the separation runs from l to k and k
-        // takes the force gs d / r.
+        // The pairs k < l; the separation runs from l to k and k takes the
+        // force gs d / r: the virial sums gain (gs / r) d_a d_b.
+        ExactSum w[6];
+        for (const auto& t : tallies)
+            for (int q = 0; q < 6; ++q) w[q].add(t.w[q]);
+        for (size_t q = 0; q < 6; ++q) G.STRESS_SUM[q][0] += w[q].value(whole);
+    }
+    if (volumes) {
+        // The volumes' halves, in the order of the pairs.
         const double* root = set.root.data();
         const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
-        if (volumes) clearVolumeVirials();
-        Virial w;
-        w.load();
+        clearVolumeVirials();
         double dx, dy, dz;
         for (int t = 0; t < set.parts.count; ++t) {
             const RglPairs::Taken& taken = set.kept[static_cast<size_t>(t)];
-            size_t at = taken.outer;
+            size_t at = 0;
             for (int k = set.parts.begin(t); k <= set.parts.end(t); ++k)
                 for (int c = set.upperInside[static_cast<size_t>(k)]; c > 0; --c, ++at) {
                     const int l = taken.partner[at];
                     set.frame.separation(k, l, dx, dy, dz);
                     const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
                     const double gs = forceScale(band, repulsion, fs, taken.e1[at], taken.e2[at], root[k] + root[l]);
-                    w.subtract(-gs / r, dx, dy, dz);
-                    if (volumes) subtractVolumeVirials(mask[k].volume, mask[l].volume, -gs / r, dx, dy, dz);
+                    subtractVolumeVirials(mask[k].volume, mask[l].volume, -gs / r, dx, dy, dz);
                 }
         }
-        w.store();
-        if (volumes) finishVolumeVirials();
+        finishVolumeVirials();
     }
     e = rglEnergy(set);
 }

@@ -6,12 +6,11 @@
 // Each particle in turn is the centre of its terms: the angle terms of each
 // pair of its bonds, its pair terms and, for an oxygen, the pull of its
 // coordination factor. A term pushes each neighbour it involves with a
-// force, the centre taking the reaction. The forces of the whole system are
-// worked out on all threads in two sweeps: the centres first (blocks of
-// them, each keeping its pushes in order), then the particles, each adding
-// the pushes it receives centre by centre in increasing order, so every sum
-// takes its terms in the order of one centre after the other on one thread.
-// The sums over all terms (energy, virial) are added in that order too.
+// force, the centre taking the reaction. The particles are cut into parts,
+// one per thread, each working out the terms of its own centres; every push,
+// energy and virial goes into sums whose order cannot matter
+// (core/exact_sums.h), so the sums are the same whatever the parts, and no
+// centre is worked out twice.
 
 #include <algorithm>
 #include <array>
@@ -521,9 +520,8 @@ struct AngleTerms {
 
     // The terms of type triple k of bonds first .. end - 1, each with the
     // bonds before it (written for every pair, kept where both legs are
-    // short enough and, unless the centre is held, one of the two
-    // neighbours is held).
-    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k, bool centreHeld) {
+    // short enough).
+    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k) {
         noteKind(k);
         const double reach1 = T.a1[k], reach2 = T.a2[k];
         const int slot1 = T.leg1[k] * B.room, slot2 = T.leg2[k] * B.room;
@@ -537,29 +535,22 @@ struct AngleTerms {
         for (int l = 0; l < LANES; ++l) lane[l] = l;
         for (int a = from + 1; a < end; ++a) {
             if (!(B.r[a] < reach1)) continue;
-            if (centreHeld || B.held[a]) {
-                // A vector of bonds b at a time: the terms kept are
-                // compressed into place (the values of a and k are written
-                // for every lane; those past the kept ones are written over
-                // or lie past the last term).
-                const LanesI av = splat(a), p1v = splat(slot1 + a), kv = splat(k);
-                for (int b0 = from; b0 < a; b0 += LANES) {
-                    LanesD r;
-                    std::memcpy(&r, B.r + b0, sizeof r);
-                    const unsigned within = a - b0 >= LANES ? (1u << LANES) - 1u : (1u << (a - b0)) - 1u;
-                    const unsigned keep = laneBits(r < splat(reach2)) & within;
-                    const LanesI bv = b0 + lane;
-                    std::memcpy(f + n, &av, sizeof av);
-                    std::memcpy(p1 + n, &p1v, sizeof p1v);
-                    std::memcpy(kinds + n, &kv, sizeof kv);
-                    compressStore(p2 + n, bv + slot2, keep);
-                    n += compressStore(s + n, bv, keep);
-                }
-            } else {
-                for (int b = from; b < a; ++b) {
-                    f[n] = a, s[n] = b, p1[n] = slot1 + a, p2[n] = slot2 + b, kinds[n] = k;
-                    n += B.r[b] < reach2 && B.held[b];
-                }
+            // A vector of bonds b at a time: the terms kept are compressed
+            // into place (the values of a and k are written for every lane;
+            // those past the kept ones are written over or lie past the last
+            // term).
+            const LanesI av = splat(a), p1v = splat(slot1 + a), kv = splat(k);
+            for (int b0 = from; b0 < a; b0 += LANES) {
+                LanesD r;
+                std::memcpy(&r, B.r + b0, sizeof r);
+                const unsigned within = a - b0 >= LANES ? (1u << LANES) - 1u : (1u << (a - b0)) - 1u;
+                const unsigned keep = laneBits(r < splat(reach2)) & within;
+                const LanesI bv = b0 + lane;
+                std::memcpy(f + n, &av, sizeof av);
+                std::memcpy(p1 + n, &p1v, sizeof p1v);
+                std::memcpy(kinds + n, &kv, sizeof kv);
+                compressStore(p2 + n, bv + slot2, keep);
+                n += compressStore(s + n, bv, keep);
             }
         }
         count = n;
@@ -661,9 +652,8 @@ struct AngleTerms {
 // A centre of a chunk until its terms are added.
 struct CentreState {
     int i, ti;
-    bool skip;             // nothing of it reaches a particle the sink holds
-    bool allHeld;          // the sink holds every neighbour of its bonds
     int firstBond, bonds;  // its bonds in the chunk's bonds
+    int near;              // particles within 1.9 sigma of it
     double g, dg, bondSum;
 };
 
@@ -675,125 +665,33 @@ struct Scratch {
     CentreState centres[CHUNK];
 };
 
-// Values appended one after the other into storage kept from call to call.
-// Another thread may read the values already written while the tape grows:
-// the storage then moves only while `moving` (if any) is held.
-// The storage is left unwritten until values go in, so that a larger tape
-// costs the system pages only as far as it is filled.
-struct Tape {
-    std::unique_ptr<double[]> store;
-    size_t room = 0, used = 0;
-    std::atomic<bool>* moving = nullptr;
+// A push (a force with its energy: x, y, z, energy) in whole steps of a grid.
+using QuadU = unsigned long long __attribute__((vector_size(32)));
 
-    void clear() { used = 0; }
-    size_t size() const { return used; }
-    // Room for `more` values past the current ones.
-    void reserve(size_t more) {
-        if (used + more <= room) return;
-        const size_t grown = std::max(2 * room, used + more);
-        std::unique_ptr<double[]> next(new double[grown]);
-        if (used > 0) std::memcpy(next.get(), store.get(), used * sizeof(double));
-        while (moving && moving->exchange(true, std::memory_order_acquire)) std::this_thread::yield();
-        store.swap(next);
-        room = grown;
-        if (moving) moving->store(false, std::memory_order_release);
-    }
-    void push(double u) { store[used++] = u; }
-    const double* data() const { return store.get(); }
-    // Where the next value goes, for a writer that keeps its own pointer
-    // (within the room made), and the end it leaves.
-    double* next() { return store.get() + used; }
-    void endAt(const double* end) { used = static_cast<size_t>(end - store.get()); }
-};
-
-// Where the terms go: the particles a part adds to (all of them for a
-// volume), and what is summed.
+// Where the terms go: the particles a part owns (all of them for a volume)
+// and the others, in fixed-point sums, and what is summed.
 struct Sink {
     bool pot = false, stress = false;
-    const int* partOf = nullptr;  // null: every particle is held
+    const int* partOf = nullptr;  // null: every particle is the part's
     int part = 0;
-    // Force x, y, z and energy of particle i at 4i (reduced units), when
-    // forces or particle energies are wanted. An energy starts at +0.0 and
-    // so never holds -0.0: a force that comes with no energy adds +0.0 to it.
-    double* f = nullptr;
-    // The energies of the terms and the virials of the pushes (six each) of
-    // the centres held, in order, and where each centre's start and end, for
-    // the sums in the order of the centres.
-    Tape* energies = nullptr;
-    int* energyStart = nullptr;
-    int* energyEnd = nullptr;
-    std::vector<double>* virials = nullptr;
-    int* virialStart = nullptr;
-    int* virialEnd = nullptr;
-    double* e = nullptr;  // else the energy sum itself
-    double* w = nullptr;  // else the virial sums themselves
-    // Where the part tells how far it has come, for the sums in centre order.
-    struct EnergyChain* chain = nullptr;
+    FixedGrid grid;  // of the pushes
+    SumGrid whole;   // of the energy and the virial
+    // Force x, y, z and energy of each particle (reduced units), when forces
+    // or particle energies are wanted.
+    ParticleSums<4>::Part records;
+    bool perParticle = false;
+    bool energies = false;  // the particles' energies (the records' fourth value)
+    ExactSum* energy = nullptr;  // the energy of the terms
+    ExactSum* w = nullptr;       // the virial sums xx, yy, zz, xy, yz, zx
+    // With `measure` the bits of the largest value of a push in size, else
+    // the pushes' whole numbers plus 2^51 or-ed: a bit from 52 up marks a
+    // value beyond the grid's range (or no number).
+    bool measure = false;
+    long long* largest = nullptr;
+    uint64_t* overrun = nullptr;
+    int* mostNear = nullptr;  // the most particles within 1.9 sigma of a centre
 
     bool holds(int i) const { return !partOf || partOf[i] == part; }
-};
-
-// The energy sum over the centres of several parts in increasing centre
-// order, added while the parts are still at work: each part tells after each
-// chunk the last centre it has done, and a thread that finds the sum free
-// adds the energies that follow it as far as the parts have come. (The
-// values of centre i are tape[partOf[i]] from start[i] to end[i] - 1; a part
-// adds the centres it holds in increasing order, so the values of a run of
-// consecutive centres of one part follow each other on its tape.) The terms
-// go in one after the other in centre order whoever adds them, so the sum
-// is the one of a single thread. A thread that takes the sum adds at most
-// STRETCH centres before it goes back to its own part: the parts reach the
-// centres of the upper parts only near their end, and one thread that then
-// added all of them on its own would end long after the others.
-struct EnergyChain {
-    static constexpr int STRETCH = 256;
-    int n = 0;
-    const int* partOf = nullptr;
-    const int* start = nullptr;
-    const int* end = nullptr;
-    std::vector<const Tape*> tapes;
-    struct alignas(64) Progress {
-        std::atomic<int> upTo{0};
-    };
-    std::unique_ptr<Progress[]> progress;
-    // Held while the sum moves on, and while a tape's storage moves.
-    alignas(64) std::atomic<bool> busy{false};
-    int next = 1;  // the first centre not yet in the sum
-    double energy = 0.0;
-
-    void reset(int parts) {
-        progress = std::make_unique<Progress[]>(static_cast<size_t>(parts));
-        tapes.assign(static_cast<size_t>(parts), nullptr);
-        busy.store(false);
-        next = 1, energy = 0.0;
-    }
-
-    // Part p has done every centre up to `centre`.
-    void reached(int p, int centre) {
-        progress[static_cast<size_t>(p)].upTo.store(centre, std::memory_order_release);
-        if (busy.load(std::memory_order_relaxed) || busy.exchange(true, std::memory_order_acquire)) return;
-        advance(STRETCH);
-        busy.store(false, std::memory_order_release);
-    }
-
-    // Adds the centres from `next` on as far as their parts have come, at
-    // most `most` of them.
-    void advance(int most) {
-        int i = next;
-        double e = energy;
-        const int stop = static_cast<int>(std::min<long long>(n, static_cast<long long>(next) + most - 1));
-        while (i <= stop) {
-            const int p = partOf[i];
-            const int done = progress[static_cast<size_t>(p)].upTo.load(std::memory_order_acquire);
-            if (done < i) break;
-            int last = i;
-            while (last < done && last < stop && partOf[last + 1] == p) ++last;
-            const double* u = tapes[static_cast<size_t>(p)]->data();
-            for (int k = start[i]; k < end[last]; ++k) e += u[k];
-            i = last + 1;
-        }
-        next = i, energy = e;
-    }
 };
 
 // The candidates of centre i from cand[k0] on, a vector of lanes of them
@@ -857,20 +755,21 @@ struct BondSearch {
 // kept, in candidate order (silicon and oxygen bonds at or beyond the reach
 // of every term add nothing and are dropped; bonds of helium and of unknown
 // types stay); a vector of candidates at a time. (Their lengths come later:
-// see bondLengths.)
+// see bondLengths.) Returns how many lie within 1.9 sigma.
 template <bool AXES>
-void bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBonds& B) {
+int bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBonds& B) {
     const BondSearch search(i, x);
     // (The count and the room are kept here, where the stores of the bonds
     // cannot touch them; the lanes are written whether or not any is kept,
     // which costs less than a branch that goes either way.)
     int kept = B.count;
     int room = B.room;
+    int found = 0;
     for (int k0 = 0; k0 < count; k0 += LANES) {
         const LanesI jv = candidateLanes(i, cand, count, k0);
         LanesD dx, dy, dz, r2;
         unsigned keep = 0;
-        search.lanes<AXES>(jv, dx, dy, dz, r2, keep);
+        found += std::popcount(search.lanes<AXES>(jv, dx, dy, dz, r2, keep));
         // Room for the lanes written and a vector past the last bond.
         if (kept + 2 * LANES > room) {
             B.makeRoom(kept + LANES, kept);
@@ -883,6 +782,7 @@ void bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBo
         kept += compressLanes(B.r + kept, r2, keep);
     }
     B.count = kept;
+    return found;
 }
 
 // The lengths (from the squares the bond search left), records, types and
@@ -940,32 +840,17 @@ void centreBonds(int i, const Candidates& cand, const Context& x, ChunkBonds& B,
     // (Most centres the sink does not hold have bonds that reach it: one
     // search of the whole row costs less than a search of the candidates it
     // holds first.)
-    bondNeighbours<AXES>(i, x, row, candidates, B);
+    c.near = bondNeighbours<AXES>(i, x, row, candidates, B);
     c.bonds = B.count - c.firstBond;
 }
 
 // The angle terms and pair terms of centre c of the chunk, once the lengths
-// of its bonds are known, into the scratch; `skip` when neither it nor any
-// of its bonds is held.
-void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c) {
+// of its bonds are known, into the scratch.
+void centreTerms(const Context& x, Scratch& s, CentreState& c) {
     const TripletTable& T = x.triplets;
     ChunkBonds& B = s.bonds;
     const int i = c.i, ti = c.ti;
-    bool reaches = sink.holds(i);
-    for (int k = c.firstBond; k < c.firstBond + c.bonds && !reaches; ++k) reaches = B.held[k];
-    c.skip = !reaches;
-    // A centre the sink does not hold gives it only the pushes of its terms
-    // on the neighbours it holds: the terms with none of them are left out.
-    // (Its bonds stay in the chunk's, unused.)
-    const bool centreHeld = sink.holds(i);
-    if (c.skip) {
-        c.bonds = 0;
-        return;
-    }
     const int end = c.firstBond + c.bonds;
-    c.allHeld = true;
-    if (sink.partOf)
-        for (int k = c.firstBond; k < end; ++k) c.allHeld = c.allHeld && B.held[k];
 
     // An oxygen's silicon coordination scales its Si-O bonds.
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
@@ -985,7 +870,7 @@ void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c)
         // of the chunk; a pair of one type is the lower centre's.
         if (tn == ti && (ti == SI || ti == OX)) {
             const SwPair& P = ti == SI ? SI_SI : O_O;
-            const bool on = (i < B.j[a]) & (B.r[a] < P.a) & (centreHeld | B.held[a]);
+            const bool on = (i < B.j[a]) & (B.r[a] < P.a);
             B.pairOn[a] = on;
             s.exps.addPair(P, B, a, on);
             continue;
@@ -1001,7 +886,7 @@ void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c)
         s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
         // Bonds all of one type: one type triple for every term.
         const int k0 = TripletTable::index(ti, t0, t0);
-        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, end, T, k0, centreHeld);
+        if (oneType && T.exists[k0]) s.angles.addAll(B, c.firstBond, end, T, k0);
         for (int a = c.firstBond; a < end && !oneType; ++a) {
             const int tn = B.t[a];
             if (tn < 0 || tn > 4) continue;
@@ -1010,81 +895,61 @@ void centreTerms(const Context& x, const Sink& sink, Scratch& s, CentreState& c)
                 if (tm < 0 || tm > 4) continue;
                 const int k = TripletTable::index(ti, tn, tm);
                 if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
-                if (!centreHeld && !B.held[a] && !B.held[b]) continue;
                 s.angles.add(a, b, T.leg1[k] * B.room + a, T.leg2[k] * B.room + b, k);
             }
         }
     }
 }
 
-// The virials of a force fn on the neighbour of bond b.
-inline void addVirial(const Sink& sink, const ChunkBonds& B, int b, const Quad& fn) {
-    const double d[3] = {B.x[b], B.y[b], B.z[b]};
-    const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
-    if (sink.w) {
-        for (int k = 0; k < 6; ++k) sink.w[k] += v[k];
-    } else {
-        sink.virials->insert(sink.virials->end(), v, v + 6);
-    }
+// The push q in whole steps of grid g, as TO_FIXED gives each value.
+inline QuadU fixedQuad(const Quad& q, const FixedGrid& g) {
+    const Quad a = q * g.scale + SUM_MAGIC;
+    return std::bit_cast<QuadU>(a) - static_cast<unsigned long long>(SUM_MAGIC_BITS);
 }
 
-// The terms of a centre of the chunk in the order of the one-centre loop:
-// for each bond, the angle terms with the bonds before it, then its pair
-// term; then the pulls of an oxygen's coordination factor. A term pushes the
-// neighbour of a bond with a force fn, the centre taking -fn, and adds its
-// energy to the centre and to each neighbour it involves. The centre's own
-// sums are held here until its terms are done (no bond of a centre is the
-// centre itself), and so are those of a bond's neighbour while the terms of
-// that bond with the bonds before it are added (a row of candidates names
-// each particle once): each sum still takes its terms one after the other
-// in the order of the loop.
-// PLAIN: the sink holds the centre and every neighbour of its bonds, takes
-// forces and keeps no virial tape (the conditions known, the loops hold no
-// branches on them); the sums are the same either way. TAPE (with PLAIN):
-// the energies go on the sink's tape through a pointer of its own, as they
-// do on several parts, where most centres a part holds are plain too.
-template <bool PLAIN, bool TAPE = false>
+// The terms of a centre of the chunk: for each bond, the angle terms with
+// the bonds before it, then its pair term; then the pulls of an oxygen's
+// coordination factor. A term pushes the neighbour of a bond with a force
+// fn, the centre taking -fn, and adds its energy to the centre and to each
+// neighbour it involves (the push's fourth value); each push goes into the
+// sums of the neighbour and is held for the centre until its terms are done.
+// EXTRA: the step wants the energy, the particles' energies or the virial.
+template <bool RECORDS, bool EXTRA, bool MEASURE>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     const AngleTerms& A = s.angles;
     const ChunkBonds& B = s.bonds;
     const int i = c.i;
-    const bool held = PLAIN || sink.holds(i);
-    const bool stress = !PLAIN && held && sink.stress;
-    if (stress && !sink.w) sink.virialStart[i] = static_cast<int>(sink.virials->size());
-    if (held && sink.pot && !sink.e) sink.energyStart[i] = static_cast<int>(sink.energies->size());
-    const bool sum = held && sink.pot;
-    const bool plainSums = PLAIN || (!stress && (!sum || sink.e));
-    // A running energy sum of the sink, held here too. (PLAIN adds every
-    // energy to it and keeps it only when the sink sums them; TAPE writes
-    // them on the tape instead.)
-    double energy = sum && sink.e ? *sink.e : 0.0;
-    double* tape = TAPE ? sink.energies->next() : nullptr;
-    const auto addEnergy = [&](double u) {
-        if constexpr (TAPE) *tape++ = u;
-        else if (PLAIN || sink.e) energy += u;
-        else sink.energies->push(u);
-    };
-    double* f = sink.f;
-    const bool forces = PLAIN || f;
-    Quad fi{};
-    if (forces && held) loadQuad(f + 4 * i, fi);
-    double ei = fi[3];
-    // A push of the neighbour of bond b by fn (with the term's energy for
-    // that neighbour in fn[3]).
+    const QuadU force = {~0ULL, ~0ULL, ~0ULL, 0};  // the lanes of a push the centre takes
+    const QuadU bias = QuadU{} + (1ULL << 51);
+    // The centre's running sums: the reactions of its pushes, its energy.
+    QuadU sum{}, overrun{}, largest{};
+    // The centre's energy: its terms' energies one after the other, in the
+    // order of its terms (one thread takes them), then one term of the sums.
+    double energy = 0.0;
+    const bool stress = EXTRA && sink.stress;
     const auto push = [&](int b, const Quad& fn) {
-        if (forces) {
-            fi -= fn;
-            if (PLAIN || B.held[b]) {
-                double* n = f + 4 * B.j[b];
-                Quad q;
-                loadQuad(n, q);
-                storeQuad(n, q + fn);
-            }
+        const QuadU q = fixedQuad(fn, sink.grid);
+        sum -= q & force;
+        if constexpr (MEASURE) {
+            const QuadU size = std::bit_cast<QuadU>(fn) & 0x7FFFFFFFFFFFFFFFULL;
+            largest = size > largest ? size : largest;
+        } else {
+            overrun |= q + bias;
         }
-        if (stress) addVirial(sink, B, b, fn);
+        if constexpr (RECORDS) {
+            uint64_t* to = B.held[b] ? sink.records.mine(B.j[b]) : sink.records.theirs(B.j[b]);
+            *reinterpret_cast<QuadU*>(to) += q;
+        }
+        if (stress) {
+            const double d[3] = {B.x[b], B.y[b], B.z[b]};
+            const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
+            for (int k = 0; k < 6; ++k) sink.w[k].add(v[k], sink.whole);
+        }
     };
-    // The terms from `term` on, read through locals the stores of forces
-    // cannot touch.
+    // A term's energy u, the centre's and the sum's.
+    const auto addEnergy = [&](double u) {
+        if constexpr (EXTRA) energy += u;
+    };
     const int* first = A.first.data();
     const int* second = A.second.data();
     const double* fnAll = A.fn.data();
@@ -1092,47 +957,19 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     const int terms = A.count;
     int t = term;
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
-        const int ja = B.j[a];
-        const bool own = PLAIN || (B.held[a] && f);
-        Quad fa{};
-        if (own) loadQuad(f + 4 * ja, fa);
-        const auto pushA = [&](const Quad& fn) {
-            if (own) {
-                fi -= fn;
-                fa += fn;
-                if (stress) addVirial(sink, B, a, fn);
-            } else {
-                push(a, fn);
-            }
-        };
         for (; t < terms && first[t] == a; ++t) {
             Quad fn, fm;
             loadQuad(fnAll + 4 * t, fn);
             loadQuad(fmAll + 4 * t, fm);
-            const double h = fn[3];
-            if (PLAIN || sum) addEnergy(h);
-            ei += h;
-            pushA(fn);
+            addEnergy(fn[3]);
+            push(a, fn);
             push(second[t], fm);
         }
-        // A bond without a pair term holds u = D = +0: its push adds signed
-        // zeros, which leave every sum it reaches as it was (a sum that starts
-        // at +0.0 never becomes -0.0), so where no tape records the push the
-        // term goes in without a branch on whether it is the centre's.
-        if (plainSums || B.pairOn[a]) {
+        if (B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
-            pushA(Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
-            if constexpr (TAPE) {
-                // (Written either way, kept only where the bond has a pair
-                // term, as the tape of a centre that is not plain keeps it.)
-                *tape = u;
-                tape += B.pairOn[a];
-            } else if (PLAIN || sum) {
-                addEnergy(u);
-            }
-            ei += u;
+            push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
+            addEnergy(u);
         }
-        if (own) storeQuad(f + 4 * ja, fa);
     }
     term = t;
     // The coordination factor moves with every silicon neighbour of the
@@ -1144,46 +981,51 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
-    if (forces && held) {
-        fi[3] = ei;
-        storeQuad(f + 4 * i, fi);
+    if constexpr (MEASURE) {
+        for (int l = 0; l < 4; ++l) *sink.largest = std::max(*sink.largest, static_cast<long long>(largest[l]));
+    } else {
+        for (int l = 0; l < 4; ++l) *sink.overrun |= overrun[l];
     }
-    if (sum && sink.e) *sink.e = energy;
-    if (TAPE) sink.energies->endAt(tape);
-    if (held && sink.pot && !sink.e) sink.energyEnd[i] = static_cast<int>(sink.energies->size());
-    if (stress && !sink.w) sink.virialEnd[i] = static_cast<int>(sink.virials->size());
+    if constexpr (EXTRA) {
+        if (sink.energies) sum[3] += TO_FIXED(energy, sink.grid);
+        if (sink.pot) sink.energy->add(energy, sink.whole);
+    }
+    if constexpr (RECORDS) *reinterpret_cast<QuadU*>(sink.records.mine(i)) += sum;
 }
 
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    if (c.skip) return;
-    const bool plain = sink.f && c.allHeld && sink.holds(c.i) && !sink.stress;
-    if (plain && (!sink.pot || sink.e)) addTerms<true>(c, s, term, sink);
-    else if (plain) addTerms<true, true>(c, s, term, sink);
-    else addTerms<false>(c, s, term, sink);
+    const auto go = [&]<bool RECORDS, bool EXTRA>() {
+        if (sink.measure) addTerms<RECORDS, EXTRA, true>(c, s, term, sink);
+        else addTerms<RECORDS, EXTRA, false>(c, s, term, sink);
+    };
+    const bool extra = sink.pot || sink.stress || sink.energies;
+    if (sink.perParticle) extra ? go.template operator()<true, true>() : go.template operator()<true, false>();
+    else extra ? go.template operator()<false, true>() : go.template operator()<false, false>();
 }
 
-// The terms of the centres centre[0 .. count - 1], in that order, into the sink.
+// The terms of the centres centre[0 .. count - 1] into the sink.
 template <bool AXES>
 void addCentres(const int* centre, int count, const Candidates& cand, const Context& x, const Sink& sink, Scratch& s) {
     for (int c0 = 0; c0 < count; c0 += CHUNK) {
         const int size = std::min(CHUNK, count - c0);
         s.angles.reset();
         s.bonds.count = 0;
-        for (int k = 0; k < size; ++k) centreBonds<AXES>(centre[c0 + k], cand, x, s.bonds, s.centres[k]);
+        for (int k = 0; k < size; ++k) {
+            centreBonds<AXES>(centre[c0 + k], cand, x, s.bonds, s.centres[k]);
+            *sink.mostNear = std::max(*sink.mostNear, s.centres[k].near);
+        }
         bondLengths(s.bonds, x, sink);
         s.exps.fit(s.bonds.room);
-        for (int k = 0; k < size; ++k) centreTerms(x, sink, s, s.centres[k]);
-        // The forces the terms will add to, fetched while the exponentials
+        for (int k = 0; k < size; ++k) centreTerms(x, s, s.centres[k]);
+        // The records the terms will add to, fetched while the exponentials
         // and angle terms are worked out (they lie all over the system).
-        if (sink.f)
-            for (int b = 0; b < s.bonds.count; ++b) __builtin_prefetch(sink.f + 4 * s.bonds.j[b], 1, 3);
+        if (sink.perParticle)
+            for (int b = 0; b < s.bonds.count; ++b)
+                __builtin_prefetch(s.bonds.held[b] ? sink.records.mine(s.bonds.j[b]) : sink.records.theirs(s.bonds.j[b]), 1, 3);
         s.exps.run(s.bonds);
         s.angles.compute(s.bonds, x.triplets);
-        // Each term and each bond's pair term adds at most one energy.
-        if (sink.energies) sink.energies->reserve(static_cast<size_t>(s.angles.count + s.bonds.count));
         int term = 0;
         for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
-        if (sink.chain) sink.chain->reached(sink.part, centre[c0 + size - 1]);
     }
 }
 
@@ -1201,50 +1043,115 @@ struct Totals {
     double w[6] = {0, 0, 0, 0, 0, 0};  // xx, yy, zz, xy, yz, zx of separation x force
 };
 
-// Scratch of the whole-system evaluation, kept from call to call.
-struct WholeSystem {
-    // The forces and energies of the particles (see Sink::f), from the first
-    // cache line boundary of `store` on: each particle's four values then lie
-    // on one line, which every read and write of them takes whole.
-    std::vector<double> store;
-    double* f = nullptr;
-    void resizeForces(size_t values) {
-        store.resize(values + 8);
-        const auto at = reinterpret_cast<std::uintptr_t>(store.data());
-        f = store.data() + (-at & 63) / sizeof(double);
-    }
-    std::vector<int> energyStart, energyEnd, virialStart, virialEnd;
-    // The tapes of a part, on cache lines of their own: the threads move
-    // their ends at every term.
-    struct alignas(64) PartTapes {
-        Tape energies;
-        std::vector<double> virials;
-    };
-    std::vector<PartTapes> parts;
-    EnergyChain chain;
+// The most pushes one particle takes when at most `near` particles lie
+// within 1.9 sigma of any centre: as a centre the reactions of that many
+// bonds, each with its angle terms, its pair term and a pull of the
+// coordination, and as many as a neighbour of that many centres. (Never
+// below the count of a crystal's 32, so crowding alone changes the grid.)
+double mostPushes(int near) {
+    const double n = std::max(near, 32);
+    return 2.0 * n * (n + 2);
+}
+
+// What one part summed.
+struct PartTotals {
+    ExactSum energy, w[6];
+    long long largest = 0;
+    uint64_t overrun = 0;
+    int mostNear = 0;
 };
 
 }  // namespace
 
 struct StillingerWeberWorkspace {
-    WholeSystem work;
+    ParticleSums<4> records;
 };
 
 namespace {
 
-// Adds to `sum` the values of the centres 1 .. n in increasing order: those
-// of centre i are tape[partOf[i]] from start[i] to end[i] - 1. A part adds
-// the centres it holds in increasing order, so the values of a run of
-// consecutive centres of one part follow each other on its tape.
-template <class Values, class Add>
-void sumInCentreOrder(int n, const int* partOf, const int* start, const int* end, const Values& tape, const Add& add) {
-    for (int i = 1; i <= n;) {
-        const int p = partOf[i];
-        int last = i;
-        while (last < n && partOf[last + 1] == p) ++last;
-        add(tape(p), start[i], end[last]);
-        i = last + 1;
+// The centres centre[0 .. count - 1] of each of `parts` parts (part t's from
+// centreStart[t]; `partOf` null for one part that owns every particle) on
+// all threads: forces (times forceScale) added to FORCE_*, particle energies
+// (times energyScale) into PARTICLE_ENERGY. A pass whose pushes overran the
+// range of the sums is done again on a coarser grid.
+Totals evaluate(const Candidates& cand, const Context& x, const int* partOf, int parts, const int* centres,
+                const int* centreStart, const Request& q, double forceScale, double energyScale) {
+    const int n = G.N_PARTICLES;
+    ParticleSums<4>& records = KernelWorkspace::of<StillingerWeberWorkspace>(G.KERNEL_WORKSPACE.stillingerWeber).records;
+    const bool perParticle = q.forces || q.particleEnergies;
+    std::vector<PartTotals> sums;
+    // Forces in reduced units: epsilon / sigma per eV/Å.
+    FixedGrid grid = FixedGrid::FOR_FORCES(SIGMA / EPSILON);
+    SumGrid whole;
+    bool measure = false;
+    // A virial is a push times a separation within the bond radius.
+    const double widest = q.stress ? std::max(1.0, BOND_CUTOFF) : 1.0;
+    for (;;) {
+        if (perParticle) records.prepare(n, parts);
+        sums.assign(static_cast<size_t>(parts), PartTotals{});
+        FOR_BLOCKS(parts, [&](int t) {
+            thread_local Scratch scratch;
+            PartTotals& mine = sums[static_cast<size_t>(t)];
+            Sink sink;
+            sink.pot = q.pot, sink.stress = q.stress;
+            sink.partOf = partOf;
+            sink.part = t;
+            sink.grid = grid;
+            sink.whole = whole;
+            sink.perParticle = perParticle;
+            sink.energies = q.particleEnergies;
+            if (perParticle) sink.records = records.part(t);
+            sink.energy = &mine.energy;
+            sink.w = mine.w;
+            sink.measure = measure;
+            sink.largest = &mine.largest;
+            sink.overrun = &mine.overrun;
+            sink.mostNear = &mine.mostNear;
+            const int first = centreStart[t];
+            addCentres(centres + first, centreStart[t + 1] - first, cand, x, sink, scratch);
+        });
+        long long largest = 0;
+        uint64_t overrun = 0;
+        int near = 0;
+        for (const PartTotals& p : sums)
+            largest = std::max(largest, p.largest), overrun |= p.overrun, near = std::max(near, p.mostNear);
+        const double pushes = mostPushes(near);
+        // A pass that does not measure its pushes knows only that each lies
+        // within the grid's range, which 2^51 steps of fewer than 2^12 of them
+        // keep within 64 bits, and that a virial of a push within it keeps
+        // within the whole sums' range; one past it measures them (as it
+        // does when a crowded centre gives a particle more pushes than that).
+        if (!measure && (overrun >> 52) == 0 && pushes < 0x1p12 && whole.takes(0x1p51 * grid.step * widest)) break;
+        const double push = std::bit_cast<double>(largest), bound = push * widest;
+        if (measure && grid.takes(push, pushes) && whole.takes(bound)) break;
+        if (perParticle) records.finish(grid, [](int, const double*) {}, true);
+        if (!measure) {
+            measure = true;
+            continue;
+        }
+        if (!std::isfinite(bound)) infiniteForce(0, 0);
+        grid = grid.taking(push, pushes);
+        whole = whole.taking(bound);
     }
+    if (perParticle)
+        records.finish(grid, [&](int i, const double* v) {
+            const size_t p = static_cast<size_t>(i);
+            if (q.forces) {
+                G.FORCE_X[p] += v[0] * forceScale;
+                G.FORCE_Y[p] += v[1] * forceScale;
+                G.FORCE_Z[p] += v[2] * forceScale;
+            }
+            if (q.particleEnergies) G.PARTICLE_ENERGY[p] = v[3] * energyScale;
+        });
+    Totals totals;
+    ExactSum energy, w[6];
+    for (const PartTotals& p : sums) {
+        energy.add(p.energy);
+        for (int k = 0; k < 6; ++k) w[k].add(p.w[k]);
+    }
+    totals.energy = energy.value(whole);
+    for (int k = 0; k < 6; ++k) totals.w[k] = w[k].value(whole);
+    return totals;
 }
 
 // The whole system, on all threads: forces (times forceScale) added to
@@ -1255,100 +1162,8 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
     cand.rows = MANY_BODY_LIST(false, BOND_CUTOFF, frame, G.SW_LIST_STEP);
     const auto& parts = MANY_BODY_PARTS(cand.rows, frame);
     const Context x(frame, triplets);
-    const int n = G.N_PARTICLES;
-    const size_t size = static_cast<size_t>(n) + 1;
-    WholeSystem& work = KernelWorkspace::of<StillingerWeberWorkspace>(G.KERNEL_WORKSPACE.stillingerWeber).work;
-    const bool perParticle = q.forces || q.particleEnergies;
-    if (perParticle) work.resizeForces(4 * size);
-    // (Every centre a part holds sets its bounds when there are parts to sum.)
-    if (q.pot) work.energyStart.resize(size), work.energyEnd.resize(size);
-    if (q.stress) work.virialStart.resize(size), work.virialEnd.resize(size);
-    work.parts.resize(static_cast<size_t>(parts.count));
-    Totals totals;
-    // The energy is summed while the parts work.
-    EnergyChain* chain = q.pot && parts.count > 1 ? &work.chain : nullptr;
-    for (auto& tapes : work.parts) tapes.energies.moving = nullptr;
-    if (chain) {
-        chain->reset(parts.count);
-        chain->n = n;
-        chain->partOf = parts.partOf.data();
-        chain->start = work.energyStart.data();
-        chain->end = work.energyEnd.data();
-        for (int t = 0; t < parts.count; ++t) {
-            Tape& tape = work.parts[static_cast<size_t>(t)].energies;
-            tape.moving = &chain->busy;
-            chain->tapes[static_cast<size_t>(t)] = &tape;
-        }
-    }
-
-    FOR_BLOCKS(parts.count, [&](int t) {
-        thread_local Scratch scratch;
-        Sink sink;
-        sink.pot = q.pot, sink.stress = q.stress;
-        sink.partOf = parts.partOf.data();
-        sink.part = t;
-        sink.f = perParticle ? work.f : nullptr;
-        WholeSystem::PartTapes& tapes = work.parts[static_cast<size_t>(t)];
-        const int* centre = parts.centres.data() + parts.centreStart[static_cast<size_t>(t)];
-        const int count = parts.centreStart[static_cast<size_t>(t) + 1] - parts.centreStart[static_cast<size_t>(t)];
-        sink.energies = &tapes.energies;
-        if (chain) {
-            // Room for more than the last evaluation wrote, so that the
-            // storage seldom has to move while the sum reads it. (Each part
-            // makes its own room: new storage costs its pages when first
-            // written, and the threads take those costs side by side.)
-            Tape& tape = tapes.energies;
-            const size_t last = tape.size();
-            tape.clear();
-            tape.reserve(last + std::max(last + last / 4, 12 * static_cast<size_t>(count)) + 4096);
-        }
-        sink.energies->clear();
-        sink.energyStart = work.energyStart.data();
-        sink.energyEnd = work.energyEnd.data();
-        sink.virials = &tapes.virials;
-        sink.virials->clear();
-        sink.virialStart = work.virialStart.data();
-        sink.virialEnd = work.virialEnd.data();
-        sink.chain = chain;
-        if (parts.count == 1) {
-            // One part takes the centres in increasing order: the sums directly.
-            sink.partOf = nullptr;
-            sink.e = &totals.energy;
-            sink.w = totals.w;
-        }
-        if (perParticle)
-            for (int k = 0; k < count; ++k)
-                if (sink.holds(centre[k])) std::fill_n(sink.f + 4 * centre[k], 4, 0.0);
-        addCentres(centre, count, cand, x, sink, scratch);
-        for (int k = 0; k < count; ++k) {
-            const int i = centre[k];
-            if (!sink.holds(i)) continue;
-            const size_t p = static_cast<size_t>(i);
-            if (q.forces) {
-                G.FORCE_X[p] += sink.f[4 * p] * forceScale;
-                G.FORCE_Y[p] += sink.f[4 * p + 1] * forceScale;
-                G.FORCE_Z[p] += sink.f[4 * p + 2] * forceScale;
-            }
-            if (q.particleEnergies) G.PARTICLE_ENERGY[p] = sink.f[4 * p + 3] * energyScale;
-        }
-        if (chain) chain->reached(t, n);
-    });
-
-    // The sums over the centres, one after the other: the rest of the energy
-    // (every part done), the virials.
-    if (chain) {
-        chain->advance(n);
-        totals.energy = chain->energy;
-    }
-    const auto part = [&](int p) -> const WholeSystem::PartTapes& { return work.parts[static_cast<size_t>(p)]; };
-    if (q.stress && parts.count > 1)
-        sumInCentreOrder(n, parts.partOf.data(), work.virialStart.data(), work.virialEnd.data(), part,
-                         [&](const WholeSystem::PartTapes& tapes, int from, int to) {
-                             const double* v = tapes.virials.data();
-                             for (int k = from; k < to; k += 6)
-                                 for (int c = 0; c < 6; ++c) totals.w[c] += v[k + c];
-                         });
-    return totals;
+    return evaluate(cand, x, parts.count > 1 ? parts.partOf.data() : nullptr, parts.count, parts.centres.data(),
+                    parts.centreStart.data(), q, forceScale, energyScale);
 }
 
 // The particles of volume v, each with every other member as a candidate,
@@ -1361,26 +1176,8 @@ Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, dou
     Candidates cand;
     cand.members = &members;
     const Context x(frame, triplets);
-    const int n = G.N_PARTICLES;
-    std::vector<double> f(4 * (static_cast<size_t>(n) + 1), 0.0);
-    Totals totals;
-    Sink sink;
-    sink.pot = q.pot, sink.stress = q.stress;
-    sink.f = f.data();
-    sink.e = &totals.energy;
-    sink.w = totals.w;
-    const auto scratch = std::make_unique<Scratch>();
-    addCentres(members.data(), static_cast<int>(members.size()), cand, x, sink, *scratch);
-    if (q.forces)
-        for (int i = 1; i <= n; ++i) {
-            const size_t p = static_cast<size_t>(i);
-            G.FORCE_X[p] += f[4 * p] * forceScale;
-            G.FORCE_Y[p] += f[4 * p + 1] * forceScale;
-            G.FORCE_Z[p] += f[4 * p + 2] * forceScale;
-        }
-    if (q.particleEnergies)
-        for (int i = 1; i <= n; ++i) G.PARTICLE_ENERGY[static_cast<size_t>(i)] = f[4 * static_cast<size_t>(i) + 3] * energyScale;
-    return totals;
+    const int centreStart[2] = {0, static_cast<int>(members.size())};
+    return evaluate(cand, x, nullptr, 1, members.data(), centreStart, q, forceScale, energyScale);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "interactions/tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -352,6 +353,16 @@ double EMBEDDING_SLOPE(const EamTable& e, double rho) {
     const size_t n = static_cast<size_t>(e.n);
     if (rho > e.last) return (e.values[n - 1] - e.values[n - 2]) / e.step;
     return tableLookup(e.derivatives.data(), e.n, e.first, e.last, e.step, rho);
+}
+
+FixedGrid EAM_DENSITY_GRID() {
+    double largest = 0.0;
+    for (const EamTable& d : G.eam_dens)
+        for (int k = 0; k < d.n && static_cast<size_t>(k) < d.values.size(); ++k)
+            largest = std::max(largest, std::fabs(d.values[static_cast<size_t>(k)]));
+    // (A table of no finite values stops the engine at its first lookup.)
+    if (!std::isfinite(largest)) largest = 0.0;
+    return FixedGrid(62).taking(2.0 * largest, std::max(G.N_PARTICLES - 1, 1));
 }
 
 }  // namespace zuro

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/exact_sums.h"
 #include "core/globals.h"
 
 namespace zuro {
@@ -36,5 +37,11 @@ double DEDRO_TABLE(double rho, int t);
 // of the energy of a compressed metal.
 double EMBEDDING_ENERGY(const EamTable& e, double rho);
 double EMBEDDING_SLOPE(const EamTable& e, double rho);
+
+// The grid of the fixed-point sums of host densities: a density
+// interpolated in the tables is never larger than their largest value, so
+// the finest grid that takes twice that (the interpolation's rounding)
+// N - 1 times over takes every sum of the particles' densities.
+FixedGrid EAM_DENSITY_GRID();
 
 }  // namespace zuro

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -357,87 +358,20 @@ double centreSeconds(const FullListRows& rows) {
     return n >= 1 ? (rows.start[n + 1] - rows.start[1] + n) * MANY_BODY_ENTRY_SECONDS : 0.0;
 }
 
-// The bond gradients of every centre p: the neighbour, the gradient and the
-// separation of each bond in slots from first[p], with the number of bonds
-// and how many of them come before the first entry of p's row above p. A
-// block of centres fills its slots one after the other from the start of
-// the full-list slots of its first centre, which bound them.
-struct CentreGradients {
-    struct Centre {
-        int first, count, below;
-    };
-    std::vector<Centre> centre;
-    std::vector<int> q;
-    std::vector<double> grad, d;
+// What one part of the force pass found: the virial sums xx, yy, zz, xy,
+// yz, zx (eV) and the bits of the largest bond gradient in size.
+struct GradientTally {
+    ExactSum w[6];
+    long long largest = 0;
 };
 
 }  // namespace
 
 struct TersoffWorkspace {
-    CentreGradients gradients;
+    ParticleSums<4> forces;
 };
 
 namespace {
-
-// The gradients of all centres, on all threads.
-void centreGradients(const Tersoff& t, const ScaledFrame& f, const FullListRows& rows, CentreGradients& C) {
-    const int n = G.N_PARTICLES;
-    const size_t slots = static_cast<size_t>(rows.start[n + 1]);
-    C.centre.resize(static_cast<size_t>(n) + 1);
-    if (C.q.size() < slots) {
-        // Room for a list a quarter longer, so a list that grows as it is
-        // tuned finds it; nothing held is kept.
-        const size_t room = slots + slots / 4;
-        C.q.clear(), C.grad.clear(), C.d.clear();
-        C.q.resize(room), C.grad.resize(3 * room), C.d.resize(3 * room);
-    }
-    const LaneImage image(f.cell);
-    const Blocks blocks{1, n, CENTRE_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        Neighbour nb[MAX_BOND_NEIGHBOURS];
-        double grad[MAX_BOND_NEIGHBOURS][3];
-        static thread_local CentreTerms terms;
-        int slot = rows.start[blocks.begin(b)];
-        for (int p = blocks.begin(b); p <= blocks.end(b); ++p) {
-            int below = 0;
-            const int count =
-                gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb, &below);
-            bondGradients(t, nb, count, terms, grad);
-            C.centre[static_cast<size_t>(p)] = {slot, count, below};
-            for (int m = 0; m < count; ++m, ++slot) {
-                const size_t k = static_cast<size_t>(slot);
-                C.q[k] = nb[m].q;
-                for (int c = 0; c < 3; ++c) C.grad[3 * k + c] = grad[m][c], C.d[3 * k + c] = nb[m].d[c];
-            }
-        }
-    }, centreSeconds(rows));
-}
-
-// Adds to the force on particle j what the centres give it, centre by centre
-// in increasing row order as one loop over the centres adds them: as a
-// centre, the reactions of its neighbours in their order, before its first
-// neighbour above j in its row; as a neighbour of centre p, +grad of its slot
-// in p. The centres that have j as a neighbour are j's own neighbours, since
-// a separation and its reverse are exact negatives of each other.
-void gatherForce(const CentreGradients& C, double toForce, int j, double* const* force) {
-    double F[3] = {force[0][j], force[1][j], force[2][j]};
-    const CentreGradients::Centre own = C.centre[static_cast<size_t>(j)];
-    const auto reactions = [&] {
-        for (int m = own.first; m < own.first + own.count; ++m)
-            for (int c = 0; c < 3; ++c) F[c] -= toForce * C.grad[3 * static_cast<size_t>(m) + c];
-    };
-    for (int m = 0; m < own.count; ++m) {
-        if (m == own.below) reactions();
-        const CentreGradients::Centre p = C.centre[static_cast<size_t>(C.q[static_cast<size_t>(own.first + m)])];
-        for (int s = p.first; s < p.first + p.count; ++s) {
-            if (C.q[static_cast<size_t>(s)] != j) continue;
-            for (int c = 0; c < 3; ++c) F[c] += toForce * C.grad[3 * static_cast<size_t>(s) + c];
-            break;
-        }
-    }
-    if (own.below == own.count) reactions();
-    for (int c = 0; c < 3; ++c) force[c][j] = F[c];
-}
 
 // TERSOFFPOTENTIAL2: i = 0 every particle with its full-list row; i > 0 the
 // particles of the bond row of i with their bond rows (eV).
@@ -495,27 +429,76 @@ void TERSOFFFORCES(int v) {
     const ScaledFrame f(G.LENGTH_UNIT);
     const FullListRows rows = MANY_BODY_LIST(true, t.p.listCutoff, f, G.TERSOFF_LIST_STEP);
     const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    double* const force[3] = {G.FORCE_X.data(), G.FORCE_Y.data(), G.FORCE_Z.data()};
-    // The gradients of every centre first, then each particle gathers what
-    // it receives: the neighbour of a centre takes +grad, the centre the
-    // reaction, summed as one loop over the centres sums them.
-    CentreGradients& C = KernelWorkspace::of<TersoffWorkspace>(G.KERNEL_WORKSPACE.tersoff).gradients;
-    centreGradients(t, f, rows, C);
+    // The parts of the centres, one per thread: each works out the bond
+    // gradients of its centres and adds every neighbour's force (+grad) and
+    // the centre's reaction to fixed-point sums (particle_sums.h).
     const int n = G.N_PARTICLES;
-    const Blocks blocks{1, n, CENTRE_BLOCK};
-    FOR_BLOCKS(blocks.count(), [&](int b) {
-        for (int j = blocks.begin(b); j <= blocks.end(b); ++j) gatherForce(C, toForce, j, force);
-    }, centreSeconds(rows));
-    if (!STRESS_DUE()) return;
-    Virial w;
-    for (int p = 1; p <= n; ++p) {
-        const CentreGradients::Centre c = C.centre[static_cast<size_t>(p)];
-        for (int m = c.first; m < c.first + c.count; ++m) {
-            const size_t k = 3 * static_cast<size_t>(m);
-            const double s[3] = {-C.d[k], -C.d[k + 1], -C.d[k + 2]};
-            w.add(s, &C.grad[k]);
-        }
+    const Parts parts = PARTICLE_PARTS(1, n, n >= 1 ? centreSeconds(rows) / n : 0.0);
+    ParticleSums<4>& sums = KernelWorkspace::of<TersoffWorkspace>(G.KERNEL_WORKSPACE.tersoff).forces;
+    const bool stress = STRESS_DUE();
+    const LaneImage image(f.cell);
+    // A force is toForce times a gradient, a virial a separation within
+    // the cut-off times one.
+    const double widest = stress ? t.outer : 0.0;
+    std::vector<GradientTally> tallies;
+    FixedGrid grid = FixedGrid::FOR_FORCES(toForce);
+    SumGrid whole;
+    // Each bond pushes its neighbour once from each end's centre and takes
+    // the reactions of the centre's bonds: at most this many terms in a force.
+    constexpr double MOST_TERMS = 2.0 * MAX_BOND_NEIGHBOURS;
+    for (;;) {
+        sums.prepare(n, parts.count);
+        tallies.assign(static_cast<size_t>(parts.count), GradientTally{});
+        FOR_BLOCKS(parts.count, [&](int part) {
+            Neighbour nb[MAX_BOND_NEIGHBOURS];
+            double grad[MAX_BOND_NEIGHBOURS][3];
+            static thread_local CentreTerms terms;
+            const ParticleSums<4>::Part P = sums.part(part);
+            GradientTally& tally = tallies[static_cast<size_t>(part)];
+            const int first = parts.begin(part), last = parts.end(part);
+            for (int p = first; p <= last; ++p) {
+                const int count = gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb);
+                bondGradients(t, nb, count, terms, grad);
+                uint64_t* own = P.mine(p);
+                for (int m = 0; m < count; ++m) {
+                    const int q = nb[m].q;
+                    uint64_t* to = q >= first && q <= last ? P.mine(q) : P.theirs(q);
+                    for (int c = 0; c < 3; ++c) {
+                        const double g = grad[m][c];
+                        tally.largest = std::max(tally.largest, std::bit_cast<long long>(std::fabs(g)));
+                        const uint64_t q = TO_FIXED(toForce * g, grid);
+                        to[c] += q, own[c] -= q;
+                    }
+                    if (stress) {
+                        const double* d = nb[m].d;
+                        const double* g = grad[m];
+                        const double w[6] = {-d[0] * g[0], -d[1] * g[1], -d[2] * g[2], -d[0] * g[1], -d[1] * g[2], -d[2] * g[0]};
+                        for (int k = 0; k < 6; ++k) tally.w[k].add(w[k], whole);
+                    }
+                }
+            }
+        }, centreSeconds(rows));
+        long long largest = 0;
+        for (const GradientTally& k : tallies) largest = std::max(largest, k.largest);
+        const double gradient = std::bit_cast<double>(largest);
+        const double force = gradient * std::fabs(toForce), bound = gradient * widest;
+        if (grid.takes(force, MOST_TERMS) && whole.takes(bound)) break;
+        sums.finish(grid, [](int, const double*) {}, true);
+        if (!std::isfinite(bound)) infiniteForce(0, 0);
+        grid = grid.taking(force, MOST_TERMS);
+        whole = whole.taking(bound);
     }
+    sums.finish(grid, [&](int i, const double* value) {
+        const size_t k = static_cast<size_t>(i);
+        G.FORCE_X[k] += value[0], G.FORCE_Y[k] += value[1], G.FORCE_Z[k] += value[2];
+    });
+    if (!stress) return;
+    Virial w;
+    ExactSum sum[6];
+    for (const GradientTally& k : tallies)
+        for (int c = 0; c < 6; ++c) sum[c].add(k.w[c]);
+    w.xx = sum[0].value(whole), w.yy = sum[1].value(whole), w.zz = sum[2].value(whole);
+    w.xy = sum[3].value(whole), w.yz = sum[4].value(whole), w.zx = sum[5].value(whole);
     w.addTo(0, 1.0 / G.ENERGY_UNIT);
 }
 

@@ -10,6 +10,7 @@
 #include "core/file_names.h"
 #include "core/globals.h"
 #include "core/layout.h"
+#include "core/threads.h"
 #include "interactions/force_routines.h"
 #include "qeq/qeq_package.h"
 
@@ -142,6 +143,7 @@ void readCharges() {
 }  // namespace
 
 void QEQPROG() {
+    const KeepTeamAwake awake;
     CONSOLE_LINE(FreeLine().text("Waiting for qEq..."));
     {
         std::ofstream input("QEq.inp", std::ios::binary | std::ios::trunc);

@@ -48,14 +48,15 @@ Evaluation EAM() {
     };
 
     // The density pass.
-    std::vector<double> rho(static_cast<size_t>(n) + 1, 0.0);
+    FixedSums density(static_cast<size_t>(n) + 1, EAM_DENSITY_GRID());
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
             double d[3];
             if (j == i || !dens(type(i)) || !dens(type(j))) continue;
             const double r2 = separation(i, j, d);
-            rho[static_cast<size_t>(i)] += RO_TABLE(r2, type(j));
+            density.add(static_cast<size_t>(i), RO_TABLE(r2, type(j)));
         }
+    const std::vector<double> rho = density.all();
 
     // The energy: the pairs within their cut-off, then the embedding.
     double energy = 0.0;
@@ -74,6 +75,8 @@ Evaluation EAM() {
     std::vector<double> slope(static_cast<size_t>(n) + 1, 0.0);
     for (int i = 1; i <= n; ++i)
         if (embeds(type(i))) slope[static_cast<size_t>(i)] = DEDRO_TABLE(rho[static_cast<size_t>(i)], type(i));
+    FixedSums force(out.force.size(), FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT));
+    WholeSums stress(6);
     for (int i = 1; i < n; ++i)
         for (int j = i + 1; j <= n; ++j) {
             double d[3];
@@ -88,12 +91,14 @@ Evaluation EAM() {
             // With d from i to j, i takes c d and j the opposite.
             const double c = g / r;
             for (int a = 0; a < 3; ++a) {
-                out.force[3 * static_cast<size_t>(i) + a] += c * d[a];
-                out.force[3 * static_cast<size_t>(j) + a] -= c * d[a];
+                force.add(3 * static_cast<size_t>(i) + a, c * d[a]);
+                force.subtract(3 * static_cast<size_t>(j) + a, c * d[a]);
             }
             const int row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
-            for (int s = 0; s < 6; ++s) out.stress[static_cast<size_t>(s)] += c * d[row[s]] * d[col[s]];
+            for (int s = 0; s < 6; ++s) stress.add(static_cast<size_t>(s), c * d[row[s]] * d[col[s]]);
         }
+    out.force = force.all();
+    for (size_t s = 0; s < 6; ++s) out.stress[s] = stress.value(s);
     return out;
 }
 

@@ -7,7 +7,33 @@
 #include <array>
 #include <vector>
 
+#include "core/exact_sums.h"
+
 namespace zuro::reference {
+
+// The engine's kernels sum per-particle values (forces, densities) in 64-bit
+// fixed point and whole-system values (the stress) in exact 128-bit sums
+// (core/exact_sums.h), in any order; a reference sums them alike, on the
+// grids the kernels use.
+struct FixedSums {
+    std::vector<uint64_t> q;
+    FixedGrid grid;
+    FixedSums(size_t n, const FixedGrid& g) : q(n, 0), grid(g) {}
+    void add(size_t k, double x) { q[k] += TO_FIXED(x, grid); }
+    void subtract(size_t k, double x) { q[k] -= TO_FIXED(x, grid); }
+    std::vector<double> all() const {
+        std::vector<double> v(q.size());
+        for (size_t k = 0; k < v.size(); ++k) v[k] = FROM_FIXED(q[k], grid);
+        return v;
+    }
+};
+struct WholeSums {
+    std::vector<ExactSum> values;
+    explicit WholeSums(size_t n) : values(n) {}
+    void add(size_t k, double x) { values[k].add(x, SumGrid()); }
+    void subtract(size_t k, double x) { values[k].add(-x, SumGrid()); }
+    double value(size_t k) const { return values[k].value(SumGrid()); }
+};
 
 // What one evaluation of the whole system gives, in internal units, in the
 // form the force dispatch leaves it (GLOBAL_FORCES, then EPOT times N).

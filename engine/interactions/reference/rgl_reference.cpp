@@ -8,6 +8,7 @@
 //   g = q xi / r0 exp(-2 q x) (1/sqrt(S_k) + 1/sqrt(S_l)) - 2 A p / r0 exp(-p x),
 // and l with the opposite force.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -37,8 +38,16 @@ Evaluation RGL() {
     };
     const auto x = [&](double r2) { return L * std::sqrt(r2) / r0 - 1.0; };
 
-    // The band sums S of every particle, and its energy's sums xi^2 S and A R.
-    std::vector<double> S(static_cast<size_t>(n) + 1, 0.0), B(S), R(S);
+    // The band sums S of every particle, and its energy's sums xi^2 S and A R,
+    // on the finest grid that takes the largest term as many times as a
+    // particle has partners.
+    struct Term {
+        int k;
+        double t[3];
+    };
+    std::vector<Term> terms;
+    std::vector<double> partners(static_cast<size_t>(n) + 1, 0.0);
+    double largest = 0.0;
     for (int k = 1; k <= n; ++k)
         for (int l = 1; l <= n; ++l) {
             double d[3];
@@ -47,16 +56,26 @@ Evaluation RGL() {
             if (!(r2 < rc2)) continue;
             if (r2 == 0.0) ERR_MSG("Error in RGL_FORCE: two particles at the same place");
             const double band = std::exp(-2.0 * q * x(r2));
-            S[static_cast<size_t>(k)] += band;
-            B[static_cast<size_t>(k)] += xi * xi * band;
-            R[static_cast<size_t>(k)] += A * std::exp(-pe * x(r2));
+            terms.push_back({k, {band, xi * xi * band, A * std::exp(-pe * x(r2))}});
+            for (const double t : terms.back().t) largest = std::max(largest, std::fabs(t));
+            partners[static_cast<size_t>(k)] += 1.0;
         }
+    const FixedGrid grid = FixedGrid(62).taking(largest, std::max(1.0, *std::max_element(partners.begin(), partners.end())));
+    FixedSums sumS(static_cast<size_t>(n) + 1, grid), sumB(sumS), sumR(sumS);
+    for (const Term& t : terms) {
+        sumS.add(static_cast<size_t>(t.k), t.t[0]);
+        sumB.add(static_cast<size_t>(t.k), t.t[1]);
+        sumR.add(static_cast<size_t>(t.k), t.t[2]);
+    }
+    const std::vector<double> S = sumS.all(), B = sumB.all(), R = sumR.all();
     double energy = 0.0;
     for (int k = 1; k <= n; ++k) energy -= std::sqrt(B[static_cast<size_t>(k)]) + R[static_cast<size_t>(k)];
     out.energy = energy / G.ENERGY_UNIT;
 
     // Each pair k < l once; the force from eV/Å to internal units.
     const double fs = L / G.ENERGY_UNIT;
+    FixedSums force(out.force.size(), FixedGrid::FOR_FORCES(fs));
+    WholeSums stress(6);
     for (int k = 1; k < n; ++k)
         for (int l = k + 1; l <= n; ++l) {
             double d[3];
@@ -67,14 +86,16 @@ Evaluation RGL() {
                                  (1.0 / std::sqrt(S[static_cast<size_t>(k)]) + 1.0 / std::sqrt(S[static_cast<size_t>(l)])) -
                              2.0 * A * pe / r0 * std::exp(-pe * x(r2));
             const double gs = g * fs;
-            for (int a = 0; a < 3; ++a) {
-                out.force[3 * static_cast<size_t>(k) + a] += gs * d[a] / r;
-                out.force[3 * static_cast<size_t>(l) + a] -= gs * d[a] / r;
+            for (size_t a = 0; a < 3; ++a) {
+                force.add(3 * static_cast<size_t>(k) + a, gs * d[a] / r);
+                force.subtract(3 * static_cast<size_t>(l) + a, gs * d[a] / r);
             }
             // The strain derivative of the pair: -(force on k)_a d_b.
             const int row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
-            for (int s = 0; s < 6; ++s) out.stress[static_cast<size_t>(s)] -= gs / r * d[row[s]] * d[col[s]];
+            for (size_t s = 0; s < 6; ++s) stress.subtract(s, gs / r * d[row[s]] * d[col[s]]);
         }
+    out.force = force.all();
+    for (size_t s = 0; s < 6; ++s) out.stress[s] = stress.value(s);
     return out;
 }
 

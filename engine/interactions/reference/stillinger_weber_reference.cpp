@@ -74,18 +74,18 @@ Evaluation STILLINGER_WEBER() {
     const int n = G.N_PARTICLES;
     const ScaledFrame frame(G.LENGTH_UNIT / SIGMA);  // positions and cell in sigma
     const auto type = [](int i) { return static_cast<int>(G.PARTICLE_TYPE[static_cast<size_t>(i)]); };
-    std::vector<double> f(3 * (static_cast<size_t>(n) + 1), 0.0);  // reduced units
-    double energy = 0.0;
-    double w[6] = {0, 0, 0, 0, 0, 0};  // xx, yy, zz, yx, zy, xz of separation and push
+    FixedSums f(3 * (static_cast<size_t>(n) + 1), FixedGrid::FOR_FORCES(SIGMA / EPSILON));  // reduced units
+    WholeSums energy(1);  // of the centres' energies, each summed over its terms in turn
+    WholeSums w(6);  // xx, yy, zz, yx, zy, xz of separation and push
     // The push fn of bond b's neighbour; the centre i takes the reaction.
     const auto push = [&](int i, const Bond& b, const double* fn) {
-        for (int c = 0; c < 3; ++c) {
-            f[3 * static_cast<size_t>(i) + c] -= fn[c];
-            f[3 * static_cast<size_t>(b.j) + c] += fn[c];
+        for (size_t c = 0; c < 3; ++c) {
+            f.subtract(3 * static_cast<size_t>(i) + c, fn[c]);
+            f.add(3 * static_cast<size_t>(b.j) + c, fn[c]);
         }
         const double v[6] = {b.d[0] * fn[0], b.d[1] * fn[1], b.d[2] * fn[2],
                              b.d[1] * fn[0], b.d[2] * fn[1], b.d[0] * fn[2]};
-        for (int c = 0; c < 6; ++c) w[c] += v[c];
+        for (size_t c = 0; c < 6; ++c) w.add(c, v[c]);
     };
     std::vector<Bond> bonds;
     for (int i = 1; i <= n; ++i) {
@@ -113,6 +113,7 @@ Evaluation STILLINGER_WEBER() {
             g = WATANABE_G(z, dg);
         }
         double siliconSum = 0.0;  // sum of v over the oxygen's silicon-oxygen pair terms
+        double centre = 0.0;      // the centre's energy
         for (size_t a = 0; a < bonds.size(); ++a) {
             const Bond& bn = bonds[a];
             const int tn = type(bn.j);
@@ -127,7 +128,7 @@ Evaluation STILLINGER_WEBER() {
                 const double cosTheta = (bn.d[0] * bm.d[0] + bn.d[1] * bm.d[1] + bn.d[2] * bm.d[2]) / rr;
                 const double dc = cosTheta - T.cos0;
                 const double h = e12 * dc * dc;
-                energy += h;
+                centre += h;
                 const double dhdr1 = -h * T.gamma1 / (x1 * x1), dhdr2 = -h * T.gamma2 / (x2 * x2);
                 const double dhdc = 2.0 * e12 * dc;
                 double fn[3], fm[3];
@@ -165,8 +166,9 @@ Evaluation STILLINGER_WEBER() {
             }
             const double fn[3] = {D * bn.d[0], D * bn.d[1], D * bn.d[2]};
             push(i, bn, fn);
-            energy += u;
+            centre += u;
         }
+        energy.add(0, centre);
         if (ti != OX || siliconSum == 0.0 || dg == 0.0) continue;
         for (const Bond& b : bonds) {
             double fc, dfc;
@@ -181,10 +183,10 @@ Evaluation STILLINGER_WEBER() {
     // Back from reduced units.
     const double e = EPSILON / G.ENERGY_UNIT, s = G.LENGTH_UNIT / SIGMA;
     Evaluation out;
-    out.energy = energy * e;
-    out.force.resize(f.size());
-    for (size_t k = 0; k < f.size(); ++k) out.force[k] = f[k] * (s * e);
-    for (size_t c = 0; c < 6; ++c) out.stress[c] = w[c] * e;
+    out.energy = energy.value(0) * e;
+    out.force = f.all();
+    for (double& x : out.force) x *= s * e;
+    for (size_t c = 0; c < 6; ++c) out.stress[c] = w.value(c) * e;
     return out;
 }
 

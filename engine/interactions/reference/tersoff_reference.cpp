@@ -39,7 +39,7 @@ Evaluation TERSOFF() {
     const int n = G.N_PARTICLES;
     const double L = G.LENGTH_UNIT;
     Evaluation out;
-    out.force.assign(3 * (static_cast<size_t>(n) + 1), 0.0);
+    FixedSums force(3 * (static_cast<size_t>(n) + 1), FixedGrid::FOR_FORCES(L / G.ENERGY_UNIT));
     const ScaledFrame frame(L);  // positions and cell in Å
     const double c2 = P.c * P.c, d2 = P.d * P.d;
     double energy = 0.0;  // eV
@@ -105,9 +105,9 @@ Evaluation TERSOFF() {
         for (size_t m = 0; m < count; ++m) {
             const int j = nb[m].j;
             const double* gm = &grad[3 * m];
-            for (int c = 0; c < 3; ++c) {
-                out.force[3 * static_cast<size_t>(j) + c] += toForce * gm[c];
-                out.force[3 * static_cast<size_t>(i) + c] -= toForce * gm[c];
+            for (size_t c = 0; c < 3; ++c) {
+                force.add(3 * static_cast<size_t>(j) + c, toForce * gm[c]);
+                force.subtract(3 * static_cast<size_t>(i) + c, toForce * gm[c]);
             }
             // dE/de_ab = sum d_a dE/dd_b over the bonds.
             const double* d = nb[m].d;
@@ -116,6 +116,7 @@ Evaluation TERSOFF() {
         }
     }
     out.energy = energy / G.ENERGY_UNIT;
+    out.force = force.all();
     return out;
 }
 

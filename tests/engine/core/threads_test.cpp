@@ -1,10 +1,14 @@
 // Threads of the particle loops: their number from OMP_NUM_THREADS or the
-// CPU affinity, the fault a loop on several threads stops with, and sums
-// taken in block order.
+// CPUs the process may use (affinity, cgroup quota), when waiting threads
+// spin, the fault a loop on several threads stops with, and sums taken in
+// block order.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,15 +37,159 @@ TEST(Threads, CountFromTheEnvironmentOrTheAffinity) {
     const std::string keep = kept ? kept : "";
     unsetenv("OMP_NUM_THREADS");
     SET_DEFAULTS();
-    EXPECT_EQ(THREAD_COUNT(), AFFINITY_CPU_COUNT());
+    EXPECT_EQ(THREAD_COUNT(), USABLE_CPU_COUNT());
     setenv("OMP_NUM_THREADS", "3", 1);
     SET_DEFAULTS();
     EXPECT_EQ(THREAD_COUNT(), 3);
     setenv("OMP_NUM_THREADS", "100000", 1);
     SET_DEFAULTS();
-    EXPECT_EQ(THREAD_COUNT(), MAX_THREADS_PER_CPU * AFFINITY_CPU_COUNT());
+    EXPECT_EQ(THREAD_COUNT(), MAX_THREADS_PER_CPU * USABLE_CPU_COUNT());
     if (kept) setenv("OMP_NUM_THREADS", keep.c_str(), 1);
     else unsetenv("OMP_NUM_THREADS");
+}
+
+// A thread held to one or two CPUs (as by taskset or a job scheduler's
+// cpuset) counts those, not the machine's.
+TEST(Threads, CpusOfTheAffinityMask) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed)) cpus.push_back(c);
+    for (size_t take = 1; take <= std::min<size_t>(2, cpus.size()); ++take) {
+        int counted = 0, usable = 0;
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t k = 0; k < take; ++k) CPU_SET(cpus[k], &some);
+            if (sched_setaffinity(0, sizeof some, &some) != 0) return;
+            counted = AFFINITY_CPU_COUNT();
+            usable = USABLE_CPU_COUNT();
+        }).join();
+        EXPECT_EQ(counted, static_cast<int>(take));
+        EXPECT_EQ(usable, std::min(static_cast<int>(take), USABLE_CPU_COUNT()));
+    }
+}
+
+// The CPU quota of a container or a systemd slice bounds the CPUs: the
+// least quota of the process's cgroup and its ancestors, rounded up, in
+// either cgroup version (a tree of files standing in for /sys/fs/cgroup).
+TEST(Threads, CpusOfTheCgroupQuota) {
+    struct Text {
+        const char* text;
+        int cpus;
+    };
+    for (const Text& t : {Text{"max 100000\n", 0}, Text{"200000 100000\n", 2}, Text{"150000 100000", 2},
+                          Text{"50000 100000", 1}, Text{"400000 50000", 8}, Text{"", 0}, Text{"max", 0},
+                          Text{"lots 100000", 0}, Text{"100000 0", 0}})
+        EXPECT_EQ(CPUS_OF_CPU_MAX(t.text), t.cpus) << t.text;
+    EXPECT_EQ(CPUS_OF_QUOTA(-1, 100000), 0);
+
+    testsupport::TempDir dir;
+    const auto write = [&](const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(dir.path() + path).parent_path());
+        testsupport::writeFile(dir.path() + path, text);
+    };
+    const std::string v2Mount = "30 22 0:26 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw,nsdelegate\n";
+    const std::string v1Mount =
+        "32 31 0:29 / /sys/fs/cgroup/cpu,cpuacct rw,relatime shared:9 - cgroup cgroup rw,cpu,cpuacct\n"
+        "33 31 0:30 / /sys/fs/cgroup/memory rw,relatime - cgroup cgroup rw,memory\n";
+    // v2: the job's own cpu.max says "max", its slice's 2.5 CPUs.
+    write("/sys/fs/cgroup/user.slice/cpu.max", "250000 100000\n");
+    write("/sys/fs/cgroup/user.slice/job.scope/cpu.max", "max 100000\n");
+    // v1: 2 CPUs on the process's cgroup, none on the root; the memory
+    // controller's files do not count.
+    write("/sys/fs/cgroup/cpu,cpuacct/cpu.cfs_quota_us", "-1\n");
+    write("/sys/fs/cgroup/cpu,cpuacct/cpu.cfs_period_us", "100000\n");
+    write("/sys/fs/cgroup/cpu,cpuacct/batch/cpu.cfs_quota_us", "200000\n");
+    write("/sys/fs/cgroup/cpu,cpuacct/batch/cpu.cfs_period_us", "100000\n");
+    write("/sys/fs/cgroup/memory/batch/cpu.cfs_quota_us", "100000\n");
+    write("/sys/fs/cgroup/memory/batch/cpu.cfs_period_us", "100000\n");
+    // A container's view: its cgroup is the mount's root, seen at the mount point.
+    write("/box/cgroup/cpu.max", "300000 100000\n");
+    struct Case {
+        const char* name;
+        std::string cgroups, mountinfo;
+        int cpus;
+    };
+    const Case cases[] = {
+        {"v2, the slice's quota", "0::/user.slice/job.scope\n", v2Mount, 3},
+        {"v2, no quota above", "0::/system.slice/other\n", v2Mount, 0},
+        {"v1, the cpu controller's quota", "5:memory:/batch\n4:cpu,cpuacct:/batch\n", v1Mount, 2},
+        {"v1, at the root", "4:cpu,cpuacct:/\n", v1Mount, 0},
+        {"both, the smaller", "4:cpu,cpuacct:/batch\n0::/user.slice/job.scope\n", v1Mount + v2Mount, 2},
+        {"a container's own cgroup at the mount point", "0::/\n",
+         "40 30 0:26 /machine/box /box/cgroup rw - cgroup2 cgroup2 rw\n", 3},
+        {"an escaped mount point", "0::/\n", "40 30 0:26 / /box/cgroup\\040 rw - cgroup2 cgroup2 rw\n", 0},
+        {"no cgroups", "", "", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CGROUP_CPU_LIMIT(c.cgroups, c.mountinfo, dir.path()), c.cpus) << c.name;
+}
+
+// Whether the threads spin between the loops of a run, from what the loops
+// measure: members kept away now and then (the system's own threads) are
+// ridden out; losing a quarter of their time says the CPUs are shared, and
+// the threads sleep for a pause, then try spinning again for a window; the
+// pause doubles while the CPUs stay shared.
+TEST(Threads, SpinOrSleepFromWhatTheLoopsMeasure) {
+    SpinPolicy p;
+    double now = 0.0;
+    // One window of loops every 100 microseconds of 3 spinning members,
+    // which lose `share` of their time (and `extra` seconds at its end).
+    const auto window = [&](double share, double extra = 0.0) {
+        const double start = now;
+        for (int k = 0; k < 500; ++k) p.loop(3, share * 3 * 1e-4, start + k * 1e-4);
+        now = start + SpinPolicy::WINDOW * 1.001;
+        p.loop(3, share * 3 * 1e-4 + extra, now);
+        now += 1e-4;
+    };
+    // Loops whose members all slept, until `until`.
+    const auto asleep = [&](double until) {
+        for (; now < until; now += 1e-3) p.loop(0, 0.0, now);
+    };
+    for (int k = 0; k < 10; ++k) window(0.0);
+    EXPECT_TRUE(p.spinning());
+    // 5 milliseconds lost now and then, and a busy thread on half of one
+    // member's CPU: ridden out.
+    for (int k = 0; k < 10; ++k) window(0.0, 5e-3);
+    for (int k = 0; k < 10; ++k) window(0.5 / 3);
+    EXPECT_TRUE(p.spinning());
+    // Half the time of two members: shared, asleep for the first pause.
+    window(1.0 / 3);
+    EXPECT_FALSE(p.spinning());
+    const double slept = now;
+    asleep(slept + SpinPolicy::FIRST_PAUSE - 2e-3);
+    EXPECT_FALSE(p.spinning());
+    asleep(slept + SpinPolicy::FIRST_PAUSE + 2e-3);
+    EXPECT_TRUE(p.spinning());
+    // Still shared on trial: a pause twice as long.
+    window(0.5);
+    EXPECT_FALSE(p.spinning());
+    EXPECT_EQ(p.pause(), 4 * SpinPolicy::FIRST_PAUSE);
+    const double sleptAgain = now;
+    asleep(sleptAgain + 2 * SpinPolicy::FIRST_PAUSE - 2e-3);
+    EXPECT_FALSE(p.spinning());
+    asleep(sleptAgain + 2 * SpinPolicy::FIRST_PAUSE + 2e-3);
+    EXPECT_TRUE(p.spinning());
+    // A quiet window on trial: spinning on, the pause back to the first.
+    window(0.0);
+    EXPECT_TRUE(p.spinning());
+    EXPECT_EQ(p.pause(), SpinPolicy::FIRST_PAUSE);
+    // Loops whose members all slept say nothing of sharing.
+    asleep(now + 1.0);
+    EXPECT_TRUE(p.spinning());
+    // The pause grows no longer than LONGEST_PAUSE.
+    for (int k = 0; k < 20; ++k) {
+        window(0.5);
+        asleep(now + p.pause() + 2e-3);
+    }
+    EXPECT_EQ(p.pause(), SpinPolicy::LONGEST_PAUSE);
+    // More threads than CPUs: never spinning.
+    SpinPolicy crowded(false);
+    EXPECT_FALSE(crowded.spinning());
+    crowded.loop(0, 0.0, 100.0);
+    EXPECT_FALSE(crowded.spinning());
 }
 
 class ThreadsTest : public EngineTest {};
@@ -49,16 +197,21 @@ class ThreadsTest : public EngineTest {};
 // Faults in several blocks: the engine stops with that of the lowest block,
 // as one thread taking the blocks in order would.
 TEST_F(ThreadsTest, FaultOfTheLowestBlockStopsTheEngine) {
-    for (int threads : {1, 4}) {
-        G.THREADS = threads;
-        EXPECT_EQ(fatalMessage([] {
-                      FOR_BLOCKS(40, [](int b) {
-                          if (b == 7 || b == 9 || b == 31) ERR_MSG("fault in block " + std::to_string(b));
-                      });
-                  }),
-                  " fault in block 7")
-            << threads;
-    }
+    for (bool awake : {false, true})
+        for (int threads : {1, 4}) {
+            G.THREADS = threads;
+            std::optional<KeepTeamAwake> running;
+            if (awake) running.emplace();
+            // Faults in blocks of the caller's range and of the others'.
+            for (const std::set<int> faults : {std::set<int>{7, 9, 31}, std::set<int>{33, 12}, std::set<int>{39}})
+                EXPECT_EQ(fatalMessage([&] {
+                              FOR_BLOCKS(40, [&](int b) {
+                                  if (faults.count(b)) ERR_MSG("fault in block " + std::to_string(b));
+                              });
+                          }),
+                          " fault in block " + std::to_string(*faults.begin()))
+                    << threads << (awake ? " awake" : " asleep");
+        }
 }
 
 // A loop wakes the number of threads that ends it soonest, its share of the
@@ -66,12 +219,26 @@ TEST_F(ThreadsTest, FaultOfTheLowestBlockStopsTheEngine) {
 // start) together; the particles are cut into as many parts, none smaller
 // than SMALLEST_PART.
 TEST_F(ThreadsTest, LoopsWakeTheThreadsWorthTheirWork) {
-    // However busy the machine, every count of threads has a measured cost.
-    G.THREADS = 4;
-    for (int m = 2; m <= 4; ++m) {
-        const double cost = LOOP_START_COST(m);
-        EXPECT_TRUE(cost > 0.0 && cost < 0.1) << m << " " << cost;
+    // Asleep, waking costs some tens of microseconds; awake (in a run, each
+    // thread with a CPU of its own), a loop of 20 microseconds is worth all
+    // four threads. The parts of the particles are cut for the awake team
+    // either way.
+    G.THREADS = std::min(4, USABLE_CPU_COUNT());
+    double asleep[5] = {};
+    for (int m = 2; m <= G.THREADS; ++m) {
+        asleep[m] = LOOP_START_COST(m);
+        EXPECT_TRUE(asleep[m] > 0.0 && asleep[m] < 0.1) << m << " " << asleep[m];
     }
+    const int parts = PART_COUNT(1000, 2e-8);
+    {
+        const KeepTeamAwake running;
+        for (int m = 2; m <= G.THREADS; ++m) EXPECT_LT(LOOP_START_COST(m), std::min(asleep[m], 5e-6)) << m;
+        if (G.THREADS == 4) {
+            EXPECT_EQ(THREADS_WORTH(20e-6), 4);
+        }
+        EXPECT_EQ(PART_COUNT(1000, 2e-8), parts);
+    }
+    EXPECT_EQ(parts, G.THREADS);
     EXPECT_EQ(LOOP_START_FROM_ENVIRONMENT("2e-6"), 2e-6);
     for (const char* value : {static_cast<const char*>(nullptr), "", "0", "-1e-6", "fast", "1e-6s", "5"})
         EXPECT_EQ(LOOP_START_FROM_ENVIRONMENT(value), 0.0) << (value ? value : "(unset)");
@@ -117,10 +284,18 @@ TEST_F(ThreadsTest, EveryBlockRunsOnceHoweverLateAThreadWakes) {
     G.THREADS = 8;
     G.LOOP_START_COST = 1e-9;
     std::vector<int> ran(40);
-    for (int loop = 0; loop < 3000; ++loop) {
-        const int count = 1 + loop % static_cast<int>(ran.size());
-        FOR_BLOCKS(count, [&](int b) { ran[static_cast<size_t>(b)] += 1; }, 1.0);
-        for (int b = 0; b < count; ++b) ASSERT_EQ(std::exchange(ran[static_cast<size_t>(b)], 0), 1) << loop << " " << b;
+    // Sleeping between loops, spinning (as in a run), and a run that ends
+    // while the members still spin.
+    for (int phase = 0; phase < 3; ++phase) {
+        std::optional<KeepTeamAwake> running;
+        if (phase > 0) running.emplace();
+        for (int loop = 0; loop < 3000; ++loop) {
+            if (phase == 2 && loop == 1500) running.reset();
+            const int count = 1 + loop % static_cast<int>(ran.size());
+            FOR_BLOCKS(count, [&](int b) { ran[static_cast<size_t>(b)] += 1; }, 1.0);
+            for (int b = 0; b < count; ++b)
+                ASSERT_EQ(std::exchange(ran[static_cast<size_t>(b)], 0), 1) << phase << " " << loop << " " << b;
+        }
     }
 }
 

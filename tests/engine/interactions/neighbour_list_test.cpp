@@ -201,9 +201,9 @@ TEST_F(ListTest, CellMethodForcesMatchAllPairs) {
 // Particles numbered in no spatial order, a box periodic along two axes and
 // open along the third: the cell build still gives ascending rows, and the
 // Lennard-Jones forces and energy over the list (taken eight pairs at a time
-// on a step without stresses) equal the all-pairs sums bit for bit, as do the
-// forces of the per-pair list loop of a step that sums the stresses.
-TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
+// on a step without stresses) equal the all-pairs sums to their rounding,
+// and the forces of a step that sums the stresses equal them bit for bit.
+TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairs) {
     argon();
     setCell(10, 10, 0, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
     crystal(10, 10, 16, 0.6);
@@ -226,15 +226,17 @@ TEST_F(ListTest, ShuffledCrystalForcesMatchAllPairsBitForBit) {
     const double referenceEnergy = EPOT();
     listsOn(1.12, 20);
     const auto blocks = evaluate(false);
-    EXPECT_EQ(EPOT(), referenceEnergy);
+    EXPECT_NEAR(EPOT(), referenceEnergy, 1e-13 * std::fabs(referenceEnergy));
     EXPECT_EQ(listedPairs(), pairsWithin(1.12 * 8.5125));
     const auto pairs = evaluate(true);
     size_t differing = 0;
+    double worst = 0.0;
     for (size_t k = 0; k < reference.first.size(); ++k) {
-        differing += blocks.first[k] != reference.first[k];
-        differing += pairs.first[k] != reference.first[k];
+        differing += blocks.first[k] != pairs.first[k];
+        worst = std::max(worst, std::fabs(blocks.first[k] - reference.first[k]));
     }
     EXPECT_EQ(differing, 0u);
+    EXPECT_LT(worst, 1e-11);
     EXPECT_EQ(blocks.second, pairs.second);
     EXPECT_GT(blocks.second, 6400 * 6);
 }
@@ -301,56 +303,6 @@ TEST_F(ListTest, CellGridFindsEveryPairInAnyCell) {
                 EXPECT_TRUE(shown(build));
             }
         }
-    G.THREADS = 0;
-}
-
-// On several threads the cell build gives each particle, besides its half
-// row, an outer row: every partner within the list radius numbered below the
-// first particle of its part, ascending. Numbered along the crystal (where
-// the build passes by the cells that hold no such partner) or in no order,
-// in a periodic box or a slab open along one axis; built in one sweep or in
-// two.
-TEST_F(ListTest, OuterRowsHoldEveryPartnerBelowThePart) {
-    for (const bool shuffled : {false, true})
-        for (const bool open : {false, true})
-            for (const bool oneSweep : {true, false}) {
-                SCOPED_TRACE(std::string(shuffled ? "shuffled" : "ordered") + (open ? ", open along c" : ", periodic") +
-                             (oneSweep ? ", one sweep" : ", count and fill"));
-                SET_DEFAULTS();
-                setUnits(1, 1, 1);
-                argon();
-                G.THREADS = 4;
-                G.LOOP_START_COST = 1e-6;
-                if (!oneSweep) G.CELL_GRID.oneSweepLimit = 0;
-                setCell(10, 10, open ? 0 : 16, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26});
-                crystal(10, 10, 16, 0.4);
-                if (shuffled) {
-                    std::vector<std::array<double, 3>> r;
-                    for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
-                    std::shuffle(r.begin(), r.end(), std::mt19937(3));
-                    place(r, {});
-                }
-                listsOn(1.12, 40);
-                CELL_UPDATE_LIST();
-                const auto& parts = G.LIST_PARTS;
-                ASSERT_EQ(parts.size(), 5u);  // four parts of 6400 particles
-                const std::set<std::pair<int, int>> within = pairsWithin(1.12 * 8.5125);
-                EXPECT_EQ(listedPairs(), within);
-                std::set<std::pair<int, int>> outer, expected;
-                for (int k = 1; k <= G.N_PARTICLES; ++k) {
-                    int previous = 0;
-                    for (int o = G.OUTER_START[static_cast<size_t>(k)]; o < G.OUTER_START[static_cast<size_t>(k) + 1]; ++o) {
-                        const int p = G.OUTER_LIST[static_cast<size_t>(o)];
-                        EXPECT_GT(p, previous) << "outer row " << k << " is not ascending";
-                        previous = p;
-                        outer.insert({p, k});
-                    }
-                }
-                for (const auto& [p, k] : within)
-                    if (p < *(std::upper_bound(parts.begin(), parts.end() - 1, k) - 1)) expected.insert({p, k});
-                EXPECT_EQ(outer, expected);
-                EXPECT_GT(expected.size(), 1000u);
-            }
     G.THREADS = 0;
 }
 
@@ -708,8 +660,9 @@ std::vector<std::string> lines(const std::string& text) {
 }  // namespace
 
 // A 4000-atom crystal run 100 steps with and without "rlist": every energy
-// of PARAM.RES agrees to its last digit, the positions to 1e-9 A, and the
-// list is rebuilt only a few times at this low temperature.
+// and temperature of PARAM.RES agrees to its last digit, the velocity of the
+// centre of mass (rounding noise about zero) to 1e-15 km/s, the positions to
+// 1e-9 A, and the list is rebuilt only a few times at this low temperature.
 TEST(ListRun, CrystalRunsAlikeWithAndWithoutLists) {
     testsupport::TempDir plain, listed;
     testsupport::writeFile(plain.file("lat.txt"), crystalScript(""));
@@ -724,10 +677,14 @@ TEST(ListRun, CrystalRunsAlikeWithAndWithoutLists) {
     ASSERT_EQ(rowsA.size(), rowsB.size());
     ASSERT_GT(rowsA.size(), 5u);
     for (size_t k = 1; k < rowsA.size(); ++k) {
-        // Time and the ten energy, temperature and velocity fields; the pair
-        // count that follows is counted by the list forces only.
+        // Time and the seven energy and temperature fields, the three of the
+        // velocity; the pair count that follows is counted by the list
+        // forces only.
         const size_t width = 12 + 10 * 15;
-        EXPECT_EQ(rowsA[k].substr(0, width), rowsB[k].substr(0, width)) << "row " << k;
+        EXPECT_EQ(rowsA[k].substr(0, 12 + 7 * 15), rowsB[k].substr(0, 12 + 7 * 15)) << "row " << k;
+        for (size_t v = 7; v < 10; ++v)
+            EXPECT_NEAR(std::stod(rowsA[k].substr(12 + 15 * v, 15)), std::stod(rowsB[k].substr(12 + 15 * v, 15)), 1e-15)
+                << "row " << k;
         EXPECT_EQ(std::stol(rowsA[k].substr(width, 15)), 0);
         EXPECT_GT(std::stol(rowsB[k].substr(width, 15)), 4000 * 6);
     }

@@ -2,6 +2,7 @@
 // the gradient of the energy, a two-particle case by hand, and silver's
 // lattice from its published parameters.
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -128,7 +129,8 @@ protected:
 }  // namespace
 
 // Every particle of every type takes the parameters of the pair (1, 1); the
-// results are those of the particle-by-particle definition to the last bit.
+// results are those of the particle-by-particle definition to their
+// rounding (the engine's sums round each term to its grid).
 TEST_F(RglTest, SameResultsAsTheParticleByParticleDefinition) {
     setUnits(1.5, 0.8, 1.0);
     rgl(metal::SILVER, 5.5);
@@ -137,14 +139,14 @@ TEST_F(RglTest, SameResultsAsTheParticleByParticleDefinition) {
     std::vector<double> expected;
     const double e = reference(expected);
     const std::vector<double> f = forces();
-    EXPECT_EQ(G.FORCE_ENERGY, e);
-    EXPECT_EQ(EPOT(), e);
-    for (size_t k = 3; k < f.size(); ++k) EXPECT_EQ(f[k], expected[k]) << k;
+    EXPECT_NEAR(G.FORCE_ENERGY, e, 1e-14 * std::fabs(e));
+    EXPECT_EQ(EPOT(), G.FORCE_ENERGY);
+    for (size_t k = 3; k < f.size(); ++k) EXPECT_NEAR(f[k], expected[k], 1e-11) << k;
     EXPECT_LT(e, 0.0);
 }
 
 // Above 5000 particles the neighbours come from the cell grid: still the
-// results of the definition to the last bit.
+// results of the definition.
 TEST_F(RglTest, LargeCrystalOnTheCellGridGivesTheSameResults) {
     rgl(metal::SILVER, 5.5);
     const int cells = 11;
@@ -165,10 +167,10 @@ TEST_F(RglTest, LargeCrystalOnTheCellGridGivesTheSameResults) {
     std::vector<double> expected;
     const double e = reference(expected);
     const std::vector<double> f = forces();
-    EXPECT_EQ(G.FORCE_ENERGY, e);
-    size_t differing = 0;
-    for (size_t k = 3; k < f.size(); ++k) differing += f[k] != expected[k];
-    EXPECT_EQ(differing, 0u);
+    EXPECT_NEAR(G.FORCE_ENERGY, e, 1e-14 * std::fabs(e));
+    double worst = 0.0;
+    for (size_t k = 3; k < f.size(); ++k) worst = std::max(worst, std::fabs(f[k] - expected[k]));
+    EXPECT_LT(worst, 1e-11);
     EXPECT_NEAR(e, -2.95, 0.1);
 }
 

@@ -77,8 +77,9 @@ protected:
 
     // The fast kernel (run twice: a kept list or cache must not change the
     // second) against the reference, bit for bit with tolerance 0, else
-    // relative to the largest value of each quantity.
-    static void expectAsReference(const reference::Evaluation& want, double tolerance) {
+    // relative to the largest value of each quantity; with `still` the
+    // forces vanish (a perfect crystal, whose forces round to zero).
+    static void expectAsReference(const reference::Evaluation& want, double tolerance, bool still = false) {
         for (int pass = 0; pass < 2; ++pass) {
             SCOPED_TRACE(pass == 0 ? "first evaluation" : "second evaluation");
             const reference::Evaluation got = fast();
@@ -96,7 +97,7 @@ protected:
                 ASSERT_NEAR(got.force[k], want.force[k], fScale) << "particle " << k / 3 << " axis " << k % 3;
             const double sScale = tolerance * largest(want.stress);
             for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(got.stress[c], want.stress[c], sScale) << "stress " << c;
-            EXPECT_GT(largest(want.force), 0.0);
+            if (!still) EXPECT_GT(largest(want.force), 0.0);
         }
     }
 };
@@ -201,7 +202,8 @@ TEST_F(ReferenceKernelTest, FastKernelsAsReference) {
             EXPECT_FALSE(k.keeps());
             setUnits(c.length, c.energy, 1.0);
             k.setUp(c);
-            expectAsReference(k.reference(), k.tolerance);
+            // (The first box of the second neighbours is the perfect crystal.)
+            expectAsReference(k.reference(), k.tolerance, c.seed == 1 && std::string(k.name).find("second") != std::string::npos);
             EXPECT_TRUE(k.keeps());
         }
 }

@@ -1,0 +1,261 @@
+// Sums whose order cannot matter (core/exact_sums.h) and the force loops
+// that take them: a sum is the same for every order of its terms; the list
+// force loops of every kind give the same bits on any number of threads
+// (uneven cuts of the particles into parts), and their forces sum to zero
+// exactly, each pair term and its opposite being whole steps of one grid; a
+// close approach whose force overruns the grid's range is summed on a
+// coarser grid, never wrapped around; a force that is no number stops the
+// engine naming its pair.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/exact_sums.h"
+#include "many_body_fixture.h"
+#include "interactions/neighbour_list.h"
+#include "metal_fixture.h"
+
+using namespace zuro;
+
+namespace {
+
+// Terms of every size from 1e-9 to 1e4, of both signs, in three orders.
+TEST(ExactSums, SumsDoNotDependOnTheOrderOfTheirTerms) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> exponent(-9.0, 4.0), sign(-1.0, 1.0);
+    std::vector<double> terms;
+    for (int k = 0; k < 5000; ++k) terms.push_back(std::copysign(std::pow(10.0, exponent(rng)), sign(rng)));
+    const FixedGrid grid;
+    uint64_t firstFixed = 0;
+    double firstExact = 0.0;
+    for (int order = 0; order < 3; ++order) {
+        if (order == 1) std::reverse(terms.begin(), terms.end());
+        if (order == 2) std::shuffle(terms.begin(), terms.end(), rng);
+        uint64_t fixed = 0;
+        ExactSum exact;
+        for (const double x : terms) fixed += TO_FIXED(x, grid), exact.add(x, SumGrid());
+        if (order == 0) firstFixed = fixed, firstExact = exact.value(SumGrid());
+        EXPECT_EQ(fixed, firstFixed) << order;
+        EXPECT_EQ(exact.value(SumGrid()), firstExact) << order;
+    }
+    // Whole steps round trip; a term of 2^-12 or more is held exactly, so
+    // what cancels leaves the rest exactly, where a double sum loses it.
+    for (const double x : {1.0, -2.5, 0x1p-42, 511.75}) EXPECT_EQ(FROM_FIXED(TO_FIXED(x, grid), grid), x);
+    ExactSum s;
+    for (const double x : {1e9, 0.3, -1e9, 0x1p-12}) s.add(x, SumGrid());
+    EXPECT_EQ(s.value(SumGrid()), 0.3 + 0x1p-12);
+    EXPECT_NE(1e9 + 0.3 - 1e9 + 0x1p-12, 0.3 + 0x1p-12);
+}
+
+class ExactSumsTest : public ManyBodyTest {
+protected:
+    // One evaluation through the force dispatch on a step that reports its
+    // stress: the forces (x, y, z of particle i at 3 (i - 1)), the stress
+    // sums and the energy.
+    struct Result {
+        std::vector<double> f;
+        std::array<double, 6> stress{};
+        double energy = 0.0;
+    };
+    static Result evaluate() {
+        G.STRESS_ON = true;
+        G.ISTEP = 1;
+        G.PRINT_PERIOD = 1;
+        GLOBAL_FORCES();
+        Result r;
+        r.f = forceList();
+        for (size_t c = 0; c < 6; ++c) r.stress[c] = G.STRESS_SUM[c][0];
+        r.energy = EPOT();
+        return r;
+    }
+
+    // An fcc crystal of n^3 cells of edge a, each atom moved at random by up
+    // to `jitter` along each axis, types drawn from 1 .. types.
+    static void fcc(double a, int n, double jitter, int types) {
+        setCell(n * a, n * a, n * a);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> u(-jitter, jitter);
+        std::uniform_int_distribution<int> kind(1, types);
+        const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+        std::vector<std::array<double, 3>> r;
+        std::vector<int> t;
+        for (int x = 0; x < n; ++x)
+            for (int y = 0; y < n; ++y)
+                for (int z = 0; z < n; ++z)
+                    for (const auto& b : basis) {
+                        r.push_back({a * (x + b[0]) + u(rng), a * (y + b[1]) + u(rng), a * (z + b[2]) + u(rng)});
+                        t.push_back(kind(rng));
+                    }
+        place(r, t);
+        prepare();
+    }
+
+    // Neighbour lists of `rlist` times the cut-off, built at the next evaluation.
+    static void listsOn(double rlist) {
+        G.LIST_ON = true;
+        G.RLIST = rlist;
+        PREPARE_NEIGHBOUR_LIST();
+    }
+
+    static void lennardJones(double rc) {
+        for (const char* t : {"1 1", "1 2", "2 2"})
+            execAll({std::string("poten ") + t + " lj", std::string("lj_sigma 3.405 ") + t, std::string("u 0.0104 ") + t,
+                     std::string("lj_n 12 ") + t, std::string("lj_m 6 ") + t, "rc " + std::to_string(rc) + " " + t});
+    }
+};
+
+// Every kind on 1, 3 and 7 threads (parts of uneven sizes, each thread
+// adding to particles of the others): the same forces, stress sums and
+// energy to the last bit. With lengths in Å and energies in eV the forces
+// are whole steps of 2^-42 eV/Å, and where every term goes to one particle
+// and its opposite to another (all but Stillinger-Weber, whose forces are
+// scaled from its reduced units after the sums) they sum to zero exactly.
+TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
+    struct Kind {
+        const char* name;
+        std::function<void()> setUp;
+        bool balanced;
+    };
+    const std::string silver = "rgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\nrgl_r0 2.889 1 1";
+    const Kind kinds[] = {
+        {"Lennard-Jones, two types",
+         [&] {
+             lennardJones(8.5);
+             fcc(5.3, 8, 0.3, 2);
+             listsOn(1.1);
+         },
+         true},
+        {"embedded-atom copper and nickel",
+         [&] {
+             metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER, metal::NICKEL}, 1.5, 5.3, 2001);
+             exec("poten 1 1 eam metal.eam");
+             fcc(metal::COPPER_LATTICE, 8, 0.1, 2);
+             listsOn(1.2);
+         },
+         true},
+        {"embedded-atom copper",
+         [&] {
+             metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER}, 1.5, 5.3, 2001);
+             exec("poten 1 1 eam metal.eam");
+             fcc(metal::COPPER_LATTICE, 8, 0.1, 1);
+             listsOn(1.2);
+         },
+         true},
+        {"tight-binding silver",
+         [&] {
+             execAll({"poten 1 1 rgl"});
+             for (size_t from = 0, to; from < silver.size(); from = to + 1) {
+                 to = silver.find('\n', from);
+                 if (to == std::string::npos) to = silver.size();
+                 exec(silver.substr(from, to - from));
+             }
+             exec("rc 5.5 1 1");
+             fcc(4.09, 8, 0.1, 1);
+             listsOn(1.2);
+         },
+         true},
+        {"Stillinger-Weber silicon",
+         [&] {
+             exec("poten 1 1 sw");
+             diamond(5.431, 5, 0.1);
+             listsOn(1.3);
+         },
+         false},
+        {"Tersoff silicon",
+         [&] {
+             exec("poten 1 1 tersoff b");
+             diamond(5.431, 5, 0.1);
+             listsOn(1.3);
+         },
+         true},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        Result first;
+        for (const int threads : {1, 3, 7}) {
+            SCOPED_TRACE(threads);
+            SET_DEFAULTS();
+            setUnits(1.0, 1.0, 1.0);
+            G.THREADS = threads;
+            G.LOOP_START_COST = 1e-9;
+            k.setUp();
+            const Result r = evaluate();
+            ASSERT_GT(G.N_PARTICLES, 900);
+            if (threads == 1) {
+                first = r;
+                EXPECT_GT(*std::max_element(r.f.begin(), r.f.end()), 0.1);
+                if (!k.balanced) continue;
+                for (size_t c = 0; c < 3; ++c) {
+                    // Whole steps, summed as whole numbers.
+                    int64_t total = 0;
+                    for (size_t p = c; p < r.f.size(); p += 3) {
+                        const double steps = r.f[p] * 0x1p42;
+                        EXPECT_EQ(steps, std::nearbyint(steps));
+                        total += static_cast<int64_t>(steps);
+                    }
+                    EXPECT_EQ(total, 0) << "axis " << c;
+                }
+                continue;
+            }
+            size_t differing = 0;
+            for (size_t p = 0; p < r.f.size(); ++p) differing += r.f[p] != first.f[p];
+            EXPECT_EQ(differing, 0u);
+            for (size_t c = 0; c < 6; ++c) EXPECT_EQ(r.stress[c], first.stress[c]) << "stress " << c;
+            EXPECT_EQ(r.energy, first.energy);
+        }
+    }
+    G.THREADS = 0;
+}
+
+// Two argon atoms 0.3 Å apart in a crystal: their force, some 1e12 eV/Å,
+// overruns the range of the grid, and the pass is summed again on a grid
+// that takes it: the force of the pair as the all-pairs loop gives it, and
+// the forces still summing to zero. Taken apart again, the next evaluation
+// is back on the fine grid.
+TEST_F(ExactSumsTest, ACloseApproachIsSummedOnACoarserGridNotWrappedAround) {
+    lennardJones(8.5);
+    fcc(5.3, 5, 0.0, 1);
+    const double x = POS_X(2), y = POS_Y(2), z = POS_Z(2);
+    const auto close = [&](bool near) {
+        if (near) POS_X(2) = POS_X(1) + 0.3, POS_Y(2) = POS_Y(1), POS_Z(2) = POS_Z(1);
+        else POS_X(2) = x, POS_Y(2) = y, POS_Z(2) = z;
+    };
+    close(true);
+    const Result plain = evaluate();
+    close(false);
+    const Result apartPlain = evaluate();
+    close(true);
+    listsOn(1.1);
+    const Result listed = evaluate();
+    ASSERT_GT(plain.f[3], 1e11);
+    EXPECT_NEAR(listed.f[3], plain.f[3], 1e-11 * plain.f[3]);
+    double total = 0.0;
+    for (size_t p = 0; p < listed.f.size(); p += 3) total += listed.f[p];
+    EXPECT_EQ(total, 0.0);
+    close(false);
+    INVALIDATE_NEIGHBOUR_LIST();
+    const Result apart = evaluate();
+    double worst = 0.0;
+    for (size_t p = 0; p < apart.f.size(); ++p) worst = std::max(worst, std::fabs(apart.f[p] - apartPlain.f[p]));
+    EXPECT_LT(worst, 1e-12);
+}
+
+// A pair so close that its force overflows (no number a sum can hold) stops
+// the engine with the pair's name.
+TEST_F(ExactSumsTest, AForceThatIsNoNumberStopsTheEngineNamingThePair) {
+    lennardJones(8.5);
+    fcc(5.3, 4, 0.0, 1);
+    // (Particle 3 sits at y = 0, where 1e-100 is no rounding away.)
+    ASSERT_EQ(POS_Y(3), 0.0);
+    POS_X(7) = POS_X(3), POS_Y(7) = 1e-100, POS_Z(7) = POS_Z(3);
+    listsOn(1.1);
+    EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }),
+              " Error in forces: the force between particles 3 and 7 is not a finite number");
+}
+
+}  // namespace
