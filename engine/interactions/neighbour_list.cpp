@@ -198,6 +198,22 @@ void sortShortRow(int* a, int n) {
 }
 #endif
 
+// Room for `need` entries in a block's row buffer, its first `used` kept:
+// grown by a sixteenth and never cleared, so only the room the rows take is
+// ever touched and the buffers cost about one list.
+void growRowBuffer(InteractionState::RowBuffer& buffer, size_t used, size_t need, const char* failure) {
+    if (buffer.room >= need) return;
+    try {
+        const size_t room = need + need / 16;
+        std::unique_ptr<int[]> more(new int[room]);
+        std::copy_n(buffer.data.get(), used, more.get());
+        buffer.data = std::move(more);
+        buffer.room = room;
+    } catch (const std::bad_alloc&) {
+        ERR_MSG(failure);
+    }
+}
+
 // Rows in increasing order.
 void sortRow(int* a, int n) {
 #if defined(__AVX512F__)
@@ -255,19 +271,9 @@ void halfRowsAllPairs(const MinimumImage& cell) {
         size_t used = 0;
         for (int i = first[static_cast<size_t>(b)]; i < first[static_cast<size_t>(b) + 1]; ++i) {
             // Room for every particle above i (and the lanes a store may
-            // write past them), grown by a sixteenth and never cleared.
+            // write past them).
             const size_t need = used + static_cast<size_t>(n - i) + LANES;
-            if (buffer.room < need) {
-                try {
-                    const size_t room = need + need / 16;
-                    std::unique_ptr<int[]> more(new int[room]);
-                    std::copy_n(buffer.data.get(), used, more.get());
-                    buffer.data = std::move(more);
-                    buffer.room = room;
-                } catch (const std::bad_alloc&) {
-                    ERR_MSG("List too small");
-                }
-            }
+            growRowBuffer(buffer, used, need, "List too small");
             int* row = buffer.data.get() + used;
             int count = 0;
             const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
@@ -919,19 +925,7 @@ void CellRows::gatherBlocks(int perCandidate, const char* failure, Row&& row) co
             const int i = order[slot];
             stencilOf(i, st);
             const size_t need = used + static_cast<size_t>(perCandidate) * static_cast<size_t>(st.candidates);
-            // Grown by a sixteenth and never cleared: only the room the rows
-            // take is ever touched, so the buffers cost about one list.
-            if (buffer.room < need) {
-                try {
-                    const size_t room = need + need / 16;
-                    std::unique_ptr<int[]> more(new int[room]);
-                    std::copy_n(buffer.data.get(), used, more.get());
-                    buffer.data = std::move(more);
-                    buffer.room = room;
-                } catch (const std::bad_alloc&) {
-                    ERR_MSG(failure);
-                }
-            }
+            growRowBuffer(buffer, used, need, failure);
             used += static_cast<size_t>(row(i, st, buffer.data.get() + used));
         }
     });

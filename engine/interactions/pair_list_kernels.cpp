@@ -241,6 +241,19 @@ int soleSlot(const PairModel& m, const ListRows& r) {
 // The pair energy over the half rows in exact sums, each part summing its
 // rows: the same for any parts.
 
+// The energy of pair i, j in `v`, when inside its cut-off.
+template <bool AXES>
+bool pairEnergy(const PairModel& m, const ListRows& r, int i, int j, double& v) {
+    double dx, dy, dz;
+    separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
+    const double r2 = dx * dx + dy * dy + dz * dz;
+    const SlotEval& e = slotOf(m, r, i, j);
+    if (!(r2 < e.rc2)) return false;
+    if (r2 == 0.0) coincidentParticles(i, j);
+    v = slotEnergy(e, r2);
+    return true;
+}
+
 // What one part of the energy pass found: its sum, the bits of the largest
 // energy of a pair in size.
 struct EnergyTally {
@@ -268,14 +281,8 @@ void pairEnergies(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& 
             const LanesD u = ok ? policy.energies(b.r2, slot, inside, ok) : LanesD{};
             if (!ok) {
                 for (int l = 0; l < b.size; ++l) {
-                    const int j = row[k0 + l];
-                    double dx, dy, dz;
-                    separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
-                    const double r2 = dx * dx + dy * dy + dz * dz;
-                    const SlotEval& e = slotOf(m, r, i, j);
-                    if (!(r2 < e.rc2)) continue;
-                    if (r2 == 0.0) coincidentParticles(i, j);
-                    const double v = slotEnergy(e, r2);
+                    double v = 0.0;
+                    if (!pairEnergy<AXES>(m, r, i, row[k0 + l], v)) continue;
                     t.largest[0] = std::max(t.largest[0], std::bit_cast<long long>(std::fabs(v)));
                     if (grid.takes(std::fabs(v))) t.sum.add(v, grid);
                 }
@@ -300,14 +307,8 @@ double orderedEnergy(const PairModel& m, const ListRows& r) {
     double sum = 0.0;
     for (int i = 1; i <= r.n; ++i)
         for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
-            const int j = r.list[k];
-            double dx, dy, dz;
-            separation<AXES>(m.cell, r.pos, i, j, dx, dy, dz);
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            const SlotEval& e = slotOf(m, r, i, j);
-            if (!(r2 < e.rc2)) continue;
-            if (r2 == 0.0) coincidentParticles(i, j);
-            sum += slotEnergy(e, r2);
+            double v = 0.0;
+            if (pairEnergy<AXES>(m, r, i, r.list[k], v)) sum += v;
         }
     return sum;
 }
