@@ -249,43 +249,51 @@ TEST_F(SwTest, Errors) {
 // bond radius, where a crystal has 4 to 16. The engine makes room for them
 // and gives LAMMPS's energy, forces and stress with the same constants.
 TEST_F(SwTest, CrowdedSiliconAsLammps) {
-    const double a = 2.15 * std::sqrt(2.0);
-    const int n = 4;
-    const std::array<double, 3> box = {n * a, n * a, n * a};
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> jitter(-0.05, 0.05);
-    std::vector<std::array<double, 3>> sites = metal::fcc(n, n, n, a);
-    std::vector<lammps::Atom> atoms;
-    for (auto& r : sites) {
-        for (double& x : r) x += jitter(rng);
-        atoms.push_back({1, r[0], r[1], r[2]});
-    }
-    testsupport::writeFile(dir_.file("Si.sw"), "Si Si Si 2.1682048957027753 2.0951 1.8 21.0 1.2 -0.3333333333333333 "
-                                               "7.049556227 0.6022245584 4.0 0.0 0.0\n");
-    const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {28.0855}, "pair_style sw\npair_coeff * * Si.sw Si");
-    ASSERT_EQ(peer.forces.size(), sites.size());
-    for (const bool lists : {false, true}) {
-        SCOPED_TRACE(lists ? "with lists" : "without lists");
-        freshEngine(lists);
-        setCell(box[0], box[1], box[2]);
-        place(sites, std::vector<int>(sites.size(), 1));
-        prepare();
-        G.STRESS_ON = true;
-        G.PRINT_PERIOD = 1;
-        const double e = energy();
-        EXPECT_NEAR(e / G.N_PARTICLES, peer.energy / G.N_PARTICLES, 1e-9 * std::fabs(peer.energy / G.N_PARTICLES));
-        double worst = 0.0;
-        for (size_t i = 0; i < sites.size(); ++i) {
-            const size_t k = i + 1;
-            const double f[3] = {G.FORCE_X[k], G.FORCE_Y[k], G.FORCE_Z[k]};
-            for (int c = 0; c < 3; ++c) worst = std::max(worst, std::fabs(f[c] - peer.forces[i][static_cast<size_t>(c)]));
+    // About 42 particles within the bond radius of each, and about 54: more
+    // pushes on one particle than the sums' first pass may take unmeasured.
+    for (const double nearest : {2.15, 1.8}) {
+        SCOPED_TRACE(nearest);
+        const double a = nearest * std::sqrt(2.0);
+        const int n = 4;
+        const std::array<double, 3> box = {n * a, n * a, n * a};
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> jitter(-0.05, 0.05);
+        std::vector<std::array<double, 3>> sites = metal::fcc(n, n, n, a);
+        std::vector<lammps::Atom> atoms;
+        for (auto& r : sites) {
+            for (double& x : r) x += jitter(rng);
+            atoms.push_back({1, r[0], r[1], r[2]});
         }
-        EXPECT_LT(worst, 1e-8);
-        constexpr double BAR_PER_EV_A3 = 1.602176634e6;
-        const double volume = box[0] * box[1] * box[2];
-        for (size_t c = 0; c < 3; ++c)
-            EXPECT_NEAR(-G.STRESS_SUM[c][0] / volume * BAR_PER_EV_A3, peer.pressure[c], 1e-6 * std::fabs(peer.pressure[c]))
-                << c;
+        testsupport::writeFile(dir_.file("Si.sw"), "Si Si Si 2.1682048957027753 2.0951 1.8 21.0 1.2 -0.3333333333333333 "
+                                                   "7.049556227 0.6022245584 4.0 0.0 0.0\n");
+        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {28.0855}, "pair_style sw\npair_coeff * * Si.sw Si");
+        ASSERT_EQ(peer.forces.size(), sites.size());
+        for (const bool lists : {false, true}) {
+            SCOPED_TRACE(lists ? "with lists" : "without lists");
+            freshEngine(lists);
+            setCell(box[0], box[1], box[2]);
+            place(sites, std::vector<int>(sites.size(), 1));
+            prepare();
+            G.STRESS_ON = true;
+            G.PRINT_PERIOD = 1;
+            const double e = energy();
+            EXPECT_NEAR(e / G.N_PARTICLES, peer.energy / G.N_PARTICLES, 1e-9 * std::fabs(peer.energy / G.N_PARTICLES));
+            double worst = 0.0, largest = 1.0;
+            for (size_t i = 0; i < sites.size(); ++i) {
+                const size_t k = i + 1;
+                const double f[3] = {G.FORCE_X[k], G.FORCE_Y[k], G.FORCE_Z[k]};
+                for (int c = 0; c < 3; ++c) {
+                    worst = std::max(worst, std::fabs(f[c] - peer.forces[i][static_cast<size_t>(c)]));
+                    largest = std::max(largest, std::fabs(f[c]));
+                }
+            }
+            EXPECT_LT(worst, 1e-8 * largest);
+            constexpr double BAR_PER_EV_A3 = 1.602176634e6;
+            const double volume = box[0] * box[1] * box[2];
+            for (size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(-G.STRESS_SUM[c][0] / volume * BAR_PER_EV_A3, peer.pressure[c], 1e-6 * std::fabs(peer.pressure[c]))
+                    << c;
+        }
     }
 }
 
