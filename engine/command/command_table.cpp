@@ -15,14 +15,14 @@ void call_SET_STRESS_MAP(const std::string&, std::string&, int&) { SET_STRESS_MA
 
 const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"finish", nullptr},  // 1
-    {"copy", COP},  // 2
-    {"move", MOV},  // 3
-    {"select", SELEC},  // 4
+    {"copy", DO_COPY},  // 2
+    {"move", DO_MOVE},  // 3
+    {"select", DO_SELECT},  // 4
     {"group", nullptr},  // 5
-    {"write", WRIT},  // 6
+    {"write", DO_WRITE},  // 6
     {"mul", MULTI},  // 7
     {"del", call_DELETE_SELECTED},  // 8
-    {"append", APPEN},  // 9
+    {"append", DO_APPEND},  // 9
     {"output", SET_FORMAT},  // 10
     {"gen", GENERATE},  // 11
     {"read", READ_FILE},  // 12
@@ -117,7 +117,7 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"calc_cond", PARSE_CALC_COND},  // 101
     {"set_vol_temp", PARSE_SET_VOL_TEMP},  // 102
     {"calc_cond_heat_source", PARSE_CALC_COND_HEAT_SOURCE},  // 103
-    {"calc_cond_heat", PARSE_CALC_COND_HEAT_SOURCE2},  // 104
+    {"calc_cond_heat", PARSE_CALC_COND_HEAT},  // 104
 };
 
 }  // namespace zuro

@@ -9,13 +9,13 @@ namespace zuro {
 
 using CommandRoutine = void (*)(const std::string& line, std::string& token, int& cursor);
 
-void COP(const std::string& line, std::string& token, int& cursor);  // copy
-void MOV(const std::string& line, std::string& token, int& cursor);  // move
-void SELEC(const std::string& line, std::string& token, int& cursor);  // select
-void WRIT(const std::string& line, std::string& token, int& cursor);  // write
+void DO_COPY(const std::string& line, std::string& token, int& cursor);  // copy
+void DO_MOVE(const std::string& line, std::string& token, int& cursor);  // move
+void DO_SELECT(const std::string& line, std::string& token, int& cursor);  // select
+void DO_WRITE(const std::string& line, std::string& token, int& cursor);  // write
 void MULTI(const std::string& line, std::string& token, int& cursor);  // mul
 void DELETE_SELECTED();  // del
-void APPEN(const std::string& line, std::string& token, int& cursor);  // append
+void DO_APPEND(const std::string& line, std::string& token, int& cursor);  // append
 void SET_FORMAT(const std::string& line, std::string& token, int& cursor);  // output
 void GENERATE(const std::string& line, std::string& token, int& cursor);  // gen
 void READ_FILE(const std::string& line, std::string& token, int& cursor);  // read
@@ -108,7 +108,7 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor);  //
 void PARSE_CALC_COND(const std::string& line, std::string& token, int& cursor);  // calc_cond
 void PARSE_SET_VOL_TEMP(const std::string& line, std::string& token, int& cursor);  // set_vol_temp
 void PARSE_CALC_COND_HEAT_SOURCE(const std::string& line, std::string& token, int& cursor);  // calc_cond_heat_source
-void PARSE_CALC_COND_HEAT_SOURCE2(const std::string& line, std::string& token, int& cursor);  // calc_cond_heat
+void PARSE_CALC_COND_HEAT(const std::string& line, std::string& token, int& cursor);  // calc_cond_heat
 void READ_GROUP(int count, const std::string& line, std::string& token, int& cursor);  // group, after its count
 
 struct CommandEntry {
@@ -118,6 +118,10 @@ struct CommandEntry {
 
 inline constexpr int COMMAND_SLOTS = 200;
 inline constexpr int COMMANDS_USED = 104;
+// The rows without a routine, whose commands the read loop carries out itself:
+// "finish" ends the run, "group" reads its own lines from the script.
+inline constexpr int FINISH_COMMAND = 1;
+inline constexpr int GROUP_COMMAND = 5;
 // Slots 1..104 in slot order (index 0 is slot 1); slots 105..200 hold "0".
 extern const CommandEntry COMMAND_TABLE[COMMANDS_USED];
 

@@ -199,7 +199,7 @@ std::string lentviewLine(int number, int i) {
            fmtI(10, G.PARTICLE_TYPE[at(i)]);
 }
 
-void WRIT(const std::string& line, std::string& token, int& cursor) {
+void DO_WRITE(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in WRITE: missing operand");
     if (CMP_STR(token, "coord")) {
         if (GET_TOKEN(line, token, cursor) > 0) {

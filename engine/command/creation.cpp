@@ -128,7 +128,7 @@ void COPY_PART(double dx, double dy, double dz, int n) {
     G.N_PARTICLES = G.NEXT_PARTICLE - 1;
 }
 
-void COP(const std::string& line, std::string& token, int& cursor) {
+void DO_COPY(const std::string& line, std::string& token, int& cursor) {
     double d[3];
     for (double& v : d) {
         if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR in COPY: missing operand");
@@ -170,7 +170,7 @@ void GENERATE(const std::string& line, std::string& token, int& cursor) {
     MSG_SEL();
 }
 
-void MOV(const std::string& line, std::string& token, int& cursor) {
+void DO_MOVE(const std::string& line, std::string& token, int& cursor) {
     double d[3];
     if (!readTriple(line, token, cursor, d)) ERR_MSG("Error in MOVE: Missing operand");
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
@@ -253,7 +253,7 @@ void SET_FORMAT(const std::string& line, std::string& token, int& cursor) {
     else ERR_MSG("ERROR in OUTPUT: invalid operand");
 }
 
-void APPEN(const std::string& line, std::string& token, int& cursor) {
+void DO_APPEND(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0 || !CMP_STR(token, "coord")) ERR_MSG("ERROR in APPEND: missing operand");
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR in APPEND COORD: missing file name");
     // The file is rewritten: a file of the job folder, never one of the engine's.

@@ -38,7 +38,7 @@ int requiredInt(const std::string& line, std::string& token, int& cursor, const 
 
 double requiredPlain(const std::string& line, std::string& token, int& cursor, const std::string& message) {
     if (!nextToken(line, token, cursor)) ERR_MSG(message);
-    return GET_DOUBLE2(token);
+    return GET_PLAIN_DOUBLE(token);
 }
 
 // Adds (vx, vy, vz) to the velocity of every selected particle.

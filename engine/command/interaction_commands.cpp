@@ -296,7 +296,7 @@ void SET_RLIST(const std::string& line, std::string& token, int& cursor) {
 
 void SET_DERIVATE(const std::string& line, std::string& token, int& cursor) {
     G.NUMERIC_FORCES = true;
-    G.DERIVE_STEP = GET_TOKEN(line, token, cursor) == 0 ? static_cast<double>(1.0e-6f) : GET_DOUBLE2(token);
+    G.DERIVE_STEP = GET_TOKEN(line, token, cursor) == 0 ? static_cast<double>(1.0e-6f) : GET_PLAIN_DOUBLE(token);
 }
 
 }  // namespace zuro

@@ -106,7 +106,7 @@ void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor) {
 
 void SET_DTIME(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in DTIME: Missing operand");
-    G.TIME_STEP = GET_DOUBLE2(token);
+    G.TIME_STEP = GET_PLAIN_DOUBLE(token);
 }
 
 void SET_PRINT(const std::string& line, std::string& token, int& cursor) {

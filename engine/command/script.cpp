@@ -66,8 +66,8 @@ void executeLine(std::string line) {
     const int id = GET_COMMAND_ID(token, length);
     if (id == CALCULATOR_STATEMENT) return;
     if (id < 1 || id > COMMANDS_USED) ERR_MSG("Invalid command");
-    if (id == 1) FINISH();
-    if (id == 5) {  // "group": the loop reads the count itself
+    if (id == FINISH_COMMAND) FINISH();
+    if (id == GROUP_COMMAND) {  // the loop reads the count itself
         if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR: GROUP - missing operand");
         const int count = GET_INT(token);
         READ_GROUP(count, line, token, cursor);

@@ -21,7 +21,7 @@ bool readNumbers(const std::string& line, std::string& token, int& cursor, doubl
 
 }  // namespace
 
-void SELEC(const std::string& line, std::string& token, int& cursor) {
+void DO_SELECT(const std::string& line, std::string& token, int& cursor) {
     if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR in SELECT: missing operand");
     if (CMP_STR(token, "all")) {
         SELECT_ALL();

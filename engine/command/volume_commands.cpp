@@ -221,7 +221,7 @@ void PARSE_CALC_COND_HEAT_SOURCE(const std::string& line, std::string& token, in
     parseHeatSource("calc_cond_heat_source", line, token, cursor);
 }
 
-void PARSE_CALC_COND_HEAT_SOURCE2(const std::string& line, std::string& token, int& cursor) {
+void PARSE_CALC_COND_HEAT(const std::string& line, std::string& token, int& cursor) {
     onlyOneConductivityMethod("calc_cond_heat", G.HEAT_SOURCE2_ON);
     G.HEAT_SOURCE2_ON = true;
     parseHeatSource("calc_cond_heat", line, token, cursor);

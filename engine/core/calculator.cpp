@@ -36,16 +36,16 @@ public:
     explicit Evaluator(const std::string& text) : prog_(text) {}
 
     double run() {
-        GET_TOKEN2();
+        NEXT_TOKEN();
         if (kind_ == Kind::None) SERROR(2);
-        return EVAL_EXP1();
+        return EVAL_ASSIGNMENT();
     }
 
 private:
     char at(size_t p) const { return p < prog_.size() ? prog_[p] : '$'; }
     bool IS_DELIM(char c) const { return STR_CHAR(c) || c == '$'; }
 
-    void GET_TOKEN2() {
+    void NEXT_TOKEN() {
         const char c = at(pos_);
         if (c == '$') {
             kind_ = Kind::None;
@@ -113,15 +113,15 @@ private:
         SERROR(4, name);
     }
 
-    double EVAL_EXP1() {
+    double EVAL_ASSIGNMENT() {
         if (kind_ == Kind::Name) {
             const size_t savedPos = pos_;
             const std::string name = token_;
-            GET_TOKEN2();
+            NEXT_TOKEN();
             if (isDelim('=')) {
                 const int slot = FIND_PLACE(name);
-                GET_TOKEN2();
-                const double v = EVAL_EXP2();
+                NEXT_TOKEN();
+                const double v = EVAL_SUM();
                 G.CALC_VARIABLES[static_cast<size_t>(slot)].value = v;
                 return v;
             }
@@ -129,57 +129,57 @@ private:
             token_ = name;
             kind_ = Kind::Name;
         }
-        return EVAL_EXP2();
+        return EVAL_SUM();
     }
 
-    double EVAL_EXP2() {
-        double v = EVAL_EXP3();
+    double EVAL_SUM() {
+        double v = EVAL_PRODUCT();
         while (isDelim('+') || isDelim('-')) {
             const char op = token_[0];
-            GET_TOKEN2();
-            const double r = EVAL_EXP3();
+            NEXT_TOKEN();
+            const double r = EVAL_PRODUCT();
             v = (op == '+') ? v + r : v - r;
         }
         return v;
     }
 
-    double EVAL_EXP3() {
-        double v = EVAL_EXP4();
+    double EVAL_PRODUCT() {
+        double v = EVAL_POWER();
         while (isDelim('*') || isDelim('/')) {
             const char op = token_[0];
-            GET_TOKEN2();
-            const double r = EVAL_EXP4();
+            NEXT_TOKEN();
+            const double r = EVAL_POWER();
             v = (op == '*') ? v * r : v / r;
         }
         return v;
     }
 
-    double EVAL_EXP4() {
-        double v = EVAL_EXP5();
+    double EVAL_POWER() {
+        double v = EVAL_SIGN();
         if (isDelim('^')) {
-            GET_TOKEN2();
-            const double e = EVAL_EXP4();
+            NEXT_TOKEN();
+            const double e = EVAL_POWER();
             v = (e == 0.0) ? 1.0 : std::pow(v, e);
         }
         return v;
     }
 
-    double EVAL_EXP5() {
+    double EVAL_SIGN() {
         char op = 0;
         if (isDelim('+') || isDelim('-')) {
             op = token_[0];
-            GET_TOKEN2();
+            NEXT_TOKEN();
         }
-        const double v = EVAL_EXP6();
+        const double v = EVAL_PARENTHESES();
         return op == '-' ? -v : v;
     }
 
-    double EVAL_EXP6() {
+    double EVAL_PARENTHESES() {
         if (isDelim('(')) {
-            GET_TOKEN2();
-            const double v = EVAL_EXP2();
+            NEXT_TOKEN();
+            const double v = EVAL_SUM();
             if (!isDelim(')')) SERROR(1);
-            GET_TOKEN2();
+            NEXT_TOKEN();
             if (kind_ == Kind::Name || kind_ == Kind::Number) SERROR(0);
             return v;
         }
@@ -188,18 +188,18 @@ private:
 
     double ATOM() {
         if (kind_ == Kind::Number) {
-            const double v = GET_DOUBLE2(token_);
-            GET_TOKEN2();
+            const double v = GET_PLAIN_DOUBLE(token_);
+            NEXT_TOKEN();
             return v;
         }
         if (kind_ == Kind::Name) {
             const std::string name = token_;
-            GET_TOKEN2();
+            NEXT_TOKEN();
             if (isDelim('(')) {
-                GET_TOKEN2();
-                const double arg = EVAL_EXP2();
+                NEXT_TOKEN();
+                const double arg = EVAL_SUM();
                 if (!isDelim(')')) SERROR(1);
-                GET_TOKEN2();
+                NEXT_TOKEN();
                 return DOFUNC(name, arg);
             }
             return FIND_VAR(name);

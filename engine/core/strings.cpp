@@ -65,7 +65,7 @@ int GET_INT(const std::string& token) {
 
 double GET_DOUBLE(const std::string& token) { return finite(CALC(token), token); }
 
-double GET_DOUBLE2(const std::string& token) {
+double GET_PLAIN_DOUBLE(const std::string& token) {
     double v = 0.0;
     if (!parseFortranReal(token, v)) ERR_MSG("Incorrect double");
     return finite(v, token);

@@ -17,7 +17,7 @@ int GET_TOKEN(const std::string& line, std::string& token, int& cursor);
 // command whose operand it is.
 int GET_INT(const std::string& token);        // calculator value, halves away from zero
 double GET_DOUBLE(const std::string& token);  // calculator value
-double GET_DOUBLE2(const std::string& token); // plain number, "Incorrect double" otherwise
+double GET_PLAIN_DOUBLE(const std::string& token); // plain number, "Incorrect double" otherwise
 bool CMP_STR(const std::string& a, const std::string& b);
 int GET_LENGTH(const std::string& s);
 void TO_LOWER_CASE(std::string& s);

@@ -62,7 +62,7 @@ void BEEMAN_PREDICT(bool predictVelocity) {
 }
 
 void BEEMAN_NEW_FORCES() {
-    RETURNINBOX2();
+    RETURN_INTO_BOX();
     GLOBAL_FORCES();
     if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 }

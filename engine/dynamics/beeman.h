@@ -27,22 +27,19 @@ void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
 // --- The "friction" integrator.
 void FRICTION_INTEGRATOR();
 // alpha(t) := FRICTION_FACTOR for every type t.
-void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts& counts);
+void CONSTANT_FRICTION_ALPHA(TypeValues& alpha, const TypeCounts& counts);
 
 // --- The second Beeman step with a friction thermostat (selected by no
 // integrator keyword).
-void NOSEHOV2();
+void TEMPERATURE_FRICTION_INTEGRATOR();
 // alpha(t) := (1 - T0 / T_t) / (2 tau) for t = 1..N_TYPES.
-void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts& counts);
-// The count of particles per type of the friction integrator and of
-// NOSEHOV2 is the Beeman one.
-inline void CALC_ATOMS_IN_TYP2(TypeCounts& counts) { CALC_ATOMS_IN_TYP(counts); }
+void TEMPERATURE_FRICTION_ALPHA(TypeValues& alpha, const TypeCounts& counts);
 
 // --- Pieces shared by the steps of the family.
 // INIT_BEEMAN for the integrator `owner` (its type; the second Beeman step
-// uses NOSEHOV2_OWNER); the history then belongs to it.
+// uses TEMPERATURE_FRICTION_OWNER); the history then belongs to it.
 void INIT_BEEMAN_FOR(int owner);
-inline constexpr int NOSEHOV2_OWNER = 10;
+inline constexpr int TEMPERATURE_FRICTION_OWNER = 10;
 // Sets the history up for `owner` when it is stale (INIT_BEEMAN_FOR) and
 // counts the particles per type into `counts`; true when it did.
 bool BEEMAN_START(int owner, TypeCounts& counts);

@@ -30,7 +30,7 @@ void INIT_BEEMAN() {
     forcesWithWalls();
     if (G.INTEGRATOR_TYPE == INTEGRATOR_SHOCK_COMPRESS) {
         const double L = G.LENGTH_UNIT;
-        G.VOLUME0 = VOL2() * L * L * L;
+        G.VOLUME0 = BOX_VOLUME() * L * L * L;
         double e = EKIN() + EPOT();
         if (!G.FULLY_PERIODIC) e += EWALL();
         G.E_TOTAL0 = e * G.ENERGY_UNIT;

@@ -42,7 +42,7 @@ double TEMP_TVOL(const std::vector<int>& list) {
     return G.TEMP_FACTOR * sum / static_cast<double>(list.size());
 }
 
-void CLAMP_TVOL2() {
+void CLAMP_REST_TEMP() {
     const int k = G.VOLTEMP_VOLUME;
     if (k < 1 || k > G.N_VOLUMES) return;
     // Listed once; again only when the volume or the particles changed, so

@@ -140,9 +140,9 @@ void CLAMP_PRESS() {
     CHECKBOXSIZE();
 }
 
-void CLAMP_PRESS2() {
+void CLAMP_PRESS_DEFORMATION() {
     if (!G.CLAMP_MODE) return;
-    const double V = VOL2();
+    const double V = BOX_VOLUME();
     // The full pressure, kinetic part included, as in CLAMP_PRESS.
     const std::array<double, 9> P = PRESSURE_TENSOR(V);
     const double diag[3] = {P[0], P[4], P[8]};
@@ -219,7 +219,7 @@ void CLAMP_PRESS2() {
     if (!G.FULLY_PERIODIC) U += EWALL();
     U *= G.ENERGY_UNIT;
     const double L3 = G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
-    const double Vnow = VOL2() * L3;
+    const double Vnow = BOX_VOLUME() * L3;
     const double W = G.N_PARTICLES > 0
                          ? (G.VOLUME0 - Vnow) * (G.TARGET_PRESS[2] / EV_PER_A3_IN_MBAR) * 0.5 / G.N_PARTICLES
                          : 0.0;
@@ -238,7 +238,7 @@ void CLAMP_PRESS2() {
 
 void CLAMP_PRESS_OF_STEP() {
     if (G.PRESS_DEFORMATION) {
-        CLAMP_PRESS2();
+        CLAMP_PRESS_DEFORMATION();
     } else {
         CLAMP_PRESS();
     }

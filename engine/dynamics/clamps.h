@@ -17,8 +17,8 @@ void CLAMP_TEMP();
 void CLAMP_PRESS();
 // After "const_deform": scales the box axis by axis towards TARGET_PRESS,
 // then sets the temperature of the Hugoniot energy balance.
-void CLAMP_PRESS2();
-// The pressure clamp an integrator applies after its step: CLAMP_PRESS2
+void CLAMP_PRESS_DEFORMATION();
+// The pressure clamp an integrator applies after its step: CLAMP_PRESS_DEFORMATION
 // after "const_deform", CLAMP_PRESS otherwise.
 void CLAMP_PRESS_OF_STEP();
 // The affine box change of "change_size".

@@ -329,7 +329,7 @@ void CALC_COND_HEAT_SOURCE() {
     putRow(m, {G.ISTEP * G.TIME_STEP * G.TIME_UNIT, lambda, thMean, tc, m.heatInput, qMean, m.meanKick2});
 }
 
-void CALC_COND_HEAT_SOURCE2() {
+void CALC_COND_HEAT() {
     CondMethodState& m = G.COND_HEAT_HOT;
     if (!m.initialised) {
         makeSlabs();

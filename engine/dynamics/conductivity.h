@@ -11,7 +11,7 @@ namespace zuro {
 // slab ("conductivity3.res").
 void CALC_COND();
 void CALC_COND_HEAT_SOURCE();
-void CALC_COND_HEAT_SOURCE2();
+void CALC_COND_HEAT();
 // The particle with the largest (smallest) m v^2 among those with
 // low <= z < high and, unless type is 0, of that type; e gets m v^2 / 2.
 // 0 when no particle qualifies.

@@ -11,7 +11,7 @@
 
 namespace zuro {
 
-void DIF12(double t) {
+void EULER_FORCES_AND_VELOCITIES(double t) {
     const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
     if (reportDue) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
@@ -31,8 +31,8 @@ void DIF12(double t) {
     CLAMP_TEMP();
 }
 
-void DIFYR(double t) {
-    DIF12(t);
+void EULER_STEP(double t) {
+    EULER_FORCES_AND_VELOCITIES(t);
     const double dt = G.TIME_STEP;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);

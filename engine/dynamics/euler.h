@@ -6,9 +6,9 @@
 namespace zuro {
 
 // One step at the simulated time t (SIM_TIME before the clock advances).
-void DIFYR(double t);
+void EULER_STEP(double t);
 // Its first half: forces, samplers, pressure clamp, the report when due, the
 // walls, the velocities and the temperature clamp.
-void DIF12(double t);
+void EULER_FORCES_AND_VELOCITIES(double t);
 
 }  // namespace zuro

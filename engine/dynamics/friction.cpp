@@ -23,7 +23,7 @@ void startWithFriction() {
 
 }  // namespace
 
-void CALC_ALPHAV3(TypeValues& alpha, const TypeCounts&) {
+void CONSTANT_FRICTION_ALPHA(TypeValues& alpha, const TypeCounts&) {
     // The friction asked for acts on every particle, whatever types the
     // temperature routines know of.
     for (size_t t = 1; t <= MAX_TYPES; ++t) alpha[t] = G.FRICTION_FACTOR;
@@ -34,7 +34,7 @@ void FRICTION_INTEGRATOR() {
         G.FRICTION_ALPHA.fill(0.0);
         startWithFriction();
     }
-    BEEMAN_STEP(true, [] { FRICTION_PASSES(CALC_ALPHAV3, G.FRICTION_ALPHA, G.FRICTION_TYPE_COUNT); });
+    BEEMAN_STEP(true, [] { FRICTION_PASSES(CONSTANT_FRICTION_ALPHA, G.FRICTION_ALPHA, G.FRICTION_TYPE_COUNT); });
 }
 
 }  // namespace zuro

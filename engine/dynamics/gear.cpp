@@ -90,7 +90,7 @@ void GEAR_INIT() {
     G.HISTORY_N = n;
 }
 
-void GEAR_PREDICT2() {
+void GEAR_PREDICT() {
     const Factors c;
     const int n = G.N_PARTICLES;
     for (int k = 0; k < 3; ++k) {
@@ -111,7 +111,7 @@ void GEAR_PREDICT2() {
     }
 }
 
-void GEAR_CORRECT2() {
+void GEAR_CORRECT() {
     const Factors c;
     const int n = G.N_PARTICLES;
     // With a zero time step nothing moves; the derivative corrections would
@@ -138,9 +138,9 @@ void GEAR_CORRECT2() {
 
 void GEAR_INTEGRATOR() {
     if (BEEMAN_HISTORY_STALE(4)) GEAR_INIT();
-    GEAR_PREDICT2();
+    GEAR_PREDICT();
     gearForces();
-    GEAR_CORRECT2();
+    GEAR_CORRECT();
     if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
     CLAMP_PRESS();
     CLAMP_TEMP();

@@ -11,9 +11,9 @@ void GEAR_INTEGRATOR();
 // higher derivatives.
 void GEAR_INIT();
 // Taylor predictor of the positions and their derivatives.
-void GEAR_PREDICT2();
+void GEAR_PREDICT();
 // Corrector driven by the difference between the true and the predicted
 // acceleration.
-void GEAR_CORRECT2();
+void GEAR_CORRECT();
 
 }  // namespace zuro

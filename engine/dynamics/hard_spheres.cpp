@@ -353,7 +353,7 @@ void fly(double t, bool shock) {
         POS_Y(k) += t * G.VEL_Y[e];
         POS_Z(k) += t * G.VEL_Z[e];
     }
-    RETURNINBOX2();
+    RETURN_INTO_BOX();
 }
 
 // Shock mode: the followed sphere's move since its last recorded position.

@@ -208,9 +208,9 @@ void INIT_SOLUTION() {
 
     if (G.FRESH_START) {
         double lo, hi, ex, ey, ez;
-        SRX13(lo, hi, ex);
-        SRY42(lo, hi, ey);
-        SRZ56(lo, hi, ez);
+        BOX_EXTENT_X(lo, hi, ex);
+        BOX_EXTENT_Y(lo, hi, ey);
+        BOX_EXTENT_Z(lo, hi, ez);
         G.EXTENT_VOLUME0 = ex * ey * ez;
     }
 
@@ -239,7 +239,7 @@ void INIT_STRESS_DATA() {
     if (!G.FRESH_START) return;
     G.BOX_L0 = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
     GET_CUBE_SIZE(G.CUBE_SIZE0[0], G.CUBE_SIZE0[1], G.CUBE_SIZE0[2], 0);
-    G.STRESS_VOLUME[0] = VOL2();
+    G.STRESS_VOLUME[0] = BOX_VOLUME();
     G.STRESS_VOLUME0[0] = G.STRESS_VOLUME[0];
     if (G.STRESS_ON) GET_AVR_DXDYDZ(G.MEAN_OFFSET0[0][0], G.MEAN_OFFSET0[0][1], G.MEAN_OFFSET0[0][2], 0);
     for (int k = 1; k <= G.N_VOLUMES; ++k) {

@@ -557,7 +557,7 @@ void MINSYSENERGY(int maxcalls) {
         }
         // The particles are folded into the box; the minimiser's own copy
         // goes on smoothly, and may wander off by more than a box length.
-        if (G.ANY_PERIODIC) RETURNINBOX2(false);
+        if (G.ANY_PERIODIC) RETURN_INTO_BOX(false);
     }
     if (call > 0) reportMinimiseEnd(end, call, largest * forceUnit);
     OPTIMIZEDONE();

@@ -95,7 +95,7 @@ void PERIODTASKS() {
         G.MC_STEP_MAX *= f;
         G.MC_ACCEPTED = 0;
     }
-    if (G.ANY_PERIODIC) RETURNINBOX2();
+    if (G.ANY_PERIODIC) RETURN_INTO_BOX();
     if (s % PROGRESS_PERIOD == 0) CONSOLE_LINE(fmtF(16, 6, n > 0 ? G.MC_ENERGY / n : 0.0));
 }
 

@@ -107,7 +107,7 @@ void SET_UP_RUN() {
         for (size_t j = 0; j < 3; ++j) G.BOX_EDGE0[j] = boxLength[j] * length(*cell[j]);
         G.BOX_EDGE = G.BOX_EDGE0;
         G.BOX_EDGE_NOW = G.BOX_EDGE0;
-        G.VOLUME0_REDUCED = VOL2();
+        G.VOLUME0_REDUCED = BOX_VOLUME();
         // Work arrays that follow the particle count are kept by the particle
         // store; a fresh run starts them from zero.
         if (G.KEEP_SHOCK_VEL == 1) std::fill(G.SHOCK_KEEP_VEL.begin(), G.SHOCK_KEEP_VEL.end(), ShockKeepVel{});

@@ -13,7 +13,7 @@ void CALC_ALPHAV_SHOCK(std::array<double, MAX_TYPES + 1>& rate, const std::array
     if (!G.FULLY_PERIODIC) e += EWALL();
     e *= G.ENERGY_UNIT;
     const double L = G.LENGTH_UNIT;
-    const double V = VOL2() * L * L * L;
+    const double V = BOX_VOLUME() * L * L * L;
     // Pz in Mbar, turned into eV/A^3 by the single-precision 1.60218.
     const double H = n * (e - G.E_TOTAL0) - (G.VOLUME0 - V) * 0.5 * G.TARGET_PRESS[2] / static_cast<double>(1.60218f);
     const double nu = G.SHOCK_COMPRESS_PARAM;

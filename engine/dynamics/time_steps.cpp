@@ -69,10 +69,10 @@ void integratorStep(bool wrap) {
         VERLET_VELOCITY(true);
         return;
     }
-    if (wrap) RETURNINBOX2();
+    if (wrap) RETURN_INTO_BOX();
     switch (G.INTEGRATOR_TYPE) {
         case INTEGRATOR_BEEMAN: BEEMAN_INTEGRATOR(); break;
-        case INTEGRATOR_VERLET: DIFYR(G.SIM_TIME); break;
+        case INTEGRATOR_VERLET: EULER_STEP(G.SIM_TIME); break;
         case INTEGRATOR_VELOCITY_VERLET: VERLET_VELOCITY(); break;
         case INTEGRATOR_GEAR: GEAR_INTEGRATOR(); break;
         case INTEGRATOR_NPH: PARRINELLO(); break;
@@ -125,12 +125,12 @@ void RUN_TIME_STEPS() {
     if (G.EWALD_ON && G.FRESH_START) EWALD_SETUP();
 
     if (G.FRESH_START) {
-        G.VOLUME0 = VOL2() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
+        G.VOLUME0 = BOX_VOLUME() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             const size_t k = static_cast<size_t>(i);
             G.FORCE_X[k] = G.FORCE_Y[k] = G.FORCE_Z[k] = 0.0;
         }
-        PPRINT0(G.SIM_TIME);
+        PPRINT_FIRST(G.SIM_TIME);
         G.E_TOTAL0 = totalEnergyPerParticle();
         OUTPUT_XYZ(1);
     }

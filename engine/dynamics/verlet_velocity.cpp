@@ -200,7 +200,7 @@ void firstHalf(double dt, bool wrap) {
     const Parts blocks = PARTICLE_PARTS(1, G.N_PARTICLES, 1.6e-8);
     const MinimumImage cell = MinimumImage::fromState();
     if (wrap && !cell.any) {
-        RETURNINBOX2();
+        RETURN_INTO_BOX();
         wrap = false;
     }
     const int lastWrapped = LAST_WRAPPED_PARTICLE();
@@ -267,7 +267,7 @@ void VERLET_VELOCITY(bool wrap) {
 
     // Quasi-static box deformation: no dynamics, only the box scaling.
     if (G.CHANGE_SIZE_ON != 0) {
-        if (wrap) RETURNINBOX2();
+        if (wrap) RETURN_INTO_BOX();
         if (PERIOD_DUE(G.ISTEP, G.CHANGE_SIZE_ON)) CHANGE_BOX_SIZE();
         G.ISTEP += 1;
         G.SIM_TIME += dt;
@@ -310,10 +310,10 @@ void VERLET_VELOCITY(bool wrap) {
     if (G.COND_ON && G.ISTEP >= G.COND_START_STEP) CALC_COND();
     if (G.ISTEP >= G.COND_START_STEP) {
         if (G.HEAT_SOURCE_ON) CALC_COND_HEAT_SOURCE();
-        if (G.HEAT_SOURCE2_ON) CALC_COND_HEAT_SOURCE2();
+        if (G.HEAT_SOURCE2_ON) CALC_COND_HEAT();
     }
     if (G.HOT_WALL_MODE != 0) HEAT_ATOMS();
-    if (G.REST_CLAMP_ON) CLAMP_TVOL2();
+    if (G.REST_CLAMP_ON) CLAMP_REST_TEMP();
 }
 
 void HEAT_ATOMS() {

@@ -5,7 +5,7 @@
 namespace zuro {
 
 // One time step; advances ISTEP and SIM_TIME itself. With `wrap` the
-// particles are first wrapped into the box (RETURNINBOX2), in the same pass
+// particles are first wrapped into the box (RETURN_INTO_BOX), in the same pass
 // over them as the drift.
 void VERLET_VELOCITY(bool wrap = false);
 // The velocity piston particle i of a shock group keeps at SIM_TIME.

@@ -153,7 +153,7 @@ void REFUSE_STRAY_PARTICLE() {
             " a particle is more than a box length outside the periodic box (the run diverged)");
 }
 
-void RETURNINBOX2(bool strayStops) {
+void RETURN_INTO_BOX(bool strayStops) {
     const MinimumImage m = MinimumImage::fromState();
     if (!m.any) return;
     double* p = G.POSITIONS.data();
@@ -255,8 +255,8 @@ void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc) {
     dc = sc * norm(G.CELL_C);
 }
 
-void SRX13(double& lo, double& hi, double& ext) { extent(0, lo, hi, ext); }
-void SRY42(double& lo, double& hi, double& ext) { extent(1, lo, hi, ext); }
-void SRZ56(double& lo, double& hi, double& ext) { extent(2, lo, hi, ext); }
+void BOX_EXTENT_X(double& lo, double& hi, double& ext) { extent(0, lo, hi, ext); }
+void BOX_EXTENT_Y(double& lo, double& hi, double& ext) { extent(1, lo, hi, ext); }
+void BOX_EXTENT_Z(double& lo, double& hi, double& ext) { extent(2, lo, hi, ext); }
 
 }  // namespace zuro

@@ -82,10 +82,10 @@ void CORRECTDR(double& dx, double& dy, double& dz);
 // run, which has diverged, stops (REFUSE_STRAY_PARTICLE), unless
 // `strayStops` is false (the minimiser, whose line search may try a point far
 // off and then step back from it).
-void RETURNINBOX2(bool strayStops = true);
-// The last particle RETURNINBOX2 wraps.
+void RETURN_INTO_BOX(bool strayStops = true);
+// The last particle RETURN_INTO_BOX wraps.
 int LAST_WRAPPED_PARTICLE();
-// What RETURNINBOX2 does to the particle at r (for loops that wrap in the
+// What RETURN_INTO_BOX does to the particle at r (for loops that wrap in the
 // same pass as other work on each particle); false when the particle is
 // still outside the box after it (or its position is not a number).
 [[nodiscard]] inline bool WRAP_INTO_BOX(const MinimumImage& m, double* r) {
@@ -122,9 +122,9 @@ int LAST_WRAPPED_PARTICLE();
 void FOLD_INTO_BOX();
 void CHECKBOXSIZE();
 void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc);
-void SRX13(double& lo, double& hi, double& extent);
-void SRY42(double& lo, double& hi, double& extent);
-void SRZ56(double& lo, double& hi, double& extent);
+void BOX_EXTENT_X(double& lo, double& hi, double& extent);
+void BOX_EXTENT_Y(double& lo, double& hi, double& extent);
+void BOX_EXTENT_Z(double& lo, double& hi, double& extent);
 
 // Width of the periodic cell across direction k (0 a, 1 b, 2 c): the distance
 // between the two faces spanned by the other two vectors, times the box length.

@@ -1395,7 +1395,7 @@ double embeddingSum(int t) {
 
 void EAM_DENSITY() { allPairDensities(); }
 
-void EAM_DENSITY2() { listDensities(); }
+void EAM_DENSITY_LIST() { listDensities(); }
 
 void EAM_FORCE() {
     const bool due = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
@@ -1406,7 +1406,7 @@ void EAM_FORCE() {
     if (volumes) finishVolumeVirials();
 }
 
-void EAM_FORCE2() {
+void EAM_FORCE_LIST() {
     const bool due = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
     const bool frame = PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD);
     REFRESH_LIST_CUTOFF();

@@ -1,6 +1,6 @@
 // The embedded-atom method with tabulated functions: host densities, forces
 // and embedding energies over all pairs or over the half neighbour list, and
-// the all-pairs build of that list. EAM_FORCE, EAM_FORCE2 and EAM_POT are
+// the all-pairs build of that list. EAM_FORCE, EAM_FORCE_LIST and EAM_POT are
 // declared with the other force routines (force_routines.h).
 #pragma once
 
@@ -10,7 +10,7 @@ namespace zuro {
 // density distance of the second particle's type stops the engine.
 void EAM_DENSITY();
 // Host densities over the half neighbour list as it stands.
-void EAM_DENSITY2();
+void EAM_DENSITY_LIST();
 // e += sum of the embedding energies of the particles of type t (not divided
 // by the particle count); nothing for a type without an embedding table.
 void EAM_POT_TYP(double& e, int t);

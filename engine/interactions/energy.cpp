@@ -153,7 +153,7 @@ double AVER_VEL_COM(double& vx, double& vy, double& vz, int v, int t) {
     return 0.0;
 }
 
-double VOL2() {
+double BOX_VOLUME() {
     if (G.FULLY_PERIODIC) {
         const auto& a = G.CELL_A;
         const auto& b = G.CELL_B;

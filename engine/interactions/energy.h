@@ -21,7 +21,7 @@ double EWALL();
 double EKIN();
 double VSQ(int t);
 double AVER_VEL_COM(double& vx, double& vy, double& vz, int v, int t);
-double VOL2();
+double BOX_VOLUME();
 
 struct PairModel;
 // True when the potential energy is a sum over pairs of particles (pair

@@ -32,7 +32,7 @@ double ERFC(double x);
 
 // Many-body and tabulated embedded-atom kinds.
 void EAM_FORCE();
-void EAM_FORCE2();
+void EAM_FORCE_LIST();
 void EAM_POT(double& e);
 // RGL: the forces added (with their virial when it is due) and the energy
 // per particle into e; the energy per particle alone.

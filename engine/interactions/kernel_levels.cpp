@@ -22,13 +22,13 @@
 #define ZURO_KERNEL_FUNCTIONS(KERNEL)                                                                              \
     /* eam.cpp */                                                                                                  \
     KERNEL(void, EAM_DENSITY, (), ())                                                                              \
-    KERNEL(void, EAM_DENSITY2, (), ())                                                                             \
+    KERNEL(void, EAM_DENSITY_LIST, (), ())                                                                             \
     KERNEL(void, EAM_POT_TYP, (double& e, int t), (e, t))                                                          \
     KERNEL(void, REBUILD_HALF_LIST, (), ())                                                                           \
     KERNEL(bool, EAM_KEPT_PAIR_ENERGY, (double& sum), (sum))                                                       \
     KERNEL(double, EAM_DENSITY_REACH, (), ())                                                                      \
     KERNEL(void, EAM_FORCE, (), ())                                                                                \
-    KERNEL(void, EAM_FORCE2, (), ())                                                                               \
+    KERNEL(void, EAM_FORCE_LIST, (), ())                                                                               \
     KERNEL(void, EAM_POT, (double& e), (e))                                                                        \
     /* neighbour_list.cpp */                                                                                       \
     KERNEL(bool, LIST_FITS_CELLS, (double rl), (rl))                                                               \

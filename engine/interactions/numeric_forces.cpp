@@ -43,7 +43,7 @@ void refreshEnergyParts(int moved, const double* from, const StructureFactors& b
     }
     if (G.EAM_ON) {
         // Without lists there is no list to sum over: all pairs then.
-        if (G.LIST_ON) EAM_DENSITY2();
+        if (G.LIST_ON) EAM_DENSITY_LIST();
         else EAM_DENSITY();
     }
     if (!usesStructureFactors()) return;

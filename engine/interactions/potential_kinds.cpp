@@ -39,7 +39,7 @@ double maruyamaEnergy() {
 // The embedded-atom and RGL forces are evaluated for the whole system only.
 void eamForces(int v) {
     if (v != 0) return;
-    if (G.LIST_ON) EAM_FORCE2();
+    if (G.LIST_ON) EAM_FORCE_LIST();
     else EAM_FORCE();
 }
 

@@ -87,8 +87,8 @@ public:
     // (a grid of 1e-300 Å puts every atom beyond its end); a grid of
     // densities needs finite points that differ.
     void range(const std::string& line, int& cursor, int n, bool distances, double& first, double& last) {
-        first = GET_DOUBLE2(number(operand(line, cursor)));
-        last = GET_DOUBLE2(number(operand(line, cursor)));
+        first = GET_PLAIN_DOUBLE(number(operand(line, cursor)));
+        last = GET_PLAIN_DOUBLE(number(operand(line, cursor)));
         if (!(last > first)) ERR_MSG("Error in READ_TABLE: the last abscissa must exceed the first");
         const double step = (last - first) / (n - 1);
         const bool usable = distances ? first >= 0.0 && last <= MAX_TABLE_DISTANCE && step >= MIN_TABLE_SPACING

@@ -121,24 +121,24 @@ double WALL_FORCE_SUM(int k, int n) {
     return sum;
 }
 
-void PRESW13(double& p1, double& p3, int n) {
+void WALL_PRESSURES_X(double& p1, double& p3, int n) {
     double lo, hi, ey, ez;
-    SRY42(lo, hi, ey);
-    SRZ56(lo, hi, ez);
+    BOX_EXTENT_Y(lo, hi, ey);
+    BOX_EXTENT_Z(lo, hi, ez);
     wallPressures(1, 3, 0, ey * ez, p1, p3, n);
 }
 
-void PRESW24(double& p2, double& p4, int n) {
+void WALL_PRESSURES_Y(double& p2, double& p4, int n) {
     double lo, hi, ex, ez;
-    SRX13(lo, hi, ex);
-    SRZ56(lo, hi, ez);
+    BOX_EXTENT_X(lo, hi, ex);
+    BOX_EXTENT_Z(lo, hi, ez);
     wallPressures(4, 2, 1, ex * ez, p4, p2, n);
 }
 
-void PRESW56(double& p5, double& p6, int n) {
+void WALL_PRESSURES_Z(double& p5, double& p6, int n) {
     double lo, hi, ex, ey;
-    SRX13(lo, hi, ex);
-    SRY42(lo, hi, ey);
+    BOX_EXTENT_X(lo, hi, ex);
+    BOX_EXTENT_Y(lo, hi, ey);
     wallPressures(5, 6, 2, ex * ey, p5, p6, n);
 }
 

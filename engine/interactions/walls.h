@@ -21,9 +21,9 @@ void ADD_WALL_FORCES();
 double WALL_FORCE_SUM(int k, int n);
 // Pressures (Mbar) on the two walls across a, b and c; 0 for a direction
 // that is periodic or whose particle cloud has no area.
-void PRESW13(double& p1, double& p3, int n);
-void PRESW24(double& p2, double& p4, int n);
-void PRESW56(double& p5, double& p6, int n);
+void WALL_PRESSURES_X(double& p1, double& p3, int n);
+void WALL_PRESSURES_Y(double& p2, double& p4, int n);
+void WALL_PRESSURES_Z(double& p5, double& p6, int n);
 // Volume between the walls relative to their placement, and its inverse;
 // periodic directions count with factor 1.
 void DEFORM(double& v, double& vinv);

@@ -95,12 +95,12 @@ void sample(int k, int chosen) {
 void GET_MSD(int k) {
     const int chosen = G.MSD_SETTINGS[static_cast<size_t>(k)].CHOSEN;
     if (chosen != 0) {
-        GET_MSD1(k);
+        GET_MSD_CHOSEN(k);
         return;
     }
     sample(k, 0);
 }
 
-void GET_MSD1(int k) { sample(k, G.MSD_SETTINGS[static_cast<size_t>(k)].CHOSEN); }
+void GET_MSD_CHOSEN(int k) { sample(k, G.MSD_SETTINGS[static_cast<size_t>(k)].CHOSEN); }
 
 }  // namespace zuro

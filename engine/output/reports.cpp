@@ -157,7 +157,7 @@ std::string stressRow(double time, double sigm, double press, const Stress6& s) 
 Stress6 systemStress(double time, bool sideRow) {
     double V;
     if (G.FULLY_PERIODIC) {
-        V = VOL2();
+        V = BOX_VOLUME();
     } else {
         double dx, dy, dz;
         DEFORM_AVR_DXDYDZ(dx, dy, dz, 0);
@@ -228,7 +228,7 @@ void boxStrainReport(double time) {
 
 void changeboxRow(double time, const ReportValues& r) {
     const auto& S = G.STRESS_SUM;
-    const double V = VOL2();
+    const double V = BOX_VOLUME();
     const double eps = V != 0.0 ? G.VOLUME0_REDUCED / V : 0.0;
     std::string row = fmtE(14, 6, timeColumn(time)) + fmtE(14, 6, eps) + fmtE(14, 6, r.T) +
                       fmtE(14, 6, (S[0][0] + S[1][0] + S[2][0]) / 3.0);
@@ -287,7 +287,7 @@ double GETKINENCENTREOFMASS() {
     return 0.5 * (px * px + py * py + pz * pz) / M * G.ENERGY_UNIT;
 }
 
-void PPRINT0(double time) {
+void PPRINT_FIRST(double time) {
     // The first row holds the stress of the starting positions, whatever
     // step the run starts at.
     G.STRESS_FOR_REPORT = true;

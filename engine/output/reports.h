@@ -4,7 +4,7 @@
 namespace zuro {
 
 // First report of a fresh run: evaluates the forces once, then reports.
-void PPRINT0(double time);
+void PPRINT_FIRST(double time);
 // Every later report, from the sums of the integrator's last force evaluation.
 void PPRINT(double time);
 // Kinetic energy of the centre-of-mass motion of all particles, eV.

@@ -46,6 +46,6 @@ void GET_CENTER_ATOM_TYP(int& index, int type);
 // with the digit 4.
 void GET_MSD(int k);
 // The same for the one particle the request follows.
-void GET_MSD1(int k);
+void GET_MSD_CHOSEN(int k);
 
 }  // namespace zuro

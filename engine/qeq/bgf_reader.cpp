@@ -56,7 +56,7 @@ int HEADRD(RecordReader& in, std::string& record, BgfStructure& s) {
                 while (k < 23 && (record[k] == ' ' || record[k] == '.')) ++k;
                 const char value = record[k];
                 if (value != 'T' && value != 't' && value != 'F' && value != 'f') return 0;
-                if (value == 'T' || value == 't') ERROR2("doing MOLXTL case");
+                if (value == 'T' || value == 't') QEQ_CONSOLE_LINE("doing MOLXTL case");
             }
             continue;
         }
@@ -164,7 +164,7 @@ int CLC(const std::string& text) {
     return static_cast<int>(n);
 }
 
-void ERROR2(const std::string& text) { CONSOLE_LINE("  " + text.substr(0, static_cast<size_t>(CLC(text)))); }
+void QEQ_CONSOLE_LINE(const std::string& text) { CONSOLE_LINE("  " + text.substr(0, static_cast<size_t>(CLC(text)))); }
 
 std::string AUTOEXT(const std::string& name, const std::string& ext, bool force) {
     const size_t length = static_cast<size_t>(CLC(name));

@@ -155,7 +155,7 @@ void readStress() {
     }
     // Rows: xx and yz, yy and zx, zz and xy. The sums take the virial, minus
     // the stress times the volume, like those of the force routines.
-    const double V = VOL2() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
+    const double V = BOX_VOLUME() * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT;
     const double k = EV_PER_A3_PER_GPA, eu = G.ENERGY_UNIT;
     auto& S = G.STRESS_SUM;
     S[0][0] = -sigma[0][0] * k * V / eu;
@@ -193,7 +193,7 @@ void appendAbinitGeometry(std::ofstream& in) {
 
 void ABINITFORCEPOTEN(int v, double& e) {
     if (v != 0) ERR_MSG("Abinit only for (n_vol=0)");
-    RETURNINBOX2();
+    RETURN_INTO_BOX();
     std::ofstream in = inputFromTemplate("Abinit.in_Template", "Abinit.in");
     if (!G.FRESH_START) {
         // The previous call's wave functions start this one.
@@ -212,7 +212,7 @@ void ABINITFORCEPOTEN(int v, double& e) {
 
 void SIESTAFORCEPOTEN(int v, double& e) {
     if (v != 0) ERR_MSG("Siesta only for (n_vol=0)");
-    RETURNINBOX2();
+    RETURN_INTO_BOX();
     std::ofstream in = inputFromTemplate("fdf_stdin_Template", "fdf_stdin");
     const double lu = G.LENGTH_UNIT;
     in << FreeLine().text("AtomicCoordinatesFormat  Ang").str() << '\n';

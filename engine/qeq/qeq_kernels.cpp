@@ -127,7 +127,7 @@ double DERFC(double x) {
 
 double FSQR(const double* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
 
-void INV123(double* B, const double* A, int /*n*/) {
+void INVERT_3X3(double* B, const double* A, int /*n*/) {
     auto a = [&](int i, int j) { return at(A, 3, i, j); };
     const double det = a(1, 1) * (a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2)) -
                        a(2, 1) * (a(1, 2) * a(3, 3) - a(1, 3) * a(3, 2)) +
@@ -172,8 +172,8 @@ void SDOTN(int mode, int count, int length, const double* X, long xe, long xv, c
     }
 }
 
-void RGMMUL(int mode, int l, int n, int m, const double* A, long ar, long ac, const double* B, long br, long bc,
-            double* C, long cr, long cc) {
+void STRIDED_MATMUL(int mode, int l, int n, int m, const double* A, long ar, long ac, const double* B, long br, long bc,
+                    double* C, long cr, long cc) {
     if (l < 1 || n < 1 || m < 1) return;
     if (m < l) {
         for (int j = 0; j < m; ++j) SDOTN(mode, l, n, A, ac, ar, B + j * bc, br, 0, C + j * cc, cr);
@@ -182,7 +182,7 @@ void RGMMUL(int mode, int l, int n, int m, const double* A, long ar, long ac, co
     }
 }
 
-void INVMTX2(double* A, int N, double& det, double* work, int* index) {
+void INVERT_MATRIX(double* A, int N, double& det, double* work, int* index) {
     if (N <= 1) {
         CONSOLE_LINE(FreeLine().text("Matrix does not exist "));
         return;
@@ -202,7 +202,7 @@ void INVMTX2(double* A, int N, double& det, double* work, int* index) {
         det = A[0] * (A[4] * A[8] - A[7] * A[5]) - A[1] * (A[3] * A[8] - A[6] * A[5]) +
               A[2] * (A[3] * A[7] - A[6] * A[4]);
         if (std::fabs(det) < 1.0e-12) return;
-        INV123(inverse, A, 3);
+        INVERT_3X3(inverse, A, 3);
         for (int k = 0; k < 9; ++k) A[k] = inverse[k];
         return;
     }
@@ -373,9 +373,11 @@ void LUF(double* A, int lda, int n, int* pivots, int& info) {
     for (int j = 1; j <= n; ++j) {
         // Rows above the diagonal: forward substitution with the unit lower factor.
         for (int i = 2; i < j; ++i)
-            RGMMUL(2, 1, i - 1, 1, &at(A, lda, i, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, i, j), 1, lda);
+            STRIDED_MATMUL(2, 1, i - 1, 1, &at(A, lda, i, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, i, j), 1,
+                           lda);
         // The diagonal and below: subtract the products of the columns done.
-        RGMMUL(2, n - j + 1, j - 1, 1, &at(A, lda, j, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, j, j), 1, lda);
+        STRIDED_MATMUL(2, n - j + 1, j - 1, 1, &at(A, lda, j, 1), 1, lda, &at(A, lda, 1, j), 1, lda, &at(A, lda, j, j),
+                       1, lda);
         int p = j;
         for (int i = j + 1; i <= n; ++i)
             if (std::fabs(at(A, lda, i, j)) > std::fabs(at(A, lda, p, j))) p = i;
@@ -394,15 +396,17 @@ void LUF(double* A, int lda, int n, int* pivots, int& info) {
     info = 0;
 }
 
-void LUSN(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X, int ldx) {
+void LU_SOLVE(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X,
+              int ldx) {
     if (n <= 0 || nrhs <= 0 || lda < n || ldb < n || ldx < n) return;
     for (int r = 0; r < nrhs; ++r) {
         double* x = X + static_cast<long>(r) * ldx;
         const double* b = B + static_cast<long>(r) * ldb;
         for (int i = 1; i <= n; ++i) x[i - 1] = b[pivots[i - 1] - 1];
-        for (int i = 2; i <= n; ++i) RGMMUL(2, 1, i - 1, 1, &at(A, lda, i, 1), 1, lda, x, 1, ldx, &x[i - 1], 1, ldx);
+        for (int i = 2; i <= n; ++i)
+            STRIDED_MATMUL(2, 1, i - 1, 1, &at(A, lda, i, 1), 1, lda, x, 1, ldx, &x[i - 1], 1, ldx);
         for (int i = n; i >= 1; --i) {
-            if (i < n) RGMMUL(3, 1, n - i, 1, &at(A, lda, i, i + 1), 1, lda, &x[i], 1, ldx, &x[i - 1], 1, ldx);
+            if (i < n) STRIDED_MATMUL(3, 1, n - i, 1, &at(A, lda, i, i + 1), 1, lda, &x[i], 1, ldx, &x[i - 1], 1, ldx);
             x[i - 1] *= at(A, lda, i, i);
         }
     }

@@ -27,7 +27,7 @@ double DERFC(double x);
 double FSQR(const double* v);
 // B = A^-1 for 3x3 matrices (n = 3); a zero determinant is reported and
 // leaves B as it was.
-void INV123(double* B, const double* A, int n);
+void INVERT_3X3(double* B, const double* A, int n);
 // C (l x m) = A (l x n) * B (n x m); A and C with leading dimension l, B n.
 void MATMUL_JS(double* C, const double* A, const double* B, int l, int m, int n);
 // `count` strided dot products of `length` terms into Z. Mode bit 1 adds to
@@ -36,10 +36,10 @@ void SDOTN(int mode, int count, int length, const double* X, long xe, long xv, c
            double* Z, long zs);
 // C (l x m) = [C] +/- A (l x n) * B (n x m) with explicit row and column
 // strides; mode as for SDOTN.
-void RGMMUL(int mode, int l, int n, int m, const double* A, long ar, long ac, const double* B, long br, long bc,
-            double* C, long cr, long cc);
+void STRIDED_MATMUL(int mode, int l, int n, int m, const double* A, long ar, long ac, const double* B, long br, long bc,
+                    double* C, long cr, long cc);
 // Inverse of an N x N matrix in place and its determinant (up to sign for N >= 4).
-void INVMTX2(double* A, int N, double& det, double* work, int* index);
+void INVERT_MATRIX(double* A, int N, double& det, double* work, int* index);
 
 // Fills QEQ_FACT with 0!..30! and `table` (QEQ_DTABLE_SIZE entries) with
 // D(m, a, b), the coefficient of x^m in (1 + x)^b (1 - x)^a.
@@ -56,11 +56,12 @@ double CF(int N, double X);
 // zeros (the routine stops there), else 0.
 void LUDCMP(double* A, int n, int* index, double& parity, int& error);
 void LUBKSB(const double* A, int n, const int* index, double* b);
-// LU factorisation with row pivoting for LUSN; the diagonal holds the
+// LU factorisation with row pivoting for LU_SOLVE; the diagonal holds the
 // reciprocals of the pivots. info = index of a zero pivot, 0 on success.
 void LUF(double* A, int lda, int n, int* pivots, int& info);
 // X = A^-1 * B for `nrhs` right-hand sides with the factors of LUF.
-void LUSN(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X, int ldx);
+void LU_SOLVE(const double* A, int lda, int n, const double* B, int ldb, int nrhs, const int* pivots, double* X,
+              int ldx);
 
 // A console line of the package followed by a wait for the Enter key (an
 // empty input line, or the end of input); the computation then goes on.

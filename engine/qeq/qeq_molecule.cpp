@@ -150,7 +150,7 @@ struct Molecule {
     }
     double eta(int k) const { return static_cast<double>(G.QEQ_ETA[static_cast<size_t>(e[static_cast<size_t>(k)])]); }
     bool isHydrogen(int k) const { return e[static_cast<size_t>(k)] == 1; }
-    double pair(int i, int j) const { return JLR(i, j, x, y, z, Q, e, nt, G.QEQ_DTABLE); }
+    double pair(int i, int j) const { return TWO_CENTRE_COULOMB(i, j, x, y, z, Q, e, nt, G.QEQ_DTABLE); }
 
     const int nt;
     const std::vector<int> atoms;  // indices into the package's arrays

@@ -37,7 +37,7 @@ struct BgfStructure {
 // Length of `text` without trailing blanks and tabs.
 int CLC(const std::string& text);
 // Writes two blanks and `text` without its trailing blanks as a console line.
-void ERROR2(const std::string& text);
+void QEQ_CONSOLE_LINE(const std::string& text);
 // `name` with the default extension `ext` when it has none (or, with
 // `force`, in place of the one it has).
 std::string AUTOEXT(const std::string& name, const std::string& ext, bool force);

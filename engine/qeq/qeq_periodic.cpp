@@ -141,7 +141,7 @@ SolverCell solverCell() {
 void foldIntoCell(const SolverCell& cell, std::vector<QeqVec>& r) {
     const double* H = cell.H;
     double Hinv[9] = {};
-    INV123(Hinv, H, 3);
+    INVERT_3X3(Hinv, H, 3);
     for (size_t i = 1; i < r.size(); ++i) {
         double f[3];
         for (int k = 0; k < 3; ++k) f[k] = Hinv[k] * r[i][0] + Hinv[3 + k] * r[i][1] + Hinv[6 + k] * r[i][2];
@@ -259,7 +259,7 @@ void solveNeutralCell(const std::vector<double>& Phi, const std::vector<double>&
     int info = 0;
     LUF(A.data(), atoms.N, atoms.N, pivots.data(), info);
     if (info != 0) ERR_MSG("error in ludcmp routine ibad=" + fmtI(12, info));
-    LUSN(A.data(), atoms.N, atoms.N, y.data(), atoms.N, 1, pivots.data(), x.data(), atoms.N);
+    LU_SOLVE(A.data(), atoms.N, atoms.N, y.data(), atoms.N, 1, pivots.data(), x.data(), atoms.N);
     for (size_t i = 1; i <= n; ++i) atoms.q[i] = x[i - 1];
 }
 

@@ -12,7 +12,7 @@ namespace zuro {
 namespace {
 
 const double HARTREE_EV = static_cast<double>(27.2112f);
-const double BOHR_SINGLE = static_cast<double>(0.5291771f);  // as JLR holds it
+const double BOHR_SINGLE = static_cast<double>(0.5291771f);  // as TWO_CENTRE_COULOMB holds it
 constexpr double BOHR = 0.5291771;                           // as SLATER holds it
 constexpr int MAX_AUX = 31;
 
@@ -71,8 +71,6 @@ void AGEN(int N, double x, double* out) {
     }
 }
 
-void AGENN(int N, double x, double* out) { AGEN(N, x, out); }
-
 void BGEN(int N, double y, double* out) {
     const double beta = std::fabs(y);
     if (beta <= static_cast<double>(1.0e-7f)) {
@@ -125,8 +123,9 @@ void BGEN(int N, double y, double* out) {
         for (int k = 1; k < N; k += 2) out[k] = -out[k];
 }
 
-double JLR(int i, int j, const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z,
-           const std::vector<double>& q, const std::vector<int>& e, int /*nt*/, const std::vector<double>& D) {
+double TWO_CENTRE_COULOMB(int i, int j, const std::vector<double>& x, const std::vector<double>& y,
+                          const std::vector<double>& z, const std::vector<double>& q, const std::vector<int>& e,
+                          int /*nt*/, const std::vector<double>& D) {
     const size_t si = static_cast<size_t>(i), sj = static_cast<size_t>(j);
     const double dx = x[si] - x[sj], dy = y[si] - y[sj], dz = z[si] - z[sj];
     const double R = std::sqrt(dx * dx + dy * dy + dz * dz);

@@ -15,14 +15,14 @@ extern const double BGEN_CHEBYSHEV[6][31][9];
 // A~_k(x) = e^x * integral_1^inf t^k e^(-x t) dt (x > 0), and
 // B~_k(y) = e^(-|y|) * integral_-1^1 t^k e^(-y t) dt (N at most 31).
 void AGEN(int N, double x, double* out);
-void AGENN(int N, double x, double* out);
 void BGEN(int N, double y, double* out);
 
 // J(R) of atoms i and j (1-based entries of the working arrays) in eV, with
 // their exponents from their elements `e` and, for hydrogen, their charge
 // `q`; D is the binomial-product table of DCALC. n_t is not used.
-double JLR(int i, int j, const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z,
-           const std::vector<double>& q, const std::vector<int>& e, int nt, const std::vector<double>& D);
+double TWO_CENTRE_COULOMB(int i, int j, const std::vector<double>& x, const std::vector<double>& y,
+                          const std::vector<double>& z, const std::vector<double>& q, const std::vector<int>& e, int nt,
+                          const std::vector<double>& D);
 // J(R) - 1/R in eV for the distance R (Å) of two atoms, orbital size factor lambda.
 double SLATER(int i, int j, double R, const std::vector<double>& q, const std::vector<int>& e, int nt,
               const std::vector<double>& D, double lambda);

@@ -83,7 +83,7 @@ TEST_F(CoordinateFilesTest, ByTypeLayout) {
     G.OUTPUT_FORMAT = 2;
     std::string token;
     int cursor = 1;
-    WRIT("coord t.txt", token, cursor);
+    DO_WRITE("coord t.txt", token, cursor);
     EXPECT_EQ(file("t.txt"), "   0.0     1    2\n"
                              "            1     0.20000E+01    0.00000E+00    0.00000E+00         1\n"
                              "            2     0.10000E+01    0.00000E+00    0.00000E+00         2\n"

@@ -1,3 +1,4 @@
+#include "command/commands.h"
 #include "command/script.h"
 #include "core/file_names.h"
 #include "core/threads.h"
@@ -212,6 +213,15 @@ TEST_F(ScriptTest, CommandIdsFollowTheTable) {
     EXPECT_EQ(GET_COMMAND_ID("0", 1), 105);
     EXPECT_EQ(GET_COMMAND_ID("1abc", 4), 0);
     EXPECT_EQ(GET_COMMAND_ID("zz=1", 4), 7777);
+}
+
+TEST_F(ScriptTest, OnlyTheRowsTheLoopCarriesOutHaveNoRoutine) {
+    EXPECT_EQ(GET_COMMAND_ID("finish", 6), FINISH_COMMAND);
+    EXPECT_EQ(GET_COMMAND_ID("group", 5), GROUP_COMMAND);
+    // A row without a routine that the loop does not know would be called.
+    for (int id = 1; id <= COMMANDS_USED; ++id)
+        EXPECT_EQ(COMMAND_TABLE[id - 1].routine == nullptr, id == FINISH_COMMAND || id == GROUP_COMMAND)
+            << COMMAND_TABLE[id - 1].name;
 }
 
 namespace {

@@ -71,6 +71,6 @@ TEST_F(CalculatorTest, IntegerOperandsRoundHalfAwayFromZero) {
     EXPECT_EQ(GET_INT("-2.5"), -3);
     EXPECT_EQ(GET_INT("2.4999"), 2);
     EXPECT_EQ(GET_INT("7/2"), 4);
-    EXPECT_EQ(GET_DOUBLE2("1e-3"), 1e-3);
-    EXPECT_EQ(fatalMessage([] { GET_DOUBLE2("a"); }), " Incorrect double");
+    EXPECT_EQ(GET_PLAIN_DOUBLE("1e-3"), 1e-3);
+    EXPECT_EQ(fatalMessage([] { GET_PLAIN_DOUBLE("a"); }), " Incorrect double");
 }

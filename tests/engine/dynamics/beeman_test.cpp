@@ -246,16 +246,16 @@ TEST_F(BeemanTest, FrictionRelaxesTheCrystalToItsLattice) {
 
 TEST_F(BeemanTest, SecondStepWithoutClampIsBeeman) {
     const std::vector<double> beeman = trajectoryEnd(BEEMAN_INTEGRATOR, 30);
-    EXPECT_EQ(trajectoryEnd(NOSEHOV2, 30), beeman);
+    EXPECT_EQ(trajectoryEnd(TEMPERATURE_FRICTION_INTEGRATOR, 30), beeman);
 }
 
 TEST_F(BeemanTest, SecondStepBringsTheCrystalToTheTarget) {
     crystal(10.0, 0.2);
     runtest::exec("clamp temp 30 20");
-    for (int k = 0; k < 600; ++k) step(NOSEHOV2);
+    for (int k = 0; k < 600; ++k) step(TEMPERATURE_FRICTION_INTEGRATOR);
     double mean = 0.0;
     for (int k = 0; k < 200; ++k) {
-        step(NOSEHOV2);
+        step(TEMPERATURE_FRICTION_INTEGRATOR);
         mean += TEMP_VOL_TYP(0, 0) / 200.0;
     }
     EXPECT_NEAR(mean, 30.0, 3.0);
@@ -268,17 +268,17 @@ TEST_F(BeemanTest, SecondStepFrictionFollowsTheTemperatureError) {
     TypeCounts counts{};
     const double T1 = TEMP_VOL_TYP(0, 1), T2 = TEMP_VOL_TYP(0, 2);
     G.TEMP_CLAMP_T = T1;
-    CALC_ALPHAV2(alpha, counts);
+    TEMPERATURE_FRICTION_ALPHA(alpha, counts);
     EXPECT_EQ(alpha[1], 0.0);
     EXPECT_DOUBLE_EQ(alpha[2], (1.0 - T1 / T2) * 0.5 / 4.0);
     EXPECT_LT(alpha[2], 0.0);  // colder than the target: driven
     G.TEMP_CLAMP_T = 0.5 * T2;
-    CALC_ALPHAV2(alpha, counts);
+    TEMPERATURE_FRICTION_ALPHA(alpha, counts);
     EXPECT_GT(alpha[1], 0.0);
     EXPECT_GT(alpha[2], 0.0);
     // A type at rest has no temperature error to correct.
     G.VEL_X[3] = G.VEL_X[4] = 0.0;
-    CALC_ALPHAV2(alpha, counts);
+    TEMPERATURE_FRICTION_ALPHA(alpha, counts);
     EXPECT_EQ(alpha[2], 0.0);
 }
 
@@ -287,7 +287,7 @@ TEST_F(BeemanTest, ParticlesCountedPerType) {
     G.N_TYPES = 3;
     TypeCounts counts;
     counts.fill(7);
-    CALC_ATOMS_IN_TYP2(counts);
+    CALC_ATOMS_IN_TYP(counts);
     EXPECT_EQ(counts[1], 2);
     EXPECT_EQ(counts[2], 0);
     EXPECT_EQ(counts[3], 3);

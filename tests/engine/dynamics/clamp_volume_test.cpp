@@ -43,7 +43,7 @@ TEST_F(ClampVolumeTest, HoldsTheOthersAtTheirTemperature) {
     G.N_SELECTED = 1;
     const double v1 = G.VEL_X[1], v2 = G.VEL_Z[2];
     G.ISTEP = 3;
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_NEAR(outsideTemp(), 0.3, 1e-14);
     EXPECT_EQ(G.VEL_X[1], v1);
     EXPECT_EQ(G.VEL_Z[2], v2);
@@ -58,27 +58,27 @@ TEST_F(ClampVolumeTest, PeriodIsAPlainMultipleOfTheStep) {
     const double before = outsideTemp();
     for (int step : {1, 9, 11, 15}) {
         G.ISTEP = step;
-        CLAMP_TVOL2();
+        CLAMP_REST_TEMP();
         EXPECT_EQ(outsideTemp(), before) << step;
     }
     G.ISTEP = 20;
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_NEAR(outsideTemp(), 0.3, 1e-14);
 
     // A period of 0 never rescales.
     G.REST_CLAMP_PERIOD = 0;
     G.REST_TEMP = 5.0;
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_NEAR(outsideTemp(), 0.3, 1e-14);
 }
 
 TEST_F(ClampVolumeTest, ZeroTemperatureStopsTheOthersForGood) {
     G.REST_TEMP = 0.0;
     G.ISTEP = 1;
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_EQ(outsideTemp(), 0.0);
     G.REST_TEMP = 1.0;
-    CLAMP_TVOL2();  // nothing to scale
+    CLAMP_REST_TEMP();  // nothing to scale
     EXPECT_EQ(outsideTemp(), 0.0);
 }
 
@@ -87,17 +87,17 @@ TEST_F(ClampVolumeTest, VolumeOfEveryParticleOrDuplicates) {
     G.VOL_MEMBERS = {0, 1, 2, 3, 4, 5, 5};  // particle 5 twice
     const double v = G.VEL_X[5];
     G.ISTEP = 1;
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_TRUE(G.REST_CLAMP_LIST.empty());
     EXPECT_EQ(G.VEL_X[5], v);
 }
 
 TEST_F(ClampVolumeTest, ListFollowsTheParticleCount) {
     G.ISTEP = 1;
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_EQ(G.REST_CLAMP_LIST.size(), 3u);
     G.N_PARTICLES = 4;  // the last particle is gone
-    CLAMP_TVOL2();
+    CLAMP_REST_TEMP();
     EXPECT_EQ(G.REST_CLAMP_LIST, (std::vector<int>{3, 4}));
     EXPECT_NEAR(TEMP_TVOL({3, 4}), 0.3, 1e-14);
 }

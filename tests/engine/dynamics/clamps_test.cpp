@@ -44,7 +44,7 @@ protected:
             const size_t k = static_cast<size_t>(i);
             sum += PARTICLE_MASS(i) * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
         }
-        return 1.60218 * sum / (3.0 * VOL2());
+        return 1.60218 * sum / (3.0 * BOX_VOLUME());
     }
 
     std::vector<double> velocities() const {
@@ -187,7 +187,7 @@ TEST_F(ClampTest, PressureClampDeformsCellAndPositionsByTheCouplingMatrix) {
     // The inverse follows the new cell: particle 2 keeps its fractional place.
     const double s = G.CELL_INV[0] * POS_X(2) + G.CELL_INV[1] * POS_Y(2) + G.CELL_INV[2] * POS_Z(2);
     EXPECT_NEAR(s, 0.15, 1e-12);
-    EXPECT_NEAR(VOL2(), mxx * myy * 8000.0 - mxy * mxy * 8000.0, 1e-9);
+    EXPECT_NEAR(BOX_VOLUME(), mxx * myy * 8000.0 - mxy * mxy * 8000.0, 1e-9);
 }
 
 TEST_F(ClampTest, PressureClampOfAStretchedCrystalShrinksTheBox) {
@@ -248,9 +248,9 @@ TEST_F(ClampTest, HugoniotClampScalesTheBoxAxisByAxisAndSetsTheTemperature) {
     exec("clamp press 1 10");
     exec("press 0 0 0");
     G.E_TOTAL0 = 0.03;  // eV per particle, no potential energy
-    G.VOLUME0 = VOL2();
+    G.VOLUME0 = BOX_VOLUME();
     const std::vector<double> positions = G.POSITIONS;
-    CLAMP_PRESS2();
+    CLAMP_PRESS_DEFORMATION();
     // Zero targets scale no axis, but the velocities follow the Hugoniot
     // temperature (2/3) E0 / kB.
     EXPECT_EQ(G.POSITIONS, positions);
@@ -263,8 +263,8 @@ TEST_F(ClampTest, HugoniotClampScalesTheBoxAxisByAxisAndSetsTheTemperature) {
     // the isotropic clamp takes the mean over the axes it moves, here x
     // alone. Without interactions P is the kinetic pressure.
     exec("press 0.3 0 0");
-    const double P = PRESSURE_TENSOR(VOL2())[0];
-    CLAMP_PRESS2();
+    const double P = PRESSURE_TENSOR(BOX_VOLUME())[0];
+    CLAMP_PRESS_DEFORMATION();
     const double e = (P - 0.3) / (3.0 * 1.0 * 10.0);
     EXPECT_NEAR(G.BOX_LX, 100.0 * (1.0 + e), 1e-12);
     EXPECT_EQ(G.BOX_LY, 100.0);
@@ -284,11 +284,11 @@ TEST_F(ClampTest, HugoniotClampOfAShockAlongCHoldsPzzWhateverTheIsotropy) {
         freeGas(64, 100.0, 300.0);
         for (int i = 1; i <= G.N_PARTICLES; ++i) G.VEL_Z[static_cast<size_t>(i)] = 2.0 * G.VEL_X[static_cast<size_t>(i)];
         G.E_TOTAL0 = EKIN();
-        G.VOLUME0 = VOL2();
+        G.VOLUME0 = BOX_VOLUME();
         exec("const_deform");
     };
     const auto diagonal = [] {
-        const std::array<double, 9> P = PRESSURE_TENSOR(VOL2());
+        const std::array<double, 9> P = PRESSURE_TENSOR(BOX_VOLUME());
         return std::array<double, 3>{P[0], P[4], P[8]};
     };
     for (const char* form : {"clamp pressb 1 10", "clamp press 1 10"}) {
@@ -299,7 +299,7 @@ TEST_F(ClampTest, HugoniotClampOfAShockAlongCHoldsPzzWhateverTheIsotropy) {
             exec(std::string(form) + (orto ? " orto" : ""));
             const double pzz = diagonal()[2];
             exec("press 0 0 " + std::to_string(2.0 * pzz));
-            CLAMP_PRESS2();
+            CLAMP_PRESS_DEFORMATION();
             lengths[orto][0] = G.BOX_LX, lengths[orto][1] = G.BOX_LY, lengths[orto][2] = G.BOX_LZ;
         }
         EXPECT_EQ(lengths[0][0], 100.0);
@@ -313,7 +313,7 @@ TEST_F(ClampTest, HugoniotClampOfAShockAlongCHoldsPzzWhateverTheIsotropy) {
     const std::array<double, 3> p = diagonal();
     const double mean = (p[0] + p[1] + p[2]) / 3.0;
     exec("press 0.001 0.001 0.001");
-    CLAMP_PRESS2();
+    CLAMP_PRESS_DEFORMATION();
     const double s = std::cbrt(1.0 - (0.001 - mean) * G.TIME_STEP / (1.0 * 10.0));
     for (const double L : {G.BOX_LX, G.BOX_LY, G.BOX_LZ}) EXPECT_NEAR(L, 100.0 * s, 1e-12);
 }
@@ -331,9 +331,9 @@ TEST_F(ClampTest, PressureClampsHoldAGasAtItsKineticPressure) {
     };
     const Case cases[] = {
         {"Berendsen", {"clamp pressb 0.01 1"}, CLAMP_PRESS},
-        {"axis-wise, pressb", {"const_deform", "clamp pressb 0.01 1"}, CLAMP_PRESS2},
-        {"axis-wise, pressb orto", {"const_deform", "clamp pressb 0.01 1 orto"}, CLAMP_PRESS2},
-        {"axis-wise, press", {"const_deform", "clamp press 0.01 1"}, CLAMP_PRESS2},
+        {"axis-wise, pressb", {"const_deform", "clamp pressb 0.01 1"}, CLAMP_PRESS_DEFORMATION},
+        {"axis-wise, pressb orto", {"const_deform", "clamp pressb 0.01 1 orto"}, CLAMP_PRESS_DEFORMATION},
+        {"axis-wise, press", {"const_deform", "clamp press 0.01 1"}, CLAMP_PRESS_DEFORMATION},
     };
     for (const Case& c : cases) {
         for (const char* tstress : {"tstress off", "tstress on"}) {
@@ -350,12 +350,12 @@ TEST_F(ClampTest, PressureClampsHoldAGasAtItsKineticPressure) {
             // k P0 = dt P0 / (B tau) = 1e-3
             G.TIME_STEP = 1e-3 * 0.01 / P;
             G.E_TOTAL0 = EKIN();
-            G.VOLUME0 = VOL2();
+            G.VOLUME0 = BOX_VOLUME();
             G.FRESH_START = false;
             for (auto& s : G.STRESS_SUM) s[0] = 0.0;
-            const double V0 = VOL2();
+            const double V0 = BOX_VOLUME();
             c.clamp();
-            EXPECT_NEAR(VOL2() / V0, 1.0, 1e-5);
+            EXPECT_NEAR(BOX_VOLUME() / V0, 1.0, 1e-5);
         }
     }
 }
@@ -368,18 +368,18 @@ TEST_F(ClampTest, HugoniotClampStaysFiniteOnDegenerateSteps) {
     exec("press 1e6 1e6 1e6");
     G.TIME_STEP = 10.0;
     G.E_TOTAL0 = 0.03;
-    G.VOLUME0 = VOL2();
-    CLAMP_PRESS2();
+    G.VOLUME0 = BOX_VOLUME();
+    CLAMP_PRESS_DEFORMATION();
     EXPECT_EQ(G.BOX_LX, 100.0);
     for (double v : velocities()) EXPECT_TRUE(std::isfinite(v));
     // Particles at rest: nothing to scale, nothing turns into NaN.
     for (auto* v : {&G.VEL_X, &G.VEL_Y, &G.VEL_Z}) std::fill(v->begin(), v->end(), 0.0);
     exec("press 0 0 0");
-    CLAMP_PRESS2();
+    CLAMP_PRESS_DEFORMATION();
     for (double v : velocities()) EXPECT_EQ(v, 0.0);
     // A "press" clamp relaxing over 0 steps is refused.
     exec("clamp press 1 0");
-    EXPECT_EQ(fatalMessage([] { CLAMP_PRESS2(); }),
+    EXPECT_EQ(fatalMessage([] { CLAMP_PRESS_DEFORMATION(); }),
               " ERROR in CLAMP_PRESS2: the pressure clamp needs a bulk modulus and a relaxation in steps "
               "(clamp press B n)");
 }

@@ -208,10 +208,10 @@ TEST_F(ConductivityTest, HotSlabKicksAndCooledSink) {
     G.VEL_Y[3] = 0.1;
     G.PRINT_PERIOD = 1;
     G.OUTPUT_TIME_PS = false;
-    runtest::command(PARSE_CALC_COND_HEAT_SOURCE2, "calc_cond_heat 4 0.5 0.03 1 0.01 0 1");
+    runtest::command(PARSE_CALC_COND_HEAT, "calc_cond_heat 4 0.5 0.03 1 0.01 0 1");
     G.ISTEP = 1;
     const double tc0 = SLAB_TEMP(0.0, 3.0);
-    CALC_COND_HEAT_SOURCE2();
+    CALC_COND_HEAT();
     // With dt / tau = 1 the sink is brought to the bath temperature at once.
     EXPECT_NEAR(SLAB_TEMP(0.0, 3.0), 0.03, 1e-15);
     EXPECT_GT(tc0, 0.03);
@@ -225,7 +225,7 @@ TEST_F(ConductivityTest, HotSlabKicksAndCooledSink) {
     EXPECT_LE(m.meanKick2, 3.0);
     // The first call fills the window of 1: no row yet, then one per report.
     G.ISTEP = 2;
-    CALC_COND_HEAT_SOURCE2();
+    CALC_COND_HEAT();
     G.COND_HEAT_HOT.file.reset();
     std::string header;
     const auto rows = rowsOf(file("conductivity3.res"), &header);

@@ -64,7 +64,7 @@ protected:
 
     // One step of the time-step loop for integrator `type`.
     void step(int type) {
-        RETURNINBOX2();
+        RETURN_INTO_BOX();
         if (type == 5) PARRINELLO();
         else NOSEPARR();
         G.ISTEP += 1;
@@ -87,7 +87,7 @@ protected:
     // Instantaneous pressure in eV/A^3 at the present positions and cell.
     double pressure() {
         GLOBAL_FORCES();
-        const auto P = PRESSURE_TENSOR(VOL2());
+        const auto P = PRESSURE_TENSOR(BOX_VOLUME());
         return (P[0] + P[4] + P[8]) / 3.0 / MBAR_PER_EV_A3;
     }
 };

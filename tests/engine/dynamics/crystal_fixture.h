@@ -38,7 +38,7 @@ protected:
     // the clock to the loop.
     static void step(void (*integrator)()) {
         using zuro::G;
-        if (G.ANY_PERIODIC) zuro::RETURNINBOX2();
+        if (G.ANY_PERIODIC) zuro::RETURN_INTO_BOX();
         integrator();
         G.FRESH_START = false;
         G.ISTEP += 1;

@@ -10,7 +10,7 @@ using namespace zuro;
 
 namespace {
 
-void eulerStep() { DIFYR(G.SIM_TIME); }
+void eulerStep() { EULER_STEP(G.SIM_TIME); }
 
 class EulerTest : public CrystalTest {
 protected:

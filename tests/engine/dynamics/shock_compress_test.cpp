@@ -34,7 +34,7 @@ protected:
     }
 
     void step() {
-        RETURNINBOX2();
+        RETURN_INTO_BOX();
         SHOCK_COMP();
         G.FRESH_START = false;
         G.ISTEP += 1;
@@ -68,13 +68,13 @@ TEST_F(ShockCompressTest, RateFollowsTheHugoniotEnergyError) {
     const std::array<int, MAX_TYPES + 1> counts{};
     // At the reference state the rate is 0.
     G.E_TOTAL0 = energy();
-    G.VOLUME0 = VOL2();
+    G.VOLUME0 = BOX_VOLUME();
     CALC_ALPHAV_SHOCK(rate, counts);
     EXPECT_NEAR(rate[1], 0.0, 1e-15);
     // H = N (E - E0) - (V0 - V) Pz / 2 (Pz in Mbar as eV/A^3).
     const int n = G.N_PARTICLES;
     G.E_TOTAL0 = energy() - 0.01;
-    G.VOLUME0 = VOL2() + 10.0;
+    G.VOLUME0 = BOX_VOLUME() + 10.0;
     G.TARGET_PRESS[2] = 0.1;
     CALC_ALPHAV_SHOCK(rate, counts);
     const double H = n * 0.01 - 10.0 * 0.5 * 0.1 / static_cast<double>(1.60218f);

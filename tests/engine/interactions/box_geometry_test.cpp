@@ -68,7 +68,7 @@ TEST_F(BoxGeometryTest, WrappingIntoTheCell) {
     setCell(10, 10, 10, {1, 0, 0}, {0.5, 0.866, 0}, {0, 0, 1});
     // Reduced a-coordinates 10 (stays), -2 (to 8), 19 (to 9).
     place({{10, 0, 5}, {-2, 0, 5}, {19, 0, 5}, {1 - 0.5, -0.866, 5}}, {});
-    RETURNINBOX2();
+    RETURN_INTO_BOX();
     EXPECT_DOUBLE_EQ(POS_X(1), 10);
     EXPECT_NEAR(POS_X(2), 8, 1e-12);
     EXPECT_NEAR(POS_X(3), 9, 1e-12);
@@ -81,12 +81,12 @@ TEST_F(BoxGeometryTest, WrappingIntoTheCell) {
     const std::string stray = " at step 1 a particle is more than a box length outside the periodic box (the run diverged)";
     for (const double x : {25.0, -10.5, std::nan("")}) {
         place({{10, 0, 5}, {x, 0, 5}}, {});
-        EXPECT_EQ(fatalMessage([] { RETURNINBOX2(); }), stray) << x;
+        EXPECT_EQ(fatalMessage([] { RETURN_INTO_BOX(); }), stray) << x;
     }
     // Dummy atoms still to be launched keep their places.
     place({{-2, 0, 5}, {-2, 0, 5}, {-2, 0, 5}}, {});
     G.FIRST_DUMMY = 3;
-    RETURNINBOX2();
+    RETURN_INTO_BOX();
     EXPECT_NEAR(POS_X(2), 8, 1e-12);
     EXPECT_DOUBLE_EQ(POS_X(3), -2);
 }
@@ -159,14 +159,14 @@ TEST_F(BoxGeometryTest, ObliqueDistancesExtentsAndVolume) {
     EXPECT_DOUBLE_EQ(da, 3.0);
     EXPECT_DOUBLE_EQ(db, -1.0);
     double lo, hi, ext;
-    SRY42(lo, hi, ext);
+    BOX_EXTENT_Y(lo, hi, ext);
     EXPECT_EQ(lo, -1);
     EXPECT_EQ(hi, 4);
     EXPECT_EQ(ext, 5);
-    EXPECT_DOUBLE_EQ(VOL2(), 2000.0);
+    EXPECT_DOUBLE_EQ(BOX_VOLUME(), 2000.0);
     setCell(10, 10, 0);
     G.BOX_EDGE = {0, 0, 7};
-    EXPECT_DOUBLE_EQ(VOL2(), 700.0);
+    EXPECT_DOUBLE_EQ(BOX_VOLUME(), 700.0);
 }
 
 // Particles given outside the periodic cell, more than one and a half box

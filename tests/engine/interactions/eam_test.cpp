@@ -535,7 +535,7 @@ TEST_F(EamTest, DensityRangesOfTwoTypes) {
             if (listed) {
                 listsOn();
                 REBUILD_HALF_LIST();
-                EAM_DENSITY2();
+                EAM_DENSITY_LIST();
             } else {
                 G.LIST_ON = false;
                 EAM_DENSITY();
@@ -545,7 +545,7 @@ TEST_F(EamTest, DensityRangesOfTwoTypes) {
         }
     place({{0, 0, 0}, {0.9, 0, 0}}, {1, 1});
     EXPECT_EQ(fatalMessage([] { EAM_DENSITY(); }), " ERROR in EAM_DENSITY: r < rmin");
-    EXPECT_EQ(fatalMessage([] { EAM_DENSITY2(); }), " Error in RO_TABLE: r < rmin");
+    EXPECT_EQ(fatalMessage([] { EAM_DENSITY_LIST(); }), " Error in RO_TABLE: r < rmin");
 }
 
 // Where a periodic direction of the box is narrower than three list radii

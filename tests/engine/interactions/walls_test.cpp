@@ -78,20 +78,20 @@ TEST_F(WallsTest, PressuresOfACompressedSlabAndRelativeVolume) {
     // Every particle closer than r0 to a wall: the walls push inwards.
     place({{1.2, 0, 0}, {1.2, 3, 0}, {1.2, 0, 3}, {18.8, 0, 0}, {18.8, 3, 3}}, {});
     double p1, p3;
-    PRESW13(p1, p3, G.N_PARTICLES);
+    WALL_PRESSURES_X(p1, p3, G.N_PARTICLES);
     EXPECT_GT(p1, 0.0);
     EXPECT_LT(p3, 0.0);
     const double total1 = WALL_FORCE_SUM(1, G.N_PARTICLES);
     EXPECT_NEAR(p1, total1 * static_cast<double>(1.60218f) / 9.0, 1e-12);
     // Periodic directions give no pressure instead of a division by zero.
     double p2, p4, p5, p6;
-    PRESW24(p2, p4, G.N_PARTICLES);
-    PRESW56(p5, p6, G.N_PARTICLES);
+    WALL_PRESSURES_Y(p2, p4, G.N_PARTICLES);
+    WALL_PRESSURES_Z(p5, p6, G.N_PARTICLES);
     EXPECT_EQ(p2, 0.0);
     EXPECT_EQ(p6, 0.0);
     // A flat cloud has no area: no pressure either.
     place({{1.2, 0, 0}, {18.8, 0, 0}}, {});
-    PRESW13(p1, p3, G.N_PARTICLES);
+    WALL_PRESSURES_X(p1, p3, G.N_PARTICLES);
     EXPECT_EQ(p1, 0.0);
     double v, vinv;
     G.WALL_POS[3] = 18.0;

@@ -140,7 +140,7 @@ TEST(BgfNames, ExtensionsAndTextLengths) {
 
 TEST_F(BgfReader, ForcedExtensionAndShortMessages) {
     EXPECT_EQ(AUTOEXT("data.xyz", "bgf", true), "data.bgf");
-    ERROR2("doing MOLXTL case   ");
+    QEQ_CONSOLE_LINE("doing MOLXTL case   ");
     EXPECT_EQ(consoleText(), "\n  File name changed to : data.bgf\n  doing MOLXTL case\n");
     // A PERIOD record that marks a molecular crystal says so.
     console_.str("");

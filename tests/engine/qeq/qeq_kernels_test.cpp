@@ -65,10 +65,10 @@ TEST_F(QeqKernels, BadArgumentsPauseAndGoOn) {
 TEST_F(QeqKernels, CellMatrices) {
     const double I[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     double B[9] = {};
-    INV123(B, I, 3);
+    INVERT_3X3(B, I, 3);
     for (int k = 0; k < 9; ++k) EXPECT_EQ(B[k], I[k]);
     const double A[9] = {2, 1, 0, 0.5, 3, 1, 0.25, -1, 4};  // column by column
-    INV123(B, A, 3);
+    INVERT_3X3(B, A, 3);
     double C[9];
     MATMUL_JS(C, A, B, 3, 3, 3);
     for (int k = 0; k < 9; ++k) EXPECT_NEAR(C[k], I[k], 1e-14);
@@ -76,7 +76,7 @@ TEST_F(QeqKernels, CellMatrices) {
 
     const double twoEqualRows[9] = {1, 1, 0, 2, 2, 1, 3, 3, 5};
     double kept[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
-    INV123(kept, twoEqualRows, 3);
+    INVERT_3X3(kept, twoEqualRows, 3);
     EXPECT_EQ(kept[4], 7.0);
     EXPECT_EQ(consoleText(), " DETERMINANT OF PRIM. VECT. MATRIX IS ZERO \n");
 
@@ -107,17 +107,18 @@ TEST_F(QeqKernels, StridedProductModes) {
     for (int variant = 0; variant < 2; ++variant) {
         double C[4] = {1, 1, 1, 1};
         if (variant == 0)
-            RGMMUL(0, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
+            STRIDED_MATMUL(0, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
         else
-            RGMMUL(0, 2, 3, 1, A, 1, 2, B, 1, 3, C, 1, 2), RGMMUL(0, 2, 3, 1, A, 1, 2, B + 3, 1, 3, C + 2, 1, 2);
+            STRIDED_MATMUL(0, 2, 3, 1, A, 1, 2, B, 1, 3, C, 1, 2),
+                STRIDED_MATMUL(0, 2, 3, 1, A, 1, 2, B + 3, 1, 3, C + 2, 1, 2);
         for (int k = 0; k < 4; ++k) EXPECT_EQ(C[k], AB[k]) << variant << " " << k;
-        RGMMUL(3, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
+        STRIDED_MATMUL(3, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
         for (double c : C) EXPECT_EQ(c, 0.0);
-        RGMMUL(2, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
+        STRIDED_MATMUL(2, 2, 3, 2, A, 1, 2, B, 1, 3, C, 1, 2);
         EXPECT_EQ(C[1], 16.0);
     }
     double untouched[4] = {9, 9, 9, 9};
-    RGMMUL(0, 2, 0, 2, A, 1, 2, B, 1, 3, untouched, 1, 2);
+    STRIDED_MATMUL(0, 2, 0, 2, A, 1, 2, B, 1, 3, untouched, 1, 2);
     EXPECT_EQ(untouched[0], 9.0);
 }
 
@@ -172,7 +173,7 @@ TEST_F(QeqKernels, LuPairsSolveLinearSystems) {
         int info = -1;
         LUF(padded.data(), ld, n, pivots.data(), info);
         ASSERT_EQ(info, 0);
-        LUSN(padded.data(), ld, n, B.data(), ld, 1, pivots.data(), X.data(), ld);
+        LU_SOLVE(padded.data(), ld, n, B.data(), ld, 1, pivots.data(), X.data(), ld);
         for (int i = 0; i < n; ++i) EXPECT_NEAR(X[static_cast<size_t>(i)], x[static_cast<size_t>(i)], 1e-11) << n;
     }
 }
@@ -202,7 +203,7 @@ TEST_F(QeqKernels, GeneralInverse) {
         std::vector<double> inverse = A, work(static_cast<size_t>(n));
         std::vector<int> index(static_cast<size_t>(3 * n));
         double det = 0.0;
-        INVMTX2(inverse.data(), n, det, work.data(), index.data());
+        INVERT_MATRIX(inverse.data(), n, det, work.data(), index.data());
         for (int i = 0; i < n; ++i)
             for (int j = 0; j < n; ++j) {
                 double s = 0.0;
@@ -212,11 +213,11 @@ TEST_F(QeqKernels, GeneralInverse) {
             }
     }
     double one = 2.0, det = 0.0;
-    INVMTX2(&one, 1, det, nullptr, nullptr);
+    INVERT_MATRIX(&one, 1, det, nullptr, nullptr);
     EXPECT_EQ(consoleText(), " Matrix does not exist \n");
     std::vector<double> singular(16, 1.0), work(4);
     std::vector<int> index(12);
-    INVMTX2(singular.data(), 4, det, work.data(), index.data());
+    INVERT_MATRIX(singular.data(), 4, det, work.data(), index.data());
     EXPECT_NE(consoleText().find(" Singular Matrix \n"), std::string::npos);
     for (double v : singular) EXPECT_TRUE(std::isfinite(v));
 }

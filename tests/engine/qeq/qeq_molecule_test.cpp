@@ -44,8 +44,9 @@ protected:
         for (size_t i = 1; i <= n; ++i)
             for (size_t j = 1; j <= n; ++j) {
                 const double eta = G.QEQ_ETA[static_cast<size_t>(e[i])];
-                J[i - 1][j - 1] = i == j ? (e[i] == 1 ? 2.0 * eta * (qq[i] + 1.069765) : 2.0 * eta)
-                                         : JLR(static_cast<int>(i), static_cast<int>(j), x, y, z, qq, e, 0, D);
+                J[i - 1][j - 1] =
+                    i == j ? (e[i] == 1 ? 2.0 * eta * (qq[i] + 1.069765) : 2.0 * eta)
+                           : TWO_CENTRE_COULOMB(static_cast<int>(i), static_cast<int>(j), x, y, z, qq, e, 0, D);
             }
         return J;
     }

@@ -240,8 +240,8 @@ TEST_F(PeriodicSolver, DisorderedCellGivesTheDirectSolution) {
     int info = 0;
     LUF(A.data(), static_cast<int>(m), static_cast<int>(m), pivots.data(), info);
     ASSERT_EQ(info, 0);
-    LUSN(A.data(), static_cast<int>(m), static_cast<int>(m), b.data(), static_cast<int>(m), 1, pivots.data(), x.data(),
-         static_cast<int>(m));
+    LU_SOLVE(A.data(), static_cast<int>(m), static_cast<int>(m), b.data(), static_cast<int>(m), 1, pivots.data(),
+             x.data(), static_cast<int>(m));
     for (size_t i = 0; i < n; ++i) EXPECT_NEAR(q[i], x[i], 3e-6) << i;
 }
 

@@ -26,7 +26,7 @@ protected:
     double J(int ea, int eb, double rho, double qa = 0.0, double qb = 0.0) {
         const std::vector<double> x{0, 0, 0}, y{0, 0, 0}, z{0, 0, rho * BOHR_SINGLE}, q{0, qa, qb};
         const std::vector<int> e{0, ea, eb};
-        return JLR(1, 2, x, y, z, q, e, 2, D) / HARTREE_SINGLE;
+        return TWO_CENTRE_COULOMB(1, 2, x, y, z, q, e, 2, D) / HARTREE_SINGLE;
     }
     // The general expansion (SLATER) plus 1/rho, in hartree.
     double generalJ(int ea, int eb, double rho, double qa = 0.0, double qb = 0.0) {
@@ -57,8 +57,8 @@ TEST_F(SlaterIntegrals, AuxiliaryIntegrals) {
     EXPECT_DOUBLE_EQ(a[0], 1.0 / 0.7);
     AGEN(2, 1.0, a);
     EXPECT_DOUBLE_EQ(a[1], 2.0);
-    // A~_k(x) = k!/x^(k+1) sum_m x^m/m!, also through AGENN.
-    AGENN(8, 2.5, a);
+    // A~_k(x) = k!/x^(k+1) sum_m x^m/m!.
+    AGEN(8, 2.5, a);
     double partial = 0.0, term = 1.0;
     for (int m = 0; m <= 7; ++m) partial += term, term *= 2.5 / (m + 1);
     EXPECT_NEAR(a[7], 5040.0 / std::pow(2.5, 8) * partial, 1e-12);

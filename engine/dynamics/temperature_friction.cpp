@@ -5,7 +5,7 @@
 
 namespace zuro {
 
-void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts&) {
+void TEMPERATURE_FRICTION_ALPHA(TypeValues& alpha, const TypeCounts&) {
     for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) {
         const double T = TEMP_VOL_TYP(0, t);
         // A type at rest (or without particles) has no temperature error to
@@ -14,11 +14,11 @@ void CALC_ALPHAV2(TypeValues& alpha, const TypeCounts&) {
     }
 }
 
-void NOSEHOV2() {
+void TEMPERATURE_FRICTION_INTEGRATOR() {
     const bool thermostat = G.TEMP_CLAMP_ON;
     if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
-    if (BEEMAN_START(NOSEHOV2_OWNER, G.NH_TYPE_COUNT)) G.NH_ALPHA.fill(0.0);
-    const auto passes = [] { FRICTION_PASSES(CALC_ALPHAV2, G.NH_ALPHA, G.NH_TYPE_COUNT); };
+    if (BEEMAN_START(TEMPERATURE_FRICTION_OWNER, G.NH_TYPE_COUNT)) G.NH_ALPHA.fill(0.0);
+    const auto passes = [] { FRICTION_PASSES(TEMPERATURE_FRICTION_ALPHA, G.NH_ALPHA, G.NH_TYPE_COUNT); };
     BEEMAN_STEP(thermostat, thermostat ? +passes : nullptr);
 }
 
