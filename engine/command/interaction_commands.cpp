@@ -3,7 +3,6 @@
 // of the current type, "emin", the Coulomb options, "rlist" and "derive".
 // They only store values; the force code and the run set-up read them.
 
-#include <cmath>
 #include <string>
 
 #include "command/commands.h"
@@ -11,11 +10,9 @@
 #include "core/globals.h"
 #include "core/strings.h"
 #include "interactions/potential_kinds.h"
-#include "interactions/tables.h"
 
 namespace zuro {
 
-void SET_POTEN_PARAM(int kind, int ti, int tj, bool tabulated);
 int GET_POT_INDEX(int ti, int tj);
 
 namespace {
@@ -23,49 +20,6 @@ namespace {
 bool validType(int t) { return t >= 1 && t <= MAX_TYPES; }
 
 PairSlot& slotOf(int ti, int tj) { return G.PAIR_POT[static_cast<size_t>(PAIR_SLOT(ti, tj))]; }
-
-// The optional "table ..." of the Morse-family kinds.
-void tableOption(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor) {
-    if (GET_TOKEN(line, token, cursor) == 0) return;
-    if (token != "table") ERR_MSG("Error in POTEN: Invalid operand");
-    if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR IN POTEN: missing operand");
-    PairSlot& slot = slotOf(ti, tj);
-    if (token == "generate") {
-        double value[3];
-        for (double& v : value) {
-            if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR IN POTEN: missing operand");
-            v = GET_DOUBLE(token);
-        }
-        if (GET_TOKEN(line, token, cursor) != 0) ERR_MSG("Error in POTEN: Invalid operand");
-        const double n = std::trunc(value[0]);
-        // A table needs two points beyond each point for its derivative.
-        if (!(n >= 6.0 && n <= 1.0e8)) ERR_MSG("Error in POTEN: a table needs 6 to 100000000 points");
-        if (!(value[1] > 0.0 && value[2] > value[1]))
-            ERR_MSG("Error in POTEN: the table range needs 0 < rmin < rmax");
-        slot.GENERATED = true;
-        slot.N_POINTS = static_cast<int>(n);
-        slot.R_MIN = value[1];
-        slot.R_MAX = value[2];
-        return;
-    }
-    slot.TABULATED = true;
-    slot.GENERATED = false;
-    slot.TABLE_FILE = token;
-    int a = ti, b = tj;
-    READ_TABLE(kind, a, b, token);
-}
-
-// The "eam" file name: the rest of the line after the keyword, up to a "!"
-// comment, without surrounding blanks.
-std::string restOfLine(const std::string& line, int cursor) {
-    std::string name = static_cast<size_t>(cursor) < line.size() ? line.substr(static_cast<size_t>(cursor)) : "";
-    const size_t bang = name.find('!');
-    if (bang != std::string::npos) name.resize(bang);
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    const size_t last = name.find_last_not_of(' ');
-    return name.substr(first, last - first + 1);
-}
 
 // One member of the pair-parameter family: value, then the two types.
 void pairParameter(const char* name, const std::string& line, std::string& token, int& cursor, double PairSlot::*field,
@@ -108,13 +62,6 @@ double internalLength(double value) {
 
 }  // namespace
 
-void SET_POTEN_PARAM(int kind, int ti, int tj, bool tabulated) {
-    PairSlot& slot = slotOf(ti, tj);
-    slot.KIND = kind;
-    slot.TABULATED = tabulated;
-    slot.GENERATED = false;
-}
-
 int GET_POT_INDEX(int ti, int tj) { return PAIR_SLOT(ti, tj); }
 
 void SET_POTEN(const std::string& line, std::string& token, int& cursor) {
@@ -127,43 +74,6 @@ void SET_POTEN(const std::string& line, std::string& token, int& cursor) {
     const PotentialKind* kind = FIND_POTEN_KEYWORD(token);
     if (!kind) ERR_MSG("Error in POTEN: Invalid operand");
     kind->readPoten(kind->code, ti, tj, line, token, cursor);
-}
-
-void POTEN_PLAIN(int kind, int ti, int tj, const std::string&, std::string&, int&) {
-    SET_POTEN_PARAM(kind, ti, tj, false);
-    G.POTENTIAL_KIND = kind;
-}
-
-void POTEN_WITH_TABLE(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor) {
-    POTEN_PLAIN(kind, ti, tj, line, token, cursor);
-    tableOption(kind, ti, tj, line, token, cursor);
-}
-
-void POTEN_TERSOFF(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor) {
-    PairSlot& slot = slotOf(ti, tj);
-    slot.TABULATED = false;
-    slot.GENERATED = false;
-    G.POTENTIAL_KIND = kind;
-    if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in POTEN: tersoff type missing");
-    if (token == "b") G.TERSOFF_SUBTYPE = 2;
-    else if (token == "c") G.TERSOFF_SUBTYPE = 3;
-    else ERR_MSG("Error in POTEN: tersoff type invalid");
-}
-
-void POTEN_EAM(int kind, int ti, int tj, const std::string& line, std::string&, int& cursor) {
-    G.EAM_ON = true;
-    G.MORSE_TABLE_ON = true;
-    SET_POTEN_PARAM(kind, ti, tj, true);
-    G.POTENTIAL_KIND = kind;
-    const std::string name = restOfLine(line, cursor);
-    if (name.empty()) ERR_MSG("Missing file name");
-    slotOf(ti, tj).TABLE_FILE = name;
-    G.EAM_FILE = name;
-    int a = ti, b = tj;
-    READ_TABLE(kind, a, b, name);
-    // The densities follow the particle count like every per-particle array.
-    const size_t need = static_cast<size_t>(G.PARTICLE_CAPACITY) + 1;
-    if (G.EAM_RHO.size() < need) G.EAM_RHO.resize(need, 0.0);
 }
 
 void SET_R0(const std::string& l, std::string& t, int& c) { pairParameter("R0", l, t, c, &PairSlot::P1); }

@@ -4,11 +4,13 @@
 #include <ostream>
 #include <string>
 
+#include "command/floors.h"
 #include "command/script.h"
 #include "core/err_msg.h"
 #include "core/job_folder.h"
 
 int main() {
+    zuro::CONNECT_FLOORS();
     // Beyond a file-size limit a write then fails, and is reported like a
     // full disk, instead of the signal ending the engine without a word:
     // already the room kept in the lock file is such a write.

@@ -74,6 +74,33 @@ void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const c
         written.push_back(name);
 }
 
+// A volume's name becomes the name of its result files: 1 to 29 letters,
+// digits, "_", "-" and ".", not "." or "..", and none of its files may be
+// one the engine uses itself.
+void CHECK_VOLUME_NAME(const std::string& name) {
+    bool safe = IS_PLAIN_FILE_NAME(name);
+    for (int digit : VOLUME_FILE_DIGITS) {
+        if (safe && IS_ENGINE_FILE(VOLUME_FILE_NAME(name, digit))) safe = false;
+    }
+    if (!safe) {
+        ERR_MSG("Volume name " + name +
+                " can't name result files: use 1 to 29 letters, digits, _ - . and no file name of the engine");
+    }
+}
+
+std::string VOLUME_FILE_NAME(const std::string& volumeName, int digit) {
+    if (digit == 0) return volumeName;
+    std::string name = volumeName;
+    const size_t dot = name.find('.');
+    const char d = static_cast<char>('0' + digit);
+    if (dot == std::string::npos) {
+        name += d;
+    } else {
+        name.insert(dot, 1, d);
+    }
+    return name;
+}
+
 void CHECK_VOLUME_FILES(const std::string& name, int earlier) {
     for (int digit : VOLUME_FILE_DIGITS) {
         const std::string file = VOLUME_FILE_NAME(name, digit);

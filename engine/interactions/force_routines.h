@@ -1,7 +1,6 @@
 // Force and energy routines that the force dispatch and the energy sums call
 // for the potential kinds and options of other parts of the engine:
-// neighbour lists, Ewald sums, many-body kinds, numerical forces, charge
-// equilibration and the external engines.
+// neighbour lists, Ewald sums, many-body kinds and numerical forces.
 #pragma once
 
 #include <vector>
@@ -61,11 +60,5 @@ double MARUYAMAPOTENTIAL();
 
 // Numerical forces from the energy.
 void FIRST_DERIVATE();
-
-// Charge equilibration and the external engines.
-void QEQPROG();
-void ABINITFORCEPOTEN(int v, double& e);
-void SIESTAFORCEPOTEN(int v, double& e);
-void GAUSSIANFORCEPOTEN(int v, double& e);
 
 }  // namespace zuro

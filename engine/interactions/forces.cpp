@@ -20,6 +20,9 @@ namespace zuro {
 
 namespace {
 
+// Handed in when the program starts (SET_CHARGE_EQUILIBRATION).
+void (*chargeEquilibration)() = nullptr;
+
 // The whole-system loop over all pairs i < j: the reference of the pair
 // loops without a list.
 template <int FORM, bool AXES>
@@ -200,9 +203,11 @@ void ALL_PAIR_FORCES(const PairModel& m, bool stress) {
     });
 }
 
+void SET_CHARGE_EQUILIBRATION(void (*routine)()) { chargeEquilibration = routine; }
+
 void PAIR_FORCES_NOLIST(int v) {
     const bool stress = STRESS_DUE();
-    if (G.QEQ_ON && (PERIOD_DUE(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) QEQPROG();
+    if (G.QEQ_ON && (PERIOD_DUE(G.ISTEP, G.QEQ_PERIOD) || G.ISTEP == 1)) chargeEquilibration();
     if (G.EWALD_ON && G.CLAMP_MODE && !G.FRESH_START) EWALD_SETUP();
     if (G.EWALD_ON) SIN_COS_SUM();
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;

@@ -18,8 +18,12 @@ void CALC_FORCES_DIRECT(int v);
 void PAIR_KIND_FORCES(int v);
 // Forces without a neighbour list: pair potentials with minimum images,
 // direct Coulomb, and the Ewald sum (real space on cells where the box
-// allows it, see periodic_pairs.h).
+// allows it, see periodic_pairs.h); the charges are equilibrated first when
+// it is due.
 void PAIR_FORCES_NOLIST(int v);
+// The charge equilibration stands on the floor above (qeq/): the program
+// hands its routine in when it starts, before any force is evaluated.
+void SET_CHARGE_EQUILIBRATION(void (*routine)());
 // The reference loop of PAIR_FORCES_NOLIST over all pairs i < j: adds the
 // pair and real-space Coulomb forces of the whole system (and the virial).
 void ALL_PAIR_FORCES(const PairModel& m, bool stress);

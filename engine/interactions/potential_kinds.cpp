@@ -53,15 +53,19 @@ double ewaldTestEnergy() {
     return n > 0 ? e / n : 0.0;
 }
 
-template <void (*ENGINE)(int, double&)>
+// The routines of the external engines, by kind from KIND_ABINIT on
+// (SET_EXTERNAL_ENGINE).
+ExternalEngine externalEngines[KIND_GAUSSIAN - KIND_ABINIT + 1] = {};
+
+template <int KIND>
 void externalForces(int v) {
-    ENGINE(v, G.FORCE_ENERGY);
+    externalEngines[KIND - KIND_ABINIT](v, G.FORCE_ENERGY);
 }
 
-template <void (*ENGINE)(int, double&)>
+template <int KIND>
 double externalEnergyCall() {
     double e = 0.0;
-    ENGINE(0, e);
+    externalEngines[KIND - KIND_ABINIT](0, e);
     return e;
 }
 
@@ -79,15 +83,15 @@ constexpr PotentialKind pairKind(int code, const char* keyword, PotenReader read
 }
 
 // The external engines compute energy and forces together.
-template <void (*ENGINE)(int, double&)>
-constexpr PotentialKind externalKind(int code, const char* keyword) {
+template <int KIND>
+constexpr PotentialKind externalKind(const char* keyword) {
     PotentialKind k;
-    k.code = code;
+    k.code = KIND;
     k.keyword = keyword;
     k.readPoten = POTEN_PLAIN;
-    k.forces = externalForces<ENGINE>;
+    k.forces = externalForces<KIND>;
     k.energy = forceEnergyPerParticle;
-    k.energyCall = externalEnergyCall<ENGINE>;
+    k.energyCall = externalEnergyCall<KIND>;
     k.numericForces = false;
     return k;
 }
@@ -136,9 +140,9 @@ const PotentialKind kinds[] = {
      .energyFollowsForces = true,
      .structureFactors = true},
     pairKind(KIND_BKS, "bks", POTEN_PLAIN),
-    externalKind<ABINITFORCEPOTEN>(KIND_ABINIT, "abinit"),
-    externalKind<SIESTAFORCEPOTEN>(KIND_SIESTA, "siesta"),
-    externalKind<GAUSSIANFORCEPOTEN>(KIND_GAUSSIAN, "gaussian"),
+    externalKind<KIND_ABINIT>("abinit"),
+    externalKind<KIND_SIESTA>("siesta"),
+    externalKind<KIND_GAUSSIAN>("gaussian"),
     pairKind(KIND_LJ, "lj", POTEN_PLAIN),
     {.code = KIND_RGL,
      .keyword = "rgl",
@@ -167,6 +171,10 @@ const PotentialKind* FIND_POTEN_KEYWORD(const std::string& word) {
         if (k.alias && word == k.alias) return &k;
     }
     return nullptr;
+}
+
+void SET_EXTERNAL_ENGINE(int kind, ExternalEngine routine) {
+    if (kind >= KIND_ABINIT && kind <= KIND_GAUSSIAN) externalEngines[kind - KIND_ABINIT] = routine;
 }
 
 }  // namespace zuro

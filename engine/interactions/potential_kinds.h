@@ -68,4 +68,10 @@ const PotentialKind& CURRENT_POTENTIAL_KIND();
 // The row a "poten" keyword names, or none.
 const PotentialKind* FIND_POTEN_KEYWORD(const std::string& word);
 
+// An external engine's energy (into e) and forces of volume v (0 the whole
+// system). The engines stand on the floor above (qeq/): the program hands
+// each kind's routine in when it starts, before any force is evaluated.
+using ExternalEngine = void (*)(int v, double& e);
+void SET_EXTERNAL_ENGINE(int kind, ExternalEngine routine);
+
 }  // namespace zuro

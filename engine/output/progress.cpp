@@ -26,10 +26,6 @@ constexpr int PROGRESS_ATTEMPTS = 200;
 // Unit of the time in seconds on the snapshot and final-state comment lines.
 constexpr const char* TIME_LABEL = " s";
 
-// The fatal path writes the end line through this writer; it is handed
-// over while the program starts, before any script runs.
-[[maybe_unused]] const bool endLineWriterSet = (SET_END_LINE_WRITER([] { OUTPUT_XYZ(0); }), true);
-
 std::string zeroLine() {
     return fmtI(10, 0) + fmtI(10, 0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + "\n";
 }

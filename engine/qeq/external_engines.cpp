@@ -22,7 +22,7 @@
 #include "core/timers.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
-#include "interactions/force_routines.h"
+#include "qeq/force_entries.h"
 
 extern char** environ;
 

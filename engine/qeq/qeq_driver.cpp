@@ -11,7 +11,7 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/threads.h"
-#include "interactions/force_routines.h"
+#include "qeq/force_entries.h"
 #include "qeq/qeq_package.h"
 
 namespace zuro {

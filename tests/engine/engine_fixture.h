@@ -1,5 +1,6 @@
 // Every engine test starts from the engine's start-up state in an empty
-// folder of its own, with the console captured and its input at end of file.
+// folder of its own, with the console captured and its input at end of file,
+// and with the floors connected as the program connects them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command/floors.h"
 #include "command/script.h"
 #include "core/err_msg.h"
 #include "core/globals.h"
@@ -19,6 +21,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cd_ = std::make_unique<testsupport::ChangeDir>(dir_.path());
+        zuro::CONNECT_FLOORS();
         zuro::SET_DEFAULTS();
         zuro::SET_CONSOLE(&console_, &input_);
     }

@@ -1,13 +1,17 @@
 // The engine's floors: a folder includes its own headers and those of the
-// floors below it, so the core stands alone and no two folders need each
+// floors below it, and its library calls only routines of its own floor and
+// the floors below, so the core stands alone and no two folders need each
 // other.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -45,6 +49,60 @@ TEST(EngineLayers, EachFolderIncludesOnlyTheFloorsBelowIt) {
             if (!std::regex_search(line, m, include)) continue;
             if (m[1] != folder && floor->second.count(m[1]) == 0)
                 faults += file.string() + ":" + std::to_string(number) + ": " + line + "\n";
+        }
+    }
+    EXPECT_EQ(faults, "");
+}
+
+// Each floor's static library, as the build made it.
+const std::map<std::string, std::string> LIBRARY = {
+    {"core", FLOOR_LIBRARY_CORE},         {"interactions", FLOOR_LIBRARY_INTERACTIONS},
+    {"qeq", FLOOR_LIBRARY_QEQ},           {"output", FLOOR_LIBRARY_OUTPUT},
+    {"dynamics", FLOOR_LIBRARY_DYNAMICS}, {"command", FLOOR_LIBRARY_COMMAND},
+};
+
+struct Symbols {
+    std::set<std::string> defined, undefined;
+};
+
+// The engine's own symbols (namespace zuro, mangled) a library defines and
+// those it leaves to others.
+Symbols symbolsOf(const std::string& library) {
+    Symbols s;
+    const std::string command = std::string(NM_PROGRAM) + " -P '" + library + "' 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return s;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe.get())) {
+        std::istringstream line(buffer);
+        std::string name, type;
+        if (!(line >> name >> type) || name.find("4zuro") == std::string::npos) continue;
+        if (type == "U") s.undefined.insert(name);
+        else if (type != "w" && type != "v") s.defined.insert(name);
+    }
+    return s;
+}
+
+TEST(EngineLayers, EachFloorCallsOnlyItselfAndTheFloorsBelowIt) {
+    std::map<std::string, Symbols> floors;
+    for (const auto& [floor, library] : LIBRARY) {
+        floors[floor] = symbolsOf(library);
+        ASSERT_FALSE(floors[floor].defined.empty()) << "no engine symbols read from " << library;
+    }
+    std::string faults;
+    for (const auto& [floor, symbols] : floors) {
+        std::set<std::string> reachable = BELOW.at(floor);
+        reachable.insert(floor);
+        for (const std::string& name : symbols.undefined) {
+            bool below = false;
+            std::string where;
+            for (const auto& [other, otherSymbols] : floors) {
+                if (otherSymbols.defined.count(name) == 0) continue;
+                if (reachable.count(other)) below = true;
+                else where += " " + other;
+            }
+            if (!below)
+                faults += floor + " calls " + name + ", defined in" + (where.empty() ? " no floor" : where) + "\n";
         }
     }
     EXPECT_EQ(faults, "");

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "command/floors.h"
 #include "command/script.h"
 #include "core/err_msg.h"
 #include "core/globals.h"
@@ -97,6 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // One thread: the inputs are many short jobs, and the threads' results
     // are the same anyway.
     setenv("OMP_NUM_THREADS", "1", 1);
+    zuro::CONNECT_FLOORS();
     char pattern[] = "/tmp/zuro_fuzz_XXXXXX";
     if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
     jobFolder() = pattern;

@@ -11,6 +11,7 @@
 #include "support/abinit_output.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
+#include "qeq/force_entries.h"
 
 using namespace zuro;
 

@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
+#include "qeq/force_entries.h"
 #include "qeq/qeq_package.h"
 #include "qeq_test_support.h"
 
