@@ -17,6 +17,7 @@
 #include "core/particles.h"
 #include "core/selection.h"
 #include "core/strings.h"
+#include "interactions/box_changes.h"
 
 namespace zuro {
 
@@ -185,16 +186,7 @@ void DO_MOVE(const std::string& line, std::string& token, int& cursor) {
 void MULTI(const std::string& line, std::string& token, int& cursor) {
     double f[3];
     if (!readTriple(line, token, cursor, f)) ERR_MSG("ERROR in MUL: invalid operand");
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        if (G.SELECTED[at(i)] == 0) continue;
-        POS_X(i) *= f[0];
-        POS_Y(i) *= f[1];
-        POS_Z(i) *= f[2];
-    }
-    G.BOX_LX *= f[0];
-    G.BOX_LY *= f[1];
-    G.BOX_LZ *= f[2];
-    G.LIST_REBUILD = true;
+    SCALE_BOX({f[0], f[1], f[2]}, true);
 }
 
 void DELETE_SELECTED() {

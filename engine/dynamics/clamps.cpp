@@ -4,6 +4,7 @@
 
 #include "core/err_msg.h"
 #include "core/globals.h"
+#include "interactions/box_changes.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/neighbour_list.h"
@@ -245,25 +246,10 @@ void CLAMP_PRESS_OF_STEP() {
 }
 
 void CHANGE_BOX_SIZE() {
-    const auto& f = G.CHANGE_SIZE_FACTOR;
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        POS_X(i) *= f[0];
-        POS_Y(i) *= f[1];
-        POS_Z(i) *= f[2];
-    }
-    G.BOX_LX *= f[0];
-    G.BOX_LY *= f[1];
-    G.BOX_LZ *= f[2];
-    for (size_t a = 0; a < 3; ++a) G.BOX_EDGE[a] *= f[a];
+    SCALE_BOX(G.CHANGE_SIZE_FACTOR, false);
+    // The run goes on in the new box: nothing else checks it before the
+    // next force evaluation.
     if (G.FULLY_PERIODIC) CHECKBOXSIZE();
-    if (G.LIST_ON) {
-        // Beyond any skin: the list is rebuilt before the next force evaluation.
-        const double far = static_cast<double>(1.0e15f);
-        for (int i = 1; i <= G.N_PARTICLES; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            G.LIST_DISP_X[k] = G.LIST_DISP_Y[k] = G.LIST_DISP_Z[k] = far;
-        }
-    }
 }
 
 }  // namespace zuro

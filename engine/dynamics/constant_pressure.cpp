@@ -8,6 +8,7 @@
 #include "core/err_msg.h"
 #include "core/globals.h"
 #include "dynamics/cell_matrix.h"
+#include "interactions/box_changes.h"
 #include "interactions/box_geometry.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"

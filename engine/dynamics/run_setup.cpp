@@ -7,6 +7,7 @@
 #include "core/layout.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
+#include "interactions/box_changes.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/neighbour_list.h"

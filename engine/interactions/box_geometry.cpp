@@ -9,8 +9,6 @@
 #include "core/err_msg.h"
 #include "core/layout.h"
 #include "core/threads.h"
-#include "interactions/neighbour_list.h"
-#include "interactions/potential_kinds.h"
 
 namespace zuro {
 
@@ -18,34 +16,6 @@ namespace {
 
 std::array<double, 3> cross(const std::array<double, 3>& u, const std::array<double, 3>& v) {
     return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
-
-double dot(const std::array<double, 3>& u, const std::array<double, 3>& v) {
-    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
-}
-
-double norm(const std::array<double, 3>& u) { return std::sqrt(dot(u, u)); }
-
-// The reach of the many-body kind in use (internal length units), 0 for the
-// pair kinds.
-struct ManyBodyReach {
-    const char* kind;
-    double reach;
-};
-
-ManyBodyReach manyBodyReach() {
-    // Without a length unit the force routines refuse to run.
-    if (!(G.LENGTH_UNIT > 0.0)) return {"", 0.0};
-    const PotentialKind& kind = CURRENT_POTENTIAL_KIND();
-    if (!kind.reach) return {"", 0.0};
-    return {kind.keyword, kind.reach()};
-}
-
-// Reduced coordinates s = CELL_INV * r.
-inline void reduce(const double* inv, double x, double y, double z, double& sa, double& sb, double& sc) {
-    sa = inv[0] * x + inv[1] * y + inv[2] * z;
-    sb = inv[3] * x + inv[4] * y + inv[5] * z;
-    sc = inv[6] * x + inv[7] * y + inv[8] * z;
 }
 
 void extent(int axis, double& lo, double& hi, double& ext) {
@@ -93,7 +63,7 @@ void CELL_INVERSE() {
     const auto bc = cross(b, c);
     const auto ca = cross(c, a);
     const auto ab = cross(a, b);
-    const double det = dot(a, bc);
+    const double det = DOT(a, bc);
     if (det == 0.0 || !std::isfinite(det)) ERR_MSG("Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
     for (int k = 0; k < 3; ++k) {
         G.CELL_INV[static_cast<size_t>(k)] = bc[static_cast<size_t>(k)] / det;
@@ -167,92 +137,21 @@ void RETURN_INTO_BOX(bool strayStops) {
     if (strayStops && stray.load()) REFUSE_STRAY_PARTICLE();
 }
 
-void FOLD_INTO_BOX() {
-    const MinimumImage m = MinimumImage::fromState();
-    if (!m.any) return;
-    const int last = LAST_WRAPPED_PARTICLE();
-    double* p = G.POSITIONS.data();
-    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
-    for (int i = 1; i <= last; ++i) {
-        double s[3];
-        const double* r = p + 3 * static_cast<size_t>(i);
-        reduce(m.inv, r[0], r[1], r[2], s[0], s[1], s[2]);
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = i == 1 ? s[k] : std::min(lo[k], s[k]);
-            hi[k] = i == 1 ? s[k] : std::max(hi[k], s[k]);
-        }
-    }
-    bool spread = false;
-    for (int k = 0; k < 3; ++k) spread = spread || (m.periodic[k] && hi[k] - lo[k] > 1.5 * m.L[k]);
-    if (!spread) return;
-    for (int i = 1; i <= last; ++i) {
-        double s[3];
-        double* r = p + 3 * static_cast<size_t>(i);
-        reduce(m.inv, r[0], r[1], r[2], s[0], s[1], s[2]);
-        for (int k = 0; k < 3; ++k) {
-            if (m.periodic[k]) s[k] -= m.L[k] * std::floor(s[k] / m.L[k]);
-        }
-        for (int x = 0; x < 3; ++x) r[x] = s[0] * m.a[x] + s[1] * m.b[x] + s[2] * m.c[x];
-    }
-    // A list built from the old places may miss pairs.
-    if (G.LIST_ON) INVALIDATE_NEIGHBOUR_LIST();
-}
-
 double CELL_WIDTH(int k) {
     const std::array<double, 3>* v[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
     const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
     const auto face = cross(*v[(k + 1) % 3], *v[(k + 2) % 3]);
-    const double area = norm(face);
+    const double area = VECTOR_LENGTH(face);
     if (area == 0.0) return 0.0;
-    return std::fabs(dot(*v[k], face)) / area * std::fabs(box[k]);
-}
-
-void CHECKBOXSIZE() {
-    // 0 leaves a direction open; a negative or endless length is no box.
-    const double lengths[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    for (int k = 0; k < 3; ++k) {
-        if (std::isfinite(lengths[k]) && lengths[k] >= 0.0) continue;
-        char value[32];
-        std::snprintf(value, sizeof value, "%g", lengths[k]);
-        ERR_MSG(ERROR_IN_COMMAND() + "the box length along " + "abc"[k] + " is " + value +
-                ": a box length is 0 (open) or positive");
-    }
-    const double edge[3] = {norm(G.CELL_A) * G.BOX_LX, norm(G.CELL_B) * G.BOX_LY, norm(G.CELL_C) * G.BOX_LZ};
-    double rmax = 0.0;
-    for (int s = 1; s <= N_PAIR_SLOTS; ++s) rmax = std::max(rmax, std::sqrt(G.PAIR_POT[static_cast<size_t>(s)].RC_SQ));
-    // The Coulomb sums use the minimum image too, so their cut-off counts.
-    if (G.EWALD_ON || G.DIRECT_COULOMB) rmax = std::max(rmax, std::fabs(G.EWALD_RCUT));
-    // So do the partners of the many-body kinds.
-    const ManyBodyReach manyBody = manyBodyReach();
-    const bool manyBodyDecides = manyBody.reach > rmax;
-    rmax = std::max(rmax, manyBody.reach);
-    if (G.FRESH_START) {
-        const char* label[3] = {"box size a=", "box size b=", "box size c="};
-        for (int k = 0; k < 3; ++k) CONSOLE_LINE(FreeLine().text(label[k]).f64(edge[k] * G.LENGTH_UNIT));
-        CONSOLE_LINE(FreeLine().text("max cutoff radius=").f64(rmax * G.LENGTH_UNIT));
-    }
-    // In a skewed cell a sphere of the cut-off must fit between opposite
-    // faces, so the width across each direction is what is tested.
-    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    for (int k = 0; k < 3; ++k) {
-        if (box[k] == 0.0) continue;
-        if (2.0 * rmax < CELL_WIDTH(k)) continue;
-        if (manyBodyDecides) {
-            char reach[32];
-            std::snprintf(reach, sizeof reach, "%.6g", manyBody.reach * G.LENGTH_UNIT);
-            ERR_MSG(std::string(" Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the ") +
-                    manyBody.kind + " potential, " + reach + " A");
-        }
-        ERR_MSG(" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius");
-    }
+    return std::fabs(DOT(*v[k], face)) / area * std::fabs(box[k]);
 }
 
 void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc) {
     double sa, sb, sc;
-    reduce(G.CELL_INV.data(), POS_X(i), POS_Y(i), POS_Z(i), sa, sb, sc);
-    da = sa * norm(G.CELL_A);
-    db = sb * norm(G.CELL_B);
-    dc = sc * norm(G.CELL_C);
+    REDUCED(G.CELL_INV.data(), POS_X(i), POS_Y(i), POS_Z(i), sa, sb, sc);
+    da = sa * VECTOR_LENGTH(G.CELL_A);
+    db = sb * VECTOR_LENGTH(G.CELL_B);
+    dc = sc * VECTOR_LENGTH(G.CELL_C);
 }
 
 void BOX_EXTENT_X(double& lo, double& hi, double& ext) { extent(0, lo, hi, ext); }

@@ -1,9 +1,11 @@
 // Geometry of the simulation cell: minimum images in a possibly skewed cell,
-// wrapping particles into the cell, the box-size check and the oblique
-// distances and extents that the walls use.
+// wrapping particles into the cell and the oblique distances and extents
+// that the walls use. What changes the box or checks it against the
+// cut-offs is box_changes.h.
 #pragma once
 
 #include <array>
+#include <cmath>
 
 #include "core/globals.h"
 
@@ -112,19 +114,22 @@ int LAST_WRAPPED_PARTICLE();
 [[nodiscard]] bool WRAP_RUN_INTO_BOX(const MinimumImage& m, double* r, int n);
 // Stops the run whose wrap left a particle outside the box.
 [[noreturn]] void REFUSE_STRAY_PARTICLE();
-// Folds every particle but the waiting dummy atoms into the cell along the
-// periodic directions, however far outside it lies, when the particles
-// spread over more than one and a half box lengths along one of them: the
-// minimum image corrects a separation by one box length at most, which
-// finds the nearest image of every pair only within that spread. Particles
-// that lie within it keep their coordinates as given. Called before the
-// first evaluation of a run, a minimisation or a Monte Carlo run.
-void FOLD_INTO_BOX();
-void CHECKBOXSIZE();
 void GET_FRACT_REDUCED(int i, double& da, double& db, double& dc);
 void BOX_EXTENT_X(double& lo, double& hi, double& extent);
 void BOX_EXTENT_Y(double& lo, double& hi, double& extent);
 void BOX_EXTENT_Z(double& lo, double& hi, double& extent);
+
+// The dot product and length of two vectors, and the reduced coordinates
+// s = inv * r of the position r with the inverse cell matrix inv (row by row).
+inline double DOT(const std::array<double, 3>& u, const std::array<double, 3>& v) {
+    return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+inline double VECTOR_LENGTH(const std::array<double, 3>& u) { return std::sqrt(DOT(u, u)); }
+inline void REDUCED(const double* inv, double x, double y, double z, double& sa, double& sb, double& sc) {
+    sa = inv[0] * x + inv[1] * y + inv[2] * z;
+    sb = inv[3] * x + inv[4] * y + inv[5] * z;
+    sc = inv[6] * x + inv[7] * y + inv[8] * z;
+}
 
 // Width of the periodic cell across direction k (0 a, 1 b, 2 c): the distance
 // between the two faces spanned by the other two vectors, times the box length.

@@ -16,7 +16,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/list_rows.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_loop.h"

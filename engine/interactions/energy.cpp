@@ -7,6 +7,7 @@
 #include "core/particles.h"
 #include "interactions/eam.h"
 #include "interactions/force_routines.h"
+#include "interactions/pair_list_kernels.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
 #include "interactions/periodic_pairs.h"

@@ -18,7 +18,7 @@
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/force_routines.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/pair_model.h"
 
 namespace zuro::ZURO_KERNELS {

@@ -1,16 +1,11 @@
 // Force and energy routines that the force dispatch and the energy sums call
-// for the potential kinds and options of other parts of the engine:
-// neighbour lists, Ewald sums, many-body kinds and numerical forces.
+// for the potential kinds and options of other parts of the engine: Ewald
+// sums, many-body kinds and numerical forces.
 #pragma once
 
 #include <vector>
 
 namespace zuro {
-
-// Neighbour-list pair forces of volume v (0 = whole system).
-void PAIR_FORCES_LIST(int v);
-// Pair energy summed over the neighbour list (not yet divided by N).
-double EPOT_PAIR_LIST();
 
 // Ewald summation.
 void EWALD_SETUP();

@@ -11,6 +11,8 @@
 #include "core/threads.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
+#include "interactions/neighbour_list.h"
+#include "interactions/pair_list_kernels.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
 #include "interactions/periodic_pairs.h"
@@ -153,7 +155,11 @@ void PAIR_KIND_FORCES(int v) {
     if (G.EWALD_ON && v != 0) ERR_MSG("stresses in volume for ewald sum not calulated");
     if (G.LIST_ON) {
         if (G.EWALD_ON) ERR_MSG("Neighbour list is not valid for EwaldSum");
-        PAIR_FORCES_LIST(v);
+        G.LINK_COUNT = 0;
+        REFUSE_LIST_COULOMB();
+        // The pairs of a volume are found among its members, without the list.
+        if (v != 0) VOLUME_PAIR_FORCES(v);
+        else PAIR_FORCES_LIST(STRESS_DUE(), G.STRESS_MAP && PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD));
         return;
     }
     PAIR_FORCES_NOLIST(v);

@@ -50,11 +50,13 @@
     KERNEL(void, PREPARE_NEIGHBOUR_LIST, (), ())                                                                   \
     KERNEL(void, INVALIDATE_NEIGHBOUR_LIST, (), ())                                                                \
     KERNEL(void, REFUSE_LIST_COULOMB, (), ())                                                                      \
-    KERNEL(void, PAIR_FORCES_LIST, (int v), (v))                                                                   \
-    KERNEL(double, EPOT_PAIR_LIST, (), ())                                                                         \
+    KERNEL(void, UPDATE_NEIGHBOUR_LIST, (), ())                                                                    \
+    KERNEL(void, BUILD_LIST_UNLESS_HELD, (), ())                                                                   \
     /* pair_list_kernels.cpp */                                                                                    \
     KERNEL(void, LIST_PAIR_FORCES, (const PairModel& m, bool stress, bool particleStress), (m, stress, particleStress)) \
     KERNEL(double, LIST_PAIR_ENERGY, (const PairModel& m), (m))                                                    \
+    KERNEL(void, PAIR_FORCES_LIST, (bool stress, bool particleStress), (stress, particleStress))                   \
+    KERNEL(double, EPOT_PAIR_LIST, (), ())                                                                         \
     /* rgl.cpp */                                                                                                  \
     KERNEL(void, RGL_FORCE, (double& e), (e))                                                                      \
     KERNEL(double, RGL_POT, (), ())                                                                                \

@@ -9,18 +9,14 @@
 // (kernel_levels.cpp). The copies sum in the same order with the same IEEE
 // operations, so the result files do not depend on the level.
 //
-// A kernel source includes this header and opens `namespace
+// A kernel source includes kernel_copy.h and opens `namespace
 // zuro::ZURO_KERNELS`, the copy it is compiled for; types and state the
 // rest of the engine shares are declared in headers outside it.
 #pragma once
 
 #include <vector>
 
-// A build that compiles the kernel sources once, as they are, has the
-// baseline copy alone.
-#ifndef ZURO_KERNELS
-#define ZURO_KERNELS sse2
-#endif
+#include "interactions/kernel_copy.h"
 
 namespace zuro {
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "core/exact_sums.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

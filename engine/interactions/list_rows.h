@@ -22,7 +22,7 @@
 #include "core/globals.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/lanes.h"
 #include "interactions/pair_model.h"
 #include "interactions/particle_sums.h"

@@ -22,14 +22,9 @@
 #include "core/layout.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
-#include "interactions/energy.h"
-#include "interactions/force_routines.h"
-#include "interactions/forces.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
-#include "interactions/pair_list_kernels.h"
-#include "interactions/pair_model.h"
 #include "interactions/potential_kinds.h"
 
 namespace zuro::ZURO_KERNELS {
@@ -1561,16 +1556,7 @@ void SORT_MAS(int* a, int first, int last) {
     if (last > first) sortRow(a + first, last - first + 1);
 }
 
-void PAIR_FORCES_LIST(int v) {
-    G.LINK_COUNT = 0;
-    const bool save = PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD);
-    const bool stress = STRESS_DUE();
-    const bool particleStress = G.STRESS_MAP && save;
-    REFUSE_LIST_COULOMB();
-    if (v != 0) {
-        VOLUME_PAIR_FORCES(v);
-        return;
-    }
+void UPDATE_NEIGHBOUR_LIST() {
     REFRESH_LIST_CUTOFF();
     if (LIST_FITS_CELLS(listRadius())) {
         CHECK_LIST_FOR_UPDATE(G.RCUT_MAX, LIST_HOLDS_PARTICLES());
@@ -1583,23 +1569,11 @@ void PAIR_FORCES_LIST(int v) {
         if (!LIST_HOLDS_PARTICLES()) G.LIST_REBUILD = true;
     }
     if (G.LIST_REBUILD) rebuild();
-
-    const PairModel m = PairModel::fromState(false);
-    if (particleStress) {
-        const size_t size = static_cast<size_t>(G.N_PARTICLES) + 1;
-        for (auto& component : G.PARTICLE_STRESS)
-            if (component.size() < size) component.resize(size, 0.0);
-    }
-    LIST_PAIR_FORCES(m, stress, particleStress);
 }
 
-double EPOT_PAIR_LIST() {
-    REFUSE_LIST_COULOMB();
-    // The list as the last force evaluation left it; only a list that was
-    // never built for these particles is built here.
+void BUILD_LIST_UNLESS_HELD() {
     REFRESH_LIST_CUTOFF();
     if (!LIST_HOLDS_PARTICLES()) rebuild();
-    return LIST_PAIR_ENERGY(PairModel::fromState(false));
 }
 
 }  // namespace zuro::ZURO_KERNELS

@@ -1,9 +1,8 @@
-// Verlet neighbour lists of the pair kinds: the skin test, the list builds
-// (on a cell grid, or over all pairs where the box is too small for one) and
-// the pair forces and energy over the list. The list loops run on all
-// threads, each on a part of the particles (see LIST_PARTS), in sums whose
-// order cannot matter (list_rows.h). PAIR_FORCES_LIST and EPOT_PAIR_LIST are
-// declared with the other force routines (force_routines.h).
+// Verlet neighbour lists: the skin test and the list builds (on a cell grid,
+// or over all pairs where the box is too small for one). The list loops run
+// on all threads, each on a part of the particles (see LIST_PARTS). The
+// forces and energies over the list are their kinds' own (the pair kinds':
+// pair_list_kernels.h).
 #pragma once
 
 #include <cmath>
@@ -56,6 +55,15 @@ void BUILD_LIST_ALL_PAIRS();
 // Rebuilds the list on the cell grid. A periodic direction narrower than
 // three list radii falls back to testing all pairs.
 void CELL_UPDATE_LIST();
+// The list of the pair kinds made fit for a force evaluation: the current
+// cut-offs taken, and the list rebuilt when the skin test (with the look for
+// missing pairs where the box holds a cell grid) fails or it holds no rows
+// for the particles as they are.
+void UPDATE_NEIGHBOUR_LIST();
+// The list as the last force evaluation left it, for an energy: only a list
+// that was never built for these particles (or for the current cut-offs) is
+// built here.
+void BUILD_LIST_UNLESS_HELD();
 // Full rows (every partner within rl of each particle, itself too when
 // includeSelf is set, in increasing order) of positions `pos` (particle i at
 // 3i) with the minimum images of `cell`, built on the cell grid when the

@@ -9,8 +9,9 @@
 
 #include "core/globals.h"
 #include "core/threads.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/list_rows.h"
+#include "interactions/neighbour_list.h"
 #include "interactions/pair_loop.h"
 
 namespace zuro::ZURO_KERNELS {
@@ -374,6 +375,27 @@ double LIST_PAIR_ENERGY(const PairModel& m) {
         sum = energySum(m, r, slots, policy);
     });
     return sum;
+}
+
+void PAIR_FORCES_LIST(bool stress, bool particleStress) {
+    UPDATE_NEIGHBOUR_LIST();
+    const PairModel m = PairModel::fromState(false);
+    if (particleStress) {
+        const size_t size = static_cast<size_t>(G.N_PARTICLES) + 1;
+        for (auto& component : G.PARTICLE_STRESS)
+            if (component.size() < size) component.resize(size, 0.0);
+    }
+    // (This level's loops: the name alone would also find the forwarder,
+    // through the argument's namespace.)
+    ZURO_KERNELS::LIST_PAIR_FORCES(m, stress, particleStress);
+}
+
+double EPOT_PAIR_LIST() {
+    REFUSE_LIST_COULOMB();
+    // The list as the last force evaluation left it; only a list that was
+    // never built for these particles is built here.
+    BUILD_LIST_UNLESS_HELD();
+    return ZURO_KERNELS::LIST_PAIR_ENERGY(PairModel::fromState(false));
 }
 
 }  // namespace zuro::ZURO_KERNELS

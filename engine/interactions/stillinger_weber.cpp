@@ -33,7 +33,7 @@
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/full_list.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
 #include "interactions/many_body.h"
@@ -907,27 +907,28 @@ inline QuadU fixedQuad(const Quad& q, const FixedGrid& g) {
     return std::bit_cast<QuadU>(a) - static_cast<unsigned long long>(SUM_MAGIC_BITS);
 }
 
-// The terms of a centre of the chunk: for each bond, the angle terms with
-// the bonds before it, then its pair term; then the pulls of an oxygen's
-// coordination factor. A term pushes the neighbour of a bond with a force
-// fn, the centre taking -fn, and adds its energy to the centre and to each
-// neighbour it involves (the push's fourth value); each push goes into the
-// sums of the neighbour and is held for the centre until its terms are done.
-// EXTRA: the step wants the energy, the particles' energies or the virial.
+// The running sums of one centre's terms (see addTerms). A term pushes the
+// neighbour of a bond with a force fn, the centre taking -fn; each push goes
+// into the sums of the neighbour and is held for the centre until its terms
+// are done. EXTRA: the step wants the energy, the particles' energies or the
+// virial.
 template <bool RECORDS, bool EXTRA, bool MEASURE>
-void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    const AngleTerms& A = s.angles;
-    const ChunkBonds& B = s.bonds;
-    const int i = c.i;
-    const QuadU force = {~0ULL, ~0ULL, ~0ULL, 0};  // the lanes of a push the centre takes
-    const QuadU bias = QuadU{} + (1ULL << 51);
+struct CentrePushes {
+    const ChunkBonds& B;
+    const Sink& sink;
+    const bool stress;
     // The centre's running sums: the reactions of its pushes, its energy.
     QuadU sum{}, overrun{}, largest{};
     // The centre's energy: its terms' energies one after the other, in the
     // order of its terms (one thread takes them), then one term of the sums.
     double energy = 0.0;
-    const bool stress = EXTRA && sink.stress;
-    const auto push = [&](int b, const Quad& fn) {
+
+    CentrePushes(const ChunkBonds& bonds, const Sink& to) : B(bonds), sink(to), stress(EXTRA && to.stress) {}
+
+    // The push fn of the neighbour of bond b.
+    inline __attribute__((always_inline)) void push(int b, const Quad& fn) {
+        const QuadU force = {~0ULL, ~0ULL, ~0ULL, 0};  // the lanes of a push the centre takes
+        const QuadU bias = QuadU{} + (1ULL << 51);
         const QuadU q = fixedQuad(fn, sink.grid);
         sum -= q & force;
         if constexpr (MEASURE) {
@@ -945,11 +946,36 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
             for (int k = 0; k < 6; ++k) sink.w[k].add(v[k], sink.whole);
         }
-    };
+    }
+
     // A term's energy u, the centre's and the sum's.
-    const auto addEnergy = [&](double u) {
+    inline void addEnergy(double u) {
         if constexpr (EXTRA) energy += u;
-    };
+    }
+
+    // The centre's sums into the sink once its terms are done: the size or
+    // overrun of its pushes, its energy, its reactions.
+    inline void finish(int i) {
+        if constexpr (MEASURE) {
+            for (int l = 0; l < 4; ++l) *sink.largest = std::max(*sink.largest, static_cast<long long>(largest[l]));
+        } else {
+            for (int l = 0; l < 4; ++l) *sink.overrun |= overrun[l];
+        }
+        if constexpr (EXTRA) {
+            if (sink.energies) sum[3] += TO_FIXED(energy, sink.grid);
+            if (sink.pot) sink.energy->add(energy, sink.whole);
+        }
+        if constexpr (RECORDS) *reinterpret_cast<QuadU*>(sink.records.mine(i)) += sum;
+    }
+};
+
+// For each bond of the centre, the angle terms with the bonds before it,
+// then its pair term; each term adds its energy to the centre and to each
+// neighbour it involves (the push's fourth value). `term` is the centre's
+// first angle term and becomes the next centre's.
+template <class Pushes>
+inline __attribute__((always_inline)) void addBondTerms(const CentreState& c, const AngleTerms& A, const ChunkBonds& B,
+                                                        int& term, Pushes& p) {
     const int* first = A.first.data();
     const int* second = A.second.data();
     const double* fnAll = A.fn.data();
@@ -961,36 +987,40 @@ void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
             Quad fn, fm;
             loadQuad(fnAll + 4 * t, fn);
             loadQuad(fmAll + 4 * t, fm);
-            addEnergy(fn[3]);
-            push(a, fn);
-            push(second[t], fm);
+            p.addEnergy(fn[3]);
+            p.push(a, fn);
+            p.push(second[t], fm);
         }
         if (B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
-            push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
-            addEnergy(u);
+            p.push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
+            p.addEnergy(u);
         }
     }
     term = t;
-    // The coordination factor moves with every silicon neighbour of the
-    // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
+}
+
+// The coordination factor moves with every silicon neighbour of the
+// oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
+template <class Pushes>
+inline __attribute__((always_inline)) void addCoordinationPulls(const CentreState& c, const ChunkBonds& B, Pushes& p) {
     if (c.ti == OX && c.bondSum != 0.0 && c.dg != 0.0) {
         for (int k = c.firstBond; k < c.firstBond + c.bonds; ++k) {
             if (B.dfc[k] == 0.0) continue;
             const double C = c.dg * c.bondSum * B.dfc[k] / B.r[k];
-            push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
+            p.push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
-    if constexpr (MEASURE) {
-        for (int l = 0; l < 4; ++l) *sink.largest = std::max(*sink.largest, static_cast<long long>(largest[l]));
-    } else {
-        for (int l = 0; l < 4; ++l) *sink.overrun |= overrun[l];
-    }
-    if constexpr (EXTRA) {
-        if (sink.energies) sum[3] += TO_FIXED(energy, sink.grid);
-        if (sink.pot) sink.energy->add(energy, sink.whole);
-    }
-    if constexpr (RECORDS) *reinterpret_cast<QuadU*>(sink.records.mine(i)) += sum;
+}
+
+// The terms of a centre of the chunk: its bonds' angle and pair terms, then
+// the pulls of an oxygen's coordination factor.
+template <bool RECORDS, bool EXTRA, bool MEASURE>
+void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
+    CentrePushes<RECORDS, EXTRA, MEASURE> pushes(s.bonds, sink);
+    addBondTerms(c, s.angles, s.bonds, term, pushes);
+    addCoordinationPulls(c, s.bonds, pushes);
+    pushes.finish(c.i);
 }
 
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
@@ -1069,6 +1099,56 @@ struct StillingerWeberWorkspace {
 
 namespace {
 
+// The sink of part t of a pass: its totals `mine`, and the part's records
+// when forces or particle energies are wanted.
+Sink partSink(const Request& q, const int* partOf, int t, const FixedGrid& grid, const SumGrid& whole,
+              bool perParticle, ParticleSums<4>& records, bool measure, PartTotals& mine) {
+    Sink sink;
+    sink.pot = q.pot, sink.stress = q.stress;
+    sink.partOf = partOf;
+    sink.part = t;
+    sink.grid = grid;
+    sink.whole = whole;
+    sink.perParticle = perParticle;
+    sink.energies = q.particleEnergies;
+    if (perParticle) sink.records = records.part(t);
+    sink.energy = &mine.energy;
+    sink.w = mine.w;
+    sink.measure = measure;
+    sink.largest = &mine.largest;
+    sink.overrun = &mine.overrun;
+    sink.mostNear = &mine.mostNear;
+    return sink;
+}
+
+// The forces (times forceScale) added to FORCE_* and the particle energies
+// (times energyScale) into PARTICLE_ENERGY, from the records of the last pass.
+void addRecords(ParticleSums<4>& records, const FixedGrid& grid, const Request& q, double forceScale,
+                double energyScale) {
+    records.finish(grid, [&](int i, const double* v) {
+        const size_t p = static_cast<size_t>(i);
+        if (q.forces) {
+            G.FORCE_X[p] += v[0] * forceScale;
+            G.FORCE_Y[p] += v[1] * forceScale;
+            G.FORCE_Z[p] += v[2] * forceScale;
+        }
+        if (q.particleEnergies) G.PARTICLE_ENERGY[p] = v[3] * energyScale;
+    });
+}
+
+// The energy and virial of the parts, summed.
+Totals wholeTotals(const std::vector<PartTotals>& sums, const SumGrid& whole) {
+    Totals totals;
+    ExactSum energy, w[6];
+    for (const PartTotals& p : sums) {
+        energy.add(p.energy);
+        for (int k = 0; k < 6; ++k) w[k].add(p.w[k]);
+    }
+    totals.energy = energy.value(whole);
+    for (int k = 0; k < 6; ++k) totals.w[k] = w[k].value(whole);
+    return totals;
+}
+
 // The centres centre[0 .. count - 1] of each of `parts` parts (part t's from
 // centreStart[t]; `partOf` null for one part that owns every particle) on
 // all threads: forces (times forceScale) added to FORCE_*, particle energies
@@ -1091,22 +1171,8 @@ Totals evaluate(const Candidates& cand, const Context& x, const int* partOf, int
         sums.assign(static_cast<size_t>(parts), PartTotals{});
         FOR_BLOCKS(parts, [&](int t) {
             thread_local Scratch scratch;
-            PartTotals& mine = sums[static_cast<size_t>(t)];
-            Sink sink;
-            sink.pot = q.pot, sink.stress = q.stress;
-            sink.partOf = partOf;
-            sink.part = t;
-            sink.grid = grid;
-            sink.whole = whole;
-            sink.perParticle = perParticle;
-            sink.energies = q.particleEnergies;
-            if (perParticle) sink.records = records.part(t);
-            sink.energy = &mine.energy;
-            sink.w = mine.w;
-            sink.measure = measure;
-            sink.largest = &mine.largest;
-            sink.overrun = &mine.overrun;
-            sink.mostNear = &mine.mostNear;
+            const Sink sink =
+                partSink(q, partOf, t, grid, whole, perParticle, records, measure, sums[static_cast<size_t>(t)]);
             const int first = centreStart[t];
             addCentres(centres + first, centreStart[t + 1] - first, cand, x, sink, scratch);
         });
@@ -1133,25 +1199,8 @@ Totals evaluate(const Candidates& cand, const Context& x, const int* partOf, int
         grid = grid.taking(push, pushes);
         whole = whole.taking(bound);
     }
-    if (perParticle)
-        records.finish(grid, [&](int i, const double* v) {
-            const size_t p = static_cast<size_t>(i);
-            if (q.forces) {
-                G.FORCE_X[p] += v[0] * forceScale;
-                G.FORCE_Y[p] += v[1] * forceScale;
-                G.FORCE_Z[p] += v[2] * forceScale;
-            }
-            if (q.particleEnergies) G.PARTICLE_ENERGY[p] = v[3] * energyScale;
-        });
-    Totals totals;
-    ExactSum energy, w[6];
-    for (const PartTotals& p : sums) {
-        energy.add(p.energy);
-        for (int k = 0; k < 6; ++k) w[k].add(p.w[k]);
-    }
-    totals.energy = energy.value(whole);
-    for (int k = 0; k < 6; ++k) totals.w[k] = w[k].value(whole);
-    return totals;
+    if (perParticle) addRecords(records, grid, q, forceScale, energyScale);
+    return wholeTotals(sums, whole);
 }
 
 // The whole system, on all threads: forces (times forceScale) added to

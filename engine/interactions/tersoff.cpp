@@ -17,7 +17,7 @@
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
-#include "interactions/kernel_levels.h"
+#include "interactions/kernel_copy.h"
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
 #include "interactions/many_body.h"

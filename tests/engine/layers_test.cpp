@@ -108,4 +108,22 @@ TEST(EngineLayers, EachFloorCallsOnlyItselfAndTheFloorsBelowIt) {
     EXPECT_EQ(faults, "");
 }
 
+// The neighbour lists are built below every force routine: the pair kinds'
+// forces over the list call the builds, never the other way round.
+TEST(EngineLayers, NeighbourListsIncludeNoForceRoutine) {
+    const fs::path interactions = fs::path(REPO_DIR) / "engine" / "interactions";
+    const std::regex forceHeader(
+        R"re(^\s*#\s*include\s*"interactions/(forces|energy|force_routines|pair_list_kernels|eam|many_body)\.h")re");
+    std::string faults;
+    for (const char* name : {"neighbour_list.h", "neighbour_list.cpp"}) {
+        std::ifstream in(interactions / name);
+        ASSERT_TRUE(in) << name;
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (std::regex_search(line, forceHeader))
+                faults += std::string(name) + ":" + std::to_string(number) + ": " + line + "\n";
+    }
+    EXPECT_EQ(faults, "");
+}
+
 }  // namespace

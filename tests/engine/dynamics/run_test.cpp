@@ -7,6 +7,7 @@
 #include "core/layout.h"
 #include "dynamics/run.h"
 #include "engine_fixture.h"
+#include "interactions/energy.h"
 #include "run_helpers.h"
 
 using namespace zuro;
@@ -241,6 +242,21 @@ TEST_F(RunTest, BoxesThatAreNoBoxesAreRefusedForEveryKind) {
             EXPECT_EQ(errorText(), message) << kind << box;
         }
     }
+}
+
+TEST_F(RunTest, MulBetweenRunsScalesTheListAndTheEdgesWithTheBox) {
+    // An argon crystal at rest keeps its places through a run with its list
+    // built out to 1.1 cut-offs; "mul" then squeezes it to four fifths, which
+    // brings pairs from beyond that list radius within the cut-off.
+    const double a = 5.26, rc = 8.5;
+    ASSERT_EQ(runScript(runtest::fccArgonScript("5.26", 5, runtest::argonLjScript("8.5")) +
+                        "rlist 1.1\ndtime 0.1\nprint 0\nsave 0\nrun 1\nmul 0.8\n"),
+              0)
+        << file("error.txt");
+    ASSERT_TRUE(G.LIST_ON);
+    EXPECT_NEAR(EPOT(), runtest::fccLatticeEnergy(0.8 * a, 0.0104, 3.405, rc), 1e-9);
+    // The edges a run measures its strain by follow the box too.
+    for (size_t k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(G.BOX_EDGE[k], 0.8 * G.BOX_EDGE0[k]) << k;
 }
 
 TEST_F(RunTest, FreeParticlesMoveInStraightLines) {

@@ -13,6 +13,7 @@
 #include "interactions/eam.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/pair_list_kernels.h"
 #include "interactions/tables.h"
 #include "lammps_reference.h"
 #include "metal_fixture.h"

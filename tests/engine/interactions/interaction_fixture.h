@@ -12,6 +12,7 @@
 #include "core/particles.h"
 #include "core/strings.h"
 #include "engine_fixture.h"
+#include "interactions/box_changes.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
