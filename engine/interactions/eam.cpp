@@ -354,15 +354,16 @@ bool sameCell(const MinimumImage& a, const MinimumImage& b) {
            a.axisAligned == b.axisAligned;
 }
 
-// Records of 8 doubles (on cache lines) at index[l] in lane l: their first
-// six values into a0, a1, b0, b1, c0 and c1, one load per lane.
+// Records of 3 doubles a, b, c per point, the one of point index[l] and the
+// next in lane l: a, b and c at the two points into a0, a1, b0, b1, c0 and
+// c1, one load per lane (which reads two doubles past the next point's).
 inline __attribute__((always_inline)) void gatherRecords(const double* records, const LanesI& index, LanesD& a0, LanesD& a1,
                                                          LanesD& b0, LanesD& b1, LanesD& c0, LanesD& c1) {
 #if defined(__AVX512F__)
     alignas(32) int k[LANES];
     std::memcpy(k, &index, sizeof k);
     __m512d r[8];
-    for (int l = 0; l < 8; ++l) r[l] = _mm512_load_pd(records + 8 * static_cast<size_t>(k[l]));
+    for (int l = 0; l < 8; ++l) r[l] = _mm512_loadu_pd(records + 3 * static_cast<size_t>(k[l]));
     // Pairs of lanes, then halves, then the whole: a transpose of the six
     // values wanted.
     __m512d t[8];
@@ -377,13 +378,13 @@ inline __attribute__((always_inline)) void gatherRecords(const double* records, 
     const __m512d v2 = _mm512_shuffle_f64x2(u26, v26, EVEN);
     const __m512d v1 = _mm512_shuffle_f64x2(u15, v15, EVEN), v5 = _mm512_shuffle_f64x2(u15, v15, ODD);
     const __m512d v3 = _mm512_shuffle_f64x2(u37, v37, EVEN);
-    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&a1, &v1, sizeof a1);
-    std::memcpy(&b0, &v2, sizeof b0), std::memcpy(&b1, &v3, sizeof b1);
-    std::memcpy(&c0, &v4, sizeof c0), std::memcpy(&c1, &v5, sizeof c1);
+    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&b0, &v1, sizeof b0);
+    std::memcpy(&c0, &v2, sizeof c0), std::memcpy(&a1, &v3, sizeof a1);
+    std::memcpy(&b1, &v4, sizeof b1), std::memcpy(&c1, &v5, sizeof c1);
 #else
     for (int l = 0; l < LANES; ++l) {
-        const double* q = records + 8 * static_cast<size_t>(index[l]);
-        a0[l] = q[0], a1[l] = q[1], b0[l] = q[2], b1[l] = q[3], c0[l] = q[4], c1[l] = q[5];
+        const double* q = records + 3 * static_cast<size_t>(index[l]);
+        a0[l] = q[0], b0[l] = q[1], c0[l] = q[2], a1[l] = q[3], b1[l] = q[4], c1[l] = q[5];
     }
 #endif
 }
@@ -574,8 +575,8 @@ struct KeptPairs {
 struct EamWorkspace {
     std::vector<int> typeNumbers;
     SlopeRecords slopeRecords;
-    std::vector<double> intervalRecords;
-    std::vector<double> intervalSources;  // the tables intervalRecords was made of, end to end
+    std::vector<double> pointRecords;
+    std::vector<double> pointSources;  // the tables pointRecords was made of, end to end
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
     ParticleSums<1> densities;
@@ -604,8 +605,12 @@ struct KeptSlopes {
     int slot = 0;
     LaneTables<N_PAIR_SLOTS + 1> pair;
     LaneTables<MAX_TYPES + 1> dens;
-    // With `on`, the three tables by interval l as one record of a cache
-    // line: density, pair slope and density slope at l and l + 1.
+    // With `on`, the three tables by point k as one record of three
+    // doubles: density, pair slope and density slope at k. An interval's
+    // lookups read its two points' records, 48 bytes side by side: the
+    // tables of a hundred points per interval of a file's grid take 1.2 MB
+    // so, where records of an interval each (on a cache line of their own)
+    // took 3.2 MB, which no core's cache held.
     const double* records = nullptr;
 
     KeptSlopes(const DensityPairs& dp, int sole) {
@@ -617,35 +622,34 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
-        if (on) records = intervalRecords(dp.dens.data() + dp.dens.offset[sole], pair.data() + pair.offset[slot],
-                                          dens.data() + dens.offset[sole], dens.top[sole] + 1);
+        if (on) records = pointRecords(dp.dens.data() + dp.dens.offset[sole], pair.data() + pair.offset[slot],
+                                       dens.data() + dens.offset[sole], dens.top[sole] + 2);
     }
 
-    // The records of the `count` intervals of tables a, b and c (one buffer
-    // kept between force evaluations, its records on cache lines). The
-    // tables stay the same from step to step: a copy of them tells whether
-    // the records made last time still hold, which reads far less memory
-    // than writing the records again.
-    static const double* intervalRecords(const double* a, const double* b, const double* c, int count) {
+    // The records of the `points` points of tables a, b and c (one buffer
+    // kept between force evaluations, with room for the two doubles a lookup
+    // in the last interval reads past the last record). The tables stay the
+    // same from step to step: a copy of them tells whether the records made
+    // last time still hold, which reads less memory than writing the records
+    // again.
+    static const double* pointRecords(const double* a, const double* b, const double* c, int points) {
         EamWorkspace& w = workspace();
-        std::vector<double>& store = w.intervalRecords;
-        const size_t need = 8 * static_cast<size_t>(count) + 8;
+        std::vector<double>& store = w.pointRecords;
+        const size_t count = static_cast<size_t>(points);
+        const size_t need = 3 * count + 2 + 8;
         if (store.size() < need) store.resize(need);
         double* r = store.data();
         r += (64 - reinterpret_cast<uintptr_t>(r) % 64) % 64 / sizeof(double);
-        const size_t points = static_cast<size_t>(count) + 1;
-        std::vector<double>& sources = w.intervalSources;
-        const size_t bytes = points * sizeof(double);
-        if (sources.size() == 3 * points && std::memcmp(sources.data(), a, bytes) == 0 &&
-            std::memcmp(sources.data() + points, b, bytes) == 0 && std::memcmp(sources.data() + 2 * points, c, bytes) == 0)
+        std::vector<double>& sources = w.pointSources;
+        const size_t bytes = count * sizeof(double);
+        if (sources.size() == 3 * count && std::memcmp(sources.data(), a, bytes) == 0 &&
+            std::memcmp(sources.data() + count, b, bytes) == 0 && std::memcmp(sources.data() + 2 * count, c, bytes) == 0)
             return r;
-        sources.assign(a, a + points);
-        sources.insert(sources.end(), b, b + points);
-        sources.insert(sources.end(), c, c + points);
-        for (int l = 0; l < count; ++l) {
-            double* q = r + 8 * static_cast<size_t>(l);
-            q[0] = a[l], q[1] = a[l + 1], q[2] = b[l], q[3] = b[l + 1], q[4] = c[l], q[5] = c[l + 1], q[6] = q[7] = 0.0;
-        }
+        sources.assign(a, a + count);
+        sources.insert(sources.end(), b, b + count);
+        sources.insert(sources.end(), c, c + count);
+        for (size_t k = 0; k < count; ++k) r[3 * k] = a[k], r[3 * k + 1] = b[k], r[3 * k + 2] = c[k];
+        r[3 * count] = r[3 * count + 1] = 0.0;
         return r;
     }
 
