@@ -354,15 +354,16 @@ bool sameCell(const MinimumImage& a, const MinimumImage& b) {
            a.axisAligned == b.axisAligned;
 }
 
-// Records of 8 doubles (on cache lines) at index[l] in lane l: their first
-// six values into a0, a1, b0, b1, c0 and c1, one load per lane.
+// Records of 3 doubles a, b, c per point, the one of point index[l] and the
+// next in lane l: a, b and c at the two points into a0, a1, b0, b1, c0 and
+// c1, one load per lane (which reads two doubles past the next point's).
 inline __attribute__((always_inline)) void gatherRecords(const double* records, const LanesI& index, LanesD& a0, LanesD& a1,
                                                          LanesD& b0, LanesD& b1, LanesD& c0, LanesD& c1) {
 #if defined(__AVX512F__)
     alignas(32) int k[LANES];
     std::memcpy(k, &index, sizeof k);
     __m512d r[8];
-    for (int l = 0; l < 8; ++l) r[l] = _mm512_load_pd(records + 8 * static_cast<size_t>(k[l]));
+    for (int l = 0; l < 8; ++l) r[l] = _mm512_loadu_pd(records + 3 * static_cast<size_t>(k[l]));
     // Pairs of lanes, then halves, then the whole: a transpose of the six
     // values wanted.
     __m512d t[8];
@@ -377,13 +378,13 @@ inline __attribute__((always_inline)) void gatherRecords(const double* records, 
     const __m512d v2 = _mm512_shuffle_f64x2(u26, v26, EVEN);
     const __m512d v1 = _mm512_shuffle_f64x2(u15, v15, EVEN), v5 = _mm512_shuffle_f64x2(u15, v15, ODD);
     const __m512d v3 = _mm512_shuffle_f64x2(u37, v37, EVEN);
-    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&a1, &v1, sizeof a1);
-    std::memcpy(&b0, &v2, sizeof b0), std::memcpy(&b1, &v3, sizeof b1);
-    std::memcpy(&c0, &v4, sizeof c0), std::memcpy(&c1, &v5, sizeof c1);
+    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&b0, &v1, sizeof b0);
+    std::memcpy(&c0, &v2, sizeof c0), std::memcpy(&a1, &v3, sizeof a1);
+    std::memcpy(&b1, &v4, sizeof b1), std::memcpy(&c1, &v5, sizeof c1);
 #else
     for (int l = 0; l < LANES; ++l) {
-        const double* q = records + 8 * static_cast<size_t>(index[l]);
-        a0[l] = q[0], a1[l] = q[1], b0[l] = q[2], b1[l] = q[3], c0[l] = q[4], c1[l] = q[5];
+        const double* q = records + 3 * static_cast<size_t>(index[l]);
+        a0[l] = q[0], b0[l] = q[1], c0[l] = q[2], a1[l] = q[3], b1[l] = q[4], c1[l] = q[5];
     }
 #endif
 }
@@ -574,8 +575,8 @@ struct KeptPairs {
 struct EamWorkspace {
     std::vector<int> typeNumbers;
     SlopeRecords slopeRecords;
-    std::vector<double> intervalRecords;
-    std::vector<double> intervalSources;  // the tables intervalRecords was made of, end to end
+    std::vector<double> pointRecords;
+    std::vector<double> pointSources;  // the tables pointRecords was made of, end to end
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
     ParticleSums<1> densities;
@@ -604,8 +605,12 @@ struct KeptSlopes {
     int slot = 0;
     LaneTables<N_PAIR_SLOTS + 1> pair;
     LaneTables<MAX_TYPES + 1> dens;
-    // With `on`, the three tables by interval l as one record of a cache
-    // line: density, pair slope and density slope at l and l + 1.
+    // With `on`, the three tables by point k as one record of three
+    // doubles: density, pair slope and density slope at k. An interval's
+    // lookups read its two points' records, 48 bytes side by side: the
+    // tables of a hundred points per interval of a file's grid take 1.2 MB
+    // so, where records of an interval each (on a cache line of their own)
+    // took 3.2 MB, which no core's cache held.
     const double* records = nullptr;
 
     KeptSlopes(const DensityPairs& dp, int sole) {
@@ -617,35 +622,34 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
-        if (on) records = intervalRecords(dp.dens.data() + dp.dens.offset[sole], pair.data() + pair.offset[slot],
-                                          dens.data() + dens.offset[sole], dens.top[sole] + 1);
+        if (on) records = pointRecords(dp.dens.data() + dp.dens.offset[sole], pair.data() + pair.offset[slot],
+                                       dens.data() + dens.offset[sole], dens.top[sole] + 2);
     }
 
-    // The records of the `count` intervals of tables a, b and c (one buffer
-    // kept between force evaluations, its records on cache lines). The
-    // tables stay the same from step to step: a copy of them tells whether
-    // the records made last time still hold, which reads far less memory
-    // than writing the records again.
-    static const double* intervalRecords(const double* a, const double* b, const double* c, int count) {
+    // The records of the `points` points of tables a, b and c (one buffer
+    // kept between force evaluations, with room for the two doubles a lookup
+    // in the last interval reads past the last record). The tables stay the
+    // same from step to step: a copy of them tells whether the records made
+    // last time still hold, which reads less memory than writing the records
+    // again.
+    static const double* pointRecords(const double* a, const double* b, const double* c, int points) {
         EamWorkspace& w = workspace();
-        std::vector<double>& store = w.intervalRecords;
-        const size_t need = 8 * static_cast<size_t>(count) + 8;
+        std::vector<double>& store = w.pointRecords;
+        const size_t count = static_cast<size_t>(points);
+        const size_t need = 3 * count + 2 + 8;
         if (store.size() < need) store.resize(need);
         double* r = store.data();
         r += (64 - reinterpret_cast<uintptr_t>(r) % 64) % 64 / sizeof(double);
-        const size_t points = static_cast<size_t>(count) + 1;
-        std::vector<double>& sources = w.intervalSources;
-        const size_t bytes = points * sizeof(double);
-        if (sources.size() == 3 * points && std::memcmp(sources.data(), a, bytes) == 0 &&
-            std::memcmp(sources.data() + points, b, bytes) == 0 && std::memcmp(sources.data() + 2 * points, c, bytes) == 0)
+        std::vector<double>& sources = w.pointSources;
+        const size_t bytes = count * sizeof(double);
+        if (sources.size() == 3 * count && std::memcmp(sources.data(), a, bytes) == 0 &&
+            std::memcmp(sources.data() + count, b, bytes) == 0 && std::memcmp(sources.data() + 2 * count, c, bytes) == 0)
             return r;
-        sources.assign(a, a + points);
-        sources.insert(sources.end(), b, b + points);
-        sources.insert(sources.end(), c, c + points);
-        for (int l = 0; l < count; ++l) {
-            double* q = r + 8 * static_cast<size_t>(l);
-            q[0] = a[l], q[1] = a[l + 1], q[2] = b[l], q[3] = b[l + 1], q[4] = c[l], q[5] = c[l + 1], q[6] = q[7] = 0.0;
-        }
+        sources.assign(a, a + count);
+        sources.insert(sources.end(), b, b + count);
+        sources.insert(sources.end(), c, c + count);
+        for (size_t k = 0; k < count; ++k) r[3 * k] = a[k], r[3 * k + 1] = b[k], r[3 * k + 2] = c[k];
+        r[3 * count] = r[3 * count + 1] = 0.0;
         return r;
     }
 
@@ -675,6 +679,226 @@ inline __attribute__((always_inline)) void addDensityLanes(const ParticleSums<1>
     for (; l < size; ++l) *P.theirs(js[l]) += q[l];
 }
 
+// What the parts of one density pass over the list share.
+struct DensityPass {
+    const DensityPairs& dp;
+    const ListRows& r;
+    LaneImage image;
+    int sole;  // the one type, when it has a density table; else 0
+    KeptPairs& kept;
+    const KeptSlopes& ks;
+    const double* q;  // with `sole`: the position records (see SlopeRecords)
+    FixedGrid grid;
+    LanesD scale;  // the grid's, in every lane
+    ParticleSums<1>& sums;
+};
+
+// The densities of the rows first..last, one part of the list: with one type
+// in chunks of rows whose pairs in range are kept for the force pass (see
+// KeptPairs), with several types row by row in blocks of the list; where the
+// lanes find a fault (a pair closer than a table reaches) the chunk or row
+// goes again pair by pair, which stops at the first fault in the order of
+// the rows.
+class DensityPart {
+public:
+    DensityPart(const DensityPass& pass, int t, int first, int last)
+        : s(pass), P(pass.sums.part(t)), kp(pass.sole > 0 ? &pass.kept.parts[static_cast<size_t>(t)] : nullptr),
+          first(first), last(last) {}
+
+    void run() {
+        startKeeping();
+        if (s.dp.cell.axisAligned) rows<true>();
+        else rows<false>();
+        finishKeeping();
+    }
+
+private:
+    // Entries of the rows whose pairs the one-type pass takes at once.
+    static constexpr int CHUNK = 2048;
+
+    // Each thread's room for a chunk: the squares and then the densities of
+    // its pairs, and the end of each row's pairs.
+    struct Scratch {
+        std::vector<double> near;
+        std::vector<int> ends;
+    };
+    static Scratch& scratch() {
+        thread_local Scratch buffers;
+        return buffers;
+    }
+
+    const DensityPass& s;
+    const ParticleSums<1>::Part P;
+    KeptPart* kp;  // with one type: the part's kept pairs
+    int first, last;
+    int taken = 0;  // pairs of the part kept so far
+
+    void startKeeping() {
+        if (kp == nullptr) return;
+        const size_t rowCount = static_cast<size_t>(last - first + 1);
+        if (kp->ends.size() < rowCount) kp->ends.resize(rowCount);
+        kp->hold(0, s.ks.on);
+        kp->whole = true;
+        kp->energies = false;
+    }
+
+    // Lanes past the last pair look up the part's first particle.
+    void finishKeeping() {
+        if (kp == nullptr) return;
+        kp->hold(static_cast<size_t>(taken), s.ks.on);
+        for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = first;
+    }
+
+    template <bool AXES>
+    void rows() {
+        for (int c0 = first; c0 <= last;) {
+            // Rows of the chunk: up to CHUNK entries (at least one row).
+            int c1 = c0;
+            if (s.sole > 0)
+                while (c1 < last && s.r.start[c1 + 2] - s.r.start[c0] <= CHUNK) ++c1;
+            const int before = taken;
+            const bool ok = s.sole > 0 ? soleRows<AXES>(c0, c1) : typedRow<AXES>(c0);
+            if (!ok) {
+                // (A typed row's sums so far are dropped with it: it stops the engine.)
+                if (kp != nullptr) kp->whole = false;
+                taken = before;
+                for (int i = c0; i <= c1; ++i) {
+                    pairByPair<AXES>(i);
+                    if (kp != nullptr) kp->ends[static_cast<size_t>(i - first)] = taken;
+                }
+            }
+            c0 = c1 + 1;
+        }
+    }
+
+    // Row i pair by pair, which stops at the first fault in the order of its partners.
+    template <bool AXES>
+    void pairByPair(int i) {
+        const ListRows& r = s.r;
+        uint64_t* own = P.mine(i);
+        for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+            const int j = r.list[k];
+            double dx, dy, dz, fromI, fromJ;
+            separation<AXES>(s.dp.cell, r.pos, i, j, dx, dy, dz);
+            if (!s.dp.pair(i, j, dx * dx + dy * dy + dz * dz, fromI, fromJ)) continue;
+            *own += TO_FIXED(fromJ, s.grid);
+            *(j <= last ? P.mine(j) : P.theirs(j)) += TO_FIXED(fromI, s.grid);
+        }
+    }
+
+    // With one type: the pairs of rows c0..c1 closer than the range, kept
+    // from kp->js[taken] on (with ks.on their slopes too): their densities
+    // in full lanes, then added row by row; false when one would stop the
+    // engine (nothing added then).
+    template <bool AXES>
+    bool soleRows(int c0, int c1) {
+        const ListRows& r = s.r;
+        const DensityPairs& dp = s.dp;
+        const int sole = s.sole;
+        const int entries = r.start[c1 + 1] - r.start[c0];
+        kp->hold(static_cast<size_t>(taken + entries), s.ks.on);
+        std::vector<double>& near = scratch().near;
+        std::vector<int>& ends = scratch().ends;
+        if (near.size() < 2 * (static_cast<size_t>(entries) + LANES)) near.resize(2 * (static_cast<size_t>(entries) + LANES));
+        if (ends.size() < static_cast<size_t>(c1 - c0 + 1)) ends.resize(static_cast<size_t>(c1 - c0 + 1));
+        int* js = kp->js.data() + taken;
+        double* r2s = near.data();
+        // The densities as whole steps, after the squares (which they replace).
+        uint64_t* qs = reinterpret_cast<uint64_t*>(near.data() + entries + LANES);
+        const int m = nearPairs<AXES>(r.pos, s.q, s.image, r.list, r.start, c0, c1, splat(dp.beyond[sole][sole]), 0, r2s, js,
+                                      ends.data());
+        double* gs = s.ks.on ? kp->g.data() + taken : nullptr;
+        double* ds = s.ks.on ? kp->d.data() + taken : nullptr;
+        const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
+        for (int k = 0; k < m; k += LANES) {
+            LanesD r2;
+            std::memcpy(&r2, r2s + k, sizeof r2);
+            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
+            const LanesD x = laneRoots(live ? r2 : LanesD{});
+            const LanesL on = live & (x < range);
+            if (laneBits(on & (x < lowest)) != 0) return false;
+            LanesD p;
+            if (s.ks.on) {
+                // Every pair taken lies at least at the grid's first: one
+                // place for the three tables.
+                const TablePlace place = dp.dens.placeOne(sole, x, live);
+                LanesD g, d;
+                s.ks.values(dp, sole, place, x, p, g, d);
+                std::memcpy(gs + k, &g, sizeof g);
+                std::memcpy(ds + k, &d, sizeof d);
+            } else {
+                p = dp.dens.atOne(sole, x, on);
+            }
+            const LanesU qv = toFixedLanes((on ? p : LanesD{}) * s.scale);
+            std::memcpy(qs + k, &qv, sizeof qv);
+        }
+        addSoleRows(c0, c1, js, ends.data(), qs);
+        taken += m;
+        return true;
+    }
+
+    // Each row's particle of c0..c1 and its partners take its pairs'
+    // densities qs (the pairs of row c0 + k end before ends[k]).
+    void addSoleRows(int c0, int c1, const int* js, const int* ends, const uint64_t* qs) {
+        for (int i = c0, k = 0; i <= c1; ++i) {
+            uint64_t own = 0;
+            const int end = ends[i - c0];
+            for (; k < end; ++k) {
+                own += qs[k];
+                *(js[k] <= last ? P.mine(js[k]) : P.theirs(js[k])) += qs[k];
+            }
+            *P.mine(i) += own;
+            kp->ends[static_cast<size_t>(i - first)] = taken + end;
+        }
+    }
+
+    // With several types: row i in blocks of the list; false when a pair
+    // would stop the engine.
+    template <bool AXES>
+    bool typedRow(int i) {
+        const ListRows& r = s.r;
+        const DensityPairs& dp = s.dp;
+        const int ti = dp.type[static_cast<size_t>(i)];
+        const int count = r.start[i + 1] - r.start[i];
+        const int* row = r.list + r.start[i];
+        // The partners up to `below` are the part's own.
+        const int below = last >= r.n ? count : static_cast<int>(std::upper_bound(row, row + count, last) - row);
+        const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
+        LanesU sum{};
+        for (int k0 = 0; k0 < count; k0 += LANES) {
+            const LaneBlock b = LaneBlock::template make<AXES>(r.pos, s.image, i, xi, yi, zi, row, k0, count);
+            const LanesI tj = gather(dp.type.data(), b.partners());
+            const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
+            LanesL on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
+            const LanesD x = laneRoots(b.r2);
+            on &= x < gather(dp.rangeOf, pairType);
+            const LanesI self = splat(ti);
+            if (laneBits(on & ((x < dp.dens.firstOf(tj)) | (x < dp.dens.firstOf(self)))) != 0) return false;
+            const LanesD p = dp.dens.at(tj, x, on), pq = dp.dens.at(self, x, on);
+            sum += toFixedLanes((on ? p : LanesD{}) * s.scale);
+            addDensityLanes(P, b.js, toFixedLanes((on ? pq : LanesD{}) * s.scale), b.size, std::clamp(below - k0, 0, b.size));
+        }
+        *P.mine(i) += laneSum(sum);
+        return true;
+    }
+};
+
+// The positions of particles 1..n into their records, for the one-type
+// walk (see SlopeRecords), on all threads; the records.
+double* positionRecords(const ListRows& r) {
+    SlopeRecords& records = slopeRecords();
+    records.hold(r.n);
+    double* q = records.q;
+    const Parts blocks = PARTICLE_PARTS(1, r.n);
+    FOR_PARTS(blocks, [&](int b) {
+        for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
+            double* p = q + 4 * static_cast<size_t>(k);
+            p[0] = r.pos[3 * k], p[1] = r.pos[3 * k + 1], p[2] = r.pos[3 * k + 2];
+        }
+    });
+    return q;
+}
+
 // Host densities over the list, on all threads, in fixed-point sums. With one
 // type the pairs taken are kept (see KeptPairs), and with `slopes` the
 // slopes the force pass needs where they share the density's grid; returns
@@ -682,184 +906,25 @@ inline __attribute__((always_inline)) void addDensityLanes(const ParticleSums<1>
 bool listDensities(bool slopes = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
-    // No density table, no pair to count (and no table for the lanes to read).
-    if (dp.dens.held == 0) {
-        keptPairs().energy.valid = false;
-        keptPairs().beyond = 0.0;
-        return false;
-    }
-    const ListRows r;
-    const LaneImage image(dp.cell);
-    // One type with a density table: every pair alike.
-    const int one = soleType();
-    const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
     KeptPairs& kept = keptPairs();
     // The parts' slopes are written over: a kept energy goes.
     kept.energy.valid = false;
-    const KeptSlopes ks(dp, slopes ? sole : 0);
     kept.beyond = 0.0;
+    // No density table, no pair to count (and no table for the lanes to read).
+    if (dp.dens.held == 0) return false;
+    const ListRows r;
+    // One type with a density table: every pair alike.
+    const int one = soleType();
+    const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
+    const KeptSlopes ks(dp, slopes ? sole : 0);
     kept.slopes = ks.on;
     if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
-    double* q = nullptr;
-    if (sole > 0) {
-        SlopeRecords& records = slopeRecords();
-        records.hold(r.n);
-        q = records.q;
-        const Parts blocks = PARTICLE_PARTS(1, r.n);
-        FOR_PARTS(blocks, [&](int b) {
-            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) {
-                double* p = q + 4 * static_cast<size_t>(k);
-                p[0] = r.pos[3 * k], p[1] = r.pos[3 * k + 1], p[2] = r.pos[3 * k + 2];
-            }
-        });
-    }
     const FixedGrid grid = EAM_DENSITY_GRID();
-    const LanesD scale = splat(grid.scale);
     ParticleSums<1>& sums = workspace().densities;
     sums.prepare(r.n, static_cast<int>(G.LIST_PARTS.size()) - 1);
-    // Entries of the rows whose pairs the one-type pass takes at once.
-    constexpr int CHUNK = 2048;
-    FOR_LIST_PARTS([&](int t, int first, int last) {
-        thread_local std::vector<double> near;
-        thread_local std::vector<int> ends;
-        const ParticleSums<1>::Part P = sums.part(t);
-        KeptPart* kp = sole > 0 ? &kept.parts[static_cast<size_t>(t)] : nullptr;
-        const int rowCount = last - first + 1;
-        if (kp != nullptr) {
-            if (kp->ends.size() < static_cast<size_t>(rowCount)) kp->ends.resize(static_cast<size_t>(rowCount));
-            kp->hold(0, ks.on);
-            kp->whole = true;
-            kp->energies = false;
-        }
-        int taken = 0;  // pairs of the part kept so far
-        // Row i pair by pair, which stops at the first fault in the order of its partners.
-        auto pairByPair = [&]<bool AXES>(int i) {
-            uint64_t* own = P.mine(i);
-            for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
-                const int j = r.list[k];
-                double dx, dy, dz, fromI, fromJ;
-                separation<AXES>(dp.cell, r.pos, i, j, dx, dy, dz);
-                if (!dp.pair(i, j, dx * dx + dy * dy + dz * dz, fromI, fromJ)) continue;
-                *own += TO_FIXED(fromJ, grid);
-                *(j <= last ? P.mine(j) : P.theirs(j)) += TO_FIXED(fromI, grid);
-            }
-        };
-        // With one type: the pairs of rows c0..c1 closer than the range,
-        // kept from kp->js[taken] on (with ks.on their slopes too): their
-        // densities in full lanes, then added row by row; false when one
-        // would stop the engine (nothing added then).
-        auto soleRows = [&]<bool AXES>(int c0, int c1) {
-            const int entries = r.start[c1 + 1] - r.start[c0];
-            kp->hold(static_cast<size_t>(taken + entries), ks.on);
-            if (near.size() < 2 * (static_cast<size_t>(entries) + LANES)) near.resize(2 * (static_cast<size_t>(entries) + LANES));
-            if (ends.size() < static_cast<size_t>(c1 - c0 + 1)) ends.resize(static_cast<size_t>(c1 - c0 + 1));
-            int* js = kp->js.data() + taken;
-            double* r2s = near.data();
-            // The densities as whole steps, after the squares (which they replace).
-            uint64_t* qs = reinterpret_cast<uint64_t*>(near.data() + entries + LANES);
-            const int m = nearPairs<AXES>(r.pos, q, image, r.list, r.start, c0, c1, splat(dp.beyond[sole][sole]), 0, r2s, js,
-                                          ends.data());
-            double* gs = ks.on ? kp->g.data() + taken : nullptr;
-            double* ds = ks.on ? kp->d.data() + taken : nullptr;
-            const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
-            for (int k = 0; k < m; k += LANES) {
-                LanesD r2;
-                std::memcpy(&r2, r2s + k, sizeof r2);
-                const LanesL live = laneNumbers() < static_cast<long long>(m - k);
-                const LanesD x = laneRoots(live ? r2 : LanesD{});
-                const LanesL on = live & (x < range);
-                if (laneBits(on & (x < lowest)) != 0) return false;
-                LanesD p;
-                if (ks.on) {
-                    // Every pair taken lies at least at the grid's first: one
-                    // place for the three tables.
-                    const TablePlace place = dp.dens.placeOne(sole, x, live);
-                    LanesD g, d;
-                    ks.values(dp, sole, place, x, p, g, d);
-                    std::memcpy(gs + k, &g, sizeof g);
-                    std::memcpy(ds + k, &d, sizeof d);
-                } else {
-                    p = dp.dens.atOne(sole, x, on);
-                }
-                const LanesU qv = toFixedLanes((on ? p : LanesD{}) * scale);
-                std::memcpy(qs + k, &qv, sizeof qv);
-            }
-            // Each row's particle and its partners take its pairs' densities.
-            for (int i = c0, k = 0; i <= c1; ++i) {
-                uint64_t own = 0;
-                const int end = ends[static_cast<size_t>(i - c0)];
-                for (; k < end; ++k) {
-                    own += qs[k];
-                    *(js[k] <= last ? P.mine(js[k]) : P.theirs(js[k])) += qs[k];
-                }
-                *P.mine(i) += own;
-                kp->ends[static_cast<size_t>(i - first)] = taken + end;
-            }
-            taken += m;
-            return true;
-        };
-        // With several types: row i in blocks of the list.
-        auto typedRow = [&]<bool AXES>(int i, int below, LanesU& sum) {
-            const int ti = dp.type[static_cast<size_t>(i)];
-            const int count = r.start[i + 1] - r.start[i];
-            const int* row = r.list + r.start[i];
-            const LanesD xi = splat(r.pos[3 * i]), yi = splat(r.pos[3 * i + 1]), zi = splat(r.pos[3 * i + 2]);
-            for (int k0 = 0; k0 < count; k0 += LANES) {
-                const LaneBlock b = LaneBlock::template make<AXES>(r.pos, image, i, xi, yi, zi, row, k0, count);
-                const LanesI tj = gather(dp.type.data(), b.partners());
-                const LanesI pairType = splat(ti * (MAX_TYPES + 1)) + tj;
-                LanesL on = b.active & (b.r2 < gather(dp.beyondOf, pairType));
-                const LanesD x = laneRoots(b.r2);
-                on &= x < gather(dp.rangeOf, pairType);
-                const LanesI self = splat(ti);
-                if (laneBits(on & ((x < dp.dens.firstOf(tj)) | (x < dp.dens.firstOf(self)))) != 0) return false;
-                const LanesD p = dp.dens.at(tj, x, on), pq = dp.dens.at(self, x, on);
-                sum += toFixedLanes((on ? p : LanesD{}) * scale);
-                addDensityLanes(P, b.js, toFixedLanes((on ? pq : LanesD{}) * scale), b.size,
-                                std::clamp(below - k0, 0, b.size));
-            }
-            return true;
-        };
-        auto rows = [&]<bool AXES>() {
-            for (int c0 = first; c0 <= last;) {
-                // Rows of the chunk: up to CHUNK entries (at least one row).
-                int c1 = c0;
-                if (sole > 0)
-                    while (c1 < last && r.start[c1 + 2] - r.start[c0] <= CHUNK) ++c1;
-                const int before = taken;
-                bool ok = true;
-                if (sole > 0) {
-                    ok = soleRows.template operator()<AXES>(c0, c1);
-                } else {
-                    const int count = r.start[c0 + 1] - r.start[c0];
-                    const int* row = r.list + r.start[c0];
-                    const int below = last >= r.n ? count : static_cast<int>(std::upper_bound(row, row + count, last) - row);
-                    LanesU sum{};
-                    ok = typedRow.template operator()<AXES>(c0, below, sum);
-                    if (ok) *P.mine(c0) += laneSum(sum);
-                }
-                if (!ok) {
-                    // Pair by pair, which stops at the first fault in the
-                    // order of the rows. (A typed row's sums so far are
-                    // dropped with it: it stops the engine.)
-                    if (kp != nullptr) kp->whole = false;
-                    taken = before;
-                    for (int i = c0; i <= c1; ++i) {
-                        pairByPair.template operator()<AXES>(i);
-                        if (kp != nullptr) kp->ends[static_cast<size_t>(i - first)] = taken;
-                    }
-                }
-                c0 = c1 + 1;
-            }
-        };
-        if (dp.cell.axisAligned) rows.template operator()<true>();
-        else rows.template operator()<false>();
-        // Lanes past the last pair look up the part's first particle.
-        if (kp != nullptr) {
-            kp->hold(static_cast<size_t>(taken), ks.on);
-            for (int l = 0; l < LANES; ++l) kp->js[static_cast<size_t>(taken + l)] = first;
-        }
-    });
+    const DensityPass pass{dp,   r,    LaneImage(dp.cell), sole, kept, ks, sole > 0 ? positionRecords(r) : nullptr,
+                           grid, splat(grid.scale), sums};
+    FOR_LIST_PARTS([&](int t, int first, int last) { DensityPart(pass, t, first, last).run(); });
     sums.finish(grid, [&](int i, const double* v) { rho[i] = v[0]; });
     if (sole > 0) kept.beyond = dp.beyond[sole][sole];
     return sole > 0;
