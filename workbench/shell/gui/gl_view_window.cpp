@@ -58,17 +58,6 @@ constexpr int MAX_RECENT_FILES = 4;
 
 const char* const TAVREL_PATTERN = "Tavrel Files (*.tvr)";
 
-// The Import dialog's file types, index 0 to 7.
-const char* const IMPORT_PATTERNS =
-    "All Supported Files (*.pdb,*.cif,*.xtl,*.xyz,*.mop,POSCAR.*,*.xyzc)\n"
-    "PDB Files (*.pdb)\n"
-    "CIF Files (*.cif)\n"
-    "XTL Files (*.xtl)\n"
-    "XYZ Files (*.xyz)\n"
-    "Mopac Files (*.mop)\n"
-    "Vasp Files (POSCAR.*)\n"
-    "XYZC Files (*.xyzc)";
-
 bool readableFile(const std::string& path) {
     struct stat info;
     return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
@@ -547,7 +536,7 @@ long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     FileDialogRequest request;
     request.title = "Open file";
-    request.patterns = IMPORT_PATTERNS;
+    request.patterns = importPatterns();
     request.currentPattern = appState->session.importFilterIndex;
     request.folder = importStartFolder(appState->session);
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);
