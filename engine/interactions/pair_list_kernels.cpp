@@ -147,9 +147,7 @@ struct LaneByLaneCoefficients {
             const SlotEval& e = m.slot[slot[l]];
             if constexpr (FORM == FORM_INVALID) {
                 // Only a slot that can be evaluated at this distance here.
-                const bool table = e.form == FORM_TABLE;
-                if (!(table || (e.form >= FORM_MORSE && e.form <= FORM_MORSE_SHIFT)) ||
-                    (table && std::sqrt(r2[l]) < e.tmin)) {
+                if (!evaluableForm(e.form) || (pairFormTraits(e.form).tabulated && std::sqrt(r2[l]) < e.tmin)) {
                     ok = false;
                     return c;
                 }
@@ -163,9 +161,7 @@ struct LaneByLaneCoefficients {
         for (unsigned bits = laneBits(inside); bits != 0; bits &= bits - 1) {
             const int l = std::countr_zero(bits);
             const SlotEval& e = m.slot[slot[l]];
-            const bool table = e.form == FORM_TABLE;
-            if (!(table || (e.form >= FORM_MORSE && e.form <= FORM_MORSE_SHIFT)) ||
-                (table && std::sqrt(r2[l]) < e.tmin)) {
+            if (!evaluableForm(e.form) || (pairFormTraits(e.form).tabulated && std::sqrt(r2[l]) < e.tmin)) {
                 ok = false;
                 return u;
             }

@@ -33,8 +33,7 @@ PairModel PairModel::fromState(bool withCoulomb) {
             if (!present[ti] || !present[tj]) continue;
             const SlotEval& e = m.pairSlot(ti, tj);
             if (!(e.rc2 > 0.0)) continue;
-            const bool analytic = e.form >= FORM_MORSE && e.form <= FORM_MORSE_SHIFT;
-            if (!analytic || (common != -1 && common != e.form)) {
+            if (!pairFormTraits(e.form).analytic || (common != -1 && common != e.form)) {
                 common = FORM_INVALID;
                 break;
             }

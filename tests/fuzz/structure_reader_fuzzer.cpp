@@ -1,6 +1,7 @@
 // Feeds one structure-file reader arbitrary bytes: it must end with success
 // or an error message, never crash, overrun or hang. The reader is chosen
-// by the FUZZ_READER_* definition of the target.
+// by the FUZZ_READER definition of the target: a frame reader, or a format
+// of the table by its name (its reader, then its writer on what was read).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,13 +10,10 @@
 #include <string>
 
 #include "document/reference_data.h"
+#include "document/document_host.h"
 #include "formats/cif_file.h"
-#include "formats/mopac_file.h"
 #include "formats/pdb_file.h"
-#include "formats/poscar_file.h"
-#include "formats/xtl_file.h"
-#include "formats/xyz_file.h"
-#include "formats/xyzc_file.h"
+#include "formats/structure_formats.h"
 
 namespace {
 
@@ -56,6 +54,25 @@ void fillFrameDocument(DocumentData& doc, const ReferenceData& g) {
     doc.bondCount = 3;
 }
 
+// The window as the table's readers and writers see it: no boxes, and the
+// title an XTL file gives kept for the writer.
+struct FuzzHost : DocumentHost {
+    std::string title = "fuzz";
+    void showMessage(MessageIcon, const std::string&, const std::string&) override {}
+    bool askYesNo(MessageIcon, const std::string&, const std::string&) override { return false; }
+    FileDialogAnswer askSaveFile(const FileDialogRequest&) override { return {}; }
+    std::string windowTitle() const override { return title; }
+    void setWindowTitle(const std::string& t) override { title = t; }
+};
+
+const StructureFormat& formatNamed(const std::string& name) {
+    for (int t = 0; t < STRUCTURE_TYPE_COUNT; ++t) {
+        const StructureFormat& format = structureFormat(StructureType(t));
+        if (toLowerText(format.name) == name) return format;
+    }
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -73,42 +90,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(FUZZ_READER_pdb_frame)
     fillFrameDocument(*doc, g);
     readPdbFrame(in, *doc);
-#elif defined(FUZZ_READER_cif)
-    if (importCif(in, *doc, ctx)) {
-        std::ostringstream out;
-        exportCif(out, *doc, "fuzz", ctx);
-    }
 #elif defined(FUZZ_READER_cif_frame)
     fillFrameDocument(*doc, g);
     readCifFrame(in, *doc, ctx);
-#elif defined(FUZZ_READER_xtl)
-    std::string title;
-    if (importXtl(in, *doc, ctx, &title)) {
-        std::ostringstream out;
-        exportXtl(out, *doc, title);
-    }
-#elif defined(FUZZ_READER_xyz)
-    if (importXyz(in, *doc, ctx)) {
-        std::ostringstream out;
-        exportXyz(out, *doc, "fuzz");
-    }
-#elif defined(FUZZ_READER_xyzc)
-    if (importXyzc(in, *doc, ctx)) {
-        std::ostringstream out;
-        exportXyzc(out, *doc, "fuzz");
-    }
-#elif defined(FUZZ_READER_mopac)
-    if (importMopac(in, *doc, ctx)) {
-        std::ostringstream out;
-        exportMopac(out, *doc, "fuzz");
-    }
-#elif defined(FUZZ_READER_poscar)
-    if (importPoscar(in, *doc, ctx)) {
-        std::ostringstream out;
-        exportPoscar(out, *doc);
-    }
 #else
-#error "no reader chosen"
+    static const StructureFormat& format = formatNamed(FUZZ_READER);
+    FuzzHost host;
+    if (format.reader(in, *doc, ctx, host)) {
+        std::ostringstream out;
+        format.writer(out, *doc, ctx, host);
+    }
 #endif
     return 0;
 }

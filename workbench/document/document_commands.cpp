@@ -7,6 +7,7 @@
 #include "formats/document_format.h"
 #include "formats/replaced_file.h"
 #include "formats/start_folders.h"
+#include "formats/structure_file_io.h"
 #include "formats/structure_formats.h"
 
 namespace {
@@ -175,7 +176,7 @@ bool DocumentCommands::importFile(const std::string& path, WorkProgress* progres
         return false;
     }
     const StructureFormat& format = structureFormat(*type);
-    if (format.importer == nullptr) {
+    if (format.reader == nullptr) {
         host_.showMessage(MessageIcon::Error, "Error",
                           std::string(format.name) + " import is not available in this build");
         return false;
@@ -183,7 +184,7 @@ bool DocumentCommands::importFile(const std::string& path, WorkProgress* progres
     std::string error;
     host_.fileBeingRead = path;
     host_.readingStopped = [&file] { return file.stopped(); };
-    bool ok = format.importer(file.get(), doc_, host_, error);
+    bool ok = importStructure(format, file.get(), doc_, host_, error);
     host_.readingStopped = nullptr;
     host_.fileBeingRead.clear();
     if (file.stopped()) return false;  // cancelled: the caller drops the half-read structure
@@ -206,7 +207,7 @@ bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
     const StructureFormat& format = structureFormat(StructureType(type));
     std::string path = chosenPath;
     if (fileExtension(path).empty()) path += format.extension;
-    if (format.exporter == nullptr) {
+    if (format.writer == nullptr) {
         host_.showMessage(MessageIcon::Error, "Error", std::string(format.name) + " export is not available in this build");
         return false;
     }
@@ -219,7 +220,7 @@ bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
         std::FILE* file = std::fopen(tempPath.c_str(), "w");
         if (file == nullptr) return false;
         opened = true;
-        exported = format.exporter(file, doc_, host_, error);
+        exported = exportStructure(format, file, doc_, host_, error);
         bool ok = std::ferror(file) == 0;
         ok = std::fclose(file) == 0 && ok;
         return exported && ok;
@@ -264,7 +265,7 @@ bool DocumentCommands::writeInterfaceTags(const std::string& chosenPath) {
 void DocumentCommands::exportCommand() {
     FileDialogRequest request;
     request.title = "Export file";
-    request.patterns = EXPORT_PATTERNS;
+    request.patterns = exportPatterns();
     int current = lastExport >= 0 && lastExport < STRUCTURE_TYPE_COUNT ? lastExport : 0;
     request.currentPattern = current;
     request.fileName = patternOf(current);

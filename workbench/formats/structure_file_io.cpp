@@ -3,15 +3,9 @@
 #include <sstream>
 
 #include "document/reference_data.h"
-#include "formats/cif_file.h"
 #include "document/document_host.h"
 #include "formats/format_support.h"
-#include "formats/mopac_file.h"
-#include "formats/pdb_file.h"
-#include "formats/poscar_file.h"
-#include "formats/xtl_file.h"
-#include "formats/xyz_file.h"
-#include "formats/xyzc_file.h"
+#include "formats/structure_formats.h"
 
 namespace {
 
@@ -27,29 +21,6 @@ std::string readAll(std::FILE* file) {
 
 bool writeAll(std::FILE* file, const std::string& text) {
     return std::fwrite(text.data(), 1, text.size(), file) == text.size();
-}
-
-using Reader = bool (*)(std::istream&, DocumentData&, const FormatContext&);
-
-bool importWith(Reader reader, std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    if (doc.referenceData() == nullptr) {
-        error = NO_REFERENCE_DATA;
-        return false;
-    }
-    std::istringstream in(readAll(file));
-    return reader(in, doc, formatContextFor(host, *doc.referenceData()));
-}
-
-// Runs a writer into a text and copies it to the file.
-template <typename Write>
-bool exportWith(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error, Write write) {
-    if (doc.referenceData() == nullptr) {
-        error = NO_REFERENCE_DATA;
-        return false;
-    }
-    std::ostringstream out;
-    const bool ok = write(out, formatContextFor(host, *doc.referenceData()));
-    return writeAll(file, out.str()) && ok;
 }
 
 }  // namespace
@@ -71,75 +42,23 @@ FormatContext formatContextFor(DocumentHost& host, const ReferenceData& referenc
     return ctx;
 }
 
-bool importPdbFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    return importWith(importPdb, file, doc, host, error);
-}
-bool importCifFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    return importWith(importCif, file, doc, host, error);
-}
-bool importXyzFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    return importWith(importXyz, file, doc, host, error);
-}
-bool importMopacFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    return importWith(importMopac, file, doc, host, error);
-}
-bool importPoscarFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    return importWith(importPoscar, file, doc, host, error);
-}
-bool importXyzcFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
-    return importWith(importXyzc, file, doc, host, error);
-}
-
-bool importXtlFile(std::FILE* file, DocumentData& doc, DocumentHost& host, std::string& error) {
+bool importStructure(const StructureFormat& format, std::FILE* file, DocumentData& doc, DocumentHost& host,
+                     std::string& error) {
     if (doc.referenceData() == nullptr) {
         error = NO_REFERENCE_DATA;
         return false;
     }
     std::istringstream in(readAll(file));
-    std::string title;
-    if (!importXtl(in, doc, formatContextFor(host, *doc.referenceData()), &title)) return false;
-    if (!title.empty()) host.setWindowTitle(title);
-    return true;
+    return format.reader(in, doc, formatContextFor(host, *doc.referenceData()), host);
 }
 
-bool exportPdbFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    // False when the options dialog was cancelled: nothing is written.
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext& ctx) {
-        return exportPdb(out, doc, ctx);
-    });
-}
-bool exportCifFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext& ctx) {
-        return exportCif(out, doc, host.windowTitle(), ctx);
-    });
-}
-bool exportXtlFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
-        exportXtl(out, doc, host.windowTitle());
-        return true;
-    });
-}
-bool exportXyzFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
-        exportXyz(out, doc, host.windowTitle());
-        return true;
-    });
-}
-bool exportMopacFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
-        exportMopac(out, doc, host.windowTitle());
-        return true;
-    });
-}
-bool exportPoscarFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
-        exportPoscar(out, doc);
-        return true;
-    });
-}
-bool exportXyzcFile(std::FILE* file, const DocumentData& doc, DocumentHost& host, std::string& error) {
-    return exportWith(file, doc, host, error, [&](std::ostream& out, const FormatContext&) {
-        exportXyzc(out, doc, host.windowTitle());
-        return true;
-    });
+bool exportStructure(const StructureFormat& format, std::FILE* file, const DocumentData& doc, DocumentHost& host,
+                     std::string& error) {
+    if (doc.referenceData() == nullptr) {
+        error = NO_REFERENCE_DATA;
+        return false;
+    }
+    std::ostringstream out;
+    const bool ok = format.writer(out, doc, formatContextFor(host, *doc.referenceData()), host);
+    return writeAll(file, out.str()) && ok;
 }

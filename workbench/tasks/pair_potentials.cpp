@@ -7,10 +7,6 @@
 #include "formats/format_support.h"
 #include "tasks/job_text.h"
 
-const std::array<const char*, 14> PAIR_KINDS = {"EAM", "Morse", "MorseM", "Morse_shift", "Buckingham",
-                                                "LJ", "SW", "Tersoff B", "Tersoff C", "Maruyama",
-                                                "BKS", "Watanabe", "Abinit", "Gaussian"};
-
 const PotentialDatabase MORSE_DATABASE{"morse.pot", 4, "Morse"};
 const PotentialDatabase MORSEM_DATABASE{"morsem.pot", 5, "MorseM"};
 const PotentialDatabase LJ_DATABASE{"lj.pot", 5, "LJ"};

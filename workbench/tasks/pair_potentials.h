@@ -8,9 +8,8 @@
 
 #include "document/document_data.h"
 #include "platform/number_text.h"
+#include "tasks/pair_kind_list.h"
 
-// The kinds in the order of the "Potential" box.
-extern const std::array<const char*, 14> PAIR_KINDS;
 
 bool isMorseFamilyKind(const std::string& kind);
 

@@ -1,5 +1,9 @@
 #include "interactions/potential_kinds.h"
 
+#include <set>
+#include <string>
+
+#include "../workbench/tasks/pair_kind_list.h"
 #include "interaction_fixture.h"
 
 using namespace zuro;
@@ -36,4 +40,32 @@ TEST_F(PotentialKindsTest, PotenWordsFindTheirRows) {
     const PotentialKind& pairs = POTENTIAL_KIND_ROW(KIND_NONE);
     EXPECT_TRUE(pairs.pairSum && pairs.forces && pairs.energy);
     for (const char* word : {"", "spline", "morse_", "SW"}) EXPECT_EQ(FIND_POTEN_KEYWORD(word), nullptr) << word;
+}
+
+// The workbench's kinds and the engine's "poten" words held against each
+// other: each kind the workbench writes after "poten ti tj" chooses a row of
+// the engine, and each row is offered by the workbench but for the kinds
+// only a script written by hand uses.
+TEST_F(PotentialKindsTest, TheWorkbenchOffersTheEnginesKinds) {
+    std::set<const PotentialKind*> offered;
+    for (const char* kind : PAIR_KINDS) {
+        SCOPED_TRACE(kind);
+        std::string word(kind);
+        word = word.substr(0, word.find(' '));
+        TO_LOWER_CASE(word);
+        const PotentialKind* row = FIND_POTEN_KEYWORD(word);
+        ASSERT_NE(row, nullptr);
+        offered.insert(row);
+        if (row->readPoten == POTEN_EAM) continue;  // its line names a file, read at once
+        exec(std::string("poten 1 2 ") + kind);
+        EXPECT_EQ(&CURRENT_POTENTIAL_KIND(), row);
+    }
+    // The Ewald sum alone (a test of the sum), the Siesta engine and RGL.
+    const std::set<std::string> scriptOnly = {"ewaldtest", "siesta", "rgl"};
+    for (int code = 1; code < 64; ++code) {
+        const PotentialKind& row = POTENTIAL_KIND_ROW(code);
+        if (row.code != code) continue;
+        EXPECT_NE(offered.count(&row) == 1, scriptOnly.count(row.keyword) == 1)
+            << row.keyword << ": offered by the workbench, or listed here as a kind of scripts only, not both";
+    }
 }

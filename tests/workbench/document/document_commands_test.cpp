@@ -304,7 +304,7 @@ TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
     // The PDB file reaches the PDB entry of the table.
     commands.importFile(dir.file("x.PDB"));
     EXPECT_EQ(host.lastMessage().find("Unknown file extension"), std::string::npos);
-    if (structureFormat(StructureType::Pdb).importer == nullptr) {
+    if (structureFormat(StructureType::Pdb).reader == nullptr) {
         EXPECT_EQ(host.lastMessage(), "PDB import is not available in this build");
     }
 }
@@ -334,7 +334,7 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
     EXPECT_EQ(g.session()->exportFolder, dir.path());
     EXPECT_EQ(g.session()->importFolder, "");
     EXPECT_EQ(readFile(dir.file("model.tag")), "0\n0\n0\n1\n0\n1\n0\n");
-    if (structureFormat(StructureType::Cif).exporter != nullptr) {
+    if (structureFormat(StructureType::Cif).writer != nullptr) {
         EXPECT_TRUE(fileExists(dir.file("model.cif")));
     } else {
         EXPECT_EQ(host.lastMessage(), "CIF export is not available in this build");

@@ -47,14 +47,17 @@ TEST_F(StructureFileIo, ImportAsksThroughTheWindowAndExportsEveryType) {
 
     host.title = "copper";
     host.pdbKind = 1;
-    const char* const names[] = {"out.pdb", "out.cif", "out.xtl", "out.xyz", "out.mop", "POSCAR", "out.xyzc"};
     for (int type = 0; type < STRUCTURE_TYPE_COUNT; ++type) {
-        const std::string path = dir.file(names[type]);
-        ASSERT_TRUE(commands.exportFile(path, type)) << names[type] << ": " << host.lastMessage();
+        // Each file named as its import knows it: by the extension, or else
+        // by the title.
+        const StructureFormat& format = structureFormat(StructureType(type));
+        const std::string name = *format.extension ? std::string("out") + format.extension : format.importTitle;
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(commands.exportFile(path, type)) << name << ": " << host.lastMessage();
         auto back = newDocument();
         AnsweringHost readerHost;
         DocumentCommands reader(*back, readerHost);
-        ASSERT_TRUE(reader.importFile(path)) << names[type] << ": " << readerHost.lastMessage();
+        ASSERT_TRUE(reader.importFile(path)) << name << ": " << readerHost.lastMessage();
         expectSameAtoms(*doc, *back, 1e-3);
         if (type == int(StructureType::Xtl)) {
             EXPECT_EQ(readerHost.title, "TITLE copper");

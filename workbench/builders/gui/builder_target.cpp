@@ -52,6 +52,32 @@ FXDEFMAP(BuilderTarget) BuilderCommandsMap[] = {
 
 FXIMPLEMENT_ABSTRACT(BuilderTarget, FXObject, BuilderCommandsMap, ARRAYNUMBER(BuilderCommandsMap))
 
+// The Lattice and Surface menus ("&Delete" all atoms is answered by the
+// editing commands).
+const MenuTable& BuilderTarget::menus() {
+    static const MenuTable table = {
+        {"&Lattice",
+         {
+             menuCommand("&Build/Rebuild...\t\tBuild or rebuild crystal.", DocumentCommand::ID_BUILD_CRYSTAL),
+             menuCommand("&Delete\t\tDelete all atoms.", DocumentCommand::ID_DELETE_ALL),
+             menuCommand("&Rebuild as unit cell\t\tTransform current lattice to unit cell.",
+                         DocumentCommand::ID_REBUILD_UNIT_CELL),
+             menuCommand("&Enumerate CSL...\t\tFinding CSL vectors.", DocumentCommand::ID_ENUMERATE_CSL),
+             menuCommand("Bui&ld Bicrystal...\t\tCreate bicrystal.", DocumentCommand::ID_BUILD_BICRYSTAL),
+             menuCommand("Redefine &Lattice...\t\tRedefine lattice.", DocumentCommand::ID_REDEFINE_LATTICE),
+             menuCommand("Lattice &properties...\t\tLattice properties.", DocumentCommand::ID_LATTICE_PROPERTIES),
+         }},
+        {"&Surface",
+         {
+             menuCommand("Cleave surface...\t\tCleave surface.", DocumentCommand::ID_CLEAVE_SURFACE),
+             menuCommand("Add atom... \t\tAdd atoms to surface.", DocumentCommand::ID_ADD_ATOM_TO_SURFACE),
+             menuCommand("Super cell... \t\tSuper cell surface.", DocumentCommand::ID_SURFACE_SUPER_CELL),
+             menuCommand("&Make Unit Cell... \t\tMake uint cell.", DocumentCommand::ID_MAKE_UNIT_CELL),
+             menuCommand("S&how surface parameters... \t\tShow surface.", DocumentCommand::ID_SHOW_SURFACE_PARAMETERS),
+         }},
+    };
+    return table;
+}
 
 void BuilderTarget::keepBuilderDialog(FXTopWindow* dialog) {
     std::vector<FXTopWindow*>& windows = builderDialogs.windows;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/gui/feature_target.h"
+#include "document/gui/menu_table.h"
 
 class AddAtomsToSurface;
 
@@ -13,6 +14,9 @@ class BuilderTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(BuilderTarget)
 public:
     explicit BuilderTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+
+    // The menus of the feature, in the order of the menu bar.
+    static const MenuTable& menus();
 
     long onCmdBuildCrystal(FX::FXObject*, FX::FXSelector, void*);
     long onUpdBuildCrystal(FX::FXObject*, FX::FXSelector, void*);

@@ -92,6 +92,47 @@ FXDEFMAP(EditingTarget) EditingCommandsMap[] = {
 
 FXIMPLEMENT_ABSTRACT(EditingTarget, FXObject, EditingCommandsMap, ARRAYNUMBER(EditingCommandsMap))
 
+// The Operations and Tags menus.
+const MenuTable& EditingTarget::menus() {
+    static const MenuTable table = {
+        {"&Operations",
+         {
+             menuCommand("Select &geom...\t\tSelect atoms by region.", DocumentCommand::ID_SELECT_REGION),
+             menuCommand("Select &all\tCtl+A\tSelect all atoms.", DocumentCommand::ID_SELECT_ALL),
+             menuCommand("Select &none\tShift+A...\tDeselect all atoms.", DocumentCommand::ID_SELECT_NONE),
+             menuCommand("Select &type...\t\tType selection.", DocumentCommand::ID_SELECT_TYPE),
+             menuCommand("Select &invert\tAlt+A\tInvert selection.", DocumentCommand::ID_SELECT_INVERT),
+             menuCommand("Select volu&mes\t\tSelect volumes.", DocumentCommand::ID_SELECT_VOLUMES),
+             menuCommand("Select &fixed atoms\t\tSelect fixed atoms.", DocumentCommand::ID_SELECT_FIXED_ATOMS),
+             menuCommand("Select by plane...\t\tSelects atoms from one side of the plane.",
+                         DocumentCommand::ID_SELECT_PLANE),
+             menuSeparator(),
+             menuCommand("Show selected &only\t\tShow only selected atoms.", DocumentCommand::ID_SHOW_SELECTED_ONLY),
+             menuCommand("Show a&ll\t\tShow all atoms.", DocumentCommand::ID_SHOW_ALL),
+             menuSeparator(),
+             menuCommand("&Scale...\t\tScale coordinates.", DocumentCommand::ID_SCALE_ATOMS),
+             menuCommand("&Move...\t\tMove selected atoms.", DocumentCommand::ID_MOVE_ATOMS),
+             menuCommand("&Copy...\t\tCopy selected atoms.", DocumentCommand::ID_COPY_ATOMS),
+             menuCommand("Set t&ype...\t\tSet type for selected atoms.", DocumentCommand::ID_SET_TYPE),
+             menuCommand("&Delete\tDel\tDelete selected atoms.", DocumentCommand::ID_DELETE_SELECTED),
+             menuCommand("C&heck lattice...\t\tCheck distances and angles between atoms.", DocumentCommand::ID_MEASURE),
+             menuCommand("Add atoms...\t\tAdd atoms to lattice.", DocumentCommand::ID_ADD_ATOMS),
+             menuCommand("&Edit atoms...\t\tList and edit atoms position.", DocumentCommand::ID_EDIT_ATOMS),
+             menuCheck("Add &bonds\t\tClick two atoms to add bond manually.", DocumentCommand::ID_ADD_BONDS),
+             menuCheck("&Remove bonds\t\tClick on bond to remove.", DocumentCommand::ID_REMOVE_BONDS),
+             menuCommand("Atoms &properties...\t\tAtoms properties.", DocumentCommand::ID_ATOM_PROPERTIES),
+         }},
+        {"&Tags",
+         {
+             menuCommand("Create tag...\t\tCreate tag.", DocumentCommand::ID_CREATE_TAG),
+             menuCommand("Select by tag...\t\tSelect atoms by tag name.", DocumentCommand::ID_SELECT_BY_TAG),
+             menuCommand("Deselect by tag...\t\tDeselect atoms by tag name.", DocumentCommand::ID_DESELECT_BY_TAG),
+             menuCommand("Delete tag...\t\tDelete tag.", DocumentCommand::ID_DELETE_TAG),
+         }},
+    };
+    return table;
+}
+
 // --- Selection and deletion
 
 long EditingTarget::onCmdSelectAll(FXObject*, FXSelector, void*) {

@@ -5,6 +5,7 @@
 #include <fx3d.h>
 
 #include "document/gui/feature_target.h"
+#include "document/gui/menu_table.h"
 #include "editing/measurement.h"
 
 class EditAtomsDialog;
@@ -14,6 +15,9 @@ class EditingTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(EditingTarget)
 public:
     explicit EditingTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+
+    // The menus of the feature, in the order of the menu bar.
+    static const MenuTable& menus();
 
     long onCmdSelectAll(FX::FXObject*, FX::FXSelector, void*);
     long onUpdSelectAll(FX::FXObject*, FX::FXSelector, void*);

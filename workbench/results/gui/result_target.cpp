@@ -103,6 +103,48 @@ FXDEFMAP(ResultTarget) ResultCommandsMap[] = {
 
 FXIMPLEMENT_ABSTRACT(ResultTarget, FXObject, ResultCommandsMap, ARRAYNUMBER(ResultCommandsMap))
 
+// The Results and Graphs menus.
+const MenuTable& ResultTarget::menus() {
+    static const MenuTable table = {
+        {"&Results",
+         {
+             menuCommand("&Local Rdf...\t\tCalculating local RDF.", DocumentCommand::ID_LOCAL_RDF),
+             menuCommand("&Msd...\t\tCalculating MSD.", DocumentCommand::ID_MSD),
+             menuCommand("&Temperature...\t\tCalculating temperature.", DocumentCommand::ID_TEMPERATURE),
+             menuSeparator(),
+             menuCommand("&Tavrel RDF...\t\tShows the RDF graph.", DocumentCommand::ID_RDF_GRAPH),
+             menuCommand("Tavre&l MSD...\t\tShows the MSD graph.", DocumentCommand::ID_MSD_GRAPH),
+             menuCommand("T&avrel Temperature...\t\tShows the temperature graph.",
+                         DocumentCommand::ID_TEMPERATURE_GRAPH),
+             menuCommand("Ta&vrel Stresses...\t\tShows the stresses graph.", DocumentCommand::ID_STRESS_GRAPH),
+             menuCommand("Tavrel St&rain...\t\tShows the strain graph.", DocumentCommand::ID_STRAIN_GRAPH),
+             menuCommand("Tavrel T&otal Energy...\t\tShows the total energy graph.",
+                         DocumentCommand::ID_TOTAL_ENERGY_GRAPH),
+             menuCommand("Tavrel &Potential Energy...\t\tShows the potential energy graph.",
+                         DocumentCommand::ID_POTENTIAL_ENERGY_GRAPH),
+             menuCommand("Tavrel &Kinetic Energy...\t\tShows the kinetic energy graph.",
+                         DocumentCommand::ID_KINETIC_ENERGY_GRAPH),
+             menuCommand("Tavrel Temp in Volumes...\t\tShows the volumes temperature graph.",
+                         DocumentCommand::ID_VOLUME_TEMPERATURE_GRAPH),
+             menuCommand("Tavrel Velocities in Volumes...\t\tShows the velocity of the volume center mass graph.",
+                         DocumentCommand::ID_VOLUME_VELOCITY_GRAPH),
+             menuCommand("Tavrel Stresses in Volumes...\t\tShows the volume stresses graph.",
+                         DocumentCommand::ID_VOLUME_STRESS_GRAPH),
+             menuCommand("Tavrel S&hock Velocity...\t\tDisplays the lammps shock velocity graph",
+                         DocumentCommand::ID_SHOCK_VELOCITY_GRAPH),
+             menuCommand("Tavrel Particle &Velocity...\t\tDisplays the lammps particle velocity graph",
+                         DocumentCommand::ID_PARTICLE_VELOCITY_GRAPH),
+             menuCommand("Tavrel &Conductivity...\t\tShows the conductivity graph.",
+                         DocumentCommand::ID_CONDUCTIVITY_GRAPH),
+         }},
+        {"&Graphs",
+         {
+             menuCommand("&Total energy\t\tShows the total energy graph.", DocumentCommand::ID_LIVE_TOTAL_ENERGY),
+             menuCommand("&Temperature\t\tShows the temperature graph.", DocumentCommand::ID_LIVE_TEMPERATURE),
+         }},
+    };
+    return table;
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/gui/feature_target.h"
+#include "document/gui/menu_table.h"
 
 class ResultWindows;
 class GraphWindow;
@@ -17,6 +18,9 @@ class ResultTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(ResultTarget)
 public:
     explicit ResultTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+
+    // The menus of the feature, in the order of the menu bar.
+    static const MenuTable& menus();
 
     // The document's own timers: the delayed capture and the animation step.
     enum { ID_CAPTURE_TIMER = 133, ID_ANIMATION_TIMER = 134 };

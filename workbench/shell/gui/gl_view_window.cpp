@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "builders/gui/builder_target.h"
 #include "document/gui/app_state.h"
+#include "editing/gui/editing_target.h"
+#include "results/gui/result_target.h"
+#include "tasks/gui/task_target.h"
 #include "document/gui/long_work.h"
 #include "shell/gui/gl_child.h"
 #include "formats/start_folders.h"
@@ -57,17 +61,6 @@ namespace {
 constexpr int MAX_RECENT_FILES = 4;
 
 const char* const TAVREL_PATTERN = "Tavrel Files (*.tvr)";
-
-// The Import dialog's file types, index 0 to 7.
-const char* const IMPORT_PATTERNS =
-    "All Supported Files (*.pdb,*.cif,*.xtl,*.xyz,*.mop,POSCAR.*,*.xyzc)\n"
-    "PDB Files (*.pdb)\n"
-    "CIF Files (*.cif)\n"
-    "XTL Files (*.xtl)\n"
-    "XYZ Files (*.xyz)\n"
-    "Mopac Files (*.mop)\n"
-    "Vasp Files (POSCAR.*)\n"
-    "XYZC Files (*.xyzc)";
 
 bool readableFile(const std::string& path) {
     struct stat info;
@@ -197,11 +190,8 @@ void GLViewWindow::buildMenus() {
     saveAsIcon = new FXXPMIcon(app, icons::saveAsIcon);
     builtMenus = 0;
     buildFileMenu();
-    buildEditAndViewMenus();
-    buildStructureMenus();
-    buildOperationMenus();
-    buildTaskMenu();
-    buildResultMenus();
+    for (const MenuTable* table : menuTables())
+        for (const MenuPaneRows& pane : *table) buildDocumentMenu(pane);
     buildWindowAndHelpMenus();
 }
 
@@ -214,14 +204,6 @@ void GLViewWindow::mainItem(FXMenuPane* pane, const char* label, FXuint id, FXIc
 
 void GLViewWindow::documentItem(FXMenuPane* pane, const char* label, FXuint id, FXIcon* icon) {
     new FXMenuCommand(pane, label, icon, mdiClient, id, MENU_AUTOGRAY);
-}
-
-void GLViewWindow::documentCheck(FXMenuPane* pane, const char* label, FXuint id) {
-    new FXMenuCheck(pane, label, mdiClient, id, MENU_AUTOGRAY);
-}
-
-void GLViewWindow::documentRadio(FXMenuPane* pane, const char* label, FXuint id) {
-    new FXMenuRadio(pane, label, mdiClient, id, MENU_AUTOGRAY);
 }
 
 void GLViewWindow::separator(FXMenuPane* pane) { new FXMenuSeparator(pane); }
@@ -264,140 +246,62 @@ void GLViewWindow::buildFileMenu() {
     mainItem(file, "&Exit\t\tClose application.", ID_EXIT);
 }
 
-void GLViewWindow::buildEditAndViewMenus() {
-    FXMenuPane* edit = menu("&Edit");
-    documentItem(edit, "Undo\tCtrl+Z\tReverse previous editing operation.", doc::ID_UNDO);
-    documentItem(edit, "Redo\tCtrl+Y\tReverse previous undo command action.", doc::ID_REDO);
-    separator(edit);
-    documentItem(edit, "Copy\tCtrl+C\tCopy the selection and put on the Clipboard.", doc::ID_COPY);
-    documentItem(edit, "Cut\tCtrl+X\tCut the selection and put on the Clipboard.", doc::ID_CUT);
-    documentItem(edit, "Paste\tCtrl+V\tInsert Clipboard contents.", doc::ID_PASTE);
-
-    FXMenuPane* view = menu("&View");
-    documentRadio(view, "Parallel\t\tSwitch to parallel projection.", FXGLViewer::ID_PARALLEL);
-    documentRadio(view, "Perspective\t\tSwitch to perspective projection.", FXGLViewer::ID_PERSPECTIVE);
-    separator(view);
-    documentRadio(view, "&Front\tCtrl+F\tFront view.", FXGLViewer::ID_FRONT);
-    documentRadio(view, "&Back\tCtrl+B\tBack view.", FXGLViewer::ID_BACK);
-    documentRadio(view, "&Left\tCtrl+L\tLeft view.", FXGLViewer::ID_LEFT);
-    documentRadio(view, "&Right\tCtrl+R\tRight view.", FXGLViewer::ID_RIGHT);
-    documentRadio(view, "&Top\tCtrl+T\tTop view.", FXGLViewer::ID_TOP);
-    documentRadio(view, "&Bottom\tCtrl+K\tBottom view.", FXGLViewer::ID_BOTTOM);
-    separator(view);
-    documentItem(view, "F&it\t\tFit to view.", FXGLViewer::ID_FITVIEW);
-    documentItem(view, "R&eset\tCtrl+G\tReset all viewing parameters", FXGLViewer::ID_RESETVIEW);
-    documentItem(view, "Zoom\t\tZoom in on area", FXGLViewer::ID_LASSO_ZOOM);
+// The document window's own menus: Edit, View (its viewer's commands) and
+// Display.
+const MenuTable& GLViewWindow::documentWindowMenus() {
+    static const MenuTable table = {
+        {"&Edit",
+         {
+             menuCommand("Undo\tCtrl+Z\tReverse previous editing operation.", doc::ID_UNDO),
+             menuCommand("Redo\tCtrl+Y\tReverse previous undo command action.", doc::ID_REDO),
+             menuSeparator(),
+             menuCommand("Copy\tCtrl+C\tCopy the selection and put on the Clipboard.", doc::ID_COPY),
+             menuCommand("Cut\tCtrl+X\tCut the selection and put on the Clipboard.", doc::ID_CUT),
+             menuCommand("Paste\tCtrl+V\tInsert Clipboard contents.", doc::ID_PASTE),
+         }},
+        {"&View",
+         {
+             menuRadio("Parallel\t\tSwitch to parallel projection.", FXGLViewer::ID_PARALLEL),
+             menuRadio("Perspective\t\tSwitch to perspective projection.", FXGLViewer::ID_PERSPECTIVE),
+             menuSeparator(),
+             menuRadio("&Front\tCtrl+F\tFront view.", FXGLViewer::ID_FRONT),
+             menuRadio("&Back\tCtrl+B\tBack view.", FXGLViewer::ID_BACK),
+             menuRadio("&Left\tCtrl+L\tLeft view.", FXGLViewer::ID_LEFT),
+             menuRadio("&Right\tCtrl+R\tRight view.", FXGLViewer::ID_RIGHT),
+             menuRadio("&Top\tCtrl+T\tTop view.", FXGLViewer::ID_TOP),
+             menuRadio("&Bottom\tCtrl+K\tBottom view.", FXGLViewer::ID_BOTTOM),
+             menuSeparator(),
+             menuCommand("F&it\t\tFit to view.", FXGLViewer::ID_FITVIEW),
+             menuCommand("R&eset\tCtrl+G\tReset all viewing parameters", FXGLViewer::ID_RESETVIEW),
+             menuCommand("Zoom\t\tZoom in on area", FXGLViewer::ID_LASSO_ZOOM),
+         }},
+        {"&Display",
+         {
+             menuCommand("Parameters...\t\tChange display parameters.", doc::ID_DISPLAY_SETTINGS),
+             menuCommand("&Capture window...\t\tScreen shot of the current window.", doc::ID_CAPTURE_WINDOW),
+             menuCommand("Capture &Image...\t\tSelect the part of the screen to capture.", doc::ID_CAPTURE_IMAGE),
+         }},
+    };
+    return table;
 }
 
-// Display, Lattice and Surface.
-void GLViewWindow::buildStructureMenus() {
-    FXMenuPane* display = menu("&Display");
-    documentItem(display, "Parameters...\t\tChange display parameters.", doc::ID_DISPLAY_SETTINGS);
-    documentItem(display, "&Capture window...\t\tScreen shot of the current window.", doc::ID_CAPTURE_WINDOW);
-    documentItem(display, "Capture &Image...\t\tSelect the part of the screen to capture.", doc::ID_CAPTURE_IMAGE);
-
-    FXMenuPane* lattice = menu("&Lattice");
-    documentItem(lattice, "&Build/Rebuild...\t\tBuild or rebuild crystal.", doc::ID_BUILD_CRYSTAL);
-    documentItem(lattice, "&Delete\t\tDelete all atoms.", doc::ID_DELETE_ALL);
-    documentItem(lattice, "&Rebuild as unit cell\t\tTransform current lattice to unit cell.", doc::ID_REBUILD_UNIT_CELL);
-    documentItem(lattice, "&Enumerate CSL...\t\tFinding CSL vectors.", doc::ID_ENUMERATE_CSL);
-    documentItem(lattice, "Bui&ld Bicrystal...\t\tCreate bicrystal.", doc::ID_BUILD_BICRYSTAL);
-    documentItem(lattice, "Redefine &Lattice...\t\tRedefine lattice.", doc::ID_REDEFINE_LATTICE);
-    documentItem(lattice, "Lattice &properties...\t\tLattice properties.", doc::ID_LATTICE_PROPERTIES);
-
-    FXMenuPane* surface = menu("&Surface");
-    documentItem(surface, "Cleave surface...\t\tCleave surface.", doc::ID_CLEAVE_SURFACE);
-    documentItem(surface, "Add atom... \t\tAdd atoms to surface.", doc::ID_ADD_ATOM_TO_SURFACE);
-    documentItem(surface, "Super cell... \t\tSuper cell surface.", doc::ID_SURFACE_SUPER_CELL);
-    documentItem(surface, "&Make Unit Cell... \t\tMake uint cell.", doc::ID_MAKE_UNIT_CELL);
-    documentItem(surface, "S&how surface parameters... \t\tShow surface.", doc::ID_SHOW_SURFACE_PARAMETERS);
+const std::vector<const MenuTable*>& GLViewWindow::menuTables() {
+    static const std::vector<const MenuTable*> tables = {&documentWindowMenus(), &BuilderTarget::menus(),
+                                                         &EditingTarget::menus(), &TaskTarget::menus(),
+                                                         &ResultTarget::menus()};
+    return tables;
 }
 
-// Operations and Tags.
-void GLViewWindow::buildOperationMenus() {
-    FXMenuPane* operations = menu("&Operations");
-    documentItem(operations, "Select &geom...\t\tSelect atoms by region.", doc::ID_SELECT_REGION);
-    documentItem(operations, "Select &all\tCtl+A\tSelect all atoms.", doc::ID_SELECT_ALL);
-    documentItem(operations, "Select &none\tShift+A...\tDeselect all atoms.", doc::ID_SELECT_NONE);
-    documentItem(operations, "Select &type...\t\tType selection.", doc::ID_SELECT_TYPE);
-    documentItem(operations, "Select &invert\tAlt+A\tInvert selection.", doc::ID_SELECT_INVERT);
-    documentItem(operations, "Select volu&mes\t\tSelect volumes.", doc::ID_SELECT_VOLUMES);
-    documentItem(operations, "Select &fixed atoms\t\tSelect fixed atoms.", doc::ID_SELECT_FIXED_ATOMS);
-    documentItem(operations, "Select by plane...\t\tSelects atoms from one side of the plane.", doc::ID_SELECT_PLANE);
-    separator(operations);
-    documentItem(operations, "Show selected &only\t\tShow only selected atoms.", doc::ID_SHOW_SELECTED_ONLY);
-    documentItem(operations, "Show a&ll\t\tShow all atoms.", doc::ID_SHOW_ALL);
-    separator(operations);
-    documentItem(operations, "&Scale...\t\tScale coordinates.", doc::ID_SCALE_ATOMS);
-    documentItem(operations, "&Move...\t\tMove selected atoms.", doc::ID_MOVE_ATOMS);
-    documentItem(operations, "&Copy...\t\tCopy selected atoms.", doc::ID_COPY_ATOMS);
-    documentItem(operations, "Set t&ype...\t\tSet type for selected atoms.", doc::ID_SET_TYPE);
-    documentItem(operations, "&Delete\tDel\tDelete selected atoms.", doc::ID_DELETE_SELECTED);
-    documentItem(operations, "C&heck lattice...\t\tCheck distances and angles between atoms.", doc::ID_MEASURE);
-    documentItem(operations, "Add atoms...\t\tAdd atoms to lattice.", doc::ID_ADD_ATOMS);
-    documentItem(operations, "&Edit atoms...\t\tList and edit atoms position.", doc::ID_EDIT_ATOMS);
-    documentCheck(operations, "Add &bonds\t\tClick two atoms to add bond manually.", doc::ID_ADD_BONDS);
-    documentCheck(operations, "&Remove bonds\t\tClick on bond to remove.", doc::ID_REMOVE_BONDS);
-    documentItem(operations, "Atoms &properties...\t\tAtoms properties.", doc::ID_ATOM_PROPERTIES);
-
-    FXMenuPane* tags = menu("&Tags");
-    documentItem(tags, "Create tag...\t\tCreate tag.", doc::ID_CREATE_TAG);
-    documentItem(tags, "Select by tag...\t\tSelect atoms by tag name.", doc::ID_SELECT_BY_TAG);
-    documentItem(tags, "Deselect by tag...\t\tDeselect atoms by tag name.", doc::ID_DESELECT_BY_TAG);
-    documentItem(tags, "Delete tag...\t\tDelete tag.", doc::ID_DELETE_TAG);
-}
-
-void GLViewWindow::buildTaskMenu() {
-    FXMenuPane* tasks = menu("&Tasks");
-    documentItem(tasks, "&Wall potential...\t\tSet potential for wall.", doc::ID_WALL_POTENTIAL);
-    documentItem(tasks, "&Set potential...\t\tSet type potential for different types of atoms.", doc::ID_SET_POTENTIAL);
-    documentItem(tasks, "&Ewald sum...\t\tSet Ewald sum parameters.", doc::ID_EWALD_SUM);
-    documentItem(tasks, "&qEq...\t\tUse qEq for calculating charges.", doc::ID_QEQ);
-    documentItem(tasks, "Set &volumes...\t\tSet volumes and volume properties.", doc::ID_SET_VOLUMES);
-    documentItem(tasks, "&Boundary Cond...\t\tChange boundary condition.", doc::ID_BOUNDARY_CONDITIONS);
-    documentItem(tasks, "Set &atoms velocities...\t\tSet velocities for selected atoms.", doc::ID_ATOM_VELOCITIES);
-    documentItem(tasks, "&Run...\t\tRun simulation.", doc::ID_RUN);
-    documentItem(tasks, "Rese&t\t\tReset lattice and all parameters to saved values.", doc::ID_RESET);
-    documentItem(tasks, "&Hard Spheres...\t\tAllows you to set hard spheres properties.", doc::ID_HARD_SPHERES);
-    documentItem(tasks, "Add &fixed atoms\t\tAllows you to fix positions of the selected atoms.", doc::ID_ADD_FIXED_ATOMS);
-    documentItem(tasks, "&Unfix atoms\t\tUse this command to unfix all atoms.", doc::ID_UNFIX_ATOMS);
-    documentItem(tasks, "Re&duced units...\t\tSet reduced units.", doc::ID_REDUCED_UNITS);
-    documentItem(tasks, "S&can surface...\t\tRun scan surface dialog.", doc::ID_SCAN_SURFACE);
-    documentItem(tasks, "Atom force...\t\tApply force on selected atom.", doc::ID_ATOM_FORCE);
-    documentItem(tasks, "Calc conductivity...\t\tCalculation conductivity.", doc::ID_CALC_CONDUCTIVITY);
-}
-
-// Results and Graphs.
-void GLViewWindow::buildResultMenus() {
-    FXMenuPane* results = menu("&Results");
-    documentItem(results, "&Local Rdf...\t\tCalculating local RDF.", doc::ID_LOCAL_RDF);
-    documentItem(results, "&Msd...\t\tCalculating MSD.", doc::ID_MSD);
-    documentItem(results, "&Temperature...\t\tCalculating temperature.", doc::ID_TEMPERATURE);
-    separator(results);
-    documentItem(results, "&Tavrel RDF...\t\tShows the RDF graph.", doc::ID_RDF_GRAPH);
-    documentItem(results, "Tavre&l MSD...\t\tShows the MSD graph.", doc::ID_MSD_GRAPH);
-    documentItem(results, "T&avrel Temperature...\t\tShows the temperature graph.", doc::ID_TEMPERATURE_GRAPH);
-    documentItem(results, "Ta&vrel Stresses...\t\tShows the stresses graph.", doc::ID_STRESS_GRAPH);
-    documentItem(results, "Tavrel St&rain...\t\tShows the strain graph.", doc::ID_STRAIN_GRAPH);
-    documentItem(results, "Tavrel T&otal Energy...\t\tShows the total energy graph.", doc::ID_TOTAL_ENERGY_GRAPH);
-    documentItem(results, "Tavrel &Potential Energy...\t\tShows the potential energy graph.",
-                 doc::ID_POTENTIAL_ENERGY_GRAPH);
-    documentItem(results, "Tavrel &Kinetic Energy...\t\tShows the kinetic energy graph.", doc::ID_KINETIC_ENERGY_GRAPH);
-    documentItem(results, "Tavrel Temp in Volumes...\t\tShows the volumes temperature graph.",
-                 doc::ID_VOLUME_TEMPERATURE_GRAPH);
-    documentItem(results, "Tavrel Velocities in Volumes...\t\tShows the velocity of the volume center mass graph.",
-                 doc::ID_VOLUME_VELOCITY_GRAPH);
-    documentItem(results, "Tavrel Stresses in Volumes...\t\tShows the volume stresses graph.",
-                 doc::ID_VOLUME_STRESS_GRAPH);
-    documentItem(results, "Tavrel S&hock Velocity...\t\tDisplays the lammps shock velocity graph",
-                 doc::ID_SHOCK_VELOCITY_GRAPH);
-    documentItem(results, "Tavrel Particle &Velocity...\t\tDisplays the lammps particle velocity graph",
-                 doc::ID_PARTICLE_VELOCITY_GRAPH);
-    documentItem(results, "Tavrel &Conductivity...\t\tShows the conductivity graph.", doc::ID_CONDUCTIVITY_GRAPH);
-
-    FXMenuPane* graphs = menu("&Graphs");
-    documentItem(graphs, "&Total energy\t\tShows the total energy graph.", doc::ID_LIVE_TOTAL_ENERGY);
-    documentItem(graphs, "&Temperature\t\tShows the temperature graph.", doc::ID_LIVE_TEMPERATURE);
+void GLViewWindow::buildDocumentMenu(const MenuPaneRows& rows) {
+    FXMenuPane* pane = menu(rows.title);
+    for (const MenuRow& row : rows.rows) {
+        switch (row.kind) {
+        case MenuRowKind::Command: documentItem(pane, row.text, row.id); break;
+        case MenuRowKind::Check: new FXMenuCheck(pane, row.text, mdiClient, row.id, MENU_AUTOGRAY); break;
+        case MenuRowKind::Radio: new FXMenuRadio(pane, row.text, mdiClient, row.id, MENU_AUTOGRAY); break;
+        case MenuRowKind::Separator: separator(pane); break;
+        }
+    }
 }
 
 void GLViewWindow::buildWindowAndHelpMenus() {
@@ -547,7 +451,7 @@ long GLViewWindow::onCmdImport(FXObject*, FXSelector, void*) {
     if (appState == nullptr) return 1;
     FileDialogRequest request;
     request.title = "Open file";
-    request.patterns = IMPORT_PATTERNS;
+    request.patterns = importPatterns();
     request.currentPattern = appState->session.importFilterIndex;
     request.folder = importStartFolder(appState->session);
     FileDialogAnswer result = runFileDialog(request, FileDialogMode::Open);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "document/gui/menu_table.h"
+
 class GLChild;
 class SearchStructure;
 
@@ -76,6 +78,10 @@ public:
     FX::FXToolBar* getToolBar() const { return toolBar; }
     FX::FXVerticalFrame* getPanelFrame() const { return panelFrame; }
     FX::FXStatusBar* getStatusBar() const { return statusBar; }
+    // The menus between File and Windows, left to right: the document
+    // window's own (Edit, View, Display), then each feature's table.
+    static const MenuTable& documentWindowMenus();
+    static const std::vector<const MenuTable*>& menuTables();
     // The thirteen menu panes, left to right.
     static constexpr int MENU_COUNT = 13;
     FX::FXMenuPane* getMenuPane(int index) const { return menuPanes[size_t(index)]; }
@@ -88,16 +94,11 @@ public:
 private:
     void buildMenus();
     void buildFileMenu();
-    void buildEditAndViewMenus();
-    void buildStructureMenus();
-    void buildOperationMenus();
-    void buildTaskMenu();
-    void buildResultMenus();
+    // One pane of a feature's table; its rows go to the active document.
+    void buildDocumentMenu(const MenuPaneRows& rows);
     void buildWindowAndHelpMenus();
     void mainItem(FX::FXMenuPane* pane, const char* label, FX::FXuint id, FX::FXIcon* icon = nullptr);
     void documentItem(FX::FXMenuPane* pane, const char* label, FX::FXuint id, FX::FXIcon* icon = nullptr);
-    void documentCheck(FX::FXMenuPane* pane, const char* label, FX::FXuint id);
-    void documentRadio(FX::FXMenuPane* pane, const char* label, FX::FXuint id);
     static void separator(FX::FXMenuPane* pane);
     static void controlledSeparator(FX::FXMenuPane* pane, FX::FXObject* target, FX::FXSelector id);
     FX::FXMenuPane* menu(const char* title);

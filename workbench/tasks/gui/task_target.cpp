@@ -58,6 +58,36 @@ FXDEFMAP(TaskTarget) TaskCommandsMap[] = {
 
 FXIMPLEMENT_ABSTRACT(TaskTarget, FXObject, TaskCommandsMap, ARRAYNUMBER(TaskCommandsMap))
 
+// The Tasks menu (the model settings among its rows are answered by
+// `SettingsTarget`).
+const MenuTable& TaskTarget::menus() {
+    static const MenuTable table = {
+        {"&Tasks",
+         {
+             menuCommand("&Wall potential...\t\tSet potential for wall.", DocumentCommand::ID_WALL_POTENTIAL),
+             menuCommand("&Set potential...\t\tSet type potential for different types of atoms.",
+                         DocumentCommand::ID_SET_POTENTIAL),
+             menuCommand("&Ewald sum...\t\tSet Ewald sum parameters.", DocumentCommand::ID_EWALD_SUM),
+             menuCommand("&qEq...\t\tUse qEq for calculating charges.", DocumentCommand::ID_QEQ),
+             menuCommand("Set &volumes...\t\tSet volumes and volume properties.", DocumentCommand::ID_SET_VOLUMES),
+             menuCommand("&Boundary Cond...\t\tChange boundary condition.", DocumentCommand::ID_BOUNDARY_CONDITIONS),
+             menuCommand("Set &atoms velocities...\t\tSet velocities for selected atoms.",
+                         DocumentCommand::ID_ATOM_VELOCITIES),
+             menuCommand("&Run...\t\tRun simulation.", DocumentCommand::ID_RUN),
+             menuCommand("Rese&t\t\tReset lattice and all parameters to saved values.", DocumentCommand::ID_RESET),
+             menuCommand("&Hard Spheres...\t\tAllows you to set hard spheres properties.",
+                         DocumentCommand::ID_HARD_SPHERES),
+             menuCommand("Add &fixed atoms\t\tAllows you to fix positions of the selected atoms.",
+                         DocumentCommand::ID_ADD_FIXED_ATOMS),
+             menuCommand("&Unfix atoms\t\tUse this command to unfix all atoms.", DocumentCommand::ID_UNFIX_ATOMS),
+             menuCommand("Re&duced units...\t\tSet reduced units.", DocumentCommand::ID_REDUCED_UNITS),
+             menuCommand("S&can surface...\t\tRun scan surface dialog.", DocumentCommand::ID_SCAN_SURFACE),
+             menuCommand("Atom force...\t\tApply force on selected atom.", DocumentCommand::ID_ATOM_FORCE),
+             menuCommand("Calc conductivity...\t\tCalculation conductivity.", DocumentCommand::ID_CALC_CONDUCTIVITY),
+         }},
+    };
+    return table;
+}
 
 namespace {
 

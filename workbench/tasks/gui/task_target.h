@@ -4,6 +4,7 @@
 #include <fx.h>
 
 #include "document/gui/feature_target.h"
+#include "document/gui/menu_table.h"
 
 class ScanSurfaceDialog;
 class DialogConductivity;
@@ -12,6 +13,9 @@ class TaskTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(TaskTarget)
 public:
     explicit TaskTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+
+    // The menus of the feature, in the order of the menu bar.
+    static const MenuTable& menus();
     ~TaskTarget() override { destroyTaskWindows(); }
 
     // The job monitor's timer: one-shot, re-armed by each tick that wants

@@ -286,7 +286,7 @@ TEST_F(Documents, AFailedImportThroughTheMenuShowsItsErrorAndLeavesTheOtherDocum
 }
 
 TEST_F(Documents, ImportOfAStructureFileGivesAWindowWithoutIcon) {
-    if (structureFormat(StructureType::Xyz).importer == nullptr) GTEST_SKIP() << "no XYZ reader in this build";
+    if (structureFormat(StructureType::Xyz).reader == nullptr) GTEST_SKIP() << "no XYZ reader in this build";
     testsupport::writeFile(dir.file("water.xyz"), "3\nwater\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n");
     fileChoices.push_back({true, dir.file("water.xyz"), dir.path(), 4, {}});
     command(GLViewWindow::ID_IMPORT);

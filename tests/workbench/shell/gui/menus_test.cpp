@@ -1,7 +1,7 @@
 // The thirteen menus of the main window as the user sees them: every item's
 // text (mnemonic, accelerator and help text), kind, id and target, the
 // greying of document items while no document exists, and the keyboard
-// accelerators.
+// accelerators; the document's menus as the features' tables give them.
 #include <fx.h>
 #include <fx3d.h>
 #include <fxkeys.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/gui/command_ids.h"
+#include "document/gui/menu_table.h"
 #include "shell_fixture.h"
 
 using namespace FX;
@@ -308,6 +309,44 @@ TEST_F(Menus, EveryItemHasItsTextKindIdAndTarget) {
             EXPECT_EQ(got->getSelector(), want.id);
         }
     }
+}
+
+// The panes between File and Windows are the rows of the tables, the
+// document window's own and then each feature's, in the order of the menu
+// bar; and once a document is open someone in its window answers every row,
+// so that no row stays grey for want of a handler.
+TEST_F(Menus, DocumentMenusAreTheRowsOfTheTables) {
+    std::vector<std::pair<FXWindow*, const MenuRow*>> built;
+    int m = 1;  // after File
+    for (const MenuTable* table : GLViewWindow::menuTables()) {
+        for (const MenuPaneRows& pane : *table) {
+            SCOPED_TRACE(pane.title);
+            ASSERT_LT(m, GLViewWindow::MENU_COUNT);
+            FXWindow* w = window->getMenuPane(m++)->getFirst();
+            for (const MenuRow& row : pane.rows) {
+                ASSERT_NE(w, nullptr) << "missing row \"" << row.text << "\"";
+                const Kind kind = row.kind == MenuRowKind::Check       ? Kind::Check
+                                  : row.kind == MenuRowKind::Radio     ? Kind::Radio
+                                  : row.kind == MenuRowKind::Separator ? Kind::Separator
+                                                                       : Kind::Command;
+                EXPECT_EQ(kindOf(w), kind) << row.text;
+                if (kind != Kind::Separator) {
+                    EXPECT_EQ(itemText(*static_cast<FXMenuCommand*>(w)), row.text);
+                    EXPECT_EQ(w->getSelector(), row.id) << row.text;
+                    EXPECT_EQ(targetOf(w), Target::Document) << row.text;
+                    built.emplace_back(w, &row);
+                }
+                w = w->getNext();
+            }
+            EXPECT_EQ(w, nullptr) << "a row that is in no table";
+        }
+    }
+    EXPECT_EQ(m, GLViewWindow::MENU_COUNT - 2);  // Windows and Help follow
+
+    command(GLViewWindow::ID_NEW);
+    for (const auto& [item, row] : built)
+        EXPECT_NE(window->getMdiClient()->handle(item, FXSEL(SEL_UPDATE, row->id), nullptr), 0)
+            << "no one answers \"" << row->text << "\"";
 }
 
 TEST_F(Menus, WithoutADocumentOnlyTheApplicationCommandsAreEnabled) {
