@@ -38,10 +38,11 @@ public:
     // --- The 3-D view
     // The view follows the document by itself: a change marked on the
     // document (DocumentData::markChanged) is drawn once, when the event
-    // loop has handled what is waiting. The calls here are for what is
-    // drawn over the document's picture, and for frames that must show now.
-    // Brings the view up to the document now instead of at the end of this
-    // turn of the event loop.
+    // loop has handled what is waiting. The calls here are for frames that
+    // must show now and for what is drawn over the picture (a lattice plane,
+    // the surface vectors, a box of vectors), which first brings the view up
+    // to the document and goes with its next change. showChanges does that
+    // at once:
     virtual void showChanges() = 0;
     // Throws the scene away and builds it from the document now: the frames
     // of an animation or of a running job, which are shown as they come.
@@ -57,9 +58,8 @@ public:
     virtual void drawSurfaceVectors(const std::array<int, 3>& u, const std::array<int, 3>& v, double offset1,
                                     double offset2, FX::FXColor color, FX::FXfloat width) = 0;
     virtual void drawVectorBox(const Vec3& u, const Vec3& v, const Vec3& w, FX::FXColor color, FX::FXfloat width) = 0;
-    // Drawn over the picture of the document as it is now (each brings the
-    // view up to the document first); the next change of the document
-    // takes them away. Empties the overlay line group and repaints.
+    // Empties the overlay line group (the surface box, the vector box and
+    // their labels, which the next rebuild takes away as well), repaints.
     virtual void refreshView() = 0;
     virtual void fitView() = 0;
     virtual SceneViewer* getViewer() const = 0;
