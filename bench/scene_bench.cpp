@@ -119,7 +119,7 @@ void fillCrystal(DocumentData& d, int n, const char* element, Color color, doubl
     d.cellA = d.cellB = d.cellC = a;
     d.cellVectorsFromParameters();
     d.superCellN1 = d.superCellN2 = d.superCellN3 = n;
-    d.cellBoxMode = 2;
+    d.cellBoxMode = CellBoxMode::Lattice;
 }
 
 // Diamond-structure silicon, cells of 8 atoms.

@@ -175,7 +175,7 @@ BuilderOutcome buildBicrystal(DocumentData& target, const DocumentData& crystal1
     target.cellC = c1 + c2 + gap;
     rebuildAsUnitCell(target);
     target.modified = 1;
-    target.cellBoxMode = 2;
+    target.cellBoxMode = CellBoxMode::Lattice;
     return BuilderOutcome::success();
 }
 

@@ -305,7 +305,7 @@ CrystalApply applySuperCell(DocumentData& doc, const CrystalDescription& crystal
     }
     result.density = structureDensity(doc);
     doc.modified = 1;
-    doc.cellBoxMode = 2;
+    doc.cellBoxMode = CellBoxMode::Lattice;
     return result;
 }
 

@@ -27,7 +27,8 @@ struct DisplayLook {
     double sphereScale = 0;
     double bondMin = 0, bondMax = 0;
     int bondRadiusPercent = 0;
-    int cpkSpheres = 0, showBonds = 0, autoBonds = 0, bondColorByType = 0, hideAxisLabels = 0, cellBoxMode = 0;
+    int cpkSpheres = 0, showBonds = 0, autoBonds = 0, bondColorByType = 0, hideAxisLabels = 0;
+    CellBoxMode cellBoxMode = CellBoxMode::Hidden;
     Color bondColor = 0, selectionColor = 0, labelColor = 0, cellBoxColor = 0;
     Color backgroundColor = 0, backgroundTop = 0, backgroundBottom = 0;
     int bondCount = 0;

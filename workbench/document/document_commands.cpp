@@ -69,7 +69,7 @@ bool DocumentCommands::open(const std::string& path, bool untitled) {
             host_.showMessage(MessageIcon::Error, "Error", result.message);
             return false;
         }
-        if (doc_.noViewer != 0) host_.createViewerEmpty();
+        if (!host_.hasViewer()) host_.createViewerEmpty();
         host_.showMessage(MessageIcon::Error, "Error", result.message);
         host_.removeRecentFile(path);
         close();
@@ -79,11 +79,12 @@ bool DocumentCommands::open(const std::string& path, bool untitled) {
         // Nothing of the document changed. A snapshot leaves the window as it
         // is; the window made for opening this file has nothing to show and
         // closes.
-        if (doc_.loading == 0 && doc_.noViewer != 0) host_.createViewerEmpty();
+        if (doc_.loading == 0 && !host_.hasViewer()) host_.createViewerEmpty();
         host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, result.message));
         if (doc_.loading == 0) close();
         return false;
     }
+    doc_.markChanged();  // the view shows what was read (an undo snapshot too)
     if (doc_.loading == 0) {
         const std::string absolute = absolutePath(path);
         doc_.openedFilePath = absolute;
@@ -169,7 +170,6 @@ bool DocumentCommands::close() {
 bool DocumentCommands::importFile(const std::string& path, WorkProgress* progress) {
     ReportingFile file(path, progress);
     if (file.get() == nullptr) return false;
-    doc_.noViewer = 1;
     std::optional<StructureType> type = importTypeForPath(path);
     if (!type) {
         host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, "Unknown file extension"));
@@ -192,8 +192,9 @@ bool DocumentCommands::importFile(const std::string& path, WorkProgress* progres
         if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, error));
         return false;
     }
+    doc_.markChanged();
     doc_.openedFilePath = absolutePath(path);
-    doc_.pasteCheckSuspended = 1;
+    doc_.pasteCheckSuspended = true;
     host_.createViewer();
     host_.resetView();
     return true;

@@ -27,6 +27,12 @@ DocumentData::DocumentData(const ReferenceData* reference) : reference_(referenc
     elementRadii.fill(0.5);
 }
 
+void DocumentData::markChanged(DocumentChange change) {
+    ++revision_;
+    if (change == DocumentChange::Structure) ++structureRevision_;
+    if (changeListener_) changeListener_(change);
+}
+
 int DocumentData::typeCount() const {
     int n = 0;
     while (n < MAX_TYPES && !typeNames[n].empty() && typeNames[n] != " ") ++n;
@@ -109,6 +115,7 @@ void DocumentData::setAtom(uint32_t i, double x, double y, double z, int32_t typ
     atomTypes.setAtGrow(i, type);
     atomSelected.setAtGrow(i, selected);
     atomTags.setAtGrow(i, tag);
+    markChanged();
 }
 
 double parseFraction(const std::string& text) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,12 @@ struct ExternalEngineSettings {
     int32_t spinIndex = 0;
 };
 
+// What a change of the document asks of its views: Appearance when only
+// which atoms are selected or the atoms' colours changed (a view recolours
+// what it shows), Structure for anything else (a view builds its picture
+// again).
+enum class DocumentChange { Appearance, Structure };
+
 // The current surface plane of the cleave box: the in-plane vectors U and V
 // (Cartesian Å), the unit normal, the offset of the top face along the normal
 // and the depth of the box.
@@ -142,6 +149,10 @@ struct CaptureState {
     int32_t frame = 0;
 };
 
+// What the view draws around the atoms: nothing, the unit cell or the
+// lattice (the super cell). The numbers are those of the document file.
+enum class CellBoxMode : int32_t { Hidden = 0, UnitCell = 1, Lattice = 2 };
+
 // The running engine of this document (none while pid is 0).
 struct EngineProcess {
     int pid = 0;
@@ -163,6 +174,20 @@ struct DocumentData {
     explicit DocumentData(const ReferenceData* reference = nullptr);
     DocumentData(const DocumentData&) = delete;
     DocumentData& operator=(const DocumentData&) = delete;
+
+    // --- The change notice
+    // Every change of the document moves its revision; the views compare it
+    // with the revision they show, once per turn of the event loop, so a
+    // command changes the document and never redraws. The document's own
+    // mutators and the core's operations on it mark their changes; code
+    // that writes the fields directly marks the change itself.
+    void markChanged(DocumentChange change = DocumentChange::Structure);
+    uint64_t revision() const { return revision_; }
+    // Moves with the Structure changes only.
+    uint64_t structureRevision() const { return structureRevision_; }
+    // Told of every change (the window that shows the document schedules its
+    // update); one listener at a time, none to stop.
+    void setChangeListener(std::function<void(DocumentChange)> listener) { changeListener_ = std::move(listener); }
 
     // --- Atoms
     int32_t atomCount = 0;
@@ -245,10 +270,9 @@ struct DocumentData {
     Color labelColor = makeColor(255, 255, 0);
     Color cellBoxColor = makeColor(255, 0, 0);
     int32_t parallelProjection = 1;
-    int32_t cellBoxMode = 0;
+    CellBoxMode cellBoxMode = CellBoxMode::Hidden;
     uint8_t showSelectedOnly = 0;
     uint8_t hideAxisLabels = 0;
-    uint8_t noViewer = 1;
 
     // --- Run settings
     uint8_t constPressure = 0;
@@ -368,7 +392,9 @@ struct DocumentData {
     int32_t cylinderCoordinateSystem = 0;
     int32_t editAtomsSystem = 0;  // the atom table's coordinates, as above
     uint8_t editAtomsMode = 0;    // picks choose the atom table's row
-    uint8_t pasteCheckSuspended = 1;  // the Paste item's state is not recomputed
+    // The Paste item keeps its state instead of asking the clipboard: from a
+    // document's making or import until its window is shown or focused.
+    bool pasteCheckSuspended = true;
 
     // --- Types and elements
     int typeCount() const;
@@ -453,6 +479,9 @@ struct DocumentData {
 
 private:
     const ReferenceData* reference_ = nullptr;
+    uint64_t revision_ = 0;
+    uint64_t structureRevision_ = 0;
+    std::function<void(DocumentChange)> changeListener_;
 
     enum class CopyTag { Keep, Zero, One };
     void copyShifted(double dx, double dy, double dz, int n, CopyTag tagMode, bool continueAtCursor);

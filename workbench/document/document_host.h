@@ -35,17 +35,17 @@ public:
     virtual std::string windowTitle() const = 0;
     virtual void setWindowTitle(const std::string& title) = 0;
 
-    // The viewer: created for the document's contents once they are known, or
-    // empty; `applyView` gives it the document's background colours and the
+    // The viewer: none until it is created for the document's contents once
+    // they are known, or empty; `applyView` gives it the document's background colours and the
     // zoom and rotation read with it; `captureView` takes the viewer's
     // background colours into the document and its zoom and rotation into
     // `view` before a save.
+    virtual bool hasViewer() const { return false; }
     virtual void createViewer() {}
     virtual void createViewerEmpty() {}
     virtual void applyView(const DocumentView&) {}
     virtual void captureView(DocumentData&, DocumentView&) {}
     virtual void resetView() {}
-    virtual void rebuildScene() {}
 
     // The main window: recent files and the atom-count and selected-count
     // status fields; closing the window through the toolkit (which frees the

@@ -181,13 +181,14 @@ void describeScene(DocumentData& doc, const SceneOptions& options, SceneDescript
     if (bondsShown(doc)) describeBonds(doc, scene.bonds, scene.bondsAcross);
     scene.cellLines.clear();
     scene.axisLabels.clear();
-    if (doc.cellBoxMode != 0 && doc.atomCount > 0) describeCellBox(doc, doc.cellBoxMode, scene.cellLines, scene.axisLabels);
+    if (doc.cellBoxMode != CellBoxMode::Hidden && doc.atomCount > 0)
+        describeCellBox(doc, doc.cellBoxMode, scene.cellLines, scene.axisLabels);
 }
 
-void describeCellBox(const DocumentData& doc, int mode, std::vector<SceneLine>& lines,
+void describeCellBox(const DocumentData& doc, CellBoxMode mode, std::vector<SceneLine>& lines,
                      std::vector<SceneLabel>& labels) {
     Vec3f a = narrow(doc.cellMatrix[0]), b = narrow(doc.cellMatrix[1]), c = narrow(doc.cellMatrix[2]);
-    if (mode == 2) {
+    if (mode == CellBoxMode::Lattice) {
         a = scaled(float(doc.superCellN1), a);
         b = scaled(float(doc.superCellN2), b);
         c = scaled(float(doc.superCellN3), c);

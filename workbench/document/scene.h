@@ -111,7 +111,7 @@ void describeBonds(const DocumentData& doc, std::vector<SceneBond>& bonds, std::
 // The cell box: mode 1 the unit cell, 2 the super cell. Lines in
 // `cellBoxColor`; labels o, a, b, c (none when `hideAxisLabels` is set), or
 // for a two-dimensional cell only the base with the labels o, u, v in cyan.
-void describeCellBox(const DocumentData& doc, int mode, std::vector<SceneLine>& lines,
+void describeCellBox(const DocumentData& doc, CellBoxMode mode, std::vector<SceneLine>& lines,
                      std::vector<SceneLabel>& labels);
 // Outline of the lattice plane (h k l) of the super cell: four cyan lines
 // of width 3. (0 0 0) is no plane and gives no lines.

@@ -124,7 +124,6 @@ void UndoHistory::undo() {
     }
     --doc_.undoCount;
     keepWithinLimit();
-    commands_.host().rebuildScene();
 }
 
 void UndoHistory::redo() {
@@ -133,6 +132,5 @@ void UndoHistory::redo() {
     if (!reload(redoSnapshotPath(r))) return;
     if (auto rename = renames_.find(r); rename != renames_.end()) applyName(rename->second.second);
     ++doc_.undoCount;
-    commands_.host().rebuildScene();
     doc_.redoCount = r + 1 > doc_.undoMax ? 0 : r + 1;
 }

@@ -278,7 +278,7 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     doc.copyCursor = doc.atomCount;
     doc.nonPeriodic = 0;
     doc.modified = 1;
-    doc.cellBoxMode = 2;
+    doc.cellBoxMode = CellBoxMode::Lattice;
     return true;
 }
 

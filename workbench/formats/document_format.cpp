@@ -21,6 +21,7 @@ public:
 
     void u8(const uint8_t& v, const char*) { put(v); }
     void i32(const int32_t& v, const char*) { put(v); }
+    void cellBox(const CellBoxMode& v, const char*) { put(int32_t(v)); }
     void color(const Color& v, const char*) { put(uint32_t(v)); }
     void f64(const double& v, const char*) { put(v); }
     void f32(const float& v, const char*) { put(v); }
@@ -142,6 +143,13 @@ public:
 
     void u8(uint8_t& v, const char* what) { scalar(v, what); }
     void i32(int32_t& v, const char* what) { scalar(v, what); }
+    // Any number is kept as it was read: a mode other than those named is
+    // drawn as the unit cell and written back unchanged.
+    void cellBox(CellBoxMode& v, const char* what) {
+        int32_t n = int32_t(v);
+        i32(n, what);
+        v = CellBoxMode(n);
+    }
     void color(Color& v, const char* what) { scalar(v, what); }
     void f64(double& v, const char* what) { scalar(v, what); }
     void f32(float& v, const char* what) { scalar(v, what); }
@@ -289,7 +297,7 @@ void structureBlock(Io& io, Doc& d, int32_t version) {
     io.f64(d.boxA, "box size");
     io.f64(d.boxB, "box size");
     io.f64(d.boxC, "box size");
-    io.i32(d.cellBoxMode, "display settings");
+    io.cellBox(d.cellBoxMode, "display settings");
     io.color(d.backgroundColor, "background colours");
     io.color(d.backgroundTop, "background colours");
     io.color(d.backgroundBottom, "background colours");

@@ -217,7 +217,7 @@ void finishImport(DocumentData& doc, const ReferenceData& reference, bool showCe
     doc.unitTypeNames = doc.typeNames;
     doc.copyCursor = n;
     doc.modified = 1;
-    doc.cellBoxMode = showCellBox ? 2 : 0;
+    doc.cellBoxMode = showCellBox ? CellBoxMode::Lattice : CellBoxMode::Hidden;
 }
 
 bool cellIsUsable(const DocumentData& doc) {

@@ -288,7 +288,7 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     if (records.build && !buildCrystalOfTheFile(doc, ctx)) return false;
     doc.copyCursor = doc.atomCount;
     doc.modified = 1;
-    doc.cellBoxMode = records.build ? 2 : 0;
+    doc.cellBoxMode = records.build ? CellBoxMode::Lattice : CellBoxMode::Hidden;
     if (doc.bondCount != 0) doc.autoBonds = 0;
     return true;
 }

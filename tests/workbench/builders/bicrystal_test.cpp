@@ -67,7 +67,7 @@ TEST_F(BicrystalTest, StackingWithTheGap) {
     EXPECT_EQ(target.atomCount, 5);
     EXPECT_EQ(target.spaceGroup, 1);
     EXPECT_EQ(target.modified, 1);
-    EXPECT_EQ(target.cellBoxMode, 2);
+    EXPECT_EQ(target.cellBoxMode, CellBoxMode::Lattice);
     for (int i = 0; i < target.atomCount; ++i) {
         if (target.atomTags[i] == TAG_GRAIN_2) {
             EXPECT_GE(target.atomZ[i], 0.0);

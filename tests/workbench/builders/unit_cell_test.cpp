@@ -144,7 +144,7 @@ TEST_F(UnitCellTest, RockSaltAppliedAsUnitAndSuperCell) {
         EXPECT_NEAR(result.density, expected, 1e-9);
         EXPECT_NEAR(result.density, 2.16, 0.01);
         EXPECT_EQ(doc.boxA, n);
-        EXPECT_EQ(doc.cellBoxMode, 2);
+        EXPECT_EQ(doc.cellBoxMode, CellBoxMode::Lattice);
         EXPECT_EQ(doc.selectedCount, 0);
         EXPECT_EQ(countSelected(doc), 0);
         EXPECT_EQ(doc.spaceGroup, 225);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "document/reference_data.h"
 
@@ -153,4 +156,58 @@ TEST(DocumentData, ParseFraction) {
     EXPECT_DOUBLE_EQ(parseFraction("1/3"), 1.0 / 3.0);
     EXPECT_DOUBLE_EQ(parseFraction(" 2 / 8"), 0.25);
     EXPECT_DOUBLE_EQ(parseFraction("1e-3"), 0.001);
+}
+
+// The change notice: every mutator of the document moves its revision and
+// tells the listener; a change of the selection alone asks the views to
+// recolour, anything else to rebuild. Reading the document moves nothing.
+TEST(DocumentData, MutatorsMarkTheirChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(DocumentData&)> change;
+        DocumentChange kind;
+    };
+    const Mat3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    const std::vector<Case> cases = {
+        {"selectAll", [](DocumentData& d) { d.selectAll(); }, DocumentChange::Appearance},
+        {"selectNone", [](DocumentData& d) { d.selectNone(); }, DocumentChange::Appearance},
+        {"selectInBox", [](DocumentData& d) { d.selectInBox(-1, 1, -1, 1, -1, 1); }, DocumentChange::Appearance},
+        {"selectInSphere", [](DocumentData& d) { d.selectInSphere(0, 0, 0, 1); }, DocumentChange::Appearance},
+        {"selectInCylinder", [](DocumentData& d) { d.selectInCylinder(0, 0, 0, 0, 1, 1); },
+         DocumentChange::Appearance},
+        {"selectByTag", [](DocumentData& d) { d.selectByTag(0); }, DocumentChange::Appearance},
+        {"setAtom", [](DocumentData& d) { d.setAtom(0, 5, 5, 5, 1, 0, 0); }, DocumentChange::Structure},
+        {"copySelectedShifted", [](DocumentData& d) { d.copySelectedShifted(1, 0, 0, 1); },
+         DocumentChange::Structure},
+        {"transformAllAtoms", [identity](DocumentData& d) { d.transformAllAtoms(identity); },
+         DocumentChange::Structure},
+        {"wrapIntoSupercell", [](DocumentData& d) { d.wrapIntoSupercell(); }, DocumentChange::Structure},
+        {"appendType", [](DocumentData& d) { d.appendType("O"); }, DocumentChange::Structure},
+        {"removeUnusedTypes", [](DocumentData& d) { d.removeUnusedTypes(); }, DocumentChange::Structure},
+        {"markChanged", [](DocumentData& d) { d.markChanged(); }, DocumentChange::Structure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentData d;
+        d.typeNames[0] = "Si";
+        d.numTypes = 1;
+        d.setAtom(0, 0, 0, 0, 1, 1, 0);
+        d.atomCount = 1;
+        d.selectedCount = 1;
+        std::vector<DocumentChange> heard;
+        d.setChangeListener([&heard](DocumentChange kind) { heard.push_back(kind); });
+        const uint64_t revision = d.revision(), structure = d.structureRevision();
+        // Looking moves nothing.
+        (void)d.selectionClipboardText();
+        (void)d.typeInUse(1);
+        EXPECT_EQ(d.revision(), revision);
+        ASSERT_TRUE(heard.empty());
+
+        c.change(d);
+        EXPECT_GT(d.revision(), revision);
+        ASSERT_FALSE(heard.empty());
+        const bool structural = std::find(heard.begin(), heard.end(), DocumentChange::Structure) != heard.end();
+        EXPECT_EQ(structural, c.kind == DocumentChange::Structure);
+        EXPECT_EQ(d.structureRevision() > structure, c.kind == DocumentChange::Structure);
+    }
 }

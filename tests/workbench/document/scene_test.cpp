@@ -228,7 +228,7 @@ TEST_F(Scene, CellBoxOfTheSuperCell) {
     d.cellA = 2, d.cellB = 3, d.cellC = 4, d.cellGamma = 60;
     d.cellVectorsFromParameters();
     d.superCellN1 = 2, d.superCellN2 = 2, d.superCellN3 = 1;
-    d.cellBoxMode = 2;
+    d.cellBoxMode = CellBoxMode::Lattice;
     SceneDescription scene = describeScene(d);
     ASSERT_EQ(scene.cellLines.size(), 12u);
     auto v = [&](int row, float n) {
@@ -253,7 +253,7 @@ TEST_F(Scene, CellBoxOfTheSuperCell) {
     EXPECT_FLOAT_EQ(scene.axisLabels[2].y, b[1]);
     EXPECT_EQ(scene.axisLabels[3].color, d.labelColor);
 
-    d.cellBoxMode = 1;  // the unit cell
+    d.cellBoxMode = CellBoxMode::UnitCell;  // the unit cell
     scene = describeScene(d);
     EXPECT_TRUE(hasLine(scene.cellLines, o, v(0, 1)));
     EXPECT_FALSE(hasLine(scene.cellLines, o, a));
@@ -268,7 +268,7 @@ TEST_F(Scene, CellBoxOfTheSuperCell) {
     EXPECT_EQ(scene.axisLabels[0].color, OVERLAY_COLOR);
 
     DocumentData empty{&reference_};
-    empty.cellBoxMode = 1;
+    empty.cellBoxMode = CellBoxMode::UnitCell;
     EXPECT_TRUE(describeScene(empty).cellLines.empty());
 }
 

@@ -59,6 +59,7 @@ TEST_F(UndoRedo, TheWorkedSequence) {
     expectCounters(3, 3, 0);
     EXPECT_EQ(snapshotFiles(), (std::vector<std::string>{"tvr_1.tmp", "tvr_2.tmp", "tvr_3.tmp"}));
 
+    const uint64_t shownBefore = d.structureRevision();
     history.undo();
     expectCounters(2, 3, 3);
     EXPECT_EQ(snapshotFiles(), (std::vector<std::string>{"redo_3.tmp", "tvr_1.tmp", "tvr_2.tmp", "tvr_3.tmp",
@@ -66,7 +67,7 @@ TEST_F(UndoRedo, TheWorkedSequence) {
     EXPECT_EQ(readFile(file("tvr_4.tmp")), readFile(file("redo_3.tmp")));
     EXPECT_EQ(d.atomX[0], 2.0);  // the state before the third change
     EXPECT_EQ(d.modified, 1);    // Undo does not touch it
-    EXPECT_EQ(host.rebuilds, 1);
+    EXPECT_GT(d.structureRevision(), shownBefore);  // the view follows
     EXPECT_EQ(host.viewersCreated, 0);  // the window keeps its viewer
     EXPECT_TRUE(host.recentFiles.empty());
 

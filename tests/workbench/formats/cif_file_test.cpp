@@ -82,7 +82,7 @@ TEST_F(CifTest, DiamondWithOriginChoiceOneExpandsToEightAtoms) {
     EXPECT_EQ(doc->asymCount, 1);
     EXPECT_EQ(typeName(*doc, 7), "Si");
     EXPECT_EQ(doc->nonPeriodic, 0);
-    EXPECT_EQ(doc->cellBoxMode, 2);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Lattice);
     EXPECT_NEAR(doc->cellB, 5.431, 1e-12);
 }
 

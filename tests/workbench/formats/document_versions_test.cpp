@@ -67,7 +67,7 @@ TEST_F(DocumentVersions, EveryAcceptedVersionLoadsWithItsFieldsAndDefaults) {
         EXPECT_EQ(d.spaceGroupSetting, "b1");
         EXPECT_EQ(d.superCellN3, 4);
         EXPECT_EQ(d.boxB, 2.5);
-        EXPECT_EQ(d.cellBoxMode, 2);
+        EXPECT_EQ(d.cellBoxMode, CellBoxMode::Lattice);
         EXPECT_EQ(d.backgroundBottom, 0x99AABBCCu);
         EXPECT_EQ(d.typeNames[1], "O");
         EXPECT_EQ(d.unitTypeNames[0], "Si");

@@ -20,7 +20,7 @@ struct FakeDocumentHost : DocumentHost {
     FileDialogAnswer dialogAnswer;
     std::string title = "Untitled1";
     std::vector<std::string> recentFiles;
-    int viewersCreated = 0, emptyViewersCreated = 0, viewsApplied = 0, viewResets = 0, rebuilds = 0;
+    int viewersCreated = 0, emptyViewersCreated = 0, viewsApplied = 0, viewResets = 0;
     int statusClears = 0, windowCloses = 0;
     DocumentView lastView;
     DocumentView viewerView;  // what the viewer shows, taken on save
@@ -41,6 +41,7 @@ struct FakeDocumentHost : DocumentHost {
     }
     std::string windowTitle() const override { return title; }
     void setWindowTitle(const std::string& t) override { title = t; }
+    bool hasViewer() const override { return viewersCreated + emptyViewersCreated > 0; }
     void createViewer() override { ++viewersCreated; }
     void createViewerEmpty() override { ++emptyViewersCreated; }
     void applyView(const DocumentView& view) override {
@@ -49,7 +50,6 @@ struct FakeDocumentHost : DocumentHost {
     }
     void captureView(DocumentData&, DocumentView& view) override { view = viewerView; }
     void resetView() override { ++viewResets; }
-    void rebuildScene() override { ++rebuilds; }
     void addRecentFile(const std::string& path) override { recentFiles.push_back(path); }
     void removeRecentFile(const std::string& path) override {
         std::erase(recentFiles, path);

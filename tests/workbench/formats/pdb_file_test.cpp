@@ -42,7 +42,7 @@ TEST_F(PdbTest, WithoutCryst1ImportsNonPeriodicInAUnitCubeWithoutAsking) {
     EXPECT_EQ(doc->cellGamma, 90);
     EXPECT_EQ(doc->spaceGroup, 1);
     EXPECT_EQ(doc->spaceGroupSymbol, "P1");
-    EXPECT_EQ(doc->cellBoxMode, 0);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Hidden);
     ASSERT_EQ(doc->atomCount, 2);
     ASSERT_EQ(doc->asymCount, 2);
     EXPECT_DOUBLE_EQ(doc->asymY[0], 2.25);
@@ -130,7 +130,7 @@ TEST_F(PdbTest, Cryst1AsksAndBuildsTheCrystalOnAnswerOne) {
     EXPECT_EQ(built->spaceGroup, 225);
     EXPECT_EQ(built->spaceGroupSymbol, "Fm-3m");
     EXPECT_EQ(built->nonPeriodic, 0);
-    EXPECT_EQ(built->cellBoxMode, 2);
+    EXPECT_EQ(built->cellBoxMode, CellBoxMode::Lattice);
     ASSERT_EQ(built->atomCount, 4);
     std::set<std::array<long, 3>> sites;
     for (int i = 0; i < 4; ++i) {
@@ -145,7 +145,7 @@ TEST_F(PdbTest, Cryst1AsksAndBuildsTheCrystalOnAnswerOne) {
         auto plain = newDocument();
         ASSERT_TRUE(import(text, *plain));
         EXPECT_EQ(plain->atomCount, 1);
-        EXPECT_EQ(plain->cellBoxMode, 0);
+        EXPECT_EQ(plain->cellBoxMode, CellBoxMode::Hidden);
         EXPECT_EQ(plain->nonPeriodic, 0);
         EXPECT_NEAR(plain->cellA, 3.615, 1e-6);
     }
@@ -158,7 +158,7 @@ TEST_F(PdbTest, BlankSymbolMeansP1AndNoBuild) {
     EXPECT_EQ(doc->spaceGroupSymbol, "P1");
     EXPECT_EQ(doc->spaceGroup, 1);
     EXPECT_EQ(doc->atomCount, 1);
-    EXPECT_EQ(doc->cellBoxMode, 0);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Hidden);
 }
 
 TEST_F(PdbTest, OlderGlideSymbolsResolveToTheCurrentOnes) {

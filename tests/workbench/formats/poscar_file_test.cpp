@@ -31,7 +31,7 @@ TEST_F(PoscarTest, CountsGiveTypesInOrder) {
     EXPECT_NEAR(doc->atomX[1], 2, 1e-12);
     EXPECT_NEAR(doc->atomZ[1], 1.5, 1e-12);
     EXPECT_EQ(doc->nonPeriodic, 0);
-    EXPECT_EQ(doc->cellBoxMode, 2);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Lattice);
 
     auto cartesian = newDocument();
     ASSERT_TRUE(import("Cu\n 2\n 2 0 0\n 0 2 0\n 0 0 2\n 1\n  selective\n Cartesian\n0.5 0.25 1 F F F\n",

@@ -31,7 +31,7 @@ TEST_F(XtlTest, AtomNamesCellAndTitle) {
     EXPECT_NEAR(doc->atomZ[0], 2, 1e-12);
     EXPECT_NEAR(doc->atomY[1], 1, 1e-12);
     EXPECT_EQ(doc->nonPeriodic, 0);
-    EXPECT_EQ(doc->cellBoxMode, 2);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Lattice);
     EXPECT_NEAR(doc->asymX[0], 0.5, 1e-12);
 }
 

@@ -26,7 +26,7 @@ TEST_F(XyzTest, SymbolsAreCapitalisedAndTheStructureIsNotPeriodic) {
     EXPECT_DOUBLE_EQ(doc->atomZ[2], 0.1);
     EXPECT_EQ(doc->nonPeriodic, 1);
     EXPECT_EQ(doc->cellA, 1);
-    EXPECT_EQ(doc->cellBoxMode, 0);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Hidden);
     EXPECT_EQ(doc->asymCount, 3);
     EXPECT_DOUBLE_EQ(doc->asymY[2], 2.5);  // Cartesian: no cell
     EXPECT_EQ(doc->unitCount, 3);

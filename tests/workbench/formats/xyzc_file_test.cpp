@@ -24,7 +24,7 @@ TEST_F(XyzcTest, SixParameterCell) {
     EXPECT_EQ(typeName(*doc, 1), "Cl");
     EXPECT_EQ(doc->cellA, 4);
     EXPECT_EQ(doc->nonPeriodic, 0);
-    EXPECT_EQ(doc->cellBoxMode, 2);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Lattice);
     EXPECT_NEAR(doc->asymX[1], 0.5, 1e-12);
 }
 

@@ -130,7 +130,7 @@ void BiStructureDialog::hide() {
     choices.removalMethod = removalMethod[1]->getCheck() == TRUE ? 1 : removalMethod[2]->getCheck() == TRUE ? 2 : 0;
     if (documentStillOpen(documents, document)) {
         document->doc.selectNone();
-        document->rebuildScene();
+        document->doc.markChanged();
     }
     FXDialogBox::hide();
 }
@@ -213,7 +213,7 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     if (!reportOutcome(outcome)) return 1;
     builtOnce = true;
     optionsTab->enable();
-    target->rebuildScene();
+    target->doc.markChanged();
     target->resetView();
     return 1;
 }
@@ -235,7 +235,7 @@ long BiStructureDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
                          fieldDouble(translation[2]), moveCrystal[0]->getCheck() == TRUE);
     if (!reportOutcome(outcome)) return 1;
     document->doc.modified = 1;
-    document->rebuildScene();
+    document->doc.markChanged();
     return 1;
 }
 
@@ -248,7 +248,7 @@ long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     removeCloseBoundaryAtoms(doc, mode, fieldDouble(separation));
     rebuildAsUnitCell(doc);
     doc.modified = 1;
-    document->rebuildScene();
+    document->doc.markChanged();
     return 1;
 }
 

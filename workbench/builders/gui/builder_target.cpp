@@ -136,7 +136,7 @@ long BuilderTarget::onCmdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
         doc.modified = 1;
     }
     rebuildAsUnitCell(doc);
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -158,7 +158,7 @@ long BuilderTarget::onCmdMakeUnitCell(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     makeUnitCell(doc, typed);
     doc.modified = 1;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -248,7 +248,7 @@ long BuilderTarget::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     surfaceSuperCell(doc, u, v);
     doc.modified = 1;
-    rebuildScene();
+    doc.markChanged();
     resetView();
     return 1;
 }

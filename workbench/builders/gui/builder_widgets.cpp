@@ -23,14 +23,14 @@ int exactItem(const FXComboBox* combo, const std::string& text) {
 
 void chooseItem(FXComboBox* combo, const std::string& text) { combo->setCurrentItem(exactItem(combo, text)); }
 
-void fillElementList(ChoiceBox* combo) {
+void fillElementList(ChoiceBox* combo, const ReferenceData* reference) {
     combo->clearItems();
-    if (appState != nullptr)
-        for (const ElementRecord& element : appState->reference.elements) combo->appendItem(element.symbol.c_str());
+    if (reference != nullptr)
+        for (const ElementRecord& element : reference->elements) combo->appendItem(element.symbol.c_str());
     combo->setSortFunc(FXList::ascending);
     combo->sortItems();
     combo->showRows();
-    if (appState != nullptr) chooseItem(combo, appState->reference.elements[0].symbol);
+    if (reference != nullptr) chooseItem(combo, reference->elements[0].symbol);
 }
 
 std::string fieldText(const FXTextField* field) { return field->getText().text(); }

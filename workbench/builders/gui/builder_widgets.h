@@ -7,6 +7,7 @@
 #include <string>
 
 #include "builders/builder_text.h"
+#include "document/reference_data.h"
 #include "platform/gui/choice_box.h"
 
 class DocumentWindow;
@@ -20,9 +21,9 @@ long enableSender(FX::FXObject* sender, bool enabled);
 int exactItem(const FX::FXComboBox* combo, const std::string& text);
 // Makes the item of that text current; with none, the list shows no item.
 void chooseItem(FX::FXComboBox* combo, const std::string& text);
-// Fills a list with the element symbols of the periodic table, sorted, with
-// the first element current, showing `visible` rows.
-void fillElementList(ChoiceBox* combo);
+// Fills a list with the element symbols of the document's periodic table
+// (none without one), sorted, with the first element current.
+void fillElementList(ChoiceBox* combo, const ReferenceData* reference);
 // The text of a field as a standard string.
 std::string fieldText(const FX::FXTextField* field);
 // Shows the outcome's error box (nothing for a success); false for an error.

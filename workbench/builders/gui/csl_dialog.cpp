@@ -222,7 +222,7 @@ void EnumerateCSLDialog::hide() {
         document->doc.openDialogFlags.coincidenceSiteLattice = 0;
         document->doc.dialogActive = 0;
         document->refreshView();
-        document->rebuildScene();
+        document->doc.markChanged();
     }
     FXDialogBox::hide();
 }
@@ -432,7 +432,7 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
         buildTwistBoundary(doc, twistCell.cell, twistCell.rotation, options());
     doc.modified = 1;
     setBuiltState(true);
-    document->rebuildScene();
+    document->doc.markChanged();
     document->resetView();
     document->drawLatticePlane(0, 0, 2);
     getApp()->endWaitCursor();
@@ -458,7 +458,7 @@ long EnumerateCSLDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
                        threeDimensional->getCheck() != TRUE);
     if (!reportOutcome(outcome)) return 1;
     document->doc.modified = 1;
-    document->rebuildScene();
+    document->doc.markChanged();
     document->drawLatticePlane(0, 0, 2);
     return 1;
 }
@@ -486,7 +486,7 @@ long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     }
     rebuildAsUnitCell(doc);
     doc.modified = 1;
-    document->rebuildScene();
+    document->doc.markChanged();
     document->drawLatticePlane(0, 0, 2);
     showMessage(MessageIcon::Information, "Remove atoms",
                 "Removed " + countText(removed, "atom") + " closer than " + distance +

@@ -234,7 +234,7 @@ void LatticeBuilder::hide() {
 
 void LatticeBuilder::fillFromDocument() {
     DocumentData& doc = document->doc;
-    const ReferenceData& g = appState->reference;
+    const ReferenceData& g = *document->doc.referenceData();
     symbols->clearItems();
     for (const std::string& symbol : allSymbols(g)) symbols->appendItem(symbol.c_str());
     symbols->sortItems();
@@ -266,8 +266,8 @@ void LatticeBuilder::fillFromDocument() {
     for (int k = 0; k < 6; ++k) parameters[size_t(k)]->setText(numberText(values[k]));
     applyLocks(true);
 
-    fillElementList(asymmetric.elements);
-    fillElementList(unit.elements);
+    fillElementList(asymmetric.elements, doc.referenceData());
+    fillElementList(unit.elements, doc.referenceData());
     rebuildCheck->setCheck(doc.rebuildUnitCellOnOk != 0);
     fillTable(asymmetric, asymmetricCellRows(doc));
     for (int r = 0; r < 3; ++r)
@@ -296,7 +296,7 @@ void LatticeBuilder::showOtherNames(const std::vector<std::string>& names) {
 }
 
 void LatticeBuilder::showSettings(int number, const std::string& code) {
-    const std::vector<std::string> names = settingNamesOfGroup(appState->reference, number);
+    const std::vector<std::string> names = settingNamesOfGroup(*document->doc.referenceData(), number);
     if (names.empty()) {
         settingName.clear();
     } else {
@@ -309,7 +309,7 @@ void LatticeBuilder::showSettings(int number, const std::string& code) {
 }
 
 void LatticeBuilder::chooseSymbol(const std::string& symbol) {
-    const ReferenceData& g = appState->reference;
+    const ReferenceData& g = *document->doc.referenceData();
     const int number = g.findSpaceGroupNumber(symbol);
     if (number < 1) return;
     groupNumber->setValue(number);
@@ -329,15 +329,16 @@ long LatticeBuilder::onCmdGroupFilter(FXObject*, FXSelector, void*) {
     const int index = filter->getCurrentItem();
     const GroupRange range = groupFilterRange(index);
     symbols->clearItems();
-    for (const std::string& symbol : filterSymbols(appState->reference, index)) symbols->appendItem(symbol.c_str());
+    for (const std::string& symbol : filterSymbols(*document->doc.referenceData(), index))
+        symbols->appendItem(symbol.c_str());
     symbols->sortItems();
     groupNumber->setRange(range.firstNumber, range.lastNumber);
-    chooseItem(symbols, appState->reference.spaceGroupSymbols[size_t(range.firstRow)]);
+    chooseItem(symbols, document->doc.referenceData()->spaceGroupSymbols[size_t(range.firstRow)]);
     return onCmdSpaceGroupSymbol(nullptr, 0, nullptr);
 }
 
 long LatticeBuilder::onCmdGroupNumber(FXObject*, FXSelector, void*) {
-    const ReferenceData& g = appState->reference;
+    const ReferenceData& g = *document->doc.referenceData();
     const int number = groupNumber->getValue();
     const int first = g.firstSpaceGroupRow(number);
     if (first >= SPACE_GROUP_ROWS) return 1;
@@ -352,7 +353,7 @@ long LatticeBuilder::onCmdGroupNumber(FXObject*, FXSelector, void*) {
 }
 
 long LatticeBuilder::onCmdSetting(FXObject*, FXSelector, void*) {
-    const ReferenceData& g = appState->reference;
+    const ReferenceData& g = *document->doc.referenceData();
     settingName = settings->getText().text();
     const std::string code = settingCodeOfName(settingName);
     const int number = groupNumber->getValue();
@@ -669,7 +670,7 @@ bool LatticeBuilder::apply() {
         if (!superCell.outcome.ok()) return true;
         document->saveUndoSnapshot();
         result = applySuperCell(document->doc, crystal, appState->session.programFolder, std::move(superCell));
-        document->rebuildScene();
+        document->doc.markChanged();
         return true;
     });
     // Cancelled: the builder stays open with the crystal as typed.

@@ -191,7 +191,7 @@ void CleaveDialog::hide() {
     if (document != nullptr) {
         document->refreshView();
         document->undoHistory.undo();
-        document->rebuildScene();
+        document->doc.markChanged();
         document->fitView();
         document->doc.dialogActive = 0;
         document->doc.openDialogFlags.cleave = 0;
@@ -216,7 +216,7 @@ long CleaveDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     document->setTitle(title.c_str());
     doc.modified = 1;
     doc.dialogActive = 0;
-    document->rebuildScene();
+    document->doc.markChanged();
     document->resetView();
     doc.openDialogFlags.cleave = 0;
     session.pairs.clear();
@@ -428,12 +428,12 @@ AddAtomsToSurface::AddAtomsToSurface(DocumentWindow* owner, int* markerAtom)
     doc.openDialogFlags.addAtomsToSurface = 1;
     doc.dialogActive = 1;
     doc.selectNone();
-    owner->rebuildScene();
+    owner->doc.markChanged();
 }
 
 void AddAtomsToSurface::fill() {
     const DocumentData& doc = document->doc;
-    fillElementList(elements);
+    fillElementList(elements, doc.referenceData());
     spinners[0]->setRange(0, doc.superCellN1);
     spinners[1]->setRange(0, doc.superCellN2);
     spinners[2]->setRange(-2, 2);
@@ -447,7 +447,7 @@ void AddAtomsToSurface::fill() {
 void AddAtomsToSurface::hide() {
     if (document != nullptr) {
         document->doc.selectNone();
-        document->rebuildScene();
+        document->doc.markChanged();
         document->doc.openDialogFlags.addAtomsToSurface = 0;
         document->doc.dialogActive = 0;
     }
@@ -482,7 +482,7 @@ long AddAtomsToSurface::onCmdAddAtom(FXObject*, FXSelector, void*) {
     const double values[3] = {p.u, p.v, p.w};
     for (int k = 0; k < 3; ++k) angstrom[size_t(k)]->setText(numberText(surfaceAngstromOfFraction(doc, k, values[k])));
     addSurfaceAtom(doc, symbol, *markerAtom);
-    document->rebuildScene();
+    document->doc.markChanged();
     return 1;
 }
 
@@ -498,7 +498,7 @@ void AddAtomsToSurface::moveMarker(int axis) {
     takeSnapshot();
     moveSurfaceMarker(doc, marker, p);
     doc.modified = 1;
-    document->rebuildScene();
+    document->doc.markChanged();
 }
 
 long AddAtomsToSurface::onCmdPosX(FXObject*, FXSelector, void*) {
@@ -579,7 +579,7 @@ void ShowSurfaceParameters::hide() {
         document->doc.openDialogFlags.surfaceParameters = 0;
         document->doc.dialogActive = 0;
         document->doc.selectNone();
-        document->rebuildScene();
+        document->doc.markChanged();
     }
     FXDialogBox::hide();
 }

@@ -211,7 +211,7 @@ long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
     document->doc.modified = 1;
     if (!outcome.ok()) {
         // The document stays the unit cell that the command made of it.
-        document->rebuildScene();
+        document->doc.markChanged();
         reportOutcome(outcome);
         return 1;
     }
@@ -222,7 +222,7 @@ long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
     const double values[6] = {doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma};
     for (size_t k = 0; k < 6; ++k) cellFields[k]->setText(upperG(values[k], 6));
     setEditing(false);
-    document->rebuildScene();
+    document->doc.markChanged();
     document->resetView();
     return 1;
 }

@@ -128,6 +128,7 @@ enum : FX::FXuint {
     ID_LATTICE_PROPERTIES = BASE + 109,
     ID_CONDUCTIVITY_GRAPH = BASE + 110,
     ID_CALC_CONDUCTIVITY = BASE + 113,
+    ID_SHOW_CHANGES = BASE + 114,  // the window's chore that brings its view up to the document
 };
 
 }  // namespace DocumentCommand

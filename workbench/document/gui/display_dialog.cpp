@@ -236,9 +236,9 @@ void DisplayParametersDialog::loadFromDocument() {
 
     orthogonalRadio->setCheck(doc.parallelProjection != 0);
     perspectiveRadio->setCheck(doc.parallelProjection == 0);
-    hideRadio->setCheck(doc.cellBoxMode == 0);
-    unitCellRadio->setCheck(doc.cellBoxMode == 1);
-    latticeRadio->setCheck(doc.cellBoxMode == 2);
+    hideRadio->setCheck(doc.cellBoxMode == CellBoxMode::Hidden);
+    unitCellRadio->setCheck(doc.cellBoxMode == CellBoxMode::UnitCell);
+    latticeRadio->setCheck(doc.cellBoxMode == CellBoxMode::Lattice);
     hideAxisLabelsCheck->setCheck(doc.hideAxisLabels != 0);
     selectionColorWell->setRGBA(doc.selectionColor);
     labelColorWell->setRGBA(doc.labelColor);
@@ -272,7 +272,7 @@ void DisplayParametersDialog::snapshot() {
 }
 
 void DisplayParametersDialog::rebuild() {
-    if (document != nullptr) document->rebuildScene();
+    if (document != nullptr) document->doc.markChanged();
 }
 
 long DisplayParametersDialog::onCmdQuality(FXObject*, FXSelector, void*) {
@@ -450,10 +450,10 @@ long DisplayParametersDialog::onCmdPerspective(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-void DisplayParametersDialog::setContour(int mode) {
-    hideRadio->setCheck(mode == 0);
-    unitCellRadio->setCheck(mode == 1);
-    latticeRadio->setCheck(mode == 2);
+void DisplayParametersDialog::setContour(CellBoxMode mode) {
+    hideRadio->setCheck(mode == CellBoxMode::Hidden);
+    unitCellRadio->setCheck(mode == CellBoxMode::UnitCell);
+    latticeRadio->setCheck(mode == CellBoxMode::Lattice);
     if (document == nullptr) return;
     document->doc.cellBoxMode = mode;
     document->doc.modified = 1;
@@ -461,17 +461,17 @@ void DisplayParametersDialog::setContour(int mode) {
 }
 
 long DisplayParametersDialog::onCmdContourHide(FXObject*, FXSelector, void*) {
-    setContour(0);
+    setContour(CellBoxMode::Hidden);
     return 1;
 }
 
 long DisplayParametersDialog::onCmdContourUnitCell(FXObject*, FXSelector, void*) {
-    setContour(1);
+    setContour(CellBoxMode::UnitCell);
     return 1;
 }
 
 long DisplayParametersDialog::onCmdContourLattice(FXObject*, FXSelector, void*) {
-    setContour(2);
+    setContour(CellBoxMode::Lattice);
     return 1;
 }
 

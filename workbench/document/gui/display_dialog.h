@@ -157,7 +157,7 @@ private:
     // Takes the one undo snapshot of this opening before its first change.
     void snapshot();
     void rebuild();
-    void setContour(int mode);
+    void setContour(CellBoxMode mode);
     void setProjection(bool orthogonal);
     void fillTypeTable();
     void saveTypeColors();

@@ -36,14 +36,30 @@ public:
     bool saveUndoSnapshot() { return undoHistory.saveUndoSnapshot(); }
 
     // --- The 3-D view
+    // The view follows the document by itself: a change marked on the
+    // document (DocumentData::markChanged) is drawn once, when the event
+    // loop has handled what is waiting. The calls here are for frames that
+    // must show now and for what is drawn over the picture (a lattice plane,
+    // the surface vectors, a box of vectors), which first brings the view up
+    // to the document and goes with its next change. showChanges does that
+    // at once:
+    virtual void showChanges() = 0;
+    // Throws the scene away and builds it from the document now: the frames
+    // of an animation or of a running job, which are shown as they come.
+    virtual void rebuildScene() = 0;
     // Moves and recolours the existing spheres in place.
     virtual void updateAtomSpheres() = 0;
-    virtual void drawCellBox(int mode) = 0;
+    // Draws a frame of an animation now: its atoms moved in place when
+    // `spheresOnly` (the frame moved the atoms and nothing else), else the
+    // scene built again. The frame's changes count as shown.
+    virtual void showFrame(bool spheresOnly) = 0;
+    virtual void drawCellBox(CellBoxMode mode) = 0;
     virtual void drawLatticePlane(int h, int k, int l) = 0;
     virtual void drawSurfaceVectors(const std::array<int, 3>& u, const std::array<int, 3>& v, double offset1,
                                     double offset2, FX::FXColor color, FX::FXfloat width) = 0;
     virtual void drawVectorBox(const Vec3& u, const Vec3& v, const Vec3& w, FX::FXColor color, FX::FXfloat width) = 0;
-    // Empties the overlay line group and repaints.
+    // Empties the overlay line group (the surface box, the vector box and
+    // their labels, which the next rebuild takes away as well), repaints.
     virtual void refreshView() = 0;
     virtual void fitView() = 0;
     virtual SceneViewer* getViewer() const = 0;
@@ -74,7 +90,7 @@ public:
     virtual DocumentWindow* newDocumentWindow() = 0;
     // Removes the selected atoms (all of them through Delete all) and
     // returns the number removed; takes an undo snapshot unless an editing
-    // dialog has taken one. Callers rebuild the scene.
+    // dialog has taken one.
     virtual int deleteSelectedAtoms() = 0;
 
 private:

@@ -22,7 +22,6 @@ public:
 
     // What the handlers (and the feature's dialogs) ask of the window most.
     FX::FXApp* getApp() const { return window.getApp(); }
-    void rebuildScene() { window.rebuildScene(); }
     void updateAtomSpheres() { window.updateAtomSpheres(); }
     bool saveUndoSnapshot() { return window.saveUndoSnapshot(); }
     void resetView() { window.resetView(); }

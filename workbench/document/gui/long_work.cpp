@@ -75,6 +75,8 @@ bool runLongWork(FXWindow* owner, const std::string& what, const std::function<b
 
 const std::string& longWorkRunning() { return running.empty() ? stepping : running; }
 
+bool longWorkRuns() { return !running.empty(); }
+
 void setSteppedWorkStatus(const std::string& what) { stepping = what; }
 
 void setProgressDialogHandler(std::function<void(FXProgressDialog&)> handler) { dialogHandler = std::move(handler); }

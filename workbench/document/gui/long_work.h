@@ -16,6 +16,9 @@ bool runLongWork(FX::FXWindow* owner, const std::string& what, const std::functi
 
 // What runs now, for the status line; empty when nothing does.
 const std::string& longWorkRunning();
+// True while work of runLongWork runs: its progress dialog takes its events
+// with the document perhaps half made.
+bool longWorkRuns();
 
 // Long work that runs a step at a time between the user's events (a movie
 // recorded frame by frame) says what runs while no work of runLongWork

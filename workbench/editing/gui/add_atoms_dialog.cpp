@@ -60,8 +60,8 @@ long AddAtomsDialog::onCmdAdd(FXObject*, FXSelector, void*) {
     } else if (doc.coordinateSystem == 2) {
         r = doc.fractionalToCartesian(r[0], r[1], r[2]);
     }
-    if (appState == nullptr) return 1;
-    switch (addElementAtom(doc, appState->reference, elements->getText().text(), r[0], r[1], r[2])) {
+    if (doc.referenceData() == nullptr) return 1;
+    switch (addElementAtom(doc, *doc.referenceData(), elements->getText().text(), r[0], r[1], r[2])) {
         case AddAtomResult::InvalidSymbol:
             showMessage(MessageIcon::Error, "Error", "Invalid atomic symbol");
             return 1;
@@ -71,7 +71,7 @@ long AddAtomsDialog::onCmdAdd(FXObject*, FXSelector, void*) {
         case AddAtomResult::Added:
             break;
     }
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     owner_->resetView();
     return 1;
 }

@@ -78,7 +78,7 @@ void EditAtomsDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.editAtomsMode = 0;
         owner_->doc.selectNone();
-        owner_->rebuildScene();
+        owner_->doc.markChanged();
     }
     EditingDialog::hide();
 }
@@ -140,17 +140,17 @@ long EditAtomsDialog::onCmdRowSelected(FXObject*, FXSelector, void*) {
         doc.atomSelected[row] = 1;
         doc.selectedCount = 1;
     }
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
 long EditAtomsDialog::onCmdAddAtom(FXObject*, FXSelector, void*) {
-    if (appState == nullptr) return 1;
-    takeSnapshot();
     DocumentData& doc = owner_->doc;
+    if (doc.referenceData() == nullptr) return 1;
+    takeSnapshot();
     const std::string symbol = elements->getText().text();
     doc.selectNone();
-    switch (addElementAtom(doc, appState->reference, symbol, 0, 0, 0)) {
+    switch (addElementAtom(doc, *doc.referenceData(), symbol, 0, 0, 0)) {
         case AddAtomResult::InvalidSymbol:
             showMessage(MessageIcon::Error, "Error", "Invalid atomic symbol");
             return 1;
@@ -170,7 +170,7 @@ long EditAtomsDialog::onCmdAddAtom(FXObject*, FXSelector, void*) {
     selectRow(r);
     doc.atomSelected[doc.atomCount - 1] = 1;
     doc.selectedCount = 1;
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -201,7 +201,7 @@ long EditAtomsDialog::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
         showRow(next);
     }
     doc.modified = 1;
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -223,15 +223,15 @@ long EditAtomsDialog::onCmdChangeAtom(FXObject*, FXSelector, void*) {
     const int r = table->getCurrentRow();
     DocumentData& doc = owner_->doc;
     // Without a current atom there is nothing to retype.
-    if (appState == nullptr || r < 0 || r >= doc.atomCount) return 1;
+    if (doc.referenceData() == nullptr || r < 0 || r >= doc.atomCount) return 1;
     takeSnapshot();
     const std::string symbol = elements->getText().text();
-    if (changeAtomElement(doc, appState->reference, r, symbol) == AddAtomResult::TooManyTypes) {
+    if (changeAtomElement(doc, *doc.referenceData(), r, symbol) == AddAtomResult::TooManyTypes) {
         showMessage(MessageIcon::Error, "Error", "No more than 10 atom types are possible.");
         return 1;
     }
     table->setItemText(r, 0, symbol.c_str());
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -258,7 +258,7 @@ long EditAtomsDialog::onCmdApply(FXObject*, FXSelector, void*) {
     doc.atomY[r] = p[1];
     doc.atomZ[r] = p[2];
     doc.modified = 1;
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 

@@ -107,7 +107,7 @@ long SelectPlaneDialog::onCmdSelect(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     selectByPlane(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -214,7 +214,7 @@ long MoveAtomsDialog::onCmdMove(FXObject*, FXSelector, void*) {
     owner_->saveUndoSnapshot();
     owner_->doc.modified = 1;
     moveSelectedAtoms(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 

@@ -169,7 +169,7 @@ long EditingTarget::onUpdNever(FXObject* sender, FXSelector, void*) { return ena
 long EditingTarget::onCmdDeleteAll(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     deleteAllAtoms(doc);
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -193,7 +193,7 @@ long EditingTarget::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
         deleteSelectedAtoms();
         doc.removeUnusedTypes();
         doc.modified = 1;
-        rebuildScene();
+        doc.markChanged();
         return true;
     });
     return 1;
@@ -201,7 +201,7 @@ long EditingTarget::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
 
 long EditingTarget::onCmdShowSelectedOnly(FXObject*, FXSelector, void*) {
     doc.showSelectedOnly = 1;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -211,7 +211,7 @@ long EditingTarget::onUpdShowSelectedOnly(FXObject* sender, FXSelector, void*) {
 
 long EditingTarget::onCmdShowAll(FXObject*, FXSelector, void*) {
     doc.showSelectedOnly = 0;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -235,7 +235,7 @@ long EditingTarget::onCmdCut(FXObject*, FXSelector, void*) {
     deleteSelectedAtoms();
     doc.removeUnusedTypes();
     doc.modified = 1;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -245,16 +245,16 @@ long EditingTarget::onCmdPaste(FXObject*, FXSelector, void*) {
     FXString text;
     if (!window.id()) return 1;
     if (!window.getDNDData(FROM_CLIPBOARD, FXWindow::textType, text)) return 1;
-    if (appState == nullptr) return 1;
+    if (doc.referenceData() == nullptr) return 1;
     // Pasted atoms can be taken back like every other change of the structure.
     saveUndoSnapshot();
-    pasteAtomsText(doc, appState->reference, text.text());
-    rebuildScene();
+    pasteAtomsText(doc, *doc.referenceData(), text.text());
+    doc.markChanged();
     return 1;
 }
 
 long EditingTarget::onUpdPaste(FXObject* sender, FXSelector, void*) {
-    if (doc.pasteCheckSuspended != 0) return 1;
+    if (doc.pasteCheckSuspended) return 1;
     // A window not yet realised (an import still reading its file, whose
     // boxes run the GUI update) cannot ask for the clipboard: the toolkit
     // would abort the program.
@@ -274,7 +274,7 @@ long EditingTarget::onCmdCreateTag(FXObject*, FXSelector, void*) {
         }
     }
     doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -302,7 +302,7 @@ long EditingTarget::onCmdSelectByTag(FXObject*, FXSelector, void*) {
     if (!name) return 1;
     if (std::optional<int32_t> value = tagValueByName(doc, *name)) doc.selectByTag(*value);
     doc.modified = 1;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -311,7 +311,7 @@ long EditingTarget::onCmdDeselectByTag(FXObject*, FXSelector, void*) {
     if (!name) return 1;
     if (std::optional<int32_t> value = tagValueByName(doc, *name)) deselectByTag(doc, *value);
     doc.modified = 1;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -320,7 +320,7 @@ long EditingTarget::onCmdDeleteTag(FXObject*, FXSelector, void*) {
     if (!name) return 1;
     deleteTag(doc, *name);
     doc.modified = 1;
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -363,7 +363,7 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
     const ScenePick* pick = static_cast<const ScenePick*>(object);
     if (doc.removeBondMode != 0) {
         if (!pick->isBond()) return;
-        if (pickBond(doc, pick->atom, pick->otherAtom) == PickEffect::RebuildScene) rebuildScene();
+        if (pickBond(doc, pick->atom, pick->otherAtom) == PickEffect::RebuildScene) doc.markChanged();
         return;
     }
     if (pick->isBond()) return;
@@ -393,7 +393,7 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
             updateAtomSpheres();
             break;
         case PickEffect::RebuildScene:
-            rebuildScene();
+            doc.markChanged();
             break;
         case PickEffect::AlreadyBonded:
             updateAtomSpheres();
@@ -412,7 +412,7 @@ long EditingTarget::onCmdAddBonds(FXObject*, FXSelector, void*) {
     doc.removeBondMode = 0;
     doc.autoBonds = 0;
     doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -483,7 +483,7 @@ long EditingTarget::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
         }
     }
     dialog.hide();
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -491,7 +491,7 @@ long EditingTarget::onCmdMoveAtoms(FXObject*, FXSelector, void*) {
     MoveAtomsDialog* dialog = new MoveAtomsDialog(&window);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -508,7 +508,7 @@ long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
         stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]),
                   static_cast<unsigned char>(dialog.same->getCheck() ? 1 : 0)};
         scaleSelectedAtoms(doc, stored.x, stored.y, stored.z);
-        rebuildScene();
+        doc.markChanged();
     }
     dialog.hide();
     return 1;
@@ -519,21 +519,21 @@ long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
 long EditingTarget::onCmdSetType(FXObject*, FXSelector, void*) {
     SelectTypeDialog dialog(&window, "Set type", "settypedlg.htm", ChoiceBox::ROWS);
     dialog.setTitle("Set type");
-    if (appState != nullptr)
-        for (const ElementRecord& element : appState->reference.elements)
+    if (const ReferenceData* reference = doc.referenceData())
+        for (const ElementRecord& element : reference->elements)
             dialog.combo->appendItem(element.symbol.c_str());
     dialog.combo->setSortFunc(FXList::ascending);
     dialog.combo->sortItems();
     if (dialog.combo->getNumItems() > 0) dialog.combo->setCurrentItem(0);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0 && appState != nullptr) {
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0 && doc.referenceData() != nullptr) {
         saveUndoSnapshot();
         const std::string name = dialog.combo->getText().text();
         const bool tableFull = doc.typeCount() >= MAX_TYPES && !doc.hasType(name);
-        if (!setSelectedType(doc, appState->reference, name) && tableFull)
+        if (!setSelectedType(doc, *doc.referenceData(), name) && tableFull)
             showMessage(MessageIcon::Warning, "Warning", "No more than 10 atom types are possible.");
     }
     dialog.hide();
-    rebuildScene();
+    doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -576,8 +576,8 @@ long EditingTarget::onCmdAddAtoms(FXObject*, FXSelector, void*) {
     AddAtomsDialog* dialog = new AddAtomsDialog(&window);
     doc.openDialogFlags.addAtoms = 1;
     for (FXTextField* field : dialog->fields) field->setText("0");
-    if (appState != nullptr)
-        for (const ElementRecord& element : appState->reference.elements)
+    if (const ReferenceData* reference = doc.referenceData())
+        for (const ElementRecord& element : reference->elements)
             dialog->elements->appendItem(element.symbol.c_str());
     dialog->elements->setSortFunc(FXList::ascending);
     dialog->elements->sortItems();
@@ -598,8 +598,8 @@ long EditingTarget::onCmdEditAtoms(FXObject*, FXSelector, void*) {
     editAtomsDialog = dialog;
     for (FXTextField* field : dialog->fields) field->setText("0");
     dialog->fillRows(true);
-    if (appState != nullptr)
-        for (const ElementRecord& element : appState->reference.elements)
+    if (const ReferenceData* reference = doc.referenceData())
+        for (const ElementRecord& element : reference->elements)
             dialog->elements->appendItem(element.symbol.c_str());
     dialog->elements->setSortFunc(FXList::ascending);
     dialog->elements->sortItems();
@@ -613,7 +613,7 @@ long EditingTarget::onCmdEditAtoms(FXObject*, FXSelector, void*) {
             ++doc.selectedCount;
         }
     }
-    rebuildScene();
+    doc.markChanged();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     doc.editAtomsMode = 1;
@@ -635,7 +635,7 @@ long EditingTarget::onCmdMeasure(FXObject*, FXSelector, void*) {
     doc.openDialogFlags.measurement[0] = 1;
     dialog->torsionCheck->setCheck(measure.torsion, FALSE);
     doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;

@@ -70,7 +70,7 @@ void MeasureDialog::showLines(int tab) {
 void MeasureDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.selectNone();
-        owner_->rebuildScene();
+        owner_->doc.markChanged();
         MeasureState& state = *state_;
         state.distanceMode = state.angleMode = state.surfaceMode = false;
         owner_->doc.openDialogFlags.measurement[0] = 0;
@@ -84,7 +84,7 @@ long MeasureDialog::onCmdClear(FXObject*, FXSelector, void*) {
         showLines(t);
     }
     owner_->doc.selectNone();
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -114,7 +114,7 @@ long MeasureDialog::onCmdUnits(FXObject*, FXSelector selector, void*) {
     }
     checkUnits();
     showLines(tab);
-    if (rebuild) owner_->rebuildScene();
+    if (rebuild) owner_->doc.markChanged();
     return 1;
 }
 
@@ -129,7 +129,7 @@ long MeasureDialog::onCmdTab(FXObject*, FXSelector, void* data) {
         lines[currentTab].clear();
         showLines(currentTab);
     }
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -139,7 +139,7 @@ long MeasureDialog::onCmdTorsion(FXObject*, FXSelector, void*) {
     lines[1].clear();
     showLines(1);
     owner_->doc.selectNone();
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     state.angleState = 0;
     return 1;
 }

@@ -177,7 +177,7 @@ void endPlay(ResultTarget& child) {
     child.doc.frameIndex = 0;
     child.doc.animationPlaying = 0;
     resultWindowsOf(child).restoreStructureAfterPlay();
-    child.rebuildScene();
+    child.doc.markChanged();
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ long ResultTarget::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     resultWindowsOf(*this);  // it lets go of the panel when the document goes
     appState->animatingDocument = &window;
     doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -227,7 +227,7 @@ long ResultTarget::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
         showMessage(MessageIcon::Error, "Error", "Invalid file extension");
         return 1;
     }
-    if (showAnimationFrame(*this, path) != FrameLoad::CannotOpen) rebuildScene();
+    if (showAnimationFrame(*this, path) != FrameLoad::CannotOpen) doc.markChanged();
     return 1;
 }
 
@@ -279,7 +279,7 @@ long ResultTarget::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
 
 long ResultTarget::onCmdClearFrames(FXObject*, FXSelector, void*) {
     // A paused play ends here.
-    if (resultWindowsOf(*this).restoreStructureAfterPlay()) rebuildScene();
+    if (resultWindowsOf(*this).restoreStructureAfterPlay()) doc.markChanged();
     const AnimationWidgets* widgets = panel();
     if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
     if (appState != nullptr) appState->animatingDocument = nullptr;
@@ -352,9 +352,9 @@ long ResultTarget::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     }
     doc.frameIndex += 1;
     // The spheres are moved in place unless bonds are drawn (or follow the
-    // atoms) or the frame brought another number of atoms.
-    if (bondsShown(doc) || bondsFollowStructure(doc) || doc.atomCount != atomsBefore) rebuildScene();
-    else updateAtomSpheres();
+    // atoms) or the frame brought another number of atoms; either way the
+    // frame is drawn now, for the movie.
+    window.showFrame(!bondsShown(doc) && !bondsFollowStructure(doc) && doc.atomCount == atomsBefore);
     frameToggle = true;
     recordMovieFrames(*this);
     const AnimationWidgets* widgets = panel();

@@ -76,7 +76,7 @@ void LocalRdfDialog::hide() {
     if (owner != nullptr && owner->pickDialogOpen) {
         owner->doc.dialogActive = 0;
         owner->doc.selectNone();
-        owner->rebuildScene();
+        owner->doc.markChanged();
         owner->pickDialogOpen = false;
     }
     FXDialogBox::hide();
@@ -174,7 +174,7 @@ long LocalRdfDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     fromFiles = false;
     copy.restore();
     chosenFiles.clear();
-    owner->rebuildScene();
+    owner->doc.markChanged();
     return 1;
 }
 

@@ -356,7 +356,7 @@ long ResultTarget::onCmdLocalRdf(FXObject*, FXSelector, void*) {
     // The dialog's document stays open, and unchanged by Undo, while it is shown.
     doc.dialogActive = 1;
     if (doc.selectedCount != 1) doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;
@@ -411,7 +411,7 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     if (!finished) {  // cancelled: the document as it was, no graph
         doc.frameIndex = 0;
         copy.restore();
-        rebuildScene();
+        doc.markChanged();
         return 1;
     }
     GraphContent graph;
@@ -429,7 +429,7 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     doc.frameIndex = 0;
     copy.restore();
     doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 

@@ -120,6 +120,6 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
         }
     }
     copy.restore();
-    owner->rebuildScene();
+    owner->doc.markChanged();
     return 1;
 }

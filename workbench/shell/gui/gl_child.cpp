@@ -2,6 +2,8 @@
 
 #include "document/bonds.h"
 #include "document/gui/app_state.h"
+#include "document/gui/command_ids.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "tasks/job_control.h"
@@ -35,8 +37,7 @@ void GLChild::makeViewer() {
         // before the first frame is drawn, which answers it too.
         getApp()->flush(TRUE);
     }
-    doc.noViewer = 0;
-    doc.pasteCheckSuspended = 0;
+    doc.pasteCheckSuspended = false;
 }
 
 void GLChild::createViewer() {
@@ -84,8 +85,29 @@ void GLChild::writeCounters() {
         appState->selectedCountField->setText(FXStringVal(doc.selectedCount));
 }
 
+void GLChild::showChanges() {
+    if (viewer == nullptr) return;
+    if (doc.structureRevision() != shownStructureRevision_) rebuildScene();
+    else if (doc.revision() != shownRevision_) updateAtomSpheres();
+}
+
+long GLChild::onChoreShowChanges(FXObject*, FXSelector, void*) {
+    // Long work lets its progress dialog take events while the document may
+    // be half made: the view looks again a little later.
+    if (longWorkRuns()) {
+        getApp()->addTimeout(this, DocumentCommand::ID_SHOW_CHANGES, 50);
+        return 1;
+    }
+    showChangesAsked_ = false;
+    showChanges();
+    return 1;
+}
+
 void GLChild::rebuildScene() {
     if (viewer == nullptr) return;
+    ++sceneBuilds_;
+    shownRevision_ = doc.revision();
+    shownStructureRevision_ = doc.structureRevision();
     const LivePositionsShown live(doc);
     for (FXGLGroup* group : {cellGroup, lineGroup, labelGroup}) clearGroup(group);
     fillRoot();
@@ -116,13 +138,16 @@ void GLChild::rebuildScene() {
     if (scene.bonds.capacity() > 2 * scene.bonds.size() + 4096) scene.bonds.shrink_to_fit();
     bondBatch->slices = scene.slices;
     bondBatch->fill(atomBatch->spheres, std::move(scene.bonds), std::move(scene.bondsAcross));
-    if (doc.cellBoxMode != 0 && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
+    if (doc.cellBoxMode != CellBoxMode::Hidden && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
     viewer->update();
     writeCounters();
 }
 
 void GLChild::updateAtomSpheres() {
     if (viewer == nullptr) return;
+    // Only a change of the colours is shown by this; one of the structure
+    // waits for its rebuild.
+    if (shownStructureRevision_ == doc.structureRevision()) shownRevision_ = doc.revision();
     const LivePositionsShown live(doc);
     SceneOptions options = sceneOptions();
     atomBatch->slices = doc.sphereSlices;
@@ -140,6 +165,15 @@ void GLChild::updateAtomSpheres() {
     if (doc.animationPlaying == 0) writeCounters();
 }
 
+void GLChild::showFrame(bool spheresOnly) {
+    if (!spheresOnly) {
+        rebuildScene();
+        return;
+    }
+    shownStructureRevision_ = doc.structureRevision();
+    updateAtomSpheres();
+}
+
 void GLChild::addLines(FXGLGroup* group, const std::vector<SceneLine>& lines) {
     for (const SceneLine& l : lines) {
         GLLine* line = new GLLine(l.x1, l.y1, l.z1, l.x2, l.y2, l.z2);
@@ -155,7 +189,7 @@ void GLChild::addLabels(const std::vector<SceneLabel>& labels) {
         labelGroup->append(new GLText(labelFont, FXString(l.text.c_str()), l.color, l.x, l.y, l.z));
 }
 
-void GLChild::drawCellBox(int mode) {
+void GLChild::drawCellBox(CellBoxMode mode) {
     if (viewer == nullptr) return;
     std::vector<SceneLine> lines;
     std::vector<SceneLabel> labels;
@@ -172,6 +206,7 @@ void GLChild::drawCellBox(int mode) {
 
 void GLChild::drawLatticePlane(int h, int k, int l) {
     if (viewer == nullptr) return;
+    showChanges();
     addLines(cellGroup, describeLatticePlane(doc, h, k, l));
     viewer->update();
 }
@@ -209,17 +244,19 @@ void GLChild::refreshView() {
 // on to its viewer.
 void GLChild::resetView() {
     if (viewer == nullptr) return;
+    showChanges();
     handle(this, FXSEL(SEL_COMMAND, FXGLViewer::ID_RESETVIEW), nullptr);
     viewer->setZoom(0.8);
 }
 
 void GLChild::fitView() {
     if (viewer == nullptr) return;
+    showChanges();  // fitted to what the document holds now
     handle(this, FXSEL(SEL_COMMAND, FXGLViewer::ID_FITVIEW), nullptr);
 }
 
 void GLChild::removeBond(int atom1, int atom2) {
-    if (::removeBond(doc, atom1, atom2)) rebuildScene();
+    if (::removeBond(doc, atom1, atom2)) doc.markChanged();
 }
 
 // --- Window events
@@ -227,7 +264,7 @@ void GLChild::removeBond(int atom1, int atom2) {
 long GLChild::onFocusIn(FXObject* sender, FXSelector selector, void* data) {
     long handled = FXMDIChild::onFocusIn(sender, selector, data);
     writeCounters();
-    doc.pasteCheckSuspended = 0;
+    doc.pasteCheckSuspended = false;
     return handled;
 }
 
@@ -239,7 +276,7 @@ long GLChild::onActivated(FXObject* sender, FXSelector selector, void* data) {
         if (panel.makeMpegCheck != nullptr) panel.makeMpegCheck->setCheck(doc.animationFlags.makeMpeg != 0);
         if (panel.delayField != nullptr) panel.delayField->setText(FXStringVal(doc.animationDelay));
     }
-    doc.pasteCheckSuspended = 0;
+    doc.pasteCheckSuspended = false;
     return handled;
 }
 

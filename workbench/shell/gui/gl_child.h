@@ -1,6 +1,9 @@
 // The document window: one atomic structure (its DocumentData), its 3-D
-// viewer and the scene objects the viewer shows. Every change of the document
-// ends with rebuildScene or updateAtomSpheres. The window is the host of the
+// viewer and the scene objects the viewer shows. The window listens to the
+// document's change notice: the first change after the view was drawn asks
+// for a chore, which, when the event loop has handled what was waiting,
+// builds the scene again (or only recolours the spheres) once for all the
+// changes since. The window is the host of the
 // document's file commands (open, save, close, import, export, undo): it
 // gives them the toolkit's boxes and dialogs, its title, its viewer and the
 // main window's recent-file list. It handles the file, view and display
@@ -49,12 +52,19 @@ public:
     void createViewer() override;
     // Viewer and empty scene groups of a new document.
     void createViewerEmpty() override;
+    bool hasViewer() const override { return viewer != nullptr; }
     // Throws spheres, bonds and the cell box away and builds them again from
     // the document; writes the atom and selected counts to the main window.
     void rebuildScene() override;
+    // Rebuilds or recolours as the changes since the last drawing ask.
+    void showChanges() override;
+    long onChoreShowChanges(FX::FXObject*, FX::FXSelector, void*);
+    // How many times the scene was built (the window tests count redraws).
+    int sceneBuilds() const { return sceneBuilds_; }
     // Moves and recolours the existing spheres in place.
     void updateAtomSpheres() override;
-    void drawCellBox(int mode) override;
+    void showFrame(bool spheresOnly) override;
+    void drawCellBox(CellBoxMode mode) override;
     void drawLatticePlane(int h, int k, int l) override;
     void drawSurfaceVectors(const std::array<int, 3>& u, const std::array<int, 3>& v, double offset1, double offset2,
                             FX::FXColor color, FX::FXfloat width) override;
@@ -63,7 +73,7 @@ public:
     void refreshView() override;
     void resetView() override;
     void fitView() override;
-    // A picked bond half: removes the bond and rebuilds when it was there.
+    // A picked bond half: removes the bond when it was there.
     void removeBond(int atom1, int atom2);
 
     // --- Files (the document commands on this window)
@@ -169,6 +179,12 @@ private:
 
     FX::FXGLVisual* visual = nullptr;
     SceneViewer* viewer = nullptr;
+    // The document's revisions the view shows, and whether the chore that
+    // brings it up to them is waiting.
+    uint64_t shownRevision_ = 0;
+    uint64_t shownStructureRevision_ = 0;
+    bool showChangesAsked_ = false;
+    int sceneBuilds_ = 0;
     DisplayParametersDialog* displayDialog = nullptr;  // the last display settings dialog, until the window goes
     // The features' command targets; they go in the reverse order (the task
     // and settings dialogs first, the editing commands last).

@@ -37,7 +37,7 @@ long GLChild::onCmdAtomStyle(FXObject* sender, FXSelector sel, void*) {
     FXRadioButton* button = dynamic_cast<FXRadioButton*>(sender);
     if (button == nullptr || button->getCheck() != TRUE) return 1;
     doc.sphereStyle = styleOf(sel);
-    rebuildScene();
+    doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -52,7 +52,7 @@ long GLChild::onCmdAtomSize(FXObject* sender, FXSelector, void*) {
     FXRealSpinner* spinner = dynamic_cast<FXRealSpinner*>(sender);
     if (spinner == nullptr) return 1;
     setAllTypeRadii(doc, spinner->getValue());
-    rebuildScene();
+    doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -67,7 +67,7 @@ long GLChild::onCmdCrossLineWidth(FXObject* sender, FXSelector, void*) {
     FXSpinner* spinner = dynamic_cast<FXSpinner*>(sender);
     if (spinner == nullptr) return 1;
     doc.lineWidth = spinner->getValue();
-    rebuildScene();
+    doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -82,7 +82,7 @@ long GLChild::onCmdPointSize(FXObject* sender, FXSelector, void*) {
     FXSpinner* spinner = dynamic_cast<FXSpinner*>(sender);
     if (spinner == nullptr) return 1;
     doc.pointSize = spinner->getValue();
-    rebuildScene();
+    doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -97,7 +97,7 @@ long GLChild::onCmdCpkView(FXObject* sender, FXSelector, void*) {
     FXCheckButton* check = dynamic_cast<FXCheckButton*>(sender);
     if (check == nullptr) return 1;
     doc.cpkSpheres = check->getCheck() == TRUE ? 1 : 0;
-    rebuildScene();
+    doc.markChanged();
     doc.modified = 1;
     return 1;
 }

@@ -58,6 +58,8 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SPHERE_QUALITY, GLChild::onUpdSphereQuality),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onCmdDisplaySettings),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_DISPLAY_SETTINGS, GLChild::onUpdDisplaySettings),
+    FXMAPFUNC(SEL_CHORE, DocumentCommand::ID_SHOW_CHANGES, GLChild::onChoreShowChanges),
+    FXMAPFUNC(SEL_TIMEOUT, DocumentCommand::ID_SHOW_CHANGES, GLChild::onChoreShowChanges),
     // The rest of the document's commands, the viewer's picks and the
     // features' timers and chores, after the rows above
     FXMAPFUNCS(SEL_COMMAND, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
@@ -98,9 +100,19 @@ GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title,
     addPickTaker([this](int atom) { return builders_->pickSurfaceAtom(atom); });
     addPickTaker([this](int atom) { return results_->localRdfPick(atom); });
     addLassoGuard([this] { return editing_->measure.distanceMode; });
+    // The first change after the view was drawn asks for the chore; the
+    // changes until it runs ride on it.
+    doc.setChangeListener([this](DocumentChange) {
+        if (showChangesAsked_) return;
+        showChangesAsked_ = true;
+        getApp()->addChore(this, DocumentCommand::ID_SHOW_CHANGES);
+    });
 }
 
 GLChild::~GLChild() {
+    doc.setChangeListener(nullptr);
+    getApp()->removeChore(this, DocumentCommand::ID_SHOW_CHANGES);
+    getApp()->removeTimeout(this, DocumentCommand::ID_SHOW_CHANGES);
     tasks_.reset();  // its timer, its task dialogs and its job
     settings_.reset();
     if (displayDialog != nullptr) {

@@ -67,13 +67,13 @@ void AtomFreqDialog::onAtomPicked(int atom) {
     if (pick == ForcePick::Ignored) return;
     (pick == ForcePick::FirstAtom ? atom1 : atom2)->setText(textInt(atom + 1));
     prompt->setText(FORCE_DIRECTION_PROMPT);
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     if (pick == ForcePick::Coincident) showMessage(MessageIcon::Information, "", FORCE_COINCIDENT_MESSAGE);
 }
 
 void AtomFreqDialog::finish() {
     owner_->doc.selectNone();
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
 }
 
 long AtomFreqDialog::onCmdOk(FXObject*, FXSelector, void*) {

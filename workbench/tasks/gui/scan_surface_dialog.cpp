@@ -64,14 +64,14 @@ void ScanSurfaceDialog::load() {
         d.atomSelected[uint32_t(index)] = 1;
         d.selectedCount = 1;
     }
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
 }
 
 void ScanSurfaceDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.openDialogFlags.surfaceScan = 0;
         owner_->doc.selectNone();
-        owner_->rebuildScene();
+        owner_->doc.markChanged();
     }
     EditingDialog::hide();
 }
@@ -96,7 +96,7 @@ long ScanSurfaceDialog::onCmdAtom(FXObject*, FXSelector, void*) {
         d.atomSelected[uint32_t(index)] = 1;
         d.selectedCount = 1;
     }
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -116,7 +116,7 @@ long ScanSurfaceDialog::onCmdOrigin(FXObject*, FXSelector selector, void*) {
         DoubleArray& coordinate = k == 0 ? d.atomX : k == 1 ? d.atomY : d.atomZ;
         coordinate[uint32_t(index)] = value;
     }
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 

@@ -116,7 +116,7 @@ long SettingsTarget::onUpdSetVolumes(FXObject* sender, FXSelector, void*) {
 long SettingsTarget::onCmdSelectVolumes(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     selectAllVolumeAtoms(doc);
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -143,7 +143,7 @@ long SettingsTarget::onCmdAtomForce(FXObject*, FXSelector, void*) {
     restartForcePicks();
     AtomFreqDialog* dialog = new AtomFreqDialog(&window);
     doc.selectNone();
-    rebuildScene();
+    doc.markChanged();
     showModeless(atomForceDialog, dialog);
     return 1;
 }
@@ -171,7 +171,7 @@ void SettingsTarget::destroySettingsWindows() {
 
 long SettingsTarget::onCmdAddFixedAtoms(FXObject*, FXSelector, void*) {
     addSelectedToFixedAtoms(doc);
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -188,7 +188,7 @@ long SettingsTarget::onUpdUnfixAtoms(FXObject* sender, FXSelector, void*) { retu
 
 long SettingsTarget::onCmdSelectFixedAtoms(FXObject*, FXSelector, void*) {
     selectFixedAtoms(doc);
-    rebuildScene();
+    doc.markChanged();
     return 1;
 }
 
@@ -199,7 +199,7 @@ long SettingsTarget::onUpdSelectFixedAtoms(FXObject* sender, FXSelector, void*) 
 long SettingsTarget::onCmdCentreAtoms(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     centreAtoms(doc);
-    rebuildScene();
+    doc.markChanged();
     resetView();
     return 1;
 }

@@ -97,7 +97,7 @@ void ShockWavesDialog::load() {
 void ShockWavesDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.selectNone();
-        owner_->rebuildScene();
+        owner_->doc.markChanged();
         owner_->doc.openDialogFlags.shockWaves = 0;
     }
     EditingDialog::hide();
@@ -130,7 +130,7 @@ long ShockWavesDialog::onCmdRowSelected(FXObject*, FXSelector, void*) {
     table->killSelection();
     table->selectRow(row);
     selectShockGroup(owner_->doc, row);
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 
@@ -154,7 +154,7 @@ long ShockWavesDialog::onCmdAdd(FXObject*, FXSelector, void*) {
     table->insertRows(row);
     setRow(row, texts);
     numberRows();
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -170,7 +170,7 @@ long ShockWavesDialog::onCmdDelete(FXObject*, FXSelector, void*) {
     table->killSelection();
     numberRows();
     doc.modified = 1;
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 

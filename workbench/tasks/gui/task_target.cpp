@@ -199,7 +199,7 @@ long TaskTarget::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
         // The view shows the document's own structure again.
         getApp()->removeChore(&window, ID_LIVE_VIEW);
         liveViewStale_ = false;
-        rebuildScene();
+        window.rebuildScene();
         showMessage(result.failed ? MessageIcon::Error : MessageIcon::Information, result.title, result.message);
     }
     return 1;
@@ -228,7 +228,7 @@ long TaskTarget::onChoreLiveView(FXObject*, FXSelector, void*) {
 void TaskTarget::showLiveView() {
     if (!liveViewStale_) return;
     const auto start = std::chrono::steady_clock::now();
-    rebuildScene();
+    window.rebuildScene();
     liveRebuildSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     liveViewStale_ = false;
 }
@@ -248,7 +248,6 @@ long TaskTarget::onCmdReset(FXObject*, FXSelector, void*) {
     // it was, unsaved changes included.
     if (!reloaded) return 1;
     doc.modified = 0;
-    rebuildScene();
     return 1;
 }
 

@@ -99,7 +99,7 @@ void SetVolumeDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.openDialogFlags.volumes = 0;
         owner_->doc.selectNone();
-        owner_->rebuildScene();
+        owner_->doc.markChanged();
     }
     EditingDialog::hide();
 }
@@ -143,7 +143,7 @@ long SetVolumeDialog::onCmdAddVolume(FXObject*, FXSelector, void*) {
     table->selectRow(row);
     showRecord(row);
     doc.selectNone();
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     doc.modified = 1;
     return 1;
 }
@@ -164,7 +164,7 @@ long SetVolumeDialog::onCmdDelVolume(FXObject*, FXSelector, void*) {
     table->removeRows(row);
     table->killSelection();
     owner_->doc.selectNone();
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     owner_->doc.modified = 1;
     return 1;
 }
@@ -216,7 +216,7 @@ long SetVolumeDialog::onClickedTable(FXObject*, FXSelector, void*) {
     calcMsd->setCheck(v.msd != 0);
     calcRdf->setCheck(v.rdf != 0);
     calcStress->setCheck(v.stress != 0);
-    owner_->rebuildScene();
+    owner_->doc.markChanged();
     return 1;
 }
 

@@ -124,7 +124,7 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_EQ(d->doc.typeNames[0], "Na");
     EXPECT_EQ(d->doc.typeNames[1], "Cl");
     EXPECT_EQ(d->doc.selectedCount, 0);
-    EXPECT_EQ(d->doc.cellBoxMode, 2);
+    EXPECT_EQ(d->doc.cellBoxMode, CellBoxMode::Lattice);
     EXPECT_EQ(d->doc.boxA, 2.0);
     EXPECT_EQ(d->doc.undoCount, 1);
     EXPECT_EQ(d->atomBatch->spheres.size(), 64u);

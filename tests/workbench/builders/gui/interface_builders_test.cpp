@@ -379,7 +379,7 @@ TEST_F(BicrystalWindow, TwoCrystalsAreStackedIntoANewDocument) {
     EXPECT_EQ(countTag(t->doc, TAG_GRAIN_1), 1);
     EXPECT_EQ(countTag(t->doc, TAG_GRAIN_2), 1);
     EXPECT_NEAR(t->doc.cellC, 4.0 + 4.2 + 1.5, 1e-9);
-    EXPECT_EQ(t->doc.cellBoxMode, 2);
+    EXPECT_EQ(t->doc.cellBoxMode, CellBoxMode::Lattice);
     EXPECT_EQ(t->doc.modified, 1);
     EXPECT_EQ(appState->session.interfaceChoices.unitCellChoice, 1);
     EXPECT_EQ(appState->session.interfaceChoices.keepDensityConstant, 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/bonds.h"
+#include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
@@ -85,7 +86,7 @@ TEST_F(SceneView, TwoAtomDocumentRendersItsSpheresAndCounts) {
     twoAtoms();
     child->createViewer();
     show();
-    EXPECT_EQ(child->doc.noViewer, 0);
+    EXPECT_TRUE(child->hasViewer());
     EXPECT_DOUBLE_EQ(child->getViewer()->getZoom(), 0.8);
     EXPECT_EQ(harness->atomCountField()->getText(), "2");
     EXPECT_EQ(harness->selectedCountField()->getText(), "0");
@@ -117,7 +118,7 @@ TEST_F(SceneView, RebuildFillsTheGroupsFromTheDocument) {
     d.atomX[1] = 2.35;
     d.atomSelected[1] = 1;
     d.selectedCount = 1;
-    d.cellBoxMode = 1;
+    d.cellBoxMode = CellBoxMode::UnitCell;
     d.cellA = d.cellB = d.cellC = 5.43;
     d.cellVectorsFromParameters();
     buildBondsByDistance(d);  // as a builder does after making a structure
@@ -147,10 +148,12 @@ TEST_F(SceneView, RebuildFillsTheGroupsFromTheDocument) {
     EXPECT_FLOAT_EQ(child->axisLabels[1]->x, 5.43f);
     EXPECT_EQ(child->sceneRoot->no(), 5);
 
-    // Removing the picked bond (stored the other way round) rebuilds without it.
+    // Removing the picked bond (stored the other way round) draws the scene
+    // without it at the end of the turn.
     d.autoBonds = 0;
     d.removeBondMode = 1;
     child->removeBond(1, 0);
+    testsupport::processEvents();
     EXPECT_EQ(d.bondCount, 0);
     EXPECT_EQ(d.removeBondMode, 0);
     EXPECT_EQ(d.modified, 1);
@@ -199,6 +202,46 @@ TEST_F(SceneView, SphereUpdateMovesAndRecoloursInPlace) {
     child->updateAtomSpheres();
 }
 
+// The view follows the document's change notice: the changes of one turn of
+// the event loop, whoever made them, are drawn once at its end; a change of
+// the selection alone recolours the spheres without building the scene.
+TEST_F(SceneView, ChangesAreDrawnOncePerTurnOfTheEventLoop) {
+    twoAtoms();
+    child->createViewer();
+    show();
+    DocumentData& d = child->doc;
+    const int builds = child->sceneBuilds();
+
+    d.selectAll();
+    d.copySelectedShifted(0, 3, 0, 1);
+    d.copySelectedShifted(0, 0, 3, 1);
+    EXPECT_EQ(child->sceneBuilds(), builds);  // nothing drawn inside the turn
+    EXPECT_EQ(child->atomBatch->spheres.size(), 2u);
+    testsupport::processEvents();
+    EXPECT_EQ(child->sceneBuilds(), builds + 1);
+    EXPECT_EQ(child->atomBatch->spheres.size(), 8u);
+    EXPECT_EQ(harness->atomCountField()->getText(), "8");
+    EXPECT_EQ(harness->selectedCountField()->getText(), "8");
+
+    d.selectNone();
+    testsupport::processEvents();
+    EXPECT_EQ(child->sceneBuilds(), builds + 1);  // recoloured in place
+    EXPECT_EQ(child->atomBatch->spheres[5].color, SI_COLOR);
+    EXPECT_EQ(harness->selectedCountField()->getText(), "0");
+
+    // A command of the window marks its change like any other: two in one
+    // turn, one drawing.
+    d.selectByTag(0);
+    const FXSelector showSelected = FXSEL(SEL_COMMAND, DocumentCommand::ID_SHOW_SELECTED_ONLY);
+    child->handle(child, showSelected, nullptr);
+    child->handle(child, showSelected, nullptr);
+    EXPECT_EQ(child->sceneBuilds(), builds + 1);
+    testsupport::processEvents();
+    EXPECT_EQ(child->sceneBuilds(), builds + 2);
+    testsupport::processEvents();  // a turn without changes draws nothing
+    EXPECT_EQ(child->sceneBuilds(), builds + 2);
+}
+
 TEST_F(SceneView, PointAndCrossStylesDrawTheDiffuseColourUnlit) {
     twoAtoms();
     child->doc.sphereStyle = 2;
@@ -220,7 +263,7 @@ TEST_F(SceneView, PointAndCrossStylesDrawTheDiffuseColourUnlit) {
 TEST_F(SceneView, LabelsDrawEveryCharacter) {
     child->createViewerEmpty();
     show();
-    EXPECT_EQ(child->doc.noViewer, 0);
+    EXPECT_TRUE(child->hasViewer());
     EXPECT_EQ(child->sceneRoot->no(), 0);
     child->rebuildScene();  // no atoms: empty groups under the root
     EXPECT_EQ(child->sceneRoot->no(), 5);

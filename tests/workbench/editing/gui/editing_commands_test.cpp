@@ -72,7 +72,13 @@ protected:
         harness->client()->setActiveChild(window);
         testsupport::processEvents();
     }
-    long command(FXuint id, void* data = nullptr) { return child->handle(nullptr, FXSEL(SEL_COMMAND, id), data); }
+    // A command as the event loop hands it on: the handler, then the end of
+    // the turn, which draws what it changed.
+    long command(FXuint id, void* data = nullptr) {
+        const long handled = child->handle(nullptr, FXSEL(SEL_COMMAND, id), data);
+        child->showChanges();
+        return handled;
+    }
     // Whether the command's update handler enables a widget.
     bool enabled(FXuint id) {
         FXButton probe(harness->window(), "probe");
@@ -299,6 +305,7 @@ TEST_F(EditingCommands, AddAndRemoveBondsByPicking) {
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.bondCount, 1);
 
+    testsupport::processEvents();  // the picks' turns end
     ASSERT_EQ(child->bondBatch->bonds.size(), 1u);
     EXPECT_TRUE(enabled(doc::ID_REMOVE_BONDS));
     command(doc::ID_REMOVE_BONDS);
@@ -323,7 +330,7 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     testsupport::processEvents();
     FXButton probe(harness->window(), "probe");
     probe.disable();
-    other->doc.pasteCheckSuspended = 0;
+    other->doc.pasteCheckSuspended = false;
     other->handle(&probe, FXSEL(SEL_UPDATE, doc::ID_PASTE), nullptr);
     EXPECT_TRUE(probe.isEnabled());
     other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_PASTE), nullptr);
@@ -332,6 +339,7 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     EXPECT_EQ(other->doc.typeNames[0], "Si");
     EXPECT_EQ(other->doc.cellA, 1);
     EXPECT_EQ(other->doc.modified, 1);
+    testsupport::processEvents();
     EXPECT_EQ(other->atomBatch->spheres.size(), 2u);
     EXPECT_EQ(other->doc.undoCount, 1);
     other->handle(nullptr, FXSEL(SEL_COMMAND, doc::ID_UNDO), nullptr);
@@ -951,7 +959,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     EXPECT_EQ(std::string(text.text()), "5.0000");
     // A measured value is no atom list: Paste stays off.
     FXButton paste(harness->window(), "paste");
-    child->doc.pasteCheckSuspended = 0;
+    child->doc.pasteCheckSuspended = false;
     child->handle(&paste, FXSEL(SEL_UPDATE, doc::ID_PASTE), nullptr);
     EXPECT_FALSE(paste.isEnabled());
 

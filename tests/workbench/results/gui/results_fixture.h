@@ -96,8 +96,12 @@ protected:
         testsupport::processEvents();
     }
 
+    // A command as the event loop hands it on: the handler, then the end of
+    // the turn, which draws what it changed.
     long command(FX::FXuint id, void* data = nullptr) {
-        return child->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), data);
+        const long handled = child->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), data);
+        child->showChanges();
+        return handled;
     }
     bool enabled(FX::FXuint id) {
         FX::FXButton probe(harness->window(), "probe");

@@ -444,7 +444,7 @@ protected:
         document = openEntry("NaCl.tvr");
         ASSERT_NE(document, nullptr);
         document->doc.modified = 0;
-        document->doc.cellBoxMode = 0;
+        document->doc.cellBoxMode = CellBoxMode::Hidden;
     }
     DisplayParametersDialog* open() {
         EXPECT_EQ(documentCommand(doc::ID_DISPLAY_SETTINGS), 1);
@@ -710,7 +710,7 @@ TEST_F(DisplayDialog, BondAndMiscControlsActOnTheDocumentAndItsViewer) {
 
     // Contour: one of three.
     fire(dialog->latticeRadio);
-    EXPECT_EQ(document->doc.cellBoxMode, 2);
+    EXPECT_EQ(document->doc.cellBoxMode, CellBoxMode::Lattice);
     EXPECT_EQ(dialog->hideRadio->getCheck(), FALSE);
     EXPECT_EQ(dialog->latticeRadio->getCheck(), TRUE);
     EXPECT_EQ(document->doc.modified, 1);

@@ -130,7 +130,13 @@ protected:
         testsupport::processEvents();
     }
 
-    long command(FX::FXuint id) { return child->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), nullptr); }
+    // A command as the event loop hands it on: the handler, then the end of
+    // the turn, which draws what it changed.
+    long command(FX::FXuint id) {
+        const long handled = child->handle(nullptr, FXSEL(FX::SEL_COMMAND, id), nullptr);
+        child->showChanges();
+        return handled;
+    }
     // Whether the command's update handler enables a widget.
     bool enabled(FX::FXuint id) {
         FX::FXButton probe(harness->window(), "probe");
