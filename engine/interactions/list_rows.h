@@ -464,8 +464,8 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
             fit = fits();
         }
         if (fit) break;
-        sums.forces.finish(grid, [](int, const double*) {}, true);
-        if (wants.particleStress) sums.virials.finish(virialGrid, [](int, const double*) {}, true);
+        sums.forces.discard(grid);
+        if (wants.particleStress) sums.virials.discard(virialGrid);
         if (!std::isfinite(virial)) {
             if (cell.axisAligned) stopAtInfiniteForce<Pairs, true>(pairs, r);
             else stopAtInfiniteForce<Pairs, false>(pairs, r);
@@ -474,10 +474,7 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
         virialGrid = virialGrid.taking(virial, count);
         whole = whole.taking(virial);
     }
-    double* fx = G.FORCE_X.data();
-    double* fy = G.FORCE_Y.data();
-    double* fz = G.FORCE_Z.data();
-    sums.forces.finish(grid, [&](int i, const double* v) { fx[i] += v[0], fy[i] += v[1], fz[i] += v[2]; });
+    sums.forces.addToForces(grid);
     if (wants.particleStress) {
         double* ps[3] = {G.PARTICLE_STRESS[0].data(), G.PARTICLE_STRESS[1].data(), G.PARTICLE_STRESS[2].data()};
         sums.virials.finish(virialGrid, [&](int i, const double* v) { ps[0][i] += v[0], ps[1][i] += v[1], ps[2][i] += v[2]; });

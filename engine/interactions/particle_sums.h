@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/exact_sums.h"
+#include "core/globals.h"
 #include "core/threads.h"
 
 namespace zuro {
@@ -139,6 +140,20 @@ public:
             },
             secondsPerParticle * n_);
         clean_ = true;
+    }
+
+    // Clears every record, for a pass whose sums did not fit its grid and
+    // goes again on a wider one.
+    void discard(const FixedGrid& g) { finish(g, [](int, const double*) {}, true); }
+
+    // Adds the first three sums of each particle on grid g to its force.
+    void addToForces(const FixedGrid& g)
+        requires(WIDTH >= 3)
+    {
+        double* fx = G.FORCE_X.data();
+        double* fy = G.FORCE_Y.data();
+        double* fz = G.FORCE_Z.data();
+        finish(g, [&](int i, const double* v) { fx[i] += v[0], fy[i] += v[1], fz[i] += v[2]; });
     }
 
 private:

@@ -398,15 +398,12 @@ void RGL_FORCE(double& e) {
         bool fits = grid.takes(force, count) && whole.takes(bound);
         if (!fits && grid.takes(force, 1.0) && whole.takes(bound)) fits = grid.takes(force, count = static_cast<double>(sums.gather(3)));
         if (fits) break;
-        sums.finish(grid, [](int, const double*) {}, true);
+        sums.discard(grid);
         if (!std::isfinite(bound)) infiniteForce(0, 0);
         grid = grid.taking(force, count);
         whole = whole.taking(bound);
     }
-    sums.finish(grid, [&](int k, const double* v) {
-        const size_t i = static_cast<size_t>(k);
-        G.FORCE_X[i] += v[0], G.FORCE_Y[i] += v[1], G.FORCE_Z[i] += v[2];
-    });
+    sums.addToForces(grid);
     const bool volumes = stress && G.STRESS_ON && G.N_VOLUMES != 0 && G.VOLUME_MASK.size() > static_cast<size_t>(n);
     if (stress) {
         // The pairs k < l; the separation runs from l to k and k takes the

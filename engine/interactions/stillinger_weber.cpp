@@ -1190,7 +1190,7 @@ Totals evaluate(const Candidates& cand, const Context& x, const int* partOf, int
         if (!measure && (overrun >> 52) == 0 && pushes < 0x1p12 && whole.takes(0x1p51 * grid.step * widest)) break;
         const double push = std::bit_cast<double>(largest), bound = push * widest;
         if (measure && grid.takes(push, pushes) && whole.takes(bound)) break;
-        if (perParticle) records.finish(grid, [](int, const double*) {}, true);
+        if (perParticle) records.discard(grid);
         if (!measure) {
             measure = true;
             continue;

@@ -483,15 +483,12 @@ void TERSOFFFORCES(int v) {
         const double gradient = std::bit_cast<double>(largest);
         const double force = gradient * std::fabs(toForce), bound = gradient * widest;
         if (grid.takes(force, MOST_TERMS) && whole.takes(bound)) break;
-        sums.finish(grid, [](int, const double*) {}, true);
+        sums.discard(grid);
         if (!std::isfinite(bound)) infiniteForce(0, 0);
         grid = grid.taking(force, MOST_TERMS);
         whole = whole.taking(bound);
     }
-    sums.finish(grid, [&](int i, const double* value) {
-        const size_t k = static_cast<size_t>(i);
-        G.FORCE_X[k] += value[0], G.FORCE_Y[k] += value[1], G.FORCE_Z[k] += value[2];
-    });
+    sums.addToForces(grid);
     if (!stress) return;
     Virial w;
     ExactSum sum[6];
