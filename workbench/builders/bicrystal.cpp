@@ -176,6 +176,7 @@ BuilderOutcome buildBicrystal(DocumentData& target, const DocumentData& crystal1
     rebuildAsUnitCell(target);
     target.modified = 1;
     target.cellBoxMode = CellBoxMode::Lattice;
+    target.markChanged();
     return BuilderOutcome::success();
 }
 
@@ -200,5 +201,6 @@ BuilderOutcome translateCrystal(DocumentData& doc, double a, double b, double c,
         doc.atomY[i] = r[1];
         doc.atomZ[i] = r[2];
     }
+    doc.markChanged();
     return BuilderOutcome::success();
 }

@@ -127,6 +127,7 @@ int removeCloseBoundaryAtoms(DocumentData& doc, int mode, double distance, const
     }
     const int before = doc.atomCount;
     if (doc.selectedCount > 0) deleteSelectedAtoms(doc);
+    doc.markChanged();
     return before - doc.atomCount;
 }
 
@@ -219,6 +220,7 @@ void buildTiltBoundary(DocumentData& doc, const Mat3& cslCell, const GrainBounda
         cutSlab2D(doc, options.width);
     rebuildAsUnitCell(doc);
     addInterfaceTags(doc);
+    doc.markChanged();
 }
 
 void buildTwistBoundary(DocumentData& doc, const Mat3& cslCell, const Mat3& rotation,
@@ -259,6 +261,7 @@ void buildTwistBoundary(DocumentData& doc, const Mat3& cslCell, const Mat3& rota
     }
     addInterfaceTags(doc);
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
+    doc.markChanged();
 }
 
 BuilderOutcome translateGrain(DocumentData& doc, double a, double b, double c, bool firstGrain,
@@ -287,6 +290,7 @@ BuilderOutcome translateGrain(DocumentData& doc, double a, double b, double c, b
         doc.atomY[i] = r[1];
         doc.atomZ[i] = r[2];
     }
+    doc.markChanged();
     return BuilderOutcome::success();
 }
 
@@ -312,4 +316,5 @@ void addInterfaceTags(DocumentData& doc) {
     };
     add("Near_1 interface", TAG_INTERFACE_1);
     add("Near_2 interface", TAG_INTERFACE_2);
+    doc.markChanged();
 }

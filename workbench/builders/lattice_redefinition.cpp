@@ -226,4 +226,5 @@ void redefineLattice(DocumentData& doc, const Mat3& w) {
         doc.atomZ[i] = r[2];
     }
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
+    doc.markChanged();
 }

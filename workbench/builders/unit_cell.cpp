@@ -103,12 +103,15 @@ std::string crystalGroupKey(int group, const std::string& settingName) {
 }
 
 BuilderOutcome storeAsymmetricCell(DocumentData& doc, const std::vector<CrystalAtomRow>& rows) {
-    return storeTable(asymmetricList(doc), rows);
+    BuilderOutcome outcome = storeTable(asymmetricList(doc), rows);
+    doc.markChanged();
+    return outcome;
 }
 
 BuilderOutcome storeUnitCell(DocumentData& doc, const std::vector<CrystalAtomRow>& rows) {
     BuilderOutcome outcome = storeTable(unitList(doc), rows);
     if (outcome.ok()) doc.unitCellTags.setSize(uint32_t(std::max<int32_t>(doc.unitCount, 1)));
+    doc.markChanged();
     return outcome;
 }
 
@@ -146,6 +149,7 @@ UnitCellBuild buildUnitCell(DocumentData& doc, int group, const std::string& set
     expandAsymmetricCell(doc, group != 1);
     build.unitRows = unitCellRows(doc);
     doc.modified = 1;
+    doc.markChanged();
     return build;
 }
 
@@ -306,6 +310,7 @@ CrystalApply applySuperCell(DocumentData& doc, const CrystalDescription& crystal
     result.density = structureDensity(doc);
     doc.modified = 1;
     doc.cellBoxMode = CellBoxMode::Lattice;
+    doc.markChanged();
     return result;
 }
 
@@ -363,6 +368,7 @@ void rebuildAsUnitCell(DocumentData& doc) {
         doc.asymZ.setAtGrow(k, f[2]);
         doc.unitCellTags.setAtGrow(k, doc.atomTags[i]);
     }
+    doc.markChanged();
 }
 
 std::array<std::string, 3> makeUnitCellFields(const DocumentData& doc) {
@@ -435,5 +441,6 @@ BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>&
         doc.unitZ.setAtGrow(k, f[2]);
         doc.unitTypes.setAtGrow(k, doc.atomTypes[i]);
     }
+    doc.markChanged();
     return BuilderOutcome::success();
 }

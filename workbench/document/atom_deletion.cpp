@@ -21,6 +21,7 @@ void deleteAllAtoms(DocumentData& doc) {
     for (std::string& name : doc.typeNames) name.clear();
     doc.modified = 1;
     doc.nonPeriodic = 0;
+    doc.markChanged();
 }
 
 int deleteSelectedAtoms(DocumentData& doc) {
@@ -85,5 +86,6 @@ int deleteSelectedAtoms(DocumentData& doc) {
     doc.selectNone();
     doc.modified = 1;
     if (bondsFound) markBondsMatchStructure(doc);
+    doc.markChanged();
     return removed;
 }

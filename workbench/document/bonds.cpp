@@ -256,6 +256,7 @@ bool removeBond(DocumentData& doc, int a, int b) {
             --doc.bondCount;
             if (doc.bondCount == 0) doc.removeBondMode = 0;
             doc.modified = 1;
+            doc.markChanged();
             return true;
         }
     }

@@ -19,6 +19,7 @@ void invertSelection(DocumentData& doc) {
         n += doc.atomSelected[i];
     }
     doc.selectedCount = n;
+    doc.markChanged(DocumentChange::Appearance);
 }
 
 void emptyAtomsKeepingTypes(DocumentData& doc) {
@@ -30,6 +31,7 @@ void emptyAtomsKeepingTypes(DocumentData& doc) {
     doc.typeNames = names;
     doc.numTypes = types;
     doc.nonPeriodic = nonPeriodic;
+    doc.markChanged();
 }
 
 // --- Clipboard
@@ -82,6 +84,7 @@ int pasteAtomsText(DocumentData& doc, const ReferenceData& reference, const std:
         doc.numTypes = 0;
     }
     doc.modified = 1;
+    doc.markChanged();
     const std::string head = "NumberAtoms=";
     int count = 0;
     if (text.compare(0, head.size(), head) != 0 || !scanInt(std::string_view(text).substr(head.size()), count))
@@ -117,6 +120,7 @@ int pasteAtomsText(DocumentData& doc, const ReferenceData& reference, const std:
         ++added;
     }
     doc.copyCursor = doc.atomCount;
+    doc.markChanged();
     return added;
 }
 
@@ -133,6 +137,7 @@ bool createTag(DocumentData& doc, const std::string& name, int32_t value) {
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomSelected[i] == 1) doc.atomTags[i] = value;
     ++doc.tagCount;
+    doc.markChanged();
     return true;
 }
 
@@ -148,6 +153,7 @@ void deselectByTag(DocumentData& doc, int32_t value) {
         doc.atomSelected[i] = 0;
         --doc.selectedCount;
     }
+    doc.markChanged(DocumentChange::Appearance);
 }
 
 bool deleteTag(DocumentData& doc, const std::string& name) {
@@ -169,6 +175,7 @@ bool deleteTag(DocumentData& doc, const std::string& name) {
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomTags[i] == value) doc.atomTags[i] = 0;
     doc.selectNone();
+    doc.markChanged();
     return true;
 }
 
@@ -188,6 +195,7 @@ PickEffect pickAtom(DocumentData& doc, int i) {
     if (doc.removeBondMode != 0) return PickEffect::None;
     doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
     doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
+    doc.markChanged(DocumentChange::Appearance);
     if (doc.addBondMode == 0) return PickEffect::RefreshSpheres;
     int32_t& first = doc.bondFirstAtom;
     if (doc.atomSelected[i] == 0) {
@@ -223,6 +231,7 @@ PickEffect pickAtom(DocumentData& doc, int i) {
     doc.selectNone();
     first = -1;
     doc.modified = 1;
+    doc.markChanged();
     return PickEffect::RebuildScene;
 }
 
@@ -233,6 +242,7 @@ void toggleAtoms(DocumentData& doc, const int* atoms, int count) {
         doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
         doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
     }
+    doc.markChanged(DocumentChange::Appearance);
 }
 
 // --- Selection by plane and type
@@ -251,6 +261,7 @@ void selectByPlane(DocumentData& doc, double a, double b, double c) {
         doc.atomSelected[i] = s >= 0 ? 1 : 0;
         doc.selectedCount += doc.atomSelected[i];
     }
+    doc.markChanged(DocumentChange::Appearance);
 }
 
 void selectByTypeName(DocumentData& doc, const std::string& name) {
@@ -266,6 +277,7 @@ void selectByTypeName(DocumentData& doc, const std::string& name) {
         doc.atomSelected[i] = doc.atomTypes[i] == k ? 1 : 0;
         doc.selectedCount += doc.atomSelected[i];
     }
+    doc.markChanged(DocumentChange::Appearance);
 }
 
 // --- Copy, move, scale
@@ -287,6 +299,7 @@ void moveSelectedAtoms(DocumentData& doc, double x, double y, double z) {
         doc.atomY[i] += s[1];
         doc.atomZ[i] += s[2];
     }
+    doc.markChanged();
 }
 
 void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z) {
@@ -296,6 +309,7 @@ void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z) {
         doc.atomY[i] *= y;
         doc.atomZ[i] *= z;
     }
+    doc.markChanged();
 }
 
 // --- Types
@@ -321,6 +335,7 @@ bool setSelectedType(DocumentData& doc, const ReferenceData& reference, const st
     doc.removeUnusedTypes();
     setTypeColorsAndRadii(doc, reference);
     doc.selectNone();
+    doc.markChanged();
     return true;
 }
 
@@ -360,6 +375,7 @@ AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, 
     ++doc.atomCount;
     doc.copyCursor = doc.atomCount;
     doc.modified = 1;
+    doc.markChanged();
     return AddAtomResult::Added;
 }
 
@@ -372,5 +388,6 @@ AddAtomResult changeAtomElement(DocumentData& doc, const ReferenceData& referenc
     doc.atomTypes[atom] = type;
     doc.removeUnusedTypes();
     doc.modified = 1;
+    doc.markChanged();
     return AddAtomResult::Added;
 }

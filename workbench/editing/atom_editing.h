@@ -1,8 +1,9 @@
 // Editing of a document's atoms without any window: deleting, the selection
 // rules of the editing commands, pasting copied-atoms text, tags, picks,
 // selection by plane and type, shifted copies, moves, scaling and retyping.
-// None of these takes an undo snapshot or redraws; the window's commands do
-// that around them.
+// None of these takes an undo snapshot (the window's commands take it before
+// them); each marks on the document what it changed (a change of the
+// selection as one of its appearance), so the views follow whoever calls it.
 #pragma once
 #include <optional>
 #include <string>

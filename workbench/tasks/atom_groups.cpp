@@ -194,6 +194,7 @@ void unfixAllAtoms(DocumentData& doc) {
 
 void selectFixedAtoms(DocumentData& doc) {
     for (int32_t k = 0; k < doc.fixedCount; ++k) selectAtom(doc, doc.fixedAtoms[uint32_t(k)]);
+    doc.markChanged(DocumentChange::Appearance);
 }
 
 void centreAtoms(DocumentData& doc) {
@@ -210,6 +211,7 @@ void centreAtoms(DocumentData& doc) {
         doc.atomY[uint32_t(i)] -= cy;
         doc.atomZ[uint32_t(i)] -= cz;
     }
+    doc.markChanged();
 }
 
 // --- The applied force's atom picks

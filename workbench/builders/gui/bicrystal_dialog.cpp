@@ -235,7 +235,6 @@ long BiStructureDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
                          fieldDouble(translation[2]), moveCrystal[0]->getCheck() == TRUE);
     if (!reportOutcome(outcome)) return 1;
     document->doc.modified = 1;
-    document->doc.markChanged();
     return 1;
 }
 
@@ -248,7 +247,6 @@ long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     removeCloseBoundaryAtoms(doc, mode, fieldDouble(separation));
     rebuildAsUnitCell(doc);
     doc.modified = 1;
-    document->doc.markChanged();
     return 1;
 }
 

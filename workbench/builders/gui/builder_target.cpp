@@ -136,7 +136,6 @@ long BuilderTarget::onCmdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
         doc.modified = 1;
     }
     rebuildAsUnitCell(doc);
-    doc.markChanged();
     return 1;
 }
 
@@ -158,7 +157,6 @@ long BuilderTarget::onCmdMakeUnitCell(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     makeUnitCell(doc, typed);
     doc.modified = 1;
-    doc.markChanged();
     return 1;
 }
 
@@ -248,7 +246,6 @@ long BuilderTarget::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     surfaceSuperCell(doc, u, v);
     doc.modified = 1;
-    doc.markChanged();
     resetView();
     return 1;
 }

@@ -432,7 +432,6 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
         buildTwistBoundary(doc, twistCell.cell, twistCell.rotation, options());
     doc.modified = 1;
     setBuiltState(true);
-    document->doc.markChanged();
     document->resetView();
     document->drawLatticePlane(0, 0, 2);
     getApp()->endWaitCursor();
@@ -458,7 +457,6 @@ long EnumerateCSLDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
                        threeDimensional->getCheck() != TRUE);
     if (!reportOutcome(outcome)) return 1;
     document->doc.modified = 1;
-    document->doc.markChanged();
     document->drawLatticePlane(0, 0, 2);
     return 1;
 }
@@ -486,7 +484,6 @@ long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     }
     rebuildAsUnitCell(doc);
     doc.modified = 1;
-    document->doc.markChanged();
     document->drawLatticePlane(0, 0, 2);
     showMessage(MessageIcon::Information, "Remove atoms",
                 "Removed " + countText(removed, "atom") + " closer than " + distance +

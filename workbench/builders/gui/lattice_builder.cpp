@@ -670,7 +670,6 @@ bool LatticeBuilder::apply() {
         if (!superCell.outcome.ok()) return true;
         document->saveUndoSnapshot();
         result = applySuperCell(document->doc, crystal, appState->session.programFolder, std::move(superCell));
-        document->doc.markChanged();
         return true;
     });
     // Cancelled: the builder stays open with the crystal as typed.

@@ -482,7 +482,6 @@ long AddAtomsToSurface::onCmdAddAtom(FXObject*, FXSelector, void*) {
     const double values[3] = {p.u, p.v, p.w};
     for (int k = 0; k < 3; ++k) angstrom[size_t(k)]->setText(numberText(surfaceAngstromOfFraction(doc, k, values[k])));
     addSurfaceAtom(doc, symbol, *markerAtom);
-    document->doc.markChanged();
     return 1;
 }
 
@@ -498,7 +497,6 @@ void AddAtomsToSurface::moveMarker(int axis) {
     takeSnapshot();
     moveSurfaceMarker(doc, marker, p);
     doc.modified = 1;
-    document->doc.markChanged();
 }
 
 long AddAtomsToSurface::onCmdPosX(FXObject*, FXSelector, void*) {

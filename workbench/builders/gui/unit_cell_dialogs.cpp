@@ -211,7 +211,6 @@ long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
     document->doc.modified = 1;
     if (!outcome.ok()) {
         // The document stays the unit cell that the command made of it.
-        document->doc.markChanged();
         reportOutcome(outcome);
         return 1;
     }

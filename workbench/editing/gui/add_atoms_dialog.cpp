@@ -71,7 +71,6 @@ long AddAtomsDialog::onCmdAdd(FXObject*, FXSelector, void*) {
         case AddAtomResult::Added:
             break;
     }
-    owner_->doc.markChanged();
     owner_->resetView();
     return 1;
 }

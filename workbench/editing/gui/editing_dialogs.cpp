@@ -214,7 +214,6 @@ long MoveAtomsDialog::onCmdMove(FXObject*, FXSelector, void*) {
     owner_->saveUndoSnapshot();
     owner_->doc.modified = 1;
     moveSelectedAtoms(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
-    owner_->doc.markChanged();
     return 1;
 }
 

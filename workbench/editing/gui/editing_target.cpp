@@ -169,7 +169,6 @@ long EditingTarget::onUpdNever(FXObject* sender, FXSelector, void*) { return ena
 long EditingTarget::onCmdDeleteAll(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     deleteAllAtoms(doc);
-    doc.markChanged();
     return 1;
 }
 
@@ -193,7 +192,6 @@ long EditingTarget::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
         deleteSelectedAtoms();
         doc.removeUnusedTypes();
         doc.modified = 1;
-        doc.markChanged();
         return true;
     });
     return 1;
@@ -235,7 +233,6 @@ long EditingTarget::onCmdCut(FXObject*, FXSelector, void*) {
     deleteSelectedAtoms();
     doc.removeUnusedTypes();
     doc.modified = 1;
-    doc.markChanged();
     return 1;
 }
 
@@ -249,7 +246,6 @@ long EditingTarget::onCmdPaste(FXObject*, FXSelector, void*) {
     // Pasted atoms can be taken back like every other change of the structure.
     saveUndoSnapshot();
     pasteAtomsText(doc, *doc.referenceData(), text.text());
-    doc.markChanged();
     return 1;
 }
 
@@ -320,7 +316,6 @@ long EditingTarget::onCmdDeleteTag(FXObject*, FXSelector, void*) {
     if (!name) return 1;
     deleteTag(doc, *name);
     doc.modified = 1;
-    doc.markChanged();
     return 1;
 }
 
@@ -363,7 +358,7 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
     const ScenePick* pick = static_cast<const ScenePick*>(object);
     if (doc.removeBondMode != 0) {
         if (!pick->isBond()) return;
-        if (pickBond(doc, pick->atom, pick->otherAtom) == PickEffect::RebuildScene) doc.markChanged();
+        pickBond(doc, pick->atom, pick->otherAtom);
         return;
     }
     if (pick->isBond()) return;
@@ -392,8 +387,7 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
         case PickEffect::RefreshSpheres:
             updateAtomSpheres();
             break;
-        case PickEffect::RebuildScene:
-            doc.markChanged();
+        case PickEffect::RebuildScene:  // the pick marked the document
             break;
         case PickEffect::AlreadyBonded:
             updateAtomSpheres();
@@ -508,7 +502,6 @@ long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
         stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]),
                   static_cast<unsigned char>(dialog.same->getCheck() ? 1 : 0)};
         scaleSelectedAtoms(doc, stored.x, stored.y, stored.z);
-        doc.markChanged();
     }
     dialog.hide();
     return 1;

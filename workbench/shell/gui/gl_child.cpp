@@ -256,7 +256,7 @@ void GLChild::fitView() {
 }
 
 void GLChild::removeBond(int atom1, int atom2) {
-    if (::removeBond(doc, atom1, atom2)) doc.markChanged();
+    ::removeBond(doc, atom1, atom2);
 }
 
 // --- Window events

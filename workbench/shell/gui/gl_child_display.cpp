@@ -52,7 +52,6 @@ long GLChild::onCmdAtomSize(FXObject* sender, FXSelector, void*) {
     FXRealSpinner* spinner = dynamic_cast<FXRealSpinner*>(sender);
     if (spinner == nullptr) return 1;
     setAllTypeRadii(doc, spinner->getValue());
-    doc.markChanged();
     doc.modified = 1;
     return 1;
 }

@@ -199,7 +199,6 @@ long SettingsTarget::onUpdSelectFixedAtoms(FXObject* sender, FXSelector, void*) 
 long SettingsTarget::onCmdCentreAtoms(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     centreAtoms(doc);
-    doc.markChanged();
     resetView();
     return 1;
 }
