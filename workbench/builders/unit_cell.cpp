@@ -348,27 +348,10 @@ void rebuildAsUnitCell(DocumentData& doc) {
     doc.superCellN1 = doc.superCellN2 = doc.superCellN3 = 1;
     doc.boxA = doc.boxB = doc.boxC = 1.0;
     doc.cellVectorsFromParameters();
-    doc.unitCount = doc.atomCount;
-    doc.asymCount = doc.atomCount;
-    doc.unitTypeNames = doc.typeNames;
-    doc.asymTypeNames = doc.typeNames;
-    const Mat3 inverse = invert3(doc.cellMatrix);
-    for (int i = 0; i < doc.atomCount; ++i) {
-        Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-        for (double& s : f)
-            if (std::fabs(s) < 1e-6) s = 0.0;
-        const uint32_t k = uint32_t(i);
-        doc.unitTypes.setAtGrow(k, doc.atomTypes[i]);
-        doc.asymTypes.setAtGrow(k, doc.atomTypes[i]);
-        doc.unitX.setAtGrow(k, f[0]);
-        doc.unitY.setAtGrow(k, f[1]);
-        doc.unitZ.setAtGrow(k, f[2]);
-        doc.asymX.setAtGrow(k, f[0]);
-        doc.asymY.setAtGrow(k, f[1]);
-        doc.asymZ.setAtGrow(k, f[2]);
-        doc.unitCellTags.setAtGrow(k, doc.atomTags[i]);
-    }
-    doc.markChanged();
+    CellTablesFromAtoms how;
+    how.snapToZero = true;
+    how.tags = CellTablesFromAtoms::Tags::FromAtoms;
+    doc.cellTablesFromAtoms(how);
 }
 
 std::array<std::string, 3> makeUnitCellFields(const DocumentData& doc) {
@@ -417,30 +400,6 @@ BuilderOutcome makeUnitCell(DocumentData& doc, const std::array<std::string, 3>&
     // periodic along all three again.
     doc.periodicC = 1;
 
-    doc.asymX.removeAll();
-    doc.asymY.removeAll();
-    doc.asymZ.removeAll();
-    doc.asymTypes.removeAll();
-    doc.asymCount = doc.atomCount;
-    doc.unitCount = doc.atomCount;
-    const int types = doc.typeCount();
-    for (int k = 0; k < types; ++k) {
-        doc.asymTypeNames[k] = doc.typeNames[k];
-        doc.unitTypeNames[k] = doc.typeNames[k];
-    }
-    const Mat3 inverse = invert3(doc.cellMatrix);
-    for (int i = 0; i < doc.atomCount; ++i) {
-        Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-        const uint32_t k = uint32_t(i);
-        doc.asymX.setAtGrow(k, f[0]);
-        doc.asymY.setAtGrow(k, f[1]);
-        doc.asymZ.setAtGrow(k, f[2]);
-        doc.asymTypes.setAtGrow(k, doc.atomTypes[i]);
-        doc.unitX.setAtGrow(k, f[0]);
-        doc.unitY.setAtGrow(k, f[1]);
-        doc.unitZ.setAtGrow(k, f[2]);
-        doc.unitTypes.setAtGrow(k, doc.atomTypes[i]);
-    }
-    doc.markChanged();
+    doc.cellTablesFromAtoms({});
     return BuilderOutcome::success();
 }

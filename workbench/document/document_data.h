@@ -102,6 +102,19 @@ struct ExternalEngineSettings {
     int32_t spinIndex = 0;
 };
 
+// How the crystal tables take the atoms (DocumentData::cellTablesFromAtoms).
+struct CellTablesFromAtoms {
+    // Both tables, or only the asymmetric cell (the unit cell is then
+    // expanded from it by the space group).
+    bool unitCell = true;
+    // Fractions within 1e-6 of 0 are written as 0.
+    bool snapToZero = false;
+    // A non-periodic document's atoms keep their Cartesian coordinates.
+    bool cartesianWithoutCell = false;
+    // The unit-cell atoms' builder marks: kept, the atoms' tags, or none.
+    enum class Tags { Keep, FromAtoms, Zero } tags = Tags::Keep;
+};
+
 // What a change of the document asks of its views: Appearance when only
 // which atoms are selected or the atoms' colours changed (a view recolours
 // what it shows), Structure for anything else (a view builds its picture
@@ -228,6 +241,18 @@ struct DocumentData {
     IntArray unitTypes;
     IntArray unitCellTags;  // builder marks of the unit-cell atoms
     std::array<std::string, MAX_TYPES> unitTypeNames;
+    // The atoms are the structure; the two tables above describe the crystal
+    // it was built from or read as (the unit cell expanded from the
+    // asymmetric cell by the space group, the atoms the unit cell repeated
+    // superCellN1 x N2 x N3 times). Edits of the atoms leave the tables as
+    // they were, as the document file keeps them. Whatever makes the current
+    // atoms the crystal (a new unit cell of the whole, an import) derives
+    // the tables from them here, and only here.
+    void cellTablesFromAtoms(const CellTablesFromAtoms& how);
+    // The other way, for a file that gives the crystal: the unit cell's atoms
+    // (of the type of the same name, none selected or tagged) replace the
+    // atoms.
+    void atomsFromUnitCell();
     int32_t superCellN1 = 1, superCellN2 = 1, superCellN3 = 1;
     int32_t symopCount = 0;
     // Operator n maps fractional (u0, u1, u2) to

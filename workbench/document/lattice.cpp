@@ -134,6 +134,48 @@ Vec3 DocumentData::fractionalToCartesian(double u, double v, double w) const {
     return matrixTimesVector(cellMatrix, {u, v, w});
 }
 
+void DocumentData::cellTablesFromAtoms(const CellTablesFromAtoms& how) {
+    const bool fractional = !(how.cartesianWithoutCell && nonPeriodic);
+    const Mat3 inverse = invert3(cellMatrix);
+    asymCount = atomCount;
+    asymTypeNames = typeNames;
+    if (how.unitCell) {
+        unitCount = atomCount;
+        unitTypeNames = typeNames;
+    }
+    for (int i = 0; i < atomCount; ++i) {
+        Vec3 f{atomX[i], atomY[i], atomZ[i]};
+        if (fractional) f = matrixTimesVector(inverse, f);
+        if (how.snapToZero)
+            for (double& s : f)
+                if (std::fabs(s) < 1e-6) s = 0.0;
+        const uint32_t k = uint32_t(i);
+        asymX.setAtGrow(k, f[0]);
+        asymY.setAtGrow(k, f[1]);
+        asymZ.setAtGrow(k, f[2]);
+        asymTypes.setAtGrow(k, atomTypes[i]);
+        if (!how.unitCell) continue;
+        unitX.setAtGrow(k, f[0]);
+        unitY.setAtGrow(k, f[1]);
+        unitZ.setAtGrow(k, f[2]);
+        unitTypes.setAtGrow(k, atomTypes[i]);
+        if (how.tags == CellTablesFromAtoms::Tags::FromAtoms) unitCellTags.setAtGrow(k, atomTags[i]);
+        if (how.tags == CellTablesFromAtoms::Tags::Zero) unitCellTags.setAtGrow(k, 0);
+    }
+    markChanged();
+}
+
+void DocumentData::atomsFromUnitCell() {
+    static const std::string noName;
+    atomCount = unitCount;
+    for (int m = 0; m < unitCount; ++m) {
+        const Vec3 p = fractionalToCartesian(unitX[m], unitY[m], unitZ[m]);
+        const int t = unitTypes[m];
+        const std::string& name = t >= 1 && t <= MAX_TYPES ? unitTypeNames[size_t(t - 1)] : noName;
+        setAtom(uint32_t(m), p[0], p[1], p[2], findTypeIndex(name) + 1, 0, 0);
+    }
+}
+
 Vec3 DocumentData::cartesianToFractional(double x, double y, double z) const {
     return matrixTimesVector(invert3(cellMatrix), {x, y, z});
 }

@@ -268,12 +268,7 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     }
     std::string problem = expandAsymmetricCell(doc);
     if (!problem.empty()) return fail(problem);
-    doc.atomCount = doc.unitCount;
-    for (int m = 0; m < doc.unitCount; ++m) {
-        const Vec3 p = doc.fractionalToCartesian(doc.unitX[m], doc.unitY[m], doc.unitZ[m]);
-        const int type = doc.findTypeIndex(typeNameOf(doc.unitTypeNames, doc.unitTypes[m])) + 1;
-        doc.setAtom(uint32_t(m), p[0], p[1], p[2], type, 0, 0);
-    }
+    doc.atomsFromUnitCell();
     setTypeColorsAndRadii(doc, reference);
     doc.copyCursor = doc.atomCount;
     doc.nonPeriodic = 0;

@@ -196,26 +196,11 @@ void setTypeColorsAndRadii(DocumentData& doc, const ReferenceData& reference) {
 
 void finishImport(DocumentData& doc, const ReferenceData& reference, bool showCellBox) {
     setTypeColorsAndRadii(doc, reference);
-    const int n = doc.atomCount;
-    doc.asymCount = n;
-    doc.unitCount = n;
-    const Mat3 inverse = invert3(doc.cellMatrix);
-    for (int i = 0; i < n; ++i) {
-        Vec3 p{doc.atomX[i], doc.atomY[i], doc.atomZ[i]};
-        if (!doc.nonPeriodic) p = matrixTimesVector(inverse, p);
-        doc.asymX.setAtGrow(i, p[0]);
-        doc.asymY.setAtGrow(i, p[1]);
-        doc.asymZ.setAtGrow(i, p[2]);
-        doc.asymTypes.setAtGrow(i, doc.atomTypes[i]);
-        doc.unitX.setAtGrow(i, p[0]);
-        doc.unitY.setAtGrow(i, p[1]);
-        doc.unitZ.setAtGrow(i, p[2]);
-        doc.unitTypes.setAtGrow(i, doc.atomTypes[i]);
-        doc.unitCellTags.setAtGrow(i, 0);
-    }
-    doc.asymTypeNames = doc.typeNames;
-    doc.unitTypeNames = doc.typeNames;
-    doc.copyCursor = n;
+    CellTablesFromAtoms how;
+    how.cartesianWithoutCell = true;
+    how.tags = CellTablesFromAtoms::Tags::Zero;
+    doc.cellTablesFromAtoms(how);
+    doc.copyCursor = doc.atomCount;
     doc.modified = 1;
     doc.cellBoxMode = showCellBox ? CellBoxMode::Lattice : CellBoxMode::Hidden;
 }

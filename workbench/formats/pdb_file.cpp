@@ -214,16 +214,9 @@ void keepFileBonds(DocumentData& doc, const std::vector<std::pair<int, int>>& bo
 
 // The atoms, in fractions of the cell, become the asymmetric cell.
 void atomsAsAsymmetricCell(DocumentData& doc) {
-    const Mat3 inverse = invert3(doc.cellMatrix);
-    doc.asymCount = doc.atomCount;
-    for (int i = 0; i < doc.atomCount; ++i) {
-        Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-        doc.asymX.setAtGrow(uint32_t(i), f[0]);
-        doc.asymY.setAtGrow(uint32_t(i), f[1]);
-        doc.asymZ.setAtGrow(uint32_t(i), f[2]);
-        doc.asymTypes.setAtGrow(uint32_t(i), doc.atomTypes[i]);
-    }
-    doc.asymTypeNames = doc.typeNames;
+    CellTablesFromAtoms how;
+    how.unitCell = false;
+    doc.cellTablesFromAtoms(how);
 }
 
 // The crystal of the file's space group: the unit cell expanded from the
@@ -246,12 +239,7 @@ bool buildCrystalOfTheFile(DocumentData& doc, const FormatContext& ctx) {
         ctx.ui.error("Error", problem);
         return false;
     }
-    doc.atomCount = doc.unitCount;
-    for (int m = 0; m < doc.unitCount; ++m) {
-        const Vec3 p = doc.fractionalToCartesian(doc.unitX[m], doc.unitY[m], doc.unitZ[m]);
-        const int type = doc.findTypeIndex(typeNameOf(doc.unitTypeNames, doc.unitTypes[m])) + 1;
-        doc.setAtom(uint32_t(m), p[0], p[1], p[2], type, 0, 0);
-    }
+    doc.atomsFromUnitCell();
     // The file numbers its bonds by its own atoms, which are gone now.
     doc.bondCount = 0;
     setTypeColorsAndRadii(doc, reference);
