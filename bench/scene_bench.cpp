@@ -66,6 +66,7 @@
 #include "shell/gui/gl_view_window.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
+#include "tasks/gui/task_dialog_support.h"
 #include "platform/engine_launcher.h"
 #include "tasks/gui/task_target.h"
 #include "document/scene.h"
@@ -543,7 +544,7 @@ int monitorBench(int n, double seconds, double zoom) {
     RunningLauncher launcher;
     setProcessLauncher(&launcher);
     child->doc.engineProcess.pid = 4242;
-    appState->jobRunning = 1;
+    jobRunningFlag() = 1;
     display.app->addTimeout(child, TaskTarget::ID_JOB_POLL, 200);
     SceneViewer* viewer = child->getViewer();
     // First the processor time and the frames of the loop left alone, then

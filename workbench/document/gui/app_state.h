@@ -44,9 +44,6 @@ public:
     AnimationWidgets animationWidgets;
     FX::FXTextField* atomCountField = nullptr;
     FX::FXTextField* selectedCountField = nullptr;
-    DocumentWindow* animatingDocument = nullptr;
-    uint16_t clipboardFormat = 0;  // the toolkit's drag type of "Tavrel2"
-    uint8_t jobRunning = 0;
 };
 
 // The one program-wide object; null until the program's entry creates it.

@@ -30,8 +30,5 @@ bool DocumentWindow::lassoForbidden() const {
     return false;
 }
 
-FXDragType privateClipboardFormat(FXApp* app) {
-    if (appState == nullptr) return app->registerDragType("Tavrel2");
-    if (appState->clipboardFormat == 0) appState->clipboardFormat = app->registerDragType("Tavrel2");
-    return appState->clipboardFormat;
-}
+// The toolkit gives one name the same type on a display each time it is asked.
+FXDragType privateClipboardFormat(FXApp* app) { return app->registerDragType("Tavrel2"); }

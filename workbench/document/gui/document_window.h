@@ -98,6 +98,5 @@ private:
     std::vector<std::function<bool()>> lassoGuards_;
 };
 
-// The private clipboard format, registered on first use when the main
-// window has not done it.
+// The private clipboard format ("Tavrel2") of the application's display.
 FX::FXDragType privateClipboardFormat(FX::FXApp* app);

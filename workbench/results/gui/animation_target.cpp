@@ -69,14 +69,14 @@ bool viewPixels(ResultTarget& child, std::vector<FXColor>& pixels, int& width, i
 }
 
 bool isAnimationOwner(const ResultTarget* child) {
-    return appState != nullptr && appState->animatingDocument == &child->window;
+    return animatingDocument() == &child->window;
 }
 
 // Loads one frame file into the document (the scene is the caller's), with
 // the temperature colours of a PDB frame while "Show Temp" is ticked.
 FrameLoad showAnimationFrame(ResultTarget& child, const std::string& path) {
-    if (appState == nullptr) return FrameLoad::Unreadable;
-    const FormatContext ctx = formatContextFor(child.window, appState->reference);
+    if (appState == nullptr || child.doc.referenceData() == nullptr) return FrameLoad::Unreadable;
+    const FormatContext ctx = formatContextFor(child.window, *child.doc.referenceData());
     const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
     if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Error, "Error", "Can not open file " + path);
     if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Error, "Error", "Invalid file extension");
@@ -203,7 +203,7 @@ long ResultTarget::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     list->selectItem(0);
     doc.frameIndex = 0;
     resultWindowsOf(*this);  // it lets go of the panel when the document goes
-    appState->animatingDocument = &window;
+    animatingDocument() = &window;
     doc.selectNone();
     doc.markChanged();
     return 1;
@@ -282,7 +282,7 @@ long ResultTarget::onCmdClearFrames(FXObject*, FXSelector, void*) {
     if (resultWindowsOf(*this).restoreStructureAfterPlay()) doc.markChanged();
     const AnimationWidgets* widgets = panel();
     if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
-    if (appState != nullptr) appState->animatingDocument = nullptr;
+    animatingDocument() = nullptr;
     return 1;
 }
 

@@ -109,8 +109,8 @@ long LocalRdfDialog::onUpdCalculateHint(FXObject* sender, FXSelector, void*) {
 }
 
 long LocalRdfDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
-    if (appState == nullptr) return 1;
     DocumentData& doc = owner->doc;
+    if (doc.referenceData() == nullptr) return 1;
     // The ranges are checked below, with the analysis's own words.
     if (!numberFieldsAcceptable({{centreField, "Center Atom", NumberRule::whole()},
                                  {rMinField, "Rmin(A)"},
@@ -131,7 +131,7 @@ long LocalRdfDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
     bool centreMismatch = false;
     if (fromFiles) {
         const bool finished = runLongWork(this, "Calculating RDF...", [&](WorkProgress& progress) {
-            const FormatContext ctx = formatContextFor(owner->window, appState->reference);
+            const FormatContext ctx = formatContextFor(owner->window, *doc.referenceData());
             DocumentFrames frames(doc, chosenFiles, ctx);
             ProgressTicker ticker(&progress, int64_t(chosenFiles.size()), 1);
             const RdfOverFrames result =

@@ -325,13 +325,13 @@ long ResultTarget::onUpdTemperature(FXObject* sender, FXSelector, void*) {
 }
 
 bool ResultTarget::readFrameVelocities(const std::string& velocityPath) {
-    if (appState == nullptr) return false;
+    if (appState == nullptr || doc.referenceData() == nullptr) return false;
     const AnimationWidgets& panel = appState->animationWidgets;
     double tMin = 0, tMax = 1000;
     if (panel.minTemperatureField != nullptr) tMin = fieldDouble(panel.minTemperatureField);
     if (panel.maxTemperatureField != nullptr) tMax = fieldDouble(panel.maxTemperatureField);
     const bool invert = panel.invertColorsCheck != nullptr && panel.invertColorsCheck->getCheck() == TRUE;
-    return ::readFrameVelocities(doc, appState->reference, velocityPath, tMin, tMax, invert);
+    return ::readFrameVelocities(doc, *doc.referenceData(), velocityPath, tMin, tMax, invert);
 }
 
 // --- Local RDF
@@ -384,7 +384,7 @@ bool ResultTarget::localRdfPick(int atom) {
 // --- Mean-square displacement over frames
 
 long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
-    if (appState == nullptr) return 1;
+    if (doc.referenceData() == nullptr) return 1;
     if (doc.selectedCount == 0) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
         return 1;
@@ -402,7 +402,7 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     if (!copy.saved()) return 1;
     std::vector<double> msd;
     const bool finished = runLongWork(&window, "Calculating MSD...", [&](WorkProgress& progress) {
-        const FormatContext ctx = formatContextFor(window, appState->reference);
+        const FormatContext ctx = formatContextFor(window, *doc.referenceData());
         DocumentFrames frames(doc, paths, ctx);
         ProgressTicker ticker(&progress, int64_t(paths.size()), 1);
         msd = msdOverFrames(frames, atoms, box, &ticker);

@@ -42,6 +42,11 @@ void armDocumentTimer(ResultTarget& results, FXuint id, FXuint milliseconds) {
     results.getApp()->addTimeout(&results.window, id, milliseconds);
 }
 
+DocumentWindow*& animatingDocument() {
+    static DocumentWindow* holder = nullptr;
+    return holder;
+}
+
 ResultWindows::ResultWindows(ResultTarget& results) : results_(results), owner_(results.window) {}
 
 ResultWindows::~ResultWindows() {
@@ -51,9 +56,10 @@ ResultWindows::~ResultWindows() {
     app->removeTimeout(&owner_, ResultTarget::ID_CAPTURE_TIMER);
     app->removeTimeout(&owner_, ResultTarget::ID_ANIMATION_TIMER);
     finishMovies();
-    if (appState != nullptr && appState->animatingDocument == &owner_) {
-        appState->animatingDocument = nullptr;
-        if (appState->animationWidgets.frameList != nullptr) appState->animationWidgets.frameList->clearItems();
+    if (animatingDocument() == &owner_) {
+        animatingDocument() = nullptr;
+        if (appState != nullptr && appState->animationWidgets.frameList != nullptr)
+            appState->animationWidgets.frameList->clearItems();
     }
     // The dialogs must not reach back into the document while they go.
     if (temperatureDialog_ != nullptr) temperatureDialog_->owner = nullptr;

@@ -20,6 +20,11 @@ class GraphWindow;
 class TemperatureDialog;
 class LocalRdfDialog;
 
+// The document whose frames the main window's animation panel lists, or
+// null: the panel is one for the program, and a document holds it from the
+// loading of its frames until Clear or its closing.
+DocumentWindow*& animatingDocument();
+
 class ResultWindows {
 public:
     explicit ResultWindows(ResultTarget& results);

@@ -54,10 +54,10 @@ int TemperatureDialog::atomChoice() const {
 }
 
 long TemperatureDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
-    if (appState == nullptr) return 1;
+    if (owner->doc.referenceData() == nullptr) return 1;
     const std::string path = replaceExtension(owner->doc.openedFilePath, ".v");
     double temperature = 0;
-    if (!temperatureOfVelocityFile(owner->doc, appState->reference, path, atomChoice(), temperature)) {
+    if (!temperatureOfVelocityFile(owner->doc, *owner->doc.referenceData(), path, atomChoice(), temperature)) {
         showMessage(MessageIcon::Error, "Error", "Can not open file " + path);
         return 1;
     }
@@ -66,8 +66,8 @@ long TemperatureDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
 }
 
 long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
-    if (appState == nullptr) return 1;
     DocumentData& doc = owner->doc;
+    if (appState == nullptr || doc.referenceData() == nullptr) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->window.commands, "kyqtem_tem.tmp");
     if (!copy.saved()) return 1;
@@ -94,8 +94,8 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
         const FrameAtoms start = frameAtomsOf(doc);
         atoms.types = start.types;
         for (int i = 0; i < doc.atomCount; ++i) atoms.selected.push_back(doc.atomSelected[uint32_t(i)]);
-        atoms.typeMass = documentTemperatureMasses(doc, appState->reference);
-        const FormatContext ctx = formatContextFor(owner->window, appState->reference);
+        atoms.typeMass = documentTemperatureMasses(doc, *doc.referenceData());
+        const FormatContext ctx = formatContextFor(owner->window, *doc.referenceData());
         DocumentFrames source(doc, frames, ctx);
         const TemperatureSeries series = temperatureOverFiles(velocityFiles, source, atoms, choice);
         getApp()->endWaitCursor();

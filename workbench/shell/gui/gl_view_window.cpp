@@ -119,8 +119,6 @@ GLViewWindow::GLViewWindow(FXApp* app)
 
     new FXToolTip(app);
 
-    if (appState != nullptr) appState->clipboardFormat = app->registerDragType("Tavrel2");
-
     statusBar->getStatusLine()->setTarget(this);
     statusBar->getStatusLine()->setSelector(ID_STATUSLINE);
     recentFiles->setTarget(this);

@@ -1,7 +1,6 @@
 #include "tasks/gui/task_dialog_support.h"
 
 #include "document/document_data.h"
-#include "document/gui/app_state.h"
 #include "tasks/job_text.h"
 
 using namespace FX;
@@ -45,8 +44,8 @@ long enableIf(FXObject* sender, bool enabled) {
 }
 
 uint8_t& jobRunningFlag() {
-    static uint8_t withoutGlobals = 0;
-    return appState != nullptr ? appState->jobRunning : withoutGlobals;
+    static uint8_t running = 0;
+    return running;
 }
 
 bool jobRunning(const DocumentData& doc) { return jobRunningFlag() != 0 || doc.engineProcess.pid != 0; }

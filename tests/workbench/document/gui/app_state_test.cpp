@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-TEST(AppState, StartsWithoutJobOrAnimation) {
+TEST(AppState, StartsWithoutMainWindow) {
     AppState state;
-    EXPECT_EQ(state.jobRunning, 0);
-    EXPECT_EQ(state.animatingDocument, nullptr);
     EXPECT_EQ(state.mainWindow, nullptr);
     EXPECT_EQ(state.recentFiles, nullptr);
 }

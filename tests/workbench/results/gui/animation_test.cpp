@@ -13,6 +13,7 @@
 #include "document/gui/command_ids.h"
 #include "editing/gui/editing_target.h"
 #include "results/gui/result_target.h"
+#include "results/gui/result_windows.h"
 #include "workbench/results/gui/results_fixture.h"
 
 using namespace FX;
@@ -95,7 +96,7 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     EXPECT_EQ(text(list->getItemText(1)), "00000001");
     EXPECT_EQ(list->getCurrentItem(), 0);
     EXPECT_TRUE(list->isItemSelected(0));
-    EXPECT_EQ(appState->animatingDocument, child);
+    EXPECT_EQ(animatingDocument(), child);
     EXPECT_EQ(child->doc.frameFolder, framesFolder);
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.atomX[1], 2);  // no frame is loaded yet
@@ -113,7 +114,7 @@ TEST_F(Animation, OpeningFramesMakesTheDocumentOwnerOfThePanel) {
     // Clear lets go of the panel; the document keeps its list.
     command(doc::ID_ANIMATION_CLEAR);
     EXPECT_EQ(list->getNumItems(), 0);
-    EXPECT_EQ(appState->animatingDocument, nullptr);
+    EXPECT_EQ(animatingDocument(), nullptr);
     EXPECT_EQ(child->doc.frameFiles.size(), 3u);
     EXPECT_FALSE(enabled(doc::ID_ANIMATE));
 }
@@ -435,7 +436,7 @@ TEST_F(Animation, ADocumentThatGoesTakesItsTimerAndThePanelWithIt) {
     delete child;
     child = nullptr;
     EXPECT_FALSE(app->hasTimeout(gone, ResultTarget::ID_ANIMATION_TIMER));
-    EXPECT_EQ(appState->animatingDocument, nullptr);
+    EXPECT_EQ(animatingDocument(), nullptr);
     EXPECT_EQ(panel().frameList->getNumItems(), 0);
 }
 

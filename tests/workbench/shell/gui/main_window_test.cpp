@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"
@@ -47,7 +48,8 @@ TEST_F(MainWindow, StartsEmptyWithItsStatusBarAndIsRegistered) {
         EXPECT_FALSE(field->isEnabled());
     }
     EXPECT_EQ(str(window->getStatusBar()->getStatusLine()->getNormalText()), "Ready.");
-    EXPECT_EQ(appState->clipboardFormat, shelltest::application().registerDragType("Tavrel2"));
+    EXPECT_EQ(privateClipboardFormat(&shelltest::application()),
+              shelltest::application().registerDragType("Tavrel2"));
 }
 
 // The counts of a million atoms, and of one less after a deletion, show

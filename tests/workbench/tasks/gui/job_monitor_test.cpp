@@ -15,6 +15,7 @@
 #include "results/gui/result_target.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
+#include "tasks/gui/task_dialog_support.h"
 #include "tasks/run_job.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
@@ -122,7 +123,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     bool sawRunning = false;
     double largestOffset = 0;
     ASSERT_TRUE(waitFor([&] {
-        if (state_.jobRunning != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
+        if (jobRunningFlag() != 0 && !enabled(doc::ID_RUN)) sawRunning = true;
         if (!ended()) largestOffset = std::max(largestOffset, viewOffset());
         return ended();
     }));
@@ -136,7 +137,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_EQ(child->doc.modified, 0);
     EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
-    EXPECT_EQ(state_.jobRunning, 0);
+    EXPECT_EQ(jobRunningFlag(), 0);
     EXPECT_EQ(child->doc.engineProcess.pid, 0);
     EXPECT_FALSE(pollArmed());
     EXPECT_TRUE(enabled(doc::ID_RUN));
@@ -258,7 +259,7 @@ TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
         << endOfJob()->text;
     EXPECT_EQ(endOfJob()->text.find('\n'), std::string::npos);
     EXPECT_FALSE(fileExists(job.file("error.txt")));  // read and deleted
-    EXPECT_EQ(state_.jobRunning, 0);
+    EXPECT_EQ(jobRunningFlag(), 0);
 }
 
 TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
@@ -266,7 +267,7 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     child->doc.stepCount = 2000000;
     run();
     ASSERT_TRUE(waitFor([&] { return child->doc.liveCount > 0; }));
-    EXPECT_EQ(state_.jobRunning, 1);
+    EXPECT_EQ(jobRunningFlag(), 1);
     child->doc.cellA = 99;  // an unsaved change
     messages.clear();
     answers.push_back(true);
@@ -283,7 +284,7 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_NE(endOfJob()->text.find("Calculation was aborted by user"), std::string::npos) << endOfJob()->text;
     EXPECT_EQ(messages.size(), 2u);
-    EXPECT_EQ(state_.jobRunning, 0);
+    EXPECT_EQ(jobRunningFlag(), 0);
     EXPECT_TRUE(fileExists(job.file("abort.txt")));  // until the next Run
 }
 
@@ -318,9 +319,9 @@ TEST_F(JobMonitor, RunIsOfferedForAtomsWhileNoJobRuns) {
     EXPECT_FALSE(enabled(doc::ID_RUN));
     argonDocument(1);
     EXPECT_TRUE(enabled(doc::ID_RUN));
-    state_.jobRunning = 1;  // a job of another document
+    jobRunningFlag() = 1;  // a job of another document
     EXPECT_FALSE(enabled(doc::ID_RUN));
-    state_.jobRunning = 0;
+    jobRunningFlag() = 0;
 }
 
 TEST_F(JobMonitor, NothingStartsWhenTheRunIsNotConfirmed) {
