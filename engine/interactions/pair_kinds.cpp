@@ -118,29 +118,15 @@ SlotEval PREPARE_SLOT(int s, bool useTable) {
 }
 
 double formEnergy(const SlotEval& e, double x) {
-    switch (e.form) {
-    case FORM_MORSE: return formEnergyT<FORM_MORSE>(e, x);
-    case FORM_MORSEM: return formEnergyT<FORM_MORSEM>(e, x);
-    case FORM_BUCKINGHAM: return formEnergyT<FORM_BUCKINGHAM>(e, x);
-    case FORM_BKS: return formEnergyT<FORM_BKS>(e, x);
-    case FORM_LJ126: return formEnergyT<FORM_LJ126>(e, x);
-    case FORM_LJNM: return formEnergyT<FORM_LJNM>(e, x);
-    case FORM_MORSE_SHIFT: return formEnergyT<FORM_MORSE_SHIFT>(e, x);
-    default: slotFault(e, true);
-    }
+    double u = 0.0;
+    if (!withAnalyticForm(e.form, [&]<int F>() { u = formEnergyT<F>(e, x); })) slotFault(e, true);
+    return u;
 }
 
 double formDerivative(const SlotEval& e, double x) {
-    switch (e.form) {
-    case FORM_MORSE: return formDerivativeT<FORM_MORSE>(e, x);
-    case FORM_MORSEM: return formDerivativeT<FORM_MORSEM>(e, x);
-    case FORM_BUCKINGHAM: return formDerivativeT<FORM_BUCKINGHAM>(e, x);
-    case FORM_BKS: return formDerivativeT<FORM_BKS>(e, x);
-    case FORM_LJ126: return formDerivativeT<FORM_LJ126>(e, x);
-    case FORM_LJNM: return formDerivativeT<FORM_LJNM>(e, x);
-    case FORM_MORSE_SHIFT: return formDerivativeT<FORM_MORSE_SHIFT>(e, x);
-    default: slotFault(e, false);
-    }
+    double d = 0.0;
+    if (!withAnalyticForm(e.form, [&]<int F>() { d = formDerivativeT<F>(e, x); })) slotFault(e, false);
+    return d;
 }
 
 void slotFault(const SlotEval& e, bool energy) {
