@@ -1,5 +1,5 @@
-// The analytic pair potentials of the parameter slots, their evaluation in
-// the pair loops, and the generation of pair tables from them.
+// The analytic pair potentials of the parameter slots and their evaluation
+// in the pair loops.
 #pragma once
 
 #include <algorithm>
@@ -15,12 +15,6 @@ namespace zuro {
 double UATP(double r2, int s);
 // DUDR(r, s): dU/dr in internal units (eV/Å times FORCE_SCALE).
 double DUDR(double r, int s);
-// Generates the table of slot s (types ti <= tj) from its analytic form and
-// writes it to "MORSEij.pot", "MORSEMij.pot" or "BUKINij.pot".
-void INITPOTEN(int s, int ti, int tj);
-// The run start's table generation: every pair i <= j whose slot has a kind
-// and a pending "table generate" gets its table and derivative table.
-void INIT_GENERATED_TABLES();
 
 // Forms of the pair formulas; a slot's kind and parameters are turned into
 // one of these once per evaluation, so no pair loop looks at a keyword.
