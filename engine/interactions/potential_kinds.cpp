@@ -10,6 +10,13 @@ namespace {
 const PotentialKind* table = nullptr;
 int tableRows = 0;
 
+// Every look-up starts here: a program that never filled the table learns so
+// at its first kind, not from a "poten" word that seems unknown.
+void requireRows() {
+    if (tableRows == 0)
+        ERR_MSG("Error in the potential kinds: the table of kinds was not filled when the program started");
+}
+
 }  // namespace
 
 void SET_POTENTIAL_KINDS(const PotentialKind* rows, int count) {
@@ -18,18 +25,19 @@ void SET_POTENTIAL_KINDS(const PotentialKind* rows, int count) {
 }
 
 const PotentialKind& POTENTIAL_KIND_ROW(int code) {
-    const PotentialKind* pairs = nullptr;
+    requireRows();
+    const PotentialKind* pairs = &table[0];
     for (int r = 0; r < tableRows; ++r) {
         if (table[r].code == code) return table[r];
         if (table[r].code == KIND_NONE) pairs = &table[r];
     }
-    if (!pairs) ERR_MSG("Error in the potential kinds: the table of kinds was not filled when the program started");
     return *pairs;
 }
 
 const PotentialKind& CURRENT_POTENTIAL_KIND() { return POTENTIAL_KIND_ROW(G.POTENTIAL_KIND); }
 
 const PotentialKind* FIND_POTEN_KEYWORD(const std::string& word) {
+    requireRows();
     for (int r = 0; r < tableRows; ++r) {
         const PotentialKind& k = table[r];
         if (k.keyword && word == k.keyword) return &k;
