@@ -22,7 +22,7 @@
 #include "core/layout.h"
 #include "dynamics/conductivity.h"
 #include "dynamics/velocities.h"
-#include "interactions/energy.h"
+#include "interactions/report_periods.h"
 
 namespace zuro {
 

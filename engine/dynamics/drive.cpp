@@ -11,7 +11,7 @@
 #include "core/layout.h"
 #include "core/selection.h"
 #include "dynamics/velocities.h"
-#include "interactions/energy.h"
+#include "interactions/report_periods.h"
 
 namespace zuro {
 

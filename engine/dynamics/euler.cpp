@@ -2,9 +2,9 @@
 
 #include "core/globals.h"
 #include "dynamics/clamps.h"
-#include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/report_periods.h"
 #include "interactions/walls.h"
 #include "output/reports.h"
 #include "output/volume_measures.h"

@@ -6,8 +6,8 @@
 #include "core/particles.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
-#include "interactions/energy.h"
 #include "interactions/forces.h"
+#include "interactions/report_periods.h"
 #include "interactions/walls.h"
 #include "output/volume_measures.h"
 

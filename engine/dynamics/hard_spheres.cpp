@@ -13,6 +13,7 @@
 #include "core/particles.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/report_periods.h"
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_temperature.h"

@@ -9,7 +9,7 @@
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
-#include "interactions/pair_kinds.h"
+#include "interactions/pair_table_generation.h"
 #include "output/progress.h"
 #include "output/trajectory.h"
 #include "output/volume_measures.h"

@@ -21,6 +21,7 @@
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/force_routines.h"
+#include "interactions/report_periods.h"
 #include "output/progress.h"
 #include "output/reports.h"
 #include "output/trajectory.h"

@@ -12,9 +12,9 @@
 #include "dynamics/conductivity.h"
 #include "dynamics/velocities.h"
 #include "interactions/box_geometry.h"
-#include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/report_periods.h"
 #include "interactions/walls.h"
 #include "output/volume_measures.h"
 

@@ -14,13 +14,13 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "interactions/box_geometry.h"
-#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/kernel_copy.h"
 #include "interactions/list_rows.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_loop.h"
 #include "interactions/pair_model.h"
+#include "interactions/report_periods.h"
 #include "interactions/tables.h"
 
 namespace zuro::ZURO_KERNELS {

@@ -1,17 +1,9 @@
 // Scalar sums over the particles: potential, wall and kinetic energy per
-// particle, mean squared speed, centre-of-mass velocity, box volume, and the
-// one period test of every periodic action.
+// particle, mean squared speed, centre-of-mass velocity, box volume.
 #pragma once
 
 namespace zuro {
 
-// Period test: never for period 0; otherwise when (step - 1) mod period is 0,
-// a step - 1 of 0 counting as 1.
-bool PERIOD_DUE(int step, int period);
-// Whether the force evaluation of this step fills the whole-system stress
-// sums: with stress output when a report follows it, and on every step of a
-// pressure clamp.
-bool STRESS_DUE();
 // The potential energy per particle (internal units) of the kind in use.
 double EPOT();
 // The same of the pair potentials (with the Coulomb and embedded-atom

@@ -9,7 +9,6 @@
 #include "core/globals.h"
 #include "core/particles.h"
 #include "core/threads.h"
-#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_list_kernels.h"
@@ -17,6 +16,7 @@
 #include "interactions/pair_model.h"
 #include "interactions/periodic_pairs.h"
 #include "interactions/potential_kinds.h"
+#include "interactions/report_periods.h"
 
 namespace zuro {
 

@@ -12,12 +12,12 @@
 #include "core/err_msg.h"
 #include "core/globals.h"
 #include "core/threads.h"
-#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
+#include "interactions/report_periods.h"
 
 namespace zuro {
 

@@ -1,9 +1,11 @@
-// The analytic pair potentials of the parameter slots, their evaluation in
-// the pair loops, and the generation of pair tables from them.
+// The analytic pair potentials of the parameter slots and their evaluation
+// in the pair loops.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "core/globals.h"
 
@@ -13,12 +15,6 @@ namespace zuro {
 double UATP(double r2, int s);
 // DUDR(r, s): dU/dr in internal units (eV/Å times FORCE_SCALE).
 double DUDR(double r, int s);
-// Generates the table of slot s (types ti <= tj) from its analytic form and
-// writes it to "MORSEij.pot", "MORSEMij.pot" or "BUKINij.pot".
-void INITPOTEN(int s, int ti, int tj);
-// The run start's table generation: every pair i <= j whose slot has a kind
-// and a pending "table generate" gets its table and derivative table.
-void INIT_GENERATED_TABLES();
 
 // Forms of the pair formulas; a slot's kind and parameters are turned into
 // one of these once per evaluation, so no pair loop looks at a keyword.
@@ -35,6 +31,68 @@ enum PairForm : int {
     FORM_NO_TABLE,  // marked tabulated, but no table was read for the pair
     FORM_FAULT,     // parameters without a finite formula (message in `fault`)
 };
+
+// What the pair loops know of a form, one row per form in the order of
+// `PairForm`: it has a formula of its own (`formEnergyT`, `formDerivativeT`;
+// the loops are specialised for it, `withAnalyticForm`), or it is looked up
+// in the slot's table. A form with neither stops the engine where it is
+// reached. Adding a form is its `FORM_*`, its row here, its two formulas
+// below and its constants in PREPARE_SLOT: every dispatch over the forms is
+// generated from these rows.
+struct PairFormTraits {
+    int form;
+    bool analytic;
+    bool tabulated;
+};
+
+inline constexpr PairFormTraits PAIR_FORM_TRAITS[] = {
+    {FORM_INVALID, false, false},
+    {FORM_MORSE, true, false},
+    {FORM_MORSEM, true, false},
+    {FORM_BUCKINGHAM, true, false},
+    {FORM_BKS, true, false},
+    {FORM_LJ126, true, false},
+    {FORM_LJNM, true, false},
+    {FORM_MORSE_SHIFT, true, false},
+    {FORM_TABLE, false, true},
+    {FORM_NO_TABLE, false, false},
+    {FORM_FAULT, false, false},
+};
+
+constexpr bool pairFormRowsInOrder() {
+    int row = 0;
+    for (const PairFormTraits& t : PAIR_FORM_TRAITS)
+        if (t.form != row++) return false;
+    return row == FORM_FAULT + 1;
+}
+static_assert(pairFormRowsInOrder(), "one row of PAIR_FORM_TRAITS per pair form, in the order of PairForm");
+
+inline const PairFormTraits& pairFormTraits(int form) { return PAIR_FORM_TRAITS[form]; }
+// The slot can be evaluated (at a distance its table covers).
+inline bool evaluableForm(int form) { return pairFormTraits(form).analytic || pairFormTraits(form).tabulated; }
+
+template <int F, class Fn>
+inline bool callIfAnalytic(Fn& f) {
+    if constexpr (PAIR_FORM_TRAITS[F].analytic) {
+        f.template operator()<F>();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <class Fn, int... F>
+inline bool withAnalyticFormOf(int form, Fn& f, std::integer_sequence<int, F...>) {
+    return ((form == F && callIfAnalytic<F>(f)) || ...);
+}
+
+// Calls f.template operator()<F>() with the analytic form F that `form`
+// names, so a caller written once is compiled for every formula; false (and
+// f not called) when `form` has no formula of its own.
+template <class Fn>
+inline bool withAnalyticForm(int form, Fn&& f) {
+    return withAnalyticFormOf(form, f, std::make_integer_sequence<int, static_cast<int>(std::size(PAIR_FORM_TRAITS))>{});
+}
 
 // One slot prepared for evaluation: every constant that does not depend on
 // the distance, with the unit factors folded in.
@@ -95,6 +153,7 @@ inline double formEnergyT(const SlotEval& e, double x) {
         const double ex = std::exp(-e.alpha * (x - e.r0));
         return e.D * (ex * ex - 2.0 * ex) - e.k1 + (x - e.xc) * e.k2;
     } else {
+        static_assert(!PAIR_FORM_TRAITS[F].analytic, "every analytic pair form has its energy formula here");
         slotFault(e, true);
     }
 }
@@ -128,11 +187,13 @@ inline double formDerivativeT(const SlotEval& e, double x) {
         const double ex = std::exp(-e.alpha * (x - e.r0));
         return -2.0 * e.alpha * e.D * ((ex * ex - ex) - e.k3);
     } else {
+        static_assert(!PAIR_FORM_TRAITS[F].analytic, "every analytic pair form has its derivative here");
         slotFault(e, false);
     }
 }
 
-// The same, choosing the form at run time.
+// The same, choosing the form at run time; a form without a formula stops
+// the engine (slotFault).
 double formEnergy(const SlotEval& e, double x);
 double formDerivative(const SlotEval& e, double x);
 
@@ -165,7 +226,6 @@ inline double slotEnergy(const SlotEval& e, double r2) {
         if (x < e.tmin) tableBelowFirstU();
         return tableLookup(e.pot, e.tn, e.tmin, e.tmax, e.tstep, x);
     }
-    if (e.form >= FORM_NO_TABLE || e.form == FORM_INVALID) slotFault(e, true);
     return formEnergy(e, std::sqrt(r2) * e.L) * e.invE;
 }
 
@@ -175,7 +235,6 @@ inline double slotDerivative(const SlotEval& e, double r) {
         if (r < e.tmin) tableBelowFirstDUDR();
         return tableLookup(e.dudr, e.tn, e.tmin, e.tmax, e.tstep, r);
     }
-    if (e.form >= FORM_NO_TABLE || e.form == FORM_INVALID) slotFault(e, false);
     return formDerivative(e, r * e.L) * e.fs;
 }
 

@@ -159,19 +159,11 @@ inline void addPairEnergy(const PairModel& m, const int8_t* type, int i, int j, 
 }
 
 // Calls f.template operator()<FORM>() with the form shared by every acting
-// slot, so one pair loop serves every analytic form at full speed.
+// slot, so one pair loop serves every analytic form at full speed; with
+// FORM_INVALID (each slot's own form) when they differ.
 template <class F>
 inline void withCommonForm(int form, F&& f) {
-    switch (form) {
-    case FORM_MORSE: f.template operator()<FORM_MORSE>(); break;
-    case FORM_MORSEM: f.template operator()<FORM_MORSEM>(); break;
-    case FORM_BUCKINGHAM: f.template operator()<FORM_BUCKINGHAM>(); break;
-    case FORM_BKS: f.template operator()<FORM_BKS>(); break;
-    case FORM_LJ126: f.template operator()<FORM_LJ126>(); break;
-    case FORM_LJNM: f.template operator()<FORM_LJNM>(); break;
-    case FORM_MORSE_SHIFT: f.template operator()<FORM_MORSE_SHIFT>(); break;
-    default: f.template operator()<FORM_INVALID>(); break;
-    }
+    if (!withAnalyticForm(form, f)) f.template operator()<FORM_INVALID>();
 }
 
 }  // namespace zuro

@@ -10,42 +10,6 @@
 
 namespace zuro {
 
-// What the pair loops know of a form, one row per form in the order of
-// `PairForm`: it has a formula of its own (the loops may be specialised for
-// it, `withCommonForm`), or it is looked up in the slot's table. A form with
-// neither stops the engine where it is reached.
-struct PairFormTraits {
-    int form;
-    bool analytic;
-    bool tabulated;
-};
-
-inline constexpr PairFormTraits PAIR_FORM_TRAITS[] = {
-    {FORM_INVALID, false, false},
-    {FORM_MORSE, true, false},
-    {FORM_MORSEM, true, false},
-    {FORM_BUCKINGHAM, true, false},
-    {FORM_BKS, true, false},
-    {FORM_LJ126, true, false},
-    {FORM_LJNM, true, false},
-    {FORM_MORSE_SHIFT, true, false},
-    {FORM_TABLE, false, true},
-    {FORM_NO_TABLE, false, false},
-    {FORM_FAULT, false, false},
-};
-
-constexpr bool pairFormRowsInOrder() {
-    int row = 0;
-    for (const PairFormTraits& t : PAIR_FORM_TRAITS)
-        if (t.form != row++) return false;
-    return row == FORM_FAULT + 1;
-}
-static_assert(pairFormRowsInOrder(), "one row of PAIR_FORM_TRAITS per pair form, in the order of PairForm");
-
-inline const PairFormTraits& pairFormTraits(int form) { return PAIR_FORM_TRAITS[form]; }
-// The slot can be evaluated (at a distance its table covers).
-inline bool evaluableForm(int form) { return pairFormTraits(form).analytic || pairFormTraits(form).tabulated; }
-
 struct PairModel {
     SlotEval slot[N_PAIR_SLOTS + 1];        // slot 0: no interaction
     unsigned char slotOf[(MAX_TYPES + 1) * (MAX_TYPES + 1)];  // type ti*(MAX_TYPES+1)+tj -> slot

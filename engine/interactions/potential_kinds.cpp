@@ -1,180 +1,49 @@
 #include "interactions/potential_kinds.h"
 
+#include "core/err_msg.h"
 #include "core/globals.h"
-#include "interactions/eam.h"
-#include "interactions/energy.h"
-#include "interactions/force_routines.h"
-#include "interactions/forces.h"
-#include "interactions/many_body.h"
 
 namespace zuro {
 
 namespace {
 
-// The energy the last force evaluation left, per particle.
-double forceEnergyPerParticle() {
-    const int n = G.N_PARTICLES;
-    return n > 0 ? G.FORCE_ENERGY / n : 0.0;
+const PotentialKind* table = nullptr;
+int tableRows = 0;
+
+// Every look-up starts here: a program that never filled the table learns so
+// at its first kind, not from a "poten" word that seems unknown.
+void requireRows() {
+    if (tableRows == 0)
+        ERR_MSG("Error in the potential kinds: the table of kinds was not filled when the program started");
 }
-
-double inInternalLength(double angstrom) { return angstrom / G.LENGTH_UNIT; }
-
-void swForces(int v) { ANALYTICSTILLINGERWEBER(v, true, G.FORCE_ENERGY, true); }
-double swEnergyCall() {
-    double e = 0.0;
-    ANALYTICSTILLINGERWEBER(0, true, e, false);
-    return e;
-}
-
-double tersoffEnergy() {
-    G.FORCE_ENERGY = TERSOFFPOTENTIAL(0);
-    return forceEnergyPerParticle();
-}
-
-double maruyamaEnergy() {
-    G.FORCE_ENERGY = MARUYAMAPOTENTIAL();
-    return forceEnergyPerParticle();
-}
-
-// The embedded-atom and RGL forces are evaluated for the whole system only.
-void eamForces(int v) {
-    if (v != 0) return;
-    if (G.LIST_ON) EAM_FORCE_LIST();
-    else EAM_FORCE();
-}
-
-void rglForces(int v) {
-    if (v == 0) RGL_FORCE(G.FORCE_ENERGY);
-}
-
-double ewaldTestEnergy() {
-    const int n = G.N_PARTICLES;
-    const double e = REAL_POT() + FOURIER_ENERGY();
-    return n > 0 ? e / n : 0.0;
-}
-
-// The routines of the external engines, by kind from KIND_ABINIT on
-// (SET_EXTERNAL_ENGINE).
-ExternalEngine externalEngines[KIND_GAUSSIAN - KIND_ABINIT + 1] = {};
-
-template <int KIND>
-void externalForces(int v) {
-    externalEngines[KIND - KIND_ABINIT](v, G.FORCE_ENERGY);
-}
-
-template <int KIND>
-double externalEnergyCall() {
-    double e = 0.0;
-    externalEngines[KIND - KIND_ABINIT](0, e);
-    return e;
-}
-
-// The pair potentials: forces and energy of the pair sums (with the
-// Coulomb and embedded-atom options).
-constexpr PotentialKind pairKind(int code, const char* keyword, PotenReader reader) {
-    PotentialKind k;
-    k.code = code;
-    k.keyword = keyword;
-    k.readPoten = reader;
-    k.forces = PAIR_KIND_FORCES;
-    k.energy = PAIR_KIND_ENERGY;
-    k.pairSum = true;
-    return k;
-}
-
-// The external engines compute energy and forces together.
-template <int KIND>
-constexpr PotentialKind externalKind(const char* keyword) {
-    PotentialKind k;
-    k.code = KIND;
-    k.keyword = keyword;
-    k.readPoten = POTEN_PLAIN;
-    k.forces = externalForces<KIND>;
-    k.energy = forceEnergyPerParticle;
-    k.energyCall = externalEnergyCall<KIND>;
-    k.numericForces = false;
-    return k;
-}
-
-const PotentialKind kinds[] = {
-    pairKind(KIND_NONE, nullptr, nullptr),
-    pairKind(KIND_MORSE, "morse", POTEN_WITH_TABLE),
-    {.code = KIND_SW,
-     .keyword = "sw",
-     .alias = "watanabe",
-     .readPoten = POTEN_PLAIN,
-     .forces = swForces,
-     .energy = forceEnergyPerParticle,
-     .reach = [] { return inInternalLength(SW_REACH()); },
-     .energyCall = swEnergyCall,
-     .refreshEnergy = SW_ENERGY},
-    {.code = KIND_TERSOFF,
-     .keyword = "tersoff",
-     .readPoten = POTEN_TERSOFF,
-     .forces = TERSOFFFORCES,
-     .energy = tersoffEnergy,
-     .reach = [] { return inInternalLength(TERSOFF_REACH()); },
-     .energyFollowsForces = true},
-    pairKind(KIND_MORSEM, "morsem", POTEN_WITH_TABLE),
-    {.code = KIND_MARUYAMA,
-     .keyword = "maruyama",
-     .readPoten = POTEN_PLAIN,
-     .forces = MARUYAMAFORCES,
-     .energy = maruyamaEnergy,
-     .reach = [] { return inInternalLength(MARUYAMA_REACH()); },
-     .energyFollowsForces = true},
-    pairKind(KIND_BUCKINGHAM, "buckingham", POTEN_WITH_TABLE),
-    {.code = KIND_EAM,
-     .keyword = "eam",
-     .readPoten = POTEN_EAM,
-     .forces = eamForces,
-     .energy = PAIR_KIND_ENERGY,
-     .reach = EAM_DENSITY_REACH,
-     .listHoldsReach = true,
-     .volumeStressInWholePass = true},
-    {.code = KIND_EWALDTEST,
-     .keyword = "ewaldtest",
-     .readPoten = POTEN_PLAIN,
-     .forces = PAIR_KIND_FORCES,
-     .energy = ewaldTestEnergy,
-     .energyFollowsForces = true,
-     .structureFactors = true},
-    pairKind(KIND_BKS, "bks", POTEN_PLAIN),
-    externalKind<KIND_ABINIT>("abinit"),
-    externalKind<KIND_SIESTA>("siesta"),
-    externalKind<KIND_GAUSSIAN>("gaussian"),
-    pairKind(KIND_LJ, "lj", POTEN_PLAIN),
-    {.code = KIND_RGL,
-     .keyword = "rgl",
-     .readPoten = POTEN_PLAIN,
-     .forces = rglForces,
-     .energy = [] { return G.FORCE_ENERGY; },
-     .refreshEnergy = [](bool) { return RGL_POT(); },
-     .energyFollowsForces = true,
-     .volumeStressInWholePass = true},
-    pairKind(KIND_MORSE_SHIFT, "morse_shift", POTEN_PLAIN),
-};
 
 }  // namespace
 
+void SET_POTENTIAL_KINDS(const PotentialKind* rows, int count) {
+    table = rows;
+    tableRows = count;
+}
+
 const PotentialKind& POTENTIAL_KIND_ROW(int code) {
-    for (const PotentialKind& k : kinds)
-        if (k.code == code) return k;
-    return kinds[0];
+    requireRows();
+    const PotentialKind* pairs = &table[0];
+    for (int r = 0; r < tableRows; ++r) {
+        if (table[r].code == code) return table[r];
+        if (table[r].code == KIND_NONE) pairs = &table[r];
+    }
+    return *pairs;
 }
 
 const PotentialKind& CURRENT_POTENTIAL_KIND() { return POTENTIAL_KIND_ROW(G.POTENTIAL_KIND); }
 
 const PotentialKind* FIND_POTEN_KEYWORD(const std::string& word) {
-    for (const PotentialKind& k : kinds) {
+    requireRows();
+    for (int r = 0; r < tableRows; ++r) {
+        const PotentialKind& k = table[r];
         if (k.keyword && word == k.keyword) return &k;
         if (k.alias && word == k.alias) return &k;
     }
     return nullptr;
-}
-
-void SET_EXTERNAL_ENGINE(int kind, ExternalEngine routine) {
-    if (kind >= KIND_ABINIT && kind <= KIND_GAUSSIAN) externalEngines[kind - KIND_ABINIT] = routine;
 }
 
 }  // namespace zuro

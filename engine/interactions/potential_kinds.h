@@ -1,7 +1,10 @@
-// The potential kinds of the engine, one row each: the word a "poten" line
-// names the kind by, what that line reads after it, and the routines and
-// capabilities the force, energy, box, neighbour-list, "derive" and
-// "scan_surface" code take from the kind. Adding a kind is one row here plus the kind's own file.
+// The table of the engine's potential kinds, one row each: the word a
+// "poten" line names the kind by, what that line reads after it, and the
+// routines and capabilities the force, energy, box, neighbour-list, "derive"
+// and "scan_surface" code take from the kind. The table stands below the
+// kinds' routines: it holds rows it is handed when the program starts
+// (potential_kind_rows.h), so the code that looks a kind up includes none of
+// them.
 #pragma once
 
 #include <string>
@@ -68,10 +71,8 @@ const PotentialKind& CURRENT_POTENTIAL_KIND();
 // The row a "poten" keyword names, or none.
 const PotentialKind* FIND_POTEN_KEYWORD(const std::string& word);
 
-// An external engine's energy (into e) and forces of volume v (0 the whole
-// system). The engines stand on the floor above (qeq/): the program hands
-// each kind's routine in when it starts, before any force is evaluated.
-using ExternalEngine = void (*)(int v, double& e);
-void SET_EXTERNAL_ENGINE(int kind, ExternalEngine routine);
+// Makes `rows` (count of them, kept by the caller for the program's life)
+// the table; the row of KIND_NONE, the pair potentials, among them.
+void SET_POTENTIAL_KINDS(const PotentialKind* rows, int count);
 
 }  // namespace zuro

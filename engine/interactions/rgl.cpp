@@ -15,7 +15,6 @@
 #include "core/globals.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
-#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/full_list.h"
 #include "interactions/kernel_copy.h"
@@ -23,6 +22,7 @@
 #include "interactions/list_rows.h"
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
+#include "interactions/report_periods.h"
 
 namespace zuro::ZURO_KERNELS {
 

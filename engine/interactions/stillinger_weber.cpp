@@ -29,7 +29,6 @@
 #include "core/particles.h"
 #include "core/strings.h"
 #include "core/threads.h"
-#include "interactions/energy.h"
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/full_list.h"
@@ -38,6 +37,7 @@
 #include "interactions/list_rows.h"
 #include "interactions/many_body.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/report_periods.h"
 #include "interactions/stillinger_weber_parameters.h"
 
 namespace zuro::ZURO_KERNELS {

@@ -1,7 +1,7 @@
 // The engine's floors: a folder includes its own headers and those of the
 // floors below it, and its library calls only routines of its own floor and
 // the floors below, so the core stands alone and no two folders need each
-// other.
+// other; inside a floor, files include each other in no circle.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+#include "support/include_circles.h"
 
 namespace {
 
@@ -124,6 +126,30 @@ TEST(EngineLayers, NeighbourListsIncludeNoForceRoutine) {
                 faults += std::string(name) + ":" + std::to_string(number) + ": " + line + "\n";
     }
     EXPECT_EQ(faults, "");
+}
+
+// Inside a floor the files stand on each other too: a source with its header
+// includes the others of its folder in no circle, so each can be read, and
+// changed, above what it uses. (The core and the command folder are not held
+// to this yet.)
+TEST(EngineLayers, NoCircleOfIncludesInsideAFloor) {
+    const fs::path engine = fs::path(REPO_DIR) / "engine";
+    for (const std::string folder : {"interactions", "qeq", "output", "dynamics"}) {
+        const std::regex include("^\\s*#\\s*include\\s*\"" + folder + "/([A-Za-z_/]+)\\.h\"");
+        // A file and its header are one node, named by the path without extension.
+        testsupport::Arrows arrows;
+        for (const auto& entry : fs::recursive_directory_iterator(engine / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+            const fs::path file = fs::relative(entry.path(), engine / folder);
+            const std::string node = fs::path(file).replace_extension().string();
+            std::ifstream in(entry.path());
+            std::smatch m;
+            for (std::string line; std::getline(in, line);)
+                if (std::regex_search(line, m, include) && m[1] != node) arrows[node].emplace(m[1], file.string());
+        }
+        EXPECT_EQ(testsupport::firstCircle(arrows), "") << folder;
+    }
 }
 
 }  // namespace

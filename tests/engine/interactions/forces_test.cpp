@@ -2,6 +2,7 @@
 
 #include "interaction_fixture.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/report_periods.h"
 #include "lammps_reference.h"
 
 using namespace zuro;

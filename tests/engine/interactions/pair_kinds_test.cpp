@@ -5,6 +5,7 @@
 #include "core/layout.h"
 #include "interaction_fixture.h"
 #include "interactions/pair_kinds.h"
+#include "interactions/pair_table_generation.h"
 #include "interactions/tables.h"
 
 using namespace zuro;

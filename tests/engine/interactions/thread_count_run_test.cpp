@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "command/floors.h"
 #include "command/script.h"
 #include "core/err_msg.h"
 #include "core/globals.h"
@@ -245,6 +246,7 @@ TEST(SmallJobs, EveryThreadTakesAPartAndTheResultsStayAlike) {
          manyBodyParts},
         {"Tersoff silicon", diamond(false, "poten 1 1 tersoff b\n", "", 5.431, "rlist 1.3\n", 4), none, nullptr},
     };
+    zuro::CONNECT_FLOORS();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;

@@ -1,0 +1,16 @@
+// When a periodic action of the step loop is due, and with it whether a
+// force evaluation fills the stress sums a report reads. The force routines
+// of every kind ask this, below the energy sums.
+#pragma once
+
+namespace zuro {
+
+// Period test: never for period 0; otherwise when (step - 1) mod period is 0,
+// a step - 1 of 0 counting as 1.
+bool PERIOD_DUE(int step, int period);
+// Whether the force evaluation of this step fills the whole-system stress
+// sums: with stress output when a report follows it, and on every step of a
+// pressure clamp.
+bool STRESS_DUE();
+
+}  // namespace zuro
