@@ -329,12 +329,40 @@ int LIST_PART_COUNT(int n) {
 
 namespace {
 
+// The work of a row besides its entries (setting it up, adding its sums to
+// its particle), in entries: a force pass takes about as long for a row as
+// for ten of its entries.
+constexpr long long ROW_WORK = 10;
+
 // Sets the parts of the particles for the threads that work on the list.
-void setParts() {
+// Once the rows are made (`rows`), the parts hold nearly equal work: a half
+// row's length follows the particle's place in the numbering (the first
+// particles hold the pairs across the periodic boundary, the last ones
+// few), so equal counts of particles would leave the first part the
+// longest and every other thread waiting for it.
+void setParts(bool rows = false) {
     const int n = G.N_PARTICLES;
     const Parts p{1, n, LIST_PART_COUNT(n)};
-    G.LIST_PARTS.resize(static_cast<size_t>(p.count) + 1);
-    for (int t = 0; t <= p.count; ++t) G.LIST_PARTS[static_cast<size_t>(t)] = p.begin(t);
+    std::vector<int>& parts = G.LIST_PARTS;
+    parts.resize(static_cast<size_t>(p.count) + 1);
+    for (int t = 0; t <= p.count; ++t) parts[static_cast<size_t>(t)] = p.begin(t);
+    if (!rows || p.count < 2) return;
+    // The work before row i: its entries and rows.
+    const int* start = G.LIST_START.data();
+    const auto before = [&](int i) { return static_cast<long long>(start[i]) - start[1] + ROW_WORK * (i - 1); };
+    const long long total = before(n + 1);
+    for (int t = 1; t < p.count; ++t) {
+        const long long share = total * t / p.count;
+        // The first row at or after the share, leaving at least one row to
+        // each part on both sides.
+        int lo = parts[static_cast<size_t>(t) - 1] + 1, hi = n - (p.count - t) + 1;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (before(mid) < share) lo = mid + 1;
+            else hi = mid;
+        }
+        parts[static_cast<size_t>(t)] = lo;
+    }
 }
 
 
@@ -346,7 +374,7 @@ void BUILD_LIST_ALL_PAIRS() {
     const MinimumImage cell = MinimumImage::fromState();
     if (cell.axisAligned) halfRowsAllPairs<true>(cell);
     else halfRowsAllPairs<false>(cell);
-    setParts();
+    setParts(true);
     G.LIST_BUILT_FOR = G.N_PARTICLES;
 }
 
@@ -1063,6 +1091,7 @@ void growForRows(const int* start) {
 
 // The end of a build of the pair kinds' list of `pairs` pairs.
 void finishBuild(long long pairs) {
+    setParts(true);
     clearDisplacements();
     G.LIST_BUILT_FOR = G.N_PARTICLES;
     CONSOLE_LINE(FreeLine().text("List updating complite. nlist=").i32(pairs));

@@ -264,6 +264,39 @@ TEST_F(ListTest, CoincidentParticlesOnAnyNumberOfThreads) {
     }
 }
 
+// The threads' parts of the list hold nearly equal work once the rows are
+// made, by either build: in a crystal numbered along its cells the first
+// particles' half rows also hold the pairs across the periodic boundary, so
+// equal counts of particles would give the first part far more.
+TEST_F(ListTest, ThePartsOfTheListHoldNearlyEqualWork) {
+    const std::vector<CrystalCell> cells = {
+        {"cell grid", {10, 10, 10}, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26}, {10, 10, 10}},
+        {"all pairs (thin slab)", {10, 10, 4}, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26}, {10, 10, 4}},
+    };
+    for (const CrystalCell& k : cells) {
+        SCOPED_TRACE(k.name);
+        argon();
+        G.THREADS = 4;
+        G.LOOP_START_COST = 1e-6;
+        fill(k, 0.1);
+        listsOn(1.12, 60);
+        GLOBAL_FORCES();
+        const std::vector<int>& parts = G.LIST_PARTS;
+        ASSERT_EQ(parts.size(), 5u);
+        // Entries, and a row's own work of ten entries.
+        const auto work = [](int first, int last) {
+            return static_cast<long long>(G.LIST_START[static_cast<size_t>(last) + 1]) -
+                   G.LIST_START[static_cast<size_t>(first)] + 10LL * (last - first + 1);
+        };
+        long long longestRow = 0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) longestRow = std::max(longestRow, work(i, i));
+        const double share = static_cast<double>(work(1, G.N_PARTICLES)) / 4;
+        for (size_t t = 0; t + 1 < parts.size(); ++t)
+            EXPECT_NEAR(static_cast<double>(work(parts[t], parts[t + 1] - 1)), share, static_cast<double>(longestRow))
+                << "part " << t;
+    }
+}
+
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
 // directions, or too thin for three cells (then all pairs are tested,
