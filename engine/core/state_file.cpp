@@ -495,13 +495,15 @@ void pairSlot(A& a, int s) {
     a.end();
     if constexpr (A::reading) {
         p.GENERATED = false;
-        p.pot_tab.clear();
-        p.DUDR_TAB.clear();
+        p.pot_tab.change().clear();
+        p.DUDR_TAB.change().clear();
         for (auto& t : c.values) t.clear();
         for (auto& t : c.derivatives) t.clear();
     }
-    std::vector<double>* valueTables[4] = {&p.pot_tab, &c.values[0], &c.values[1], &c.values[2]};
-    std::vector<double>* derivativeTables[4] = {&p.DUDR_TAB, &c.derivatives[0], &c.derivatives[1],
+    // (Saving a table counts as a change of it too: it is rare, and the
+    // kernels then only make their records of it once more.)
+    std::vector<double>* valueTables[4] = {&p.pot_tab.change(), &c.values[0], &c.values[1], &c.values[2]};
+    std::vector<double>* derivativeTables[4] = {&p.DUDR_TAB.change(), &c.derivatives[0], &c.derivatives[1],
                                                 &c.derivatives[2]};
     for (size_t k = 0; k < 4; ++k) {
         if (!values[k]) continue;
@@ -527,17 +529,17 @@ void eamTableRecords(A& a, EamTable& t, bool values, bool derivatives) {
         a.i32(t.n);
         a.end();
         a.begin();
-        a.f64all(t.values);
+        a.f64all(t.values.change());
         a.end();
     } else if constexpr (A::reading) {
         t = EamTable{};
     }
     if (derivatives) {
         a.begin();
-        a.f64all(t.derivatives);
+        a.f64all(t.derivatives.change());
         a.end();
     } else if constexpr (A::reading) {
-        t.derivatives.clear();
+        t.derivatives.change().clear();
     }
 }
 

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/state_output.h"
@@ -51,6 +53,49 @@ enum PotentialKindCode : int {
     KIND_MORSE_SHIFT = 16,
 };
 
+// The points of a table (0-based), which kernels may turn into lookup
+// records or sum grids and keep while the table stays the same. Only
+// change() gives write access, and it gives the table a serial number no
+// other content has had in this process: what a kernel made of a table
+// holds for as long as the table carries the serial it was made at. A copy
+// carries the serial with the points; a table moved from is empty again,
+// with serial 0 (the serial of every table never changed).
+class TablePoints {
+public:
+    TablePoints() = default;
+    TablePoints(const TablePoints&) = default;
+    TablePoints& operator=(const TablePoints&) = default;
+    TablePoints(TablePoints&& o) noexcept : points_(std::move(o.points_)), serial_(o.serial_) { o.forget(); }
+    TablePoints& operator=(TablePoints&& o) noexcept {
+        if (this != &o) points_ = std::move(o.points_), serial_ = o.serial_, o.forget();
+        return *this;
+    }
+
+    // The points to write (any use of them counts as a change).
+    std::vector<double>& change() {
+        static std::atomic<uint64_t> lastSerial{0};
+        serial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+        return points_;
+    }
+    uint64_t serial() const { return serial_; }
+
+    const std::vector<double>& points() const { return points_; }
+    const double* data() const { return points_.data(); }
+    size_t size() const { return points_.size(); }
+    bool empty() const { return points_.empty(); }
+    double operator[](size_t k) const { return points_[k]; }
+    std::vector<double>::const_iterator begin() const { return points_.begin(); }
+    std::vector<double>::const_iterator end() const { return points_.end(); }
+
+private:
+    void forget() {
+        points_.clear();
+        serial_ = 0;
+    }
+    std::vector<double> points_;
+    uint64_t serial_ = 0;
+};
+
 // The parameters of one unordered pair of types. P1..P5, R_MIN and R_MAX of
 // a table still to be generated are as written (eV, Å); a table read or
 // generated holds internal units.
@@ -59,8 +104,8 @@ struct PairSlot {
     int N_POINTS = 0;
     bool TABULATED = false;
     bool GENERATED = false;
-    std::vector<double> DUDR_TAB;  // 0-based, N_POINTS values
-    std::vector<double> pot_tab;   // 0-based, N_POINTS values
+    TablePoints DUDR_TAB;  // N_POINTS values
+    TablePoints pot_tab;   // N_POINTS values
     double RC_SQ = 0.0;
     double P1 = 0.0, P2 = 0.0, P3 = 0.0, P4 = 0.0, P5 = 0.0;
     double R_STEP = 0.0;
@@ -73,8 +118,8 @@ struct PairSlot {
 struct EamTable {
     double first = 0.0, last = 0.0, step = 0.0;
     int n = 0;
-    std::vector<double> values;       // 0-based
-    std::vector<double> derivatives;  // 0-based
+    TablePoints values;
+    TablePoints derivatives;
 };
 
 // What the fast many-body kernels keep from one evaluation to the next (their

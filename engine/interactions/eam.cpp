@@ -1,6 +1,7 @@
 #include "interactions/eam.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -576,7 +577,10 @@ struct EamWorkspace {
     std::vector<int> typeNumbers;
     SlopeRecords slopeRecords;
     std::vector<double> pointRecords;
-    std::vector<double> pointSources;  // the tables pointRecords was made of, end to end
+    // The serials of the tables pointRecords was made of (see TablePoints)
+    // and their points.
+    uint64_t recordSerials[3] = {};
+    size_t recordPoints = 0;
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
     ParticleSums<1> densities;
@@ -622,34 +626,32 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
-        if (on) records = pointRecords(dp.dens.data() + dp.dens.offset[sole], pair.data() + pair.offset[slot],
-                                       dens.data() + dens.offset[sole], dens.top[sole] + 2);
+        if (on)
+            records = pointRecords({&d.values, &G.PAIR_POT[static_cast<size_t>(slot)].DUDR_TAB, &d.derivatives},
+                                   dens.top[sole] + 2);
     }
 
-    // The records of the `points` points of tables a, b and c (one buffer
-    // kept between force evaluations, with room for the two doubles a lookup
-    // in the last interval reads past the last record). The tables stay the
-    // same from step to step: a copy of them tells whether the records made
-    // last time still hold, which reads less memory than writing the records
-    // again.
-    static const double* pointRecords(const double* a, const double* b, const double* c, int points) {
+    // The records of the first `points` points of the tables (density,
+    // pair slope, density slope; one buffer kept between force evaluations,
+    // with room for the two doubles a lookup in the last interval reads past
+    // the last record), made again only when a table has changed since (its
+    // serial tells).
+    static const double* pointRecords(std::array<const TablePoints*, 3> tables, int points) {
         EamWorkspace& w = workspace();
         std::vector<double>& store = w.pointRecords;
         const size_t count = static_cast<size_t>(points);
         const size_t need = 3 * count + 2 + 8;
+        bool same = w.recordPoints == count && store.size() >= need;
+        for (size_t t = 0; t < 3; ++t) same = same && tables[t]->serial() != 0 && w.recordSerials[t] == tables[t]->serial();
         if (store.size() < need) store.resize(need);
         double* r = store.data();
         r += (64 - reinterpret_cast<uintptr_t>(r) % 64) % 64 / sizeof(double);
-        std::vector<double>& sources = w.pointSources;
-        const size_t bytes = count * sizeof(double);
-        if (sources.size() == 3 * count && std::memcmp(sources.data(), a, bytes) == 0 &&
-            std::memcmp(sources.data() + count, b, bytes) == 0 && std::memcmp(sources.data() + 2 * count, c, bytes) == 0)
-            return r;
-        sources.assign(a, a + count);
-        sources.insert(sources.end(), b, b + count);
-        sources.insert(sources.end(), c, c + count);
+        if (same) return r;
+        const double *a = tables[0]->data(), *b = tables[1]->data(), *c = tables[2]->data();
         for (size_t k = 0; k < count; ++k) r[3 * k] = a[k], r[3 * k + 1] = b[k], r[3 * k + 2] = c[k];
         r[3 * count] = r[3 * count + 1] = 0.0;
+        for (size_t t = 0; t < 3; ++t) w.recordSerials[t] = tables[t]->serial();
+        w.recordPoints = count;
         return r;
     }
 

@@ -34,7 +34,7 @@ void INITPOTEN(int s, int ti, int tj) {
         const double ri = r / G.LENGTH_UNIT;
         u[static_cast<size_t>(k - 1)] = UATP(ri * ri, s) * G.ENERGY_UNIT;
     }
-    p.pot_tab.assign(static_cast<size_t>(n), 0.0);
+    p.pot_tab.change().assign(static_cast<size_t>(n), 0.0);
     p.TABULATED = true;
     p.GENERATED = false;
 
@@ -53,7 +53,8 @@ void INITPOTEN(int s, int ti, int tj) {
     CONSOLE_LINE(" Table was generated.");
 
     // Kept as the table reader keeps a table read from that file.
-    for (int k = 0; k < n; ++k) p.pot_tab[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] / G.ENERGY_UNIT;
+    std::vector<double>& points = p.pot_tab.change();
+    for (int k = 0; k < n; ++k) points[static_cast<size_t>(k)] = u[static_cast<size_t>(k)] / G.ENERGY_UNIT;
     p.R_MIN /= G.LENGTH_UNIT;
     p.R_MAX /= G.LENGTH_UNIT;
     p.R_STEP = h / G.LENGTH_UNIT;

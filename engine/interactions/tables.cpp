@@ -1,11 +1,13 @@
 #include "interactions/tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <new>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "core/err_msg.h"
@@ -213,7 +215,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             p.R_MIN = rmin / G.LENGTH_UNIT;
             p.R_MAX = rmax / G.LENGTH_UNIT;
             p.RC_SQ = p.R_MAX * p.R_MAX;
-            p.pot_tab = std::move(values);
+            p.pot_tab.change() = std::move(values);
             p.R_STEP = (p.R_MAX - p.R_MIN) / (n - 1);
             FORM_DUDR_TABLE(s);
         } else if (token == "dens") {
@@ -227,7 +229,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             d.first = rmin / G.LENGTH_UNIT;
             d.last = rmax / G.LENGTH_UNIT;
             d.n = n;
-            d.values = std::move(values);
+            d.values.change() = std::move(values);
             d.step = (d.last - d.first) / (n - 1);
             FORM_PRDEN_TABLE(t);
         } else if (token == "embed") {
@@ -241,7 +243,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             e.first = rhomin;
             e.last = rhomax;
             e.n = n;
-            e.values = std::move(values);
+            e.values.change() = std::move(values);
             e.step = (rhomax - rhomin) / (n - 1);
             FORM_PREMB_TABLE(t);
         }
@@ -279,7 +281,7 @@ void FORM_DUDR_TABLE(int s) {
     if (p.N_POINTS < MIN_TABLE_POINTS || p.pot_tab.size() < static_cast<size_t>(p.N_POINTS))
         ERR_MSG("Error in FORM_DUDR_TABLE: a table needs at least 6 points");
     try {
-        differentiate(p.pot_tab, p.R_STEP, p.DUDR_TAB);
+        differentiate(p.pot_tab.points(), p.R_STEP, p.DUDR_TAB.change());
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error in FORM_DUDR_TABLE: Alloc error");
     }
@@ -288,7 +290,7 @@ void FORM_DUDR_TABLE(int s) {
 void FORM_PRDEN_TABLE(int t) {
     EamTable& d = G.eam_dens[static_cast<size_t>(t)];
     try {
-        differentiate(d.values, d.step, d.derivatives);
+        differentiate(d.values.points(), d.step, d.derivatives.change());
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error in FORM_PRDEN_TABLE: Alloc error");
     }
@@ -297,7 +299,7 @@ void FORM_PRDEN_TABLE(int t) {
 void FORM_PREMB_TABLE(int t) {
     EamTable& e = G.tot_dens[static_cast<size_t>(t)];
     try {
-        differentiate(e.values, e.step, e.derivatives);
+        differentiate(e.values.points(), e.step, e.derivatives.change());
     } catch (const std::bad_alloc&) {
         ERR_MSG("Error in FORM_PREMB_TABLE: Alloc error");
     }
@@ -356,12 +358,29 @@ double EMBEDDING_SLOPE(const EamTable& e, double rho) {
 }
 
 FixedGrid EAM_DENSITY_GRID() {
-    double largest = 0.0;
-    for (const EamTable& d : G.eam_dens)
-        for (int k = 0; k < d.n && static_cast<size_t>(k) < d.values.size(); ++k)
-            largest = std::max(largest, std::fabs(d.values[static_cast<size_t>(k)]));
-    // (A table of no finite values stops the engine at its first lookup.)
-    if (!std::isfinite(largest)) largest = 0.0;
+    // The largest density of the tables, looked for again only when a table
+    // has changed (its serial tells): a scan of every point each step took a
+    // step of a few hundred particles a tenth of its time.
+    struct Scanned {
+        uint64_t serial = 0;
+        int n = 0;
+    };
+    static std::array<Scanned, std::tuple_size_v<decltype(G.eam_dens)>> scanned;
+    static double largest = 0.0;
+    bool same = true;
+    for (size_t t = 0; t < scanned.size(); ++t)
+        same = same && scanned[t].serial == G.eam_dens[t].values.serial() && scanned[t].n == G.eam_dens[t].n;
+    if (!same) {
+        largest = 0.0;
+        for (size_t t = 0; t < scanned.size(); ++t) {
+            const EamTable& d = G.eam_dens[t];
+            for (int k = 0; k < d.n && static_cast<size_t>(k) < d.values.size(); ++k)
+                largest = std::max(largest, std::fabs(d.values[static_cast<size_t>(k)]));
+            scanned[t] = {d.values.serial(), d.n};
+        }
+        // (A table of no finite values stops the engine at its first lookup.)
+        if (!std::isfinite(largest)) largest = 0.0;
+    }
     return FixedGrid(62).taking(2.0 * largest, std::max(G.N_PARTICLES - 1, 1));
 }
 

@@ -335,7 +335,7 @@ TEST_F(StateFileTest, NumbersThatAreNotFiniteAreRefused) {
     POS_Y(2) = std::nan("");
     written("position.bin");
     POS_Y(2) = saved;
-    G.tot_dens[1].values[7] = std::nan("");
+    G.tot_dens[1].values.change()[7] = std::nan("");
     written("table.bin");
     EXPECT_EQ(runScript("read state position.bin\n"), 1);
     EXPECT_EQ(errorText(), " Error in READ: state file position.bin holds a number that is not finite in record 2\n");

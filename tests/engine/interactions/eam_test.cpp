@@ -296,6 +296,35 @@ TEST_F(EamTest, OneTypeTablesOnOtherGrids) {
     }
 }
 
+// A density table changed where it lies between two force evaluations
+// (nothing read again): the next list pass looks up the new points, as the
+// pass over all pairs does, and sums the densities on the grid the new
+// points need.
+TEST_F(EamTest, TableChangedInPlaceIsTakenAtTheNextEvaluation) {
+    std::FILE* out = std::fopen(dir_.file("one.eam").c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    metal::section(out, "pair 1 1", 351, 1.5, 5.0, [](double r) { return 3.0 * std::exp(-2.0 * r); });
+    metal::section(out, "dens 1", 351, 1.5, 5.0, [](double r) { return std::exp(-r); });
+    metal::section(out, "embed 1", 101, 0.0, 30.0, [](double rho) { return -2.0 * std::sqrt(rho + 1.0); });
+    std::fclose(out);
+    exec("poten 1 1 eam one.eam");
+    crystal(4, 4, 4, 3.6, 0.1);
+    listsOn();
+    const std::vector<double> before = forcesNow();
+    for (double& v : G.eam_dens[1].values.change()) v *= 3.0;
+    FORM_PRDEN_TABLE(1);
+    double largest = 0.0;
+    for (const double v : G.eam_dens[1].values) largest = std::max(largest, std::fabs(v));
+    EXPECT_EQ(EAM_DENSITY_GRID().bits, FixedGrid(62).taking(2.0 * largest, G.N_PARTICLES - 1).bits);
+    const std::vector<double> listed = forcesNow();
+    const std::vector<double> rho = G.EAM_RHO;
+    G.LIST_ON = false;
+    const std::vector<double> all = forcesNow();
+    EXPECT_NE(listed, before);
+    for (int i = 1; i <= G.N_PARTICLES; ++i) EXPECT_EQ(rho[static_cast<size_t>(i)], G.EAM_RHO[static_cast<size_t>(i)]) << i;
+    for (size_t k = 0; k < all.size(); ++k) EXPECT_EQ(listed[k], all[k]) << k;
+}
+
 // A report right after the force evaluation of its step takes the pair
 // energy the force pass summed over the pairs it kept, to the bit the walk
 // of the list gives; a step that does not report sums none, and once the

@@ -139,7 +139,7 @@ TEST_F(PairKindsTest, GeneratedTableReadsBackByItsOwnName) {
     execAll({"poten 1 2 buckingham table generate 200 2 7", "r0 3 1 2", "u 0.2 1 2", "alfa 3 1 2", "an 6 1 2",
              "rc 7 1 2"});
     INIT_GENERATED_TABLES();
-    const std::vector<double> generated = G.PAIR_POT[2].pot_tab;
+    const std::vector<double> generated = G.PAIR_POT[2].pot_tab.points();
     SET_DEFAULTS();
     setUnits(1, 1, 1);
     // The script line is lower-cased; the engine wrote "BUKIN12.pot".

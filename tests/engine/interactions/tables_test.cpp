@@ -113,3 +113,27 @@ TEST_F(TablesTest, JobWithItsSectionsRuns) {
               0)
         << file("error.txt");
 }
+
+// What a kernel makes of a table (lookup records, the grid of density sums)
+// it keeps while the table's serial stays: every write gives a serial no
+// other content had, a copy carries the serial with its points, and a table
+// moved from is empty with the serial of an untouched one.
+TEST_F(TablesTest, EveryWriteGivesATableANewSerial) {
+    TablePoints a;
+    EXPECT_EQ(a.serial(), 0u);
+    a.change().assign({1.0, 2.0, 3.0});
+    const uint64_t first = a.serial();
+    EXPECT_NE(first, 0u);
+    a.change()[1] = 5.0;
+    EXPECT_NE(a.serial(), first);
+    const TablePoints copy = a;
+    EXPECT_EQ(copy.serial(), a.serial());
+    EXPECT_EQ(copy.points(), a.points());
+    TablePoints moved = std::move(a);
+    EXPECT_EQ(moved.serial(), copy.serial());
+    EXPECT_TRUE(a.empty());  // NOLINT: the moved-from table is defined to be empty
+    EXPECT_EQ(a.serial(), 0u);
+    TablePoints other;
+    other.change().assign({1.0, 5.0, 3.0});
+    EXPECT_NE(other.serial(), copy.serial());  // the same points written again
+}
