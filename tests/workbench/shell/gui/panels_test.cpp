@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/gui/app_state.h"
@@ -657,8 +659,16 @@ TEST_F(DisplayDialog, CancelledBondsLeaveTheDocumentAsItWas) {
     EXPECT_EQ(d.bondFirst[0], 0);
     EXPECT_EQ(d.bondSecond[0], 1);
     EXPECT_EQ(d.undoCount, undoBefore);
-    testsupport::processEvents();
-    EXPECT_EQ(str(window->getStatusBar()->getStatusLine()->getNormalText()), "Ready.");
+    // The view of the 64,000 atoms is drawn again once the work has ended,
+    // a timer later, and on a busy machine under "Drawing the view...": the
+    // status line says "Ready." once the loop has been idle after it.
+    std::string status;
+    for (int round = 0; round < 100 && status != "Ready."; ++round) {
+        if (round > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testsupport::processEvents();
+        status = str(window->getStatusBar()->getStatusLine()->getNormalText());
+    }
+    EXPECT_EQ(status, "Ready.");
 }
 
 TEST_F(DisplayDialog, BondAndMiscControlsActOnTheDocumentAndItsViewer) {
