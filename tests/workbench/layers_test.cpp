@@ -80,13 +80,12 @@ std::string featureOf(const std::filesystem::path& folder) {
 // Folders, and the features they make up (a folder with its gui/ folder),
 // include each other one way only, with no circle through several, so a
 // dialog is added in its feature's folder alone and what two features share
-// lives below both. The one arrow back is the document's file commands
-// (document_commands.cpp): they read and write through the formats, which
-// read into DocumentData.
+// lives below both. The document's file commands are a face the formats
+// carry out, handed to the window by the shell, so the document includes
+// no format.
 TEST(WorkbenchLayers, FoldersAndFeaturesIncludeEachOtherOneWayOnly) {
     const std::filesystem::path repo(REPO_DIR);
     const std::regex include(R"re(^\s*#include\s+"([^"]+)")re");
-    const std::string fileCommands = "workbench/document/document_commands.cpp";
     Arrows folders, features;
     for (const char* top : {"workbench", "platform"})
         for (const auto& entry : std::filesystem::recursive_directory_iterator(repo / top)) {
@@ -100,7 +99,6 @@ TEST(WorkbenchLayers, FoldersAndFeaturesIncludeEachOtherOneWayOnly) {
                 if (!std::regex_search(line, match, include)) continue;
                 const std::filesystem::path to = includedFolder(folder, match[1].str());
                 if (to.empty() || to == folder) continue;
-                if (file == fileCommands && featureOf(to) == "workbench/formats") continue;
                 folders[folder.string()].emplace(to.string(), file);
                 if (featureOf(to) != featureOf(folder)) features[featureOf(folder)].emplace(featureOf(to), file);
             }

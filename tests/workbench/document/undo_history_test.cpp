@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "formats/document_file_commands.h"
 #include "support/test_support.h"
 #include "workbench/formats/document_samples.h"
 #include "workbench/formats/fake_document_host.h"
@@ -16,7 +17,7 @@ namespace {
 struct UndoRedo : ::testing::Test {
     DocumentData d;
     FakeDocumentHost host;
-    DocumentCommands commands{d, host};
+    DocumentFileCommands commands{d, host};
     UndoHistory history{commands};
 
     // One change of the document, as every editing command makes it: first

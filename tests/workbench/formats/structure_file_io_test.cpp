@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/document_commands.h"
+#include "formats/document_file_commands.h"
 #include "formats/structure_formats.h"
 #include "fake_document_host.h"
 #include "format_test_support.h"
@@ -39,7 +39,7 @@ TEST_F(StructureFileIo, ImportAsksThroughTheWindowAndExportsEveryType) {
     auto doc = newDocument();
     AnsweringHost host;
     host.integerAnswer = 1;
-    DocumentCommands commands(*doc, host);
+    DocumentFileCommands commands(*doc, host);
     ASSERT_TRUE(commands.importFile(dir.file("copper.PDB"))) << host.lastMessage();
     EXPECT_EQ(host.integerQuestions, std::vector<std::string>{"PDB Import Options"});
     EXPECT_EQ(doc->atomCount, 4);
@@ -56,7 +56,7 @@ TEST_F(StructureFileIo, ImportAsksThroughTheWindowAndExportsEveryType) {
         ASSERT_TRUE(commands.exportFile(path, type)) << name << ": " << host.lastMessage();
         auto back = newDocument();
         AnsweringHost readerHost;
-        DocumentCommands reader(*back, readerHost);
+        DocumentFileCommands reader(*back, readerHost);
         ASSERT_TRUE(reader.importFile(path)) << name << ": " << readerHost.lastMessage();
         expectSameAtoms(*doc, *back, 1e-3);
         if (type == int(StructureType::Xtl)) {
@@ -91,7 +91,7 @@ TEST_F(StructureFileIo, ImportReportsTheBytesReadAndStopsWhenAsked) {
         SCOPED_TRACE(answers);
         auto doc = newDocument();
         AnsweringHost host;
-        DocumentCommands commands(*doc, host);
+        DocumentFileCommands commands(*doc, host);
         Progress progress;
         progress.answers = answers;
         progress.total_ = text.size();
@@ -115,7 +115,7 @@ TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {
     writeFile(dir.file("a.xyzc"), "1\nt\nO 0 0 0\nBox\n");
     auto doc = newDocument();
     AnsweringHost host;
-    DocumentCommands commands(*doc, host);
+    DocumentFileCommands commands(*doc, host);
     EXPECT_FALSE(commands.importFile(dir.file("a.xyzc")));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].title, "");
@@ -125,7 +125,7 @@ TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {
     fillDocument(*molecule, programReference(), 1, 1, 1, 90, 90, 90, {{"O", 0, 0, 0}});
     molecule->nonPeriodic = 1;
     AnsweringHost exportHost;
-    DocumentCommands exporter(*molecule, exportHost);
+    DocumentFileCommands exporter(*molecule, exportHost);
     EXPECT_FALSE(exporter.exportFile(dir.file("m.cif"), int(StructureType::Cif)));
     ASSERT_EQ(exportHost.messages.size(), 1u);
     EXPECT_EQ(exportHost.messages[0].title, "None periodic structure");

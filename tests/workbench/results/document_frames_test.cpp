@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/document_commands.h"
+#include "formats/document_file_commands.h"
 #include "formats/structure_file_io.h"
 #include "results/document_frames.h"
 #include "results/image_files.h"
@@ -39,7 +39,7 @@ protected:
 
     DocumentData doc{&reference_};
     FakeDocumentHost host;
-    DocumentCommands commands{doc, host};
+    DocumentFileCommands commands{doc, host};
     int argon = 0;
     TempDir dir;
 };

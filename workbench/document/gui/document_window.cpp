@@ -2,9 +2,15 @@
 
 using namespace FX;
 
-DocumentWindow::DocumentWindow(FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
-                               FXuint options, FXint x, FXint y, FXint width, FXint height)
-    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height) {}
+DocumentWindow::DocumentWindow(MakeDocumentCommands makeCommands)
+    : ownCommands_(makeCommands(doc, *this, appSessionSettings())), commands(*ownCommands_) {}
+
+DocumentWindow::DocumentWindow(MakeDocumentCommands makeCommands, FXMDIClient* client, const FXString& title,
+                               FXIcon* icon, FXPopup* windowMenu, FXuint options, FXint x, FXint y, FXint width,
+                               FXint height)
+    : FXMDIChild(client, title, icon, windowMenu, options, x, y, width, height),
+      ownCommands_(makeCommands(doc, *this, appSessionSettings())),
+      commands(*ownCommands_) {}
 
 void DocumentWindow::servePlainText(const std::string& text) {
     const FXDragType types[2] = {stringType, textType};

@@ -10,26 +10,40 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/document_commands.h"
 #include "document/document_data.h"
 #include "document/document_host.h"
+#include "document/session_settings.h"
 #include "document/gui/app_state.h"
 #include "document/undo_history.h"
 
 class SceneViewer;
 
+// Makes the file commands of a window's document. The formats carry them
+// out; the shell, which makes the windows, hands them in, so the document
+// depends on no format.
+using MakeDocumentCommands = std::unique_ptr<DocumentCommands> (*)(DocumentData& doc, DocumentHost& host,
+                                                                   SessionSettings* session);
+
 class DocumentWindow : public FX::FXMDIChild, public DocumentHost {
 protected:
-    DocumentWindow() = default;
-    DocumentWindow(FX::FXMDIClient* client, const FX::FXString& title, FX::FXIcon* icon, FX::FXPopup* windowMenu,
-                   FX::FXuint options, FX::FXint x, FX::FXint y, FX::FXint width, FX::FXint height);
+    explicit DocumentWindow(MakeDocumentCommands makeCommands);
+    DocumentWindow(MakeDocumentCommands makeCommands, FX::FXMDIClient* client, const FX::FXString& title,
+                   FX::FXIcon* icon, FX::FXPopup* windowMenu, FX::FXuint options, FX::FXint x, FX::FXint y,
+                   FX::FXint width, FX::FXint height);
 
 public:
     DocumentData doc{appReferenceData()};
-    DocumentCommands commands{doc, *this, appSessionSettings()};
+
+private:
+    std::unique_ptr<DocumentCommands> ownCommands_;
+
+public:
+    DocumentCommands& commands;
     UndoHistory undoHistory{commands};
 
     // Saves the document as the next undo snapshot before a change.

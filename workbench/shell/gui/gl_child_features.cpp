@@ -11,6 +11,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "editing/gui/editing_target.h"
+#include "formats/document_file_commands.h"
 #include "results/gui/result_target.h"
 #include "shell/gui/gl_view_window.h"
 #include "tasks/gui/settings_target.h"
@@ -74,11 +75,19 @@ FXDEFMAP(GLChild) GLChildMap[] = {
 
 FXIMPLEMENT(GLChild, FXMDIChild, GLChildMap, ARRAYNUMBER(GLChildMap))
 
-GLChild::GLChild() {}
+namespace {
+
+std::unique_ptr<DocumentCommands> fileCommands(DocumentData& doc, DocumentHost& host, SessionSettings* session) {
+    return std::make_unique<DocumentFileCommands>(doc, host, session);
+}
+
+}  // namespace
+
+GLChild::GLChild() : DocumentWindow(fileCommands) {}
 
 GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
                  FXuint options, FXint x, FXint y, FXint width, FXint height)
-    : DocumentWindow(client, title, icon, windowMenu, options, x, y, width, height),
+    : DocumentWindow(fileCommands, client, title, icon, windowMenu, options, x, y, width, height),
       visual(visual),
       editing_(std::make_unique<EditingTarget>(*this)),
       results_(std::make_unique<ResultTarget>(*this)),

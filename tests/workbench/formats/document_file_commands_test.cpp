@@ -1,4 +1,4 @@
-#include "document/document_commands.h"
+#include "formats/document_file_commands.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -73,7 +73,7 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     host.title = "model";
     host.viewerView.zoom = 1.5;
     host.dialogAnswer = chosen(dir.file("first.tvr"));
-    DocumentCommands commands(d, host, g.session());
+    DocumentFileCommands commands(d, host, g.session());
 
     ASSERT_TRUE(commands.saveAs());
     ASSERT_EQ(host.dialogs.size(), 1u);
@@ -97,7 +97,7 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
 
     DocumentData opened(g.reference());
     FakeDocumentHost openHost;
-    DocumentCommands openCommands(opened, openHost, g.session());
+    DocumentFileCommands openCommands(opened, openHost, g.session());
     {
         testsupport::ChangeDir in(dir.path());
         ASSERT_TRUE(openCommands.openDocument("first.tvr"));  // a relative path becomes absolute
@@ -115,7 +115,7 @@ TEST(DocumentCommands, SaveOfANewDocumentAsksForANameAndCancelKeepsItModified) {
     DocumentData d;
     d.modified = 1;
     FakeDocumentHost host;
-    DocumentCommands commands(d, host);
+    DocumentFileCommands commands(d, host);
     EXPECT_FALSE(commands.save());
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].title, "Save as");
@@ -147,7 +147,7 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
         FakeDocumentHost host;
         host.answers = c.answers;
         host.dialogAnswer = chosen(target);
-        DocumentCommands commands(d, host, g.session());
+        DocumentFileCommands commands(d, host, g.session());
         EXPECT_EQ(commands.saveAs(), c.saved);
         EXPECT_EQ(host.questions, c.asked);
         EXPECT_EQ(readFile(target) == "old contents", !c.saved);
@@ -160,7 +160,7 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
     d.modified = 1;
     FakeDocumentHost host;
     host.answers = {false};
-    DocumentCommands commands(d, host, g.session());
+    DocumentFileCommands commands(d, host, g.session());
     writeFile(target, "old contents");
     EXPECT_FALSE(commands.save());
     EXPECT_EQ(host.questions, std::vector<std::string>{"Template directory"});
@@ -177,7 +177,7 @@ TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
     d.documentPath = dir.file("kept.tvr");
     FakeDocumentHost host;
     host.dialogAnswer = chosen(locked + "/doc.tvr");
-    DocumentCommands commands(d, host);
+    DocumentFileCommands commands(d, host);
 
     EXPECT_FALSE(commands.saveAs());
     EXPECT_EQ(host.lastMessage(), "Can't save file");
@@ -211,7 +211,7 @@ TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
 TEST(DocumentCommands, CloseWithAnOpenDialogIsRefused) {
     DocumentData d;
     FakeDocumentHost host;
-    DocumentCommands commands(d, host);
+    DocumentFileCommands commands(d, host);
     d.openDialogFlags.measurement[2] = 1;
     EXPECT_FALSE(commands.close());
     EXPECT_EQ(host.lastMessage(), "Please close all dialogs.");
@@ -237,7 +237,7 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         DocumentData d;
         FakeDocumentHost host;
         host.recentFiles = {dir.file("gone.tvr")};
-        DocumentCommands commands(d, host);
+        DocumentFileCommands commands(d, host);
         EXPECT_FALSE(commands.openDocument(dir.file("gone.tvr")));
         EXPECT_EQ(host.emptyViewersCreated, 1);
         EXPECT_EQ(host.lastMessage(), "Can't open file " + dir.file("gone.tvr"));
@@ -251,7 +251,7 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         populateDocument(d);
         const std::vector<uint8_t> before = storeToBytes(d);
         FakeDocumentHost host;
-        DocumentCommands commands(d, host);
+        DocumentFileCommands commands(d, host);
         EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
         EXPECT_EQ(host.lastMessage(), dir.file("notes.tvr") + ":\nUnknown file");
         EXPECT_EQ(host.messages.back().title, "Error");
@@ -264,7 +264,7 @@ TEST(DocumentCommands, OpenFailuresAreReportedAndLeaveTheDocument) {
         DocumentData d;
         d.loading = 1;
         FakeDocumentHost host;
-        DocumentCommands commands(d, host);
+        DocumentFileCommands commands(d, host);
         EXPECT_FALSE(commands.openDocument(dir.file("notes.tvr")));
         EXPECT_EQ(host.lastMessage(), dir.file("notes.tvr") + ":\nUnknown file");
         EXPECT_EQ(host.windowCloses, 0);
@@ -292,7 +292,7 @@ TEST(DocumentCommands, ImportIsDispatchedByTheFileName) {
     writeFile(dir.file("x.PDB"), "END\n");
     DocumentData d;
     FakeDocumentHost host;
-    DocumentCommands commands(d, host);
+    DocumentFileCommands commands(d, host);
     EXPECT_FALSE(commands.importFile(dir.file("data.txt")));
     EXPECT_EQ(host.lastMessage(), dir.file("data.txt") + ":\nUnknown file extension");
     EXPECT_EQ(host.messages.back().title, "Error");
@@ -317,8 +317,8 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
     d.atomTags[5] = TAG_INTERFACE_2;
     d.atomTags[6] = TAG_SURFACE;
     FakeDocumentHost host;
-    DocumentCommands commands(d, host, g.session());
-    DocumentCommands::setLastExportType(0);
+    DocumentFileCommands commands(d, host, g.session());
+    DocumentFileCommands::setLastExportType(0);
 
     host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
     commands.exportCommand();
@@ -329,7 +329,7 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
     EXPECT_EQ(host.dialogs[0].patterns,
               "PDB Files (*.pdb)\nCIF Files (*.cif)\nXTL Files (*.xtl)\nXYZ Files (*.xyz)\nMopac Files (*.mop)\n"
               "POSCAR Files (poscar.*)\nXYZC Files (*.xyzc)");
-    EXPECT_EQ(DocumentCommands::lastExportType(), 1);
+    EXPECT_EQ(DocumentFileCommands::lastExportType(), 1);
     // Export keeps a folder of its own, apart from the frames' and imports'.
     EXPECT_EQ(g.session()->exportFolder, dir.path());
     EXPECT_EQ(g.session()->importFolder, "");
@@ -354,7 +354,7 @@ TEST(DocumentCommands, ExportWritesTheTagSideFileAndAddsTheExtension) {
     d.interfaceLabels = 0;
     commands.exportFile(dir.file("plain.xyz"), int(StructureType::Xyz));
     EXPECT_FALSE(fileExists(dir.file("plain.tag")));
-    DocumentCommands::setLastExportType(0);
+    DocumentFileCommands::setLastExportType(0);
 }
 
 TEST(DocumentCommands, ExportAsksBeforeReplacingTheFileItWouldWrite) {
@@ -365,10 +365,10 @@ TEST(DocumentCommands, ExportAsksBeforeReplacingTheFileItWouldWrite) {
     FakeDocumentHost host;
     host.answers = {false};
     host.dialogAnswer = chosen(dir.file("model"), int(StructureType::Cif));
-    DocumentCommands commands(d, host);
+    DocumentFileCommands commands(d, host);
     commands.exportCommand();
     EXPECT_EQ(host.questions, std::vector<std::string>{"Overwrite file"});
     EXPECT_EQ(readFile(dir.file("model.cif")), "keep");
     EXPECT_FALSE(fileExists(dir.file("model.tag")));
-    DocumentCommands::setLastExportType(0);
+    DocumentFileCommands::setLastExportType(0);
 }

@@ -1,4 +1,4 @@
-#include "document/document_commands.h"
+#include "formats/document_file_commands.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -30,19 +30,19 @@ std::string patternOf(int type) { return structureFormat(StructureType(type)).pa
 
 }  // namespace
 
-int DocumentCommands::lastExportType() { return lastExport; }
-void DocumentCommands::setLastExportType(int type) { lastExport = type; }
+int DocumentFileCommands::lastExportType() { return lastExport; }
+void DocumentFileCommands::setLastExportType(int type) { lastExport = type; }
 
-bool DocumentCommands::inTemplateFolder(const std::string& path) const {
+bool DocumentFileCommands::inTemplateFolder(const std::string& path) const {
     return session_ != nullptr && insideTemplateFolder(path, *session_);
 }
 
-bool DocumentCommands::confirmTemplateFolder() {
+bool DocumentFileCommands::confirmTemplateFolder() {
     return host_.askYesNo(MessageIcon::Warning, "Template directory",
                           "Do you really want to save or overwrite file in Template directory");
 }
 
-bool DocumentCommands::confirmOverwrite() {
+bool DocumentFileCommands::confirmOverwrite() {
     return host_.askYesNo(MessageIcon::Question, "Overwrite file",
                           "File already exists. Do you want to overwrite the existing file?");
 }
@@ -50,17 +50,17 @@ bool DocumentCommands::confirmOverwrite() {
 // Open and Save As start where a document was last opened or saved: the
 // file's own folder, also when its path was typed into the dialog while it
 // showed another folder.
-void DocumentCommands::rememberDocumentFolder(const std::string& absolutePath) {
+void DocumentFileCommands::rememberDocumentFolder(const std::string& absolutePath) {
     if (session_ != nullptr) session_->documentFolder = std::filesystem::path(absolutePath).parent_path().string();
 }
 
 std::string fileErrorText(const std::string& path, const std::string& text) { return path + ":\n" + text; }
 
-bool DocumentCommands::openDocument(const std::string& path) { return open(path, false); }
+bool DocumentFileCommands::openDocument(const std::string& path) { return open(path, false); }
 
-bool DocumentCommands::openAsUntitled(const std::string& path) { return open(path, true); }
+bool DocumentFileCommands::openAsUntitled(const std::string& path) { return open(path, true); }
 
-bool DocumentCommands::open(const std::string& path, bool untitled) {
+bool DocumentFileCommands::open(const std::string& path, bool untitled) {
     DocumentView view;
     DocumentReadResult result = readDocumentFile(path, doc_, view);
     if (result.status == DocumentReadStatus::CannotOpen) {
@@ -103,11 +103,11 @@ bool DocumentCommands::open(const std::string& path, bool untitled) {
     return true;
 }
 
-bool DocumentCommands::saveDocument(const std::string& path) { return writeDocument(path, true); }
+bool DocumentFileCommands::saveDocument(const std::string& path) { return writeDocument(path, true); }
 
-bool DocumentCommands::saveSnapshot(const std::string& path) { return writeDocument(path, false); }
+bool DocumentFileCommands::saveSnapshot(const std::string& path) { return writeDocument(path, false); }
 
-bool DocumentCommands::writeDocument(const std::string& path, bool durable) {
+bool DocumentFileCommands::writeDocument(const std::string& path, bool durable) {
     DocumentView view;
     host_.captureView(doc_, view);
     doc_.backgroundColor = doc_.backgroundTop;
@@ -116,7 +116,7 @@ bool DocumentCommands::writeDocument(const std::string& path, bool durable) {
     return false;
 }
 
-bool DocumentCommands::saveAs() {
+bool DocumentFileCommands::saveAs() {
     FileDialogRequest request;
     request.title = "Save as";
     request.patterns = "Tavrel Files (*.tvr)";
@@ -138,7 +138,7 @@ bool DocumentCommands::saveAs() {
     return true;
 }
 
-bool DocumentCommands::save() {
+bool DocumentFileCommands::save() {
     if (doc_.documentPath.empty()) return saveAs();
     if (inTemplateFolder(doc_.documentPath) && !confirmTemplateFolder()) return false;
     if (!saveDocument(doc_.documentPath)) return false;
@@ -146,7 +146,7 @@ bool DocumentCommands::save() {
     return true;
 }
 
-bool DocumentCommands::close() {
+bool DocumentFileCommands::close() {
     closeCancelled_ = false;
     if (doc_.openDialogFlags.anyOpen() || doc_.dialogActive != 0) {
         host_.showMessage(MessageIcon::Warning, "Warning", "Please close all dialogs.");
@@ -167,7 +167,7 @@ bool DocumentCommands::close() {
     return true;
 }
 
-bool DocumentCommands::importFile(const std::string& path, WorkProgress* progress) {
+bool DocumentFileCommands::importFile(const std::string& path, WorkProgress* progress) {
     ReportingFile file(path, progress);
     if (file.get() == nullptr) return false;
     std::optional<StructureType> type = importTypeForPath(path);
@@ -200,7 +200,7 @@ bool DocumentCommands::importFile(const std::string& path, WorkProgress* progres
     return true;
 }
 
-bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
+bool DocumentFileCommands::exportFile(const std::string& chosenPath, int type) {
     if (type < 0 || type >= STRUCTURE_TYPE_COUNT) {
         host_.showMessage(MessageIcon::Error, "Error", "Unknown extension");
         return false;
@@ -241,7 +241,7 @@ bool DocumentCommands::exportFile(const std::string& chosenPath, int type) {
     return writeInterfaceTags(chosenPath);
 }
 
-bool DocumentCommands::writeInterfaceTags(const std::string& chosenPath) {
+bool DocumentFileCommands::writeInterfaceTags(const std::string& chosenPath) {
     if (doc_.interfaceLabels == 0) return true;
     // One line per atom: 1 for an interface atom, else 0.
     const std::string tagPath = withoutExtension(chosenPath) + ".tag";
@@ -263,7 +263,7 @@ bool DocumentCommands::writeInterfaceTags(const std::string& chosenPath) {
     return true;
 }
 
-void DocumentCommands::exportCommand() {
+void DocumentFileCommands::exportCommand() {
     FileDialogRequest request;
     request.title = "Export file";
     request.patterns = exportPatterns();
