@@ -16,6 +16,7 @@
 #include "core/threads.h"
 #include "core/timers.h"
 #include "interactions/neighbour_list.h"
+#include "interactions/work_parts.h"
 
 namespace zuro {
 
@@ -227,11 +228,17 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
     return {G.OWN_LIST_START.data(), own.data()};
 }
 
+long long CENTRE_WORK(const FullListRows& rows, int i) {
+    const long long entries = rows.start[i + 1] - rows.start[i];
+    return (entries + 1) * (entries + 1);
+}
+
 namespace {
 
 // Part of each particle: slabs across the third cell vector, of about equal
-// size (positions binned along it, the bins taken in order).
-void cutIntoSlabs(InteractionState::ManyBodyParts& P, const ScaledFrame& frame) {
+// work (positions binned along it, the bins taken in order, each particle's
+// work CENTRE_WORK of its row).
+void cutIntoSlabs(InteractionState::ManyBodyParts& P, const FullListRows& rows, const ScaledFrame& frame) {
     const int n = G.N_PARTICLES;
     const MinimumImage& cell = frame.cell;
     const double* inv = cell.inv;
@@ -256,11 +263,17 @@ void cutIntoSlabs(InteractionState::ManyBodyParts& P, const ScaledFrame& frame) 
         ++first[static_cast<size_t>(b) + 1];
     }
     for (int b = 0; b < bins; ++b) first[static_cast<size_t>(b) + 1] += first[static_cast<size_t>(b)];
-    // The k-th particle in the order of the bins goes to part k * count / n.
-    for (int i = 1; i <= n; ++i) {
-        const long long k = first[static_cast<size_t>(bin[static_cast<size_t>(i)])]++;
-        P.partOf[static_cast<size_t>(i)] = static_cast<int>(k * P.count / n);
-    }
+    // The particles in the order of the bins, and the work before each.
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 1; i <= n; ++i) order[static_cast<size_t>(first[static_cast<size_t>(bin[static_cast<size_t>(i)])]++)] = i;
+    std::vector<long long> before(static_cast<size_t>(n) + 1, 0);
+    for (int k = 0; k < n; ++k)
+        before[static_cast<size_t>(k) + 1] = before[static_cast<size_t>(k)] + CENTRE_WORK(rows, order[static_cast<size_t>(k)]);
+    std::vector<int> bounds;
+    CUT_BY_WORK(0, n - 1, P.count, [&](int k) { return before[static_cast<size_t>(k)]; }, bounds);
+    for (int t = 0; t + 1 < static_cast<int>(bounds.size()); ++t)
+        for (int k = bounds[static_cast<size_t>(t)]; k < bounds[static_cast<size_t>(t) + 1]; ++k)
+            P.partOf[static_cast<size_t>(order[static_cast<size_t>(k)])] = t;
 }
 
 // The centres of each part: its particles, in increasing order.
@@ -286,7 +299,7 @@ const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows,
     P.n = n;
     P.partOf.assign(static_cast<size_t>(n) + 1, 0);
     if (count > 1) {
-        cutIntoSlabs(P, frame);
+        cutIntoSlabs(P, rows, frame);
         centresOfParts(P);
     } else {
         P.centres.resize(static_cast<size_t>(n));

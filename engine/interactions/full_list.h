@@ -69,13 +69,19 @@ FullListRows MANY_BODY_LIST(bool includeSelf, double cutoff, const ScaledFrame& 
 // stops the engine with the list's own message.
 void BUILD_BOND_ROWS(const ScaledFrame& frame, const FullListRows& rows, double reach, bool sphere);
 
+// The work of centre i of `rows` for the threads' parts, in units of one
+// entry's: its terms go with the pairs of its neighbours and its search
+// with its row, so the square of its row's entries (plus one, for a
+// particle alone) stands for both.
+long long CENTRE_WORK(const FullListRows& rows, int i);
+
 // The parts of the particles for the threads of the many-body loops (see
 // MANY_BODY_PARTS in the state): slabs across the third cell vector of about
-// equal size, as many as PART_COUNT gives for the entries of the rows. A
-// part works out the terms of its own particles as centres and adds what
-// they give every particle to exact sums (particle_sums.h), so the parts
-// decide which thread works on which centre, never the values. Made afresh
-// after each build of `rows`.
+// equal work (CENTRE_WORK), as many as PART_COUNT gives for the entries of
+// the rows. A part works out the terms of its own particles as centres and
+// adds what they give every particle to exact sums (particle_sums.h), so
+// the parts decide which thread works on which centre, never the values.
+// Made afresh after each build of `rows`.
 const InteractionState::ManyBodyParts& MANY_BODY_PARTS(const FullListRows& rows, const ScaledFrame& frame);
 
 // Adds to FORCE_* the central differences of an energy: each coordinate of

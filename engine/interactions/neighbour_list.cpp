@@ -26,6 +26,7 @@
 #include "interactions/lanes.h"
 #include "interactions/list_rows.h"
 #include "interactions/potential_kinds.h"
+#include "interactions/work_parts.h"
 
 namespace zuro::ZURO_KERNELS {
 
@@ -349,20 +350,8 @@ void setParts(bool rows = false) {
     if (!rows || p.count < 2) return;
     // The work before row i: its entries and rows.
     const int* start = G.LIST_START.data();
-    const auto before = [&](int i) { return static_cast<long long>(start[i]) - start[1] + ROW_WORK * (i - 1); };
-    const long long total = before(n + 1);
-    for (int t = 1; t < p.count; ++t) {
-        const long long share = total * t / p.count;
-        // The first row at or after the share, leaving at least one row to
-        // each part on both sides.
-        int lo = parts[static_cast<size_t>(t) - 1] + 1, hi = n - (p.count - t) + 1;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (before(mid) < share) lo = mid + 1;
-            else hi = mid;
-        }
-        parts[static_cast<size_t>(t)] = lo;
-    }
+    CUT_BY_WORK(1, n, p.count,
+                [&](int i) { return static_cast<long long>(start[i]) - start[1] + ROW_WORK * (i - 1); }, parts);
 }
 
 

@@ -23,6 +23,7 @@
 #include "interactions/pair_kinds.h"
 #include "interactions/pair_loop.h"
 #include "interactions/report_periods.h"
+#include "interactions/work_parts.h"
 
 namespace zuro::ZURO_KERNELS {
 
@@ -431,9 +432,15 @@ void TERSOFFFORCES(int v) {
     const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
     // The parts of the centres, one per thread: each works out the bond
     // gradients of its centres and adds every neighbour's force (+grad) and
-    // the centre's reaction to fixed-point sums (particle_sums.h).
+    // the centre's reaction to fixed-point sums (particle_sums.h). A part is
+    // a run of centres; the runs hold about equal work (CENTRE_WORK).
     const int n = G.N_PARTICLES;
-    const Parts parts = PARTICLE_PARTS(1, n, n >= 1 ? centreSeconds(rows) / n : 0.0);
+    std::vector<long long> before(static_cast<size_t>(n) + 2, 0);  // the work of centres 1 .. i - 1
+    for (int p = 1; p <= n; ++p) before[static_cast<size_t>(p) + 1] = before[static_cast<size_t>(p)] + CENTRE_WORK(rows, p);
+    std::vector<int> bounds;
+    CUT_BY_WORK(1, n, PARTICLE_PARTS(1, n, n >= 1 ? centreSeconds(rows) / n : 0.0).count,
+                [&](int i) { return before[static_cast<size_t>(i)]; }, bounds);
+    const int partCount = static_cast<int>(bounds.size()) - 1;
     ParticleSums<4>& sums = KernelWorkspace::of<TersoffWorkspace>(G.KERNEL_WORKSPACE.tersoff).forces;
     const bool stress = STRESS_DUE();
     const LaneImage image(f.cell);
@@ -447,15 +454,15 @@ void TERSOFFFORCES(int v) {
     // the reactions of the centre's bonds: at most this many terms in a force.
     constexpr double MOST_TERMS = 2.0 * MAX_BOND_NEIGHBOURS;
     for (;;) {
-        sums.prepare(n, parts.count);
-        tallies.assign(static_cast<size_t>(parts.count), GradientTally{});
-        FOR_BLOCKS(parts.count, [&](int part) {
+        sums.prepare(n, partCount);
+        tallies.assign(static_cast<size_t>(partCount), GradientTally{});
+        FOR_BLOCKS(partCount, [&](int part) {
             Neighbour nb[MAX_BOND_NEIGHBOURS];
             double grad[MAX_BOND_NEIGHBOURS][3];
             static thread_local CentreTerms terms;
             const ParticleSums<4>::Part P = sums.part(part);
             GradientTally& tally = tallies[static_cast<size_t>(part)];
-            const int first = parts.begin(part), last = parts.end(part);
+            const int first = bounds[static_cast<size_t>(part)], last = bounds[static_cast<size_t>(part) + 1] - 1;
             for (int p = first; p <= last; ++p) {
                 const int count = gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb);
                 bondGradients(t, nb, count, terms, grad);

@@ -257,4 +257,42 @@ TEST_F(FullListTest, SkinTestUsesTheKindsOwnCutoff) {
     }
 }
 
+// The many-body centres' parts hold nearly equal work wherever the dense
+// matter lies: three particles in four in one half along the slabs' axis,
+// the lower half and then (the list built again) the upper one.
+TEST_F(FullListTest, ThePartsOfTheCentresHoldNearlyEqualWork) {
+    G.THREADS = 4;
+    G.LOOP_START_COST = 1e-6;
+    G.LIST_ON = true;
+    const double edge = 16.0;
+    setCell(edge, edge, edge);
+    for (const bool denseBelow : {true, false}) {
+        SCOPED_TRACE(denseBelow ? "dense below" : "dense above");
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(0.0, 1.0);
+        std::vector<std::array<double, 3>> r;
+        for (int k = 0; k < 1600; ++k) {
+            const bool dense = k % 4 != 0;
+            const double z = (dense == denseBelow ? 0.0 : 0.5) + 0.5 * u(rng);
+            r.push_back({edge * u(rng), edge * u(rng), edge * z});
+        }
+        place(r, {});
+        INVALIDATE_NEIGHBOUR_LIST();
+        int step = 0;
+        const ScaledFrame frame(1.0);
+        const FullListRows rows = MANY_BODY_LIST(false, 3.0, frame, step);
+        const auto& parts = MANY_BODY_PARTS(rows, frame);
+        ASSERT_EQ(parts.count, 4);
+        // A centre's terms go with the pairs of its neighbours.
+        std::vector<double> work(4, 0.0);
+        double total = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const double neighbours = rows.start[i + 1] - rows.start[i];
+            work[static_cast<size_t>(parts.partOf[static_cast<size_t>(i)])] += neighbours * neighbours;
+            total += neighbours * neighbours;
+        }
+        for (size_t t = 0; t < 4; ++t) EXPECT_NEAR(work[t], total / 4.0, 0.05 * total / 4.0) << "part " << t;
+    }
+}
+
 }  // namespace
