@@ -54,7 +54,7 @@ inline double pairArgument(const SwPair& P, double r) { return 1.0 / (r - P.a); 
 
 // The powers r^-p and r^-q of the pair term (r^-0 is 1 for every r).
 inline void pairPowers(const SwPair& P, double r, double& rp, double& rq) {
-    rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
+    rp = inversePower(r, P.p), rq = inversePower(r, P.q);
 }
 
 // v and dv/dr at r < a, with ex = exp(pairArgument(P, r)) and the powers of

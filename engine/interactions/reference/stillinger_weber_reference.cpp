@@ -61,7 +61,7 @@ struct Bond {
 void pairValue(const SwPair& P, double r, double& v, double& dv) {
     const double x = r - P.a;
     const double ex = std::exp(1.0 / x);
-    const double rp = std::pow(r, -P.p), rq = P.q == 0.0 ? 1.0 : std::pow(r, -P.q);
+    const double rp = inversePower(r, P.p), rq = inversePower(r, P.q);
     v = P.A * (P.B * rp - rq) * ex;
     dv = P.A * (P.q * rq - P.p * P.B * rp) / r * ex - v / (x * x);
 }
