@@ -999,9 +999,12 @@ bool listDensities(bool forForces = false) {
     FOR_LIST_PARTS([&](int t, int first, int last) { DensityPart(pass, t, first, last).run(); });
     const auto take = [&](int i, const double* v) { rho[i] = v[0]; };
     if (forForces) {
-        // (The slopes of a block read only its own densities.)
+        // (The slopes of a block read only its own densities.) A particle's
+        // sum and slope take about 3.5 ns on one thread: a few hundred
+        // particles are done on the calling thread sooner than the others
+        // would join.
         const EmbeddingSlopes slopes(dp.tt, sole > 0);
-        sums.finishBlocks(grid, take, slopes, false, 1e-8);
+        sums.finishBlocks(grid, take, slopes, false, 4e-9);
     } else {
         sums.finish(grid, take);
     }
