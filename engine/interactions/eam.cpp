@@ -901,11 +901,78 @@ double* positionRecords(const ListRows& r) {
     return q;
 }
 
+// Embedding slopes F'(rho) of particles first..last from their densities
+// in EAM_RHO: 0 for a type without an embedding table (and LANES zeros past
+// the last particle). The last particle heads no row of the one-thread
+// loop, so a density of it below its table stops the engine only when a
+// pair needs its slope: NaN until then. One buffer kept between force
+// evaluations: every entry is written each time, so a step neither
+// allocates nor clears it. With `records`, the density pass of these
+// densities wrote the positions of the records: the slopes go beside them.
+class EmbeddingSlopes {
+public:
+    EmbeddingSlopes(const EamTypes& types, bool records)
+        : tt(types), slope(workspace().embeddingSlopes), q(records ? slopeRecords().q : nullptr) {
+        if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
+        if (soleTable != nullptr)
+            lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
+    }
+
+    void operator()(int first, int last) const {
+        double* f = slope.data();
+        const int end = std::min(last, n - 1);
+        int i = first;
+        // With one type, LANES particles at a time whose densities lie inside
+        // the table: there the slope is the table's lookup.
+        if (soleTable != nullptr) {
+            const LanesD lo = splat(soleTable->first), hi = splat(soleTable->last);
+            for (; i + LANES - 1 <= end; i += LANES) {
+                LanesD x;
+                std::memcpy(&x, rho + i, sizeof x);
+                const LanesL inside = (x >= lo) & (x <= hi);
+                if (laneBits(inside) != (1u << LANES) - 1) break;
+                const LanesD s = lanes.atOne(0, x, inside);
+                std::memcpy(f + i, &s, sizeof s);
+            }
+        }
+        for (; i <= end; ++i) {
+            const EamTable* e = tt.embed[type[i]];
+            f[i] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
+        }
+        if (last >= n && n >= 1) {
+            const EamTable* e = tt.embed[type[n]];
+            f[n] = e == nullptr ? 0.0 : rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN() : embeddingSlope(*e, rho[n]);
+        }
+        if (q != nullptr)
+            for (int k = first; k <= last; ++k) q[4 * static_cast<size_t>(k) + 3] = f[k];
+    }
+
+    // Every particle's, on all threads.
+    const std::vector<double>& all() const {
+        const Parts blocks = PARTICLE_PARTS(1, n, 1e-8);
+        FOR_PARTS(blocks, [&](int b) { (*this)(blocks.begin(b), blocks.end(b)); });
+        return slope;
+    }
+
+private:
+    const EamTypes& tt;
+    std::vector<double>& slope;
+    double* q;
+    const int n = G.N_PARTICLES;
+    const int8_t* type = G.PARTICLE_TYPE.data();
+    const double* rho = G.EAM_RHO.data();
+    const int sole = soleType();
+    const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
+    LaneTables<1> lanes;
+};
+
 // Host densities over the list, on all threads, in fixed-point sums. With one
-// type the pairs taken are kept (see KeptPairs), and with `slopes` the
-// slopes the force pass needs where they share the density's grid; returns
-// whether the pairs were kept.
-bool listDensities(bool slopes = false) {
+// type the pairs taken are kept (see KeptPairs). For a force pass
+// (`forForces`) also the slopes it needs where they share the density's
+// grid, and the embedding slopes (see EmbeddingSlopes), those of each
+// block of particles as soon as its densities are added up, which spares the
+// force pass a loop of its own; returns whether the pairs were kept.
+bool listDensities(bool forForces = false) {
     double* rho = clearedDensities();
     const DensityPairs dp;
     KeptPairs& kept = keptPairs();
@@ -913,12 +980,15 @@ bool listDensities(bool slopes = false) {
     kept.energy.valid = false;
     kept.beyond = 0.0;
     // No density table, no pair to count (and no table for the lanes to read).
-    if (dp.dens.held == 0) return false;
+    if (dp.dens.held == 0) {
+        if (forForces) EmbeddingSlopes(dp.tt, false).all();
+        return false;
+    }
     const ListRows r;
     // One type with a density table: every pair alike.
     const int one = soleType();
     const int sole = one > 0 && dp.tt.dens[one] != nullptr ? one : 0;
-    const KeptSlopes ks(dp, slopes ? sole : 0);
+    const KeptSlopes ks(dp, forForces ? sole : 0);
     kept.slopes = ks.on;
     if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
     const FixedGrid grid = EAM_DENSITY_GRID();
@@ -927,61 +997,19 @@ bool listDensities(bool slopes = false) {
     const DensityPass pass{dp,   r,    LaneImage(dp.cell), sole, kept, ks, sole > 0 ? positionRecords(r) : nullptr,
                            grid, splat(grid.scale), sums};
     FOR_LIST_PARTS([&](int t, int first, int last) { DensityPart(pass, t, first, last).run(); });
-    sums.finish(grid, [&](int i, const double* v) { rho[i] = v[0]; });
+    const auto take = [&](int i, const double* v) { rho[i] = v[0]; };
+    if (forForces) {
+        // (The slopes of a block read only its own densities.) A particle's
+        // sum and slope take about 3.5 ns on one thread: a few hundred
+        // particles are done on the calling thread sooner than the others
+        // would join.
+        const EmbeddingSlopes slopes(dp.tt, sole > 0);
+        sums.finishBlocks(grid, take, slopes, false, 4e-9);
+    } else {
+        sums.finish(grid, take);
+    }
     if (sole > 0) kept.beyond = dp.beyond[sole][sole];
     return sole > 0;
-}
-
-// Embedding slopes F'(rho) of every particle, on all threads: 0 for a type
-// without an embedding table (and LANES zeros past the last particle). The
-// last particle heads no row of the one-thread loop, so a density of it below
-// its table stops the engine only when a pair needs its slope: NaN until
-// then. One buffer kept between force evaluations: every entry is written
-// each time, so a step neither allocates nor clears it.
-const std::vector<double>& embeddingSlopes(const EamTypes& tt, bool records = false) {
-    std::vector<double>& slope = workspace().embeddingSlopes;
-    const int n = G.N_PARTICLES;
-    const int8_t* type = G.PARTICLE_TYPE.data();
-    const double* rho = G.EAM_RHO.data();
-    if (slope.size() != static_cast<size_t>(n) + 1 + LANES) slope.assign(static_cast<size_t>(n) + 1 + LANES, 0.0);
-    const Parts blocks = PARTICLE_PARTS(1, n - 1, 1e-8);
-    // With one type, LANES particles at a time whose densities lie inside
-    // the table: there the slope is the table's lookup.
-    const int sole = soleType();
-    const EamTable* soleTable = sole > 0 ? tt.embed[sole] : nullptr;
-    // With `records`, the density pass of these densities wrote the
-    // positions of the records: the slopes go beside them.
-    double* q = records ? slopeRecords().q : nullptr;
-    LaneTables<1> lanes;
-    if (soleTable != nullptr) lanes.add(0, soleTable->derivatives.data(), soleTable->first, soleTable->last, soleTable->step, soleTable->n);
-    FOR_PARTS(blocks, [&](int b) {
-        int i = blocks.begin(b);
-        if (soleTable != nullptr) {
-            const LanesD lo = splat(soleTable->first), hi = splat(soleTable->last);
-            for (; i + LANES - 1 <= blocks.end(b); i += LANES) {
-                LanesD x;
-                std::memcpy(&x, rho + i, sizeof x);
-                const LanesL inside = (x >= lo) & (x <= hi);
-                if (laneBits(inside) != (1u << LANES) - 1) break;
-                const LanesD f = lanes.atOne(0, x, inside);
-                std::memcpy(slope.data() + i, &f, sizeof f);
-            }
-        }
-        for (; i <= blocks.end(b); ++i) {
-            const EamTable* e = tt.embed[type[i]];
-            slope[static_cast<size_t>(i)] = e != nullptr ? embeddingSlope(*e, rho[i]) : 0.0;
-        }
-        if (q != nullptr)
-            for (int k = blocks.begin(b); k <= blocks.end(b); ++k) q[4 * static_cast<size_t>(k) + 3] = slope[static_cast<size_t>(k)];
-    });
-    if (n >= 1) {
-        const EamTable* e = tt.embed[type[n]];
-        slope[static_cast<size_t>(n)] = e == nullptr ? 0.0
-                                        : rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN()
-                                                            : embeddingSlope(*e, rho[n]);
-        if (q != nullptr) q[4 * static_cast<size_t>(n) + 3] = slope[static_cast<size_t>(n)];
-    }
-    return slope;
 }
 
 // The embedded-atom pairs as a pair policy of the force rows: the pair
@@ -1385,17 +1413,17 @@ void listVolumeVirials(const Pairs& pairs) {
         [&](const Term& p) { subtractVolumeVirials(p.vi, p.vj, p.c, p.dx, p.dy, p.dz); });
 }
 
-// Pair and embedding forces over the list from the densities in EAM_RHO,
-// with the virials and the per-particle virials; `kept`: the pairs the
-// density pass of these densities kept, or null; with `energies` (a step
-// that reports) the pair energy too where the kept pairs allow (see
-// KeptEnergy).
+// Pair and embedding forces over the list from the densities in EAM_RHO and
+// their embedding slopes (both from listDensities for forces), with the
+// virials and the per-particle virials; `kept`: the pairs the density pass
+// of these densities kept, or null; with `energies` (a step that reports)
+// the pair energy too where the kept pairs allow (see KeptEnergy).
 void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* kept, bool energies) {
     const int n = G.N_PARTICLES;
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
     const EamTypes tt = EamTypes::fromState();
-    const std::vector<double>& slope = embeddingSlopes(tt, kept != nullptr);
+    const std::vector<double>& slope = workspace().embeddingSlopes;
     if (particleStress)
         for (auto& component : G.PARTICLE_STRESS)
             if (component.size() < static_cast<size_t>(n) + 1) component.resize(static_cast<size_t>(n) + 1, 0.0);

@@ -121,6 +121,14 @@ public:
     // with `discard` only clears them; every record is zero after.
     template <class Take>
     void finish(const FixedGrid& g, Take&& take, bool discard = false, double secondsPerParticle = 2e-9) {
+        finishBlocks(g, take, [](int, int) {}, discard, secondsPerParticle);
+    }
+
+    // The same, with then(first, last) on the thread that handed over the
+    // particles first..last of a block, right after: work on each particle
+    // that needs only its own sums joins the loop that adds them up.
+    template <class Take, class Then>
+    void finishBlocks(const FixedGrid& g, Take&& take, Then&& then, bool discard = false, double secondsPerParticle = 2e-9) {
         uint64_t* own = own_.data();
         // Block b holds the particles b BLOCK .. b BLOCK + BLOCK - 1 (but 0).
         FOR_BLOCKS(
@@ -137,6 +145,7 @@ public:
                     }
                     std::fill_n(r, WORDS, 0);
                 }
+                if (!discard && first <= last) then(first, last);
             },
             secondsPerParticle * n_);
         clean_ = true;

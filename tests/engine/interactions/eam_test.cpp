@@ -547,6 +547,33 @@ TEST_F(EamTest, TypeWithoutEmbeddingTable) {
     EXPECT_GT(G.EAM_RHO[2], 0.0);
 }
 
+// A density below the embedding table stops the engine over the list as over
+// all pairs, on one thread and on several (the slopes are looked up as the
+// densities are added up); the next evaluation starts from clean sums.
+TEST_F(EamTest, DensityBelowTheEmbeddingTableOverTheList) {
+    const std::string pair = "pair 1 1 6 1 6\n6 5 4 3 2 1\ndens 1 6 1 6\n6 5 4 3 2 1\n";
+    testsupport::writeFile(dir_.file("high.eam"), pair + "embed 1 6 1000 1010\n0 -1 -2 -3 -4 -5\n");
+    testsupport::writeFile(dir_.file("wide.eam"), pair + "embed 1 6 0 1010\n0 -1 -2 -3 -4 -5\n");
+    crystal(6, 6, 6, 3.6, 0.1);
+    exec("poten 1 1 eam high.eam");
+    const std::string refused = fatalMessage([] { forcesNow(); });
+    EXPECT_EQ(refused, " Error in DEDRO_TABLE: Rad is out or range");
+    exec("poten 1 1 eam wide.eam");
+    const std::vector<double> all = forcesNow();
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        G.THREADS = threads;
+        G.LOOP_START_COST = 1e-6;
+        exec("poten 1 1 eam high.eam");
+        listsOn();
+        EXPECT_EQ(fatalMessage([] { forcesNow(); }), refused);
+        exec("poten 1 1 eam wide.eam");
+        listsOn();
+        const std::vector<double> listed = forcesNow();
+        for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(listed[k], all[k]) << k;
+    }
+}
+
 // A pair gives each particle the density of the other's type while it lies
 // within that type's range, over all pairs and over the list, whatever the
 // numbering; below the first density distance the engine stops.
