@@ -23,6 +23,7 @@
 
 #include "core/err_msg.h"
 #include "core/globals.h"
+#include "core/loop_choice.h"
 
 namespace zuro {
 
@@ -183,6 +184,8 @@ public:
     }
 
     int size() const { return size_; }
+    // Whether a run keeps the members spinning between its loops.
+    bool spinningInRun() const { return awakeSpans_ > 0 && spinning(); }
 
     // What a loop on m members costs to start now: on an awake team the
     // signal's way, on a sleeping one the wake-ups as measured.
@@ -194,7 +197,7 @@ public:
     // A run starts (on) or ends; each run judges its CPUs afresh.
     void awake(bool on) {
         awakeSpans_ += on ? 1 : -1;
-        if (on && awakeSpans_ == 1) policy_ = SpinPolicy(ownCpus_);
+        if (on && awakeSpans_ == 1) policy_ = SpinPolicy(ownCpus_), choice.clear();
         updateSpin();
     }
 
@@ -344,6 +347,11 @@ private:
         workers_.clear();
     }
 
+public:
+    // The counts the run's loops keep (used by the calling thread alone).
+    LoopChoice choice;
+
+private:
     int size_ = 0;
     std::vector<std::thread> workers_;
     std::unique_ptr<Member[]> members_;
@@ -420,6 +428,68 @@ void SpinPolicy::loop(int members, double lost, double now) {
     } else {
         pause_ = FIRST_PAUSE;
     }
+}
+
+int LoopChoice::choose(double seconds, int blocks, int most, int modelled, double modelledTime) {
+    last_ = nullptr;
+    beat_ = 0.0;
+    modelled = std::clamp(modelled, 1, std::max(most, 1));
+    if (most <= 1 || !(seconds > 0.0) || !std::isfinite(seconds) || !(modelledTime > 0.0)) return modelled;
+    // The loop's kind: its work to a quarter of an octave, its blocks and
+    // the counts it may take.
+    int exponent = 0;
+    const double mantissa = std::frexp(seconds, &exponent);  // in [0.5, 1)
+    const int size = 4 * exponent + static_cast<int>((mantissa - 0.5) * 8.0);
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint16_t>(size)) << 48) |
+                         (static_cast<uint64_t>(static_cast<uint16_t>(most)) << 32) | static_cast<uint32_t>(blocks);
+    Kind& kind = kinds_[key];
+    if (kind.counts.empty()) {
+        int lowest = most;
+        while (lowest > 1 && seconds / (lowest - 1) <= WIDEST * modelledTime) --lowest;
+        kind.lowest = std::min(lowest, modelled);
+        kind.counts.assign(static_cast<size_t>(most - kind.lowest + 1), Count{});
+    }
+    ++kind.calls;
+    const int n = static_cast<int>(kind.counts.size());
+    int pick = -1;
+    for (int c = n - 1; c >= 0; --c)
+        if (kind.counts[static_cast<size_t>(c)].samples < TRIES &&
+            (pick < 0 || kind.counts[static_cast<size_t>(c)].samples < kind.counts[static_cast<size_t>(pick)].samples))
+            pick = c;
+    if (pick < 0) {
+        int best = 0;
+        for (int c = 1; c < n; ++c)
+            if (kind.counts[static_cast<size_t>(c)].mean < kind.counts[static_cast<size_t>(best)].mean) best = c;
+        pick = best;
+        // Now and then a count beside the kept one, below and above in turn.
+        if (n > 1 && kind.calls % RECHECK == 0) {
+            const int side = (kind.calls / RECHECK) % 2 == 0 ? -1 : 1;
+            pick = best + side >= 0 && best + side < n ? best + side : best - side;
+            beat_ = kind.counts[static_cast<size_t>(best)].mean;
+        }
+    }
+    last_ = &kind;
+    lastCount_ = pick;
+    lastSeconds_ = seconds;
+    return kind.lowest + pick;
+}
+
+void LoopChoice::took(double wall) {
+    if (last_ == nullptr) return;
+    Count& c = last_->counts[static_cast<size_t>(lastCount_)];
+    const double r = wall / lastSeconds_;
+    // The mean of the first samples, then of about the last eight; a count
+    // looked at again that beat the kept one starts afresh from its sample
+    // (the next loops take it, and tell whether it was luck).
+    if (c.samples == 0 || r < beat_) c.mean = r, c.samples = 0;
+    else c.mean += (std::min(r, OUTLIER * c.mean) - c.mean) / std::min(c.samples + 1, 8);
+    ++c.samples;
+    last_ = nullptr;
+}
+
+void LoopChoice::clear() {
+    kinds_.clear();
+    last_ = nullptr;
 }
 
 KeepTeamAwake::KeepTeamAwake() { team().awake(true); }
@@ -635,14 +705,27 @@ bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
 
 void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds) {
     int threads = IN_PARALLEL_LOOP() ? 1 : std::min(THREAD_COUNT(), count);
-    if (threads > 1) threads = std::min(threads, THREADS_WORTH(seconds));
+    // In a run whose team spins, loops of a kind run on the count that took
+    // them least (unless a start cost is given to measure the model).
+    LoopChoice* choice = nullptr;
+    if (threads > 1) {
+        const int modelled = std::min(threads, THREADS_WORTH(seconds));
+        if (G.LOOP_START_COST <= 0.0 && std::isfinite(seconds) && team().spinningInRun()) {
+            choice = &team().choice;
+            threads = choice->choose(seconds, count, threads, modelled, seconds / modelled + LOOP_START_COST(modelled));
+        } else {
+            threads = modelled;
+        }
+    }
+    const double start = choice != nullptr ? secondsNow() : 0.0;
     if (threads <= 1) {
         for (int b = 0; b < count; ++b) body(b);
-        return;
+    } else {
+        FirstFault fault(count);
+        runParallel(0, count - 1, threads, fault, body);
+        fault.raise();
     }
-    FirstFault fault(count);
-    runParallel(0, count - 1, threads, fault, body);
-    fault.raise();
+    if (choice != nullptr) choice->took(secondsNow() - start);
 }
 
 void PRODUCE_IN_ORDER(int count, int window, FunctionRef<void(int)> produce, FunctionRef<void(int)> consume) {

@@ -266,7 +266,7 @@ void cutIntoSlabs(InteractionState::ManyBodyParts& P, const FullListRows& rows, 
     // The particles in the order of the bins, and the work before each.
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 1; i <= n; ++i) order[static_cast<size_t>(first[static_cast<size_t>(bin[static_cast<size_t>(i)])]++)] = i;
-    std::vector<long long> before(static_cast<size_t>(n) + 1, 0);
+    std::vector<double> before(static_cast<size_t>(n) + 1, 0.0);
     for (int k = 0; k < n; ++k)
         before[static_cast<size_t>(k) + 1] = before[static_cast<size_t>(k)] + CENTRE_WORK(rows, order[static_cast<size_t>(k)]);
     std::vector<int> bounds;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <type_traits>
 #include <cstdint>
 #include <limits>
@@ -26,6 +27,22 @@
 #include "interactions/lanes.h"
 #include "interactions/pair_model.h"
 #include "interactions/particle_sums.h"
+
+namespace zuro {
+
+// What the loops over the parts of the list took since the parts were
+// cut: the seconds of each part, summed, for the cut `parts` (the next cut
+// weighs the rows of each part by them). One for every copy of the kernels.
+struct ListPartTimes {
+    std::vector<int> parts;
+    std::vector<double> seconds;
+};
+inline ListPartTimes& LIST_PART_TIMES() {
+    static ListPartTimes times;
+    return times;
+}
+
+}  // namespace zuro
 
 namespace zuro::ZURO_KERNELS {
 
@@ -123,13 +140,19 @@ struct LaneBlock {
     }
 };
 
-// Runs part(t, first, last) for every part of the list on all threads.
+// Runs part(t, first, last) for every part of the list on all threads,
+// timing each part.
 template <class Part>
 void FOR_LIST_PARTS(Part&& part) {
     const std::vector<int>& parts = G.LIST_PARTS;
     const int count = static_cast<int>(parts.size()) - 1;
+    ListPartTimes& times = LIST_PART_TIMES();
+    double* seconds = times.parts == parts ? times.seconds.data() : nullptr;
     FOR_BLOCKS(count, [&](int t) {
+        const auto start = std::chrono::steady_clock::now();
         part(t, parts[static_cast<size_t>(t)], parts[static_cast<size_t>(t) + 1] - 1);
+        if (seconds != nullptr)
+            seconds[t] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     });
 }
 

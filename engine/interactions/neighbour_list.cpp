@@ -340,20 +340,60 @@ constexpr long long ROW_WORK = 10;
 // row's length follows the particle's place in the numbering (the first
 // particles hold the pairs across the periodic boundary, the last ones
 // few), so equal counts of particles would leave the first part the
-// longest and every other thread waiting for it.
+// longest and every other thread waiting for it. The entries do not tell
+// all of a part's time (a part whose partners lie in other parts adds to
+// records of its own, a thread's core may run slower): where the loops
+// timed the parts of the last cut, each row's work is weighed by the time
+// its old part took for each entry of work.
 void setParts(bool rows = false) {
     const int n = G.N_PARTICLES;
     const Parts p{1, n, LIST_PART_COUNT(n)};
     std::vector<int>& parts = G.LIST_PARTS;
-    parts.resize(static_cast<size_t>(p.count) + 1);
-    for (int t = 0; t <= p.count; ++t) parts[static_cast<size_t>(t)] = p.begin(t);
-    if (!rows || p.count < 2) return;
-    // The work before row i: its entries and rows.
+    ListPartTimes& times = LIST_PART_TIMES();
+    // The times of the last cut the loops ran on, kept through the cut by
+    // counts alone that a build makes for its own loops before the rows.
+    static ListPartTimes measured;
+    if (times.parts == parts && std::any_of(times.seconds.begin(), times.seconds.end(), [](double s) { return s > 0.0; }))
+        measured = times;
+    const size_t count = static_cast<size_t>(p.count);
+    const bool timed = rows && count > 1 && measured.parts.size() == count + 1 && measured.seconds.size() == count &&
+                       measured.parts.back() == n + 1;
+    const std::vector<int> old = timed ? measured.parts : std::vector<int>{};
+    const std::vector<double> seconds = timed ? measured.seconds : std::vector<double>{};
+    if (rows) measured = ListPartTimes{};
+    parts.resize(count + 1);
+    for (size_t t = 0; t <= count; ++t) parts[t] = p.begin(static_cast<int>(t));
+    const auto keep = [&] { times.parts = parts, times.seconds.assign(count, 0.0); };
+    if (!rows || count < 2) return keep();
+    // The work of rows first .. end - 1: their entries and rows.
     const int* start = G.LIST_START.data();
-    CUT_BY_WORK(1, n, p.count,
-                [&](int i) { return static_cast<long long>(start[i]) - start[1] + ROW_WORK * (i - 1); }, parts);
+    const auto work = [&](int first, int end) {
+        return static_cast<double>(start[end] - start[first]) + static_cast<double>(ROW_WORK) * (end - first);
+    };
+    std::vector<double> weight(count, 1.0);
+    if (timed) {
+        // Seconds per entry of work of each old part against their mean,
+        // held within a factor of two (a part once kept from its CPU for a
+        // while is not starved of rows at once).
+        double mean = 0.0;
+        bool all = true;
+        for (size_t t = 0; t < count; ++t) {
+            const double w = work(old[t], old[t + 1]);
+            weight[t] = w > 0.0 ? seconds[t] / w : 0.0;
+            all &= weight[t] > 0.0;
+            mean += weight[t] / static_cast<double>(count);
+        }
+        for (double& w : weight) w = all ? std::clamp(w / mean, 0.5, 2.0) : 1.0;
+    }
+    // before[i]: the weighed work before row i.
+    std::vector<double> before(static_cast<size_t>(n) + 2, 0.0);
+    for (size_t t = 0, i = 1; i <= static_cast<size_t>(n); ++i) {
+        while (timed && t + 1 < count && static_cast<int>(i) >= old[t + 1]) ++t;
+        before[i + 1] = before[i] + weight[t] * work(static_cast<int>(i), static_cast<int>(i) + 1);
+    }
+    CUT_BY_WORK(1, n, p.count, [&](int i) { return before[static_cast<size_t>(i)]; }, parts);
+    keep();
 }
-
 
 }  // namespace
 

@@ -435,7 +435,7 @@ void TERSOFFFORCES(int v) {
     // the centre's reaction to fixed-point sums (particle_sums.h). A part is
     // a run of centres; the runs hold about equal work (CENTRE_WORK).
     const int n = G.N_PARTICLES;
-    std::vector<long long> before(static_cast<size_t>(n) + 2, 0);  // the work of centres 1 .. i - 1
+    std::vector<double> before(static_cast<size_t>(n) + 2, 0.0);  // the work of centres 1 .. i - 1
     for (int p = 1; p <= n; ++p) before[static_cast<size_t>(p) + 1] = before[static_cast<size_t>(p)] + CENTRE_WORK(rows, p);
     std::vector<int> bounds;
     CUT_BY_WORK(1, n, PARTICLE_PARTS(1, n, n >= 1 ? centreSeconds(rows) / n : 0.0).count,

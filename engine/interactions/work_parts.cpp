@@ -4,13 +4,13 @@
 
 namespace zuro {
 
-void CUT_BY_WORK(int first, int last, int count, FunctionRef<long long(int)> before, std::vector<int>& bounds) {
+void CUT_BY_WORK(int first, int last, int count, FunctionRef<double(int)> before, std::vector<int>& bounds) {
     count = std::max(1, std::min(count, last - first + 1));
     bounds.assign(static_cast<size_t>(count) + 1, first);
     bounds[static_cast<size_t>(count)] = last + 1;
-    const long long origin = before(first), total = before(last + 1) - origin;
+    const double origin = before(first), total = before(last + 1) - origin;
     for (int t = 1; t < count; ++t) {
-        const long long share = origin + total * t / count;
+        const double share = origin + total * t / count;
         // The first item at or after the share, leaving at least one item to
         // each part on both sides.
         int lo = bounds[static_cast<size_t>(t) - 1] + 1, hi = last - (count - t) + 1;

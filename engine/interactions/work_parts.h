@@ -13,6 +13,6 @@ namespace zuro {
 // = last + 1, every part at least one item. before(i), for first <= i <=
 // last + 1, is the work of the items first..i-1 and never falls as i grows;
 // each cut is the first item at or after its even share of the whole.
-void CUT_BY_WORK(int first, int last, int count, FunctionRef<long long(int)> before, std::vector<int>& bounds);
+void CUT_BY_WORK(int first, int last, int count, FunctionRef<double(int)> before, std::vector<int>& bounds);
 
 }  // namespace zuro

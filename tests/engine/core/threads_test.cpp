@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/loop_choice.h"
 #include "core/threads.h"
 #include "engine_fixture.h"
 #include "engine_process.h"
@@ -190,6 +192,50 @@ TEST(Threads, SpinOrSleepFromWhatTheLoopsMeasure) {
     EXPECT_FALSE(crowded.spinning());
     crowded.loop(0, 0.0, 100.0);
     EXPECT_FALSE(crowded.spinning());
+}
+
+// A run's loops of a kind end up on the count that took them least (here
+// each loop takes its share of the work and a hand-over per thread woken);
+// a count whose share of the work alone takes far longer than the model's
+// choice is never tried; and when the other work on the CPUs changes what
+// the counts take, the choice follows.
+TEST(Threads, LoopsKeepTheCountThatTookThemLeast) {
+    struct Case {
+        const char* name;
+        double seconds, handOver, later;  // later: the hand-over after the load changed
+        int modelled, kept, keptLater;
+    };
+    const Case cases[] = {
+        {"hand-overs as the model takes them", 40e-6, 1e-6, 3e-6, 8, 6, 4},
+        {"hand-overs dearer than the model takes them", 8e-6, 3e-6, 0.2e-6, 6, 2, 6},
+        {"a loop too short for a second thread", 8e-6, 9e-6, 9e-6, 6, 1, 1},
+    };
+    for (const Case& c : cases) {
+        LoopChoice choice;
+        double handOver = c.handOver;
+        const auto took = [&](int m) { return c.seconds / m + handOver * (m - 1); };
+        // (The model's time: its share and a start of 1 + 0.25 microseconds
+        // for each thread beyond the second.)
+        const double modelledTime = c.seconds / c.modelled + 1e-6 + 0.25e-6 * (c.modelled - 2);
+        std::set<int> tried;
+        std::map<int, int> last;
+        for (int loop = 0; loop < 2000; ++loop) {
+            if (loop == 1000) handOver = c.later, last.clear();
+            const int m = choice.choose(c.seconds, 16, 8, c.modelled, modelledTime);
+            ASSERT_TRUE(m >= 1 && m <= 8) << c.name;
+            tried.insert(m);
+            if (loop % 1000 >= 800) ++last[m];
+            choice.took(took(m));
+            if (loop == 999) {
+                EXPECT_GE(last[c.kept], 180) << c.name;
+                last.clear();
+            }
+        }
+        EXPECT_GE(last[c.keptLater], 180) << c.name;
+        EXPECT_LE(c.seconds / *tried.begin(), LoopChoice::WIDEST * modelledTime) << c.name;
+        // Other kinds of loop keep counts of their own.
+        EXPECT_EQ(choice.choose(1.0, 16, 8, 8, 1.0 / 8), 8) << c.name;
+    }
 }
 
 class ThreadsTest : public EngineTest {};

@@ -297,6 +297,50 @@ TEST_F(ListTest, ThePartsOfTheListHoldNearlyEqualWork) {
     }
 }
 
+// The next cut of the list weighs each part's rows by what the loops took
+// for each entry of work of that part: a part twice as slow as the others
+// for its work is given as much less as equal times need. Times of another
+// cut, or with a part the loops never ran, leave the cut by the entries.
+TEST_F(ListTest, TheNextCutFollowsWhatThePartsTook) {
+    struct Case {
+        const char* name;
+        std::vector<double> slowness;  // seconds per entry of work, each part
+        bool sameCut;
+        double firstShare;  // the first part's work against a quarter of all
+    };
+    const Case cases[] = {
+        {"the first part twice as slow", {2, 1, 1, 1}, true, 1.0 / 1.6},
+        {"the last part twice as slow", {1, 1, 1, 2}, true, 1.0 / 0.8},
+        {"equal speeds", {1, 1, 1, 1}, true, 1.0},
+        {"times of another cut", {2, 1, 1, 1}, false, 1.0},
+        {"a part never timed", {2, 0, 1, 1}, true, 1.0},
+    };
+    const CrystalCell cell{"cell grid", {10, 10, 10}, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26}, {10, 10, 10}};
+    const auto work = [](int first, int last) {
+        return static_cast<double>(G.LIST_START[static_cast<size_t>(last) + 1] - G.LIST_START[static_cast<size_t>(first)]) +
+               10.0 * (last - first + 1);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        argon();
+        G.THREADS = 4;
+        G.LOOP_START_COST = 1e-6;
+        fill(cell, 0.1);
+        listsOn(1.12, 60);
+        GLOBAL_FORCES();
+        const std::vector<int> parts = G.LIST_PARTS;
+        ASSERT_EQ(parts.size(), 5u);
+        double longestRow = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) longestRow = std::max(longestRow, work(i, i));
+        ListPartTimes& times = LIST_PART_TIMES();
+        times.parts = c.sameCut ? parts : std::vector<int>{1, 2, 3, 4, G.N_PARTICLES + 1};
+        for (size_t t = 0; t < 4; ++t) times.seconds[t] = c.slowness[t] * work(parts[t], parts[t + 1] - 1) * 1e-9;
+        CELL_UPDATE_LIST();
+        ASSERT_EQ(G.LIST_PARTS.size(), 5u);
+        EXPECT_NEAR(work(G.LIST_PARTS[0], G.LIST_PARTS[1] - 1), c.firstShare * work(1, G.N_PARTICLES) / 4, 2 * longestRow);
+    }
+}
+
 // The cell grid holds every pair within the list radius, whatever the cell:
 // periodic, skewed (gridded by its widths across), open along some or all
 // directions, or too thin for three cells (then all pairs are tested,
