@@ -130,7 +130,7 @@ struct EamTable {
 // instruction-set copy that runs (kernel_levels.h), so the slots do not name
 // it: the one kernel that uses a slot makes and reads it.
 struct KernelWorkspace {
-    std::shared_ptr<void> eam, rgl, stillingerWeber, tersoff, maruyama, periodicPairs, pairList;
+    std::shared_ptr<void> eam, rgl, stillingerWeber, tersoff, maruyama, periodicPairs, pairList, listPartTimes;
 
     // The part `slot` holds, of type T, made on first use.
     template <class T>

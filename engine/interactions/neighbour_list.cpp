@@ -349,10 +349,8 @@ void setParts(bool rows = false) {
     const int n = G.N_PARTICLES;
     const Parts p{1, n, LIST_PART_COUNT(n)};
     std::vector<int>& parts = G.LIST_PARTS;
-    ListPartTimes& times = LIST_PART_TIMES();
-    // The times of the last cut the loops ran on, kept through the cut by
-    // counts alone that a build makes for its own loops before the rows.
-    static ListPartTimes measured;
+    ListPartTimes& times = LIST_PART_CLOCK().running;
+    ListPartTimes& measured = LIST_PART_CLOCK().kept;
     if (times.parts == parts && std::any_of(times.seconds.begin(), times.seconds.end(), [](double s) { return s > 0.0; }))
         measured = times;
     const size_t count = static_cast<size_t>(p.count);
