@@ -160,6 +160,24 @@ protected:
         G.RCUT_MAX = 8.5125;
         PREPARE_NEIGHBOUR_LIST();
     }
+
+    // Jittered argon in `cell` with its list built and the forces of one
+    // evaluation made on four threads (the list cut into four parts).
+    void argonOnFourParts(const CrystalCell& cell) {
+        argon();
+        G.THREADS = 4;
+        G.LOOP_START_COST = 1e-6;
+        fill(cell, 0.1);
+        listsOn(1.12, 60);
+        GLOBAL_FORCES();
+    }
+
+    // The work of list rows first..last as the parts are cut by: their
+    // entries, and a row's own work of ten entries.
+    static double rowWork(int first, int last) {
+        return static_cast<double>(G.LIST_START[static_cast<size_t>(last) + 1] - G.LIST_START[static_cast<size_t>(first)]) +
+               10.0 * (last - first + 1);
+    }
 };
 
 }  // namespace
@@ -275,25 +293,14 @@ TEST_F(ListTest, ThePartsOfTheListHoldNearlyEqualWork) {
     };
     for (const CrystalCell& k : cells) {
         SCOPED_TRACE(k.name);
-        argon();
-        G.THREADS = 4;
-        G.LOOP_START_COST = 1e-6;
-        fill(k, 0.1);
-        listsOn(1.12, 60);
-        GLOBAL_FORCES();
+        argonOnFourParts(k);
         const std::vector<int>& parts = G.LIST_PARTS;
         ASSERT_EQ(parts.size(), 5u);
-        // Entries, and a row's own work of ten entries.
-        const auto work = [](int first, int last) {
-            return static_cast<long long>(G.LIST_START[static_cast<size_t>(last) + 1]) -
-                   G.LIST_START[static_cast<size_t>(first)] + 10LL * (last - first + 1);
-        };
-        long long longestRow = 0;
-        for (int i = 1; i <= G.N_PARTICLES; ++i) longestRow = std::max(longestRow, work(i, i));
-        const double share = static_cast<double>(work(1, G.N_PARTICLES)) / 4;
+        double longestRow = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) longestRow = std::max(longestRow, rowWork(i, i));
+        const double share = rowWork(1, G.N_PARTICLES) / 4;
         for (size_t t = 0; t + 1 < parts.size(); ++t)
-            EXPECT_NEAR(static_cast<double>(work(parts[t], parts[t + 1] - 1)), share, static_cast<double>(longestRow))
-                << "part " << t;
+            EXPECT_NEAR(rowWork(parts[t], parts[t + 1] - 1), share, longestRow) << "part " << t;
     }
 }
 
@@ -316,28 +323,19 @@ TEST_F(ListTest, TheNextCutFollowsWhatThePartsTook) {
         {"a part never timed", {2, 0, 1, 1}, true, 1.0},
     };
     const CrystalCell cell{"cell grid", {10, 10, 10}, {5.26, 0, 0}, {0, 5.26, 0}, {0, 0, 5.26}, {10, 10, 10}};
-    const auto work = [](int first, int last) {
-        return static_cast<double>(G.LIST_START[static_cast<size_t>(last) + 1] - G.LIST_START[static_cast<size_t>(first)]) +
-               10.0 * (last - first + 1);
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        argon();
-        G.THREADS = 4;
-        G.LOOP_START_COST = 1e-6;
-        fill(cell, 0.1);
-        listsOn(1.12, 60);
-        GLOBAL_FORCES();
+        argonOnFourParts(cell);
         const std::vector<int> parts = G.LIST_PARTS;
         ASSERT_EQ(parts.size(), 5u);
         double longestRow = 0.0;
-        for (int i = 1; i <= G.N_PARTICLES; ++i) longestRow = std::max(longestRow, work(i, i));
+        for (int i = 1; i <= G.N_PARTICLES; ++i) longestRow = std::max(longestRow, rowWork(i, i));
         ListPartTimes& times = LIST_PART_TIMES();
         times.parts = c.sameCut ? parts : std::vector<int>{1, 2, 3, 4, G.N_PARTICLES + 1};
-        for (size_t t = 0; t < 4; ++t) times.seconds[t] = c.slowness[t] * work(parts[t], parts[t + 1] - 1) * 1e-9;
+        for (size_t t = 0; t < 4; ++t) times.seconds[t] = c.slowness[t] * rowWork(parts[t], parts[t + 1] - 1) * 1e-9;
         CELL_UPDATE_LIST();
         ASSERT_EQ(G.LIST_PARTS.size(), 5u);
-        EXPECT_NEAR(work(G.LIST_PARTS[0], G.LIST_PARTS[1] - 1), c.firstShare * work(1, G.N_PARTICLES) / 4, 2 * longestRow);
+        EXPECT_NEAR(rowWork(G.LIST_PARTS[0], G.LIST_PARTS[1] - 1), c.firstShare * rowWork(1, G.N_PARTICLES) / 4, 2 * longestRow);
     }
 }
 
