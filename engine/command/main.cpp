@@ -27,7 +27,7 @@ int main() {
         zuro::REPORT_FATAL(claim.message);
         return 1;
     }
-    const int status = zuro::RUN_ENGINE();
-    zuro::RELEASE_KEPT_ROOM();
-    return status;
+    // The room kept for a last message stays in the lock file for the next
+    // run: a disk that fills up before it starts leaves it none to take.
+    return zuro::RUN_ENGINE();
 }

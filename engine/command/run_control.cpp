@@ -79,7 +79,7 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
     COUNT_STEPS(n);
     G.ISTEP = G.ISTEP_END + 1;
     G.ISTEP_END = G.ISTEP + n - 1;
-    if (G.POTENTIAL_KIND == 0) ERR_MSG("Error in RUN: Potention type was not defined");
+    if (G.POTENTIAL_KIND == 0) ERR_MSG("Error in RUN: Potential type was not defined");
     const KeepTeamAwake awake;
     SET_UP_RUN();
     RUN_TIME_STEPS();

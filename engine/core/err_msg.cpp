@@ -19,7 +19,11 @@ bool writeErrorFile(const std::string& message) {
     FILE* f = std::fopen("error.txt", "w");
     if (!f) return false;
     const bool written = std::fprintf(f, " %s\n", message.c_str()) >= 0;
-    return std::fclose(f) == 0 && written;
+    if (std::fclose(f) == 0 && written) return true;
+    // A disk without room takes the file but not its text: an empty or cut
+    // message would be shown as the reason.
+    std::remove("error.txt");
+    return false;
 }
 }  // namespace
 

@@ -1,10 +1,12 @@
 #include "core/job_folder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -60,25 +62,54 @@ void removeEarlierStopRequest() {
 }
 
 // Room for "error.txt" and the temporary end line of "out_xyz.txt": a block
-// of the file system each.
+// of the file system each. The room stays in the file when the engine ends,
+// so a later run on a disk that has filled up meanwhile still finds it.
 void keepRoom(int fd) {
     struct stat st {};
     const off_t block = fstat(fd, &st) == 0 ? std::max<off_t>(st.st_blksize, 4096) : 4096;
     // Without the room a later stop may find no place for its message, but
-    // the run itself may still fit: it goes on without.
-    if (posix_fallocate(fd, 0, 2 * block) != 0) giveBackRoom(fd);
+    // the run itself may still fit: it goes on without, keeping whatever
+    // room the file has (one block still takes the message).
+    if (posix_fallocate(fd, 0, 2 * block) != 0) posix_fallocate(fd, 0, block);
 }
 
-enum class Lock { Taken, Held, Unsupported };
+enum class Lock { Taken, Held, HeldShared, Unsupported };
 
+// How long a shared lock may keep the folder from the engine. A look whether
+// an engine works in the folder (the workbench's, before it starts one)
+// takes a shared lock and gives it back at once; an engine that found it
+// taken waits for it, so a check never turns an engine away.
+constexpr auto SHARED_LOCK_PATIENCE = std::chrono::seconds(2);
+constexpr auto SHARED_LOCK_RETRY = std::chrono::milliseconds(1);
+
+// Held means another engine's exclusive lock: a shared one alone is waited
+// for (and told apart by taking it too for a moment).
 Lock lockExclusively(int fd) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
-    return errno == EWOULDBLOCK ? Lock::Held : Lock::Unsupported;
+    const auto giveUp = std::chrono::steady_clock::now() + SHARED_LOCK_PATIENCE;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return Lock::Unsupported;
+        if (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            return errno == EWOULDBLOCK ? Lock::Held : Lock::Unsupported;
+        }
+        flock(fd, LOCK_UN);
+        if (std::chrono::steady_clock::now() >= giveUp) return Lock::HeldShared;
+        std::this_thread::sleep_for(SHARED_LOCK_RETRY);
+    }
 }
 
 std::string busyMessage() {
     return "Error: another engine is running in the folder " + currentFolder() +
            "; wait until it has ended, or run this job in a folder of its own";
+}
+
+// No engine runs in the folder, but another program keeps a shared lock on it
+// (or on JOB_LOCK_FILE) that would let a second engine in beside this one.
+std::string sharedLockMessage(const std::string& what) {
+    return "Error: another program holds a lock on " + what + " " + currentFolder() +
+           " and keeps the engine out; end that program, or run this job in a folder of its own";
 }
 
 // JOB_LOCK_FILE, created when missing; -1 with the reason when it is no file
@@ -117,6 +148,10 @@ FolderClaim TAKE_JOB_FOLDER() {
         close(folderFd);
         return {FolderClaim::Busy, busyMessage()};
     }
+    if (folderLock == Lock::HeldShared) {
+        close(folderFd);
+        return {FolderClaim::Unusable, sharedLockMessage("the folder")};
+    }
     if (folderLock == Lock::Unsupported && folderFd >= 0) {
         close(folderFd);
         folderFd = -1;
@@ -130,15 +165,20 @@ FolderClaim TAKE_JOB_FOLDER() {
     }
     // A file system that locks no folders: the file carries the lock, and
     // without any locks the engine runs as it always did.
-    if (folderLock != Lock::Taken && lockExclusively(fd) == Lock::Held) {
-        close(fd);
-        return {FolderClaim::Busy, busyMessage()};
+    if (folderLock != Lock::Taken) {
+        const Lock fileLock = lockExclusively(fd);
+        if (fileLock == Lock::Held || fileLock == Lock::HeldShared) {
+            close(fd);
+            if (fileLock == Lock::Held) return {FolderClaim::Busy, busyMessage()};
+            return {FolderClaim::Unusable, sharedLockMessage("the file " + std::string(JOB_LOCK_FILE) + " in the folder")};
+        }
     }
     lockFd = fd;
-    keepRoom(fd);
     // The message of an earlier run would be taken for this one's, and its
-    // stop request would stop this run at its first step.
+    // stop request would stop this run at its first step. The message goes
+    // first: on a full disk its room becomes part of the room kept.
     std::remove("error.txt");
+    keepRoom(fd);
     removeEarlierStopRequest();
     return {};
 }

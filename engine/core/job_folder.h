@@ -26,14 +26,18 @@ struct FolderClaim {
 // JOB_LOCK_FILE during a run lets no second engine in), keeps a little room
 // in JOB_LOCK_FILE and removes the "error.txt" and the "abort.txt" of an
 // earlier run (a stop request made since this process started is kept).
+// Another engine's lock makes the folder Busy; a shared lock (a program
+// looking whether an engine runs there) is waited for, up to two seconds,
+// after which the folder is Unusable.
 // JOB_LOCK_FILE is opened without following a link and used only when it is
 // a regular file of this user with no other name, since it is cut at every
-// end: anything else would empty or block on a file that is not the job's.
+// stop: anything else would empty or block on a file that is not the job's.
 // Unless the folder is taken, nothing in it has been touched.
 FolderClaim TAKE_JOB_FOLDER();
 
-// Gives the kept room back to the file system: the message and the end line
-// of a stop, or the end of the engine. Does nothing when none is kept.
+// Gives the kept room back to the file system for the message and the end
+// line of a stop. Does nothing when none is kept. (An engine that ends
+// normally leaves the room in JOB_LOCK_FILE for the next run.)
 void RELEASE_KEPT_ROOM();
 
 }  // namespace zuro

@@ -30,8 +30,16 @@ std::string zeroLine() {
     return fmtI(10, 0) + fmtI(10, 0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + fmtE(12, 3, 0.0) + "\n";
 }
 
-const std::string& symbolOf(int i) {
-    return G.TYPE_SYMBOL[static_cast<size_t>(G.PARTICLE_TYPE[static_cast<size_t>(i)])];
+// The element symbol of the particle's type, 5 characters; a type without
+// one (no `type_symbols`) is written as its number, as other MD engines
+// write types without elements, so the files stay XYZ and PDB files that
+// readers take, with the types told apart.
+std::string symbolOf(int i) {
+    const int type = G.PARTICLE_TYPE[static_cast<size_t>(i)];
+    const std::string& symbol = G.TYPE_SYMBOL[static_cast<size_t>(type)];
+    if (symbol.find_first_not_of(' ') != std::string::npos) return symbol;
+    const std::string number = std::to_string(type);
+    return number + std::string(number.size() < 5 ? 5 - number.size() : 0, ' ');
 }
 
 std::string timeComment() {

@@ -46,10 +46,7 @@ bool numberFieldsAcceptable(const std::vector<NumberField>& fields) {
         if (problem.empty()) continue;
         revealWindow(f.field);
         showMessage(MessageIcon::Error, "Error", problem);
-        if (f.field->isEnabled()) {
-            f.field->setFocus();
-            f.field->selectAll();
-        }
+        if (f.field->isEnabled()) focusField(f.field);
         return false;
     }
     return true;
@@ -65,6 +62,92 @@ void revealWindow(FXWindow* window) {
             if (book->getCurrent() != page) book->setCurrent(page, TRUE);
         }
     }
+}
+
+namespace {
+
+// A text field that is left hands its text to its target from its
+// killFocus, when the toolkit has taken the field out of its dialog's chain
+// of focus and not yet put the clicked widget (or the one Tab goes to) in:
+// the chain, followed down from the dialog, ends at a layout. A focus set
+// there would be undone by the rest of the move, and would leave the layout
+// pointing at the field, so that a later click on the field changed nothing
+// and the keys kept going to the other widget.
+bool focusBeingMoved(FXWindow* window) {
+    FXWindow* shell = window->getShell();
+    FXWindow* end = shell;
+    while (end->getFocus() != nullptr) end = end->getFocus();
+    return end != shell && !end->canFocus();
+}
+
+// The field that takes the focus once the move of the focus under way has
+// ended: the toolkit runs its chores when the event at hand is handled.
+class LateFocus : public FXObject {
+    FXDECLARE(LateFocus)
+
+public:
+    enum { ID_FOCUS = 1 };
+    static LateFocus& instance() {
+        static LateFocus late;
+        return late;
+    }
+    void request(FXTextField* field) {
+        app_ = field->getApp();
+        app_->removeChore(this, ID_FOCUS);
+        field_ = field;
+        app_->addChore(this, ID_FOCUS);
+    }
+    long onFocus(FXObject*, FXSelector, void*) {
+        FXTextField* field = field_;
+        field_ = nullptr;
+        // The dialog may have gone meanwhile (Cancel in the same event).
+        if (field == nullptr || !windowExists(app_, field) || !field->isEnabled()) return 1;
+        field->setFocus();
+        field->selectAll();
+        return 1;
+    }
+
+private:
+    FXApp* app_ = nullptr;
+    FXTextField* field_ = nullptr;
+};
+
+// clang-format off
+FXDEFMAP(LateFocus) LateFocusMap[] = {FXMAPFUNC(SEL_CHORE, LateFocus::ID_FOCUS, LateFocus::onFocus)};
+// clang-format on
+
+FXIMPLEMENT(LateFocus, FXObject, LateFocusMap, ARRAYNUMBER(LateFocusMap))
+
+}  // namespace
+
+void focusField(FXTextField* field) {
+    if (field == nullptr) return;
+    if (focusBeingMoved(field)) {
+        LateFocus::instance().request(field);
+        return;
+    }
+    field->setFocus();
+    field->selectAll();
+}
+
+FXWindow* findWindow(FXApp* app, const std::function<bool(FXWindow*)>& test) {
+    if (app == nullptr) return nullptr;
+    FXWindow* root = app->getRootWindow();
+    // Depth first through the whole tree, without recursion.
+    for (FXWindow* w = root->getFirst(); w != nullptr;) {
+        if (test(w)) return w;
+        if (w->getFirst() != nullptr) {
+            w = w->getFirst();
+            continue;
+        }
+        while (w != nullptr && w->getNext() == nullptr) w = w->getParent() == root ? nullptr : w->getParent();
+        if (w != nullptr) w = w->getNext();
+    }
+    return nullptr;
+}
+
+bool windowExists(FXApp* app, const FXWindow* window) {
+    return window != nullptr && findWindow(app, [window](FXWindow* w) { return w == window; }) != nullptr;
 }
 
 bool fieldHoldsNumber(const FXTextField* field, const NumberRule& rule, double& value) {
@@ -176,4 +259,16 @@ long NumberEntryField::onCmdGetIntValue(FXObject*, FXSelector, void* data) {
 FXTextField* realField(FXComposite* parent, int columns, FXObject* target, FXSelector selector) {
     return new FXTextField(parent, columns, target, selector,
                            FXuint(JUSTIFY_RIGHT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+}
+
+FXTextField* readOnlyField(FXComposite* parent, int columns, FXuint justify) {
+    FXTextField* field =
+        new FXTextField(parent, columns, nullptr, 0, justify | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    makeReadOnly(field);
+    return field;
+}
+
+void makeReadOnly(FXTextField* field) {
+    field->setEditable(FALSE);
+    field->setBackColor(field->getApp()->getBaseColor());
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <fx.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -35,6 +36,17 @@ bool numberFieldsAcceptable(const std::vector<NumberField>& fields);
 // Brings a widget into view: every tab book it lies in turns to its tab
 // (telling the book's target, as a click on the tab does).
 void revealWindow(FX::FXWindow* window);
+// Gives a field the focus with its text selected, so that what is typed
+// next replaces it: at once, or, when its dialog is in the middle of moving
+// the focus (the check of a field that is being left runs there), as soon
+// as that move has ended.
+void focusField(FX::FXTextField* field);
+// The first of the application's windows, in tree order, that passes the
+// test; null when none does.
+FX::FXWindow* findWindow(FX::FXApp* app, const std::function<bool(FX::FXWindow*)>& test);
+// Whether `window` is still one of the application's windows (it is not
+// looked into: it may be gone).
+bool windowExists(FX::FXApp* app, const FX::FXWindow* window);
 // The same check without a word, for fields that act while being typed in:
 // true (and the number) only when the whole text is a number of the rule.
 bool fieldHoldsNumber(const FX::FXTextField* field, const NumberRule& rule, double& value);
@@ -103,3 +115,10 @@ private:
 // text can be typed (numberFieldsAcceptable checks it).
 FX::FXTextField* realField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,
                            FX::FXSelector selector = 0);
+// A field that shows what the program found or derived (a path, a factor, a
+// density) and takes no typing: read-only, and drawn on the dialog's colour
+// so that it does not look like a field to type in. `justify` JUSTIFY_LEFT
+// or JUSTIFY_RIGHT.
+FX::FXTextField* readOnlyField(FX::FXComposite* parent, int columns, FX::FXuint justify = FX::JUSTIFY_RIGHT);
+// Makes a field so.
+void makeReadOnly(FX::FXTextField* field);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_dialog.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/file_chooser_dialog.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
@@ -59,6 +60,59 @@ std::unique_ptr<OpenerReports>& openerReports() {
     return reports;
 }
 
+// The end of a press that a box took. A box raised by a press (the press
+// moved the focus, and the field that was left refused its text) runs its
+// loop while the button is still down, and that loop takes the release;
+// the pressed widget grabs the mouse when its press handler goes on after
+// the box, and would keep the grab, and every later click of its dialog,
+// for ever. Once the event at hand has been handled, a widget that holds
+// the grab while no button is down is told what it missed: the pointer
+// left it and the button came up, so it ends the press without acting on
+// it (a button does not fire: the box answered the click).
+class PressEnd : public FXObject {
+    FXDECLARE(PressEnd)
+    PressEnd() = default;
+
+public:
+    enum { ID_END = 1 };
+    static PressEnd& instance() {
+        static PressEnd end;
+        return end;
+    }
+    void arm(FXApp* app) {
+        app_ = app;
+        app->removeChore(this, ID_END);
+        app->addChore(this, ID_END);
+    }
+    long onEnd(FXObject*, FXSelector, void*) {
+        FXWindow* holder = grabHolder();
+        if (holder == nullptr) return 1;
+        FXEvent event{};
+        FXuint buttons = 0;
+        holder->getCursorPosition(event.win_x, event.win_y, buttons);
+        if ((buttons & (LEFTBUTTONMASK | MIDDLEBUTTONMASK | RIGHTBUTTONMASK)) != 0) return 1;  // a press goes on
+        holder->translateCoordinatesTo(event.root_x, event.root_y, holder->getRoot(), event.win_x, event.win_y);
+        event.type = SEL_LEAVE;
+        holder->handle(holder, FXSEL(SEL_LEAVE, 0), &event);
+        event.type = SEL_LEFTBUTTONRELEASE;
+        event.code = LEFTBUTTON;
+        holder->handle(holder, FXSEL(SEL_LEFTBUTTONRELEASE, 0), &event);
+        if (holder->grabbed()) holder->ungrab();
+        return 1;
+    }
+
+private:
+    // A widget that took a press; an open menu, which holds the grab with no
+    // button down, is left alone.
+    FXWindow* grabHolder() const {
+        return findWindow(app_, [](FXWindow* w) { return w->grabbed() && !w->isMemberOf(FXMETACLASS(FXShell)); });
+    }
+    FXApp* app_ = nullptr;
+};
+
+FXDEFMAP(PressEnd) pressEndMap[] = {FXMAPFUNC(SEL_CHORE, PressEnd::ID_END, PressEnd::onEnd)};
+FXIMPLEMENT(PressEnd, FXObject, pressEndMap, ARRAYNUMBER(pressEndMap))
+
 MessageReply toolkitMessage(FXWindow* owner, const MessageRequest& request) {
     const FXuint buttons = request.cancel ? MBOX_YES_NO_CANCEL : request.yesNo ? MBOX_YES_NO : MBOX_OK;
     const char* title = request.title.c_str();
@@ -72,6 +126,7 @@ MessageReply toolkitMessage(FXWindow* owner, const MessageRequest& request) {
         case MessageIcon::Information: answer = FXMessageBox::information(owner, buttons, title, "%s", text); break;
         case MessageIcon::Question: answer = FXMessageBox::question(owner, buttons, title, "%s", text); break;
     }
+    PressEnd::instance().arm(owner->getApp());
     if (request.yesNo && answer == MBOX_CLICKED_YES) return MessageReply::Yes;
     // The close box of a question with Cancel is Cancel.
     return request.cancel && answer != MBOX_CLICKED_NO ? MessageReply::Cancel : MessageReply::No;

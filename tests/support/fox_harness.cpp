@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/gui/app_state.h"
+#include "platform/gui/toolkit_dialogs.h"
 
 using namespace FX;
 
@@ -163,6 +164,66 @@ void typeKeys(FXWindow* window, const std::string& text) {
 }
 
 void pressKey(FXWindow* window, FXuint code) { sendKey(window, code, FXString::null); }
+
+namespace {
+
+void sendButton(FXWindow* window, FXuint type) {
+    FXEvent event{};
+    event.type = type;
+    event.code = LEFTBUTTON;
+    event.win_x = event.click_x = window->getWidth() / 2;
+    event.win_y = event.click_y = window->getHeight() / 2;
+    window->translateCoordinatesTo(event.root_x, event.root_y, window->getRoot(), event.win_x, event.win_y);
+    event.rootclick_x = event.root_x;
+    event.rootclick_y = event.root_y;
+    event.click_button = LEFTBUTTON;
+    event.click_count = 1;
+    event.state = type == SEL_LEFTBUTTONRELEASE ? LEFTBUTTONMASK : 0;
+    window->handle(window, FXSEL(type, 0), &event);
+}
+
+// Closes the message box whose modal loop runs, when one does.
+class BoxCloser : public FXObject {
+    FXDECLARE(BoxCloser)
+public:
+    enum { ID_LOOK = 1 };
+    std::vector<std::string>* texts = nullptr;
+    long onLook(FXObject*, FXSelector, void*) {
+        FXApp& app = foxApp();
+        FXWindow* modal = app.getModalWindow();
+        if (modal != nullptr && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown()) {
+            // The text is the box's label that is not a button.
+            for (const std::string& t : windowTexts(modal))
+                if (!t.empty() && t != "OK" && t != static_cast<FXTopWindow*>(modal)->getTitle().text())
+                    texts->push_back(t);
+            modal->handle(this, FXSEL(SEL_COMMAND, FXMessageBox::ID_CLICKED_OK), nullptr);
+        }
+        app.addTimeout(this, ID_LOOK, 30);
+        return 1;
+    }
+};
+FXDEFMAP(BoxCloser) BoxCloserMap[] = {FXMAPFUNC(SEL_TIMEOUT, BoxCloser::ID_LOOK, BoxCloser::onLook)};
+FXIMPLEMENT(BoxCloser, FXObject, BoxCloserMap, ARRAYNUMBER(BoxCloserMap))
+
+}  // namespace
+
+void mousePress(FXWindow* window) { sendButton(window, SEL_LEFTBUTTONPRESS); }
+
+void mouseRelease(FXWindow* window) { sendButton(window, SEL_LEFTBUTTONRELEASE); }
+
+ToolkitBoxes::ToolkitBoxes(FXWindow* owner) {
+    installToolkitDialogs(owner);
+    BoxCloser* closer = new BoxCloser;
+    closer->texts = &texts;
+    closer_ = closer;
+    foxApp().addTimeout(closer, BoxCloser::ID_LOOK, 30);
+}
+
+ToolkitBoxes::~ToolkitBoxes() {
+    foxApp().removeTimeout(closer_, BoxCloser::ID_LOOK);
+    delete closer_;
+    removeToolkitDialogs();
+}
 
 FXuint executeWith(FXDialogBox& dialog, std::function<void()> action) {
     TimedAction timer;

@@ -38,6 +38,27 @@ FX::FXuint executeWith(FX::FXDialogBox& dialog, std::function<void()> action);
 void typeKeys(FX::FXWindow* window, const std::string& text);
 void pressKey(FX::FXWindow* window, FX::FXuint code);
 
+// The left mouse button pressed, or released, over the middle of a window,
+// as the toolkit hands a press and a release to the window under the
+// pointer.
+void mousePress(FX::FXWindow* window);
+void mouseRelease(FX::FXWindow* window);
+
+// The toolkit's own message boxes (the program's, not the seam a test
+// answers), each closed with OK as a person would, from a timer of its own
+// modal loop, while the object lives. The texts of the boxes closed.
+class ToolkitBoxes {
+public:
+    explicit ToolkitBoxes(FX::FXWindow* owner);
+    ~ToolkitBoxes();
+    ToolkitBoxes(const ToolkitBoxes&) = delete;
+    ToolkitBoxes& operator=(const ToolkitBoxes&) = delete;
+    std::vector<std::string> texts;
+
+private:
+    FX::FXObject* closer_ = nullptr;
+};
+
 // A shown main window holding an MDI client and the two counter fields of
 // the program-wide object (atom count and selected count), for document
 // windows. Installs the fields into `appState` while it lives, when there is one.

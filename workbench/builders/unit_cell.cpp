@@ -153,9 +153,17 @@ UnitCellBuild buildUnitCell(DocumentData& doc, int group, const std::string& set
     return build;
 }
 
+std::string superCellCountLabel(int axis) {
+    return std::string("Number of unit cells in ") + "abc"[std::clamp(axis, 0, 2)] + " direction";
+}
+
 BuilderOutcome checkCrystal(const CrystalDescription& crystal) {
-    for (int count : crystal.counts)
-        if (count < 1) return BuilderOutcome::error("The number of unit cells along a, b and c must be at least 1");
+    for (size_t k = 0; k < crystal.counts.size(); ++k) {
+        double value = 0;
+        const std::string problem = numberFieldProblem(superCellCountLabel(int(k)), std::to_string(crystal.counts[k]),
+                                                       NumberRule::whole().atLeast(1), value);
+        if (!problem.empty()) return BuilderOutcome::error(problem);
+    }
     double angles[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) scanDouble(crystal.parameters[size_t(3 + k)], angles[k]);
     if (!cellAnglesMakeCell(angles[0], angles[1], angles[2]))

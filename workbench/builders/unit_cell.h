@@ -74,14 +74,21 @@ struct CrystalApply {
     SymopReadResult operators;             // what reading the operators gave, when rebuilt
 };
 
-// What "Apply" refuses before it changes anything: counts below 1, angles
-// no cell has and tables that do not read.
+// The label of the super cell's count along a (0), b (1) or c (2), which
+// its messages name the count by.
+std::string superCellCountLabel(int axis);
+// The counts the super cell's fields take, whatever is typed in them: a
+// count out of the range is named when Apply refuses it, not changed.
+inline constexpr int SUPER_CELL_COUNT_LIMIT = 1000000000;
+
+// What "Apply" refuses before it changes anything: counts below 1 (the first
+// one named with its value), angles no cell has and tables that do not read.
 BuilderOutcome checkCrystal(const CrystalDescription& crystal);
 
 // What "Apply" refuses before it changes anything because the super cell
 // would be too large: the unit cell's atoms (expanded from the asymmetric
 // cell when the crystal rebuilds it) times the three counts, which are
-// offered up to ten million each, past MAX_BUILT_ATOMS.
+// may be anything the fields take, past MAX_BUILT_ATOMS.
 BuilderOutcome checkCrystalSize(const CrystalDescription& crystal, const std::string& programFolder);
 
 // The atoms of a super cell, built beside the document: a build of millions

@@ -189,7 +189,9 @@ void setTypeColorsAndRadii(DocumentData& doc, const ReferenceData& reference) {
             doc.typeColors[t] = doc.elementColors[element];
             doc.typeRadii[t] = doc.elementRadii[element];
         } else {
+            // A type that is no element: the default sphere, unless it has one.
             doc.typeColors[t] = 0;
+            if (!(doc.typeRadii[t] > 0)) doc.typeRadii[t] = 0.5;
         }
     }
 }

@@ -26,3 +26,19 @@ bool openFrameFile(DocumentData& doc, const std::vector<std::string>& files, con
     if (extension == "cif") return readCifFrame(in, doc, ctx);
     return true;
 }
+
+bool snapshotTime(const std::string& path, double& seconds) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.compare(0, 6, "REMARK") != 0) return false;
+    const size_t equals = line.find(" = ");
+    if (equals == std::string::npos) return false;
+    size_t used = 0;
+    double value = 0;
+    const std::string rest = line.substr(equals + 3);
+    if (!readDouble(rest, value, &used)) return false;
+    // The unit follows the number: seconds, as the engine writes them.
+    if (trimText(rest.substr(used)) != "s") return false;
+    seconds = value;
+    return true;
+}

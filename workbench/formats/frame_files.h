@@ -11,3 +11,9 @@ bool openFrameFile(DocumentData& doc, const FormatContext& ctx);
 // The same on a list of the caller's own (the analyses over frames keep
 // their chosen files apart from the animation's list).
 bool openFrameFile(DocumentData& doc, const std::vector<std::string>& files, const FormatContext& ctx);
+
+// The time of an engine snapshot: its first record, "REMARK", gives the
+// simulated time in the engine's units and, after " = ", in seconds. False
+// (and `seconds` untouched) for a file that gives none, such as a CIF frame
+// or a PDB file of another program.
+bool snapshotTime(const std::string& path, double& seconds);

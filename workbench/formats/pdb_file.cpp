@@ -146,14 +146,15 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
     int count = 0;
     while (reader.next(line)) {
         if (isAtomRecord(line)) {
-            const std::string name = importElementName(line);
+            const std::string element = importElementName(line);
+            const std::string name = importedTypeName(reference, element);
             int type = 0;
-            for (int t = 0; t < doc.numTypes; ++t)
+            for (int t = 0; t < doc.numTypes && !name.empty(); ++t)
                 if (doc.typeNames[t] == name) type = t + 1;
             if (type == 0) {
-                if (!isElementSymbol(reference, name)) {
+                if (name.empty()) {
                     doc.atomCount = count;
-                    ctx.ui.error("Error", invalidSymbol(name, reader.lineNumber()));
+                    ctx.ui.error("Error", invalidSymbol(element, reader.lineNumber()));
                     return false;
                 }
                 type = typeForSymbol(doc, reference, name);

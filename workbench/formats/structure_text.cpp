@@ -15,6 +15,16 @@ bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& sym
     return true;
 }
 
+std::string importedTypeName(const ReferenceData& reference, const std::string& word) {
+    if (word.empty()) return NO_ELEMENT_TYPE;
+    const std::string symbol = capitalizeSymbol(word);
+    if (isElementSymbol(reference, symbol)) return symbol;
+    // A type number: digits alone, from 1, as the engine numbers its types.
+    const bool number = word.size() <= 3 && word[0] != '0' &&
+                        word.find_first_not_of("0123456789") == std::string::npos;
+    return number ? word : std::string();
+}
+
 std::string invalidAtomLine(long lineNumber) { return "Invalid atom line " + std::to_string(lineNumber); }
 
 std::string invalidSymbol(const std::string& symbol, long lineNumber) {

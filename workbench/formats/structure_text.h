@@ -15,6 +15,17 @@ inline constexpr size_t TEXT_BUFFER = 200;
 bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& symbol, const Vec3& position,
              int& count);
 
+// The type name an atom of a structure file comes in under: its element
+// symbol, or a placeholder where the file names no element. The engine
+// writes the number of a type that has no element symbol (a script without
+// `type_symbols`) in its place, and its older versions wrote nothing there:
+// such an atom gets a type named by that number, or "X" when the file gives
+// none (a type that is no element, drawn with the default sphere). Empty
+// when `word` is neither an element nor a type number.
+std::string importedTypeName(const ReferenceData& reference, const std::string& word);
+// The name of the type an atom of a file that names no element gets.
+inline constexpr const char* NO_ELEMENT_TYPE = "X";
+
 std::string invalidAtomLine(long lineNumber);
 // "Invalid atomic symbol" with the symbol and, when known (above 0), its line.
 std::string invalidSymbol(const std::string& symbol, long lineNumber = 0);

@@ -34,12 +34,17 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         }
         std::vector<std::string> words = splitBlank(line);
         double p[3];
-        if (words.empty() || !readDoubles(line.substr(line.find(words[0]) + words[0].size()), p, 3)) {
+        // The symbol and the position, or the position alone where a file
+        // names no element.
+        std::string word;
+        if (!words.empty() && readDoubles(line.substr(line.find(words[0]) + words[0].size()), p, 3)) {
+            word = words[0];
+        } else if (words.size() != 3 || !readDoubles(line, p, 3)) {
             doc.atomCount = count;
             return fail(invalidAtomLine(reader.lineNumber()));
         }
-        const std::string symbol = capitalizeSymbol(words[0]);
-        if (!isElementSymbol(ctx.reference, symbol)) {
+        const std::string symbol = importedTypeName(ctx.reference, word);
+        if (symbol.empty()) {
             doc.atomCount = count;
             return fail(invalidSymbol(words[0], reader.lineNumber()));
         }

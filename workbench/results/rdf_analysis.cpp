@@ -26,10 +26,10 @@ int rdfBinCount(double rMin, double rMax, double dr) {
 }
 
 std::string rdfSettingsError(double rMin, double rMax, double dr, int centreAtom, int atomCount) {
-    if (!(dr > 0)) return "dr must be greater than 0";
+    if (!(dr > 0)) return "The step dr must be greater than 0";
     if (!(rMin >= 0)) return "Rmin must not be negative";
     if (!(rMax > rMin)) return "Rmax must be greater than Rmin";
-    if (rdfBinCount(rMin, rMax, dr) == 0) return "dr is too small for the range";
+    if (rdfBinCount(rMin, rMax, dr) == 0) return "The step dr is too small for the range";
     if (centreAtom < 0 || centreAtom > atomCount) {
         return "Center atom must be 0 or an atom number from 1 to " + std::to_string(atomCount);
     }

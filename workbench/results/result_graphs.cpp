@@ -37,9 +37,9 @@ const ResultGraphRow RESULT_GRAPHS[] = {
     {ResultGraph::Strain, "STRESSB.RES", 4, LEGEND_STRAIN, "Strain Graph", "Strains versus time", "Strain",
      "Can't open STRESSB.RES file"},
     {ResultGraph::ParticleVelocity, "STRESSB.RES", 7, LEGEND_NONE, "Particle velocity Graph",
-     "Particle velocity versus time", "Particle velocity (Km/s)", "Can't open STRESSB.RES file"},
+     "Particle velocity versus time", "Particle velocity (km/s)", "Can't open STRESSB.RES file"},
     {ResultGraph::ShockVelocity, "STRESSB.RES", 7, LEGEND_NONE, "Shock velocity Graph", "Shock velocity versus time",
-     "Shock velocity (Km/s)", "Can't open STRESSB.RES file"},
+     "Shock velocity (km/s)", "Can't open STRESSB.RES file"},
     {ResultGraph::Conductivity, "conductivity.res", 2, LEGEND_NONE, "Conductivity Graph", "Conductivity versus time",
      "Conductivity (watt/m/K)", "Can't open CONDUCTIVITY.RES file"},
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,7 +165,7 @@ void removeJobSignals(const std::string& folder) {
 namespace {
 
 // A shared lock is refused only while an engine holds its exclusive one;
-// it is given back at once, so an engine starting now still gets it.
+// it is given back at once, and an engine starting meanwhile waits for it.
 bool lockHeld(int fd) {
     if (fd < 0) return false;
     const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -173,6 +174,14 @@ bool lockHeld(int fd) {
 }
 
 }  // namespace
+
+bool diskFull(const std::string& folder) {
+    // Less than this is no room for a run's files, whatever the disk's size.
+    constexpr unsigned long long LEAST_ROOM = 64 * 1024;
+    struct statvfs disk {};
+    if (statvfs(folder.c_str(), &disk) != 0) return false;
+    return static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < LEAST_ROOM;
+}
 
 bool engineRunsInFolder(const std::string& folder) {
     // The engine locks its folder, or "zuro.lock" where folders can't be
@@ -240,8 +249,15 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
         } else if (process.signal != 0) {
             result.message = "The engine was stopped by signal " + std::to_string(process.signal);
         } else {
-            // Never report a failed engine as a finished one.
+            // Never report a failed engine as a finished one. An engine
+            // writes no message where another engine runs (the files there
+            // are that one's), nor where the disk leaves it no room: what
+            // it found is said here.
             result.message = "The engine stopped with exit status " + std::to_string(process.exitStatus);
+            if (engineRunsInFolder(folder))
+                result.message += ": another engine is running in the folder " + folder;
+            else if (diskFull(folder))
+                result.message += ": no room is left on the disk of the folder " + folder;
         }
         return result;
     }

@@ -25,6 +25,9 @@ void removeJobSignals(const std::string& folder);
 // long as it runs. Writing a job into that folder would replace the running
 // job's script and coordinates and delete its progress file.
 bool engineRunsInFolder(const std::string& folder);
+// True when the file system of `folder` has next to no room left for what
+// a user may write there (less than 64 KiB).
+bool diskFull(const std::string& folder);
 
 // The time of a progress record (the engine's own unit) on the axis of the
 // live graphs: unchanged when the document's time is reduced, else in

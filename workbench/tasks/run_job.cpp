@@ -512,7 +512,7 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
     }
     if (!ui.reviewScript(text)) return false;
     if (other.empty() && !ui.askYesNo("Confirm working directory",
-                                      "The working directory is\n" + folder + "\n" + "start MD simulation?"))
+                                      "The working directory is\n" + folder + "\n" + "Start MD simulation?"))
         return false;
     if (!writeTextFile(scriptPath, text)) {
         ui.showError(cantWriteMessage(scriptPath));

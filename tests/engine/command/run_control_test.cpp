@@ -145,10 +145,10 @@ TEST_F(RunControlTest, FailedClampTempKeepsWhatItSet) {
 }
 
 TEST_F(RunControlTest, RunWithoutPotentialAdvancesTheStepWindowFirst) {
-    EXPECT_EQ(fatalMessage([] { line("run 50"); }), " Error in RUN: Potention type was not defined");
+    EXPECT_EQ(fatalMessage([] { line("run 50"); }), " Error in RUN: Potential type was not defined");
     EXPECT_EQ(G.ISTEP, 1);
     EXPECT_EQ(G.ISTEP_END, 50);
-    EXPECT_EQ(fatalMessage([] { line("run 50"); }), " Error in RUN: Potention type was not defined");
+    EXPECT_EQ(fatalMessage([] { line("run 50"); }), " Error in RUN: Potential type was not defined");
     EXPECT_EQ(G.ISTEP, 51);
     EXPECT_EQ(G.ISTEP_END, 100);
 }

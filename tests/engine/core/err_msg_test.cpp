@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,6 +62,61 @@ TEST(FatalPath, AFullFileSystemStillTakesTheMessageAndTheEndLine) {
             << size << ": " << message;
         EXPECT_NE(r.output.find(message), std::string::npos) << size;
         EXPECT_EQ(readFile(job + "/out_xyz.txt"), END_LINE) << size;
+    }
+}
+
+namespace {
+
+// Fills the file system of `folder` up to its last byte.
+void fillUp(const std::string& folder) {
+    FILE* f = std::fopen((folder + "/filler").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    const std::string block(4096, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    // The last part of a block may still fit.
+    std::clearerr(f);
+    while (std::fputc('x', f) != EOF && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+}
+
+}  // namespace
+
+// A disk that is full already when the engine starts. The room the last run
+// in the folder left in its lock file takes the message and the end line;
+// a folder where no engine has run has no room of its own: the message
+// goes to the console alone, and no empty "error.txt" is left for the
+// workbench to show as the reason.
+TEST(FatalPath, ADiskFullBeforeTheStartStillTakesTheMessage) {
+    // A run with a snapshot and a progress record at every step: far more
+    // than the files of the short run before it leave when rewritten.
+    const std::string job = engineprocess::argonJob(2, "print 1\nsave 1\nrun 1000\nfinish\n");
+    for (const bool ranBefore : {true, false}) {
+        SCOPED_TRACE(ranBefore ? "an engine ran in the folder before" : "a new folder");
+        TempDir dir;
+        const std::string folder = dir.file("job");
+        SmallFileSystem fs(folder, "256k");
+        if (!fs.mounted()) GTEST_SKIP() << "mounting a file system is not permitted here";
+        std::filesystem::create_directory(folder + "/pdb_v");
+        if (ranBefore) {
+            writeFile(folder + "/lat.txt", engineprocess::argonJob(2, "finish\n"));
+            const auto first = runCommand(folder, {{ZURO_BINARY}}, 60);
+            ASSERT_EQ(first.status, 0) << first.output;
+        }
+        writeFile(folder + "/lat.txt", job);
+        fillUp(folder);
+        const auto r = runCommand(folder, {{ZURO_BINARY}}, 60);
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_NE(r.output.find("No space left on device"), std::string::npos) << r.output;
+        if (ranBefore) {
+            const std::string message = readFile(folder + "/error.txt");
+            EXPECT_NE(engineprocess::withoutPlace(message).find("No space left on device\n"), std::string::npos)
+                << message;
+            EXPECT_EQ(readFile(folder + "/out_xyz.txt"), END_LINE);
+        } else {
+            EXPECT_FALSE(fileExists(folder + "/error.txt")) << "\"" << readFile(folder + "/error.txt") << "\"";
+        }
     }
 }
 

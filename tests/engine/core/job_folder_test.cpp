@@ -3,14 +3,18 @@
 // it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine_process.h"
 
@@ -73,6 +77,72 @@ TEST(JobFolder, ASecondEngineStopsWithoutTouchingTheFirstOnesFiles) {
         EXPECT_EQ(runCommand(dir.path(), {{ZURO_BINARY}}, 60).status, 0);
         EXPECT_TRUE(fileExists(dir.file("zuro.xyz")));
     }
+}
+
+// Engines started at one moment in one folder: one runs, the others refuse
+// with a word on the console alone and leave its files to it.
+TEST(JobFolder, OfEnginesStartedTogetherOneRuns) {
+    TempDir dir;
+    writeFile(dir.file("lat.txt"), argonRun("100000000"));
+    constexpr int ENGINES = 4;
+    testsupport::RunResult results[ENGINES];
+    std::vector<std::thread> engines;
+    for (int k = 0; k < ENGINES; ++k)
+        engines.emplace_back([&, k] { results[k] = runCommand(dir.path(), {{ZURO_BINARY}}, 120); });
+    const bool started = engineprocess::waitForProgress(dir.file("out_xyz.txt"));
+    // The refused ones end at once; then the one that runs is stopped.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    writeFile(dir.file("abort.txt"), "");
+    for (std::thread& engine : engines) engine.join();
+    ASSERT_TRUE(started);
+    int ran = 0;
+    for (const auto& r : results) {
+        EXPECT_EQ(r.status, 1) << r.output;
+        if (r.output.find("another engine is running in the folder") == std::string::npos) ++ran;
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(readFile(dir.file("error.txt")),
+              " Calculation was aborted by user" + engineprocess::placeOf(argonRun("100000000"), "run 100000000") + "\n");
+    EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
+}
+
+// A look whether an engine runs in the folder (the workbench's, before it
+// starts one) holds a shared lock for a moment: an engine that starts then
+// waits for it, so however often the folder is looked at, every engine
+// runs. A shared lock that another program keeps stops the run through the
+// error path, since no engine's files are in the way.
+TEST(JobFolder, ASharedLockOnTheFolderIsWaitedFor) {
+    TempDir dir;
+    writeFile(dir.file("lat.txt"), argonRun("2"));
+    std::atomic<bool> stop{false};
+    std::thread looking([&] {
+        while (!stop) {
+            const int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;
+            flock(fd, LOCK_SH | LOCK_NB);
+            close(fd);
+        }
+    });
+    int refused = 0;
+    std::string output;
+    for (int start = 0; start < 30; ++start) {
+        const auto r = runCommand(dir.path(), {{ZURO_BINARY}}, 60);
+        if (r.status != 0) ++refused, output = r.output;
+    }
+    stop = true;
+    looking.join();
+    EXPECT_EQ(refused, 0) << output;
+
+    const int held = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    const auto r = runCommand(dir.path(), {{ZURO_BINARY}}, 60);
+    close(held);
+    EXPECT_EQ(r.status, 1) << r.output;
+    const std::string message = " Error: another program holds a lock on the folder " +
+                                std::filesystem::canonical(dir.path()).string() +
+                                " and keeps the engine out; end that program, or run this job in a folder of its own\n";
+    EXPECT_EQ(readFile(dir.file("error.txt")), message);
+    EXPECT_EQ(readFile(dir.file("out_xyz.txt")), END_LINE);
 }
 
 TEST(JobFolder, ARunStartsWithoutTheSignalsOfAnEarlierRun) {

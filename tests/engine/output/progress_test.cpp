@@ -121,14 +121,30 @@ TEST_F(ProgressTest, SnapshotFilesAndTheirLayout) {
 
 TEST_F(ProgressTest, SnapshotWithoutFolderWritesOnlyTheSideRows) {
     threeAtoms();
-    G.TYPE_SYMBOL[1] = "     ";
     OUTPUT_PDB_V();
     EXPECT_FALSE(testsupport::fileExists(dir_.file("dump.vel")));
     EXPECT_EQ(linesOf(file("snapshot_xv.txt")).size(), 3u);
+}
+
+// A script without `type_symbols` names no element: the snapshots and the
+// final coordinates carry each particle's type number in the symbol's place,
+// as MD engines write types without elements, so the files stay PDB and XYZ
+// files whose types a reader tells apart (the workbench imports them as
+// types named by their numbers).
+TEST_F(ProgressTest, ATypeWithoutASymbolIsWrittenAsItsNumber) {
+    threeAtoms();
+    G.TYPE_SYMBOL[1] = "     ";
     std::filesystem::create_directory(dir_.file("pdb_v"));
     OUTPUT_PDB_V();
-    // A blank symbol leaves columns 13-14 blank.
-    EXPECT_EQ(linesOf(file("pdb_v/00000010.pdb"))[1].substr(0, 16), "ATOM            ");
+    OUTPUT_STATE();
+    const auto pdb = linesOf(file("pdb_v/00000010.pdb"));
+    EXPECT_EQ(pdb[1].substr(0, 16), "ATOM        1   ");
+    EXPECT_EQ(pdb[2].substr(0, 16), "ATOM        Kr  ");
+    const auto xyz = linesOf(file("zuro.xyz"));
+    EXPECT_EQ(xyz[2], FreeLine().text("1    ").f64(1.0).f64(2.5).f64(-4.0).str());
+    EXPECT_EQ(xyz[3].substr(0, FreeLine().text("Kr   ").str().size()), FreeLine().text("Kr   ").str());
+    // The symbol the script never set stays unset.
+    EXPECT_EQ(G.TYPE_SYMBOL[1], "     ");
 }
 
 TEST_F(ProgressTest, FinalStateFiles) {

@@ -74,8 +74,8 @@ TEST_F(PdbTest, HetatmCountsAndOtherAtomLikeRecordsAreSkipped) {
     EXPECT_EQ(doc->atomX[1], 2);
 }
 
-TEST_F(PdbTest, InvalidOrBlankElementStopsTheImport) {
-    for (const char* name : {"Xx", "  ", "1C"}) {
+TEST_F(PdbTest, InvalidElementStopsTheImport) {
+    for (const char* name : {"Xx", "1C", "0 "}) {
         shown.clear();
         auto doc = newDocument();
         EXPECT_FALSE(import(atomRecord("C", 0, 0, 0) + atomRecord(name, 1, 1, 1), *doc)) << name;
@@ -85,6 +85,22 @@ TEST_F(PdbTest, InvalidOrBlankElementStopsTheImport) {
         EXPECT_EQ(shown[0].text.substr(shown[0].text.size() - 10), " in line 2") << shown[0].text;
         EXPECT_EQ(doc->atomCount, 1);
     }
+}
+
+// An engine snapshot of a script without `type_symbols` has the type's
+// number in the element's columns (older engines left them blank): the atoms
+// come in as types of those names.
+TEST_F(PdbTest, ATypeNumberOrNoElementGivesATypeOfItsOwn) {
+    auto doc = newDocument();
+    ASSERT_TRUE(import(atomRecord("1", 0, 0, 0) + atomRecord("2", 1, 0, 0) + atomRecord("1", 2, 0, 0) +
+                           atomRecord("  ", 3, 0, 0),
+                       *doc))
+        << lastMessage();
+    ASSERT_EQ(doc->numTypes, 3);
+    EXPECT_EQ(typeName(*doc, 0), "1");
+    EXPECT_EQ(typeName(*doc, 1), "2");
+    EXPECT_EQ(typeName(*doc, 3), "X");
+    EXPECT_EQ(doc->atomTypes[2], 1);
 }
 
 TEST_F(PdbTest, AnEleventhElementIsRefused) {

@@ -1,7 +1,11 @@
 // XYZ import, export and round trip.
 #include "formats/xyz_file.h"
 
+#include <filesystem>
+
+#include "engine/engine_process.h"
 #include "format_test_support.h"
+#include "formats/pdb_file.h"
 
 using namespace formattest;
 
@@ -56,6 +60,54 @@ TEST_F(XyzTest, BadFilesAreReported) {
         EXPECT_EQ(shown[0].title, "Error");
         EXPECT_EQ(shown[0].text, c.message);
     }
+}
+
+// The engine's own files of a script without `type_symbols` name no
+// element: the type's number stands in the symbol's place (older engines
+// wrote nothing there). Each comes in as a type named so (or "X"), a type
+// that is no element, drawn with the default sphere.
+TEST_F(XyzTest, FilesWithoutElementsComeInWithTheirTypes) {
+    auto doc = newDocument();
+    ASSERT_TRUE(import("3\ntime 0\n 1     0 0 0\n 2     1 0 0\n 1     0 2 0\n", *doc)) << lastMessage();
+    ASSERT_EQ(doc->numTypes, 2);
+    EXPECT_EQ(typeName(*doc, 0), "1");
+    EXPECT_EQ(typeName(*doc, 1), "2");
+    EXPECT_EQ(doc->atomTypes[2], 1);
+    EXPECT_DOUBLE_EQ(doc->atomY[2], 2);
+    EXPECT_DOUBLE_EQ(doc->typeRadii[0], 0.5);
+    auto older = newDocument();
+    ASSERT_TRUE(import("2\ntime 0\n       0 0 0\n       1 0 0\n", *older)) << lastMessage();
+    ASSERT_EQ(older->numTypes, 1);
+    EXPECT_EQ(typeName(*older, 0), "X");
+    EXPECT_DOUBLE_EQ(older->atomX[1], 1);
+    // Numbers that are no type's stay refused.
+    for (const char* word : {"0", "1.5", "-1", "1000"}) {
+        shown.clear();
+        auto refused = newDocument();
+        EXPECT_FALSE(import(std::string("1\nc\n") + word + " 0 0 0\n", *refused)) << word;
+        EXPECT_EQ(lastMessage(), std::string("Invalid atomic symbol \"") + word + "\" in line 3");
+    }
+}
+
+// The final coordinates and a snapshot of the engine run from a script
+// without `type_symbols` (as the argon example is) open in the workbench.
+TEST_F(XyzTest, TheEnginesFilesOfAScriptWithoutTypeSymbolsOpen) {
+    testsupport::TempDir dir;
+    testsupport::writeFile(dir.file("lat.txt"), engineprocess::argonJob(2, "save 1\nrun 1\nfinish\n"));
+    std::filesystem::create_directory(dir.file("pdb_v"));
+    const auto run = testsupport::runCommand(dir.path(), {{ZURO_BINARY}}, 60);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto doc = newDocument();
+    std::istringstream xyz(testsupport::readFile(dir.file("zuro.xyz")));
+    ASSERT_TRUE(importXyz(xyz, *doc, context())) << lastMessage();
+    EXPECT_EQ(doc->atomCount, 32);
+    ASSERT_EQ(doc->numTypes, 1);
+    EXPECT_EQ(typeName(*doc, 0), "1");
+    auto snapshot = newDocument();
+    std::istringstream pdb(testsupport::readFile(dir.file("pdb_v/00000000.pdb")));
+    ASSERT_TRUE(importPdb(pdb, *snapshot, context())) << lastMessage();
+    EXPECT_EQ(snapshot->atomCount, 32);
+    EXPECT_EQ(typeName(*snapshot, 0), "1");
 }
 
 TEST_F(XyzTest, ExportLayoutAndRoundTrip) {

@@ -185,7 +185,7 @@ TEST(ResultGraphTest, ShockRelationsConserveMassAndMomentum) {
         EXPECT_NEAR(rho0 * us * up, pressureGPa[k], 1e-9);
     }
     EXPECT_EQ(shock.graph.caption, "Shock velocity Graph");
-    EXPECT_EQ(particle.graph.yTitle, "Particle velocity (Km/s)");
+    EXPECT_EQ(particle.graph.yTitle, "Particle velocity (km/s)");
 }
 
 TEST(VolumeGraphTest, OneGraphPerQualifyingVolume) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/engine_launcher.h"
@@ -278,6 +283,41 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
     }
 }
 
+// An engine that found another one in its folder writes no message there
+// (the files are the running one's), nor does one that found no room on the
+// disk: the end of the job says what the workbench finds.
+TEST_F(JobControlTest, AFailedEngineWithoutAMessageIsExplained) {
+    start();
+    const int held = open(job.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    launcher.next = {false, 1, 0};
+    EXPECT_EQ(pollJob(doc, jobRunning).message,
+              "The engine stopped with exit status 1: another engine is running in the folder " + job.path());
+    close(held);
+
+    TempDir outer;
+    const std::string folder = outer.file("small");
+    std::filesystem::create_directory(folder);
+    if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting is not permitted here";
+    doc.documentPath = folder + "/argon.tvr";
+    std::string error;
+    const bool started = startEngine(doc, programFolder(), "/opt/zuro", error);
+    if (started) {
+        // The disk fills up while the engine runs.
+        FILE* filler = std::fopen((folder + "/filler").c_str(), "w");
+        const std::string block(4096, 'x');
+        while (filler != nullptr && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+               std::fflush(filler) == 0) {
+        }
+        if (filler != nullptr) std::fclose(filler);
+        launcher.next = {false, 1, 0};
+        EXPECT_EQ(pollJob(doc, jobRunning).message,
+                  "The engine stopped with exit status 1: no room is left on the disk of the folder " + folder);
+    }
+    umount2(folder.c_str(), MNT_DETACH);
+    EXPECT_TRUE(started) << error;
+}
+
 TEST_F(JobControlTest, ZeroRecordKeepsWatchingAndReleasesAnEngineThatStopped) {
     start();
     // The end of one run of several: keep watching, the engine goes on.
@@ -286,11 +326,11 @@ TEST_F(JobControlTest, ZeroRecordKeepsWatchingAndReleasesAnEngineThatStopped) {
     EXPECT_EQ(launcher.closes, 0);
     // A stop on an error: the engine waits for Enter, which closing its
     // input gives it; the message comes with its exit.
-    writeFile(job.file("error.txt"), " Error in RUN: Potention type was not defined\n");
+    writeFile(job.file("error.txt"), " Error in RUN: Potential type was not defined\n");
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Waiting);
     EXPECT_EQ(launcher.closes, 1);
     launcher.next = {false, 1, 0};
-    EXPECT_EQ(pollJob(doc, jobRunning).message, " Error in RUN: Potention type was not defined");
+    EXPECT_EQ(pollJob(doc, jobRunning).message, " Error in RUN: Potential type was not defined");
 }
 
 TEST_F(JobControlTest, AbortCreatesTheStopFileOnce) {

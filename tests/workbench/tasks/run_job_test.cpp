@@ -528,7 +528,7 @@ TEST(RunJobWriter, WritesReviewsConfirmsAndWritesTheEditedScriptBack) {
     EXPECT_EQ(ui.reviewed, expected);
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].first, "Confirm working directory");
-    EXPECT_EQ(ui.questions[0].second, "The working directory is\n" + dir.path() + "\nstart MD simulation?");
+    EXPECT_EQ(ui.questions[0].second, "The working directory is\n" + dir.path() + "\nStart MD simulation?");
     EXPECT_EQ(readFile(dir.file("lat.txt")), "edited\n");
 }
 

@@ -52,7 +52,7 @@ BiStructureDialog::BiStructureDialog(DocumentWindow* owner)
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
-    new FXTabItem(tabs, "Select structure\tSelect structure\tSwitch to camera select structure.");
+    new FXTabItem(tabs, "Select structure\tSelect structure\tSwitch to select structure panel.");
     FXVerticalFrame* select = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(select, 2, MATRIX_BY_COLUMNS);
     const char* names[2] = {"Crystal_1:", "Crystal_2:"};

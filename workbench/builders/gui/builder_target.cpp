@@ -72,7 +72,7 @@ const MenuTable& BuilderTarget::menus() {
              menuCommand("Cleave surface...\t\tCleave surface.", DocumentCommand::ID_CLEAVE_SURFACE),
              menuCommand("Add atom... \t\tAdd atoms to surface.", DocumentCommand::ID_ADD_ATOM_TO_SURFACE),
              menuCommand("Super cell... \t\tSuper cell surface.", DocumentCommand::ID_SURFACE_SUPER_CELL),
-             menuCommand("&Make Unit Cell... \t\tMake uint cell.", DocumentCommand::ID_MAKE_UNIT_CELL),
+             menuCommand("&Make Unit Cell... \t\tMake unit cell.", DocumentCommand::ID_MAKE_UNIT_CELL),
              menuCommand("S&how surface parameters... \t\tShow surface.", DocumentCommand::ID_SHOW_SURFACE_PARAMETERS),
          }},
     };

@@ -63,12 +63,6 @@ FXTextField* textField(FXComposite* parent, int columns, FXObject* target, FXSel
     return new FXTextField(parent, columns, target, id, BUILDER_FIELD);
 }
 
-FXTextField* readOnlyField(FXComposite* parent, int columns) {
-    FXTextField* field = realField(parent, columns);
-    field->setEditable(FALSE);
-    return field;
-}
-
 FXHorizontalFrame* buttonRow(FXComposite* parent) {
     return new FXHorizontalFrame(parent, LAYOUT_FILL_X | PACK_UNIFORM_WIDTH);
 }

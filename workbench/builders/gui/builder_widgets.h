@@ -44,8 +44,6 @@ constexpr FX::FXuint BUILDER_DECOR = FX::FXuint(FX::DECOR_TITLE) | FX::FXuint(FX
 // A sunken text field of the columns, reporting to the target.
 FX::FXTextField* textField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,
                            FX::FXSelector id = 0);
-// A real-number field that shows a value only.
-FX::FXTextField* readOnlyField(FX::FXComposite* parent, int columns);
 // A row of buttons of equal width under a dialog's content.
 FX::FXHorizontalFrame* buttonRow(FX::FXComposite* parent);
 

@@ -122,7 +122,7 @@ EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
     tiltTable = cellTable(tiltRight, this, ID_TILT_TABLE);
 
     // Twist
-    new FXTabItem(tabs, "Twist\tTwist CSL\tSwitch to camera twist box .");
+    new FXTabItem(tabs, "Twist\tTwist CSL\tSwitch to twist panel.");
     FXHorizontalFrame* twistPage =
         new FXHorizontalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXVerticalFrame* twistLeft = new FXVerticalFrame(twistPage, LAYOUT_FILL_Y);

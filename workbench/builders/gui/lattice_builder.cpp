@@ -109,7 +109,7 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
     // Space groups
-    FXVerticalFrame* groupsPage = page(tabs, "Space Groups\tSpace Groups\tSwitch to camera space .");
+    FXVerticalFrame* groupsPage = page(tabs, "Space Groups\tSpace Groups\tSwitch to space groups panel.");
     FXGroupBox* groups = new FXGroupBox(groupsPage, "Space Groups Data", BUILDER_GROUP | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(groups, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     new FXLabel(grid, "Group number");
@@ -193,11 +193,10 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     FXVerticalFrame* superPage = page(tabs, "Super Cell\tSuper Cell\tSwitch to supercell panel.");
     FXGroupBox* super = new FXGroupBox(superPage, "SuperCell data(box size in fractional units)", BUILDER_GROUP);
     FXMatrix* superGrid = new FXMatrix(super, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
-    const char* directions[3] = {"a", "b", "c"};
     for (int k = 0; k < 3; ++k) {
-        new FXLabel(superGrid, FXString("Number of unit cells in ") + directions[k] + " direction");
+        new FXLabel(superGrid, superCellCountLabel(k).c_str());
         counts[size_t(k)] = new FXSpinner(superGrid, 8, this, ID_COUNT_A + k, FRAME_SUNKEN | FRAME_THICK);
-        counts[size_t(k)]->setRange(0, 10000000);
+        counts[size_t(k)]->setRange(-SUPER_CELL_COUNT_LIMIT, SUPER_CELL_COUNT_LIMIT);
         counts[size_t(k)]->setValue(1);
         new FXLabel(superGrid, "box size");
         boxSizes[size_t(k)] = realField(superGrid, 7);
@@ -206,8 +205,7 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     }
     FXHorizontalFrame* densityRow = row(super);
     new FXLabel(densityRow, "Lattice Density (g/cm^3):");
-    densityField = realField(densityRow, 10);
-    densityField->setEditable(FALSE);
+    densityField = readOnlyField(densityRow, 10);
     manualBoxCheck = new FXCheckButton(super, "Allow me to change box size manually");
     manualBoxCheck->disable();
 
@@ -276,7 +274,7 @@ void LatticeBuilder::fillFromDocument() {
 
     const int32_t superCounts[3] = {doc.superCellN1, doc.superCellN2, doc.superCellN3};
     for (int k = 0; k < 3; ++k) {
-        counts[size_t(k)]->setRange(0, 10000000);
+        counts[size_t(k)]->setRange(-SUPER_CELL_COUNT_LIMIT, SUPER_CELL_COUNT_LIMIT);
         counts[size_t(k)]->setValue(superCounts[k]);
         boxSizes[size_t(k)]->setText(FXStringVal(superCounts[k]));
     }

@@ -75,7 +75,7 @@ CleaveDialog::CleaveDialog(DocumentWindow* owner) : FXDialogBox(owner, "Cleave S
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
-    new FXTabItem(tabs, "Surface Box\tSurface Box\tSwitch to camera surface box .");
+    new FXTabItem(tabs, "Surface Box\tSurface Box\tSwitch to surface box panel.");
     FXVerticalFrame* boxPage = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXHorizontalFrame* millerRow = new FXHorizontalFrame(boxPage, LAYOUT_FILL_X);
     new FXLabel(millerRow, "Miller indexes:         ");

@@ -112,7 +112,7 @@ DisplayParametersDialog::DisplayParametersDialog(DocumentWindow* owner)
     FXTabBook* tabs = new FXTabBook(content, this, ID_TABS, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
     // Atom
-    new FXTabItem(tabs, "Atom\tAtom\tSwitch to camera atom .");
+    new FXTabItem(tabs, "Atom\tAtom\tSwitch to atom panel.");
     FXVerticalFrame* atom = new FXVerticalFrame(tabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXVerticalFrame* tableFrame = new FXVerticalFrame(atom, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y,
                                                       0, 0, 0, 0, 0, 0, 0, 0);
@@ -129,7 +129,7 @@ DisplayParametersDialog::DisplayParametersDialog(DocumentWindow* owner)
     new FXButton(atom, "Make same size", nullptr, this, ID_SAME_SIZE);
 
     // Bond
-    new FXTabItem(tabs, "Bond\tBond\tSwitch to camera bond .");
+    new FXTabItem(tabs, "Bond\tBond\tSwitch to bond panel.");
     FXVerticalFrame* bond = new FXVerticalFrame(tabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* build = new FXGroupBox(bond, "Build bonds", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* factors = new FXMatrix(build, 2, MATRIX_BY_COLUMNS);
@@ -148,7 +148,7 @@ DisplayParametersDialog::DisplayParametersDialog(DocumentWindow* owner)
     cpkViewCheck = new FXCheckButton(bond, "CPK view", this, ID_CPK_VIEW);
 
     // Misc: the colours in a grid of five columns, labels above their controls.
-    new FXTabItem(tabs, "Misc\tMisc\tSwitch to camera Misc .");
+    new FXTabItem(tabs, "Misc\tMisc\tSwitch to misc panel.");
     FXVerticalFrame* misc = new FXVerticalFrame(tabs, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* colors = new FXGroupBox(misc, "Colors", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(colors, 5, MATRIX_BY_COLUMNS);

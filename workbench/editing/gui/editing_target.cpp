@@ -99,7 +99,7 @@ const MenuTable& EditingTarget::menus() {
          {
              menuCommand("Select &geom...\t\tSelect atoms by region.", DocumentCommand::ID_SELECT_REGION),
              menuCommand("Select &all\tCtl+A\tSelect all atoms.", DocumentCommand::ID_SELECT_ALL),
-             menuCommand("Select &none\tShift+A...\tDeselect all atoms.", DocumentCommand::ID_SELECT_NONE),
+             menuCommand("Select &none\tShift+A\tDeselect all atoms.", DocumentCommand::ID_SELECT_NONE),
              menuCommand("Select &type...\t\tType selection.", DocumentCommand::ID_SELECT_TYPE),
              menuCommand("Select &invert\tAlt+A\tInvert selection.", DocumentCommand::ID_SELECT_INVERT),
              menuCommand("Select volu&mes\t\tSelect volumes.", DocumentCommand::ID_SELECT_VOLUMES),

@@ -53,7 +53,7 @@ SelectRegionDialog::SelectRegionDialog(DocumentWindow* owner) : EditingDialog(ow
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
-    new FXTabItem(tabs, "Box\tBox\tSwitch to camera box .");
+    new FXTabItem(tabs, "Box\tBox\tSwitch to box panel.");
     FXVerticalFrame* box = new FXVerticalFrame(tabs, FRAME_THICK | FRAME_RAISED | LAYOUT_FILL_X);
     FXGroupBox* vertices = new FXGroupBox(box, "Input two vertices", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     const char* boxLabels[6] = {"X1", "Y1", "Z1", "X2", "Y2", "Z2"};
@@ -61,7 +61,7 @@ SelectRegionDialog::SelectRegionDialog(DocumentWindow* owner) : EditingDialog(ow
     new FXButton(box, "Apply", nullptr, this, ID_BOX_APPLY, BUTTON_STYLE);
     systemGroup(box, boxSystem, 3, this, ID_BOX_SYSTEM);
 
-    new FXTabItem(tabs, "Sphere\tSphere\tSwitch to camera sphere .");
+    new FXTabItem(tabs, "Sphere\tSphere\tSwitch to sphere panel.");
     FXVerticalFrame* sphere = new FXVerticalFrame(tabs, FRAME_THICK | FRAME_RAISED | LAYOUT_FILL_X);
     FXGroupBox* centre =
         new FXGroupBox(sphere, "Input center location and radius", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
@@ -70,7 +70,7 @@ SelectRegionDialog::SelectRegionDialog(DocumentWindow* owner) : EditingDialog(ow
     new FXButton(sphere, " Apply ", nullptr, this, ID_SPHERE_APPLY, BUTTON_STYLE);
     systemGroup(sphere, sphereSystem, 2, this, ID_SPHERE_SYSTEM);
 
-    new FXTabItem(tabs, "Cylinder\tCylinder\tSwitch to camera cylinder .");
+    new FXTabItem(tabs, "Cylinder\tCylinder\tSwitch to cylinder panel.");
     FXVerticalFrame* cylinder = new FXVerticalFrame(tabs, FRAME_THICK | FRAME_RAISED | LAYOUT_FILL_X);
     FXGroupBox* shape = new FXGroupBox(cylinder, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
     // A list that cannot be typed into: every item names an axis.

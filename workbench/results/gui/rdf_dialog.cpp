@@ -21,6 +21,7 @@ FXDEFMAP(LocalRdfDialog) RdfLocalMap[] = {
     FXMAPFUNC(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE, LocalRdfDialog::onUpdCalculate),
     FXMAPFUNC(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE_HINT, LocalRdfDialog::onUpdCalculateHint),
     FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_FROM_FILES, LocalRdfDialog::onCmdFromFiles),
+    FXMAPFUNC(SEL_UPDATE, LocalRdfDialog::ID_FROM_FILES, LocalRdfDialog::onUpdCalculate),
     FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_CLOSE_RDF, LocalRdfDialog::onCmdClose),
     FXMAPFUNC(SEL_COMMAND, LocalRdfDialog::ID_COORDINATION, LocalRdfDialog::onCmdCoordinationNumbers),
 };
@@ -89,7 +90,7 @@ int LocalRdfDialog::typeOf(const FXComboBox* list) const {
 }
 
 namespace {
-const char* const NO_STEP_HINT = "Calculate needs a step dr(A) other than 0.";
+const char* const NO_STEP_HINT = "Calculate and From files need a step dr(A) other than 0.";
 }  // namespace
 
 long LocalRdfDialog::onUpdCalculate(FXObject* sender, FXSelector, void*) {

@@ -13,6 +13,7 @@
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
+#include "formats/frame_files.h"
 #include "formats/structure_file_io.h"
 #include "platform/message_box.h"
 #include "results/document_frames.h"
@@ -253,9 +254,7 @@ GraphWindow* openLiveGraph(ResultTarget& child, bool energy) {
     const DocumentData& doc = child.doc;
     GraphContent graph;
     graph.title = energy ? "Total Energy Graph" : "Temperature Graph";
-    // Jobs of several documents may run one after another: the window says
-    // whose job it follows.
-    graph.caption = graph.title + " - " + child.window.getTitle().text();
+    graph.caption = graph.title;  // the window adds whose job it follows
     graph.xTitle = timeAxisTitle(doc.timeReduced != 0);
     graph.yTitle = energy ? "energy (eV/atom)" : "Temperature (K)";
     const uint32_t n = uint32_t(std::max(doc.liveCount, 0));
@@ -417,11 +416,16 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     GraphContent graph;
     graph.caption = "MSD Graph";
     graph.title = "MSD Graph";
-    graph.xTitle = "File number";
     graph.yTitle = "MSD (A^2)";
     CurveData curve;
+    // Against the time since the first frame where the frames are the
+    // engine's snapshots, which carry their time; else against their order.
+    std::vector<double> seconds(msd.size());
+    bool timed = !msd.empty();
+    for (size_t k = 0; k < msd.size() && timed; ++k) timed = snapshotTime(paths[k], seconds[k]);
+    graph.xTitle = timed ? "Time (ps)" : "File number";
     for (size_t k = 0; k < msd.size(); ++k) {
-        curve.x.push_back(double(k));
+        curve.x.push_back(timed ? (seconds[k] - seconds[0]) * 1e12 : double(k));
         curve.y.push_back(msd[k]);
     }
     graph.curves.push_back(curve);

@@ -155,7 +155,8 @@ GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     GraphWindow* graph = new GraphWindow(&owner_, content.legendKind);
     graphs_.push_back(graph);
     graph->create();
-    graph->FXTopWindow::setTitle(FXString(content.caption.c_str()));
+    // Graphs of several documents may be open at once: each names its own.
+    graph->FXTopWindow::setTitle(FXString((content.caption + " - " + owner_.windowTitle()).c_str()));
     graph->show(PLACEMENT_SCREEN);
     cascade(graph);
     graph->setTitle(FXString(content.title.c_str()));

@@ -80,9 +80,17 @@ SceneOptions GLChild::sceneOptions() const {
 
 void GLChild::writeCounters() {
     if (appState == nullptr) return;
-    if (appState->atomCountField != nullptr) appState->atomCountField->setText(FXStringVal(doc.atomCount));
-    if (appState->selectedCountField != nullptr)
-        appState->selectedCountField->setText(FXStringVal(doc.selectedCount));
+    // Painted at once: the frame of a large structure may take seconds to
+    // draw, and the counts must not show the last frame's meanwhile.
+    auto write = [](FXTextField* field, int32_t count) {
+        if (field == nullptr) return;
+        const FXString text = FXStringVal(count);
+        if (field->getText() == text) return;
+        field->setText(text);
+        field->repaint();
+    };
+    write(appState->atomCountField, doc.atomCount);
+    write(appState->selectedCountField, doc.selectedCount);
 }
 
 void GLChild::showChanges() {
@@ -106,6 +114,7 @@ long GLChild::onChoreShowChanges(FXObject*, FXSelector, void*) {
 void GLChild::rebuildScene() {
     if (viewer == nullptr) return;
     ++sceneBuilds_;
+    writeCounters();  // before the scene, which takes long to build and draw
     shownRevision_ = doc.revision();
     shownStructureRevision_ = doc.structureRevision();
     const LivePositionsShown live(doc);
@@ -140,7 +149,6 @@ void GLChild::rebuildScene() {
     bondBatch->fill(atomBatch->spheres, std::move(scene.bonds), std::move(scene.bondsAcross));
     if (doc.cellBoxMode != CellBoxMode::Hidden && doc.atomCount > 0) drawCellBox(doc.cellBoxMode);
     viewer->update();
-    writeCounters();
 }
 
 void GLChild::updateAtomSpheres() {
@@ -148,6 +156,7 @@ void GLChild::updateAtomSpheres() {
     // Only a change of the colours is shown by this; one of the structure
     // waits for its rebuild.
     if (shownStructureRevision_ == doc.structureRevision()) shownRevision_ = doc.revision();
+    if (doc.animationPlaying == 0) writeCounters();
     const LivePositionsShown live(doc);
     SceneOptions options = sceneOptions();
     atomBatch->slices = doc.sphereSlices;
@@ -162,7 +171,6 @@ void GLChild::updateAtomSpheres() {
         sphere.color = atomColor(doc, atom, options);
     }
     viewer->update();
-    if (doc.animationPlaying == 0) writeCounters();
 }
 
 void GLChild::showFrame(bool spheresOnly) {

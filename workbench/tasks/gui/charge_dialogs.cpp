@@ -73,6 +73,7 @@ void SetEwaldSumDialog::load(const DocumentData& doc) {
     for (int i = 0; i < doc.typeCount(); ++i)
         types->appendItem(chargeItemText(doc.typeNames[size_t(i)], doc.typeCharges[size_t(i)]).c_str());
     editedItem_ = 0;
+    chargeRefused_ = false;
     if (types->getNumItems() > 0) {
         types->setCurrentItem(0);
         types->selectItem(0);
@@ -131,15 +132,18 @@ long SetEwaldSumDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
 
 long SetEwaldSumDialog::onCmdCharge(FXObject*, FXSelector selector, void*) {
     if (editedItem_ < 0 || editedItem_ >= types->getNumItems() || editedItem_ >= MAX_TYPES) return 1;
-    // While typing only whole numbers reach the list; Enter names a wrong one.
-    double typedCharge = 0;
-    if (!fieldHoldsNumber(charge, NumberRule::real(), typedCharge)) {
-        if (FXSELTYPE(selector) == SEL_COMMAND) numberFieldsAcceptable({{charge, "Charge"}});
-        return 1;
-    }
+    // The item shows the charge as typed, also while it is no number (an
+    // emptied field leaves no charge of the last digits behind in the list);
+    // Enter, or leaving the field, names a wrong one.
     const std::string typed = charge->getText().text();
     types->setItemText(editedItem_, chargeItemText(owner_->doc.typeNames[size_t(editedItem_)], typed).c_str());
     types->selectItem(editedItem_);
+    double typedCharge = 0;
+    if (!fieldHoldsNumber(charge, NumberRule::real(), typedCharge)) {
+        if (FXSELTYPE(selector) == SEL_COMMAND) chargeRefused_ = !numberFieldsAcceptable({{charge, "Charge"}});
+        else chargeRefused_ = false;
+        return 1;
+    }
     if (chargeOutOfRange(fieldDouble(charge)))
         showMessage(MessageIcon::Warning, CHARGE_RANGE_TITLE, CHARGE_RANGE_MESSAGE);
     return 1;
@@ -148,6 +152,16 @@ long SetEwaldSumDialog::onCmdCharge(FXObject*, FXSelector selector, void*) {
 long SetEwaldSumDialog::onCmdTypeList(FXObject*, FXSelector, void* data) {
     const FXint item = FXint(FXival(data));
     if (item < 0 || item >= types->getNumItems()) return 1;
+    // The type being edited is left only with a charge: its item would
+    // otherwise keep a text that no charge is read from. The refusal is
+    // said once (leaving the field has said it already, when it was typed in).
+    double typedCharge = 0;
+    if (item != editedItem_ && !fieldHoldsNumber(charge, NumberRule::real(), typedCharge)) {
+        types->setCurrentItem(editedItem_);
+        types->selectItem(editedItem_);
+        if (!chargeRefused_) chargeRefused_ = !numberFieldsAcceptable({{charge, "Charge"}});
+        return 1;
+    }
     editedItem_ = item;
     types->selectItem(item);
     if (item < MAX_TYPES)

@@ -55,6 +55,8 @@ private:
     // Ewald sum only.
     void applyEnabling();
     int editedItem_ = 0;
+    // The charge field's text was refused and has not been typed in since.
+    bool chargeRefused_ = false;
 
 protected:
     std::vector<NumberField> numberFields() const override;

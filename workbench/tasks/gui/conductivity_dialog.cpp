@@ -35,7 +35,7 @@ constexpr GridField GRID[5] = {
 DialogConductivity::DialogConductivity(DocumentWindow* owner) : EditingDialog(owner, "Conductivity calculation ") {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXTabBook* book = new FXTabBook(content, this, ID_TAB, PACK_UNIFORM_WIDTH | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    new FXTabItem(book, "Hot/Cold Regions\tBox\tSwitch to camera box.");
+    new FXTabItem(book, "Hot/Cold Regions\tBox\tSwitch to hot/cold regions panel.");
     FXVerticalFrame* page = new FXVerticalFrame(book, FRAME_THICK | FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(page, "Initial data", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, 3, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);

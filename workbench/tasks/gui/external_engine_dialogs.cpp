@@ -7,6 +7,7 @@
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "tasks/external_engines.h"
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
 
 using namespace FX;
@@ -77,7 +78,7 @@ AbinitConfigDialog::AbinitConfigDialog(FXWindow* owner, DocumentWindow* document
 
     new FXLabel(content, "Location of abinit.exe file:");
     FXHorizontalFrame* programRow = new FXHorizontalFrame(content, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
-    location = new FXTextField(programRow, 57, nullptr, 0, TEXTFIELD_READONLY | FRAME_SUNKEN | FRAME_THICK);
+    location = readOnlyField(programRow, 57, JUSTIFY_LEFT);
     new FXButton(programRow, "...", nullptr, this, ID_BROWSE_PROGRAM, FRAME_RAISED | FRAME_THICK);
 
     new FXLabel(content, "Abinit in_Template:");
@@ -167,7 +168,7 @@ GaussianConfigDialog::GaussianConfigDialog(FXWindow* owner, DocumentWindow* docu
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     new FXLabel(content, "Gaussian program path:");
     FXHorizontalFrame* programRow = new FXHorizontalFrame(content, LAYOUT_FILL_X, 0, 0, 0, 0, 0, 0, 0, 0);
-    program = new FXTextField(programRow, 47, nullptr, 0, TEXTFIELD_READONLY | FRAME_SUNKEN | FRAME_THICK);
+    program = readOnlyField(programRow, 47, JUSTIFY_LEFT);
     new FXButton(programRow, "...", nullptr, this, ID_BROWSE_PROGRAM, FRAME_RAISED | FRAME_THICK);
 
     FXPacker* listFrame = new FXPacker(content, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0,

@@ -127,8 +127,8 @@ SetEAMBrowseDialog::SetEAMBrowseDialog(FXWindow* owner) : FXDialogBox(owner, "Se
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group =
         new FXGroupBox(content, "Embedded-atom table file", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    path = new FXTextField(group, 50, nullptr, 0,
-                           FXuint(TEXTFIELD_READONLY) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK));
+    // The path is chosen with Browse..., never typed.
+    path = readOnlyField(group, 50, JUSTIFY_LEFT);
     FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
     fixedButton(buttons, "OK", this, ID_ACCEPT, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
     fixedButton(buttons, "Cancel", this, ID_CANCEL, 60);

@@ -25,12 +25,10 @@ ReducedUnitsDialog::ReducedUnitsDialog(DocumentWindow* owner) : EditingDialog(ow
     new FXLabel(grid, "AMX(amu):");
     amx = realField(grid, 10);
     // The factors follow from the units: they are shown, not typed.
-    const FXuint factorStyle =
-        FXuint(TEXTFIELD_READONLY) | FXuint(JUSTIFY_LEFT) | FXuint(FRAME_SUNKEN) | FXuint(FRAME_THICK);
     new FXLabel(grid, "Time factor:");
-    timeFactor = new FXTextField(grid, 13, nullptr, 0, factorStyle);
+    timeFactor = readOnlyField(grid, 13, JUSTIFY_LEFT);
     new FXLabel(grid, "Velocity factor:");
-    velocityFactor = new FXTextField(grid, 13, nullptr, 0, factorStyle);
+    velocityFactor = readOnlyField(grid, 13, JUSTIFY_LEFT);
     FXHorizontalFrame* buttons = uniformButtonRow(group, 15);
     fixedButton(buttons, "&Apply", this, ID_APPLY, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
     fixedButton(buttons, "&Close", this, ID_CANCEL, 60);

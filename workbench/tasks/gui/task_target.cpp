@@ -83,7 +83,7 @@ const MenuTable& TaskTarget::menus() {
              menuCommand("Re&duced units...\t\tSet reduced units.", DocumentCommand::ID_REDUCED_UNITS),
              menuCommand("S&can surface...\t\tRun scan surface dialog.", DocumentCommand::ID_SCAN_SURFACE),
              menuCommand("Atom force...\t\tApply force on selected atom.", DocumentCommand::ID_ATOM_FORCE),
-             menuCommand("Calc conductivity...\t\tCalculation conductivity.", DocumentCommand::ID_CALC_CONDUCTIVITY),
+             menuCommand("Calc conductivity...\t\tCalculate conductivity.", DocumentCommand::ID_CALC_CONDUCTIVITY),
          }},
     };
     return table;

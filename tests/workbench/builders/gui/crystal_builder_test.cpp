@@ -531,13 +531,26 @@ TEST_F(CrystalBuilderWindow, AHandEditedUnitCellEntersUnchangedWithoutRebuild) {
     press(b, LatticeBuilder::ID_APPLY);
     EXPECT_EQ(d->doc.atomCount, 7);
     EXPECT_EQ(d->doc.rebuildUnitCellOnOk, 0);
-    // Counts of 0 are refused with a message and change nothing.
-    spin(b->counts[1], 0);
+    // Counts below 1 are refused with a message naming the count, and change
+    // nothing. A count typed is kept as typed, not turned into another.
+    FXTextField* typed = static_cast<FXTextField*>(b->counts[1]->getFirst());
+    ASSERT_TRUE(typed->isMemberOf(FXMETACLASS(FXTextField)));
+    typed->setText(FXString::null);
+    typed->handle(typed, FXSEL(SEL_COMMAND, FXTextField::ID_INSERT_STRING), const_cast<char*>("-3"));
+    testsupport::pressKey(typed, KEY_Return);
+    EXPECT_EQ(b->counts[1]->getValue(), -3);
+    EXPECT_EQ(text(typed), "-3");
     press(b, LatticeBuilder::ID_OK);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, "Number of unit cells in b direction: -3 is out of range; it must be at least 1.");
     EXPECT_TRUE(b->shown());
     EXPECT_EQ(d->doc.atomCount, 7);
+    spin(b->counts[1], 1);
+    spin(b->counts[2], 0);
+    press(b, LatticeBuilder::ID_OK);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Number of unit cells in c direction: 0 is out of range; it must be at least 1.");
     press(b, FXDialogBox::ID_CANCEL);
 }
 

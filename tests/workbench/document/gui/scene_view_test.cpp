@@ -40,6 +40,29 @@ struct Frame {
     FXColor at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
+// A status-bar count that notes, at each paint, what it shows and how many
+// frames the view had drawn by then.
+class PaintNotingField : public FXTextField {
+    FXDECLARE(PaintNotingField)
+protected:
+    PaintNotingField() = default;
+
+public:
+    PaintNotingField(FXComposite* parent, const SceneViewer* viewer)
+        : FXTextField(parent, 8, nullptr, 0, FXuint(TEXTFIELD_READONLY) | FXuint(FRAME_SUNKEN)), viewer_(viewer) {}
+    long onPaint(FXObject* sender, FXSelector selector, void* data) {
+        paints.emplace_back(getText().text(), viewer_->paintCount());
+        return FXTextField::onPaint(sender, selector, data);
+    }
+    std::vector<std::pair<std::string, FXuint>> paints;
+
+private:
+    const SceneViewer* viewer_ = nullptr;
+};
+
+FXDEFMAP(PaintNotingField) PaintNotingFieldMap[] = {FXMAPFUNC(SEL_PAINT, 0, PaintNotingField::onPaint)};
+FXIMPLEMENT(PaintNotingField, FXTextField, PaintNotingFieldMap, ARRAYNUMBER(PaintNotingFieldMap))
+
 }  // namespace
 
 class SceneView : public WindowSceneTest {
@@ -694,4 +717,30 @@ TEST(SceneObjects, BondHalvesAreTurnedOntoTheirBond) {
     GLLine line(0, 0, 0, 1, 1, 1);
     EXPECT_EQ(line.width, 1.0f);
     EXPECT_EQ(line.color, FXRGB(255, 0, 0));
+}
+
+// The status bar's counts are painted before the view draws the frame of a
+// change: a large structure's frame takes seconds, and meanwhile the counts
+// must not show the numbers of the last one.
+TEST_F(SceneView, TheCountsArePaintedBeforeTheFrameOfAChange) {
+    twoAtoms();
+    child->createViewer();
+    show();
+    const SceneViewer* viewer = child->getViewer();
+    FXComposite* bar = static_cast<FXComposite*>(harness->atomCountField()->getParent());
+    PaintNotingField* atoms = new PaintNotingField(bar, viewer);
+    atoms->create();
+    bar->recalc();
+    appState->atomCountField = atoms;
+    testsupport::processEvents();
+    atoms->paints.clear();
+    const FXuint framesBefore = viewer->paintCount();
+    addAtom(child->doc, 6, 0, 0, 1);
+    testsupport::processEvents();
+    EXPECT_GT(viewer->paintCount(), framesBefore);
+    const auto first = std::find_if(atoms->paints.begin(), atoms->paints.end(),
+                                    [](const std::pair<std::string, FXuint>& p) { return p.first == "3"; });
+    ASSERT_NE(first, atoms->paints.end());
+    EXPECT_EQ(first->second, framesBefore);
+    appState->atomCountField = harness->atomCountField();
 }

@@ -115,7 +115,7 @@ TEST_F(Analyses, TemperaturesFromFilesGiveOneValueOrAGraphAndRestoreTheDocument)
     dialogCommand(dialog, TemperatureDialog::ID_FROM_FILES);
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
-    EXPECT_EQ(text(graph->getTitle()), "Temperature Graph");
+    EXPECT_EQ(text(graph->getTitle()), "Temperature Graph - " + std::string(child->getTitle().text()));
     EXPECT_EQ(text(graph->title), "Temperature versus file number");
     EXPECT_EQ(text(graph->xTitle), "File number");
     EXPECT_EQ(graph->data.curve(0).x, (std::vector<double>{0, 1, 2}));
@@ -167,7 +167,7 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     GraphWindow* rdf = lastGraph();
     ASSERT_NE(rdf, nullptr);
-    EXPECT_EQ(text(rdf->getTitle()), "RDF Graph");
+    EXPECT_EQ(text(rdf->getTitle()), "RDF Graph - " + std::string(child->getTitle().text()));
     EXPECT_EQ(text(rdf->title), "RDF for the current structure");
     EXPECT_EQ(text(rdf->yTitle), "RDF");
     ASSERT_EQ(rdf->data.curve(0).points(), 121);
@@ -206,9 +206,9 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     dialogCommand(dialog, LocalRdfDialog::ID_CALCULATE);
     EXPECT_EQ(messageTexts().back(), "Center atom must be 0 or an atom number from 1 to 4");
     EXPECT_EQ(shownGraphs().size(), graphs);
-    // A step of 0 greys Calculate, and the dialog says why until the step
-    // is usable again.
-    const std::string why = "Calculate needs a step dr(A) other than 0.";
+    // A step of 0 greys Calculate and From files (which would ask for the
+    // files first), and the dialog says why until the step is usable again.
+    const std::string why = "Calculate and From files need a step dr(A) other than 0.";
     auto shows = [&](const std::string& text) {
         testsupport::processEvents();
         const std::vector<std::string> texts = testsupport::windowTexts(dialog);
@@ -217,8 +217,11 @@ TEST_F(Analyses, LocalRdfAroundTheAtomNearestTheCentre) {
     EXPECT_FALSE(shows(why));
     dialog->drField->setText("0");
     FXButton probe(harness->window(), "probe");
-    dialog->handle(&probe, FXSEL(SEL_UPDATE, LocalRdfDialog::ID_CALCULATE), nullptr);
-    EXPECT_FALSE(probe.isEnabled());
+    for (const FXuint id : {FXuint(LocalRdfDialog::ID_CALCULATE), FXuint(LocalRdfDialog::ID_FROM_FILES)}) {
+        probe.enable();
+        dialog->handle(&probe, FXSEL(SEL_UPDATE, id), nullptr);
+        EXPECT_FALSE(probe.isEnabled()) << id;
+    }
     EXPECT_TRUE(shows(why));
     // The whole line is seen, within the dialog.
     FXLabel* hint = nullptr;
@@ -309,9 +312,11 @@ TEST_F(Analyses, MsdFollowsTheSelectedAtomsThroughTheCellFaces) {
     EXPECT_EQ(fileModes[0], FileDialogMode::OpenMultiple);
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
-    EXPECT_EQ(text(graph->getTitle()), "MSD Graph");
+    EXPECT_EQ(text(graph->getTitle()), "MSD Graph - " + std::string(child->getTitle().text()));
     EXPECT_EQ(text(graph->yTitle), "MSD (A^2)");
-    // The missing fourth file ends the series after three points.
+    // Frames that give no time are drawn in their order. The missing fourth
+    // file ends the series after three points.
+    EXPECT_EQ(text(graph->xTitle), "File number");
     EXPECT_EQ(graph->data.curve(0).x, (std::vector<double>{0, 1, 2}));
     EXPECT_NEAR(graph->data.curve(0).y[1], (1.0 + 9.0) / 2, 1e-9);
     EXPECT_NEAR(graph->data.curve(0).y[2], 5.0, 1e-9);
@@ -322,4 +327,30 @@ TEST_F(Analyses, MsdFollowsTheSelectedAtomsThroughTheCellFaces) {
     EXPECT_EQ(child->doc.selectedCount, 0);
     EXPECT_EQ(child->doc.frameIndex, 0);
     EXPECT_FALSE(copiesLeft());
+
+    // The engine's snapshots give their time: the MSD is drawn against the
+    // time since the first one.
+    select(0);
+    const char* remarks[] = {"REMARK    4.0000000000E+01 = 4.0000000000E-13 s\n",
+                             "REMARK    5.0000000000E+01 = 5.0000000000E-13 s\n",
+                             "REMARK    6.0000000000E+01 = 6.0000000000E-13 s\n"};
+    const std::vector<std::array<double, 3>> places[] = {{{1, 1, 1}, {5, 5, 5}, {8.5, 5, 5}},
+                                                         {{2, 1, 1}, {5, 5, 5}, {1.5, 5, 5}},
+                                                         {{4, 1, 1}, {5, 5, 5}, {1.5, 5, 5}}};
+    std::vector<std::string> snapshots;
+    for (int k = 0; k < 3; ++k) {
+        const std::string frame = argonFrame(places[k]);
+        snapshots.push_back(dir.file("0000000" + std::to_string(k) + ".pdb"));
+        writeFile(snapshots.back(), remarks[k] + frame.substr(frame.find('\n') + 1));
+    }
+    chooseFiles(snapshots, dir.path(), 0);
+    command(doc::ID_MSD);
+    GraphWindow* timed = lastGraph();
+    ASSERT_NE(timed, graph);
+    EXPECT_EQ(text(timed->xTitle), "Time (ps)");
+    ASSERT_EQ(timed->data.curve(0).x.size(), 3u);
+    EXPECT_DOUBLE_EQ(timed->data.curve(0).x[0], 0);
+    EXPECT_NEAR(timed->data.curve(0).x[1], 0.1, 1e-12);
+    EXPECT_NEAR(timed->data.curve(0).x[2], 0.2, 1e-12);
+    EXPECT_NEAR(timed->data.curve(0).y[2], 9, 1e-9);
 }

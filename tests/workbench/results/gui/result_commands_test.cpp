@@ -52,7 +52,7 @@ TEST_F(ResultCommands, EnergyGraphsReadTheRunsParameterFile) {
     command(doc::ID_TOTAL_ENERGY_GRAPH);
     GraphWindow* total = lastGraph();
     ASSERT_NE(total, nullptr);
-    EXPECT_EQ(text(total->getTitle()), "Total Energy Graph");
+    EXPECT_EQ(text(total->getTitle()), "Total Energy Graph - " + std::string(child->getTitle().text()));
     EXPECT_EQ(text(total->title), "Total energy versus time");
     EXPECT_EQ(text(total->xTitle), "time (ps)");
     EXPECT_EQ(text(total->yTitle), "Energy (eV/atom)");
@@ -66,7 +66,7 @@ TEST_F(ResultCommands, EnergyGraphsReadTheRunsParameterFile) {
     command(doc::ID_KINETIC_ENERGY_GRAPH);
     GraphWindow* kinetic = lastGraph();
     ASSERT_NE(kinetic, total);
-    EXPECT_EQ(text(kinetic->getTitle()), "Kinetic Energy Graph");
+    EXPECT_EQ(text(kinetic->getTitle()), "Kinetic Energy Graph - " + std::string(child->getTitle().text()));
     EXPECT_EQ(text(kinetic->xTitle), "time (reduced)");
     EXPECT_DOUBLE_EQ(ys(kinetic, 0)[0], 0.5);
     command(doc::ID_TEMPERATURE_GRAPH);
@@ -133,7 +133,7 @@ TEST_F(ResultCommands, StressAndStrainGraphsCarryTheirLegends) {
     command(doc::ID_STRAIN_GRAPH);
     GraphWindow* strain = lastGraph();
     EXPECT_EQ(strain->legendKind, LEGEND_STRAIN);
-    EXPECT_EQ(text(strain->getTitle()), "Strain Graph");
+    EXPECT_EQ(text(strain->getTitle()), "Strain Graph - " + std::string(child->getTitle().text()));
     EXPECT_EQ(ys(strain, 2), (std::vector<double>{0, 0.03}));
     child->doc.timeReduced = 1;
     command(doc::ID_CONDUCTIVITY_GRAPH);

@@ -159,4 +159,42 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     dialogs.clear();
 }
 
+// The text fields of a window that take no typing: they show what the
+// program found or derived.
+void shownOnlyFields(FXWindow* window, std::vector<FXTextField*>& fields) {
+    for (FXWindow* child = window->getFirst(); child != nullptr; child = child->getNext()) {
+        if (child->isMemberOf(FXMETACLASS(FXSpinner)) || child->isMemberOf(FXMETACLASS(FXRealSpinner)) ||
+            child->isMemberOf(FXMETACLASS(FXComboBox)))
+            continue;
+        if (child->isMemberOf(FXMETACLASS(FXTextField)) && !static_cast<FXTextField*>(child)->isEditable())
+            fields.push_back(static_cast<FXTextField*>(child));
+        shownOnlyFields(child, fields);
+    }
+}
+
+// A field that takes no typing does not look like one that does: it is drawn
+// on the dialog's colour, not on the white of a field to type in.
+TEST_F(Labels, FieldsThatTakeNoTypingLookSo) {
+    window->openFile((std::string(PROGRAM_DIR) + "/Template/database/NaCl.tvr").c_str());
+    testsupport::processEvents();
+    GLChild* d = activeDocument();
+    ASSERT_NE(d, nullptr);
+    std::vector<std::unique_ptr<FXWindow>> dialogs;
+    dialogs.emplace_back(new SetEAMBrowseDialog(window));
+    dialogs.emplace_back(new ReducedUnitsDialog(d));
+    dialogs.emplace_back(new LatticeBuilder(d));
+    size_t checked = 0;
+    for (const std::unique_ptr<FXWindow>& dialog : dialogs) {
+        dialog->create();
+        std::vector<FXTextField*> fields;
+        shownOnlyFields(dialog.get(), fields);
+        for (FXTextField* field : fields) {
+            EXPECT_EQ(field->getBackColor(), dialog->getApp()->getBaseColor()) << dialog->getClassName();
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 4u);
+    dialogs.clear();
+}
+
 }  // namespace

@@ -116,7 +116,7 @@ std::vector<Menu> expectedMenus() {
                          doc("Cleave surface...\t\tCleave surface.", 143),
                          doc("Add atom... \t\tAdd atoms to surface.", 144),
                          doc("Super cell... \t\tSuper cell surface.", 145),
-                         doc("&Make Unit Cell... \t\tMake uint cell.", 183),
+                         doc("&Make Unit Cell... \t\tMake unit cell.", 183),
                          doc("S&how surface parameters... \t\tShow surface.", 182),
                      }});
 
@@ -125,7 +125,7 @@ std::vector<Menu> expectedMenus() {
                      {
                          doc("Select &geom...\t\tSelect atoms by region.", 101),
                          doc("Select &all\tCtl+A\tSelect all atoms.", 109),
-                         doc("Select &none\tShift+A...\tDeselect all atoms.", 111),
+                         doc("Select &none\tShift+A\tDeselect all atoms.", 111),
                          doc("Select &type...\t\tType selection.", 106),
                          doc("Select &invert\tAlt+A\tInvert selection.", 112),
                          doc("Select volu&mes\t\tSelect volumes.", 162),
@@ -173,7 +173,7 @@ std::vector<Menu> expectedMenus() {
                          doc("Re&duced units...\t\tSet reduced units.", 159),
                          doc("S&can surface...\t\tRun scan surface dialog.", 160),
                          doc("Atom force...\t\tApply force on selected atom.", 178),
-                         doc("Calc conductivity...\t\tCalculation conductivity.", 207),
+                         doc("Calc conductivity...\t\tCalculate conductivity.", 207),
                      }});
 
     menus.push_back({"&Results",

@@ -106,7 +106,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_NE(reviewed.find("run 15000\nfinish\n"), std::string::npos);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Confirm working directory");
-    EXPECT_EQ(messages[0].text, "The working directory is\n" + job.path() + "\nstart MD simulation?");
+    EXPECT_EQ(messages[0].text, "The working directory is\n" + job.path() + "\nStart MD simulation?");
     // The old stop file, message and snapshots are gone; the engine runs in
     // the folder.
     EXPECT_FALSE(fileExists(job.file("abort.txt")));

@@ -2,6 +2,7 @@
 // type charges, charge equilibration, boundary conditions with the moving
 // walls, and the configuration of the outside DFT and quantum-chemistry
 // programs reached from the pair potential dialog.
+#include <fxkeys.h>
 #include <gtest/gtest.h>
 
 #include "tasks/gui/boundary_dialogs.h"
@@ -206,6 +207,91 @@ TEST_F(SettingsDialogs, EwaldChargesAreEditedInTheirListItems) {
     EXPECT_EQ(d.modified, 0);
     EXPECT_EQ(d.undoCount, 1);
     EXPECT_EQ(d.dialogActive, 0);
+}
+
+// Whether the keys typed into the dialog reach `window`: it is on the chain
+// of focus from the dialog down.
+bool keysReach(FXWindow* window) {
+    for (FXWindow* w = window; w->getParent() != nullptr && w != w->getShell(); w = w->getParent())
+        if (w->getParent()->getFocus() != w) return false;
+    return true;
+}
+
+// After a box the keyboard follows the clicks again. Leaving Charge empty,
+// by a click on Cutoff or by Tab, raises the toolkit's box from inside the
+// toolkit's move of the focus, and the box's loop takes the release of the
+// click: afterwards Cutoff holds no grab of the mouse, Charge has the keys
+// with its text selected, and a click moves them as before. The type list
+// shows the charge as typed, also when it is emptied.
+TEST_F(SettingsDialogs, AfterABoxTheKeyboardFollowsTheClicks) {
+    siliconOxide();
+    DocumentData& d = child->doc;
+    d.typeCharges[0] = 980;
+    d.useEwald = 1;
+    d.ewaldParams[0] = 8;
+    setMessageHandler({});
+    testsupport::ToolkitBoxes boxes(harness->window());
+    steps.push_back([&](FXDialogBox& box) {
+        SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
+        auto clickOn = [](FXWindow* w) {
+            testsupport::mousePress(w);
+            testsupport::mouseRelease(w);
+        };
+        clickOn(dialog.charge);
+        EXPECT_TRUE(keysReach(dialog.charge));
+        const char* shown[] = {"Si   98", "Si   9", "Si   "};
+        for (const char* item : shown) {
+            testsupport::pressKey(&dialog, KEY_End);
+            testsupport::pressKey(&dialog, KEY_BackSpace);
+            EXPECT_EQ(itemText(dialog.types, 0), item);
+        }
+        // The event loop has been idle once the box has gone: the toolkit
+        // then runs what waits for the end of an event.
+        auto idle = [&] {
+            for (int round = 0; round < 50 && !keysReach(dialog.charge); ++round) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                testsupport::processEvents();
+            }
+        };
+        // The click on Cutoff: the box, which takes the release.
+        testsupport::mousePress(dialog.cutoff);
+        idle();
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{"Charge: a number is needed."});
+        EXPECT_FALSE(dialog.cutoff->grabbed());
+        EXPECT_TRUE(keysReach(dialog.charge));
+        EXPECT_FALSE(keysReach(dialog.cutoff));
+        clickOn(dialog.charge);
+        testsupport::typeKeys(&dialog, "2");
+        EXPECT_EQ(text(dialog.charge), "2");
+        EXPECT_EQ(text(dialog.cutoff), "8");
+        EXPECT_EQ(itemText(dialog.types, 0), "Si   2");
+        // Clicks move the keys as they did before the box.
+        clickOn(dialog.cutoff);
+        EXPECT_TRUE(keysReach(dialog.cutoff));
+        clickOn(dialog.charge);
+        EXPECT_TRUE(keysReach(dialog.charge));
+
+        // Tab out of an emptied Charge: the box, and Charge keeps the keys.
+        testsupport::pressKey(&dialog, KEY_End);
+        testsupport::pressKey(&dialog, KEY_BackSpace);
+        testsupport::pressKey(&dialog, KEY_Tab);
+        idle();
+        EXPECT_EQ(boxes.texts.size(), 2u);
+        EXPECT_TRUE(keysReach(dialog.charge));
+        testsupport::typeKeys(&dialog, "3");
+        EXPECT_EQ(text(dialog.charge), "3");
+        // Another type is chosen only once the charge is a number.
+        testsupport::pressKey(&dialog, KEY_BackSpace);
+        chooseItem(dialog, 1);
+        EXPECT_EQ(dialog.types->getCurrentItem(), 0);
+        EXPECT_EQ(boxes.texts.size(), 3u);
+        testsupport::typeKeys(&dialog, "4");
+        chooseItem(dialog, 1);
+        EXPECT_EQ(dialog.types->getCurrentItem(), 1);
+        return accept(box);
+    });
+    command(doc::ID_EWALD_SUM);
+    EXPECT_EQ(d.typeCharges[0], 4);
 }
 
 // --- Charge equilibration
