@@ -198,9 +198,11 @@ TEST(Examples, CopperRelaxesItsVacancyAndHoldsThreeHundredKelvin) {
     const auto rows = job.rows("PARAM.RES");
     ASSERT_EQ(rows.size(), 21u);
     // The relaxed vacancy: its formation energy from the first row.
+    EXPECT_TRUE(job.says("-3.4629 eV; the perfect crystal at a = 3.61 A has -3.4646 eV per atom"));
+    EXPECT_NEAR(rows[0][POTENTIAL], -3.4629, 5e-5);
     const double vacancy = 499 * (rows[0][POTENTIAL] - perfect);
-    EXPECT_GT(vacancy, 0.8);
-    EXPECT_LT(vacancy, 0.89);  // unrelaxed it costs 0.90 eV
+    EXPECT_TRUE(job.says("= about 0.87 eV"));
+    EXPECT_NEAR(vacancy, 0.87, 0.005);  // unrelaxed it costs 0.90 eV
     EXPECT_NEAR(rows[0][TEMPERATURE], 570.0, 1.0);  // drawn for 600 K
     EXPECT_NEAR(meanTemperature(rows, 10), 300.0, 25.0);
 }
