@@ -80,6 +80,11 @@ void RUN_MD(const std::string& line, std::string& token, int& cursor) {
     G.ISTEP = G.ISTEP_END + 1;
     G.ISTEP_END = G.ISTEP + n - 1;
     if (G.POTENTIAL_KIND == 0) ERR_MSG("Error in RUN: Potential type was not defined");
+    // A step of no time would repeat the same state; a state file may bring
+    // any time step back, "dtime" only a positive one.
+    if (G.TIME_STEP == 0.0) ERR_MSG("Error in RUN: no time step: give one with dtime dt (dt > 0)");
+    if (!(G.TIME_STEP > 0.0) || !std::isfinite(G.TIME_STEP))
+        ERR_MSG("Error in RUN: the time step must be a positive finite number (dtime dt)");
     const KeepTeamAwake awake;
     SET_UP_RUN();
     RUN_TIME_STEPS();
@@ -106,7 +111,9 @@ void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor) {
 
 void SET_DTIME(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in DTIME: Missing operand");
-    G.TIME_STEP = GET_PLAIN_DOUBLE(token);
+    const double dt = GET_PLAIN_DOUBLE(token);
+    if (!(dt > 0.0) || !std::isfinite(dt)) ERR_MSG("Error in DTIME: the time step must be a positive finite number");
+    G.TIME_STEP = dt;
 }
 
 void SET_PRINT(const std::string& line, std::string& token, int& cursor) {
@@ -130,20 +137,9 @@ void SET_VELPER(const std::string& line, std::string& token, int& cursor) {
 
 void SET_INTEGRATOR(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in integrator command: Missing operand");
-    static const std::pair<const char*, int> names[] = {
-        {"beeman", INTEGRATOR_BEEMAN},
-        {"verlet", INTEGRATOR_VERLET},
-        {"verlet_velocity", INTEGRATOR_VELOCITY_VERLET},
-        {"gear", INTEGRATOR_GEAR},
-        {"nph", INTEGRATOR_NPH},
-        {"npt", INTEGRATOR_NPT},
-        {"hard_spheres", INTEGRATOR_HARD_SPHERES},
-        {"friction", INTEGRATOR_FRICTION},
-        {"shock_compress", INTEGRATOR_SHOCK_COMPRESS},
-    };
     int type = 0;
-    for (const auto& [name, value] : names) {
-        if (CMP_STR(token, name)) type = value;
+    for (int code = 1; code <= INTEGRATOR_CODES; ++code) {
+        if (CMP_STR(token, INTEGRATOR_KEYWORDS[code])) type = code;
     }
     if (type == 0) ERR_MSG("Error in integrator command: Unknown integrator");
     G.INTEGRATOR_TYPE = type;

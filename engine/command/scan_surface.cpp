@@ -116,7 +116,7 @@ void SCAN_SURFACE(const std::string& line, std::string& token, int& cursor) {
                 POS_X(atom) = x;
                 POS_Y(atom) = y;
                 POS_Z(atom) = z;
-                const double e = pointEnergy();
+                const double e = pointEnergy() * G.ENERGY_UNIT;  // eV per particle
                 const std::string row = fmtI(5, ka) + fmtI(5, kb) + fmtI(5, kc) + fmtE(16, 7, P[0]) +
                                         fmtE(16, 7, P[1]) + fmtE(16, 7, P[2]) + fmtE(16, 7, e) + "\n";
                 if (std::fputs(row.c_str(), f) < 0 || std::fflush(f) != 0)

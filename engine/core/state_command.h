@@ -40,6 +40,12 @@ enum IntegratorCode : int {
     INTEGRATOR_FRICTION = 8,
     INTEGRATOR_SHOCK_COMPRESS = 9,
 };
+// The word of the "integrator" command for each code (element 0: none).
+inline constexpr const char* INTEGRATOR_KEYWORDS[] = {
+    "",      "beeman", "verlet",       "verlet_velocity", "gear", "nph",
+    "npt",   "hard_spheres", "friction", "shock_compress",
+};
+inline constexpr int INTEGRATOR_CODES = 9;
 
 // Values the state file carries that no other routine reads or writes: they
 // are written as held and read back into the same place, so a state file

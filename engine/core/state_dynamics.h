@@ -212,9 +212,10 @@ struct DynamicsState {
     int REST_CLAMP_LIST_VOLUME = 0, REST_CLAMP_LIST_N = 0;
     int DUMMY_MOVE_PERIOD = 0;
     double REFLECT_PLANE_Z = 0.0;
-    // Wall motion: the speed wall 4 moved with at the last step (it keeps it
-    // while the b walls oscillate), and the trace of the b walls.
-    double WALL_SPEED4_NOW = 0.0;
+    // Wall motion: the speeds walls 4 and 2 moved with at the last step (wall
+    // 4 keeps its speed while the b walls oscillate), and the trace of the b
+    // walls.
+    double WALL_SPEED4_NOW = 0.0, WALL_SPEED2_NOW = 0.0;
     FilePtr WALL_TRACE;
 };
 

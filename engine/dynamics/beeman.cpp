@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "dynamics/clamps.h"
+#include "dynamics/held_particles.h"
 #include "interactions/box_geometry.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
@@ -37,11 +38,29 @@ void BEEMAN_PREDICT(bool predictVelocity) {
     const double c6 = dt * dt / 6.0;
     const double h = dt / 2.0;
     const int n = G.N_PARTICLES;
+    const bool held = ANY_HELD_PARTICLE();
     double* pos = G.POSITIONS.data();
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = PARTICLE_MASS(k);
         const double fx = G.FORCE_X[k], fy = G.FORCE_Y[k], fz = G.FORCE_Z[k];
+        G.FORCE_CUR_X[k] = fx;
+        G.FORCE_CUR_Y[k] = fy;
+        G.FORCE_CUR_Z[k] = fz;
+        // A fixed particle stays, a piston moves with its own velocity.
+        if (held && HOLD_VELOCITY(k, G.SIM_TIME)) {
+            const double dx = dt * G.VEL_X[k], dy = dt * G.VEL_Y[k], dz = dt * G.VEL_Z[k];
+            pos[3 * k] += dx;
+            pos[3 * k + 1] += dy;
+            pos[3 * k + 2] += dz;
+            LIST_DISPLACE(i, dx, dy, dz);
+            if (predictVelocity) {
+                G.VEL_PRED_X[k] = G.VEL_X[k];
+                G.VEL_PRED_Y[k] = G.VEL_Y[k];
+                G.VEL_PRED_Z[k] = G.VEL_Z[k];
+            }
+            continue;
+        }
+        const double m = PARTICLE_MASS(k);
         const double px = G.FORCE_PREV_X[k], py = G.FORCE_PREV_Y[k], pz = G.FORCE_PREV_Z[k];
         const double dx = dt * G.VEL_X[k] + (4.0 * fx - px) * c6 / m;
         const double dy = dt * G.VEL_Y[k] + (4.0 * fy - py) * c6 / m;
@@ -55,9 +74,6 @@ void BEEMAN_PREDICT(bool predictVelocity) {
             G.VEL_PRED_Y[k] = G.VEL_Y[k] + (3.0 * fy - py) * h / m;
             G.VEL_PRED_Z[k] = G.VEL_Z[k] + (3.0 * fz - pz) * h / m;
         }
-        G.FORCE_CUR_X[k] = fx;
-        G.FORCE_CUR_Y[k] = fy;
-        G.FORCE_CUR_Z[k] = fz;
     }
 }
 
@@ -92,8 +108,11 @@ void BEEMAN_CORRECT(const TypeValues& alpha) {
     const double c = G.TIME_STEP / 6.0;
     const VelocityWeights w = velocityWeights();
     const int n = G.N_PARTICLES;
+    const bool held = ANY_HELD_PARTICLE();
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
+        // No friction acts on a particle whose motion is prescribed.
+        if (held && (IS_FIXED(k) || IS_PISTON(k))) continue;
         const double m = PARTICLE_MASS(k);
         const double a = alpha[static_cast<size_t>(G.PARTICLE_TYPE[k])];
         const double fx = G.BARE_FORCE_X[k] - m * a * G.VEL_PRED_X[k];
@@ -112,17 +131,28 @@ void BEEMAN_VELOCITIES() {
     const double c = G.TIME_STEP / 6.0;
     const VelocityWeights w = velocityWeights();
     const int n = G.N_PARTICLES;
+    const bool held = ANY_HELD_PARTICLE();
+    const double tEnd = G.SIM_TIME + G.TIME_STEP;
     for (int i = 1; i <= n; ++i) {
         const size_t k = static_cast<size_t>(i);
-        const double m = PARTICLE_MASS(k);
-        G.VEL_X[k] += (w.next * G.FORCE_X[k] + w.now * G.FORCE_CUR_X[k] + w.before * G.FORCE_PREV_X[k]) * c / m;
-        G.VEL_Y[k] += (w.next * G.FORCE_Y[k] + w.now * G.FORCE_CUR_Y[k] + w.before * G.FORCE_PREV_Y[k]) * c / m;
-        G.VEL_Z[k] += (w.next * G.FORCE_Z[k] + w.now * G.FORCE_CUR_Z[k] + w.before * G.FORCE_PREV_Z[k]) * c / m;
+        if (!(held && HOLD_VELOCITY(k, tEnd))) {
+            const double m = PARTICLE_MASS(k);
+            G.VEL_X[k] += (w.next * G.FORCE_X[k] + w.now * G.FORCE_CUR_X[k] + w.before * G.FORCE_PREV_X[k]) * c / m;
+            G.VEL_Y[k] += (w.next * G.FORCE_Y[k] + w.now * G.FORCE_CUR_Y[k] + w.before * G.FORCE_PREV_Y[k]) * c / m;
+            G.VEL_Z[k] += (w.next * G.FORCE_Z[k] + w.now * G.FORCE_CUR_Z[k] + w.before * G.FORCE_PREV_Z[k]) * c / m;
+        }
         G.FORCE_PREV_X[k] = G.FORCE_CUR_X[k];
         G.FORCE_PREV_Y[k] = G.FORCE_CUR_Y[k];
         G.FORCE_PREV_Z[k] = G.FORCE_CUR_Z[k];
     }
     G.BEEMAN_FIRST_STEP = false;
+}
+
+void BEEMAN_RESTART_HISTORY() {
+    G.FORCE_PREV_X = G.FORCE_X;
+    G.FORCE_PREV_Y = G.FORCE_Y;
+    G.FORCE_PREV_Z = G.FORCE_Z;
+    G.BEEMAN_FIRST_STEP = true;
 }
 
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {

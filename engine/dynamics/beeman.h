@@ -49,7 +49,8 @@ bool BEEMAN_START(int owner, TypeCounts& counts);
 bool BEEMAN_HISTORY_STALE(int owner);
 // Predictor, per particle: x += dt v + (4F - F_prev) dt^2/6 / m (and the list
 // displacement); VEL_PRED := v + (3F - F_prev) dt/2 / m when
-// `predictVelocity`; FORCE_CUR := F.
+// `predictVelocity`; FORCE_CUR := F. A fixed particle stays and a piston
+// moves with its velocity (held_particles.h).
 void BEEMAN_PREDICT(bool predictVelocity);
 // Forces at the predicted positions: wrap into the box, GLOBAL_FORCES, and the
 // wall forces unless the box is periodic in all directions.
@@ -61,8 +62,13 @@ void KEEP_BARE_FORCES();
 // the first step after INIT_BEEMAN).
 void BEEMAN_CORRECT(const TypeValues& alpha);
 // v += (2F + 5 F_cur - F_prev) dt/6 / m with F the force arrays (the first
-// step: (3F + 3 F_cur) dt/6 / m); then F_prev := F_cur.
+// step: (3F + 3 F_cur) dt/6 / m), but fixed particles and pistons get their
+// prescribed velocity; then F_prev := F_cur.
 void BEEMAN_VELOCITIES();
+// After the velocities were reversed: the next step starts the history
+// afresh from the present forces, as the first step of a run does (the force
+// of the step before belongs to the other direction of time).
+void BEEMAN_RESTART_HISTORY();
 // One step of the family: predictor (with VEL_PRED when `predictVelocity`),
 // the per-volume stress on report steps, forces at t + dt, the corrector
 // passes of `corrector` (none when null), velocities and the pressure clamp

@@ -33,7 +33,9 @@ double moveWall(int w) {
     return v;
 }
 
-void traceRow(double v4, double v2) {
+}  // namespace
+
+void WALL_TRACE_ROW() {
     if (!G.WALL_TRACE) {
         G.WALL_TRACE.reset(std::fopen(WALL_TRACE_FILE, "w"));
         if (!G.WALL_TRACE) ERR_MSG(std::string("Can't create file: ") + WALL_TRACE_FILE);
@@ -43,14 +45,12 @@ void traceRow(double v4, double v2) {
                                 .i32(G.CRACK_STOP_LINKS)
                                 .f64(G.WALL_POS[4])
                                 .f64(G.WALL_POS[2])
-                                .f64(v4)
-                                .f64(v2)
+                                .f64(G.WALL_SPEED4_NOW)
+                                .f64(G.WALL_SPEED2_NOW)
                                 .str();
     PUT_LINE(G.WALL_TRACE.get(), row);
     FLUSH_OUTPUT(G.WALL_TRACE.get());
 }
-
-}  // namespace
 
 void START_SHOCK_WAVE(int step) {
     for (int g = 1; g <= G.SHOCK_ON && g <= MAX_SHOCK_GROUPS; ++g) {
@@ -117,11 +117,10 @@ void UPDATE_WALL_POSITION() {
         G.WALL_SPEED[4] = 0.0;
         G.CRACK_STOP_LINKS = 0;
     }
-    const double v2 = moveWall(2);
+    G.WALL_SPEED2_NOW = moveWall(2);
     // While the b walls oscillate, wall 4 keeps the speed of its last step.
     if (!(G.Y_WALL_AMPLITUDE > 0.0)) G.WALL_SPEED4_NOW = rampedSpeed(4);
     G.WALL_POS[4] += G.WALL_SPEED4_NOW * G.TIME_STEP;
-    if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) traceRow(G.WALL_SPEED4_NOW, v2);
     moveWall(5);
     moveWall(6);
 }

@@ -12,8 +12,12 @@ void MOVE_DUMMY_ATOM();
 // A random launch point on the plane REFLECT_PLANE_Z along c.
 void GETRANDOMXY(double& x, double& y, double& z);
 // Moves the six walls with their ramped speeds; stops the b walls when too
-// many links have broken; traces the b walls at report steps.
+// many links have broken.
 void UPDATE_WALL_POSITION();
+// One row of the trace of the b walls, written with every report: time,
+// crack-stop link count, positions of walls 4 and 2 and the speeds they
+// moved with at the last step.
+void WALL_TRACE_ROW();
 
 // Name of the trace of the b walls.
 inline constexpr const char* WALL_TRACE_FILE = "wall_trace.res";

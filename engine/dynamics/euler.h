@@ -1,14 +1,13 @@
 // The integrator "verlet": a first-order semi-implicit Euler step that
-// advances the velocities with the current forces and then the positions
-// with the new velocities, writing its own report rows.
+// advances the velocities with the forces of the present positions and then
+// the positions with the new velocities, and ends with the forces of the new
+// positions, which its report and the next step use.
 #pragma once
 
 namespace zuro {
 
-// One step at the simulated time t (SIM_TIME before the clock advances).
-void EULER_STEP(double t);
-// Its first half: forces, samplers, pressure clamp, the report when due, the
-// walls, the velocities and the temperature clamp.
-void EULER_FORCES_AND_VELOCITIES(double t);
+// One step; with `startOfRun` it first works out the forces of the present
+// positions (a later step finds them left by the step before).
+void EULER_STEP(bool startOfRun);
 
 }  // namespace zuro

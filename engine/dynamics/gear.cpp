@@ -6,6 +6,7 @@
 #include "core/particles.h"
 #include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
+#include "dynamics/held_particles.h"
 #include "interactions/forces.h"
 #include "interactions/report_periods.h"
 #include "interactions/walls.h"
@@ -72,6 +73,20 @@ void gearForces() {
     if (!G.FULLY_PERIODIC) ADD_WALL_FORCES();
 }
 
+// Fixed particles and pistons get their prescribed velocity at `time` and no
+// higher derivatives: the predictor then moves them by dt v exactly.
+void holdParticles(double time) {
+    if (!ANY_HELD_PARTICLE()) return;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t p = static_cast<size_t>(i);
+        if (!HOLD_VELOCITY(p, time)) continue;
+        for (int k = 0; k < 3; ++k) {
+            Axis a = axis(k);
+            a.r2[p] = a.r3[p] = a.r4[p] = a.r5[p] = 0.0;
+        }
+    }
+}
+
 }  // namespace
 
 void GEAR_INIT() {
@@ -117,10 +132,12 @@ void GEAR_CORRECT() {
     // With a zero time step nothing moves; the derivative corrections would
     // divide by zero.
     const bool moving = c.c1 != 0.0;
+    const bool held = ANY_HELD_PARTICLE();
     for (int k = 0; k < 3; ++k) {
         Axis a = axis(k);
         for (int i = 1; i <= n; ++i) {
             const size_t p = static_cast<size_t>(i);
+            if (held && (IS_FIXED(p) || IS_PISTON(p))) continue;
             const double acc = a.force[p] / PARTICLE_MASS(p);
             const double d = (acc - a.r2[p]) * c.c2;
             const double dc = d * GEAR_K0;
@@ -136,11 +153,26 @@ void GEAR_CORRECT() {
     }
 }
 
+void GEAR_REVERSE() {
+    // The time derivatives of odd order change sign with the direction of
+    // time (the velocities were turned already).
+    for (int k = 0; k < 3; ++k) {
+        Axis a = axis(k);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t p = static_cast<size_t>(i);
+            a.r3[p] = -a.r3[p];
+            a.r5[p] = -a.r5[p];
+        }
+    }
+}
+
 void GEAR_INTEGRATOR() {
     if (BEEMAN_HISTORY_STALE(4)) GEAR_INIT();
+    holdParticles(G.SIM_TIME);
     GEAR_PREDICT();
     gearForces();
     GEAR_CORRECT();
+    holdParticles(G.SIM_TIME + G.TIME_STEP);
     if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
     CLAMP_PRESS();
     CLAMP_TEMP();

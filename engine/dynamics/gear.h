@@ -13,7 +13,10 @@ void GEAR_INIT();
 // Taylor predictor of the positions and their derivatives.
 void GEAR_PREDICT();
 // Corrector driven by the difference between the true and the predicted
-// acceleration.
+// acceleration; fixed particles and pistons keep their prescribed motion.
 void GEAR_CORRECT();
+// After the velocities were reversed: the third and fifth derivatives change
+// sign too, so the predictor runs the path backwards.
+void GEAR_REVERSE();
 
 }  // namespace zuro

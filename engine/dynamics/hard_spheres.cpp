@@ -11,10 +11,12 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/particles.h"
+#include "dynamics/held_particles.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/report_periods.h"
 #include "output/progress.h"
+#include "output/reports.h"
 #include "output/trajectory.h"
 #include "output/volume_temperature.h"
 
@@ -54,9 +56,14 @@ bool openOwnFile(FilePtr& file, const char* name) {
     return true;
 }
 
+// A fixed sphere or a piston: of infinite mass, its velocity is prescribed.
+bool isHeld(int k) { return IS_FIXED(at(k)) || IS_PISTON(at(k)); }
+
 // Time to the collision of k and l, or NO_COLLISION when they do not meet.
 // `routine` names the caller in the message of a negative time.
 double pairTime(double sigma2, int k, int l, const char* message) {
+    // Two spheres of prescribed motion pass through each other.
+    if (isHeld(k) && isHeld(l)) return NO_COLLISION;
     double rx = POS_X(k) - POS_X(l), ry = POS_Y(k) - POS_Y(l), rz = POS_Z(k) - POS_Z(l);
     CORRECTDR(rx, ry, rz);
     const double vx = G.VEL_X[at(k)] - G.VEL_X[at(l)];
@@ -243,26 +250,29 @@ void BUMP(double sigma, int i, int j, double& w) {
     const size_t a = at(i), b = at(j);
     const double vx = G.VEL_X[a] - G.VEL_X[b], vy = G.VEL_Y[a] - G.VEL_Y[b], vz = G.VEL_Z[a] - G.VEL_Z[b];
     const double f = (rx * vx + ry * vy + rz * vz) / SIGSQ(i, j, sigma);
-    const double dvx = -f * rx, dvy = -f * ry, dvz = -f * rz;
-    G.VEL_X[a] += dvx;
-    G.VEL_Y[a] += dvy;
-    G.VEL_Z[a] += dvz;
-    G.VEL_X[b] -= dvx;
-    G.VEL_Y[b] -= dvy;
-    G.VEL_Z[b] -= dvz;
+    // Equal masses share the change of the relative velocity; a sphere of
+    // prescribed motion (infinite mass) turns it all back onto the other.
+    const bool heldA = isHeld(i), heldB = isHeld(j);
+    const double share = heldA || heldB ? 2.0 : 1.0;
+    const double dvx = -share * f * rx, dvy = -share * f * ry, dvz = -share * f * rz;
+    if (!heldA) {
+        G.VEL_X[a] += dvx;
+        G.VEL_Y[a] += dvy;
+        G.VEL_Z[a] += dvz;
+    }
+    if (!heldB) {
+        G.VEL_X[b] -= dvx;
+        G.VEL_Y[b] -= dvy;
+        G.VEL_Z[b] -= dvz;
+    }
+    // The virial r_ij . dp_i of the impulse of the collision.
     w = (dvx * rx + dvy * ry + dvz * rz) * G.TYPE_MASS[1];
 }
 
 void HARD_SPHERE_REPORT() {
     const int n = G.N_PARTICLES;
     const double T = TEMP_VOL_TYP(0, 0);
-    const double E = EKIN() * G.ENERGY_UNIT;
-    double vx, vy, vz;
-    AVER_VEL_COM(vx, vy, vz, 0, 0);
-    std::string row = fmtE(12, 5, timeColumn());
-    for (double v : {E, 0.0, T, T, T, T, T, vx * G.VELOCITY_UNIT_KMS, vy * G.VELOCITY_UNIT_KMS, vz * G.VELOCITY_UNIT_KMS})
-        row += fmtE(14, 6, v);
-    putLine(G.PARAM_RES.get(), row);
+    KINETIC_PARAM_ROW(G.SIM_TIME);
 
     const double excess = compressibilityExcess(T);
     // The single-precision constant of the original order parameter, not 4 pi.
@@ -404,6 +414,9 @@ void HARD_SPHERE() {
         G.HS_NUM_LEAVE = 0;
         recordBounds();
     }
+    // Fixed spheres rest, pistons keep their velocity (whatever "temp" drew).
+    if (ANY_HELD_PARTICLE())
+        for (int k = 1; k <= G.N_PARTICLES; ++k) HOLD_VELOCITY(at(k), G.SIM_TIME);
     startRun();
     const bool shock = G.SHOCK_ON != 0;
 

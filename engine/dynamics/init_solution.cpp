@@ -173,8 +173,10 @@ void INIT_SOLUTION() {
         if (startSeries) writeHeader(G.CHANGEBOX_RES, changeboxHeader(ps));
     }
     G.FORCE_ENERGY = 0.0;
-    if (startSeries) {
-        G.SIM_TIME = 0.0;
+    // A new series of result files after a state file goes on with the
+    // saved time, as the step numbers do; "save 0" asks for no snapshot.
+    if (G.FRESH_START) G.SIM_TIME = 0.0;
+    if (startSeries && G.SAVE_PERIOD != 0) {
         WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
         OUTPUT_PDB_V();
     }

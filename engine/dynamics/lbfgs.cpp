@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/step_limit.h"
+#include "dynamics/held_particles.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -456,11 +457,12 @@ void OPTIMIZEDONE() {
 
 namespace {
 
-// The largest force on any particle, internal units.
+// The largest force on any particle that may move, internal units.
 double largestForce() {
     double largest2 = 0.0;
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         const size_t k = static_cast<size_t>(i);
+        if (IS_FIXED(k)) continue;
         largest2 = std::max(largest2, G.FORCE_X[k] * G.FORCE_X[k] + G.FORCE_Y[k] * G.FORCE_Y[k] +
                                           G.FORCE_Z[k] * G.FORCE_Z[k]);
     }
@@ -526,11 +528,14 @@ void MINSYSENERGY(int maxcalls) {
             end = MinimiseEnd::Converged;
             break;
         }
+        // A fixed particle has no gradient: every search direction, and so
+        // every step, leaves its coordinates exactly as they are.
         for (int i = 1; i <= np; ++i) {
             const size_t k = static_cast<size_t>(i), e = 3 * static_cast<size_t>(i - 1);
-            L.G[e] = -G.FORCE_X[k];
-            L.G[e + 1] = -G.FORCE_Y[k];
-            L.G[e + 2] = -G.FORCE_Z[k];
+            const bool fixed = IS_FIXED(k);
+            L.G[e] = fixed ? 0.0 : -G.FORCE_X[k];
+            L.G[e + 1] = fixed ? 0.0 : -G.FORCE_Y[k];
+            L.G[e + 2] = fixed ? 0.0 : -G.FORCE_Z[k];
         }
         before = L.X;
         // The root-mean-square test of the method is never met: only the

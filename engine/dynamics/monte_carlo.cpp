@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/err_msg.h"
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/step_limit.h"
+#include "dynamics/held_particles.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
 #include "interactions/box_geometry.h"
@@ -27,6 +29,19 @@ std::string energyField(double v) { return fmtE(12, 3, v); }
 
 // A text line without a number starts with one blank.
 void textLine(const std::string& text) { CONSOLE_LINE(" " + text); }
+
+// Fixed particles keep their place: the trial moves go to the others, one
+// move per such particle and sweep. Empty when no particle is fixed (every
+// one of the n may move).
+std::vector<int> movableParticles(int n) {
+    std::vector<int> movable;
+    if (G.FIX_ATOMS_ON == 0) return movable;
+    for (int i = 1; i <= n; ++i)
+        if (!IS_FIXED(static_cast<size_t>(i))) movable.push_back(i);
+    return movable;
+}
+
+int movesPerSweep(int n) { return G.FIX_ATOMS_ON == 0 ? n : static_cast<int>(movableParticles(n).size()); }
 
 }  // namespace
 
@@ -58,8 +73,12 @@ void TESTCHANGE(double x, bool& accept) {
 void NVTLOOP(double& energy, int n) {
     const PairModel model = PairModel::fromState(true);
     const double kT = G.TEMP_CLAMP_T * G.BOLTZMANN_EV;
-    for (int move = 0; move < n; ++move) {
-        const int i = static_cast<int>(n * RANF()) + 1;
+    const std::vector<int> movable = movableParticles(n);
+    const bool all = G.FIX_ATOMS_ON == 0;
+    const int moves = all ? n : static_cast<int>(movable.size());
+    for (int move = 0; move < moves; ++move) {
+        const int pick = static_cast<int>(moves * RANF());
+        const int i = all ? pick + 1 : movable[static_cast<size_t>(pick)];
         const double uold = PARTICLE_PAIR_ENERGY(model, i);
         const double x0 = POS_X(i), y0 = POS_Y(i), z0 = POS_Z(i);
         double dx, dy, dz;
@@ -89,7 +108,8 @@ void PERIODTASKS() {
     const int s = G.MC_SWEEP;
     const int n = G.N_PARTICLES;
     if (s % ADAPT_PERIOD == 0) {
-        const double r = n > 0 ? static_cast<double>(G.MC_ACCEPTED) / (static_cast<double>(ADAPT_PERIOD) * n) : 0.0;
+        const int moves = movesPerSweep(n);
+        const double r = moves > 0 ? static_cast<double>(G.MC_ACCEPTED) / (static_cast<double>(ADAPT_PERIOD) * moves) : 0.0;
         const double k = static_cast<double>(0.2f);
         const double f = r > 0.5 ? 1.0 + k * r : 1.0 - k * (1.0 - r);
         G.MC_STEP_MAX *= f;
@@ -109,6 +129,8 @@ void MONTECARLO(int sweeps) {
     if (!(G.TEMP_CLAMP_T > 0.0))
         ERR_MSG("Error in run_mc: no temperature for the Monte Carlo run: give it with clamp temp T tau "
                 "(temp only draws velocities)");
+    if (G.N_PARTICLES > 0 && movesPerSweep(G.N_PARTICLES) == 0)
+        ERR_MSG("Error in run_mc: every particle is fixed (fix_atoms): no trial move is possible");
     PREPARE_CELL();
     // The chain's energies come from all pairs; the list is built afresh for
     // the sums over the whole system at its start and end.

@@ -4,10 +4,11 @@
 
 namespace zuro {
 
-// n sweeps of N trial moves each; positions change, velocities, forces,
-// ISTEP and SIM_TIME do not.
+// n sweeps of N trial moves each (one per particle that is not fixed);
+// positions change, velocities, forces, ISTEP and SIM_TIME do not.
 void MONTECARLO(int n);
-// One sweep of N trial moves; `energy` (the total) follows the accepted ones.
+// One sweep of trial moves of the n particles but the fixed ones, one move
+// per such particle; `energy` (the total) follows the accepted ones.
 void NVTLOOP(double& energy, int n);
 // A trial displacement, uniform in [-MC_STEP_MAX, MC_STEP_MAX) per axis.
 void RANDMOVE(double& dx, double& dy, double& dz);

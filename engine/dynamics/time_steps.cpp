@@ -16,6 +16,7 @@
 #include "dynamics/hard_spheres.h"
 #include "dynamics/run.h"
 #include "dynamics/shock_compress.h"
+#include "dynamics/step_drives.h"
 #include "dynamics/velocities.h"
 #include "dynamics/verlet_velocity.h"
 #include "interactions/box_geometry.h"
@@ -63,8 +64,8 @@ double totalEnergyPerParticle() {
 }
 
 // The integrator of the run; `wrap`: the particles are wrapped into the box
-// first.
-void integratorStep(bool wrap) {
+// first; `startOfRun`: this is the first step of the run.
+void integratorStep(bool wrap, bool startOfRun) {
     // The velocity Verlet step wraps in its own first pass over the particles.
     if (wrap && G.INTEGRATOR_TYPE == INTEGRATOR_VELOCITY_VERLET) {
         VERLET_VELOCITY(true);
@@ -73,7 +74,7 @@ void integratorStep(bool wrap) {
     if (wrap) RETURN_INTO_BOX();
     switch (G.INTEGRATOR_TYPE) {
         case INTEGRATOR_BEEMAN: BEEMAN_INTEGRATOR(); break;
-        case INTEGRATOR_VERLET: EULER_STEP(G.SIM_TIME); break;
+        case INTEGRATOR_VERLET: EULER_STEP(startOfRun); break;
         case INTEGRATOR_VELOCITY_VERLET: VERLET_VELOCITY(); break;
         case INTEGRATOR_GEAR: GEAR_INTEGRATOR(); break;
         case INTEGRATOR_NPH: PARRINELLO(); break;
@@ -113,9 +114,16 @@ void reflectAtPlane() {
     }
 }
 
+// A report: the rows of the result files and the row of the walls' trace.
+void report() {
+    PPRINT(G.SIM_TIME);
+    WALL_TRACE_ROW();
+}
+
 }  // namespace
 
 void RUN_TIME_STEPS() {
+    REFUSE_WHAT_THE_INTEGRATOR_CANNOT_DO();
     if (!G.CLOCK_STARTED) {
         START_CLOCK();
         G.CLOCK_STARTED = true;
@@ -132,6 +140,7 @@ void RUN_TIME_STEPS() {
             G.FORCE_X[k] = G.FORCE_Y[k] = G.FORCE_Z[k] = 0.0;
         }
         PPRINT_FIRST(G.SIM_TIME);
+        WALL_TRACE_ROW();
         G.E_TOTAL0 = totalEnergyPerParticle();
         OUTPUT_XYZ(1);
     }
@@ -178,17 +187,21 @@ void runSteps() {
         // The walls move on their own, so the particles may be wrapped into
         // the box after them, by the integrator.
         UPDATE_WALL_POSITION();
-        integratorStep(G.ANY_PERIODIC);
+        integratorStep(G.ANY_PERIODIC, G.ISTEP == firstStep);
         G.FRESH_START = false;
         if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) OUTPUT_XYZ(1);
+        // Velocity Verlet advances the clock and drives the particles within
+        // its step; the others' steps end here.
         if (G.INTEGRATOR_TYPE != INTEGRATOR_VELOCITY_VERLET) {
             G.ISTEP += 1;
             G.SIM_TIME += G.TIME_STEP;
+            REVERSE_AFTER_STEP();
+            STEP_DRIVES();
         }
         // The analyses of the volumes see the configuration with the step
         // number and time it now has, whichever integrator made it.
         SAMPLE_VOLUMES();
-        if (G.INTEGRATOR_TYPE != INTEGRATOR_VERLET && PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) PPRINT(G.SIM_TIME);
+        if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) report();
     }
     // The state the run ends in is a snapshot too, whatever the step count.
     if (G.SAVE_PERIOD != 0 && G.ISTEP > firstStep) {

@@ -7,10 +7,9 @@
 
 #include "core/globals.h"
 #include "core/threads.h"
-#include "dynamics/clamp_volume.h"
 #include "dynamics/clamps.h"
-#include "dynamics/conductivity.h"
-#include "dynamics/velocities.h"
+#include "dynamics/held_particles.h"
+#include "dynamics/step_drives.h"
 #include "interactions/box_geometry.h"
 #include "interactions/forces.h"
 #include "interactions/neighbour_list.h"
@@ -22,13 +21,9 @@ namespace zuro {
 
 namespace {
 
-bool isFixed(size_t i) { return G.FIX_ATOMS_ON != 0 && G.FIXED_ATOM[i] == 1; }
-
-bool isPiston(size_t i) { return G.KEEP_SHOCK_VEL == 1 && G.SHOCK_KEEP_VEL[i].flag == 1; }
-
 // Half kick v += h F / m; fixed particles are held at rest.
 void halfKick(double h, size_t i) {
-    if (isFixed(i)) {
+    if (IS_FIXED(i)) {
         G.VEL_X[i] = G.VEL_Y[i] = G.VEL_Z[i] = 0.0;
         return;
     }
@@ -40,10 +35,10 @@ void halfKick(double h, size_t i) {
 
 // Drift of particle i with the forces of the previous step.
 void drift(double dt, double h2, size_t i) {
-    if (isFixed(i)) return;
+    if (IS_FIXED(i)) return;
     double dx, dy, dz;
-    if (isPiston(i)) {
-        GET_SHOCK_VEL(static_cast<int>(i), dx, dy, dz);
+    if (IS_PISTON(i)) {
+        SHOCK_VELOCITY_AT(i, G.SIM_TIME, dx, dy, dz);
         dx *= dt;
         dy *= dt;
         dz *= dt;
@@ -66,7 +61,7 @@ void drift(double dt, double h2, size_t i) {
 
 // Whether every particle takes the plain step: none is held fixed or moved
 // as a piston.
-bool plainParticles() { return G.FIX_ATOMS_ON == 0 && G.KEEP_SHOCK_VEL != 1; }
+bool plainParticles() { return !ANY_HELD_PARTICLE(); }
 
 // Particles per piece of the plain loops: their squared lengths moved wait
 // in a small array for the roots and the largest-moves test, which do not
@@ -226,7 +221,7 @@ void firstHalf(double dt, bool wrap) {
             if (wrap && k <= lastWrapped) inside &= WRAP_INTO_BOX(cell, pos + 3 * i);
             drift(dt, h2, i);
             halfKick(h, i);
-            if (reverse && !isFixed(i)) {
+            if (reverse && !IS_FIXED(i)) {
                 G.VEL_X[i] = -G.VEL_X[i];
                 G.VEL_Y[i] = -G.VEL_Y[i];
                 G.VEL_Z[i] = -G.VEL_Z[i];
@@ -250,15 +245,6 @@ void firstHalf(double dt, bool wrap) {
 }
 
 }  // namespace
-
-void GET_SHOCK_VEL(int i, double& vx, double& vy, double& vz) {
-    const ShockKeepVel& s = G.SHOCK_KEEP_VEL[static_cast<size_t>(i)];
-    double f = 1.0;
-    if (G.SHOCK_VEL_TAU > 1e-10) f = 1.0 - std::exp(-G.SIM_TIME / G.SHOCK_VEL_TAU);
-    vx = f * s.vx;
-    vy = f * s.vy;
-    vz = f * s.vz;
-}
 
 void VERLET_VELOCITY(bool wrap) {
     const double dt = G.TIME_STEP;
@@ -301,49 +287,13 @@ void VERLET_VELOCITY(bool wrap) {
     else
         eachParticle([&](size_t i) {
             halfKick(h, i);
-            if (!isFixed(i) && isPiston(i)) GET_SHOCK_VEL(static_cast<int>(i), G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
+            if (!IS_FIXED(i) && IS_PISTON(i)) SHOCK_VELOCITY_AT(i, G.SIM_TIME, G.VEL_X[i], G.VEL_Y[i], G.VEL_Z[i]);
         });
 
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();
 
-    if (G.COND_ON && G.ISTEP >= G.COND_START_STEP) CALC_COND();
-    if (G.ISTEP >= G.COND_START_STEP) {
-        if (G.HEAT_SOURCE_ON) CALC_COND_HEAT_SOURCE();
-        if (G.HEAT_SOURCE2_ON) CALC_COND_HEAT();
-    }
-    if (G.HOT_WALL_MODE != 0) HEAT_ATOMS();
-    if (G.REST_CLAMP_ON) CLAMP_REST_TEMP();
-}
-
-void HEAT_ATOMS() {
-    if (!PERIOD_DUE(G.ISTEP, G.VELPER_PERIOD)) return;
-    const int axis = G.HOT_WALL_MODE - 1;  // 0: x, 1: y, 2: z
-    std::vector<int>& list = G.HEAT_LIST;
-    list.assign(1, 0);  // 1-based: element 0 unused
-    for (int i = 1; i <= G.N_PARTICLES; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        if (isFixed(k)) {
-            G.VEL_X[k] = G.VEL_Y[k] = G.VEL_Z[k] = 0.0;
-            continue;
-        }
-        const double c = G.POSITIONS[3 * k + static_cast<size_t>(axis)];
-        if (std::fabs(c - G.HOT_WALL_CENTER) <= G.HOT_WALL_HALF_WIDTH) list.push_back(i);
-    }
-    const int n = static_cast<int>(list.size()) - 1;
-    if (n == 0) return;
-    G.HEAT_VX.resize(list.size());
-    G.HEAT_VY.resize(list.size());
-    G.HEAT_VZ.resize(list.size());
-    const double s = std::sqrt(G.BOLTZMANN_EV * G.HOT_WALL_TEMP / G.ENERGY_UNIT);
-    MAXWELL_VELOCITIES(s, n, G.HEAT_VX, G.HEAT_VY, G.HEAT_VZ, &list);
-    for (int j = 1; j <= n; ++j) {
-        const size_t k = static_cast<size_t>(list[static_cast<size_t>(j)]);
-        const size_t e = static_cast<size_t>(j);
-        G.VEL_X[k] = G.HEAT_VX[e];
-        G.VEL_Y[k] = G.HEAT_VY[e];
-        G.VEL_Z[k] = G.HEAT_VZ[e];
-    }
+    STEP_DRIVES();
 }
 
 }  // namespace zuro

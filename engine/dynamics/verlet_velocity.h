@@ -8,9 +8,5 @@ namespace zuro {
 // particles are first wrapped into the box (RETURN_INTO_BOX), in the same pass
 // over them as the drift.
 void VERLET_VELOCITY(bool wrap = false);
-// The velocity piston particle i of a shock group keeps at SIM_TIME.
-void GET_SHOCK_VEL(int i, double& vx, double& vy, double& vz);
-// Every VELPER_PERIOD steps, fresh Maxwell velocities for the heated slab.
-void HEAT_ATOMS();
 
 }  // namespace zuro

@@ -14,11 +14,10 @@ bool PERIOD_DUE(int step, int period) {
 bool STRESS_DUE() {
     // The report that reads the sums follows the step loop's advance of the
     // step number, except after the velocity Verlet step (which advances it
-    // before its force evaluation) and the Euler step (which reports inside
-    // the step): the sums are due when that report's step is.
+    // before its force evaluation): the sums are due when that report's step
+    // is.
     const int t = G.INTEGRATOR_TYPE;
-    const bool reportsAtStep =
-        t == INTEGRATOR_VERLET || t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
+    const bool reportsAtStep = t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
     const int reportStep = G.ISTEP + (reportsAtStep ? 0 : 1);
     return (G.STRESS_ON && (G.STRESS_FOR_REPORT || PERIOD_DUE(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
 }

@@ -287,6 +287,15 @@ double GETKINENCENTREOFMASS() {
     return 0.5 * (px * px + py * py + pz * pz) / M * G.ENERGY_UNIT;
 }
 
+void KINETIC_PARAM_ROW(double time) {
+    ReportValues r;
+    r.hsu = EKIN() * G.ENERGY_UNIT;
+    r.T = TEMP_VOL_TYP(0, 0);
+    typeTemperatures(r, 1);
+    AVER_VEL_COM(r.vx, r.vy, r.vz, 0, 0);
+    writeParamRow(time, r);
+}
+
 void PPRINT_FIRST(double time) {
     // The first row holds the stress of the starting positions, whatever
     // step the run starts at.

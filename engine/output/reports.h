@@ -7,6 +7,9 @@ namespace zuro {
 void PPRINT_FIRST(double time);
 // Every later report, from the sums of the integrator's last force evaluation.
 void PPRINT(double time);
+// The row of "PARAM.RES" of a system whose energy is all kinetic (hard
+// spheres), in the columns and layout of every other row.
+void KINETIC_PARAM_ROW(double time);
 // Kinetic energy of the centre-of-mass motion of all particles, eV.
 double GETKINENCENTREOFMASS();
 

@@ -74,6 +74,19 @@ TEST_F(ScanSurfaceTest, GridRowsWithTheEnergyOfEachPoint) {
     EXPECT_EQ(line.substr(0, 15), "    0    0    0");
 }
 
+// The energy column is in eV whatever the engine's energy unit: the pair
+// energy per particle of the same two atoms under any "ux".
+TEST_F(ScanSurfaceTest, EnergiesAreInElectronVoltsWhateverTheEnergyUnit) {
+    for (const char* unit : {"ux 1", "ux 4", "ux 0.25"}) {
+        std::string script = ARGON;
+        script.replace(script.find("ux 1"), 4, unit);
+        ASSERT_EQ(runScript(script + "scan_surface 3 1 1 2\n3.5 0 0\n2 0 0\n0 1 0\n0 0 1\n"), 0) << unit;
+        const auto r = rows();
+        ASSERT_EQ(r.size(), 3u) << unit;
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(r[k][6], lj(3.5 + k) / 2.0, 1e-9) << unit << " " << k;
+    }
+}
+
 TEST_F(ScanSurfaceTest, SinglePointsAndEmptyGrids) {
     ASSERT_EQ(runScript(ARGON + "scan_surface 1 1 1 2\n4 0 0\n1 0 0\n0 1 0\n0 0 1\n"), 0);
     auto r = rows();

@@ -288,7 +288,7 @@ TEST_F(ScriptTest, LimitsOfAHostStopAScriptBeyondThem) {
         {"group 1\n1 0 0 0\nselect all\ncopy 1 0 0 20\n", -1, -1, 20, -1,
          " ALLOC: more than 20 particles, the limit of this run\n"},
         {"rx 1\namx 1\nux 1\ngroup 2\n1 0 0 0\n1 3 3 3\nbox 12 12 12\nmass 1\npoten 1 1 lj\nlj_sigma 1 1 1\n"
-         "u 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2 1 1\nq 1\newald 5\nrun 1\n",
+         "u 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2 1 1\nq 1\newald 5\ndtime 1\nrun 1\n",
          -1, -1, -1, 500,
          " Ewald sum: the limits span more than 500 wave vectors, the limit of this run\n"},
     };

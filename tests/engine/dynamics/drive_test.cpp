@@ -168,20 +168,24 @@ TEST_F(DriveTest, WallsRampUpTheirSpeed) {
 
 TEST_F(DriveTest, CrackStopAndOscillatingWalls) {
     G.TIME_STEP = 1.0;
-    G.PRINT_PERIOD = 1;
+    // A step and its report, as the time-step loop makes them.
+    const auto step = [] {
+        UPDATE_WALL_POSITION();
+        WALL_TRACE_ROW();
+    };
     exec("wall y 0 0 -1 1 0 0 0 0 5");
     G.PAIR_LINK_COUNT_REPORTED = 100;
     G.LINK_COUNT = 95;
-    UPDATE_WALL_POSITION();
+    step();
     EXPECT_EQ(G.WALL_POS[4], -1.0);
     EXPECT_EQ(G.WALL_POS[2], 1.0);
     G.LINK_COUNT = 94;
-    UPDATE_WALL_POSITION();
+    step();
     EXPECT_EQ(G.WALL_POS[4], -1.0);
     EXPECT_EQ(G.WALL_POS[2], 1.0);
     EXPECT_EQ(G.WALL_SPEED[2], 0.0);
     EXPECT_EQ(G.CRACK_STOP_LINKS, 0);
-    UPDATE_WALL_POSITION();
+    step();
     const std::string text = consoleText();
     const size_t first = text.find(" ((nLinkKadr0-nLinkKadr) > nLinkCrackStopWallY)\n wall(Y) velosities set to 0.0\n");
     ASSERT_NE(first, std::string::npos);
@@ -189,16 +193,17 @@ TEST_F(DriveTest, CrackStopAndOscillatingWalls) {
 
     // While the b walls oscillate, wall 4 keeps the speed of its last step.
     exec("wall y 0 0 -1 1 0 0 0.5 1");
-    UPDATE_WALL_POSITION();
+    step();
     EXPECT_EQ(G.WALL_POS[4], -1.0);  // the speed it last had: 0
     G.Y_WALL_AMPLITUDE = 0.0;
-    UPDATE_WALL_POSITION();
+    step();
     EXPECT_EQ(G.WALL_POS[4], -2.0);
     G.Y_WALL_AMPLITUDE = 0.5;
-    UPDATE_WALL_POSITION();
+    step();
     EXPECT_EQ(G.WALL_POS[4], -3.0);
 
-    // One trace row per report step: time, threshold, walls 4 and 2, speeds 4 and 2.
+    // One trace row per report: time, threshold, walls 4 and 2, the speeds 4
+    // and 2 of the step.
     std::istringstream trace(file(WALL_TRACE_FILE));
     std::vector<std::vector<double>> rows;
     for (std::string line; std::getline(trace, line);) {

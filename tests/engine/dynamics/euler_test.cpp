@@ -10,7 +10,8 @@ using namespace zuro;
 
 namespace {
 
-void eulerStep() { EULER_STEP(G.SIM_TIME); }
+// The run's first report left the forces of the start.
+void eulerStep() { EULER_STEP(false); }
 
 class EulerTest : public CrystalTest {
 protected:
@@ -27,14 +28,14 @@ protected:
 
 }  // namespace
 
-TEST_F(EulerTest, ReportRowsComeFromInsideTheStep) {
+TEST_F(EulerTest, ReportRowsFollowTheStepsAsUnderEveryIntegrator) {
     freeParticles();
     runtest::exec("integrator verlet");
     runtest::exec("print 10");
     runtest::exec("run 25");
     const auto rows = runtest::linesOf(file("PARAM.RES"));
-    // Header, the fresh start, and the rows written inside the steps that
-    // start with ISTEP 11 and 21, at the times before those steps.
+    // Header, the fresh start, and the rows of the steps that end with ISTEP
+    // 11 and 21, at the times those steps end.
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1].substr(0, 12), fmtE(12, 5, 0.0));
     EXPECT_EQ(rows[2].substr(0, 12), fmtE(12, 5, 5.0));
@@ -53,23 +54,17 @@ TEST_F(EulerTest, EnergyErrorIsFirstOrderAndBounded) {
     EXPECT_LT(energyError(eulerStep, 0.1, 800), 1.2 * fine);
 }
 
-TEST_F(EulerTest, ZeroStepMovesNothingButReportsAndFixedParticlesMove) {
+TEST_F(EulerTest, FixedParticlesStayWhileTheOthersMove) {
     freeParticles();
-    G.FIX_ATOMS_ON = 1;
-    G.FIXED_ATOM[2] = 1;
-    runtest::exec("integrator verlet");
-    runtest::exec("print 1");
-    runtest::exec("run 4");
-    // Fixed particles move like all others.
-    EXPECT_EQ(POS_X(2), 100.0 + 0.25 * 2.0);
-
-    SET_DEFAULTS();
-    freeParticles();
-    runtest::exec("dtime 0");
+    G.VEL_X[3] = -0.5;
+    runtest::exec("select all");
+    runtest::exec("select sphere 100 0 0 1");
+    runtest::exec("fix_atoms");
     runtest::exec("integrator verlet");
     runtest::exec("print 1");
     runtest::exec("run 4");
     EXPECT_EQ(POS_X(2), 100.0);
-    EXPECT_EQ(G.VEL_X[2], 0.25);
+    EXPECT_EQ(G.VEL_X[2], 0.0);
+    EXPECT_EQ(POS_X(3), -0.5 * 2.0);
     EXPECT_EQ(runtest::linesOf(file("PARAM.RES")).size(), 2u + 4u);
 }

@@ -94,7 +94,7 @@ TEST_F(HardSphereTest, HeadOnPairMeetsAtTheGapOverTwiceTheSpeedAndSwapsVelocitie
     // "PARAM.RES" gets the collision's row after the first report.
     const auto param = linesOf(file("PARAM.RES"));
     ASSERT_EQ(param.size(), 3u);
-    EXPECT_EQ(param[2].size(), 12u + 10u * 14u);
+    EXPECT_EQ(param[2].size(), param[1].size());  // the layout of every row
     EXPECT_EQ(param[2].substr(0, 12), " 0.10000E+02");
 }
 

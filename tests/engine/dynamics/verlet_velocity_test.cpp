@@ -3,7 +3,9 @@
 
 #include "command/script.h"
 #include "core/particles.h"
+#include "dynamics/held_particles.h"
 #include "dynamics/run.h"
+#include "dynamics/step_drives.h"
 #include "dynamics/verlet_velocity.h"
 #include "engine_fixture.h"
 #include "interactions/energy.h"
@@ -103,7 +105,7 @@ TEST_F(VerletTest, ReversalActsOnTheHalfStepVelocity) {
     EXPECT_DOUBLE_EQ(G.VEL_X[2], -(v + 0.25 * f / m) + 0.25 * G.FORCE_X[2] / m);
 }
 
-TEST_F(VerletTest, FixedParticlesStayAndAZeroStepMovesNothing) {
+TEST_F(VerletTest, FixedParticlesStayAndARunWithoutATimeStepIsRefused) {
     dimer(1.0);
     G.FIX_ATOMS_ON = 1;
     G.FIXED_ATOM[1] = 1;
@@ -113,13 +115,11 @@ TEST_F(VerletTest, FixedParticlesStayAndAZeroStepMovesNothing) {
     EXPECT_EQ(G.VEL_X[1], 0.0);
     EXPECT_NE(POS_X(2), 4.3);
 
+    // A step of no time would repeat the same state.
     SET_DEFAULTS();
     dimer(0.0);
-    G.VEL_Z[2] = 1.0;
-    exec("run 7");
+    EXPECT_EQ(fatalMessage([] { exec("run 7"); }), " Error in RUN: no time step: give one with dtime dt (dt > 0)");
     EXPECT_EQ(POS_X(2), 4.3);
-    EXPECT_EQ(POS_Z(2), -0.2);
-    EXPECT_EQ(G.ISTEP, 8);
     EXPECT_EQ(G.SIM_TIME, 0.0);
 }
 
@@ -137,8 +137,7 @@ TEST_F(VerletTest, PistonParticlesKeepTheirVelocity) {
     // With a ramp the piston starts from rest.
     G.SHOCK_VEL_TAU = 2.0;
     double vx, vy, vz;
-    G.SIM_TIME = 2.0;
-    GET_SHOCK_VEL(2, vx, vy, vz);
+    SHOCK_VELOCITY_AT(2, 2.0, vx, vy, vz);
     EXPECT_DOUBLE_EQ(vx, 0.25 * (1.0 - std::exp(-1.0)));
 }
 

@@ -219,7 +219,7 @@ TEST_F(ReportTest, StressRowsOfEveryIntegratorHoldTheVirialOfTheirStep) {
     const double dudr = 4.0 * eps * (-12.0 * std::pow(sigma, 12) / std::pow(d, 13) + 6.0 * std::pow(sigma, 6) / std::pow(d, 7));
     const double sxx = MBAR / (L * L * L) * dudr * d;  // the pair lies along x: (dU/dr)/d times d^2
     const std::pair<const char*, size_t> cases[] = {
-        {"integrator verlet_velocity", 4}, {"integrator verlet", 3},      {"integrator beeman", 4},
+        {"integrator verlet_velocity", 4}, {"integrator verlet", 4},      {"integrator beeman", 4},
         {"integrator gear", 4},            {"integrator friction 0.1", 4}, {"integrator shock_compress 0.1", 4}};
     for (const auto& [integrator, rows] : cases) {
         SCOPED_TRACE(integrator);
