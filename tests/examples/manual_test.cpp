@@ -9,41 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "support/manual_text.h"
 #include "support/test_support.h"
 
 using testsupport::fileExists;
+using testsupport::manualRow;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
 namespace {
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-    return s;
-}
-
-// The row of a command in the manual's command reference as a reader sees
-// it: no tags, the entities replaced, one blank for each run of blanks and
-// line ends.
-std::string manualRow(const std::string& command) {
-    const std::string html = readFile(std::string(REPO_DIR) + "/data/Doc/UserManual.htm");
-    const size_t start = html.find("<tr id=\"cmd-" + command + "\">");
-    if (start == std::string::npos) return "";
-    const std::string row = html.substr(start, html.find("</tr>", start) - start);
-    std::string text;
-    bool inTag = false;
-    for (char c : row) {
-        if (c == '<') inTag = true;
-        if (!inTag) text += (c == '\n') ? ' ' : c;
-        if (c == '>') inTag = false;
-    }
-    text = replaceAll(replaceAll(replaceAll(text, "&lt;", "<"), "&gt;", ">"), "&amp;", "&");
-    std::string single;
-    for (char c : text)
-        if (!(c == ' ' && !single.empty() && single.back() == ' ')) single += c;
-    return single;
-}
 
 bool rowSays(const std::string& command, const std::string& text) {
     return manualRow(command).find(text) != std::string::npos;

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "builders/unit_cell.h"
+#include "support/manual_text.h"
 #include "support/test_support.h"
 #include "tasks/pair_potentials.h"
 #include "tasks/run_job.h"
 #include "workbench/builders/builder_fixture.h"
 
+using testsupport::preformattedAfter;
+using testsupport::readersText;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -22,44 +25,7 @@ namespace {
 
 const std::string PROGRAM_FOLDER = std::string(PROGRAM_DIR) + "/";
 
-std::string manual() { return readFile(std::string(REPO_DIR) + "/data/Doc/UserManual.htm"); }
-
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-    return s;
-}
-
-std::string unescape(std::string s) {
-    s = replaceAll(s, "&lt;", "<");
-    s = replaceAll(s, "&gt;", ">");
-    return replaceAll(s, "&amp;", "&");
-}
-
-// The manual as a reader sees it: no tags, one blank for every run of
-// blanks and line ends.
-std::string readersText(const std::string& html) {
-    std::string text;
-    bool inTag = false;
-    for (char c : html) {
-        if (c == '<') inTag = true;
-        if (!inTag) text += (c == '\n' || c == '\t') ? ' ' : c;
-        if (c == '>') inTag = false;
-    }
-    std::string single;
-    for (char c : unescape(text))
-        if (!(c == ' ' && !single.empty() && single.back() == ' ')) single += c;
-    return single;
-}
-
-// The first preformatted block after `after`, as its reader copies it.
-std::string preformattedAfter(const std::string& html, const std::string& after) {
-    const size_t from = html.find(after);
-    if (from == std::string::npos) return "";
-    const size_t start = html.find("<pre>", from);
-    const size_t end = html.find("</pre>", start);
-    if (start == std::string::npos || end == std::string::npos) return "";
-    return unescape(html.substr(start + 5, end - start - 5)) + "\n";
-}
+std::string manual() { return testsupport::manualHtml(); }
 
 // The example's steps: Build/Rebuild with group 225, a = 5.26, Ar at 0 0 0
 // and 4 x 4 x 4 cells; Set potential "LJ" from the database; the run dialog
