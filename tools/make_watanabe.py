@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Writes data/watanabe.dat, the parameter file of the silicon-oxygen
 Stillinger-Weber-type potential (potential kind "watanabe"/"sw"), which the
-workbench copies into every job folder.
+workbench copies into every job folder. The engine carries the same numbers
+(PUBLISHED_NUMBERS) for a job folder without the file; its tests hold the two
+to each other.
 
 Source: T. Watanabe, H. Fujiwara, H. Noguchi, T. Hoshino and I. Ohdomari,
 "Novel interatomic potential energy function for Si, O mixed systems",

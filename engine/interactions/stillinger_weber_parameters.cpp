@@ -1,4 +1,5 @@
 // The reader of the angle-term numbers of "watanabe.dat".
+#include <filesystem>
 #include <fstream>
 
 #include "core/err_msg.h"
@@ -11,7 +12,13 @@ namespace zuro {
 
 std::array<double, 34> sw::READ_WATANABE() {
     const char* name = "watanabe.dat";
-    std::ifstream in(INPUT_FILE_PATH(name), std::ios::binary);
+    const std::string path = INPUT_FILE_PATH(name);
+    // A script of plain silicon needs no file: without one the numbers are
+    // those the program folder's file holds.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
+        return PUBLISHED_NUMBERS;
+    std::ifstream in(path, std::ios::binary);
     if (!in) ERR_MSG("Can't open file: " + PAD80(name));
     FreeReader reader(in, name);
     std::array<double, 34> W{};

@@ -1,7 +1,7 @@
 // The constants of the Stillinger-Weber/Watanabe kind (potential kind 2):
 // its reduced units, the bond radius, the pair terms of silicon and oxygen,
-// helium's screened Coulomb pair terms, and the reader of the angle-term
-// numbers of "watanabe.dat".
+// helium's screened Coulomb pair terms, the published angle-term numbers and
+// the reader of "watanabe.dat", which may replace them.
 #pragma once
 
 #include <array>
@@ -52,8 +52,29 @@ inline void moliere(const Moliere& M, double r, double& u, double& dOverR) {
     dOverR = du / r;
 }
 
-// The 33 numbers of "watanabe.dat", one at the start of each line, as W[1]
-// .. W[33]; a missing file or number stops the engine.
+// The 33 numbers of "watanabe.dat" as W[1] .. W[33], as published: lines
+// 1-15 the pair terms (A, B, p, q, a of Si-Si, Si-O, O-O; the engine uses the
+// built-in ones above and steps over these), then the angle terms lambda,
+// gamma, a, cos(theta0) of Si-Si-Si (Stillinger and Weber's silicon),
+// lambda, gamma of the Si and the O leg, a of both legs, cos(theta0) of a
+// silicon centre with a silicon and an oxygen leg, and lambda, gamma, a,
+// cos(theta0) of Si-O-Si (oxygen centre) and O-Si-O (Watanabe et al.). The
+// program folder's "watanabe.dat" holds the same numbers.
+inline constexpr std::array<double, 34> PUBLISHED_NUMBERS = {
+    0.0,
+    SI_SI.A, SI_SI.B, SI_SI.p, SI_SI.q, SI_SI.a,
+    SI_O.A, SI_O.B, SI_O.p, SI_O.q, SI_O.a,
+    O_O.A, O_O.B, O_O.p, O_O.q, O_O.a,
+    21.0, 1.2, 1.8, -1.0 / 3.0,
+    1.4, 1.2, 1.2, 1.8, 1.4, -1.0 / 3.0,
+    2.9145, 0.71773, 1.3, -0.6155238,
+    3.1831, 0.322, 1.65, -1.0 / 3.0,
+};
+
+// The 33 numbers of "watanabe.dat" of the working folder, one at the start
+// of each line, as W[1] .. W[33]; PUBLISHED_NUMBERS when the folder has no
+// such file. A file that is there but can't be read, or lacks a number,
+// stops the engine.
 std::array<double, 34> READ_WATANABE();
 
 }  // namespace zuro::sw

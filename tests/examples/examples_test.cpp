@@ -50,6 +50,10 @@ struct ExampleJob {
         ASSERT_FALSE(fileExists(dir.file("error.txt"))) << readFile(dir.file("error.txt"));
     }
 
+    // Whether the comments of the script say this (the numbers a test
+    // checks are those the comments give).
+    bool says(const std::string& text) const { return readFile(dir.file("lat.txt")).find(text) != std::string::npos; }
+
     // The rows of a result file below its header.
     std::vector<std::vector<double>> rows(const std::string& file) const {
         std::vector<std::vector<double>> out;
@@ -124,14 +128,19 @@ TEST(Examples, ArgonMeltsNearTwoHundredKelvin) {
 
 TEST(Examples, SiliconHasTheStillingerWeberCohesiveEnergyAndKeepsItsEnergy) {
     ExampleJob job("silicon", {{"run 3000", "run 600"}});
+    // The script alone: the potential needs no parameter file.
+    EXPECT_FALSE(fileExists(job.dir.file("watanabe.dat")));
     job.run();
     const auto rows = job.rows("PARAM.RES");
     ASSERT_EQ(rows.size(), 7u);
-    EXPECT_NEAR(rows[0][POTENTIAL], -4.3366, 2e-4);  // -2 epsilon
+    EXPECT_TRUE(job.says("-2 epsilon = -4.33641 eV"));
+    EXPECT_NEAR(rows[0][POTENTIAL], -4.33641, 5e-6);
     EXPECT_LT(largestDrift(rows, 1), 1e-4);
     // Velocities drawn for 1200 K, not rescaled; half of their energy goes
     // into the potential energy.
+    EXPECT_TRUE(job.says("first row shows 1092 K"));
     EXPECT_NEAR(rows[0][TEMPERATURE], 1092.0, 0.5);
+    EXPECT_TRUE(job.says("settles near 530 K"));
     EXPECT_NEAR(meanTemperature(rows, 1), 530.0, 40.0);
 }
 
@@ -189,9 +198,11 @@ TEST(Examples, CopperRelaxesItsVacancyAndHoldsThreeHundredKelvin) {
     const auto rows = job.rows("PARAM.RES");
     ASSERT_EQ(rows.size(), 21u);
     // The relaxed vacancy: its formation energy from the first row.
+    EXPECT_TRUE(job.says("-3.4629 eV; the perfect crystal at a = 3.61 A has -3.4646 eV per atom"));
+    EXPECT_NEAR(rows[0][POTENTIAL], -3.4629, 5e-5);
     const double vacancy = 499 * (rows[0][POTENTIAL] - perfect);
-    EXPECT_GT(vacancy, 0.8);
-    EXPECT_LT(vacancy, 0.89);  // unrelaxed it costs 0.90 eV
+    EXPECT_TRUE(job.says("= about 0.87 eV"));
+    EXPECT_NEAR(vacancy, 0.87, 0.005);  // unrelaxed it costs 0.90 eV
     EXPECT_NEAR(rows[0][TEMPERATURE], 570.0, 1.0);  // drawn for 600 K
     EXPECT_NEAR(meanTemperature(rows, 10), 300.0, 25.0);
 }

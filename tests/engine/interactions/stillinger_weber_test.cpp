@@ -7,6 +7,7 @@
 
 #include "core/particles.h"
 #include "interactions/many_body.h"
+#include "interactions/stillinger_weber_parameters.h"
 #include "lammps_reference.h"
 #include "many_body_fixture.h"
 #include "metal_fixture.h"
@@ -219,8 +220,13 @@ TEST_F(SwTest, Errors) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"no parameter file", [&] { std::filesystem::remove(dir_.file("watanabe.dat")); },
-         " Can't open file: watanabe.dat"},
+        {"a folder for the parameter file",
+         [&] {
+             std::filesystem::remove(dir_.file("watanabe.dat"));
+             std::filesystem::create_directory(dir_.file("watanabe.dat"));
+         },
+         // (named with the command the engine is in: here the fixture's poten)
+         " Error in POTEN: watanabe.dat is not a regular file"},
         {"short parameter file", [&] { testsupport::writeFile(dir_.file("watanabe.dat"), "1\n2\n3\n"); },
          " Error in watanabe.dat: 33 numbers are needed, one at the start of each line"},
         {"a number beyond the range of a double",
@@ -238,10 +244,45 @@ TEST_F(SwTest, Errors) {
                                testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat"));
         c.setup();
         EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }).substr(0, c.message.size()), c.message);
+        std::filesystem::remove_all(dir_.file("watanabe.dat"));
     }
     double e = 0.0;
     EXPECT_EQ(fatalMessage([&] { ANALYTICSTILLINGERWEBER(0, false, e, false); }),
               " ?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
+}
+
+// A script of plain silicon runs without "watanabe.dat" in its folder: the
+// engine then takes the published numbers, which are those of the program
+// folder's file, so silicon, oxygen and helium get the same energy, forces
+// and stress with the file and without it.
+TEST_F(SwTest, WithoutItsFileTheKindTakesTheNumbersOfTheProgramFoldersFile) {
+    EXPECT_EQ(sw::READ_WATANABE(), sw::PUBLISHED_NUMBERS);
+    struct Evaluation {
+        double energy;
+        std::vector<double> forces;
+        std::array<double, 6> stress;
+    };
+    const auto evaluate = [] {
+        G.STRESS_ON = true;
+        G.PRINT_PERIOD = 1;
+        Evaluation e;
+        e.energy = energy();
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            for (double f : {G.FORCE_X[static_cast<size_t>(i)], G.FORCE_Y[static_cast<size_t>(i)],
+                             G.FORCE_Z[static_cast<size_t>(i)]})
+                e.forces.push_back(f);
+        for (size_t k = 0; k < 6; ++k) e.stress[k] = G.STRESS_SUM[k][0];
+        return e;
+    };
+    mixedCluster();
+    const Evaluation withFile = evaluate();
+    EXPECT_NE(withFile.energy, 0.0);
+    std::filesystem::remove(dir_.file("watanabe.dat"));
+    EXPECT_EQ(sw::READ_WATANABE(), sw::PUBLISHED_NUMBERS);
+    const Evaluation without = evaluate();
+    EXPECT_EQ(without.energy, withFile.energy);
+    EXPECT_EQ(without.forces, withFile.forces);
+    EXPECT_EQ(without.stress, withFile.stress);
 }
 
 // Silicon squeezed onto an fcc lattice of 2.15 A between neighbours: 42
