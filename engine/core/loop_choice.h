@@ -2,6 +2,7 @@
 // took (core/threads.cpp times them).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -16,19 +17,24 @@ namespace zuro {
 // estimated work, to a quarter of an octave, and their count of blocks)
 // time themselves: each count that may end them soonest (one whose share
 // of the work alone takes at most WIDEST times the model's time) is tried
-// TRIES times, then the count that took least on average is kept, with a
-// count beside it tried every RECHECK loops (taken at once when it did
-// better), so the choice follows the load. The count decides which thread
-// works on which blocks, never the values.
+// TRIES times, and the count whose least time is least is kept.
+//
+// Other work only ever makes a loop slower, so a count is judged by the
+// least of its recent times, never by their mean: one slow sample (cold
+// pages, a member kept from its CPU, a cold list) cannot cost a count its
+// place. Every RECHECK loops another count is timed again, in turn the
+// counts below and above the kept one, the model's count and the largest:
+// CHALLENGE loops of it alternate with the kept count's, and it is kept
+// instead when its least time beats the kept count's least of the same
+// while. So a count that lost to a bad sample is taken again, and the
+// choice follows a load that changes. The count decides which thread works
+// on which blocks, never the values.
 class LoopChoice {
 public:
     static constexpr int TRIES = 3;
     static constexpr int RECHECK = 32;
+    static constexpr int CHALLENGE = 2;
     static constexpr double WIDEST = 3.0;
-    // Where a sample costs more than this many times the mean, the mean
-    // takes this many (the caller's CPU taken away for a while, not the
-    // count's doing).
-    static constexpr double OUTLIER = 4.0;
 
     // The count among 1..most for a loop of `seconds` of work on one thread
     // in `blocks` blocks, which the model would run on `modelled` threads
@@ -40,21 +46,30 @@ public:
     void clear();
 
 private:
+    // The last few times of a count (seconds per second of estimated
+    // work), the least of which judges it.
     struct Count {
-        double mean = 0.0;  // seconds per second of estimated work
-        int samples = 0;
+        static constexpr int KEPT = 2 * CHALLENGE;
+        std::array<double, KEPT> recent{};
+        int samples = 0;  // taken since it was last cleared
+        void add(double r);
+        double least() const;
+        void clear() { samples = 0; }
     };
     struct Kind {
         int lowest = 1;
         std::vector<Count> counts;  // by count - lowest
+        int modelled = 0;           // the model's count - lowest
         int calls = 0;
-        int best = 0;  // the count kept (0 while trying)
+        int kept = -1;          // the count kept (-1 while trying them)
+        int rechecks = 0;
+        int challenger = -1;    // the count timed again against the kept one
+        int challengeLeft = 0;  // its loops still to come
     };
     std::unordered_map<uint64_t, Kind> kinds_;
     Kind* last_ = nullptr;
     int lastCount_ = 0;
     double lastSeconds_ = 0.0;
-    double beat_ = 0.0;  // the kept count's mean, when another is looked at again
 };
 
 }  // namespace zuro

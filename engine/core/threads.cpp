@@ -430,9 +430,19 @@ void SpinPolicy::loop(int members, double lost, double now) {
     }
 }
 
+void LoopChoice::Count::add(double r) {
+    recent[static_cast<size_t>(samples % KEPT)] = r;
+    ++samples;
+}
+
+double LoopChoice::Count::least() const {
+    double least = HUGE_VAL;
+    for (int s = 0; s < std::min(samples, KEPT); ++s) least = std::min(least, recent[static_cast<size_t>(s)]);
+    return least;
+}
+
 int LoopChoice::choose(double seconds, int blocks, int most, int modelled, double modelledTime) {
     last_ = nullptr;
-    beat_ = 0.0;
     modelled = std::clamp(modelled, 1, std::max(most, 1));
     if (most <= 1 || !(seconds > 0.0) || !std::isfinite(seconds) || !(modelledTime > 0.0)) return modelled;
     // The loop's kind: its work to a quarter of an octave, its blocks and
@@ -447,26 +457,40 @@ int LoopChoice::choose(double seconds, int blocks, int most, int modelled, doubl
         int lowest = most;
         while (lowest > 1 && seconds / (lowest - 1) <= WIDEST * modelledTime) --lowest;
         kind.lowest = std::min(lowest, modelled);
+        kind.modelled = modelled - kind.lowest;
         kind.counts.assign(static_cast<size_t>(most - kind.lowest + 1), Count{});
     }
     ++kind.calls;
     const int n = static_cast<int>(kind.counts.size());
+    const auto count = [&](int c) -> Count& { return kind.counts[static_cast<size_t>(c)]; };
     int pick = -1;
-    for (int c = n - 1; c >= 0; --c)
-        if (kind.counts[static_cast<size_t>(c)].samples < TRIES &&
-            (pick < 0 || kind.counts[static_cast<size_t>(c)].samples < kind.counts[static_cast<size_t>(pick)].samples))
-            pick = c;
-    if (pick < 0) {
-        int best = 0;
-        for (int c = 1; c < n; ++c)
-            if (kind.counts[static_cast<size_t>(c)].mean < kind.counts[static_cast<size_t>(best)].mean) best = c;
-        pick = best;
-        // Now and then a count beside the kept one, below and above in turn.
-        if (n > 1 && kind.calls % RECHECK == 0) {
-            const int side = (kind.calls / RECHECK) % 2 == 0 ? -1 : 1;
-            pick = best + side >= 0 && best + side < n ? best + side : best - side;
-            beat_ = kind.counts[static_cast<size_t>(best)].mean;
+    if (kind.kept < 0) {
+        // Each count TRIES times, from the largest down, in turns.
+        for (int c = n - 1; c >= 0; --c)
+            if (count(c).samples < TRIES && (pick < 0 || count(c).samples < count(pick).samples)) pick = c;
+        if (pick < 0) {
+            kind.kept = 0;
+            for (int c = 1; c < n; ++c)
+                if (count(c).least() < count(kind.kept).least()) kind.kept = c;
         }
+    }
+    if (kind.kept >= 0) {
+        pick = kind.kept;
+        if (kind.challenger < 0 && n > 1 && kind.calls % RECHECK == 0) {
+            // In turn the counts below and above the kept one, the model's
+            // and the largest (the next of them that is another count).
+            const int kept = kind.kept;
+            const int turns[4] = {kept - 1, kept + 1, kind.modelled, n - 1};
+            for (int k = 0; k < 4 && kind.challenger < 0; ++k) {
+                const int c = turns[(kind.rechecks + k) % 4];
+                if (c >= 0 && c < n && c != kept) kind.challenger = c;
+            }
+            ++kind.rechecks;
+            count(kind.challenger).clear();
+            count(kept).clear();
+        }
+        // A challenge alternates the two counts, the challenger first.
+        if (kind.challenger >= 0 && count(kind.challenger).samples <= count(kind.kept).samples) pick = kind.challenger;
     }
     last_ = &kind;
     lastCount_ = pick;
@@ -476,15 +500,15 @@ int LoopChoice::choose(double seconds, int blocks, int most, int modelled, doubl
 
 void LoopChoice::took(double wall) {
     if (last_ == nullptr) return;
-    Count& c = last_->counts[static_cast<size_t>(lastCount_)];
-    const double r = wall / lastSeconds_;
-    // The mean of the first samples, then of about the last eight; a count
-    // looked at again that beat the kept one starts afresh from its sample
-    // (the next loops take it, and tell whether it was luck).
-    if (c.samples == 0 || r < beat_) c.mean = r, c.samples = 0;
-    else c.mean += (std::min(r, OUTLIER * c.mean) - c.mean) / std::min(c.samples + 1, 8);
-    ++c.samples;
+    Kind& kind = *last_;
     last_ = nullptr;
+    kind.counts[static_cast<size_t>(lastCount_)].add(wall / lastSeconds_);
+    if (kind.challenger < 0) return;
+    const Count &challenger = kind.counts[static_cast<size_t>(kind.challenger)],
+                &kept = kind.counts[static_cast<size_t>(kind.kept)];
+    if (challenger.samples < CHALLENGE || kept.samples < CHALLENGE) return;
+    if (challenger.least() < kept.least()) kind.kept = kind.challenger;
+    kind.challenger = -1;
 }
 
 void LoopChoice::clear() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -236,6 +237,37 @@ TEST(Threads, LoopsKeepTheCountThatTookThemLeast) {
         // Other kinds of loop keep counts of their own.
         EXPECT_EQ(choice.choose(1.0, 16, 8, 8, 1.0 / 8), 8) << c.name;
     }
+}
+
+// A loop of 8 parts on m threads takes ceil(8 / m) rounds of a part: 8
+// threads do best, 4 next. Other work only slows a loop down, by a little
+// and now and then by much, and the first loop of a run (on the largest
+// count, tried first) is slow with cold pages: the count kept is still 8.
+TEST(Threads, LoopsRecoverFromABadSample) {
+    struct Case {
+        const char* name;
+        double noise, spikes;  // spikes: the share of loops that take 2 to 4 times as long
+    };
+    const Case cases[] = {{"a slow first loop", 0.0, 0.0}, {"noisy loops and a slow first", 0.2, 0.05}};
+    const double seconds = 80e-6, handOver = 1e-6;
+    const auto took = [&](int m) { return seconds / 8 * ((8 + m - 1) / m) + handOver * (m - 1); };
+    const double modelledTime = seconds / 6 + 1e-6 + 0.25e-6 * 4;
+    for (const Case& c : cases)
+        for (unsigned seed = 0; seed < 20; ++seed) {
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> uniform(0.0, 1.0);
+            LoopChoice choice;
+            std::map<int, int> last;
+            for (int loop = 0; loop < 2000; ++loop) {
+                const int m = choice.choose(seconds, 8, 8, 6, modelledTime);
+                double wall = took(m) * (1.0 + c.noise * uniform(random));
+                if (uniform(random) < c.spikes) wall *= 2.0 + 2.0 * uniform(random);
+                if (loop == 0) wall *= 3.0;
+                if (loop >= 1000) ++last[m];
+                choice.took(wall);
+            }
+            EXPECT_GE(last[8], 900) << c.name << ", seed " << seed;
+        }
 }
 
 class ThreadsTest : public EngineTest {};
