@@ -4,17 +4,15 @@
 // other; inside a floor, files include each other in no circle.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "support/include_circles.h"
+#include "support/object_symbols.h"
 
 namespace {
 
@@ -63,32 +61,11 @@ const std::map<std::string, std::string> LIBRARY = {
     {"dynamics", FLOOR_LIBRARY_DYNAMICS}, {"command", FLOOR_LIBRARY_COMMAND},
 };
 
-struct Symbols {
-    std::set<std::string> defined, undefined;
-};
-
-// The engine's own symbols (namespace zuro, mangled) a library defines and
-// those it leaves to others.
-Symbols symbolsOf(const std::string& library) {
-    Symbols s;
-    const std::string command = std::string(NM_PROGRAM) + " -P '" + library + "' 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return s;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe.get())) {
-        std::istringstream line(buffer);
-        std::string name, type;
-        if (!(line >> name >> type) || name.find("4zuro") == std::string::npos) continue;
-        if (type == "U") s.undefined.insert(name);
-        else if (type != "w" && type != "v") s.defined.insert(name);
-    }
-    return s;
-}
-
 TEST(EngineLayers, EachFloorCallsOnlyItselfAndTheFloorsBelowIt) {
-    std::map<std::string, Symbols> floors;
+    std::map<std::string, testsupport::Symbols> floors;
     for (const auto& [floor, library] : LIBRARY) {
-        floors[floor] = symbolsOf(library);
+        // The engine's own symbols: those of namespace zuro.
+        floors[floor] = testsupport::symbolsOf(NM_PROGRAM, library, "4zuro");
         ASSERT_FALSE(floors[floor].defined.empty()) << "no engine symbols read from " << library;
     }
     std::string faults;

@@ -61,7 +61,3 @@ public:
     std::string fileBeingRead;
     std::function<bool()> readingStopped;
 };
-
-// An error about a file, as the boxes show it: the file on the first line,
-// what is wrong with it on the second.
-std::string fileErrorText(const std::string& path, const std::string& text);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "formats/document_format.h"
+#include "formats/format_support.h"
 #include "formats/replaced_file.h"
 #include "formats/start_folders.h"
 #include "formats/structure_file_io.h"
@@ -53,8 +54,6 @@ bool DocumentFileCommands::confirmOverwrite() {
 void DocumentFileCommands::rememberDocumentFolder(const std::string& absolutePath) {
     if (session_ != nullptr) session_->documentFolder = std::filesystem::path(absolutePath).parent_path().string();
 }
-
-std::string fileErrorText(const std::string& path, const std::string& text) { return path + ":\n" + text; }
 
 bool DocumentFileCommands::openDocument(const std::string& path) { return open(path, false); }
 

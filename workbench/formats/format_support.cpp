@@ -252,3 +252,5 @@ void dropBondsBeyondAtoms(DocumentData& doc) {
 std::string unexpectedEnd(long lineNumber) {
     return "Unexpected end of file after line " + std::to_string(lineNumber);
 }
+
+std::string fileErrorText(const std::string& path, const std::string& text) { return path + ":\n" + text; }

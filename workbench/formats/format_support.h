@@ -118,3 +118,7 @@ void dropBondsBeyondAtoms(DocumentData& doc);
 
 // "Unexpected end of file" with the line where the reader stopped.
 std::string unexpectedEnd(long lineNumber);
+
+// An error about a file, as the boxes show it: the file on the first line,
+// what is wrong with it on the second.
+std::string fileErrorText(const std::string& path, const std::string& text);
