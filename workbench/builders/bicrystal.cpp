@@ -174,9 +174,9 @@ BuilderOutcome buildBicrystal(DocumentData& target, const DocumentData& crystal1
     }
     target.cellC = c1 + c2 + gap;
     rebuildAsUnitCell(target);
-    target.modified = 1;
+    target.markModified();
     target.cellBoxMode = CellBoxMode::Lattice;
-    target.markChanged();
+    target.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();
 }
 
@@ -201,6 +201,6 @@ BuilderOutcome translateCrystal(DocumentData& doc, double a, double b, double c,
         doc.atomY[i] = r[1];
         doc.atomZ[i] = r[2];
     }
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();
 }

@@ -127,7 +127,7 @@ int removeCloseBoundaryAtoms(DocumentData& doc, int mode, double distance, const
     }
     const int before = doc.atomCount;
     if (doc.selectedCount > 0) deleteSelectedAtoms(doc);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return before - doc.atomCount;
 }
 
@@ -220,7 +220,7 @@ void buildTiltBoundary(DocumentData& doc, const Mat3& cslCell, const GrainBounda
         cutSlab2D(doc, options.width);
     rebuildAsUnitCell(doc);
     addInterfaceTags(doc);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 void buildTwistBoundary(DocumentData& doc, const Mat3& cslCell, const Mat3& rotation,
@@ -261,7 +261,7 @@ void buildTwistBoundary(DocumentData& doc, const Mat3& cslCell, const Mat3& rota
     }
     addInterfaceTags(doc);
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 BuilderOutcome translateGrain(DocumentData& doc, double a, double b, double c, bool firstGrain,
@@ -290,7 +290,7 @@ BuilderOutcome translateGrain(DocumentData& doc, double a, double b, double c, b
         doc.atomY[i] = r[1];
         doc.atomZ[i] = r[2];
     }
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();
 }
 
@@ -316,5 +316,5 @@ void addInterfaceTags(DocumentData& doc) {
     };
     add("Near_1 interface", TAG_INTERFACE_1);
     add("Near_2 interface", TAG_INTERFACE_2);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }

@@ -205,7 +205,7 @@ void redefineLattice(DocumentData& doc, const Mat3& w) {
         doc.atomCount = int(placed.size());
         doc.copyCursor = doc.atomCount;
         doc.selectedCount = 0;
-        doc.modified = 1;
+        doc.markModified();
     }
 
     doc.cellMatrix = w;
@@ -226,5 +226,5 @@ void redefineLattice(DocumentData& doc, const Mat3& w) {
         doc.atomZ[i] = r[2];
     }
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }

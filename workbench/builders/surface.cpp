@@ -300,7 +300,7 @@ BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, std::string& t
     doc.periodicC = 0;
     title = cleavedTitle(title, tripleText(s.miller));
     doc.documentPath.clear();
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();
 }
 
@@ -340,8 +340,8 @@ BuilderOutcome addSurfaceAtom(DocumentData& doc, const std::string& symbol, int&
     doc.copyCursor = doc.atomCount;
     doc.selectedCount = 1;
     markerAtom = n;
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();
 }
 
@@ -351,7 +351,7 @@ bool moveSurfaceMarker(DocumentData& doc, int markerAtom, const SurfacePosition&
     doc.atomX[markerAtom] = r[0];
     doc.atomY[markerAtom] = r[1];
     doc.atomZ[markerAtom] = r[2];
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return true;
 }
 
@@ -415,7 +415,7 @@ BuilderOutcome surfaceSuperCell(DocumentData& doc, int u, int v) {
     doc.boxB = v;
     doc.boxC = 1.0;
     doc.selectNone();
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return outcome;
 }
 

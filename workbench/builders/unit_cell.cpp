@@ -104,14 +104,14 @@ std::string crystalGroupKey(int group, const std::string& settingName) {
 
 BuilderOutcome storeAsymmetricCell(DocumentData& doc, const std::vector<CrystalAtomRow>& rows) {
     BuilderOutcome outcome = storeTable(asymmetricList(doc), rows);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return outcome;
 }
 
 BuilderOutcome storeUnitCell(DocumentData& doc, const std::vector<CrystalAtomRow>& rows) {
     BuilderOutcome outcome = storeTable(unitList(doc), rows);
     if (outcome.ok()) doc.unitCellTags.setSize(uint32_t(std::max<int32_t>(doc.unitCount, 1)));
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return outcome;
 }
 
@@ -148,8 +148,8 @@ UnitCellBuild buildUnitCell(DocumentData& doc, int group, const std::string& set
     // Every stored atom has a species, so the expansion cannot refuse.
     expandAsymmetricCell(doc, group != 1);
     build.unitRows = unitCellRows(doc);
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return build;
 }
 
@@ -316,9 +316,9 @@ CrystalApply applySuperCell(DocumentData& doc, const CrystalDescription& crystal
         doc.typeMasses[t] = elementMass(doc.referenceData(), name);
     }
     result.density = structureDensity(doc);
-    doc.modified = 1;
+    doc.markModified();
     doc.cellBoxMode = CellBoxMode::Lattice;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return result;
 }
 

@@ -19,9 +19,9 @@ void deleteAllAtoms(DocumentData& doc) {
     doc.selectedCount = 0;
     doc.numTypes = 0;
     for (std::string& name : doc.typeNames) name.clear();
-    doc.modified = 1;
+    doc.markModified();
     doc.nonPeriodic = 0;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 int deleteSelectedAtoms(DocumentData& doc) {
@@ -84,8 +84,8 @@ int deleteSelectedAtoms(DocumentData& doc) {
     for (IntArray* a : {&doc.atomTypes, &doc.atomTags, &doc.atomSelected})
         trim ? a->reallocate(uint32_t(remaining)) : a->truncate(uint32_t(remaining));
     doc.selectNone();
-    doc.modified = 1;
+    doc.markModified();
     if (bondsFound) markBondsMatchStructure(doc);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return removed;
 }

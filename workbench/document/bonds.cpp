@@ -255,8 +255,8 @@ bool removeBond(DocumentData& doc, int a, int b) {
             doc.bondSecond.removeAt(k);
             --doc.bondCount;
             if (doc.bondCount == 0) doc.removeBondMode = 0;
-            doc.modified = 1;
-            doc.markChanged();
+            doc.markModified();
+            doc.markChanged(DocumentChange::Structure);
             return true;
         }
     }

@@ -12,14 +12,14 @@ void setTypeRadius(DocumentData& doc, int type, double radius) {
     if (type < 0 || type >= MAX_TYPES) return;
     doc.typeRadii[size_t(type)] = radius;
     doc.setElementRadius(doc.typeNames[size_t(type)], radius);
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 void setTypeColor(DocumentData& doc, int type, Color color) {
     if (type < 0 || type >= MAX_TYPES) return;
     doc.typeColors[size_t(type)] = color;
     doc.setElementColor(doc.typeNames[size_t(type)], color);
-    doc.markChanged();  // bonds coloured by type change too
+    doc.markChanged(DocumentChange::Structure);  // bonds coloured by type change too
 }
 
 DisplayLook displayLookOf(const DocumentData& doc) {

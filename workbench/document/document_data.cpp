@@ -30,6 +30,7 @@ DocumentData::DocumentData(const ReferenceData* reference) : reference_(referenc
 void DocumentData::markChanged(DocumentChange change) {
     ++revision_;
     if (change == DocumentChange::Structure) ++structureRevision_;
+    if (change == DocumentChange::Selection) ++selectionRevision_;
     if (changeListener_) changeListener_(change);
 }
 
@@ -115,7 +116,7 @@ void DocumentData::setAtom(uint32_t i, double x, double y, double z, int32_t typ
     atomTypes.setAtGrow(i, type);
     atomSelected.setAtGrow(i, selected);
     atomTags.setAtGrow(i, tag);
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 double parseFraction(const std::string& text) {

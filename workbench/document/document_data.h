@@ -115,11 +115,19 @@ struct CellTablesFromAtoms {
     enum class Tags { Keep, FromAtoms, Zero } tags = Tags::Keep;
 };
 
-// What a change of the document asks of its views: Appearance when only
-// which atoms are selected or the atoms' colours changed (a view recolours
-// what it shows), Structure for anything else (a view builds its picture
-// again).
-enum class DocumentChange { Appearance, Structure };
+// What changed in a document, as its views need to know it:
+//   Structure   what the picture holds: the atoms, their places and types,
+//               the bonds, the cell, the drawing style and sizes, what is
+//               shown; a view builds its picture again.
+//   Selection   which atoms are selected; a view recolours its atoms (and
+//               builds its picture again only while it shows the selection
+//               alone).
+//   Appearance  only the colours of the atoms or the finish of their
+//               spheres (an animation frame's colouring, the sphere
+//               quality); a view recolours its atoms.
+// A change that is none of these (a setting of the job, an open dialog)
+// marks nothing.
+enum class DocumentChange { Structure, Selection, Appearance };
 
 // The current surface plane of the cleave box: the in-plane vectors U and V
 // (Cartesian Å), the unit normal, the offset of the top face along the normal
@@ -192,12 +200,26 @@ struct DocumentData {
     // Every change of the document moves its revision; the views compare it
     // with the revision they show, once per turn of the event loop, so a
     // command changes the document and never redraws. The document's own
-    // mutators and the core's operations on it mark their changes; code
-    // that writes the fields directly marks the change itself.
-    void markChanged(DocumentChange change = DocumentChange::Structure);
+    // mutators and the core's operations on it mark their changes with
+    // what changed; code that writes the fields directly marks the change
+    // itself.
+    void markChanged(DocumentChange change);
     uint64_t revision() const { return revision_; }
-    // Moves with the Structure changes only.
+    // Move with the Structure and the Selection changes only.
     uint64_t structureRevision() const { return structureRevision_; }
+    uint64_t selectionRevision() const { return selectionRevision_; }
+
+    // --- Whether the document differs from its file
+    // Each edit the user would want saved gives the document a state never
+    // seen before; saving or reading the file records the state the file
+    // holds. An undo snapshot keeps the state it was taken in, so Undo back
+    // to the state saved leaves the document unmodified again.
+    void markModified() { editState_ = ++lastEditState_; }
+    void markSaved() { savedState_ = editState_; }
+    bool modified() const { return editState_ != savedState_; }
+    uint64_t editState() const { return editState_; }
+    // The state of a snapshot read back in place of the document.
+    void restoreEditState(uint64_t state) { editState_ = state; }
     // Told of every change (the window that shows the document schedules its
     // update); one listener at a time, none to stop.
     void setChangeListener(std::function<void(DocumentChange)> listener) { changeListener_ = std::move(listener); }
@@ -278,7 +300,6 @@ struct DocumentData {
     Color bondColor = makeColor(0, 0, 255);
 
     // --- Display
-    uint8_t modified = 0;
     uint8_t sphereSlices = 12;
     int32_t sphereStyle = 0;  // 0 sphere, 1 three crossing lines, 2 point
     int32_t pointSize = 1;
@@ -506,6 +527,8 @@ private:
     const ReferenceData* reference_ = nullptr;
     uint64_t revision_ = 0;
     uint64_t structureRevision_ = 0;
+    uint64_t selectionRevision_ = 0;
+    uint64_t editState_ = 0, savedState_ = 0, lastEditState_ = 0;
     std::function<void(DocumentChange)> changeListener_;
 
     enum class CopyTag { Keep, Zero, One };

@@ -162,7 +162,7 @@ void DocumentData::cellTablesFromAtoms(const CellTablesFromAtoms& how) {
         if (how.tags == CellTablesFromAtoms::Tags::FromAtoms) unitCellTags.setAtGrow(k, atomTags[i]);
         if (how.tags == CellTablesFromAtoms::Tags::Zero) unitCellTags.setAtGrow(k, 0);
     }
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 void DocumentData::atomsFromUnitCell() {

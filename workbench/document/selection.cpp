@@ -29,13 +29,13 @@ void DocumentData::recountSelected() {
 void DocumentData::selectAll() {
     for (int i = 0; i < atomCount; ++i) atomSelected[i] = 1;
     selectedCount = atomCount;
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
 }
 
 void DocumentData::selectNone() {
     for (int i = 0; i < atomCount; ++i) atomSelected[i] = 0;
     selectedCount = 0;
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
 }
 
 void DocumentData::selectInBox(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) {
@@ -43,7 +43,7 @@ void DocumentData::selectInBox(double xmin, double xmax, double ymin, double yma
         atomSelected[i] = withinTolerant(atomX[i], xmin, xmax) && withinTolerant(atomY[i], ymin, ymax) &&
                           withinTolerant(atomZ[i], zmin, zmax);
     recountSelected();
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
 }
 
 void DocumentData::selectInFractionalBox(double umin, double umax, double vmin, double vmax, double wmin,
@@ -55,7 +55,7 @@ void DocumentData::selectInFractionalBox(double umin, double umax, double vmin, 
                           withinTolerant(f[2], wmin, wmax);
     }
     recountSelected();
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
 }
 
 void DocumentData::selectInSphere(double x0, double y0, double z0, double radius) {
@@ -65,7 +65,7 @@ void DocumentData::selectInSphere(double x0, double y0, double z0, double radius
         atomSelected[i] = dx * dx + dy * dy + dz * dz <= r2;
     }
     recountSelected();
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
 }
 
 int DocumentData::selectInCylinder(int axis, double x0, double y0, double z0, double radius, double height) {
@@ -89,7 +89,7 @@ int DocumentData::selectInCylinder(int axis, double x0, double y0, double z0, do
         atomSelected[i] = inside;
     }
     recountSelected();
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
     return selectedCount;
 }
 
@@ -99,7 +99,7 @@ void DocumentData::selectByTag(int32_t tag) {
         if (atomSelected[i] != 1) ++selectedCount;
         atomSelected[i] = 1;
     }
-    markChanged(DocumentChange::Appearance);
+    markChanged(DocumentChange::Selection);
 }
 
 void DocumentData::copyShifted(double dx, double dy, double dz, int n, CopyTag tagMode, bool continueAtCursor) {
@@ -118,7 +118,7 @@ void DocumentData::copyShifted(double dx, double dy, double dz, int n, CopyTag t
         }
     }
     atomCount = copyCursor;
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 void DocumentData::copySelectedShifted(double dx, double dy, double dz, int n) {
@@ -173,7 +173,7 @@ void DocumentData::transformAllAtoms(const Mat3& m) {
         atomY[i] = r[1];
         atomZ[i] = r[2];
     }
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 void DocumentData::appendTransformedCopy(const Mat3& m) {
@@ -185,7 +185,7 @@ void DocumentData::appendTransformedCopy(const Mat3& m) {
         setAtom(uint32_t(n + i), r[0], r[1], r[2], atomTypes[i], 1, TAG_GRAIN_2);
     }
     atomCount = 2 * n;
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 void DocumentData::wrapIntoSupercell() {
@@ -200,7 +200,7 @@ void DocumentData::wrapIntoSupercell() {
         atomY[i] = r[1];
         atomZ[i] = r[2];
     }
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 void DocumentData::remapPairRecords(const std::array<int, MAX_TYPES + 1>& newNumber, int oldCount, int newCount) {
@@ -218,7 +218,7 @@ void DocumentData::remapPairRecords(const std::array<int, MAX_TYPES + 1>& newNum
             if (a > b) std::swap(a, b);
             pairPotentials[indexFor(a, b, newCount)] = oldPairs[indexFor(i, j, oldCount)];
         }
-    markChanged();
+    markChanged(DocumentChange::Structure);
 }
 
 int DocumentData::appendType(const std::string& name) {
@@ -229,12 +229,12 @@ int DocumentData::appendType(const std::string& name) {
     remapPairRecords(same, n, n + 1);
     typeNames[n] = name;
     numTypes = n + 1;
-    markChanged();
+    markChanged(DocumentChange::Structure);
     return n + 1;
 }
 
 void DocumentData::removeUnusedTypes() {
-    markChanged();
+    markChanged(DocumentChange::Structure);
     if (atomCount == 0) {
         numTypes = 0;
         for (std::string& name : typeNames) name.clear();

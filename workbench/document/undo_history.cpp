@@ -34,6 +34,7 @@ std::string UndoHistory::redoSnapshotPath(int n) const {
 bool UndoHistory::writeUndoSnapshot() {
     ++doc_.undoCount;
     if (doc_.undoMax < doc_.undoCount) ++doc_.undoMax;
+    undoStates_[doc_.undoCount] = doc_.editState();
     return commands_.saveSnapshot(undoSnapshotPath(doc_.undoCount));
 }
 
@@ -73,7 +74,10 @@ bool UndoHistory::saveUndoSnapshot() {
     return ok;
 }
 
-bool UndoHistory::saveRedoSnapshot() { return commands_.saveSnapshot(redoSnapshotPath(doc_.redoCount)); }
+bool UndoHistory::saveRedoSnapshot() {
+    redoStates_[doc_.redoCount] = doc_.editState();
+    return commands_.saveSnapshot(redoSnapshotPath(doc_.redoCount));
+}
 
 void UndoHistory::noteRename(const DocumentName& before, const DocumentName& after) {
     if (doc_.undoCount > 0) renames_[doc_.undoCount] = {before, after};
@@ -84,11 +88,16 @@ void UndoHistory::applyName(const DocumentName& name) {
     commands_.host().setWindowTitle(name.title);
 }
 
-bool UndoHistory::reload(const std::string& path) {
+bool UndoHistory::reload(const std::string& path, const std::map<int, uint64_t>& states, int n) {
     doc_.loading = 1;
-    bool ok = commands_.openDocument(path);
+    const bool ok = commands_.openDocument(path);
     doc_.loading = 0;
-    return ok;
+    if (!ok) return false;
+    if (auto state = states.find(n); state != states.end())
+        doc_.restoreEditState(state->second);
+    else
+        doc_.markModified();  // a state of unknown origin is not the file's
+    return true;
 }
 
 void UndoHistory::undo() {
@@ -110,9 +119,10 @@ void UndoHistory::undo() {
         // name instead of being written again (a large structure's file
         // takes a while). A later snapshot of either name is a new file.
         redoSaved = sameFileUnderName(undoSnapshotPath(c + 1), redoSnapshotPath(c));
+        if (redoSaved) redoStates_[c] = doc_.editState();
     }
     // Without a redo snapshot of the current state Undo would lose it.
-    if (!(redoSaved || saveRedoSnapshot()) || !reload(undoSnapshotPath(c))) {
+    if (!(redoSaved || saveRedoSnapshot()) || !reload(undoSnapshotPath(c), undoStates_, c)) {
         doc_.redoCount = oldRedo;
         return;
     }
@@ -129,7 +139,7 @@ void UndoHistory::undo() {
 void UndoHistory::redo() {
     const int r = doc_.redoCount;
     if (r == 0) return;
-    if (!reload(redoSnapshotPath(r))) return;
+    if (!reload(redoSnapshotPath(r), redoStates_, r)) return;
     if (auto rename = renames_.find(r); rename != renames_.end()) applyName(rename->second.second);
     ++doc_.undoCount;
     doc_.redoCount = r + 1 > doc_.undoMax ? 0 : r + 1;

@@ -62,7 +62,6 @@ public:
 
 private:
     bool writeUndoSnapshot();
-    bool reload(const std::string& path);
     // Drops the oldest undo snapshots while the files take more than the
     // bound, never the one the next Undo loads.
     void keepWithinLimit();
@@ -73,6 +72,11 @@ private:
     DocumentData& doc_;
     // Names before and after the change that undo snapshot n was taken for.
     std::map<int, std::pair<DocumentName, DocumentName>> renames_;
+    // The edit state (DocumentData::editState) each snapshot holds: the
+    // document read back from it is as modified as it was then.
+    std::map<int, uint64_t> undoStates_, redoStates_;
+    // Reads snapshot n back, with the edit state it was taken in.
+    bool reload(const std::string& path, const std::map<int, uint64_t>& states, int n);
     uint64_t limit_ = DEFAULT_SNAPSHOT_LIMIT;
     int oldest_ = 1;
 };

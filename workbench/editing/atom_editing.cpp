@@ -19,7 +19,7 @@ void invertSelection(DocumentData& doc) {
         n += doc.atomSelected[i];
     }
     doc.selectedCount = n;
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 void emptyAtomsKeepingTypes(DocumentData& doc) {
@@ -31,7 +31,7 @@ void emptyAtomsKeepingTypes(DocumentData& doc) {
     doc.typeNames = names;
     doc.numTypes = types;
     doc.nonPeriodic = nonPeriodic;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 // --- Clipboard
@@ -83,8 +83,8 @@ int pasteAtomsText(DocumentData& doc, const ReferenceData& reference, const std:
         for (std::string& name : doc.typeNames) name.clear();
         doc.numTypes = 0;
     }
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     const std::string head = "NumberAtoms=";
     int count = 0;
     if (text.compare(0, head.size(), head) != 0 || !scanInt(std::string_view(text).substr(head.size()), count))
@@ -120,7 +120,7 @@ int pasteAtomsText(DocumentData& doc, const ReferenceData& reference, const std:
         ++added;
     }
     doc.copyCursor = doc.atomCount;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return added;
 }
 
@@ -137,7 +137,7 @@ bool createTag(DocumentData& doc, const std::string& name, int32_t value) {
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomSelected[i] == 1) doc.atomTags[i] = value;
     ++doc.tagCount;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return true;
 }
 
@@ -153,7 +153,7 @@ void deselectByTag(DocumentData& doc, int32_t value) {
         doc.atomSelected[i] = 0;
         --doc.selectedCount;
     }
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 bool deleteTag(DocumentData& doc, const std::string& name) {
@@ -175,7 +175,7 @@ bool deleteTag(DocumentData& doc, const std::string& name) {
     for (int i = 0; i < doc.atomCount; ++i)
         if (doc.atomTags[i] == value) doc.atomTags[i] = 0;
     doc.selectNone();
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return true;
 }
 
@@ -195,7 +195,7 @@ PickEffect pickAtom(DocumentData& doc, int i) {
     if (doc.removeBondMode != 0) return PickEffect::None;
     doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
     doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
     if (doc.addBondMode == 0) return PickEffect::RefreshSpheres;
     int32_t& first = doc.bondFirstAtom;
     if (doc.atomSelected[i] == 0) {
@@ -230,8 +230,8 @@ PickEffect pickAtom(DocumentData& doc, int i) {
     ++doc.bondCount;
     doc.selectNone();
     first = -1;
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return PickEffect::RebuildScene;
 }
 
@@ -242,7 +242,7 @@ void toggleAtoms(DocumentData& doc, const int* atoms, int count) {
         doc.atomSelected[i] = doc.atomSelected[i] == 1 ? 0 : 1;
         doc.selectedCount += doc.atomSelected[i] == 1 ? 1 : -1;
     }
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 // --- Selection by plane and type
@@ -261,7 +261,7 @@ void selectByPlane(DocumentData& doc, double a, double b, double c) {
         doc.atomSelected[i] = s >= 0 ? 1 : 0;
         doc.selectedCount += doc.atomSelected[i];
     }
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 void selectByTypeName(DocumentData& doc, const std::string& name) {
@@ -277,7 +277,7 @@ void selectByTypeName(DocumentData& doc, const std::string& name) {
         doc.atomSelected[i] = doc.atomTypes[i] == k ? 1 : 0;
         doc.selectedCount += doc.atomSelected[i];
     }
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 // --- Copy, move, scale
@@ -299,7 +299,7 @@ void moveSelectedAtoms(DocumentData& doc, double x, double y, double z) {
         doc.atomY[i] += s[1];
         doc.atomZ[i] += s[2];
     }
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z) {
@@ -309,7 +309,7 @@ void scaleSelectedAtoms(DocumentData& doc, double x, double y, double z) {
         doc.atomY[i] *= y;
         doc.atomZ[i] *= z;
     }
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 // --- Types
@@ -335,7 +335,7 @@ bool setSelectedType(DocumentData& doc, const ReferenceData& reference, const st
     doc.removeUnusedTypes();
     setTypeColorsAndRadii(doc, reference);
     doc.selectNone();
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return true;
 }
 
@@ -374,8 +374,8 @@ AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, 
     doc.setAtom(uint32_t(doc.atomCount), x, y, z, type, 0, 0);
     ++doc.atomCount;
     doc.copyCursor = doc.atomCount;
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return AddAtomResult::Added;
 }
 
@@ -387,7 +387,7 @@ AddAtomResult changeAtomElement(DocumentData& doc, const ReferenceData& referenc
     if (found != AddAtomResult::Added) return found;
     doc.atomTypes[atom] = type;
     doc.removeUnusedTypes();
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return AddAtomResult::Added;
 }

@@ -43,7 +43,8 @@ void measureDistancePick(DocumentData& doc, MeasureState& state, int atom, Measu
 void measureAnglePick(DocumentData& doc, MeasureState& state, int atom, MeasureLines& lines);
 
 // The units buttons: new units, the tab's lines written again with "%g".
-// They return true when the selection was cleared (the scene needs a rebuild).
+// They return true when the selection was cleared (a measurement the units
+// cannot show drops its picks).
 bool redisplayDistance(DocumentData& doc, MeasureState& state, int units, MeasureLines& lines);
 bool redisplayAngle(DocumentData& doc, MeasureState& state, int units, MeasureLines& lines);
 void redisplaySurface(DocumentData& doc, MeasureState& state, int units, MeasureLines& lines);

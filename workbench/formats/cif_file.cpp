@@ -272,7 +272,7 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     setTypeColorsAndRadii(doc, reference);
     doc.copyCursor = doc.atomCount;
     doc.nonPeriodic = 0;
-    doc.modified = 1;
+    doc.markModified();
     doc.cellBoxMode = CellBoxMode::Lattice;
     return true;
 }

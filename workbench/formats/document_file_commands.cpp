@@ -83,8 +83,9 @@ bool DocumentFileCommands::open(const std::string& path, bool untitled) {
         if (doc_.loading == 0) close();
         return false;
     }
-    doc_.markChanged();  // the view shows what was read (an undo snapshot too)
+    doc_.markChanged(DocumentChange::Structure);  // the view shows what was read (an undo snapshot too)
     if (doc_.loading == 0) {
+        doc_.markSaved();  // the document is what its file holds
         const std::string absolute = absolutePath(path);
         doc_.openedFilePath = absolute;
         host_.setWindowTitle(fileTitle(absolute));
@@ -131,7 +132,7 @@ bool DocumentFileCommands::saveAs() {
     doc_.documentPath = absolute;
     doc_.openedFilePath = absolute;
     rememberDocumentFolder(absolute);
-    doc_.modified = 0;
+    doc_.markSaved();
     host_.setWindowTitle(fileTitle(absolute));
     host_.addRecentFile(absolute);
     return true;
@@ -141,7 +142,7 @@ bool DocumentFileCommands::save() {
     if (doc_.documentPath.empty()) return saveAs();
     if (inTemplateFolder(doc_.documentPath) && !confirmTemplateFolder()) return false;
     if (!saveDocument(doc_.documentPath)) return false;
-    doc_.modified = 0;
+    doc_.markSaved();
     return true;
 }
 
@@ -151,7 +152,7 @@ bool DocumentFileCommands::close() {
         host_.showMessage(MessageIcon::Warning, "Warning", "Please close all dialogs.");
         return false;
     }
-    if (doc_.modified != 0) {
+    if (doc_.modified()) {
         const MessageReply::Button answer =
             host_.askYesNoCancel(MessageIcon::Question, "Save document",
                                  "Document " + host_.windowTitle() + " was modified. Do you want to save changes?");
@@ -191,7 +192,7 @@ bool DocumentFileCommands::importFile(const std::string& path, WorkProgress* pro
         if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, error));
         return false;
     }
-    doc_.markChanged();
+    doc_.markChanged(DocumentChange::Structure);
     doc_.openedFilePath = absolutePath(path);
     doc_.pasteCheckSuspended = true;
     host_.createViewer();

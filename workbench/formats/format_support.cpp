@@ -203,7 +203,7 @@ void finishImport(DocumentData& doc, const ReferenceData& reference, bool showCe
     how.tags = CellTablesFromAtoms::Tags::Zero;
     doc.cellTablesFromAtoms(how);
     doc.copyCursor = doc.atomCount;
-    doc.modified = 1;
+    doc.markModified();
     doc.cellBoxMode = showCellBox ? CellBoxMode::Lattice : CellBoxMode::Hidden;
 }
 

@@ -276,7 +276,7 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     atomsAsAsymmetricCell(doc);
     if (records.build && !buildCrystalOfTheFile(doc, ctx)) return false;
     doc.copyCursor = doc.atomCount;
-    doc.modified = 1;
+    doc.markModified();
     doc.cellBoxMode = records.build ? CellBoxMode::Lattice : CellBoxMode::Hidden;
     if (doc.bondCount != 0) doc.autoBonds = 0;
     return true;

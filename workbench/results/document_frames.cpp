@@ -48,6 +48,7 @@ DocumentCopy::DocumentCopy(DocumentCommands& commands, const std::string& name) 
         return;
     }
     path_ = folder + "/" + name;
+    editState_ = commands_.document().editState();
     saved_ = commands_.saveDocument(path_);
     if (!saved_) std::remove(path_.c_str());
 }
@@ -65,6 +66,9 @@ bool DocumentCopy::restore() {
     const bool ok = commands_.openDocument(path_);
     doc.loading = wasLoading;
     std::remove(path_.c_str());
+    if (ok) doc.restoreEditState(editState_);  // the document as it was, modified or not
+    // The view shows what the document holds now, the copy or what replaced it.
+    doc.markChanged(DocumentChange::Structure);
     return ok;
 }
 

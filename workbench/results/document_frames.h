@@ -55,6 +55,7 @@ private:
     DocumentCommands& commands_;
     std::string path_;
     bool saved_ = false;
+    uint64_t editState_ = 0;
 };
 
 // How the animation player's load of one frame file ended.

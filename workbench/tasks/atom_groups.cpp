@@ -93,6 +93,7 @@ void removeVolume(VolumeTable& table, int rows, int row) {
 void selectVolumeAtoms(DocumentData& doc, const AnalysisVolume& volume) {
     doc.selectNone();
     for (int32_t k = 0; k < volume.atomCount; ++k) selectAtom(doc, volume.atoms[uint32_t(k)]);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 void selectAllVolumeAtoms(DocumentData& doc) {
@@ -101,6 +102,7 @@ void selectAllVolumeAtoms(DocumentData& doc) {
         const AnalysisVolume& volume = doc.volumes[size_t(v)];
         for (int32_t k = 0; k < volume.atomCount; ++k) selectAtom(doc, volume.atoms[uint32_t(k)]);
     }
+    doc.markChanged(DocumentChange::Selection);
 }
 
 void storeVolumes(DocumentData& doc, const VolumeTable& table, int rows,
@@ -172,6 +174,7 @@ void selectShockGroup(DocumentData& doc, int index) {
     if (index < 0 || index >= doc.shockGroupCount || index >= MAX_SHOCK_GROUPS) return;
     const ShockWaveGroup& group = doc.shockWaves[size_t(index)];
     for (int32_t k = 0; k < group.atomCount; ++k) selectAtom(doc, group.atoms[uint32_t(k)] - 1);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 std::string shockVelocityFactorLabel(const DocumentData& doc) {
@@ -194,7 +197,7 @@ void unfixAllAtoms(DocumentData& doc) {
 
 void selectFixedAtoms(DocumentData& doc) {
     for (int32_t k = 0; k < doc.fixedCount; ++k) selectAtom(doc, doc.fixedAtoms[uint32_t(k)]);
-    doc.markChanged(DocumentChange::Appearance);
+    doc.markChanged(DocumentChange::Selection);
 }
 
 void centreAtoms(DocumentData& doc) {
@@ -211,7 +214,7 @@ void centreAtoms(DocumentData& doc) {
         doc.atomY[uint32_t(i)] -= cy;
         doc.atomZ[uint32_t(i)] -= cz;
     }
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
 }
 
 // --- The applied force's atom picks
@@ -227,6 +230,7 @@ ForcePick pickForceAtom(DocumentData& doc, int atom) {
     if (forcePicks.step == 0) {
         forcePicks.first = position;
         selectAtom(doc, atom);
+        doc.markChanged(DocumentChange::Selection);
         forcePicks.step = 1;
         return ForcePick::FirstAtom;
     }
@@ -235,6 +239,7 @@ ForcePick pickForceAtom(DocumentData& doc, int atom) {
                  position[2] - forcePicks.first[2]};
     if (vectorLength(d) == 0.0) return ForcePick::Coincident;
     selectAtom(doc, atom);
+    doc.markChanged(DocumentChange::Selection);
     forcePicks.step = 0;
     return ForcePick::DirectionAtom;
 }

@@ -66,7 +66,7 @@ TEST_F(BicrystalTest, StackingWithTheGap) {
     EXPECT_DOUBLE_EQ(target.cellC, 23.5);
     EXPECT_EQ(target.atomCount, 5);
     EXPECT_EQ(target.spaceGroup, 1);
-    EXPECT_EQ(target.modified, 1);
+    EXPECT_TRUE(target.modified());
     EXPECT_EQ(target.cellBoxMode, CellBoxMode::Lattice);
     for (int i = 0; i < target.atomCount; ++i) {
         if (target.atomTags[i] == TAG_GRAIN_2) {

@@ -33,20 +33,20 @@ TEST_F(CoreEditMarks, EveryCoreEditMarksTheDocument) {
     };
     const std::vector<Case> cases = {
         // The selection: only the atoms' colours change.
-        {"invertSelection", [](DocumentData& d) { invertSelection(d); }, DocumentChange::Appearance},
+        {"invertSelection", [](DocumentData& d) { invertSelection(d); }, DocumentChange::Selection},
         {"toggleAtoms", [](DocumentData& d) { const int atoms[] = {2}; toggleAtoms(d, atoms, 1); },
-         DocumentChange::Appearance},
-        {"pickAtom", [](DocumentData& d) { pickAtom(d, 3); }, DocumentChange::Appearance},
-        {"selectByPlane", [](DocumentData& d) { selectByPlane(d, 1, 1, 1); }, DocumentChange::Appearance},
-        {"selectByTypeName", [](DocumentData& d) { selectByTypeName(d, "Cu"); }, DocumentChange::Appearance},
-        {"deselectByTag", [](DocumentData& d) { deselectByTag(d, 0); }, DocumentChange::Appearance},
+         DocumentChange::Selection},
+        {"pickAtom", [](DocumentData& d) { pickAtom(d, 3); }, DocumentChange::Selection},
+        {"selectByPlane", [](DocumentData& d) { selectByPlane(d, 1, 1, 1); }, DocumentChange::Selection},
+        {"selectByTypeName", [](DocumentData& d) { selectByTypeName(d, "Cu"); }, DocumentChange::Selection},
+        {"deselectByTag", [](DocumentData& d) { deselectByTag(d, 0); }, DocumentChange::Selection},
         {"selectFixedAtoms",
          [](DocumentData& d) {
              d.fixedAtoms.setAtGrow(0, 3);
              d.fixedCount = 1;
              selectFixedAtoms(d);
          },
-         DocumentChange::Appearance},
+         DocumentChange::Selection},
         // Atoms, types, tags and bonds.
         {"emptyAtomsKeepingTypes", [](DocumentData& d) { emptyAtomsKeepingTypes(d); }, DocumentChange::Structure},
         {"pasteAtomsText", [&ref](DocumentData& d) { pasteAtomsText(d, ref, "NumberAtoms=1\nCu 0.5 0.5 0.5\n"); },

@@ -61,7 +61,7 @@ TEST_F(UnitCellTest, ExpansionCasesOfTheBuildButton) {
             EXPECT_NEAR(doc.unitY[i], c.expected[i][1], 1e-12) << c.what;
             EXPECT_NEAR(doc.unitZ[i], c.expected[i][2], 1e-12) << c.what;
         }
-        EXPECT_EQ(doc.modified, 1);
+        EXPECT_TRUE(doc.modified());
         EXPECT_EQ(build.unitRows.size(), c.expected.size());
     }
 }

@@ -42,7 +42,7 @@ TEST(AtomDeletionTest, SelectedAtomsGoAndBondsAreRenumbered) {
     EXPECT_EQ(doc.bondSecond[0], 2);
     EXPECT_EQ(doc.selectedCount, 0);
     EXPECT_EQ(doc.copyCursor, 3);
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(doc.typeNames[0], "C");  // types that lose atoms stay
 }
 

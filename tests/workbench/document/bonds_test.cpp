@@ -191,11 +191,11 @@ TEST_F(Bonds, RemoveBondInEitherOrderAndLeaveThePickModeWithTheLast) {
 
     EXPECT_FALSE(removeBond(d, 0, 2));
     EXPECT_EQ(d.bondCount, 3);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
 
     EXPECT_TRUE(removeBond(d, 2, 1));  // stored as (1, 2)
     EXPECT_EQ(bondList(d), (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}}));
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(d.removeBondMode, 1);
 
     EXPECT_TRUE(removeBond(d, 1, 0));  // only the first of two equal bonds

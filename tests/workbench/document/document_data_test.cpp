@@ -169,13 +169,13 @@ TEST(DocumentData, MutatorsMarkTheirChanges) {
     };
     const Mat3 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
     const std::vector<Case> cases = {
-        {"selectAll", [](DocumentData& d) { d.selectAll(); }, DocumentChange::Appearance},
-        {"selectNone", [](DocumentData& d) { d.selectNone(); }, DocumentChange::Appearance},
-        {"selectInBox", [](DocumentData& d) { d.selectInBox(-1, 1, -1, 1, -1, 1); }, DocumentChange::Appearance},
-        {"selectInSphere", [](DocumentData& d) { d.selectInSphere(0, 0, 0, 1); }, DocumentChange::Appearance},
+        {"selectAll", [](DocumentData& d) { d.selectAll(); }, DocumentChange::Selection},
+        {"selectNone", [](DocumentData& d) { d.selectNone(); }, DocumentChange::Selection},
+        {"selectInBox", [](DocumentData& d) { d.selectInBox(-1, 1, -1, 1, -1, 1); }, DocumentChange::Selection},
+        {"selectInSphere", [](DocumentData& d) { d.selectInSphere(0, 0, 0, 1); }, DocumentChange::Selection},
         {"selectInCylinder", [](DocumentData& d) { d.selectInCylinder(0, 0, 0, 0, 1, 1); },
-         DocumentChange::Appearance},
-        {"selectByTag", [](DocumentData& d) { d.selectByTag(0); }, DocumentChange::Appearance},
+         DocumentChange::Selection},
+        {"selectByTag", [](DocumentData& d) { d.selectByTag(0); }, DocumentChange::Selection},
         {"setAtom", [](DocumentData& d) { d.setAtom(0, 5, 5, 5, 1, 0, 0); }, DocumentChange::Structure},
         {"copySelectedShifted", [](DocumentData& d) { d.copySelectedShifted(1, 0, 0, 1); },
          DocumentChange::Structure},
@@ -184,7 +184,6 @@ TEST(DocumentData, MutatorsMarkTheirChanges) {
         {"wrapIntoSupercell", [](DocumentData& d) { d.wrapIntoSupercell(); }, DocumentChange::Structure},
         {"appendType", [](DocumentData& d) { d.appendType("O"); }, DocumentChange::Structure},
         {"removeUnusedTypes", [](DocumentData& d) { d.removeUnusedTypes(); }, DocumentChange::Structure},
-        {"markChanged", [](DocumentData& d) { d.markChanged(); }, DocumentChange::Structure},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

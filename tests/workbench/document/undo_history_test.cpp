@@ -25,7 +25,7 @@ struct UndoRedo : ::testing::Test {
     void change(double x) {
         history.saveUndoSnapshot();
         d.atomX[0] = x;
-        d.modified = 1;
+        d.markModified();
     }
     std::string file(const std::string& name) const { return d.tempFolder.path() + "/" + name; }
     std::vector<std::string> snapshotFiles() const {
@@ -67,7 +67,7 @@ TEST_F(UndoRedo, TheWorkedSequence) {
                                                          "tvr_4.tmp"}));
     EXPECT_EQ(readFile(file("tvr_4.tmp")), readFile(file("redo_3.tmp")));
     EXPECT_EQ(d.atomX[0], 2.0);  // the state before the third change
-    EXPECT_EQ(d.modified, 1);    // Undo does not touch it
+    EXPECT_TRUE(d.modified());    // Undo does not touch it
     EXPECT_GT(d.structureRevision(), shownBefore);  // the view follows
     EXPECT_EQ(host.viewersCreated, 0);  // the window keeps its viewer
     EXPECT_TRUE(host.recentFiles.empty());
@@ -114,6 +114,34 @@ TEST_F(UndoRedo, AChangeAfterUndoDisablesRedo) {
     history.undo();
     EXPECT_EQ(d.atomX[0], 0.0);
     EXPECT_FALSE(history.canUndo());
+}
+
+// The document is modified exactly while it differs from what was saved:
+// Undo and Redo back to the state saved leave it unmodified, also when the
+// document was saved in the middle of its history.
+TEST_F(UndoRedo, BackAtTheStateSavedTheDocumentIsUnmodified) {
+    const testsupport::TempDir folder;
+    d.documentPath = folder.file("doc.tvr");
+    change(1);
+    ASSERT_TRUE(commands.save());
+    EXPECT_FALSE(d.modified());
+    change(2);
+    EXPECT_TRUE(d.modified());
+
+    const std::vector<std::pair<void (UndoHistory::*)(), bool>> steps = {
+        {&UndoHistory::undo, false}, {&UndoHistory::undo, true}, {&UndoHistory::redo, false},
+        {&UndoHistory::redo, true},  {&UndoHistory::undo, false},
+    };
+    for (const auto& [step, modified] : steps) {
+        (history.*step)();
+        EXPECT_EQ(d.modified(), modified) << "at x = " << d.atomX[0];
+    }
+    // A change made there is a state never saved, and Undo leads back.
+    change(5);
+    EXPECT_TRUE(d.modified());
+    history.undo();
+    EXPECT_EQ(d.atomX[0], 1.0);
+    EXPECT_FALSE(d.modified());
 }
 
 // A change that renamed the document (the cleave names the slab and leaves

@@ -73,7 +73,7 @@ TEST_F(AtomEditing, DeletingAtomsRenumbersTheKeptAtomsAndTheirBonds) {
     EXPECT_EQ(deleteSelectedAtoms(doc), 2);
     ASSERT_EQ(doc.atomCount, 3);
     EXPECT_EQ(doc.selectedCount, 0);
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_TRUE(doc.modified());
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(doc.atomX[i], 2.0 * i);
         EXPECT_EQ(doc.atomTags[i], 10 + 2 * i);
@@ -108,7 +108,7 @@ TEST_F(AtomEditing, DeleteAllEmptiesAtomsBondsAndTypesButKeepsTags) {
     EXPECT_EQ(doc.typeCount(), 0);
     EXPECT_EQ(doc.numTypes, 0);
     EXPECT_EQ(doc.nonPeriodic, 0);
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_TRUE(doc.modified());
     EXPECT_EQ(doc.tagCount, 1);
 }
 
@@ -122,7 +122,7 @@ TEST_F(AtomEditing, TheLastAtomOfTheTableEditorGoesWithoutItsType) {
     EXPECT_EQ(doc.typeCount(), 1);
     EXPECT_EQ(doc.numTypes, 1);
     EXPECT_EQ(doc.nonPeriodic, 1);
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_TRUE(doc.modified());
 }
 
 TEST_F(AtomEditing, InvertFlipsEveryFlagAndRecounts) {
@@ -160,7 +160,7 @@ TEST_F(AtomEditing, CopiedTextPastesIntoAnEmptyDocumentAtTheSamePlaces) {
     EXPECT_EQ(doc.cellMatrix[1][1], 1);
     ASSERT_EQ(doc.atomCount, 3);
     EXPECT_EQ(doc.selectedCount, 0);
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_TRUE(doc.modified());
     // Types in order of first appearance.
     EXPECT_EQ(doc.typeNames[0], "Cl");
     EXPECT_EQ(doc.typeNames[1], "C");
@@ -210,7 +210,7 @@ TEST_F(AtomEditing, PasteOfTextsThatAreNoAtomListAddsNothing) {
         DocumentData d{&reference_};
         EXPECT_EQ(pasteAtomsText(d, reference_, k.text), k.added) << k.text;
         EXPECT_EQ(d.atomCount, k.added) << k.text;
-        EXPECT_EQ(d.modified, 1) << k.text;
+        EXPECT_TRUE(d.modified()) << k.text;
         EXPECT_EQ(d.cellA, 1) << k.text;
     }
 }
@@ -329,7 +329,7 @@ TEST_F(AtomEditing, AddBondModeBondsTwoPickedAtomsOnce) {
     EXPECT_EQ(doc.bondFirst[0], 0);
     EXPECT_EQ(doc.bondSecond[0], 2);
     EXPECT_EQ(doc.selectedCount, 0);
-    EXPECT_EQ(doc.modified, 1);
+    EXPECT_TRUE(doc.modified());
 
     pickAtom(doc, 2);
     EXPECT_EQ(pickAtom(doc, 0), PickEffect::AlreadyBonded);
@@ -552,7 +552,7 @@ TEST_F(AtomEditing, AddedAtomsNeedAnElementSymbolAndRoomForItsType) {
     EXPECT_EQ(addElementAtom(doc, reference_, "Xx", 0, 0, 0), AddAtomResult::InvalidSymbol);
     EXPECT_EQ(addElementAtom(doc, reference_, "", 0, 0, 0), AddAtomResult::InvalidSymbol);
     EXPECT_EQ(doc.atomCount, 0);
-    EXPECT_EQ(doc.modified, 0);
+    EXPECT_FALSE(doc.modified());
     EXPECT_EQ(addElementAtom(doc, reference_, "C", 1, 2, 3), AddAtomResult::Added);
     EXPECT_EQ(doc.typeColors[0], C_COLOR);
     EXPECT_DOUBLE_EQ(doc.typeRadii[0], 0.7);

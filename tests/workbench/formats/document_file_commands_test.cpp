@@ -68,7 +68,7 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     TestSession g(dir.file("prog/"));
     DocumentData d(g.reference());
     populateDocument(d);
-    d.modified = 1;
+    d.markModified();
     FakeDocumentHost host;
     host.title = "model";
     host.viewerView.zoom = 1.5;
@@ -81,7 +81,7 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     EXPECT_EQ(host.dialogs[0].patterns, "Tavrel Files (*.tvr)");
     EXPECT_EQ(host.dialogs[0].fileName, "model.tvr");
     EXPECT_TRUE(host.questions.empty());
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
     EXPECT_EQ(d.documentPath, dir.file("first.tvr"));
     EXPECT_EQ(host.title, "first");
     EXPECT_EQ(g.session()->documentFolder, dir.path());
@@ -113,13 +113,13 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
 
 TEST(DocumentCommands, SaveOfANewDocumentAsksForANameAndCancelKeepsItModified) {
     DocumentData d;
-    d.modified = 1;
+    d.markModified();
     FakeDocumentHost host;
     DocumentFileCommands commands(d, host);
     EXPECT_FALSE(commands.save());
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].title, "Save as");
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_TRUE(d.documentPath.empty());
 }
 
@@ -143,7 +143,7 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
     for (const Case& c : cases) {
         writeFile(target, "old contents");
         DocumentData d(g.reference());
-        d.modified = 1;
+        d.markModified();
         FakeDocumentHost host;
         host.answers = c.answers;
         host.dialogAnswer = chosen(target);
@@ -151,13 +151,13 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
         EXPECT_EQ(commands.saveAs(), c.saved);
         EXPECT_EQ(host.questions, c.asked);
         EXPECT_EQ(readFile(target) == "old contents", !c.saved);
-        EXPECT_EQ(d.modified, c.saved ? 0 : 1);
+        EXPECT_EQ(d.modified(), !c.saved);
     }
 
     // Save of a document whose file is in the Template folder warns first.
     DocumentData d(g.reference());
     d.documentPath = target;
-    d.modified = 1;
+    d.markModified();
     FakeDocumentHost host;
     host.answers = {false};
     DocumentFileCommands commands(d, host, g.session());
@@ -165,7 +165,7 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
     EXPECT_FALSE(commands.save());
     EXPECT_EQ(host.questions, std::vector<std::string>{"Template directory"});
     EXPECT_EQ(readFile(target), "old contents");
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
 }
 
 TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
@@ -173,7 +173,7 @@ TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
     const std::string locked = unwritableFolder(dir);
     DocumentData d;
     populateDocument(d);
-    d.modified = 1;
+    d.markModified();
     d.documentPath = dir.file("kept.tvr");
     FakeDocumentHost host;
     host.dialogAnswer = chosen(locked + "/doc.tvr");
@@ -182,7 +182,7 @@ TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
     EXPECT_FALSE(commands.saveAs());
     EXPECT_EQ(host.lastMessage(), "Can't save file");
     EXPECT_EQ(host.messages.back().title, "Error");
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(d.documentPath, dir.file("kept.tvr"));
     EXPECT_FALSE(fileExists(locked + "/doc.tvr"));
 
@@ -190,7 +190,7 @@ TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
     host.messages.clear();
     EXPECT_FALSE(commands.save());
     EXPECT_EQ(host.lastMessage(), "Can't save file");
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
 
     // Close asks, the save fails again, and the window stays with its document.
     host.questions.clear();
@@ -198,7 +198,7 @@ TEST(DocumentCommands, AFailedSaveKeepsTheDocumentAndCloseStillAsks) {
     EXPECT_FALSE(commands.close());
     EXPECT_EQ(host.questions, std::vector<std::string>{"Save document"});
     EXPECT_EQ(host.windowCloses, 0);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
 
     // Answering No closes it.
     host.answers = {false};

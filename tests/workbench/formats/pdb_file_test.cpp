@@ -50,7 +50,7 @@ TEST_F(PdbTest, WithoutCryst1ImportsNonPeriodicInAUnitCubeWithoutAsking) {
     EXPECT_EQ(doc->numTypes, 2);
     EXPECT_EQ(doc->typeNames[1], "O");
     EXPECT_NEAR(doc->typeMasses[1], 15.999, 0.01);
-    EXPECT_EQ(doc->modified, 1);
+    EXPECT_TRUE(doc->modified());
     EXPECT_TRUE(shown.empty());
 }
 

@@ -35,7 +35,7 @@ TEST_F(XyzTest, SymbolsAreCapitalisedAndTheStructureIsNotPeriodic) {
     EXPECT_DOUBLE_EQ(doc->asymY[2], 2.5);  // Cartesian: no cell
     EXPECT_EQ(doc->unitCount, 3);
     EXPECT_EQ(doc->copyCursor, 3);
-    EXPECT_EQ(doc->modified, 1);
+    EXPECT_TRUE(doc->modified());
 }
 
 TEST_F(XyzTest, BadFilesAreReported) {

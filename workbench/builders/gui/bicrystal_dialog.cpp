@@ -130,7 +130,6 @@ void BiStructureDialog::hide() {
     choices.removalMethod = removalMethod[1]->getCheck() == TRUE ? 1 : removalMethod[2]->getCheck() == TRUE ? 2 : 0;
     if (documentStillOpen(documents, document)) {
         document->doc.selectNone();
-        document->doc.markChanged();
     }
     FXDialogBox::hide();
 }
@@ -213,7 +212,6 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     if (!reportOutcome(outcome)) return 1;
     builtOnce = true;
     optionsTab->enable();
-    target->doc.markChanged();
     target->resetView();
     return 1;
 }
@@ -234,7 +232,7 @@ long BiStructureDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
         translateCrystal(document->doc, fieldDouble(translation[0]), fieldDouble(translation[1]),
                          fieldDouble(translation[2]), moveCrystal[0]->getCheck() == TRUE);
     if (!reportOutcome(outcome)) return 1;
-    document->doc.modified = 1;
+    document->doc.markModified();
     return 1;
 }
 
@@ -246,7 +244,7 @@ long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
     DocumentData& doc = document->doc;
     removeCloseBoundaryAtoms(doc, mode, fieldDouble(separation));
     rebuildAsUnitCell(doc);
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 

@@ -133,7 +133,7 @@ long BuilderTarget::onUpdBuildCrystal(FXObject* sender, FXSelector, void*) {
 long BuilderTarget::onCmdRebuildUnitCell(FXObject* sender, FXSelector, void*) {
     if (sender != nullptr) {
         saveUndoSnapshot();
-        doc.modified = 1;
+        doc.markModified();
     }
     rebuildAsUnitCell(doc);
     return 1;
@@ -156,7 +156,7 @@ long BuilderTarget::onCmdMakeUnitCell(FXObject*, FXSelector, void*) {
     // The slab becomes periodic: a change that can be undone and saved.
     saveUndoSnapshot();
     makeUnitCell(doc, typed);
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -224,13 +224,13 @@ bool BuilderTarget::pickSurfaceAtom(int atom) {
     doc.selectNone();
     doc.atomSelected[atom] = 1;
     doc.selectedCount = 1;
+    doc.markChanged(DocumentChange::Selection);
     const Vec3 f = doc.cartesianToFractional(doc.atomX[atom], doc.atomY[atom], doc.atomZ[atom]);
     addAtomsToSurfaceDialog->setSpinners({f[0], f[1], f[2]});
     surfaceMarkerAtom = atom;
     addAtomsToSurfaceDialog->onCmdPosX(nullptr, 0, nullptr);
     addAtomsToSurfaceDialog->onCmdPosY(nullptr, 0, nullptr);
     addAtomsToSurfaceDialog->onCmdPosZ(nullptr, 0, nullptr);
-    updateAtomSpheres();
     return true;
 }
 
@@ -245,7 +245,7 @@ long BuilderTarget::onCmdSurfaceSuperCell(FXObject*, FXSelector, void*) {
     if (!reportOutcome(checkSurfaceSuperCell(doc, u, v))) return 1;
     saveUndoSnapshot();
     surfaceSuperCell(doc, u, v);
-    doc.modified = 1;
+    doc.markModified();
     resetView();
     return 1;
 }

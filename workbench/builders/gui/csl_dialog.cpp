@@ -222,7 +222,6 @@ void EnumerateCSLDialog::hide() {
         document->doc.openDialogFlags.coincidenceSiteLattice = 0;
         document->doc.dialogActive = 0;
         document->refreshView();
-        document->doc.markChanged();
     }
     FXDialogBox::hide();
 }
@@ -430,7 +429,7 @@ long EnumerateCSLDialog::onCmdBuild(FXObject*, FXSelector, void*) {
         buildTiltBoundary(doc, tiltCell.cell, options());
     else
         buildTwistBoundary(doc, twistCell.cell, twistCell.rotation, options());
-    doc.modified = 1;
+    doc.markModified();
     setBuiltState(true);
     document->resetView();
     document->drawLatticePlane(0, 0, 2);
@@ -456,7 +455,7 @@ long EnumerateCSLDialog::onCmdTranslate(FXObject*, FXSelector, void*) {
                        fieldDouble(translation[2]), moveCrystal[0]->getCheck() == TRUE,
                        threeDimensional->getCheck() != TRUE);
     if (!reportOutcome(outcome)) return 1;
-    document->doc.modified = 1;
+    document->doc.markModified();
     document->drawLatticePlane(0, 0, 2);
     return 1;
 }
@@ -466,7 +465,6 @@ long EnumerateCSLDialog::onCmdShowInterface(FXObject*, FXSelector, void*) {
     showInterfaceAtoms(document->doc, show);
     showInterfaceNext = show ? 0 : 1;
     showInterfaceButton->setText(show ? "&Hide Interface" : "&Show Interface");
-    document->updateAtomSpheres();
     return 1;
 }
 
@@ -483,7 +481,7 @@ long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
         return 1;
     }
     rebuildAsUnitCell(doc);
-    doc.modified = 1;
+    doc.markModified();
     document->drawLatticePlane(0, 0, 2);
     showMessage(MessageIcon::Information, "Remove atoms",
                 "Removed " + countText(removed, "atom") + " closer than " + distance +

@@ -191,7 +191,6 @@ void CleaveDialog::hide() {
     if (document != nullptr) {
         document->refreshView();
         document->undoHistory.undo();
-        document->doc.markChanged();
         document->fitView();
         document->doc.dialogActive = 0;
         document->doc.openDialogFlags.cleave = 0;
@@ -214,9 +213,8 @@ long CleaveDialog::onCmdAccept(FXObject*, FXSelector, void*) {
     // back with the crystal.
     document->undoHistory.noteRename(before, {title, doc.documentPath});
     document->setTitle(title.c_str());
-    doc.modified = 1;
+    doc.markModified();
     doc.dialogActive = 0;
-    document->doc.markChanged();
     document->resetView();
     doc.openDialogFlags.cleave = 0;
     session.pairs.clear();
@@ -428,7 +426,6 @@ AddAtomsToSurface::AddAtomsToSurface(DocumentWindow* owner, int* markerAtom)
     doc.openDialogFlags.addAtomsToSurface = 1;
     doc.dialogActive = 1;
     doc.selectNone();
-    owner->doc.markChanged();
 }
 
 void AddAtomsToSurface::fill() {
@@ -447,7 +444,6 @@ void AddAtomsToSurface::fill() {
 void AddAtomsToSurface::hide() {
     if (document != nullptr) {
         document->doc.selectNone();
-        document->doc.markChanged();
         document->doc.openDialogFlags.addAtomsToSurface = 0;
         document->doc.dialogActive = 0;
     }
@@ -496,7 +492,7 @@ void AddAtomsToSurface::moveMarker(int axis) {
     if (marker < 0 || marker >= doc.atomCount) return;
     takeSnapshot();
     moveSurfaceMarker(doc, marker, p);
-    doc.modified = 1;
+    doc.markModified();
 }
 
 long AddAtomsToSurface::onCmdPosX(FXObject*, FXSelector, void*) {
@@ -577,7 +573,6 @@ void ShowSurfaceParameters::hide() {
         document->doc.openDialogFlags.surfaceParameters = 0;
         document->doc.dialogActive = 0;
         document->doc.selectNone();
-        document->doc.markChanged();
     }
     FXDialogBox::hide();
 }

@@ -208,7 +208,7 @@ long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
     if (!reportOutcome(checkRedefinedSize(document->doc, m))) return 1;
     document->saveUndoSnapshot();
     const BuilderOutcome outcome = redefineLatticeCommand(document->doc, m);
-    document->doc.modified = 1;
+    document->doc.markModified();
     if (!outcome.ok()) {
         // The document stays the unit cell that the command made of it.
         reportOutcome(outcome);
@@ -221,7 +221,6 @@ long RedefineLattice::onCmdRedefine(FXObject*, FXSelector, void*) {
     const double values[6] = {doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma};
     for (size_t k = 0; k < 6; ++k) cellFields[k]->setText(upperG(values[k], 6));
     setEditing(false);
-    document->doc.markChanged();
     document->resetView();
     return 1;
 }

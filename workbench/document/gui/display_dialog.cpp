@@ -272,15 +272,15 @@ void DisplayParametersDialog::snapshot() {
 }
 
 void DisplayParametersDialog::rebuild() {
-    if (document != nullptr) document->doc.markChanged();
+    if (document != nullptr) document->doc.markChanged(DocumentChange::Structure);
 }
 
 long DisplayParametersDialog::onCmdQuality(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.sphereSlices = FXuchar(qualitySlider->getValue());
-    document->doc.modified = 1;
-    rebuild();
+    document->doc.markModified();
+    document->doc.markChanged(DocumentChange::Appearance);
     return 1;
 }
 
@@ -302,7 +302,7 @@ long DisplayParametersDialog::onClickedTypeTable(FXObject*, FXSelector, void*) {
         if (!radius) return 1;
         typeTable->setItemText(row, 2, typed);
         setTypeRadius(doc, row, *radius);
-        doc.modified = 1;
+        doc.markModified();
         rebuild();
     } else if (column == 1) {
         currentRow = row;
@@ -314,7 +314,7 @@ long DisplayParametersDialog::onClickedTypeTable(FXObject*, FXSelector, void*) {
             setTypeColor(doc, row, color);
             static_cast<MyTableItem*>(typeTable->getItem(row, 1))->color = color;
             typeTable->updateItem(row, 1);
-            doc.modified = 1;
+            doc.markModified();
             saveTypeColors();
         } else {
             for (int i = 0; i < doc.typeCount(); ++i) doc.typeColors[size_t(i)] = savedTypeColors[size_t(i)];
@@ -344,7 +344,7 @@ long DisplayParametersDialog::onCmdSameSize(FXObject*, FXSelector, void*) {
         typeTable->setItemText(i, 2, text);
         setTypeRadius(doc, i, *radius);
     }
-    doc.modified = 1;
+    doc.markModified();
     rebuild();
     return 1;
 }
@@ -358,7 +358,7 @@ long DisplayParametersDialog::onCmdBuildBonds(FXObject*, FXSelector, void*) {
     // The snapshot keeps the bonds from before the new list.
     snapshot();
     takeBonds(document->doc, found);
-    document->doc.modified = 1;
+    document->doc.markModified();
     if (showBondsCheck->getCheck()) rebuild();
     return 1;
 }
@@ -373,7 +373,7 @@ long DisplayParametersDialog::onCmdBondMin(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     if (!numberFieldsAcceptable({{bondMinField, "min factor", NumberRule::real().nonNegative()}})) return 1;
     document->doc.bondMin = fieldDouble(bondMinField);
-    document->doc.modified = 1;
+    document->doc.markModified();
     return 1;
 }
 
@@ -381,7 +381,7 @@ long DisplayParametersDialog::onCmdBondMax(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     if (!numberFieldsAcceptable({{bondMaxField, "max factor", NumberRule::real().nonNegative()}})) return 1;
     document->doc.bondMax = fieldDouble(bondMaxField);
-    document->doc.modified = 1;
+    document->doc.markModified();
     return 1;
 }
 
@@ -389,7 +389,7 @@ long DisplayParametersDialog::onCmdBondRadius(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     snapshot();
     document->doc.bondRadiusPercent = bondRadiusSpinner->getValue();
-    document->doc.modified = 1;
+    document->doc.markModified();
     rebuild();
     return 1;
 }
@@ -397,7 +397,7 @@ long DisplayParametersDialog::onCmdBondRadius(FXObject*, FXSelector, void*) {
 long DisplayParametersDialog::onCmdShowBonds(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.showBonds = showBondsCheck->getCheck() == TRUE ? 1 : 0;
-    document->doc.modified = 1;
+    document->doc.markModified();
     rebuild();
     return 1;
 }
@@ -410,7 +410,7 @@ long DisplayParametersDialog::onCmdCpkView(FXObject*, FXSelector, void*) {
         atomScaleSpinner->enable();
     else
         atomScaleSpinner->disable();
-    document->doc.modified = 1;
+    document->doc.markModified();
     rebuild();
     return 1;
 }
@@ -418,7 +418,7 @@ long DisplayParametersDialog::onCmdCpkView(FXObject*, FXSelector, void*) {
 long DisplayParametersDialog::onCmdAutoRebuild(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.autoBonds = autoRebuildCheck->getCheck() == TRUE ? 1 : 0;
-    document->doc.modified = 1;
+    document->doc.markModified();
     // From now on the bonds follow the structure, beginning with the one shown.
     if (document->doc.autoBonds != 0) rebuild();
     return 1;
@@ -456,7 +456,7 @@ void DisplayParametersDialog::setContour(CellBoxMode mode) {
     latticeRadio->setCheck(mode == CellBoxMode::Lattice);
     if (document == nullptr) return;
     document->doc.cellBoxMode = mode;
-    document->doc.modified = 1;
+    document->doc.markModified();
     rebuild();
 }
 
@@ -479,7 +479,7 @@ long DisplayParametersDialog::onCmdSelectionColor(FXObject*, FXSelector, void*) 
     if (document == nullptr) return 1;
     snapshot();
     document->doc.selectionColor = wellColor(selectionColorWell);
-    if (document->doc.selectedCount > 0) rebuild();
+    if (document->doc.selectedCount > 0) document->doc.markChanged(DocumentChange::Appearance);
     return 1;
 }
 
@@ -528,7 +528,7 @@ long DisplayParametersDialog::onUpdBondColor(FXObject* sender, FXSelector, void*
 long DisplayParametersDialog::onCmdAutoBondColors(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.bondColorByType = autoBondColorsCheck->getCheck() == TRUE ? 1 : 0;
-    document->doc.modified = 1;
+    document->doc.markModified();
     rebuild();
     return 1;
 }
@@ -544,7 +544,7 @@ long DisplayParametersDialog::onCmdLabelColor(FXObject*, FXSelector, void*) {
 long DisplayParametersDialog::onCmdHideAxisLabels(FXObject*, FXSelector, void*) {
     if (document == nullptr) return 1;
     document->doc.hideAxisLabels = hideAxisLabelsCheck->getCheck() == TRUE ? 1 : 0;
-    document->doc.modified = 1;
+    document->doc.markModified();
     rebuild();
     return 1;
 }
@@ -578,7 +578,7 @@ long DisplayParametersDialog::onCmdClose(FXObject*, FXSelector, void*) {
         doc.bondColor = wellColor(bondColorWell);
         doc.bondColorByType = autoBondColorsCheck->getCheck() == TRUE ? 1 : 0;
         // Only a change marks the document: a look at the settings does not.
-        if (!(displayLookOf(doc) == openedLook)) doc.modified = 1;
+        if (!(displayLookOf(doc) == openedLook)) doc.markModified();
         doc.openDialogFlags.display = 0;
     }
     handle(this, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);

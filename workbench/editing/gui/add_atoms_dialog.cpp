@@ -91,7 +91,7 @@ long AddAtomsDialog::onCmdSystem(FXObject*, FXSelector selector, void*) {
     }
     doc.coordinateSystem = chosen;
     for (int k = 0; k < 3; ++k) systems[k]->setCheck(k == chosen);
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 

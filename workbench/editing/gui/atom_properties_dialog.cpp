@@ -75,7 +75,7 @@ long EditAtomPropDialog::onCmdEdit(FXObject*, FXSelector, void*) {
     dialog.chargeField->setText(table->getItemText(row, 2));
     if (runModalDialog(dialog, PLACEMENT_CURSOR) == 0) return 1;
     DocumentData& doc = owner_->doc;
-    doc.modified = 1;
+    doc.markModified();
     table->setItemText(row, 1, dialog.massField->getText());
     table->setItemText(row, 2, dialog.chargeField->getText());
     if (row < MAX_TYPES) {

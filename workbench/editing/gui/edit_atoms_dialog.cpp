@@ -78,7 +78,6 @@ void EditAtomsDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.editAtomsMode = 0;
         owner_->doc.selectNone();
-        owner_->doc.markChanged();
     }
     EditingDialog::hide();
 }
@@ -140,7 +139,6 @@ long EditAtomsDialog::onCmdRowSelected(FXObject*, FXSelector, void*) {
         doc.atomSelected[row] = 1;
         doc.selectedCount = 1;
     }
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -170,7 +168,7 @@ long EditAtomsDialog::onCmdAddAtom(FXObject*, FXSelector, void*) {
     selectRow(r);
     doc.atomSelected[doc.atomCount - 1] = 1;
     doc.selectedCount = 1;
-    owner_->doc.markChanged();
+    doc.markChanged(DocumentChange::Selection);
     return 1;
 }
 
@@ -200,8 +198,8 @@ long EditAtomsDialog::onCmdDeleteAtom(FXObject*, FXSelector, void*) {
         selectRow(next);
         showRow(next);
     }
-    doc.modified = 1;
-    owner_->doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return 1;
 }
 
@@ -231,7 +229,6 @@ long EditAtomsDialog::onCmdChangeAtom(FXObject*, FXSelector, void*) {
         return 1;
     }
     table->setItemText(r, 0, symbol.c_str());
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -257,8 +254,8 @@ long EditAtomsDialog::onCmdApply(FXObject*, FXSelector, void*) {
     doc.atomX[r] = p[0];
     doc.atomY[r] = p[1];
     doc.atomZ[r] = p[2];
-    doc.modified = 1;
-    owner_->doc.markChanged();
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
     return 1;
 }
 

@@ -107,7 +107,6 @@ long SelectPlaneDialog::onCmdSelect(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     selectByPlane(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -212,7 +211,7 @@ long MoveAtomsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
 long MoveAtomsDialog::onCmdMove(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
-    owner_->doc.modified = 1;
+    owner_->doc.markModified();
     moveSelectedAtoms(owner_->doc, fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2]));
     return 1;
 }

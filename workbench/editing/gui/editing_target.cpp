@@ -138,7 +138,6 @@ const MenuTable& EditingTarget::menus() {
 long EditingTarget::onCmdSelectAll(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     doc.selectAll();
-    updateAtomSpheres();
     return 1;
 }
 
@@ -149,14 +148,12 @@ long EditingTarget::onUpdSelectAll(FXObject* sender, FXSelector, void*) {
 long EditingTarget::onCmdSelectNone(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     doc.selectNone();
-    updateAtomSpheres();
     return 1;
 }
 
 long EditingTarget::onCmdSelectInvert(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     invertSelection(doc);
-    updateAtomSpheres();
     return 1;
 }
 
@@ -191,7 +188,7 @@ long EditingTarget::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
     runLongWork(&window, "Deleting atoms...", [&](WorkProgress&) {
         deleteSelectedAtoms();
         doc.removeUnusedTypes();
-        doc.modified = 1;
+        doc.markModified();
         return true;
     });
     return 1;
@@ -199,7 +196,7 @@ long EditingTarget::onCmdDeleteSelected(FXObject*, FXSelector, void*) {
 
 long EditingTarget::onCmdShowSelectedOnly(FXObject*, FXSelector, void*) {
     doc.showSelectedOnly = 1;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return 1;
 }
 
@@ -209,7 +206,7 @@ long EditingTarget::onUpdShowSelectedOnly(FXObject* sender, FXSelector, void*) {
 
 long EditingTarget::onCmdShowAll(FXObject*, FXSelector, void*) {
     doc.showSelectedOnly = 0;
-    doc.markChanged();
+    doc.markChanged(DocumentChange::Structure);
     return 1;
 }
 
@@ -232,7 +229,7 @@ long EditingTarget::onCmdCut(FXObject*, FXSelector, void*) {
     window.clipboardServed = true;
     deleteSelectedAtoms();
     doc.removeUnusedTypes();
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -261,16 +258,16 @@ long EditingTarget::onUpdPaste(FXObject* sender, FXSelector, void*) {
 // --- Tags
 
 long EditingTarget::onCmdCreateTag(FXObject*, FXSelector, void*) {
-    TagsDialog dialog(&window, &doc.modified);
+    TagsDialog dialog(&window);
     dialog.setValues(defaultTagName(doc), doc.tagCount + 1);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         if (!createTag(doc, dialog.name, dialog.number)) {
             showMessage(MessageIcon::Warning, "Warning", "Such name or value tag already exists");
             return 1;
         }
+        doc.markModified();
     }
     doc.selectNone();
-    doc.markChanged();
     return 1;
 }
 
@@ -297,8 +294,7 @@ long EditingTarget::onCmdSelectByTag(FXObject*, FXSelector, void*) {
     std::optional<std::string> name = chooseTag(&window, "Select by tag");
     if (!name) return 1;
     if (std::optional<int32_t> value = tagValueByName(doc, *name)) doc.selectByTag(*value);
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
     return 1;
 }
 
@@ -306,8 +302,7 @@ long EditingTarget::onCmdDeselectByTag(FXObject*, FXSelector, void*) {
     std::optional<std::string> name = chooseTag(&window, "Deselect tag");
     if (!name) return 1;
     if (std::optional<int32_t> value = tagValueByName(doc, *name)) deselectByTag(doc, *value);
-    doc.modified = 1;
-    doc.markChanged();
+    doc.markModified();
     return 1;
 }
 
@@ -315,7 +310,7 @@ long EditingTarget::onCmdDeleteTag(FXObject*, FXSelector, void*) {
     std::optional<std::string> name = chooseTag(&window, "Delete tag");
     if (!name) return 1;
     deleteTag(doc, *name);
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -340,7 +335,6 @@ long EditingTarget::onViewerSelected(FXObject*, FXSelector, void* data) {
             if (!pick->isBond() && pick->atom >= 0 && pick->atom < doc.atomCount) atoms.push_back(pick->atom);
         }
     toggleAtoms(doc, atoms.data(), int(atoms.size()));
-    updateAtomSpheres();
     return 1;
 }
 
@@ -349,7 +343,6 @@ bool EditingTarget::measureSurfaceDistance(int atom) {
         return false;
     measureSurfacePick(doc, measure, atom, measureDialog->lines[2]);
     measureDialog->showLines(2);
-    updateAtomSpheres();
     return false;
 }
 
@@ -383,21 +376,8 @@ void EditingTarget::pickAtoms(FXGLObject* object) {
             measureDialog->showLines(1);
         }
     }
-    switch (effect) {
-        case PickEffect::RefreshSpheres:
-            updateAtomSpheres();
-            break;
-        case PickEffect::RebuildScene:  // the pick marked the document
-            break;
-        case PickEffect::AlreadyBonded:
-            updateAtomSpheres();
-            showMessage(MessageIcon::Information, "Info", "Already bonded.");
-            doc.selectNone();
-            updateAtomSpheres();
-            break;
-        case PickEffect::None:
-            break;
-    }
+    // The pick marked what it changed; the view follows.
+    if (effect == PickEffect::AlreadyBonded) showMessage(MessageIcon::Information, "Info", "Already bonded.");
 }
 
 long EditingTarget::onCmdAddBonds(FXObject*, FXSelector, void*) {
@@ -406,7 +386,6 @@ long EditingTarget::onCmdAddBonds(FXObject*, FXSelector, void*) {
     doc.removeBondMode = 0;
     doc.autoBonds = 0;
     doc.selectNone();
-    doc.markChanged();
     return 1;
 }
 
@@ -439,7 +418,6 @@ long EditingTarget::onCmdSelectType(FXObject*, FXSelector, void*) {
         selectByTypeName(doc, dialog.combo->getText().text());
     }
     dialog.hide();
-    updateAtomSpheres();
     return 1;
 }
 
@@ -471,13 +449,12 @@ long EditingTarget::onCmdCopyAtoms(FXObject*, FXSelector, void*) {
                             " atoms: choose a smaller Rep");
         } else {
             saveUndoSnapshot();
-            doc.modified = 1;
+            doc.markModified();
             stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]), rep};
             copySelectedAtoms(doc, stored.a, stored.b, stored.c, stored.rep);
         }
     }
     dialog.hide();
-    doc.markChanged();
     return 1;
 }
 
@@ -485,7 +462,6 @@ long EditingTarget::onCmdMoveAtoms(FXObject*, FXSelector, void*) {
     MoveAtomsDialog* dialog = new MoveAtomsDialog(&window);
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
-    doc.markChanged();
     return 1;
 }
 
@@ -497,7 +473,7 @@ long EditingTarget::onCmdScaleAtoms(FXObject*, FXSelector, void*) {
     ScaleAtomsDialog dialog(&window);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
-        doc.modified = 1;
+        doc.markModified();
         ScaleFactors& stored = scaleFactors();
         stored = {fieldDouble(dialog.fields[0]), fieldDouble(dialog.fields[1]), fieldDouble(dialog.fields[2]),
                   static_cast<unsigned char>(dialog.same->getCheck() ? 1 : 0)};
@@ -526,8 +502,7 @@ long EditingTarget::onCmdSetType(FXObject*, FXSelector, void*) {
             showMessage(MessageIcon::Warning, "Warning", "No more than 10 atom types are possible.");
     }
     dialog.hide();
-    doc.markChanged();
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -604,9 +579,9 @@ long EditingTarget::onCmdEditAtoms(FXObject*, FXSelector, void*) {
         if (doc.atomSelected[0] != 1) {
             doc.atomSelected[0] = 1;
             ++doc.selectedCount;
+            doc.markChanged(DocumentChange::Selection);
         }
     }
-    doc.markChanged();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     doc.editAtomsMode = 1;
@@ -628,7 +603,6 @@ long EditingTarget::onCmdMeasure(FXObject*, FXSelector, void*) {
     doc.openDialogFlags.measurement[0] = 1;
     dialog->torsionCheck->setCheck(measure.torsion, FALSE);
     doc.selectNone();
-    doc.markChanged();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;

@@ -70,7 +70,6 @@ void MeasureDialog::showLines(int tab) {
 void MeasureDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.selectNone();
-        owner_->doc.markChanged();
         MeasureState& state = *state_;
         state.distanceMode = state.angleMode = state.surfaceMode = false;
         owner_->doc.openDialogFlags.measurement[0] = 0;
@@ -84,7 +83,6 @@ long MeasureDialog::onCmdClear(FXObject*, FXSelector, void*) {
         showLines(t);
     }
     owner_->doc.selectNone();
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -98,15 +96,15 @@ long MeasureDialog::onCmdUnits(FXObject*, FXSelector selector, void*) {
     DocumentData& doc = owner_->doc;
     MeasureState& state = *state_;
     int tab = 0, chosen = 0;
-    bool rebuild = false;
+    // A measurement the new units cannot show drops its picks (marked).
     if (id < ID_ANGLE_UNITS) {
         tab = 0;
         chosen = id - ID_DISTANCE_UNITS;
-        rebuild = redisplayDistance(doc, state, chosen, lines[0]);
+        redisplayDistance(doc, state, chosen, lines[0]);
     } else if (id < ID_TAB) {
         tab = 1;
         chosen = id - ID_ANGLE_UNITS;
-        rebuild = redisplayAngle(doc, state, chosen, lines[1]);
+        redisplayAngle(doc, state, chosen, lines[1]);
     } else {
         tab = 2;
         chosen = id - ID_SURFACE_UNITS;
@@ -114,7 +112,6 @@ long MeasureDialog::onCmdUnits(FXObject*, FXSelector selector, void*) {
     }
     checkUnits();
     showLines(tab);
-    if (rebuild) owner_->doc.markChanged();
     return 1;
 }
 
@@ -129,7 +126,6 @@ long MeasureDialog::onCmdTab(FXObject*, FXSelector, void* data) {
         lines[currentTab].clear();
         showLines(currentTab);
     }
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -139,7 +135,6 @@ long MeasureDialog::onCmdTorsion(FXObject*, FXSelector, void*) {
     lines[1].clear();
     showLines(1);
     owner_->doc.selectNone();
-    owner_->doc.markChanged();
     state.angleState = 0;
     return 1;
 }

@@ -142,7 +142,6 @@ long SelectRegionDialog::onCmdBoxApply(FXObject*, FXSelector, void*) {
         for (double& value : v) value *= scale;
         doc.selectInBox(v[0], v[3], v[1], v[4], v[2], v[5]);
     }
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -156,7 +155,6 @@ long SelectRegionDialog::onCmdSphereApply(FXObject*, FXSelector, void*) {
     double v[4];
     for (int k = 0; k < 4; ++k) v[k] = fieldDouble(sphereFields[k]) * scale;
     doc.selectInSphere(v[0], v[1], v[2], v[3]);
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -175,7 +173,6 @@ long SelectRegionDialog::onCmdCylinderApply(FXObject*, FXSelector, void*) {
     // The primitive's axis codes: 0 along z, 1 along y, 2 along x.
     const int axis = 2 - axisList->getCurrentItem();
     doc.selectInCylinder(axis, xc, yc, zc, radius, height);
-    owner_->doc.markChanged();
     return 1;
 }
 

@@ -25,8 +25,7 @@ namespace {
 constexpr FXuint BUTTON_STYLE = FXuint(FRAME_RAISED) | FXuint(FRAME_THICK) | FXuint(LAYOUT_FILL_X);
 }
 
-TagsDialog::TagsDialog(FXWindow* owner, unsigned char* modified)
-    : FXDialogBox(owner, "Create Tag", DECOR_TITLE | DECOR_BORDER), modified_(modified) {
+TagsDialog::TagsDialog(FXWindow* owner) : FXDialogBox(owner, "Create Tag", DECOR_TITLE | DECOR_BORDER) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Create tags", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* rows = new FXMatrix(group, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -54,7 +53,6 @@ long TagsDialog::onCmdAccept(FXObject* sender, FXSelector, void* data) {
         showMessage(MessageIcon::Warning, "Warning", "Tag value must be >0 ");
         return 1;
     }
-    if (modified_ != nullptr) *modified_ = 1;
     accepted = true;
     return FXDialogBox::onCmdAccept(sender, FXSEL(SEL_COMMAND, ID_ACCEPT), data);
 }

@@ -12,8 +12,7 @@ protected:
 public:
     enum { ID_OK = 62, ID_HELP = 63, ID_LAST };
 
-    // `modified` is raised when a tag is accepted.
-    TagsDialog(FX::FXWindow* owner, unsigned char* modified);
+    explicit TagsDialog(FX::FXWindow* owner);
 
     void setValues(const std::string& name, int number);
     std::string name;
@@ -25,9 +24,6 @@ public:
 
     FX::FXTextField* nameField = nullptr;
     FX::FXTextField* numberField = nullptr;
-
-private:
-    unsigned char* modified_ = nullptr;
 };
 
 class SelectTagDialog : public FX::FXDialogBox {

@@ -177,7 +177,7 @@ void endPlay(ResultTarget& child) {
     child.doc.frameIndex = 0;
     child.doc.animationPlaying = 0;
     resultWindowsOf(child).restoreStructureAfterPlay();
-    child.doc.markChanged();
+    child.doc.markChanged(DocumentChange::Structure);  // the atoms leave the play's frames
 }
 
 }  // namespace
@@ -205,7 +205,6 @@ long ResultTarget::onCmdOpenFrames(FXObject*, FXSelector, void*) {
     resultWindowsOf(*this);  // it lets go of the panel when the document goes
     animatingDocument() = &window;
     doc.selectNone();
-    doc.markChanged();
     return 1;
 }
 
@@ -227,7 +226,7 @@ long ResultTarget::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
         showMessage(MessageIcon::Error, "Error", "Invalid file extension");
         return 1;
     }
-    if (showAnimationFrame(*this, path) != FrameLoad::CannotOpen) doc.markChanged();
+    if (showAnimationFrame(*this, path) != FrameLoad::CannotOpen) doc.markChanged(DocumentChange::Structure);
     return 1;
 }
 
@@ -279,7 +278,7 @@ long ResultTarget::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
 
 long ResultTarget::onCmdClearFrames(FXObject*, FXSelector, void*) {
     // A paused play ends here.
-    if (resultWindowsOf(*this).restoreStructureAfterPlay()) doc.markChanged();
+    resultWindowsOf(*this).restoreStructureAfterPlay();
     const AnimationWidgets* widgets = panel();
     if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
     animatingDocument() = nullptr;

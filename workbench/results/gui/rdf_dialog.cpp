@@ -77,7 +77,6 @@ void LocalRdfDialog::hide() {
     if (owner != nullptr && owner->pickDialogOpen) {
         owner->doc.dialogActive = 0;
         owner->doc.selectNone();
-        owner->doc.markChanged();
         owner->pickDialogOpen = false;
     }
     FXDialogBox::hide();
@@ -175,7 +174,6 @@ long LocalRdfDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     fromFiles = false;
     copy.restore();
     chosenFiles.clear();
-    owner->doc.markChanged();
     return 1;
 }
 

@@ -355,7 +355,6 @@ long ResultTarget::onCmdLocalRdf(FXObject*, FXSelector, void*) {
     // The dialog's document stays open, and unchanged by Undo, while it is shown.
     doc.dialogActive = 1;
     if (doc.selectedCount != 1) doc.selectNone();
-    doc.markChanged();
     dialog->create();
     dialog->show(PLACEMENT_SCREEN);
     return 1;
@@ -376,7 +375,7 @@ bool ResultTarget::localRdfPick(int atom) {
     localRdfDialog->centreField->setText(FXStringVal(atom + 1), FALSE);
     doc.atomSelected[uint32_t(atom)] = 1;
     doc.selectedCount += 1;
-    updateAtomSpheres();
+    doc.markChanged(DocumentChange::Selection);
     return true;
 }
 
@@ -410,7 +409,6 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     if (!finished) {  // cancelled: the document as it was, no graph
         doc.frameIndex = 0;
         copy.restore();
-        doc.markChanged();
         return 1;
     }
     GraphContent graph;
@@ -433,7 +431,6 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     doc.frameIndex = 0;
     copy.restore();
     doc.selectNone();
-    doc.markChanged();
     return 1;
 }
 

@@ -110,14 +110,14 @@ bool ResultWindows::keepStructureForPlay() {
     if (!copy->saved()) return false;
     structureBeforePlay_ = std::move(copy);
     undoCountAtPlay_ = owner_.doc.undoCount;
-    modifiedAtPlay_ = owner_.doc.modified;
+    editStateAtPlay_ = owner_.doc.editState();
     return true;
 }
 
 bool ResultWindows::restoreStructureAfterPlay() {
     if (!structureBeforePlay_) return false;
     const DocumentData& doc = owner_.doc;
-    if (doc.undoCount == undoCountAtPlay_ && doc.modified == modifiedAtPlay_)
+    if (doc.undoCount == undoCountAtPlay_ && doc.editState() == editStateAtPlay_)
         structureBeforePlay_->restore();
     else
         structureBeforePlay_->discard();  // edited during a pause: the edit stays

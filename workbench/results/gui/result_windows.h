@@ -83,7 +83,7 @@ private:
     void cascade(GraphWindow* graph) const;
     std::unique_ptr<DocumentCopy> structureBeforePlay_;
     int32_t undoCountAtPlay_ = 0;
-    uint8_t modifiedAtPlay_ = 0;
+    uint64_t editStateAtPlay_ = 0;
 
     ResultTarget& results_;
     DocumentWindow& owner_;

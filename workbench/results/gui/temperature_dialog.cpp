@@ -120,6 +120,5 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
         }
     }
     copy.restore();
-    owner->doc.markChanged();
     return 1;
 }

@@ -95,8 +95,12 @@ void GLChild::writeCounters() {
 
 void GLChild::showChanges() {
     if (viewer == nullptr) return;
-    if (doc.structureRevision() != shownStructureRevision_) rebuildScene();
+    if (doc.structureRevision() != shownStructureRevision_ || selectionShownChanged()) rebuildScene();
     else if (doc.revision() != shownRevision_) updateAtomSpheres();
+}
+
+bool GLChild::selectionShownChanged() const {
+    return doc.showSelectedOnly != 0 && doc.selectionRevision() != shownSelectionRevision_;
 }
 
 long GLChild::onChoreShowChanges(FXObject*, FXSelector, void*) {
@@ -117,6 +121,7 @@ void GLChild::rebuildScene() {
     writeCounters();  // before the scene, which takes long to build and draw
     shownRevision_ = doc.revision();
     shownStructureRevision_ = doc.structureRevision();
+    shownSelectionRevision_ = doc.selectionRevision();
     const LivePositionsShown live(doc);
     for (FXGLGroup* group : {cellGroup, lineGroup, labelGroup}) clearGroup(group);
     fillRoot();
@@ -153,13 +158,18 @@ void GLChild::rebuildScene() {
 
 void GLChild::updateAtomSpheres() {
     if (viewer == nullptr) return;
-    // Only a change of the colours is shown by this; one of the structure
-    // waits for its rebuild.
-    if (shownStructureRevision_ == doc.structureRevision()) shownRevision_ = doc.revision();
+    // Only a change of the colours is shown by this; one of what the scene
+    // holds waits for its rebuild.
+    if (shownStructureRevision_ == doc.structureRevision() && !selectionShownChanged()) {
+        shownRevision_ = doc.revision();
+        shownSelectionRevision_ = doc.selectionRevision();
+    }
     if (doc.animationPlaying == 0) writeCounters();
     const LivePositionsShown live(doc);
     SceneOptions options = sceneOptions();
     atomBatch->slices = doc.sphereSlices;
+    atomBatch->lineWidth = doc.lineWidth;
+    atomBatch->pointSize = doc.pointSize;
     for (SceneSphere& sphere : atomBatch->spheres) {
         // Each sphere knows its atom, also while only the selection is shown;
         // a sphere whose atom has gone since the last rebuild is left alone.

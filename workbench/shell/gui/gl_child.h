@@ -183,6 +183,10 @@ private:
     // brings it up to them is waiting.
     uint64_t shownRevision_ = 0;
     uint64_t shownStructureRevision_ = 0;
+    uint64_t shownSelectionRevision_ = 0;
+    // A change of the selection changes which atoms the scene holds while it
+    // shows the selected ones alone.
+    bool selectionShownChanged() const;
     bool showChangesAsked_ = false;
     int sceneBuilds_ = 0;
     DisplayParametersDialog* displayDialog = nullptr;  // the last display settings dialog, until the window goes

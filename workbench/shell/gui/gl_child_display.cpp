@@ -37,8 +37,8 @@ long GLChild::onCmdAtomStyle(FXObject* sender, FXSelector sel, void*) {
     FXRadioButton* button = dynamic_cast<FXRadioButton*>(sender);
     if (button == nullptr || button->getCheck() != TRUE) return 1;
     doc.sphereStyle = styleOf(sel);
-    doc.markChanged();
-    doc.modified = 1;
+    doc.markChanged(DocumentChange::Structure);
+    doc.markModified();
     return 1;
 }
 
@@ -52,7 +52,7 @@ long GLChild::onCmdAtomSize(FXObject* sender, FXSelector, void*) {
     FXRealSpinner* spinner = dynamic_cast<FXRealSpinner*>(sender);
     if (spinner == nullptr) return 1;
     setAllTypeRadii(doc, spinner->getValue());
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -66,8 +66,8 @@ long GLChild::onCmdCrossLineWidth(FXObject* sender, FXSelector, void*) {
     FXSpinner* spinner = dynamic_cast<FXSpinner*>(sender);
     if (spinner == nullptr) return 1;
     doc.lineWidth = spinner->getValue();
-    doc.markChanged();
-    doc.modified = 1;
+    doc.markChanged(DocumentChange::Appearance);
+    doc.markModified();
     return 1;
 }
 
@@ -81,8 +81,8 @@ long GLChild::onCmdPointSize(FXObject* sender, FXSelector, void*) {
     FXSpinner* spinner = dynamic_cast<FXSpinner*>(sender);
     if (spinner == nullptr) return 1;
     doc.pointSize = spinner->getValue();
-    doc.markChanged();
-    doc.modified = 1;
+    doc.markChanged(DocumentChange::Appearance);
+    doc.markModified();
     return 1;
 }
 
@@ -96,8 +96,8 @@ long GLChild::onCmdCpkView(FXObject* sender, FXSelector, void*) {
     FXCheckButton* check = dynamic_cast<FXCheckButton*>(sender);
     if (check == nullptr) return 1;
     doc.cpkSpheres = check->getCheck() == TRUE ? 1 : 0;
-    doc.markChanged();
-    doc.modified = 1;
+    doc.markChanged(DocumentChange::Structure);
+    doc.markModified();
     return 1;
 }
 
@@ -111,9 +111,9 @@ long GLChild::onCmdSphereQuality(FXObject* sender, FXSelector, void*) {
     FXSlider* slider = dynamic_cast<FXSlider*>(sender);
     if (slider == nullptr) return 1;
     doc.sphereSlices = FXuchar(slider->getValue());
-    doc.modified = 1;
+    doc.markModified();
     // Only the spheres' subdivision changes: bonds and labels stay.
-    updateAtomSpheres();
+    doc.markChanged(DocumentChange::Appearance);
     return 1;
 }
 

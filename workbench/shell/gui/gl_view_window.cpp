@@ -378,7 +378,7 @@ FXbool GLViewWindow::close(FXbool notify) {
         GLChild* child = dynamic_cast<GLChild*>(w);
         if (child == nullptr) continue;
         const DocumentData& d = child->doc;
-        if (d.modified != 0 && !d.openDialogFlags.anyOpen() && d.dialogActive == 0) return FALSE;
+        if (d.modified() && !d.openDialogFlags.anyOpen() && d.dialogActive == 0) return FALSE;
     }
     // The only main window: the toolkit ends the event loop and deletes this
     // window with everything in it.

@@ -67,13 +67,11 @@ void AtomFreqDialog::onAtomPicked(int atom) {
     if (pick == ForcePick::Ignored) return;
     (pick == ForcePick::FirstAtom ? atom1 : atom2)->setText(textInt(atom + 1));
     prompt->setText(FORCE_DIRECTION_PROMPT);
-    owner_->doc.markChanged();
     if (pick == ForcePick::Coincident) showMessage(MessageIcon::Information, "", FORCE_COINCIDENT_MESSAGE);
 }
 
 void AtomFreqDialog::finish() {
     owner_->doc.selectNone();
-    owner_->doc.markChanged();
 }
 
 long AtomFreqDialog::onCmdOk(FXObject*, FXSelector, void*) {
@@ -84,7 +82,7 @@ long AtomFreqDialog::onCmdOk(FXObject*, FXSelector, void*) {
     doc.forceAtom1 = fieldInt(atom1);
     doc.forceAtom2 = fieldInt(atom2);
     doc.forceValue = fieldDouble(force);
-    doc.modified = 1;
+    doc.markModified();
     finish();
     handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
     return 1;

@@ -51,7 +51,7 @@ long ReducedUnitsDialog::onCmdApply(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     owner_->saveUndoSnapshot();
     DocumentData& d = owner_->doc;
-    d.modified = 1;
+    d.markModified();
     d.lengthUnit = fieldDouble(rx);
     d.massUnit = fieldDouble(amx);
     d.energyUnit = fieldDouble(ux);

@@ -231,7 +231,7 @@ void RunDialog::applyEnables() {
 }
 
 void RunDialog::markModified() {
-    if (owner_ != nullptr) owner_->doc.modified = 1;
+    if (owner_ != nullptr) owner_->doc.markModified();
 }
 
 long RunDialog::onCmdUseList(FXObject*, FXSelector, void*) {

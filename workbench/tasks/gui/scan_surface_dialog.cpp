@@ -64,14 +64,13 @@ void ScanSurfaceDialog::load() {
         d.atomSelected[uint32_t(index)] = 1;
         d.selectedCount = 1;
     }
-    owner_->doc.markChanged();
+    d.markChanged(DocumentChange::Selection);
 }
 
 void ScanSurfaceDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.openDialogFlags.surfaceScan = 0;
         owner_->doc.selectNone();
-        owner_->doc.markChanged();
     }
     EditingDialog::hide();
 }
@@ -96,7 +95,7 @@ long ScanSurfaceDialog::onCmdAtom(FXObject*, FXSelector, void*) {
         d.atomSelected[uint32_t(index)] = 1;
         d.selectedCount = 1;
     }
-    owner_->doc.markChanged();
+    d.markChanged(DocumentChange::Selection);
     return 1;
 }
 
@@ -115,8 +114,8 @@ long ScanSurfaceDialog::onCmdOrigin(FXObject*, FXSelector selector, void*) {
     if (index >= 0 && index < d.atomCount) {
         DoubleArray& coordinate = k == 0 ? d.atomX : k == 1 ? d.atomY : d.atomZ;
         coordinate[uint32_t(index)] = value;
+        d.markChanged(DocumentChange::Structure);
     }
-    owner_->doc.markChanged();
     return 1;
 }
 

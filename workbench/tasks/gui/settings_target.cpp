@@ -71,7 +71,7 @@ void editModal(DocumentWindow& child, DocumentData& doc) {
     dialog.load(doc);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         child.saveUndoSnapshot();
-        doc.modified = 1;
+        doc.markModified();
         dialog.store(doc);
     }
     dialog.hide();
@@ -116,7 +116,6 @@ long SettingsTarget::onUpdSetVolumes(FXObject* sender, FXSelector, void*) {
 long SettingsTarget::onCmdSelectVolumes(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();
     selectAllVolumeAtoms(doc);
-    doc.markChanged();
     return 1;
 }
 
@@ -143,7 +142,6 @@ long SettingsTarget::onCmdAtomForce(FXObject*, FXSelector, void*) {
     restartForcePicks();
     AtomFreqDialog* dialog = new AtomFreqDialog(&window);
     doc.selectNone();
-    doc.markChanged();
     showModeless(atomForceDialog, dialog);
     return 1;
 }
@@ -171,7 +169,6 @@ void SettingsTarget::destroySettingsWindows() {
 
 long SettingsTarget::onCmdAddFixedAtoms(FXObject*, FXSelector, void*) {
     addSelectedToFixedAtoms(doc);
-    doc.markChanged();
     return 1;
 }
 
@@ -188,7 +185,6 @@ long SettingsTarget::onUpdUnfixAtoms(FXObject* sender, FXSelector, void*) { retu
 
 long SettingsTarget::onCmdSelectFixedAtoms(FXObject*, FXSelector, void*) {
     selectFixedAtoms(doc);
-    doc.markChanged();
     return 1;
 }
 

@@ -97,7 +97,6 @@ void ShockWavesDialog::load() {
 void ShockWavesDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.selectNone();
-        owner_->doc.markChanged();
         owner_->doc.openDialogFlags.shockWaves = 0;
     }
     EditingDialog::hide();
@@ -130,7 +129,6 @@ long ShockWavesDialog::onCmdRowSelected(FXObject*, FXSelector, void*) {
     table->killSelection();
     table->selectRow(row);
     selectShockGroup(owner_->doc, row);
-    owner_->doc.markChanged();
     return 1;
 }
 
@@ -154,8 +152,7 @@ long ShockWavesDialog::onCmdAdd(FXObject*, FXSelector, void*) {
     table->insertRows(row);
     setRow(row, texts);
     numberRows();
-    owner_->doc.markChanged();
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -169,8 +166,7 @@ long ShockWavesDialog::onCmdDelete(FXObject*, FXSelector, void*) {
     table->removeRows(row);
     table->killSelection();
     numberRows();
-    doc.modified = 1;
-    owner_->doc.markChanged();
+    doc.markModified();
     return 1;
 }
 
@@ -184,7 +180,7 @@ long ShockWavesDialog::onCmdEdit(FXObject*, FXSelector, void*) {
     if (runModalDialog(edit, PLACEMENT_CURSOR) == 0) return 1;
     DocumentData& doc = owner_->doc;
     owner_->saveUndoSnapshot();
-    doc.modified = 1;
+    doc.markModified();
     const ShockGroupTexts texts = edit.texts();
     setRow(row, texts);
     if (row < doc.shockGroupCount) applyShockTexts(doc.shockWaves[size_t(row)], texts);

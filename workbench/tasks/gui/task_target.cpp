@@ -247,7 +247,7 @@ long TaskTarget::onCmdReset(FXObject*, FXSelector, void*) {
     // A file that could not be read was reported and left the document as
     // it was, unsaved changes included.
     if (!reloaded) return 1;
-    doc.modified = 0;
+    doc.markSaved();
     return 1;
 }
 
@@ -275,7 +275,7 @@ long TaskTarget::onCmdHardSpheres(FXObject*, FXSelector, void*) {
     dialog.useIntegrator->setCheck(doc.useHardSpheres != 0);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
-        doc.modified = 1;
+        doc.markModified();
         doc.hardSphereDiameter = fieldDouble(dialog.diameter);
         doc.hardSphereEmin = fieldDouble(dialog.emin);
         doc.useHardSpheres = dialog.useIntegrator->getCheck() == TRUE;
@@ -322,14 +322,14 @@ bool TaskTarget::pickForScanSurface(int atom) {
     doc.selectNone();
     doc.atomSelected[uint32_t(atom)] = 1;
     ++doc.selectedCount;
+    doc.markChanged(DocumentChange::Selection);
     scanSurfaceDialog->showPickedAtom(atom);
-    updateAtomSpheres();
     return true;
 }
 
 long TaskTarget::onCmdStartScan(FXObject*, FXSelector, void*) {
     if (!writeScanSurfaceJob()) return 1;
-    doc.modified = 1;
+    doc.markModified();
     removeJobSignals(folderOf(doc.documentPath));
     startEngine();
     return 1;
@@ -341,7 +341,7 @@ long TaskTarget::onCmdSetPotential(FXObject*, FXSelector, void*) {
     SetPotentialDialog dialog(&window);
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
-        doc.modified = 1;
+        doc.markModified();
         dialog.commit();
     }
     dialog.hide();
@@ -356,7 +356,7 @@ long TaskTarget::onCmdWallPotential(FXObject*, FXSelector, void*) {
     dialog.cutoff->setText(textG6(doc.wallCutoff));
     if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
         saveUndoSnapshot();
-        doc.modified = 1;
+        doc.markModified();
         doc.wallAlfa = fieldDouble(dialog.alfa);
         doc.wallU = fieldDouble(dialog.u);
         doc.wallR0 = fieldDouble(dialog.r0);

@@ -99,7 +99,6 @@ void SetVolumeDialog::hide() {
     if (owner_ != nullptr) {
         owner_->doc.openDialogFlags.volumes = 0;
         owner_->doc.selectNone();
-        owner_->doc.markChanged();
     }
     EditingDialog::hide();
 }
@@ -143,8 +142,7 @@ long SetVolumeDialog::onCmdAddVolume(FXObject*, FXSelector, void*) {
     table->selectRow(row);
     showRecord(row);
     doc.selectNone();
-    owner_->doc.markChanged();
-    doc.modified = 1;
+    doc.markModified();
     return 1;
 }
 
@@ -164,8 +162,7 @@ long SetVolumeDialog::onCmdDelVolume(FXObject*, FXSelector, void*) {
     table->removeRows(row);
     table->killSelection();
     owner_->doc.selectNone();
-    owner_->doc.markChanged();
-    owner_->doc.modified = 1;
+    owner_->doc.markModified();
     return 1;
 }
 
@@ -216,7 +213,6 @@ long SetVolumeDialog::onClickedTable(FXObject*, FXSelector, void*) {
     calcMsd->setCheck(v.msd != 0);
     calcRdf->setCheck(v.rdf != 0);
     calcStress->setCheck(v.stress != 0);
-    owner_->doc.markChanged();
     return 1;
 }
 

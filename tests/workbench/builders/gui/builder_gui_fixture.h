@@ -31,7 +31,7 @@ protected:
         GLChild* d = newDocument();
         CrystalApply result = applyCrystal(d->doc, crystal, appState->session.programFolder);
         EXPECT_TRUE(result.outcome.ok()) << result.outcome.text;
-        d->doc.modified = 0;
+        d->doc.markSaved();
         d->rebuildScene();
         testsupport::processEvents();
         return d;

@@ -84,7 +84,7 @@ TEST_F(CrystalBuilderWindow, ANewDocumentOpensAnEmptyTriclinicBuilder) {
     b->handle(&probe, FXSEL(SEL_UPDATE, LatticeBuilder::ID_BUILD_UNIT_CELL), nullptr);
     EXPECT_FALSE(probe.isEnabled());
     // Opening changed nothing that needs saving.
-    EXPECT_EQ(d->doc.modified, 0);
+    EXPECT_FALSE(d->doc.modified());
     EXPECT_EQ(d->doc.undoCount, 0);
 
     press(b, FXDialogBox::ID_CANCEL);
@@ -113,7 +113,7 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_EQ(std::string(b->unit.table->getRowText(7).text()), "8");
     EXPECT_EQ(d->doc.unitCount, 8);
     EXPECT_EQ(d->doc.atomCount, 0);  // the structure changes only on Apply
-    EXPECT_EQ(d->doc.modified, 1);
+    EXPECT_TRUE(d->doc.modified());
 
     for (FXSpinner* count : b->counts) spin(count, 2);
     EXPECT_EQ(text(b->boxSizes[2]), "2");

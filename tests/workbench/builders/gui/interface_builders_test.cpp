@@ -380,13 +380,13 @@ TEST_F(BicrystalWindow, TwoCrystalsAreStackedIntoANewDocument) {
     EXPECT_EQ(countTag(t->doc, TAG_GRAIN_2), 1);
     EXPECT_NEAR(t->doc.cellC, 4.0 + 4.2 + 1.5, 1e-9);
     EXPECT_EQ(t->doc.cellBoxMode, CellBoxMode::Lattice);
-    EXPECT_EQ(t->doc.modified, 1);
+    EXPECT_TRUE(t->doc.modified());
     EXPECT_EQ(appState->session.interfaceChoices.unitCellChoice, 1);
     EXPECT_EQ(appState->session.interfaceChoices.keepDensityConstant, 0);
     // The two crystals are left as they were.
     EXPECT_EQ(first->doc.atomCount, 1);
     EXPECT_EQ(second->doc.atomCount, 1);
-    EXPECT_EQ(second->doc.modified, 0);
+    EXPECT_FALSE(second->doc.modified());
     // One build per dialog; then its options act on the interface.
     EXPECT_TRUE(b->optionsTab->isEnabled());
     FXButton probe(b, "probe");
@@ -451,7 +451,7 @@ TEST_F(BicrystalWindow, ClosedDocumentsLeaveTheListsAndTheInterfaceOptions) {
     GLChild* t = activeDocument();
     ASSERT_NE(t, first);
     EXPECT_EQ(t->doc.atomCount, 2);
-    t->doc.modified = 0;
+    t->doc.markSaved();
     t->close();
     testsupport::processEvents();
     FXButton probe(b, "probe");

@@ -101,7 +101,7 @@ TEST_F(SurfaceWindow, OkCutsATaggedSlabThatUndoTakesBack) {
     EXPECT_TRUE(d->doc.documentPath.empty());
     EXPECT_EQ(d->doc.openDialogFlags.cleave, 0);
     EXPECT_EQ(d->doc.dialogActive, 0);
-    EXPECT_EQ(d->doc.modified, 1);
+    EXPECT_TRUE(d->doc.modified());
     EXPECT_FALSE(enabled(ids::ID_CLEAVE_SURFACE));
     EXPECT_FALSE(enabled(ids::ID_BUILD_CRYSTAL));
     EXPECT_FALSE(enabled(ids::ID_REDEFINE_LATTICE));

@@ -39,7 +39,7 @@ TEST_F(UnitCellWindow, RebuildAsUnitCellFromTheMenuCanBeUndone) {
     EXPECT_EQ(d->doc.superCellN2, 1);
     EXPECT_EQ(d->doc.unitCount, 12);
     EXPECT_EQ(d->doc.undoCount, 1);
-    EXPECT_EQ(d->doc.modified, 1);
+    EXPECT_TRUE(d->doc.modified());
     for (int i = 0; i < d->doc.unitCount; ++i) {
         EXPECT_GE(d->doc.unitX[i], 0.0);
         EXPECT_LT(d->doc.unitY[i], 1.0);
@@ -94,7 +94,7 @@ TEST_F(UnitCellWindow, MakeUnitCellGivesASlabThePeriodicCellOfTheTypedHeight) {
     EXPECT_DOUBLE_EQ(d->doc.cellC, 20.0);
     EXPECT_EQ(d->doc.superCellN1, 1);
     EXPECT_EQ(d->doc.asymCount, d->doc.atomCount);
-    EXPECT_EQ(d->doc.modified, 1);
+    EXPECT_TRUE(d->doc.modified());
     EXPECT_FALSE(enabled(ids::ID_MAKE_UNIT_CELL));
     // The slab can be had back.
     doc(ids::ID_UNDO);
@@ -152,7 +152,7 @@ TEST_F(UnitCellWindow, RedefinitionPastTheAtomLimitIsRefused) {
     EXPECT_EQ(d->doc.atomCount, 1300);
     EXPECT_EQ(d->doc.superCellN3, 13);
     EXPECT_EQ(d->doc.undoCount, undoBefore);
-    EXPECT_EQ(d->doc.modified, 0);
+    EXPECT_FALSE(d->doc.modified());
     EXPECT_TRUE(r->redefineButton->isEnabled());
     press(r, RedefineLattice::ID_CLOSE_DIALOG);
 }

@@ -179,7 +179,7 @@ TEST_F(SceneView, RebuildFillsTheGroupsFromTheDocument) {
     testsupport::processEvents();
     EXPECT_EQ(d.bondCount, 0);
     EXPECT_EQ(d.removeBondMode, 0);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(child->bondBatch->bonds.size(), 0u);
 
     // Overlays: a surface box in the line group, emptied by refreshView and by

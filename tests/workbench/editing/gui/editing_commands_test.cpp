@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ TEST_F(EditingCommands, SelectionCommandsFollowTheirEnableRulesAndTakeSnapshots)
     EXPECT_EQ(child->doc.selectedCount, 3);
     EXPECT_EQ(selectedField(), "3");
     EXPECT_EQ(child->doc.undoCount, 1);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     EXPECT_FALSE(enabled(doc::ID_SELECT_ALL));
     EXPECT_TRUE(enabled(doc::ID_COPY));
     EXPECT_TRUE(enabled(doc::ID_CREATE_TAG));
@@ -206,7 +207,7 @@ TEST_F(EditingCommands, RemovingTheLastAtomOfATypeDropsTheType) {
     EXPECT_EQ(child->doc.typeCount(), 2);
     EXPECT_EQ(child->doc.typeNames[1], "H");
     EXPECT_EQ(child->doc.atomTypes[2], 2);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
 }
 
 TEST_F(EditingCommands, ShowSelectedOnlyDrawsTheSelectionAndIgnoresPicks) {
@@ -268,6 +269,7 @@ TEST_F(EditingCommands, PicksToggleAtomsAndLassoListsToggleEach) {
     FXGLObject* one[2] = {&fourth, nullptr};
     child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), one);
     EXPECT_EQ(child->doc.atomSelected[3], 1);
+    testsupport::processEvents();  // the view and its counts follow at the end of the turn
     EXPECT_EQ(selectedField(), "1");
     select({1});
     ScenePick first(0), second(1);
@@ -338,7 +340,7 @@ TEST_F(EditingCommands, CopyAndPasteMoveAtomsBetweenWindows) {
     EXPECT_EQ(other->doc.atomX[1], 4.0);
     EXPECT_EQ(other->doc.typeNames[0], "Si");
     EXPECT_EQ(other->doc.cellA, 1);
-    EXPECT_EQ(other->doc.modified, 1);
+    EXPECT_TRUE(other->doc.modified());
     testsupport::processEvents();
     EXPECT_EQ(other->atomBatch->spheres.size(), 2u);
     EXPECT_EQ(other->doc.undoCount, 1);
@@ -470,7 +472,7 @@ TEST_F(EditingCommands, TagChooserSelectsDeselectsAndDeletes) {
     EXPECT_EQ(title, "Delete tag");
     EXPECT_EQ(child->doc.tagCount, 1);
     EXPECT_EQ(child->doc.atomTags[3], 0);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
 }
 
 TEST_F(EditingCommands, SelectTypeAndSetTypeRunTheirDialogs) {
@@ -501,15 +503,15 @@ TEST_F(EditingCommands, SelectTypeAndSetTypeRunTheirDialogs) {
     EXPECT_EQ(child->doc.typeCount(), 1);
     EXPECT_EQ(child->doc.typeNames[0], "O");
     EXPECT_EQ(child->doc.selectedCount, 0);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     EXPECT_EQ(child->doc.undoCount, 2);
 
     // Cancel still marks the document modified, without a snapshot.
-    child->doc.modified = 0;
+    child->doc.markSaved();
     setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
     select({0});
     command(doc::ID_SET_TYPE);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     EXPECT_EQ(child->doc.undoCount, 2);
     EXPECT_EQ(child->doc.selectedCount, 1);
 }
@@ -562,11 +564,11 @@ TEST_F(EditingCommands, CopyAndScaleDialogsRememberTheirValues) {
     scaleFactors() = ScaleFactors{};
 
     const int snapshots = child->doc.undoCount;
-    child->doc.modified = 0;
+    child->doc.markSaved();
     setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 0; });
     command(doc::ID_SCALE_ATOMS);
     EXPECT_EQ(child->doc.undoCount, snapshots);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
 }
 
 TEST_F(EditingCommands, MoveDialogStaysOpenAndStoresItsShiftOnClose) {
@@ -620,6 +622,78 @@ TEST_F(EditingCommands, PlaneDialogSelectsOnEachPress) {
     EXPECT_EQ(child->doc.openDialogFlags.selectType, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
     EXPECT_EQ(child->doc.planeIntercepts, (Vec3{0.5, 0, 0}));
+}
+
+// A command that changes only which atoms are selected recolours the atoms
+// the view holds and builds no new scene, whichever way it selects; one
+// that only opens its dialog changes nothing. While the selection alone is
+// shown, a new selection is a new picture.
+TEST_F(EditingCommands, SelectionsRecolourAndOpeningADialogMarksNothing) {
+    atoms(child, 4);
+    DocumentData& d = child->doc;
+    d.tagNames[0] = "A";
+    d.tagValues[0] = 7;
+    d.tagCount = 1;
+    d.atomTags[1] = 7;
+    setModalDialogHandler([](FXDialogBox&, FXuint) -> FXuint { return 1; });
+    auto dialogOf = [this](auto* none) {
+        decltype(none) found = nullptr;
+        for (FXWindow* w = child->getApp()->getRootWindow()->getFirst(); w != nullptr; w = w->getNext())
+            if (auto* candidate = dynamic_cast<decltype(none)>(w); candidate != nullptr && candidate->shown())
+                found = candidate;
+        return found;
+    };
+    const uint64_t opened = d.revision();
+    for (FXuint id : {doc::ID_SELECT_PLANE, doc::ID_SELECT_REGION, doc::ID_MOVE_ATOMS}) {
+        command(id);
+        testsupport::processEvents();
+        EXPECT_EQ(d.revision(), opened) << "command " << id;
+    }
+    SelectPlaneDialog* plane = dialogOf(static_cast<SelectPlaneDialog*>(nullptr));
+    SelectRegionDialog* region = dialogOf(static_cast<SelectRegionDialog*>(nullptr));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(region, nullptr);
+
+    const int builds = child->sceneBuilds();
+    const std::vector<std::pair<const char*, std::function<void()>>> selections = {
+        {"select all", [&] { command(doc::ID_SELECT_ALL); }},
+        {"invert", [&] { command(doc::ID_SELECT_INVERT); }},
+        {"by tag", [&] { command(doc::ID_SELECT_BY_TAG); }},
+        {"plane", [&] { plane->handle(nullptr, FXSEL(SEL_COMMAND, SelectPlaneDialog::ID_SELECT), nullptr); }},
+        {"region box",
+         [&] {
+             for (int k = 0; k < 6; ++k) region->boxFields[k]->setText(k < 3 ? "3" : "5");
+             region->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_BOX_APPLY), nullptr);
+         }},
+        {"pick",
+         [&] {
+             ScenePick first(0);
+             FXGLObject* picked[2] = {&first, nullptr};
+             child->handle(child->getViewer(), FXSEL(SEL_SELECTED, doc::ID_VIEWER), picked);
+         }},
+        {"select none", [&] { command(doc::ID_SELECT_NONE); }},
+    };
+    for (const auto& [name, select] : selections) {
+        SCOPED_TRACE(name);
+        const uint64_t before = d.selectionRevision();
+        select();
+        testsupport::processEvents();
+        EXPECT_GT(d.selectionRevision(), before);
+        EXPECT_EQ(child->sceneBuilds(), builds);
+        for (const SceneSphere& sphere : child->atomBatch->spheres)
+            EXPECT_EQ(sphere.color == d.selectionColor, d.atomSelected[sphere.atomIndex] == 1);
+    }
+    EXPECT_EQ(harness->selectedCountField()->getText(), "0");
+
+    d.selectAll();
+    command(doc::ID_SHOW_SELECTED_ONLY);
+    ASSERT_EQ(child->atomBatch->spheres.size(), 4u);
+    command(doc::ID_SELECT_INVERT);
+    EXPECT_EQ(child->atomBatch->spheres.size(), 0u);
+    plane->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    region->handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_CANCEL), nullptr);
+    if (MoveAtomsDialog* move = dialogOf(static_cast<MoveAtomsDialog*>(nullptr)))
+        move->handle(nullptr, FXSEL(SEL_COMMAND, MoveAtomsDialog::ID_CLOSE_MOVE), nullptr);
 }
 
 }  // namespace
@@ -696,7 +770,7 @@ TEST_F(RegionDialog, BoxSphereAndCylinderReplaceTheSelection) {
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_APPLY), nullptr);
     EXPECT_EQ(selectedAtoms(), (std::vector<int>{7}));
     EXPECT_EQ(d.undoCount, 1);  // one snapshot per opening
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
 
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, SelectRegionDialog::ID_SELECT_ALL), nullptr);
     EXPECT_EQ(d.selectedCount, d.atomCount);
@@ -749,7 +823,7 @@ TEST_F(EditingCommands, AtomPropertiesEditMassAndChargeOfTheChosenRow) {
     EXPECT_EQ(seen, (std::vector<std::string>{"16"}));
     EXPECT_DOUBLE_EQ(child->doc.typeMasses[1], 28.0855);
     EXPECT_DOUBLE_EQ(child->doc.typeCharges[1], 2.4);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     EXPECT_EQ(child->doc.undoCount, 0);
     EXPECT_EQ(child->doc.dialogActive, 0);
 }
@@ -798,10 +872,10 @@ TEST_F(EditingCommands, AddAtomsAppendsAtomsAndConvertsTheTypedPosition) {
 
     dialog->fields[0]->setText("2");
     dialog->fields[2]->setText("0");
-    d.modified = 0;
+    d.markSaved();
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_SYSTEM + 2), nullptr);
     EXPECT_EQ(std::string(dialog->fields[0]->getText().text()), "0.5");
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_TRUE(dialog->systems[2]->getCheck());
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, AddAtomsDialog::ID_ADD), nullptr);
     EXPECT_DOUBLE_EQ(d.atomX[2], 2.0);
@@ -856,7 +930,7 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
     // Fractional Apply in the 4 Å cube; the row keeps the typed text.
     press(d, EditAtomsDialog::ID_SYSTEM + 2);
     EXPECT_EQ(cell(d, 1, 1), "0.5");
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     d->fields[0]->setText("0.50");
     d->fields[1]->setText("0");
     d->fields[2]->setText("0.25");
@@ -978,7 +1052,7 @@ TEST_F(EditingCommands, MeasurementDialogMeasuresPicksAndCopiesTheValue) {
     for (int i : {2, 0, 1}) pickAtom(i);
     ASSERT_EQ(dialog->lists[1]->getNumItems(), 4);
     EXPECT_EQ(d.undoCount, 0);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
 
     dialog->handle(nullptr, FXSEL(SEL_COMMAND, MeasureDialog::ID_CLOSE_MEASURE), nullptr);
     EXPECT_FALSE(child->editing().measure.anyMode());

@@ -189,7 +189,7 @@ TEST_F(Animation, SettingsFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirR
 TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     argonAtoms(2);
     child->doc.atomX[0] = 0.25;  // not where any frame puts it
-    child->doc.modified = 0;
+    child->doc.markSaved();
     const FrameAtoms before = frameAtomsOf(child->doc);
     openFrames();
     panel().delayField->setText("0");
@@ -234,7 +234,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     // unmarked, for the next run.
     EXPECT_EQ(child->doc.atomX[0], before.x[0]);
     EXPECT_EQ(child->doc.atomX[1], before.x[1]);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     EXPECT_TRUE(messages.empty());
 
     // Stop in the middle of a play gives it back too.
@@ -256,7 +256,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
         EXPECT_TRUE(enabled(doc::ID_ANIMATION_CLEAR));
         if (edited) {
             child->doc.atomX[1] = 7;
-            child->doc.modified = 1;
+            child->doc.markModified();
         }
         command(doc::ID_ANIMATION_CLEAR);
         EXPECT_EQ(child->doc.atomX[1], edited ? 7 : before.x[1]) << edited;

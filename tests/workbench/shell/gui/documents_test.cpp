@@ -370,7 +370,7 @@ TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
     writeSilicon(dir.file("a.tvr"));
     writeSilicon(dir.file("b.tvr"));
     startWith({dir.file("a.tvr"), dir.file("b.tvr")});
-    for (GLChild* doc : documents()) doc->doc.modified = 1;
+    for (GLChild* doc : documents()) doc->doc.markModified();
     appState->session.imageFolder = "/data/pictures";
     std::vector<std::string> imageFolderSeen;
     setMessageHandler([&](const MessageRequest& request) {
@@ -399,7 +399,7 @@ TEST_F(Documents, CloseAndExitCanBeCancelled) {
     writeSilicon(dir.file("a.tvr"));
     writeSilicon(dir.file("b.tvr"));
     startWith({dir.file("a.tvr"), dir.file("b.tvr")});
-    for (GLChild* doc : documents()) doc->doc.modified = 1;
+    for (GLChild* doc : documents()) doc->doc.markModified();
     setMessageHandler([&](const MessageRequest& request) -> MessageReply {
         messages.push_back(request);
         return MessageReply::Cancel;
@@ -417,7 +417,7 @@ TEST_F(Documents, CloseAndExitCanBeCancelled) {
     EXPECT_EQ(messages[1].title, "Save document");
     EXPECT_TRUE(window->shown());
     ASSERT_EQ(documents().size(), 2u);
-    for (GLChild* doc : documents()) EXPECT_EQ(doc->doc.modified, 1);
+    for (GLChild* doc : documents()) EXPECT_TRUE(doc->doc.modified());
     EXPECT_EQ(testsupport::readFile(dir.file("a.tvr")), testsupport::readFile(dir.file("b.tvr")));
 }
 
@@ -433,7 +433,7 @@ TEST_F(Documents, RecentFilesSurviveARestart) {
 
 TEST_F(Documents, ExitWithADialogOpenWarnsAndStillEnds) {
     command(GLViewWindow::ID_NEW);
-    activeDocument()->doc.modified = 1;
+    activeDocument()->doc.markModified();
     activeDocument()->doc.openDialogFlags.display = 1;
     EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
     window = nullptr;
@@ -525,7 +525,7 @@ TEST_F(Documents, ExitStopsWhenAWantedSaveFails) {
     writeSilicon(folder + "/a.tvr");
     writeSilicon(dir.file("b.tvr"));
     startWith({folder + "/a.tvr", dir.file("b.tvr")});
-    for (GLChild* doc : documents()) doc->doc.modified = 1;
+    for (GLChild* doc : documents()) doc->doc.markModified();
     std::remove((folder + "/a.tvr").c_str());
     ASSERT_EQ(rmdir(folder.c_str()), 0);
     setMessageHandler([&](const MessageRequest& request) {
@@ -537,7 +537,7 @@ TEST_F(Documents, ExitStopsWhenAWantedSaveFails) {
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(documents().size(), 1u);
     EXPECT_EQ(title(documents()[0]), "a");
-    EXPECT_EQ(documents()[0]->doc.modified, 1);
+    EXPECT_TRUE(documents()[0]->doc.modified());
     // b was saved and closed; a's failure was reported.
     bool reported = false;
     for (const MessageRequest& m : messages) reported = reported || m.icon == MessageIcon::Error;
@@ -598,7 +598,7 @@ TEST_F(Documents, FileDialogsFollowTheUserAndSaveAsIsRemembered) {
     // starts in the folder of the file saved, which heads the recent files.
     std::filesystem::create_directory(dir.file("mine"));
     command(GLViewWindow::ID_NEW);
-    activeDocument()->doc.modified = 1;
+    activeDocument()->doc.markModified();
     fileChoices.push_back({true, dir.file("mine/model.tvr"), dir.path(), 0, {}});
     documentCommand(DocumentCommand::ID_SAVE_AS);
     EXPECT_TRUE(testsupport::fileExists(dir.file("mine/model.tvr")));

@@ -116,7 +116,6 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     testsupport::processEvents();
     GLChild* d = activeDocument();
     ASSERT_NE(d, nullptr);
-    unsigned char modified = 0;
     std::vector<std::unique_ptr<FXWindow>> dialogs;
     dialogs.emplace_back(new RunDialog(d));
     dialogs.emplace_back(new SetBondCondDialog(d));
@@ -136,7 +135,7 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     dialogs.emplace_back(new CopyAtomsDialog(d));
     dialogs.emplace_back(new ScaleAtomsDialog(d));
     dialogs.emplace_back(new SelectRegionDialog(d));
-    dialogs.emplace_back(new TagsDialog(window, &modified));
+    dialogs.emplace_back(new TagsDialog(window));
     dialogs.emplace_back(new LatticeBuilder(d));
     dialogs.emplace_back(new EnumerateCSLDialog(d));
     dialogs.emplace_back(new AxisDialog(window, "X Axis Scale"));

@@ -363,7 +363,7 @@ TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
     ASSERT_NE(salt, nullptr);
     ASSERT_GT(salt->doc.atomCount, 0);
     ASSERT_EQ(salt->doc.typeCount(), 2);
-    salt->doc.modified = 0;
+    salt->doc.markSaved();
     const int undoBefore = salt->doc.undoCount;
 
     auto* points = widget<FXRadioButton>(panel(), doc::ID_STYLE_POINTS);
@@ -378,11 +378,11 @@ TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
     // A message from a button that is not checked changes nothing.
     fire(points, nullptr);
     EXPECT_EQ(salt->doc.sphereStyle, 0);
-    EXPECT_EQ(salt->doc.modified, 0);
+    EXPECT_FALSE(salt->doc.modified());
     points->setCheck(TRUE);
     fire(points, reinterpret_cast<void*>(1));
     EXPECT_EQ(salt->doc.sphereStyle, 2);
-    EXPECT_EQ(salt->doc.modified, 1);
+    EXPECT_TRUE(salt->doc.modified());
     for (FXWindow* w : std::initializer_list<FXWindow*>{ball, cross, points, size, width, pointSize}) update(w);
     EXPECT_EQ(ball->getCheck(), FALSE);
     EXPECT_EQ(points->getCheck(), TRUE);
@@ -403,13 +403,15 @@ TEST_F(Panels, PanelCommandsReachTheActiveDocumentAndFollowIt) {
     cpk->setCheck(TRUE);
     fire(cpk);
     EXPECT_EQ(salt->doc.cpkSpheres, 1);
+    testsupport::processEvents();
     // The quality changes the spheres in place: the scene is not rebuilt.
     ASSERT_GT(salt->atomBatch->spheres.size(), 0u);
-    const SceneSphere* firstSphere = salt->atomBatch->spheres.data();
+    const int builds = salt->sceneBuilds();
     window->qualitySlider->setValue(20);
     fire(window->qualitySlider);
+    testsupport::processEvents();
     EXPECT_EQ(salt->doc.sphereSlices, 20);
-    EXPECT_EQ(salt->atomBatch->spheres.data(), firstSphere);
+    EXPECT_EQ(salt->sceneBuilds(), builds);
     EXPECT_EQ(salt->atomBatch->slices, 20);
     EXPECT_EQ(salt->doc.undoCount, undoBefore);  // none of these takes a snapshot
 
@@ -445,7 +447,7 @@ protected:
         if (IsSkipped()) return;
         document = openEntry("NaCl.tvr");
         ASSERT_NE(document, nullptr);
-        document->doc.modified = 0;
+        document->doc.markSaved();
         document->doc.cellBoxMode = CellBoxMode::Hidden;
     }
     DisplayParametersDialog* open() {
@@ -530,7 +532,7 @@ TEST_F(DisplayDialog, RadiusAndColourRoundTripThroughTheModalDialogsWithOneSnaps
     EXPECT_EQ(str(table->getItemText(1, 2)), "1.75");
     EXPECT_DOUBLE_EQ(document->doc.typeRadii[1], 1.75);
     EXPECT_DOUBLE_EQ(document->doc.elementRadius(document->doc.typeNames[1]), 1.75);
-    EXPECT_EQ(document->doc.modified, 1);
+    EXPECT_TRUE(document->doc.modified());
     EXPECT_EQ(document->doc.undoCount, undoBefore + 1);
 
     // A text without a number changes nothing.
@@ -596,7 +598,7 @@ TEST_F(DisplayDialog, CloseMarksTheDocumentOnlyWhenSomethingChanged) {
     fire(widgets<FXTabBook>(dialog, DisplayParametersDialog::ID_TABS).front(), reinterpret_cast<void*>(FXival(2)));
     fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_CLOSE).front());
     EXPECT_FALSE(dialog->shown());
-    EXPECT_EQ(document->doc.modified, 0);
+    EXPECT_FALSE(document->doc.modified());
 
     struct Case {
         const char* what;
@@ -615,13 +617,13 @@ TEST_F(DisplayDialog, CloseMarksTheDocumentOnlyWhenSomethingChanged) {
          }},
     };
     for (const Case& c : cases) {
-        document->doc.modified = 0;
+        document->doc.markSaved();
         dialog = open();
         ASSERT_NE(dialog, nullptr);
         c.change(dialog);
-        EXPECT_EQ(document->doc.modified, 0) << c.what;
+        EXPECT_FALSE(document->doc.modified()) << c.what;
         fire(widgets<FXButton>(dialog, DisplayParametersDialog::ID_CLOSE).front());
-        EXPECT_EQ(document->doc.modified, 1) << c.what;
+        EXPECT_TRUE(document->doc.modified()) << c.what;
     }
 }
 
@@ -710,20 +712,20 @@ TEST_F(DisplayDialog, BondAndMiscControlsActOnTheDocumentAndItsViewer) {
     EXPECT_EQ(document->doc.undoCount, undoBefore + 1);
 
     // Projection changes the view but not the modified mark.
-    document->doc.modified = 0;
+    document->doc.markSaved();
     dialog->perspectiveRadio->setCheck(TRUE);
     fire(dialog->perspectiveRadio);
     EXPECT_EQ(document->doc.parallelProjection, 0);
     EXPECT_EQ(dialog->orthogonalRadio->getCheck(), FALSE);
     EXPECT_EQ(document->getViewer()->getProjection(), FXuint(FXGLViewer::PERSPECTIVE));
-    EXPECT_EQ(document->doc.modified, 0);
+    EXPECT_FALSE(document->doc.modified());
 
     // Contour: one of three.
     fire(dialog->latticeRadio);
     EXPECT_EQ(document->doc.cellBoxMode, CellBoxMode::Lattice);
     EXPECT_EQ(dialog->hideRadio->getCheck(), FALSE);
     EXPECT_EQ(dialog->latticeRadio->getCheck(), TRUE);
-    EXPECT_EQ(document->doc.modified, 1);
+    EXPECT_TRUE(document->doc.modified());
 
     // "Background:" sets both ends of the gradient; Close stores them.
     const FXColor back = FXRGB(0, 0, 80);

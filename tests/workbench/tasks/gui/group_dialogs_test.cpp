@@ -76,7 +76,7 @@ TEST_F(GroupDialogs, VolumesAreMadeFromTheSelection) {
     EXPECT_FALSE(enabled(doc::ID_SELECT_VOLUMES));
     argonDocument(2);
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     SetVolumeDialog* dialog = openVolumes();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->shown());
@@ -106,7 +106,7 @@ TEST_F(GroupDialogs, VolumesAreMadeFromTheSelection) {
     EXPECT_EQ(dialog->working(0).rdf, 1);
     EXPECT_EQ(dialog->working(0).msd, 0);
     EXPECT_TRUE(selected().empty());
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(d.undoCount, 1);
     EXPECT_EQ(dialog->selectedRow(), 0);
     EXPECT_TRUE(isEnabled(dialog->delVolume));
@@ -185,7 +185,7 @@ TEST_F(GroupDialogs, VolumeTableEditsReachTheDocumentOnlyOnOk) {
 
     // A new dialog shows them with no row selected; deleting the middle one
     // keeps the others in order; Cancel stores nothing but the mark stays.
-    d.modified = 0;
+    d.markSaved();
     dialog = openVolumes();
     ASSERT_EQ(dialog->table->getNumRows(), 3);
     EXPECT_EQ(dialog->selectedRow(), -1);
@@ -201,7 +201,7 @@ TEST_F(GroupDialogs, VolumeTableEditsReachTheDocumentOnlyOnOk) {
     EXPECT_EQ(members(dialog->working(1).atoms, dialog->working(1).atomCount), (std::vector<int>{4, 5, 6}));
     EXPECT_EQ(dialog->working(2).atomCount, 0);
     EXPECT_FALSE(isEnabled(dialog->delVolume));
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     const int snapshots = d.undoCount;
     press(dialog, FXDialogBox::ID_CANCEL);
     EXPECT_EQ(d.volumeCount, 3);
@@ -223,7 +223,7 @@ TEST_F(GroupDialogs, ShockGroupsAreAddedFromTheSelectionAndEdited) {
     EXPECT_FALSE(enabled(doc::ID_ATOM_VELOCITIES));
     argonDocument(2);
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     ShockWavesDialog* dialog = openShockWaves();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(enabled(doc::ID_ATOM_VELOCITIES));
@@ -238,7 +238,7 @@ TEST_F(GroupDialogs, ShockGroupsAreAddedFromTheSelectionAndEdited) {
     EXPECT_EQ(messages[0].title, "Warning");
     EXPECT_EQ(messages[0].text, "You must select atoms.");
     EXPECT_EQ(d.undoCount, 1);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
 
     select({3, 4, 7, 8, 9});
     steps.push_back([](FXDialogBox& box) {
@@ -262,7 +262,7 @@ TEST_F(GroupDialogs, ShockGroupsAreAddedFromTheSelectionAndEdited) {
     EXPECT_EQ(cell(dialog->table, 0, 1), "12");  // as typed
     EXPECT_STREQ(dialog->table->getRowText(0).text(), "1");
     EXPECT_TRUE(selected().empty());
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(d.undoCount, 1);
 
     for (int atom : {0, 1}) {
@@ -351,7 +351,7 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
     EXPECT_FALSE(enabled(doc::ID_ATOM_FORCE));
     argonDocument(2);
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     select({1});
     AtomFreqDialog* dialog = openForce();
     ASSERT_NE(dialog, nullptr);
@@ -418,7 +418,7 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
     EXPECT_EQ(d.forceAtom2, 2);
     EXPECT_EQ(d.forceValue, 0.5);
     EXPECT_EQ(d.forceFrequency, 1e12);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(d.undoCount, 0);
     EXPECT_EQ(d.dialogActive, 0);
     EXPECT_TRUE(selected().empty());
@@ -428,11 +428,11 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
     EXPECT_EQ(text(dialog->atom1), "7");
     EXPECT_EQ(text(dialog->frequency), "1E+12");
     EXPECT_STREQ(dialog->prompt->getText().text(), "Click atom to apply force.");
-    d.modified = 0;
+    d.markSaved();
     press(dialog, AtomFreqDialog::ID_DELETE);
     EXPECT_EQ(d.applyForce, 0);
     EXPECT_EQ(d.forceAtom1, 7);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
     dialog = openForce();
     EXPECT_EQ(text(dialog->atom1), "1");
     EXPECT_EQ(text(dialog->force), "0");
@@ -448,7 +448,7 @@ TEST_F(GroupDialogs, ForceAtomsArePickedInTheView) {
 TEST_F(GroupDialogs, FixedAtomsAreListedFromTheSelection) {
     argonDocument(2);
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     EXPECT_FALSE(enabled(doc::ID_ADD_FIXED_ATOMS));
     EXPECT_FALSE(enabled(doc::ID_UNFIX_ATOMS));
     EXPECT_FALSE(enabled(doc::ID_SELECT_FIXED_ATOMS));
@@ -471,7 +471,7 @@ TEST_F(GroupDialogs, FixedAtomsAreListedFromTheSelection) {
     EXPECT_EQ(d.fixedCount, 0);
     EXPECT_FALSE(enabled(doc::ID_UNFIX_ATOMS));
     EXPECT_FALSE(enabled(doc::ID_SELECT_FIXED_ATOMS));
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
     EXPECT_EQ(d.undoCount, 0);
 }
 
@@ -483,7 +483,7 @@ TEST_F(GroupDialogs, CentringMovesTheCentroidToTheOriginAndUndoes) {
     d.setAtom(1, 2, 4, 6, 1, 0, 0);
     d.atomCount = 2;
     child->rebuildScene();
-    d.modified = 0;
+    d.markSaved();
     EXPECT_TRUE(enabled(doc::ID_CENTRE_ATOMS));
     command(doc::ID_CENTRE_ATOMS);
     EXPECT_EQ(d.atomX[0], -1);
@@ -491,7 +491,7 @@ TEST_F(GroupDialogs, CentringMovesTheCentroidToTheOriginAndUndoes) {
     EXPECT_EQ(d.atomZ[0], -3);
     EXPECT_EQ(d.atomZ[1], 3);
     EXPECT_EQ(d.undoCount, 1);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
     command(doc::ID_CENTRE_ATOMS);
     EXPECT_EQ(d.atomX[1], 1);
     command(doc::ID_UNDO);

@@ -134,7 +134,7 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_LT(viewOffset(), 1e-5);  // float spheres
     EXPECT_EQ(coordFileText(child->doc), ownCoordinates);
     EXPECT_EQ(readFile(job.file("coord.lat")), ownCoordinates);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
     EXPECT_EQ(jobRunningFlag(), 0);
@@ -279,7 +279,7 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     EXPECT_EQ(messages[0].text, "Terminate process?");
     EXPECT_TRUE(fileExists(job.file("abort.txt")));
     EXPECT_EQ(child->doc.cellA, 4 * 5.26);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     EXPECT_EQ(child->doc.documentPath, job.file("argon.tvr"));
     ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_NE(endOfJob()->text.find("Calculation was aborted by user"), std::string::npos) << endOfJob()->text;
@@ -295,23 +295,23 @@ TEST_F(JobMonitor, ResetWithoutAJobReloadsWithoutAsking) {
     child->doc.documentPath = job.file("argon.tvr");
     EXPECT_TRUE(enabled(doc::ID_RESET));
     child->doc.atomX[0] = 3;
-    child->doc.modified = 1;
+    child->doc.markModified();
     command(doc::ID_RESET);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(child->doc.atomX[0], 0);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     EXPECT_FALSE(fileExists(job.file("abort.txt")));
 
     // A saved file that cannot be read back is reported; the document keeps
     // its changes and stays marked.
     std::filesystem::remove(job.file("argon.tvr"));
     child->doc.atomX[0] = 3;
-    child->doc.modified = 1;
+    child->doc.markModified();
     command(doc::ID_RESET);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(child->doc.atomX[0], 3);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     EXPECT_EQ(child->doc.atomCount, 4);
 }
 

@@ -83,7 +83,7 @@ TEST_F(PotentialDialogs, PairsKindsAndTheSetPropertiesButton) {
     });
     command(doc::ID_SET_POTENTIAL);
     EXPECT_EQ(child->doc.dialogActive, 0);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     EXPECT_EQ(child->doc.undoCount, 1);
     for (int k = 0; k < 6; ++k) EXPECT_EQ(child->doc.pairPotentials[size_t(k)].kind, "LJ") << k;
     EXPECT_EQ(child->doc.pairPotentials[6].kind, "Morse");
@@ -91,7 +91,7 @@ TEST_F(PotentialDialogs, PairsKindsAndTheSetPropertiesButton) {
     // Cancel leaves the document and its modified flag as they were; a kind
     // outside the list shows nothing and ticking "For all types" then
     // empties every kind of the working copy.
-    child->doc.modified = 0;
+    child->doc.markSaved();
     child->doc.pairPotentials[0].kind = "RGL";
     steps.push_back([](FXDialogBox& d) {
         SetPotentialDialog& dialog = as<SetPotentialDialog>(d);
@@ -105,7 +105,7 @@ TEST_F(PotentialDialogs, PairsKindsAndTheSetPropertiesButton) {
     command(doc::ID_SET_POTENTIAL);
     EXPECT_EQ(child->doc.pairPotentials[0].kind, "RGL");
     EXPECT_EQ(child->doc.pairPotentials[2].kind, "LJ");
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     EXPECT_EQ(child->doc.undoCount, 1);
 }
 
@@ -356,7 +356,7 @@ TEST_F(PotentialDialogs, WallPotentialStoresSixDigitValuesOnOk) {
     EXPECT_EQ(child->doc.wallR0, 1.23457);
     EXPECT_EQ(child->doc.wallU, 0.295);
     EXPECT_EQ(child->doc.undoCount, 1);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     steps.push_back([](FXDialogBox& d) {
         WallPotentialDialog& wall = as<WallPotentialDialog>(d);
         wall.u->setText("");

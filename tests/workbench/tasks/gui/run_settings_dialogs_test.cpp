@@ -92,13 +92,13 @@ TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
                                                         dialog.hmax, dialog.useNeighbourList,
                                                         dialog.initialTemperature})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     click(dialog.useNeighbourList, false);
     click(dialog.restart, false);
     EXPECT_TRUE(dialog.useNeighbourList->isEnabled());
     EXPECT_TRUE(dialog.initialTemperature->isEnabled());
     EXPECT_FALSE(dialog.maxNeighbours->isEnabled());
-    EXPECT_EQ(child->doc.modified, 1);  // the list check marks the document
+    EXPECT_TRUE(child->doc.modified());  // the list check marks the document
 
     // Isotropic pressure copies Px into Py and Pz while typing.
     click(dialog.constPressure, true);
@@ -353,7 +353,7 @@ TEST_F(RunSettingsDialogs, ReducedUnitsApplyWithAnUndoSnapshotEach) {
     EXPECT_EQ(child->doc.energyUnit, 0.0104);
     EXPECT_EQ(child->doc.lengthUnit, 3.4);
     EXPECT_EQ(child->doc.massUnit, 39.948);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     EXPECT_EQ(child->doc.undoCount, 2);
     command(doc::ID_UNDO);
     command(doc::ID_UNDO);
@@ -375,11 +375,11 @@ TEST_F(RunSettingsDialogs, HardSpheresStoreOnOkWithASnapshot) {
     command(doc::ID_HARD_SPHERES);
     EXPECT_EQ(child->doc.hardSphereDiameter, 1.4);
     EXPECT_EQ(child->doc.undoCount, 0);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     steps.push_back(accept);
     command(doc::ID_HARD_SPHERES);
     EXPECT_EQ(child->doc.undoCount, 1);
-    EXPECT_EQ(child->doc.modified, 1);
+    EXPECT_TRUE(child->doc.modified());
     steps.push_back([this](FXDialogBox& d) {
         HardSphereDialog& spheres = as<HardSphereDialog>(d);
         spheres.diameter->setText("2.5");
@@ -427,7 +427,7 @@ TEST_F(RunSettingsDialogs, ConductivityCloseStoresTheCloseBoxDrops) {
     EXPECT_FALSE(dialog->shown());
     EXPECT_EQ(child->doc.dialogActive, 0);
     EXPECT_EQ(child->doc.calcConductivity, 1);
-    EXPECT_EQ(child->doc.modified, 0);
+    EXPECT_FALSE(child->doc.modified());
     std::string script = buildRunScript(child->doc).script;
     EXPECT_NE(script.find("calc_cond 20 50 5000 100\nrun 60\nclamp temp off\nclamp press off\nrun 100000\nfinish\n"),
               std::string::npos)

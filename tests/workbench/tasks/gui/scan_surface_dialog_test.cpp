@@ -138,7 +138,7 @@ TEST_F(ScanSurface, OkStoresTheGridAndRunsTheScanJob) {
     EXPECT_EQ(d.scanPoints, (std::array<int32_t, 3>{3, 2, 1}));
     EXPECT_EQ(d.scanVectorA, (Vec3{2, 0, 0}));
     EXPECT_EQ(d.scanVectorB[1], 1.5);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_NE(reviewed.find("scan_surface 3 2 1 5\n0 0 5.26\n2 0 0\n0 1.5 0\n0 0 0\nfinish\n"), std::string::npos)
         << reviewed;
     EXPECT_EQ(readFile(job.file("coord.lat")).substr(0, 75),

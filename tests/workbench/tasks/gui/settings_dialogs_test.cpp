@@ -95,7 +95,7 @@ TEST_F(SettingsDialogs, EwaldChecksExcludeEachOtherAndDriveTheFields) {
     // OK read every charge back from its "%g" item.
     EXPECT_EQ(d.typeCharges[1], -1.23457);
     EXPECT_EQ(d.undoCount, 1);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
 
     // Stored settings come back with their enabling.
     steps.push_back([&](FXDialogBox& box) {
@@ -167,7 +167,7 @@ TEST_F(SettingsDialogs, EwaldCalculateProposesParametersForTheCutoff) {
 TEST_F(SettingsDialogs, EwaldChargesAreEditedInTheirListItems) {
     siliconOxide();
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     steps.push_back([&](FXDialogBox& box) {
         SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
         chooseItem(dialog, 1);
@@ -194,7 +194,7 @@ TEST_F(SettingsDialogs, EwaldChargesAreEditedInTheirListItems) {
     EXPECT_EQ(d.ewaldChargeEntry, 2.4);
 
     // Cancel keeps every charge and setting and takes no snapshot.
-    d.modified = 0;
+    d.markSaved();
     steps.push_back([&](FXDialogBox& box) {
         SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
         retype(dialog.charge, "5");
@@ -204,7 +204,7 @@ TEST_F(SettingsDialogs, EwaldChargesAreEditedInTheirListItems) {
     command(doc::ID_EWALD_SUM);
     EXPECT_EQ(d.typeCharges[0], 2.4);
     EXPECT_EQ(d.directCoulomb, 0);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
     EXPECT_EQ(d.undoCount, 1);
     EXPECT_EQ(d.dialogActive, 0);
 }
@@ -300,7 +300,7 @@ TEST_F(SettingsDialogs, QeqCheckDrivesThePeriodField) {
     EXPECT_FALSE(enabled(doc::ID_QEQ));
     siliconOxide();
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     steps.push_back([&](FXDialogBox& box) {
         SetQEQDialog& dialog = as<SetQEQDialog>(box);
         EXPECT_STREQ(dialog.getTitle().text(), "Set qEq parameters");
@@ -324,7 +324,7 @@ TEST_F(SettingsDialogs, QeqCheckDrivesThePeriodField) {
     command(doc::ID_QEQ);
     EXPECT_EQ(d.useQeq, 0);
     EXPECT_EQ(d.qeqPeriod, 2);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
     EXPECT_EQ(d.undoCount, 1);
     EXPECT_EQ(d.dialogActive, 0);
     EXPECT_EQ(opened, std::vector<std::string>{state_.session.programFolder + "help/qeqdlg.htm"});
@@ -358,7 +358,7 @@ TEST_F(SettingsDialogs, BoundaryChecksSwitchBetweenBoxSizeAndWalls) {
     argonDocument(1);
     EXPECT_TRUE(enabled(doc::ID_BOUNDARY_CONDITIONS));
     DocumentData& d = child->doc;
-    d.modified = 0;
+    d.markSaved();
     steps.push_back([&](FXDialogBox& box) {
         SetBondCondDialog& dialog = as<SetBondCondDialog>(box);
         EXPECT_EQ(d.dialogActive, 1);
@@ -391,10 +391,10 @@ TEST_F(SettingsDialogs, BoundaryChecksSwitchBetweenBoxSizeAndWalls) {
     EXPECT_EQ(d.boxC, 3);
     EXPECT_EQ(d.periodicA + 2 * d.periodicB + 4 * d.periodicC, 3);
     EXPECT_EQ(d.undoCount, 1);
-    EXPECT_EQ(d.modified, 1);
+    EXPECT_TRUE(d.modified());
 
     // Close stores nothing and leaves the modified flag.
-    d.modified = 0;
+    d.markSaved();
     steps.push_back([&](FXDialogBox& box) {
         SetBondCondDialog& dialog = as<SetBondCondDialog>(box);
         click(dialog.periodic[0], false);
@@ -405,7 +405,7 @@ TEST_F(SettingsDialogs, BoundaryChecksSwitchBetweenBoxSizeAndWalls) {
     EXPECT_EQ(d.periodicA, 1);
     EXPECT_EQ(d.boxB, 2.5);
     EXPECT_EQ(d.undoCount, 1);
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
 }
 
 TEST_F(SettingsDialogs, AStructureWithoutCellOpensWithEveryAxisOpen) {
@@ -430,7 +430,7 @@ TEST_F(SettingsDialogs, MovingWallsEditTheirAxisRecordDirectly) {
     argonDocument(1);
     DocumentData& d = child->doc;
     d.periodicA = d.periodicB = 0;
-    d.modified = 0;
+    d.markSaved();
     steps.push_back([&](FXDialogBox& box) {
         press(&box, SetBondCondDialog::ID_WALL_A);
         press(&box, SetBondCondDialog::ID_WALL_A);
@@ -494,7 +494,7 @@ TEST_F(SettingsDialogs, MovingWallsEditTheirAxisRecordDirectly) {
     EXPECT_EQ(d.wallRestartOnly[0], 1);
     EXPECT_EQ(d.wallRestartOnly[1], 0);
     // Neither the walls nor Close took a snapshot or marked the document.
-    EXPECT_EQ(d.modified, 0);
+    EXPECT_FALSE(d.modified());
     EXPECT_EQ(d.undoCount, 0);
 }
 
