@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -30,6 +31,7 @@ namespace zuro {
 namespace {
 
 std::atomic<bool> parallelLoop{false};
+std::atomic<void (*)()> memberLeftLoop{nullptr};
 
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -41,6 +43,11 @@ inline void cpuPause() {
 #endif
 }
 
+// The longest a thread sleeps on a word before it looks at it again. The
+// handshake below loses no wake-up; the bound keeps a waiter from sleeping
+// for good should a waker ever be missing all the same.
+constexpr long SLEEP_BOUND_NS = 10'000'000;
+
 // A 32-bit word that threads wait on for a change: the waiter may spin on
 // it, or sleep on it once it has said so in `sleeping`; a thread that
 // changes it wakes a sleeper.
@@ -48,9 +55,12 @@ struct Word {
     std::atomic<uint32_t> value{0};
     std::atomic<uint32_t> sleeping{0};
 
-    // (A change and the waiter's word that it sleeps are both sequentially
-    // consistent, so either the changer sees the waiter asleep or the waiter
-    // sees the change before it sleeps.)
+    // Every change of the value (stores and read-modify-writes alike) and
+    // the waiter's word that it sleeps are sequentially consistent: in their
+    // single order either the change comes first, and the waiter sees it
+    // before it sleeps, or the word that it sleeps does, and the changer
+    // sees it and wakes it. (With a weaker change the changer's look at
+    // `sleeping` may be ordered before its change, and both miss.)
     void wake() {
         if (sleeping.load(std::memory_order_seq_cst) != 0)
             syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
@@ -62,8 +72,10 @@ struct Word {
     // Sleeps while the value is `seen` (returns early now and then).
     void sleepWhile(uint32_t seen) {
         sleeping.store(1, std::memory_order_seq_cst);
-        if (value.load(std::memory_order_seq_cst) == seen)
-            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+        if (value.load(std::memory_order_seq_cst) == seen) {
+            const timespec bound{0, SLEEP_BOUND_NS};
+            syscall(SYS_futex, reinterpret_cast<uint32_t*>(&value), FUTEX_WAIT_PRIVATE, seen, &bound, nullptr, 0);
+        }
         sleeping.store(0, std::memory_order_relaxed);
     }
 };
@@ -204,17 +216,18 @@ public:
     // body(k) for k = 0 .. count-1 on `m` members (the caller among them).
     void run(FunctionRef<void(int)> body, int count, int m) {
         const uint32_t generation = ++generation_;
+        body_ = &body;
+        membersIn_.store(m, std::memory_order_seq_cst);
+        left_.value.store(static_cast<uint32_t>(count), std::memory_order_seq_cst);
+        start_ = secondsNow();
+        // Each range is tagged with the loop's generation before its end
+        // changes (see sweep).
         for (int t = 0; t < m; ++t) {
             Member& member = members_[static_cast<size_t>(t)];
-            member.next.store(static_cast<int>(static_cast<long long>(t) * count / m), std::memory_order_relaxed);
-            member.end = static_cast<int>(static_cast<long long>(t + 1) * count / m);
+            const auto begin = static_cast<uint64_t>(static_cast<long long>(t) * count / m);
+            member.next.store(static_cast<uint64_t>(generation) << 32 | begin, std::memory_order_seq_cst);
+            member.end.store(static_cast<int>(static_cast<long long>(t + 1) * count / m), std::memory_order_seq_cst);
         }
-        for (int t = m; t < size_; ++t) members_[static_cast<size_t>(t)].end = 0;
-        body_ = &body;
-        members_in_ = m;
-        left_.value.store(static_cast<uint32_t>(count), std::memory_order_relaxed);
-        start_ = secondsNow();
-        inside_.value.fetch_sub(CLOSED, std::memory_order_release);
         // Every member is called at once; a sleeping one is woken by the
         // caller (members 1 and 2) or by the member that woke before it.
         int called = 0;
@@ -225,13 +238,13 @@ public:
             if (t <= 2) member.go.wake();
             ++called;
         }
-        sweep(0);
+        sweep(0, generation);
+        // The loop is over when its blocks are: a member that holds none is
+        // not waited for (it can take no block of a later loop by mistake).
         // (The members the caller waits for are at work: asleep, it waits
         // no longer than a short spin.)
         const auto limit = [&] { return spinning() ? SPIN_LIMIT : SHORT_SPIN; };
-        await(left_, limit, [&] { return left_.value.load(std::memory_order_acquire) == 0; });
-        inside_.value.fetch_add(CLOSED, std::memory_order_acq_rel);
-        await(inside_, limit, [&] { return inside_.value.load(std::memory_order_acquire) == CLOSED; });
+        await(left_, limit, [&] { return left_.value.load(std::memory_order_seq_cst) == 0; });
         body_ = nullptr;
         if (called > 0) measure(generation, m);
     }
@@ -239,20 +252,19 @@ public:
     ~Team() { stop(); }
 
 private:
-    // Added to inside_ while no loop may be entered.
-    static constexpr uint32_t CLOSED = 1u << 30;
-
     // A member's signal and its range of the open loop's blocks, on cache
     // lines of its own.
     struct alignas(64) Member {
         // (Counted as asleep until its thread has started.)
         Member() { go.sleeping.store(1, std::memory_order_relaxed); }
-        Word go;                    // the generation of the loop it was last called to
-        std::atomic<int> next{0};   // its next block
-        int end = 0;                // one past its last block
-        // What it measured when it last joined a loop.
+        Word go;  // the generation of the loop it was last called to
+        // Its range of the open loop's blocks: the loop's generation (high
+        // half) and its next block, and one past its last block.
+        std::atomic<uint64_t> next{0};
+        std::atomic<int> end{0};
+        // When it last came to a loop (seconds), and to which.
+        std::atomic<double> cameAt{0.0};
         std::atomic<uint32_t> joined{0};
-        std::atomic<double> arrival{0.0};  // seconds after the loop's start
         // (The caller's:) the start of the first loop it was called to and
         // missed since it last came, or -1.
         double missedSince = -1.0;
@@ -261,16 +273,32 @@ private:
     bool spinning() const { return spin_.load(std::memory_order_relaxed); }
     void updateSpin() { spin_.store(awakeSpans_ > 0 && policy_.spinning(), std::memory_order_relaxed); }
 
-    // Member `self` works through its own blocks and then the others'; the
-    // count of those it ran goes to left_ at the end.
-    void sweep(int self) {
-        const int m = members_in_;
+    // Member `self` works through its own blocks of loop `generation` and
+    // then the others'; the count of those it ran goes to left_ at the end.
+    // A block is taken by moving its owner's next past it, only while that
+    // still holds this generation: a member late for a loop that has ended
+    // finds another generation there (or its blocks taken) and takes
+    // nothing, so no loop waits for it. (The caller tags a range before it
+    // changes its end, all sequentially consistent: a member that read the
+    // end of a later loop fails to move next.) The loop cannot end while a
+    // block of it is taken and not finished, so body_ and left_ are still
+    // the loop's when a member runs one.
+    void sweep(int self, uint32_t generation) {
+        const int m = membersIn_.load(std::memory_order_seq_cst);
         int ran = 0;
         for (int s = 0; s < m; ++s) {
             Member& owner = members_[static_cast<size_t>((self + s) % m)];
-            for (int k; (k = owner.next.fetch_add(1, std::memory_order_relaxed)) < owner.end; ++ran) (*body_)(k);
+            uint64_t next = owner.next.load(std::memory_order_seq_cst);
+            while (next >> 32 == generation) {
+                const int k = static_cast<int>(static_cast<uint32_t>(next));
+                if (k >= owner.end.load(std::memory_order_seq_cst)) break;
+                if (!owner.next.compare_exchange_weak(next, next + 1, std::memory_order_seq_cst)) continue;
+                (*body_)(k);
+                ++ran;
+                next = owner.next.load(std::memory_order_seq_cst);
+            }
         }
-        if (ran > 0 && left_.value.fetch_sub(static_cast<uint32_t>(ran), std::memory_order_acq_rel) ==
+        if (ran > 0 && left_.value.fetch_sub(static_cast<uint32_t>(ran), std::memory_order_seq_cst) ==
                            static_cast<uint32_t>(ran))
             left_.wake();
     }
@@ -293,12 +321,10 @@ private:
                 Member& child = members_[static_cast<size_t>(c)];
                 if (child.go.value.load(std::memory_order_seq_cst) == seen) child.go.wake();
             }
-            if ((inside_.value.fetch_add(1, std::memory_order_acq_rel) & CLOSED) == 0) {
-                me.arrival.store(secondsNow() - start_, std::memory_order_relaxed);
-                me.joined.store(generation_, std::memory_order_relaxed);
-                sweep(self);
-            }
-            if (inside_.value.fetch_sub(1, std::memory_order_acq_rel) == CLOSED + 1) inside_.wake();
+            me.cameAt.store(secondsNow(), std::memory_order_relaxed);
+            me.joined.store(seen, std::memory_order_release);
+            sweep(self, seen);
+            if (auto hook = memberLeftLoop.load(std::memory_order_relaxed)) hook();
         }
     }
 
@@ -312,8 +338,8 @@ private:
         bool anyAsleep = false;
         for (int t = 1; t < m; ++t) {
             Member& member = members_[static_cast<size_t>(t)];
-            const bool came = member.joined.load(std::memory_order_relaxed) == generation;
-            const double arrival = member.arrival.load(std::memory_order_relaxed);
+            const bool came = member.joined.load(std::memory_order_acquire) == generation;
+            const double arrival = member.cameAt.load(std::memory_order_relaxed) - start_;
             if (asleep_[static_cast<size_t>(t)]) {
                 anyAsleep = true;
                 if (came) woke = std::max(woke, arrival);
@@ -365,15 +391,11 @@ private:
     double wakeLatency_ = 30e-6;
     // The open loop (written before it opens, read by the members inside).
     FunctionRef<void(int)>* body_ = nullptr;
-    int members_in_ = 0;
-    double start_ = 0.0;
+    std::atomic<int> membersIn_{0};
+    double start_ = 0.0;  // (the caller's)
     uint32_t generation_ = 0;
-    alignas(64) Word left_;                  // the loop's blocks not yet finished
-    alignas(64) Word inside_;                // members inside a loop, + CLOSED between loops
+    alignas(64) Word left_;  // the loop's blocks not yet finished
     std::atomic<bool> quit_{false};
-
-public:
-    Team() { inside_.value.store(CLOSED); }
 };
 
 Team& team() {
@@ -724,6 +746,8 @@ Parts PARTICLE_PARTS(int first, int last, double seconds) {
     const int n = last - first + 1;
     return Parts{first, last, PART_COUNT(n, seconds), std::max(n, 0) * seconds};
 }
+
+void WHEN_A_MEMBER_LEFT_A_LOOP(void (*hook)()) { memberLeftLoop.store(hook); }
 
 bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
 

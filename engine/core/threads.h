@@ -108,6 +108,10 @@ public:
     KeepTeamAwake& operator=(const KeepTeamAwake&) = delete;
 };
 
+// For tests: hook() is called on a member thread each time it leaves a
+// loop, when it holds none of its blocks (nullptr: nothing).
+void WHEN_A_MEMBER_LEFT_A_LOOP(void (*hook)());
+
 // Set while blocks run on several threads: ERR_MSG then throws a
 // DeferredFault instead of stopping the engine at once.
 bool IN_PARALLEL_LOOP();
