@@ -77,8 +77,11 @@ void CHECKBOXSIZE() {
     const double edge[3] = {VECTOR_LENGTH(G.CELL_A) * G.BOX_LX, VECTOR_LENGTH(G.CELL_B) * G.BOX_LY, VECTOR_LENGTH(G.CELL_C) * G.BOX_LZ};
     double rmax = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rmax = std::max(rmax, std::sqrt(G.PAIR_POT[static_cast<size_t>(s)].RC_SQ));
-    // The Coulomb sums use the minimum image too, so their cut-off counts.
-    if (G.EWALD_ON || G.DIRECT_COULOMB) rmax = std::max(rmax, std::fabs(G.EWALD_RCUT));
+    // The direct Coulomb sum uses the minimum image too, so its cut-off
+    // counts; the real-space Ewald sum takes every image within a cut-off
+    // past half the box (ewald_images.h), so its cut-off is shown but not
+    // tested.
+    if (G.DIRECT_COULOMB) rmax = std::max(rmax, std::fabs(G.EWALD_RCUT));
     // So do the partners of the many-body kinds.
     const ManyBodyReach manyBody = manyBodyReach();
     const bool manyBodyDecides = manyBody.reach > rmax;
@@ -86,7 +89,8 @@ void CHECKBOXSIZE() {
     if (G.FRESH_START) {
         const char* label[3] = {"box size a=", "box size b=", "box size c="};
         for (int k = 0; k < 3; ++k) CONSOLE_LINE(FreeLine().text(label[k]).f64(edge[k] * G.LENGTH_UNIT));
-        CONSOLE_LINE(FreeLine().text("max cutoff radius=").f64(rmax * G.LENGTH_UNIT));
+        const double shown = G.EWALD_ON ? std::max(rmax, std::fabs(G.EWALD_RCUT)) : rmax;
+        CONSOLE_LINE(FreeLine().text("max cutoff radius=").f64(shown * G.LENGTH_UNIT));
     }
     // In a skewed cell a sphere of the cut-off must fit between opposite
     // faces, so the width across each direction is what is tested.

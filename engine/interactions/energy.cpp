@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/particles.h"
 #include "interactions/eam.h"
+#include "interactions/ewald_images.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_list_kernels.h"
 #include "interactions/pair_loop.h"
@@ -23,6 +24,7 @@ double pairEnergySum() {
     const PairModel m = PairModel::fromState(true);
     double sum = 0.0;
     if (PERIODIC_PAIR_ENERGY(m, sum)) return sum;
+    if (m.ewaldImages) sum = EWALD_REAL_IMAGE_ENERGY(m);
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();

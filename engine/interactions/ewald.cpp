@@ -17,6 +17,7 @@
 #include "core/layout.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
+#include "interactions/ewald_images.h"
 #include "interactions/force_routines.h"
 #include "interactions/kernel_copy.h"
 #include "interactions/pair_model.h"
@@ -68,71 +69,6 @@ double backgroundEnergy(double totalCharge) {
     return -PI * totalCharge * totalCharge / (2.0 * G.EWALD_VOLUME * alpha * alpha) * coulombFactor();
 }
 
-// Kolafa and Perram's estimates of the RMS error of the force on a particle
-// (eV/A) that the real-space cut-off and the reciprocal limits leave, as
-// LAMMPS's ewald gives them: real space 2 Q / sqrt(N rc V) exp(-(alpha rc)^2),
-// reciprocal space along each box vector 2 Q alpha / L sqrt(1 / (pi K N))
-// exp(-(pi K / (alpha L))^2) with K the last index used along it, their
-// root mean square over the three; Q = k sum q^2. With the edge lengths L
-// (not the widths) the sphere of wave vectors they assume lies within the
-// box of indices the set-up takes, also in a skewed cell.
-struct EwaldErrors {
-    double real = 0.0, reciprocal = 0.0;
-};
-EwaldErrors ewaldErrors(const double edge[3]) {
-    EwaldErrors e;
-    const int n = G.N_PARTICLES;
-    const double q2 = COULOMB_K * chargeSums().squares;
-    if (n < 1 || !(q2 > 0.0)) return e;
-    const double L = G.LENGTH_UNIT;
-    const double rc = G.EWALD_RCUT * L, alpha = G.EWALD_ALPHA / L, volume = G.EWALD_VOLUME * L * L * L;
-    e.real = 2.0 * q2 / std::sqrt(n * rc * volume) * std::exp(-alpha * alpha * rc * rc);
-    double sum = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const double length = edge[k] * L, K = G.EWALD_KUSED[static_cast<size_t>(k)];
-        const double x = PI * K / (alpha * length);
-        const double axis = 2.0 * q2 * alpha / length * std::sqrt(1.0 / (PI * K * n)) * std::exp(-x * x);
-        sum += axis * axis;
-    }
-    e.reciprocal = std::sqrt(sum / 3.0);
-    return e;
-}
-
-std::string shortNumber(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", v);
-    return text;
-}
-
-// The estimates at the start of a run, and the refusal of a splitting or
-// limits that leave either sum further from converged than the tolerance:
-// a tenth of a percent of the force between two unit charges 1 A apart.
-// The automatic alpha and limits stay near 1e-5 of it.
-void reportEwaldErrors(const double edge[3]) {
-    constexpr double TOLERANCE = 1e-3;
-    const EwaldErrors e = ewaldErrors(edge);
-    CONSOLE_LINE(" Ewald sum: alpha = " + shortNumber(G.EWALD_ALPHA / G.LENGTH_UNIT) +
-                 " 1/A, estimated RMS force error (Kolafa-Perram): real space " + shortNumber(e.real) +
-                 " eV/A, reciprocal space " + shortNumber(e.reciprocal) + " eV/A; relative " +
-                 shortNumber(e.real / COULOMB_K) + " and " + shortNumber(e.reciprocal / COULOMB_K));
-    const auto refuse = [&](const char* sum, double error, const char* remedy) {
-        ERR_MSG(std::string("Ewald sum: the estimated RMS force error of the ") + sum + ", " + shortNumber(error) +
-                " eV/A, exceeds " + shortNumber(TOLERANCE) + " of the force between two unit charges 1 A apart (" +
-                shortNumber(COULOMB_K) + " eV/A): " + remedy);
-    };
-    if (e.real > TOLERANCE * COULOMB_K) refuse("real-space sum", e.real, "raise alpha (0 takes 3.2/rc) or rc");
-    if (e.reciprocal > TOLERANCE * COULOMB_K)
-        refuse("reciprocal sum", e.reciprocal, "lower alpha or raise the k-limits (0 derives them from the box)");
-}
-
-// The structure factors must have the length of the wave-vector set.
-void requireSums() {
-    if (G.EWALD_COS_SUM.size() != static_cast<size_t>(G.EWALD_NK) ||
-        G.EWALD_SIN_SUM.size() != static_cast<size_t>(G.EWALD_NK))
-        ERR_MSG("Ewald sum: the wave vectors are not set up");
-}
-
-
 // The reciprocal vectors of the periodic box (2 pi times the rows of the
 // inverse of the matrix of box edges) and the box volume.
 struct Reciprocal {
@@ -154,6 +90,123 @@ Reciprocal reciprocalBasis() {
     }
     return r;
 }
+
+// The estimates of the RMS error of the force on a particle (eV/A) that the
+// real-space cut-off and the reciprocal limits leave.
+//
+// Real space: Kolafa and Perram's 2 Q / sqrt(N rc V) exp(-(alpha rc)^2),
+// Q = k sum q^2, as LAMMPS's ewald gives it.
+//
+// Reciprocal space: the force the wave vectors left out would add, taken
+// with the phases of uncorrelated charges (a liquid, a random set; a crystal
+// that disorders tends to it), summed over those very wave vectors:
+//   dF^2 = (4 pi k / V)^2 (sum q^2)^2 / N * sum_out exp(-k^2 / (2 alpha^2)) / k^2
+// over every k outside the box of indices in use. Kolafa and Perram's
+// closed form is this sum as an integral outside a sphere of radius
+// 2 pi K / L; but the set in use is a box of indices, whose first omitted
+// vectors lie a whole index further out than that sphere and whose corners
+// reach far beyond it, so the closed form overstates the error of the set
+// the engine sums by a factor that grows as exp(pi^2 (2K + 1) / (alpha L)^2),
+// twenty to a hundred at usual settings.
+struct EwaldErrors {
+    double real = 0.0, reciprocal = 0.0;
+};
+
+// Sum over the wave vectors outside the box of indices |n_a| <= K_a of
+// exp(-k^2 / (2 alpha^2)) / k^2, in internal units. Terms are taken out to
+// where they have fallen below e^-18 of the nearest omitted one; a set of
+// terms too large to visit at the start of a run is cut to the nearest
+// few million, which leaves a lower bound that is already far beyond any
+// accepted error.
+double omittedWaveSum(const Reciprocal& basis, const double edge[3], const int used[3], double alpha) {
+    constexpr double TAIL = 18.0;
+    constexpr double MOST_TERMS = 4e6;
+    double kNear = -1.0;
+    for (int a = 0; a < 3; ++a) {
+        const double k = 2.0 * PI * (used[a] + 1) / edge[a];
+        if (kNear < 0.0 || k < kNear) kNear = k;
+    }
+    double kCut = std::sqrt(kNear * kNear + 2.0 * alpha * alpha * TAIL);
+    // Wave vectors within kCut: the sphere's volume over that of a
+    // reciprocal cell, (2 pi)^3 / V.
+    const double volume = std::fabs(basis.volume);
+    const double terms = 4.0 / 3.0 * PI * kCut * kCut * kCut * volume / (8.0 * PI * PI * PI);
+    if (terms > MOST_TERMS) kCut = std::max(kNear, kCut * std::cbrt(MOST_TERMS / terms));
+    // A vector with index n_a along a has |k| >= 2 pi |n_a| / edge_a.
+    int most[3];
+    for (int a = 0; a < 3; ++a) most[a] = static_cast<int>(std::floor(kCut * edge[a] / (2.0 * PI)));
+    const Vec &g1 = basis.g[0], &g2 = basis.g[1], &g3 = basis.g[2];
+    const double g33 = dot(g3, g3), kCut2 = kCut * kCut, inverse = 1.0 / (2.0 * alpha * alpha);
+    double sum = 0.0;
+    for (int n1 = -most[0]; n1 <= most[0]; ++n1)
+        for (int n2 = -most[1]; n2 <= most[1]; ++n2) {
+            const Vec p{n1 * g1[0] + n2 * g2[0], n1 * g1[1] + n2 * g2[1], n1 * g1[2] + n2 * g2[2]};
+            // |p + n3 g3|^2 <= kCut^2 for n3 between the roots.
+            const double b = dot(p, g3), c = dot(p, p) - kCut2, disc = b * b - g33 * c;
+            if (disc < 0.0) continue;
+            const double root = std::sqrt(disc);
+            const int low = std::max(-most[2], static_cast<int>(std::ceil((-b - root) / g33)));
+            const int high = std::min(most[2], static_cast<int>(std::floor((-b + root) / g33)));
+            const bool inside = std::abs(n1) <= used[0] && std::abs(n2) <= used[1];
+            for (int n3 = low; n3 <= high; ++n3) {
+                if (inside && std::abs(n3) <= used[2]) continue;
+                const double k2 = dot(p, p) + 2.0 * n3 * b + n3 * n3 * g33;
+                if (k2 > kCut2 || k2 <= 0.0) continue;
+                sum += std::exp(-k2 * inverse) / k2;
+            }
+        }
+    return sum;
+}
+
+EwaldErrors ewaldErrors(const Reciprocal& basis, const double edge[3]) {
+    EwaldErrors e;
+    const int n = G.N_PARTICLES;
+    const double q2 = COULOMB_K * chargeSums().squares;
+    if (n < 1 || !(q2 > 0.0)) return e;
+    const double L = G.LENGTH_UNIT;
+    const double rc = G.EWALD_RCUT * L, alpha = G.EWALD_ALPHA / L, volume = G.EWALD_VOLUME * L * L * L;
+    e.real = 2.0 * q2 / std::sqrt(n * rc * volume) * std::exp(-alpha * alpha * rc * rc);
+    const int used[3] = {G.EWALD_KUSED[0], G.EWALD_KUSED[1], G.EWALD_KUSED[2]};
+    const double omitted = omittedWaveSum(basis, edge, used, G.EWALD_ALPHA);
+    // The sum is in internal units, 1/length^2: L^2 of it in 1/A^2.
+    e.reciprocal = 4.0 * PI * q2 / std::fabs(volume) * std::sqrt(omitted * L * L / n);
+    return e;
+}
+
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", v);
+    return text;
+}
+
+// The estimates at the start of a run, and the refusal of a splitting or
+// limits that leave either sum further from converged than the tolerance:
+// a tenth of a percent of the force between two unit charges 1 A apart.
+// The automatic alpha and limits stay near 1e-5 of it.
+void reportEwaldErrors(const Reciprocal& basis, const double edge[3]) {
+    constexpr double TOLERANCE = 1e-3;
+    const EwaldErrors e = ewaldErrors(basis, edge);
+    CONSOLE_LINE(" Ewald sum: alpha = " + shortNumber(G.EWALD_ALPHA / G.LENGTH_UNIT) +
+                 " 1/A, estimated RMS force error: real space " + shortNumber(e.real) +
+                 " eV/A, reciprocal space " + shortNumber(e.reciprocal) + " eV/A; relative " +
+                 shortNumber(e.real / COULOMB_K) + " and " + shortNumber(e.reciprocal / COULOMB_K));
+    const auto refuse = [&](const char* sum, double error, const char* remedy) {
+        ERR_MSG(std::string("Ewald sum: the estimated RMS force error of the ") + sum + ", " + shortNumber(error) +
+                " eV/A, exceeds " + shortNumber(TOLERANCE) + " of the force between two unit charges 1 A apart (" +
+                shortNumber(COULOMB_K) + " eV/A): " + remedy);
+    };
+    if (e.real > TOLERANCE * COULOMB_K) refuse("real-space sum", e.real, "raise alpha (0 takes 3.2/rc) or rc");
+    if (e.reciprocal > TOLERANCE * COULOMB_K)
+        refuse("reciprocal sum", e.reciprocal, "lower alpha or raise the k-limits (0 derives them from the box)");
+}
+
+// The structure factors must have the length of the wave-vector set.
+void requireSums() {
+    if (G.EWALD_COS_SUM.size() != static_cast<size_t>(G.EWALD_NK) ||
+        G.EWALD_SIN_SUM.size() != static_cast<size_t>(G.EWALD_NK))
+        ERR_MSG("Ewald sum: the wave vectors are not set up");
+}
+
 
 using WaveRuns = InteractionState::WaveRuns;
 
@@ -319,15 +372,6 @@ void structureFactorsOneByOne() {
 void EWALD_SETUP() {
     if (G.EWALD_RCUT < 1e-15) ERR_MSG("Rcut for ewald sum =0");
     if (G.EWALD_ALPHA < 1e-15) G.EWALD_ALPHA = EWALD_FACTOR / G.EWALD_RCUT;
-    // The real-space sum takes each pair in its minimum image only, which
-    // holds every partner within rc only if rc fits twice across the box.
-    double width = -1.0;
-    for (int k = 0; k < 3; ++k) {
-        const double w = CELL_WIDTH(k);
-        if (width < 0.0 || w < width) width = w;
-    }
-    if (G.EWALD_RCUT > 0.5 * width)
-        ERR_MSG("Ewald sum: rc must not exceed half the smallest width of the periodic box");
     // While the pressure clamp changes the box, the limits follow it.
     if (G.CLAMP_MODE && !G.FRESH_START) G.EWALD_KMAX = {0, 0, 0};
 
@@ -405,7 +449,10 @@ void EWALD_SETUP() {
     buildRuns(index, basis);
     if (G.FRESH_START) {
         CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
-        reportEwaldErrors(edge);
+        reportEwaldErrors(basis, edge);
+        if (PairModel::fromState(true).ewaldImages)
+            CONSOLE_LINE(" Ewald sum: rc reaches past half the width of the box: the real-space sum takes every image"
+                         " within it");
         const ChargeSums q = chargeSums();
         if (std::fabs(q.total) > 1e-6 * q.magnitudes)
             CONSOLE_LINE(FreeLine()
@@ -596,6 +643,8 @@ double FOURIER_ENERGY() {
 }
 
 double REAL_POT() {
+    const PairModel model = PairModel::fromState(true);
+    if (model.ewaldImages) return EWALD_REAL_IMAGE_ENERGY(model);
     const MinimumImage cell = MinimumImage::fromState();
     const int n = G.N_PARTICLES;
     const double rc2 = G.EWALD_RCUT * G.EWALD_RCUT;

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/particles.h"
 #include "core/threads.h"
+#include "interactions/ewald_images.h"
 #include "interactions/force_routines.h"
 #include "interactions/neighbour_list.h"
 #include "interactions/pair_list_kernels.h"
@@ -224,6 +225,7 @@ void PAIR_FORCES_NOLIST(int v) {
     }
     const PairModel m = PairModel::fromState(true);
     if (!PERIODIC_PAIR_FORCES(m, stress)) ALL_PAIR_FORCES(m, stress);
+    if (m.ewaldImages) EWALD_REAL_IMAGE_FORCES(m, stress);
     if (G.EWALD_ON) {
         FOURIER_FORCES();
         if (stress) FOURIER_STRESS();

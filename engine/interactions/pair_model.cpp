@@ -47,6 +47,11 @@ PairModel PairModel::fromState(bool withCoulomb) {
         m.coulomb = G.DIRECT_COULOMB;
         m.ewald = G.EWALD_ON;
         m.alpha = G.EWALD_ALPHA;
+        // A cut-off past half a width of the box: the minimum image would
+        // miss partners within it.
+        const bool periodic = m.cell.periodic[0] && m.cell.periodic[1] && m.cell.periodic[2];
+        for (int k = 0; k < 3 && m.ewald && periodic; ++k)
+            if (G.EWALD_RCUT > 0.5 * CELL_WIDTH(k)) m.ewald = false, m.ewaldImages = true;
         m.coulombRc2 = G.EWALD_RCUT * G.EWALD_RCUT;
         m.coulombFactor = COULOMB_K / (G.LENGTH_UNIT * G.ENERGY_UNIT);
         m.charge.assign(static_cast<size_t>(n) + 1, 0.0);

@@ -18,7 +18,10 @@ struct PairModel {
     int commonForm = FORM_INVALID;
     MinimumImage cell;
     bool coulomb = false;          // the plain cut-off Coulomb sum is on
-    bool ewald = false;            // the real-space Ewald sum is on
+    bool ewald = false;            // the real-space Ewald sum is on, in the pair loops
+    // The real-space Ewald sum is on but reaches past half the box: it is
+    // taken over all images (ewald_images.h), not in the pair loops.
+    bool ewaldImages = false;
     double coulombRc2 = 0.0;       // cut-off of both Coulomb terms
     double coulombFactor = 0.0;    // k / (LENGTH_UNIT * ENERGY_UNIT)
     double alpha = 0.0;            // Ewald splitting, per internal length

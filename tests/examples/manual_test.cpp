@@ -184,3 +184,35 @@ TEST(Manual, TheBarostatHoldsThePressureWithItsKineticPart) {
     EXPECT_GT(kinetic, 5e-5);
     EXPECT_NEAR(kinetic, expected, 0.03 * expected) << "on " << on;
 }
+
+// The Ewald help page's example, a cubic cell of 5.43 A repeated 2 x 2 x 2
+// with a cut-off of 8 A, Alfa 0.42 and limits 5: rock salt of that cell runs
+// (its box is narrower than twice the cut-off: the real-space sum takes the
+// images), and its energy per ion is that of the same crystal in a box of
+// 4 x 4 x 4 cells, which holds the cut-off twice, and the Madelung energy
+// plus the Born-Mayer pairs' (here the two differ by the pairs alone).
+TEST(Manual, TheEwaldHelpPagesExampleRuns) {
+    const std::string help = testsupport::readersText(readFile(std::string(REPO_DIR) + "/data/help/ewaldsumdlg.htm"));
+    ASSERT_NE(help.find("a cubic cell of 5.43 Å repeated 2 × 2 × 2 with a cut-off of 8 Å gives Alfa 0.42 and limits 5, 5, 5"),
+              std::string::npos)
+        << help;
+    const auto job = [](int cells, int limits) {
+        const std::string n = std::to_string(cells);
+        return "rx 1\namx 1\nux 1\na=5.43\ngroup 8\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+               "2 a/2 0 0\n2 0 a/2 0\n2 0 0 a/2\n2 a/2 a/2 a/2\ngen " +
+               std::to_string(cells - 1) + " " + std::to_string(cells - 1) + " " + std::to_string(cells - 1) +
+               "\na 0 0\n0 a 0\n0 0 a\nbox " + n + " " + n + " " + n +
+               "\nselect type 1\nmass 22.99\nq 1\nselect all\nselect type 2\nmass 35.45\nq -1\nselect all\n"
+               "poten 1 2 bks\nbksa 1000 1 2\nbksb 3.2 1 2\nbksc 0 1 2\nrc 4 1 2\n"
+               "ewald 8 0.42 " + std::to_string(limits) + "\ntemp 0\ndtime 0.2\nprint 1\nsave 0\nrun 1\n";
+    };
+    const Job example(job(2, 5)), large(job(4, 11));
+    ASSERT_EQ(example.status, 0) << example.error();
+    ASSERT_EQ(large.status, 0) << large.error();
+    const double energy = example.rows("PARAM.RES")[0][2];
+    EXPECT_NEAR(energy, large.rows("PARAM.RES")[0][2], 2e-6 * std::fabs(energy));
+    // Six Na-Cl neighbours at a/2 per ion pair, three per ion.
+    const double r0 = 5.43 / 2, coulomb = 14.399773;
+    const double expected = -1.747565 * coulomb / r0 / 2 + 3 * 1000 * std::exp(-3.2 * r0);
+    EXPECT_NEAR(energy, expected, 2e-5 * std::fabs(expected));
+}

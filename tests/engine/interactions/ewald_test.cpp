@@ -8,6 +8,7 @@
 #include "interaction_fixture.h"
 #include "interactions/force_routines.h"
 #include "interactions/pair_loop.h"
+#include "interactions/ewald_images.h"
 #include "interactions/pair_model.h"
 #include "interactions/periodic_pairs.h"
 
@@ -212,15 +213,105 @@ TEST_F(EwaldTest, WaveVectorSets) {
     EXPECT_EQ(G.EWALD_NK, 3609);
 }
 
-// Kolafa and Perram's estimates of the RMS force error, printed at the start
-// of a run, are LAMMPS's (its ewald on the same rock salt with the same
-// alpha and limits: the root of the sum of the squares of the two), and a
-// splitting or limits that leave either sum further than 1e-3 of the force
+// The estimates of the RMS force error printed at the start of a run
+// against the error measured on the same configuration: the reciprocal
+// forces of the limits in use against those of a converged set (the same
+// alpha), the real-space forces of the cut-off against those of one that
+// leaves nothing (its images summed). On a random set of charges, where the
+// phases the reciprocal estimate assumes hold, both agree with the measured
+// error to a few percent; on rock salt with the disorder of a melt to a
+// factor of two; a crystal that is still ordered errs less than estimated
+// (at ~0.15 A of thermal displacement up to five times). Kolafa and
+// Perram's closed form, which LAMMPS prints for its ewald, overstates the
+// reciprocal error of the engine's box of wave vectors 8 to 145 times on
+// these settings: it assumes a sphere of vectors that ends one index short
+// of the first one left out.
+TEST_F(EwaldTest, ErrorEstimatesFollowTheMeasuredError) {
+    ions();
+    const double a = 5.64, edge = 3 * a;
+    const auto forces = [] {
+        for (auto* f : {&G.FORCE_X, &G.FORCE_Y, &G.FORCE_Z}) std::fill(f->begin(), f->end(), 0.0);
+    };
+    const auto rmsDifference = [](const std::vector<double>& x, const std::vector<double>& y) {
+        double sum = 0.0;
+        for (size_t k = 0; k < x.size(); ++k) sum += (x[k] - y[k]) * (x[k] - y[k]);
+        return std::sqrt(sum / static_cast<double>(x.size() / 3));
+    };
+    const auto printed = [&] {
+        const std::string console = consoleText();
+        const std::string key = "estimated RMS force error: real space ";
+        const size_t at = console.rfind(key);
+        EXPECT_NE(at, std::string::npos) << console;
+        std::istringstream line(console.substr(at == std::string::npos ? 0 : at + key.size()));
+        double real = 0.0, reciprocal = 0.0;
+        std::string unit, words, space;
+        line >> real >> unit >> words >> space >> reciprocal;
+        return std::pair{real, reciprocal};
+    };
+    struct Configuration {
+        const char* name;
+        double displacement;  // RMS per component (A); 0: random positions
+        double below, above;  // the estimate over the measured error lies within
+    };
+    const Configuration configurations[] = {
+        {"random charges", 0.0, 0.85, 1.2}, {"rock salt, melt-like disorder", 0.4, 0.7, 2.0},
+        {"rock salt, thermal", 0.15, 0.7, 5.5}};
+    for (const Configuration& c : configurations) {
+        SCOPED_TRACE(c.name);
+        rockSalt(3, a);
+        std::mt19937 rng(5);
+        std::normal_distribution<double> displaced(0.0, c.displacement > 0.0 ? c.displacement : 1.0);
+        std::uniform_real_distribution<double> anywhere(0.0, edge);
+        for (double& x : G.POSITIONS) x = c.displacement > 0.0 ? x + displaced(rng) : anywhere(rng);
+        for (const auto& [alpha, k] : {std::pair{0.3, 2}, std::pair{0.4, 4}, std::pair{0.5, 5}, std::pair{0.6, 6}}) {
+            SCOPED_TRACE("alpha " + std::to_string(alpha) + " k " + std::to_string(k));
+            ewald(8.0, alpha, k);
+            console_.str("");
+            EWALD_SETUP();
+            const double estimate = printed().second;
+            SIN_COS_SUM();
+            forces();
+            FOURIER_FORCES();
+            const std::vector<double> truncated = forceList();
+            ewald(8.0, alpha, 30);
+            G.FRESH_START = false;
+            EWALD_SETUP();
+            SIN_COS_SUM();
+            forces();
+            FOURIER_FORCES();
+            const double measured = rmsDifference(truncated, forceList());
+            EXPECT_GT(estimate / measured, c.below) << estimate << " " << measured;
+            EXPECT_LT(estimate / measured, c.above) << estimate << " " << measured;
+        }
+        for (const auto& [rc, alpha] : {std::pair{6.0, 0.4}, std::pair{7.0, 0.4}, std::pair{8.0, 0.3}, std::pair{8.0, 0.4}}) {
+            SCOPED_TRACE("rc " + std::to_string(rc) + " alpha " + std::to_string(alpha));
+            ewald(rc, alpha, 8);
+            console_.str("");
+            EWALD_SETUP();
+            const double estimate = printed().first;
+            forces();
+            ALL_PAIR_FORCES(PairModel::fromState(true), false);
+            const std::vector<double> truncated = forceList();
+            G.EWALD_RCUT = 16.0;
+            const PairModel far = PairModel::fromState(true);
+            ASSERT_TRUE(far.ewaldImages);
+            forces();
+            EWALD_REAL_IMAGE_FORCES(far, false);
+            const double measured = rmsDifference(truncated, forceList());
+            EXPECT_GT(estimate / measured, c.below) << estimate << " " << measured;
+            EXPECT_LT(estimate / measured, c.above) << estimate << " " << measured;
+        }
+    }
+}
+
+// A splitting or limits that leave either sum further than 1e-3 of the force
 // between two unit charges 1 A apart from converged are refused: the
 // energies they give are wrong, as at alpha 0.25 (1.2 % off the Madelung
-// energy) or 0.1 (85 %). The automatic choice (alpha 0 and limits 0) stays
-// far inside it and gives the Madelung energy.
-TEST_F(EwaldTest, ErrorEstimatesAsLammpsAndUnconvergedSumsRefused) {
+// energy) or 0.1 (85 %). What is accepted gives the Madelung energy; the
+// automatic choice (alpha 0 and limits 0) stays far inside the tolerance,
+// and so does alpha 0.6 with the derived limits, whose measured error on a
+// random set is 2.5e-4 of it.
+TEST_F(EwaldTest, UnconvergedSumsRefused) {
     ions();
     const double a = 5.64, r0 = a / 2;
     const double madelung = -1.747565 * COULOMB_K / r0 / 2.0;  // per ion
@@ -228,63 +319,30 @@ TEST_F(EwaldTest, ErrorEstimatesAsLammpsAndUnconvergedSumsRefused) {
         double alpha;
         int kmax;
         const char* refusal;  // empty: accepted
+        double energy;        // of an accepted case: relative error of the Madelung energy at most
     };
-    const Case cases[] = {{0.0, 0, ""},
-                          {0.4, 6, ""},
-                          {0.5, 0, ""},
-                          {0.6, 0, "reciprocal sum"},
-                          {0.25, 0, "real-space sum"},
-                          {0.1, 0, "real-space sum"},
-                          {2.0, 0, "reciprocal sum"},
-                          {0.6, 9, ""}};
+    const Case cases[] = {{0.0, 0, "", 1e-5},
+                          {0.4, 6, "", 1e-5},
+                          {0.5, 0, "", 1e-5},
+                          {0.6, 0, "", 2e-4},
+                          {0.3, 2, "", 2e-3},
+                          {0.25, 0, "real-space sum", 0},
+                          {0.1, 0, "real-space sum", 0},
+                          {2.0, 0, "reciprocal sum", 0},
+                          {0.8, 4, "reciprocal sum", 0},
+                          {0.6, 9, "", 1e-5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.alpha) + " " + std::to_string(c.kmax));
         rockSalt(3, a);
         ewald(8.0, c.alpha, c.kmax);
-        console_.str("");
         if (*c.refusal) {
             const std::string message = fatalMessage([] { EWALD_SETUP(); });
             EXPECT_NE(message.find(std::string("Ewald sum: the estimated RMS force error of the ") + c.refusal), std::string::npos)
                 << message;
         } else {
             EWALD_SETUP();
-            EXPECT_NEAR(coulombEnergy() / G.N_PARTICLES / madelung, 1.0, 1e-5);
+            EXPECT_NEAR(coulombEnergy() / G.N_PARTICLES / madelung, 1.0, c.energy);
         }
-        // The estimates printed.
-        const std::string console = consoleText();
-        const std::string printed = "estimated RMS force error (Kolafa-Perram): real space ";
-        const size_t at = console.find(printed);
-        ASSERT_NE(at, std::string::npos) << console;
-        std::istringstream line(console.substr(at + printed.size()));
-        double real = 0.0, reciprocal = 0.0;
-        std::string unit, words, space;
-        line >> real >> unit >> words >> space >> reciprocal;
-        const double ours = std::hypot(real, reciprocal);
-
-        // LAMMPS with the same splitting and the limits in use.
-        const double alpha = G.EWALD_ALPHA;
-        const int k = G.EWALD_KUSED[0];
-        std::ostringstream in;
-        in.precision(17);
-        in << "units metal\natom_style charge\nboundary p p p\nlattice fcc " << a
-           << "\nregion box block 0 3 0 3 0 3\ncreate_box 2 box\ncreate_atoms 1 box\nlattice fcc " << a
-           << " origin 0.5 0 0\ncreate_atoms 2 box\nmass * 1\nset type 1 charge 1\nset type 2 charge -1\n"
-           << "pair_style coul/long 8.0\npair_coeff * *\npair_modify table 0\nkspace_style ewald 1e-4\n"
-           << "kspace_modify gewald " << alpha << " kmax/ewald " << k << " " << k << " " << k << "\nrun 0\n";
-        testsupport::writeFile(dir_.file("lammps.in"), in.str());
-        testsupport::writeFile(dir_.file("lammps.sh"), "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log lammps.log -screen none\n");
-        std::filesystem::permissions(dir_.file("lammps.sh"), std::filesystem::perms::owner_all);
-        ASSERT_EQ(testsupport::runIn(dir_.path(), dir_.file("lammps.sh")).status, 0);
-        const std::string log = file("lammps.log");
-        const std::string key = "estimated absolute RMS force accuracy = ";
-        const size_t found = log.find(key);
-        ASSERT_NE(found, std::string::npos) << log;
-        const double peer = std::stod(log.substr(found + key.size()));
-        // (Three digits printed; the Coulomb constants differ in the sixth.)
-        EXPECT_NEAR(ours / peer, 1.0, 1e-2) << ours << " " << peer;
-        SET_DEFAULTS();
-        setUnits(1.0, 1.0, 1.0);
-        ions();
     }
 }
 
@@ -301,18 +359,92 @@ TEST_F(EwaldTest, WaveVectorLimitsBeyondTheTables) {
     }
 }
 
-// The set-up refuses a zero cut-off and one beyond half the box width.
+// The set-up refuses a zero cut-off; one beyond half the box width is
+// taken over the images, and the console says so.
 TEST_F(EwaldTest, CutOffChecks) {
     setCell(10, 10, 10, {1, 0, 0}, {0.6, 0.8, 0}, {0, 0, 1});  // width across b: 8
     place({{1, 1, 1}}, {});
     ewald(0.0, 0.0, 2);
     EXPECT_EQ(fatalMessage([] { EWALD_SETUP(); }), " Rcut for ewald sum =0");
-    ewald(4.5, 0.0, 2);
-    EXPECT_EQ(fatalMessage([] { EWALD_SETUP(); }),
-              " Ewald sum: rc must not exceed half the smallest width of the periodic box");
-    ewald(4.0, 0.0, 2);
-    EWALD_SETUP();
-    EXPECT_GT(G.EWALD_NK, 0);
+    const std::string images = "the real-space sum takes every image within it";
+    for (const double rc : {4.0, 4.5}) {
+        console_.str("");
+        ewald(rc, 0.0, 2);
+        EWALD_SETUP();
+        EXPECT_GT(G.EWALD_NK, 0);
+        EXPECT_EQ(consoleText().find(images) != std::string::npos, rc > 4.0) << consoleText();
+        EXPECT_EQ(PairModel::fromState(true).ewaldImages, rc > 4.0);
+    }
+}
+
+// A box narrower than twice the real-space cut-off: the real-space sum takes
+// every image within the cut-off, of the other ions and of each ion itself.
+// The same configuration repeated 2 x 2 x 2 times fills a box that holds
+// the cut-off twice, summed on minimum images; per ion it must have the
+// same forces, energy and virial. Rock salt of 2 x 2 x 2 cells displaced
+// (11.28 A, rc 8 A), and random charges in a skewed cell.
+TEST_F(EwaldTest, ImagesOfABoxNarrowerThanTwiceTheCutOff) {
+    ions();
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    const double a = 5.64;
+    struct Evaluation {
+        std::vector<double> forces;
+        double energy;
+        std::array<double, 6> virial;
+    };
+    const auto evaluate = [&](int kmax) {
+        ewald(8.0, 0.42, kmax);
+        EWALD_SETUP();
+        GLOBAL_FORCES();
+        Evaluation e{forceList(), totalEnergy(), {}};
+        for (size_t c = 0; c < 6; ++c) e.virial[c] = G.STRESS_SUM[c][0];
+        // The energy of the "ewaldtest" kind takes the same images.
+        EXPECT_NEAR(coulombEnergy(), e.energy, 1e-12 * std::fabs(e.energy));
+        return e;
+    };
+    for (const bool skewed : {false, true}) {
+        SCOPED_TRACE(skewed ? "skewed" : "rock salt");
+        const std::array<double, 3> A{2 * a, 0, 0}, B = skewed ? std::array<double, 3>{2.0, 11.0, 0} : std::array<double, 3>{0, 2 * a, 0},
+                                    C = skewed ? std::array<double, 3>{1.2, -0.8, 11.1} : std::array<double, 3>{0, 0, 2 * a};
+        rockSalt(2, a);
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<double> u(-0.3, 0.3), fraction(0.0, 1.0);
+        std::vector<std::array<double, 3>> r;
+        std::vector<int> t;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            std::array<double, 3> p{POS_X(i) + u(rng), POS_Y(i) + u(rng), POS_Z(i) + u(rng)};
+            if (skewed) {
+                const double f[3] = {fraction(rng), fraction(rng), fraction(rng)};
+                for (size_t d = 0; d < 3; ++d) p[d] = f[0] * A[d] + f[1] * B[d] + f[2] * C[d];
+            }
+            r.push_back(p);
+            t.push_back(G.PARTICLE_TYPE[static_cast<size_t>(i)]);
+        }
+        setCell(1, 1, 1, A, B, C);
+        place(r, t);
+        const Evaluation small = evaluate(9);
+        ASSERT_TRUE(PairModel::fromState(true).ewaldImages);
+        std::vector<std::array<double, 3>> repeated;
+        std::vector<int> types;
+        for (int n = 0; n < 8; ++n)
+            for (size_t i = 0; i < r.size(); ++i) {
+                std::array<double, 3> p = r[i];
+                for (size_t d = 0; d < 3; ++d) p[d] += (n & 1) * A[d] + (n >> 1 & 1) * B[d] + (n >> 2 & 1) * C[d];
+                repeated.push_back(p);
+                types.push_back(t[i]);
+            }
+        setCell(2, 2, 2, A, B, C);
+        place(repeated, types);
+        const Evaluation large = evaluate(19);
+        ASSERT_FALSE(PairModel::fromState(true).ewaldImages);
+        double largest = 0.0;
+        for (const double f : small.forces) largest = std::max(largest, std::fabs(f));
+        for (size_t k = 0; k < small.forces.size(); ++k)
+            ASSERT_NEAR(large.forces[k], small.forces[k], 1e-9 * largest) << k;
+        EXPECT_NEAR(large.energy / 8, small.energy, 1e-10 * std::fabs(small.energy));
+        for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(large.virial[c] / 8, small.virial[c], 1e-9 * std::fabs(small.energy)) << c;
+    }
 }
 
 // Rock salt of 512 ions with Born-Mayer-Huggins pairs, displaced, in a
@@ -440,3 +572,4 @@ TEST(ErfcTest, FiveTermApproximation) {
     for (double x : {0.0, 0.1, 0.5, 1.0, 2.0, 3.2, 5.0}) EXPECT_NEAR(ERFC(x), std::erfc(x), 1.5e-7) << x;
     EXPECT_EQ(ERFC(0.0), 0.2548295855522156 + (-0.284496736 + (1.421413779258728 + (-1.453152027 + 1.0614054203033447))));
 }
+

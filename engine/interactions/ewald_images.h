@@ -1,0 +1,20 @@
+// The real-space Ewald sum of a box narrower than twice its cut-off: the
+// minimum image then misses partners within the cut-off (and a particle
+// meets images of itself), so the real-space terms are taken over every
+// image within it instead of in the pair loops.
+#pragma once
+
+namespace zuro {
+
+struct PairModel;
+
+// For a pair model whose `ewaldImages` is set (PairModel::fromState): adds
+// the real-space Ewald forces of every image pair within the cut-off (and,
+// when `stress`, their virial) for the charges and splitting of `m`.
+void EWALD_REAL_IMAGE_FORCES(const PairModel& m, bool stress);
+
+// The real-space Ewald energy of the same image pairs (internal units, the
+// whole system).
+double EWALD_REAL_IMAGE_ENERGY(const PairModel& m);
+
+}  // namespace zuro
