@@ -28,20 +28,21 @@ size_t at(int i) { return static_cast<size_t>(i); }
 // The next data line of "group" or "gen", prepared as the read loop prepares
 // a command line: comment records, blank lines and lines that hold only a
 // comment are passed over. Records are read through the script reader, so a
-// repetition counts them. `echoRecord` echoes every record as read.
-std::string nextDataLine(bool echoRecord, const char* endOfScript) {
-    std::string record;
+// repetition counts them. `echoRecord` echoes every record as read; `record`
+// gets the line as written, for the place of an error in it.
+std::string nextDataLine(bool echoRecord, const char* endOfScript, std::string& record) {
     for (;;) {
         if (!READ_SCRIPT_RECORD(record)) ERR_MSG(endOfScript);
         if (echoRecord) CONSOLE_LINE(record);
         if (record[0] == '!') continue;
-        TRIM_TO_C(record);
-        TO_LOWER_CASE(record);
-        if (record.empty()) continue;
+        std::string line = record;
+        TRIM_TO_C(line);
+        TO_LOWER_CASE(line);
+        if (line.empty()) continue;
         int cursor = 1;
         std::string token;
-        if (GET_TOKEN(record, token, cursor) == 0) continue;
-        return record;
+        if (GET_TOKEN(line, token, cursor) == 0) continue;
+        return line;
     }
 }
 
@@ -98,7 +99,9 @@ void READ_GROUP(int count, const std::string&, std::string&, int&) {
     SELECT_NONE();
     const int first = G.NEXT_PARTICLE;
     for (int k = 0; k < count; ++k) {
-        const std::string data = nextDataLine(true, GROUP_SCRIPT_ENDS);
+        std::string record;
+        const std::string data = nextDataLine(true, GROUP_SCRIPT_ENDS, record);
+        const DataLinePlace place(record);
         int cursor = 1;
         std::string token;
         GET_TOKEN(data, token, cursor);
@@ -152,8 +155,10 @@ void GENERATE(const std::string& line, std::string& token, int& cursor) {
     }
     std::array<double, 3> vectors[3];
     for (auto& vec : vectors) {
-        const std::string data = nextDataLine(false, "ERROR in GEN: the script ends before the vector lines");
+        std::string record;
+        const std::string data = nextDataLine(false, "ERROR in GEN: the script ends before the vector lines", record);
         CONSOLE_LINE(" " + data);
+        const DataLinePlace place(record);
         int c = 1;
         std::string t;
         for (double& v : vec) {

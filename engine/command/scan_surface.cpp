@@ -9,6 +9,7 @@
 #include <string>
 
 #include "command/commands.h"
+#include "command/script.h"
 #include "core/err_msg.h"
 #include "core/globals.h"
 #include "core/layout.h"
@@ -41,8 +42,10 @@ Vec vectorLine(const char* what) {
     const std::string message = std::string("Error in scan_surface: the line of the ") + what +
                                 " must hold three numbers";
     if (G.SCRIPT_NEXT_RECORD >= static_cast<int>(G.SCRIPT_RECORDS.size())) ERR_MSG(message);
-    std::istringstream in(G.SCRIPT_RECORDS[static_cast<size_t>(G.SCRIPT_NEXT_RECORD++)]);
+    const std::string& record = G.SCRIPT_RECORDS[static_cast<size_t>(G.SCRIPT_NEXT_RECORD++)];
     if (G.CYCLE_RECORDING) ++G.CYCLE_LINES;
+    const DataLinePlace place(record);
+    std::istringstream in(record);
     FreeReader reader(in);
     Vec v{};
     for (double& c : v)

@@ -9,6 +9,7 @@
 #include <new>
 #include <sstream>
 #include <strings.h>
+#include <utility>
 
 #include "command/commands.h"
 #include "core/calculator.h"
@@ -104,6 +105,16 @@ bool READ_SCRIPT_RECORD(std::string& record) {
     record.resize(LINE_WIDTH, ' ');
     if (G.CYCLE_RECORDING) ++G.CYCLE_LINES;
     return true;
+}
+
+DataLinePlace::DataLinePlace(const std::string& record) : line_(G.EXECUTING_LINE), text_(G.EXECUTING_TEXT) {
+    G.EXECUTING_LINE = G.SCRIPT_NEXT_RECORD;
+    G.EXECUTING_TEXT = record;
+}
+
+DataLinePlace::~DataLinePlace() {
+    G.EXECUTING_LINE = line_;
+    G.EXECUTING_TEXT = std::move(text_);
 }
 
 void BACKSPACE_SCRIPT(int n) {

@@ -44,10 +44,17 @@ void CONSOLE_FLUSH() { consoleOut->flush(); }
 void SET_END_LINE_WRITER(EndLineWriter writer) { endLineWriter = writer; }
 
 void REPORT_FATAL(const std::string& text) {
-    // One line: the workbench shows the first line of "error.txt".
-    std::string message = text;
-    for (char& c : message)
-        if (c == '\n' || c == '\r') c = ' ';
+    // One line: the workbench shows the first line of "error.txt". A control
+    // character of a script line shows as ^@, ^A, ...: written as it is, a
+    // NUL byte would cut off the rest of the message, the place among it.
+    std::string message;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\n' || c == '\r') message += ' ';
+        else if (u < 0x20 && c != '\t') message += {'^', static_cast<char>(u + 0x40)};
+        else if (u == 0x7f) message += "^?";
+        else message += c;
+    }
     // "error.txt" first, so a monitor that sees the end marker finds the
     // message. On a full disk the room kept at the start takes both.
     RELEASE_KEPT_ROOM();

@@ -97,6 +97,36 @@ TEST_F(ScriptTest, EveryFatalMessageNamesTheScriptLine) {
     EXPECT_EQ(file("error.txt"), " The script reads more than 10 lines, the limit of this run\n");
 }
 
+// A fault in one of the data lines a command reads after its own (the
+// particle lines of group, the vector lines of gen and scan_surface) names
+// that line, with its number in the script; a fault of the command as a
+// whole, found after them, names the command's line again. A control
+// character in the line (a NUL byte from a damaged file) shows as ^@ and
+// the like, in "error.txt" and on the console, and cuts nothing off.
+TEST_F(ScriptTest, DataLineFaultsNameTheDataLine) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"rx 1\namx 1\nux 1\ngroup 3\n1 0 0 0\n1 abc 0 0\n1 1 1 1\n",
+         "  CALC: Variable not defined: abc (lat.txt line 6: 1 abc 0 0)"},
+        {"group 2\n1 0 0 0\n! note\n\n  5 0 0 0 ! type\n", " ERROR: GROUP - type must be 1 to 4 (lat.txt line 5: 5 0 0 0 ! type)"},
+        {"group 2\n1 0 0 0\n1 0 0\n", " ERROR: GROUP - missing operand (lat.txt line 3: 1 0 0)"},
+        {"group 2\n1 0 0 0\n! note\n", " ERROR: GROUP - the script ends before the particle lines (lat.txt line 1: group 2)"},
+        {"gen 1 1 1\n1 0 0\n0 1\n0 0 1\n", " ERROR in GEN: missing vector (lat.txt line 3: 0 1)"},
+        {"gen 1 1 1\n1 0 0\n0 1 0\n0 0 q\n", "  CALC: Variable not defined: q (lat.txt line 4: 0 0 q)"},
+        {"box 5\ngen\n1 0 0\n0 1 0\n0 0 1\n", " ERROR in GEN: missing operands. Must be: GEN nx ny nz (lat.txt line 2: gen)"},
+        {"scan_surface 1 1 1 2\n0 0 0\n1 0\n",
+         " Error in scan_surface: the line of the vector A must hold three numbers (lat.txt line 3: 1 0)"},
+        {"scan_surface 1 1 1 2\n0 0 0\n",
+         " Error in scan_surface: the line of the vector A must hold three numbers (lat.txt line 1: scan_surface 1 1 1 2)"},
+        {std::string("group 1\n1 0 0\0 0\n", 17), " Incorrect double (lat.txt line 2: 1 0 0^@ 0)"},
+        {std::string("rx 1\nrc 1\0 1 1\n", 15), " Incorrect double (lat.txt line 2: rc 1^@ 1 1)"},
+    };
+    for (const auto& [script, message] : cases) {
+        EXPECT_EQ(runScript(script), 1) << script;
+        EXPECT_EQ(file("error.txt"), message + "\n") << script;
+        EXPECT_NE(consoleText().find(message + "\n Press Enter key..."), std::string::npos) << script;
+    }
+}
+
 TEST_F(ScriptTest, ThePlaceIsAddedOnceOnTheFatalPathItself) {
     // Any routine's message gets it, also a fault a loop on several threads
     // raises after its blocks; the message stays one line.
