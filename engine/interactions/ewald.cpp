@@ -215,15 +215,38 @@ using WaveRuns = InteractionState::WaveRuns;
 // IEEE operations, on registers of any width), so their sums come out alike
 // everywhere.
 constexpr int LANES = 8;
-using Lanes = double __attribute__((vector_size(8 * LANES)));
-inline Lanes load(const double* p) {
-    Lanes v;
+inline double sumLanes(const double* v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
+constexpr int padded(int count) { return (count + LANES - 1) / LANES * LANES; }
+
+// The loops themselves work on vectors as wide as the machine's registers,
+// REG lanes each: a lane's sum takes the same operations in the same order
+// whichever vectors carry it. A pass keeps its sums in registers; the
+// widest pass whose sums, operands and temporaries fit the REGISTERS of the
+// machine (16 below AVX-512) spills nothing to memory, which would cost
+// more than the loop's arithmetic.
+#if defined(__AVX512F__)
+constexpr int REG = 8, REGISTERS = 32;
+#elif defined(__AVX__)
+constexpr int REG = 4, REGISTERS = 16;
+#else
+constexpr int REG = 2, REGISTERS = 16;
+#endif
+using Reg = double __attribute__((vector_size(8 * REG)));
+inline Reg loadReg(const double* p) {
+    Reg v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-inline void store(double* p, const Lanes& v) { std::memcpy(p, &v, sizeof v); }
-inline double sumLanes(const Lanes& v) { return ((v[0] + v[1]) + (v[2] + v[3])) + ((v[4] + v[5]) + (v[6] + v[7])); }
-constexpr int padded(int count) { return (count + LANES - 1) / LANES * LANES; }
+inline void storeReg(double* p, const Reg& v) { std::memcpy(p, &v, sizeof v); }
+inline Reg splat(double v) { return v - Reg{}; }
+// from, from + 1, ... in lane order.
+inline Reg laneNumbers(int from) {
+    double v[REG];
+    for (int l = 0; l < REG; ++l) v[l] = from + l;
+    return loadReg(v);
+}
+// Registers of one group of LANES.
+constexpr int GROUP = LANES / REG;
 
 // Groups the wave vectors, given as indices along the reciprocal vectors of
 // `basis`, into runs of consecutive third indices.
@@ -294,6 +317,46 @@ bool runsReady() {
 
 // Particles per block of the reciprocal loops.
 constexpr int PHASE_BLOCK = 64;
+
+// Registers of structure factors a pass sums: two sums (cosine and sine)
+// per register of wave vectors, the powers of a particle loaded for them,
+// its two charge-phase factors and two temporaries.
+constexpr int FACTOR_PASS = (REGISTERS - 4) / 4;
+
+// The structure factors of P registers of wave vectors, at cs and sn, plus
+// the terms of the `count` particles whose charge-phase factors of the
+// run's first two indices are qre and qim and whose powers along the third
+// start at re3 + third[k] and im3 + third[k].
+template <int P>
+inline void factorPass(int count, const double* qre, const double* qim, const size_t* third, const double* re3,
+                       const double* im3, double* cs, double* sn) {
+    Reg c[P], s[P];
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) c[p] = loadReg(cs + p * REG), s[p] = loadReg(sn + p * REG);
+    for (int k = 0; k < count; ++k) {
+        const Reg a = splat(qre[k]), b = splat(qim[k]);
+        const double* pc = re3 + third[k];
+        const double* ps = im3 + third[k];
+#pragma GCC unroll 16
+        for (int p = 0; p < P; ++p) {
+            const Reg x = loadReg(pc + p * REG), y = loadReg(ps + p * REG);
+            c[p] += a * x - b * y;
+            s[p] += a * y + b * x;
+        }
+    }
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) storeReg(cs + p * REG, c[p]), storeReg(sn + p * REG, s[p]);
+}
+
+// factorPass for the `registers` (fewer than P) left at the end of a run.
+template <int P>
+inline void factorRest(int registers, int count, const double* qre, const double* qim, const size_t* third,
+                       const double* re3, const double* im3, double* cs, double* sn) {
+    if constexpr (P > 1) {
+        if (registers == P - 1) return factorPass<P - 1>(count, qre, qim, third, re3, im3, cs, sn);
+        factorRest<P - 1>(registers, count, qre, qim, third, re3, im3, cs, sn);
+    }
+}
 
 // Entries of a particle's powers along vector a.
 size_t powerWidth(const WaveRuns& w, size_t a) {
@@ -488,8 +551,8 @@ void SIN_COS_SUM() {
             for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
                 const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
                 // The block's charges times their phases of the run's first
-                // two indices, then two lanes of sums at a time held in
-                // registers over the block.
+                // two indices, then a pass's registers of sums at a time
+                // held over the block.
                 double qre[PHASE_BLOCK], qim[PHASE_BLOCK];
                 size_t third[PHASE_BLOCK];
                 for (int j = first; j <= last; ++j) {
@@ -501,26 +564,13 @@ void SIN_COS_SUM() {
                 }
                 double* cs = w.cosSum.data() + run.padded;
                 double* sn = w.sinSum.data() + run.padded;
-                const int length = padded(run.count);
-                for (int t = 0; t < length; t += 2 * LANES) {
-                    const bool two = t + LANES < length;
-                    Lanes c0 = load(cs + t), s0 = load(sn + t), c1{}, s1{};
-                    if (two) c1 = load(cs + t + LANES), s1 = load(sn + t + LANES);
-                    for (int k = 0; k <= last - first; ++k) {
-                        const double* c3 = w.powerRe[2].data() + third[k] + t;
-                        const double* s3 = w.powerIm[2].data() + third[k] + t;
-                        const Lanes pc = load(c3), ps = load(s3);
-                        c0 += qre[k] * pc - qim[k] * ps;
-                        s0 += qre[k] * ps + qim[k] * pc;
-                        if (two) {
-                            const Lanes pc1 = load(c3 + LANES), ps1 = load(s3 + LANES);
-                            c1 += qre[k] * pc1 - qim[k] * ps1;
-                            s1 += qre[k] * ps1 + qim[k] * pc1;
-                        }
-                    }
-                    store(cs + t, c0), store(sn + t, s0);
-                    if (two) store(cs + t + LANES, c1), store(sn + t + LANES, s1);
-                }
+                const int registers = padded(run.count) / REG, count = last - first + 1;
+                int at = 0;
+                for (; at + FACTOR_PASS <= registers; at += FACTOR_PASS)
+                    factorPass<FACTOR_PASS>(count, qre, qim, third, w.powerRe[2].data() + at * REG,
+                                            w.powerIm[2].data() + at * REG, cs + at * REG, sn + at * REG);
+                factorRest<FACTOR_PASS>(registers - at, count, qre, qim, third, w.powerRe[2].data() + at * REG,
+                                        w.powerIm[2].data() + at * REG, cs + at * REG, sn + at * REG);
             }
         }
         for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
@@ -562,6 +612,44 @@ void FOURIER_FORCE(int i, double& fx, double& fy, double& fz) {
     fz = f * sz;
 }
 
+namespace {
+
+// Registers of a group of LANES that a pass of the Fourier forces takes:
+// its two sums (plain and weighted) and lane numbers for each, with the
+// phase's two parts, the step of the lane numbers and the temporaries of a
+// register, within the machine's registers.
+constexpr int FORCE_PASS = std::min(GROUP, (REGISTERS - 8) / 3);
+
+// The lanes of a run's two sums of terms v = s A - c B (plain, and times
+// the place t of the wave vector in the run), in lanes as the groups of
+// LANES take them: c + i s is the phase re + i im times the powers pc + i ps
+// of the third index, A and B the factored sine and cosine sums (ab, group
+// by group).
+inline void forcePasses(double re, double im, const double* c3, const double* s3, const double* ab, int length,
+                        double* plain, double* weighted) {
+    const Reg R = splat(re), I = splat(im), step = splat(LANES);
+    for (int h0 = 0; h0 < GROUP; h0 += FORCE_PASS) {
+        Reg p[FORCE_PASS], q[FORCE_PASS], t[FORCE_PASS];
+#pragma GCC unroll 16
+        for (int h = 0; h < FORCE_PASS; ++h) p[h] = Reg{}, q[h] = Reg{}, t[h] = laneNumbers((h0 + h) * REG);
+        const double* g = ab + h0 * REG;
+        for (int k = h0 * REG; k < length; k += LANES, g += 2 * LANES)
+#pragma GCC unroll 16
+            for (int h = 0; h < FORCE_PASS; ++h) {
+                const Reg pc = loadReg(c3 + k + h * REG), ps = loadReg(s3 + k + h * REG);
+                const Reg c = R * pc - I * ps, s = R * ps + I * pc;
+                const Reg v = s * loadReg(g + h * REG) - c * loadReg(g + LANES + h * REG);
+                p[h] += v;
+                q[h] += t[h] * v;
+                t[h] += step;
+            }
+#pragma GCC unroll 16
+        for (int h = 0; h < FORCE_PASS; ++h) storeReg(plain + (h0 + h) * REG, p[h]), storeReg(weighted + (h0 + h) * REG, q[h]);
+    }
+}
+
+}  // namespace
+
 void FOURIER_FORCES() {
     requireSums();
     if (!runsReady()) {
@@ -588,8 +676,6 @@ void FOURIER_FORCES() {
             sums[at] = w.factor[p] * G.EWALD_COS_SUM[m];
             sums[at + LANES] = w.factor[p] * G.EWALD_SIN_SUM[m];
         }
-    Lanes lane{};
-    for (int l = 0; l < LANES; ++l) lane[l] = l;
     const Vec& g3 = w.basis[2];
     const double scale = coulombFactor() * 4.0 * PI / G.EWALD_VOLUME;
     const int n = G.N_PARTICLES;
@@ -607,15 +693,8 @@ void FOURIER_FORCES() {
                 const double* c3 = w.powerRe[2].data() + third;
                 const double* s3 = w.powerIm[2].data() + third;
                 const double* ab = sums.data() + 2 * static_cast<size_t>(run.padded);
-                const int length = padded(run.count);
-                Lanes plain{}, weighted{}, t = lane;
-                for (int k = 0; k < length; k += LANES, ab += 2 * LANES, t += LANES) {
-                    const Lanes pc = load(c3 + k), ps = load(s3 + k);
-                    const Lanes c = re * pc - im * ps, s = re * ps + im * pc;
-                    const Lanes v = s * load(ab) - c * load(ab + LANES);
-                    plain += v;
-                    weighted += t * v;
-                }
+                double plain[LANES], weighted[LANES];
+                forcePasses(re, im, c3, s3, ab, padded(run.count), plain, weighted);
                 const double v0 = sumLanes(plain), v1 = sumLanes(weighted);
                 const Vec& k0 = G.EWALD_KVEC[static_cast<size_t>(run.first)];
                 fx += k0[0] * v0 + g3[0] * v1;
