@@ -545,7 +545,7 @@ int monitorBench(int n, double seconds, double zoom) {
     setProcessLauncher(&launcher);
     child->doc.engineProcess.pid = 4242;
     jobRunningFlag() = 1;
-    display.app->addTimeout(child, TaskTarget::ID_JOB_POLL, 200);
+    display.app->addTimeout(child, DocumentCommand::ID_JOB_POLL, 200);
     SceneViewer* viewer = child->getViewer();
     // First the processor time and the frames of the loop left alone, then
     // the lateness of a timer (which itself keeps the loop's idle updates
@@ -619,7 +619,7 @@ int monitorBench(int n, double seconds, double zoom) {
         kill(writer, SIGTERM);
         waitpid(writer, nullptr, 0);
     }
-    display.app->removeTimeout(child, TaskTarget::ID_JOB_POLL);
+    display.app->removeTimeout(child, DocumentCommand::ID_JOB_POLL);
     child->doc.engineProcess.pid = 0;
     setProcessLauncher(nullptr);
     closeDisplay(display);

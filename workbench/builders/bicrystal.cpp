@@ -5,6 +5,7 @@
 #include <set>
 
 #include "builders/unit_cell.h"
+#include "document/cell_atoms.h"
 #include "platform/number_text.h"
 #include "document/reference_data.h"
 
@@ -196,10 +197,7 @@ BuilderOutcome translateCrystal(DocumentData& doc, double a, double b, double c,
             if (f[k] > 0.999) f[k] -= 1.0;
             if (f[k] < -0.001) f[k] += 1.0;
         }
-        Vec3 r = doc.fractionalToCartesian(f[0], f[1], f[2]);
-        doc.atomX[i] = r[0];
-        doc.atomY[i] = r[1];
-        doc.atomZ[i] = r[2];
+        placeAtomAtFraction(doc, i, f);
     }
     doc.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();

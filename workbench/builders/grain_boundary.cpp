@@ -8,6 +8,7 @@
 
 #include "document/atom_deletion.h"
 #include "builders/unit_cell.h"
+#include "document/cell_atoms.h"
 #include "document/bonds.h"
 
 namespace {
@@ -39,22 +40,6 @@ void setCell(DocumentData& doc, const Mat3& cell) {
     doc.cellB = vectorLength(cell[1]);
     doc.cellC = vectorLength(cell[2]);
     doc.cellParametersFromVectors();
-}
-
-// The cell turned into the standard orientation, the atoms turning with it.
-void reorient(DocumentData& doc) {
-    const Mat3 inverse = invert3(doc.cellMatrix);
-    std::vector<Vec3> fractions(size_t(doc.atomCount));
-    for (int i = 0; i < doc.atomCount; ++i)
-        fractions[size_t(i)] = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-    doc.cellVectorsFromParameters();
-    for (int i = 0; i < doc.atomCount; ++i) {
-        const Vec3& f = fractions[size_t(i)];
-        Vec3 r = doc.fractionalToCartesian(f[0], f[1], f[2]);
-        doc.atomX[i] = r[0];
-        doc.atomY[i] = r[1];
-        doc.atomZ[i] = r[2];
-    }
 }
 
 // Multiplies the third cell vector and the length c by f.
@@ -191,7 +176,7 @@ void buildTiltBoundary(DocumentData& doc, const Mat3& cslCell, const GrainBounda
     doc.copySelectedShifted(c[0], c[1], c[2], n);
     doc.selectNone();
     stretchC(doc, n + 1);
-    reorient(doc);
+    reorientCellWithAtoms(doc);
 
     // The second grain: the mirror image in the plane w = 0.
     const int n0 = doc.atomCount;
@@ -241,7 +226,7 @@ void buildTwistBoundary(DocumentData& doc, const Mat3& cslCell, const Mat3& rota
             if (s < -1e-10 || s >= 0.9999) return true;
         return false;
     });
-    reorient(doc);
+    reorientCellWithAtoms(doc);
 
     const int n = std::max(widthToPeriods(options, doc.cellC), 0);
     doc.selectAll();
@@ -285,10 +270,7 @@ BuilderOutcome translateGrain(DocumentData& doc, double a, double b, double c, b
             if (f[k] > 0.999) f[k] -= 1.0;
             if (f[k] < 0.0) f[k] += 1.0;
         }
-        Vec3 r = doc.fractionalToCartesian(f[0], f[1], f[2]);
-        doc.atomX[i] = r[0];
-        doc.atomY[i] = r[1];
-        doc.atomZ[i] = r[2];
+        placeAtomAtFraction(doc, i, f);
     }
     doc.markChanged(DocumentChange::Structure);
     return BuilderOutcome::success();

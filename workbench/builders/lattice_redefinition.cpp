@@ -7,6 +7,7 @@
 
 #include "document/atom_deletion.h"
 #include "builders/unit_cell.h"
+#include "document/cell_atoms.h"
 #include "document/bonds.h"
 
 namespace {
@@ -214,17 +215,7 @@ void redefineLattice(DocumentData& doc, const Mat3& w) {
     doc.cellC = vectorLength(w[2]);
     doc.cellParametersFromVectors();
 
-    std::vector<Vec3> fractions(size_t(doc.atomCount));
-    for (int i = 0; i < doc.atomCount; ++i)
-        fractions[size_t(i)] = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-    doc.cellVectorsFromParameters();
-    for (int i = 0; i < doc.atomCount; ++i) {
-        const Vec3& u = fractions[size_t(i)];
-        Vec3 r = doc.fractionalToCartesian(u[0], u[1], u[2]);
-        doc.atomX[i] = r[0];
-        doc.atomY[i] = r[1];
-        doc.atomZ[i] = r[2];
-    }
+    reorientCellWithAtoms(doc);
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
     doc.markChanged(DocumentChange::Structure);
 }

@@ -5,6 +5,7 @@
 
 #include "document/atom_deletion.h"
 #include "builders/unit_cell.h"
+#include "document/cell_atoms.h"
 #include "document/bonds.h"
 #include "document/reference_data.h"
 #include "document/scene.h"
@@ -281,19 +282,8 @@ BuilderOutcome cutSlab(DocumentData& doc, const CleaveSession& s, std::string& t
     const bool hadBonds = doc.bondCount > 0;
     deleteSelectedAtoms(doc);
 
-    std::vector<Vec3> fractions(size_t(doc.atomCount));
-    for (int i = 0; i < doc.atomCount; ++i) {
-        doc.atomTags[i] = TAG_SURFACE;
-        fractions[size_t(i)] = doc.cartesianToFractional(doc.atomX[i], doc.atomY[i], doc.atomZ[i]);
-    }
-    doc.cellVectorsFromParameters();
-    for (int i = 0; i < doc.atomCount; ++i) {
-        const Vec3& f = fractions[size_t(i)];
-        Vec3 r = doc.fractionalToCartesian(f[0], f[1], f[2]);
-        doc.atomX[i] = r[0];
-        doc.atomY[i] = r[1];
-        doc.atomZ[i] = r[2];
-    }
+    for (int i = 0; i < doc.atomCount; ++i) doc.atomTags[i] = TAG_SURFACE;
+    reorientCellWithAtoms(doc);
     doc.surfacePlane.offset = 0.0;
     if (hadBonds && doc.showBonds) buildBondsByDistance(doc);
     doc.twoDimensional = 1;

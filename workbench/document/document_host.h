@@ -3,7 +3,6 @@
 // window's recent-file list. The document window implements it with the
 // toolkit; tests answer the questions and record what was shown.
 #pragma once
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -54,10 +53,4 @@ public:
     virtual void removeRecentFile(const std::string&) {}
     virtual void clearStatusCounts() {}
     virtual void closeWindow() {}
-
-    // The file being imported, named in the error boxes of its reader;
-    // empty otherwise. Once the user stopped its reading, the reader's
-    // complaints about the rest of it are not shown.
-    std::string fileBeingRead;
-    std::function<bool()> readingStopped;
 };

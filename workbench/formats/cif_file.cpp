@@ -71,13 +71,7 @@ bool readCell(const CifText& cif, DocumentData& doc, std::string& message) {
             return false;
         }
     }
-    doc.cellA = values[0];
-    doc.cellB = values[1];
-    doc.cellC = values[2];
-    doc.cellAlpha = values[3];
-    doc.cellBeta = values[4];
-    doc.cellGamma = values[5];
-    doc.cellVectorsFromParameters();
+    cellFromParameters(doc, values);
     if (!cellIsUsable(doc)) {
         message = INVALID_CELL;
         return false;

@@ -182,11 +182,8 @@ bool DocumentFileCommands::importFile(const std::string& path, WorkProgress* pro
         return false;
     }
     std::string error;
-    host_.fileBeingRead = path;
-    host_.readingStopped = [&file] { return file.stopped(); };
-    bool ok = importStructure(format, file.get(), doc_, host_, error);
-    host_.readingStopped = nullptr;
-    host_.fileBeingRead.clear();
+    const FileBeingRead reading{path, [&file] { return file.stopped(); }};
+    const bool ok = importStructure(format, file.get(), reading, doc_, host_, error);
     if (file.stopped()) return false;  // cancelled: the caller drops the half-read structure
     if (!ok) {
         if (!error.empty()) host_.showMessage(MessageIcon::Error, "Error", fileErrorText(path, error));

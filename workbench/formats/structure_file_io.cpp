@@ -25,15 +25,15 @@ bool writeAll(std::FILE* file, const std::string& text) {
 
 }  // namespace
 
-FormatContext formatContextFor(DocumentHost& host, const ReferenceData& reference) {
+FormatContext formatContextFor(DocumentHost& host, const ReferenceData& reference, const FileBeingRead* reading) {
     FormatContext ctx{reference, {}};
-    ctx.ui.showMessage = [&host](MessageKind kind, const std::string& title, const std::string& text) {
-        if (host.readingStopped && host.readingStopped()) return;
-        const bool aboutFile = kind == MessageKind::Error && !host.fileBeingRead.empty();
+    ctx.ui.showMessage = [&host, reading](MessageKind kind, const std::string& title, const std::string& text) {
+        if (reading != nullptr && reading->stopped && reading->stopped()) return;
+        const bool aboutFile = kind == MessageKind::Error && reading != nullptr && !reading->path.empty();
         host.showMessage(kind == MessageKind::Error     ? MessageIcon::Error
                          : kind == MessageKind::Warning ? MessageIcon::Warning
                                                         : MessageIcon::Information,
-                         title, aboutFile ? fileErrorText(host.fileBeingRead, text) : text);
+                         title, aboutFile ? fileErrorText(reading->path, text) : text);
     };
     ctx.ui.askInteger = [&host](const std::string& title, const std::string& text, int low, int high, int initial) {
         return host.askInteger(title, text, low, high, initial);
@@ -42,14 +42,14 @@ FormatContext formatContextFor(DocumentHost& host, const ReferenceData& referenc
     return ctx;
 }
 
-bool importStructure(const StructureFormat& format, std::FILE* file, DocumentData& doc, DocumentHost& host,
-                     std::string& error) {
+bool importStructure(const StructureFormat& format, std::FILE* file, const FileBeingRead& reading, DocumentData& doc,
+                     DocumentHost& host, std::string& error) {
     if (doc.referenceData() == nullptr) {
         error = NO_REFERENCE_DATA;
         return false;
     }
     std::istringstream in(readAll(file));
-    return format.reader(in, doc, formatContextFor(host, *doc.referenceData()), host);
+    return format.reader(in, doc, formatContextFor(host, *doc.referenceData(), &reading), host);
 }
 
 bool exportStructure(const StructureFormat& format, std::FILE* file, const DocumentData& doc, DocumentHost& host,

@@ -39,3 +39,13 @@ void cellParametersFromMatrix(DocumentData& doc) {
     doc.cellC = vectorLength(doc.cellMatrix[2]);
     doc.cellParametersFromVectors();
 }
+
+void cellFromParameters(DocumentData& doc, const double (&parameters)[6]) {
+    doc.cellA = parameters[0];
+    doc.cellB = parameters[1];
+    doc.cellC = parameters[2];
+    doc.cellAlpha = parameters[3];
+    doc.cellBeta = parameters[4];
+    doc.cellGamma = parameters[5];
+    doc.cellVectorsFromParameters();
+}

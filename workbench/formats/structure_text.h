@@ -32,3 +32,6 @@ std::string invalidSymbol(const std::string& symbol, long lineNumber = 0);
 
 // Cell lengths and angles from the rows of cellMatrix.
 void cellParametersFromMatrix(DocumentData& doc);
+// The cell from its lengths and angles, in the order a, b, c, alpha, beta,
+// gamma, and its vectors from them.
+void cellFromParameters(DocumentData& doc, const double (&parameters)[6]);

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "document/cell_atoms.h"
 #include "formats/structure_text.h"
 
 bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, std::string* title) {
@@ -28,13 +29,7 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
             double v[6];
             if (!readDoubles(text, v, 6))
                 return fail("Invalid cell parameters in line " + std::to_string(reader.lineNumber()));
-            doc.cellA = v[0];
-            doc.cellB = v[1];
-            doc.cellC = v[2];
-            doc.cellAlpha = v[3];
-            doc.cellBeta = v[4];
-            doc.cellGamma = v[5];
-            doc.cellVectorsFromParameters();
+            cellFromParameters(doc, v);
             if (!cellIsUsable(doc)) return fail(INVALID_CELL);
             doc.nonPeriodic = 0;
         } else if (line.compare(0, 8, "SYMMETRY") == 0) {
@@ -69,12 +64,7 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
         }
     }
     doc.atomCount = count;
-    for (int i = 0; i < count; ++i) {
-        const Vec3 p = doc.fractionalToCartesian(doc.atomX[i], doc.atomY[i], doc.atomZ[i]);
-        doc.atomX[i] = p[0];
-        doc.atomY[i] = p[1];
-        doc.atomZ[i] = p[2];
-    }
+    for (int i = 0; i < count; ++i) placeAtomAtFraction(doc, i, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
     finishImport(doc, ctx.reference, true);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <istream>
 #include <ostream>
 
+#include "document/cell_atoms.h"
 #include "formats/structure_text.h"
 
 bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
@@ -49,13 +50,7 @@ bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
         if (!reader.next(line)) return fail("Error", unexpectedEnd(reader.lineNumber()));
         if (!readDoubles(line, v, 6))
             return fail("Error", "Invalid cell parameters in line " + std::to_string(reader.lineNumber()));
-        doc.cellA = v[0];
-        doc.cellB = v[1];
-        doc.cellC = v[2];
-        doc.cellAlpha = v[3];
-        doc.cellBeta = v[4];
-        doc.cellGamma = v[5];
-        doc.cellVectorsFromParameters();
+        cellFromParameters(doc, v);
     } else {
         return fail("", noCell);
     }
@@ -66,13 +61,8 @@ bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     const Mat3 inverse = invert3(doc.cellMatrix);
     doc.cellVectorsFromParameters();
     if (!cellIsUsable(doc)) return fail("Error", INVALID_CELL);
-    for (int i = 0; i < count; ++i) {
-        const Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-        const Vec3 p = doc.fractionalToCartesian(f[0], f[1], f[2]);
-        doc.atomX[i] = p[0];
-        doc.atomY[i] = p[1];
-        doc.atomZ[i] = p[2];
-    }
+    for (int i = 0; i < count; ++i)
+        placeAtomAtFraction(doc, i, matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]}));
     doc.nonPeriodic = 0;
     finishImport(doc, ctx.reference, true);
     return true;

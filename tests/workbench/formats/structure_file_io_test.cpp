@@ -110,6 +110,22 @@ TEST_F(StructureFileIo, ImportReportsTheBytesReadAndStopsWhenAsked) {
     }
 }
 
+// A reader's errors name the file it reads, and say nothing once the user
+// stopped the reading; a reading of no named file speaks plainly.
+TEST_F(StructureFileIo, ReadersErrorsNameTheirFileUntilItsReadingStops) {
+    FakeDocumentHost host;
+    bool stopped = false;
+    const FileBeingRead reading{"/data/a.xyz", [&] { return stopped; }};
+    formatContextFor(host, programReference(), &reading).ui.error("", "Bad line");
+    EXPECT_EQ(host.lastMessage(), "/data/a.xyz:\nBad line");
+    formatContextFor(host, programReference()).ui.error("", "Bad line");
+    EXPECT_EQ(host.lastMessage(), "Bad line");
+    host.messages.clear();
+    stopped = true;
+    formatContextFor(host, programReference(), &reading).ui.error("", "Bad line");
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(StructureFileIo, FormatMessagesKeepTheirTitlesAndCancelWritesNothing) {
     TempDir dir;
     writeFile(dir.file("a.xyzc"), "1\nt\nO 0 0 0\nBox\n");

@@ -17,21 +17,21 @@ protected:
 
 public:
     enum {
-        ID_BUILD = 63,
-        ID_CRYSTAL_1 = 64,
-        ID_CRYSTAL_2 = 65,
-        ID_HELP = 66,
-        ID_TAB = 67,
-        ID_CELL_CRYSTAL_1 = 68,
-        ID_CELL_CRYSTAL_2 = 69,
-        ID_CELL_AVERAGE = 70,
-        ID_TRANSLATE = 71,
-        ID_REMOVE = 72,
-        ID_REMOVE_RANDOM = 73,
-        ID_REMOVE_CRYSTAL_1 = 74,
-        ID_REMOVE_CRYSTAL_2 = 75,
-        ID_MOVE_CRYSTAL_1 = 76,
-        ID_MOVE_CRYSTAL_2 = 77,
+        ID_BUILD = FX::FXDialogBox::ID_LAST,
+        ID_CRYSTAL_1,
+        ID_CRYSTAL_2,
+        ID_HELP,
+        ID_TAB,
+        ID_CELL_CRYSTAL_1,
+        ID_CELL_CRYSTAL_2,
+        ID_CELL_AVERAGE,
+        ID_TRANSLATE,
+        ID_REMOVE,
+        ID_REMOVE_RANDOM,
+        ID_REMOVE_CRYSTAL_1,
+        ID_REMOVE_CRYSTAL_2,
+        ID_MOVE_CRYSTAL_1,
+        ID_MOVE_CRYSTAL_2,
         ID_LAST
     };
     explicit BiStructureDialog(DocumentWindow* owner);

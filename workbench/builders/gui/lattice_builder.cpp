@@ -60,8 +60,6 @@ FXDEFMAP(LatticeBuilder) LatticeBuilderMap[] = {
 
 FXIMPLEMENT(LatticeBuilder, FXDialogBox, LatticeBuilderMap, ARRAYNUMBER(LatticeBuilderMap))
 
-static_assert(int(LatticeBuilder::ID_SYMBOL) >= int(FXDialogBox::ID_LAST));
-
 namespace {
 
 enum Parameter { A, B, C, ALPHA, BETA, GAMMA };

@@ -22,22 +22,22 @@ protected:
 
 public:
     enum {
-        ID_ACCEPT_CUT = 63,
-        ID_DEPTH = 64,
-        ID_TOP = 65,
-        ID_MILLER = 66,
-        ID_VECTOR_U = 67,
-        ID_VECTOR_V = 68,
-        ID_CANCEL_CUT = 69,
-        ID_DEPTH_ANGSTROM = 70,
-        ID_TOP_ANGSTROM = 71,
-        ID_HELP = 72,
-        ID_TAB = 73,
-        ID_GENERATE = 74,
-        ID_TABLE = 75,
-        ID_FIND = 76,
-        ID_SET_VECTORS = 77,
-        ID_FRACTIONAL = 78,
+        ID_ACCEPT_CUT = FX::FXDialogBox::ID_LAST,
+        ID_DEPTH,
+        ID_TOP,
+        ID_MILLER,
+        ID_VECTOR_U,
+        ID_VECTOR_V,
+        ID_CANCEL_CUT,
+        ID_DEPTH_ANGSTROM,
+        ID_TOP_ANGSTROM,
+        ID_HELP,
+        ID_TAB,
+        ID_GENERATE,
+        ID_TABLE,
+        ID_FIND,
+        ID_SET_VECTORS,
+        ID_FRACTIONAL,
         ID_LAST
     };
     // Raises the document's cleave flag.
@@ -108,13 +108,13 @@ protected:
 
 public:
     enum {
-        ID_ADD_ATOM = 63,
-        ID_POS_X = 64,
-        ID_POS_Y = 65,
-        ID_POS_Z = 66,
-        ID_ANGSTROM_U = 67,
-        ID_ANGSTROM_V = 68,
-        ID_ANGSTROM_W = 69,
+        ID_ADD_ATOM = FX::FXDialogBox::ID_LAST,
+        ID_POS_X,
+        ID_POS_Y,
+        ID_POS_Z,
+        ID_ANGSTROM_U,
+        ID_ANGSTROM_V,
+        ID_ANGSTROM_W,
         ID_LAST
     };
     // Raises the document's pick mode and editing flag and clears its

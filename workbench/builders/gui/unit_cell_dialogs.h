@@ -36,7 +36,7 @@ protected:
     DialogLatticeProperties() = default;
 
 public:
-    enum { ID_CLOSE_VIEW = 63, ID_HELP = 64, ID_LAST };
+    enum { ID_CLOSE_VIEW = FX::FXDialogBox::ID_LAST, ID_HELP, ID_LAST };
     explicit DialogLatticeProperties(DocumentWindow* owner);
     // Writes the document's values into the fields.
     void fill();
@@ -57,12 +57,12 @@ protected:
 
 public:
     enum {
-        ID_CLOSE_DIALOG = 63,
-        ID_COEFFICIENT = 64,  // 64 to 72, row by row
-        ID_COEFFICIENT_LAST = 72,
-        ID_UNDO_REDEFINE = 73,
-        ID_REDEFINE = 74,
-        ID_HELP = 75,
+        ID_CLOSE_DIALOG = FX::FXDialogBox::ID_LAST,
+        ID_COEFFICIENT,  // nine, row by row
+        ID_COEFFICIENT_LAST = ID_COEFFICIENT + 8,
+        ID_UNDO_REDEFINE,
+        ID_REDEFINE,
+        ID_HELP,
         ID_LAST
     };
     explicit RedefineLattice(DocumentWindow* owner);

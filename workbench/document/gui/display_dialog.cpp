@@ -16,8 +16,6 @@
 
 using namespace FX;
 
-static_assert(static_cast<int>(DisplayParametersDialog::ID_BUILD_BONDS) > static_cast<int>(FXDialogBox::ID_LAST));
-
 // --- MyTableItem and MyTable -----------------------------------------------
 
 FXIMPLEMENT(MyTableItem, FXTableItem, nullptr, 0)

@@ -11,7 +11,7 @@ using namespace FX;
 // clang-format off
 FXDEFMAP(AddAtomsDialog) AddAtomsMap[] = {
     FXMAPFUNC(SEL_COMMAND, AddAtomsDialog::ID_ADD, AddAtomsDialog::onCmdAdd),
-    FXMAPFUNCS(SEL_COMMAND, AddAtomsDialog::ID_SYSTEM, AddAtomsDialog::ID_SYSTEM + 2, AddAtomsDialog::onCmdSystem),
+    FXMAPFUNCS(SEL_COMMAND, AddAtomsDialog::ID_SYSTEM, AddAtomsDialog::ID_SYSTEM_LAST, AddAtomsDialog::onCmdSystem),
     FXMAPFUNC(SEL_COMMAND, AddAtomsDialog::ID_HELP, AddAtomsDialog::onCmdHelp),
 };
 // clang-format on

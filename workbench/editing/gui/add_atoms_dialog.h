@@ -12,7 +12,7 @@ protected:
     AddAtomsDialog() = default;
 
 public:
-    enum { ID_ADD = 95, ID_SYSTEM = 96, ID_HELP = 99, ID_LAST };  // ID_SYSTEM .. ID_SYSTEM + 2
+    enum { ID_ADD = FX::FXDialogBox::ID_LAST, ID_SYSTEM, ID_SYSTEM_LAST = ID_SYSTEM + 2, ID_HELP, ID_LAST };
     explicit AddAtomsDialog(DocumentWindow* owner);
     void hide() override;
     long onCmdAdd(FX::FXObject*, FX::FXSelector, void*);

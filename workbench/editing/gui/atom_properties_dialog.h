@@ -26,7 +26,7 @@ protected:
     EditAtomPropDialog() = default;
 
 public:
-    enum { ID_EDIT = 62, ID_TABLE = 63, ID_LAST };
+    enum { ID_EDIT = FX::FXDialogBox::ID_LAST, ID_TABLE, ID_LAST };
     // Fills the table with the owner's types.
     explicit EditAtomPropDialog(DocumentWindow* owner);
     long onCmdTableClicked(FX::FXObject*, FX::FXSelector, void*);

@@ -17,7 +17,7 @@ FXDEFMAP(EditAtomsDialog) EditAtomsMap[] = {
     FXMAPFUNC(SEL_UPDATE, EditAtomsDialog::ID_DELETE_ATOM, EditAtomsDialog::onUpdDeleteAtom),
     FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_TABLE, EditAtomsDialog::onCmdRowSelected),
     FXMAPFUNC(SEL_CLICKED, EditAtomsDialog::ID_TABLE, EditAtomsDialog::onCmdRowSelected),
-    FXMAPFUNCS(SEL_COMMAND, EditAtomsDialog::ID_SYSTEM, EditAtomsDialog::ID_SYSTEM + 2, EditAtomsDialog::onCmdSystem),
+    FXMAPFUNCS(SEL_COMMAND, EditAtomsDialog::ID_SYSTEM, EditAtomsDialog::ID_SYSTEM_LAST, EditAtomsDialog::onCmdSystem),
     FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_CHANGE_ATOM, EditAtomsDialog::onCmdChangeAtom),
     FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_CLOSE_EDITOR, EditAtomsDialog::onCmdCloseEditor),
     FXMAPFUNC(SEL_COMMAND, EditAtomsDialog::ID_APPLY, EditAtomsDialog::onCmdApply),

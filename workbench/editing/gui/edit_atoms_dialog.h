@@ -14,14 +14,15 @@ protected:
 
 public:
     enum {
-        ID_ADD_ATOM = 95,
-        ID_DELETE_ATOM = 96,
-        ID_TABLE = 97,
-        ID_SYSTEM = 101,  // 101 .. 103
-        ID_CHANGE_ATOM = 104,
-        ID_CLOSE_EDITOR = 105,
-        ID_APPLY = 106,
-        ID_HELP = 107,
+        ID_ADD_ATOM = FX::FXDialogBox::ID_LAST,
+        ID_DELETE_ATOM,
+        ID_TABLE,
+        ID_SYSTEM,
+        ID_SYSTEM_LAST = ID_SYSTEM + 2,
+        ID_CHANGE_ATOM,
+        ID_CLOSE_EDITOR,
+        ID_APPLY,
+        ID_HELP,
         ID_LAST
     };
     explicit EditAtomsDialog(DocumentWindow* owner);

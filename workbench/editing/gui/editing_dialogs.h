@@ -32,7 +32,7 @@ protected:
     SelectPlaneDialog() = default;
 
 public:
-    enum { ID_SELECT = 95, ID_HELP = 96, ID_LAST };
+    enum { ID_SELECT = FX::FXDialogBox::ID_LAST, ID_HELP, ID_LAST };
     explicit SelectPlaneDialog(DocumentWindow* owner);
     void hide() override;
     long onCmdSelect(FX::FXObject*, FX::FXSelector, void*);
@@ -51,7 +51,7 @@ protected:
     SelectTypeDialog() = default;
 
 public:
-    enum { ID_HELP = 95, ID_LAST };
+    enum { ID_HELP = FX::FXDialogBox::ID_LAST, ID_LAST };
     // `helpPage` names the page Help opens.
     SelectTypeDialog(DocumentWindow* owner, const FX::FXString& title, const char* helpPage, int visibleItems);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
@@ -67,7 +67,7 @@ protected:
     CopyAtomsDialog() = default;
 
 public:
-    enum { ID_HELP = 95, ID_LAST };
+    enum { ID_HELP = FX::FXDialogBox::ID_LAST, ID_LAST };
     explicit CopyAtomsDialog(DocumentWindow* owner);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     FX::FXTextField* fields[4] = {};  // A, B, C, Rep
@@ -84,7 +84,7 @@ protected:
     MoveAtomsDialog() = default;
 
 public:
-    enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_MOVE = 65, ID_CLOSE_MOVE = 66, ID_LAST };
+    enum { ID_SAME = FX::FXDialogBox::ID_LAST, ID_FIELD_X, ID_HELP, ID_MOVE, ID_CLOSE_MOVE, ID_LAST };
     explicit MoveAtomsDialog(DocumentWindow* owner);
     void hide() override;
     long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
@@ -105,7 +105,7 @@ protected:
     ScaleAtomsDialog() = default;
 
 public:
-    enum { ID_SAME = 62, ID_FIELD_X = 63, ID_HELP = 64, ID_LAST };
+    enum { ID_SAME = FX::FXDialogBox::ID_LAST, ID_FIELD_X, ID_HELP, ID_LAST };
     explicit ScaleAtomsDialog(DocumentWindow* owner);
     long onCmdSame(FX::FXObject*, FX::FXSelector, void*);
     long onCmdFieldX(FX::FXObject*, FX::FXSelector, void*);

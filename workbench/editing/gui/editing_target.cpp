@@ -30,7 +30,6 @@ using namespace FX;
 
 // clang-format off
 FXDEFMAP(EditingTarget) EditingCommandsMap[] = {
-    FXMAPFUNC(SEL_UPDATE, DocumentCommand::BASE + 3, EditingTarget::onUpdNever),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_ALL, EditingTarget::onCmdSelectAll),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SELECT_ALL, EditingTarget::onUpdSelectAll),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SELECT_NONE, EditingTarget::onCmdSelectNone),
@@ -161,7 +160,6 @@ long EditingTarget::onUpdSelectionPresent(FXObject* sender, FXSelector, void*) {
     return enableSender(sender, doc.selectedCount != 0);
 }
 
-long EditingTarget::onUpdNever(FXObject* sender, FXSelector, void*) { return enableSender(sender, false); }
 
 long EditingTarget::onCmdDeleteAll(FXObject*, FXSelector, void*) {
     saveUndoSnapshot();

@@ -31,7 +31,6 @@ public:
     long onUpdShowSelectedOnly(FX::FXObject*, FX::FXSelector, void*);
     long onCmdShowAll(FX::FXObject*, FX::FXSelector, void*);
     long onUpdShowAll(FX::FXObject*, FX::FXSelector, void*);
-    long onUpdNever(FX::FXObject*, FX::FXSelector, void*);
     long onCmdCopy(FX::FXObject*, FX::FXSelector, void*);
     long onCmdCut(FX::FXObject*, FX::FXSelector, void*);
     long onUpdCopy(FX::FXObject*, FX::FXSelector, void*);

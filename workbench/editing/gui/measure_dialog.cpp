@@ -10,8 +10,8 @@ using namespace FX;
 FXDEFMAP(MeasureDialog) CheckLatticeMap[] = {
     FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_CLEAR, MeasureDialog::onCmdClear),
     FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_CLOSE_MEASURE, MeasureDialog::onCmdCloseMeasure),
-    FXMAPFUNCS(SEL_COMMAND, MeasureDialog::ID_DISTANCE_UNITS, MeasureDialog::ID_ANGLE_UNITS + 2, MeasureDialog::onCmdUnits),
-    FXMAPFUNCS(SEL_COMMAND, MeasureDialog::ID_SURFACE_UNITS, MeasureDialog::ID_SURFACE_UNITS + 2, MeasureDialog::onCmdUnits),
+    FXMAPFUNCS(SEL_COMMAND, MeasureDialog::ID_DISTANCE_UNITS, MeasureDialog::ID_ANGLE_UNITS_LAST, MeasureDialog::onCmdUnits),
+    FXMAPFUNCS(SEL_COMMAND, MeasureDialog::ID_SURFACE_UNITS, MeasureDialog::ID_SURFACE_UNITS_LAST, MeasureDialog::onCmdUnits),
     FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_TAB, MeasureDialog::onCmdTab),
     FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_TORSION, MeasureDialog::onCmdTorsion),
     FXMAPFUNC(SEL_COMMAND, MeasureDialog::ID_COPY, MeasureDialog::onCmdCopy),

@@ -15,15 +15,18 @@ protected:
 
 public:
     enum {
-        ID_CLEAR = 95,
-        ID_CLOSE_MEASURE = 96,
-        ID_DISTANCE_UNITS = 97,  // 97 .. 99
-        ID_ANGLE_UNITS = 100,    // 100 .. 102
-        ID_TAB = 103,
-        ID_TORSION = 104,
-        ID_SURFACE_UNITS = 105,  // 105 .. 107
-        ID_COPY = 108,
-        ID_HELP = 109,
+        ID_CLEAR = FX::FXDialogBox::ID_LAST,
+        ID_CLOSE_MEASURE,
+        ID_DISTANCE_UNITS,
+        ID_DISTANCE_UNITS_LAST = ID_DISTANCE_UNITS + 2,
+        ID_ANGLE_UNITS,
+        ID_ANGLE_UNITS_LAST = ID_ANGLE_UNITS + 2,
+        ID_TAB,
+        ID_TORSION,
+        ID_SURFACE_UNITS,
+        ID_SURFACE_UNITS_LAST = ID_SURFACE_UNITS + 2,
+        ID_COPY,
+        ID_HELP,
         ID_LAST
     };
     // The modes and units live in `state`, which the editing commands keep.

@@ -9,9 +9,9 @@ using namespace FX;
 
 // clang-format off
 FXDEFMAP(SelectRegionDialog) SelectMap[] = {
-    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_BOX_SYSTEM, SelectRegionDialog::ID_BOX_SYSTEM + 2, SelectRegionDialog::onCmdBoxSystem),
-    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_SYSTEM, SelectRegionDialog::ID_SPHERE_SYSTEM + 1, SelectRegionDialog::onCmdSphereSystem),
-    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_SYSTEM, SelectRegionDialog::ID_CYLINDER_SYSTEM + 1, SelectRegionDialog::onCmdCylinderSystem),
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_BOX_SYSTEM, SelectRegionDialog::ID_BOX_SYSTEM_LAST, SelectRegionDialog::onCmdBoxSystem),
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_SYSTEM, SelectRegionDialog::ID_SPHERE_SYSTEM_LAST, SelectRegionDialog::onCmdSphereSystem),
+    FXMAPFUNCS(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_SYSTEM, SelectRegionDialog::ID_CYLINDER_SYSTEM_LAST, SelectRegionDialog::onCmdCylinderSystem),
     FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_BOX_APPLY, SelectRegionDialog::onCmdBoxApply),
     FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_SPHERE_APPLY, SelectRegionDialog::onCmdSphereApply),
     FXMAPFUNC(SEL_COMMAND, SelectRegionDialog::ID_CYLINDER_APPLY, SelectRegionDialog::onCmdCylinderApply),

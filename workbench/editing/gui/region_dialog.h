@@ -12,17 +12,20 @@ protected:
 
 public:
     enum {
-        ID_BOX_SYSTEM = 95,  // 95, 96, 97
-        ID_SPHERE_SYSTEM = 98,  // 98, 99
-        ID_CYLINDER_SYSTEM = 100,  // 100, 101
-        ID_BOX_APPLY = 102,
-        ID_SPHERE_APPLY = 103,
-        ID_CYLINDER_APPLY = 104,
-        ID_SELECT_INVERT = 105,
-        ID_SELECT_ALL = 106,
-        ID_SELECT_NONE = 107,
-        ID_HELP = 108,
-        ID_TAB = 109,
+        ID_BOX_SYSTEM = FX::FXDialogBox::ID_LAST,
+        ID_BOX_SYSTEM_LAST = ID_BOX_SYSTEM + 2,
+        ID_SPHERE_SYSTEM,
+        ID_SPHERE_SYSTEM_LAST = ID_SPHERE_SYSTEM + 1,
+        ID_CYLINDER_SYSTEM,
+        ID_CYLINDER_SYSTEM_LAST = ID_CYLINDER_SYSTEM + 1,
+        ID_BOX_APPLY,
+        ID_SPHERE_APPLY,
+        ID_CYLINDER_APPLY,
+        ID_SELECT_INVERT,
+        ID_SELECT_ALL,
+        ID_SELECT_NONE,
+        ID_HELP,
+        ID_TAB,
         ID_LAST
     };
 

@@ -6,8 +6,6 @@
 
 using namespace FX;
 
-static_assert(int(TagsDialog::ID_OK) >= int(FXDialogBox::ID_LAST));
-
 // clang-format off
 FXDEFMAP(TagsDialog) TagsDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, TagsDialog::ID_OK, TagsDialog::onCmdAccept),

@@ -10,7 +10,7 @@ protected:
     TagsDialog() = default;
 
 public:
-    enum { ID_OK = 62, ID_HELP = 63, ID_LAST };
+    enum { ID_OK = FX::FXDialogBox::ID_LAST, ID_HELP, ID_LAST };
 
     explicit TagsDialog(FX::FXWindow* owner);
 
@@ -32,7 +32,7 @@ protected:
     SelectTagDialog() = default;
 
 public:
-    enum { ID_HELP = 95, ID_LAST };
+    enum { ID_HELP = FX::FXDialogBox::ID_LAST, ID_LAST };
 
     SelectTagDialog(FX::FXWindow* owner, const FX::FXString& title);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);

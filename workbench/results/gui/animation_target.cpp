@@ -234,7 +234,7 @@ long ResultTarget::onCmdAnimate(FXObject*, FXSelector, void*) {
     if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
     doc.frameIndex = 0;
     doc.animationPlaying = 1;
-    armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
+    armDocumentTimer(*this, DocumentCommand::ID_ANIMATION_TIMER, FIRST_TICK_MS);
     return 1;
 }
 
@@ -257,7 +257,7 @@ long ResultTarget::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
     if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
     doc.frameIndex = std::max(current, 0);
     doc.animationPlaying = 1;
-    armDocumentTimer(*this, ID_ANIMATION_TIMER, FIRST_TICK_MS);
+    armDocumentTimer(*this, DocumentCommand::ID_ANIMATION_TIMER, FIRST_TICK_MS);
     return 1;
 }
 
@@ -328,7 +328,7 @@ long ResultTarget::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     if (doc.animationPlaying == 0) return 1;
     if (frameToggle) {
         frameToggle = false;
-        armDocumentTimer(*this, ID_ANIMATION_TIMER, TOGGLE_WAIT_MS);
+        armDocumentTimer(*this, DocumentCommand::ID_ANIMATION_TIMER, TOGGLE_WAIT_MS);
         return 1;
     }
     if (doc.frameIndex == 0 && !doc.frameFiles.empty() &&
@@ -365,6 +365,6 @@ long ResultTarget::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
             widgets->frameList->makeItemVisible(item);
         }
     }
-    armDocumentTimer(*this, ID_ANIMATION_TIMER, FXuint(std::max(doc.animationDelay, 0)));
+    armDocumentTimer(*this, DocumentCommand::ID_ANIMATION_TIMER, FXuint(std::max(doc.animationDelay, 0)));
     return 1;
 }

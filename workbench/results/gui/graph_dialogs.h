@@ -13,7 +13,7 @@ protected:
     AxisDialog() {}
 
 public:
-    enum { ID_AUTO = 62, ID_OK = 63, ID_LAST };
+    enum { ID_AUTO = FX::FXDialogBox::ID_LAST, ID_OK, ID_LAST };
     AxisDialog(FX::FXWindow* owner, const char* caption);
 
     long onCmdAuto(FX::FXObject*, FX::FXSelector, void*);
@@ -49,7 +49,7 @@ protected:
     MeanDialog() {}
 
 public:
-    enum { ID_HELP = 96, ID_LAST };
+    enum { ID_HELP = FX::FXDialogBox::ID_LAST, ID_LAST };
     explicit MeanDialog(FX::FXWindow* owner);
 
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);

@@ -33,14 +33,12 @@ FXDEFMAP(GraphWindow) GraphWindowMap[] = {
     FXMAPFUNC(SEL_RIGHTBUTTONPRESS, GraphWindow::ID_CANVAS, GraphWindow::onCanvasRightPress),
     FXMAPFUNC(SEL_COMMAND, GraphWindow::ID_XTITLEFONT, GraphWindow::onCmdXTitleFont),
     FXMAPFUNC(SEL_COMMAND, GraphWindow::ID_YTITLEFONT, GraphWindow::onCmdYTitleFont),
-    FXMAPFUNCS(SEL_COMMAND, GraphWindow::ID_LEGENDCOLOR0, GraphWindow::ID_LEGENDCOLOR0 + 3, GraphWindow::onCmdLegendColor),
+    FXMAPFUNCS(SEL_COMMAND, GraphWindow::ID_LEGENDCOLOR0, GraphWindow::ID_LEGENDCOLOR_LAST, GraphWindow::onCmdLegendColor),
     FXMAPFUNC(SEL_COMMAND, GraphWindow::ID_MEAN, GraphWindow::onCmdMean),
 };
 // clang-format on
 
 FXIMPLEMENT(GraphWindow, FXDialogBox, GraphWindowMap, ARRAYNUMBER(GraphWindowMap))
-
-static_assert(int(GraphWindow::ID_HIDE) == int(FXDialogBox::ID_LAST), "the window's ids follow the dialog box's own");
 
 namespace {
 

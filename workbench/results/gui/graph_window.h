@@ -20,20 +20,21 @@ protected:
 
 public:
     enum {
-        ID_HIDE = 62,
-        ID_XSCALE = 64,
-        ID_YSCALE = 65,
-        ID_EXPORT = 66,
-        ID_SAVEIMAGE = 67,
-        ID_TITLE = 68,
-        ID_XTITLE = 69,
-        ID_YTITLE = 70,
-        ID_TITLEFONT = 71,
-        ID_CANVAS = 72,
-        ID_XTITLEFONT = 73,
-        ID_YTITLEFONT = 74,
-        ID_LEGENDCOLOR0 = 75,  // 75 .. 78
-        ID_MEAN = 79,
+        ID_HIDE = FX::FXDialogBox::ID_LAST,
+        ID_XSCALE,
+        ID_YSCALE,
+        ID_EXPORT,
+        ID_SAVEIMAGE,
+        ID_TITLE,
+        ID_XTITLE,
+        ID_YTITLE,
+        ID_TITLEFONT,
+        ID_CANVAS,
+        ID_XTITLEFONT,
+        ID_YTITLEFONT,
+        ID_LEGENDCOLOR0,
+        ID_LEGENDCOLOR_LAST = ID_LEGENDCOLOR0 + 3,
+        ID_MEAN,
         ID_LAST
     };
 

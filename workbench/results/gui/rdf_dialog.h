@@ -16,7 +16,7 @@ protected:
     LocalRdfDialog() {}
 
 public:
-    enum { ID_CALCULATE = 63, ID_CLOSE_RDF = 64, ID_FROM_FILES = 65, ID_COORDINATION = 66, ID_CALCULATE_HINT, ID_LAST };
+    enum { ID_CALCULATE = FX::FXDialogBox::ID_LAST, ID_CLOSE_RDF, ID_FROM_FILES, ID_COORDINATION, ID_CALCULATE_HINT, ID_LAST };
     explicit LocalRdfDialog(ResultTarget* owner);
     // Closing clears the selection and ends the picks into the dialog.
     void hide() override;

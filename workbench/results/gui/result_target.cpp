@@ -27,10 +27,6 @@
 
 using namespace FX;
 
-static_assert(ResultTarget::ID_CAPTURE_TIMER == DocumentCommand::BASE + 39 &&
-                  ResultTarget::ID_ANIMATION_TIMER == DocumentCommand::BASE + 40,
-              "the timers take the two ids no command uses");
-
 // clang-format off
 FXDEFMAP(ResultTarget) ResultCommandsMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_TOTAL_ENERGY_GRAPH, ResultTarget::onCmdTotalEnergyGraph),
@@ -91,10 +87,10 @@ FXDEFMAP(ResultTarget) ResultCommandsMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_MAKE_MPEG, ResultTarget::onUpdMakeMpeg),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_ANIMATION_CHECKS, ResultTarget::onCmdCreateAvi),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_ANIMATION_CHECKS, ResultTarget::onUpdCreateAvi),
-    FXMAPFUNC(SEL_TIMEOUT, ResultTarget::ID_ANIMATION_TIMER, ResultTarget::onTimeoutAnimationFrame),
+    FXMAPFUNC(SEL_TIMEOUT, DocumentCommand::ID_ANIMATION_TIMER, ResultTarget::onTimeoutAnimationFrame),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CAPTURE_WINDOW, ResultTarget::onCmdCaptureWindow),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CAPTURE_WINDOW, ResultTarget::onUpdResultGraph),
-    FXMAPFUNC(SEL_TIMEOUT, ResultTarget::ID_CAPTURE_TIMER, ResultTarget::onTimeoutCaptureWindow),
+    FXMAPFUNC(SEL_TIMEOUT, DocumentCommand::ID_CAPTURE_TIMER, ResultTarget::onTimeoutCaptureWindow),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_CAPTURE_IMAGE, ResultTarget::onCmdCaptureImage),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CAPTURE_IMAGE, ResultTarget::onUpdResultGraph),
     FXMAPFUNC(SEL_LASSOED, DocumentCommand::ID_VIEWER, ResultTarget::onLassoed),
@@ -440,7 +436,7 @@ long ResultTarget::onUpdMsd(FXObject* sender, FXSelector, void*) { return enable
 
 long ResultTarget::onCmdCaptureWindow(FXObject*, FXSelector, void*) {
     // Late enough for the menu to have closed and the view to be redrawn.
-    armDocumentTimer(*this, ID_CAPTURE_TIMER, 500);
+    armDocumentTimer(*this, DocumentCommand::ID_CAPTURE_TIMER, 500);
     return 1;
 }
 

@@ -22,8 +22,6 @@ public:
     // The menus of the feature, in the order of the menu bar.
     static const MenuTable& menus();
 
-    // The document's own timers: the delayed capture and the animation step.
-    enum { ID_CAPTURE_TIMER = 133, ID_ANIMATION_TIMER = 134 };
     // Result graphs of the job's files
     long onCmdTotalEnergyGraph(FX::FXObject*, FX::FXSelector, void*);
     long onCmdPotentialEnergyGraph(FX::FXObject*, FX::FXSelector, void*);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "document/gui/app_state.h"
+#include "document/gui/command_ids.h"
 #include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
@@ -53,8 +54,8 @@ ResultWindows::~ResultWindows() {
     // The document is going (its data already gone): nothing to put back.
     if (structureBeforePlay_) structureBeforePlay_->discard();
     FXApp* app = owner_.getApp();
-    app->removeTimeout(&owner_, ResultTarget::ID_CAPTURE_TIMER);
-    app->removeTimeout(&owner_, ResultTarget::ID_ANIMATION_TIMER);
+    app->removeTimeout(&owner_, DocumentCommand::ID_CAPTURE_TIMER);
+    app->removeTimeout(&owner_, DocumentCommand::ID_ANIMATION_TIMER);
     finishMovies();
     if (animatingDocument() == &owner_) {
         animatingDocument() = nullptr;

@@ -16,7 +16,7 @@ protected:
     TemperatureDialog() {}
 
 public:
-    enum { ID_FROM_FILES = 63, ID_CALCULATE = 64, ID_LAST };
+    enum { ID_FROM_FILES = FX::FXDialogBox::ID_LAST, ID_CALCULATE, ID_LAST };
     explicit TemperatureDialog(ResultTarget* owner);
     // Closing hides the dialog and lets the document open a new one.
     void hide() override;

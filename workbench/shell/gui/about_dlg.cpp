@@ -5,9 +5,6 @@
 
 using namespace FX;
 
-static_assert(AboutDlg::ID_WEB_SITE == 64);
-static_assert(FXDialogBox::ID_ACCEPT == 61);
-
 FXDEFMAP(AboutDlg) AboutDlgMap[] = {
     FXMAPFUNC(SEL_COMMAND, AboutDlg::ID_WEB_SITE, AboutDlg::onCmdWebSite),
 };

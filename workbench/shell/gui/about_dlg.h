@@ -10,7 +10,7 @@ protected:
 
 public:
     enum : FX::FXuint {
-        ID_WEB_SITE = FX::FXDialogBox::ID_LAST + 2,
+        ID_WEB_SITE = FX::FXDialogBox::ID_LAST,
     };
 
     // The maker's web site, opened by "&Web Site".

@@ -12,12 +12,12 @@ protected:
 
 public:
     enum {
-        ID_FORMULA_MODE = 94,
-        ID_HELP = 95,
-        ID_SEARCH = 96,
-        ID_NAME_MODE = 97,
-        ID_OPEN = 98,
-        ID_RESULTS = 99,
+        ID_FORMULA_MODE = FX::FXDialogBox::ID_LAST,
+        ID_HELP,
+        ID_SEARCH,
+        ID_NAME_MODE,
+        ID_OPEN,
+        ID_RESULTS,
     };
 
     // A chosen entry is opened by `opener`: it receives SEL_COMMAND with

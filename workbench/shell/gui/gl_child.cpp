@@ -11,7 +11,7 @@
 using namespace FX;
 
 void GLChild::makeViewer() {
-    viewer = new SceneViewer(this, visual, this, ID_VIEWER, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    viewer = new SceneViewer(this, visual, this, DocumentCommand::ID_VIEWER, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     sceneRoot = new FXGLGroup;
     atomBatch = new AtomBatch;
     atomBatch->document = &doc;

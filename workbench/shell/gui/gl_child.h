@@ -37,11 +37,6 @@ protected:
     GLChild();
 
 public:
-    enum {
-        ID_VIEWER = 98,  // messages of the 3-D viewer
-        ID_LAST
-    };
-
     GLChild(FX::FXGLVisual* visual, FX::FXMDIClient* client, const FX::FXString& title, FX::FXIcon* icon = nullptr,
             FX::FXPopup* windowMenu = nullptr, FX::FXuint options = 0, FX::FXint x = 0, FX::FXint y = 0,
             FX::FXint width = 0, FX::FXint height = 0);

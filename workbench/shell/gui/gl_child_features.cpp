@@ -20,8 +20,6 @@
 
 using namespace FX;
 
-static_assert(static_cast<int>(GLChild::ID_VIEWER) == static_cast<int>(DocumentCommand::ID_VIEWER));
-
 // clang-format off
 FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SAVE, GLChild::onCmdSave),
@@ -63,13 +61,13 @@ FXDEFMAP(GLChild) GLChildMap[] = {
     FXMAPFUNC(SEL_TIMEOUT, DocumentCommand::ID_SHOW_CHANGES, GLChild::onChoreShowChanges),
     // The rest of the document's commands, the viewer's picks and the
     // features' timers and chores, after the rows above
-    FXMAPFUNCS(SEL_COMMAND, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
-    FXMAPFUNCS(SEL_CHANGED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
-    FXMAPFUNCS(SEL_UPDATE, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
-    FXMAPFUNCS(SEL_SELECTED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
-    FXMAPFUNCS(SEL_LASSOED, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
-    FXMAPFUNCS(SEL_TIMEOUT, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
-    FXMAPFUNCS(SEL_CHORE, DocumentCommand::BASE, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_COMMAND, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_CHANGED, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_UPDATE, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_SELECTED, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_LASSOED, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_TIMEOUT, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
+    FXMAPFUNCS(SEL_CHORE, DocumentCommand::ID_DISPLAY_SETTINGS, MAXKEY, GLChild::onFeatureMessage),
 };
 // clang-format on
 

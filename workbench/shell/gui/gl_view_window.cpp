@@ -27,13 +27,6 @@
 
 using namespace FX;
 
-// The tool bar sends these numbers too; a toolkit whose own ids moved would
-// shift them silently.
-static_assert(GLViewWindow::ID_ABOUT == 60 && GLViewWindow::ID_IMPORT == 61 && GLViewWindow::ID_OPEN == 62);
-static_assert(GLViewWindow::ID_STATUSLINE == 63 && GLViewWindow::ID_NEW == 65 && GLViewWindow::ID_DATABASE == 67);
-static_assert(GLViewWindow::ID_OPEN_RECENT == 84 && GLViewWindow::ID_EXIT == 86);
-static_assert(GLViewWindow::ID_TEMPLATE == 87 && GLViewWindow::ID_HELP == 89);
-
 // clang-format off
 FXDEFMAP(GLViewWindow) GLViewWindowMap[] = {
     FXMAPFUNC(SEL_COMMAND, GLViewWindow::ID_ABOUT, GLViewWindow::onCmdAbout),

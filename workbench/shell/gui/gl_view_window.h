@@ -26,16 +26,16 @@ public:
     // Commands of the main window, numbered after the toolkit's own ids.
     enum : FX::FXuint {
         ID_ABOUT = FX::FXMainWindow::ID_LAST,
-        ID_IMPORT = FX::FXMainWindow::ID_LAST + 1,
-        ID_OPEN = FX::FXMainWindow::ID_LAST + 2,
-        ID_STATUSLINE = FX::FXMainWindow::ID_LAST + 3,
-        ID_OPEN_DATABASE_ENTRY = FX::FXMainWindow::ID_LAST + 4,  // from the structure database window
-        ID_NEW = FX::FXMainWindow::ID_LAST + 5,
-        ID_DATABASE = FX::FXMainWindow::ID_LAST + 7,
-        ID_OPEN_RECENT = FX::FXMainWindow::ID_LAST + 24,
-        ID_EXIT = FX::FXMainWindow::ID_LAST + 26,
-        ID_TEMPLATE = FX::FXMainWindow::ID_LAST + 27,
-        ID_HELP = FX::FXMainWindow::ID_LAST + 29,
+        ID_IMPORT,
+        ID_OPEN,
+        ID_STATUSLINE,
+        ID_OPEN_DATABASE_ENTRY,  // from the structure database window
+        ID_NEW,
+        ID_DATABASE,
+        ID_OPEN_RECENT,
+        ID_EXIT,
+        ID_TEMPLATE,
+        ID_HELP,
     };
 
     explicit GLViewWindow(FX::FXApp* app);

@@ -13,7 +13,7 @@ protected:
     AtomFreqDialog() = default;
 
 public:
-    enum { ID_HELP = 95, ID_OK = 96, ID_DELETE = 97, ID_CANCEL_FORCE = 98, ID_LAST };
+    enum { ID_HELP = FX::FXDialogBox::ID_LAST, ID_OK, ID_DELETE, ID_CANCEL_FORCE, ID_LAST };
     explicit AtomFreqDialog(DocumentWindow* document);
     // The stored force, or the defaults when none is stored.
     void load();

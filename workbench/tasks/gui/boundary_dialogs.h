@@ -16,12 +16,12 @@ protected:
 
 public:
     enum {
-        ID_WALL_A = 95,
-        ID_PERIODIC_A = 96,
-        ID_PERIODIC_B = 97,
-        ID_PERIODIC_C = 98,
-        ID_WALL_B = 99,
-        ID_WALL_C = 100,
+        ID_WALL_A = FX::FXDialogBox::ID_LAST,
+        ID_PERIODIC_A,
+        ID_PERIODIC_B,
+        ID_PERIODIC_C,
+        ID_WALL_B,
+        ID_WALL_C,
         ID_LAST
     };
     explicit SetBondCondDialog(DocumentWindow* document);
@@ -53,7 +53,7 @@ protected:
     MovingWallDialog() = default;
 
 public:
-    enum { ID_FREE_SURFACE_LOW = 63, ID_FREE_SURFACE_HIGH = 64, ID_LAST };
+    enum { ID_FREE_SURFACE_LOW = FX::FXDialogBox::ID_LAST, ID_FREE_SURFACE_HIGH, ID_LAST };
     // The dialog of axis 0 (a), 1 (b) or 2 (c).
     MovingWallDialog(FX::FXWindow* owner, int axis);
     // Shows the wall record and the restart flag.

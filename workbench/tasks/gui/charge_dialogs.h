@@ -16,12 +16,12 @@ protected:
 public:
     enum {
         ID_WINDOW_CLOSE = FX::FXTopWindow::ID_CLOSE,
-        ID_USE_EWALD = 96,
-        ID_USE_DIRECT = 97,
-        ID_CALCULATE = 98,
-        ID_CHARGE = 99,
-        ID_TYPE_LIST = 100,
-        ID_HELP = 101,
+        ID_USE_EWALD = FX::FXDialogBox::ID_LAST,
+        ID_USE_DIRECT,
+        ID_CALCULATE,
+        ID_CHARGE,
+        ID_TYPE_LIST,
+        ID_HELP,
         ID_LAST
     };
     explicit SetEwaldSumDialog(DocumentWindow* document);
@@ -68,7 +68,7 @@ protected:
     SetQEQDialog() = default;
 
 public:
-    enum { ID_USE_QEQ = 95, ID_HELP = 96, ID_LAST };
+    enum { ID_USE_QEQ = FX::FXDialogBox::ID_LAST, ID_HELP, ID_LAST };
     explicit SetQEQDialog(DocumentWindow* document);
     void load(const DocumentData& doc);
     void store(DocumentData& doc) const;

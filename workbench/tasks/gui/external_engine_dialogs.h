@@ -18,7 +18,7 @@ protected:
     AbinitConfigDialog() = default;
 
 public:
-    enum { ID_CREATE = 62, ID_TABLE = 63, ID_BROWSE_PROGRAM = 64, ID_BROWSE_FILE = 65, ID_LAST };
+    enum { ID_CREATE = FX::FXDialogBox::ID_LAST, ID_TABLE, ID_BROWSE_PROGRAM, ID_BROWSE_FILE, ID_LAST };
     AbinitConfigDialog(FX::FXWindow* owner, DocumentWindow* document);
     // Fills the type table, the program field and the template from the
     // document.
@@ -50,12 +50,12 @@ protected:
 
 public:
     enum {
-        ID_CREATE = 62,
-        ID_BROWSE_PROGRAM = 64,
-        ID_ENERGY_LINE = 66,
-        ID_SCF_DONE = 67,
-        ID_GAUSSIAN_03 = 68,
-        ID_GAUSSIAN_98 = 69,
+        ID_CREATE = FX::FXDialogBox::ID_LAST,
+        ID_BROWSE_PROGRAM,
+        ID_ENERGY_LINE,
+        ID_SCF_DONE,
+        ID_GAUSSIAN_03,
+        ID_GAUSSIAN_98,
         ID_LAST
     };
     GaussianConfigDialog(FX::FXWindow* owner, DocumentWindow* document);

@@ -37,12 +37,12 @@ protected:
 public:
     enum {
         ID_CLOSE_DIALOG = FX::FXTopWindow::ID_CLOSE,
-        ID_TABLE = 63,
-        ID_ADD = 64,
-        ID_DELETE = 65,
-        ID_EDIT = 66,
-        ID_KEEP_VELOCITY = 67,
-        ID_HELP = 68,
+        ID_TABLE = FX::FXDialogBox::ID_LAST,
+        ID_ADD,
+        ID_DELETE,
+        ID_EDIT,
+        ID_KEEP_VELOCITY,
+        ID_HELP,
         ID_LAST
     };
     explicit ShockWavesDialog(DocumentWindow* document);

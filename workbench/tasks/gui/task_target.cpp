@@ -29,16 +29,14 @@
 
 using namespace FX;
 
-static_assert(TaskTarget::ID_JOB_POLL == 163 && TaskTarget::ID_JOB_POLL != DocumentCommand::ID_VIEWER);
-
 // clang-format off
 FXDEFMAP(TaskTarget) TaskCommandsMap[] = {
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_RUN, TaskTarget::onCmdRun),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_RUN, TaskTarget::onUpdRun),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_RESET, TaskTarget::onCmdReset),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_RESET, TaskTarget::onUpdReset),
-    FXMAPFUNC(SEL_TIMEOUT, TaskTarget::ID_JOB_POLL, TaskTarget::onTimeoutJobPoll),
-    FXMAPFUNC(SEL_CHORE, TaskTarget::ID_LIVE_VIEW, TaskTarget::onChoreLiveView),
+    FXMAPFUNC(SEL_TIMEOUT, DocumentCommand::ID_JOB_POLL, TaskTarget::onTimeoutJobPoll),
+    FXMAPFUNC(SEL_CHORE, DocumentCommand::ID_JOB_POLL, TaskTarget::onChoreLiveView),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_HARD_SPHERES, TaskTarget::onCmdHardSpheres),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_HARD_SPHERES, TaskTarget::onUpdAtomsPresent),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_REDUCED_UNITS, TaskTarget::onCmdReducedUnits),
@@ -47,7 +45,7 @@ FXDEFMAP(TaskTarget) TaskCommandsMap[] = {
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_CALC_CONDUCTIVITY, TaskTarget::onUpdAtomsPresent),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SCAN_SURFACE, TaskTarget::onCmdScanSurface),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SCAN_SURFACE, TaskTarget::onUpdScanSurface),
-    FXMAPFUNC(SEL_COMMAND, TaskTarget::ID_START_SCAN, TaskTarget::onCmdStartScan),
+    FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_START_SCAN, TaskTarget::onCmdStartScan),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_SET_POTENTIAL, TaskTarget::onCmdSetPotential),
     FXMAPFUNC(SEL_UPDATE, DocumentCommand::ID_SET_POTENTIAL, TaskTarget::onUpdAtomsPresent),
     FXMAPFUNC(SEL_COMMAND, DocumentCommand::ID_WALL_POTENTIAL, TaskTarget::onCmdWallPotential),
@@ -143,7 +141,7 @@ void TaskTarget::startEngine() {
     // Running from its start, not only from the monitor's first tick.
     jobRunningFlag() = 1;
     liveRebuildSeconds_ = 0;
-    getApp()->addTimeout(&window, ID_JOB_POLL, JOB_POLL_MS);
+    getApp()->addTimeout(&window, DocumentCommand::ID_JOB_POLL, JOB_POLL_MS);
 }
 
 bool TaskTarget::jobRunning() const { return ::jobRunning(doc); }
@@ -193,11 +191,11 @@ long TaskTarget::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
     if (result.rearm()) {
         const SceneViewer* viewer = window.getViewer();
         const double redraw = liveRebuildSeconds_ + (viewer != nullptr ? viewer->lastPaintSeconds() : 0.0);
-        getApp()->addTimeout(&window, ID_JOB_POLL, FXuint(nextPollDelayMs(redraw)));
+        getApp()->addTimeout(&window, DocumentCommand::ID_JOB_POLL, FXuint(nextPollDelayMs(redraw)));
     }
     if (result.status == PollStatus::Ended) {
         // The view shows the document's own structure again.
-        getApp()->removeChore(&window, ID_LIVE_VIEW);
+        getApp()->removeChore(&window, DocumentCommand::ID_JOB_POLL);
         liveViewStale_ = false;
         window.rebuildScene();
         showMessage(result.failed ? MessageIcon::Error : MessageIcon::Information, result.title, result.message);
@@ -209,12 +207,12 @@ void TaskTarget::scheduleLiveView() {
     // A redraw asked for at the last tick that has not run yet: the window
     // had no idle moment since (a view that is always being repainted), so
     // the view follows at the pace of the ticks.
-    if (getApp()->hasChore(&window, ID_LIVE_VIEW)) {
-        getApp()->removeChore(&window, ID_LIVE_VIEW);
+    if (getApp()->hasChore(&window, DocumentCommand::ID_JOB_POLL)) {
+        getApp()->removeChore(&window, DocumentCommand::ID_JOB_POLL);
         showLiveView();
         return;
     }
-    getApp()->addChore(&window, ID_LIVE_VIEW);
+    getApp()->addChore(&window, DocumentCommand::ID_JOB_POLL);
 }
 
 long TaskTarget::onChoreLiveView(FXObject*, FXSelector, void*) {
@@ -254,8 +252,8 @@ long TaskTarget::onCmdReset(FXObject*, FXSelector, void*) {
 long TaskTarget::onUpdReset(FXObject* sender, FXSelector, void*) { return enableIf(sender, resetEnabled(doc)); }
 
 void TaskTarget::destroyTaskWindows() {
-    getApp()->removeTimeout(&window, ID_JOB_POLL);
-    getApp()->removeChore(&window, ID_LIVE_VIEW);
+    getApp()->removeTimeout(&window, DocumentCommand::ID_JOB_POLL);
+    getApp()->removeChore(&window, DocumentCommand::ID_JOB_POLL);
     // Nobody watches the engine once its window is gone: Run must not stay
     // disabled in the other documents.
     if (doc.engineProcess.pid != 0) abandonJob(doc, jobRunningFlag());
@@ -304,7 +302,7 @@ long TaskTarget::onCmdCalcConductivity(FXObject*, FXSelector, void*) {
 
 long TaskTarget::onCmdScanSurface(FXObject*, FXSelector, void*) {
     delete scanSurfaceDialog;  // hidden: the command is off while it is shown
-    scanSurfaceDialog = new ScanSurfaceDialog(&window, this, ID_START_SCAN);
+    scanSurfaceDialog = new ScanSurfaceDialog(&window, this, DocumentCommand::ID_START_SCAN);
     doc.openDialogFlags.surfaceScan = 1;
     scanSurfaceDialog->load();
     scanSurfaceDialog->create();

@@ -18,16 +18,6 @@ public:
     static const MenuTable& menus();
     ~TaskTarget() override { destroyTaskWindows(); }
 
-    // The job monitor's timer: one-shot, re-armed by each tick that wants
-    // another one.
-    static constexpr FX::FXuint ID_JOB_POLL = 163;
-    // The monitor's redraw of the view with a new progress record: a chore
-    // (the same number, another kind of message), which the toolkit runs
-    // once the events and repaints that wait are done.
-    static constexpr FX::FXuint ID_LIVE_VIEW = ID_JOB_POLL;
-    // The scan dialog's OK, after it stored the grid: writes the scan job
-    // and starts it.
-    enum { ID_START_SCAN = 1 };
 
     long onCmdRun(FX::FXObject*, FX::FXSelector, void*);
     long onUpdRun(FX::FXObject*, FX::FXSelector, void*);

@@ -15,21 +15,21 @@ protected:
 
 public:
     enum {
-        ID_ADD_VOLUME = 95,
-        ID_DEL_VOLUME = 96,
-        ID_CALC_MSD = 97,
-        ID_CALC_RDF = 98,
-        ID_TABLE = 99,
-        ID_CALC_STRESS = 100,
-        ID_OK = 101,
-        ID_MSD_FIRST = 102,
-        ID_MSD_LAST = 103,
-        ID_MSD_PRINT = 104,
-        ID_RDF_FIRST = 105,
-        ID_RDF_LAST = 106,
-        ID_RDF_BIN_WIDTH = 107,
-        ID_RDF_MAX_RADIUS = 108,
-        ID_HELP = 109,
+        ID_ADD_VOLUME = FX::FXDialogBox::ID_LAST,
+        ID_DEL_VOLUME,
+        ID_CALC_MSD,
+        ID_CALC_RDF,
+        ID_TABLE,
+        ID_CALC_STRESS,
+        ID_OK,
+        ID_MSD_FIRST,
+        ID_MSD_LAST,
+        ID_MSD_PRINT,
+        ID_RDF_FIRST,
+        ID_RDF_LAST,
+        ID_RDF_BIN_WIDTH,
+        ID_RDF_MAX_RADIUS,
+        ID_HELP,
         ID_LAST
     };
     explicit SetVolumeDialog(DocumentWindow* document);

@@ -106,7 +106,6 @@ TEST_F(EditingCommands, SelectionCommandsFollowTheirEnableRulesAndTakeSnapshots)
     EXPECT_FALSE(enabled(doc::ID_DELETE_SELECTED));
     EXPECT_FALSE(enabled(doc::ID_COPY));
     EXPECT_FALSE(enabled(doc::ID_CREATE_TAG));
-    EXPECT_FALSE(enabled(doc::BASE + 3));
     command(doc::ID_SELECT_ALL);
     EXPECT_EQ(child->doc.selectedCount, 3);
     EXPECT_EQ(selectedField(), "3");

@@ -45,8 +45,8 @@ protected:
     }
     // One timer step: the toolkit removes a one-shot timeout as it fires.
     long tick() {
-        child->getApp()->removeTimeout(child, ResultTarget::ID_ANIMATION_TIMER);
-        return child->handle(nullptr, FXSEL(SEL_TIMEOUT, ResultTarget::ID_ANIMATION_TIMER), nullptr);
+        child->getApp()->removeTimeout(child, DocumentCommand::ID_ANIMATION_TIMER);
+        return child->handle(nullptr, FXSEL(SEL_TIMEOUT, DocumentCommand::ID_ANIMATION_TIMER), nullptr);
     }
     // Ticks "Make Mpeg" and "Create AVI".
     void askForBothMovies() {
@@ -62,7 +62,7 @@ protected:
         const int before = child->doc.frameIndex;
         for (int i = 0; i < 2 && child->doc.frameIndex == before && child->doc.animationPlaying != 0; ++i) {
             tick();
-            if (!timerArmed(ResultTarget::ID_ANIMATION_TIMER)) break;
+            if (!timerArmed(DocumentCommand::ID_ANIMATION_TIMER)) break;
         }
     }
     std::string text(const FXString& s) const { return s.text(); }
@@ -198,7 +198,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
 
     command(doc::ID_ANIMATE);
     EXPECT_EQ(child->doc.animationPlaying, 1);
-    EXPECT_TRUE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
+    EXPECT_TRUE(timerArmed(DocumentCommand::ID_ANIMATION_TIMER));
     for (FXuint id : {doc::ID_ANIMATION_OPEN_FILES, doc::ID_ANIMATE, doc::ID_ANIMATION_CLEAR, doc::ID_ANIMATION_FIELDS})
         EXPECT_FALSE(enabled(id)) << id;
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_PAUSE));
@@ -218,7 +218,7 @@ TEST_F(Animation, ThePlayStepsThroughTheFramesAndGivesTheStructureBack) {
     tick();
     tick();
     EXPECT_EQ(child->doc.frameIndex, 2);
-    EXPECT_FALSE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
+    EXPECT_FALSE(timerArmed(DocumentCommand::ID_ANIMATION_TIMER));
     EXPECT_TRUE(enabled(doc::ID_ANIMATION_RESUME));
     command(doc::ID_ANIMATION_RESUME);
     EXPECT_EQ(child->doc.frameIndex, 1);
@@ -297,7 +297,7 @@ TEST_F(Animation, AFrameThatCannotBeReadStopsTheSteps) {
     auto idle = [&] {
         EXPECT_EQ(child->doc.animationPlaying, 0);
         EXPECT_EQ(child->doc.frameIndex, 0);
-        EXPECT_FALSE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
+        EXPECT_FALSE(timerArmed(DocumentCommand::ID_ANIMATION_TIMER));
         EXPECT_FALSE(enabled(doc::ID_ANIMATION_STOP));
         EXPECT_FALSE(enabled(doc::ID_ANIMATION_PAUSE));
         EXPECT_TRUE(enabled(doc::ID_ANIMATE));
@@ -430,12 +430,12 @@ TEST_F(Animation, ADocumentThatGoesTakesItsTimerAndThePanelWithIt) {
     argonAtoms(2);
     openFrames();
     command(doc::ID_ANIMATE);
-    EXPECT_TRUE(timerArmed(ResultTarget::ID_ANIMATION_TIMER));
+    EXPECT_TRUE(timerArmed(DocumentCommand::ID_ANIMATION_TIMER));
     FXApp* app = child->getApp();
     GLChild* gone = child;
     delete child;
     child = nullptr;
-    EXPECT_FALSE(app->hasTimeout(gone, ResultTarget::ID_ANIMATION_TIMER));
+    EXPECT_FALSE(app->hasTimeout(gone, DocumentCommand::ID_ANIMATION_TIMER));
     EXPECT_EQ(animatingDocument(), nullptr);
     EXPECT_EQ(panel().frameList->getNumItems(), 0);
 }
@@ -444,11 +444,11 @@ TEST_F(Animation, TheViewIsCapturedWholeOrByTheLasso) {
     argonAtoms(3);
     testsupport::processEvents();
     command(doc::ID_CAPTURE_WINDOW);
-    EXPECT_TRUE(timerArmed(ResultTarget::ID_CAPTURE_TIMER));
+    EXPECT_TRUE(timerArmed(DocumentCommand::ID_CAPTURE_TIMER));
     appState->session.imageFilterIndex = 1;
     appState->session.imageFolder = dir.path();
     chooseFiles({dir.file("whole")}, dir.path(), 1);
-    child->handle(nullptr, FXSEL(SEL_TIMEOUT, ResultTarget::ID_CAPTURE_TIMER), nullptr);
+    child->handle(nullptr, FXSEL(SEL_TIMEOUT, DocumentCommand::ID_CAPTURE_TIMER), nullptr);
     ASSERT_EQ(fileDialogs.size(), 1u);
     EXPECT_EQ(fileDialogs[0].title, "Save image");
     EXPECT_EQ(fileDialogs[0].fileName, "argon");

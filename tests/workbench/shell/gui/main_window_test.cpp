@@ -155,7 +155,7 @@ TEST_F(MainWindow, AboutBoxShowsItsButtonsAndOpensTheWebSite) {
         EXPECT_EQ(ok->getSelector(), FXuint(FXDialogBox::ID_ACCEPT));
         EXPECT_TRUE(ok->getButtonStyle() & BUTTON_DEFAULT);
         EXPECT_EQ(web->getTarget(), &dialog);
-        EXPECT_EQ(web->getSelector(), 64u);
+        EXPECT_EQ(web->getSelector(), FXSelector(AboutDlg::ID_WEB_SITE));
         // The two buttons stand one under the other.
         dialog.layout();
         EXPECT_LT(ok->getY() + ok->getHeight(), web->getY() + 1);

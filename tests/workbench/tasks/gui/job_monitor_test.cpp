@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "document/gui/command_ids.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 
@@ -192,7 +193,7 @@ TEST_F(JobMonitor, TheViewFollowsTheRecordsInIdleMomentsAndNotUnderAnOpenMenu) {
     child->tasks().startEngine();
     ASSERT_EQ(child->doc.engineProcess.pid, 4242);
     FXApp& app = testsupport::foxApp();
-    app.removeTimeout(child, TaskTarget::ID_JOB_POLL);  // the test ticks the monitor itself
+    app.removeTimeout(child, DocumentCommand::ID_JOB_POLL);  // the test ticks the monitor itself
     const DocumentData& d = child->doc;
     auto record = [&](int step, double shift) {
         std::string text = std::to_string(d.atomCount) + " " + std::to_string(step) + " 0.1 40 -0.08\n";
@@ -201,14 +202,14 @@ TEST_F(JobMonitor, TheViewFollowsTheRecordsInIdleMomentsAndNotUnderAnOpenMenu) {
                     std::to_string(d.atomZ[i]) + "\n";
         testsupport::writeFile(job.file("out_xyz.txt"), text);
     };
-    auto tick = [&] { child->handle(child, FXSEL(SEL_TIMEOUT, TaskTarget::ID_JOB_POLL), nullptr); };
+    auto tick = [&] { child->handle(child, FXSEL(SEL_TIMEOUT, DocumentCommand::ID_JOB_POLL), nullptr); };
     auto shown = [&] { return double(child->atomBatch->spheres[1].x) - d.atomX[1]; };
 
     record(10, 0.1);
     tick();
     EXPECT_EQ(d.liveCount, 1);
     EXPECT_NEAR(shown(), 0.0, 1e-5);  // not in the tick: at the next idle moment
-    EXPECT_TRUE(app.hasChore(child, TaskTarget::ID_LIVE_VIEW));
+    EXPECT_TRUE(app.hasChore(child, DocumentCommand::ID_JOB_POLL));
     EXPECT_TRUE(pollArmed());
 
     FXMenuPane menu(harness->window());
@@ -227,7 +228,7 @@ TEST_F(JobMonitor, TheViewFollowsTheRecordsInIdleMomentsAndNotUnderAnOpenMenu) {
     tick();  // no new record: the one waiting is shown
     testsupport::processEvents();
     EXPECT_NEAR(shown(), 0.2, 1e-5);
-    EXPECT_FALSE(app.hasChore(child, TaskTarget::ID_LIVE_VIEW));
+    EXPECT_FALSE(app.hasChore(child, DocumentCommand::ID_JOB_POLL));
 
     // A window that has no idle moment between two ticks still shows the
     // latest record, at the pace of the ticks.
@@ -236,7 +237,7 @@ TEST_F(JobMonitor, TheViewFollowsTheRecordsInIdleMomentsAndNotUnderAnOpenMenu) {
     record(40, 0.4);
     tick();
     EXPECT_NEAR(shown(), 0.4, 1e-5);
-    EXPECT_FALSE(app.hasChore(child, TaskTarget::ID_LIVE_VIEW));
+    EXPECT_FALSE(app.hasChore(child, DocumentCommand::ID_JOB_POLL));
 
     launcher.next = {false, 0, 0};  // the engine ends
     tick();

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/gui/command_ids.h"
 #include "shell/gui/gl_child.h"
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
@@ -143,7 +144,7 @@ protected:
         child->handle(&probe, FXSEL(FX::SEL_UPDATE, id), nullptr);
         return probe.isEnabled() != FALSE;
     }
-    bool pollArmed() const { return testsupport::foxApp().hasTimeout(child, TaskTarget::ID_JOB_POLL); }
+    bool pollArmed() const { return testsupport::foxApp().hasTimeout(child, DocumentCommand::ID_JOB_POLL); }
 
     // Runs the event loop (timers included) until `done` holds; false when
     // it did not within the time.
