@@ -60,7 +60,7 @@
 #include "document/atom_deletion.h"
 #include "document/bonds.h"
 #include "document/document_data.h"
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "shell/gui/gl_child.h"
 #include "shell/gui/gl_view_window.h"

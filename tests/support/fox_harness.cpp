@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "platform/gui/toolkit_dialogs.h"
 
 using namespace FX;

@@ -282,3 +282,21 @@ TEST(WorkbenchLayers, EachFloorDefinesWhatItsHeadersDeclare) {
     }
     EXPECT_EQ(faults, "");
 }
+
+// The program-wide object is the shell's: a feature takes the session
+// settings, the help pages and the animation panel from what its window
+// hands it, never from the object behind the window.
+TEST(WorkbenchLayers, OnlyTheShellReachesTheProgramWideObject) {
+    const std::filesystem::path repo(REPO_DIR);
+    const std::regex programWide(R"(\b(appState|AppState|appSessionSettings|appReferenceData)\b)");
+    std::string faults;
+    for (const auto& [file, floor] : floorFiles(false)) {
+        if (floor == "shell") continue;
+        std::ifstream in(repo / file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (std::regex_search(line, programWide))
+                faults += file.string() + ":" + std::to_string(number) + ": " + line + "\n";
+    }
+    EXPECT_EQ(faults, "");
+}

@@ -8,7 +8,6 @@
 #include "builders/grain_boundary.h"
 #include "builders/gui/builder_widgets.h"
 #include "builders/unit_cell.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
@@ -47,8 +46,9 @@ void checkOne(std::array<FXRadioButton*, N>& radios, size_t index) {
 BiStructureDialog::BiStructureDialog(DocumentWindow* owner)
     : FXDialogBox(owner, "Build interface", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE),
       document(owner),
+      sessionChoices(owner->session() != nullptr ? &owner->session()->interfaceChoices : &ownChoices),
       documents(dynamic_cast<FXMDIClient*>(owner->getParent())) {
-    const InterfaceChoices& choices = appState->session.interfaceChoices;
+    const InterfaceChoices& choices = *sessionChoices;
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
@@ -117,14 +117,14 @@ void BiStructureDialog::fill() {
         if (list->getNumItems() > 0) list->setCurrentItem(0);
     }
     for (FXTextField* field : translation) field->setText("0.");
-    const InterfaceChoices& choices = appState->session.interfaceChoices;
+    const InterfaceChoices& choices = *sessionChoices;
     separation->setText(numberText(choices.minimumSeparation));
     vacuumGap->setText(numberText(choices.vacuumGap));
     updateMismatch();
 }
 
 void BiStructureDialog::hide() {
-    InterfaceChoices& choices = appState->session.interfaceChoices;
+    InterfaceChoices& choices = *sessionChoices;
     choices.minimumSeparation = fieldDouble(separation);
     choices.translatedCrystal = moveCrystal[1]->getCheck() == TRUE ? 2 : 1;
     choices.removalMethod = removalMethod[1]->getCheck() == TRUE ? 1 : removalMethod[2]->getCheck() == TRUE ? 2 : 0;
@@ -193,7 +193,7 @@ long BiStructureDialog::onCmdBuild(FXObject*, FXSelector, void*) {
     DocumentWindow* second = chosen(1);
     if (builtOnce || first == nullptr || second == nullptr) return 1;
     if (!numberFieldsAcceptable({{vacuumGap, "Vacuum gap", NumberRule::real().nonNegative()}})) return 1;
-    InterfaceChoices& choices = appState->session.interfaceChoices;
+    InterfaceChoices& choices = *sessionChoices;
     BicrystalOptions options;
     options.unitCellChoice = choices.unitCellChoice = unitCellChoice();
     options.vacuumGap = choices.vacuumGap = fieldDouble(vacuumGap);
@@ -249,7 +249,7 @@ long BiStructureDialog::onCmdRemove(FXObject*, FXSelector, void*) {
 }
 
 long BiStructureDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("bicrystaldlg.htm");
+    openHelpPage(document, "bicrystaldlg.htm");
     return 1;
 }
 

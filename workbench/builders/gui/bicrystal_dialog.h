@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "document/session_settings.h"
+
 class DocumentWindow;
 struct DocumentData;
 
@@ -56,6 +58,10 @@ public:
     long onCmdTab(FX::FXObject*, FX::FXSelector, void*);
 
     DocumentWindow* document = nullptr;  // the command's document, after Build the interface
+    // The options' choices the session keeps, or the dialog's own without a
+    // session.
+    InterfaceChoices* sessionChoices = nullptr;
+    InterfaceChoices ownChoices;
     bool builtOnce = false;
     int currentTab = 0;
 

@@ -1,6 +1,5 @@
 #include "builders/gui/builder_widgets.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"

@@ -6,7 +6,6 @@
 #include "builders/gui/builder_widgets.h"
 #include "builders/surface.h"
 #include "builders/unit_cell.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "formats/format_support.h"
@@ -490,6 +489,6 @@ long EnumerateCSLDialog::onCmdRemove(FXObject*, FXSelector, void*) {
 }
 
 long EnumerateCSLDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("csldlg.htm");
+    openHelpPage(document, "csldlg.htm");
     return 1;
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "builders/gui/builder_widgets.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
 #include "document/lattice.h"
@@ -604,7 +603,7 @@ void LatticeBuilder::showOperatorProblem(const SymopReadResult& operators) {
 
 long LatticeBuilder::onCmdBuildUnitCell(FXObject*, FXSelector, void*) {
     UnitCellBuild build = buildUnitCell(document->doc, groupNumber->getValue(), settingName, asymmetricRows(),
-                                        appState->session.programFolder);
+                                        document->programFolder());
     if (!reportOutcome(build.outcome)) return 1;
     refillUnitTable(build.unitRows);
     showOperatorProblem(build.operators);
@@ -652,7 +651,7 @@ bool LatticeBuilder::apply() {
         reportOutcome(check);
         return false;
     }
-    if (!reportOutcome(checkCrystalSize(crystal, appState->session.programFolder))) {
+    if (!reportOutcome(checkCrystalSize(crystal, document->programFolder()))) {
         revealWindow(counts[0]);
         return false;
     }
@@ -660,12 +659,12 @@ bool LatticeBuilder::apply() {
     const bool finished = runLongWork(this, "Building the crystal...", [&](WorkProgress& progress) {
         // The new atoms are built beside the document: a Cancel leaves it,
         // its undo steps and its view as they were.
-        SuperCell superCell = buildSuperCell(document->doc, crystal, appState->session.programFolder, &progress);
+        SuperCell superCell = buildSuperCell(document->doc, crystal, document->programFolder(), &progress);
         if (superCell.stopped) return false;
         result.outcome = superCell.outcome;
         if (!superCell.outcome.ok()) return true;
         document->saveUndoSnapshot();
-        result = applySuperCell(document->doc, crystal, appState->session.programFolder, std::move(superCell));
+        result = applySuperCell(document->doc, crystal, document->programFolder(), std::move(superCell));
         return true;
     });
     // Cancelled: the builder stays open with the crystal as typed.
@@ -690,7 +689,7 @@ long LatticeBuilder::onUpdApply(FXObject* sender, FXSelector, void*) {
 }
 
 long LatticeBuilder::onCmdHelp(FXObject*, FXSelector, void*) {
-    if (currentTab >= 0 && currentTab < 6) openHelpPage(HELP_PAGES[currentTab]);
+    if (currentTab >= 0 && currentTab < 6) openHelpPage(document, HELP_PAGES[currentTab]);
     return 1;
 }
 

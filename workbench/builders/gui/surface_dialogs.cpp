@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "builders/gui/builder_widgets.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 
@@ -395,7 +394,7 @@ long CleaveDialog::onUpdSetVectors(FXObject* sender, FXSelector, void*) {
 
 long CleaveDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     // One page tells of both tabs.
-    openHelpPage("Clvsurdlg.htm");
+    openHelpPage(document, "Clvsurdlg.htm");
     return 1;
 }
 

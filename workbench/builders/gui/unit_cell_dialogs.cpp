@@ -2,7 +2,6 @@
 
 #include "builders/gui/builder_widgets.h"
 #include "builders/unit_cell.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 
@@ -106,7 +105,7 @@ long DialogLatticeProperties::onCmdClose(FXObject*, FXSelector, void*) {
 }
 
 long DialogLatticeProperties::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("redefinelatdlg.htm");
+    openHelpPage(document, "redefinelatdlg.htm");
     return 1;
 }
 
@@ -239,7 +238,7 @@ long RedefineLattice::onCmdClose(FXObject*, FXSelector, void*) {
 }
 
 long RedefineLattice::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("redefinelatdlg.htm");
+    openHelpPage(document, "redefinelatdlg.htm");
     return 1;
 }
 

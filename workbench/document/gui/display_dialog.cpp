@@ -7,12 +7,10 @@
 
 #include "document/bonds.h"
 #include "document/display_settings.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/modal_dialog.h"
-#include "platform/shell_open.h"
 
 using namespace FX;
 
@@ -563,7 +561,7 @@ long DisplayParametersDialog::onCmdTab(FXObject*, FXSelector, void* data) {
 long DisplayParametersDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     const char* pages[3] = {"atomtab.htm", "bondtab.htm", "misctab.htm"};
     const int tab = currentTab >= 0 && currentTab < 3 ? currentTab : 0;
-    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/" + pages[tab]);
+    openHelpPage(document, pages[tab]);
     return 1;
 }
 

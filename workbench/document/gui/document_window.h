@@ -1,9 +1,10 @@
 // What the features' commands and dialogs see of a document window: the
 // document with its file commands and undo history, the picks it hands on,
-// the clipboard it serves and the 3-D view they redraw. The window itself
-// (its menus' own commands, the viewer, the scene) is made by the shell; a
-// feature reaches it only through this face, so a feature's folder depends
-// on no other feature and on no window of the shell.
+// the clipboard it serves, the 3-D view they redraw, and what the program
+// remembers for the session, which the shell hands to each window it makes.
+// The window itself (its menus' own commands, the viewer, the scene) is made
+// by the shell; a feature reaches it only through this face, so a feature's
+// folder depends on no other feature and on no window of the shell.
 #pragma once
 #include <fx.h>
 #include <fx3d.h>
@@ -18,7 +19,6 @@
 #include "document/document_data.h"
 #include "document/document_host.h"
 #include "document/session_settings.h"
-#include "document/gui/app_state.h"
 #include "document/undo_history.h"
 
 class SceneViewer;
@@ -29,15 +29,26 @@ class SceneViewer;
 using MakeDocumentCommands = std::unique_ptr<DocumentCommands> (*)(DocumentData& doc, DocumentHost& host,
                                                                    SessionSettings* session);
 
+// What the program hands each document window: the reference data its
+// document is made with and the settings of the session; either may be
+// null (a window then works without them).
+struct WindowContext {
+    const ReferenceData* reference = nullptr;
+    SessionSettings* session = nullptr;
+};
+
 class DocumentWindow : public FX::FXMDIChild, public DocumentHost {
 protected:
     explicit DocumentWindow(MakeDocumentCommands makeCommands);
-    DocumentWindow(MakeDocumentCommands makeCommands, FX::FXMDIClient* client, const FX::FXString& title,
-                   FX::FXIcon* icon, FX::FXPopup* windowMenu, FX::FXuint options, FX::FXint x, FX::FXint y,
-                   FX::FXint width, FX::FXint height);
+    DocumentWindow(MakeDocumentCommands makeCommands, const WindowContext& context, FX::FXMDIClient* client,
+                   const FX::FXString& title, FX::FXIcon* icon, FX::FXPopup* windowMenu, FX::FXuint options,
+                   FX::FXint x, FX::FXint y, FX::FXint width, FX::FXint height);
+
+private:
+    SessionSettings* session_ = nullptr;
 
 public:
-    DocumentData doc{appReferenceData()};
+    DocumentData doc;
 
 private:
     std::unique_ptr<DocumentCommands> ownCommands_;
@@ -48,6 +59,15 @@ public:
 
     // Saves the document as the next undo snapshot before a change.
     bool saveUndoSnapshot() { return undoHistory.saveUndoSnapshot(); }
+
+    // What the program remembers for the session (the dialogs' folders and
+    // choices, the program folder); null when the window was given none.
+    SessionSettings* session() const { return session_; }
+    // The program folder the session names (ends with "/"); empty without a
+    // session.
+    std::string programFolder() const;
+    // Opens a page of the folder "help" of the program folder.
+    void openHelpPage(const std::string& page) const;
 
     // --- The 3-D view
     // The view follows the document by itself: a change marked on the
@@ -111,6 +131,16 @@ private:
     std::vector<std::function<bool(int)>> pickTakers_;
     std::vector<std::function<bool()>> lassoGuards_;
 };
+
+// Opens a page of the folder "help" of the program folder the session names;
+// nothing without a session.
+void openHelpPage(const SessionSettings* session, const std::string& page);
+// The same through a window, which may be gone (null).
+void openHelpPage(const DocumentWindow* window, const std::string& page);
+
+// The document window a dialog belongs to: the first of its owners (itself
+// included) that is one; null when none is.
+const DocumentWindow* documentWindowOf(const FX::FXWindow* window);
 
 // The private clipboard format ("Tavrel2") of the application's display.
 FX::FXDragType privateClipboardFormat(FX::FXApp* app);

@@ -1,6 +1,5 @@
 #include "editing/gui/add_atoms_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
 #include "platform/gui/dialog_support.h"

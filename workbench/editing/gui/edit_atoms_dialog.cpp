@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
 #include "platform/gui/dialog_support.h"

@@ -1,6 +1,5 @@
 #include "editing/gui/editing_dialogs.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
 #include "platform/gui/dialog_support.h"
@@ -80,6 +79,8 @@ void EditingDialog::hide() {
     if (owner_ != nullptr) owner_->doc.dialogActive = 0;
     FXDialogBox::hide();
 }
+
+void EditingDialog::openHelpPage(const std::string& page) const { ::openHelpPage(owner_, page); }
 
 // --- Select by plane
 

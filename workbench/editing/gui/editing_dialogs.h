@@ -21,6 +21,8 @@ protected:
 public:
     void hide() override;
     DocumentWindow* document() const { return owner_; }
+    // Opens a page of the program's help through the document window.
+    void openHelpPage(const std::string& page) const;
 
 protected:
     DocumentWindow* owner_ = nullptr;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "document/atom_deletion.h"
-#include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
+#include "document/reference_data.h"
 #include "editing/atom_editing.h"
 #include "editing/gui/add_atoms_dialog.h"
 #include "editing/gui/atom_properties_dialog.h"

@@ -1,6 +1,5 @@
 #include "editing/gui/measure_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 
@@ -153,6 +152,6 @@ long MeasureDialog::onUpdCopy(FXObject* sender, FXSelector, void*) {
 
 long MeasureDialog::onCmdHelp(FXObject*, FXSelector, void*) {
     const char* pages[3] = {"checkdistancetab.htm", "checkanglestab.htm", "misctab.htm"};
-    openHelpPage(pages[currentTab >= 0 && currentTab < 3 ? currentTab : 0]);
+    openHelpPage(owner_, pages[currentTab >= 0 && currentTab < 3 ? currentTab : 0]);
     return 1;
 }

@@ -1,6 +1,5 @@
 #include "editing/gui/region_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "document/gui/command_ids.h"

@@ -1,6 +1,6 @@
 #include "editing/gui/tag_dialogs.h"
 
-#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"
 
@@ -56,7 +56,7 @@ long TagsDialog::onCmdAccept(FXObject* sender, FXSelector, void* data) {
 }
 
 long TagsDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("Crttagdlg.htm");
+    if (auto* window = dynamic_cast<DocumentWindow*>(getOwner())) window->openHelpPage("Crttagdlg.htm");
     return 1;
 }
 
@@ -72,6 +72,6 @@ SelectTagDialog::SelectTagDialog(FXWindow* owner, const FXString& title)
 }
 
 long SelectTagDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("Seltagdlg.htm");
+    if (auto* window = dynamic_cast<DocumentWindow*>(getOwner())) window->openHelpPage("Seltagdlg.htm");
     return 1;
 }

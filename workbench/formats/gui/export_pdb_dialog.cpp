@@ -1,8 +1,7 @@
 #include "formats/gui/export_pdb_dialog.h"
 
-#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "platform/gui/modal_dialog.h"
-#include "platform/shell_open.h"
 
 using namespace FX;
 
@@ -16,7 +15,8 @@ FXDEFMAP(ExportPdbDialog) ExportPdbDialogMap[] = {
 
 FXIMPLEMENT(ExportPdbDialog, FXDialogBox, ExportPdbDialogMap, ARRAYNUMBER(ExportPdbDialogMap))
 
-ExportPdbDialog::ExportPdbDialog(FXWindow* owner) : FXDialogBox(owner, "PDB Export Options", FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER)) {
+ExportPdbDialog::ExportPdbDialog(FXWindow* owner, const SessionSettings* session)
+    : FXDialogBox(owner, "PDB Export Options", FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER)), session_(session) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group = new FXGroupBox(content, "Type of PDB file", FXuint(GROUPBOX_TITLE_LEFT) | FXuint(FRAME_GROOVE) | FXuint(LAYOUT_FILL_X));
     FXMatrix* grid = new FXMatrix(group, 2, FXuint(MATRIX_BY_COLUMNS) | FXuint(LAYOUT_FILL_X));
@@ -41,12 +41,12 @@ long ExportPdbDialog::onUpdKind(FXObject* sender, FXSelector sel, void*) {
 }
 
 long ExportPdbDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    if (appState != nullptr) shellOpenOrReport(appState->session.programFolder + "help/PdbExport.htm");
+    openHelpPage(session_, "PdbExport.htm");
     return 1;
 }
 
-std::optional<int> runExportPdbDialog(FXWindow* owner) {
-    ExportPdbDialog dialog(owner);
+std::optional<int> runExportPdbDialog(FXWindow* owner, const SessionSettings* session) {
+    ExportPdbDialog dialog(owner, session);
     if (!runModalDialog(dialog, PLACEMENT_CURSOR)) return std::nullopt;
     return dialog.kind;
 }

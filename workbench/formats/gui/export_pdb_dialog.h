@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+struct SessionSettings;
+
 class ExportPdbDialog : public FX::FXDialogBox {
     FXDECLARE(ExportPdbDialog)
 
@@ -18,7 +20,8 @@ public:
         ID_LAST
     };
 
-    explicit ExportPdbDialog(FX::FXWindow* owner);
+    // `session` names the program folder of the help page; may be null.
+    ExportPdbDialog(FX::FXWindow* owner, const SessionSettings* session);
 
     // The chosen kind (PdbExportKind), 0 when the dialog is made.
     int kind = 0;
@@ -34,10 +37,11 @@ protected:
 
 private:
     FX::FXRadioButton* kindButtons_[4] = {};
+    const SessionSettings* session_ = nullptr;
 };
 
 // Runs the dialog modally under the mouse cursor: the kind, or nullopt on Cancel.
-std::optional<int> runExportPdbDialog(FX::FXWindow* owner);
+std::optional<int> runExportPdbDialog(FX::FXWindow* owner, const SessionSettings* session);
 
 // The toolkit's integer input dialog for the readers' questions.
 std::optional<int> askIntegerWithToolkit(FX::FXWindow* owner, const std::string& title, const std::string& text,

@@ -8,7 +8,6 @@
 #include <system_error>
 #include <vector>
 
-#include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
@@ -22,6 +21,7 @@
 #include "platform/message_box.h"
 #include "results/avi_writer.h"
 #include "results/document_frames.h"
+#include "results/gui/animation_panel.h"
 #include "results/gui/result_windows.h"
 #include "results/mpeg_writer.h"
 
@@ -40,12 +40,10 @@ long enableSender(FXObject* sender, bool enabled) {
     return 1;
 }
 
-const AnimationWidgets* panel() { return appState != nullptr ? &appState->animationWidgets : nullptr; }
-
 bool checked(FXCheckButton* check) { return check != nullptr && check->getCheck() == TRUE; }
 
-bool listHasItems() {
-    const AnimationWidgets* widgets = panel();
+bool listHasItems(const ResultTarget& child) {
+    const AnimationWidgets* widgets = child.animationPanel;
     return widgets != nullptr && widgets->frameList != nullptr && widgets->frameList->getNumItems() > 0;
 }
 
@@ -75,16 +73,17 @@ bool isAnimationOwner(const ResultTarget* child) {
 // Loads one frame file into the document (the scene is the caller's), with
 // the temperature colours of a PDB frame while "Show Temp" is ticked.
 FrameLoad showAnimationFrame(ResultTarget& child, const std::string& path) {
-    if (appState == nullptr || child.doc.referenceData() == nullptr) return FrameLoad::Unreadable;
+    if (child.doc.referenceData() == nullptr) return FrameLoad::Unreadable;
     const FormatContext ctx = formatContextFor(child.window, *child.doc.referenceData());
     const FrameLoad loaded = loadFrameFile(child.doc, path, ctx);
     if (loaded == FrameLoad::CannotOpen) showMessage(MessageIcon::Error, "Error", "Can not open file " + path);
     if (loaded == FrameLoad::InvalidExtension) showMessage(MessageIcon::Error, "Error", "Invalid file extension");
-    const AnimationWidgets& widgets = appState->animationWidgets;
-    if (loaded == FrameLoad::Loaded && toLowerText(pathExtension(path)) == "pdb" && checked(widgets.showTempCheck)) {
+    const AnimationWidgets* widgets = child.animationPanel;
+    if (loaded == FrameLoad::Loaded && toLowerText(pathExtension(path)) == "pdb" && widgets != nullptr &&
+        checked(widgets->showTempCheck)) {
         // Without velocities the atoms keep their type colours, this frame
         // and the next ones, until the user ticks the check again.
-        if (!child.readFrameVelocities(replaceExtension(path, ".v"))) widgets.showTempCheck->setCheck(FALSE, TRUE);
+        if (!child.readFrameVelocities(replaceExtension(path, ".v"))) widgets->showTempCheck->setCheck(FALSE, TRUE);
     }
     return loaded;
 }
@@ -183,15 +182,16 @@ void endPlay(ResultTarget& child) {
 }  // namespace
 
 long ResultTarget::onCmdOpenFrames(FXObject*, FXSelector, void*) {
-    const AnimationWidgets* widgets = panel();
-    if (widgets == nullptr || widgets->frameList == nullptr) return 1;
+    const AnimationWidgets* widgets = animationPanel;
+    SessionSettings* session = window.session();
+    if (widgets == nullptr || widgets->frameList == nullptr || session == nullptr) return 1;
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.folder = frameStartFolder(doc, appState->session);
+    request.folder = frameStartFolder(doc, *session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return 1;
-    appState->session.frameFolder = answer.folder;
+    session->frameFolder = answer.folder;
     // A paused play of the old frames ends here.
     resultWindowsOf(*this).restoreStructureAfterPlay();
     FXList* list = widgets->frameList;
@@ -213,7 +213,7 @@ long ResultTarget::onUpdOpenFrames(FXObject* sender, FXSelector, void*) {
 }
 
 long ResultTarget::onCmdSelectFrame(FXObject*, FXSelector, void* ptr) {
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     const int index = int(FXival(ptr));
     // The list shows the frames of its owner only.
     if (widgets == nullptr || widgets->frameList == nullptr || !isAnimationOwner(this)) return 1;
@@ -239,7 +239,7 @@ long ResultTarget::onCmdAnimate(FXObject*, FXSelector, void*) {
 }
 
 long ResultTarget::onUpdAnimate(FXObject* sender, FXSelector, void*) {
-    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
+    return enableSender(sender, isAnimationOwner(this) && listHasItems(*this) && doc.animationPlaying == 0);
 }
 
 long ResultTarget::onCmdPauseAnimation(FXObject*, FXSelector, void*) {
@@ -252,7 +252,7 @@ long ResultTarget::onUpdPauseAnimation(FXObject* sender, FXSelector, void*) {
 }
 
 long ResultTarget::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     const int current = widgets != nullptr && widgets->frameList != nullptr ? widgets->frameList->getCurrentItem() : 0;
     if (!resultWindowsOf(*this).keepStructureForPlay()) return 1;
     doc.frameIndex = std::max(current, 0);
@@ -263,7 +263,7 @@ long ResultTarget::onCmdResumeAnimation(FXObject*, FXSelector, void*) {
 
 long ResultTarget::onUpdResumeAnimation(FXObject* sender, FXSelector, void*) {
     // Only a paused play can be resumed; a new one starts with Animate.
-    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0 &&
+    return enableSender(sender, isAnimationOwner(this) && listHasItems(*this) && doc.animationPlaying == 0 &&
                                     resultWindowsOf(*this).playBegun());
 }
 
@@ -279,18 +279,18 @@ long ResultTarget::onUpdStopAnimation(FXObject* sender, FXSelector, void*) {
 long ResultTarget::onCmdClearFrames(FXObject*, FXSelector, void*) {
     // A paused play ends here.
     resultWindowsOf(*this).restoreStructureAfterPlay();
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     if (widgets != nullptr && widgets->frameList != nullptr) widgets->frameList->clearItems();
     animatingDocument() = nullptr;
     return 1;
 }
 
 long ResultTarget::onUpdClearFrames(FXObject* sender, FXSelector, void*) {
-    return enableSender(sender, isAnimationOwner(this) && listHasItems() && doc.animationPlaying == 0);
+    return enableSender(sender, isAnimationOwner(this) && listHasItems(*this) && doc.animationPlaying == 0);
 }
 
 long ResultTarget::onCmdAnimationDelay(FXObject*, FXSelector, void*) {
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     if (widgets == nullptr || widgets->delayField == nullptr) return 1;
     // The field's number: while the user is still typing something that is
     // not a delay, the one it held before.
@@ -305,7 +305,7 @@ long ResultTarget::onUpdAnimationDelay(FXObject* sender, FXSelector, void*) {
 }
 
 long ResultTarget::onCmdMakeMpeg(FXObject*, FXSelector, void*) {
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     doc.animationFlags.makeMpeg = widgets != nullptr && checked(widgets->makeMpegCheck) ? 1 : 0;
     return 1;
 }
@@ -315,7 +315,7 @@ long ResultTarget::onUpdMakeMpeg(FXObject* sender, FXSelector, void*) {
 }
 
 long ResultTarget::onCmdCreateAvi(FXObject*, FXSelector, void*) {
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     doc.animationFlags.createAvi = widgets != nullptr && checked(widgets->createAviCheck) ? 1 : 0;
     return 1;
 }
@@ -356,7 +356,7 @@ long ResultTarget::onTimeoutAnimationFrame(FXObject*, FXSelector, void*) {
     window.showFrame(!bondsShown(doc) && !bondsFollowStructure(doc) && doc.atomCount == atomsBefore);
     frameToggle = true;
     recordMovieFrames(*this);
-    const AnimationWidgets* widgets = panel();
+    const AnimationWidgets* widgets = animationPanel;
     if (isAnimationOwner(this) && widgets != nullptr && widgets->frameList != nullptr) {
         const int item = doc.frameIndex - 1;
         if (item < widgets->frameList->getNumItems()) {

@@ -1,6 +1,6 @@
 #include "results/gui/graph_dialogs.h"
 
-#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 
 using namespace FX;
@@ -91,9 +91,10 @@ LineDialog::LineDialog(FXWindow* owner)
 
 void LineDialog::hide() { FXDialogBox::hide(); }
 
-MeanDialog::MeanDialog(FXWindow* owner)
+MeanDialog::MeanDialog(FXWindow* owner, const SessionSettings* session)
     : FXDialogBox(owner, "Mean and root-mean-square deviation", DECOR_TITLE | DECOR_CLOSE | DECOR_MAXIMIZE | DECOR_MENU,
-                  0, 0, 0, 0, 10, 10, 10, 10, 4, 4) {
+                  0, 0, 0, 0, 10, 10, 10, 10, 4, 4),
+      session_(session) {
     FXVerticalFrame* frame = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXVerticalFrame* raised = new FXVerticalFrame(frame, FRAME_RAISED | LAYOUT_FILL_X, 0, 0, 0, 0, 20, 20, 15, 15);
     FXGroupBox* group = new FXGroupBox(raised, "Mean and root-mean-square deviation",
@@ -114,6 +115,6 @@ MeanDialog::MeanDialog(FXWindow* owner)
 }
 
 long MeanDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("Scansurfdlg.htm");
+    openHelpPage(session_, "Scansurfdlg.htm");
     return 1;
 }

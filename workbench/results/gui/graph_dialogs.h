@@ -7,6 +7,8 @@
 
 #include <array>
 
+struct SessionSettings;
+
 class AxisDialog : public FX::FXDialogBox {
     FXDECLARE(AxisDialog)
 protected:
@@ -50,7 +52,7 @@ protected:
 
 public:
     enum { ID_HELP = FX::FXDialogBox::ID_LAST, ID_LAST };
-    explicit MeanDialog(FX::FXWindow* owner);
+    MeanDialog(FX::FXWindow* owner, const SessionSettings* session);
 
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
 
@@ -58,4 +60,7 @@ public:
     std::array<FX::FXTextField*, 4> devFields{};
     std::array<FX::FXLabel*, 4> rowLabels{};
     std::array<FX::FXColorWell*, 4> colorWells{};
+
+private:
+    const SessionSettings* session_ = nullptr;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
@@ -63,8 +62,8 @@ int pixel(double value) { return int(std::trunc(std::clamp(value, -30000.0, 3000
 
 }  // namespace
 
-GraphWindow::GraphWindow(FXWindow* owner, int kind)
-    : FXDialogBox(owner, "Graph", DECOR_ALL, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4), legendKind(kind) {
+GraphWindow::GraphWindow(FXWindow* owner, int kind, SessionSettings* session)
+    : FXDialogBox(owner, "Graph", DECOR_ALL, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4), legendKind(kind), session_(session) {
     contentFrame =
         new FXHorizontalFrame(this, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
     image = new FXImage(getApp(), nullptr, IMAGE_KEEP | IMAGE_OWNED, 600, 400);
@@ -400,7 +399,7 @@ void GraphWindow::editCurveLine(int index) {
 }
 
 long GraphWindow::onCmdMean(FXObject*, FXSelector, void*) {
-    MeanDialog dialog(this);
+    MeanDialog dialog(this, session_);
     const MeanRowLayout layout = meanRowLayout(data.curveCount());
     for (int r = 0; r < 4; ++r) dialog.rowLabels[size_t(r)]->setText(label(layout.labels[size_t(r)]));
     if (layout.rowsFilled > 0) {
@@ -597,21 +596,21 @@ long GraphWindow::onCmdExport(FXObject*, FXSelector, void*) {
     request.patterns = "Text Files (*.txt)";
     request.fileName = withDefaultExtension(getTitle().text(), ".txt");
     request.currentPattern = 0;
-    if (appState != nullptr) {
+    if (session_ != nullptr) {
         const auto* document = dynamic_cast<const DocumentWindow*>(getOwner());
-        request.folder = document != nullptr ? graphExportStartFolder(document->doc, appState->session)
-                                             : importStartFolder(appState->session);
+        request.folder = document != nullptr ? graphExportStartFolder(document->doc, *session_)
+                                             : importStartFolder(*session_);
     }
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Save);
     if (!answer.accepted) return 1;
     const std::string path = withDefaultExtension(answer.path, ".txt");
-    if (appState != nullptr) appState->session.importFolder = answer.folder;
+    if (session_ != nullptr) session_->importFolder = answer.folder;
     if (!data.exportTable(path)) showMessage(MessageIcon::Error, "Error", "Can't save file " + path);
     return 1;
 }
 
 bool GraphWindow::saveImage(const FXColor* pixels, int width, int height) {
-    return saveImageWithDialog(pixels, width, height, getTitle().text());
+    return saveImageWithDialog(pixels, width, height, getTitle().text(), session_);
 }
 
 long GraphWindow::onCmdSaveImage(FXObject*, FXSelector, void*) {
@@ -620,21 +619,22 @@ long GraphWindow::onCmdSaveImage(FXObject*, FXSelector, void*) {
     return 1;
 }
 
-bool saveImageWithDialog(const FXColor* pixels, int width, int height, const std::string& proposedName) {
+bool saveImageWithDialog(const FXColor* pixels, int width, int height, const std::string& proposedName,
+                         SessionSettings* session) {
     FileDialogRequest request;
     request.title = "Save image";
     request.patterns = IMAGE_PATTERNS;
     request.fileName = proposedName;
-    if (appState != nullptr) {
-        request.currentPattern = appState->session.imageFilterIndex;
-        request.folder = appState->session.imageFolder;
+    if (session != nullptr) {
+        request.currentPattern = session->imageFilterIndex;
+        request.folder = session->imageFolder;
     }
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Save);
     if (!answer.accepted) return false;
     const ImageFormat format = imageFormatOf(answer.pattern);
-    if (appState != nullptr) {
-        appState->session.imageFilterIndex = int(format);
-        appState->session.imageFolder = answer.folder;
+    if (session != nullptr) {
+        session->imageFilterIndex = int(format);
+        session->imageFolder = answer.folder;
     }
     const std::string path = imageFileName(answer.path, format);
     FXFileStream stream;

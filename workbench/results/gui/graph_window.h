@@ -12,6 +12,7 @@
 #include "results/graph_data.h"
 
 class DocumentWindow;
+struct SessionSettings;
 
 class GraphWindow : public FX::FXDialogBox {
     FXDECLARE(GraphWindow)
@@ -39,7 +40,9 @@ public:
     };
 
     // `legendKind`: LEGEND_NONE, LEGEND_STRESS or LEGEND_STRAIN.
-    GraphWindow(FX::FXWindow* owner, int legendKind);
+    // `session`: where the export and image dialogs start and what they
+    // remember; may be null.
+    GraphWindow(FX::FXWindow* owner, int legendKind, SessionSettings* session);
     ~GraphWindow() override;
 
     void create() override;
@@ -114,6 +117,7 @@ public:
     int heightMargin = 0, widthMargin = 0;
 
 private:
+    SessionSettings* session_ = nullptr;
     void axisFlow(bool xAxis);
     // Measures a text in a font made from `desc`: width and height in pixels.
     void measure(const FX::FXString& text, const FX::FXFontDesc& desc, int& width, int& height);
@@ -130,4 +134,5 @@ private:
 // pattern after the image file dialog (folder and pattern remembered in the
 // program-wide settings). False when the dialog was cancelled; a file that
 // cannot be written is reported.
-bool saveImageWithDialog(const FX::FXColor* pixels, int width, int height, const std::string& proposedName);
+bool saveImageWithDialog(const FX::FXColor* pixels, int width, int height, const std::string& proposedName,
+                         SessionSettings* session);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "document/gui/app_state.h"
 #include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
 #include "platform/gui/dialog_support.h"
@@ -162,8 +161,7 @@ long LocalRdfDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
 }
 
 long LocalRdfDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
-    if (appState == nullptr) return 1;
-    const std::vector<std::string> paths = askFrameFiles(owner->doc);
+    const std::vector<std::string> paths = askFrameFiles(owner->doc, owner->window.session());
     if (paths.empty()) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->window.commands, "kyqrdf_rdf.tmp");

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
 #include "results/gui/result_target.h"
@@ -19,6 +18,7 @@
 #include "results/document_frames.h"
 #include "results/gui/graph_window.h"
 #include "results/gui/rdf_dialog.h"
+#include "results/gui/animation_panel.h"
 #include "results/gui/result_windows.h"
 #include "results/gui/temperature_dialog.h"
 #include "results/msd_analysis.h"
@@ -320,8 +320,8 @@ long ResultTarget::onUpdTemperature(FXObject* sender, FXSelector, void*) {
 }
 
 bool ResultTarget::readFrameVelocities(const std::string& velocityPath) {
-    if (appState == nullptr || doc.referenceData() == nullptr) return false;
-    const AnimationWidgets& panel = appState->animationWidgets;
+    if (animationPanel == nullptr || doc.referenceData() == nullptr) return false;
+    const AnimationWidgets& panel = *animationPanel;
     double tMin = 0, tMax = 1000;
     if (panel.minTemperatureField != nullptr) tMin = fieldDouble(panel.minTemperatureField);
     if (panel.maxTemperatureField != nullptr) tMax = fieldDouble(panel.maxTemperatureField);
@@ -383,7 +383,7 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
         showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
         return 1;
     }
-    const std::vector<std::string> paths = askFrameFiles(doc);
+    const std::vector<std::string> paths = askFrameFiles(doc, window.session());
     if (paths.empty()) return 1;
 
     std::vector<int> atoms;
@@ -483,5 +483,5 @@ long ResultTarget::onLassoed(FXObject*, FXSelector, void* ptr) {
 }
 
 bool ResultTarget::saveImage(const FXColor* pixels, int width, int height) {
-    return saveImageWithDialog(pixels, width, height, window.windowTitle());
+    return saveImageWithDialog(pixels, width, height, window.windowTitle(), window.session());
 }

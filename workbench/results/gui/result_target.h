@@ -13,11 +13,15 @@
 class ResultWindows;
 class GraphWindow;
 class LocalRdfDialog;
+struct AnimationWidgets;
 
 class ResultTarget : public FeatureTarget {
     FXDECLARE_ABSTRACT(ResultTarget)
 public:
-    explicit ResultTarget(DocumentWindow& owner) : FeatureTarget(owner) {}
+    // `panel`: the main window's animation panel, which the shell owns; null
+    // without one.
+    ResultTarget(DocumentWindow& owner, AnimationWidgets* panel) : FeatureTarget(owner), animationPanel(panel) {}
+    AnimationWidgets* const animationPanel;
 
     // The menus of the feature, in the order of the menu bar.
     static const MenuTable& menus();

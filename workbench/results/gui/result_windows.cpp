@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/document_window.h"
 #include "document/gui/long_work.h"
@@ -12,6 +11,7 @@
 #include "formats/start_folders.h"
 #include "platform/file_dialog.h"
 #include "results/avi_writer.h"
+#include "results/gui/animation_panel.h"
 #include "results/gui/graph_window.h"
 #include "results/gui/rdf_dialog.h"
 #include "results/gui/temperature_dialog.h"
@@ -19,17 +19,17 @@
 
 using namespace FX;
 
-std::vector<std::string> askFrameFiles(const DocumentData& doc) {
-    if (appState == nullptr) return {};
+std::vector<std::string> askFrameFiles(const DocumentData& doc, SessionSettings* session) {
+    if (session == nullptr) return {};
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "PDB Files (*.pdb)\nCIF Files (*.cif)";
-    request.currentPattern = appState->session.resultFilterIndex;
-    request.folder = frameStartFolder(doc, appState->session);
+    request.currentPattern = session->resultFilterIndex;
+    request.folder = frameStartFolder(doc, *session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (!answer.accepted || answer.paths.empty()) return {};
-    appState->session.resultFilterIndex = answer.pattern;
-    appState->session.frameFolder = answer.folder;
+    session->resultFilterIndex = answer.pattern;
+    session->frameFolder = answer.folder;
     return answer.paths;
 }
 
@@ -59,8 +59,8 @@ ResultWindows::~ResultWindows() {
     finishMovies();
     if (animatingDocument() == &owner_) {
         animatingDocument() = nullptr;
-        if (appState != nullptr && appState->animationWidgets.frameList != nullptr)
-            appState->animationWidgets.frameList->clearItems();
+        if (results_.animationPanel != nullptr && results_.animationPanel->frameList != nullptr)
+            results_.animationPanel->frameList->clearItems();
     }
     // The dialogs must not reach back into the document while they go.
     if (temperatureDialog_ != nullptr) temperatureDialog_->owner = nullptr;
@@ -153,7 +153,7 @@ void ResultWindows::cascade(GraphWindow* graph) const {
 
 GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     dropHiddenGraphs();
-    GraphWindow* graph = new GraphWindow(&owner_, content.legendKind);
+    GraphWindow* graph = new GraphWindow(&owner_, content.legendKind, owner_.session());
     graphs_.push_back(graph);
     graph->create();
     // Graphs of several documents may be open at once: each names its own.

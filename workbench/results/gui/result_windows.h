@@ -14,6 +14,7 @@
 #include "results/result_graphs.h"
 
 struct DocumentData;
+struct SessionSettings;
 class DocumentWindow;
 class ResultTarget;
 class GraphWindow;
@@ -96,7 +97,7 @@ private:
 // ("Open files", PDB or CIF, several at once), starting in its job's
 // snapshots and remembering the filter and folder chosen; empty when the
 // user cancels.
-std::vector<std::string> askFrameFiles(const DocumentData& doc);
+std::vector<std::string> askFrameFiles(const DocumentData& doc, SessionSettings* session);
 
 // The document's windows, made on first use.
 ResultWindows& resultWindowsOf(ResultTarget& results);

@@ -1,6 +1,5 @@
 #include "results/gui/temperature_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "results/gui/result_target.h"
 #include "formats/format_support.h"
 #include "formats/start_folders.h"
@@ -67,7 +66,8 @@ long TemperatureDialog::onCmdCalculate(FXObject*, FXSelector, void*) {
 
 long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     DocumentData& doc = owner->doc;
-    if (appState == nullptr || doc.referenceData() == nullptr) return 1;
+    SessionSettings* session = owner->window.session();
+    if (session == nullptr || doc.referenceData() == nullptr) return 1;
     // The frames replace the atoms; without a copy nothing could restore them.
     DocumentCopy copy(owner->window.commands, "kyqtem_tem.tmp");
     if (!copy.saved()) return 1;
@@ -75,10 +75,10 @@ long TemperatureDialog::onCmdFromFiles(FXObject*, FXSelector, void*) {
     FileDialogRequest request;
     request.title = "Open files";
     request.patterns = "Velocity Files (*.v)";
-    request.folder = frameStartFolder(doc, appState->session);
+    request.folder = frameStartFolder(doc, *session);
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::OpenMultiple);
     if (answer.accepted && !answer.paths.empty()) {
-        appState->session.frameFolder = answer.folder;
+        session->frameFolder = answer.folder;
         getApp()->beginWaitCursor();
         chosenFiles = answer.paths;
         // Each velocity file's frame: the same name with the extension of

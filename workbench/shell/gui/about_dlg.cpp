@@ -1,6 +1,6 @@
 #include "shell/gui/about_dlg.h"
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "platform/shell_open.h"
 
 using namespace FX;

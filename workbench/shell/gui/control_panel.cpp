@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "platform/number_text.h"
 #include "document/gui/command_ids.h"
 

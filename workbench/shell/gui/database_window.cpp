@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
 #include "shell/structure_database.h"

@@ -1,7 +1,7 @@
 #include "shell/gui/gl_child.h"
 
 #include "document/bonds.h"
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/long_work.h"
 #include "document/gui/scene_objects.h"

@@ -5,7 +5,7 @@
 
 #include "builders/gui/builder_target.h"
 #include "document/bonds.h"
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/display_dialog.h"
 #include "document/gui/scene_objects.h"
@@ -85,10 +85,11 @@ GLChild::GLChild() : DocumentWindow(fileCommands) {}
 
 GLChild::GLChild(FXGLVisual* visual, FXMDIClient* client, const FXString& title, FXIcon* icon, FXPopup* windowMenu,
                  FXuint options, FXint x, FXint y, FXint width, FXint height)
-    : DocumentWindow(fileCommands, client, title, icon, windowMenu, options, x, y, width, height),
+    : DocumentWindow(fileCommands, {appReferenceData(), appSessionSettings()}, client, title, icon, windowMenu,
+                     options, x, y, width, height),
       visual(visual),
       editing_(std::make_unique<EditingTarget>(*this)),
-      results_(std::make_unique<ResultTarget>(*this)),
+      results_(std::make_unique<ResultTarget>(*this, appState != nullptr ? &appState->animationWidgets : nullptr)),
       builders_(std::make_unique<BuilderTarget>(*this)),
       settings_(std::make_unique<SettingsTarget>(*this)),
       tasks_(std::make_unique<TaskTarget>(*this)) {

@@ -2,7 +2,7 @@
 // dialogs go through the program's seams, the recent files to the list the
 // main window shows (reached through the program-wide object), the view to
 // the window's viewer.
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/gui/export_pdb_dialog.h"
 #include "platform/file_dialog.h"
@@ -26,7 +26,7 @@ std::optional<int> GLChild::askInteger(const std::string& title, const std::stri
     return askIntegerWithToolkit(this, title, text, low, high, initial);
 }
 
-std::optional<int> GLChild::choosePdbExportKind() { return runExportPdbDialog(this); }
+std::optional<int> GLChild::choosePdbExportKind() { return runExportPdbDialog(this, session()); }
 
 bool GLChild::askYesNo(MessageIcon icon, const std::string& title, const std::string& text) {
     return ::askYesNo(icon, title, text);

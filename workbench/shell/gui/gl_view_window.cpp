@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "builders/gui/builder_target.h"
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "editing/gui/editing_target.h"
 #include "results/gui/result_target.h"
 #include "tasks/gui/task_target.h"

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <iostream>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "platform/program_folder.h"
 #include "shell/gui/gl_view_window.h"
 #include "shell/startup.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -14,20 +13,18 @@ using namespace FX;
 
 namespace {
 
-std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
-
 // The file dialog of both "..." buttons; the remembered document folder
 // follows it. Programs have no extension here, so every file is shown.
-std::optional<std::string> browseFile() {
+std::optional<std::string> browseFile(SessionSettings* session) {
     FileDialogRequest request;
     request.title = "Open file";
     request.width = 500;
     request.height = 300;
     request.patterns = "All Files (*)";
-    if (appState != nullptr) request.folder = appState->session.documentFolder;
+    if (session != nullptr) request.folder = session->documentFolder;
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
     if (!answer.accepted) return std::nullopt;
-    if (appState != nullptr) appState->session.documentFolder = answer.folder;
+    if (session != nullptr) session->documentFolder = answer.folder;
     return answer.path;
 }
 
@@ -122,7 +119,7 @@ long AbinitConfigDialog::onCmdCreate(FXObject*, FXSelector, void*) {
     for (FXint r = 0; r < table->getNumRows(); ++r) pseudopotentialFiles.push_back(table->getItemText(r, 1).text());
     templateText = templateEditor->getText().text();
     locationText = location->getText().text();
-    if (!reportCreate(createAbinitFiles(doc, programFolder(), locationText, pseudopotentialFiles, templateText)))
+    if (!reportCreate(createAbinitFiles(doc, document_->programFolder(), locationText, pseudopotentialFiles, templateText)))
         return 1;
     handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
     return 1;
@@ -137,12 +134,12 @@ long AbinitConfigDialog::onCmdTable(FXObject*, FXSelector, void*) {
 }
 
 long AbinitConfigDialog::onCmdBrowseProgram(FXObject*, FXSelector, void*) {
-    if (const std::optional<std::string> path = browseFile()) location->setText(path->c_str());
+    if (const std::optional<std::string> path = browseFile(document_->session())) location->setText(path->c_str());
     return 1;
 }
 
 long AbinitConfigDialog::onCmdBrowseFile(FXObject*, FXSelector, void*) {
-    const std::optional<std::string> path = browseFile();
+    const std::optional<std::string> path = browseFile(document_->session());
     if (!path) return 1;
     const FXint row = table->isAnythingSelected() ? table->getSelStartRow() : -1;
     if (row < 0 || row >= table->getNumRows()) return 1;
@@ -234,13 +231,13 @@ void GaussianConfigDialog::hide() { FXDialogBox::hide(); }
 long GaussianConfigDialog::onCmdCreate(FXObject*, FXSelector, void*) {
     const DocumentData& doc = document_->doc;
     chargeTaken = charge->getValue();
-    if (!reportCreate(createGaussianFiles(doc, programFolder(), shownSettings(doc.externalEngineSettings)))) return 1;
+    if (!reportCreate(createGaussianFiles(doc, document_->programFolder(), shownSettings(doc.externalEngineSettings)))) return 1;
     handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);
     return 1;
 }
 
 long GaussianConfigDialog::onCmdBrowseProgram(FXObject*, FXSelector, void*) {
-    if (const std::optional<std::string> path = browseFile()) program->setText(path->c_str());
+    if (const std::optional<std::string> path = browseFile(document_->session())) program->setText(path->c_str());
     return 1;
 }
 

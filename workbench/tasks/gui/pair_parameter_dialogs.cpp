@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/gui/app_state.h"
+#include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -87,7 +87,8 @@ void PairParameterDialog::read(PairPotential& record) const {
 
 long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
     if (database_ == nullptr || pairBox_ == nullptr) return 1;
-    const std::string folder = appState != nullptr ? appState->session.programFolder : std::string();
+    const DocumentWindow* window = documentWindowOf(this);
+    const std::string folder = window != nullptr ? window->programFolder() : std::string();
     const DatabaseResult result = lookupPotentialDatabase(folder, *database_, pairBox_->getText().text());
     if (!result.found) {
         showMessage(result.title == "Error" ? MessageIcon::Error : MessageIcon::Information, result.title,
@@ -148,8 +149,8 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
     const std::filesystem::path chosen(path->getText().text());
     if (!chosen.empty() && std::filesystem::is_directory(chosen.parent_path(), ec))
         request.folder = chosen.parent_path().string();
-    else if (appState != nullptr)
-        request.folder = appState->session.programFolder + "potentials";
+    else if (const DocumentWindow* window = documentWindowOf(this))
+        request.folder = window->programFolder() + "potentials";
     const FileDialogAnswer answer = runFileDialog(request, FileDialogMode::Open);
     if (!answer.accepted) return 1;
     // The name goes into the engine's script as it is.

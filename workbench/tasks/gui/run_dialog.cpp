@@ -1,7 +1,6 @@
 #include "tasks/gui/run_dialog.h"
 
 #include "document/document_data.h"
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/message_box.h"

@@ -1,6 +1,5 @@
 #include "tasks/gui/scan_surface_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"

@@ -1,6 +1,5 @@
 #include "tasks/gui/set_potential_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"

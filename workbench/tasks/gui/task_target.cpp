@@ -7,7 +7,6 @@
 
 #include <chrono>
 
-#include "document/gui/app_state.h"
 #include "document/gui/command_ids.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/dialog_support.h"
@@ -115,8 +114,6 @@ private:
     DocumentWindow& window_;
 };
 
-std::string programFolder() { return appState != nullptr ? appState->session.programFolder : std::string(); }
-
 }  // namespace
 
 // --- The job
@@ -132,7 +129,7 @@ bool TaskTarget::writeScanSurfaceJob() {
 }
 
 void TaskTarget::startEngine() {
-    const std::string folder = programFolder();
+    const std::string folder = window.programFolder();
     std::string error;
     if (!::startEngine(doc, folder, enginePathIn(folder), error)) {
         showMessage(MessageIcon::Error, "Error", error);
@@ -152,7 +149,7 @@ long TaskTarget::onCmdRun(FXObject*, FXSelector, void*) {
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
     if (accepted) {
         dialog.store(doc);
-        if (appState != nullptr) rememberRunSettings(doc, appState->session.lastRun);
+        if (SessionSettings* session = window.session()) rememberRunSettings(doc, session->lastRun);
     }
     dialog.hide();
     // A job that is not confirmed starts nothing; the settings stay.

@@ -1,6 +1,5 @@
 #include "tasks/gui/wall_potential_dialog.h"
 
-#include "document/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "tasks/gui/task_dialog_support.h"
@@ -36,7 +35,7 @@ WallPotentialDialog::WallPotentialDialog(DocumentWindow* document)
 }
 
 long WallPotentialDialog::onCmdHelp(FXObject*, FXSelector, void*) {
-    openHelpPage("wallpotentialdlg.htm");
+    openHelpPage(document_, "wallpotentialdlg.htm");
     return 1;
 }
 

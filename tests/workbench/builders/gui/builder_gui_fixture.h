@@ -11,7 +11,7 @@
 
 #include "builders/gui/builder_target.h"
 #include "builders/unit_cell.h"
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "shell/gui/gl_child.h"
 #include "platform/number_text.h"
 #include "document/gui/command_ids.h"

@@ -176,7 +176,13 @@ TEST_F(CslWindow, TheListTableAndHelpShowWhatTheUserNeeds) {
         for (int r = 0; r < 3; ++r)
             for (int k = 0; k < 3; ++k) EXPECT_NE(str(c->tiltTable->getItemText(r, k)), "-0") << entry;
     }
+    // The dialog finds the program folder through its window, which the
+    // shell handed the session when it made it, not through the shell's
+    // program-wide object.
+    AppState* const shell = appState;
+    appState = nullptr;
     press(c, EnumerateCSLDialog::ID_HELP);
+    appState = shell;
     EXPECT_EQ(opened, std::vector<std::string>{appState->session.programFolder + "help/csldlg.htm"});
     EXPECT_TRUE(testsupport::fileExists(opened[0]));
 }

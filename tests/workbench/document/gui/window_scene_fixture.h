@@ -2,7 +2,7 @@
 // windows for the lifetime of a test, so that the document windows the test
 // opens are made with it.
 #pragma once
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "workbench/document/scene_fixture.h"
 
 class WindowSceneTest : public SceneTest {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/gui/app_state.h"
+#include "document/session_settings.h"
 #include "platform/shell_open.h"
 #include "support/fox_harness.h"
 
@@ -20,7 +20,7 @@ TEST(ExportPdbDialog, RadioButtonsSetAndShowTheKind) {
     FXApp& app = application();
     FXMainWindow owner(&app, "owner");
     owner.create();
-    ExportPdbDialog dialog(&owner);
+    ExportPdbDialog dialog(&owner, nullptr);
     dialog.create();
     EXPECT_EQ(std::string(dialog.getTitle().text()), "PDB Export Options");
     EXPECT_EQ(dialog.kind, 0);
@@ -39,19 +39,16 @@ TEST(ExportPdbDialog, HelpOpensAPageOfTheProgramFolder) {
     FXApp& app = application();
     FXMainWindow owner(&app, "owner");
     owner.create();
-    AppState state;
-    state.session.programFolder = "/opt/tavrel/";
-    AppState* saved = appState;
-    appState = &state;
+    SessionSettings session;
+    session.programFolder = "/opt/tavrel/";
     std::string opened;
     setShellOpenHandler([&](const std::string& path) {
         opened = path;
         return true;
     });
-    ExportPdbDialog dialog(&owner);
+    ExportPdbDialog dialog(&owner, &session);
     dialog.handle(nullptr, FXSEL(SEL_COMMAND, ExportPdbDialog::ID_HELP), nullptr);
     setShellOpenHandler({});
-    appState = saved;
     EXPECT_EQ(opened, "/opt/tavrel/help/PdbExport.htm");
 }
 

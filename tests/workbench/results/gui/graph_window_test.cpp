@@ -9,6 +9,7 @@
 #include "results/gui/graph_dialogs.h"
 #include "results/result_graphs.h"
 #include "workbench/results/gui/results_fixture.h"
+#include "shell/gui/app_state.h"
 #include "workbench/shell/gui/shell_fixture.h"
 
 using namespace FX;
@@ -23,7 +24,7 @@ protected:
         ResultsTest::TearDown();
     }
     GraphWindow* open(int legend, const char* caption = "Test Graph") {
-        GraphWindow* graph = new GraphWindow(harness->window(), legend);
+        GraphWindow* graph = new GraphWindow(harness->window(), legend, appSessionSettings());
         graph->create();
         graph->FXTopWindow::setTitle(caption);
         graph->show(PLACEMENT_SCREEN);

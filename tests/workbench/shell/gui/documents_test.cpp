@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "shell/gui/gl_child.h"
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"

@@ -84,7 +84,7 @@ TEST_F(Labels, DialogsSpellTheirWordsRight) {
     dialogs.emplace_back(new SearchStructure(window, window, GLViewWindow::ID_OPEN_DATABASE_ENTRY));
     dialogs.emplace_back(new EnumerateCSLDialog(d));
     dialogs.emplace_back(new BiStructureDialog(d));
-    dialogs.emplace_back(new MeanDialog(window));
+    dialogs.emplace_back(new MeanDialog(window, nullptr));
     dialogs.emplace_back(new SetEAMBrowseDialog(window));
     for (const std::unique_ptr<FXWindow>& dialog : dialogs) {
         EXPECT_FALSE(testsupport::windowTexts(dialog.get()).empty());

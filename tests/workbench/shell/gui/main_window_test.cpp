@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
@@ -77,7 +77,7 @@ TEST_F(MainWindow, HelpThatCannotOpenSaysWhy) {
     setShellOpenHandler(nullptr);
     setShellOpenProgram("/nonexistent/xdg-open");
     EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
-    openHelpPage("rundlg.htm");
+    openHelpPage(appSessionSettings(), "rundlg.htm");
     setShellOpenProgram("xdg-open");
     ASSERT_EQ(messages.size(), 2u);
     const std::string pages[2] = {"/Doc/UserManual.htm", "/help/rundlg.htm"};
@@ -103,7 +103,7 @@ TEST_F(MainWindow, HelpWhoseOpenerFailsNamesThePage) {
     setShellOpenHandler(nullptr);
     setShellOpenProgram(bin.file("opener"));
     EXPECT_EQ(command(GLViewWindow::ID_HELP), 1);
-    openHelpPage("rundlg.htm");
+    openHelpPage(appSessionSettings(), "rundlg.htm");
     for (int wait = 0; wait < 500 && messages.size() < 2; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         testsupport::processEvents();

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "document/gui/display_dialog.h"
 #include "document/gui/long_work.h"
 #include "shell/gui/gl_child.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 #include "shell/gui/gl_child.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/shell_open.h"

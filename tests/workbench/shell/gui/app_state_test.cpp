@@ -1,12 +1,6 @@
-#include "document/gui/app_state.h"
+#include "shell/gui/app_state.h"
 
 #include <gtest/gtest.h>
-
-TEST(AppState, StartsWithoutMainWindow) {
-    AppState state;
-    EXPECT_EQ(state.mainWindow, nullptr);
-    EXPECT_EQ(state.recentFiles, nullptr);
-}
 
 TEST(AppState, HandsOnItsReferenceDataAndSessionOnlyWhileItExists) {
     AppState* saved = appState;
