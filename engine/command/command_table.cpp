@@ -20,7 +20,7 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"select", DO_SELECT},  // 4
     {"group", nullptr},  // 5
     {"write", DO_WRITE},  // 6
-    {"mul", MULTI},  // 7
+    {"mul", DO_MUL},  // 7
     {"del", call_DELETE_SELECTED},  // 8
     {"append", DO_APPEND},  // 9
     {"output", SET_FORMAT},  // 10
@@ -107,7 +107,7 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"run_mc", RUN_MONTE_CARLO},  // 91
     {"trace_atoms", TRACEATOM},  // 92
     {"keep_shock_vel_const", SET_SHOCK_VEL_CONST},  // 93
-    {"output_time", OUTPUTTIMEPS},  // 94
+    {"output_time", DO_OUTPUT_TIME},  // 94
     {"stress_map", call_SET_STRESS_MAP},  // 95
     {"derive", SET_DERIVATE},  // 96
     {"force_atom", FORCE_ATOM},  // 97

@@ -13,7 +13,7 @@ void DO_COPY(const std::string& line, std::string& token, int& cursor);  // copy
 void DO_MOVE(const std::string& line, std::string& token, int& cursor);  // move
 void DO_SELECT(const std::string& line, std::string& token, int& cursor);  // select
 void DO_WRITE(const std::string& line, std::string& token, int& cursor);  // write
-void MULTI(const std::string& line, std::string& token, int& cursor);  // mul
+void DO_MUL(const std::string& line, std::string& token, int& cursor);  // mul
 void DELETE_SELECTED();  // del
 void DO_APPEND(const std::string& line, std::string& token, int& cursor);  // append
 void SET_FORMAT(const std::string& line, std::string& token, int& cursor);  // output
@@ -98,7 +98,7 @@ void SET_MINIMIZE(const std::string& line, std::string& token, int& cursor);  //
 void RUN_MONTE_CARLO(const std::string& line, std::string& token, int& cursor);  // run_mc
 void TRACEATOM(const std::string& line, std::string& token, int& cursor);  // trace_atoms
 void SET_SHOCK_VEL_CONST(const std::string& line, std::string& token, int& cursor);  // keep_shock_vel_const
-void OUTPUTTIMEPS(const std::string& line, std::string& token, int& cursor);  // output_time
+void DO_OUTPUT_TIME(const std::string& line, std::string& token, int& cursor);  // output_time
 void SET_STRESS_MAP();  // stress_map
 void SET_DERIVATE(const std::string& line, std::string& token, int& cursor);  // derive
 void FORCE_ATOM(const std::string& line, std::string& token, int& cursor);  // force_atom

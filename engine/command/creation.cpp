@@ -188,7 +188,7 @@ void DO_MOVE(const std::string& line, std::string& token, int& cursor) {
     G.LIST_REBUILD = true;
 }
 
-void MULTI(const std::string& line, std::string& token, int& cursor) {
+void DO_MUL(const std::string& line, std::string& token, int& cursor) {
     double f[3];
     if (!readTriple(line, token, cursor, f)) ERR_MSG("ERROR in MUL: invalid operand");
     SCALE_BOX({f[0], f[1], f[2]}, true);

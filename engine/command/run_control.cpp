@@ -224,7 +224,7 @@ void SET_TSTRESS(const std::string& line, std::string& token, int& cursor) {
 
 void SET_STRESS_MAP() { G.STRESS_MAP = true; }
 
-void OUTPUTTIMEPS(const std::string& line, std::string& token, int& cursor) {
+void DO_OUTPUT_TIME(const std::string& line, std::string& token, int& cursor) {
     requireToken(line, token, cursor, "Error in output_time: missing operand");
     if (CMP_STR(token, "ps")) G.OUTPUT_TIME_PS = true;
 }

@@ -246,6 +246,6 @@ void constantPressureStep(CellCore core) {
 
 void PARRINELLO() { constantPressureStep(CellCore::ParrinelloRahman); }
 
-void NOSEPARR() { constantPressureStep(CellCore::Nose); }
+void NOSE_PARRINELLO() { constantPressureStep(CellCore::Nose); }
 
 }  // namespace zuro

@@ -20,7 +20,7 @@ inline constexpr double CELL_CORE_ACCEL_RY = CELL_CORE_ACCEL_EV * 13.6058 / (0.5
 // One "nph" step (integrator 5).
 void PARRINELLO();
 // One "npt" step (integrator 6).
-void NOSEPARR();
+void NOSE_PARRINELLO();
 
 // Parrinello-Rahman core. Per-particle arrays hold x, y, z of particle 1
 // first; 3x3 matrices are column by column and h has the cell vectors as

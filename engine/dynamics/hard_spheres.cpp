@@ -65,7 +65,7 @@ double pairTime(double sigma2, int k, int l, const char* message) {
     // Two spheres of prescribed motion pass through each other.
     if (isHeld(k) && isHeld(l)) return NO_COLLISION;
     double rx = POS_X(k) - POS_X(l), ry = POS_Y(k) - POS_Y(l), rz = POS_Z(k) - POS_Z(l);
-    CORRECTDR(rx, ry, rz);
+    NEAREST_IMAGE(rx, ry, rz);
     const double vx = G.VEL_X[at(k)] - G.VEL_X[at(l)];
     const double vy = G.VEL_Y[at(k)] - G.VEL_Y[at(l)];
     const double vz = G.VEL_Z[at(k)] - G.VEL_Z[at(l)];
@@ -246,7 +246,7 @@ void INIT_HARD_SPHERE(double sigma) {
 
 void BUMP(double sigma, int i, int j, double& w) {
     double rx = POS_X(i) - POS_X(j), ry = POS_Y(i) - POS_Y(j), rz = POS_Z(i) - POS_Z(j);
-    CORRECTDR(rx, ry, rz);
+    NEAREST_IMAGE(rx, ry, rz);
     const size_t a = at(i), b = at(j);
     const double vx = G.VEL_X[a] - G.VEL_X[b], vy = G.VEL_Y[a] - G.VEL_Y[b], vz = G.VEL_Z[a] - G.VEL_Z[b];
     const double f = (rx * vx + ry * vy + rz * vz) / SIGSQ(i, j, sigma);
@@ -371,7 +371,7 @@ void fly(double t, bool shock) {
 void followTracked() {
     const int p = trackedParticle();
     double dx = POS_X(p) - G.HS_PATH_LAST[0], dy = POS_Y(p) - G.HS_PATH_LAST[1], dz = POS_Z(p) - G.HS_PATH_LAST[2];
-    CORRECTDR(dx, dy, dz);
+    NEAREST_IMAGE(dx, dy, dz);
     G.HS_PATH[0] += std::sqrt(dx * dx + dy * dy + dz * dz);
     G.HS_PATH[1] += dx;
     G.HS_PATH[2] += dy;

@@ -78,7 +78,7 @@ void integratorStep(bool wrap, bool startOfRun) {
         case INTEGRATOR_VELOCITY_VERLET: VERLET_VELOCITY(); break;
         case INTEGRATOR_GEAR: GEAR_INTEGRATOR(); break;
         case INTEGRATOR_NPH: PARRINELLO(); break;
-        case INTEGRATOR_NPT: NOSEPARR(); break;
+        case INTEGRATOR_NPT: NOSE_PARRINELLO(); break;
         case INTEGRATOR_FRICTION: FRICTION_INTEGRATOR(); break;
         case INTEGRATOR_SHOCK_COMPRESS: SHOCK_COMP(); break;
         default:
@@ -116,7 +116,7 @@ void reflectAtPlane() {
 
 // A report: the rows of the result files and the row of the walls' trace.
 void report() {
-    PPRINT(G.SIM_TIME);
+    REPORT(G.SIM_TIME);
     WALL_TRACE_ROW();
 }
 
@@ -139,7 +139,7 @@ void RUN_TIME_STEPS() {
             const size_t k = static_cast<size_t>(i);
             G.FORCE_X[k] = G.FORCE_Y[k] = G.FORCE_Z[k] = 0.0;
         }
-        PPRINT_FIRST(G.SIM_TIME);
+        REPORT_FIRST(G.SIM_TIME);
         WALL_TRACE_ROW();
         G.E_TOTAL0 = totalEnergyPerParticle();
         OUTPUT_XYZ(1);
@@ -162,10 +162,8 @@ namespace {
 // The event-driven run replaces the steps; the step number counts its
 // collisions, so the next run counts from 1 again.
 void runHardSpheres() {
-    const double keptStep = G.TIME_STEP;
     if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
     HARD_SPHERE();
-    G.TIME_STEP = keptStep;
     G.FRESH_START = false;
     G.ISTEP_END = 0;
     G.END_SNAPSHOT_STEP = -1;

@@ -80,7 +80,7 @@ void SET_PERIODIC_FLAGS() {
     G.FULLY_PERIODIC = G.PERIODIC_X && G.PERIODIC_Y && G.PERIODIC_Z;
 }
 
-void CORRECTDR(double& dx, double& dy, double& dz) { MinimumImage::fromState().apply(dx, dy, dz); }
+void NEAREST_IMAGE(double& dx, double& dy, double& dz) { MinimumImage::fromState().apply(dx, dy, dz); }
 
 int LAST_WRAPPED_PARTICLE() { return G.FIRST_DUMMY != 0 ? std::min(G.N_PARTICLES, G.FIRST_DUMMY - 1) : G.N_PARTICLES; }
 

@@ -77,7 +77,7 @@ void CELL_INVERSE();
 // PERIODIC_X/Y/Z, ANY_PERIODIC and FULLY_PERIODIC from the box lengths.
 void SET_PERIODIC_FLAGS();
 
-void CORRECTDR(double& dx, double& dy, double& dz);
+void NEAREST_IMAGE(double& dx, double& dy, double& dz);
 // Wraps every particle but the dummy ones into the periodic directions of
 // the box. A wrap moves a particle by one box length at most: one still
 // outside after it had left the box by more than that in one step, and the

@@ -54,6 +54,6 @@ void MARUYAMANUMERICFORCES(int v);
 double MARUYAMAPOTENTIAL();
 
 // Numerical forces from the energy.
-void FIRST_DERIVATE();
+void NUMERIC_FORCES_FROM_ENERGY();
 
 }  // namespace zuro

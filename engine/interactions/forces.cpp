@@ -146,7 +146,7 @@ void STRESS_FROM_VIRIAL(int e) {
 
 void CALC_FORCES_DIRECT(int v) {
     if (G.NUMERIC_FORCES) {
-        FIRST_DERIVATE();
+        NUMERIC_FORCES_FROM_ENERGY();
         return;
     }
     CURRENT_POTENTIAL_KIND().forces(v);

@@ -45,7 +45,7 @@
            (bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,                  \
             const std::function<int*(long long entries)>& room),                                                   \
            (includeSelf, pos, cell, rl, start, room))                                                              \
-    KERNEL(void, SORT_MAS, (int* a, int first, int last), (a, first, last))                                        \
+    KERNEL(void, SORT_ASCENDING, (int* a, int first, int last), (a, first, last))                                        \
     KERNEL(void, GROW_NEIGHBOUR_LIST, (long long entries), (entries))                                              \
     KERNEL(void, PREPARE_NEIGHBOUR_LIST, (), ())                                                                   \
     KERNEL(void, INVALIDATE_NEIGHBOUR_LIST, (), ())                                                                \

@@ -1608,7 +1608,7 @@ bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage&
     return true;
 }
 
-void SORT_MAS(int* a, int first, int last) {
+void SORT_ASCENDING(int* a, int first, int last) {
     if (last > first) sortRow(a + first, last - first + 1);
 }
 

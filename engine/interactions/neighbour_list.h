@@ -73,7 +73,7 @@ void BUILD_LIST_UNLESS_HELD();
 bool FULL_ROWS_ON_CELLS(bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,
                         const std::function<int*(long long entries)>& room);
 // Sorts a[first..last] ascending in place (fast when nearly sorted).
-void SORT_MAS(int* a, int first, int last);
+void SORT_ASCENDING(int* a, int first, int last);
 
 // Room for at least `entries` entries in NEIGHBOUR_LIST, announced on the
 // console as a growing list is; the rows held are lost.

@@ -56,7 +56,7 @@ void refreshEnergyParts(int moved, const double* from, const StructureFactors& b
 // Each coordinate in turn is moved half a step each way and the energy the
 // reports give evaluated afresh at both points; it then gets back its exact
 // value. Stresses and the wall forces are left alone.
-void FIRST_DERIVATE() {
+void NUMERIC_FORCES_FROM_ENERGY() {
     const double h = G.DERIVE_STEP;
     if (!(h != 0.0) || !std::isfinite(h)) ERR_MSG("Error in DERIVE: the difference step must be a non-zero number");
     refuseExternalKinds();

@@ -144,12 +144,12 @@ void REQUIRE_FORCE_UNITS() {
     if (G.ENERGY_UNIT == 0.0) ERR_MSG("Error in forces: the energy unit is not set (ux)");
 }
 
-double UATP(double r2, int s) {
+double PAIR_ENERGY(double r2, int s) {
     REQUIRE_FORCE_UNITS();
     return slotEnergy(PREPARE_SLOT(s, false), r2);
 }
 
-double DUDR(double r, int s) {
+double PAIR_DERIVATIVE(double r, int s) {
     REQUIRE_FORCE_UNITS();
     return slotDerivative(PREPARE_SLOT(s, false), r);
 }

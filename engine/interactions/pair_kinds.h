@@ -11,10 +11,10 @@
 
 namespace zuro {
 
-// UATP(r^2, s): pair energy in internal energy units (no cut-off test).
-double UATP(double r2, int s);
-// DUDR(r, s): dU/dr in internal units (eV/Å times FORCE_SCALE).
-double DUDR(double r, int s);
+// PAIR_ENERGY(r^2, s): pair energy in internal energy units (no cut-off test).
+double PAIR_ENERGY(double r2, int s);
+// PAIR_DERIVATIVE(r, s): dU/dr in internal units (eV/Å times FORCE_SCALE).
+double PAIR_DERIVATIVE(double r, int s);
 
 // Forms of the pair formulas; a slot's kind and parameters are turned into
 // one of these once per evaluation, so no pair loop looks at a keyword.

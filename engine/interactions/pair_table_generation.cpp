@@ -32,7 +32,7 @@ void INITPOTEN(int s, int ti, int tj) {
     for (int k = 1; k <= n; ++k) {
         const double r = p.R_MIN + (k - 1) * h;
         const double ri = r / G.LENGTH_UNIT;
-        u[static_cast<size_t>(k - 1)] = UATP(ri * ri, s) * G.ENERGY_UNIT;
+        u[static_cast<size_t>(k - 1)] = PAIR_ENERGY(ri * ri, s) * G.ENERGY_UNIT;
     }
     p.pot_tab.change().assign(static_cast<size_t>(n), 0.0);
     p.TABULATED = true;

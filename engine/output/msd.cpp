@@ -42,7 +42,7 @@ double advance(MsdSettings& m, int j, int p) {
     const size_t e = 3 * static_cast<size_t>(j);
     const double now[3] = {POS_X(p), POS_Y(p), POS_Z(p)};
     double d[3] = {now[0] - m.PREV_POS[e], now[1] - m.PREV_POS[e + 1], now[2] - m.PREV_POS[e + 2]};
-    CORRECTDR(d[0], d[1], d[2]);
+    NEAREST_IMAGE(d[0], d[1], d[2]);
     double s = 0.0;
     for (size_t a = 0; a < 3; ++a) {
         m.SUM_DISP[e + a] += d[a];

@@ -296,7 +296,7 @@ void KINETIC_PARAM_ROW(double time) {
     writeParamRow(time, r);
 }
 
-void PPRINT_FIRST(double time) {
+void REPORT_FIRST(double time) {
     // The first row holds the stress of the starting positions, whatever
     // step the run starts at.
     G.STRESS_FOR_REPORT = true;
@@ -309,7 +309,7 @@ void PPRINT_FIRST(double time) {
     if (G.STRESS_ON) systemStress(time, false);
 }
 
-void PPRINT(double time) {
+void REPORT(double time) {
     TIMETOFILE();
     ReportValues r;
     energies(r);

@@ -4,9 +4,9 @@
 namespace zuro {
 
 // First report of a fresh run: evaluates the forces once, then reports.
-void PPRINT_FIRST(double time);
+void REPORT_FIRST(double time);
 // Every later report, from the sums of the integrator's last force evaluation.
-void PPRINT(double time);
+void REPORT(double time);
 // The row of "PARAM.RES" of a system whose energy is all kinetic (hard
 // spheres), in the columns and layout of every other row.
 void KINETIC_PARAM_ROW(double time);

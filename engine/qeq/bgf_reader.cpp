@@ -180,7 +180,7 @@ std::string AUTOEXT(const std::string& name, const std::string& ext, bool force)
     return result;
 }
 
-void RDEXTBGF(BgfStructure& s, const std::string& fileName) {
+void READ_BGF(BgfStructure& s, const std::string& fileName) {
     s = BgfStructure{};
     s.ELEMENT.assign(1, 0);
     s.XYZ.assign(1, {0.0f, 0.0f, 0.0f});

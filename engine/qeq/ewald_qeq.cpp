@@ -425,7 +425,7 @@ double PENETRATION_TAIL(int n, double R, double zeta, double V, const std::vecto
     return h * (S1 + S2 + S3);
 }
 
-double ELPENCUT(double eps, double V, int n, double zeta, const std::vector<double>& D) {
+double PENETRATION_CUTOFF(double eps, double V, int n, double zeta, const std::vector<double>& D) {
     return bisect(0.1, 50.0, eps, [&](double m) { return PENETRATION_TAIL(n, m, zeta, V, D, false); });
 }
 

@@ -91,9 +91,9 @@ double ELREALCUT(double eta, double eps, double V);
 double ELRECCUT(double eta, double eps);
 // Distance beyond which the penetration correction of two ns orbitals of
 // exponent zeta (1/Å) stays below eps.
-double ELPENCUT(double eps, double V, int n, double zeta, const std::vector<double>& D);
+double PENETRATION_CUTOFF(double eps, double V, int n, double zeta, const std::vector<double>& D);
 
-// The error estimate of ELPENCUT at R: (4 pi k_e / V) times the integral
+// The error estimate of PENETRATION_CUTOFF at R: (4 pi k_e / V) times the integral
 // from R to infinity of r^2 (1/r - J(r)) dr. The general form serves every
 // n; the closed forms for n = 1 and 2 are used unless `generalForm`.
 double PENETRATION_TAIL(int n, double R, double zeta, double V, const std::vector<double>& D, bool generalForm);

@@ -43,12 +43,12 @@ void QEQ_CONSOLE_LINE(const std::string& text);
 std::string AUTOEXT(const std::string& name, const std::string& ext, bool force);
 // Reads a BGF file (crystal or molecule) into `s`; stops the engine on an
 // unreadable file.
-void RDEXTBGF(BgfStructure& s, const std::string& fileName);
+void READ_BGF(BgfStructure& s, const std::string& fileName);
 
 // The package's program: reads "QEq.inp", the structure it names and
 // "QEq_params.dat", solves and writes "Charges.txt".
 void MAINQEQ();
-void TRANSLATOR(const std::string& parameterFile, BgfStructure& s);
+void SOLVE_QEQ_CHARGES(const std::string& parameterFile, BgfStructure& s);
 // Reads the element parameters of a parameter file into the element tables.
 void READ_QEQ_PARAMETERS(const std::string& parameterFile);
 

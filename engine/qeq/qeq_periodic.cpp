@@ -226,7 +226,7 @@ PenetrationRange penetrationRange(const SolverCell& cell, const std::vector<int>
     for (int el : std::set<int>(e.begin() + 1, e.end())) {
         const int ne = G.QEQ_NQN[static_cast<size_t>(el)];
         const double zeta = (ne + 0.5) * 0.5 / static_cast<double>(G.QEQ_RADIUS[static_cast<size_t>(el)]);
-        x.Rp = std::max(x.Rp, ELPENCUT(EWALD_ACCURACY, perAtom, ne, zeta, D));
+        x.Rp = std::max(x.Rp, PENETRATION_CUTOFF(EWALD_ACCURACY, perAtom, ne, zeta, D));
     }
     x.sA = imageRange(x.Rp, cell.Gr);
     x.sB = imageRange(x.Rp, cell.Gr + 3);

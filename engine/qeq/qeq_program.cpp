@@ -80,7 +80,7 @@ void READ_QEQ_PARAMETERS(const std::string& parameterFile) {
     }
 }
 
-void TRANSLATOR(const std::string& parameterFile, BgfStructure& s) {
+void SOLVE_QEQ_CHARGES(const std::string& parameterFile, BgfStructure& s) {
     G.QEQ_PERIODICITY = s.PERIODICITY;
     G.QEQ_PI = QEQ_PACKAGE_PI;
     if (G.QEQ_PERIODICITY == 3) {
@@ -144,8 +144,8 @@ void MAINQEQ() {
     name.resize(static_cast<size_t>(CLC(name)));
     input.close();
     BgfStructure s;
-    RDEXTBGF(s, name);
-    TRANSLATOR("QEq_params.dat", s);
+    READ_BGF(s, name);
+    SOLVE_QEQ_CHARGES("QEq_params.dat", s);
 }
 
 }  // namespace zuro

@@ -66,7 +66,7 @@ protected:
     void step(int type) {
         RETURN_INTO_BOX();
         if (type == 5) PARRINELLO();
-        else NOSEPARR();
+        else NOSE_PARRINELLO();
         G.ISTEP += 1;
         G.SIM_TIME += G.TIME_STEP;
     }

@@ -114,7 +114,7 @@ TEST_F(HardSphereTest, GasKeepsEnergyAndMomentumThroughManyCollisions) {
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         for (int j = i + 1; j <= G.N_PARTICLES; ++j) {
             double dx = POS_X(j) - POS_X(i), dy = POS_Y(j) - POS_Y(i), dz = POS_Z(j) - POS_Z(i);
-            CORRECTDR(dx, dy, dz);
+            NEAREST_IMAGE(dx, dy, dz);
             closest = std::min(closest, std::sqrt(dx * dx + dy * dy + dz * dz));
         }
     }

@@ -26,7 +26,7 @@ TEST_F(BoxGeometryTest, MinimumImageOfAnOrthogonalBox) {
     };
     for (const auto& c : cases) {
         double d[3] = {c.in[0], c.in[1], c.in[2]};
-        CORRECTDR(d[0], d[1], d[2]);
+        NEAREST_IMAGE(d[0], d[1], d[2]);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], c.out[k], 1e-12) << c.in[0] << " " << c.in[1] << " " << c.in[2];
     }
 }
@@ -58,7 +58,7 @@ TEST_F(BoxGeometryTest, SkewedMinimumImageAgreesWithBruteForce) {
         // Within half the narrowest width the image found is the nearest one.
         if (std::sqrt(best) >= halfWidth) continue;
         ++compared;
-        CORRECTDR(d[0], d[1], d[2]);
+        NEAREST_IMAGE(d[0], d[1], d[2]);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[k], bd[k], 1e-9);
     }
     EXPECT_GT(compared, 100);

@@ -162,7 +162,7 @@ TEST_F(ForcesTest, StressConventionAndCutOffEdge) {
     G.STRESS_ON = true;
     G.PRINT_PERIOD = 1;
     GLOBAL_FORCES();
-    const double c = DUDR(2.0, 1) / 2.0;  // repulsive: c < 0
+    const double c = PAIR_DERIVATIVE(2.0, 1) / 2.0;  // repulsive: c < 0
     ASSERT_LT(c, 0.0);
     EXPECT_DOUBLE_EQ(G.FORCE_X[1], c * 2.0);
     EXPECT_DOUBLE_EQ(G.STRESS_SUM[0][0], c * 4.0);
@@ -176,7 +176,7 @@ TEST_F(ForcesTest, StressConventionAndCutOffEdge) {
     POS_X(2) = 4.0;
     GLOBAL_FORCES();
     EXPECT_EQ(G.FORCE_X[1], 0.0);
-    EXPECT_NEAR(EPOT(), UATP(16.0, 1) / 2, 1e-15);
+    EXPECT_NEAR(EPOT(), PAIR_ENERGY(16.0, 1) / 2, 1e-15);
 }
 
 TEST_F(ForcesTest, EnergyOfAPairAtR0AndKineticSums) {
@@ -263,12 +263,12 @@ TEST_F(ForcesTest, VolumePairsUsePlainDifferences) {
     EXPECT_EQ(G.FORCE_X[3], 0.0);
     G.VOL_MEMBERS = {0, 1, 2};
     CALC_FORCES_DIRECT(1);
-    EXPECT_DOUBLE_EQ(G.FORCE_X[1], DUDR(2.5, 1));
+    EXPECT_DOUBLE_EQ(G.FORCE_X[1], PAIR_DERIVATIVE(2.5, 1));
     EXPECT_EQ(G.FORCE_X[3], 0.0);
 
     // The per-volume stress pass sums the volume's virial, lists on or off.
     G.STRESS_ON = true;
-    const double c = DUDR(2.5, 1) / 2.5;
+    const double c = PAIR_DERIVATIVE(2.5, 1) / 2.5;
     for (bool lists : {false, true}) {
         G.LIST_ON = lists;
         G.STRESS_SUM[0][1] = 0.0;

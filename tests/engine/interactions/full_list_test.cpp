@@ -86,7 +86,7 @@ TEST_F(FullListTest, RowsHoldEveryPartnerWithinTheListRadius) {
             for (int j = 1; j <= G.N_PARTICLES; ++j) {
                 if (j == i && !c.self) continue;
                 double dx = POS_X(i) - POS_X(j), dy = POS_Y(i) - POS_Y(j), dz = POS_Z(i) - POS_Z(j);
-                CORRECTDR(dx, dy, dz);
+                NEAREST_IMAGE(dx, dy, dz);
                 if (c.scale * c.scale * (dx * dx + dy * dy + dz * dz) < rl * rl) expected.push_back(j);
             }
             const std::vector<int> row(G.NEIGHBOUR_LIST.get() + G.LIST_START[static_cast<size_t>(i)],

@@ -79,7 +79,7 @@ protected:
         for (int i = 1; i <= G.N_PARTICLES; ++i)
             for (int j = i + 1; j <= G.N_PARTICLES; ++j) {
                 double dx = POS_X(j) - POS_X(i), dy = POS_Y(j) - POS_Y(i), dz = POS_Z(j) - POS_Z(i);
-                if (G.ANY_PERIODIC) CORRECTDR(dx, dy, dz);
+                if (G.ANY_PERIODIC) NEAREST_IMAGE(dx, dy, dz);
                 if (dx * dx + dy * dy + dz * dz < radius * radius) out.insert({i, j});
             }
         return out;
@@ -599,7 +599,7 @@ TEST_F(ListTest, ListKeptExactlyWhileNoPairInsideTheCutOffIsMissing) {
                         for (int j = i + 1; j <= n && !closed; ++j) {
                             const double raw[3] = {POS_X(j) - POS_X(i), POS_Y(j) - POS_Y(i), POS_Z(j) - POS_Z(i)};
                             double dx = raw[0], dy = raw[1], dz = raw[2];
-                            if (G.ANY_PERIODIC) CORRECTDR(dx, dy, dz);
+                            if (G.ANY_PERIODIC) NEAREST_IMAGE(dx, dy, dz);
                             const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
                             const bool across = dx != raw[0] || dy != raw[1] || dz != raw[2];
                             if (!(r > rl && r < rl + 0.5) || (G.ANY_PERIODIC && !across)) continue;
@@ -696,7 +696,7 @@ TEST_F(ListTest, EnergyOverTheListAndPairsAtTheCutOff) {
     GLOBAL_FORCES();
     EXPECT_EQ(G.LINK_COUNT, 2);  // 1-3 and 2-3; 1-2 sits at the cut-off
     const double listed = EPOT() * 3;
-    const double atCutOff = UATP(8.5125 * 8.5125, 1);
+    const double atCutOff = PAIR_ENERGY(8.5125 * 8.5125, 1);
     EXPECT_NEAR(allPairs - listed, atCutOff, 1e-15);
     EXPECT_NE(atCutOff, 0.0);
 }
@@ -810,7 +810,7 @@ TEST(ListRows, SortedAtEveryLength) {
         std::sort(expected.begin(), expected.end());
         a.front() = a.back() = -7;
         std::shuffle(a.begin() + 1, a.end() - 1, rng);
-        SORT_MAS(a.data(), 1, n);
+        SORT_ASCENDING(a.data(), 1, n);
         EXPECT_EQ(std::vector<int>(a.begin() + 1, a.end() - 1), expected);
         EXPECT_EQ(a.front(), -7);
         EXPECT_EQ(a.back(), -7);

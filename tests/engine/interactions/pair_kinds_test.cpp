@@ -14,9 +14,9 @@ namespace {
 
 class PairKindsTest : public InteractionTest {};
 
-double U(double r, int s = 1) { return UATP(r * r, s); }
+double U(double r, int s = 1) { return PAIR_ENERGY(r * r, s); }
 
-// Central difference of the energy routine, to check DUDR against UATP.
+// Central difference of the energy routine, to check PAIR_DERIVATIVE against PAIR_ENERGY.
 double numericDerivative(double r, int s = 1) {
     const double h = 1e-6;
     return (U(r + h, s) - U(r - h, s)) / (2 * h);
@@ -48,10 +48,10 @@ TEST_F(PairKindsTest, AnalyticValuesOfEveryKind) {
         execAll(c.script);
         EXPECT_NEAR(U(c.r), c.energy, 1e-13) << c.what;
         if (!std::isnan(c.derivative)) {
-            EXPECT_NEAR(DUDR(c.r, 1), c.derivative, 1e-12) << c.what;
+            EXPECT_NEAR(PAIR_DERIVATIVE(c.r, 1), c.derivative, 1e-12) << c.what;
         }
         // Every derivative agrees with its energy.
-        for (double r : {2.2, 2.9, 3.7, 5.1}) EXPECT_NEAR(DUDR(r, 1), numericDerivative(r), 1e-7) << c.what << " r=" << r;
+        for (double r : {2.2, 2.9, 3.7, 5.1}) EXPECT_NEAR(PAIR_DERIVATIVE(r, 1), numericDerivative(r), 1e-7) << c.what << " r=" << r;
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(PairKindsTest, ModifiedMorseWithTwoIsMorseAndBksMatchesItsFormula) {
     execAll({"poten 1 2 morsem", "r0 2.5 1 2", "u 0.4 1 2", "alfa 1.7 1 2", "an 2 1 2", "rc 7 1 2"});
     for (double r : {1.9, 2.5, 3.3, 6.0}) {
         EXPECT_NEAR(U(r, 2), U(r, 1), 1e-14);
-        EXPECT_NEAR(DUDR(r, 2), DUDR(r, 1), 1e-13);
+        EXPECT_NEAR(PAIR_DERIVATIVE(r, 2), PAIR_DERIVATIVE(r, 1), 1e-13);
     }
     execAll({"poten 2 2 bks", "bksa 1388.773 2 2", "bksb 4.87318 2 2", "bksc 175 2 2", "rc 6 2 2"});
     const double r = 2.1;
@@ -80,9 +80,9 @@ TEST_F(PairKindsTest, UnitsScaleEnergiesAndDerivatives) {
     execAll({"poten 1 1 morse", "r0 2.866 1 1", "u 0.3429 1 1", "alfa 1.3588 1 1", "rc 6 1 1"});
     // rc 6 Å is 3 internal lengths; r0 is 1.433 internal lengths.
     EXPECT_DOUBLE_EQ(G.PAIR_POT[1].RC_SQ, 9.0);
-    EXPECT_NEAR(UATP(1.433 * 1.433, 1), -0.3429 / 0.5, 1e-13);
+    EXPECT_NEAR(PAIR_ENERGY(1.433 * 1.433, 1), -0.3429 / 0.5, 1e-13);
     const double h = 1e-6, r = 1.7;
-    EXPECT_NEAR(DUDR(r, 1), (UATP((r + h) * (r + h), 1) - UATP((r - h) * (r - h), 1)) / (2 * h), 1e-7);
+    EXPECT_NEAR(PAIR_DERIVATIVE(r, 1), (PAIR_ENERGY((r + h) * (r + h), 1) - PAIR_ENERGY((r - h) * (r - h), 1)) / (2 * h), 1e-7);
 }
 
 TEST_F(PairKindsTest, SlotsWithoutAPairFormulaStop) {
@@ -90,9 +90,9 @@ TEST_F(PairKindsTest, SlotsWithoutAPairFormulaStop) {
     setCell(0, 0, 0);
     exec("rc 5 1 1");  // a cut-off but no kind
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " ERROR in DUDR: Invalid potential type");
-    EXPECT_EQ(fatalMessage([] { UATP(4.0, 1); }), " ERROR in UATP: Invalid potential type");
+    EXPECT_EQ(fatalMessage([] { PAIR_ENERGY(4.0, 1); }), " ERROR in UATP: Invalid potential type");
     exec("poten 1 1 rgl");
-    EXPECT_EQ(fatalMessage([] { DUDR(2.0, 1); }), " ERROR in DUDR: Invalid potential type");
+    EXPECT_EQ(fatalMessage([] { PAIR_DERIVATIVE(2.0, 1); }), " ERROR in DUDR: Invalid potential type");
 }
 
 TEST_F(PairKindsTest, GeneratedTableFileAndAccuracy) {
@@ -122,15 +122,15 @@ TEST_F(PairKindsTest, GeneratedTableFileAndAccuracy) {
     // of the largest force of the range everywhere, and pointwise to 2e-4
     // where the force exceeds 0.5 eV/Å (the three-point differences
     // of the table err by h^2/3 times the third derivative).
-    const double fmax = std::fabs(DUDR(1.5, 2));
+    const double fmax = std::fabs(PAIR_DERIVATIVE(1.5, 2));
     for (double r = 1.5; r <= 8.0; r += 0.0037) {
         const double table = DUDR_TABLE(r, 2);
-        const double exact = DUDR(r, 2);
+        const double exact = PAIR_DERIVATIVE(r, 2);
         EXPECT_LE(std::fabs(table - exact), 1e-4 * fmax) << "r=" << r;
         if (std::fabs(exact) > 0.5) {
             EXPECT_LE(std::fabs(table - exact), 2e-4 * std::fabs(exact)) << "r=" << r;
         }
-        const double u = UATP(r * r, 2);
+        const double u = PAIR_ENERGY(r * r, 2);
         EXPECT_NEAR(U_TABLE(r * r, 2), u, 1e-4 * std::max(std::fabs(u), 0.35));
     }
 }

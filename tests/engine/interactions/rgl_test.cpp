@@ -31,7 +31,7 @@ protected:
 
     static double separation(int k, int l, double d[3]) {
         d[0] = POS_X(k) - POS_X(l), d[1] = POS_Y(k) - POS_Y(l), d[2] = POS_Z(k) - POS_Z(l);
-        if (G.ANY_PERIODIC) CORRECTDR(d[0], d[1], d[2]);
+        if (G.ANY_PERIODIC) NEAREST_IMAGE(d[0], d[1], d[2]);
         return d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     }
 
@@ -115,7 +115,7 @@ protected:
             bool clear = true;
             for (const auto& o : r) {
                 double dx = p[0] - o[0], dy = p[1] - o[1], dz = p[2] - o[2];
-                CORRECTDR(dx, dy, dz);
+                NEAREST_IMAGE(dx, dy, dz);
                 clear = clear && dx * dx + dy * dy + dz * dz > 2.3 * 2.3 / (unit * unit);
             }
             if (!clear) continue;

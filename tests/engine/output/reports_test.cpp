@@ -130,7 +130,7 @@ TEST_F(ReportTest, ParamRowsAndTheProgressFileAgree) {
     // A report and the progress file at the same state give the same energy.
     for (int k = 0; k < 3; ++k) VERLET_VELOCITY();
     OUTPUT_XYZ(1);
-    PPRINT(G.SIM_TIME);
+    REPORT(G.SIM_TIME);
     const double hsu = numbersOf(linesOf(file("PARAM.RES")).back())[1];
     const double progress = numbersOf(linesOf(file("out_xyz.txt"))[0])[4];
     EXPECT_NE(hsu, 0.0);
@@ -412,7 +412,7 @@ TEST_F(ReportTest, AReportStopsOnAPositionThatIsNoNumber) {
     command(RUN_MD, "run 4");
     POS_X(5) = std::nan("");
     G.COMMAND_WORD = "run";
-    EXPECT_EQ(fatalMessage([] { PPRINT(G.SIM_TIME); }),
+    EXPECT_EQ(fatalMessage([] { REPORT(G.SIM_TIME); }),
               " Error in RUN: the position or velocity of particle 5 at step " + std::to_string(G.ISTEP) +
                   " is not a finite number (the run diverged)");
 }

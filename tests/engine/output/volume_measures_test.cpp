@@ -141,7 +141,7 @@ TEST_F(VolumeMeasureTest, VolumeStressHasTheSystemSignInEveryComponent) {
     G.PRINT_PERIOD = 1;
     STRESS_IN_VOLUMES();
     const double r = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const double c = DUDR(r, 1) / r;
+    const double c = PAIR_DERIVATIVE(r, 1) / r;
     ASSERT_LT(c, 0.0);  // repulsive
     const int a[6] = {0, 1, 2, 0, 1, 2}, b[6] = {0, 1, 2, 1, 2, 0};
     GLOBAL_FORCES();

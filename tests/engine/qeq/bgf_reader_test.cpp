@@ -23,7 +23,7 @@ protected:
     BgfStructure read(const std::string& text, const std::string& name = "bgf.bgf") {
         testsupport::writeFile(dir_.file(name), text);
         BgfStructure s;
-        RDEXTBGF(s, name);
+        READ_BGF(s, name);
         return s;
     }
 };
@@ -86,7 +86,7 @@ TEST_F(BgfReader, RecordRules) {
     s = read("BIOGRF 200\n" + FORMAT_LINE + atom(1, "N", 0, 0, 0, 0) + "END\n", "mol.bgf");
     console_.str("");
     BgfStructure t;
-    RDEXTBGF(t, "mol");
+    READ_BGF(t, "mol");
     EXPECT_EQ(t.N_ATOMS, 1);
     EXPECT_EQ(consoleText(), "\n  File name changed to : mol.bgf\n");
 }
@@ -116,7 +116,7 @@ TEST_F(BgfReader, UnreadableFilesStopTheEngine) {
     for (const Case& c : cases) EXPECT_EQ(fatalMessage([&] { read(c.text); }), c.message) << c.text;
     EXPECT_EQ(fatalMessage([&] {
                   BgfStructure s;
-                  RDEXTBGF(s, "missing.bgf");
+                  READ_BGF(s, "missing.bgf");
               }),
               " Error reading file type and version");
 }

@@ -138,7 +138,7 @@ TEST_F(EwaldMatrix, PenetrationTailAndCutOff) {
         EXPECT_NEAR(PENETRATION_TAIL(n, R, zeta, V, D, false) / expected, 1.0, 2e-6) << n;
     }
     // The cut-off is where the tail falls to the target.
-    const double Rp = ELPENCUT(1e-5, V, 2, 1.4, D);
+    const double Rp = PENETRATION_CUTOFF(1e-5, V, 2, 1.4, D);
     EXPECT_NEAR(PENETRATION_TAIL(2, Rp, 1.4, V, D, false), 1e-5, 1e-10);
 }
 

@@ -134,6 +134,6 @@ TEST_F(QeqProgram, MissingInput) {
     EXPECT_EQ(fatalMessage([] { MAINQEQ(); }), " Can't open file: QEq.inp");
     BgfStructure s;
     s.PERIODICITY = 2;
-    EXPECT_EQ(fatalMessage([&] { TRANSLATOR("QEq_params.dat", s); }),
+    EXPECT_EQ(fatalMessage([&] { SOLVE_QEQ_CHARGES("QEq_params.dat", s); }),
               " Only 3D periodic and non-periodic systems are allowed");
 }
