@@ -18,9 +18,11 @@
 //                            SCENE_BENCH_JOB): processor time, frames, and
 //                            how late the window's loop answers a timer and
 //                            a click on a menu title.
-//   scene_bench edits [cells]
+//   scene_bench edits [cells] [zoom]
 //                            only the edits of the copper document below
-//                            (for a profile of them).
+//                            (for a profile of them); with a zoom, first the
+//                            view close up at that zoom: frames and a click
+//                            on an atom.
 //   scene_bench cu [cells]   fcc copper, 4 * cells^3 atoms (default 63:
 //                            1,000,188 atoms, six bonds per atom): a new
 //                            document, bonds by distance, the scene
@@ -303,6 +305,19 @@ double wallSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// With SCENE_BENCH_PICTURES naming a folder, the frame the view shows now
+// goes there as a PPM picture of that name: how the measured frames look.
+void savePicture(SceneViewer* viewer, const std::string& name) {
+    const char* folder = std::getenv("SCENE_BENCH_PICTURES");
+    if (folder == nullptr) return;
+    std::vector<FX::FXColor> pixels;
+    FX::FXint width = 0, height = 0;
+    if (!viewer->captureFrame(pixels, width, height)) return;
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (FX::FXColor c : pixels) out << char(FXREDVAL(c)) << char(FXGREENVAL(c)) << char(FXBLUEVAL(c));
+}
+
 // What a person waits for after an edit at a large size: the command and
 // the frame the toolkit then paints (wall time, GL draws on threads of its
 // own). One atom near the middle deleted, the deletion undone and redone, a
@@ -353,6 +368,7 @@ void editBench(GLChild* child) {
         const BondBatch::Drawn& b = child->bondBatch->drawn;
         std::printf("  zoom %.3f: bonds as %zu cylinders, %zu lines, %zu hidden\n", viewer->getZoom(), b.cylinders,
                     b.lines, b.hidden);
+        savePicture(viewer, "zoom_" + std::to_string(int(1000 * viewer->getZoom())));
         timed("  then a turn", [&] {
             viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.05f));
         });
@@ -366,9 +382,76 @@ void editBench(GLChild* child) {
     timed("redo", [&] { child->handle(child, FXSEL(FX::SEL_COMMAND, doc::ID_REDO), nullptr); });
 }
 
+// The view close up, as a person zooms in to click one atom: frames after a
+// turn of the view at the zoom given (the fitted view is about 0.8), a
+// click on the atom in the middle of the window with the frame that shows
+// it selected, then back at the fitted view the edits of editBench.
+void closeUpBench(GLChild* child, double zoom) {
+    SceneViewer* viewer = child->getViewer();
+    FX::FXApp* app = viewer->getApp();
+    child->doc.showBonds = child->doc.autoBonds = 1;
+    auto settle = [&] {
+        app->flush(TRUE);
+        app->runWhileEvents();
+        app->repaint();
+        if (viewer->makeCurrent()) {
+            glFinish();
+            viewer->makeNonCurrent();
+        }
+    };
+    child->rebuildScene();
+    settle();
+    const double fitted = viewer->getZoom();
+    viewer->setZoom(zoom);
+    settle();
+    savePicture(viewer, "close_up");
+    for (int k = 0; k < 3; ++k) {
+        const auto start = std::chrono::steady_clock::now();
+        viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.01f));
+        settle();
+        const AtomBatch::Drawn& a = child->atomBatch->drawn;
+        const BondBatch::Drawn& b = child->bondBatch->drawn;
+        std::printf("zoom %.2f, a turn of the view: %.3f s with its frame (atoms as %zu points, %zu sprites, %zu "
+                    "spheres; bonds as %zu cylinders, %zu lines, %zu hidden)\n",
+                    viewer->getZoom(), wallSince(start), a.points, a.sprites, a.solids, b.cylinders, b.lines,
+                    b.hidden);
+    }
+    // Turned well away from the crystal's axes: its edges and faces seen
+    // at a slant.
+    {
+        const FX::FXQuatf turned = viewer->getOrientation();
+        const auto start = std::chrono::steady_clock::now();
+        viewer->setOrientation(turned * FX::FXQuatf(FX::FXVec3f(0.6f, 0.8f, 0.0f), 0.7f));
+        settle();
+        const AtomBatch::Drawn& a = child->atomBatch->drawn;
+        const BondBatch::Drawn& b = child->bondBatch->drawn;
+        std::printf("zoom %.2f, turned 40 degrees: %.3f s with its frame (atoms as %zu points, %zu sprites; bonds as "
+                    "%zu cylinders, %zu lines)\n",
+                    viewer->getZoom(), wallSince(start), a.points, a.sprites, b.cylinders, b.lines);
+        savePicture(viewer, "close_up_turned");
+        viewer->setOrientation(turned);
+        settle();
+    }
+    // A click in the middle of the window: the pick, the selection, the frame.
+    FX::FXEvent press{};
+    press.win_x = press.click_x = viewer->getWidth() / 2;
+    press.win_y = press.click_y = viewer->getHeight() / 2;
+    press.click_button = FX::LEFTBUTTON;
+    press.click_count = 1;
+    const int selected = child->doc.selectedCount;
+    const auto start = std::chrono::steady_clock::now();
+    viewer->handle(viewer, FXSEL(FX::SEL_LEFTBUTTONPRESS, 0), &press);
+    viewer->handle(viewer, FXSEL(FX::SEL_LEFTBUTTONRELEASE, 0), &press);
+    settle();
+    std::printf("zoom %.2f, a click on an atom: %.3f s with its frame (%d atoms selected, were %d)\n",
+                viewer->getZoom(), wallSince(start), child->doc.selectedCount, selected);
+    viewer->setZoom(fitted);
+    settle();
+}
+
 // Only the edits, for a profile of them: the copper document opened in a
 // window, then editBench.
-int editsBench(int n) {
+int editsBench(int n, double zoom) {
     const std::string folder = std::filesystem::temp_directory_path() / ("scene_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/copper.tvr";
@@ -386,6 +469,7 @@ int editsBench(int n) {
         child->commands.openDocument(path);
         child->show();
         display.app->runWhileEvents();
+        if (zoom > 0) closeUpBench(child, zoom);
         editBench(child);
         closeDisplay(display);
     }
@@ -765,7 +849,8 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "monitor") == 0)
         return monitorBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 10, argc > 3 ? std::atof(argv[3]) : 15.0,
                             argc > 4 ? std::atof(argv[4]) : 0.8);
-    if (argc > 1 && std::strcmp(argv[1], "edits") == 0) return editsBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 63);
+    if (argc > 1 && std::strcmp(argv[1], "edits") == 0)
+        return editsBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 63, argc > 3 ? std::atof(argv[3]) : 0.0);
     if (argc > 1 && std::strcmp(argv[1], "cu") == 0) {
         int n = argc > 2 ? std::atoi(argv[2]) : 63;
         bool window = !(argc > 3 && std::strcmp(argv[3], "nowindow") == 0);

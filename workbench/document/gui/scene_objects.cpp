@@ -9,6 +9,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <memory>
+#include <numeric>
 
 #include "document/gui/scene_drawing.h"
 #include "document/scene.h"
@@ -47,7 +49,23 @@ public:
             columns = std::max(columns, std::sqrt(m_[4 * c] * m_[4 * c] + m_[4 * c + 1] * m_[4 * c + 1] +
                                                   m_[4 * c + 2] * m_[4 * c + 2]));
         halfHeight_ = 0.5f * float(viewport[3]) * p_[5] * columns;
+        width_ = float(viewport[2]);
+        height_ = float(viewport[3]);
     }
+    // Where (x, y, z) lands in the window (pixels from the lower left) and
+    // its eye z (larger is nearer); false behind the eye.
+    bool place(float x, float y, float z, float& px, float& py, float& eyeZ) const {
+        const float ex = m_[0] * x + m_[4] * y + m_[8] * z + m_[12];
+        const float ey = m_[1] * x + m_[5] * y + m_[9] * z + m_[13];
+        eyeZ = m_[2] * x + m_[6] * y + m_[10] * z + m_[14];
+        const float w = p_[3] * ex + p_[7] * ey + p_[11] * eyeZ + p_[15];
+        if (!(w > 0.0f)) return false;
+        px = 0.5f * width_ * (1.0f + (p_[0] * ex + p_[4] * ey + p_[8] * eyeZ + p_[12]) / w);
+        py = 0.5f * height_ * (1.0f + (p_[1] * ex + p_[5] * ey + p_[9] * eyeZ + p_[13]) / w);
+        return true;
+    }
+    float width() const { return width_; }
+    float height() const { return height_; }
     // Pixels per unit at (x, y, z); 0 behind the eye.
     float at(float x, float y, float z) const {
         const float eyeZ = m_[2] * x + m_[6] * y + m_[10] * z + m_[14];
@@ -57,8 +75,71 @@ public:
 
 private:
     float m_[16], p_[16];
-    float halfHeight_ = 0;
+    float halfHeight_ = 0, width_ = 1, height_ = 1;
 };
+
+// The front of what a frame shows, tile by tile of the window: the eye z of
+// the nearest atom in each tile, and how much of the tile the atoms within
+// a depth of it cover. What lies farther behind the front of a tile that
+// the atoms there cover is seen, if at all, through gaps between nearer
+// atoms, and is drawn with less detail: a crystal seen close up shades its
+// few front layers, not every layer behind them. A tile the front atoms do
+// not cover (the edge of a slab seen at a grazing angle, a molecule) keeps
+// everything.
+class FrontTiles {
+public:
+    FrontTiles(const ScreenScale& screen, float tilePixels, float depth)
+        : screen_(screen), tile_(std::max(tilePixels, 8.0f)), depth_(depth) {
+        columns_ = int(screen.width() / tile_) + 1;
+        rows_ = int(screen.height() / tile_) + 1;
+        front_.assign(size_t(columns_) * size_t(rows_), -FLT_MAX);
+        covered_.assign(front_.size(), 0.0f);
+    }
+    // First every atom's centre, then every atom again with its radius.
+    void note(float x, float y, float z) {
+        float px, py, eyeZ;
+        if (!screen_.place(x, y, z, px, py, eyeZ)) return;
+        if (const int k = tileOf(px, py); k >= 0) front_[size_t(k)] = std::max(front_[size_t(k)], eyeZ);
+    }
+    void cover(float x, float y, float z, float radius) {
+        float px, py, eyeZ;
+        if (!screen_.place(x, y, z, px, py, eyeZ)) return;
+        const int k = tileOf(px, py);
+        if (k < 0 || eyeZ < front_[size_t(k)] - depth_) return;
+        const float r = radius * screen_.at(x, y, z);
+        covered_[size_t(k)] += std::max(3.14159f * r * r, 4.0f);
+    }
+    // Whether (x, y, z) lies farther behind the front of its tile than the
+    // depth, in a tile the front covers.
+    bool behind(float x, float y, float z) const {
+        float px, py, eyeZ;
+        if (!screen_.place(x, y, z, px, py, eyeZ)) return false;
+        const int k = tileOf(px, py);
+        return k >= 0 && eyeZ < front_[size_t(k)] - depth_ && covered_[size_t(k)] >= 0.5f * tile_ * tile_;
+    }
+
+private:
+    int tileOf(float px, float py) const {
+        const int c = int(std::floor(px / tile_)), r = int(std::floor(py / tile_));
+        return c < 0 || r < 0 || c >= columns_ || r >= rows_ ? -1 : r * columns_ + c;
+    }
+    const ScreenScale& screen_;
+    float tile_, depth_;
+    int columns_ = 1, rows_ = 1;
+    std::vector<float> front_, covered_;
+};
+
+// The volume of the view GL draws now.
+ViewVolume glViewVolume() {
+    float modelView[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    return ViewVolume(modelView, projection);
+}
+
+std::array<float, 3> centreOf(const SceneSphere& s) { return {s.x, s.y, s.z}; }
+
+ViewBox emptyBox() { return {FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX}; }
 
 // Below this many pixels across, a sphere is a point and a bond a line; a
 // bond shorter than that on the screen is hidden by its atoms' points.
@@ -116,8 +197,42 @@ void AtomBatch::bounds(FXRangef& box) {
     }
 }
 
+void AtomBatch::findShown() {
+    if (regroup_ || remeasure_ || blocks_.items() != spheres.size()) {
+        if (regroup_ || blocks_.items() != spheres.size()) grouped_ = false;
+        measured_ = regroup_ = remeasure_ = false;
+        whole_ = emptyBox();
+        for (const SceneSphere& s : spheres) includeSphere(whole_, s.x, s.y, s.z, s.radius);
+    }
+    const ViewVolume view = glViewVolume();
+    shown_.clear();
+    if (view.contains(whole_)) {
+        shown_.resize(spheres.size());
+        std::iota(shown_.begin(), shown_.end(), 0u);
+        return;
+    }
+    if (!grouped_) {
+        blocks_.gather(uint32_t(spheres.size()), [this](uint32_t k) { return centreOf(spheres[k]); });
+        grouped_ = true;
+    }
+    if (!measured_) {
+        blocks_.measure([this](uint32_t k, ViewBox& box) {
+            const SceneSphere& s = spheres[k];
+            includeSphere(box, s.x, s.y, s.z, s.radius);
+        });
+        measured_ = true;
+    }
+    blocks_.forEachIn(view, [&](uint32_t k) {
+        const SceneSphere& s = spheres[k];
+        if (view.reaches(s.x, s.y, s.z, s.radius)) shown_.push_back(k);
+    });
+}
+
 void AtomBatch::draw(FXGLViewer* viewer) {
     if (spheres.empty() || viewer->doesTurbo()) return;
+    findShown();
+    drawn = {};
+    drawn.outside = spheres.size() - shown_.size();
     if (style == 0) {
         drawSpheres(viewer);
         return;
@@ -131,12 +246,14 @@ void AtomBatch::drawMarks() {
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_ENABLE_BIT);
     if (style == 2) {
         glPointSize(FXfloat(pointSize));
-        drawUnlit(GL_POINTS, &spheres[0].x, &spheres[0].color, sizeof(SceneSphere), GLsizei(spheres.size()), nullptr,
-                  0);
+        const bool all = shown_.size() == spheres.size();
+        drawUnlit(GL_POINTS, &spheres[0].x, &spheres[0].color, sizeof(SceneSphere), GLsizei(spheres.size()),
+                  all ? nullptr : shown_.data(), GLsizei(shown_.size()));
     } else {
         std::vector<SceneVertex> lines;
-        lines.reserve(6 * spheres.size());
-        for (const SceneSphere& s : spheres) {
+        lines.reserve(6 * shown_.size());
+        for (FXuint k : shown_) {
+            const SceneSphere& s = spheres[k];
             lines.push_back({s.x - s.radius, s.y, s.z, s.color});
             lines.push_back({s.x + s.radius, s.y, s.z, s.color});
             lines.push_back({s.x, s.y - s.radius, s.z, s.color});
@@ -146,7 +263,8 @@ void AtomBatch::drawMarks() {
         }
         glEnable(GL_LINE_SMOOTH);
         glLineWidth(FXfloat(lineWidth));
-        drawUnlit(GL_LINES, &lines[0].x, &lines[0].color, sizeof(SceneVertex), GLsizei(lines.size()), nullptr, 0);
+        if (!lines.empty())
+            drawUnlit(GL_LINES, &lines[0].x, &lines[0].color, sizeof(SceneVertex), GLsizei(lines.size()), nullptr, 0);
     }
     glPopAttrib();
 }
@@ -159,17 +277,42 @@ void AtomBatch::drawSpheres(FXGLViewer* viewer) {
     sprites_.clear();
     solids_.clear();
     const ScreenScale screen;
-    for (FXuint k = 0; k < spheres.size(); ++k) {
+    float widest = 0, largestRadius = 0, nearest = 0;
+    for (FXuint k : shown_) {
         const SceneSphere& s = spheres[k];
-        const float across = 2.0f * s.radius * screen.at(s.x, s.y, s.z);
+        const float perUnit = screen.at(s.x, s.y, s.z);
+        const float across = 2.0f * s.radius * perUnit;
         if (across > 0.0f && across < SMALL_PIXELS)
             points_.push_back(k);
         else if (program != 0 && across > 0.0f && SceneDrawing::spriteSize(across) <= largestSprite)
             sprites_.push_back(k);
         else
             solids_.push_back(k);
+        widest = std::max(widest, across);
+        largestRadius = std::max(largestRadius, s.radius);
+        nearest = std::max(nearest, perUnit);
     }
-    drawn = {points_.size(), sprites_.size(), solids_.size()};
+    // Close up, the atoms far behind the front of their part of the window
+    // (seen, if at all, through the gaps between nearer ones) are points:
+    // a crystal seen close up shades its few front layers, not every layer
+    // behind them.
+    if (!sprites_.empty() || !solids_.empty()) {
+        const float tilePixels = std::min(4.0f * widest, 128.0f);
+        const float depth = 8.0f * largestRadius + (nearest > 0.0f ? std::max(tilePixels, 8.0f) / nearest : 0.0f);
+        FrontTiles front(screen, tilePixels, depth);
+        for (FXuint k : shown_) front.note(spheres[k].x, spheres[k].y, spheres[k].z);
+        for (FXuint k : shown_) front.cover(spheres[k].x, spheres[k].y, spheres[k].z, spheres[k].radius);
+        for (std::vector<FXuint>* shaded : {&sprites_, &solids_})
+            std::erase_if(*shaded, [&](FXuint k) {
+                const SceneSphere& s = spheres[k];
+                if (!front.behind(s.x, s.y, s.z)) return false;
+                points_.push_back(k);
+                return true;
+            });
+    }
+    drawn.points = points_.size();
+    drawn.sprites = sprites_.size();
+    drawn.solids = solids_.size();
     beginLitColours();
     if (!sprites_.empty()) {
         scene->beginSprites(program);
@@ -224,8 +367,43 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, std::vector<SceneB
         longestBare_ = std::max(longestBare_, 2.0f * b.length - spheres[size_t(b.atom1)].radius -
                                                   spheres[size_t(b.atom2)].radius);
     }
+    grouped_ = false;
+    endsMoved();
+}
+
+void BondBatch::endsMoved() {
+    remeasure_ = true;
     std::vector<SceneVertex>().swap(endVertices_);
     endsBuffered_ = allEndsBuffered_ = false;
+}
+
+bool BondBatch::holdsAll(const ViewVolume& view) {
+    if (blocks_.items() != bonds.size()) grouped_ = false;
+    if (remeasure_ || !grouped_) {
+        // Every end is an atom: the atoms' box, as wide as the widest bond.
+        whole_ = emptyBox();
+        for (const SceneSphere& s : *spheres_) includeSphere(whole_, s.x, s.y, s.z, widest_);
+        measured_ = remeasure_ = false;
+    }
+    if (view.contains(whole_)) return true;
+    if (!grouped_) {
+        blocks_.gather(uint32_t(bonds.size()), [this](uint32_t k) {
+            const SceneSphere &s1 = sphereOf(bonds[k].atom1), &s2 = sphereOf(bonds[k].atom2);
+            return std::array<float, 3>{0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
+        });
+        grouped_ = true;
+    }
+    if (!measured_) {
+        blocks_.measure([this](uint32_t k, ViewBox& box) {
+            const SceneBond& b = bonds[k];
+            for (int32_t atom : {b.atom1, b.atom2}) {
+                const SceneSphere& s = sphereOf(atom);
+                includeSphere(box, s.x, s.y, s.z, b.radius);
+            }
+        });
+        measured_ = true;
+    }
+    return false;
 }
 
 // The thin bonds of the frame as lines shaded from one end's colour to the
@@ -439,13 +617,44 @@ void BondBatch::draw(FXGLViewer* viewer) {
     } else {
         allHidden = false;
     }
-    for (FXuint k = 0; !allHidden && k < bonds.size(); ++k) {
-        const SceneBond& b = bonds[k];
+    const ViewVolume view = glViewVolume();
+    const bool everything = allHidden || holdsAll(view);
+    // Calls visit(bond, its middle) for each bond in the view.
+    auto forEachInView = [&](auto&& visit) {
+        auto one = [&](uint32_t k) {
+            const SceneBond& b = bonds[k];
+            const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
+            const float mid[3] = {0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
+            if (everything || view.reaches(mid[0], mid[1], mid[2], b.length + b.radius)) visit(b, mid);
+        };
+        if (allHidden) return;
+        if (everything)
+            for (uint32_t k = 0; k < bonds.size(); ++k) one(k);
+        else
+            blocks_.forEachIn(view, one);
+    };
+    // Where some bond may be wide enough for a cylinder, the front of each
+    // tile of the window about a bond long, from the atoms: a bond more than
+    // two bond lengths and a tile's width behind it, where the front covers
+    // the tile, is far and drawn as a line.
+    std::unique_ptr<FrontTiles> front;
+    if (!allHidden && !(nearest > 0.0f && 2.0f * widest_ * nearest < THIN_PIXELS)) {
+        const float reference = nearest > 0.0f ? nearest : screen.at(whole_[0], whole_[1], whole_[2]);
+        const float tilePixels = std::min(4.0f * longestHalf_ * reference, 128.0f);
+        const float depth = 4.0f * longestHalf_ + (reference > 0.0f ? std::max(tilePixels, 8.0f) / reference : 0.0f);
+        front = std::make_unique<FrontTiles>(screen, tilePixels, depth);
+        for (const SceneSphere& s : *spheres_) front->note(s.x, s.y, s.z);
+        for (const SceneSphere& s : *spheres_) front->cover(s.x, s.y, s.z, s.radius);
+    }
+    size_t inside = 0;
+    forEachInView([&](const SceneBond& b, const float* mid) {
+        ++inside;
         const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
-        const float perUnit = screen.at(0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z));
+        const float perUnit = screen.at(mid[0], mid[1], mid[2]);
         const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
         int sides = 0, stacks = 0;
-        const Shown shown = classify(perUnit, b.length, b.radius, bare, sides, stacks);
+        Shown shown = classify(perUnit, b.length, b.radius, bare, sides, stacks);
+        if (shown == Shown::Cylinder && front && front->behind(mid[0], mid[1], mid[2])) shown = Shown::Line;
         count(shown, sides);
         if (shown == Shown::Line) {
             if (thin_.capacity() < 2 * bonds.size()) thin_.reserve(uint32_t(2 * bonds.size()));
@@ -456,7 +665,8 @@ void BondBatch::draw(FXGLViewer* viewer) {
             addHalf(s2, s1.x, s1.y, s1.z, b.length, b.radius, b.color2, sides, stacks);
             if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
         }
-    }
+    });
+    if (!allHidden) drawn.outside = bonds.size() - inside;
     // A bond across the box: each atom's half on its own, towards the
     // nearest image of the other; thin ones as lines of their atom's colour.
     std::vector<SceneVertex> acrossLines;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/scene.h"
+#include "document/view_blocks.h"
 
 class SceneDrawing;
 
@@ -42,7 +43,9 @@ struct SceneVertex {
 };
 
 // Every shown atom of a document in one object: positions, radii, colours
-// and atom numbers in one array, drawn style by style in a few calls.
+// and atom numbers in one array, drawn style by style in a few calls. A
+// frame draws only the atoms in the view: they are gathered by the cube of
+// space they lie in, and a cube outside the view is passed over whole.
 // Spheres that cover a few pixels or less are drawn as points; the others
 // as shaded sprites where the viewer has the shader and GL draws points that
 // wide, else as tessellated spheres of `slices` x `slices`.
@@ -62,19 +65,33 @@ public:
     FX::FXint slices = 12;  // also the stacks
     std::vector<SceneSphere> spheres;
     const DocumentData* document = nullptr;  // the atoms' tips; not owned
+    // Told after `spheres` was given other spheres, or the same ones moved.
+    void spheresReplaced() { regroup_ = true; }
+    void spheresMoved() { remeasure_ = true; }
     struct Drawn {
         size_t points = 0, sprites = 0, solids = 0;
+        size_t outside = 0;  // left out: outside the view
     } drawn;  // how the last frame drew the spheres
 
 private:
     void drawSpheres(FX::FXGLViewer* viewer);
     void drawMarks();
+    // The spheres that reach into the view of the frame GL draws, into shown_.
+    void findShown();
+    std::vector<FX::FXuint> shown_;
     std::vector<FX::FXuint> points_, sprites_, solids_;  // per frame, by size on the screen
+    // The box of all spheres, and their cubes, made when a frame first needs
+    // them after the spheres changed: a view that holds the whole box needs
+    // no cubes.
+    ViewBox whole_{};
+    SpatialBlocks blocks_;
+    bool regroup_ = true, remeasure_ = true, grouped_ = false, measured_ = false;
 };
 
 // Every bond of a document in one object: its two halves are cylinders from
 // each atom's centre half-way to the other, drawn together from vertex
-// arrays. The bonds are the description's, between the spheres of the atom
+// arrays. As the atoms, the bonds are gathered by the cube of space they lie
+// in, and a frame looks only at those in the view. The bonds are the description's, between the spheres of the atom
 // batch (sphere k is atom k), and read their ends from there; how a half
 // turns onto its bond is worked out only for the halves a frame draws as
 // cylinders, so filling the batch costs nothing per bond. A cylinder has
@@ -100,6 +117,8 @@ public:
 
     // The ends of the bonds: their atoms' spheres.
     const std::vector<SceneSphere>* endSpheres() const { return spheres_; }
+    // Told after the end spheres moved in place.
+    void endsMoved();
     const SceneSphere& sphereOf(int32_t atom) const { return (*spheres_)[size_t(atom)]; }
 
     // Where a unit cylinder standing on the origin along +z goes when it is
@@ -113,6 +132,7 @@ public:
     struct Drawn {
         size_t cylinders = 0, lines = 0, hidden = 0;
         size_t coarse = 0;  // of the cylinders, those with fewer sides than `slices`
+        size_t outside = 0;  // left out: outside the view
     } drawn;  // how the last frame drew the bonds
 
 private:
@@ -134,6 +154,13 @@ private:
 
     const std::vector<SceneSphere>* spheres_ = nullptr;
     float longestHalf_ = 0, widest_ = 0, longestBare_ = 0;  // of `bonds`
+    // The box around all bonds, and their cubes by their middles, made when
+    // a frame first needs them after the bonds or their ends changed.
+    ViewBox whole_{};
+    SpatialBlocks blocks_;
+    bool remeasure_ = true, grouped_ = false, measured_ = false;
+    // Whether the view holds every bond; else the cubes are made ready.
+    bool holdsAll(const ViewVolume& view);
     // The sides of the cylinders gathered for the next draw call.
     std::vector<Corner> corners_;
     std::vector<FX::FXuint> triangles_;

@@ -147,6 +147,7 @@ void GLChild::rebuildScene() {
     atomBatch->pointSize = scene.pointSize;
     atomBatch->slices = scene.slices;
     atomBatch->spheres = std::move(scene.spheres);
+    atomBatch->spheresReplaced();
     // Room far beyond a much smaller structure goes back.
     if (atomBatch->spheres.capacity() > 2 * atomBatch->spheres.size() + 4096) atomBatch->spheres.shrink_to_fit();
     if (scene.bonds.capacity() > 2 * scene.bonds.size() + 4096) scene.bonds.shrink_to_fit();
@@ -170,15 +171,23 @@ void GLChild::updateAtomSpheres() {
     atomBatch->slices = doc.sphereSlices;
     atomBatch->lineWidth = doc.lineWidth;
     atomBatch->pointSize = doc.pointSize;
+    bool moved = false;
     for (SceneSphere& sphere : atomBatch->spheres) {
         // Each sphere knows its atom, also while only the selection is shown;
         // a sphere whose atom has gone since the last rebuild is left alone.
         const int atom = sphere.atomIndex;
         if (atom < 0 || atom >= doc.atomCount) continue;
-        sphere.x = FXfloat(doc.atomX[atom]);
-        sphere.y = FXfloat(doc.atomY[atom]);
-        sphere.z = FXfloat(doc.atomZ[atom]);
+        const FXfloat x = FXfloat(doc.atomX[atom]), y = FXfloat(doc.atomY[atom]), z = FXfloat(doc.atomZ[atom]);
+        moved = moved || x != sphere.x || y != sphere.y || z != sphere.z;
+        sphere.x = x;
+        sphere.y = y;
+        sphere.z = z;
         sphere.color = atomColor(doc, atom, options);
+    }
+    // A recolouring leaves the batches' cubes as they are.
+    if (moved) {
+        atomBatch->spheresMoved();
+        bondBatch->endsMoved();
     }
     viewer->update();
 }

@@ -383,6 +383,68 @@ public:
 
 // Picks and lassos take the objects under the pointer by their geometry,
 // the nearest first, without drawing the scene for OpenGL's selection mode.
+// Close up on a large slab a frame draws only what the view can show: an
+// atom in the view is drawn (its colour under it), one outside is left
+// out, as are the bonds outside; picks still find the atom under the
+// pointer, and the left-out atoms come back when the view is fitted again.
+TEST_F(SceneView, CloseUpAFrameDrawsOnlyWhatTheViewShows) {
+    DocumentData& d = child->doc;
+    int si = addType(d, "Si", SI_COLOR, 0.5);
+    const int side = 40;  // 40 x 40 x 2 atoms 2.35 Å apart: bonds by distance
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) addAtom(d, 2.35 * i, 2.35 * j, 2.35 * k, si);
+    buildBondsByDistance(d);
+    ASSERT_GT(d.bondCount, 0);
+    child->createViewer();
+    show();
+    SceneViewer* viewer = child->getViewer();
+    const size_t atoms = child->atomBatch->spheres.size();
+    capture();
+    EXPECT_EQ(child->atomBatch->drawn.outside, 0u);
+
+    viewer->setZoom(12.0);
+    d.showSelectedOnly = 1;  // nothing: the background of the view
+    child->rebuildScene();
+    const Frame background = capture();
+    d.showSelectedOnly = 0;
+    child->rebuildScene();
+    const Frame close = capture();
+    const AtomBatch::Drawn& drawn = child->atomBatch->drawn;
+    EXPECT_GT(drawn.outside, atoms / 2);
+    EXPECT_EQ(drawn.points + drawn.sprites + drawn.solids + drawn.outside, atoms);
+    EXPECT_GT(child->bondBatch->drawn.outside, child->bondBatch->bonds.size() / 2);
+    // The atom nearest the middle of the window is drawn and picked; a
+    // corner atom lies outside.
+    int best = -1;
+    double bestDistance = 1e300;
+    for (int i = 0; i < d.atomCount; ++i) {
+        int sx = 0, sy = 0;
+        project(float(d.atomX[i]), float(d.atomY[i]), float(d.atomZ[i]), sx, sy);
+        const double r = std::hypot(sx - close.width / 2.0, sy - close.height / 2.0) - 0.01 * d.atomZ[i];
+        if (r < bestDistance) bestDistance = r, best = i;
+    }
+    int sx = 0, sy = 0;
+    project(float(d.atomX[best]), float(d.atomY[best]), float(d.atomZ[best]), sx, sy);
+    ASSERT_TRUE(sx >= 0 && sx < close.width && sy >= 0 && sy < close.height);
+    EXPECT_GT(channelDistance(close.at(sx, sy), background.at(sx, sy)), 30);
+    FXGLObject* hit = viewer->pick(sx, sy);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(static_cast<ScenePick*>(hit)->atom, best);
+    int cx = 0, cy = 0;
+    project(0, 0, 0, cx, cy);
+    EXPECT_FALSE(cx >= 0 && cx < close.width && cy >= 0 && cy < close.height);
+
+    // Moved in place, the atoms are found where they are now.
+    for (int i = 0; i < d.atomCount; ++i) d.atomX[i] += 2.35 * side;
+    child->updateAtomSpheres();
+    capture();
+    EXPECT_EQ(child->atomBatch->drawn.outside, atoms);
+    child->resetView();
+    capture();
+    EXPECT_EQ(child->atomBatch->drawn.outside, 0u);
+}
+
 TEST_F(SceneView, PicksAreDoneByGeometryNearestFirst) {
     DocumentData& d = child->doc;
     int si = addType(d, "Si", SI_COLOR, 0.5);

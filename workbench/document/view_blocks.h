@@ -1,0 +1,132 @@
+// What a view can show of a large scene, found without a look at every item:
+// the view's volume as six planes, and the items (atoms, bonds) gathered by
+// the cube of space they lie in, each cube with the box of what its items
+// draw. A frame asks the volume about each cube's box and looks only at the
+// items of the cubes that reach into it, so a view close up on a million
+// atoms handles the few thousand it shows.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// A box: the lowest x, y, z, then the highest.
+using ViewBox = std::array<float, 6>;
+
+// The volume a view shows: the six planes of its frustum (a box for a
+// parallel projection) in scene coordinates, from the model-view and
+// projection matrices, column-major as GL keeps them.
+class ViewVolume {
+public:
+    ViewVolume(const float modelView[16], const float projection[16]);
+    // Whether a sphere reaches into the volume.
+    bool reaches(float x, float y, float z, float radius) const {
+        for (const auto& p : planes_)
+            if (p[0] * x + p[1] * y + p[2] * z + p[3] < -radius) return false;
+        return true;
+    }
+    // Whether a box reaches into it. A box beside a corner of the volume may
+    // pass; one that passes not is wholly outside.
+    bool reaches(const ViewBox& box) const;
+    // Whether a box lies wholly inside.
+    bool contains(const ViewBox& box) const;
+
+private:
+    std::array<std::array<float, 4>, 6> planes_{};
+};
+
+class SpatialBlocks {
+public:
+    // About so many items go into one cube.
+    static constexpr uint32_t ITEMS_PER_BLOCK = 256;
+
+    // Gathers n items by their centres: centre(i) gives item i's as a
+    // std::array<float, 3>. The boxes are empty until measured.
+    template <typename Centre>
+    void gather(uint32_t n, Centre&& centre);
+    // Makes each cube's box anew around its items as they are now:
+    // reach(i, box) widens `box` to what item i draws.
+    template <typename Reach>
+    void measure(Reach&& reach);
+
+    uint32_t items() const { return uint32_t(order_.size()); }
+    uint32_t blocks() const { return uint32_t(boxes_.size()); }
+    const ViewBox& box(uint32_t block) const { return boxes_[block]; }
+    // Calls visit(item) for every item of the cubes whose box reaches into
+    // the view, cube by cube.
+    template <typename Visit>
+    void forEachIn(const ViewVolume& view, Visit&& visit) const {
+        for (uint32_t b = 0; b < blocks(); ++b) {
+            if (!view.reaches(boxes_[b])) continue;
+            for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) visit(order_[k]);
+        }
+    }
+
+private:
+    std::vector<uint32_t> order_;  // the items, cube by cube
+    std::vector<uint32_t> start_;  // where each cube's items begin in order_, and the end
+    std::vector<ViewBox> boxes_;
+};
+
+template <typename Centre>
+void SpatialBlocks::gather(uint32_t n, Centre&& centre) {
+    order_.assign(n, 0);
+    float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (uint32_t i = 0; i < n; ++i) {
+        const std::array<float, 3> c = centre(i);
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
+    }
+    // Cubes of one edge over the items' box, about ITEMS_PER_BLOCK items to
+    // a cube where they fill it evenly; a flat or empty structure gets one
+    // layer of cubes.
+    int cells[3] = {1, 1, 1};
+    float edge = 1;
+    if (n > ITEMS_PER_BLOCK) {
+        const float extent[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+        const float largest = std::max({extent[0], extent[1], extent[2], 1e-3f});
+        const double wanted = double(n) / ITEMS_PER_BLOCK;
+        double volume = 1;
+        for (float e : extent) volume *= std::max(double(e), 1e-3 * largest);
+        edge = float(std::cbrt(volume / wanted));
+        for (int a = 0; a < 3; ++a) cells[a] = std::clamp(int(extent[a] / edge) + 1, 1, 1024);
+    }
+    auto cellOf = [&](const std::array<float, 3>& c) {
+        int k[3];
+        for (int a = 0; a < 3; ++a) k[a] = std::clamp(int((c[a] - lo[a]) / edge), 0, cells[a] - 1);
+        return uint32_t((k[2] * cells[1] + k[1]) * cells[0] + k[0]);
+    };
+    const uint32_t total = uint32_t(cells[0] * cells[1] * cells[2]);
+    std::vector<uint32_t> count(size_t(total) + 1, 0);
+    std::vector<uint32_t> cell(n);
+    for (uint32_t i = 0; i < n; ++i) ++count[(cell[i] = cellOf(centre(i))) + 1];
+    for (uint32_t c = 0; c < total; ++c) count[c + 1] += count[c];
+    std::vector<uint32_t> next(count.begin(), count.end() - 1);
+    for (uint32_t i = 0; i < n; ++i) order_[next[cell[i]]++] = i;
+    // Empty cubes are dropped.
+    start_.clear();
+    for (uint32_t c = 0; c < total; ++c)
+        if (count[c + 1] > count[c]) start_.push_back(count[c]);
+    start_.push_back(n);
+    boxes_.assign(start_.size() - 1, ViewBox{FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX});
+}
+
+template <typename Reach>
+void SpatialBlocks::measure(Reach&& reach) {
+    for (uint32_t b = 0; b < blocks(); ++b) {
+        ViewBox box{FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX};
+        for (uint32_t k = start_[b]; k < start_[b + 1]; ++k) reach(order_[k], box);
+        boxes_[b] = box;
+    }
+}
+
+// Widens a box to a sphere.
+inline void includeSphere(ViewBox& box, float x, float y, float z, float radius) {
+    box[0] = std::min(box[0], x - radius);
+    box[1] = std::min(box[1], y - radius);
+    box[2] = std::min(box[2], z - radius);
+    box[3] = std::max(box[3], x + radius);
+    box[4] = std::max(box[4], y + radius);
+    box[5] = std::max(box[5], z + radius);
+}
