@@ -11,29 +11,13 @@ const PotentialDatabase MORSE_DATABASE{"morse.pot", 4, "Morse"};
 const PotentialDatabase MORSEM_DATABASE{"morsem.pot", 5, "MorseM"};
 const PotentialDatabase LJ_DATABASE{"lj.pot", 5, "LJ"};
 
-namespace {
-
-}  // namespace
-
-bool isMorseFamilyKind(const std::string& kind) {
-    return kind == "Morse" || kind == "MorseM" || kind == "Morse_shift" || kind == "Buckingham";
-}
-
-ParameterDialog parameterDialogFor(const std::string& kind) {
-    if (kind == "EAM") return ParameterDialog::EamFile;
-    if (kind == "Morse") return ParameterDialog::Morse;
-    if (kind == "MorseM") return ParameterDialog::MorseM;
-    if (kind == "Morse_shift") return ParameterDialog::MorseShift;
-    if (kind == "Buckingham") return ParameterDialog::Buckingham;
-    if (kind == "LJ") return ParameterDialog::LJ;
-    if (kind == "BKS") return ParameterDialog::BKS;
-    if (kind == "Abinit") return ParameterDialog::Abinit;
-    if (kind == "Gaussian") return ParameterDialog::Gaussian;
-    return ParameterDialog::None;
+ParameterDialog parameterDialogOf(const std::string& kind) {
+    const PairKindRow* row = pairKindRow(kind);
+    return row != nullptr ? row->dialog : ParameterDialog::None;
 }
 
 SetPropertiesState setPropertiesState(const std::string& kind) {
-    const ParameterDialog dialog = parameterDialogFor(kind);
+    const ParameterDialog dialog = parameterDialogOf(kind);
     if (dialog == ParameterDialog::EamFile) return {true, "Poten file"};
     if (dialog == ParameterDialog::None) return {false, ""};
     return {true, "Set Properties"};

@@ -1,6 +1,6 @@
-// The pair potential table of a document as its dialogs see it: the kind
-// list, the pairs of types, which parameter dialog a kind opens, and the
-// potential databases that fill the Morse, MorseM and LJ dialogs.
+// The pair potential table of a document as its dialogs see it: the kinds
+// (pair_kind_list.h), the pairs of types, the parameter dialogs' boxes, and
+// the potential databases that fill the Morse, MorseM and LJ dialogs.
 #pragma once
 #include <array>
 #include <string>
@@ -10,19 +10,16 @@
 #include "platform/number_text.h"
 #include "tasks/pair_kind_list.h"
 
-
-bool isMorseFamilyKind(const std::string& kind);
-
-enum class ParameterDialog { None, EamFile, Morse, MorseM, MorseShift, Buckingham, LJ, BKS, Abinit, Gaussian };
-// The dialog that "Set Properties" opens for a kind (exact, case-sensitive).
-ParameterDialog parameterDialogFor(const std::string& kind);
-
 struct SetPropertiesState {
     bool enabled = false;
     std::string text;  // the button's text; empty: left as it is
 };
 // The state of the "Set Properties" button for the kind shown.
 SetPropertiesState setPropertiesState(const std::string& kind);
+
+// The dialog "Set Properties" opens for a kind: its row's (None for a word
+// no row has).
+ParameterDialog parameterDialogOf(const std::string& kind);
 
 // One number box of a parameter dialog: its label, the record's field it
 // shows and the significant digits it is shown with.

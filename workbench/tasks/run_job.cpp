@@ -23,10 +23,6 @@ std::string U(int32_t v) { return std::to_string(static_cast<uint32_t>(v)); }
 // The stored type count, within the type table.
 int storedTypes(const DocumentData& doc) { return std::clamp<int>(doc.numTypes, 0, MAX_TYPES); }
 
-bool isMorseFamily(const std::string& kind) {
-    return kind == "Morse" || kind == "MorseM" || kind == "Morse_shift" || kind == "Buckingham";
-}
-
 class ScriptText {
 public:
     void line(const std::string& text) {
@@ -95,24 +91,26 @@ void writePairsAndTypes(const DocumentData& doc, ScriptText& s) {
     for (int i = 1; i <= n; ++i) {
         for (int j = i; j <= n; ++j, ++k) {
             const PairPotential& p = doc.pairPotentials[size_t(k)];
+            const PairKindRow* row = pairKindRow(p.kind);
+            const PairFamily family = row != nullptr ? row->family : PairFamily::None;
             std::string poten = "poten " + D(i) + " " + D(j) + " " + p.kind;
-            if (p.kind == "EAM") poten += " " + p.file;
-            if (isMorseFamily(p.kind) && p.tabulate) poten += " table " + p.file;
+            if (row != nullptr && row->dialog == ParameterDialog::EamFile) poten += " " + p.file;
+            if (row != nullptr && row->tabulable && p.tabulate) poten += " table " + p.file;
             s.line(poten);
             const std::string ij = pairTail(i, j);
-            if (isMorseFamily(p.kind)) {
+            if (family == PairFamily::Morse) {
                 s.line("u " + fmtG8(p.u) + ij);
                 s.line("r0 " + fmtG8(p.r0) + ij);
                 s.line("rc " + fmtG8(p.rc) + ij);
                 s.line("alfa " + fmtG8(p.alfa) + ij);
                 s.line("an " + fmtG8(p.an) + ij);
                 s.line("c25 " + fmtG8(p.c25) + ij);
-            } else if (p.kind == "BKS") {
+            } else if (family == PairFamily::BKS) {
                 s.line("bksa " + fmtG8(p.bksA) + ij);
                 s.line("bksb " + fmtG8(p.bksB) + ij);
                 s.line("bksc " + fmtG8(p.c25) + ij);
                 s.line("rc " + fmtG8(p.bksRc) + ij);
-            } else if (p.kind == "LJ") {
+            } else if (family == PairFamily::LJ) {
                 s.line("u " + fmtG8(p.ljU) + ij);
                 s.line("rc " + fmtG8(p.ljRc) + ij);
                 s.line("lj_sigma " + fmtG8(p.ljSigma) + ij);
@@ -364,9 +362,10 @@ std::string invalidPotentialFileMessage(const DocumentData& doc) {
         // The kind is written into the script as it stands: a kind read from a
         // document that is none of the engine's words (a line end in it would
         // add script lines of its own) is refused.
-        if (std::find(PAIR_KINDS.begin(), PAIR_KINDS.end(), p.kind) == PAIR_KINDS.end())
+        const PairKindRow* row = pairKindRow(p.kind);
+        if (row == nullptr)
             return "Potential of " + pairs[k] + ": \"" + p.kind + "\" is no potential kind of the engine";
-        if (p.kind != "EAM" && !(isMorseFamily(p.kind) && p.tabulate)) continue;
+        if (row->dialog != ParameterDialog::EamFile && !(row->tabulable && p.tabulate)) continue;
         // The engine would stop on "poten" with "Missing file name".
         if (p.file.empty()) return "Potential of " + pairs[k] + ": no table file is chosen (Set potential, Poten file).";
         if (std::string problem = scriptFileNameProblem(p.file); !problem.empty())

@@ -57,7 +57,7 @@ std::string invalidJobNameMessage(const DocumentData& doc);
 
 // The kinds and the embedded-atom and table file names of the pairs go into
 // "poten" lines as they are; the first that can't (a kind that is none of
-// PAIR_KINDS, a file name that is no plain path) is reported as a message, ""
+// PAIR_KIND_ROWS, a file name that is no plain path) is reported as a message, ""
 // when all are fine.
 std::string invalidPotentialFileMessage(const DocumentData& doc);
 

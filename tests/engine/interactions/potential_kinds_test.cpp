@@ -48,7 +48,8 @@ TEST_F(PotentialKindsTest, PotenWordsFindTheirRows) {
 // only a script written by hand uses.
 TEST_F(PotentialKindsTest, TheWorkbenchOffersTheEnginesKinds) {
     std::set<const PotentialKind*> offered;
-    for (const char* kind : PAIR_KINDS) {
+    for (const PairKindRow& kindRow : PAIR_KIND_ROWS) {
+        const char* kind = kindRow.word;
         SCOPED_TRACE(kind);
         std::string word(kind);
         word = word.substr(0, word.find(' '));

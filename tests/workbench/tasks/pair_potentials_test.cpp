@@ -11,43 +11,9 @@
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-TEST(PairPotentialTable, KindsButtonsAndPairs) {
-    EXPECT_EQ(PAIR_KINDS.size(), 14u);
-    EXPECT_STREQ(PAIR_KINDS[0], "EAM");
-    EXPECT_STREQ(PAIR_KINDS[13], "Gaussian");
-    struct Case {
-        const char* kind;
-        ParameterDialog dialog;
-        bool enabled;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"EAM", ParameterDialog::EamFile, true, "Poten file"},
-        {"Morse", ParameterDialog::Morse, true, "Set Properties"},
-        {"MorseM", ParameterDialog::MorseM, true, "Set Properties"},
-        {"Morse_shift", ParameterDialog::MorseShift, true, "Set Properties"},
-        {"Buckingham", ParameterDialog::Buckingham, true, "Set Properties"},
-        {"LJ", ParameterDialog::LJ, true, "Set Properties"},
-        {"BKS", ParameterDialog::BKS, true, "Set Properties"},
-        {"Abinit", ParameterDialog::Abinit, true, "Set Properties"},
-        {"Gaussian", ParameterDialog::Gaussian, true, "Set Properties"},
-        {"SW", ParameterDialog::None, false, ""},
-        {"Tersoff B", ParameterDialog::None, false, ""},
-        {"Tersoff C", ParameterDialog::None, false, ""},
-        {"Maruyama", ParameterDialog::None, false, ""},
-        {"Watanabe", ParameterDialog::None, false, ""},
-        {"morse", ParameterDialog::None, false, ""},  // kinds are case-sensitive
-        {"", ParameterDialog::None, false, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(parameterDialogFor(c.kind), c.dialog) << c.kind;
-        SetPropertiesState s = setPropertiesState(c.kind);
-        EXPECT_EQ(s.enabled, c.enabled) << c.kind;
-        EXPECT_EQ(s.text, c.text) << c.kind;
-    }
-    EXPECT_TRUE(isMorseFamilyKind("Buckingham"));
-    EXPECT_FALSE(isMorseFamilyKind("BKS"));
-
+// The pair box lists each pair of types once, entry k naming the pair of
+// record k.
+TEST(PairPotentialTable, PairsOfTheTypes) {
     DocumentData d;
     setTypes(d, {"A", "B", "C"}, {1, 1, 1});
     EXPECT_EQ(pairListEntries(d), (std::vector<std::string>{"A and A", "A and B", "A and C", "B and B", "B and C",

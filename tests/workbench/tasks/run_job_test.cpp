@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <sstream>
 
+#include "tasks/pair_kind_list.h"
 #include "support/test_support.h"
 #include "tasks/job_control.h"
 #include "tasks/pair_potentials.h"
@@ -209,6 +211,34 @@ TEST(RunJobScript, PopulatedDocumentGivesTheWholeScriptAndItsSelectionFiles) {
     EXPECT_EQ(job.files[1].text, "2\n2\n3\n");
     EXPECT_EQ(job.files[2].name, "fixed.sel");
     EXPECT_EQ(job.files[2].text, "1\n1\n");
+}
+
+// Each kind of the table is written as its row says: its word after
+// "poten ti tj", the embedded-atom file after the kind whose dialog chooses
+// one, a table file only where a table may stand for the formula, and the
+// parameter lines of its family.
+TEST(RunJobScript, EachKindIsWrittenAsItsRowSays) {
+    const std::map<PairFamily, std::string> firstParameter = {
+        {PairFamily::Morse, "u "}, {PairFamily::LJ, "u "}, {PairFamily::BKS, "bksa "}};
+    for (const PairKindRow& row : PAIR_KIND_ROWS) {
+        SCOPED_TRACE(row.word);
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        PairPotential& p = d.pairPotentials[0];
+        p.kind = row.word;
+        p.file = "t.pot";
+        p.tabulate = 1;
+        const std::string script = buildRunScript(d).script;
+        std::string poten = std::string("poten 1 1 ") + row.word;
+        if (row.dialog == ParameterDialog::EamFile) poten += " t.pot";
+        if (row.tabulable) poten += " table t.pot";
+        const size_t at = script.find(poten + "\n");
+        ASSERT_NE(at, std::string::npos) << script;
+        const std::string next = script.substr(at + poten.size() + 1);
+        const auto parameter = firstParameter.find(row.family);
+        if (parameter != firstParameter.end()) EXPECT_EQ(next.rfind(parameter->second, 0), 0u) << next;
+        else EXPECT_EQ(next.rfind("select type 1\n", 0), 0u) << next;
+    }
 }
 
 TEST(RunJobScript, SelectionFilesLeaveOutAtomsThatAreGone) {
@@ -450,7 +480,8 @@ TEST(RunJobScript, PotentialFileNamesThatWouldChangeTheScriptAreRefused) {
                   "Potential of Si and O: \"" + kind + "\" is no potential kind of the engine")
             << kind;
     }
-    for (const char* kind : PAIR_KINDS) {
+    for (const PairKindRow& row : PAIR_KIND_ROWS) {
+        const char* kind = row.word;
         DocumentData k;
         makePopulatedDocument(k);
         k.pairPotentials[1].kind = kind;

@@ -22,17 +22,34 @@ FXDEFMAP(SetEAMBrowseDialog) SetEAMBrowseDialogMap[] = {
 };
 // clang-format on
 
-FXIMPLEMENT_ABSTRACT(PairParameterDialog, CheckedDialog, PairParameterDialogMap, ARRAYNUMBER(PairParameterDialogMap))
-FXIMPLEMENT(MorseDialog, PairParameterDialog, nullptr, 0)
-FXIMPLEMENT(MorseMDialog, PairParameterDialog, nullptr, 0)
-FXIMPLEMENT(BuckinghamDialog, PairParameterDialog, nullptr, 0)
-FXIMPLEMENT(LJDialog, PairParameterDialog, nullptr, 0)
-FXIMPLEMENT(BKSDialog, PairParameterDialog, nullptr, 0)
+FXIMPLEMENT(PairParameterDialog, CheckedDialog, PairParameterDialogMap, ARRAYNUMBER(PairParameterDialogMap))
 FXIMPLEMENT(SetEAMBrowseDialog, FXDialogBox, SetEAMBrowseDialogMap, ARRAYNUMBER(SetEAMBrowseDialogMap))
 
 namespace {
 
 constexpr FXuint DIALOG_STYLE = FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER) | FXuint(DECOR_CLOSE);
+
+// Each parameter dialog's title and the database its "Database" button
+// reads (none: no button).
+struct DialogLook {
+    ParameterDialog kind;
+    const char* title;
+    const PotentialDatabase* database;
+};
+const DialogLook DIALOG_LOOKS[] = {
+    {ParameterDialog::Morse, "Set parameters for Morse potentials", &MORSE_DATABASE},
+    {ParameterDialog::MorseShift, "Set parameters for Morse potentials", &MORSE_DATABASE},
+    {ParameterDialog::MorseM, "Set parameters for MorseM potentials", &MORSEM_DATABASE},
+    {ParameterDialog::Buckingham, "Set parameters for Buckingham potentials", nullptr},
+    {ParameterDialog::LJ, "Set parameters for LJ potentials", &LJ_DATABASE},
+    {ParameterDialog::BKS, "Set parameters for BKS potential", nullptr},
+};
+
+const DialogLook& lookOf(ParameterDialog kind) {
+    for (const DialogLook& look : DIALOG_LOOKS)
+        if (look.kind == kind) return look;
+    return DIALOG_LOOKS[0];
+}
 
 // Columns of each dialog's grid; the BKS grid has its labels in a row above
 // their boxes, the others label-box pairs row by row.
@@ -46,12 +63,14 @@ FXTextField* parameterField(FXComposite* parent, int columns) {
 
 }  // namespace
 
-PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title,
-                                         ParameterDialog kind, const char* groupTitle,
-                                         const PotentialDatabase* database)
-    : CheckedDialog(owner, title, DIALOG_STYLE), boxes_(parameterBoxes(kind)), pairBox_(pairBox), database_(database) {
+PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, ParameterDialog kind)
+    : CheckedDialog(owner, lookOf(kind).title, DIALOG_STYLE),
+      boxes_(parameterBoxes(kind)),
+      pairBox_(pairBox),
+      database_(lookOf(kind).database) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    FXGroupBox* group = new FXGroupBox(content, groupTitle, GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
+    FXGroupBox* group =
+        new FXGroupBox(content, "Potential parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
     FXMatrix* grid = new FXMatrix(group, gridColumns(kind), MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     if (kind == ParameterDialog::BKS) {
         for (const ParameterBox& box : boxes_) new FXLabel(grid, box.label);
@@ -103,26 +122,6 @@ long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
     }
     return 1;
 }
-
-MorseDialog::MorseDialog(FXWindow* owner, FXComboBox* pairBox, const FXString& title, bool shifted)
-    : PairParameterDialog(owner, pairBox, title, shifted ? ParameterDialog::MorseShift : ParameterDialog::Morse,
-                          "Potential parameters", &MORSE_DATABASE) {}
-
-MorseMDialog::MorseMDialog(FXWindow* owner, FXComboBox* pairBox)
-    : PairParameterDialog(owner, pairBox, "Set parameters for MorseM potentials", ParameterDialog::MorseM,
-                          "Potential parameters", &MORSEM_DATABASE) {}
-
-BuckinghamDialog::BuckinghamDialog(FXWindow* owner, FXComboBox* pairBox)
-    : PairParameterDialog(owner, pairBox, "Set parameters for Buckingham potentials", ParameterDialog::Buckingham,
-                          "Potential parameters", nullptr) {}
-
-LJDialog::LJDialog(FXWindow* owner, FXComboBox* pairBox)
-    : PairParameterDialog(owner, pairBox, "Set parameters for LJ potentials", ParameterDialog::LJ,
-                          "Potential parameters", &LJ_DATABASE) {}
-
-BKSDialog::BKSDialog(FXWindow* owner, FXComboBox* pairBox)
-    : PairParameterDialog(owner, pairBox, "Set parameters for BKS potential", ParameterDialog::BKS,
-                          "Potential parameters", nullptr) {}
 
 SetEAMBrowseDialog::SetEAMBrowseDialog(FXWindow* owner) : FXDialogBox(owner, "Set EAM potential file", DIALOG_STYLE) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);

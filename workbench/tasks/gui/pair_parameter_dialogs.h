@@ -1,4 +1,4 @@
-// The parameter dialogs of one pair of atom types, opened by "Set
+// The parameter dialog of one pair of atom types, opened by "Set
 // Properties" of the Set potential dialog for the kind shown: one box per
 // parameter of the pair's working record, and for Morse, MorseM and LJ a
 // "Database" button that fills the boxes from the program's potential
@@ -12,15 +12,15 @@
 #include "tasks/pair_potentials.h"
 
 class PairParameterDialog : public CheckedDialog {
-    FXDECLARE_ABSTRACT(PairParameterDialog)
+    FXDECLARE(PairParameterDialog)
 protected:
     PairParameterDialog() = default;
-    // `pairBox` is the owner's pair box, whose entry names the pair; a null
-    // database means no "Database" button.
-    PairParameterDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, const FX::FXString& title,
-                        ParameterDialog kind, const char* groupTitle, const PotentialDatabase* database);
 
 public:
+    // The dialog of `kind` (Morse, MorseM, Morse_shift, Buckingham, LJ or
+    // BKS). `pairBox` is the owner's pair box, whose entry names the pair.
+    PairParameterDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, ParameterDialog kind);
+
     enum { ID_DATABASE = FXDialogBox::ID_LAST, ID_LAST };
 
     // Shows the record's parameters, each with the digits of its box.
@@ -34,56 +34,10 @@ public:
 protected:
     std::vector<ParameterBox> boxes_;
     FX::FXComboBox* pairBox_ = nullptr;
-    const PotentialDatabase* database_ = nullptr;
+    const PotentialDatabase* database_ = nullptr;  // none: no "Database" button
 
 protected:
     std::vector<NumberField> numberFields() const override;
-};
-
-// "Morse" and "Morse_shift" (which shows its values with 6 digits).
-class MorseDialog : public PairParameterDialog {
-    FXDECLARE(MorseDialog)
-protected:
-    MorseDialog() = default;
-
-public:
-    MorseDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, const FX::FXString& title, bool shifted = false);
-};
-
-class MorseMDialog : public PairParameterDialog {
-    FXDECLARE(MorseMDialog)
-protected:
-    MorseMDialog() = default;
-
-public:
-    MorseMDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
-};
-
-class BuckinghamDialog : public PairParameterDialog {
-    FXDECLARE(BuckinghamDialog)
-protected:
-    BuckinghamDialog() = default;
-
-public:
-    BuckinghamDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
-};
-
-class LJDialog : public PairParameterDialog {
-    FXDECLARE(LJDialog)
-protected:
-    LJDialog() = default;
-
-public:
-    LJDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
-};
-
-class BKSDialog : public PairParameterDialog {
-    FXDECLARE(BKSDialog)
-protected:
-    BKSDialog() = default;
-
-public:
-    BKSDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox);
 };
 
 // "Set EAM potential file": the pair's potential file, chosen with

@@ -41,7 +41,7 @@ SetPotentialDialog::SetPotentialDialog(DocumentWindow* document)
     fixedButton(buttons, "Cancel", this, ID_CANCEL, 75);
     fixedButton(buttons, "Help", this, ID_HELP, 75);
 
-    for (const char* kind : PAIR_KINDS) kindBox->appendItem(kind);
+    for (const PairKindRow& row : PAIR_KIND_ROWS) kindBox->appendItem(row.word);
     kindBox->showRows();
     showKind(document->doc.pairPotentials[0].kind);
     for (const std::string& entry : editor_->entries()) pairBox->appendItem(entry.c_str());
@@ -104,30 +104,21 @@ long SetPotentialDialog::onUpdSetProperties(FXObject* sender, FXSelector, void*)
 long SetPotentialDialog::onCmdSetProperties(FXObject*, FXSelector, void*) {
     PairPotential* record = selectedRecord();
     if (record == nullptr) return 1;
-    const ParameterDialog kind = parameterDialogFor(currentKind());
-    std::unique_ptr<PairParameterDialog> parameters;
-    switch (kind) {
-        case ParameterDialog::None: return 1;
-        case ParameterDialog::EamFile: {
-            SetEAMBrowseDialog dialog(this);
-            dialog.path->setText(record->file.c_str());
-            if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) record->file = dialog.path->getText().text();
-            return 1;
-        }
-        case ParameterDialog::Abinit:
-        case ParameterDialog::Gaussian: runExternalEngineConfig(*this, *owner_, kind); return 1;
-        case ParameterDialog::Morse:
-        case ParameterDialog::MorseShift:
-            parameters = std::make_unique<MorseDialog>(this, pairBox, "Set parameters for Morse potentials",
-                                                       kind == ParameterDialog::MorseShift);
-            break;
-        case ParameterDialog::MorseM: parameters = std::make_unique<MorseMDialog>(this, pairBox); break;
-        case ParameterDialog::Buckingham: parameters = std::make_unique<BuckinghamDialog>(this, pairBox); break;
-        case ParameterDialog::LJ: parameters = std::make_unique<LJDialog>(this, pairBox); break;
-        case ParameterDialog::BKS: parameters = std::make_unique<BKSDialog>(this, pairBox); break;
+    const ParameterDialog kind = parameterDialogOf(currentKind());
+    if (kind == ParameterDialog::None) return 1;
+    if (kind == ParameterDialog::EamFile) {
+        SetEAMBrowseDialog dialog(this);
+        dialog.path->setText(record->file.c_str());
+        if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) record->file = dialog.path->getText().text();
+        return 1;
     }
-    parameters->fill(*record);
-    if (runModalDialog(*parameters, PLACEMENT_CURSOR) != 0) parameters->read(*record);
+    if (kind == ParameterDialog::Abinit || kind == ParameterDialog::Gaussian) {
+        runExternalEngineConfig(*this, *owner_, kind);
+        return 1;
+    }
+    PairParameterDialog parameters(this, pairBox, kind);
+    parameters.fill(*record);
+    if (runModalDialog(parameters, PLACEMENT_CURSOR) != 0) parameters.read(*record);
     return 1;
 }
 

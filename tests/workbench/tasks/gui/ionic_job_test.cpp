@@ -83,7 +83,7 @@ TEST_F(IonicJob, RockSaltWithTheEwaldSumRunsWithTheDefaults) {
     });
     for (int k = 0; k < pairs; ++k) {
         steps.push_back([&, k](FXDialogBox& box) {
-            BKSDialog& bks = as<BKSDialog>(box);
+            PairParameterDialog& bks = as<PairParameterDialog>(box);
             const int i = k < 2 ? 0 : 1, j = k == 0 ? 0 : 1;
             const BksPair p = tosiFumi(d.typeNames[size_t(i)], d.typeNames[size_t(j)]);
             const double values[4] = {p.a, p.b, p.c, 8.4};

@@ -134,15 +134,17 @@ TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
         press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
         return accept(d);
     });
+    std::vector<std::string> titles;
     auto look = [&](FXDialogBox& d) {
         shown.push_back(fieldTexts(static_cast<PairParameterDialog&>(d)));
+        titles.push_back(d.getTitle().text());
         return cancel(d);
     };
     steps.push_back(look);
     steps.push_back(look);
     steps.push_back(look);
     steps.push_back([&](FXDialogBox& d) {
-        BKSDialog& bks = as<BKSDialog>(d);
+        PairParameterDialog& bks = as<PairParameterDialog>(d);
         EXPECT_STREQ(bks.getTitle().text(), "Set parameters for BKS potential");
         bks.fields[0]->setText("1500.5");
         bks.fields[2]->setText("");
@@ -152,13 +154,17 @@ TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
         return accept(d);
     });
     steps.push_back([&](FXDialogBox& d) {
-        BuckinghamDialog& buck = as<BuckinghamDialog>(d);
+        PairParameterDialog& buck = as<PairParameterDialog>(d);
+        EXPECT_STREQ(buck.getTitle().text(), "Set parameters for Buckingham potentials");
         buck.fields[2]->setText("9");
         return cancel(d);
     });
     command(doc::ID_SET_POTENTIAL);
-    EXPECT_EQ(dialogs, (std::vector<std::string>{"SetPotentialDialog", "MorseDialog", "MorseDialog", "MorseMDialog",
-                                                 "BKSDialog", "BuckinghamDialog"}));
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"SetPotentialDialog", "PairParameterDialog", "PairParameterDialog",
+                                                 "PairParameterDialog", "PairParameterDialog", "PairParameterDialog"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Set parameters for Morse potentials",
+                                                "Set parameters for Morse potentials",
+                                                "Set parameters for MorseM potentials"}));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], (std::vector<std::string>{"1.2345679", "0", "0", "0"}));
     EXPECT_EQ(shown[1], (std::vector<std::string>{"1.23457", "0", "0", "0"}));
@@ -184,13 +190,13 @@ TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
         return accept(d);
     });
     steps.push_back([&](FXDialogBox& d) {
-        LJDialog& lj = as<LJDialog>(d);
+        PairParameterDialog& lj = as<PairParameterDialog>(d);
         press(&lj, PairParameterDialog::ID_DATABASE);
         found = fieldTexts(lj);
         return accept(d);
     });
     steps.push_back([&](FXDialogBox& d) {
-        MorseDialog& morse = as<MorseDialog>(d);
+        PairParameterDialog& morse = as<PairParameterDialog>(d);
         morse.fields[0]->setText("0.25");
         press(&morse, PairParameterDialog::ID_DATABASE);
         EXPECT_EQ(text(morse.fields[0]), "0.25");
@@ -236,7 +242,7 @@ TEST_F(PotentialDialogs, ALennardJonesDiameterOfZeroOrBelowIsRefused) {
         return accept(d);
     });
     steps.push_back([this](FXDialogBox& d) {
-        LJDialog& lj = as<LJDialog>(d);
+        PairParameterDialog& lj = as<PairParameterDialog>(d);
         for (const char* sigma : {"-3.4", "0"}) {
             messages.clear();
             lj.fields[1]->setText(sigma);
