@@ -155,7 +155,9 @@ void BEEMAN_RESTART_HISTORY() {
     G.BEEMAN_FIRST_STEP = true;
 }
 
-void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)()) {
+void DROP_INTEGRATOR_HISTORY() { G.HISTORY_OWNER = 0; }
+
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
     const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
     BEEMAN_PREDICT(predictVelocity);
     // The per-volume stress pass overwrites the force arrays, so it runs
@@ -164,7 +166,7 @@ void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp
     BEEMAN_NEW_FORCES();
     if (corrector) corrector();
     BEEMAN_VELOCITIES();
-    pressureClamp();
+    CLAMP_PRESS_OF_STEP();
 }
 
 void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,

@@ -69,11 +69,16 @@ void BEEMAN_VELOCITIES();
 // afresh from the present forces, as the first step of a run does (the force
 // of the step before belongs to the other direction of time).
 void BEEMAN_RESTART_HISTORY();
+// The particles were moved by something other than the history's owner
+// (another integrator, the minimiser, Monte Carlo): the kept forces and
+// derivatives belong to a trajectory they have left, so the owner's next
+// step starts the history afresh.
+void DROP_INTEGRATOR_HISTORY();
 // One step of the family: predictor (with VEL_PRED when `predictVelocity`),
 // the per-volume stress on report steps, forces at t + dt, the corrector
 // passes of `corrector` (none when null), velocities and the pressure clamp
-// `pressureClamp`.
-void BEEMAN_STEP(bool predictVelocity, void (*corrector)(), void (*pressureClamp)() = CLAMP_PRESS);
+// of the step (CLAMP_PRESS_OF_STEP).
+void BEEMAN_STEP(bool predictVelocity, void (*corrector)());
 // Three corrector passes, each with the friction coefficients `coefficients`
 // writes into alpha.
 void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeValues& alpha,

@@ -21,6 +21,7 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "dynamics/conductivity.h"
+#include "dynamics/held_particles.h"
 #include "dynamics/velocities.h"
 #include "interactions/report_periods.h"
 
@@ -166,6 +167,10 @@ double sinkHeatFlow(double s2) {
     return -(s2 - 1.0) * sinkSum / (2.0 * G.TIME_STEP);
 }
 
+// Particles whose velocity is prescribed (fixed ones, pistons) take part in
+// no exchange.
+bool held(int i) { return IS_FIXED(static_cast<size_t>(i)) || IS_PISTON(static_cast<size_t>(i)); }
+
 void scaleSink(double s) {
     for (int i = 1; i <= G.N_PARTICLES; ++i) {
         if (!inSink(POS_Z(i))) continue;
@@ -185,6 +190,7 @@ int FIND_HOTTEST(double low, double high, int type, double& e) {
         const double z = POS_Z(i);
         if (z < low || z >= high) continue;
         if (type != 0 && G.PARTICLE_TYPE[static_cast<size_t>(i)] != type) continue;
+        if (held(i)) continue;
         const double v = mv2(i);
         if (v > largest) {
             largest = v;
@@ -202,6 +208,9 @@ int FIND_COLDEST(double low, double high, int type, double& e) {
         const double z = POS_Z(i);
         if (z < low || z >= high) continue;
         if (type != 0 && G.PARTICLE_TYPE[static_cast<size_t>(i)] != type) continue;
+        // A fixed particle is at rest: it would always be the coldest, and
+        // the energy exchanged into it would vanish at the next step.
+        if (held(i)) continue;
         const double v = mv2(i);
         if (v < smallest) {
             smallest = v;

@@ -52,7 +52,7 @@ void EULER_STEP(bool startOfRun) {
     // reads the stress of the volumes and the forces of the new positions.
     if (PERIOD_DUE(G.ISTEP + 1, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
-    CLAMP_PRESS();
+    CLAMP_PRESS_OF_STEP();
     addWallForces();
 }
 

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/step_limit.h"
+#include "dynamics/beeman.h"
 #include "dynamics/held_particles.h"
 #include "dynamics/run.h"
 #include "interactions/box_geometry.h"
@@ -491,6 +492,7 @@ void reportMinimiseEnd(MinimiseEnd end, int evaluations, double largestEvPerA) {
 void MINSYSENERGY(int maxcalls) {
     OPTIMIZEDONE();
     PREPARE_CELL();
+    DROP_INTEGRATOR_HISTORY();
     // A run sets the wave vectors up at its start; before the first run the
     // minimiser needs them itself.
     if (G.EWALD_ON && G.FRESH_START) EWALD_SETUP();

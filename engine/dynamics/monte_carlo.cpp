@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/step_limit.h"
+#include "dynamics/beeman.h"
 #include "dynamics/held_particles.h"
 #include "dynamics/run.h"
 #include "dynamics/velocities.h"
@@ -132,6 +133,7 @@ void MONTECARLO(int sweeps) {
     if (G.N_PARTICLES > 0 && movesPerSweep(G.N_PARTICLES) == 0)
         ERR_MSG("Error in run_mc: every particle is fixed (fix_atoms): no trial move is possible");
     PREPARE_CELL();
+    DROP_INTEGRATOR_HISTORY();
     // The chain's energies come from all pairs; the list is built afresh for
     // the sums over the whole system at its start and end.
     if (G.LIST_ON) INVALIDATE_NEIGHBOUR_LIST();

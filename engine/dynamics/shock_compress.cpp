@@ -65,7 +65,7 @@ void SHOCK_COMP() {
         G.HUG_RATE1.fill(0.0);
         G.HUG_RATE2.fill(0.0);
     }
-    BEEMAN_STEP(true, hugoniotPasses, CLAMP_PRESS_OF_STEP);
+    BEEMAN_STEP(true, hugoniotPasses);
 }
 
 }  // namespace zuro

@@ -66,6 +66,10 @@ double totalEnergyPerParticle() {
 // The integrator of the run; `wrap`: the particles are wrapped into the box
 // first; `startOfRun`: this is the first step of the run.
 void integratorStep(bool wrap, bool startOfRun) {
+    const int type = G.INTEGRATOR_TYPE;
+    if (type != INTEGRATOR_BEEMAN && type != INTEGRATOR_GEAR && type != INTEGRATOR_FRICTION &&
+        type != INTEGRATOR_SHOCK_COMPRESS)
+        DROP_INTEGRATOR_HISTORY();
     // The velocity Verlet step wraps in its own first pass over the particles.
     if (wrap && G.INTEGRATOR_TYPE == INTEGRATOR_VELOCITY_VERLET) {
         VERLET_VELOCITY(true);
@@ -162,6 +166,8 @@ namespace {
 // The event-driven run replaces the steps; the step number counts its
 // collisions, so the next run counts from 1 again.
 void runHardSpheres() {
+    // The event-driven run keeps its own data in the history's arrays.
+    DROP_INTEGRATOR_HISTORY();
     if (G.SHOCK_ON != 0) START_SHOCK_WAVE(G.ISTEP);
     HARD_SPHERE();
     G.FRESH_START = false;

@@ -10,6 +10,7 @@
 #include "core/particles.h"
 #include "dynamics/clamp_volume.h"
 #include "engine_fixture.h"
+#include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "output/volume_temperature.h"
 #include "run_helpers.h"
@@ -336,5 +337,127 @@ TEST_F(IntegratorCommandsTest, ReportRowsFallOnTheSameStepsUnderEveryIntegrator)
         exec("run 30");
         EXPECT_EQ(paramColumn(0), times) << integrator;
         EXPECT_EQ(firstColumn("wall_trace.res", 0), times) << integrator;
+    }
+}
+
+// The Hugoniostat ("const_deform") moves only the axes with a target
+// pressure, under every step integrator as under velocity Verlet: the edge
+// along a keeps its length, the one along c lands where velocity Verlet
+// puts it. (The other integrators ran the full-tensor clamp instead, which
+// moved a and b towards a pressure of 0.)
+TEST_F(IntegratorCommandsTest, ConstDeformActsUnderEveryStepIntegrator) {
+    double peer = 0.0;
+    for (const char* integrator : STEP_INTEGRATORS) {
+        crystal(integrator);
+        exec("const_deform");
+        exec("clamp pressb 0.01 20");
+        exec("press 0 0 0.002");
+        const double a0 = G.BOX_LX * VECTOR_LENGTH(G.CELL_A), c0 = G.BOX_LZ * VECTOR_LENGTH(G.CELL_C);
+        exec("run 200");
+        const double a = G.BOX_LX * VECTOR_LENGTH(G.CELL_A), c = G.BOX_LZ * VECTOR_LENGTH(G.CELL_C);
+        EXPECT_EQ(a, a0) << integrator;
+        EXPECT_LT(c, 0.99 * c0) << integrator;
+        if (peer == 0.0) peer = c;
+        EXPECT_NEAR(c, peer, 2e-3 * peer) << integrator;
+    }
+}
+
+// The history of Beeman's and Gear's steps belongs to the trajectory their
+// steps made. After particles moved by another integrator, the minimiser or
+// Monte Carlo, switching back starts it afresh: the run goes on exactly as
+// one whose history was never kept (the old forces of F(t - dt) and the
+// old derivatives would be taken for the new trajectory's).
+TEST_F(IntegratorCommandsTest, SwitchingBackStartsTheHistoryAfresh) {
+    struct Case {
+        const char* owner;
+        std::vector<std::string> between;
+    };
+    const Case cases[] = {
+        {"beeman", {"integrator verlet_velocity", "run 20"}},
+        {"gear", {"integrator verlet", "run 20"}},
+        {"beeman", {"minimize 5"}},
+        {"gear", {"clamp temp 40 1", "run_mc 2"}},
+        {"friction 0.05", {"integrator hard_spheres", "diam 3", "run 20"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> ends[2];
+        for (int restarted = 0; restarted < 2; ++restarted) {
+            crystal(c.owner);
+            exec("run 20");
+            for (const std::string& line : c.between) exec(line);
+            exec(std::string("integrator ") + c.owner);
+            // The peer: the history dropped by hand.
+            if (restarted) G.HISTORY_OWNER = 0;
+            exec("run 20");
+            ends[restarted].assign(G.POSITIONS.begin() + 3, G.POSITIONS.begin() + 3 * (G.N_PARTICLES + 1));
+        }
+        EXPECT_EQ(ends[0], ends[1]) << c.owner << " after " << c.between.back();
+    }
+}
+
+// The velocity exchange of calc_cond takes the slowest particle of the hot
+// slab and the fastest of the cold one: never a fixed particle, which is at
+// rest (and would take the hot particle's energy into nothing), under every
+// step integrator. One particle of the hot slab (the fourth of six along z)
+// is fixed here.
+TEST_F(IntegratorCommandsTest, ConductivityExchangeNeverPicksAFixedParticle) {
+    for (const char* integrator : STEP_INTEGRATORS) {
+        crystal(integrator);
+        const double height = 3 * LATTICE;
+        int fixed = 0;
+        for (int i = G.N_PARTICLES; i >= 1; --i)
+            if (POS_Z(i) > 0.5004 * height && POS_Z(i) < 0.65 * height) fixed = i;
+        ASSERT_NE(fixed, 0);
+        for (int i = 1; i <= G.N_PARTICLES; ++i) G.SELECTED[static_cast<size_t>(i)] = i == fixed ? 1 : 0;
+        G.N_SELECTED = 1;
+        exec("fix_atoms");
+        exec("select all");
+        const Position start = positionOf(fixed);
+        exec("calc_cond 6 1 1 10");
+        exec("run 30");
+        const size_t k = static_cast<size_t>(fixed);
+        EXPECT_EQ(G.VEL_X[k], 0.0) << integrator;
+        EXPECT_EQ(G.VEL_Y[k], 0.0) << integrator;
+        EXPECT_EQ(G.VEL_Z[k], 0.0) << integrator;
+        EXPECT_EQ(positionOf(fixed), start) << integrator;
+        EXPECT_GT(runtest::linesOf(file("conductivity.res")).size(), 2u) << integrator;
+    }
+}
+
+// Under a pressure clamp a fixed particle moves with the box, as LAMMPS's
+// barostats move a particle held by fix setforce (they dilate every atom):
+// its coordinates in the cell stay, while the box changes, under the
+// full-tensor clamp and the Hugoniostat alike.
+TEST_F(IntegratorCommandsTest, FixedParticlesScaleWithTheBoxUnderAPressureClamp) {
+    for (const bool hugoniostat : {false, true}) {
+        crystal("verlet_velocity");
+        exec("select all");
+        exec("select sphere 5.26 5.26 5.26 0.5");
+        exec("fix_atoms");
+        exec("select all");
+        if (hugoniostat) exec("const_deform");
+        exec("clamp pressb 0.01 20");
+        exec(hugoniostat ? "press 0.002 0.002 0.002" : "press 0.002");
+        int fixed = 0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i)
+            if (std::fabs(POS_X(i) - 5.27) < 0.1 && std::fabs(POS_Y(i) - 5.27) < 0.1 && std::fabs(POS_Z(i) - 5.27) < 0.1)
+                fixed = i;
+        ASSERT_NE(fixed, 0);
+        const auto fractional = [&] {
+            double s[3];
+            REDUCED(G.CELL_INV.data(), POS_X(fixed), POS_Y(fixed), POS_Z(fixed), s[0], s[1], s[2]);
+            return std::array<double, 3>{s[0] / G.BOX_LX, s[1] / G.BOX_LY, s[2] / G.BOX_LZ};
+        };
+        CELL_INVERSE();
+        const std::array<double, 3> start = fractional();
+        const double volume = BOX_VOLUME();
+        exec("run 200");
+        EXPECT_LT(BOX_VOLUME(), 0.99 * volume) << hugoniostat;
+        // (The full-tensor clamp turns the cell by mu from the other side
+        // than the positions, h mu^T for mu h, which differs in the second
+        // order of the strain of a step: 1e-6 here.)
+        for (int d = 0; d < 3; ++d)
+            EXPECT_NEAR(fractional()[d], start[d], hugoniostat ? 1e-12 : 1e-5) << hugoniostat << " " << d;
+        EXPECT_EQ(G.VEL_X[static_cast<size_t>(fixed)], 0.0) << hugoniostat;
     }
 }
