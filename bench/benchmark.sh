@@ -11,13 +11,17 @@
 # first k CPUs the benchmark may use (its affinity), the same for both
 # programs: zuro's threads and LAMMPS's ranks share the same cores.
 #
-# Usage: bench/benchmark.sh [-r repeats] [-s "systems"] [-L]
+# Usage: bench/benchmark.sh [-r repeats] [-s "systems"] [-k "levels"] [-L]
 #   -r  runs of each program (alternated), the median is reported (default 3)
 #   -s  systems among: lj eam sw tersoff rgl (32,000 atoms and, for lj,
 #       256,000), lj-small eam-small (500 and 4,000 atoms), sw-small
 #       tersoff-small (512 and 4,096), lj-melt (4,000 atoms at T* = 3.5),
 #       nacl (1,728 and 4,096 ions, Ewald sum), qeq (one periodic charge
 #       equilibration of rock salt, 216 to 4,096 ions); default all
+#   -k  the vector-kernel levels zuro's columns run at, each a column set of
+#       its own within the same rounds: native (the widest the processor
+#       runs, as the engine picks it) and any of sse2 avx2 avx512
+#       (ZURO_VECTOR_KERNELS); default native
 #   -L  skip the large set-up run (LJ 1,000,188 atoms, set-up and 2 steps)
 #
 # The cost of 100 steps is the wall time of a run of n steps minus that of
@@ -29,7 +33,8 @@
 # that of the same job without. The summary gives each size's ratios: one
 # thread against LAMMPS's best serial style, 4 threads against 4 ranks and
 # all threads against as many ranks, and the engine's own speed-up from 1 to
-# 4 and to all threads.
+# 4 and to all threads, for each kernel level (a level's columns carry its
+# name: zuro-4-avx2).
 # This is a measurement, not a test: CI never runs it. See bench/README.md.
 set -euo pipefail
 
@@ -37,14 +42,24 @@ repo="$(cd "$(dirname "$0")/.." && pwd)"
 repeats=3
 systems="lj eam sw tersoff rgl lj-small eam-small sw-small tersoff-small lj-melt nacl qeq"
 large=1
-while getopts "r:s:L" opt; do
+levels=native
+while getopts "r:s:k:L" opt; do
     case $opt in
         r) repeats=$OPTARG ;;
         s) systems=$OPTARG ;;
+        k) levels=$OPTARG ;;
         L) large=0 ;;
-        *) sed -n '2,35p' "$0"; exit 2 ;;
+        *) sed -n '2,38p' "$0"; exit 2 ;;
     esac
 done
+for level in $levels; do
+    case $level in
+        native | sse2 | avx2 | avx512) ;;
+        *) echo "unknown kernel level: $level (native, sse2, avx2 or avx512)" >&2; exit 2 ;;
+    esac
+done
+# The suffix of a level's zuro columns ("" for the native one).
+level_suffix() { [ "$1" = native ] || echo "-$1"; }
 # The CPUs the benchmark may use, in order; a run on k cores takes the first k.
 cpus=()
 IFS=, read -ra ranges <<<"$(taskset -pc $$ | awk -F': ' '{print $2}')"
@@ -275,12 +290,14 @@ run_job() {  # $1 folder, then the command
 }
 
 # The programs compared on one system: name, kind (zuro or lammps), how (the
-# LAMMPS pair style; "-" for zuro) and the number of threads or ranks.
+# LAMMPS pair style; zuro's kernel level) and the number of threads or ranks.
 programs_of() {  # $1 system
     system_setup "$1"
-    local k
-    echo "zuro-1 zuro - 1"
-    for k in "${counts[@]}"; do echo "zuro-$k zuro - $k"; done
+    local k level
+    for level in $levels; do
+        echo "zuro-1$(level_suffix "$level") zuro $level 1"
+        for k in "${counts[@]}"; do echo "zuro-$k$(level_suffix "$level") zuro $level $k"; done
+    done
     [ -n "$lmp_style" ] || return 0
     echo "lammps lammps $lmp_style 1"
     local best=$lmp_style
@@ -296,8 +313,10 @@ programs_of() {  # $1 system
 # they share the cores the run has.)
 run_program() {  # $1 kind, $2 how, $3 ranks/threads, $4 folder
     local on=(taskset -c "$(first_cpus "$3")")
-    if [ "$1" = zuro ]; then
+    if [ "$1" = zuro ] && [ "$2" = native ]; then
         run_job "$4" "${on[@]}" env OMP_NUM_THREADS="$3" "$zuro"
+    elif [ "$1" = zuro ]; then
+        run_job "$4" "${on[@]}" env OMP_NUM_THREADS="$3" ZURO_VECTOR_KERNELS="$2" "$zuro"
     elif [ "$3" = 1 ]; then
         run_job "$4" "${on[@]}" "$lmp_bin" -in in.bench -log none
     else
@@ -370,7 +389,7 @@ measure() {
                 printf "  %-14s %10.3f %14.0f %10.1f %10.2f\n", name, t, n * 100 / t, m / 1024, s }'
         done
         # Sanity: the last energy row of each program (same physics, other velocities).
-        echo "  last row, zuro PARAM.RES: $(tail -1 "$work/$sys.$n.zuro-1/steps/PARAM.RES" | awk '{print "E_tot", $2, "E_pot", $3, "T", $4}')"
+        echo "  last row, zuro PARAM.RES: $(tail -1 "$work/$sys.$n.zuro-1$(level_suffix "${levels%% *}")/steps/PARAM.RES" | awk '{print "E_tot", $2, "E_pot", $3, "T", $4}')"
         if [ -n "$lmp_style" ]; then
             echo "  last row, LAMMPS thermo:   $(awk '/^ *Step/{f=1;next} /^Loop/{f=0} f' \
                 "$work/$sys.$n.lammps/steps/console.txt" | tail -1)"
@@ -401,15 +420,26 @@ for sys in $systems; do
     system_setup "$sys"
     for n in $sizes; do
         printf '  %d atoms:\n' $((per_cell * n * n * n))
-        if [ -n "$lmp_style" ]; then
-            best=lammps   # the faster of the serial styles as measured
-            o="$work/result.$sys.$n.lammps-opt"
-            [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$n.lammps")" 'BEGIN{exit !(a < b)}' &&
-                best=lammps-opt
-            speedup "$sys" zuro-1 "$best" "$n"
-            for k in "${counts[@]}"; do speedup "$sys" "zuro-$k" "lammps-mpi$k" "$n"; done
-        fi
-        for k in "${counts[@]}"; do speedup "$sys" "zuro-$k" zuro-1 "$n"; done
+        best=lammps   # the faster of the serial styles as measured
+        o="$work/result.$sys.$n.lammps-opt"
+        [ -f "$o" ] && awk -v a="$(cat "$o")" -v b="$(cat "$work/result.$sys.$n.lammps")" 'BEGIN{exit !(a < b)}' &&
+            best=lammps-opt
+        for level in $levels; do
+            l=$(level_suffix "$level")
+            if [ -n "$lmp_style" ]; then
+                speedup "$sys" "zuro-1$l" "$best" "$n"
+                for k in "${counts[@]}"; do speedup "$sys" "zuro-$k$l" "lammps-mpi$k" "$n"; done
+            fi
+            for k in "${counts[@]}"; do speedup "$sys" "zuro-$k$l" "zuro-1$l" "$n"; done
+        done
+        # Each level against the first one named (the same thread count).
+        first=${levels%% *}
+        for level in $levels; do
+            [ "$level" = "$first" ] && continue
+            for k in 1 "${counts[@]}"; do
+                speedup "$sys" "zuro-$k$(level_suffix "$level")" "zuro-$k$(level_suffix "$first")" "$n"
+            done
+        done
     done
 done
 if [ -f "$work/result.lj.40.zuro-1" ]; then
@@ -433,7 +463,7 @@ fi
 if [ "$large" = 1 ]; then
     echo
     echo "Set-up of LJ 1,000,188 atoms (63^3 cells) and 2 steps, wall time and peak memory:"
-    for p in "zuro-$cores zuro - $cores" "zuro-1 zuro - 1" "lammps lammps lj/cut 1"; do
+    for p in "zuro-$cores zuro native $cores" "zuro-1 zuro native 1" "lammps lammps lj/cut 1"; do
         read -r name kind how ranks <<<"$p"
         d="$work/large.$name"
         if [ "$kind" = zuro ]; then write_zuro lj 63 2 "$d"; else write_lammps lj 63 2 "$d" "$how"; fi
