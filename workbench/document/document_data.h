@@ -54,6 +54,7 @@ struct PairPotential {
     double ljRc = 0, ljU = 0;
     uint8_t tabulate = 0;
     int32_t tablePoints = 5000;
+    bool operator==(const PairPotential&) const = default;
 };
 
 // One named group of atoms analysed during a run. The task dialog fills a

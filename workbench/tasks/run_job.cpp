@@ -374,6 +374,23 @@ std::string invalidPotentialFileMessage(const DocumentData& doc) {
     return "";
 }
 
+std::string unsetPotentialMessage(const DocumentData& doc) {
+    if (doc.restart || doc.useHardSpheres) return "";
+    // The pairs of the types the writer will store, in the order of its records.
+    const int n = std::min(doc.typeCount(), int(MAX_TYPES));
+    const PairPotential unset;
+    size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+        for (int j = i; j < n; ++j, ++k) {
+            if (k >= doc.pairPotentials.size() || !(doc.pairPotentials[k] == unset)) continue;
+            return "The potential of " + doc.typeNames[size_t(i)] + " and " + doc.typeNames[size_t(j)] +
+                   " was never set: the job would run these atoms without forces between them.\n"
+                   "Choose it in Tasks > Set potential.";
+        }
+    }
+    return "";
+}
+
 std::string invalidUnitsMessage(const DocumentData& doc) {
     // Coordinates are divided by RX and the time step by the reduced time
     // unit; a zero, negative or non-numeric unit would write infinities or
@@ -444,8 +461,9 @@ namespace {
 // Steps shared by both writers: save an untitled document, write the
 // coordinates, the selection files and the script, then review and confirm.
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
-    if (const std::string types = tooManyTypesMessage(doc); !types.empty()) {
-        ui.showError(types);
+    for (const std::string& refusal : {tooManyTypesMessage(doc), unsetPotentialMessage(doc)}) {
+        if (refusal.empty()) continue;
+        ui.showError(refusal);
         return false;
     }
     if (doc.documentPath.empty() && !ui.saveAs()) return false;

@@ -61,6 +61,14 @@ std::string invalidJobNameMessage(const DocumentData& doc);
 // when all are fine.
 std::string invalidPotentialFileMessage(const DocumentData& doc);
 
+// A pair whose record still holds every value a new document gives it was
+// never set: its job would run the atoms without forces between them ("u 0",
+// "rc 0") to a normal end. The first such pair is reported as a message that
+// says where to set it; "" when every pair was set, and for hard spheres
+// (which move without a pair potential on purpose) and restarts (which take
+// the potentials from the saved state).
+std::string unsetPotentialMessage(const DocumentData& doc);
+
 // The reduced units divide coordinates and the time step; a unit that is
 // not a positive number is reported as a message, "" when all are fine.
 std::string invalidUnitsMessage(const DocumentData& doc);

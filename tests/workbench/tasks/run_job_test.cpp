@@ -779,3 +779,71 @@ TEST(RunJobWriter, LinesTheEngineWouldCutStopTheJob) {
         EXPECT_FALSE(fileExists(dir.file("lat.txt"))) << c.what;
     }
 }
+
+// A pair whose record is still as a new document made it would run the atoms
+// without forces to a normal end: the job is refused before anything is
+// asked or written, naming the pair and where to set it. Hard spheres move
+// without a pair potential on purpose, and a potential set to u 0 is a
+// choice too.
+TEST(RunJobWriter, APairThatWasNeverSetStopsTheJob) {
+    struct Case {
+        const char* what;
+        std::function<void(DocumentData&)> set;
+        std::string pair;  // the pair named, "" for a job that goes on
+    };
+    const Case cases[] = {
+        {"every pair set", [](DocumentData&) {}, ""},
+        {"the only pair never set", [](DocumentData& d) { d.pairPotentials[0] = PairPotential{}; }, "Ar and Ar"},
+        {"the second pair never set",
+         [](DocumentData& d) {
+             const int t = d.appendType("Kr");
+             d.setAtom(uint32_t(d.atomCount++), 1, 1, 1, t, 0, 0);
+             d.pairPotentials[2].kind = "LJ";
+             d.pairPotentials[2].ljU = 0.01;
+         },
+         "Ar and Kr"},
+        {"Morse chosen with u 0 and a cut-off", [](DocumentData& d) {
+             d.pairPotentials[0] = PairPotential{};
+             d.pairPotentials[0].rc = 5;
+         }, ""},
+        {"another kind with its defaults", [](DocumentData& d) {
+             d.pairPotentials[0] = PairPotential{};
+             d.pairPotentials[0].kind = "Tersoff";
+         }, ""},
+        {"hard spheres", [](DocumentData& d) {
+             d.pairPotentials[0] = PairPotential{};
+             d.useHardSpheres = 1;
+         }, ""},
+        {"a restart", [](DocumentData& d) {
+             d.pairPotentials[0] = PairPotential{};
+             d.restart = 1;
+         }, ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        c.set(d);
+        const std::string message = unsetPotentialMessage(d);
+        if (c.pair.empty()) {
+            EXPECT_EQ(message, "") << c.what;
+            continue;
+        }
+        EXPECT_EQ(message, "The potential of " + c.pair +
+                               " was never set: the job would run these atoms without forces between them.\n"
+                               "Choose it in Tasks > Set potential.")
+            << c.what;
+        for (bool run : {true, false}) {
+            DocumentData job;
+            makeArgonCrystal(job, 1);
+            c.set(job);
+            FakeJobUi ui;
+            ui.doc = &job;
+            ui.pathOnSave = dir.file("job.tvr");
+            EXPECT_FALSE(run ? writeRunJob(job, ui) : writeScanSurfaceJob(job, ui));
+            EXPECT_EQ(ui.errors, std::vector<std::string>{message});
+            EXPECT_EQ(ui.saveAsCalls, 0);
+            EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+        }
+    }
+}
