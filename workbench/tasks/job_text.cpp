@@ -82,6 +82,17 @@ std::string scriptFileNameProblem(const std::string& name) {
     return "";
 }
 
+std::string typeNameProblem(const std::string& name) {
+    bool readable = !name.empty() && name.size() <= ENGINE_TYPE_NAME_LENGTH;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        readable = readable && u > ' ' && u < 127 && c != '!' && c != '$';
+    }
+    if (readable) return "";
+    return "The type name \"" + name + "\" can't be written into the engine's script: a type name has 1 to " +
+           std::to_string(ENGINE_TYPE_NAME_LENGTH) + " letters, digits or signs, without blanks, line ends, '!' or '$'.";
+}
+
 bool isSafeJobFileName(const std::string& name) {
     if (name.empty() || name.size() > 29 || name == "." || name == "..") return false;
     for (char c : name) {

@@ -38,5 +38,14 @@ bool isReservedJobFileName(const std::string& name);
 // be written.
 std::string scriptFileNameProblem(const std::string& name);
 
+// The engine reads a type's name on the "type_symbols" and "qeq" lines as
+// one word of at most this many characters.
+constexpr size_t ENGINE_TYPE_NAME_LENGTH = 5;
+// A type name as those lines carry it: 1 to 5 printable characters, no blank
+// or line end (they would cut the word or start another command), no "!" (a
+// comment) and no "$" (the end of the engine's text). The reason as a
+// message, "" when the engine reads the name as it stands.
+std::string typeNameProblem(const std::string& name);
+
 // The text between single quotes for /bin/sh, each ' written as '\''.
 std::string shellQuote(const std::string& text);

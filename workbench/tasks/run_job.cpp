@@ -335,22 +335,44 @@ JobScript buildScanSurfaceScript(DocumentData& doc) {
     return job;
 }
 
+namespace {
+
+constexpr const char* JOB_NAME_RULE =
+    "\nA name may hold 1 to 29 letters, digits, '_', '-' or '.' and must not be the name of a file of the job.";
+
+}  // namespace
+
+std::string volumeNameMessage(const std::string& name) {
+    if (!invalidName(name) && !isReservedJobFileName(name + ".sel")) return "";
+    return "Invalid volume name \"" + name + "\"." + JOB_NAME_RULE;
+}
+
+std::string shockGroupNameMessage(const std::string& name) {
+    if (!invalidName(name)) return "";
+    return "Invalid shock wave group name \"" + name + "\"." + JOB_NAME_RULE;
+}
+
 std::string invalidJobNameMessage(const DocumentData& doc) {
-    const std::string rule = "\nA name may hold 1 to 29 letters, digits, '_', '-' or '.' and must not be "
-                             "the name of a file of the job.";
     if (doc.restart) return "";
     for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v) {
         const AnalysisVolume& volume = doc.volumes[size_t(v)];
-        if (volume.used && (invalidName(volume.name) || isReservedJobFileName(volume.name + ".sel")))
-            return "Invalid volume name \"" + volume.name + "\"." + rule;
+        if (!volume.used) continue;
+        if (std::string message = volumeNameMessage(volume.name); !message.empty()) return message;
     }
     for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g) {
         const ShockWaveGroup& group = doc.shockWaves[size_t(g)];
-        if (invalidName(group.name)) return "Invalid shock wave group name \"" + group.name + "\"." + rule;
+        if (std::string message = shockGroupNameMessage(group.name); !message.empty()) return message;
         const Vec3 d = doc.fractionalToCartesian(group.direction[0], group.direction[1], group.direction[2]);
         if (group.velocity != 0 && d[0] == 0 && d[1] == 0 && d[2] == 0)
             return "Shock wave group \"" + group.name + "\" has no direction.";
     }
+    return "";
+}
+
+std::string invalidTypeNameMessage(const DocumentData& doc) {
+    const int n = std::min(doc.typeCount(), int(MAX_TYPES));
+    for (int t = 0; t < n; ++t)
+        if (std::string problem = typeNameProblem(doc.typeNames[size_t(t)]); !problem.empty()) return problem;
     return "";
 }
 
@@ -461,7 +483,8 @@ namespace {
 // Steps shared by both writers: save an untitled document, write the
 // coordinates, the selection files and the script, then review and confirm.
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
-    for (const std::string& refusal : {tooManyTypesMessage(doc), unsetPotentialMessage(doc)}) {
+    for (const std::string& refusal :
+         {tooManyTypesMessage(doc), invalidTypeNameMessage(doc), unsetPotentialMessage(doc)}) {
         if (refusal.empty()) continue;
         ui.showError(refusal);
         return false;

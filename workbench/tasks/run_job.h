@@ -54,6 +54,16 @@ double reducedTimeStep(const DocumentData& doc);
 // Volume and shock-group names become file names of the job folder; the
 // first one that may not is reported as a message, "" when all are fine.
 std::string invalidJobNameMessage(const DocumentData& doc);
+// The refusal of one volume's or shock-wave group's name, as the dialogs
+// that take the names and the writer say it; "" when it can name the job's
+// files.
+std::string volumeNameMessage(const std::string& name);
+std::string shockGroupNameMessage(const std::string& name);
+
+// The type names go into the "type_symbols" and "qeq" lines as they are; the
+// first the engine cannot read as one word (typeNameProblem) is reported as
+// a message, "" when all are fine.
+std::string invalidTypeNameMessage(const DocumentData& doc);
 
 // The kinds and the embedded-atom and table file names of the pairs go into
 // "poten" lines as they are; the first that can't (a kind that is none of

@@ -19,6 +19,7 @@
 #include "tasks/pair_kind_list.h"
 #include "support/test_support.h"
 #include "tasks/job_control.h"
+#include "tasks/job_text.h"
 #include "tasks/pair_potentials.h"
 #include "workbench/tasks/job_fixtures.h"
 
@@ -841,6 +842,48 @@ TEST(RunJobWriter, APairThatWasNeverSetStopsTheJob) {
             ui.doc = &job;
             ui.pathOnSave = dir.file("job.tvr");
             EXPECT_FALSE(run ? writeRunJob(job, ui) : writeScanSurfaceJob(job, ui));
+            EXPECT_EQ(ui.errors, std::vector<std::string>{message});
+            EXPECT_EQ(ui.saveAsCalls, 0);
+            EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+        }
+    }
+}
+
+// Type names are written into "type_symbols" (and "qeq") as they stand: a
+// name the engine cannot read as one word of at most five characters is
+// refused before anything is asked or written, naming it.
+TEST(RunJobWriter, TypeNamesTheEngineCannotReadStopTheJob) {
+    struct Case {
+        std::string name;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Na", true},     {"Abcde", true},  {"C_1", true},     {"Abcdef", false},
+        {"Na\nrun 9", false}, {"Cl ", false}, {"Na\t", false}, {"X!", false},     {"Q$", false},
+        {"Na\r", false}, {"\xc3\x84", false},
+    };
+    EXPECT_NE(typeNameProblem(""), "");
+    TempDir dir;
+    for (const Case& c : cases) {
+        EXPECT_EQ(typeNameProblem(c.name).empty(), c.ok) << c.name;
+        DocumentData d;
+        makeArgonCrystal(d, 1);
+        d.useQeq = 1;
+        d.typeNames[0] = c.name;
+        if (c.ok) {
+            EXPECT_EQ(invalidTypeNameMessage(d), "") << c.name;
+            continue;
+        }
+        const std::string message = invalidTypeNameMessage(d);
+        EXPECT_EQ(message, "The type name \"" + c.name +
+                               "\" can't be written into the engine's script: a type name has 1 to 5 letters, digits "
+                               "or signs, without blanks, line ends, '!' or '$'.")
+            << c.name;
+        for (bool run : {true, false}) {
+            FakeJobUi ui;
+            ui.doc = &d;
+            ui.pathOnSave = dir.file("job.tvr");
+            EXPECT_FALSE(run ? writeRunJob(d, ui) : writeScanSurfaceJob(d, ui));
             EXPECT_EQ(ui.errors, std::vector<std::string>{message});
             EXPECT_EQ(ui.saveAsCalls, 0);
             EXPECT_FALSE(fileExists(dir.file("lat.txt")));

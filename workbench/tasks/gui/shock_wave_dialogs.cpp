@@ -5,12 +5,19 @@
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
+#include "tasks/run_job.h"
 
 using namespace FX;
 
 // --- One group's values
 
-FXIMPLEMENT(AddShockWaveDialog, CheckedDialog, nullptr, 0)
+// clang-format off
+FXDEFMAP(AddShockWaveDialog) AddShockWaveDialogMap[] = {
+    FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_ACCEPT, AddShockWaveDialog::onCmdAccept),
+};
+// clang-format on
+
+FXIMPLEMENT(AddShockWaveDialog, CheckedDialog, AddShockWaveDialogMap, ARRAYNUMBER(AddShockWaveDialogMap))
 
 AddShockWaveDialog::AddShockWaveDialog(FXWindow* owner)
     : CheckedDialog(owner, "Add shock wave", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE) {
@@ -28,6 +35,16 @@ AddShockWaveDialog::AddShockWaveDialog(FXWindow* owner)
     FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
     fixedButton(buttons, "OK", this, ID_ACCEPT, 70, BUTTON_DEFAULT | BUTTON_INITIAL);
     fixedButton(buttons, "Cancel", this, ID_CANCEL, 70);
+}
+
+long AddShockWaveDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
+    // The name becomes the group's file in the job folder.
+    if (const std::string message = shockGroupNameMessage(name->getText().text()); !message.empty()) {
+        showMessage(MessageIcon::Error, "Error", message);
+        focusField(name);
+        return 1;
+    }
+    return CheckedDialog::onCmdAccept(sender, selector, data);
 }
 
 void AddShockWaveDialog::setTexts(const ShockGroupTexts& t) {

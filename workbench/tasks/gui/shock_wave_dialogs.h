@@ -19,6 +19,7 @@ public:
     explicit AddShockWaveDialog(FX::FXWindow* owner);
     void setTexts(const ShockGroupTexts& texts);
     ShockGroupTexts texts() const;
+    long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
 
     FX::FXTextField* name = nullptr;
     FX::FXTextField* step = nullptr;

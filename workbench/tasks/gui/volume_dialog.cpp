@@ -4,7 +4,9 @@
 
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
+#include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
+#include "tasks/run_job.h"
 
 using namespace FX;
 
@@ -230,6 +232,14 @@ long SetVolumeDialog::onCmdOk(FXObject*, FXSelector, void*) {
     std::array<std::string, MAX_VOLUMES> names;
     const int rows = std::min(table->getNumRows(), int(MAX_VOLUMES));
     for (int r = 0; r < rows; ++r) names[size_t(r)] = table->getItemText(r, 0).text();
+    // A name is typed in place; one that cannot name the volume's files is
+    // refused here, where it can be changed, not only when the job is run.
+    for (int r = 0; r < rows; ++r) {
+        if (const std::string message = volumeNameMessage(names[size_t(r)]); !message.empty()) {
+            showMessage(MessageIcon::Error, "Error", message);
+            return 1;
+        }
+    }
     storeVolumes(owner_->doc, working_, rows, names);
     hide();
     return 1;

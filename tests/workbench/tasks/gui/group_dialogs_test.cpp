@@ -9,6 +9,7 @@
 #include "tasks/gui/settings_target.h"
 #include "tasks/gui/shock_wave_dialogs.h"
 #include "tasks/gui/volume_dialog.h"
+#include "tasks/run_job.h"
 #include "workbench/shell/gui/shell_fixture.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
@@ -215,6 +216,47 @@ TEST_F(GroupDialogs, VolumeTableEditsReachTheDocumentOnlyOnOk) {
     EXPECT_EQ(selected(), (std::vector<int>{4, 5}));
     press(dialog, SetVolumeDialog::ID_OK);
     EXPECT_EQ(d.volumes[2].atomCount, 3);
+}
+
+// A name is refused where it is typed, with the message the job would give,
+// and the dialog keeps what was typed: the volume's name in its table, the
+// shock-wave group's in "Add shock wave".
+TEST_F(GroupDialogs, NamesThatCannotNameTheJobsFilesAreRefusedWhereTheyAreTyped) {
+    argonDocument(2);
+    DocumentData& d = child->doc;
+    SetVolumeDialog* dialog = openVolumes();
+    select({1, 2});
+    press(dialog, SetVolumeDialog::ID_ADD_VOLUME);
+    dialog->table->setItemText(0, 0, "my core");
+    press(dialog, SetVolumeDialog::ID_OK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text, volumeNameMessage("my core"));
+    EXPECT_EQ(messages[0].text.rfind("Invalid volume name \"my core\".", 0), 0u);
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(d.volumeCount, 0);
+    dialog->table->setItemText(0, 0, "core");
+    press(dialog, SetVolumeDialog::ID_OK);
+    EXPECT_FALSE(dialog->shown());
+    ASSERT_EQ(d.volumeCount, 1);
+    EXPECT_EQ(d.volumes[0].name, "core");
+
+    messages.clear();
+    ShockWavesDialog* shocks = openShockWaves();
+    select({3, 4});
+    steps.push_back([&](FXDialogBox& box) {
+        AddShockWaveDialog& add = as<AddShockWaveDialog>(box);
+        add.name->setText("pis\nton");
+        EXPECT_EQ(accept(box), 0u);
+        EXPECT_EQ(text(add.name), "pis\nton");
+        add.name->setText("piston");
+        return accept(box);
+    });
+    press(shocks, ShockWavesDialog::ID_ADD);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, shockGroupNameMessage("pis\nton"));
+    ASSERT_EQ(d.shockGroupCount, 1);
+    EXPECT_EQ(d.shockWaves[0].name, "piston");
 }
 
 // --- Shock waves
