@@ -1,5 +1,8 @@
 #include "tasks/atom_groups.h"
 
+#include <algorithm>
+
+#include "formats/format_support.h"
 #include "platform/number_text.h"
 #include "tasks/job_text.h"
 #include "tasks/task_settings.h"
@@ -48,7 +51,33 @@ ForcePickState forcePicks;
 
 // --- Analysis volumes
 
-std::string nextVolumeName() { return "vol" + std::to_string(++volumeCounter); }
+std::vector<std::string> volumeResultFileNames(const std::string& name) {
+    std::vector<std::string> files = {name};
+    const size_t dot = name.find('.');
+    for (char digit : {'2', '3', '4', '5'}) {
+        std::string file = name;
+        file.insert(dot == std::string::npos ? file.size() : dot, 1, digit);
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::string sharedVolumeResultFile(const std::string& first, const std::string& second) {
+    const std::vector<std::string> firstFiles = volumeResultFileNames(first);
+    for (const std::string& file : volumeResultFileNames(second))
+        for (const std::string& other : firstFiles)
+            if (toLowerText(file) == toLowerText(other)) return file;
+    return "";
+}
+
+std::string nextVolumeName(const std::vector<std::string>& taken) {
+    for (;;) {
+        const std::string name = "vol" + std::to_string(++volumeCounter);
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const std::string& other) { return !sharedVolumeResultFile(other, name).empty(); }))
+            return name;
+    }
+}
 
 int volumeNamesGiven() { return volumeCounter; }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "document/document_data.h"
 
@@ -14,9 +15,20 @@
 
 using VolumeTable = std::array<AnalysisVolume, MAX_VOLUMES>;
 
+// The names of every result file a volume may have, as the engine makes
+// them: the name itself, and the name with 2, 3, 4 or 5 put before its first
+// "." or appended.
+std::vector<std::string> volumeResultFileNames(const std::string& name);
+// The first result file of the volume `second` that is a result file of the
+// volume `first` too (the engine compares them ignoring case and stops the
+// job, since one of the two would be lost); "" when they share none.
+std::string sharedVolumeResultFile(const std::string& first, const std::string& second);
+
 // The next name of the program-wide volume counter: "vol1" for the first
-// volume made after start-up, then "vol2" and so on, in any document.
-std::string nextVolumeName();
+// volume made after start-up, then "vol2" and so on, in any document; a
+// number whose name would share a result file with one of `taken` (vol12
+// beside vol1) is passed over.
+std::string nextVolumeName(const std::vector<std::string>& taken = {});
 // How many names the counter has given.
 int volumeNamesGiven();
 

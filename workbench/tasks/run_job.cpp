@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "formats/format_support.h"
+#include "tasks/atom_groups.h"
 #include "tasks/job_control.h"
 #include "tasks/job_text.h"
 #include "tasks/pair_potentials.h"
@@ -185,7 +186,8 @@ void writeVolumeBlock(const DocumentData& doc, const AnalysisVolume& v, ScriptTe
     if (v.rdf)
         s.line("rdf " + v.name + " " + D(v.rdfType1) + " " + D(v.rdfType2) + " " + G(v.rdfRmin) + " " + G(v.rdfRmax));
     if (v.msd) s.line("msd " + v.name + " " + D(v.msdFirst) + " " + D(v.msdLast) + " " + D(v.msdPeriod));
-    s.line(v.stress ? "stress on" : "stress off");
+    // The engine has one stress switch for the run and every volume: the
+    // run's line, written later, decides.
 }
 
 void writeShockBlock(const DocumentData& doc, int group, ScriptText& s, std::vector<JobFile>& files) {
@@ -347,6 +349,19 @@ std::string volumeNameMessage(const std::string& name) {
     return "Invalid volume name \"" + name + "\"." + JOB_NAME_RULE;
 }
 
+std::string volumeNameClashMessage(const std::vector<std::string>& names) {
+    for (size_t second = 1; second < names.size(); ++second) {
+        for (size_t first = 0; first < second; ++first) {
+            const std::string file = sharedVolumeResultFile(names[first], names[second]);
+            if (file.empty()) continue;
+            return "The volumes \"" + names[first] + "\" and \"" + names[second] + "\" can't both be written: the result file " +
+                   file + " of the volume " + names[second] + " is a result file of the volume " + names[first] +
+                   " too.\nRename one of them in Tasks > Set volumes.";
+        }
+    }
+    return "";
+}
+
 std::string shockGroupNameMessage(const std::string& name) {
     if (!invalidName(name)) return "";
     return "Invalid shock wave group name \"" + name + "\"." + JOB_NAME_RULE;
@@ -354,11 +369,14 @@ std::string shockGroupNameMessage(const std::string& name) {
 
 std::string invalidJobNameMessage(const DocumentData& doc) {
     if (doc.restart) return "";
+    std::vector<std::string> volumeNames;
     for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v) {
         const AnalysisVolume& volume = doc.volumes[size_t(v)];
         if (!volume.used) continue;
         if (std::string message = volumeNameMessage(volume.name); !message.empty()) return message;
+        volumeNames.push_back(volume.name);
     }
+    if (std::string message = volumeNameClashMessage(volumeNames); !message.empty()) return message;
     for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g) {
         const ShockWaveGroup& group = doc.shockWaves[size_t(g)];
         if (std::string message = shockGroupNameMessage(group.name); !message.empty()) return message;

@@ -58,6 +58,9 @@ std::string invalidJobNameMessage(const DocumentData& doc);
 // that take the names and the writer say it; "" when it can name the job's
 // files.
 std::string volumeNameMessage(const std::string& name);
+// The refusal of the first two of `names` that share a result file, "" when
+// none do.
+std::string volumeNameClashMessage(const std::vector<std::string>& names);
 std::string shockGroupNameMessage(const std::string& name);
 
 // The type names go into the "type_symbols" and "qeq" lines as they are; the

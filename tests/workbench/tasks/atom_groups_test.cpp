@@ -43,6 +43,15 @@ TEST(AnalysisVolumes, MadeFromTheSelectionAndRemovedInOrder) {
     EXPECT_EQ(nextVolumeName(), "vol" + std::to_string(before + 1));
     EXPECT_EQ(nextVolumeName(), "vol" + std::to_string(before + 2));
     EXPECT_EQ(volumeNamesGiven(), before + 2);
+    // A name that would share a result file with one taken is passed over.
+    const int given = volumeNamesGiven();
+    EXPECT_EQ(nextVolumeName({"VOL" + std::to_string(given + 1)}), "vol" + std::to_string(given + 2));
+    std::vector<std::string> taken;
+    for (int k = 0; k < 20; ++k) {
+        const std::string name = nextVolumeName(taken);
+        for (const std::string& other : taken) EXPECT_EQ(sharedVolumeResultFile(other, name), "") << other << " " << name;
+        taken.push_back(name);
+    }
 
     VolumeTable table;
     select(d, {7, 2, 5});

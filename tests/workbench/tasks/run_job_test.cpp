@@ -18,6 +18,7 @@
 
 #include "tasks/pair_kind_list.h"
 #include "support/test_support.h"
+#include "tasks/atom_groups.h"
 #include "tasks/job_control.h"
 #include "tasks/job_text.h"
 #include "tasks/pair_potentials.h"
@@ -126,7 +127,6 @@ const char* const POPULATED_SCRIPT =
     "select all\n"
     "rdf core 10 90 0.05 6.5\n"
     "msd core 5 95 10\n"
-    "stress on\n"
     "ac 2\n"
     "poten 1 1 Morse table /tab/sisi.pot\n"
     "u 1.2345679 1 1\n"
@@ -888,5 +888,39 @@ TEST(RunJobWriter, TypeNamesTheEngineCannotReadStopTheJob) {
             EXPECT_EQ(ui.saveAsCalls, 0);
             EXPECT_FALSE(fileExists(dir.file("lat.txt")));
         }
+    }
+}
+
+// Each volume's result files are its name and the name with 2 to 5 put
+// before its first "." or appended; the engine stops a job in which two
+// volumes share one (ignoring case), so the writer refuses it, with the
+// engine's words and where to rename.
+TEST(RunJobScript, VolumesThatShareAResultFileAreRefused) {
+    struct Case {
+        std::string first, second, shared;  // "" when they share none
+    };
+    const Case cases[] = {
+        {"vol1", "vol12", "vol12"}, {"vol1", "vol15", "vol15"}, {"vol1", "vol16", ""}, {"vol1", "vol2", ""},
+        {"vol1", "vol11", ""},      {"Core", "core", "core"},   {"a.x", "a2.x", "a2.x"}, {"a.x", "a.x2", ""},
+        {"core", "core3", "core3"}, {"core2", "core", "core2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sharedVolumeResultFile(c.first, c.second), c.shared) << c.first << " " << c.second;
+        DocumentData d;
+        makePopulatedDocument(d);
+        d.volumeCount = 2;
+        d.volumes[0].name = c.first;
+        copyVolume(d.volumes[1], d.volumes[0]);
+        d.volumes[1].name = c.second;
+        const std::string message = invalidJobNameMessage(d);
+        if (c.shared.empty()) {
+            EXPECT_EQ(message, "") << c.first << " " << c.second;
+            continue;
+        }
+        EXPECT_EQ(message, "The volumes \"" + c.first + "\" and \"" + c.second + "\" can't both be written: the result file " +
+                               c.shared + " of the volume " + c.second + " is a result file of the volume " + c.first +
+                               " too.\nRename one of them in Tasks > Set volumes.");
+        d.volumes[1].used = 0;  // a volume that is not written shares nothing
+        EXPECT_EQ(invalidJobNameMessage(d), "");
     }
 }

@@ -109,7 +109,7 @@ RunDialog::RunDialog(DocumentWindow* owner) : EditingDialog(owner, "Set paramete
 
     FXGroupBox* flags = new FXGroupBox(content, FXString::null, FRAME_GROOVE | LAYOUT_FILL_X);
     FXHorizontalFrame* flagRow = new FXHorizontalFrame(flags, LAYOUT_FILL_X);
-    stress = new FXCheckButton(flagRow, "stress", this, ID_STRESS);
+    stress = new FXCheckButton(flagRow, STRESS_SWITCH_LABEL, this, ID_STRESS);
     thermalStress = new FXCheckButton(flagRow, "Include thermal stress");
     restart = new FXCheckButton(flagRow, "Restart", this, ID_RESTART);
 

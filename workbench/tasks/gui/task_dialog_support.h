@@ -8,6 +8,11 @@
 
 struct DocumentData;
 
+// The run's one stress switch, as the run dialog and "Set volumes" show it:
+// the engine writes the stress of the whole box and of every volume, or of
+// none.
+constexpr const char* STRESS_SWITCH_LABEL = "Calc stress (every volume)";
+
 // Right-justified text field of the given columns for a whole number; any
 // text can be typed (numberFieldsAcceptable checks it).
 FX::FXTextField* integerField(FX::FXComposite* parent, int columns, FX::FXObject* target = nullptr,

@@ -55,7 +55,7 @@ SetVolumeDialog::SetVolumeDialog(DocumentWindow* document) : EditingDialog(docum
     FXPacker* tableFrame = new FXPacker(volumes, FRAME_SUNKEN | FRAME_THICK | LAYOUT_FIX_WIDTH | LAYOUT_FIX_HEIGHT, 0,
                                         0, 110, 132, 0, 0, 0, 0);
     table = new FXTable(tableFrame, this, ID_TABLE, TABLE_NO_COLSELECT | LAYOUT_FILL_X | LAYOUT_FILL_Y);
-    calcStress = new FXCheckButton(volumes, "Calc stress", this, ID_CALC_STRESS);
+    calcStress = new FXCheckButton(volumes, STRESS_SWITCH_LABEL, this, ID_CALC_STRESS);
 
     FXMatrix* right = new FXMatrix(top, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
     FXGroupBox* rdf = new FXGroupBox(right, "Set RDF properties", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
@@ -84,6 +84,7 @@ SetVolumeDialog::SetVolumeDialog(DocumentWindow* document) : EditingDialog(docum
 
 void SetVolumeDialog::load() {
     const DocumentData& doc = owner_->doc;
+    calcStress->setCheck(doc.writeStress != 0);
     table->setTableSize(0, 0);
     table->setRowHeaderWidth(0);
     table->setColumnHeaderHeight(0);
@@ -134,7 +135,9 @@ long SetVolumeDialog::onCmdAddVolume(FXObject*, FXSelector, void*) {
         table->setTableSize(1, 1);
     else
         table->insertRows(row);
-    const std::string name = nextVolumeName();
+    std::vector<std::string> taken;
+    for (int r = 0; r < row; ++r) taken.push_back(table->getItemText(r, 0).text());
+    const std::string name = nextVolumeName(taken);
     table->setItemText(row, 0, name.c_str());
     makeVolumeFromSelection(doc, working_[size_t(row)], name, calcRdf->getCheck() == TRUE,
                             calcMsd->getCheck() == TRUE, calcStress->getCheck() == TRUE);
@@ -213,19 +216,13 @@ long SetVolumeDialog::onClickedTable(FXObject*, FXSelector, void*) {
     const AnalysisVolume& v = working_[size_t(row)];
     calcMsd->setCheck(v.msd != 0);
     calcRdf->setCheck(v.rdf != 0);
-    calcStress->setCheck(v.stress != 0);
     return 1;
 }
 
-long SetVolumeDialog::onCmdCalcStress(FXObject*, FXSelector, void*) {
-    if (const int row = selectedRow(); row >= 0) working_[size_t(row)].stress = calcStress->getCheck() == TRUE;
-    return 1;
-}
+// The switch is the run's, not the current volume's: OK stores it.
+long SetVolumeDialog::onCmdCalcStress(FXObject*, FXSelector, void*) { return 1; }
 
-long SetVolumeDialog::onUpdCalcStress(FXObject*, FXSelector, void*) {
-    setEnabled(calcStress, selectedRow() >= 0);
-    return 1;
-}
+long SetVolumeDialog::onUpdCalcStress(FXObject*, FXSelector, void*) { return 1; }
 
 long SetVolumeDialog::onCmdOk(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
@@ -234,13 +231,17 @@ long SetVolumeDialog::onCmdOk(FXObject*, FXSelector, void*) {
     for (int r = 0; r < rows; ++r) names[size_t(r)] = table->getItemText(r, 0).text();
     // A name is typed in place; one that cannot name the volume's files is
     // refused here, where it can be changed, not only when the job is run.
-    for (int r = 0; r < rows; ++r) {
-        if (const std::string message = volumeNameMessage(names[size_t(r)]); !message.empty()) {
-            showMessage(MessageIcon::Error, "Error", message);
-            return 1;
-        }
+    std::string message;
+    for (int r = 0; r < rows && message.empty(); ++r) message = volumeNameMessage(names[size_t(r)]);
+    if (message.empty()) message = volumeNameClashMessage(std::vector<std::string>(names.begin(), names.begin() + rows));
+    if (!message.empty()) {
+        showMessage(MessageIcon::Error, "Error", message);
+        return 1;
     }
     storeVolumes(owner_->doc, working_, rows, names);
+    // One switch for the run and every volume (the run dialog shows it too).
+    owner_->doc.writeStress = calcStress->getCheck() == TRUE;
+    for (int r = 0; r < rows; ++r) owner_->doc.volumes[size_t(r)].stress = owner_->doc.writeStress;
     hide();
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "tasks/gui/settings_target.h"
 #include "tasks/gui/shock_wave_dialogs.h"
 #include "tasks/gui/volume_dialog.h"
+#include "tasks/atom_groups.h"
 #include "tasks/run_job.h"
 #include "workbench/shell/gui/shell_fixture.h"
 #include "workbench/tasks/gui/task_fixture.h"
@@ -87,7 +88,7 @@ TEST_F(GroupDialogs, VolumesAreMadeFromTheSelection) {
     EXPECT_EQ(dialog->table->getNumRows(), 0);
     for (FXWindow* w : {static_cast<FXWindow*>(dialog->addVolume), static_cast<FXWindow*>(dialog->delVolume),
                         static_cast<FXWindow*>(dialog->calcRdf), static_cast<FXWindow*>(dialog->calcMsd),
-                        static_cast<FXWindow*>(dialog->calcStress), static_cast<FXWindow*>(dialog->rdfFields[0]),
+                        static_cast<FXWindow*>(dialog->rdfFields[0]),
                         static_cast<FXWindow*>(dialog->msdFields[2])})
         EXPECT_FALSE(isEnabled(w));
     // While it is shown the window stays open.
@@ -154,7 +155,8 @@ TEST_F(GroupDialogs, VolumesAreMadeFromTheSelection) {
     EXPECT_TRUE(selected().empty());
     ASSERT_EQ(d.volumeCount, 2);
     EXPECT_EQ(d.volumes[0].name, "core");
-    EXPECT_EQ(d.volumes[0].msd + 2 * d.volumes[0].stress + 4 * d.volumes[0].rdf, 7);
+    EXPECT_EQ(d.volumes[0].msd + 4 * d.volumes[0].rdf, 5);
+    EXPECT_EQ(d.writeStress, 1);  // the run's one switch
     EXPECT_EQ(d.volumes[0].msdPeriod, 10);
     EXPECT_EQ(d.volumes[0].rdfRmax, 7.5);
     EXPECT_EQ(members(d.volumes[1].atoms, d.volumes[1].atomCount), (std::vector<int>{0, 1}));
@@ -191,7 +193,6 @@ TEST_F(GroupDialogs, VolumeTableEditsReachTheDocumentOnlyOnOk) {
     ASSERT_EQ(dialog->table->getNumRows(), 3);
     EXPECT_EQ(dialog->selectedRow(), -1);
     EXPECT_FALSE(isEnabled(dialog->delVolume));
-    EXPECT_FALSE(isEnabled(dialog->calcStress));
     clickCell(dialog->table, 1);
     testsupport::processEvents();
     EXPECT_TRUE(isEnabled(dialog->delVolume));
@@ -257,6 +258,51 @@ TEST_F(GroupDialogs, NamesThatCannotNameTheJobsFilesAreRefusedWhereTheyAreTyped)
     EXPECT_EQ(messages[0].text, shockGroupNameMessage("pis\nton"));
     ASSERT_EQ(d.shockGroupCount, 1);
     EXPECT_EQ(d.shockWaves[0].name, "piston");
+}
+
+// The names the dialog gives never make the engine stop: one that would share
+// a result file with a volume of the table (vol12 beside vol1) is passed
+// over, and a typed one that would is refused with the engine's words. The
+// stress check is the run's one switch, not the current volume's.
+TEST_F(GroupDialogs, VolumeNamesNeverShareAResultFileAndStressIsTheRunsSwitch) {
+    argonDocument(2);
+    DocumentData& d = child->doc;
+    d.writeStress = 0;
+    d.thermalStress = 0;
+    SetVolumeDialog* dialog = openVolumes();
+    EXPECT_STREQ(dialog->calcStress->getText().text(), "Calc stress (every volume)");
+    EXPECT_TRUE(isEnabled(dialog->calcStress));  // without a row too
+    std::vector<std::string> names;
+    for (int k = 0; k < 20; ++k) {
+        select({k});
+        press(dialog, SetVolumeDialog::ID_ADD_VOLUME);
+        names.push_back(cell(dialog->table, k, 0));
+    }
+    for (size_t second = 1; second < names.size(); ++second)
+        for (size_t first = 0; first < second; ++first)
+            EXPECT_EQ(sharedVolumeResultFile(names[first], names[second]), "") << names[first] << " " << names[second];
+    dialog->table->setItemText(0, 0, "vol1");
+    dialog->table->setItemText(1, 0, "VOL12");
+    click(dialog->calcStress, true);
+    press(dialog, SetVolumeDialog::ID_OK);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The volumes \"vol1\" and \"VOL12\" can't both be written: the result file VOL12 of the "
+                                "volume VOL12 is a result file of the volume vol1 too.\nRename one of them in Tasks > "
+                                "Set volumes.");
+    EXPECT_TRUE(dialog->shown());
+    EXPECT_EQ(d.volumeCount, 0);
+    EXPECT_EQ(d.writeStress, 0);
+    dialog->table->setItemText(1, 0, "vol2x");
+    press(dialog, SetVolumeDialog::ID_OK);
+    ASSERT_EQ(d.volumeCount, 20);
+    EXPECT_EQ(d.writeStress, 1);
+
+    // The script has the run's stress line only.
+    const JobScript job = buildRunScript(d);
+    size_t lines = 0;
+    for (size_t at = job.script.find("stress "); at != std::string::npos; at = job.script.find("stress ", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << job.script;
+    EXPECT_NE(job.script.find("\nstress on\n"), std::string::npos);
 }
 
 // --- Shock waves
