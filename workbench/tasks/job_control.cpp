@@ -223,6 +223,16 @@ bool startEngine(DocumentData& doc, const std::string& programFolder, const std:
     return true;
 }
 
+std::string engineErrorAdvice(const std::string& message) {
+    if (message.find("CheckBoxSize") != std::string::npos)
+        return "\nThe periodic box must stay wider than twice the largest cut-off, also where the run compresses it "
+               "(a pressure clamp, the Hugoniostat): make the box larger (Lattice > Super Cell, or the box lengths of "
+               "Tasks > Boundary Cond), or the cut-offs shorter (Tasks > Set potential, Tasks > Ewald sum).";
+    if (message.find("Rcut for ewald sum") != std::string::npos)
+        return "\nGive the Coulomb sum a cut-off above 0 in Tasks > Ewald sum.";
+    return "";
+}
+
 PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     PollResult result;
     if (doc.engineProcess.pid == 0) {
@@ -242,7 +252,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
         result.failed = failed && !fs::exists(joinPath(folder, "abort.txt"), ec);
         result.title = result.failed ? "Error" : "Info";
         if (failed && readErrorLine(errorPath, line)) {
-            result.message = line;
+            result.message = line + engineErrorAdvice(line);
             std::remove(errorPath.c_str());
         } else if (!failed) {
             result.message = "Solution is done";

@@ -98,6 +98,11 @@ struct PollResult {
 // ("abort.txt" is there); the rest is titled "Info".
 PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
 
+// What to change for an engine message that only the run can give (a box
+// that a compression made too small for the cut-offs, a Coulomb cut-off of
+// 0), as lines to add to the message; "" for the others.
+std::string engineErrorAdvice(const std::string& engineMessage);
+
 // Asks the engine of the job folder to stop: creates "abort.txt" (an
 // existing file is kept) and closes the engine's standard input, so that the
 // engine can end after writing its message. False when the file cannot be

@@ -431,6 +431,47 @@ std::string unsetPotentialMessage(const DocumentData& doc) {
     return "";
 }
 
+double narrowestPeriodicWidth(const DocumentData& doc) {
+    const bool periodic[3] = {doc.periodicA != 0, doc.periodicB != 0, doc.periodicC != 0 && !doc.twoDimensional};
+    const double box[3] = {doc.boxA, doc.boxB, doc.boxC};
+    Vec3 edge[3];
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c)
+            edge[k][size_t(c)] = doc.cellMatrix[size_t(k)][size_t(c)] * (periodic[k] ? box[k] : 1.0);
+    auto cross = [](const Vec3& a, const Vec3& b) {
+        return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    double narrowest = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (!periodic[k]) continue;
+        const Vec3 n = cross(edge[(k + 1) % 3], edge[(k + 2) % 3]);
+        const double area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(area > 0)) continue;
+        const double width = std::fabs(edge[k][0] * n[0] + edge[k][1] * n[1] + edge[k][2] * n[2]) / area;
+        if (narrowest == 0 || width < narrowest) narrowest = width;
+    }
+    return narrowest;
+}
+
+std::string cutoffProblem(const std::string& what, double cutoff, const DocumentData& doc, bool mustBePositive,
+                          bool withinHalfBox) {
+    if (mustBePositive && !(cutoff > 0)) return what + " must be > 0.";
+    if (!withinHalfBox) return "";
+    const double width = narrowestPeriodicWidth(doc);
+    if (width == 0 || cutoff < width / 2) return "";
+    return what + " " + G(cutoff) + " A is not below half the narrowest width of the periodic box (" + G(width) +
+           " A / 2 = " + G(width / 2) + " A): the engine needs the box wider than twice every cut-off.\n"
+           "Choose a shorter cut-off, or a larger box (Lattice > Super Cell).";
+}
+
+std::string jobCutoffMessage(const DocumentData& doc) {
+    if (doc.restart) return "";
+    if (doc.useEwald || doc.directCoulomb)
+        return cutoffProblem("The cut-off of the Coulomb sum (Tasks > Ewald sum)", doc.ewaldParams[0], doc, true,
+                             doc.directCoulomb != 0);
+    return "";
+}
+
 std::string invalidUnitsMessage(const DocumentData& doc) {
     // Coordinates are divided by RX and the time step by the reduced time
     // unit; a zero, negative or non-numeric unit would write infinities or
@@ -502,7 +543,7 @@ namespace {
 // coordinates, the selection files and the script, then review and confirm.
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
     for (const std::string& refusal :
-         {tooManyTypesMessage(doc), invalidTypeNameMessage(doc), unsetPotentialMessage(doc)}) {
+         {tooManyTypesMessage(doc), invalidTypeNameMessage(doc), unsetPotentialMessage(doc), jobCutoffMessage(doc)}) {
         if (refusal.empty()) continue;
         ui.showError(refusal);
         return false;

@@ -82,6 +82,21 @@ std::string invalidPotentialFileMessage(const DocumentData& doc);
 // the potentials from the saved state).
 std::string unsetPotentialMessage(const DocumentData& doc);
 
+// The narrowest width of the periodic box (the distance between two opposite
+// faces, across a periodic direction) in Angstrom; 0 when no direction is
+// periodic. The engine needs it above twice every cut-off.
+double narrowestPeriodicWidth(const DocumentData& doc);
+// A cut-off the engine would refuse, as a message that gives the numbers and
+// what to change: not above 0 (`mustBePositive`), or not below half the
+// narrowest periodic width (`withinHalfBox`: a sum over minimum images; the
+// Ewald sum's real-space part takes the images beyond). `what` names it as
+// the user set it. "" when the engine takes it.
+std::string cutoffProblem(const std::string& what, double cutoff, const DocumentData& doc, bool mustBePositive,
+                          bool withinHalfBox = true);
+// The Coulomb sum's cut-off when the engine would refuse it, as that
+// message; "" when the job has no Coulomb sum or the engine takes it.
+std::string jobCutoffMessage(const DocumentData& doc);
+
 // The reduced units divide coordinates and the time step; a unit that is
 // not a positive number is reported as a message, "" when all are fine.
 std::string invalidUnitsMessage(const DocumentData& doc);

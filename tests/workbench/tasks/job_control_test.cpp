@@ -258,6 +258,17 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         {"an old message\n", {false, 0, 0}, "Solution is done", false},
         // A long message is shown whole: the place of the script line at its end.
         {longMessage.c_str(), {false, 1, 0}, longMessage.substr(0, longMessage.size() - 1), true},
+        // What only the run finds is said with what to change.
+        {" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius (lat.txt line 60: run 100)\n",
+         {false, 1, 0},
+         " Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius (lat.txt line 60: run 100)\n"
+         "The periodic box must stay wider than twice the largest cut-off, also where the run compresses it (a pressure "
+         "clamp, the Hugoniostat): make the box larger (Lattice > Super Cell, or the box lengths of Tasks > Boundary "
+         "Cond), or the cut-offs shorter (Tasks > Set potential, Tasks > Ewald sum).",
+         true},
+        {"Rcut for ewald sum =0 (lat.txt line 40: run 100)\n", {false, 1, 0},
+         "Rcut for ewald sum =0 (lat.txt line 40: run 100)\nGive the Coulomb sum a cut-off above 0 in Tasks > Ewald sum.",
+         true},
     };
     for (const Case& c : cases) {
         start();

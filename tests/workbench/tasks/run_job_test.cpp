@@ -73,7 +73,7 @@ void makePopulatedDocument(DocumentData& d) {
     p22.file = "/pot/o.eam";
 
     d.useEwald = 1;
-    d.ewaldParams = {9.5, 0.3, 5, 6, 7};
+    d.ewaldParams = {5.5, 0.3, 5, 6, 7};
     d.directCoulomb = 1;
     d.useQeq = 1;
     d.qeqPeriod = 10;
@@ -151,8 +151,8 @@ const char* const POPULATED_SCRIPT =
     "q -1.2\n"
     "diam 1.4\n"
     "select all\n"
-    "ewald 9.5 0.3 5 6 7\n"
-    "direct_columb 9.5\n"
+    "ewald 5.5 0.3 5 6 7\n"
+    "direct_columb 5.5\n"
     "qeq 10 Si O\n"
     "u_wall 0.295\n"
     "r0_wall 3.321\n"
@@ -923,4 +923,54 @@ TEST(RunJobScript, VolumesThatShareAResultFileAreRefused) {
         d.volumes[1].used = 0;  // a volume that is not written shares nothing
         EXPECT_EQ(invalidJobNameMessage(d), "");
     }
+}
+
+// The engine needs the periodic box wider than twice the direct Coulomb
+// sum's cut-off, measured across the box (between opposite faces), and a
+// Coulomb sum's cut-off above 0: a job it would stop is refused with the
+// numbers and what to change.
+TEST(RunJobWriter, CoulombCutOffsTheEngineWouldRefuseStopTheJob) {
+    DocumentData skewed;
+    skewed.cellMatrix = Mat3{{{10, 0, 0}, {5, 10, 0}, {0, 0, 30}}};
+    EXPECT_NEAR(narrowestPeriodicWidth(skewed), 3000 / std::sqrt(300.0 * 300 + 150 * 150), 1e-12);
+    skewed.periodicA = 0;
+    EXPECT_NEAR(narrowestPeriodicWidth(skewed), 10, 1e-12);
+    skewed.boxB = 2;  // b twice as long: 20 across b
+    EXPECT_NEAR(narrowestPeriodicWidth(skewed), 20, 1e-12);
+    skewed.periodicB = skewed.periodicC = 0;
+    EXPECT_EQ(narrowestPeriodicWidth(skewed), 0);
+
+    struct Case {
+        double cutoff;
+        std::string message;
+    };
+    const Case cases[] = {
+        {11, ""},
+        {12, "The cut-off of the Coulomb sum (Tasks > Ewald sum) 12 A is not below half the narrowest width of the "
+             "periodic box (22.56 A / 2 = 11.28 A): the engine needs the box wider than twice every cut-off.\n"
+             "Choose a shorter cut-off, or a larger box (Lattice > Super Cell)."},
+        {0, "The cut-off of the Coulomb sum (Tasks > Ewald sum) must be > 0."},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (bool ewald : {true, false}) {
+            DocumentData d;
+            makeArgonCrystal(d, 4, 5.64);
+            (ewald ? d.useEwald : d.directCoulomb) = 1;
+            d.ewaldParams[0] = c.cutoff;
+            // The Ewald sum's real-space part takes the images past half the box.
+            const std::string message = ewald && c.cutoff > 0 ? "" : c.message;
+            EXPECT_EQ(jobCutoffMessage(d), message) << c.cutoff;
+            d.documentPath = dir.file("job.tvr");
+            FakeJobUi ui;
+            ui.doc = &d;
+            EXPECT_EQ(writeRunJob(d, ui), message.empty()) << c.cutoff;
+            EXPECT_EQ(ui.errors, message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+            std::remove(dir.file("lat.txt").c_str());
+        }
+    }
+    DocumentData none;
+    makeArgonCrystal(none, 4, 5.64);
+    none.ewaldParams[0] = 0;  // no Coulomb sum: not written
+    EXPECT_EQ(jobCutoffMessage(none), "");
 }

@@ -5,6 +5,7 @@
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/model_settings.h"
+#include "tasks/run_job.h"
 
 using namespace FX;
 
@@ -34,6 +35,7 @@ FXDEFMAP(SetEwaldSumDialog) SetEwaldSumDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, SetEwaldSumDialog::ID_TYPE_LIST, SetEwaldSumDialog::onCmdTypeList),
     FXMAPFUNC(SEL_CHANGED, SetEwaldSumDialog::ID_TYPE_LIST, SetEwaldSumDialog::onCmdTypeList),
     FXMAPFUNC(SEL_COMMAND, SetEwaldSumDialog::ID_HELP, SetEwaldSumDialog::onCmdHelp),
+    FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_ACCEPT, SetEwaldSumDialog::onCmdAccept),
     FXMAPFUNC(SEL_COMMAND, SetEwaldSumDialog::ID_WINDOW_CLOSE, SetEwaldSumDialog::onCmdClose),
 };
 // clang-format on
@@ -166,6 +168,21 @@ long SetEwaldSumDialog::onCmdTypeList(FXObject*, FXSelector, void* data) {
     if (item < MAX_TYPES)
         setFieldText(charge, chargeFieldText(types->getItemText(item).text(), owner_->doc.typeNames[size_t(item)]));
     return 1;
+}
+
+long SetEwaldSumDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
+    // The engine stops at the run on a cut-off of 0, and on a direct sum's
+    // that the box cannot hold (the Ewald sum takes the images beyond it).
+    const bool direct = useDirect->getCheck() == TRUE;
+    const bool sum = useEwald->getCheck() == TRUE || direct;
+    if (const std::string problem = cutoffProblem("Cutoff", fieldDouble(cutoff), owner_->doc, true, direct);
+        sum && !problem.empty()) {
+        showMessage(MessageIcon::Error, "Error", problem);
+        focusField(cutoff);
+        return 1;
+    }
+    return FXDialogBox::onCmdAccept(sender, selector, data);
 }
 
 long SetEwaldSumDialog::onCmdHelp(FXObject*, FXSelector, void*) {

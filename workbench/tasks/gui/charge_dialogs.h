@@ -38,6 +38,7 @@ public:
     long onCmdTypeList(FX::FXObject*, FX::FXSelector, void*);
     long onCmdHelp(FX::FXObject*, FX::FXSelector, void*);
     long onCmdClose(FX::FXObject*, FX::FXSelector, void*);
+    long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
 
     FX::FXTextField* cutoff = nullptr;
     FX::FXTextField* alfa = nullptr;
