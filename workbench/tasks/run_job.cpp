@@ -504,6 +504,34 @@ std::string overlongLineMessage(const std::string& script) {
     return "";
 }
 
+std::string cellDynamicsLimitMessage(const std::string& script, int32_t particles) {
+    if (particles <= ENGINE_CELL_DYNAMICS_MAX_PARTICLES) return "";
+    size_t start = 0;
+    while (start < script.size()) {
+        size_t end = script.find('\n', start);
+        if (end == std::string::npos) end = script.size();
+        // The engine reads a line in lower case, its words between blanks.
+        std::vector<std::string> words;
+        std::string word;
+        for (char c : toLowerText(script.substr(start, end - start)) + " ") {
+            if (c == '!' || c == '$') break;
+            if (c != ' ') {
+                word += c;
+            } else if (!word.empty()) {
+                words.push_back(word);
+                word.clear();
+            }
+        }
+        if (words.size() >= 2 && words[0] == "integrator" && (words[1] == "nph" || words[1] == "npt"))
+            return "The script runs integrator " + words[1] + ", which takes at most " +
+                   std::to_string(ENGINE_CELL_DYNAMICS_MAX_PARTICLES) + " particles; the structure has " +
+                   std::to_string(particles) + ".\nUse \"Const pressure\" of the run dialog instead (it takes any "
+                   "number), or a smaller structure.";
+        start = end + 1;
+    }
+    return "";
+}
+
 std::string otherJobInFolder(const std::string& documentPath) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(documentPath).parent_path();
@@ -610,6 +638,10 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     if (!ui.reviewScript(text)) return false;
+    if (const std::string limit = cellDynamicsLimitMessage(text, doc.atomCount); runJob && !limit.empty()) {
+        ui.showError(limit);
+        return false;
+    }
     if (other.empty() && !ui.askYesNo("Confirm working directory",
                                       "The working directory is\n" + folder + "\n" + "Start MD simulation?"))
         return false;

@@ -115,6 +115,15 @@ constexpr size_t ENGINE_LINE_WIDTH = 80;
 // when every line fits.
 std::string overlongLineMessage(const std::string& script);
 
+// The variable-cell integrators ("integrator nph" and "npt") hold at most
+// this many particles; the engine stops a larger run at its first step.
+constexpr int ENGINE_CELL_DYNAMICS_MAX_PARTICLES = 2000;
+
+// A script (as reviewed, the user may have added the line) that runs a
+// variable-cell integrator with more particles than it holds, as a message
+// that names the limit; "" otherwise.
+std::string cellDynamicsLimitMessage(const std::string& script, int32_t particles);
+
 // Writes a run job and lets the user review and confirm it; true only when
 // the reviewed script was written back and the engine may start. A
 // structure the engine cannot take is refused before anything is asked or

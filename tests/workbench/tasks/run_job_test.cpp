@@ -974,3 +974,41 @@ TEST(RunJobWriter, CoulombCutOffsTheEngineWouldRefuseStopTheJob) {
     none.ewaldParams[0] = 0;  // no Coulomb sum: not written
     EXPECT_EQ(jobCutoffMessage(none), "");
 }
+
+// The variable-cell integrators hold at most 2000 particles: a reviewed
+// script that runs one on a larger structure is refused before the engine
+// starts (it would stop at the first step), naming the limit.
+TEST(RunJobWriter, VariableCellIntegratorsTakeAtMostTwoThousandParticles) {
+    struct Case {
+        int cells;  // 4 argon atoms each
+        std::string line;
+        bool refused;
+    };
+    const Case cases[] = {
+        {8, "integrator nph", true},        {8, "INTEGRATOR   Npt ! barostat", true}, {8, "integrator verlet", false},
+        {8, "! integrator nph", false},     {8, "", false},
+        {7, "integrator npt", false},  // 1372 particles
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        DocumentData d;
+        makeArgonCrystal(d, c.cells);
+        d.documentPath = dir.file("job.tvr");
+        FakeJobUi ui;
+        ui.doc = &d;
+        const std::string script = buildRunScript(d).script;
+        ui.editedScript = c.line.empty() ? script : c.line + "\n" + script;
+        EXPECT_EQ(writeRunJob(d, ui), !c.refused) << c.line;
+        if (!c.refused) {
+            EXPECT_TRUE(ui.errors.empty()) << c.line;
+            continue;
+        }
+        const std::string word = c.line.find("nph") != std::string::npos ? "nph" : "npt";
+        EXPECT_EQ(ui.errors, std::vector<std::string>{"The script runs integrator " + word +
+                                                      ", which takes at most 2000 particles; the structure has 2048.\n"
+                                                      "Use \"Const pressure\" of the run dialog instead (it takes any "
+                                                      "number), or a smaller structure."})
+            << c.line;
+        EXPECT_EQ(readFile(dir.file("lat.txt")), script);  // the reviewed text is not written back
+    }
+}
