@@ -1,6 +1,9 @@
 #include "command/creation.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -191,6 +194,29 @@ void DO_MOVE(const std::string& line, std::string& token, int& cursor) {
 void DO_MUL(const std::string& line, std::string& token, int& cursor) {
     double f[3];
     if (!readTriple(line, token, cursor, f)) ERR_MSG("ERROR in MUL: invalid operand");
+    // A box or a cloud of particles scaled beyond the largest double has no
+    // volume, stress or distance left to compute: refused before anything
+    // moves. The volume is bounded by the product of the edges (the box
+    // lengths, or the particles' extent along an open direction).
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    double edges = 1.0;
+    for (size_t a = 0; a < 3; ++a) {
+        double lo = 0.0, hi = 0.0;
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            if (G.SELECTED[at(i)] == 0) continue;
+            const double x = G.POSITIONS[3 * at(i) + a] * f[a];
+            if (!std::isfinite(x)) ERR_MSG("ERROR in MUL: particle " + std::to_string(i) + " would leave the numbers");
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+        const auto& v = *cell[a];
+        const double length = box[a] != 0.0 ? std::fabs(box[a] * f[a]) * std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])
+                                            : hi - lo;
+        if (length > 0.0) edges *= length;
+    }
+    if (!std::isfinite(edges * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT))
+        ERR_MSG("ERROR in MUL: the box would hold more than 1.8e308 A^3, beyond the largest number");
     SCALE_BOX({f[0], f[1], f[2]}, true);
 }
 

@@ -49,9 +49,11 @@ KineticTensor KINETIC_TENSOR(Each each) {
 }
 
 // Constants of the unit conversions: the electronvolt in joule, the atomic
-// mass unit in kilogram, and a pressure of 1 eV/A^3 in Mbar.
+// mass unit in kilogram, and a pressure of 1 eV/A^3 in Mbar. The last is
+// exact (the SI elementary charge, 1.602176634e-19 C, over 1e-30 m^3 and
+// 1e11 Pa): every stress and pressure of the engine goes through it.
 inline constexpr double JOULE_PER_EV = 1.602177e-19;
 inline constexpr double KG_PER_AMU = 1.66057e-27;
-inline constexpr double EV_PER_A3_IN_MBAR = 1.60218;
+inline constexpr double EV_PER_A3_IN_MBAR = 1.602176634;
 
 }  // namespace zuro

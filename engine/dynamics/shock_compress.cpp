@@ -14,8 +14,8 @@ void CALC_ALPHAV_SHOCK(std::array<double, MAX_TYPES + 1>& rate, const std::array
     e *= G.ENERGY_UNIT;
     const double L = G.LENGTH_UNIT;
     const double V = BOX_VOLUME() * L * L * L;
-    // Pz in Mbar, turned into eV/A^3 by the single-precision 1.60218.
-    const double H = n * (e - G.E_TOTAL0) - (G.VOLUME0 - V) * 0.5 * G.TARGET_PRESS[2] / static_cast<double>(1.60218f);
+    // Pz in Mbar, turned into eV/A^3.
+    const double H = n * (e - G.E_TOTAL0) - (G.VOLUME0 - V) * 0.5 * G.TARGET_PRESS[2] / EV_PER_A3_IN_MBAR;
     const double nu = G.SHOCK_COMPRESS_PARAM;
     const double r = n > 0 ? H * nu * nu / (n * G.ENERGY_UNIT) : 0.0;
     for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) rate[static_cast<size_t>(t)] = r;

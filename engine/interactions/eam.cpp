@@ -1493,8 +1493,7 @@ void EAM_DENSITY() { allPairDensities(); }
 void EAM_DENSITY_LIST() { listDensities(); }
 
 void EAM_FORCE() {
-    const bool due = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
-    const bool volumes = G.N_VOLUMES != 0 && due;
+    const bool volumes = VOLUME_STRESS_DUE();
     EAM_DENSITY();
     if (volumes) clearVolumeVirials();
     allPairForces(STRESS_DUE(), volumes);
@@ -1514,7 +1513,7 @@ void EAM_FORCE_LIST() {
     }
     if (G.LIST_REBUILD) REBUILD_HALF_LIST();
     const bool kept = listDensities(true);
-    const bool volumes = due && G.STRESS_ON && G.N_VOLUMES != 0;
+    const bool volumes = VOLUME_STRESS_DUE();
     if (volumes) clearVolumeVirials();
     // A step that reports needs the pair energy: the force pass sums it.
     listForces(STRESS_DUE(), volumes, G.STRESS_MAP && frame, kept ? &keptPairs() : nullptr, due);

@@ -1,6 +1,7 @@
 #include "interactions/forces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -154,52 +155,67 @@ void CALC_FORCES_DIRECT(int v) {
 
 void PAIR_KIND_FORCES(int v) {
     if (G.EWALD_ON && v != 0) ERR_MSG("stresses in volume for ewald sum not calulated");
+    // The volumes' stress comes with the whole system's pass.
+    if (v != 0) return;
     if (G.LIST_ON) {
         if (G.EWALD_ON) ERR_MSG("Neighbour list is not valid for EwaldSum");
         G.LINK_COUNT = 0;
         REFUSE_LIST_COULOMB();
-        // The pairs of a volume are found among its members, without the list.
-        if (v != 0) VOLUME_PAIR_FORCES(v);
-        else PAIR_FORCES_LIST(STRESS_DUE(), G.STRESS_MAP && PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD));
-        return;
+        PAIR_FORCES_LIST(STRESS_DUE(), G.STRESS_MAP && PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD));
+    } else {
+        PAIR_FORCES_NOLIST(0);
     }
-    PAIR_FORCES_NOLIST(v);
+    if (VOLUME_STRESS_DUE()) PAIR_VOLUME_VIRIALS();
 }
 
-// Pairs among the members of volume v (plain Cartesian differences, pair
-// potentials only), for the per-volume stress: the virial goes to the
-// volume's element of the stress sums, whether or not lists are on.
-void VOLUME_PAIR_FORCES(int v) {
-    CHECK_VOLUME_MEMBERS(v);
+// The pair kinds' stress of the analysis volumes, from the positions and
+// pairs of the whole-system pass just made: every particle takes half the
+// virial of each pair it is in, whoever its partner (minimum image), and a
+// volume sums its members' shares (LAMMPS's compute stress/atom). A volume
+// that holds every particle so has the whole system's sums; volumes may
+// share particles.
+void PAIR_VOLUME_VIRIALS() {
+    if (G.EWALD_ON) ERR_MSG("stresses in volume for ewald sum not calulated");
+    for (int v = 1; v <= G.N_VOLUMES; ++v) CHECK_VOLUME_MEMBERS(v);
+    const int n = G.N_PARTICLES;
     const PairModel m = PairModel::fromState(false);
-    const int count = G.VOL_COUNT[static_cast<size_t>(v)];
-    const int* member = G.VOL_MEMBERS.data() + GET_OFFSET(v);
+    const int8_t* type = G.PARTICLE_TYPE.data();
     const double* pos = G.POSITIONS.data();
-    const size_t e = static_cast<size_t>(v);
-    for (int a = 0; a < count - 1; ++a) {
-        const int i = member[a];
-        const int ti = G.PARTICLE_TYPE[static_cast<size_t>(i)];
-        for (int b = a + 1; b < count; ++b) {
-            const int j = member[b];
-            const int s = m.slotOf[ti * (MAX_TYPES + 1) + G.PARTICLE_TYPE[static_cast<size_t>(j)]];
-            if (G.PAIR_POT[static_cast<size_t>(s)].KIND == KIND_EAM) continue;
-            const SlotEval& slot = m.slot[s];
-            const double dx = pos[3 * j] - pos[3 * i];
-            const double dy = pos[3 * j + 1] - pos[3 * i + 1];
-            const double dz = pos[3 * j + 2] - pos[3 * i + 2];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (!(r2 < slot.rc2)) continue;
-            if (r2 == 0.0) coincidentParticles(i, j);
-            const double r = std::sqrt(r2);
-            const double c = slotDerivative(slot, r) / r;
-            G.FORCE_X[static_cast<size_t>(i)] += c * dx;
-            G.FORCE_Y[static_cast<size_t>(i)] += c * dy;
-            G.FORCE_Z[static_cast<size_t>(i)] += c * dz;
-            G.FORCE_X[static_cast<size_t>(j)] -= c * dx;
-            G.FORCE_Y[static_cast<size_t>(j)] -= c * dy;
-            G.FORCE_Z[static_cast<size_t>(j)] -= c * dz;
-            if (G.STRESS_ON) subtractVirial(e, c, dx, dy, dz);
+    std::vector<std::array<double, 6>> share(static_cast<size_t>(n) + 1);
+    auto pair = [&](int i, int j) {
+        double dx = pos[3 * j] - pos[3 * i], dy = pos[3 * j + 1] - pos[3 * i + 1], dz = pos[3 * j + 2] - pos[3 * i + 2];
+        if (m.cell.any) m.cell.apply(dx, dy, dz);
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        pairForceTerms<FORM_INVALID>(m, type, i, j, r2, [&](double c, bool inVirial) {
+            if (!inVirial) return;
+            const double h = 0.5 * c;
+            const double w[6] = {h * dx * dx, h * dy * dy, h * dz * dz, h * dx * dy, h * dy * dz, h * dz * dx};
+            for (size_t k = 0; k < 6; ++k) {
+                share[static_cast<size_t>(i)][k] += w[k];
+                share[static_cast<size_t>(j)][k] += w[k];
+            }
+        });
+    };
+    if (G.LIST_ON) {
+        // The list the pass has just checked holds every pair i < j in the
+        // row of i.
+        const int* list = G.NEIGHBOUR_LIST.get();
+        for (int i = 1; i <= n; ++i)
+            for (int e = G.LIST_START[static_cast<size_t>(i)]; e < G.LIST_START[static_cast<size_t>(i) + 1]; ++e)
+                if (list[e] > i) pair(i, list[e]);
+    } else {
+        for (int i = 1; i < n; ++i)
+            for (int j = i + 1; j <= n; ++j) pair(i, j);
+    }
+    // The sums as STRESS_FROM_VIRIAL leaves those of the whole system.
+    for (int v = 1; v <= G.N_VOLUMES; ++v) {
+        std::array<double, 6> sum{};
+        const int first = GET_OFFSET(v);
+        for (int k = 0; k < G.VOL_COUNT[static_cast<size_t>(v)]; ++k) {
+            const auto& w = share[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(first + k)])];
+            for (size_t c = 0; c < 6; ++c) sum[c] += w[c];
         }
+        for (size_t c = 0; c < 6; ++c) G.STRESS_SUM[c][static_cast<size_t>(v)] = sum[c];
     }
 }
 
@@ -219,10 +235,7 @@ void PAIR_FORCES_NOLIST(int v) {
     if (G.EWALD_ON) SIN_COS_SUM();
     if (G.EWALD_ON || G.DIRECT_COULOMB) G.COULOMB_RC_SQ = G.EWALD_RCUT * G.EWALD_RCUT;
 
-    if (v != 0) {
-        VOLUME_PAIR_FORCES(v);
-        return;
-    }
+    if (v != 0) return;
     const PairModel m = PairModel::fromState(true);
     if (!PERIODIC_PAIR_FORCES(m, stress)) ALL_PAIR_FORCES(m, stress);
     if (m.ewaldImages) EWALD_REAL_IMAGE_FORCES(m, stress);

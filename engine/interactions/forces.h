@@ -11,10 +11,13 @@ struct PairModel;
 // into the engine's stress convention and adds the "force_atom" drive.
 void GLOBAL_FORCES();
 // Adds the forces of the current potential kind; v = 0 the whole system,
-// 1..20 one analysis volume (per-volume stress analysis).
+// 1..20 one analysis volume (the per-volume stress pass of the kinds that
+// do not fill the volumes' sums in their whole-system pass).
 void CALC_FORCES_DIRECT(int v);
 // The forces of the pair potentials (with the Coulomb options): through the
-// neighbour list when it is on, else PAIR_FORCES_NOLIST.
+// neighbour list when it is on, else PAIR_FORCES_NOLIST; then, when a report
+// reads them, the volumes' stress sums (PAIR_VOLUME_VIRIALS). A volume
+// number adds nothing.
 void PAIR_KIND_FORCES(int v);
 // Forces without a neighbour list: pair potentials with minimum images,
 // direct Coulomb, and the Ewald sum (real space on cells where the box
@@ -27,8 +30,10 @@ void SET_CHARGE_EQUILIBRATION(void (*routine)());
 // The reference loop of PAIR_FORCES_NOLIST over all pairs i < j: adds the
 // pair and real-space Coulomb forces of the whole system (and the virial).
 void ALL_PAIR_FORCES(const PairModel& m, bool stress);
-// Pair forces and virial among the members of volume v (the per-volume stress pass).
-void VOLUME_PAIR_FORCES(int v);
+// The volumes' stress sums of the pair kinds: each member's half of the
+// virial of every pair it is in, in the convention STRESS_FROM_VIRIAL gives
+// the whole system's.
+void PAIR_VOLUME_VIRIALS();
 // Stops the engine unless volume v exists and names only existing particles.
 void CHECK_VOLUME_MEMBERS(int v);
 // The force routines sum, in every component of STRESS_SUM, the virial

@@ -82,6 +82,7 @@ constexpr PotentialKind pairKind(int code, const char* keyword, PotenReader read
     k.forces = PAIR_KIND_FORCES;
     k.energy = PAIR_KIND_ENERGY;
     k.pairSum = true;
+    k.volumeStressInWholePass = true;
     return k;
 }
 

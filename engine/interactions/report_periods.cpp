@@ -11,15 +11,23 @@ bool PERIOD_DUE(int step, int period) {
     return k % period == 0;
 }
 
-bool STRESS_DUE() {
-    // The report that reads the sums follows the step loop's advance of the
-    // step number, except after the velocity Verlet step (which advances it
-    // before its force evaluation): the sums are due when that report's step
-    // is.
+namespace {
+
+// Whether a report reads the stress sums of this force evaluation. The
+// report follows the step loop's advance of the step number, except after
+// the velocity Verlet step (which advances it before its force
+// evaluation): the sums are due when that report's step is.
+bool reportReadsStress() {
     const int t = G.INTEGRATOR_TYPE;
     const bool reportsAtStep = t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
     const int reportStep = G.ISTEP + (reportsAtStep ? 0 : 1);
-    return (G.STRESS_ON && (G.STRESS_FOR_REPORT || PERIOD_DUE(reportStep, G.PRINT_PERIOD))) || G.CLAMP_MODE;
+    return G.STRESS_ON && (G.STRESS_FOR_REPORT || PERIOD_DUE(reportStep, G.PRINT_PERIOD));
 }
+
+}  // namespace
+
+bool STRESS_DUE() { return reportReadsStress() || G.CLAMP_MODE; }
+
+bool VOLUME_STRESS_DUE() { return G.N_VOLUMES > 0 && reportReadsStress(); }
 
 }  // namespace zuro

@@ -12,5 +12,8 @@ bool PERIOD_DUE(int step, int period);
 // sums: with stress output when a report follows it, and on every step of a
 // pressure clamp.
 bool STRESS_DUE();
+// Whether it fills the analysis volumes' stress sums too: with stress output
+// and volumes, when a report follows it.
+bool VOLUME_STRESS_DUE();
 
 }  // namespace zuro

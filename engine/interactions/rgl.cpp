@@ -404,7 +404,7 @@ void RGL_FORCE(double& e) {
         whole = whole.taking(bound);
     }
     sums.addToForces(grid);
-    const bool volumes = stress && G.STRESS_ON && G.N_VOLUMES != 0 && G.VOLUME_MASK.size() > static_cast<size_t>(n);
+    const bool volumes = VOLUME_STRESS_DUE() && G.VOLUME_MASK.size() > static_cast<size_t>(n);
     if (stress) {
         // The pairs k < l; the separation runs from l to k and k takes the
         // force gs d / r: the virial sums gain (gs / r) d_a d_b.

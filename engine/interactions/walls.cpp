@@ -10,9 +10,6 @@ namespace zuro {
 
 namespace {
 
-// eV/Å³ to Mbar, a single-precision factor widened.
-const double MBAR_FACTOR = static_cast<double>(1.60218f);
-
 // The wall potential with its unit factors, evaluated without looking at
 // the global state again.
 struct WallMorse {
@@ -67,7 +64,7 @@ void wallPressures(int lower, int upper, int axis, double area, double& pl, doub
     // A periodic direction has no walls; a cloud without area has no pressure.
     if (box[axis] != 0.0 || area == 0.0) return;
     const double L = G.LENGTH_UNIT;
-    const double scale = G.ENERGY_UNIT * MBAR_FACTOR / (L * L * L * area);
+    const double scale = G.ENERGY_UNIT * EV_PER_A3_IN_MBAR / (L * L * L * area);
     pl = WALL_FORCE_SUM(lower, n) * scale;
     pu = WALL_FORCE_SUM(upper, n) * scale;
 }

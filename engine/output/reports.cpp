@@ -20,8 +20,6 @@ namespace zuro {
 
 namespace {
 
-// eV/A^3 in Mbar.
-
 struct ReportValues {
     double hsu = 0.0, usu = 0.0;
     double T = 0.0;
@@ -117,10 +115,9 @@ void stressConsole(const Stress6& s, const char* lastLabel) {
     CONSOLE_LINE("  SZ(Mbar)=" + fmtE(12, 5, s[2]) + "  " + lastLabel + fmtE(12, 5, s[5]));
 }
 
-// Mbar per internal energy over the volume V (internal length units cubed);
-// no volume, no stress.
+// Mbar per internal energy over the volume V > 0 (internal length units
+// cubed).
 double mbarFactor(double V) {
-    if (!(V > 0.0)) return 0.0;
     return G.ENERGY_UNIT * EV_PER_A3_IN_MBAR / (V * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT);
 }
 
@@ -146,23 +143,70 @@ Stress6 convertGroup(size_t g, double f, bool thermal, Visit each, std::array<do
     return s;
 }
 
+// The volume a report's stresses are taken over (STRESS_SYSTEM_VOLUME), with
+// the open direction that leaves it 0; a start without a volume takes the
+// first one the particles span as the reference.
+struct StressVolume {
+    double V = 0.0;
+    char flat = 0;
+};
+
+StressVolume stressVolume() {
+    StressVolume r;
+    r.V = STRESS_SYSTEM_VOLUME(&r.flat);
+    if (!std::isfinite(r.V)) {
+        char volume[32];
+        std::snprintf(volume, sizeof volume, "%.3e", r.V * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT);
+        ERR_MSG(ERROR_IN_COMMAND() + "the volume of the system at step " + std::to_string(G.ISTEP) + " is " + volume +
+                " A^3, not a finite number: its stress cannot be reported");
+    }
+    if (!(G.STRESS_VOLUME[0] > 0.0) && r.V > 0.0) {
+        G.STRESS_VOLUME[0] = G.STRESS_VOLUME0[0] = r.V;
+        for (int k = 1; k <= G.N_VOLUMES; ++k) {
+            const size_t v = static_cast<size_t>(k);
+            G.STRESS_VOLUME0[v] = G.VOL_COUNT[v] * r.V / G.N_PARTICLES;
+        }
+    }
+    return r;
+}
+
+// Said on the console and, in a line the readers of the columns pass over,
+// in the file: the particles span no volume, so there is no stress to give.
+void stressNotDefined(FILE* f, double time, const std::string& reason) {
+    const std::string why = "the stress is not defined: " + reason;
+    CONSOLE_LINE("  " + why);
+    putRow(f, "! Time" + fmtE(14, 6, timeColumn(time)) + ": " + why);
+}
+
+std::string noExtent(char flat) {
+    return std::string("the particles have no extent along the open direction ") + flat;
+}
+
+// A stress that is no finite number stops the run before it reaches a file.
+void refuseLostStress(const Stress6& s) {
+    for (double v : s) {
+        if (!std::isfinite(v)) {
+            ERR_MSG(ERROR_IN_COMMAND() + "the stress at step " + std::to_string(G.ISTEP) +
+                    " is not a finite number (the run diverged)");
+        }
+    }
+}
+
 std::string stressRow(double time, double sigm, double press, const Stress6& s) {
     std::string row = fmtE(14, 6, timeColumn(time)) + fmtE(14, 6, sigm) + fmtE(14, 6, press);
     for (double v : s) row += fmtE(14, 6, v);
     return row;
 }
 
-// The whole-system stress of a report: STRESS.RES row and console lines;
-// with `sideRow`, the kinetic part goes to its own file first.
-Stress6 systemStress(double time, bool sideRow) {
-    double V;
-    if (G.FULLY_PERIODIC) {
-        V = BOX_VOLUME();
-    } else {
-        double dx, dy, dz;
-        DEFORM_AVR_DXDYDZ(dx, dy, dz, 0);
-        V = (1.0 + dx) * (1.0 + dy) * (1.0 + dz) * G.STRESS_VOLUME[0];
+// The whole-system stress of a report over the volume `vol`: STRESS.RES
+// row and console lines; with `sideRow`, the kinetic part goes to its own
+// file first.
+void systemStress(double time, bool sideRow, const StressVolume& vol) {
+    if (!(vol.V > 0.0)) {
+        stressNotDefined(G.STRESS_RES.get(), time, noExtent(vol.flat));
+        return;
     }
+    const double V = vol.V;
     const double f = mbarFactor(V);
     std::array<double, 3> K{};
     const Stress6 s = convertGroup(0, f, G.TSTRESS_ON,
@@ -170,7 +214,8 @@ Stress6 systemStress(double time, bool sideRow) {
                                        for (int i = 1; i <= G.N_PARTICLES; ++i) fn(i);
                                    },
                                    &K);
-    G.STRESS_VOLUME_RATIO = V > 0.0 ? G.STRESS_VOLUME[0] / V : 0.0;
+    refuseLostStress(s);
+    G.STRESS_VOLUME_RATIO = G.STRESS_VOLUME[0] / V;
     const double press = (s[0] + s[1] + s[2]) / 3.0;
     if (sideRow && G.TSTRESS_ON) {
         putRow(G.THERMAL_STRESS_RES.get(), fmtE(15, 3, timeColumn(time)) +
@@ -179,7 +224,10 @@ Stress6 systemStress(double time, bool sideRow) {
     }
     putRow(G.STRESS_RES.get(), stressRow(time, G.STRESS_VOLUME_RATIO, press, s));
     stressConsole(s, "SZX(Mbar)=");
-    return s;
+    // With an open direction the volume is the particles' own: say it.
+    if (!G.FULLY_PERIODIC)
+        CONSOLE_LINE("  V(A^3)=" + fmtE(12, 5, V * G.LENGTH_UNIT * G.LENGTH_UNIT * G.LENGTH_UNIT) +
+                     "  (open directions: the extent of the particles)");
 }
 
 int tracedCount() {
@@ -237,7 +285,7 @@ void changeboxRow(double time, const ReportValues& r) {
     putRow(G.CHANGEBOX_RES.get(), row);
 }
 
-void volumeReport(double time, int k) {
+void volumeReport(double time, int k, const StressVolume& vol) {
     const size_t v = static_cast<size_t>(k);
     CONSOLE_LINE(FreeLine().text("--------").text(field30(G.VOL_NAME[v])));
     CONSOLE_LINE("  T(K)=" + fmtE(12, 5, TEMP_VOL_TYP(k, 0)));
@@ -248,17 +296,20 @@ void volumeReport(double time, int k) {
         for (int j = 0; j < count; ++j) fn(G.VOL_MEMBERS[static_cast<size_t>(first + j)]);
     };
 
-    if (G.STRESS_ON) {
-        double dx, dy, dz;
-        DEFORM_AVR_DXDYDZ(dx, dy, dz, k);
-        const double Vk = (1.0 + dx) * (1.0 + dy) * (1.0 + dz) * G.STRESS_VOLUME0[v];
+    // A volume's stress is its members' share of the virial over their
+    // share of the system's volume, count / N of it: a volume that holds
+    // every particle reads as the whole system.
+    const double Vk = G.VOL_COUNT[v] * vol.V / G.N_PARTICLES;
+    if (G.STRESS_ON && !(Vk > 0.0)) {
+        stressNotDefined(G.VOL_FILES[v][1].get(), time, count == 0 ? "the volume holds no particles" : noExtent(vol.flat));
+    } else if (G.STRESS_ON) {
         G.STRESS_VOLUME[v] = Vk;
         const Stress6 s = convertGroup(v, mbarFactor(Vk), G.TSTRESS_ON, members, nullptr);
+        refuseLostStress(s);
         const double press = (s[0] + s[1] + s[2]) / 3.0;
         CONSOLE_LINE("  PR(Mbar)=" + fmtE(12, 5, press));
         stressConsole(s, "SXZ(Mbar)=");
-        const double sigm = Vk > 0.0 ? G.STRESS_VOLUME0[v] / Vk : 0.0;
-        putRow(G.VOL_FILES[v][1].get(), stressRow(time, sigm, press, s));
+        putRow(G.VOL_FILES[v][1].get(), stressRow(time, G.STRESS_VOLUME0[v] / Vk, press, s));
     }
 
     double vx, vy, vz;
@@ -306,7 +357,7 @@ void REPORT_FIRST(double time) {
     writeParamRow(time, r);
     G.PAIR_LINK_COUNT_REPORTED = G.LINK_COUNT;
     consoleBlock(time, r);
-    if (G.STRESS_ON) systemStress(time, false);
+    if (G.STRESS_ON) systemStress(time, false, stressVolume());
 }
 
 void REPORT(double time) {
@@ -320,10 +371,11 @@ void REPORT(double time) {
     AVER_VEL_COM(r.vx, r.vy, r.vz, 0, 0);
     writeParamRow(time, r);
     consoleBlock(time, r);
-    if (G.STRESS_ON) systemStress(time, true);
+    const StressVolume vol = G.STRESS_ON ? stressVolume() : StressVolume{};
+    if (G.STRESS_ON) systemStress(time, true, vol);
     if (G.CLAMP_MODE || G.CHANGE_SIZE_ON != 0) boxStrainReport(time);
     if (G.CHANGE_SIZE_ON != 0) changeboxRow(time, r);
-    for (int k = 1; k <= G.N_VOLUMES; ++k) volumeReport(time, k);
+    for (int k = 1; k <= G.N_VOLUMES; ++k) volumeReport(time, k, vol);
 }
 
 }  // namespace zuro

@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/particles.h"
+#include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/potential_kinds.h"
 
@@ -105,6 +106,35 @@ void DEFORM_AVR_DXDYDZ(double& ex, double& ey, double& ez, int group) {
     ex = e[0];
     ey = e[1];
     ez = e[2];
+}
+
+double STRESS_SYSTEM_VOLUME(char* flat) {
+    if (flat) *flat = 0;
+    if (G.FULLY_PERIODIC) return BOX_VOLUME();
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    std::array<double, 3> edge[3];
+    for (size_t k = 0; k < 3; ++k) {
+        double length = box[k];
+        if (length == 0.0) {
+            // The particles' extent in units of the cell vector.
+            const double* row = G.CELL_INV.data() + 3 * k;
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (int i = 1; i <= G.N_PARTICLES; ++i) {
+                const double s = row[0] * POS_X(i) + row[1] * POS_Y(i) + row[2] * POS_Z(i);
+                lo = std::min(lo, s);
+                hi = std::max(hi, s);
+            }
+            length = hi > lo ? hi - lo : 0.0;
+            if (length == 0.0 && flat && *flat == 0) *flat = static_cast<char>('a' + k);
+        }
+        for (size_t c = 0; c < 3; ++c) edge[k][c] = length * (*cell[k])[c];
+    }
+    const auto& a = edge[0];
+    const auto& b = edge[1];
+    const auto& c = edge[2];
+    return std::fabs(a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                     a[2] * (b[0] * c[1] - b[1] * c[0]));
 }
 
 void STRESS_IN_VOLUMES() {

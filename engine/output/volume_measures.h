@@ -17,6 +17,13 @@ void GET_AVR_DXDYDZ(double& dx, double& dy, double& dz, int group);
 // Strains of the group against the reference offsets of the fresh start; an
 // axis whose reference offset is 0 reports no strain.
 void DEFORM_AVR_DXDYDZ(double& ex, double& ey, double& ez, int group);
+// The volume the stresses of the whole system are taken over (internal
+// length units cubed): the periodic box; along an open direction, the
+// extent of the particles along its cell vector (a slab's stress is that of
+// the layer its particles span). `flat` gets 'a', 'b' or 'c' for an open
+// direction along which the particles have no extent (the volume is then
+// 0 and the stress not defined), else 0.
+double STRESS_SYSTEM_VOLUME(char* flat = nullptr);
 // Per-volume stress sums, one restricted force evaluation per volume. Leaves
 // the force arrays holding the last volume's forces (or zeros): call it only
 // where a full force evaluation follows.

@@ -44,7 +44,7 @@ protected:
             const size_t k = static_cast<size_t>(i);
             sum += PARTICLE_MASS(i) * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
         }
-        return 1.60218 * sum / (3.0 * BOX_VOLUME());
+        return 1.602176634 * sum / (3.0 * BOX_VOLUME());
     }
 
     std::vector<double> velocities() const {
@@ -160,7 +160,7 @@ TEST_F(ClampTest, PressureClampDeformsCellAndPositionsByTheCouplingMatrix) {
     exec("press 0.01 0.02 0.03");
     // Stress sums (minus the pressure times the volume) for
     // P = diag(0.05, 0.01, 0.03) Mbar and Pxy = 0.004 Mbar.
-    const double V = 8000.0, c = 1.60218 / V;
+    const double V = 8000.0, c = 1.602176634 / V;
     for (auto& s : G.STRESS_SUM) s[0] = 0.0;
     G.STRESS_SUM[0][0] = -0.05 / c;
     G.STRESS_SUM[1][0] = -0.01 / c;

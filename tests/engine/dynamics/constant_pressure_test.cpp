@@ -22,7 +22,7 @@ using runtest::exec;
 
 namespace {
 
-constexpr double MBAR_PER_EV_A3 = 1.60218;
+constexpr double MBAR_PER_EV_A3 = 1.602176634;
 
 class ConstantPressureTest : public EngineTest {
 protected:

@@ -77,7 +77,7 @@ TEST_F(ShockCompressTest, RateFollowsTheHugoniotEnergyError) {
     G.VOLUME0 = BOX_VOLUME() + 10.0;
     G.TARGET_PRESS[2] = 0.1;
     CALC_ALPHAV_SHOCK(rate, counts);
-    const double H = n * 0.01 - 10.0 * 0.5 * 0.1 / static_cast<double>(1.60218f);
+    const double H = n * 0.01 - 10.0 * 0.5 * 0.1 / 1.602176634;
     EXPECT_NEAR(rate[1], H * 4.0 / n, 1e-12);
     EXPECT_EQ(rate[2], 0.0);  // only the types in use
 }

@@ -651,8 +651,9 @@ TEST_F(EamTest, ListBuildsAndTheirRoom) {
     EXPECT_EQ(G.LIST_START[3], 3);
 }
 
-// The per-volume sums take the pairs inside one volume on report steps, and
-// the per-particle virials the list pairs on save steps.
+// The per-volume sums take the pairs of the volume's particles on report
+// steps with stress output, and the per-particle virials the list pairs on
+// save steps.
 TEST_F(EamTest, VolumeAndParticleStress) {
     eam({metal::COPPER}, 5.3);
     crystal(3, 3, 3, 3.61, 0.1);
@@ -662,12 +663,15 @@ TEST_F(EamTest, VolumeAndParticleStress) {
     G.PRINT_PERIOD = 1;
     G.STRESS_ON = false;
     GLOBAL_FORCES();
-    // All pairs: the volume sums need a report step only.
+    EXPECT_EQ(G.STRESS_SUM[0][1], 0.0);
+    EXPECT_EQ(G.STRESS_SUM[0][0], 0.0);  // no stress output asked for
+    G.STRESS_ON = true;
+    GLOBAL_FORCES();
     EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
     EXPECT_EQ(G.STRESS_SUM[0][2], 0.0);
-    EXPECT_EQ(G.STRESS_SUM[0][0], 0.0);  // no stress output asked for
+    G.STRESS_ON = false;
 
-    // Over the list the volume sums also need stress output.
+    // Over the list too.
     for (auto& c : G.STRESS_SUM) c.fill(0.0);
     listsOn();
     G.STRESS_MAP = true;

@@ -250,31 +250,29 @@ TEST_F(ForcesTest, DispatchOfOtherKindsAndOptions) {
     EXPECT_EQ(fatalMessage([] { GLOBAL_FORCES(); }), " Error in forces: the length unit is not set (rx)");
 }
 
-TEST_F(ForcesTest, VolumePairsUsePlainDifferences) {
+// A volume's stress sums are its members' halves of every pair they are in,
+// partners outside the volume and through the boundary included, so a
+// volume of every particle has the whole system's; volumes may overlap.
+TEST_F(ForcesTest, VolumesTakeHalfOfEachPairOfTheirMembers) {
     execAll({"poten 1 1 morse", "r0 2.5 1 1", "u 0.3 1 1", "alfa 1.5 1 1", "rc 4 1 1"});
     setCell(10, 10, 10);
-    // Particles 1 and 3 are 1 Å apart through the boundary, 9 Å apart plainly.
-    place({{0.5, 5, 5}, {3.0, 5, 5}, {9.5, 5, 5}}, {});
-    G.N_VOLUMES = 1;
-    G.VOL_COUNT[1] = 2;
-    G.VOL_MEMBERS = {0, 1, 3};
-    CALC_FORCES_DIRECT(1);
-    EXPECT_EQ(G.FORCE_X[1], 0.0);
-    EXPECT_EQ(G.FORCE_X[3], 0.0);
-    G.VOL_MEMBERS = {0, 1, 2};
-    CALC_FORCES_DIRECT(1);
-    EXPECT_DOUBLE_EQ(G.FORCE_X[1], PAIR_DERIVATIVE(2.5, 1));
-    EXPECT_EQ(G.FORCE_X[3], 0.0);
-
-    // The per-volume stress pass sums the volume's virial, lists on or off.
+    // Pairs 1-2 at 2.2 A, 1-3 at 1.5 A through the boundary, 2-3 at 3.7 A.
+    place({{0.5, 5, 5}, {2.7, 5, 5}, {9.0, 5, 5}}, {});
+    G.N_VOLUMES = 2;
+    G.VOL_COUNT = {0, 1, 3};
+    G.VOL_MEMBERS = {0, 1, 1, 2, 3};
     G.STRESS_ON = true;
-    const double c = PAIR_DERIVATIVE(2.5, 1) / 2.5;
+    G.ISTEP = 1;
+    G.PRINT_PERIOD = 1;
+    auto w = [](double r) { return PAIR_DERIVATIVE(r, 1) * r; };
     for (bool lists : {false, true}) {
+        SCOPED_TRACE(lists);
         G.LIST_ON = lists;
-        G.STRESS_SUM[0][1] = 0.0;
-        CALC_FORCES_DIRECT(1);
-        EXPECT_DOUBLE_EQ(G.STRESS_SUM[0][1], -c * 2.5 * 2.5) << lists;
-        EXPECT_EQ(G.STRESS_SUM[0][0], 0.0) << lists;
+        GLOBAL_FORCES();
+        EXPECT_NEAR(G.STRESS_SUM[0][0], w(2.2) + w(1.5) + w(3.7), 1e-12);
+        EXPECT_NEAR(G.STRESS_SUM[0][1], 0.5 * (w(2.2) + w(1.5)), 1e-12);
+        EXPECT_NEAR(G.STRESS_SUM[0][2], G.STRESS_SUM[0][0], 1e-12);
+        EXPECT_EQ(G.STRESS_SUM[1][1], 0.0);
     }
 }
 

@@ -46,6 +46,7 @@ struct Options {
     std::array<double, 3> tilt{};    // tilt factors xy, xz, yz of a skewed box
     bool atomVirials = false;        // the virial of every atom too
     std::string action = "run 0";    // or a minimisation whose end point is reported
+    std::string boundary = "p p p";  // "p p f": a slab with vacuum along z
 };
 
 // Runs LAMMPS in `folder` (metal units, periodic box 0..box along x, y, z)
@@ -72,7 +73,7 @@ inline Result run(const std::string& folder, const std::array<double, 3>& box, c
              << number(atoms[i].z) << "\n";
     testsupport::writeFile(folder + "/lammps.data", data.str());
     testsupport::writeFile(folder + "/lammps.in",
-                           "units metal\natom_style atomic\nboundary p p p\nread_data lammps.data\n" + potential +
+                           "units metal\natom_style atomic\nboundary " + options.boundary + "\nread_data lammps.data\n" + potential +
                                (atomVirials ? "\ncompute virial all stress/atom NULL virial\n"
                                               "dump virial all custom 1 lammps.virial id c_virial[1] c_virial[2] c_virial[3] "
                                               "c_virial[4] c_virial[6] c_virial[5]\n"

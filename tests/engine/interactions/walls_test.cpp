@@ -82,7 +82,7 @@ TEST_F(WallsTest, PressuresOfACompressedSlabAndRelativeVolume) {
     EXPECT_GT(p1, 0.0);
     EXPECT_LT(p3, 0.0);
     const double total1 = WALL_FORCE_SUM(1, G.N_PARTICLES);
-    EXPECT_NEAR(p1, total1 * static_cast<double>(1.60218f) / 9.0, 1e-12);
+    EXPECT_NEAR(p1, total1 * 1.602176634 / 9.0, 1e-12);
     // Periodic directions give no pressure instead of a division by zero.
     double p2, p4, p5, p6;
     WALL_PRESSURES_Y(p2, p4, G.N_PARTICLES);

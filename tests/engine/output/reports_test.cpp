@@ -1,7 +1,9 @@
 // Report rows and result files of runs: headers, row layouts, stresses, box
 // strains, traced particles and the files of analysis volumes.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -11,6 +13,7 @@
 #include "dynamics/verlet_velocity.h"
 #include "engine_fixture.h"
 #include "interactions/energy.h"
+#include "interactions/lammps_reference.h"
 #include "output/progress.h"
 #include "output/reports.h"
 
@@ -57,7 +60,7 @@ std::vector<std::string> fields(const std::string& row, const std::vector<int>& 
     return out;
 }
 
-const double MBAR = 1.60218;  // eV/A^3
+const double MBAR = 1.602176634;  // eV/A^3
 const double KB = 8.61732168e-5;
 
 class ReportTest : public EngineTest {
@@ -156,7 +159,8 @@ TEST_F(ReportTest, KineticStressOfADiluteGas) {
         const auto s = numbersOf(stress[r]);
         ASSERT_EQ(s.size(), 9u);
         EXPECT_NEAR(s[1], 1.0, 1e-12);  // Sigm: the box did not change
-        EXPECT_NEAR((s[3] + s[4] + s[5]) / 3.0, s[2], 1e-6 * std::fabs(s[2]));
+        // (Within the six printed digits.)
+        EXPECT_NEAR((s[3] + s[4] + s[5]) / 3.0, s[2], 5e-6 * std::fabs(s[2]));
         // The stress of an ideal gas is minus its pressure n kB T / V.
         const double T = numbersOf(param[r])[3];
         const double ideal = n * KB * T / (L * L * L) * MBAR;
@@ -197,11 +201,12 @@ TEST_F(ReportTest, VirialSignsOfTwoAtoms) {
         ASSERT_LT(dudr, 0.0);
         const double f = MBAR / (L * L * L);
         // Every component holds minus the pressure, (dU/dr)/r d_a d_b: the
-        // shear terms take the diagonal's convention.
-        EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 1e-6 * std::fabs(s[3]));
-        EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 1e-6 * std::fabs(s[4]));
+        // shear terms take the diagonal's convention (to the six printed
+        // digits).
+        EXPECT_NEAR(s[3], f * dudr / d * dx * dx, 5e-6 * std::fabs(s[3]));
+        EXPECT_NEAR(s[4], f * dudr / d * dy * dy, 5e-6 * std::fabs(s[4]));
         EXPECT_NEAR(s[5], 0.0, 1e-15);
-        EXPECT_NEAR(s[6], f * dudr / d * dx * dy, 1e-6 * std::fabs(s[6]));
+        EXPECT_NEAR(s[6], f * dudr / d * dx * dy, 5e-6 * std::fabs(s[6]));
         EXPECT_NEAR(s[7], 0.0, 1e-15);
         EXPECT_NEAR(s[8], 0.0, 1e-15);
         EXPECT_LT(s[2], 0.0);  // compressed pair: negative mean stress
@@ -302,7 +307,12 @@ TEST_F(ReportTest, FilesOfVolumes) {
         EXPECT_EQ(stress[0], stressHeader);
         EXPECT_EQ(temperature[0], temperatureHeader);
         for (size_t r = 1; r < 3; ++r) {
-            const auto s = numbersOf(stress[r]);
+            // An empty volume has no stress: its rows say so.
+            if (stressFile == "none") {
+                EXPECT_EQ(stress[r].rfind("! Time", 0), 0u) << stress[r];
+                EXPECT_NE(stress[r].find("not defined: the volume holds no particles"), std::string::npos);
+            }
+            const auto s = stressFile == "none" ? std::vector<double>(9, 0.0) : numbersOf(stress[r]);
             const auto t = numbersOf(temperature[r]);
             ASSERT_EQ(s.size(), 9u);
             ASSERT_EQ(t.size(), 9u);
@@ -318,6 +328,152 @@ TEST_F(ReportTest, FilesOfVolumes) {
     EXPECT_NE(consoleText().find("  PR(Mbar)="), std::string::npos);
     EXPECT_NE(consoleText().find("  SZ(Mbar)="), std::string::npos);
     EXPECT_NE(consoleText().find("SXZ(Mbar)="), std::string::npos);
+}
+
+// The stresses of a compressed, jittered argon crystal, periodic and as a
+// slab open along z, against LAMMPS on the same atoms: STRESS.RES is its
+// pressure tensor (to 3e-7 of the largest component: LAMMPS's own eV/A^3
+// in bar, 1.6021765e6, lies 8.3e-8 above the exact 1.602176634e6, where a
+// factor of 1.60218 Mbar lay 2.1e-6 above), taken for the
+// slab over the volume the particles span (LAMMPS's over its box with
+// vacuum, rescaled); a volume of every particle reads the same, and a
+// sphere of 6 A the sum of its atoms' compute stress/atom over its share of
+// the volume, count / N of it.
+TEST_F(ReportTest, StressesAndVolumeStressesAsLammps) {
+    const double a = 5.0, L = 4 * a;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> jitter(-0.1, 0.1);
+    std::vector<lammps::Atom> crystal;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                for (const auto& b : basis)
+                    crystal.push_back({1, a * (i + b[0]) + jitter(rng), a * (j + b[1]) + jitter(rng),
+                                       a * (k + b[2]) + jitter(rng)});
+    const std::string pair = "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1";
+    const std::string volumes =
+        "select all\nget_particles all.v\nselect sphere 10 10 10 6\nget_particles ball.v\nselect all\n";
+    for (const bool slab : {false, true}) {
+        // The slab: three cells thick, in a LAMMPS box with 20 A of vacuum
+        // on each side.
+        std::vector<lammps::Atom> atoms, shifted;
+        double lo = 1e300, hi = -1e300;
+        for (const auto& p : crystal) {
+            if (slab && p.z > 2.9 * a) continue;
+            atoms.push_back(p);
+            shifted.push_back({1, p.x, p.y, p.z + (slab ? 20.0 : 0.0)});
+            lo = std::min(lo, p.z), hi = std::max(hi, p.z);
+        }
+        const double boxZ = slab ? hi - lo + 40.0 : L, span = slab ? L * L * (hi - lo) : L * L * L;
+        const lammps::Result peer =
+            lammps::run(dir_.path(), {L, L, boxZ}, shifted, {39.948}, "pair_style lj/cut 8.5\npair_coeff 1 1 0.0104 3.405",
+                        {.atomVirials = true, .boundary = slab ? "p p f" : "p p p"});
+        ASSERT_EQ(peer.atomVirials.size(), atoms.size());
+        for (const std::string lists : {"", "rlist 1.2\n"}) {
+            SCOPED_TRACE(std::string(slab ? "slab" : "periodic") + (lists.empty() ? "" : ", lists"));
+            SET_DEFAULTS();
+            ASSERT_EQ(runScript(lammps::engineScript({L, L, slab ? 0.0 : L}, atoms, 39.948, pair, lists + volumes)), 0)
+                << file("error.txt");
+            // The sums of the last report are left in Mbar.
+            const auto& S = G.STRESS_SUM;
+            const double scale = lammps::MBAR_PER_BAR * L * L * boxZ / span;
+            const double largest = std::max({std::fabs(S[0][0]), std::fabs(S[1][0]), std::fabs(S[2][0])});
+            for (size_t c = 0; c < 6; ++c) {
+                const double expected = -peer.pressure[c] * scale;
+                EXPECT_NEAR(S[c][0], expected, 3e-7 * largest) << c;
+                EXPECT_NEAR(S[c][1], S[c][0], 1e-12 * largest) << c;
+            }
+            const int count = G.VOL_COUNT[2];
+            ASSERT_GT(count, 10);
+            std::array<double, 6> ball{};
+            for (int k = 0; k < count; ++k)
+                for (size_t c = 0; c < 6; ++c)
+                    ball[c] += peer.atomVirials[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(GET_OFFSET(2) + k)] - 1)][c];
+            const double share = span * count / static_cast<double>(atoms.size());
+            for (size_t c = 0; c < 6; ++c) {
+                const double expected = ball[c] * lammps::MBAR_PER_BAR / share;
+                EXPECT_NEAR(S[c][2], expected, 3e-7 * largest) << c;
+            }
+            // The whole system's row and that of the volume of every
+            // particle print alike, Sigm too.
+            const auto system = linesOf(file("STRESS.RES")), every = linesOf(file("all.v")), sphere = linesOf(file("ball.v"));
+            ASSERT_EQ(system.size(), 3u);
+            ASSERT_EQ(every.size(), 2u);
+            ASSERT_EQ(sphere.size(), 2u);
+            EXPECT_EQ(every[1], system[2]);
+            EXPECT_EQ(sphere[1].substr(0, 28), system[2].substr(0, 28));
+            if (slab) EXPECT_NE(consoleText().find("  V(A^3)="), std::string::npos);
+        }
+    }
+}
+
+// Every report's row of a volume that holds every particle is the row of
+// STRESS.RES, whatever the integrator: the first one too.
+TEST_F(ReportTest, AVolumeOfEveryParticleReadsAsTheSystemUnderEveryIntegrator) {
+    const std::string crystal = runtest::fccArgonScript("5.0", 3, runtest::argonLjScript("8.5"));
+    for (const std::string integrator : {"", "integrator beeman\n", "integrator gear\n", "integrator verlet\n"}) {
+        for (const std::string lists : {"", "rlist 1.1\n"}) {
+            SCOPED_TRACE(integrator + lists);
+            SET_DEFAULTS();
+            ASSERT_EQ(runScript(crystal + integrator + lists +
+                                "select all\nget_particles all.v\nstress on\ntstress on\ntemp 30\ndtime 0.5\nprint 5\nrun 20\n"),
+                      0)
+                << file("error.txt");
+            const auto system = linesOf(file("STRESS.RES")), every = linesOf(file("all.v"));
+            ASSERT_GE(every.size(), 4u);
+            ASSERT_EQ(system.size(), every.size() + 1);
+            for (size_t r = 1; r < every.size(); ++r) EXPECT_EQ(every[r], system[r + 1]) << r;
+            EXPECT_LT(numbersOf(every[1])[2], -1e-3);  // compressed
+        }
+    }
+}
+
+// A single atomic layer open along z spans no volume: its stress is said to
+// be undefined, in STRESS.RES (a line the column readers pass over) and on
+// the console, never printed as zeros.
+TEST_F(ReportTest, TheStressOfParticlesThatSpanNoVolumeIsSaidToBeUndefined) {
+    const std::string layer = "rx 1\namx 1\nux 1\na=5.26\ngroup 2\n1 0 0 0\n1 a/2 a/2 0\ngen 3 3 0\na 0 0\n0 a 0\n0 0 a\n"
+                              "box 4 4 0\nmass 39.948\n" + runtest::argonLjScript("8.5") +
+                              "select all\nget_particles all.v\nstress on\ndtime 0.001\nprint 1\nrun 1\n";
+    ASSERT_EQ(runScript(layer), 0) << file("error.txt");
+    for (const std::string name : {"STRESS.RES", "all.v"}) {
+        const auto lines = linesOf(file(name));
+        ASSERT_GE(lines.size(), 2u) << name;
+        for (size_t r = 1; r < lines.size(); ++r) {
+            EXPECT_EQ(lines[r].rfind("! Time", 0), 0u) << name << ": " << lines[r];
+            EXPECT_NE(lines[r].find("the stress is not defined: the particles have no extent along the open direction c"),
+                      std::string::npos)
+                << lines[r];
+        }
+        EXPECT_TRUE(lammps::resultRows(file(name)).empty()) << name;
+    }
+    EXPECT_NE(consoleText().find("  the stress is not defined: the particles have no extent along the open direction c"),
+              std::string::npos);
+}
+
+// A box whose volume leaves the doubles is refused, naming the line, before
+// a NaN or an infinity reaches a result file.
+TEST_F(ReportTest, ABoxBeyondTheNumbersIsRefusedBeforeItsStressIsWritten) {
+    const std::string crystal = runtest::fccArgonScript("5.26", 2, runtest::argonLjScript("8.5"));
+    for (const std::string mul : {"mul 1e120", "mul 1 1e200 1e200"}) {
+        SET_DEFAULTS();
+        std::filesystem::remove(dir_.file("STRESS.RES"));
+        const std::string script = crystal + "stress on\ntemp 30\ndtime 0.5\n" + mul + "\nrun 2\n";
+        EXPECT_EQ(runScript(script), 1) << mul;
+        EXPECT_EQ(file("error.txt"), " ERROR in MUL: the box would hold more than 1.8e308 A^3, beyond the largest number" +
+                                         engineprocess::placeOf(script, mul) + "\n");
+        EXPECT_FALSE(testsupport::fileExists(dir_.file("STRESS.RES"))) << mul;
+    }
+    // A box made that large some other way stops at the report.
+    SET_DEFAULTS();
+    EXPECT_EQ(runScript(crystal + "box 1e110 1e110 1e110\nstress on\ndtime 0.5\nrun 1\n"), 1);
+    EXPECT_TRUE(std::regex_match(errorText(), std::regex(" Error in RUN: the volume of the system at step [0-9]+ is inf A\\^3, "
+                                                         "not a finite number: its stress cannot be reported\n")))
+        << file("error.txt");
+    const std::string stress = file("STRESS.RES");
+    EXPECT_EQ(stress.find("nan"), std::string::npos);
+    EXPECT_EQ(stress.find("inf"), std::string::npos);
 }
 
 // The embedded-atom kind's volumes have their stress file too.

@@ -106,26 +106,16 @@ TEST_F(VolumeMeasureTest, StressSumsOfVolumes) {
     runtest::argonPotential();
     G.N_TYPES = 1;
     volume({1, 2});
-    G.FORCE_X.assign(G.FORCE_X.size(), 7.0);
-    // Without stress output the forces are cleared and nothing is summed.
-    STRESS_IN_VOLUMES();
-    EXPECT_EQ(G.FORCE_X[1], 0.0);
-    EXPECT_EQ(G.STRESS_SUM[0][1], 0.0);
-    // The embedded-atom and RGL kinds leave forces and sums alone: their
-    // whole-system pass sums the volumes too.
-    for (const int kind : {7, 15}) {
+    G.STRESS_ON = true;
+    // The pair, embedded-atom and RGL kinds leave forces and sums alone:
+    // their whole-system pass sums the volumes too.
+    for (const int kind : {14, 7, 15}) {
         G.POTENTIAL_KIND = kind;
         G.FORCE_X.assign(G.FORCE_X.size(), 7.0);
         STRESS_IN_VOLUMES();
         EXPECT_EQ(G.FORCE_X[1], 7.0) << kind;
+        EXPECT_EQ(G.STRESS_SUM[0][1], 0.0) << kind;
     }
-    // With stress output the volume's pairs give its forces.
-    G.POTENTIAL_KIND = 14;
-    G.STRESS_ON = true;
-    STRESS_IN_VOLUMES();
-    EXPECT_LT(G.FORCE_X[1], 0.0);  // repelled by particle 2 at 3.5 A
-    EXPECT_DOUBLE_EQ(G.FORCE_X[1], -G.FORCE_X[2]);
-    EXPECT_EQ(G.FORCE_X[3], 0.0);
 }
 
 // A volume's stress sums take the whole system's convention in all six
