@@ -192,17 +192,8 @@ TEST_F(BoxGeometryTest, ParticlesOutsideTheCellMeetTheirNearestImages) {
         {"cube, moved", {0, 0, 0}, {1, 0, 0}, ""},
         {"cube, moved, lists", {0, 0, 0}, {1, 0, 0}, "rlist 1.2\n"},
     };
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> jitter(-0.2, 0.2);
-    std::vector<lammps::Atom> crystal;
-    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                for (const auto& b : basis)
-                    crystal.push_back({1, a0 * (i + b[0]) + jitter(rng), a0 * (j + b[1]) + jitter(rng),
-                                       a0 * (k + b[2]) + jitter(rng)});
-    const std::string pair = "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1";
+    const std::vector<lammps::Atom> crystal = lammps::jitteredFcc(4, a0, 0.2, 11);
+    const std::string& pair = lammps::ARGON_LJ_PAIR;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<lammps::Atom> atoms = crystal;

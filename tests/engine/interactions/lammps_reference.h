@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,25 @@ struct Result {
     // the pressure times the atom's volume, bar Å^3): xx, yy, zz, xy, yz, zx.
     std::vector<std::array<double, 6>> atomVirials;
 };
+
+// An fcc crystal of n^3 cubic cells of edge a (atoms of type 1 from the
+// origin on), each coordinate moved by up to `jitter` at random.
+inline std::vector<Atom> jitteredFcc(int n, double a, double jitter, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> move(-jitter, jitter);
+    std::vector<Atom> atoms;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k)
+                for (const auto& b : basis)
+                    atoms.push_back({1, a * (i + b[0]) + move(rng), a * (j + b[1]) + move(rng), a * (k + b[2]) + move(rng)});
+    return atoms;
+}
+
+// The engine's lines of the argon pair that LAMMPS runs as
+// "pair_style lj/cut 8.5" with "pair_coeff 1 1 0.0104 3.405".
+inline const std::string ARGON_LJ_PAIR = "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1";
 
 // One bar in Mbar, the unit of the engine's stress files.
 constexpr double MBAR_PER_BAR = 1e-6;

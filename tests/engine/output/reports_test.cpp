@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <regex>
 #include <sstream>
 
@@ -341,17 +340,8 @@ TEST_F(ReportTest, FilesOfVolumes) {
 // the volume, count / N of it.
 TEST_F(ReportTest, StressesAndVolumeStressesAsLammps) {
     const double a = 5.0, L = 4 * a;
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> jitter(-0.1, 0.1);
-    std::vector<lammps::Atom> crystal;
-    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
-                for (const auto& b : basis)
-                    crystal.push_back({1, a * (i + b[0]) + jitter(rng), a * (j + b[1]) + jitter(rng),
-                                       a * (k + b[2]) + jitter(rng)});
-    const std::string pair = "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1";
+    const std::vector<lammps::Atom> crystal = lammps::jitteredFcc(4, a, 0.1, 5);
+    const std::string& pair = lammps::ARGON_LJ_PAIR;
     const std::string volumes =
         "select all\nget_particles all.v\nselect sphere 10 10 10 6\nget_particles ball.v\nselect all\n";
     for (const bool slab : {false, true}) {
