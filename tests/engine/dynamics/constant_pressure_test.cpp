@@ -398,18 +398,21 @@ TEST_F(ConstantPressureTest, WithAHeavyCellAndThermostatNptIsVelocityVerlet) {
 }
 
 TEST_F(ConstantPressureTest, NptHoldsTheSetPressureOfALiquidWhateverTheReports) {
-    // 256 atoms of Lennard-Jones argon at 181 K and 1677 bar, a dense fluid,
+    // 500 atoms of Lennard-Jones argon at 181 K and 1677 bar, a dense fluid,
     // with a stress report (kinetic part included) every other step: the
     // reports between two steps must not change what the next step sees.
+    // Nothing holds the shape of a fluid's cell: over 20 ps its edges drift
+    // by up to a third, so the cell is five lattice cells wide, not four,
+    // to keep every width above two cut-offs.
     // Over the last 15 ps of 20 the mean pressure scatters by some 10 bar
     // and the mean volume by some 0.12 A^3 per atom; LAMMPS ("fix npt iso",
     // 300 ps) gives 49.29 +- 0.04 A^3 per atom.
-    const int status = runScript(runtest::fccArgonScript("5.8191", 3, runtest::argonLjScript("8.5")) +
+    const int status = runScript(runtest::fccArgonScript("5.8191", 4, runtest::argonLjScript("8.5")) +
                                  "temp 181\ndtime 0.5\nprint 2\nsave 0\nstress on\ntstress on\npress 1.677e-3\n"
                                  "clamp pressb 0.01 20000\nclamp temp 181 50000\nintegrator npt\nrun 4000\nfinish\n");
     ASSERT_EQ(status, 0) << file("error.txt");
     // Rows: time, start volume / volume, mean stress (minus the pressure, Mbar), ...
-    const double startVolume = std::pow(4 * 5.8191, 3) / 256.0;
+    const double startVolume = std::pow(5 * 5.8191, 3) / 500.0;
     double bar = 0.0, volume = 0.0;
     int rows = 0;
     std::istringstream text(file("STRESS.RES"));

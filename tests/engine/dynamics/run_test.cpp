@@ -234,7 +234,7 @@ TEST_F(RunTest, BoxesThatAreNoBoxesAreRefusedForEveryKind) {
         {"box 3 -3 3\n", " Error in RUN: the box length along b is -3: a box length is 0 (open) or positive\n"},
         {"box -2 0 0\n", " Error in RUN: the box length along a is -2: a box length is 0 (open) or positive\n"},
         {"box 3 3 3\nselect none\nmul 1 1 1e200\nmul 1 1 1e200\n",
-         " Error in RUN: the box length along c is inf: a box length is 0 (open) or positive\n"},
+         " ERROR in MUL: the box would hold more than 1.8e308 A^3, beyond the largest number\n"},
     };
     for (const std::string& kind : kinds) {
         for (const auto& [box, message] : boxes) {
