@@ -346,6 +346,17 @@ double structureDensity(const DocumentData& doc) {
     return structureMassGrams(doc) / (doc.supercellVolume() * 1e-24);
 }
 
+double crystalDensity(const DocumentData& doc, const std::array<double, 6>& cell) {
+    if (doc.unitCount == 0) return structureDensity(doc);
+    double mass = 0.0;
+    for (int i = 0; i < doc.unitCount; ++i) {
+        const int type = doc.unitTypes[i];
+        if (type >= 1 && type <= MAX_TYPES) mass += elementMass(doc.referenceData(), doc.unitTypeNames[size_t(type - 1)]);
+    }
+    const double volume = cell[0] * cell[1] * cell[2] * std::sqrt(unitEdgeVolumeSquared(cell[3], cell[4], cell[5]));
+    return mass * AMU_GRAMS / (volume * 1e-24);
+}
+
 void rebuildAsUnitCell(DocumentData& doc) {
     doc.spaceGroup = 1;
     doc.cellA *= doc.superCellN1;

@@ -123,6 +123,11 @@ CrystalApply applyCrystal(DocumentData& doc, const CrystalDescription& crystal, 
 // without atoms).
 double structureMassGrams(const DocumentData& doc);
 double structureDensity(const DocumentData& doc);
+// The density of the crystal the builder repeats: the unit cell's mass over
+// its volume, the same for any count of cells, so it is known before the
+// crystal is applied; the structure's density when there is no unit cell.
+// `cell` holds a, b, c (Å) and alpha, beta, gamma (degrees) as typed.
+double crystalDensity(const DocumentData& doc, const std::array<double, 6>& cell);
 
 // "Rebuild as unit cell": the super cell becomes a unit cell of group 1 with
 // counts 1 holding every atom; the atoms do not move.

@@ -277,7 +277,13 @@ void LatticeBuilder::fillFromDocument() {
     }
     // A two-dimensional CSL bicrystal keeps its one period along c.
     if (doc.interfaceLabels != 0 && doc.cslSettings.choices[0] != 0) counts[2]->disable();
-    densityField->setText(densityText(structureDensity(doc)));
+    showCrystalDensity();
+}
+
+void LatticeBuilder::showCrystalDensity() {
+    std::array<double, 6> cell{};
+    for (size_t k = 0; k < 6; ++k) cell[k] = fieldDouble(parameters[k]);
+    densityField->setText(densityText(crystalDensity(document->doc, cell)));
 }
 
 // --- Space group and setting
@@ -606,6 +612,7 @@ long LatticeBuilder::onCmdBuildUnitCell(FXObject*, FXSelector, void*) {
                                         document->programFolder());
     if (!reportOutcome(build.outcome)) return 1;
     refillUnitTable(build.unitRows);
+    showCrystalDensity();
     showOperatorProblem(build.operators);
     return 1;
 }
@@ -613,6 +620,7 @@ long LatticeBuilder::onCmdBuildUnitCell(FXObject*, FXSelector, void*) {
 long LatticeBuilder::onCmdSuperCellCount(FXObject*, FXSelector selector, void*) {
     const int k = int(FXSELID(selector)) - ID_COUNT_A;
     boxSizes[size_t(k)]->setText(FXStringVal(counts[size_t(k)]->getValue()));
+    showCrystalDensity();
     return 1;
 }
 

@@ -140,6 +140,8 @@ public:
 private:
     void chooseSymbol(const std::string& symbol);
     void showSettings(int number, const std::string& code);
+    // The density of the crystal as the cell fields and the unit cell stand.
+    void showCrystalDensity();
     void showOtherNames(const std::vector<std::string>& names);
     void applyLocks(bool opening = false);
     void setParameterTexts(const ParameterTexts& texts);

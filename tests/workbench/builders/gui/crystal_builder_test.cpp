@@ -114,9 +114,14 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_EQ(d->doc.unitCount, 8);
     EXPECT_EQ(d->doc.atomCount, 0);  // the structure changes only on Apply
     EXPECT_TRUE(d->doc.modified());
+    // The density is the unit cell's, shown before Apply and whatever the
+    // counts: four NaCl in a cube of 5.64 Å.
+    const double rockSalt = 4 * (22.98977 + 35.453) * 1.660565586e-24 / (5.64 * 5.64 * 5.64 * 1e-24);
+    EXPECT_NEAR(std::atof(text(b->densityField).c_str()), rockSalt, 2e-3);
 
     for (FXSpinner* count : b->counts) spin(count, 2);
     EXPECT_EQ(text(b->boxSizes[2]), "2");
+    EXPECT_NEAR(std::atof(text(b->densityField).c_str()), rockSalt, 2e-3);
     b->rebuildCheck->setCheck(TRUE);
     press(b, LatticeBuilder::ID_APPLY);
     EXPECT_TRUE(messages.empty()) << texts()[0];
@@ -128,8 +133,7 @@ TEST_F(CrystalBuilderWindow, RockSaltIsBuiltAppliedAndUndoneStepByStep) {
     EXPECT_EQ(d->doc.boxA, 2.0);
     EXPECT_EQ(d->doc.undoCount, 1);
     EXPECT_EQ(d->atomBatch->spheres.size(), 64u);
-    const double density = std::atof(text(b->densityField).c_str());
-    EXPECT_NEAR(density, 4 * (22.98977 + 35.453) * 1.660565586e-24 / (5.64 * 5.64 * 5.64 * 1e-24), 2e-3);
+    EXPECT_NEAR(std::atof(text(b->densityField).c_str()), rockSalt, 2e-3);
     EXPECT_EQ(text(b->densityField).size(), 7u);  // six significant digits
 
     // Ok applies once more, building the same structure in an undo step of
