@@ -327,8 +327,10 @@ struct DocumentData {
     uint8_t isotropicPressure = 1;
     uint8_t restart = 0;
     double bulkModulus = 0.623;
-    double timeStep = 0.01;
-    int32_t stepCount = 100;
+    // A first run that shows something: 1 fs × 1000 steps is a picosecond,
+    // short enough for a first look and long enough for atoms to move.
+    double timeStep = 1;
+    int32_t stepCount = 1000;
     double pressureRelaxTime = 0.1;
     int32_t printPeriod = 20;
     double pressureX = 0, pressureY = 0, pressureZ = 0;
@@ -343,8 +345,8 @@ struct DocumentData {
     uint8_t writeStress = 0;
     uint8_t thermalStress = 0;
     double lengthUnit = 1, massUnit = 1, energyUnit = 1;
-    uint8_t timeReduced = 1;
-    uint8_t timeFemtoseconds = 0;
+    uint8_t timeReduced = 0;
+    uint8_t timeFemtoseconds = 1;
     uint8_t hugoniostat = 0;
     uint8_t useHardSpheres = 0;
     double hardSphereDiameter = 1.4;

@@ -37,8 +37,10 @@ TEST(DocumentData, NewDocumentHasTheDefaults) {
     EXPECT_TRUE(d.pairPotentials[USED_PAIR_RECORDS].kind.empty());
 
     // Run and wall defaults.
-    EXPECT_EQ(d.timeStep, 0.01);
-    EXPECT_EQ(d.stepCount, 100);
+    EXPECT_EQ(d.timeFemtoseconds, 1);
+    EXPECT_EQ(d.timeReduced, 0);
+    EXPECT_EQ(d.timeStep, 1);
+    EXPECT_EQ(d.stepCount, 1000);
     EXPECT_EQ(d.printPeriod, 20);
     EXPECT_EQ(d.savePeriod, 20);
     EXPECT_EQ(d.clampTemperature, 293.0);

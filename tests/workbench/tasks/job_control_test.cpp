@@ -117,6 +117,7 @@ TEST_F(JobControlTest, RunRemovesTheOldSignalsAndSeries) {
 }
 
 TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
+    doc.timeReduced = 1;  // the engine's times as they stand
     const double x3 = doc.atomX[3], z0 = doc.atomZ[0];
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::NoJob);
     start();
@@ -210,6 +211,7 @@ TEST_F(JobControlTest, LiveSeriesTakeTheEnginesDigitsAndTheAxisUnit) {
 }
 
 TEST_F(JobControlTest, ARecordAlreadyTakenCostsOnlyItsHeader) {
+    doc.timeReduced = 1;  // the engine's times as they stand
     start();
     // A large structure: the atom lines are read once, when the record is new.
     std::string record = "200000 20 0.5 301.5 -12.5\n";

@@ -180,7 +180,7 @@ const char* const POPULATED_SCRIPT =
     "type_symbols Si O\n"
     "const_deform \n"
     "calc_cond 20 50 5000 100\n"
-    "run 100\n"
+    "run 1000\n"
     "clamp temp off\n"
     "clamp press off\n"
     "run 100000\n"
@@ -265,6 +265,11 @@ TEST(RunJobScript, SelectionFilesLeaveOutAtomsThatAreGone) {
 TEST(RunJobScript, PlainDocumentWritesNoOptionalLinesOrFiles) {
     DocumentData d;
     makeArgonCrystal(d, 1);
+    // Reduced time writes no output_time line.
+    d.timeReduced = 1;
+    d.timeFemtoseconds = 0;
+    d.timeStep = 0.01;
+    d.stepCount = 100;
     JobScript job = buildRunScript(d);
     EXPECT_TRUE(job.files.empty());
     EXPECT_EQ(job.script,
@@ -340,6 +345,8 @@ TEST(RunJobScript, ThreeTypesUseTheRecordsRowByRow) {
 TEST(RunJobScript, TimeStepInFemtosecondsIsDividedByTheReducedUnit) {
     DocumentData d;
     makeArgonCrystal(d, 1);
+    d.timeReduced = 1;
+    d.timeStep = 0.01;
     EXPECT_EQ(linesStartingWith(buildRunScript(d).script, {"dtime"}), std::vector<std::string>{"dtime 0.01"});
     d.timeReduced = 0;
     d.timeStep = 1;
@@ -367,7 +374,7 @@ TEST(RunJobScript, RestartJobTakesEverythingElseFromTheSavedState) {
     JobScript job = buildRunScript(d);
     EXPECT_EQ(job.script,
               "read state\nprint 20\nsave 20\ndtime 0.098226\nclamp pressB off\nclamp temp off\nstress off\n"
-              "wall z -1000 1000 0 0 0 0\ntype_symbols Ar\nrun 100\nfinish\n");
+              "wall z -1000 1000 0 0 0 0\ntype_symbols Ar\nrun 1000\nfinish\n");
     EXPECT_TRUE(job.files.empty());
     EXPECT_EQ(invalidJobNameMessage(d), "");
 }

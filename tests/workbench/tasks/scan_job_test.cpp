@@ -11,6 +11,8 @@ namespace {
 
 void makeScanDocument(DocumentData& d) {
     makeArgonCrystal(d, 1);
+    d.timeReduced = 1;  // no output_time line
+    d.timeFemtoseconds = 0;
     d.scanPoints = {3, 4, 1};
     d.scanAtom = 2;
     d.scanOrigin = {0, 0, 1.5};

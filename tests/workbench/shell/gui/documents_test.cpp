@@ -613,9 +613,10 @@ TEST_F(Documents, FileDialogsFollowTheUserAndSaveAsIsRemembered) {
 TEST_F(Documents, NewDocumentsTakeTheTimeSettingsOfTheLastRun) {
     command(GLViewWindow::ID_NEW);
     const DocumentData& first = activeDocument()->doc;
-    EXPECT_EQ(first.timeReduced, 1);
-    EXPECT_EQ(first.timeStep, 0.01);
-    EXPECT_EQ(first.stepCount, 100);
+    // The first run of a session: 1 fs × 1000 steps.
+    EXPECT_EQ(first.timeFemtoseconds, 1);
+    EXPECT_EQ(first.timeStep, 1);
+    EXPECT_EQ(first.stepCount, 1000);
     setModalDialogHandler([](FXDialogBox& dialog, FXuint) -> FXuint {
         RunDialog& run = dynamic_cast<RunDialog&>(dialog);
         run.create();

@@ -30,7 +30,7 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
     EXPECT_EQ(child->doc.dialogActive, 1);
     dialog.load(defaults);
     const std::pair<FXTextField*, const char*> shown[] = {
-        {dialog.timeStep, "0.01"},        {dialog.stepCount, "100"},     {dialog.initialTemperature, "293"},
+        {dialog.timeStep, "1"},           {dialog.stepCount, "1000"},     {dialog.initialTemperature, "293"},
         {dialog.temperature, "293"},      {dialog.temperatureRelaxation, "0.1"}, {dialog.maxNeighbours, "300"},
         {dialog.cutoffFactor, "1.2"},     {dialog.hmin, "0.01"},          {dialog.hmax, "0.01"},
         {dialog.savePeriod, "20"},        {dialog.printPeriod, "20"},     {dialog.px, "0"},
@@ -39,9 +39,10 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
         {dialog.amx, "1"},
     };
     for (const auto& [field, value] : shown) EXPECT_EQ(text(field), value);
-    EXPECT_EQ(dialog.reduced->getCheck(), TRUE);
-    EXPECT_EQ(dialog.femtoseconds->getCheck(), FALSE);
-    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step (reduced)");
+    // A first run of 1 fs × 1000 steps: a picosecond, in which atoms move.
+    EXPECT_EQ(dialog.reduced->getCheck(), FALSE);
+    EXPECT_EQ(dialog.femtoseconds->getCheck(), TRUE);
+    EXPECT_STREQ(dialog.timeStepLabel->getText().text(), "Time step (fs)");
     EXPECT_STREQ(dialog.timeFactorLabel->getText().text(), "Reduced time factor =1.01806e-14 s");
     for (FXWindow* off : std::initializer_list<FXWindow*>{dialog.temperature, dialog.temperatureRelaxation, dialog.px,
                                                           dialog.py, dialog.pz, dialog.isotropy,
@@ -60,16 +61,18 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
     dialog.hide();
     EXPECT_EQ(child->doc.dialogActive, 0);
 
-    // A document whose time unit is femtoseconds says so.
-    defaults.timeFemtoseconds = 1;
-    defaults.timeReduced = 0;
+    // A document whose time unit is reduced says so.
+    defaults.timeFemtoseconds = 0;
+    defaults.timeReduced = 1;
     RunDialog second(child);
     second.load(defaults);
-    EXPECT_STREQ(second.timeStepLabel->getText().text(), "Time step (fs)");
+    EXPECT_STREQ(second.timeStepLabel->getText().text(), "Time step (reduced)");
 }
 
 TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {
     argonDocument(1);
+    child->doc.timeReduced = 1;
+    child->doc.timeFemtoseconds = 0;
     RunDialog dialog(child);
     dialog.load(child->doc);
     dialog.create();
@@ -230,7 +233,7 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
     EXPECT_EQ(child->doc.temperatureRelaxTime, 0.2);
     EXPECT_EQ(child->doc.lengthUnit, 3.40123);  // through its 6-digit text
     EXPECT_EQ(child->doc.timeReduced, 0);
-    EXPECT_EQ(child->doc.timeFemtoseconds, 0);  // as loaded from the test document
+    EXPECT_EQ(child->doc.timeFemtoseconds, 1);  // as loaded from the test document
 
     // The dialog's own loop: OK gives true, the close box false.
     RunDialog modal(child);
