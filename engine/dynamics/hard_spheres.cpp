@@ -180,6 +180,43 @@ std::array<double, 3> crystalPeriods() {
     return period;
 }
 
+// The translational order parameter: the modulus of the structure factor
+// |S(k)| = |sum_i exp(i k.r_i)| / N at the fcc crystal's (200) wave vectors,
+// one along each reciprocal vector of the cell (4 pi over the crystal's
+// period along that cell vector), averaged over the three. A modulus reads
+// the same wherever the crystal sits: 1 for the perfect crystal, of order
+// 1/sqrt(N) for a fluid. Along a periodic vector the wave vector is one of
+// the box's own, so a sphere wrapped across the box changes nothing.
+double orderParameter() {
+    const int n = G.N_PARTICLES;
+    if (n <= 0) return 0.0;
+    const auto& a = G.CELL_A;
+    const auto& b = G.CELL_B;
+    const auto& c = G.CELL_C;
+    const auto cross = [](const std::array<double, 3>& u, const std::array<double, 3>& v) {
+        return std::array<double, 3>{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    };
+    const std::array<double, 3> normals[3] = {cross(b, c), cross(c, a), cross(a, b)};
+    const double det = a[0] * normals[0][0] + a[1] * normals[0][1] + a[2] * normals[0][2];
+    if (det == 0.0 || !std::isfinite(det)) return 0.0;
+    const std::array<double, 3>* vectors[3] = {&a, &b, &c};
+    const auto periods = crystalPeriods();
+    double sum = 0.0;
+    for (size_t k = 0; k < 3; ++k) {
+        // Reciprocal vector (r_k . vector_k = 1) times 4 pi |vector_k| / period_k.
+        const double scale = 4.0 * M_PI * length(*vectors[k]) / periods[k] / det;
+        const double kx = scale * normals[k][0], ky = scale * normals[k][1], kz = scale * normals[k][2];
+        double re = 0.0, im = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            const double phase = kx * POS_X(i) + ky * POS_Y(i) + kz * POS_Z(i);
+            re += std::cos(phase);
+            im += std::sin(phase);
+        }
+        sum += std::hypot(re, im) / n;
+    }
+    return sum / 3.0;
+}
+
 void endReport() {
     const int n = G.N_PARTICLES;
     const int collisions = G.ISTEP - 1;
@@ -270,21 +307,11 @@ void BUMP(double sigma, int i, int j, double& w) {
 }
 
 void HARD_SPHERE_REPORT() {
-    const int n = G.N_PARTICLES;
     const double T = TEMP_VOL_TYP(0, 0);
     KINETIC_PARAM_ROW(G.SIM_TIME);
 
     const double excess = compressibilityExcess(T);
-    // The single-precision constant of the original order parameter, not 4 pi.
-    const double q = static_cast<double>(12.56f);
-    const auto [la, lb, lc] = crystalPeriods();
-    double cx = 0.0, cy = 0.0, cz = 0.0;
-    for (int i = 1; i <= n; ++i) {
-        cx += std::cos(q * POS_X(i) / la);
-        cy += std::cos(q * POS_Y(i) / lb);
-        cz += std::cos(q * POS_Z(i) / lc);
-    }
-    const double disorder = n > 0 ? (cx + cy + cz) / 3.0 / n : 0.0;
+    const double disorder = orderParameter();
     putLine(G.HARDSPHERE_RES.get(), fmtI(12, G.ISTEP) + fmtE(14, 6, timeColumn()) + fmtE(14, 6, excess) +
                                         fmtE(14, 6, disorder));
 

@@ -1,11 +1,13 @@
 // Event-driven hard spheres: collision times and velocity exchange, energy
 // and momentum through many collisions, the reports and the refusals.
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "core/layout.h"
 #include "dynamics/hard_spheres.h"
 #include "engine_fixture.h"
+#include "interactions/box_changes.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "run_helpers.h"
@@ -203,9 +205,10 @@ TEST_F(HardSphereTest, OrderParameterAndFreeFlight) {
 // written as the workbench writes a cell (vectors of the unit cell, "box"
 // the number of cells) and as one vector as long as the box: the same
 // spheres, the same collisions, the same pressure, and the same order
-// parameter, which for the perfect crystal is the mean of cos(12.56 x / a)
-// over the three axes (1 but for 12.56 standing for 4 pi) and stays near 1
-// through the first collisions of a cold crystal.
+// parameter, which reads 1 for the perfect crystal wherever it sits (moved by
+// a/8, a/4 or at random, wrapped into the box), stays near 1 through the
+// first collisions of a cold crystal and reads near 0 for the same spheres
+// scattered at random.
 TEST_F(HardSphereTest, OrderParameterReadsTheCrystalHoweverItsCellIsWritten) {
     const double a = 5.0;
     const double sigma = a * std::cbrt(0.60 * 3.0 / (2.0 * 3.14159265358979));  // 4 spheres per a^3
@@ -226,18 +229,41 @@ TEST_F(HardSphereTest, OrderParameterReadsTheCrystalHoweverItsCellIsWritten) {
         // The perfect crystal.
         ASSERT_EQ(runScript(script(writings[w], "")), 0) << file("error.txt");
         ASSERT_EQ(G.N_PARTICLES, 864);
-        double sum = 0.0;
-        for (int i = 1; i <= G.N_PARTICLES; ++i)
-            for (const double x : {POS_X(i), POS_Y(i), POS_Z(i)}) sum += std::cos(static_cast<double>(12.56f) * x / a);
-        const double expected = sum / 3.0 / G.N_PARTICLES;
-        EXPECT_GT(expected, 0.999);
-        console_.str("");
-        G.SIM_TIME = 1.0;
-        HARD_SPHERE_REPORT();
-        const std::string console = consoleText();
-        const size_t at = console.find(" DISORDER=");
-        ASSERT_NE(at, std::string::npos) << console;
-        EXPECT_NEAR(std::stod(console.substr(at + 10)), expected, 1e-12);
+        const auto disorder = [&] {
+            console_.str("");
+            G.SIM_TIME = 1.0;
+            HARD_SPHERE_REPORT();
+            const std::string console = consoleText();
+            const size_t at = console.find(" DISORDER=");
+            EXPECT_NE(at, std::string::npos) << console;
+            return at == std::string::npos ? 0.0 : std::stod(console.substr(at + 10));
+        };
+        const std::vector<double> sites = G.POSITIONS;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        const std::array<double, 3> shifts[] = {{0, 0, 0},
+                                                {a / 8, 0, 0},
+                                                {a / 4, a / 4, a / 4},
+                                                {a / 8, -a / 4, 3 * a / 8},
+                                                {a * uniform(random), a * uniform(random), a * uniform(random)}};
+        for (const auto& shift : shifts) {
+            SCOPED_TRACE(shift[0]);
+            G.POSITIONS = sites;
+            for (int i = 1; i <= G.N_PARTICLES; ++i) {
+                POS_X(i) += shift[0];
+                POS_Y(i) += shift[1];
+                POS_Z(i) += shift[2];
+            }
+            FOLD_INTO_BOX();
+            EXPECT_NEAR(disorder(), 1.0, 1e-9);
+        }
+        // A fluid: the same number of spheres scattered through the box.
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            POS_X(i) = 6 * a * uniform(random);
+            POS_Y(i) = 6 * a * uniform(random);
+            POS_Z(i) = 6 * a * uniform(random);
+        }
+        EXPECT_LT(disorder(), 0.1);
 
         // Its first thousand collisions at 30 K.
         SET_DEFAULTS();
