@@ -165,6 +165,8 @@ struct DynamicsState {
     double MC_STEP_MAX = static_cast<double>(0.01f);  // half width of a trial move, adapted
     double MC_ENERGY = 0.0;                            // running total potential energy
     double MC_SUM_U = 0.0, MC_SUM_U2 = 0.0;            // sums of energy per particle and its square
+    double MC_VIRIAL = 0.0;                            // running virial sum of r_ij . F_ij (internal energy)
+    double MC_SUM_P = 0.0, MC_SUM_P2 = 0.0;            // sums of the pressure (Mbar) and its square
     int MC_ACCEPTED = 0;                               // accepted since the last adaptation
     int MC_ATTEMPTS = 0;                               // trial moves of this run_mc
     int MC_SWEEP = 0;

@@ -44,11 +44,37 @@ std::vector<int> movableParticles(int n) {
 
 int movesPerSweep(int n) { return G.FIX_ATOMS_ON == 0 ? n : static_cast<int>(movableParticles(n).size()); }
 
+// kT of the chain in internal energy units.
+double chainKT() { return G.TEMP_CLAMP_T * G.BOLTZMANN_EV / G.ENERGY_UNIT; }
+
+// The pressure has a volume to stand on only in a fully periodic box.
+bool pressureDefined() { return G.FULLY_PERIODIC && BOX_VOLUME() > 0.0; }
+
+// The virial pressure (Mbar) of the chain's present state, P = (N kT + W/3) / V,
+// the kinetic part that of the particles that move at the chain's temperature.
+double chainPressure(int moving) {
+    const double L = G.LENGTH_UNIT;
+    return (moving * chainKT() + G.MC_VIRIAL / 3.0) * G.ENERGY_UNIT * EV_PER_A3_IN_MBAR / (BOX_VOLUME() * L * L * L);
+}
+
+// The virial of the whole system, each pair once.
+double systemVirial(const PairModel& model, int n) {
+    double w = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        double wi = 0.0;
+        PARTICLE_PAIR_ENERGY(model, i, &wi);
+        w += wi;
+    }
+    return 0.5 * w;
+}
+
 }  // namespace
 
 void CLEARCOUNTERS() {
     G.MC_SUM_U = 0.0;
     G.MC_SUM_U2 = 0.0;
+    G.MC_SUM_P = 0.0;
+    G.MC_SUM_P2 = 0.0;
     G.MC_ACCEPTED = 0;
     G.MC_ATTEMPTS = 0;
 }
@@ -73,26 +99,30 @@ void TESTCHANGE(double x, bool& accept) {
 
 void NVTLOOP(double& energy, int n) {
     const PairModel model = PairModel::fromState(true);
-    const double kT = G.TEMP_CLAMP_T * G.BOLTZMANN_EV;
+    // The energies are in internal units: so is kT.
+    const double kT = chainKT();
     const std::vector<int> movable = movableParticles(n);
     const bool all = G.FIX_ATOMS_ON == 0;
     const int moves = all ? n : static_cast<int>(movable.size());
+    const bool pressure = pressureDefined();
     for (int move = 0; move < moves; ++move) {
         const int pick = static_cast<int>(moves * RANF());
         const int i = all ? pick + 1 : movable[static_cast<size_t>(pick)];
-        const double uold = PARTICLE_PAIR_ENERGY(model, i);
+        double wold = 0.0, wnew = 0.0;
+        const double uold = PARTICLE_PAIR_ENERGY(model, i, &wold);
         const double x0 = POS_X(i), y0 = POS_Y(i), z0 = POS_Z(i);
         double dx, dy, dz;
         RANDMOVE(dx, dy, dz);
         POS_X(i) += dx;
         POS_Y(i) += dy;
         POS_Z(i) += dz;
-        const double unew = PARTICLE_PAIR_ENERGY(model, i);
+        const double unew = PARTICLE_PAIR_ENERGY(model, i, &wnew);
         bool accept;
         TESTCHANGE((unew - uold) / kT, accept);
         if (accept) {
             G.MC_ACCEPTED += 1;
             energy += unew - uold;
+            G.MC_VIRIAL += wnew - wold;
         } else {
             POS_X(i) = x0;
             POS_Y(i) = y0;
@@ -102,6 +132,11 @@ void NVTLOOP(double& energy, int n) {
         const double u = energy / n;
         G.MC_SUM_U += u;
         G.MC_SUM_U2 += u * u;
+        if (pressure) {
+            const double p = chainPressure(moves);
+            G.MC_SUM_P += p;
+            G.MC_SUM_P2 += p * p;
+        }
     }
 }
 
@@ -143,6 +178,7 @@ void MONTECARLO(int sweeps) {
     textLine("*** The NVT Monte Carlo ****");
     CONSOLE_LINE("");
     G.MC_ENERGY = n * EPOT();
+    G.MC_VIRIAL = systemVirial(PairModel::fromState(true), n);
     CONSOLE_LINE("Initial Temp_constature = " + energyField(G.TEMP_CLAMP_T));
     CONSOLE_LINE("Initial energy      = " + energyField(n > 0 ? G.MC_ENERGY / n : 0.0));
     CONSOLE_LINE("");
@@ -169,18 +205,25 @@ void MONTECARLO(int sweeps) {
     // Without a trial move the chain has only its starting state to average.
     double mean = n > 0 ? G.MC_ENERGY / n : 0.0;
     double variance = 0.0;
+    const bool pressure = pressureDefined();
+    double meanP = pressure ? chainPressure(movesPerSweep(n)) : 0.0;
+    double varianceP = 0.0;
     if (G.MC_ATTEMPTS > 0) {
         mean = G.MC_SUM_U / G.MC_ATTEMPTS;
         variance = std::max(0.0, G.MC_SUM_U2 / G.MC_ATTEMPTS - mean * mean);
+        meanP = G.MC_SUM_P / G.MC_ATTEMPTS;
+        varianceP = std::max(0.0, G.MC_SUM_P2 / G.MC_ATTEMPTS - meanP * meanP);
     }
     CONSOLE_LINE("");
     CONSOLE_LINE("  Averages at T= " + energyField(G.TEMP_CLAMP_T));
     CONSOLE_LINE("");
     CONSOLE_LINE("    <Uatom>   =" + energyField(mean));
+    if (pressure) CONSOLE_LINE("    <P>(Mbar) =" + energyField(meanP));
     CONSOLE_LINE("");
     textLine("  Fluctuations");
     CONSOLE_LINE("");
     CONSOLE_LINE("  var Uatom   =" + energyField(std::sqrt(variance)));
+    if (pressure) CONSOLE_LINE("  var P(Mbar) =" + energyField(std::sqrt(varianceP)));
 }
 
 }  // namespace zuro

@@ -154,13 +154,13 @@ double BOX_VOLUME() {
 
 bool ENERGY_IS_PAIR_SUM() { return CURRENT_POTENTIAL_KIND().pairSum && !G.EAM_ON && !G.EWALD_ON; }
 
-double PARTICLE_PAIR_ENERGY(const PairModel& m, int i) {
+double PARTICLE_PAIR_ENERGY(const PairModel& m, int i, double* virial) {
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
     const int ti = type[i];
-    double sum = 0.0;
+    double sum = 0.0, w = 0.0;
     for (int j = 1; j <= n; ++j) {
         if (j == i) continue;
         double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
@@ -169,14 +169,21 @@ double PARTICLE_PAIR_ENERGY(const PairModel& m, int i) {
         if (m.coulomb && r2 <= m.coulombRc2) {
             if (r2 == 0.0) coincidentParticles(i, j);
             const double qq = m.charge[static_cast<size_t>(i)] * m.charge[static_cast<size_t>(j)];
-            sum += qq * m.coulombFactor / std::sqrt(r2);
+            const double u = qq * m.coulombFactor / std::sqrt(r2);
+            sum += u;
+            w += u;  // r . F of a 1/r energy is the energy itself
         }
         const SlotEval& e = m.pairSlot(ti, type[j]);
         if (r2 <= e.rc2) {
             if (r2 == 0.0) coincidentParticles(i, j);
             sum += slotEnergy(e, r2);
+            if (virial) {
+                const double r = std::sqrt(r2);
+                w -= r * slotDerivative(e, r);
+            }
         }
     }
+    if (virial) *virial = w;
     return sum;
 }
 

@@ -21,8 +21,9 @@ struct PairModel;
 // change of that particle's pair energy.
 bool ENERGY_IS_PAIR_SUM();
 // Pair energy of particle i with every other particle (internal units): pair
-// potentials and direct Coulomb, with minimum images.
-double PARTICLE_PAIR_ENERGY(const PairModel& m, int i);
+// potentials and direct Coulomb, with minimum images. With `virial`, also
+// its share of the virial, sum over j of r_ij . F_ij (internal energy).
+double PARTICLE_PAIR_ENERGY(const PairModel& m, int i, double* virial = nullptr);
 // The same with a model prepared from the current state.
 double EPOT_I(int i);
 

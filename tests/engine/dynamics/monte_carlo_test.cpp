@@ -120,6 +120,80 @@ TEST_F(MonteCarloTest, WithoutTheClampTemperatureTheRunIsRefused) {
     EXPECT_NE(consoleText().find("  Averages at T=    0.400E+02"), std::string::npos);
 }
 
+// The virial pressure (Mbar) of the argon crystal's configuration as it
+// stands, summed here over the pairs with minimum images: (N kT + W/3) / V.
+double argonVirialPressure(double T, double rc) {
+    const int n = G.N_PARTICLES;
+    const double L = G.BOX_LX, eps = 0.0104, sigma = 3.405;
+    double w = 0.0;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            double d[3] = {POS_X(j) - POS_X(i), POS_Y(j) - POS_Y(i), POS_Z(j) - POS_Z(i)};
+            for (double& x : d) x -= L * std::round(x / L);
+            const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+            if (r2 > rc * rc) continue;
+            const double s6 = std::pow(sigma * sigma / r2, 3);
+            w += 24.0 * eps * (2.0 * s6 * s6 - s6);
+        }
+    return (n * BOLTZMANN * T + w / 3.0) / (L * L * L) * EV_PER_A3_IN_MBAR;
+}
+
+// The chain reports the mean of the virial pressure over the states it
+// visits, which is that of the same configurations summed afresh; the
+// running virial follows the accepted moves exactly, and the chain and its
+// pressure do not depend on the energy unit.
+TEST_F(MonteCarloTest, MeanPressureIsTheVirialPressureOfTheChainsStates) {
+    crystal();
+    const double T = 40.0;
+    runtest::exec("clamp temp 40 1");
+    runtest::exec("run_mc 0");
+    const double start = argonVirialPressure(T, 7.7);
+    EXPECT_NE(consoleText().find("\n    <P>(Mbar) =" + fmtE(12, 3, start) + "\n"), std::string::npos) << consoleText();
+    EXPECT_NE(consoleText().find("\n  var P(Mbar) =   0.000E+00\n"), std::string::npos);
+
+    runtest::exec("run_mc 200");
+    const double chainMean = G.MC_SUM_P / G.MC_ATTEMPTS;
+    EXPECT_NE(consoleText().find("\n    <P>(Mbar) =" + fmtE(12, 3, chainMean) + "\n"), std::string::npos);
+    EXPECT_NE(consoleText().find("\n  var P(Mbar) =" +
+                                 fmtE(12, 3, std::sqrt(G.MC_SUM_P2 / G.MC_ATTEMPTS - chainMean * chainMean)) + "\n"),
+              std::string::npos);
+    // The last state's pressure from the running virial against a fresh sum.
+    const double last = argonVirialPressure(T, 7.7);
+    const double chainLast = (G.N_PARTICLES * BOLTZMANN * T + G.MC_VIRIAL / 3.0) / std::pow(G.BOX_LX, 3) * EV_PER_A3_IN_MBAR;
+    EXPECT_NEAR(chainLast, last, 1e-9 * std::fabs(last));
+
+    // Sweep by sweep, the pressure of each state summed afresh: its mean and
+    // spread are those the chain keeps over every trial move.
+    CLEARCOUNTERS();
+    double sum = 0.0, sum2 = 0.0;
+    const int sweeps = 200;
+    for (int s = 0; s < sweeps; ++s) {
+        NVTLOOP(G.MC_ENERGY, G.N_PARTICLES);
+        const double p = argonVirialPressure(T, 7.7);
+        sum += p;
+        sum2 += p * p;
+    }
+    const double sweepMean = sum / sweeps, sweepSpread = std::sqrt(sum2 / sweeps - sweepMean * sweepMean);
+    const double mean = G.MC_SUM_P / G.MC_ATTEMPTS;
+    const double spread = std::sqrt(G.MC_SUM_P2 / G.MC_ATTEMPTS - mean * mean);
+    EXPECT_NEAR(mean, sweepMean, 0.2 * sweepSpread);
+    EXPECT_NEAR(spread / sweepSpread, 1.0, 0.2);
+
+    // The same chain in an energy unit of 2 eV: the same states, the same
+    // pressure in Mbar.
+    const std::vector<double> positions = G.POSITIONS;
+    const double sumP = G.MC_SUM_P;
+    SET_DEFAULTS();
+    crystal();
+    runtest::exec("ux 2");
+    runtest::exec("clamp temp 40 1");
+    runtest::exec("run_mc 200");
+    CLEARCOUNTERS();
+    for (int s = 0; s < sweeps; ++s) NVTLOOP(G.MC_ENERGY, G.N_PARTICLES);
+    EXPECT_EQ(G.POSITIONS, positions);
+    EXPECT_NEAR(G.MC_SUM_P, sumP, 1e-9 * std::fabs(sumP));
+}
+
 TEST_F(MonteCarloTest, MetropolisTest) {
     bool accept = false;
     TESTCHANGE(-1.0, accept);
