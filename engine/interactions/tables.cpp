@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -26,6 +27,8 @@ constexpr int MIN_TABLE_POINTS = 6;
 // Bounds of a grid of distances, in Å.
 constexpr double MAX_TABLE_DISTANCE = 1e4;
 constexpr double MIN_TABLE_SPACING = 1e-6;
+// More neighbours than any atom has within the reach of a density table.
+constexpr double MAX_NEIGHBOURS_OF_A_DENSITY = 1000.0;
 
 // Three-point differences: forward where two points follow, backward at the
 // last four points.
@@ -127,6 +130,33 @@ public:
     }
     void sectionStarts() { valuesCounted_ = 0; }
 
+    // An embedding grid is judged against the densities once the whole file
+    // is read (its "dens" sections may follow it): a density is a sum of
+    // what each neighbour gives, and no atom has a thousand neighbours, so a
+    // grid whose points lie further apart than a thousand times the most one
+    // neighbour gives puts every density atoms can reach into one interval,
+    // and the energies it gives are no longer the table's (the copper
+    // example with "embed 1 2001 -1e300 400" runs at -8.02 eV per atom
+    // instead of -3.46).
+    void embeddingGrid(double first, double last, int n) {
+        embeddingGrids_.push_back({reader_.lineNumber(), first, last, (last - first) / (n - 1)});
+    }
+    void refuseCoarseEmbeddingGrids() const {
+        double largest = 0.0;
+        for (const EamTable& d : G.eam_dens)
+            for (size_t k = 0; k < d.values.size() && k < static_cast<size_t>(std::max(d.n, 0)); ++k)
+                largest = std::max(largest, std::fabs(d.values[k]));
+        if (!(largest > 0.0)) return;
+        for (const EmbeddingGrid& g : embeddingGrids_) {
+            if (g.step <= MAX_NEIGHBOURS_OF_A_DENSITY * largest) continue;
+            ERR_MSG("Error in READ_TABLE: line " + std::to_string(g.line) + " of file " + name_ +
+                    ": fields 4 and 5 of the embedding section (densities " + fmtG(g.first) + " to " +
+                    fmtG(g.last) + ") put its points " + fmtG(g.step) +
+                    " apart, more than a thousand times the largest density one neighbour gives (" + fmtG(largest) +
+                    "): every density atoms can reach falls into one interval, and the grid cannot represent the table");
+        }
+    }
+
 private:
     void refuseMoreValues(const std::string& text, int n) const {
         std::string first;
@@ -140,9 +170,20 @@ private:
                     " holds more values than the " + std::to_string(n) + " its section header counts");
     }
 
+    struct EmbeddingGrid {
+        int line;
+        double first, last, step;
+    };
+    static std::string fmtG(double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return text;
+    }
+
     FreeReader reader_;
     std::string name_;
     size_t size_;
+    std::vector<EmbeddingGrid> embeddingGrids_;
     int valuesCounted_ = 0;  // values of the section read last, until a keyword line
 };
 
@@ -237,6 +278,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             const int n = file.points(line, cursor);
             double rhomin, rhomax;
             file.range(line, cursor, n, false, rhomin, rhomax);
+            file.embeddingGrid(rhomin, rhomax, n);
             EamTable& e = G.tot_dens[static_cast<size_t>(t)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc tot_dens error");
             file.values(n, factor / G.ENERGY_UNIT, values);
@@ -248,6 +290,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             FORM_PREMB_TABLE(t);
         }
     }
+    file.refuseCoarseEmbeddingGrids();
 }
 
 void CHECK_TABLES() {

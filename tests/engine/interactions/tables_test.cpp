@@ -2,6 +2,8 @@
 // that its files do not hold is refused before it runs, naming the file and
 // the section, and a header count the file cannot hold is refused before
 // room is made for it.
+#include <algorithm>
+
 #include "interaction_fixture.h"
 
 using namespace zuro;
@@ -72,6 +74,11 @@ TEST_F(TablesTest, GridsThatMeanNothingAreRefused) {
     const std::string densities = "the densities of a table must be finite and its points apart";
     const std::string values = "6 5 4 3 2 1\n";
     const std::string more = " holds more values than the 6 its section header counts";
+    const auto coarse = [](const std::string& first, const std::string& last, const std::string& step) {
+        return "fields 4 and 5 of the embedding section (densities " + first + " to " + last + ") put its points " +
+               step + " apart, more than a thousand times the largest density one neighbour gives (6): every density "
+                      "atoms can reach falls into one interval, and the grid cannot represent the table";
+    };
     struct Case {
         std::string table;
         std::string message;  // "" when the file is read
@@ -88,9 +95,16 @@ TEST_F(TablesTest, GridsThatMeanNothingAreRefused) {
         {"pair 1 1 6 1 6\n6 5 4 3 2 1 0\n", "line 2 of file t.tab" + more},
         {"pair 1 1 6 1 6\n6 5 4\n3 2 1\n0.5\n", "line 4 of file t.tab" + more},
         {"pair 1 1 6 1 6\n" + values + "a note\n\n7,\n" + DENS1, "line 5 of file t.tab" + more},
+        // Embedding grids whose points lie further apart than a thousand
+        // times the most one neighbour gives (6 here), the densities before
+        // or after them.
+        {DENS1 + "embed 1 6 -1e300 400\n" + values, "line 3 of file t.tab: " + coarse("-1e+300", "400", "2e+299")},
+        {"embed 1 6 0 1e300\n" + values + DENS1, "line 1 of file t.tab: " + coarse("0", "1e+300", "2e+299")},
+        {"embed 1 6 0 30005\n" + values + DENS1, "line 1 of file t.tab: " + coarse("0", "30005", "6001")},
         // Grids of any sensible range, and text or comments between sections.
-        {"pair 1 1 6 0 10000\n" + values + "! 5 values more\nnote 7\n" + DENS1 + "\nembed 1 6 -1e300 1e300\n" + values,
+        {"pair 1 1 6 0 10000\n" + values + "! 5 values more\nnote 7\n" + DENS1 + "\nembed 1 6 -10 20\n" + values,
          ""},
+        {"embed 1 6 0 30000\n" + values + DENS1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -101,6 +115,29 @@ TEST_F(TablesTest, GridsThatMeanNothingAreRefused) {
         if (!c.message.empty())
             EXPECT_EQ(file("error.txt"),
                       " Error in READ_TABLE: " + c.message + " (lat.txt line 4: poten 1 1 eam t.tab)\n");
+    }
+}
+
+// The copper example's table with its embedding range written wrong, as a
+// typo would: refused with the line and fields, where it ran at -8.02 or
+// +1.745 eV per atom instead of -3.46.
+TEST_F(TablesTest, TheCopperTableWithAnEmbeddingRangeItsGridCannotHoldIsRefused) {
+    const std::string table = testsupport::readFile(std::string(REPO_DIR) + "/examples/copper/cu_sc.eam");
+    const std::string header = "embed 1 2001 0 400";
+    const size_t at = table.find(header);
+    ASSERT_NE(at, std::string::npos);
+    const int line = 1 + static_cast<int>(std::count(table.begin(), table.begin() + static_cast<long>(at), '\n'));
+    for (const std::string range : {"-1e300 400", "0 1e300"}) {
+        SCOPED_TRACE(range);
+        SET_DEFAULTS();
+        testsupport::writeFile(dir_.file("cu.eam"), std::string(table).replace(at, header.size(), "embed 1 2001 " + range));
+        EXPECT_EQ(runScript("rx 1\namx 1\nux 1\npoten 1 1 eam cu.eam\n"), 1);
+        const std::string error = file("error.txt");
+        EXPECT_NE(error.find(" Error in READ_TABLE: line " + std::to_string(line) +
+                             " of file cu.eam: fields 4 and 5 of the embedding section"),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("the grid cannot represent the table"), std::string::npos) << error;
     }
 }
 
