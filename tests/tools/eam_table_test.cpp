@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -40,11 +41,19 @@ int shell(const std::string& command) {
     return st != -1 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
+// A number with all its digits, as the table's headers write it.
+std::string exactText(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    return text;
+}
+
 }  // namespace
 
 // On the file's own grid (one point per interval): pair and density tables
-// from dr to the cut-off, the embedding table over the whole density grid,
-// every value with all its digits.
+// from dr to the cut-off, the embedding table over the whole density grid
+// and one step beyond on the line of its last slope, every value with all
+// its digits.
 TEST(EamTable, SectionsOfASmallFile) {
     std::istringstream in(SMALL_FUNCFL);
     eamtable::Funcfl f;
@@ -68,13 +77,16 @@ TEST(EamTable, SectionsOfASmallFile) {
     EXPECT_EQ(data[3], "dens 2 6 0.5 3");
     EXPECT_EQ(data[4], "9.5 9 8.5 8");
     EXPECT_EQ(data[5], "7.5 7");
-    EXPECT_EQ(data[6], "embed 2 6 0 0.5");
+    EXPECT_EQ(data[6], "embed 2 7 0 " + exactText(6 * 0.1));
     std::istringstream embed(data[7] + " " + data[8]);
     for (double expected : {0.0, -0.1, -0.2, -0.3, -0.4, -0.5}) {
         double v = 1;
         embed >> v;
         EXPECT_EQ(v, expected);
     }
+    double beyond = 1;
+    embed >> beyond;
+    EXPECT_NEAR(beyond, -0.6, 1e-15);
 }
 
 // On a finer grid the values between the file's points are those of the
@@ -101,10 +113,11 @@ TEST(EamTable, FinerGrid) {
     };
     const std::vector<double> pair = section("pair 1 1 21 0.5 3");
     const std::vector<double> dens = section("dens 1 21 0.5 3");
-    const std::vector<double> embed = section("embed 1 21 0 0.5");
+    const std::vector<double> embed = section("embed 1 22 0 " + exactText(21 * (0.1 / 4)));
     ASSERT_GE(pair.size(), 21u);
     ASSERT_GE(dens.size(), 21u);
-    ASSERT_EQ(embed.size(), 21u);
+    ASSERT_EQ(embed.size(), 22u);
+    EXPECT_NEAR(embed[21], -0.525, 1e-12);
     for (int k = 0; k <= 20; ++k) {
         const double r = 0.5 + 0.125 * k, rho = 0.025 * k;
         EXPECT_NEAR(dens[static_cast<size_t>(k)], 10.0 - r, 1e-12) << r;
@@ -118,7 +131,7 @@ TEST(EamTable, FinerGrid) {
     std::ostringstream byDefault, own, err;
     ASSERT_EQ(eamtable::run({dir.file("small.eam")}, byDefault, err), 0) << err.str();
     EXPECT_NE(byDefault.str().find("\npair 1 1 501 0.5 3\n"), std::string::npos);
-    EXPECT_NE(byDefault.str().find("\nembed 1 501 0 0.5\n"), std::string::npos);
+    EXPECT_NE(byDefault.str().find("\nembed 1 502 0 " + exactText(501 * (0.1 / 100)) + "\n"), std::string::npos);
     ASSERT_EQ(eamtable::run({"--grid", "1", dir.file("small.eam"), "2"}, own, err), 0) << err.str();
     EXPECT_NE(own.str().find("\npair 2 2 6 0.5 3\n"), std::string::npos);
     for (const std::vector<std::string>& bad : {std::vector<std::string>{"--grid", "0", "x.eam"},

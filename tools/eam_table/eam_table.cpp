@@ -104,6 +104,8 @@ public:
             }
         }
     }
+    // The slope at grid point m, per grid step.
+    double slope(size_t m) const { return c_[std::min(m, c_.size() - 1)].slope; }
     // The value at x = (m + p) h, 0 <= p <= 1, on the piece of interval m.
     double at(size_t m, double p) const {
         const Piece& c = c_[std::min(m, c_.size() - 1)];
@@ -189,9 +191,17 @@ void writeTable(const std::vector<Funcfl>& files, int firstType, int refine, std
         const Funcfl& f = files[a];
         const int last = lastOf(f);
         writeSection(out, "dens " + t + " " + rangeTo(last), refined(Spline(onGrid(f.density, f.dr, dr, nr)), 1, last, refine));
+        // Above its last density pair_style eam goes on in a straight line
+        // with the slope of the spline at the end; the engine goes on along
+        // the table's last interval. One step more on that line makes the
+        // two the same.
         const int top = static_cast<int>(nrho) - 1;
-        writeSection(out, "embed " + t + " " + std::to_string(top * refine + 1) + " 0 " + exact(top * drho),
-                     refined(Spline(onGrid(f.embedding, f.drho, drho, nrho)), 0, top, refine));
+        const Spline embedding(onGrid(f.embedding, f.drho, drho, nrho));
+        std::vector<double> values = refined(embedding, 0, top, refine);
+        values.push_back(values.back() + embedding.slope(static_cast<size_t>(top)) / refine);
+        writeSection(out, "embed " + t + " " + std::to_string(top * refine + 2) + " 0 " +
+                              exact((top * refine + 1) * (drho / refine)),
+                     values);
     }
 }
 

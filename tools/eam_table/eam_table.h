@@ -48,8 +48,10 @@ constexpr int DEFAULT_REFINE = 100;
 // product of the two charges). The pair and density tables of a type run
 // from the grid's first step (r = 0 has no pair energy) to the file's
 // cut-off, an unlike pair's to the smaller of the two cut-offs, the embedding
-// tables over the whole density grid from 0; each interval of the grid is
-// cut into `refine` steps.
+// tables over the whole density grid from 0 and one step beyond it, on the
+// straight line with which pair_style eam continues the embedding energy
+// above its last density (the engine continues a table along its last
+// interval); each interval of the grid is cut into `refine` steps.
 void writeTable(const std::vector<Funcfl>& files, int firstType, int refine, std::ostream& out);
 
 // The command line: eam_table [--grid N] FUNCFL [TYPE] writes the table to

@@ -496,6 +496,66 @@ TEST_F(EamTest, PairTailAsLammpsOnTheDefaultGrid) {
     }
 }
 
+// The funcfl file written in the setfl layout of pair_style eam/alloy: the
+// same functions on the same grids, r phi(r) = 27.2 * 0.529 Z(r)^2.
+std::string setflOf(const eamtable::Funcfl& f) {
+    std::ostringstream out;
+    out.precision(17);
+    out << "from funcfl\nsetfl\n\n1 X\n" << f.nrho << " " << f.drho << " " << f.nr << " " << f.dr << " " << f.cutoff << "\n"
+        << f.element << " " << f.mass << " " << f.lattice << " " << f.structure << "\n";
+    for (double v : f.embedding) out << v << "\n";
+    for (double v : f.density) out << v << "\n";
+    for (double z : f.charge) out << 27.2 * 0.529 * z * z << "\n";
+    return out.str();
+}
+
+// An interstitial 0.9 A from a lattice site of the shipped Foiles tables:
+// the densities at the two close atoms lie above the last density of the
+// embedding table, where LAMMPS goes on in a straight line with the slope of
+// its spline at the table's end; the engine's straight line is the last
+// interval of the shipped table, which its generator writes on that line.
+// Energy and forces are those of LAMMPS's pair_style eam/alloy on the same
+// functions. (Its pair_style eam on the funcfl file itself strays from that
+// line already within the table's last interval, below the last density.)
+TEST_F(EamTest, DensitiesAboveTheEmbeddingTableAsLammps) {
+    const std::string potentials = "/usr/share/lammps/potentials/";
+    for (const auto& [file, a] : {std::pair<std::string, double>{"Cu_u3", 3.615}, {"Ni_u3", 3.52}, {"Al_jnp", 4.05}}) {
+        SCOPED_TRACE(file);
+        eamtable::Funcfl metal;
+        {
+            std::ifstream in(potentials + file + ".eam");
+            std::string error;
+            ASSERT_TRUE(eamtable::readFuncfl(in, metal, error)) << error;
+        }
+        testsupport::writeFile(dir_.file("metal.setfl"), setflOf(metal));
+        std::vector<std::array<double, 3>> sites = metal::fcc(3, 3, 3, a);
+        sites.push_back({0.9, 0.0, 0.0});
+        const std::array<double, 3> box = {3 * a, 3 * a, 3 * a};
+        std::vector<lammps::Atom> atoms;
+        for (const auto& p : sites) atoms.push_back({1, p[0], p[1], p[2]});
+        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {metal.mass},
+                                                "pair_style eam/alloy\npair_coeff * * " + dir_.file("metal.setfl") + " X");
+        ASSERT_EQ(peer.forces.size(), sites.size());
+
+        std::string lower = file;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        testsupport::writeFile(dir_.file("metal.eam"),
+                               testsupport::readFile(std::string(REPO_DIR) + "/data/potentials/" + lower + ".eam"));
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        exec("poten 1 1 eam metal.eam");
+        setCell(box[0], box[1], box[2]);
+        place(sites, std::vector<int>(sites.size(), 1));
+        const std::vector<double> f = forcesNow();
+        const double top = (metal.nrho - 1) * metal.drho;
+        EXPECT_GT(*std::max_element(G.EAM_RHO.begin() + 1, G.EAM_RHO.begin() + 1 + G.N_PARTICLES), top + 0.1 * top);
+        EXPECT_NEAR(EPOT() - peer.energy / G.N_PARTICLES, 0.0, 2e-7);
+        double worst = 0.0;
+        for (size_t k = 0; k < f.size(); ++k) worst = std::max(worst, std::fabs(f[k] - peer.forces[k / 3][k % 3]));
+        EXPECT_LT(worst, 1e-4);
+    }
+}
+
 // A type without a density table, or with one whose tiny steps end far
 // below every distance of its pairs: over the list the engine refuses the
 // first as over all pairs, and gives the second's forces.
