@@ -1,5 +1,9 @@
 #include "dynamics/beeman.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "core/err_msg.h"
 #include "core/globals.h"
 #include "dynamics/clamps.h"
 #include "dynamics/held_particles.h"
@@ -184,39 +188,68 @@ void FRICTION_PASSES(void (*coefficients)(TypeValues&, const TypeCounts&), TypeV
 // The "beeman" integrator.
 
 void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts) {
-    const double scale = G.BOLTZMANN_EV / G.ENERGY_UNIT;
+    rate.fill(0.0);
+    TEMP_VOL_TYP(0, 0);  // every type's temperature, into TEMP_BY_TYPE
+    const double tau2 = G.TEMP_CLAMP_TAU * G.TEMP_CLAMP_TAU;
     for (int t = 1; t <= G.N_TYPES && t <= MAX_TYPES; ++t) {
         const size_t k = static_cast<size_t>(t);
-        rate[k] = (TEMP_VOL_TYP(0, t) - G.TEMP_CLAMP_T) * 3.0 * counts[k] / G.TEMP_CLAMP_TAU * scale;
+        const double T = G.TEMP_BY_TYPE[k];
+        // A type without particles, or at rest, has no temperature a
+        // friction could bring to the target.
+        if (counts[k] > 0 && T > 0.0) rate[k] = (T / G.TEMP_CLAMP_T - 1.0) / tau2;
+    }
+}
+
+void REFUSE_SHORT_NOSE_HOOVER_TAU() {
+    REQUIRE_TEMP_CLAMP_TAU();
+    if (!(G.TEMP_CLAMP_T > 0.0))
+        ERR_MSG("ERROR in CLAMP_TEMP: the Nose-Hoover thermostat of integrator beeman needs a target temperature "
+                "above 0 K (clamp temp T tau)");
+    const double least = std::sqrt(2.0) * G.TIME_STEP;
+    if (G.TEMP_CLAMP_TAU < least) {
+        char text[360];
+        std::snprintf(text, sizeof text,
+                      "ERROR in CLAMP_TEMP: the relaxation time %g of clamp temp T tau is too short for integrator "
+                      "beeman: its Nose-Hoover thermostat oscillates with the period 2 pi tau / sqrt(2), which must "
+                      "span 2 pi time steps of %g; tau must be at least %g",
+                      G.TEMP_CLAMP_TAU, G.TIME_STEP, least);
+        ERR_MSG(text);
     }
 }
 
 namespace {
 
-// The thermostat's corrector: the friction coefficient of each type is
-// integrated with Beeman's formula from its rate.
-void thermostatPasses() {
-    const double c = G.TIME_STEP / 6.0;
-    G.BEEMAN_RATE_PREV = G.BEEMAN_RATE;
-    G.BEEMAN_RATE = G.BEEMAN_RATE_NEXT;
-    const auto zetaNext = [c](size_t t) {
-        return G.BEEMAN_ZETA[t] + (2.0 * G.BEEMAN_RATE_NEXT[t] + 5.0 * G.BEEMAN_RATE[t] - G.BEEMAN_RATE_PREV[t]) * c;
-    };
-    KEEP_BARE_FORCES();
-    TypeValues zeta{};
-    for (int pass = 0; pass < 3; ++pass) {
-        CALC_ALPHAV(G.BEEMAN_RATE_NEXT, G.BEEMAN_TYPE_COUNT);
-        for (size_t t = 1; t <= MAX_TYPES; ++t) zeta[t] = zetaNext(t);
-        BEEMAN_CORRECT(zeta);
+// Half a step of the thermostat: the friction coefficient of each type moves
+// a quarter step at the present temperature, the velocities of the type are
+// scaled by exp(-zeta dt / 2), and zeta moves another quarter step at the
+// temperature they then have. The scaling is exact for any zeta, so the step
+// follows the thermostat while its oscillation spans several steps.
+void thermostatHalfStep() {
+    const double quarter = G.TIME_STEP / 4.0;
+    TypeValues rate{};
+    CALC_ALPHAV(rate, G.BEEMAN_TYPE_COUNT);
+    for (size_t t = 1; t <= MAX_TYPES; ++t) G.BEEMAN_ZETA[t] += quarter * rate[t];
+    TypeValues scale{};
+    for (size_t t = 1; t <= MAX_TYPES; ++t) scale[t] = std::exp(-G.BEEMAN_ZETA[t] * G.TIME_STEP / 2.0);
+    const bool held = ANY_HELD_PARTICLE();
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        // No friction acts on a particle whose motion is prescribed.
+        if (held && (IS_FIXED(k) || IS_PISTON(k))) continue;
+        const double s = scale[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        G.VEL_X[k] *= s;
+        G.VEL_Y[k] *= s;
+        G.VEL_Z[k] *= s;
     }
-    for (size_t t = 1; t <= MAX_TYPES; ++t) G.BEEMAN_ZETA[t] = zetaNext(t);
+    CALC_ALPHAV(rate, G.BEEMAN_TYPE_COUNT);
+    for (size_t t = 1; t <= MAX_TYPES; ++t) G.BEEMAN_ZETA[t] += quarter * rate[t];
 }
 
 }  // namespace
 
 void BEEMAN_INTEGRATOR() {
     const bool thermostat = G.TEMP_CLAMP_ON;
-    if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
+    if (thermostat) REFUSE_SHORT_NOSE_HOOVER_TAU();
     // The counts are taken whether or not the clamp is on yet, so that a
     // clamp given between two runs finds them.
     if (BEEMAN_START(1, G.BEEMAN_TYPE_COUNT)) {
@@ -225,7 +258,11 @@ void BEEMAN_INTEGRATOR() {
         G.BEEMAN_RATE.fill(0.0);
         G.BEEMAN_RATE_PREV.fill(0.0);
     }
-    BEEMAN_STEP(thermostat, thermostat ? thermostatPasses : nullptr);
+    // The thermostat's halves enclose the plain Beeman step (a symmetric
+    // splitting, as Nose-Hoover dynamics are usually integrated).
+    if (thermostat) thermostatHalfStep();
+    BEEMAN_STEP(false, nullptr);
+    if (thermostat) thermostatHalfStep();
 }
 
 }  // namespace zuro

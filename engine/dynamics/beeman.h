@@ -20,9 +20,17 @@ using TypeValues = std::array<double, MAX_TYPES + 1>;
 // --- The "beeman" integrator.
 // One time step of the integrator "beeman".
 void BEEMAN_INTEGRATOR();
-// Rate of the thermostat's friction coefficient of each type 1..N_TYPES from
-// the type's temperature error.
+// Its thermostat is Nose-Hoover with one friction coefficient zeta_t per
+// type and the relaxation time tau of "clamp temp T tau": the thermostat
+// mass Q_t = 3 N_t k T tau^2 (as LAMMPS's fix nvt takes its Tdamp), so
+// d zeta_t / dt = (T_t / T - 1) / tau^2, the rate this writes for each type
+// 1..N_TYPES that has particles in motion (0 for the others).
 void CALC_ALPHAV(TypeValues& rate, const TypeCounts& counts);
+// Stops the engine unless "clamp temp T tau" suits the thermostat of
+// "beeman": T above 0 K, and tau at least sqrt(2) time steps (the
+// thermostat's oscillation, of angular frequency sqrt(2) / tau, must span
+// 2 pi steps).
+void REFUSE_SHORT_NOSE_HOOVER_TAU();
 
 // --- The "friction" integrator.
 void FRICTION_INTEGRATOR();

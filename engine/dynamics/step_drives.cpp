@@ -113,6 +113,9 @@ void REFUSE_WHAT_THE_INTEGRATOR_CANNOT_DO() {
         if (G.REST_CLAMP_ON) refuse("set_vol_temp with a temperature for the other particles", STEP_INTEGRATORS);
     }
     if (G.CHANGE_SIZE_ON != 0 && type != INTEGRATOR_VELOCITY_VERLET) refuse("change_size", "verlet_velocity");
+    // A thermostat whose time constant the step cannot follow, before the
+    // first step (npt's constant is a mass it checks itself).
+    if (G.TEMP_CLAMP_ON && type == INTEGRATOR_BEEMAN) REFUSE_SHORT_NOSE_HOOVER_TAU();
 }
 
 }  // namespace zuro

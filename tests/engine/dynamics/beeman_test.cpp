@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "crystal_fixture.h"
@@ -111,6 +115,93 @@ TEST_F(BeemanTest, ThermostatNeedsATimeConstant) {
     G.TEMP_CLAMP_T = 300.0;
     EXPECT_EQ(fatalMessage([] { BEEMAN_INTEGRATOR(); }),
               " ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
+}
+
+// 108 argon atoms (a = 5.26 A, melting) under "beeman" with the thermostat
+// towards T from 60 K, relaxation time tau, dt 0.2 (2.04 fs): the script.
+std::string argonUnderNoseHoover(const std::string& clamp, int steps) {
+    return "rx 1\namx 1\nux 1\na=5.26\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 2 2 2\n"
+           "a 0 0\n0 a 0\n0 0 a\nvec_a a 0 0\nvec_b 0 a 0\nvec_c 0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\n"
+           "lj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 7.5 1 1\ntemp 60\nintegrator beeman\n" +
+           clamp + "\ndtime 0.2\nprint 10\nsave 0\nrun " + std::to_string(steps) + "\nfinish\n";
+}
+
+struct TemperatureRecord {
+    double mean = 0.0, spread = 0.0;
+};
+
+// Mean and standard deviation of the rows of the second half.
+TemperatureRecord secondHalf(const std::vector<double>& T) {
+    TemperatureRecord r;
+    const size_t from = T.size() / 2;
+    for (size_t k = from; k < T.size(); ++k) r.mean += T[k];
+    r.mean /= static_cast<double>(T.size() - from);
+    for (size_t k = from; k < T.size(); ++k) r.spread += (T[k] - r.mean) * (T[k] - r.mean);
+    r.spread = std::sqrt(r.spread / static_cast<double>(T.size() - from));
+    return r;
+}
+
+// The thermostat of "beeman" is Nose-Hoover with the relaxation time tau as
+// LAMMPS's fix nvt takes its Tdamp (a single thermostat, tchain 1): the same
+// liquid argon at 120 K with tau = 10 (102 fs) has LAMMPS's mean temperature
+// and fluctuation (the canonical one, 120 K x sqrt(2 / 321) = 9.5 K). A tau
+// of a step and a half, far lighter, holds the temperature too; one shorter
+// than sqrt(2) steps, whose oscillation the step cannot follow, and a target
+// of 0 K are refused before the first step.
+TEST_F(BeemanTest, NoseHooverThermostatHoldsTheTemperatureAsLammpsFixNvt) {
+    const int steps = 20000;
+    ASSERT_EQ(runScript(argonUnderNoseHoover("clamp temp 120 10", steps)), 0) << file("error.txt");
+    const TemperatureRecord engine = secondHalf(paramColumn(3));
+
+    const double fs = 10.180505;  // the time unit of A, amu and eV
+    std::ostringstream in;
+    in << "units metal\natom_style atomic\nlattice fcc 5.26\nregion box block 0 3 0 3 0 3\ncreate_box 1 box\n"
+          "create_atoms 1 box\nmass 1 39.948\npair_style lj/cut 7.5\npair_coeff 1 1 0.0104 3.405\n"
+          "velocity all create 60 4928459 dist gaussian\ntimestep "
+       << 0.2 * fs * 1e-3 << "\nfix 1 all nvt temp 120 120 " << 10 * fs * 1e-3
+       << " tchain 1\nfix 2 all ave/time 10 1 10 c_thermo_temp file temperatures.txt\nrun " << steps << "\n";
+    testsupport::writeFile(dir_.file("lammps.in"), in.str());
+    testsupport::writeFile(dir_.file("lammps.sh"), "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log none -screen none\n");
+    std::filesystem::permissions(dir_.file("lammps.sh"), std::filesystem::perms::owner_all);
+    ASSERT_EQ(testsupport::runIn(dir_.path(), dir_.file("lammps.sh")).status, 0);
+    std::vector<double> lammpsT;
+    std::istringstream rows(file("temperatures.txt"));
+    for (std::string line; std::getline(rows, line);) {
+        double step = 0.0, T = 0.0;
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream(line) >> step >> T;
+        lammpsT.push_back(T);
+    }
+    ASSERT_GE(lammpsT.size(), 1000u);
+    const TemperatureRecord peer = secondHalf(lammpsT);
+    EXPECT_NEAR(engine.mean, 120.0, 1.5);
+    EXPECT_NEAR(engine.mean, peer.mean, 2.0);
+    EXPECT_NEAR(engine.spread / peer.spread, 1.0, 0.2) << engine.spread << " " << peer.spread;
+    EXPECT_NEAR(engine.spread / (120.0 * std::sqrt(2.0 / 321.0)), 1.0, 0.2);
+
+    SET_DEFAULTS();
+    ASSERT_EQ(runScript(argonUnderNoseHoover("clamp temp 120 0.3", 4000)), 0) << file("error.txt");
+    // So light a thermostat swings the temperature with its own period of
+    // some seven steps (LAMMPS's as well, by about 65 K), about the target.
+    const std::vector<double> swinging = paramColumn(3);
+    EXPECT_NEAR(secondHalf(swinging).mean, 120.0, 5.0);
+    EXPECT_LT(*std::max_element(swinging.begin(), swinging.end()), 400.0);
+
+    SET_DEFAULTS();
+    std::filesystem::remove(dir_.file("PARAM.RES"));
+    EXPECT_EQ(runScript(argonUnderNoseHoover("clamp temp 120 0.28", 10)), 1);
+    EXPECT_NE(file("error.txt").find(" ERROR in CLAMP_TEMP: the relaxation time 0.28 of clamp temp T tau is too short "
+                                     "for integrator beeman: its Nose-Hoover thermostat oscillates with the period 2 pi "
+                                     "tau / sqrt(2), which must span 2 pi time steps of 0.2; tau must be at least 0.282843"),
+              std::string::npos)
+        << file("error.txt");
+    EXPECT_LE(paramColumn(0).size(), 1u);  // no step taken
+    SET_DEFAULTS();
+    EXPECT_EQ(runScript(argonUnderNoseHoover("clamp temp 0 10", 10)), 1);
+    EXPECT_NE(file("error.txt").find(" ERROR in CLAMP_TEMP: the Nose-Hoover thermostat of integrator beeman needs a "
+                                     "target temperature above 0 K (clamp temp T tau)"),
+              std::string::npos)
+        << file("error.txt");
 }
 
 TEST_F(BeemanTest, FirstStepIsOneStepOfTheClock) {
