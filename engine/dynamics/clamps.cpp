@@ -1,6 +1,7 @@
 #include "dynamics/clamps.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/err_msg.h"
 #include "core/globals.h"
@@ -62,9 +63,21 @@ void REQUIRE_TEMP_CLAMP_TAU() {
     if (!(G.TEMP_CLAMP_TAU > 0.0)) ERR_MSG("ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
 }
 
+void REFUSE_SHORT_RELAXATION_TIME() {
+    REQUIRE_TEMP_CLAMP_TAU();
+    if (!(G.TEMP_CLAMP_TAU < G.TIME_STEP)) return;
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "ERROR in CLAMP_TEMP: the relaxation time %g of clamp temp T tau is shorter than the time step %g "
+                  "(dtime): a thermostat that closes more than the whole gap to T in one step overshoots it; give "
+                  "tau of at least one time step (some 100 steps hold T smoothly)",
+                  G.TEMP_CLAMP_TAU, G.TIME_STEP);
+    ERR_MSG(text);
+}
+
 void CLAMP_TEMP() {
     if (!G.TEMP_CLAMP_ON) return;
-    REQUIRE_TEMP_CLAMP_TAU();
+    REFUSE_SHORT_RELAXATION_TIME();
     const double T = TEMP_VOL_TYP(0, 0);
     // Particles at rest have no temperature to scale.
     if (!(T > 0.0)) return;

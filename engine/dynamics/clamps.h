@@ -10,6 +10,11 @@ namespace zuro {
 // Stops the engine unless the temperature clamp has a positive time constant
 // (every thermostat divides by it).
 void REQUIRE_TEMP_CLAMP_TAU();
+// The same, and a time constant of at least one time step (both in the
+// engine's time unit): the Berendsen clamp and the friction thermostat close
+// the fraction dt / tau of the gap to the target each step, and beyond one
+// whole gap they overshoot it.
+void REFUSE_SHORT_RELAXATION_TIME();
 // Berendsen thermostat: rescales every velocity towards TEMP_CLAMP_T.
 void CLAMP_TEMP();
 // Full-tensor weak-coupling barostat: deforms the periodic cell and the

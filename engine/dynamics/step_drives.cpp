@@ -115,7 +115,11 @@ void REFUSE_WHAT_THE_INTEGRATOR_CANNOT_DO() {
     if (G.CHANGE_SIZE_ON != 0 && type != INTEGRATOR_VELOCITY_VERLET) refuse("change_size", "verlet_velocity");
     // A thermostat whose time constant the step cannot follow, before the
     // first step (npt's constant is a mass it checks itself).
-    if (G.TEMP_CLAMP_ON && type == INTEGRATOR_BEEMAN) REFUSE_SHORT_NOSE_HOOVER_TAU();
+    if (G.TEMP_CLAMP_ON) {
+        if (type == INTEGRATOR_BEEMAN) REFUSE_SHORT_NOSE_HOOVER_TAU();
+        else if (type == INTEGRATOR_VELOCITY_VERLET || type == INTEGRATOR_VERLET || type == INTEGRATOR_GEAR)
+            REFUSE_SHORT_RELAXATION_TIME();
+    }
 }
 
 }  // namespace zuro

@@ -16,7 +16,7 @@ void TEMPERATURE_FRICTION_ALPHA(TypeValues& alpha, const TypeCounts&) {
 
 void TEMPERATURE_FRICTION_INTEGRATOR() {
     const bool thermostat = G.TEMP_CLAMP_ON;
-    if (thermostat) REQUIRE_TEMP_CLAMP_TAU();
+    if (thermostat) REFUSE_SHORT_RELAXATION_TIME();
     if (BEEMAN_START(TEMPERATURE_FRICTION_OWNER, G.NH_TYPE_COUNT)) G.NH_ALPHA.fill(0.0);
     const auto passes = [] { FRICTION_PASSES(TEMPERATURE_FRICTION_ALPHA, G.NH_ALPHA, G.NH_TYPE_COUNT); };
     BEEMAN_STEP(thermostat, thermostat ? +passes : nullptr);

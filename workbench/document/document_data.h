@@ -337,7 +337,7 @@ struct DocumentData {
     int32_t savePeriod = 20;
     double clampTemperature = 293;
     double initialTemperature = 293;
-    double temperatureRelaxTime = 0.1;
+    double temperatureRelaxTime = 10;  // reduced units: about 100 fs in A, amu and eV
     uint8_t useNeighbourList = 1;
     double listCutoffFactor = 1.2;
     int32_t listMaxNeighbours = 300;

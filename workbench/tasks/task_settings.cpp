@@ -86,6 +86,14 @@ RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temper
     return {};
 }
 
+double defaultTemperatureRelaxTime(double reducedTimeStep) { return DEFAULT_RELAXATION_STEPS * reducedTimeStep; }
+
+RunSettingsProblem checkTemperatureRelaxation(double relaxationTime, double reducedTimeStep) {
+    if (!(relaxationTime < reducedTimeStep)) return {};
+    return {RunSettingsField::TemperatureRelaxationTime,
+            "Relaxation time must be at least one time step (" + fmtLowerG(reducedTimeStep) + " in reduced units)."};
+}
+
 std::array<Vec3, 3> scanSurfaceStartVectors(const DocumentData& doc) {
     if (doc.scanStored != 0) return {doc.scanVectorA, doc.scanVectorB, doc.scanVectorC};
     const int counts[3] = {doc.superCellN1, doc.superCellN2, doc.superCellN3};

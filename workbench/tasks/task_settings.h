@@ -77,6 +77,16 @@ void applyLastRunSettings(const LastRunSettings& last, DocumentData& doc);
 
 RunSettingsProblem checkRunSettings(double pressureRelaxationTime, double temperatureRelaxationTime,
                                     double timeStep, double femtosecondsPerStepUnit = 0);
+// The thermostat's relaxation time the run dialog proposes: this many time
+// steps, long enough for the clamp to hold its temperature smoothly.
+inline constexpr int DEFAULT_RELAXATION_STEPS = 100;
+// DEFAULT_RELAXATION_STEPS time steps of `reducedTimeStep` (reduced units,
+// as the relaxation time is written).
+double defaultTemperatureRelaxTime(double reducedTimeStep);
+// A thermostat's relaxation time shorter than one time step (both in reduced
+// units) closes more than the whole gap to its temperature in a step and
+// overshoots; the engine refuses it, and so does the run dialog.
+RunSettingsProblem checkTemperatureRelaxation(double relaxationTime, double reducedTimeStep);
 
 // The grid vectors the scan dialog starts with: the stored ones once the
 // dialog's OK stored them, else the super cell's edges.

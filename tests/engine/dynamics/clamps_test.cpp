@@ -101,23 +101,48 @@ TEST_F(ClampTest, TemperatureClampLeavesParticlesAtRestAndRefusesNoRelaxationTim
     exec("clamp temp 300 10");
     CLAMP_TEMP();
     for (double v : velocities()) EXPECT_EQ(v, 0.0);
-    // A target so far below that lambda^2 < 0 changes nothing either.
-    G.VEL_X[1] = 0.01;
+    // A relaxation time shorter than the step would close more than the
+    // whole gap in one step.
     exec("clamp temp 0 0.5");
-    CLAMP_TEMP();
-    EXPECT_EQ(G.VEL_X[1], 0.01);
+    EXPECT_EQ(fatalMessage([] { CLAMP_TEMP(); }),
+              " ERROR in CLAMP_TEMP: the relaxation time 0.5 of clamp temp T tau is shorter than the time step 1 "
+              "(dtime): a thermostat that closes more than the whole gap to T in one step overshoots it; give tau of "
+              "at least one time step (some 100 steps hold T smoothly)");
     exec("clamp temp 300 0");
     EXPECT_EQ(fatalMessage([] { CLAMP_TEMP(); }),
               " ERROR in CLAMP_TEMP: relaxation time must be positive (clamp temp T tau)");
 }
 
+// 256 atoms of fcc argon, started at 20 K, with the clamp and the
+// integrator given.
+std::string argonWithClamp(const std::string& clamp, const std::string& integrator = "verlet_velocity") {
+    return "rx 1\namx 1\nux 1\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+           "gen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+           "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2.5*3.405 1 1\ntemp 20\ndtime 0.2\nprint 10\nsave 0\n"
+           "integrator " + integrator + "\n" + clamp + "\nrun 2000\nfinish\n";
+}
+
+// A Berendsen clamp whose relaxation time is shorter than the time step (the
+// run dialog's old default 0.1 against a step of 0.2) overshoots its target
+// every step; every integrator that takes it refuses it before the first
+// step, naming the command.
+TEST_F(ClampTest, ARelaxationTimeShorterThanTheStepIsRefusedBeforeTheFirstStep) {
+    for (const char* integrator : {"verlet_velocity", "verlet", "gear"}) {
+        SCOPED_TRACE(integrator);
+        SET_DEFAULTS();
+        std::filesystem::remove(dir_.file("PARAM.RES"));
+        EXPECT_EQ(runScript(argonWithClamp("clamp temp 60 0.1", integrator)), 1);
+        EXPECT_NE(file("error.txt").find(" ERROR in CLAMP_TEMP: the relaxation time 0.1 of clamp temp T tau is shorter "
+                                         "than the time step 0.2 (dtime)"),
+                  std::string::npos)
+            << file("error.txt");
+        EXPECT_LE(rowsOf(file("PARAM.RES")).size(), 1u);  // no step taken
+    }
+}
+
 TEST_F(ClampTest, BerendsenRunOfAnArgonCrystalHoldsItsTemperature) {
-    // 256 atoms of fcc argon, started at 20 K and clamped at 60 K.
-    const std::string script =
-        "rx 1\namx 1\nux 1\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
-        "gen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
-        "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 2.5*3.405 1 1\ntemp 20\ndtime 0.2\nprint 10\nsave 0\n"
-        "clamp temp 60 10\nrun 2000\nfinish\n";
+    // Clamped at 60 K.
+    const std::string script = argonWithClamp("clamp temp 60 10");
     std::filesystem::create_directory(dir_.file("pdb_v"));
     ASSERT_EQ(runScript(script), 0) << file("error.txt");
     const auto rows = rowsOf(file("PARAM.RES"));

@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "tasks/pair_potentials.h"
 #include "tasks/run_job.h"
+#include "tasks/task_settings.h"
 #include "workbench/builders/builder_fixture.h"
 
 using testsupport::preformattedAfter;
@@ -57,13 +58,16 @@ void followTheSteps(DocumentData& doc) {
     doc.initialTemperature = 40;
 }
 
-// PARAM.RES of the engine's run of the script on the document's atoms.
-std::vector<std::vector<double>> run(const DocumentData& doc, const std::string& script) {
+// PARAM.RES of the engine's run of the script on the document's atoms; with
+// `refused`, the run is expected to stop with an error, whose text it gets.
+std::vector<std::vector<double>> run(const DocumentData& doc, const std::string& script, std::string* refused = nullptr) {
     TempDir dir;
     writeFile(dir.file("lat.txt"), script);
     writeFile(dir.file("coord.lat"), coordFileText(doc));
     const testsupport::RunResult result = testsupport::runIn(dir.path(), ZURO_BINARY, 300);
-    EXPECT_EQ(result.status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    EXPECT_EQ(result.status, refused ? 1 : 0)
+        << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+    if (refused) *refused = readFile(dir.file("error.txt"));
     std::vector<std::vector<double>> rows;
     std::istringstream in(readFile(dir.file("PARAM.RES")));
     std::string line;
@@ -110,14 +114,16 @@ TEST(GettingStarted, TheRunStartsNearFortyKelvinAndSettlesAtAboutHalf) {
     for (size_t k = 5; k < rows.size(); ++k) EXPECT_NEAR(rows[k][TEMPERATURE], 19.0, 5.0) << k;
 }
 
-// The manual's way to hold 40 K, and the default relaxation time it warns of.
+// The manual's way to hold 40 K, the relaxation time the run dialog
+// proposes, and the one the engine refuses.
 TEST(GettingStarted, TheThermostatOfTheManualHoldsFortyKelvin) {
     DocumentData doc(&BuilderTest::reference());
     followTheSteps(doc);
     const std::string says = readersText(manual());
     doc.constTemperature = 1;
     doc.clampTemperature = 40;
-    doc.temperatureRelaxTime = 10;
+    EXPECT_NE(says.find("\"Relaxation time (reduced)\" 10 (its default, about 100 fs)"), std::string::npos);
+    EXPECT_EQ(doc.temperatureRelaxTime, 10.0);
     const std::string script = buildRunScript(doc).script;
     EXPECT_NE(says.find("the script then holds clamp temp 40 10, and the temperature settles at 40 K within a picosecond"),
               std::string::npos);
@@ -126,10 +132,23 @@ TEST(GettingStarted, TheThermostatOfTheManualHoldsFortyKelvin) {
     ASSERT_EQ(held.size(), 101u);
     EXPECT_NEAR(meanTemperature(held, 10), 40.0, 1.0);
 
-    EXPECT_NE(says.find("with the default 0.1 the thermostat overshoots and the crystal settles near 100 K"), std::string::npos);
-    doc.temperatureRelaxTime = DocumentData(&BuilderTest::reference()).temperatureRelaxTime;
-    ASSERT_EQ(doc.temperatureRelaxTime, 0.1);
-    const auto overshot = run(doc, buildRunScript(doc).script);
-    ASSERT_EQ(overshot.size(), 101u);
-    EXPECT_NEAR(meanTemperature(overshot, 10), 100.0, 10.0);
+    EXPECT_NE(says.find("ticking \"const temperature\" turns a relaxation time shorter than one step into 100 steps "
+                        "(49)"),
+              std::string::npos);
+    doc.temperatureRelaxTime = defaultTemperatureRelaxTime(reducedTimeStep(doc));
+    EXPECT_NEAR(doc.temperatureRelaxTime, 49.0, 0.5);
+    const auto proposed = run(doc, buildRunScript(doc).script);
+    ASSERT_EQ(proposed.size(), 101u);
+    EXPECT_NEAR(meanTemperature(proposed, 20), 40.0, 1.5);
+
+    EXPECT_NE(says.find("the engine refuses one shorter than a step, such as 0.1, with \"ERROR in CLAMP_TEMP: the "
+                        "relaxation time 0.1 of clamp temp T tau is shorter than the time step"),
+              std::string::npos);
+    doc.temperatureRelaxTime = 0.1;
+    std::string refused;
+    run(doc, buildRunScript(doc).script, &refused);
+    EXPECT_NE(refused.find(" ERROR in CLAMP_TEMP: the relaxation time 0.1 of clamp temp T tau is shorter than the time "
+                           "step 0.49"),
+              std::string::npos)
+        << refused;
 }

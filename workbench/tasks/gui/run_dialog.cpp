@@ -1,5 +1,7 @@
 #include "tasks/gui/run_dialog.h"
 
+#include <cmath>
+
 #include "document/document_data.h"
 #include "document/gui/document_window.h"
 #include "platform/gui/dialog_support.h"
@@ -239,7 +241,21 @@ long RunDialog::onCmdUseList(FXObject*, FXSelector, void*) {
     return 1;
 }
 
+// The time step of the dialog's fields in reduced units, the unit of the
+// relaxation times.
+double RunDialog::reducedTimeStep() const {
+    const double step = fieldDouble(timeStep);
+    if (femtoseconds->getCheck() != TRUE) return step;
+    return step / reducedTimeUnitFs(fieldDouble(amx), fieldDouble(ux), fieldDouble(rx));
+}
+
 long RunDialog::onCmdConstTemperature(FXObject*, FXSelector, void*) {
+    // A thermostat switched on with a relaxation time shorter than a step
+    // (the engine refuses it) gets the default of some hundred steps.
+    const double step = reducedTimeStep();
+    if (constTemperature->getCheck() == TRUE && step > 0.0 && std::isfinite(step) &&
+        checkTemperatureRelaxation(fieldDouble(temperatureRelaxation), step).field != RunSettingsField::None)
+        setFieldText(temperatureRelaxation, fmtLowerG(defaultTemperatureRelaxTime(step)));
     applyEnables();
     markModified();
     return 1;
@@ -318,9 +334,11 @@ long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
         return 1;
     const double femtosecondsPerStepUnit =
         femtoseconds->getCheck() == TRUE ? 1.0 : reducedTimeUnitFs(fieldDouble(amx), fieldDouble(ux), fieldDouble(rx));
-    const RunSettingsProblem problem =
+    RunSettingsProblem problem =
         checkRunSettings(fieldDouble(pressureRelaxation), fieldDouble(temperatureRelaxation), fieldDouble(timeStep),
                          femtosecondsPerStepUnit);
+    if (problem.field == RunSettingsField::None && constTemperature->getCheck() == TRUE)
+        problem = checkTemperatureRelaxation(fieldDouble(temperatureRelaxation), reducedTimeStep());
     FXTextField* field = nullptr;
     switch (problem.field) {
         case RunSettingsField::None: return handle(this, FXSEL(SEL_COMMAND, ID_ACCEPT), nullptr);

@@ -93,6 +93,7 @@ public:
 private:
     void applyEnables();
     void markModified();
+    double reducedTimeStep() const;
     bool femtosecondsShown_ = false;  // the unit the time-step field is in
     bool listKeptOff_ = false;        // a Coulomb sum of the document keeps the list off
 };

@@ -3,13 +3,16 @@
 #include <fxkeys.h>
 #include <gtest/gtest.h>
 
+#include "platform/gui/dialog_support.h"
 #include "tasks/gui/conductivity_dialog.h"
 #include "tasks/gui/hard_sphere_dialog.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/reduced_units_dialog.h"
 #include "tasks/gui/run_dialog.h"
 #include "tasks/gui/task_target.h"
+#include "tasks/job_text.h"
 #include "tasks/run_job.h"
+#include "tasks/task_settings.h"
 #include "workbench/shell/gui/shell_fixture.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
@@ -31,7 +34,7 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
     dialog.load(defaults);
     const std::pair<FXTextField*, const char*> shown[] = {
         {dialog.timeStep, "1"},           {dialog.stepCount, "1000"},     {dialog.initialTemperature, "293"},
-        {dialog.temperature, "293"},      {dialog.temperatureRelaxation, "0.1"}, {dialog.maxNeighbours, "300"},
+        {dialog.temperature, "293"},      {dialog.temperatureRelaxation, "10"}, {dialog.maxNeighbours, "300"},
         {dialog.cutoffFactor, "1.2"},     {dialog.hmin, "0.01"},          {dialog.hmax, "0.01"},
         {dialog.savePeriod, "20"},        {dialog.printPeriod, "20"},     {dialog.px, "0"},
         {dialog.py, "0"},                 {dialog.pz, "0"},               {dialog.pressureRelaxation, "0.1"},
@@ -241,6 +244,51 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
     EXPECT_EQ(executeWith(modal, [&] { press(&modal, RunDialog::ID_OK); }), 1u);
     EXPECT_EQ(executeWith(modal, [&] { modal.handle(&modal, FXSEL(SEL_CLOSE, 0), nullptr); }), 0u);
     EXPECT_EQ(child->doc.dialogActive, 0);
+}
+
+// The thermostat's relaxation time: switched on with one shorter than a
+// time step (the old default 0.1 against a step of 5 fs), it gets a hundred
+// steps; OK refuses one shorter than a step, in either time unit.
+TEST_F(RunSettingsDialogs, TheThermostatGetsAHundredStepsAndNoLessThanOne) {
+    argonDocument(1);
+    child->doc.constTemperature = 0;
+    child->doc.temperatureRelaxTime = 0.1;
+    RunDialog dialog(child);
+    dialog.load(child->doc);
+    dialog.create();
+    dialog.show(PLACEMENT_SCREEN);
+    press(&dialog, RunDialog::ID_FEMTOSECONDS);
+    dialog.timeStep->setText("5");
+    const double step = 5.0 / reducedTimeUnitFs(fieldDouble(dialog.amx), fieldDouble(dialog.ux), fieldDouble(dialog.rx));
+    ASSERT_GT(step, 0.1);
+    dialog.constTemperature->setCheck(TRUE);
+    press(&dialog, RunDialog::ID_CONST_TEMPERATURE);
+    EXPECT_EQ(dialog.temperatureRelaxation->getText(), FXString(fmtLowerG(100 * step).c_str()));
+    // One that spans a step already is kept.
+    dialog.constTemperature->setCheck(FALSE);
+    press(&dialog, RunDialog::ID_CONST_TEMPERATURE);
+    dialog.temperatureRelaxation->setText("10");
+    dialog.constTemperature->setCheck(TRUE);
+    press(&dialog, RunDialog::ID_CONST_TEMPERATURE);
+    EXPECT_EQ(dialog.temperatureRelaxation->getText(), "10");
+
+    for (const bool femtoseconds : {true, false}) {
+        SCOPED_TRACE(femtoseconds);
+        press(&dialog, femtoseconds ? RunDialog::ID_FEMTOSECONDS : RunDialog::ID_REDUCED);
+        dialog.temperatureRelaxation->setText(fmtLowerG(0.9 * step).c_str());
+        messages.clear();
+        press(&dialog, RunDialog::ID_OK);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Relaxation time must be at least one time step (" + fmtLowerG(fieldDouble(dialog.timeStep) *
+                                        (femtoseconds ? step / 5.0 : 1.0)) + " in reduced units).");
+        EXPECT_TRUE(dialog.shown());
+        EXPECT_TRUE(dialog.temperatureRelaxation->isPosSelected(0));
+    }
+    dialog.temperatureRelaxation->setText(fmtLowerG(step).c_str());
+    messages.clear();
+    press(&dialog, RunDialog::ID_OK);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(dialog.shown());
 }
 
 // The engine has no neighbour list for the Coulomb sums: with one on the
