@@ -19,6 +19,7 @@
 // held without rounding.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -52,10 +53,17 @@ struct FixedGrid {
         const double q = largest * scale;
         return q < 0x1p51 && q * count < 0x1p63;
     }
-    // The finest grid, this one or coarser, that takes them (both finite).
+    // The finest grid, this one or coarser, that takes them. Found from the
+    // exponents, so for any finite terms in a few tries; terms that are no
+    // finite number fit no grid (the caller refuses them) and get this one.
     FixedGrid taking(double largest, double count) const {
-        int b = bits;
-        while (!FixedGrid(b).takes(largest, count)) --b;
+        if (takes(largest, count)) return *this;
+        if (!(std::isfinite(largest) && std::isfinite(count) && count >= 1.0)) return *this;
+        // 2^e <= largest < 2^(e + 1) and 2^k <= count < 2^(k + 1): the
+        // grid lies within two steps of 2^-(51 - e) and 2^-(62 - e - k).
+        const int e = std::ilogb(largest), k = std::ilogb(count);
+        int b = std::min({bits, 51 - e, 62 - e - k});
+        for (int more = 0; more < 4 && !FixedGrid(b).takes(largest, count); ++more) --b;
         return FixedGrid(b);
     }
 };
@@ -80,10 +88,13 @@ struct SumGrid {
           range(std::ldexp(1.0, 31 + c)) {}
 
     bool takes(double largest) const { return largest < range; }
+    // The finest grid, this one or coarser, that takes terms up to
+    // `largest`; for one that is no finite number this one (the caller
+    // refuses it).
     SumGrid taking(double largest) const {
-        int c = coarsen;
-        while (!(largest < std::ldexp(1.0, 31 + c))) ++c;
-        return SumGrid(c);
+        if (takes(largest) || !std::isfinite(largest)) return *this;
+        // largest < 2^(e + 1) <= 2^(31 + c).
+        return SumGrid(std::max(coarsen, std::ilogb(largest) - 30));
     }
 };
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <tuple>
@@ -111,12 +112,17 @@ public:
     // the line after the last value. A number more, on the last line or on
     // the next lines before another section, means the header counts the
     // values wrong: the grid would be shifted.
-    void values(int n, double factor, std::vector<double>& out) {
+    // A value that the energy unit takes beyond the doubles is refused
+    // where it stands, naming its section.
+    void values(int n, double factor, std::vector<double>& out, const std::string& section) {
         for (int k = 0; k < n; ++k) {
             double v = 0.0;
             if (!reader_.readDouble(v))
                 ERR_MSG("Error in READ_TABLE: missing or invalid table value in file " + PAD80(name_));
             out[static_cast<size_t>(k)] = factor * v;
+            if (!std::isfinite(out[static_cast<size_t>(k)]))
+                ERR_MSG("Error in READ_TABLE: line " + std::to_string(reader_.lineNumber()) + " of file " + name_ +
+                        ": a value of section \"" + section + "\" is not finite in the energy unit");
         }
         refuseMoreValues(reader_.restOfLine(), n);
         reader_.skipRestOfLine();
@@ -250,7 +256,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             const int s = PAIR_SLOT(ti, tj);
             PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc pot_tab error");
-            file.values(n, factor / G.ENERGY_UNIT, values);
+            file.values(n, factor / G.ENERGY_UNIT, values, "pair " + std::to_string(ti) + " " + std::to_string(tj));
             p.TABULATED = true;
             p.N_POINTS = n;
             p.R_MIN = rmin / G.LENGTH_UNIT;
@@ -266,7 +272,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             file.range(line, cursor, n, true, rmin, rmax);
             EamTable& d = G.eam_dens[static_cast<size_t>(t)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc eam_dens error");
-            file.values(n, 1.0, values);
+            file.values(n, 1.0, values, "dens " + std::to_string(t));
             d.first = rmin / G.LENGTH_UNIT;
             d.last = rmax / G.LENGTH_UNIT;
             d.n = n;
@@ -281,7 +287,7 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             file.embeddingGrid(rhomin, rhomax, n);
             EamTable& e = G.tot_dens[static_cast<size_t>(t)];
             std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc tot_dens error");
-            file.values(n, factor / G.ENERGY_UNIT, values);
+            file.values(n, factor / G.ENERGY_UNIT, values, "embed " + std::to_string(t));
             e.first = rhomin;
             e.last = rhomax;
             e.n = n;
@@ -424,7 +430,9 @@ FixedGrid EAM_DENSITY_GRID() {
         // (A table of no finite values stops the engine at its first lookup.)
         if (!std::isfinite(largest)) largest = 0.0;
     }
-    return FixedGrid(62).taking(2.0 * largest, std::max(G.N_PARTICLES - 1, 1));
+    // (Twice the largest bounds what the interpolation makes of the points;
+    // a value near the largest double takes the coarsest grid that holds it.)
+    return FixedGrid(62).taking(std::min(2.0 * largest, std::numeric_limits<double>::max()), std::max(G.N_PARTICLES - 1, 1));
 }
 
 }  // namespace zuro

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,29 @@ TEST(ExactSums, SumsDoNotDependOnTheOrderOfTheirTerms) {
     for (const double x : {1e9, 0.3, -1e9, 0x1p-12}) s.add(x, SumGrid());
     EXPECT_EQ(s.value(SumGrid()), 0.3 + 0x1p-12);
     EXPECT_NE(1e9 + 0.3 - 1e9 + 0x1p-12, 0.3 + 0x1p-12);
+}
+
+// The grid searches end for any finite terms, however large and however
+// many, with the finest grid that takes them; terms that are no finite
+// number leave the grid as it was (their callers refuse them).
+TEST(ExactSums, GridSearchesEndForEveryFiniteTerm) {
+    const double most = std::numeric_limits<double>::max();
+    for (const double largest : {0.0, 1e-300, 1.0, 1e300, most})
+        for (const double count : {1.0, 500.0, 0x1p40}) {
+            SCOPED_TRACE(std::to_string(largest) + " x " + std::to_string(count));
+            const FixedGrid g = FixedGrid().taking(largest, count);
+            EXPECT_TRUE(g.takes(largest, count));
+            EXPECT_FALSE(FixedGrid(g.bits + 1).takes(largest, count) && g.bits < FixedGrid().bits);
+            const SumGrid w = SumGrid().taking(largest);
+            EXPECT_TRUE(w.takes(largest));
+            EXPECT_FALSE(SumGrid(w.coarsen - 1).takes(largest) && w.coarsen > 0);
+        }
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double bad : {inf, nan}) {
+        EXPECT_EQ(FixedGrid().taking(bad, 1.0).bits, FixedGrid().bits);
+        EXPECT_EQ(FixedGrid().taking(1.0, bad).bits, FixedGrid().bits);
+        EXPECT_EQ(SumGrid().taking(bad).coarsen, 0);
+    }
 }
 
 class ExactSumsTest : public ManyBodyTest {

@@ -141,6 +141,22 @@ TEST_F(TablesTest, TheCopperTableWithAnEmbeddingRangeItsGridCannotHoldIsRefused)
     }
 }
 
+// Values at the edge of the doubles: one the energy unit takes beyond them
+// is refused naming its line and section; a density near the largest
+// double (a typo for 1e-308) at a distance no pair reaches lets the job
+// run to its end.
+TEST_F(TablesTest, ValuesAtTheEdgeOfTheDoublesNeitherHangNorOverflow) {
+    const std::string atoms = "group 2\n1 0 0 0\n1 2.5 0 0\nmass 63.5\n";
+    const std::string run = "dtime 0.001\nprint 1\nrun 1\nfinish\n";
+    testsupport::writeFile(dir_.file("t.tab"), PAIR11 + "dens 1 11 1 6\n1e308 4.5 4 3.5 3 2.5 2 1.5 1 0.5 0\n" + EMBED1);
+    EXPECT_EQ(runScript("rx 1\namx 1\nux 1\n" + atoms + "poten 1 1 eam t.tab\n" + run), 0) << file("error.txt");
+    SET_DEFAULTS();
+    testsupport::writeFile(dir_.file("t.tab"), "pair 1 1 6 1 6\n6 5 4\n3 2 1e300\n" + DENS1 + EMBED1);
+    EXPECT_EQ(runScript("rx 1\namx 1\nux 1e-30\n" + atoms + "poten 1 1 eam t.tab\n" + run), 1);
+    EXPECT_EQ(file("error.txt"), " Error in READ_TABLE: line 3 of file t.tab: a value of section \"pair 1 1\" is not "
+                                 "finite in the energy unit (lat.txt line 8: poten 1 1 eam t.tab)\n");
+}
+
 // A job whose files hold every section it needs runs; sections of types no
 // particle has are not asked for.
 TEST_F(TablesTest, JobWithItsSectionsRuns) {
