@@ -204,20 +204,20 @@ TEST_F(Documents, DatabaseAndTemplateDocumentsAreUntitled) {
     EXPECT_EQ(title(documents()[1]), "Si");
     EXPECT_EQ(window->getRecentFiles().getFile(1), FXString::null);
 
-    // Save and Run (its settings accepted) ask where to save; cancelled,
-    // nothing is written anywhere.
+    // Save asks where to save; cancelled, nothing is written anywhere. Run
+    // (its settings accepted) stops before asking: a database crystal comes
+    // without a potential, and a job whose pairs were never set is refused.
     setModalDialogHandler([](FXDialogBox& dialog, FXuint) -> FXuint {
         dialog.handle(nullptr, FXSEL(SEL_COMMAND, FXDialogBox::ID_ACCEPT), nullptr);
         return 1;
     });
     const size_t asked = fileDialogs.size();
     documentCommand(DocumentCommand::ID_SAVE);
+    ASSERT_EQ(fileDialogs.size(), asked + 1);
+    EXPECT_EQ(fileDialogs[asked].request.title, "Save as");
+    EXPECT_EQ(fileDialogs[asked].request.fileName, "Si.tvr");
     documentCommand(DocumentCommand::ID_RUN);
-    ASSERT_EQ(fileDialogs.size(), asked + 2);
-    for (size_t k = asked; k < fileDialogs.size(); ++k) {
-        EXPECT_EQ(fileDialogs[k].request.title, "Save as");
-        EXPECT_EQ(fileDialogs[k].request.fileName, "Si.tvr");
-    }
+    EXPECT_EQ(fileDialogs.size(), asked + 1);
     EXPECT_EQ(listing(), before);
     EXPECT_TRUE(activeDocument()->doc.documentPath.empty());
     EXPECT_EQ(activeDocument()->doc.engineProcess.pid, 0);
