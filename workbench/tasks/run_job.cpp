@@ -570,8 +570,9 @@ namespace {
 // Steps shared by both writers: save an untitled document, write the
 // coordinates, the selection files and the script, then review and confirm.
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
-    for (const std::string& refusal :
-         {tooManyTypesMessage(doc), invalidTypeNameMessage(doc), unsetPotentialMessage(doc), jobCutoffMessage(doc)}) {
+    // A scan job sums no Coulomb term: the run's Ewald settings are not its own.
+    for (const std::string& refusal : {tooManyTypesMessage(doc), invalidTypeNameMessage(doc),
+                                       unsetPotentialMessage(doc), runJob ? jobCutoffMessage(doc) : std::string()}) {
         if (refusal.empty()) continue;
         ui.showError(refusal);
         return false;
