@@ -136,7 +136,10 @@ TEST(StructureDatabase, EntriesLieInTheTemplateDatabaseFolder) {
 #include <regex>
 #include <set>
 
+#include "builders/space_group_choice.h"
+#include "document/reference_data.h"
 #include "formats/document_format.h"
+#include "formats/symmetry_ops.h"
 
 namespace {
 
@@ -166,6 +169,77 @@ TEST(StructureDatabase, ShippedEntriesOpenWithTheElementsOfTheirFormula) {
         ++entries;
     }
     EXPECT_GE(entries, 20);
+}
+
+// Each crystal of the database keeps its space group: the crystal builder
+// shows its system and rebuilds it with its symmetry, its asymmetric cell
+// expands into its unit cell, and an ionic crystal carries the formal
+// charges of its ions, the cell as a whole neutral.
+TEST(StructureDatabase, ShippedCrystalsKeepTheirSpaceGroupAndCharges) {
+    struct Case {
+        const char* file;
+        int group;
+        const char* system;
+        std::vector<std::pair<const char*, double>> charges;  // of each type, in order; none: all 0
+    };
+    const Case cases[] = {
+        {"Cu.tvr", 225, "Cubic", {}},        {"Al.tvr", 225, "Cubic", {}},       {"Ni.tvr", 225, "Cubic", {}},
+        {"Ag.tvr", 225, "Cubic", {}},        {"Au.tvr", 225, "Cubic", {}},       {"Pt.tvr", 225, "Cubic", {}},
+        {"Pb.tvr", 225, "Cubic", {}},        {"Fe.tvr", 229, "Cubic", {}},       {"W.tvr", 229, "Cubic", {}},
+        {"Mo.tvr", 229, "Cubic", {}},        {"Cr.tvr", 229, "Cubic", {}},       {"Na.tvr", 229, "Cubic", {}},
+        {"Mg.tvr", 194, "Hexogonal", {}},    {"Ti.tvr", 194, "Hexogonal", {}},   {"Zn.tvr", 194, "Hexogonal", {}},
+        {"Si.tvr", 227, "Cubic", {}},        {"Ge.tvr", 227, "Cubic", {}},       {"C_diamond.tvr", 227, "Cubic", {}},
+        {"ZnS.tvr", 216, "Cubic", {}},       {"GaAs.tvr", 216, "Cubic", {}},     {"SiC.tvr", 216, "Cubic", {}},
+        {"C_graphite.tvr", 194, "Hexogonal", {}},
+        {"NaCl.tvr", 225, "Cubic", {{"Na", 1}, {"Cl", -1}}},
+        {"KCl.tvr", 225, "Cubic", {{"K", 1}, {"Cl", -1}}},
+        {"MgO.tvr", 225, "Cubic", {{"Mg", 2}, {"O", -2}}},
+        {"LiF.tvr", 225, "Cubic", {{"Li", 1}, {"F", -1}}},
+        {"CsCl.tvr", 221, "Cubic", {{"Cs", 1}, {"Cl", -1}}},
+        {"CaF2.tvr", 225, "Cubic", {{"Ca", 2}, {"F", -1}}},
+        {"SrTiO3.tvr", 221, "Cubic", {{"Sr", 2}, {"Ti", 4}, {"O", -2}}},
+        {"TiO2_rutile.tvr", 136, "Tetragonal", {{"Ti", 4}, {"O", -2}}},
+        {"ZnO.tvr", 186, "Hexogonal", {{"Zn", 2}, {"O", -2}}},
+        {"SiO2_cristobalite.tvr", 227, "Cubic", {{"Si", 4}, {"O", -2}}},
+    };
+    const std::string program = std::string(PROGRAM_DIR) + "/";
+    ReferenceData reference;
+    ASSERT_TRUE(reference.loadReferenceData(program));
+    std::set<std::string> listed;
+    {
+        std::ifstream list(databaseListPath(program));
+        std::string line;
+        while (std::getline(list, line)) listed.insert(parseDatabaseLine(line).fileName);
+    }
+    std::set<std::string> checked;
+    for (const Case& c : cases) {
+        checked.insert(c.file);
+        DocumentData doc(&reference);
+        DocumentView view;
+        ASSERT_TRUE(readDocumentFile(databaseEntryPath(program, c.file), doc, view).ok()) << c.file;
+        EXPECT_EQ(doc.spaceGroup, c.group) << c.file;
+        EXPECT_EQ(lockParameters(doc.spaceGroup, "", {}, true).label, std::string("Crystal system: ") + c.system)
+            << c.file;
+        // The group's operators take the asymmetric cell to the unit cell the
+        // atoms repeat.
+        DocumentData expanded(&reference);
+        ASSERT_TRUE(readDocumentFile(databaseEntryPath(program, c.file), expanded, view).ok()) << c.file;
+        ASSERT_TRUE(readSymops(expanded, program, spaceGroupKey(doc.spaceGroup, doc.spaceGroupSetting)).ok()) << c.file;
+        ASSERT_EQ(expandAsymmetricCell(expanded), "") << c.file;
+        EXPECT_EQ(expanded.unitCount, doc.unitCount) << c.file;
+        EXPECT_EQ(doc.atomCount, doc.unitCount) << c.file;
+
+        double net = 0;
+        for (int32_t i = 0; i < doc.atomCount; ++i) net += doc.typeCharges[size_t(doc.atomTypes[uint32_t(i)] - 1)];
+        EXPECT_EQ(net, 0) << c.file;
+        for (int t = 0; t < doc.typeCount(); ++t) {
+            double expected = 0;
+            for (const auto& [element, charge] : c.charges)
+                if (doc.typeNames[size_t(t)] == element) expected = charge;
+            EXPECT_EQ(doc.typeCharges[size_t(t)], expected) << c.file << " " << doc.typeNames[size_t(t)];
+        }
+    }
+    EXPECT_EQ(checked, listed);
 }
 
 }  // namespace

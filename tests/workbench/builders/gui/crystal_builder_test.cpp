@@ -314,6 +314,42 @@ TEST_F(CrystalBuilderWindow, ReopeningShowsTheCrystalTheLastApplyStored) {
     press(b, FXDialogBox::ID_CANCEL);
 }
 
+// A crystal of the structure database opens in the builder with its space
+// group, its system's locks and its asymmetric cell, and a super cell of it
+// keeps the symmetry.
+TEST_F(CrystalBuilderWindow, ADatabaseCrystalOpensWithItsSpaceGroup) {
+    struct Case {
+        const char* file;
+        int group;
+        const char* symbol;
+        const char* system;
+        int asymmetric, unitCell;
+        std::array<bool, 6> enabled;
+    };
+    const Case cases[] = {
+        {"Cu.tvr", 225, "Fm-3m", "Crystal system: Cubic", 1, 4, {true, false, false, false, false, false}},
+        {"TiO2_rutile.tvr", 136, "P42/mnm", "Crystal system: Tetragonal", 2, 6, {true, false, true, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        window->openTemplate((std::string(PROGRAM_DIR) + "/Template/database/" + c.file).c_str());
+        testsupport::processEvents();
+        GLChild* d = activeDocument();
+        ASSERT_NE(d, nullptr);
+        LatticeBuilder* b = open(d);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->groupNumber->getValue(), c.group) << c.file;
+        EXPECT_EQ(text(b->symbols), c.symbol);
+        EXPECT_EQ(text(b->systemLabel), c.system);
+        EXPECT_EQ(parameterEnabled(b), c.enabled) << c.file;
+        EXPECT_EQ(b->asymmetric.table->getNumRows(), c.asymmetric) << c.file;
+        EXPECT_EQ(b->unit.table->getNumRows(), c.unitCell) << c.file;
+        for (FXSpinner* count : b->counts) spin(count, 2);
+        press(b, LatticeBuilder::ID_OK);
+        EXPECT_EQ(d->doc.atomCount, 8 * c.unitCell) << c.file;
+        EXPECT_EQ(d->doc.spaceGroup, c.group) << c.file;
+    }
+}
+
 TEST_F(CrystalBuilderWindow, FiltersNumbersAndSettingsChooseTheGroupAndItsLocks) {
     GLChild* d = newDocument();
     LatticeBuilder* b = open(d);
