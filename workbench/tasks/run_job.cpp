@@ -541,6 +541,14 @@ std::string otherJobInFolder(const std::string& documentPath) {
         results = isEngineSnapshot(it->path().filename().string());
     if (!results) return "";
     const fs::path own = fs::path(documentPath).filename();
+    if (FILE* note = std::fopen((folder / JOB_DOCUMENT_NOTE).c_str(), "rb")) {
+        char line[4096] = "";
+        const bool read = std::fgets(line, sizeof line, note) != nullptr;
+        std::fclose(note);
+        std::string owner = read ? line : "";
+        while (!owner.empty() && (owner.back() == '\n' || owner.back() == '\r')) owner.pop_back();
+        if (!owner.empty()) return owner == own.string() ? std::string() : owner;
+    }
     std::string other;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path name = it->path().filename();
@@ -648,6 +656,12 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     if (!writeTextFile(scriptPath, text)) {
         ui.showError(cantWriteMessage(scriptPath));
+        return false;
+    }
+    // From here on the folder's results are this document's.
+    const std::string notePath = joinPath(folder, JOB_DOCUMENT_NOTE);
+    if (!writeTextFile(notePath, std::filesystem::path(doc.documentPath).filename().string() + "\n")) {
+        ui.showError(cantWriteMessage(notePath));
         return false;
     }
     return true;

@@ -132,9 +132,18 @@ bool writeRunJob(DocumentData& doc, JobUi& ui);
 // The same for a surface-scan job.
 bool writeScanSurfaceJob(DocumentData& doc, JobUi& ui);
 
+// The note a confirmed job leaves in its folder: one line, the file name of
+// the document whose job it is, so that the folder's results are known to
+// be that document's. Longer than the 29 characters of any file a script
+// has the engine write, so no job can write over it, and none of the
+// engine's own names.
+constexpr const char* JOB_DOCUMENT_NOTE = "tavrel-document-of-these-results.txt";
+
 // The document file of another job whose results ("PARAM.RES" or the
-// snapshots in "pdb_v") lie in the job folder of `documentPath`: its name,
-// "" when the folder holds no results or no other document.
+// snapshots in "pdb_v") lie in the job folder of `documentPath`: the one
+// the folder's note names, "" when that is this document or the folder
+// holds no results. A folder without a note (its engine run by hand or by
+// an older workbench) names the first other document beside it.
 std::string otherJobInFolder(const std::string& documentPath);
 
 // The review text of a script file: every piece of at most 499 characters

@@ -521,17 +521,62 @@ TEST(RunJobWriter, AnotherJobsFolderIsAskedAboutOnce) {
     EXPECT_EQ(otherJobInFolder(d.documentPath), "copper.tvr");
     FakeJobUi ui;
     ui.doc = &d;
+    ui.answerYes = false;
+    EXPECT_FALSE(writeRunJob(d, ui));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].first, "Job folder");
+    EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+
+    ui.questions.clear();
+    ui.answerYes = true;
     ASSERT_TRUE(writeRunJob(d, ui));
     ASSERT_EQ(ui.questions.size(), 1u);
     EXPECT_EQ(ui.questions[0].first, "Job folder");
     EXPECT_FALSE(ui.reviewed.empty());
+}
 
+// A confirmed job notes in its folder whose job it is: its results are then
+// never taken for another document's, whatever documents lie beside them.
+TEST(RunJobWriter, TheFolderKnowsWhoseResultsItHolds) {
+    TempDir dir;
+    DocumentData d;
+    makeArgonCrystal(d, 1);
+    d.documentPath = dir.file("argon.tvr");
+    FakeJobUi ui;
+    ui.doc = &d;
+    ASSERT_TRUE(writeRunJob(d, ui));
+    EXPECT_EQ(readFile(dir.file(JOB_DOCUMENT_NOTE)), "argon.tvr\n");
+    // Its engine ran; then another document was saved beside it.
+    writeFile(dir.file("PARAM.RES"), "argon's results");
+    writeFile(dir.file("copper.tvr"), "another document");
+    EXPECT_EQ(otherJobInFolder(d.documentPath), "");
+    EXPECT_EQ(otherJobInFolder(dir.file("copper.tvr")), "argon.tvr");
+    // The next job of the same document asks only the usual question.
     ui.questions.clear();
-    ui.answerYes = false;
-    std::remove(dir.file("lat.txt").c_str());
+    ASSERT_TRUE(writeRunJob(d, ui));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].first, "Confirm working directory");
+
+    // The other document's job, confirmed, takes the folder over.
+    DocumentData copper;
+    makeArgonCrystal(copper, 1);
+    copper.documentPath = dir.file("copper.tvr");
+    ui.doc = &copper;
+    ui.questions.clear();
+    ASSERT_TRUE(writeRunJob(copper, ui));
+    ASSERT_EQ(ui.questions.size(), 1u);
+    EXPECT_EQ(ui.questions[0].first, "Job folder");
+    EXPECT_NE(ui.questions[0].second.find("(argon.tvr)"), std::string::npos) << ui.questions[0].second;
+    EXPECT_EQ(readFile(dir.file(JOB_DOCUMENT_NOTE)), "copper.tvr\n");
+    EXPECT_EQ(otherJobInFolder(d.documentPath), "copper.tvr");
+    // A job refused at its review leaves the note, and so the results, as
+    // they were.
+    ui.doc = &d;
+    ui.reviewAccepted = false;
     EXPECT_FALSE(writeRunJob(d, ui));
-    EXPECT_EQ(ui.questions.size(), 1u);
-    EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+    EXPECT_EQ(readFile(dir.file(JOB_DOCUMENT_NOTE)), "copper.tvr\n");
+    // The engine's own files are as they were: the note is none of them.
+    EXPECT_EQ(readFile(dir.file("PARAM.RES")), "argon's results");
 }
 
 TEST(RunJobWriter, UntitledDocumentCancelledWritesNothing) {

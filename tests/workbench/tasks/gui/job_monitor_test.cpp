@@ -407,6 +407,27 @@ TEST_F(JobMonitor, ARunInAnotherJobsFolderAsksBeforeItWritesThere) {
     EXPECT_TRUE(fileExists(job.file("lat.txt")));
 }
 
+// The results of a document's own job are never taken for another job's,
+// whatever documents were saved beside them since.
+TEST_F(JobMonitor, ADocumentsOwnResultsAreNotAnotherJobs) {
+    argonDocument(4);
+    run();
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
+    EXPECT_EQ(endOfJob()->text, "Solution is done");
+    EXPECT_TRUE(fileExists(job.file("PARAM.RES")));
+    testsupport::writeFile(job.file("copper.tvr"), "a document saved here since");
+    messages.clear();
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    });
+    steps.push_back(cancel);
+    command(doc::ID_RUN);
+    EXPECT_EQ(dialogs.back(), "LatFileDialog");
+    // Cancelled at the review: no question about the folder was asked.
+    EXPECT_TRUE(messages.empty()) << messages[0].text;
+}
+
 TEST_F(JobMonitor, AStructureWithMoreTypesThanTheEngineKeepsIsRefusedBeforeTheRun) {
     argonDocument(1);
     for (const char* name : {"Kr", "Xe", "Ne", "He"}) child->doc.appendType(name);
