@@ -39,6 +39,12 @@ public:
 
     // The Save As command: true when the document was saved.
     virtual bool saveAs() = 0;
+    // Save As before the first job of an untitled document, which the job
+    // will fill its folder for: the dialog starts in a new folder of the
+    // document's own (formats/start_folders.h), made for it and removed
+    // again when the document was not saved there. A document with a file
+    // starts in its folder, as Save As does.
+    virtual bool saveAsForFirstJob() = 0;
     // The Save command: true when the document was saved.
     virtual bool save() = 0;
     // The window's close: asks whether to save a modified document (Yes,

@@ -117,11 +117,27 @@ bool DocumentFileCommands::writeDocument(const std::string& path, bool durable) 
 }
 
 bool DocumentFileCommands::saveAs() {
+    return saveAsStartingIn(session_ != nullptr ? saveAsStartFolder(doc_, *session_) : std::string());
+}
+
+bool DocumentFileCommands::saveAsForFirstJob() {
+    if (session_ == nullptr || !doc_.documentPath.empty()) return saveAs();
+    const std::string folder = newJobFolder(*session_, host_.windowTitle());
+    std::error_code ec;
+    if (!std::filesystem::create_directory(folder, ec)) return saveAs();
+    const bool saved = saveAsStartingIn(folder);
+    // Only an empty folder goes: the user may have put something there.
+    if (!saved || !std::filesystem::equivalent(std::filesystem::path(doc_.documentPath).parent_path(), folder, ec))
+        std::filesystem::remove(folder, ec);
+    return saved;
+}
+
+bool DocumentFileCommands::saveAsStartingIn(const std::string& folder) {
     FileDialogRequest request;
     request.title = "Save as";
     request.patterns = "Tavrel Files (*.tvr)";
     request.fileName = host_.windowTitle() + ".tvr";
-    if (session_ != nullptr) request.folder = saveAsStartFolder(doc_, *session_);
+    request.folder = folder;
     FileDialogAnswer answer = host_.askSaveFile(request);
     if (!answer.accepted || answer.path.empty()) return false;
     if (fileExists(answer.path) && !confirmOverwrite()) return false;

@@ -54,6 +54,24 @@ std::string saveAsStartFolder(const DocumentData& doc, const SessionSettings& se
     return firstUsable(session, {documentFolderOf(doc), session.documentFolder});
 }
 
+std::string newJobFolder(const SessionSettings& session, const std::string& documentTitle) {
+    // A folder the workbench wrote a job into holds its script.
+    std::error_code ec;
+    std::string last = session.documentFolder;
+    if (isFolder(last) && fs::exists(fs::path(last) / "lat.txt", ec)) last = fs::path(last).parent_path().string();
+    const fs::path base = firstUsable(session, {last});
+    std::string name;
+    for (char c : documentTitle) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.';
+        name += plain ? c : '_';
+    }
+    if (name.empty() || name.find_first_not_of('.') == std::string::npos) name = "job";
+    fs::path folder = base / name;
+    for (int k = 2; k < 100000 && fs::exists(folder, ec); ++k) folder = base / (name + "-" + std::to_string(k));
+    return folder.string();
+}
+
 std::string frameStartFolder(const DocumentData& doc, const SessionSettings& session) {
     const std::string folder = documentFolderOf(doc);
     const std::string frames = folder.empty() ? std::string() : (fs::path(folder) / "pdb_v").string();

@@ -13,8 +13,8 @@
 class JobUi {
 public:
     virtual ~JobUi() = default;
-    // Lets the user save an untitled document (documentPath is set when it
-    // returns true).
+    // Lets the user save an untitled document, proposing a new folder of its
+    // own (documentPath is set when it returns true).
     virtual bool saveAs() = 0;
     // An error box titled "Error".
     virtual void showError(const std::string& text) = 0;

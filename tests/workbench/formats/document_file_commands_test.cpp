@@ -111,6 +111,54 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     EXPECT_EQ(storeToBytes(opened), storeToBytes(d));
 }
 
+// The first job of an untitled document is saved in a new folder of its
+// own: the dialog starts there; a folder the document did not go to is
+// removed again.
+TEST(DocumentCommands, SaveAsForTheFirstJobStartsInANewFolderOfTheDocumentsOwn) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    TestSession g(dir.file("prog/"));
+    fs::create_directories(dir.file("jobs/argon"));
+    writeFile(dir.file("jobs/argon/lat.txt"), "the last job's script");
+    g.session()->documentFolder = dir.file("jobs/argon");
+    DocumentData d(g.reference());
+    populateDocument(d);
+    FakeDocumentHost host;
+    host.title = "Cu";
+    DocumentFileCommands commands(d, host, g.session());
+
+    EXPECT_FALSE(commands.saveAsForFirstJob());  // cancelled
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].title, "Save as");
+    EXPECT_EQ(host.dialogs[0].folder, dir.file("jobs/Cu"));
+    EXPECT_EQ(host.dialogs[0].fileName, "Cu.tvr");
+    EXPECT_TRUE(host.dialogFolderExisted[0]);
+    EXPECT_FALSE(fs::exists(dir.file("jobs/Cu")));
+
+    host.dialogAnswer = chosen(dir.file("jobs/argon/Cu.tvr"));  // into the last job's folder after all
+    ASSERT_TRUE(commands.saveAsForFirstJob());
+    EXPECT_EQ(host.dialogs[1].folder, dir.file("jobs/Cu"));
+    EXPECT_FALSE(fs::exists(dir.file("jobs/Cu")));
+    EXPECT_EQ(d.documentPath, dir.file("jobs/argon/Cu.tvr"));
+
+    DocumentData second(g.reference());
+    populateDocument(second);
+    FakeDocumentHost secondHost;
+    secondHost.title = "Cu";
+    DocumentFileCommands secondCommands(second, secondHost, g.session());
+    g.session()->documentFolder = dir.file("jobs/argon");
+    secondHost.dialogAnswer = chosen(dir.file("jobs/Cu/Cu.tvr"));
+    ASSERT_TRUE(secondCommands.saveAsForFirstJob());
+    EXPECT_EQ(secondHost.dialogs[0].folder, dir.file("jobs/Cu"));
+    EXPECT_EQ(second.documentPath, dir.file("jobs/Cu/Cu.tvr"));
+    EXPECT_TRUE(fileExists(dir.file("jobs/Cu/Cu.tvr")));
+    // A document with a file of its own starts in its folder.
+    secondHost.dialogAnswer = {};
+    EXPECT_FALSE(secondCommands.saveAsForFirstJob());
+    EXPECT_EQ(secondHost.dialogs[1].folder, dir.file("jobs/Cu"));
+    EXPECT_TRUE(fileExists(dir.file("jobs/Cu/Cu.tvr")));
+}
+
 TEST(DocumentCommands, SaveOfANewDocumentAsksForANameAndCancelKeepsItModified) {
     DocumentData d;
     d.markModified();

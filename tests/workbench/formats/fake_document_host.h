@@ -2,6 +2,7 @@
 // every message, question and window operation.
 #pragma once
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct FakeDocumentHost : DocumentHost {
     std::vector<std::string> questions;  // titles, in the order asked
     std::deque<bool> answers;            // Yes/No answers; Yes when none are left
     std::vector<FileDialogRequest> dialogs;
+    std::vector<bool> dialogFolderExisted;  // whether each dialog's folder was there while it showed
     FileDialogAnswer dialogAnswer;
     std::string title = "Untitled1";
     std::vector<std::string> recentFiles;
@@ -37,6 +39,8 @@ struct FakeDocumentHost : DocumentHost {
     }
     FileDialogAnswer askSaveFile(const FileDialogRequest& request) override {
         dialogs.push_back(request);
+        std::error_code ec;
+        dialogFolderExisted.push_back(std::filesystem::is_directory(request.folder, ec));
         return dialogAnswer;
     }
     std::string windowTitle() const override { return title; }

@@ -51,6 +51,24 @@ TEST_F(StartFolders, SaveAsStartsWhereTheUserWorksNeverInTheTemplates) {
     EXPECT_EQ(saveAsStartFolder(doc, session), user.file("home"));
 }
 
+// The first job of an untitled document gets a folder of its own: beside
+// the last job's folder, in the last folder used when no job was written
+// there, never in the program's folders.
+TEST_F(StartFolders, TheFirstJobOfAnUntitledDocumentGetsANewFolder) {
+    EXPECT_EQ(newJobFolder(session, "Cu"), user.file("home/Cu"));  // the templates: home
+    session.documentFolder = user.file("elsewhere");
+    EXPECT_EQ(newJobFolder(session, "Cu"), user.file("elsewhere/Cu"));
+    testsupport::writeFile(user.file("job/lat.txt"), "a job's script");
+    session.documentFolder = user.file("job");
+    EXPECT_EQ(newJobFolder(session, "Cu"), user.file("Cu"));
+    fs::create_directories(user.file("Cu"));
+    fs::create_directories(user.file("Cu-2"));
+    EXPECT_EQ(newJobFolder(session, "Cu"), user.file("Cu-3"));
+    EXPECT_EQ(newJobFolder(session, "a/b c"), user.file("a_b_c"));
+    EXPECT_EQ(newJobFolder(session, ".."), user.file("job-2"));  // "job" is taken
+    EXPECT_EQ(newJobFolder(session, ""), user.file("job-2"));
+}
+
 TEST_F(StartFolders, FramesStartInTheJobsSnapshotsAndExportInTheDocumentsFolder) {
     doc.documentPath = user.file("job/argon.tvr");
     session.frameFolder = user.file("elsewhere");

@@ -407,6 +407,34 @@ TEST_F(JobMonitor, ARunInAnotherJobsFolderAsksBeforeItWritesThere) {
     EXPECT_TRUE(fileExists(job.file("lat.txt")));
 }
 
+// Run of an untitled document proposes a new folder of its own beside the
+// last job's, never that job's folder.
+TEST_F(JobMonitor, TheFirstRunOfAnUntitledDocumentProposesAFolderOfItsOwn) {
+    testsupport::TempDir jobs;
+    fs::create_directories(jobs.file("earlier"));
+    testsupport::writeFile(jobs.file("earlier/lat.txt"), "an earlier job's script");
+    state_.session.documentFolder = jobs.file("earlier");
+    argonDocument(4, false);
+    setFileDialogHandler([&](const FileDialogRequest& request, FileDialogMode) {
+        fileRequests.push_back(request);
+        EXPECT_TRUE(fs::is_directory(request.folder));  // shown while the dialog is open
+        return FileDialogAnswer{true, request.folder + "/" + request.fileName, request.folder, 0, {}};
+    });
+    steps.push_back([](FXDialogBox& d) {
+        press(&d, RunDialog::ID_OK);
+        return 1u;
+    });
+    steps.push_back(cancel);
+    command(doc::ID_RUN);
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].title, "Save as");
+    EXPECT_EQ(fileRequests[0].folder, jobs.file("argon"));
+    EXPECT_EQ(child->doc.documentPath, jobs.file("argon/argon.tvr"));
+    EXPECT_TRUE(fileExists(jobs.file("argon/lat.txt")));
+    EXPECT_EQ(readFile(jobs.file("earlier/lat.txt")), "an earlier job's script");
+    EXPECT_FALSE(fileExists(jobs.file("earlier/coord.lat")));
+}
+
 // The results of a document's own job are never taken for another job's,
 // whatever documents were saved beside them since.
 TEST_F(JobMonitor, ADocumentsOwnResultsAreNotAnotherJobs) {
