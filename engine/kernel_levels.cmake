@@ -6,11 +6,14 @@
 # functions in `namespace zuro::ZURO_KERNELS` and its public functions join
 # the table.
 set(ZURO_KERNEL_SOURCES
+  interactions/cell_grid.cpp
   interactions/eam.cpp
   interactions/ewald.cpp
   interactions/neighbour_list.cpp
   interactions/pair_list_kernels.cpp
   interactions/rgl.cpp
+  interactions/row_sort.cpp
+  interactions/skin_test.cpp
   interactions/stillinger_weber.cpp
   interactions/tersoff.cpp)
 list(TRANSFORM ZURO_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -26,6 +26,10 @@ inline double& POS_Z(int i) { return G.POSITIONS[3 * static_cast<size_t>(i) + 2]
 inline double PARTICLE_MASS(size_t i) { return G.TYPE_MASS[static_cast<size_t>(G.PARTICLE_TYPE[i])]; }
 inline double PARTICLE_MASS(int i) { return PARTICLE_MASS(static_cast<size_t>(i)); }
 
+// The radius the neighbour list is built out to: RLIST times the largest
+// cut-off.
+inline double LIST_RADIUS() { return G.RCUT_MAX * G.RLIST; }
+
 // Sums of m v_a v_b over the particles that each(visit) hands to visit(i),
 // in that order: the kinetic tensor the pressures and stresses take.
 struct KineticTensor {

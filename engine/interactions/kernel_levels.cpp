@@ -32,26 +32,28 @@
     KERNEL(void, EAM_POT, (double& e), (e))                                                                        \
     /* neighbour_list.cpp */                                                                                       \
     KERNEL(bool, LIST_FITS_CELLS, (double rl), (rl))                                                               \
-    KERNEL(void, CHECK_FOR_UPDATE, (), ())                                                                         \
-    KERNEL(void, CHECK_LIST_FOR_UPDATE, (double cutoff, bool holds), (cutoff, holds))                              \
-    KERNEL(void, KNOW_LIST_MOVES, (const LargestMoves& moves), (moves))                                            \
-    KERNEL(void, FORGET_LIST_MOVES, (), ())                                                                        \
     KERNEL(void, REFRESH_LIST_CUTOFF, (), ())                                                                      \
-    KERNEL(int, LIST_PART_COUNT, (int n), (n))                                                                     \
     KERNEL(bool, LIST_HOLDS_PARTICLES, (), ())                                                                     \
     KERNEL(void, BUILD_LIST_ALL_PAIRS, (), ())                                                                     \
     KERNEL(void, CELL_UPDATE_LIST, (), ())                                                                         \
-    KERNEL(bool, FULL_ROWS_ON_CELLS,                                                                               \
-           (bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,                  \
-            const std::function<int*(long long entries)>& room),                                                   \
-           (includeSelf, pos, cell, rl, start, room))                                                              \
-    KERNEL(void, SORT_ASCENDING, (int* a, int first, int last), (a, first, last))                                        \
     KERNEL(void, GROW_NEIGHBOUR_LIST, (long long entries), (entries))                                              \
     KERNEL(void, PREPARE_NEIGHBOUR_LIST, (), ())                                                                   \
     KERNEL(void, INVALIDATE_NEIGHBOUR_LIST, (), ())                                                                \
     KERNEL(void, REFUSE_LIST_COULOMB, (), ())                                                                      \
     KERNEL(void, UPDATE_NEIGHBOUR_LIST, (), ())                                                                    \
     KERNEL(void, BUILD_LIST_UNLESS_HELD, (), ())                                                                   \
+    /* skin_test.cpp */                                                                                            \
+    KERNEL(void, CHECK_FOR_UPDATE, (), ())                                                                         \
+    KERNEL(void, CHECK_LIST_FOR_UPDATE, (double cutoff, bool holds), (cutoff, holds))                              \
+    KERNEL(void, KNOW_LIST_MOVES, (const LargestMoves& moves), (moves))                                            \
+    KERNEL(void, FORGET_LIST_MOVES, (), ())                                                                        \
+    /* cell_grid.cpp */                                                                                            \
+    KERNEL(bool, FULL_ROWS_ON_CELLS,                                                                               \
+           (bool includeSelf, const double* pos, const MinimumImage& cell, double rl, int* start,                  \
+            const std::function<int*(long long entries)>& room),                                                   \
+           (includeSelf, pos, cell, rl, start, room))                                                              \
+    /* row_sort.cpp */                                                                                             \
+    KERNEL(void, SORT_ASCENDING, (int* a, int first, int last), (a, first, last))                                        \
     /* pair_list_kernels.cpp */                                                                                    \
     KERNEL(void, LIST_PAIR_FORCES, (const PairModel& m, bool stress, bool particleStress), (m, stress, particleStress)) \
     KERNEL(double, LIST_PAIR_ENERGY, (const PairModel& m), (m))                                                    \

@@ -27,29 +27,7 @@
 #include "interactions/lanes.h"
 #include "interactions/pair_model.h"
 #include "interactions/particle_sums.h"
-
-namespace zuro {
-
-// What the loops over the parts of the list took since the parts were
-// cut: the seconds of each part, summed, for the cut `parts` (the next cut
-// weighs the rows of each part by them).
-struct ListPartTimes {
-    std::vector<int> parts;
-    std::vector<double> seconds;
-};
-
-// The times the loops add to (`running`), and those of the last cut the
-// loops ran on, kept through the cuts by counts alone that a list build
-// makes for its own loops before its rows are made (`kept`). Shared by
-// every copy of the kernels and dropped with the state, so a new job does
-// not weigh its parts by an old job's times.
-struct ListPartClock {
-    ListPartTimes running, kept;
-};
-inline ListPartClock& LIST_PART_CLOCK() { return KernelWorkspace::of<ListPartClock>(G.KERNEL_WORKSPACE.listPartTimes); }
-inline ListPartTimes& LIST_PART_TIMES() { return LIST_PART_CLOCK().running; }
-
-}  // namespace zuro
+#include "interactions/work_parts.h"
 
 namespace zuro::ZURO_KERNELS {
 

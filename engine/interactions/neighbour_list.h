@@ -1,8 +1,14 @@
 // Verlet neighbour lists: the skin test and the list builds (on a cell grid,
 // or over all pairs where the box is too small for one). The list loops run
-// on all threads, each on a part of the particles (see LIST_PARTS). The
-// forces and energies over the list are their kinds' own (the pair kinds':
-// pair_list_kernels.h).
+// on all threads, each on a part of the particles (LIST_PARTS, cut by
+// work_parts.h). The forces and energies over the list are their kinds' own
+// (the pair kinds': pair_list_kernels.h).
+//
+// neighbour_list.cpp holds the list's storage, the build over all pairs and
+// the entries below; skin_test.cpp the skin test and the look for missing
+// pairs; cell_grid.cpp the builds on the cell grid; row_sort.cpp the sort of
+// a row. What they share inside a copy of the kernels is
+// neighbour_list_internal.h.
 #pragma once
 
 #include <cmath>
@@ -44,9 +50,6 @@ void FORGET_LIST_MOVES();
 // (the minimiser before any run), or after the slots changed, takes the
 // current cut-offs here and is rebuilt at its next use.
 void REFRESH_LIST_CUTOFF();
-// Parts of n particles for the list loops: as many as the threads worth
-// waking for the pairs of n particles at the box's density (PART_COUNT).
-int LIST_PART_COUNT(int n);
 // The list holds rows (and outer rows) for the particles as they are now.
 bool LIST_HOLDS_PARTICLES();
 // Rebuilds the list by testing all pairs ("List too small" when its pairs

@@ -94,7 +94,8 @@ TEST(EngineLayers, NeighbourListsIncludeNoForceRoutine) {
     const std::regex forceHeader(
         R"re(^\s*#\s*include\s*"interactions/(forces|energy|force_routines|pair_list_kernels|eam|many_body)\.h")re");
     std::string faults;
-    for (const char* name : {"neighbour_list.h", "neighbour_list.cpp"}) {
+    for (const char* name : {"neighbour_list.h", "neighbour_list.cpp", "neighbour_list_internal.h", "cell_grid.h",
+                             "cell_grid.cpp", "skin_test.cpp", "row_sort.cpp", "work_parts.h", "work_parts.cpp"}) {
         std::ifstream in(interactions / name);
         ASSERT_TRUE(in) << name;
         std::string line;
