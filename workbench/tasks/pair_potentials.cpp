@@ -115,6 +115,10 @@ std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog) {
     }
 }
 
+bool isCutoffBox(const ParameterBox& box) {
+    return box.field == &PairPotential::rc || box.field == &PairPotential::ljRc || box.field == &PairPotential::bksRc;
+}
+
 std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& database) {
     using P = PairPotential;
     if (&database == &MORSE_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc};

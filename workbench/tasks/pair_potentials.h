@@ -32,6 +32,9 @@ struct ParameterBox {
 // The boxes of the Morse, MorseM, Morse_shift, Buckingham, LJ and BKS
 // dialogs in creation order; none for the other dialogs.
 std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog);
+// Whether a box holds the pair's cut-off radius, which the periodic box must
+// be wider than twice.
+bool isCutoffBox(const ParameterBox& box);
 
 // The kinds' working copy in the Set potential dialog: the records of the
 // listed pairs, changed there and copied back to the document only on OK.

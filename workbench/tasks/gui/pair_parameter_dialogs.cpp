@@ -9,12 +9,14 @@
 #include "platform/message_box.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/job_text.h"
+#include "tasks/run_job.h"
 
 using namespace FX;
 
 // clang-format off
 FXDEFMAP(PairParameterDialog) PairParameterDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, PairParameterDialog::ID_DATABASE, PairParameterDialog::onCmdDatabase),
+    FXMAPFUNC(SEL_COMMAND, FXDialogBox::ID_ACCEPT, PairParameterDialog::onCmdAccept),
 };
 FXDEFMAP(SetEAMBrowseDialog) SetEAMBrowseDialogMap[] = {
     FXMAPFUNC(SEL_COMMAND, SetEAMBrowseDialog::ID_BROWSE, SetEAMBrowseDialog::onCmdBrowse),
@@ -102,6 +104,23 @@ std::vector<NumberField> PairParameterDialog::numberFields() const {
 
 void PairParameterDialog::read(PairPotential& record) const {
     for (size_t k = 0; k < boxes_.size(); ++k) record.*boxes_[k].field = fieldDouble(fields[k]);
+}
+
+long PairParameterDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
+    if (!numberFieldsAcceptable(numberFields())) return 1;
+    // The engine stops at the run on a cut-off the periodic box cannot hold
+    // (every pair sum takes the minimum images).
+    const DocumentWindow* window = documentWindowOf(this);
+    for (size_t k = 0; window != nullptr && k < boxes_.size(); ++k) {
+        if (!isCutoffBox(boxes_[k])) continue;
+        if (const std::string problem = cutoffProblem("Cutoff", fieldDouble(fields[k]), window->doc, false);
+            !problem.empty()) {
+            showMessage(MessageIcon::Error, "Error", problem);
+            focusField(fields[k]);
+            return 1;
+        }
+    }
+    return FXDialogBox::onCmdAccept(sender, selector, data);
 }
 
 long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {

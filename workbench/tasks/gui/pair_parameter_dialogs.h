@@ -28,6 +28,10 @@ public:
     // Stores every box back into the record (an empty box gives 0).
     void read(PairPotential& record) const;
     long onCmdDatabase(FX::FXObject*, FX::FXSelector, void*);
+    // OK takes a cut-off only when the document's periodic box is wider than
+    // twice it; otherwise an error box gives the numbers and the dialog
+    // stays with the cut-off's field.
+    long onCmdAccept(FX::FXObject*, FX::FXSelector, void*);
 
     std::vector<FX::FXTextField*> fields;  // in the boxes' creation order
 

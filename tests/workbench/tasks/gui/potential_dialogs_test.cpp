@@ -18,9 +18,9 @@ namespace {
 
 class PotentialDialogs : public TaskWindowTest {
 protected:
-    // Three types A, B, C with one atom each.
+    // Three types A, B, C, in a box wide enough for the usual cut-offs.
     void threeTypes() {
-        argonDocument(1);
+        argonDocument(4);
         DocumentData& d = child->doc;
         setTypes(d, {"A", "B", "C"}, {1, 2, 3});
         d.atomTypes[1] = 2;
@@ -177,7 +177,7 @@ TEST_F(PotentialDialogs, ParameterDialogsEditTheWorkingRecord) {
 }
 
 TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
-    argonDocument(1);
+    argonDocument(4);  // 21 A, wider than twice 8.5 A
     setTypes(child->doc, {"Ar", "Kr"}, {39.948, 83.798});
     child->doc.pairPotentials[0].kind = "LJ";
     std::vector<std::string> found;
@@ -235,7 +235,7 @@ TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
 }
 
 TEST_F(PotentialDialogs, ALennardJonesDiameterOfZeroOrBelowIsRefused) {
-    argonDocument(1);
+    argonDocument(4);  // 21 A, wider than twice 8.5 A
     child->doc.pairPotentials[0].kind = "LJ";
     steps.push_back([](FXDialogBox& d) {
         press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
@@ -256,6 +256,44 @@ TEST_F(PotentialDialogs, ALennardJonesDiameterOfZeroOrBelowIsRefused) {
     });
     command(doc::ID_SET_POTENTIAL);
     EXPECT_EQ(child->doc.pairPotentials[0].ljSigma, 3.4);
+}
+
+// A cut-off the periodic box cannot hold is refused with the numbers, in
+// every parameter dialog; the dialog stays with the typed values.
+TEST_F(PotentialDialogs, ACutoffOfHalfTheBoxOrMoreIsRefusedWithTheNumbers) {
+    argonDocument(1);  // a cube of 5.26 A
+    for (const char* kind : {"LJ", "BKS", "Morse"}) {
+        child->doc.pairPotentials[0].kind = kind;
+        messages.clear();
+        steps.push_back([](FXDialogBox& d) {
+            press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
+            return accept(d);
+        });
+        steps.push_back([this, kind](FXDialogBox& d) {
+            PairParameterDialog& dialog = as<PairParameterDialog>(d);
+            FXTextField* cutoff = nullptr;
+            for (size_t k = 0; k < dialog.fields.size(); ++k)
+                if (std::string(parameterBoxes(parameterDialogOf(kind))[k].label) == "Cutoff (A):")
+                    cutoff = dialog.fields[k];
+            EXPECT_NE(cutoff, nullptr) << kind;
+            if (cutoff == nullptr) return cancel(d);
+            cutoff->setText("2.63");
+            EXPECT_EQ(accept(d), 0u) << kind;
+            EXPECT_EQ(messages.size(), 1u) << kind;
+            if (!messages.empty())
+                EXPECT_EQ(messages[0].text,
+                          "Cutoff 2.63 A is not below half the narrowest width of the periodic box (5.26 A / 2 = 2.63 A): "
+                          "the engine needs the box wider than twice every cut-off.\n"
+                          "Choose a shorter cut-off, or a larger box (Lattice > Super Cell).");
+            EXPECT_EQ(text(cutoff), "2.63");
+            cutoff->setText("2.6");
+            return accept(d);
+        });
+        command(doc::ID_SET_POTENTIAL);
+        EXPECT_EQ(messages.size(), 1u) << kind;
+        const PairPotential& p = child->doc.pairPotentials[0];
+        EXPECT_EQ(std::string(kind) == "LJ" ? p.ljRc : std::string(kind) == "BKS" ? p.bksRc : p.rc, 2.6) << kind;
+    }
 }
 
 TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
