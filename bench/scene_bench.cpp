@@ -366,8 +366,8 @@ void editBench(GLChild* child) {
         timed(code < 0 ? "a wheel step of zoom in" : "a wheel step of zoom out",
               [&] { viewer->handle(viewer, FXSEL(FX::SEL_MOUSEWHEEL, 0), &wheel); });
         const BondBatch::Drawn& b = child->bondBatch->drawn;
-        std::printf("  zoom %.3f: bonds as %zu cylinders, %zu lines, %zu hidden\n", viewer->getZoom(), b.cylinders,
-                    b.lines, b.hidden);
+        std::printf("  zoom %.3f: bonds as %zu cylinders, %zu lines, %zu hidden, %zu behind what was drawn\n",
+                    viewer->getZoom(), b.cylinders, b.lines, b.hidden, b.behind);
         savePicture(viewer, "zoom_" + std::to_string(int(1000 * viewer->getZoom())));
         timed("  then a turn", [&] {
             viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.05f));
@@ -412,9 +412,9 @@ void closeUpBench(GLChild* child, double zoom) {
         const AtomBatch::Drawn& a = child->atomBatch->drawn;
         const BondBatch::Drawn& b = child->bondBatch->drawn;
         std::printf("zoom %.2f, a turn of the view: %.3f s with its frame (atoms as %zu points, %zu sprites, %zu "
-                    "spheres; bonds as %zu cylinders, %zu lines, %zu hidden)\n",
+                    "spheres; bonds as %zu cylinders, %zu lines, %zu hidden, %zu behind what was drawn)\n",
                     viewer->getZoom(), wallSince(start), a.points, a.sprites, a.solids, b.cylinders, b.lines,
-                    b.hidden);
+                    b.hidden, b.behind);
     }
     // Turned well away from the crystal's axes: its edges and faces seen
     // at a slant.
@@ -426,8 +426,8 @@ void closeUpBench(GLChild* child, double zoom) {
         const AtomBatch::Drawn& a = child->atomBatch->drawn;
         const BondBatch::Drawn& b = child->bondBatch->drawn;
         std::printf("zoom %.2f, turned 40 degrees: %.3f s with its frame (atoms as %zu points, %zu sprites; bonds as "
-                    "%zu cylinders, %zu lines)\n",
-                    viewer->getZoom(), wallSince(start), a.points, a.sprites, b.cylinders, b.lines);
+                    "%zu cylinders, %zu lines, %zu behind what was drawn)\n",
+                    viewer->getZoom(), wallSince(start), a.points, a.sprites, b.cylinders, b.lines, b.behind);
         savePicture(viewer, "close_up_turned");
         viewer->setOrientation(turned);
         settle();

@@ -37,6 +37,31 @@ private:
     std::array<std::array<float, 4>, 6> planes_{};
 };
 
+// What a frame has drawn so far, as GL's depth buffer holds it: the
+// farthest depth in each tile of pixels. A box whose nearest point lies
+// behind the farthest depth of every tile its picture can touch would fail
+// GL's depth test at each of its pixels, so leaving what lies in it out of
+// the frame changes no pixel: the parts of a crystal behind its drawn front
+// are passed over without a look.
+class DepthCover {
+public:
+    static constexpr int TILE = 8;  // pixels
+    // `depth`: the window depths of the viewport's pixels row by row from the
+    // bottom, as GL reads them; the matrices (column-major), the viewport and
+    // the depth range GL draws with.
+    DepthCover(const float* depth, const float modelView[16], const float projection[16], const int viewport[4],
+               float depthNear, float depthFar);
+    // Whether everything inside the box lies behind what is drawn.
+    bool hides(const ViewBox& box) const;
+
+private:
+    int width_ = 0, height_ = 0, columns_ = 0, rows_ = 0;
+    std::vector<float> farthest_;
+    float toClip_[16]{};  // projection x model-view
+    float viewport_[4]{};
+    float near_ = 0, far_ = 1;
+};
+
 class SpatialBlocks {
 public:
     // About so many items go into one cube.
@@ -54,6 +79,11 @@ public:
     uint32_t items() const { return uint32_t(order_.size()); }
     uint32_t blocks() const { return uint32_t(boxes_.size()); }
     const ViewBox& box(uint32_t block) const { return boxes_[block]; }
+    // Cube `block` holds the items at places first(block) up to before
+    // last(block) of the order cube by cube; item(place) is the item there.
+    uint32_t first(uint32_t block) const { return start_[block]; }
+    uint32_t last(uint32_t block) const { return start_[block + 1]; }
+    uint32_t item(uint32_t place) const { return order_[place]; }
     // Calls visit(item) for every item of the cubes whose box reaches into
     // the view, cube by cube.
     template <typename Visit>

@@ -99,3 +99,34 @@ TEST(ViewBlocks, TheCubesInTheViewHoldEveryItemInIt) {
         }
     }
 }
+
+// What GL drew hides a box only where every pixel its picture can touch is
+// nearer than the box's nearest point: behind a drawn half of the window, a
+// box is hidden; one reaching past its edge, one in front of it and one
+// through the near plane are not; one beside the window draws nothing.
+TEST(ViewBlocks, DrawnDepthsHideOnlyWhatLiesWhollyBehindThem) {
+    const int side = 64;
+    std::vector<float> depths(size_t(side) * side, 1.0f);  // the cleared buffer
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side / 2; ++x) depths[size_t(y) * side + x] = 0.25f;  // eye z -1.5
+    const std::array<float, 16> projection = ortho(-1, 1, -1, 1, 1, 3), eye = modelView(0, 0, 0, 0);
+    const int viewport[4] = {0, 0, side, side};
+    const DepthCover cover(depths.data(), eye.data(), projection.data(), viewport, 0.0f, 1.0f);
+    struct Case {
+        ViewBox box;
+        bool hidden;
+    };
+    for (const Case& c : {Case{{-0.9f, -0.5f, -2.5f, -0.2f, 0.5f, -2.0f}, true},
+                          Case{{-0.9f, -0.5f, -2.5f, 0.3f, 0.5f, -2.0f}, false},
+                          Case{{-0.9f, -0.5f, -1.4f, -0.2f, 0.5f, -1.2f}, false},
+                          Case{{-0.9f, -0.5f, -2.0f, -0.2f, 0.5f, -0.5f}, false},
+                          Case{{1.5f, -0.5f, -2.5f, 2.0f, 0.5f, -2.0f}, true},
+                          Case{{FLT_MAX, FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX, -FLT_MAX}, true}}) {
+        SCOPED_TRACE(c.box[3]);
+        EXPECT_EQ(cover.hides(c.box), c.hidden);
+    }
+    // Drawn as near as the box's front, the pixels do not hide it.
+    std::vector<float> level(depths.size(), 0.5f);
+    const DepthCover touching(level.data(), eye.data(), projection.data(), viewport, 0.0f, 1.0f);
+    EXPECT_FALSE(touching.hides({-0.9f, -0.5f, -2.5f, -0.2f, 0.5f, -2.0f}));
+}

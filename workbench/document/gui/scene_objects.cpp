@@ -118,6 +118,29 @@ public:
         return k >= 0 && eyeZ < front_[size_t(k)] - depth_ && covered_[size_t(k)] >= 0.5f * tile_ * tile_;
     }
 
+    // Whether all of a box lies farther behind the front than the depth,
+    // over tiles the front covers: whatever lies in it is behind().
+    bool behind(const ViewBox& box) const {
+        float lowX = FLT_MAX, lowY = FLT_MAX, highX = -FLT_MAX, highY = -FLT_MAX, nearestZ = -FLT_MAX;
+        for (int corner = 0; corner < 8; ++corner) {
+            float px, py, eyeZ;
+            if (!screen_.place(box[corner & 1 ? 3 : 0], box[corner & 2 ? 4 : 1], box[corner & 4 ? 5 : 2], px, py, eyeZ))
+                return false;
+            lowX = std::min(lowX, px), highX = std::max(highX, px);
+            lowY = std::min(lowY, py), highY = std::max(highY, py);
+            nearestZ = std::max(nearestZ, eyeZ);
+        }
+        const int c0 = int(std::floor(lowX / tile_)), c1 = int(std::floor(highX / tile_));
+        const int r0 = int(std::floor(lowY / tile_)), r1 = int(std::floor(highY / tile_));
+        if (c0 < 0 || r0 < 0 || c1 >= columns_ || r1 >= rows_) return false;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const size_t k = size_t(r * columns_ + c);
+                if (!(nearestZ < front_[k] - depth_ && covered_[k] >= 0.5f * tile_ * tile_)) return false;
+            }
+        return true;
+    }
+
 private:
     int tileOf(float px, float py) const {
         const int c = int(std::floor(px / tile_)), r = int(std::floor(py / tile_));
@@ -374,7 +397,7 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, std::vector<SceneB
 void BondBatch::endsMoved() {
     remeasure_ = true;
     std::vector<SceneVertex>().swap(endVertices_);
-    endsBuffered_ = allEndsBuffered_ = false;
+    endsBuffered_ = false;
 }
 
 bool BondBatch::holdsAll(const ViewVolume& view) {
@@ -385,12 +408,13 @@ bool BondBatch::holdsAll(const ViewVolume& view) {
         for (const SceneSphere& s : *spheres_) includeSphere(whole_, s.x, s.y, s.z, widest_);
         measured_ = remeasure_ = false;
     }
-    if (view.contains(whole_)) return true;
     if (!grouped_) {
         blocks_.gather(uint32_t(bonds.size()), [this](uint32_t k) {
             const SceneSphere &s1 = sphereOf(bonds[k].atom1), &s2 = sphereOf(bonds[k].atom2);
             return std::array<float, 3>{0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
         });
+        std::vector<int32_t>().swap(cubeEnds_);
+        cubeEndsBuffered_ = false;
         grouped_ = true;
     }
     if (!measured_) {
@@ -401,19 +425,32 @@ bool BondBatch::holdsAll(const ViewVolume& view) {
                 includeSphere(box, s.x, s.y, s.z, b.radius);
             }
         });
+        cubeBonds_.resize(blocks_.blocks());
+        for (uint32_t c = 0; c < blocks_.blocks(); ++c) {
+            CubeBonds cube{FLT_MAX, 0, 0, FLT_MAX, 0};
+            for (uint32_t place = blocks_.first(c); place < blocks_.last(c); ++place) {
+                const SceneBond& b = bonds[blocks_.item(place)];
+                const float bare = std::max(0.0f, 2.0f * b.length - sphereOf(b.atom1).radius - sphereOf(b.atom2).radius);
+                cube.shortestHalf = std::min(cube.shortestHalf, b.length);
+                cube.longestHalf = std::max(cube.longestHalf, b.length);
+                cube.widest = std::max(cube.widest, b.radius);
+                cube.leastBare = std::min(cube.leastBare, bare);
+                cube.mostBare = std::max(cube.mostBare, bare);
+            }
+            cubeBonds_[c] = cube;
+        }
         measured_ = true;
     }
-    return false;
+    return view.contains(whole_);
 }
 
 // The thin bonds of the frame as lines shaded from one end's colour to the
 // other's, drawn by the atoms' numbers: each atom is one vertex, however
 // many bonds it has. Where GL has buffer objects it is handed the atoms
-// (and every bond's ends, for frames that draw all bonds as lines) once
-// after each fill, not on every frame.
-void BondBatch::drawThin(SceneDrawing* scene) {
+// (and every bond's ends cube by cube) once after each fill, not on every
+// frame.
+void BondBatch::pointAtEnds(bool buffered) {
     const std::vector<SceneSphere>& ends = *spheres_;
-    const bool buffered = scene != nullptr && scene->hasBufferObjects();
     if (endVertices_.size() != ends.size() && !(buffered && endsBuffered_)) {
         // A half's colour is that of its atom (its type's, or the one bond colour).
         std::vector<Color> colours(ends.size(), 0);
@@ -424,10 +461,8 @@ void BondBatch::drawThin(SceneDrawing* scene) {
         endVertices_.resize(ends.size());
         for (size_t k = 0; k < ends.size(); ++k) endVertices_[k] = {ends[k].x, ends[k].y, ends[k].z, colours[k]};
     }
-    const bool all = thin_.size() == 2 * bonds.size();
     const void* vertices = endVertices_.data();
     const void* colours = endVertices_.empty() ? nullptr : &endVertices_[0].color;
-    const GLuint* indices = reinterpret_cast<const GLuint*>(thin_.data());
     if (buffered) {
         if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
         glBindBuffer(GL_ARRAY_BUFFER, endBuffers_[0]);
@@ -436,19 +471,9 @@ void BondBatch::drawThin(SceneDrawing* scene) {
                          GL_STATIC_DRAW);
             std::vector<SceneVertex>().swap(endVertices_);
             endsBuffered_ = true;
-            allEndsBuffered_ = false;
         }
         vertices = nullptr;  // offsets into the buffer
         colours = reinterpret_cast<const void*>(offsetof(SceneVertex, color));
-        if (all) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
-            if (!allEndsBuffered_) {
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(thin_.size() * sizeof(int32_t)), thin_.data(),
-                             GL_STATIC_DRAW);
-                allEndsBuffered_ = true;
-            }
-            indices = nullptr;
-        }
     }
     glLineWidth(1.0f);
     glDisable(GL_LIGHTING);
@@ -457,7 +482,135 @@ void BondBatch::drawThin(SceneDrawing* scene) {
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(SceneVertex), vertices);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SceneVertex), colours);
-    glDrawElements(GL_LINES, GLsizei(thin_.size()), GL_UNSIGNED_INT, indices);  // null: the bound ends
+}
+
+void BondBatch::drawThin(SceneDrawing* scene) {
+    const bool buffered = scene != nullptr && scene->hasBufferObjects();
+    pointAtEnds(buffered);
+    glDrawElements(GL_LINES, GLsizei(thin_.size()), GL_UNSIGNED_INT, thin_.data());
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (buffered) glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+namespace {
+
+// Below so many lines the cubes of a frame are drawn without a look at
+// what hides them: reading GL's depths waits for all it has been handed.
+constexpr size_t LINES_WORTH_A_LOOK = 50000;
+
+// Whether GL's depth test drops a fragment behind what is drawn, so that
+// what is hidden need not be drawn at all.
+bool depthTestHides() {
+    GLint test = GL_ALWAYS;
+    glGetIntegerv(GL_DEPTH_FUNC, &test);
+    return glIsEnabled(GL_DEPTH_TEST) == GL_TRUE && (test == GL_LESS || test == GL_LEQUAL);
+}
+
+}  // namespace
+
+// What GL has drawn so far in the viewport, from its depth buffer; null
+// where it cannot be read.
+std::unique_ptr<DepthCover> BondBatch::readCover() {
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLfloat range[2] = {0, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    if (viewport[2] <= 0 || viewport[3] <= 0) return nullptr;
+    float modelView[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    GLint drawBuffer = GL_BACK, readBuffer = GL_BACK;
+    glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+    glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+    glReadBuffer(GLenum(drawBuffer));
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    depths_.resize(size_t(viewport[2]) * size_t(viewport[3]));
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_DEPTH_COMPONENT, GL_FLOAT, depths_.data());
+    glPopClientAttrib();
+    glReadBuffer(GLenum(readBuffer));
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return std::make_unique<DepthCover>(depths_.data(), modelView, projection, viewport, range[0], range[1]);
+}
+
+// The cubes go nearest first, in rounds of a growing share of their lines;
+// before each round GL's depths tell which of the round's cubes what is
+// drawn already hides. Within a round the cubes go in their order, so that
+// neighbours are one run of ends.
+void BondBatch::drawLineCubes(SceneDrawing* scene) {
+    size_t lines = 0;
+    for (uint32_t cube : lineCubes_) lines += blocks_.last(cube) - blocks_.first(cube);
+    const bool look = leaveOutHidden && lines >= LINES_WORTH_A_LOOK && depthTestHides();
+    if (look) {
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        auto eyeZ = [&](uint32_t cube) {  // of the box's middle; larger is nearer
+            const ViewBox& b = blocks_.box(cube);
+            return m[2] * (b[0] + b[3]) + m[6] * (b[1] + b[4]) + m[10] * (b[2] + b[5]);
+        };
+        std::sort(lineCubes_.begin(), lineCubes_.end(),
+                  [&](uint32_t a, uint32_t b) { return eyeZ(a) > eyeZ(b); });
+    }
+    const bool buffered = scene != nullptr && scene->hasBufferObjects();
+    if (!(buffered && cubeEndsBuffered_) && cubeEnds_.size() != 2 * size_t(blocks_.items())) {
+        cubeEnds_.resize(2 * size_t(blocks_.items()));
+        for (uint32_t place = 0; place < blocks_.items(); ++place) {
+            const SceneBond& b = bonds[blocks_.item(place)];
+            cubeEnds_[2 * size_t(place)] = b.atom1;
+            cubeEnds_[2 * size_t(place) + 1] = b.atom2;
+        }
+    }
+    pointAtEnds(buffered);
+    const char* ends = reinterpret_cast<const char*>(cubeEnds_.data());
+    if (buffered) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
+        if (!cubeEndsBuffered_) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cubeEnds_.size() * sizeof(int32_t)), cubeEnds_.data(),
+                         GL_STATIC_DRAW);
+            std::vector<int32_t>().swap(cubeEnds_);
+            cubeEndsBuffered_ = true;
+        }
+        ends = nullptr;  // offsets into the buffer
+    }
+    size_t done = 0, roundLines = 0;
+    auto roundStart = lineCubes_.begin();
+    while (roundStart != lineCubes_.end()) {
+        // A small share of the lines first (a crystal's front layer of
+        // cubes), then each round as many again as all before it.
+        const size_t wanted = look ? std::max(lines / 32, done) : lines;
+        auto roundEnd = roundStart;
+        for (roundLines = 0; roundEnd != lineCubes_.end() && roundLines < wanted; ++roundEnd)
+            roundLines += blocks_.last(*roundEnd) - blocks_.first(*roundEnd);
+        const std::unique_ptr<DepthCover> cover = look ? readCover() : nullptr;
+        std::sort(roundStart, roundEnd);
+        runCounts_.clear();
+        runStarts_.clear();
+        uint32_t runEnd = UINT32_MAX;
+        for (auto cube = roundStart; cube != roundEnd; ++cube) {
+            const uint32_t first = blocks_.first(*cube), last = blocks_.last(*cube);
+            if (cover && cover->hides(blocks_.box(*cube))) {
+                drawn.lines -= last - first;
+                drawn.behind += last - first;
+                continue;
+            }
+            if (first == runEnd) {
+                runCounts_.back() += FXint(2 * (last - first));
+            } else {
+                runCounts_.push_back(FXint(2 * (last - first)));
+                runStarts_.push_back(ends + 2 * size_t(first) * sizeof(int32_t));
+            }
+            runEnd = last;
+        }
+        if (!runCounts_.empty())
+            glMultiDrawElements(GL_LINES, runCounts_.data(), GL_UNSIGNED_INT, runStarts_.data(),
+                                GLsizei(runCounts_.size()));
+        done += roundLines;
+        roundStart = roundEnd;
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (buffered) {
@@ -619,20 +772,6 @@ void BondBatch::draw(FXGLViewer* viewer) {
     }
     const ViewVolume view = glViewVolume();
     const bool everything = allHidden || holdsAll(view);
-    // Calls visit(bond, its middle) for each bond in the view.
-    auto forEachInView = [&](auto&& visit) {
-        auto one = [&](uint32_t k) {
-            const SceneBond& b = bonds[k];
-            const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
-            const float mid[3] = {0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
-            if (everything || view.reaches(mid[0], mid[1], mid[2], b.length + b.radius)) visit(b, mid);
-        };
-        if (allHidden) return;
-        if (everything)
-            for (uint32_t k = 0; k < bonds.size(); ++k) one(k);
-        else
-            blocks_.forEachIn(view, one);
-    };
     // Where some bond may be wide enough for a cylinder, the front of each
     // tile of the window about a bond long, from the atoms: a bond more than
     // two bond lengths and a tile's width behind it, where the front covers
@@ -646,10 +785,33 @@ void BondBatch::draw(FXGLViewer* viewer) {
         for (const SceneSphere& s : *spheres_) front->note(s.x, s.y, s.z);
         for (const SceneSphere& s : *spheres_) front->cover(s.x, s.y, s.z, s.radius);
     }
+    // How a cube's bonds show when they all show alike, from the extremes of
+    // its bonds at its nearest and farthest corners (a bond's middle lies in
+    // its cube's box); Cylinder when they may not.
+    auto cubeShown = [&](uint32_t cube) {
+        float least = FLT_MAX, most = 0;
+        const ViewBox& box = blocks_.box(cube);
+        for (int corner = 0; corner < 8; ++corner) {
+            const float perUnit = screen.at(box[corner & 1 ? 3 : 0], box[corner & 2 ? 4 : 1], box[corner & 4 ? 5 : 2]);
+            if (!(perUnit > 0.0f)) return Shown::Cylinder;
+            least = std::min(least, perUnit), most = std::max(most, perUnit);
+        }
+        const CubeBonds& c = cubeBonds_[cube];
+        const bool thin = 2.0f * c.widest * most < THIN_PIXELS;
+        if (2.0f * c.longestHalf * most < SMALL_PIXELS || (thin && c.mostBare * most < SMALL_PIXELS))
+            return Shown::Hidden;
+        if (2.0f * c.shortestHalf * least >= SMALL_PIXELS && c.leastBare * least >= SMALL_PIXELS &&
+            (thin || (front && front->behind(box))))
+            return Shown::Line;
+        return Shown::Cylinder;
+    };
     size_t inside = 0;
-    forEachInView([&](const SceneBond& b, const float* mid) {
-        ++inside;
+    auto one = [&](uint32_t k) {
+        const SceneBond& b = bonds[k];
         const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
+        const float mid[3] = {0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
+        if (!everything && !view.reaches(mid[0], mid[1], mid[2], b.length + b.radius)) return;
+        ++inside;
         const float perUnit = screen.at(mid[0], mid[1], mid[2]);
         const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
         int sides = 0, stacks = 0;
@@ -665,7 +827,27 @@ void BondBatch::draw(FXGLViewer* viewer) {
             addHalf(s2, s1.x, s1.y, s1.z, b.length, b.radius, b.color2, sides, stacks);
             if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
         }
-    });
+    };
+    // A cube whose bonds show alike is taken whole (its bonds beside the
+    // view, if any, drawn as lines GL clips away); the others bond by bond.
+    lineCubes_.clear();
+    if (!allHidden)
+        for (uint32_t cube = 0; cube < blocks_.blocks(); ++cube) {
+            if (!everything && !view.reaches(blocks_.box(cube))) continue;
+            const Shown shown = cubeShown(cube);
+            const size_t n = blocks_.last(cube) - blocks_.first(cube);
+            if (shown == Shown::Cylinder) {
+                for (uint32_t place = blocks_.first(cube); place < blocks_.last(cube); ++place) one(blocks_.item(place));
+                continue;
+            }
+            inside += n;
+            if (shown == Shown::Hidden) {
+                drawn.hidden += n;
+            } else {
+                drawn.lines += n;
+                lineCubes_.push_back(cube);
+            }
+        }
     if (!allHidden) drawn.outside = bonds.size() - inside;
     // A bond across the box: each atom's half on its own, towards the
     // nearest image of the other; thin ones as lines of their atom's colour.
@@ -693,6 +875,9 @@ void BondBatch::draw(FXGLViewer* viewer) {
     }
     drawCylinders();
     if (thin_.size() > 0) drawThin(scene);
+    // The cubes of lines last: what the frame drew before them hides many
+    // of them.
+    if (!lineCubes_.empty()) drawLineCubes(scene);
     if (!acrossLines.empty()) {
         glLineWidth(1.0f);
         drawUnlit(GL_LINES, &acrossLines[0].x, &acrossLines[0].color, sizeof(SceneVertex),

@@ -7,6 +7,7 @@
 #include <fx3d.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/scene.h"
@@ -99,7 +100,10 @@ private:
 // and fewer where it is a few pixels across. Bonds shorter than a few pixels
 // on the screen are left out, those thinner than two drawn as lines, unless
 // what a line shows between its atoms' spheres is shorter than a few pixels
-// (a crystal seen whole: the atoms cover it).
+// (a crystal seen whole: the atoms cover it). A cube whose bonds all show
+// alike is handled whole: one whose bonds are all lines is drawn from the
+// bonds' ends kept cube by cube, after the nearer bonds, and left out where
+// what the frame has drawn so far hides it.
 class BondBatch : public FX::FXGLObject {
     FXDECLARE(BondBatch)
 public:
@@ -127,12 +131,16 @@ public:
     static void halfFrame(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float frame[3][3]);
 
     FX::FXint slices = 12;
+    // Whether cubes of lines hidden behind what is drawn are left out; the
+    // picture is the same either way.
+    bool leaveOutHidden = true;
     std::vector<SceneBond> bonds;
     std::vector<SceneBondAcross> across;  // each atom's half towards the other's nearest image
     struct Drawn {
         size_t cylinders = 0, lines = 0, hidden = 0;
         size_t coarse = 0;  // of the cylinders, those with fewer sides than `slices`
         size_t outside = 0;  // left out: outside the view
+        size_t behind = 0;   // left out: lines behind what the frame drew before them
     } drawn;  // how the last frame drew the bonds
 
 private:
@@ -151,6 +159,12 @@ private:
     // a cylinder with so many sides (0 for the first two).
     enum class Shown { Hidden, Line, Cylinder };
     Shown classify(float perUnit, float halfLength, float radius, float bare, int& sides, int& stacks);
+    // The lines of the cubes drawn whole, but those hidden behind what the
+    // frame drew before them.
+    void drawLineCubes(SceneDrawing* scene);
+    std::unique_ptr<DepthCover> readCover();
+    // Makes GL's vertex pointers point at the atoms' places and colours.
+    void pointAtEnds(bool buffered);
 
     const std::vector<SceneSphere>* spheres_ = nullptr;
     float longestHalf_ = 0, widest_ = 0, longestBare_ = 0;  // of `bonds`
@@ -159,19 +173,32 @@ private:
     ViewBox whole_{};
     SpatialBlocks blocks_;
     bool remeasure_ = true, grouped_ = false, measured_ = false;
-    // Whether the view holds every bond; else the cubes are made ready.
+    // Each cube's extremes of what decides how its bonds show.
+    struct CubeBonds {
+        float shortestHalf, longestHalf, widest, leastBare, mostBare;
+    };
+    std::vector<CubeBonds> cubeBonds_;
+    // Makes the cubes ready; whether the view holds every bond.
     bool holdsAll(const ViewVolume& view);
     // The sides of the cylinders gathered for the next draw call.
     std::vector<Corner> corners_;
     std::vector<FX::FXuint> triangles_;
     std::vector<std::vector<float>> circles_;  // by number of sides: sine and cosine of each corner
-    // The ends (atom numbers) of the thin bonds of a frame; each atom's place
-    // with the colour of the bonds' halves there, made when a frame first
-    // needs them and kept by GL where it can, with the ends of all bonds.
+    // The ends (atom numbers) of the thin bonds of a frame looked at one by
+    // one; each atom's place with the colour of the bonds' halves there, made
+    // when a frame first needs them and kept by GL where it can, with the
+    // ends of all bonds cube by cube.
     IntArray thin_;
     std::vector<SceneVertex> endVertices_;
+    std::vector<int32_t> cubeEnds_;  // while GL does not keep them
     FX::FXuint endBuffers_[2] = {0, 0};  // of the viewer's context, which goes with it
-    bool endsBuffered_ = false, allEndsBuffered_ = false;
+    bool endsBuffered_ = false, cubeEndsBuffered_ = false;
+    // The cubes of a frame whose bonds are all lines; the runs of their
+    // ends handed to GL; the depths GL drew before them.
+    std::vector<uint32_t> lineCubes_;
+    std::vector<FX::FXint> runCounts_;
+    std::vector<const void*> runStarts_;
+    std::vector<float> depths_;
 };
 
 class GLLine : public FX::FXGLLine {

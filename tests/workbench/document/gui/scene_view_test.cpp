@@ -445,6 +445,65 @@ TEST_F(SceneView, CloseUpAFrameDrawsOnlyWhatTheViewShows) {
     EXPECT_EQ(child->atomBatch->drawn.outside, 0u);
 }
 
+// An fcc crystal seen whole, far enough that all its bonds are lines: the
+// lines of the cubes behind its drawn faces are left out, and the picture
+// is the same to the pixel as when every line is drawn, turned and close up
+// as well.
+TEST_F(SceneView, LinesHiddenBehindTheDrawnFrontAreLeftOutOfThePicture) {
+    DocumentData& d = child->doc;
+    const int si = addType(d, "Si", SI_COLOR, 0.5);
+    const int cells = 14;  // 10,976 atoms, about 60,000 bonds 2.35 Å long
+    const double a = 2.35 * std::sqrt(2.0), basis[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    for (int i = 0; i < cells; ++i)
+        for (int j = 0; j < cells; ++j)
+            for (int k = 0; k < cells; ++k)
+                for (const auto& b : basis) addAtom(d, (i + b[0]) * a, (j + b[1]) * a, (k + b[2]) * a, si);
+    buildBondsByDistance(d);
+    d.showBonds = 1;
+    child->createViewer();
+    show();
+    SceneViewer* viewer = child->getViewer();
+    BondBatch* batch = child->bondBatch;
+    ASSERT_GT(batch->bonds.size(), 50000u);
+    const BondBatch::Drawn& drawn = batch->drawn;
+    // The farthest zoom at which every bond is a line: longer between its
+    // atoms than is hidden (and thinner than a cylinder needs).
+    const double fitted = viewer->getZoom();
+    double lines = 0;
+    for (double zoom = fitted / 4; zoom < 8 * fitted && lines == 0; zoom *= 1.05) {
+        viewer->setZoom(zoom);
+        capture();
+        if (drawn.cylinders == 0 && drawn.hidden == 0 && drawn.lines + drawn.behind == batch->bonds.size()) lines = zoom;
+    }
+    ASSERT_GT(lines, 0.0);
+    const FXQuatf straight = viewer->getOrientation();
+    struct Case {
+        const char* view;
+        double zoom;
+        float turn;  // radians about (0.6, 0.8, 0)
+    };
+    for (const Case& c : {Case{"whole", lines, 0.0f}, Case{"whole, turned", lines, 0.7f},
+                          Case{"close up", 4 * lines, 0.0f}, Case{"close up, turned", 4 * lines, 0.7f}}) {
+        SCOPED_TRACE(c.view);
+        viewer->setZoom(c.zoom);
+        viewer->setOrientation(straight * FXQuatf(FXVec3f(0.6f, 0.8f, 0.0f), c.turn));
+        batch->leaveOutHidden = false;
+        const Frame all = capture();
+        EXPECT_EQ(drawn.behind, 0u);
+        const size_t cylinders = drawn.cylinders;
+        batch->leaveOutHidden = true;
+        const Frame some = capture();
+        // Seen along its axes the crystal's columns leave gaps to look
+        // through; turned, its faces are closed.
+        if (c.zoom == lines && c.turn > 0) EXPECT_GT(drawn.behind, batch->bonds.size() / 8);
+        EXPECT_EQ(drawn.cylinders, cylinders);
+        ASSERT_EQ(some.pixels.size(), all.pixels.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < all.pixels.size(); ++i) differing += some.pixels[i] != all.pixels[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 TEST_F(SceneView, PicksAreDoneByGeometryNearestFirst) {
     DocumentData& d = child->doc;
     int si = addType(d, "Si", SI_COLOR, 0.5);
