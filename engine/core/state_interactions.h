@@ -219,6 +219,9 @@ struct InteractionState {
     // order of the cells).
     std::vector<double> LIST_SCRATCH;
     int LIST_BUILD_COUNT = 0;
+    // Moves on each time the rows of the list may have changed: what a
+    // kernel derives from the rows alone it keeps while this stays.
+    long long LIST_ROWS_SERIAL = 0;
     // Builds of the embedded-atom list routines (all pairs, cell method),
     // counted apart from the pair kinds' builds; they only number the
     // console lines.

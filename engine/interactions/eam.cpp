@@ -1256,7 +1256,7 @@ struct SoleForceRows {
     // taken here).
     void terms(int c0, const int* js, const int* ends, int e0, const double* gs, const double* ds, int m, int last,
                const Part& F, const Part& V, SumRecord* out, ForceTally& t, LanesU* w, ExactSum* energy,
-               bool& summed) const {
+               bool& summed, LanesL& largest) const {
         const EamPairs<true>& pairs = rows.pairs;
         const LanesD within = splat(pairs.rc2[pairs.soleSlot]);
         const bool embedded = pairs.embedded[pairs.soleType] != 0;
@@ -1266,7 +1266,6 @@ struct SoleForceRows {
         int head = c0;  // the row of pair k
         const int* end = ends;
         LanesU eh{}, el{};
-        LanesL largest{};
         int links = 0;
         for (int k = 0; k < m; k += LANES) {
             LaneBlock b;
@@ -1309,7 +1308,7 @@ struct SoleForceRows {
                 // Pair by pair, each to its row's particle and partner at once.
                 for (int l = 0; l < b.size; ++l) {
                     out[k + l] = SumRecord{};
-                    if (rows.onePair(heads[l], b.js[l], b.js[l] <= last, F, V, t)) ++links, F.mine(heads[l])[3] += 1;
+                    if (rows.onePair(heads[l], b.js[l], b.js[l] <= last, F, V, t, largest)) ++links, F.mine(heads[l])[3] += 1;
                 }
                 summed = false;
                 continue;
@@ -1344,7 +1343,6 @@ struct SoleForceRows {
         }
         if (energy != nullptr) energy->addParts(laneSum(eh), laneSum(el));
         t.links += links;
-        t.largest = largestBits(t.largest, std::bit_cast<LanesD>(largest));
     }
 
     void part(int p, int first, int last, const Part& F, const Part& V, ForceTally& t) const {
@@ -1365,7 +1363,9 @@ struct SoleForceRows {
             const int* js = kp.js.data() + e0;
             const double* gs = kept.slopes ? kp.g.data() + e0 : nullptr;
             const double* ds = kept.slopes ? kp.d.data() + e0 : nullptr;
-            if (m > 0) terms(c0, js, ends + (c0 - first), e0, gs, ds, m, last, F, V, out.data(), t, w, energy, summed);
+            LanesL largest{};
+            if (m > 0) terms(c0, js, ends + (c0 - first), e0, gs, ds, m, last, F, V, out.data(), t, w, energy, summed, largest);
+            rows.noteLargest(largest, c0, c1, t);
             // Each row's particle takes its pairs' terms, each partner the opposite.
             const SumRecord* rec = out.data();
             for (int i = c0, k = 0; i <= c1; ++i) {
@@ -1442,7 +1442,8 @@ void listForces(bool stress, bool volumeStress, bool particleStress, KeptPairs* 
                 const auto keptRows = [&]<class Rows>(const Rows& rows, int p, int first, int last, const ParticleSums<4>::Part& F,
                                                       const ParticleSums<4>::Part& V, ForceTally& t) {
                     const KeptPart& kp = kept->parts[static_cast<size_t>(p)];
-                    if (kp.whole) {
+                    // (Particles with grids of their own take the rows pair by pair.)
+                    if (kp.whole && rows.mixed == nullptr) {
                         constexpr bool AXES = Rows::AXES_ALIGNED, EXTRA = Rows::WITH_EXTRA;
                         SoleForceRows<AXES, EXTRA>{rows, *kept, table ? &*table : nullptr}.part(p, first, last, F, V, t);
                     } else {

@@ -20,7 +20,9 @@
 #include <cstring>
 #include <vector>
 
+#include "core/err_msg.h"
 #include "core/globals.h"
+#include "core/layout.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/kernel_copy.h"
@@ -215,11 +217,71 @@ inline void separation(const MinimumImage& cell, const double* pos, int i, int j
 // the one-pair code, so with its bits; a block with a pair the lanes cannot
 // take goes pair by pair.
 
+// The grids of a list force pass (core/exact_sums.h), chosen from the
+// pass's own terms. A pair term is "large" where the grid of the units
+// (FixedGrid::FOR_FORCES) cannot take it, as many times as a particle has
+// partners: a close approach. The particles of large terms sum each on a
+// grid of its own, the finest that takes its terms; every other particle
+// sums on one shared grid, the finest of the grid of the units and those
+// 2^8, 2^16, ... times finer that takes their terms (steps of 2^8, so that
+// a pass seldom finds its terms calling for another grid than the last
+// pass's). So a close pair coarsens only its own two particles, and forces
+// far below the step of the units' grid keep their digits.
+struct ForceGrids {
+    FixedGrid grid, virialGrid;  // shared
+    SumGrid whole;               // of the virial
+    struct Alone {
+        int i;
+        FixedGrid grid, virialGrid;
+    };
+    std::vector<Alone> alone;  // in increasing order of i
+
+    bool operator==(const ForceGrids& o) const {
+        if (grid.bits != o.grid.bits || virialGrid.bits != o.virialGrid.bits || whole.coarsen != o.whole.coarsen ||
+            alone.size() != o.alone.size())
+            return false;
+        for (size_t k = 0; k < alone.size(); ++k)
+            if (alone[k].i != o.alone[k].i || alone[k].grid.bits != o.alone[k].grid.bits ||
+                alone[k].virialGrid.bits != o.alone[k].virialGrid.bits)
+                return false;
+        return true;
+    }
+};
+
+// The grids of every particle where some particle has one of its own: for
+// the pairs that take a particle with one, which go pair by pair.
+struct AloneGrids {
+    std::vector<uint8_t> alone;                  // 1 for a particle with grids of its own
+    std::vector<FixedGrid> grids, virialGrids;  // of each particle
+    std::vector<double> steps, virialSteps;      // their steps
+
+    void make(const ForceGrids& g, int n) {
+        const size_t size = static_cast<size_t>(n) + 1;
+        alone.assign(size, 0);
+        grids.assign(size, g.grid), virialGrids.assign(size, g.virialGrid);
+        steps.assign(size, g.grid.step), virialSteps.assign(size, g.virialGrid.step);
+        for (const ForceGrids::Alone& a : g.alone) {
+            const size_t i = static_cast<size_t>(a.i);
+            alone[i] = 1;
+            grids[i] = a.grid, virialGrids[i] = a.virialGrid;
+            steps[i] = a.grid.step, virialSteps[i] = a.virialGrid.step;
+        }
+    }
+};
+
 // The sums a list force pass keeps between evaluations: the forces (x, y,
 // z and the count of terms each particle took), and the per-particle
-// virials of a step that writes them.
+// virials of a step that writes them; the grids of the last pass (where
+// the next one starts) and the most partners any particle has in the rows
+// of the list (`entries`, found again when the rows change).
 struct ListForceSums {
     ParticleSums<4> forces, virials;
+    ForceGrids last;
+    bool lastSet = false;
+    AloneGrids aloneGrids;
+    ParticleSums<1> entries;
+    long long entriesSerial = -1;
+    double mostEntries = 0.0;
 };
 
 // What a force pass adds besides the forces.
@@ -231,8 +293,9 @@ struct ListForceWants {
 // What one part of a force pass found.
 struct ForceTally {
     int links = 0;     // pairs inside their cut-off
-    LanesL largest{};  // the bits of the largest |c| of those pairs
+    LanesL largest{};  // the bits of the largest |c| of those pairs, but in rows that may hold a large term
     ExactSum w[6];     // with stress: the sums of c d_a d_b, xx yy zz xy yz zx
+    std::vector<int> looked;  // rows that may hold a large term (|c| at or above the limit)
 };
 
 template <class Pairs, bool AXES, bool EXTRA>
@@ -246,8 +309,30 @@ struct ExactForceRows {
     const FixedGrid& virialGrid;  // of the per-particle virials
     const SumGrid& whole;         // of the virial
     ListForceWants wants;
+    // The bits of the least |c| of a large term (ForceGrids), and the
+    // particles' grids where some particle has grids of its own.
+    long long limit;
+    const AloneGrids* mixed;
     LanesD scale = splat(grid.scale), virialScale = splat(virialGrid.scale);
     LaneGrid lanes{whole};
+
+    // Adds the running largest |c| of rows first..last to the tally, or
+    // notes the rows where it reaches the limit.
+    void noteLargest(const LanesL& largest, int first, int last, ForceTally& t) const {
+        if (laneBits(largest >= limit) == 0) {
+            t.largest = largestBits(t.largest, std::bit_cast<LanesD>(largest));
+            return;
+        }
+        for (int i = first; i <= last; ++i) t.looked.push_back(i);
+    }
+    // Whether the block takes a particle with grids of its own.
+    bool takesAlone(const LaneBlock& b, int i) const {
+        if (mixed == nullptr) return false;
+        const uint8_t* alone = mixed->alone.data();
+        bool any = alone[i] != 0;
+        for (int l = 0; l < b.size; ++l) any |= alone[b.js[l]] != 0;
+        return any;
+    }
 
     // The running sums of a row's particle: its forces (x, y, z) in lanes,
     // with EXTRA its per-particle virials and the virial's parts (hi of the
@@ -305,19 +390,23 @@ struct ExactForceRows {
 
     // The pair (i, j) as the one-pair loop takes it (`mine`: the part holds
     // j); returns whether it lies inside its cut-off.
-    bool onePair(int i, int j, bool mine, const Part& F, const Part& V, ForceTally& t) const {
+    // Its |c| joins `largest`; where a particle has grids of its own each
+    // takes the term on its own grid.
+    bool onePair(int i, int j, bool mine, const Part& F, const Part& V, ForceTally& t, LanesL& largest) const {
         double dx, dy, dz;
         separation<AXES>(pairs.cell(), r.pos, i, j, dx, dy, dz);
         double c;
         if (!pairs.template pairCoefficient<true>(i, j, dx * dx + dy * dy + dz * dz, c)) return false;
         const double mc = std::fabs(c);
-        if (std::bit_cast<long long>(mc) > t.largest[0]) t.largest[0] = std::bit_cast<long long>(mc);
+        if (std::bit_cast<long long>(mc) > largest[0]) largest[0] = std::bit_cast<long long>(mc);
         const double p[3] = {c * dx, c * dy, c * dz};
         uint64_t* own = F.mine(i);
         uint64_t* to = mine ? F.mine(j) : F.theirs(j);
+        const FixedGrid& gi = mixed ? mixed->grids[static_cast<size_t>(i)] : grid;
+        const FixedGrid& gj = mixed ? mixed->grids[static_cast<size_t>(j)] : grid;
         for (int k = 0; k < 3; ++k) {
-            const uint64_t q = TO_FIXED(p[k], grid);
-            own[k] += q, to[k] -= q;
+            const uint64_t q = TO_FIXED(p[k], gi);
+            own[k] += q, to[k] -= gj.bits == gi.bits ? q : TO_FIXED(p[k], gj);
         }
         // (The row's particle counts its terms at the row's end.)
         to[3] += 1;
@@ -326,9 +415,11 @@ struct ExactForceRows {
                 const double q[3] = {p[0] * dx, p[1] * dy, p[2] * dz};
                 uint64_t* mineV = V.mine(i);
                 uint64_t* at = mine ? V.mine(j) : V.theirs(j);
+                const FixedGrid& vi = mixed ? mixed->virialGrids[static_cast<size_t>(i)] : virialGrid;
+                const FixedGrid& vj = mixed ? mixed->virialGrids[static_cast<size_t>(j)] : virialGrid;
                 for (int k = 0; k < 3; ++k) {
-                    const uint64_t v = TO_FIXED(q[k], virialGrid);
-                    mineV[k] += v, at[k] += v;
+                    const uint64_t v = TO_FIXED(q[k], vi);
+                    mineV[k] += v, at[k] += vj.bits == vi.bits ? v : TO_FIXED(q[k], vj);
                 }
             }
             if (wants.stress) {
@@ -352,10 +443,10 @@ struct ExactForceRows {
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             LanesI slot;
             const LanesL inside = pairs.inside(b, i, slot);
-            bool ok = laneBits(inside & (b.r2 == LanesD{})) == 0;
+            bool ok = laneBits(inside & (b.r2 == LanesD{})) == 0 && !takesAlone(b, i);
             const LanesD c = ok ? pairs.template coefficients<true>(b, i, slot, inside, ok) : LanesD{};
             if (!ok) {
-                for (int l = 0; l < b.size; ++l) s.links += onePair(i, row[k0 + l], k0 + l < below, F, V, t);
+                for (int l = 0; l < b.size; ++l) s.links += onePair(i, row[k0 + l], k0 + l < below, F, V, t, s.largest);
                 continue;
             }
             s.links += std::popcount(laneBits(inside));
@@ -370,7 +461,7 @@ struct ExactForceRows {
     inline __attribute__((always_inline)) void finishRow(int i, const Part& F, const Part& V, const Running& s,
                                                          ForceTally& t) const {
         t.links += s.links;
-        t.largest = largestBits(t.largest, std::bit_cast<LanesD>(s.largest));
+        noteLargest(s.largest, i, i, t);
         uint64_t* own = F.mine(i);
         own[0] += laneSum(s.x), own[1] += laneSum(s.y), own[2] += laneSum(s.z);
         own[3] += static_cast<uint64_t>(s.links);
@@ -431,10 +522,52 @@ struct AllRows {
     }
 };
 
+// The most terms a particle's sums may take: 2^12, which any grid takes
+// with terms in its range, unless a particle has more partners in the rows
+// of the list (a dense crowd, a long cut-off); those are counted again
+// whenever the rows change, on all threads.
+inline double LIST_MOST_TERMS(ListForceSums& sums) {
+    constexpr double SAFE = 0x1p12;
+    const ListRows r;
+    if (r.n - 1 <= SAFE) return SAFE;
+    if (sums.entriesSerial != G.LIST_ROWS_SERIAL) {
+        const std::vector<int>& parts = G.LIST_PARTS;
+        const int count = static_cast<int>(parts.size()) - 1;
+        sums.entries.prepare(r.n, count);
+        FOR_BLOCKS(count, [&](int t) {
+            const ParticleSums<1>::Part P = sums.entries.part(t);
+            const int first = parts[static_cast<size_t>(t)], last = parts[static_cast<size_t>(t) + 1] - 1;
+            for (int i = first; i <= last; ++i) {
+                P.mine(i)[0] += static_cast<uint64_t>(r.start[i + 1] - r.start[i]);
+                for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+                    const int j = r.list[k];
+                    (j <= last ? P.mine(j) : P.theirs(j))[0] += 1;
+                }
+            }
+        });
+        sums.mostEntries = static_cast<double>(sums.entries.gather(0));
+        sums.entries.discard(FixedGrid());
+        sums.entriesSerial = G.LIST_ROWS_SERIAL;
+    }
+    return std::max(SAFE, sums.mostEntries);
+}
+
+// The finest of `base` and the grids 2^8, 2^16, ... times finer that takes
+// terms up to `largest`, `count` of them (a coarser one where base does
+// not take them).
+inline FixedGrid FINEST_SHARED_GRID(const FixedGrid& base, double largest, double count) {
+    if (!base.takes(largest, count)) return base.taking(largest, count);
+    const int most = std::min(base.bits + 512, 960);
+    int b = base.bits;
+    while (b + 8 <= most && FixedGrid(b + 8).takes(largest, count)) b += 8;
+    return FixedGrid(b);
+}
+
 // The forces of every row with the pair terms of `pairs` added to FORCE_*,
 // and what `wants` asks for besides; the rows of each part are taken by
-// partRows (see ExactForceRows::run). A pass whose terms overran the range
-// of the sums is done again on a coarser grid.
+// partRows (see ExactForceRows::run). The pass starts on the grids of the
+// last one; where its terms call for others (ForceGrids) it is done again
+// on those.
 template <class Pairs, class PartRows = AllRows>
 ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForceWants wants, PartRows&& partRows = {}) {
     const ListRows r;
@@ -444,48 +577,120 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
     const bool extra = wants.stress || wants.particleStress;
     // A term is at most |c| r, a virial |c| r^2.
     const double reach = std::sqrt(pairs.termReach2()), reach2 = pairs.termReach2();
+    const double count = LIST_MOST_TERMS(sums);
+    const FixedGrid base = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
+    const FixedGrid virialBase = FixedGrid::FOR_FORCES(1.0 / G.ENERGY_UNIT);
+    // A term is large from |c| = limit on: the base grid takes `count`
+    // terms below 2^63 / count of its steps.
+    const double limit = 0x1p63 / count * base.step / reach * (1.0 - 0x1p-40);
+    const long long limitBits = std::bit_cast<long long>(limit > 0.0 ? limit : 0.0);
+
+    // The grids the terms of the last pass call for.
+    struct Large {
+        int i, j;
+        double force, virial;
+    };
+    std::vector<Large> large;
+    const auto called = [&](const std::vector<ForceTally>& tallies) {
+        LanesL quietBits{};
+        std::vector<int> looked;
+        for (const ForceTally& t : tallies) {
+            quietBits = largestBits(quietBits, std::bit_cast<LanesD>(t.largest));
+            looked.insert(looked.end(), t.looked.begin(), t.looked.end());
+        }
+        double quiet = largestOf(quietBits);
+        std::sort(looked.begin(), looked.end());
+        large.clear();
+        for (const int i : looked)
+            for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+                const int j = r.list[k];
+                double dx, dy, dz, c;
+                if (cell.axisAligned) separation<true>(cell, r.pos, i, j, dx, dy, dz);
+                else separation<false>(cell, r.pos, i, j, dx, dy, dz);
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (!pairs.template pairCoefficient<true>(i, j, r2, c)) continue;
+                const double m = std::fabs(c);
+                if (m < limit) {
+                    quiet = std::max(quiet, m);
+                    continue;
+                }
+                if (!std::isfinite(m * std::max(1.0, r2))) {
+                    if (cell.axisAligned) stopAtInfiniteForce<Pairs, true>(pairs, r);
+                    else stopAtInfiniteForce<Pairs, false>(pairs, r);
+                }
+                large.push_back({i, j, m * std::sqrt(r2), m * r2});
+            }
+        ForceGrids g;
+        g.grid = FINEST_SHARED_GRID(base, quiet * reach, count);
+        g.virialGrid = wants.particleStress ? FINEST_SHARED_GRID(virialBase, quiet * reach2, count) : virialBase;
+        double virial = quiet * reach2;
+        std::vector<Large> ends;
+        for (const Large& p : large) {
+            virial = std::max(virial, p.virial);
+            ends.push_back({p.i, 0, p.force, p.virial});
+            ends.push_back({p.j, 0, p.force, p.virial});
+        }
+        g.whole = wants.stress ? SumGrid().taking(virial) : SumGrid();
+        std::sort(ends.begin(), ends.end(), [](const Large& a, const Large& b) { return a.i < b.i; });
+        for (size_t k = 0; k < ends.size();) {
+            double force = quiet * reach, most = quiet * reach2;
+            const int i = ends[k].i;
+            for (; k < ends.size() && ends[k].i == i; ++k) force = std::max(force, ends[k].force), most = std::max(most, ends[k].virial);
+            g.alone.push_back({i, base.taking(force, count), wants.particleStress ? virialBase.taking(most, count) : virialBase});
+        }
+        return g;
+    };
+
+    ForceGrids use;
+    if (sums.lastSet) use = sums.last;
+    else use.grid = base, use.virialGrid = virialBase;
     std::vector<ForceTally> tallies;
-    FixedGrid grid = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
-    FixedGrid virialGrid = FixedGrid::FOR_FORCES(1.0 / G.ENERGY_UNIT);
-    SumGrid whole;
-    for (;;) {
+    for (int tries = 0;; ++tries) {
+        if (!use.alone.empty()) sums.aloneGrids.make(use, r.n);
+        const AloneGrids* mixed = use.alone.empty() ? nullptr : &sums.aloneGrids;
         sums.forces.prepare(r.n, parts);
         if (wants.particleStress) sums.virials.prepare(r.n, parts);
         auto go = [&]<bool AXES, bool EXTRA>() {
-            ExactForceRows<Pairs, AXES, EXTRA>{r, pairs, image, grid, virialGrid, whole, wants}.run(sums, tallies, partRows);
+            ExactForceRows<Pairs, AXES, EXTRA>{r,     pairs,     image, use.grid, use.virialGrid,
+                                               use.whole, wants, limitBits, mixed}
+                .run(sums, tallies, partRows);
         };
         if (cell.axisAligned) extra ? go.template operator()<true, true>() : go.template operator()<true, false>();
         else extra ? go.template operator()<false, true>() : go.template operator()<false, false>();
-        LanesL largest{};
-        for (const ForceTally& t : tallies) largest = largestBits(largest, std::bit_cast<LanesD>(t.largest));
-        const double force = largestOf(largest) * reach, virial = largestOf(largest) * reach2;
-        // Most passes take their terms whatever the count of each
-        // particle's terms; the counts are looked at only where that fails.
-        double count = std::max(r.n - 1, 1);
-        const auto fits = [&] {
-            return grid.takes(force, count) && (!wants.particleStress || virialGrid.takes(virial, count)) &&
-                   (!wants.stress || whole.takes(virial));
-        };
-        bool fit = fits();
-        if (!fit && std::isfinite(virial)) {
-            count = static_cast<double>(std::max<int64_t>(sums.forces.gather(3), 1));
-            fit = fits();
-        }
-        if (fit) break;
-        sums.forces.discard(grid);
-        if (wants.particleStress) sums.virials.discard(virialGrid);
-        if (!std::isfinite(virial)) {
-            if (cell.axisAligned) stopAtInfiniteForce<Pairs, true>(pairs, r);
-            else stopAtInfiniteForce<Pairs, false>(pairs, r);
-        }
-        grid = grid.taking(force, count);
-        virialGrid = virialGrid.taking(virial, count);
-        whole = whole.taking(virial);
+        ForceGrids want = called(tallies);
+        // (The terms of a pass done again are the same: the second pass
+        // always finds its grids.)
+        if (want == use || tries == 2) break;
+        sums.forces.discard(use.grid);
+        if (wants.particleStress) sums.virials.discard(use.virialGrid);
+        use = std::move(want);
     }
-    sums.forces.addToForces(grid);
+    // One line when particles first take grids of their own: the closest
+    // pair (its largest term) named.
+    const auto ids = [](const ForceGrids& g) {
+        std::vector<int> v;
+        for (const ForceGrids::Alone& a : g.alone) v.push_back(a.i);
+        return v;
+    };
+    if (!large.empty() && (!sums.lastSet || ids(sums.last) != ids(use))) {
+        const Large& p = *std::max_element(large.begin(), large.end(), [](const Large& a, const Large& b) { return a.force < b.force; });
+        CONSOLE_LINE(FreeLine()
+                         .text("Close approach of particles")
+                         .i32(p.i)
+                         .text(" and")
+                         .i32(p.j)
+                         .text(": their force sums take grids of their own"));
+    }
+    const double* steps = use.alone.empty() ? nullptr : sums.aloneGrids.steps.data();
+    double* fx = G.FORCE_X.data();
+    double* fy = G.FORCE_Y.data();
+    double* fz = G.FORCE_Z.data();
+    sums.forces.finishOnSteps(use.grid, steps, [&](int i, const double* v) { fx[i] += v[0], fy[i] += v[1], fz[i] += v[2]; });
     if (wants.particleStress) {
         double* ps[3] = {G.PARTICLE_STRESS[0].data(), G.PARTICLE_STRESS[1].data(), G.PARTICLE_STRESS[2].data()};
-        sums.virials.finish(virialGrid, [&](int i, const double* v) { ps[0][i] += v[0], ps[1][i] += v[1], ps[2][i] += v[2]; });
+        const double* virialSteps = use.alone.empty() ? nullptr : sums.aloneGrids.virialSteps.data();
+        sums.virials.finishOnSteps(use.virialGrid, virialSteps,
+                                   [&](int i, const double* v) { ps[0][i] += v[0], ps[1][i] += v[1], ps[2][i] += v[2]; });
     }
     int links = 0;
     ExactSum w[6];
@@ -494,7 +699,9 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
         for (int k = 0; k < 6; ++k) w[k].add(t.w[k]);
     }
     if (wants.stress)
-        for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[static_cast<int>(k)].value(whole);
-    return {grid, virialGrid, whole, links};
+        for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[static_cast<int>(k)].value(use.whole);
+    sums.last = use;
+    sums.lastSet = true;
+    return {use.grid, use.virialGrid, use.whole, links};
 }
 }  // namespace zuro::ZURO_KERNELS

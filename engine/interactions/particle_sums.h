@@ -129,6 +129,18 @@ public:
     // that needs only its own sums joins the loop that adds them up.
     template <class Take, class Then>
     void finishBlocks(const FixedGrid& g, Take&& take, Then&& then, bool discard = false, double secondsPerParticle = 2e-9) {
+        finishOn(g, nullptr, take, then, discard, secondsPerParticle);
+    }
+
+    // As finish, particle i's values on a grid of step steps[i] (none: g's).
+    template <class Take>
+    void finishOnSteps(const FixedGrid& g, const double* steps, Take&& take) {
+        finishOn(g, steps, take, [](int, int) {}, false, 2e-9);
+    }
+
+private:
+    template <class Take, class Then>
+    void finishOn(const FixedGrid& g, const double* steps, Take&& take, Then&& then, bool discard, double secondsPerParticle) {
         uint64_t* own = own_.data();
         // Block b holds the particles b BLOCK .. b BLOCK + BLOCK - 1 (but 0).
         FOR_BLOCKS(
@@ -139,8 +151,9 @@ public:
                 for (int i = first; i <= last; ++i) {
                     uint64_t* r = own + WORDS * static_cast<size_t>(i);
                     if (!discard) {
+                        const double step = steps != nullptr ? steps[i] : g.step;
                         double v[WIDTH];
-                        for (int c = 0; c < WIDTH; ++c) v[c] = FROM_FIXED(r[c], g);
+                        for (int c = 0; c < WIDTH; ++c) v[c] = static_cast<double>(static_cast<int64_t>(r[c])) * step;
                         take(i, v);
                     }
                     std::fill_n(r, WORDS, 0);
@@ -151,6 +164,7 @@ public:
         clean_ = true;
     }
 
+public:
     // Clears every record, for a pass whose sums did not fit its grid and
     // goes again on a wider one.
     void discard(const FixedGrid& g) { finish(g, [](int, const double*) {}, true); }

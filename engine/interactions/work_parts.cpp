@@ -53,6 +53,7 @@ constexpr long long ROW_WORK = 10;
 }  // namespace
 
 void CUT_LIST_PARTS(bool rows) {
+    ++G.LIST_ROWS_SERIAL;
     const int n = G.N_PARTICLES;
     const Parts p{1, n, LIST_PART_COUNT(n)};
     std::vector<int>& parts = G.LIST_PARTS;

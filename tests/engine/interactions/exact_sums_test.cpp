@@ -19,6 +19,7 @@
 #include "core/exact_sums.h"
 #include "many_body_fixture.h"
 #include "interactions/neighbour_list.h"
+#include "lammps_reference.h"
 #include "metal_fixture.h"
 
 using namespace zuro;
@@ -136,7 +137,8 @@ protected:
 // Every kind on 1, 3 and 7 threads (parts of uneven sizes, each thread
 // adding to particles of the others): the same forces, stress sums and
 // energy to the last bit. With lengths in Å and energies in eV the forces
-// are whole steps of 2^-42 eV/Å, and where every term goes to one particle
+// are whole steps of one grid, 2^-42 eV/Å or one finer (where the terms
+// are small enough), and where every term goes to one particle
 // and its opposite to another (all but Stillinger-Weber, whose forces are
 // scaled from its reduced units after the sums) they sum to zero exactly.
 TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
@@ -215,14 +217,14 @@ TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
                 EXPECT_GT(*std::max_element(r.f.begin(), r.f.end()), 0.1);
                 if (!k.balanced) continue;
                 for (size_t c = 0; c < 3; ++c) {
-                    // Whole steps, summed as whole numbers.
-                    int64_t total = 0;
+                    // Whole steps of 2^-100 (of any grid up to it), summed as whole numbers.
+                    __int128 total = 0;
                     for (size_t p = c; p < r.f.size(); p += 3) {
-                        const double steps = r.f[p] * 0x1p42;
+                        const double steps = r.f[p] * 0x1p100;
                         EXPECT_EQ(steps, std::nearbyint(steps));
-                        total += static_cast<int64_t>(steps);
+                        total += static_cast<__int128>(steps);
                     }
-                    EXPECT_EQ(total, 0) << "axis " << c;
+                    EXPECT_TRUE(total == 0) << "axis " << c;
                 }
                 continue;
             }
@@ -237,10 +239,11 @@ TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
 }
 
 // Two argon atoms 0.3 Å apart in a crystal: their force, some 1e12 eV/Å,
-// overruns the range of the grid, and the pass is summed again on a grid
-// that takes it: the force of the pair as the all-pairs loop gives it, and
-// the forces still summing to zero. Taken apart again, the next evaluation
-// is back on the fine grid.
+// overruns the range of the grid, and the pass is summed again with grids
+// of their own for the two that take it: the force of the pair as the
+// all-pairs loop gives it, and the forces summing to zero but for the
+// steps of those grids. Taken apart again, the next evaluation is back on
+// the fine grid.
 TEST_F(ExactSumsTest, ACloseApproachIsSummedOnACoarserGridNotWrappedAround) {
     lennardJones(8.5);
     fcc(5.3, 5, 0.0, 1);
@@ -260,7 +263,7 @@ TEST_F(ExactSumsTest, ACloseApproachIsSummedOnACoarserGridNotWrappedAround) {
     EXPECT_NEAR(listed.f[3], plain.f[3], 1e-11 * plain.f[3]);
     double total = 0.0;
     for (size_t p = 0; p < listed.f.size(); p += 3) total += listed.f[p];
-    EXPECT_EQ(total, 0.0);
+    EXPECT_LT(std::fabs(total), 0x1p-50 * plain.f[3]);
     close(false);
     INVALIDATE_NEIGHBOUR_LIST();
     const Result apart = evaluate();
@@ -283,3 +286,74 @@ TEST_F(ExactSumsTest, AForceThatIsNoNumberStopsTheEngineNamingThePair) {
 }
 
 }  // namespace
+
+// One close pair coarsens only its own two particles: an argon crystal of
+// 108 atoms with one atom more 0.5 Å from atom 1 (a force of some 1e10
+// eV/Å), over the list: every other atom's force as LAMMPS gives it, to
+// 1e-12 of the largest of them, and the pair named once on the console.
+TEST_F(ExactSumsTest, AClosePairCoarsensOnlyItsOwnParticles) {
+    const double a = 5.26;
+    std::vector<std::array<double, 3>> r;
+    const double basis[4][3] = {{0, 0, 0}, {0.5, 0.5, 0}, {0.5, 0, 0.5}, {0, 0.5, 0.5}};
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+            for (int z = 0; z < 3; ++z)
+                for (const auto& b : basis) r.push_back({a * (x + b[0]) + 0.1, a * (y + b[1]) + 0.1, a * (z + b[2]) + 0.1});
+    r.push_back({r[0][0] + 0.3, r[0][1] + 0.4, r[0][2]});
+    std::vector<lammps::Atom> atoms;
+    for (const auto& p : r) atoms.push_back({1, p[0], p[1], p[2]});
+    const std::array<double, 3> box = {3 * a, 3 * a, 3 * a};
+    const lammps::Result peer =
+        lammps::run(dir_.path(), box, atoms, {39.948}, "pair_style lj/cut 7.5\npair_coeff 1 1 0.0104 3.405");
+    lennardJones(7.5);
+    setCell(box[0], box[1], box[2]);
+    place(r, std::vector<int>(r.size(), 1));
+    prepare();
+    listsOn(1.1);
+    const Result listed = evaluate();
+    const Result again = evaluate();
+    const std::string console = consoleText();
+    ASSERT_EQ(peer.forces.size(), r.size());
+    double largest = 0.0;
+    for (size_t i = 1; i + 1 < r.size(); ++i)
+        for (int c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(peer.forces[i][static_cast<size_t>(c)]));
+    ASSERT_GT(largest, 1e-4);
+    for (size_t i = 1; i + 1 < r.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(listed.f[3 * i + static_cast<size_t>(c)], peer.forces[i][static_cast<size_t>(c)], 1e-12 * largest)
+                << "atom " << i + 1 << " axis " << c;
+    // The close pair itself as a double sum holds it.
+    EXPECT_NEAR(listed.f[0], peer.forces[0][0], 1e-13 * std::fabs(peer.forces[0][0]));
+    EXPECT_EQ(again.f, listed.f);
+    size_t named = 0;
+    for (size_t at = console.find("Close approach"); at != std::string::npos; at = console.find("Close approach", at + 1)) ++named;
+    EXPECT_EQ(named, 1u) << console;
+    EXPECT_NE(console.find("Close approach of particles           1 and         109"), std::string::npos) << console;
+}
+
+// Forces far below the step of the grid of the units keep their digits:
+// two argon atoms 8.4 Å apart with u 1e-11 and 1e-12 eV, as LAMMPS gives
+// them (some 1e-13 and 1e-14 eV/Å), with the list and without.
+TEST_F(ExactSumsTest, ForcesFarBelowTheUnitsGridKeepTheirDigits) {
+    const std::array<double, 3> box = {30.0, 30.0, 30.0};
+    const std::vector<lammps::Atom> atoms = {{1, 10.0, 10.0, 10.0}, {1, 18.4, 10.0, 10.0}};
+    for (const char* u : {"1e-11", "1e-12"}) {
+        SCOPED_TRACE(u);
+        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {39.948},
+                                                std::string("pair_style lj/cut 8.5\npair_coeff 1 1 ") + u + " 3.405");
+        ASSERT_EQ(peer.forces.size(), 2u);
+        for (const bool lists : {false, true}) {
+            SET_DEFAULTS();
+            setUnits(1.0, 1.0, 1.0);
+            lennardJones(8.5);
+            exec(std::string("u ") + u + " 1 1");
+            setCell(box[0], box[1], box[2]);
+            place({{10.0, 10.0, 10.0}, {18.4, 10.0, 10.0}}, {1, 1});
+            prepare();
+            if (lists) listsOn(1.1);
+            const Result r = evaluate();
+            EXPECT_NEAR(r.f[0], peer.forces[0][0], 1e-12 * std::fabs(peer.forces[0][0])) << lists;
+            EXPECT_NEAR(r.f[3], peer.forces[1][0], 1e-12 * std::fabs(peer.forces[1][0])) << lists;
+        }
+    }
+}
