@@ -68,6 +68,29 @@ struct FixedGrid {
     }
 };
 
+// The most terms a particle's sum is taken to hold: any grid takes 2^12
+// terms within its range, so a count is kept only for more particles than
+// that, and then the count is the most terms any particle takes (not the
+// number of particles, which with a million of them would leave too few
+// bits for each term).
+inline constexpr double FEW_TERMS = 0x1p12;
+inline double MOST_TERMS(int particles, double mostTaken) {
+    return particles - 1 <= FEW_TERMS ? FEW_TERMS : std::max(FEW_TERMS, mostTaken);
+}
+
+// The finest of `base` and the grids 2^8, 2^16, ... times finer that takes
+// terms up to `largest`, `count` of them (a coarser one where base does not
+// take them). Steps of 2^8, so that a pass seldom finds its terms calling
+// for another grid than the last pass's; a force far below the step of the
+// base keeps its digits.
+inline FixedGrid FINEST_SHARED_GRID(const FixedGrid& base, double largest, double count) {
+    if (!base.takes(largest, count)) return base.taking(largest, count);
+    const int most = std::min(base.bits + 512, 960);
+    int b = base.bits;
+    while (b + 8 <= most && FixedGrid(b + 8).takes(largest, count)) b += 8;
+    return FixedGrid(b);
+}
+
 // Term x as a whole number of steps of grid g (x within its range).
 inline uint64_t TO_FIXED(double x, const FixedGrid& g) {
     return static_cast<uint64_t>(std::bit_cast<int64_t>(x * g.scale + SUM_MAGIC) - SUM_MAGIC_BITS);
@@ -86,6 +109,13 @@ struct SumGrid {
     explicit SumGrid(int c)
         : coarsen(c), toHi(std::ldexp(1.0, 16 - c)), toLo(std::ldexp(1.0, 64 - c)), fromLo(std::ldexp(1.0, c - 64)),
           range(std::ldexp(1.0, 31 + c)) {}
+
+    // The grid of sums in units of `perEv` per eV: as near as a power of
+    // two gives it, a step of 2^-64 eV and terms up to 2^31 eV, so that an
+    // energy unit far from the electronvolt keeps the digits of the sums.
+    static SumGrid FOR_ENERGIES(double perEv) {
+        return SumGrid(std::isfinite(perEv) && perEv > 0.0 ? static_cast<int>(std::lround(std::log2(perEv))) : 0);
+    }
 
     bool takes(double largest) const { return largest < range; }
     // The finest grid, this one or coarser, that takes terms up to

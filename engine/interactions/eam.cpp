@@ -96,6 +96,22 @@ inline void image(const MinimumImage& cell, double& dx, double& dy, double& dz) 
     else cell.apply(dx, dy, dz);
 }
 
+int soleType();
+
+// The squared distance that bounds the terms of a force pass (a term is at
+// most |c| r, a virial |c| r^2) as the list's force rows take it: with
+// particles of one type whose force ends at its pair cut-off (the one-type
+// rows), that cut-off; else the farthest reach of any pair of types.
+double termReach2Of(const PairModel& m, const EamTypes& tt) {
+    const int sole = soleType();
+    if (sole > 0 && tt.forceReach2(sole, sole, m.pairSlot(sole, sole).rc2) == m.pairSlot(sole, sole).rc2)
+        return m.pairSlot(sole, sole).rc2;
+    double widest = 0.0;
+    for (int a = 1; a <= MAX_TYPES; ++a)
+        for (int b = 1; b <= MAX_TYPES; ++b) widest = std::max(widest, tt.forceReach2(a, b, m.pairSlot(a, b).rc2));
+    return widest;
+}
+
 // Host densities over all pairs, in fixed-point sums: a pair counts while it is
 // closer than the larger range of the two types, each particle taking the
 // density the other's type gives, which is 0 beyond that type's range; so
@@ -157,14 +173,10 @@ void allPairForces(bool stress, bool volumeStress) {
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();
     double reach2[MAX_TYPES + 1][MAX_TYPES + 1] = {};
-    double widest = 0.0;
     for (int a = 1; a <= MAX_TYPES; ++a)
-        for (int b = 1; b <= MAX_TYPES; ++b) {
-            reach2[a][b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
-            widest = std::max(widest, reach2[a][b]);
-        }
+        for (int b = 1; b <= MAX_TYPES; ++b) reach2[a][b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
     // A term is at most |c| r, a virial |c| r^2.
-    widest = std::max(std::sqrt(widest), widest);
+    const double termReach2 = termReach2Of(m, tt), termReach = std::sqrt(termReach2);
 
     // Embedding slopes F'(rho) of every particle whose type has an embedding
     // table. The last particle heads no row, so its slope is only looked up
@@ -179,20 +191,27 @@ void allPairForces(bool stress, bool volumeStress) {
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
     const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
 
+    // Each particle's sums and the count of its terms.
     std::vector<uint64_t> sums(4 * (static_cast<size_t>(n) + 1));
     ExactSum w[6];
-    FixedGrid grid = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
-    SumGrid whole;
+    // The grids are those the list's force rows choose from the same terms
+    // (list_rows.h), so a run gives the same forces with lists and without:
+    // the finest shared grid the terms allow. The pass starts on the grids
+    // of the last one and is done again where its terms call for others;
+    // where it started changes only how often that happens.
+    const FixedGrid base = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
+    static FixedGrid lastGrid = base;
+    FixedGrid grid = lastGrid;
+    const SumGrid unitsWhole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
+    SumGrid whole = unitsWhole;
     // The volumes' virials are plain sums in the order of the pairs: a pass
     // done again starts them again.
     const auto volumes = G.STRESS_SUM;
-    // The terms any particle takes.
-    const double count = n - 1;
-    for (bool overran = true; overran;) {
+    for (;;) {
         std::fill(sums.begin(), sums.end(), 0);
         for (ExactSum& x : w) x = ExactSum{};
         if (volumeStress) G.STRESS_SUM = volumes;
-        double largest = 0.0;
+        double largest = 0.0;  // |c| of the pairs
         int badI = 0, badJ = 0;  // the first pair whose terms are no finite numbers
         for (int i = 1; i < n; ++i) {
             const int ti = type[i];
@@ -222,12 +241,15 @@ void allPairForces(bool stress, bool volumeStress) {
                 }
                 // With the separation taken from i to j, the force on i is c times it.
                 const double c = g / r;
-                const double size = std::fabs(c) * widest;
-                if (!std::isfinite(size) && badI == 0) badI = i, badJ = j;
-                largest = std::max(largest, size);
+                const double mc = std::fabs(c);
+                if (!std::isfinite(mc * std::max(1.0, r2)) && badI == 0) badI = i, badJ = j;
+                largest = std::max(largest, mc);
                 if (volumeStress) subtractVolumeVirials(mask[i].volume, mask[j].volume, c, dx, dy, dz);
-                if (!grid.takes(size, count) || !whole.takes(size)) continue;
                 uint64_t* fj = &sums[4 * static_cast<size_t>(j)];
+                fi[3] += 1, fj[3] += 1;
+                // (A term beyond this grid calls for another: its pass is
+                // done again.)
+                if (!grid.takes(mc * r, 1.0) || !whole.takes(mc * r2)) continue;
                 const double d[3] = {dx, dy, dz};
                 for (int k = 0; k < 3; ++k) {
                     const uint64_t q = TO_FIXED(c * d[k], grid);
@@ -240,9 +262,14 @@ void allPairForces(bool stress, bool volumeStress) {
             }
         }
         if (badI != 0) infiniteForce(badI, badJ);
-        overran = !grid.takes(largest, count) || !whole.takes(largest);
-        if (overran) grid = grid.taking(largest, count), whole = whole.taking(largest);
+        uint64_t most = 0;
+        for (int i = 1; i <= n; ++i) most = std::max(most, sums[4 * static_cast<size_t>(i) + 3]);
+        const FixedGrid wantGrid = FINEST_SHARED_GRID(base, largest * termReach, MOST_TERMS(n, static_cast<double>(most)));
+        const SumGrid wantWhole = stress ? unitsWhole.taking(largest * termReach2) : unitsWhole;
+        if (wantGrid.bits == grid.bits && wantWhole.coarsen == whole.coarsen) break;
+        grid = wantGrid, whole = wantWhole;
     }
+    lastGrid = grid;
     for (int i = 1; i <= n; ++i) {
         const uint64_t* f = &sums[4 * static_cast<size_t>(i)];
         G.FORCE_X[static_cast<size_t>(i)] += FROM_FIXED(f[0], grid);

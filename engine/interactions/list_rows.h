@@ -527,9 +527,8 @@ struct AllRows {
 // of the list (a dense crowd, a long cut-off); those are counted again
 // whenever the rows change, on all threads.
 inline double LIST_MOST_TERMS(ListForceSums& sums) {
-    constexpr double SAFE = 0x1p12;
     const ListRows r;
-    if (r.n - 1 <= SAFE) return SAFE;
+    if (r.n - 1 <= FEW_TERMS) return FEW_TERMS;
     if (sums.entriesSerial != G.LIST_ROWS_SERIAL) {
         const std::vector<int>& parts = G.LIST_PARTS;
         const int count = static_cast<int>(parts.size()) - 1;
@@ -549,18 +548,7 @@ inline double LIST_MOST_TERMS(ListForceSums& sums) {
         sums.entries.discard(FixedGrid());
         sums.entriesSerial = G.LIST_ROWS_SERIAL;
     }
-    return std::max(SAFE, sums.mostEntries);
-}
-
-// The finest of `base` and the grids 2^8, 2^16, ... times finer that takes
-// terms up to `largest`, `count` of them (a coarser one where base does
-// not take them).
-inline FixedGrid FINEST_SHARED_GRID(const FixedGrid& base, double largest, double count) {
-    if (!base.takes(largest, count)) return base.taking(largest, count);
-    const int most = std::min(base.bits + 512, 960);
-    int b = base.bits;
-    while (b + 8 <= most && FixedGrid(b + 8).takes(largest, count)) b += 8;
-    return FixedGrid(b);
+    return MOST_TERMS(r.n, sums.mostEntries);
 }
 
 // The forces of every row with the pair terms of `pairs` added to FORCE_*,
@@ -630,7 +618,8 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
             ends.push_back({p.i, 0, p.force, p.virial});
             ends.push_back({p.j, 0, p.force, p.virial});
         }
-        g.whole = wants.stress ? SumGrid().taking(virial) : SumGrid();
+        const SumGrid unitsWhole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
+        g.whole = wants.stress ? unitsWhole.taking(virial) : unitsWhole;
         std::sort(ends.begin(), ends.end(), [](const Large& a, const Large& b) { return a.i < b.i; });
         for (size_t k = 0; k < ends.size();) {
             double force = quiet * reach, most = quiet * reach2;
@@ -643,7 +632,7 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
 
     ForceGrids use;
     if (sums.lastSet) use = sums.last;
-    else use.grid = base, use.virialGrid = virialBase;
+    else use.grid = base, use.virialGrid = virialBase, use.whole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
     std::vector<ForceTally> tallies;
     for (int tries = 0;; ++tries) {
         if (!use.alone.empty()) sums.aloneGrids.make(use, r.n);

@@ -314,7 +314,7 @@ template <bool SOLE, class Policy>
 double energySum(const PairModel& m, const ListRows& r, const SlotLanes<SOLE>& slots, const Policy& policy) {
     const LaneImage image(m.cell);
     std::vector<EnergyTally> tallies;
-    SumGrid grid;
+    SumGrid grid = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
     for (;;) {
         tallies.assign(G.LIST_PARTS.size() - 1, EnergyTally{});
         FOR_LIST_PARTS([&](int t, int first, int last) {

@@ -75,12 +75,17 @@ Evaluation EAM() {
     std::vector<double> slope(static_cast<size_t>(n) + 1, 0.0);
     for (int i = 1; i <= n; ++i)
         if (embeds(type(i))) slope[static_cast<size_t>(i)] = DEDRO_TABLE(rho[static_cast<size_t>(i)], type(i));
-    FixedSums force(out.force.size(), FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT));
-    WholeSums stress(6);
+    struct Term {
+        int i, j;
+        double c, d[3];
+    };
+    std::vector<Term> terms;
+    std::vector<double> taken(static_cast<size_t>(n) + 1, 0.0);
+    double largest = 0.0;
     for (int i = 1; i < n; ++i)
         for (int j = i + 1; j <= n; ++j) {
-            double d[3];
-            const double r2 = separation(i, j, d);
+            Term t{i, j, 0.0, {}};
+            const double r2 = separation(i, j, t.d);
             const int ti = type(i), tj = type(j);
             const SlotEval& e = m.pairSlot(ti, tj);
             const double r = std::sqrt(r2);
@@ -89,14 +94,43 @@ Evaluation EAM() {
                 g = g + slope[static_cast<size_t>(i)] * DRODR_TABLE(r, tj) + slope[static_cast<size_t>(j)] * DRODR_TABLE(r, ti);
             if (g == 0.0) continue;
             // With d from i to j, i takes c d and j the opposite.
-            const double c = g / r;
-            for (int a = 0; a < 3; ++a) {
-                force.add(3 * static_cast<size_t>(i) + a, c * d[a]);
-                force.subtract(3 * static_cast<size_t>(j) + a, c * d[a]);
-            }
-            const int row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
-            for (int s = 0; s < 6; ++s) stress.add(static_cast<size_t>(s), c * d[row[s]] * d[col[s]]);
+            t.c = g / r;
+            largest = std::max(largest, std::fabs(t.c));
+            taken[static_cast<size_t>(i)] += 1, taken[static_cast<size_t>(j)] += 1;
+            terms.push_back(t);
         }
+    // The grids the kernel takes for these terms: the finest its force rows
+    // share, bounded by the farthest a term reaches (the pair cut-off of
+    // one type whose force ends there, else the widest reach of any types).
+    const auto reach2 = [&](int a, int b) {
+        const double rc2 = m.pairSlot(a, b).rc2;
+        if (!embeds(a) || !embeds(b)) return rc2;
+        double reach = 0.0;
+        for (const int t : {a, b})
+            if (dens(t)) reach = std::max(reach, G.eam_dens[static_cast<size_t>(t)].last);
+        return std::max(rc2, reach * reach);
+    };
+    bool oneType = true;
+    for (int i = 2; i <= n; ++i) oneType = oneType && type(i) == type(1);
+    double widest = 0.0;
+    if (oneType && reach2(type(1), type(1)) == m.pairSlot(type(1), type(1)).rc2) {
+        widest = reach2(type(1), type(1));
+    } else {
+        for (int a = 1; a <= MAX_TYPES; ++a)
+            for (int b = 1; b <= MAX_TYPES; ++b) widest = std::max(widest, reach2(a, b));
+    }
+    const FixedGrid grid = FINEST_SHARED_GRID(FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT), largest * std::sqrt(widest),
+                                              MOST_TERMS(n, *std::max_element(taken.begin(), taken.end())));
+    FixedSums force(out.force.size(), grid);
+    WholeSums stress(6, SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT).taking(largest * widest));
+    for (const Term& t : terms) {
+        for (int a = 0; a < 3; ++a) {
+            force.add(3 * static_cast<size_t>(t.i) + a, t.c * t.d[a]);
+            force.subtract(3 * static_cast<size_t>(t.j) + a, t.c * t.d[a]);
+        }
+        const int row[6] = {0, 1, 2, 0, 1, 2}, col[6] = {0, 1, 2, 1, 2, 0};
+        for (int s = 0; s < 6; ++s) stress.add(static_cast<size_t>(s), t.c * t.d[row[s]] * t.d[col[s]]);
+    }
     out.force = force.all();
     for (size_t s = 0; s < 6; ++s) out.stress[s] = stress.value(s);
     return out;

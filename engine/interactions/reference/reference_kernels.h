@@ -29,10 +29,11 @@ struct FixedSums {
 };
 struct WholeSums {
     std::vector<ExactSum> values;
-    explicit WholeSums(size_t n) : values(n) {}
-    void add(size_t k, double x) { values[k].add(x, SumGrid()); }
-    void subtract(size_t k, double x) { values[k].add(-x, SumGrid()); }
-    double value(size_t k) const { return values[k].value(SumGrid()); }
+    SumGrid grid;
+    explicit WholeSums(size_t n, const SumGrid& g = SumGrid()) : values(n), grid(g) {}
+    void add(size_t k, double x) { values[k].add(x, grid); }
+    void subtract(size_t k, double x) { values[k].add(-x, grid); }
+    double value(size_t k) const { return values[k].value(grid); }
 };
 
 // What one evaluation of the whole system gives, in internal units, in the

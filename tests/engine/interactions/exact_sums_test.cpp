@@ -357,3 +357,41 @@ TEST_F(ExactSumsTest, ForcesFarBelowTheUnitsGridKeepTheirDigits) {
         }
     }
 }
+
+// The whole-system sums (the energy, the virial) follow the energy unit as
+// the per-particle ones do: a Lennard-Jones and an embedded-atom crystal
+// over the lists give the same energy and stress in eV whether the unit is
+// the eV or 1e12 or 1e20 of them.
+TEST_F(ExactSumsTest, WholeSystemSumsFollowTheEnergyUnit) {
+    const std::function<void()> kinds[] = {
+        [&] {
+            lennardJones(8.5);
+            fcc(5.3, 5, 0.2, 1);
+        },
+        [&] {
+            metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER}, 1.5, 5.3, 2001);
+            exec("poten 1 1 eam metal.eam");
+            fcc(metal::COPPER_LATTICE, 5, 0.1, 1);
+        },
+    };
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+        Result inEv;
+        for (const double unit : {1.0, 1e12, 1e20}) {
+            SCOPED_TRACE(testing::Message() << "kind " << k << ", unit " << unit);
+            SET_DEFAULTS();
+            setUnits(1.0, unit, 1.0);
+            kinds[k]();
+            listsOn(1.2);
+            Result r = evaluate();
+            r.energy *= unit;
+            for (double& s : r.stress) s *= unit;
+            if (unit == 1.0) {
+                inEv = r;
+                ASSERT_LT(r.energy, 0.0);
+                continue;
+            }
+            EXPECT_NEAR(r.energy, inEv.energy, 1e-12 * std::fabs(inEv.energy));
+            for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(r.stress[c], inEv.stress[c], 1e-12 * std::fabs(inEv.stress[0])) << c;
+        }
+    }
+}
