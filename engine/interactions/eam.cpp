@@ -112,6 +112,11 @@ double termReach2Of(const PairModel& m, const EamTypes& tt) {
     return widest;
 }
 
+// (A density interpolated between table values near the largest double.)
+[[noreturn]] void densityNoNumber() {
+    ERR_MSG("ERROR in EAM_DENSITY: a density interpolated in the tables is beyond the largest number");
+}
+
 // Host densities over all pairs, in fixed-point sums: a pair counts while it is
 // closer than the larger range of the two types, each particle taking the
 // density the other's type gives, which is 0 beyond that type's range; so
@@ -120,11 +125,11 @@ void allPairDensities() {
     double* rho = clearedDensities();
     const int n = G.N_PARTICLES;
     const EamTypes tt = EamTypes::fromState();
-    const FixedGrid grid = EAM_DENSITY_GRID();
     const MinimumImage cell = MinimumImage::fromState();
     const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();
-    std::vector<uint64_t> sums(static_cast<size_t>(std::max(n, 0)) + 1, 0);
+    // Each particle's sum and the count of its terms.
+    std::vector<uint64_t> sums(2 * (static_cast<size_t>(std::max(n, 0)) + 1), 0);
     // Range of each type pair, and a bound on r^2 beyond which the rounded
     // root cannot fall below it (so most pairs need no root).
     double range[MAX_TYPES + 1][MAX_TYPES + 1] = {};
@@ -135,28 +140,49 @@ void allPairDensities() {
             range[a][b] = std::max(tt.dens[a]->last, tt.dens[b]->last);
             beyond[a][b] = range[a][b] * range[a][b] * (1.0 + 1e-12);
         }
-    for (int i = 1; i < n; ++i) {
-        const int ti = type[i];
-        const EamTable* di = tt.dens[ti];
-        if (di == nullptr) continue;
-        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-        for (int j = i + 1; j <= n; ++j) {
-            const int tj = type[j];
-            const EamTable* dj = tt.dens[tj];
-            if (dj == nullptr) continue;
-            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-            image(cell, dx, dy, dz);
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (r2 >= beyond[ti][tj]) continue;
-            const double r = std::sqrt(r2);
-            if (r < dj->first) ERR_MSG("ERROR in EAM_DENSITY: r < rmin");
-            if (!(r < range[ti][tj])) continue;
-            const double fromJ = densityAt(*dj, r);
-            sums[static_cast<size_t>(i)] += TO_FIXED(fromJ, grid);
-            sums[static_cast<size_t>(j)] += TO_FIXED(ti == tj ? fromJ : densityAt(*di, r), grid);
+    // The pass starts on the grid of the last one and is done again where
+    // its terms call for another (EAM_DENSITY_GRID); where it started
+    // changes only how often that happens.
+    static FixedGrid lastGrid(60);
+    FixedGrid grid = lastGrid;
+    for (;;) {
+        std::fill(sums.begin(), sums.end(), 0);
+        double largest = 0.0;
+        for (int i = 1; i < n; ++i) {
+            const int ti = type[i];
+            const EamTable* di = tt.dens[ti];
+            if (di == nullptr) continue;
+            const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+            for (int j = i + 1; j <= n; ++j) {
+                const int tj = type[j];
+                const EamTable* dj = tt.dens[tj];
+                if (dj == nullptr) continue;
+                double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+                image(cell, dx, dy, dz);
+                const double r2 = dx * dx + dy * dy + dz * dz;
+                if (r2 >= beyond[ti][tj]) continue;
+                const double r = std::sqrt(r2);
+                if (r < dj->first) ERR_MSG("ERROR in EAM_DENSITY: r < rmin");
+                if (!(r < range[ti][tj])) continue;
+                const double fromJ = densityAt(*dj, r), fromI = ti == tj ? fromJ : densityAt(*di, r);
+                const double size = std::max(std::fabs(fromJ), std::fabs(fromI));
+                largest = std::max(largest, size);
+                sums[2 * static_cast<size_t>(i) + 1] += 1, sums[2 * static_cast<size_t>(j) + 1] += 1;
+                // (A term beyond this grid calls for another: the pass is done again.)
+                if (!grid.takes(size, 1.0)) continue;
+                sums[2 * static_cast<size_t>(i)] += TO_FIXED(fromJ, grid);
+                sums[2 * static_cast<size_t>(j)] += TO_FIXED(fromI, grid);
+            }
         }
+        if (!std::isfinite(largest)) densityNoNumber();
+        uint64_t most = 0;
+        for (int i = 1; i <= n; ++i) most = std::max(most, sums[2 * static_cast<size_t>(i) + 1]);
+        const FixedGrid want = EAM_DENSITY_GRID(largest, MOST_TERMS(n, static_cast<double>(most)));
+        if (want.bits == grid.bits) break;
+        grid = want;
     }
-    for (int i = 1; i <= n; ++i) rho[i] = FROM_FIXED(sums[static_cast<size_t>(i)], grid);
+    lastGrid = grid;
+    for (int i = 1; i <= n; ++i) rho[i] = FROM_FIXED(sums[2 * static_cast<size_t>(i)], grid);
 }
 
 // Pair and embedding forces over all pairs from the densities in EAM_RHO,
@@ -611,6 +637,7 @@ struct EamWorkspace {
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
     ParticleSums<1> densities;
+    FixedGrid densityGrid{60};  // of the last density pass
     ListForceSums forces;
 };
 
@@ -720,6 +747,7 @@ struct DensityPass {
     FixedGrid grid;
     LanesD scale;  // the grid's, in every lane
     ParticleSums<1>& sums;
+    std::vector<double>& largest;  // of each part: its largest term
 };
 
 // The densities of the rows first..last, one part of the list: with one type
@@ -732,13 +760,14 @@ class DensityPart {
 public:
     DensityPart(const DensityPass& pass, int t, int first, int last)
         : s(pass), P(pass.sums.part(t)), kp(pass.sole > 0 ? &pass.kept.parts[static_cast<size_t>(t)] : nullptr),
-          first(first), last(last) {}
+          t(t), first(first), last(last) {}
 
     void run() {
         startKeeping();
         if (s.dp.cell.axisAligned) rows<true>();
         else rows<false>();
         finishKeeping();
+        s.largest[static_cast<size_t>(t)] = std::max(largestOf(largest), largestOne);
     }
 
 private:
@@ -759,8 +788,11 @@ private:
     const DensityPass& s;
     const ParticleSums<1>::Part P;
     KeptPart* kp;  // with one type: the part's kept pairs
-    int first, last;
+    int t, first, last;
     int taken = 0;  // pairs of the part kept so far
+    // The largest |term| so far, in lanes (the bits) and pair by pair.
+    LanesL largest{};
+    double largestOne = 0.0;
 
     void startKeeping() {
         if (kp == nullptr) return;
@@ -810,6 +842,10 @@ private:
             double dx, dy, dz, fromI, fromJ;
             separation<AXES>(s.dp.cell, r.pos, i, j, dx, dy, dz);
             if (!s.dp.pair(i, j, dx * dx + dy * dy + dz * dz, fromI, fromJ)) continue;
+            const double size = std::max(std::fabs(fromJ), std::fabs(fromI));
+            largestOne = std::max(largestOne, size);
+            // (A term beyond this grid calls for another: the pass is done again.)
+            if (!s.grid.takes(size, 1.0)) continue;
             *own += TO_FIXED(fromJ, s.grid);
             *(j <= last ? P.mine(j) : P.theirs(j)) += TO_FIXED(fromI, s.grid);
         }
@@ -858,7 +894,9 @@ private:
             } else {
                 p = dp.dens.atOne(sole, x, on);
             }
-            const LanesU qv = toFixedLanes((on ? p : LanesD{}) * s.scale);
+            const LanesD term = on ? p : LanesD{};
+            largest = largestBits(largest, laneMagnitudes(term));
+            const LanesU qv = toFixedLanes(term * s.scale);
             std::memcpy(qs + k, &qv, sizeof qv);
         }
         addSoleRows(c0, c1, js, ends.data(), qs);
@@ -904,8 +942,10 @@ private:
             const LanesI self = splat(ti);
             if (laneBits(on & ((x < dp.dens.firstOf(tj)) | (x < dp.dens.firstOf(self)))) != 0) return false;
             const LanesD p = dp.dens.at(tj, x, on), pq = dp.dens.at(self, x, on);
-            sum += toFixedLanes((on ? p : LanesD{}) * s.scale);
-            addDensityLanes(P, b.js, toFixedLanes((on ? pq : LanesD{}) * s.scale), b.size, std::clamp(below - k0, 0, b.size));
+            const LanesD fromJ = on ? p : LanesD{}, fromI = on ? pq : LanesD{};
+            largest = largestBits(largestBits(largest, laneMagnitudes(fromJ)), laneMagnitudes(fromI));
+            sum += toFixedLanes(fromJ * s.scale);
+            addDensityLanes(P, b.js, toFixedLanes(fromI * s.scale), b.size, std::clamp(below - k0, 0, b.size));
         }
         *P.mine(i) += laneSum(sum);
         return true;
@@ -1018,12 +1058,27 @@ bool listDensities(bool forForces = false) {
     const KeptSlopes ks(dp, forForces ? sole : 0);
     kept.slopes = ks.on;
     if (sole > 0 && kept.parts.size() < G.LIST_PARTS.size()) kept.parts.resize(G.LIST_PARTS.size());
-    const FixedGrid grid = EAM_DENSITY_GRID();
-    ParticleSums<1>& sums = workspace().densities;
-    sums.prepare(r.n, static_cast<int>(G.LIST_PARTS.size()) - 1);
-    const DensityPass pass{dp,   r,    LaneImage(dp.cell), sole, kept, ks, sole > 0 ? positionRecords(r) : nullptr,
-                           grid, splat(grid.scale), sums};
-    FOR_LIST_PARTS([&](int t, int first, int last) { DensityPart(pass, t, first, last).run(); });
+    // The pass starts on the grid of the last one and is done again where
+    // its terms call for another (EAM_DENSITY_GRID), so the densities
+    // depend only on the positions.
+    EamWorkspace& ws = workspace();
+    FixedGrid grid = ws.densityGrid;
+    ParticleSums<1>& sums = ws.densities;
+    const int parts = static_cast<int>(G.LIST_PARTS.size()) - 1;
+    std::vector<double> largest(static_cast<size_t>(parts));
+    const double* records = sole > 0 ? positionRecords(r) : nullptr;
+    for (;;) {
+        sums.prepare(r.n, parts);
+        const DensityPass pass{dp, r, LaneImage(dp.cell), sole, kept, ks, records, grid, splat(grid.scale), sums, largest};
+        FOR_LIST_PARTS([&](int t, int first, int last) { DensityPart(pass, t, first, last).run(); });
+        const double most = *std::max_element(largest.begin(), largest.end());
+        if (!std::isfinite(most)) densityNoNumber();
+        const FixedGrid want = EAM_DENSITY_GRID(most, LIST_MOST_TERMS(ws.forces));
+        if (want.bits == grid.bits) break;
+        sums.discard(grid);
+        grid = want;
+    }
+    ws.densityGrid = grid;
     const auto take = [&](int i, const double* v) { rho[i] = v[0]; };
     if (forForces) {
         // (The slopes of a block read only its own densities.) A particle's

@@ -406,33 +406,10 @@ double EMBEDDING_SLOPE(const EamTable& e, double rho) {
     return tableLookup(e.derivatives.data(), e.n, e.first, e.last, e.step, rho);
 }
 
-FixedGrid EAM_DENSITY_GRID() {
-    // The largest density of the tables, looked for again only when a table
-    // has changed (its serial tells): a scan of every point each step took a
-    // step of a few hundred particles a tenth of its time.
-    struct Scanned {
-        uint64_t serial = 0;
-        int n = 0;
-    };
-    static std::array<Scanned, std::tuple_size_v<decltype(G.eam_dens)>> scanned;
-    static double largest = 0.0;
-    bool same = true;
-    for (size_t t = 0; t < scanned.size(); ++t)
-        same = same && scanned[t].serial == G.eam_dens[t].values.serial() && scanned[t].n == G.eam_dens[t].n;
-    if (!same) {
-        largest = 0.0;
-        for (size_t t = 0; t < scanned.size(); ++t) {
-            const EamTable& d = G.eam_dens[t];
-            for (int k = 0; k < d.n && static_cast<size_t>(k) < d.values.size(); ++k)
-                largest = std::max(largest, std::fabs(d.values[static_cast<size_t>(k)]));
-            scanned[t] = {d.values.serial(), d.n};
-        }
-        // (A table of no finite values stops the engine at its first lookup.)
-        if (!std::isfinite(largest)) largest = 0.0;
-    }
-    // (Twice the largest bounds what the interpolation makes of the points;
-    // a value near the largest double takes the coarsest grid that holds it.)
-    return FixedGrid(62).taking(std::min(2.0 * largest, std::numeric_limits<double>::max()), std::max(G.N_PARTICLES - 1, 1));
+FixedGrid EAM_DENSITY_GRID(double largest, double count) {
+    const int bits = FixedGrid(62).taking(largest, count).bits;
+    // (Down to a multiple of 4, toward the coarser: floor division.)
+    return FixedGrid(bits - ((bits % 4) + 4) % 4);
 }
 
 }  // namespace zuro

@@ -38,10 +38,12 @@ double DEDRO_TABLE(double rho, int t);
 double EMBEDDING_ENERGY(const EamTable& e, double rho);
 double EMBEDDING_SLOPE(const EamTable& e, double rho);
 
-// The grid of the fixed-point sums of host densities: a density
-// interpolated in the tables is never larger than their largest value, so
-// the finest grid that takes twice that (the interpolation's rounding)
-// N - 1 times over takes every sum of the particles' densities.
-FixedGrid EAM_DENSITY_GRID();
+// The grid of the fixed-point sums of host densities, chosen from the
+// terms of the density pass itself (the largest of them, at most `count` in
+// one density), not from the tables, whose values near r = 0 may be far
+// larger than any pair ever takes: the finest grid that takes them, in
+// steps of 2^4, so that a pass seldom finds its terms calling for another
+// grid than the last pass's.
+FixedGrid EAM_DENSITY_GRID(double largest, double count);
 
 }  // namespace zuro

@@ -48,14 +48,23 @@ Evaluation EAM() {
     };
 
     // The density pass.
-    FixedSums density(static_cast<size_t>(n) + 1, EAM_DENSITY_GRID());
+    // (On the grid the kernel takes for these terms.)
+    std::vector<std::vector<double>> densityTerms(static_cast<size_t>(n) + 1);
+    double largestTerm = 0.0, mostTerms = 0.0;
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
             double d[3];
             if (j == i || !dens(type(i)) || !dens(type(j))) continue;
             const double r2 = separation(i, j, d);
-            density.add(static_cast<size_t>(i), RO_TABLE(r2, type(j)));
+            const double f = RO_TABLE(r2, type(j));
+            if (f == 0.0) continue;
+            densityTerms[static_cast<size_t>(i)].push_back(f);
+            largestTerm = std::max(largestTerm, std::fabs(f));
         }
+    for (const auto& t : densityTerms) mostTerms = std::max(mostTerms, static_cast<double>(t.size()));
+    FixedSums density(static_cast<size_t>(n) + 1, EAM_DENSITY_GRID(largestTerm, MOST_TERMS(n, mostTerms)));
+    for (size_t i = 1; i < densityTerms.size(); ++i)
+        for (const double f : densityTerms[i]) density.add(i, f);
     const std::vector<double> rho = density.all();
 
     // The energy: the pairs within their cut-off, then the embedding.

@@ -313,9 +313,6 @@ TEST_F(EamTest, TableChangedInPlaceIsTakenAtTheNextEvaluation) {
     const std::vector<double> before = forcesNow();
     for (double& v : G.eam_dens[1].values.change()) v *= 3.0;
     FORM_PRDEN_TABLE(1);
-    double largest = 0.0;
-    for (const double v : G.eam_dens[1].values) largest = std::max(largest, std::fabs(v));
-    EXPECT_EQ(EAM_DENSITY_GRID().bits, FixedGrid(62).taking(2.0 * largest, G.N_PARTICLES - 1).bits);
     const std::vector<double> listed = forcesNow();
     const std::vector<double> rho = G.EAM_RHO;
     G.LIST_ON = false;
@@ -789,4 +786,39 @@ TEST_F(EamTest, EmbeddingContinuesBeyondTheTable) {
     // Nearly equal steps in energy either side of a = 3.5 Å.
     EXPECT_NEAR(e[2] - e[1], e[1] - e[0], 1e-4);
     EXPECT_NEAR(e[3] - e[2], e[2] - e[1], 1e-4);
+}
+
+// A density table written from small distances (a Sutton-Chen density from
+// 0.01 Å, some 1e15 there) sums the densities on the grid the pairs' own
+// terms call for, not on one set by a value no pair takes: the crystal's
+// energy and forces are those of the same table starting at 1.51 Å, over the
+// list and over all pairs.
+TEST_F(EamTest, DensitiesFollowTheirTermsNotTheTablesLargestValue) {
+    const auto density = [](double r) { return std::pow(3.61 / r, 6); };
+    const auto write = [&](const std::string& name, int points, double first) {
+        std::FILE* out = std::fopen(dir_.file(name).c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        metal::section(out, "pair 1 1", 351, 1.51, 5.01, [](double r) { return 0.0124 * std::pow(3.61 / r, 9); });
+        metal::section(out, "dens 1", points, first, 5.01, density);
+        metal::section(out, "embed 1", 401, 0.0, 400.0, [](double rho) { return -0.0124 * 39.432 * std::sqrt(rho); });
+        std::fclose(out);
+    };
+    write("near.eam", 501, 0.01);
+    write("far.eam", 351, 1.51);
+    for (const bool lists : {false, true}) {
+        SCOPED_TRACE(lists ? "lists" : "all pairs");
+        double energy[2];
+        std::vector<double> forces[2];
+        for (int k = 0; k < 2; ++k) {
+            G.LIST_ON = false;
+            exec(std::string("poten 1 1 eam ") + (k == 0 ? "near.eam" : "far.eam"));
+            crystal(4, 4, 4, 3.61, 0.05);
+            if (lists) listsOn();
+            energy[k] = energyNow();
+            forces[k] = forcesNow();
+        }
+        EXPECT_NEAR(energy[0], energy[1], 1e-12 * std::fabs(energy[1]));
+        ASSERT_EQ(forces[0].size(), forces[1].size());
+        for (size_t c = 0; c < forces[0].size(); ++c) EXPECT_NEAR(forces[0][c], forces[1][c], 1e-11) << c;
+    }
 }
