@@ -118,6 +118,21 @@ public:
         return k >= 0 && eyeZ < front_[size_t(k)] - depth_ && covered_[size_t(k)] >= 0.5f * tile_ * tile_;
     }
 
+    // The volume of the scene whose points land on a tile: the view's,
+    // reaching on to the far edges of the last tiles.
+    ViewVolume volume() const {
+        float modelView[16], projection[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        // x and y of the clip space taken from [-1, 1] over the window to
+        // [-1, 1] over the tiles.
+        const float scale[2] = {screen_.width() / (float(columns_) * tile_), screen_.height() / (float(rows_) * tile_)};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 2; ++r)
+                projection[4 * c + r] = scale[r] * projection[4 * c + r] + (scale[r] - 1.0f) * projection[4 * c + 3];
+        return ViewVolume(modelView, projection);
+    }
+
     // Whether all of a box lies farther behind the front than the depth,
     // over tiles the front covers: whatever lies in it is behind().
     bool behind(const ViewBox& box) const {
@@ -390,12 +405,13 @@ void BondBatch::fill(const std::vector<SceneSphere>& spheres, std::vector<SceneB
         longestBare_ = std::max(longestBare_, 2.0f * b.length - spheres[size_t(b.atom1)].radius -
                                                   spheres[size_t(b.atom2)].radius);
     }
-    grouped_ = false;
+    grouped_ = endsGrouped_ = false;
     endsMoved();
 }
 
 void BondBatch::endsMoved() {
     remeasure_ = true;
+    endsMeasured_ = false;
     std::vector<SceneVertex>().swap(endVertices_);
     endsBuffered_ = false;
 }
@@ -495,9 +511,9 @@ void BondBatch::drawThin(SceneDrawing* scene) {
 
 namespace {
 
-// Below so many lines the cubes of a frame are drawn without a look at
+// Below so many bonds the cubes of a frame are drawn without a look at
 // what hides them: reading GL's depths waits for all it has been handed.
-constexpr size_t LINES_WORTH_A_LOOK = 50000;
+constexpr size_t BONDS_WORTH_A_LOOK = 50000;
 
 // Whether GL's depth test drops a fragment behind what is drawn, so that
 // what is hidden need not be drawn at all.
@@ -537,25 +553,8 @@ std::unique_ptr<DepthCover> BondBatch::readCover() {
     return std::make_unique<DepthCover>(depths_.data(), modelView, projection, viewport, range[0], range[1]);
 }
 
-// The cubes go nearest first, in rounds of a growing share of their lines;
-// before each round GL's depths tell which of the round's cubes what is
-// drawn already hides. Within a round the cubes go in their order, so that
-// neighbours are one run of ends.
-void BondBatch::drawLineCubes(SceneDrawing* scene) {
-    size_t lines = 0;
-    for (uint32_t cube : lineCubes_) lines += blocks_.last(cube) - blocks_.first(cube);
-    const bool look = leaveOutHidden && lines >= LINES_WORTH_A_LOOK && depthTestHides();
-    if (look) {
-        float m[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, m);
-        auto eyeZ = [&](uint32_t cube) {  // of the box's middle; larger is nearer
-            const ViewBox& b = blocks_.box(cube);
-            return m[2] * (b[0] + b[3]) + m[6] * (b[1] + b[4]) + m[10] * (b[2] + b[5]);
-        };
-        std::sort(lineCubes_.begin(), lineCubes_.end(),
-                  [&](uint32_t a, uint32_t b) { return eyeZ(a) > eyeZ(b); });
-    }
-    const bool buffered = scene != nullptr && scene->hasBufferObjects();
+// The lines of the runs of cube by cube ends gathered for the next call.
+void BondBatch::drawRuns(bool buffered) {
     if (!(buffered && cubeEndsBuffered_) && cubeEnds_.size() != 2 * size_t(blocks_.items())) {
         cubeEnds_.resize(2 * size_t(blocks_.items()));
         for (uint32_t place = 0; place < blocks_.items(); ++place) {
@@ -576,47 +575,82 @@ void BondBatch::drawLineCubes(SceneDrawing* scene) {
         }
         ends = nullptr;  // offsets into the buffer
     }
-    size_t done = 0, roundLines = 0;
-    auto roundStart = lineCubes_.begin();
-    while (roundStart != lineCubes_.end()) {
-        // A small share of the lines first (a crystal's front layer of
-        // cubes), then each round as many again as all before it.
-        const size_t wanted = look ? std::max(lines / 32, done) : lines;
-        auto roundEnd = roundStart;
-        for (roundLines = 0; roundEnd != lineCubes_.end() && roundLines < wanted; ++roundEnd)
-            roundLines += blocks_.last(*roundEnd) - blocks_.first(*roundEnd);
-        const std::unique_ptr<DepthCover> cover = look ? readCover() : nullptr;
-        std::sort(roundStart, roundEnd);
-        runCounts_.clear();
-        runStarts_.clear();
-        uint32_t runEnd = UINT32_MAX;
-        for (auto cube = roundStart; cube != roundEnd; ++cube) {
-            const uint32_t first = blocks_.first(*cube), last = blocks_.last(*cube);
-            if (cover && cover->hides(blocks_.box(*cube))) {
-                drawn.lines -= last - first;
-                drawn.behind += last - first;
-                continue;
-            }
-            if (first == runEnd) {
-                runCounts_.back() += FXint(2 * (last - first));
-            } else {
-                runCounts_.push_back(FXint(2 * (last - first)));
-                runStarts_.push_back(ends + 2 * size_t(first) * sizeof(int32_t));
-            }
-            runEnd = last;
-        }
-        if (!runCounts_.empty())
-            glMultiDrawElements(GL_LINES, runCounts_.data(), GL_UNSIGNED_INT, runStarts_.data(),
-                                GLsizei(runCounts_.size()));
-        done += roundLines;
-        roundStart = roundEnd;
-    }
+    runStarts_.clear();
+    for (size_t first : runFirsts_) runStarts_.push_back(ends + 2 * first * sizeof(int32_t));
+    glMultiDrawElements(GL_LINES, runCounts_.data(), GL_UNSIGNED_INT, runStarts_.data(), GLsizei(runCounts_.size()));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (buffered) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    runCounts_.clear();
+    runFirsts_.clear();
+}
+
+// Where a frame has much to draw, the cubes go nearest first in rounds of
+// a growing share of their bonds, and before each round GL's depths tell
+// which of the round's cubes what is drawn already hides. Within a round
+// the cubes go in their order, so that neighbours of lines are one run of
+// ends.
+size_t BondBatch::drawCubes(SceneDrawing* scene, const std::function<void(uint32_t)>& oneByOne) {
+    size_t whole = 0;
+    size_t work = 0;
+    for (uint32_t cube : shownCubes_) work += blocks_.last(cube) - blocks_.first(cube);
+    const bool look = work >= BONDS_WORTH_A_LOOK && depthTestHides();
+    if (look) {
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        auto eyeZ = [&](uint32_t cube) {  // of the box's middle; larger is nearer
+            const ViewBox& b = blocks_.box(cube);
+            return m[2] * (b[0] + b[3]) + m[6] * (b[1] + b[4]) + m[10] * (b[2] + b[5]);
+        };
+        std::sort(shownCubes_.begin(), shownCubes_.end(), [&](uint32_t a, uint32_t b) { return eyeZ(a) > eyeZ(b); });
+    }
+    const bool buffered = scene != nullptr && scene->hasBufferObjects();
+    size_t done = 0;
+    auto roundStart = shownCubes_.begin();
+    while (roundStart != shownCubes_.end()) {
+        // A small share first (a crystal's front layer of cubes), then each
+        // round as many again as all before it.
+        const size_t wanted = look ? std::max(work / 32, done) : work;
+        size_t roundWork = 0;
+        auto roundEnd = roundStart;
+        for (; roundEnd != shownCubes_.end() && roundWork < wanted; ++roundEnd)
+            roundWork += blocks_.last(*roundEnd) - blocks_.first(*roundEnd);
+        const std::unique_ptr<DepthCover> cover = look && leaveOutHidden ? readCover() : nullptr;
+        std::sort(roundStart, roundEnd);
+        glEnable(GL_LIGHTING);  // for the cylinders, after the lines of a round before
+        uint32_t runEnd = UINT32_MAX;
+        for (auto cube = roundStart; cube != roundEnd; ++cube) {
+            const uint32_t first = blocks_.first(*cube), last = blocks_.last(*cube);
+            if (cover && cover->hides(blocks_.box(*cube))) {
+                drawn.behind += last - first;
+                whole += last - first;
+                continue;
+            }
+            if (!linesOnly_[*cube]) {
+                for (uint32_t place = first; place < last; ++place) oneByOne(blocks_.item(place));
+                continue;
+            }
+            drawn.lines += last - first;
+            whole += last - first;
+            if (first == runEnd) {
+                runCounts_.back() += FXint(2 * (last - first));
+            } else {
+                runCounts_.push_back(FXint(2 * (last - first)));
+                runFirsts_.push_back(first);
+            }
+            runEnd = last;
+        }
+        drawCylinders();
+        if (thin_.size() > 0) drawThin(scene);
+        thin_.clearKeepingRoom();
+        if (!runCounts_.empty()) drawRuns(buffered);
+        done += roundWork;
+        roundStart = roundEnd;
+    }
+    return whole;
 }
 
 // Each half's box is that of its cylinder standing upright at its atom, as
@@ -782,8 +816,30 @@ void BondBatch::draw(FXGLViewer* viewer) {
         const float tilePixels = std::min(4.0f * longestHalf_ * reference, 128.0f);
         const float depth = 4.0f * longestHalf_ + (reference > 0.0f ? std::max(tilePixels, 8.0f) / reference : 0.0f);
         front = std::make_unique<FrontTiles>(screen, tilePixels, depth);
-        for (const SceneSphere& s : *spheres_) front->note(s.x, s.y, s.z);
-        for (const SceneSphere& s : *spheres_) front->cover(s.x, s.y, s.z, s.radius);
+        // From the atoms of the cubes that reach onto the tiles: the others
+        // have no tile.
+        const std::vector<SceneSphere>& ends = *spheres_;
+        const ViewVolume tiled = front->volume();
+        auto forEachEnd = [&](auto&& visit) {
+            if (everything) {
+                for (const SceneSphere& s : ends) visit(s);
+                return;
+            }
+            if (!endsGrouped_) {
+                endBlocks_.gather(uint32_t(ends.size()), [&](uint32_t k) { return centreOf(ends[k]); });
+                endsGrouped_ = true;
+                endsMeasured_ = false;
+            }
+            if (!endsMeasured_) {
+                endBlocks_.measure([&](uint32_t k, ViewBox& box) {
+                    includeSphere(box, ends[k].x, ends[k].y, ends[k].z, ends[k].radius);
+                });
+                endsMeasured_ = true;
+            }
+            endBlocks_.forEachIn(tiled, [&](uint32_t k) { visit(ends[k]); });
+        };
+        forEachEnd([&](const SceneSphere& s) { front->note(s.x, s.y, s.z); });
+        forEachEnd([&](const SceneSphere& s) { front->cover(s.x, s.y, s.z, s.radius); });
     }
     // How a cube's bonds show when they all show alike, from the extremes of
     // its bonds at its nearest and farthest corners (a bond's middle lies in
@@ -805,7 +861,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
             return Shown::Line;
         return Shown::Cylinder;
     };
-    size_t inside = 0;
+    size_t inside = 0;  // of the bonds looked at one by one
     auto one = [&](uint32_t k) {
         const SceneBond& b = bonds[k];
         const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
@@ -830,25 +886,25 @@ void BondBatch::draw(FXGLViewer* viewer) {
     };
     // A cube whose bonds show alike is taken whole (its bonds beside the
     // view, if any, drawn as lines GL clips away); the others bond by bond.
-    lineCubes_.clear();
-    if (!allHidden)
+    shownCubes_.clear();
+    if (!allHidden) {
+        linesOnly_.assign(blocks_.blocks(), 0);
         for (uint32_t cube = 0; cube < blocks_.blocks(); ++cube) {
             if (!everything && !view.reaches(blocks_.box(cube))) continue;
             const Shown shown = cubeShown(cube);
-            const size_t n = blocks_.last(cube) - blocks_.first(cube);
-            if (shown == Shown::Cylinder) {
-                for (uint32_t place = blocks_.first(cube); place < blocks_.last(cube); ++place) one(blocks_.item(place));
+            if (shown == Shown::Hidden) {
+                const size_t n = blocks_.last(cube) - blocks_.first(cube);
+                inside += n;
+                drawn.hidden += n;
                 continue;
             }
-            inside += n;
-            if (shown == Shown::Hidden) {
-                drawn.hidden += n;
-            } else {
-                drawn.lines += n;
-                lineCubes_.push_back(cube);
-            }
+            linesOnly_[cube] = shown == Shown::Line;
+            shownCubes_.push_back(cube);
         }
-    if (!allHidden) drawn.outside = bonds.size() - inside;
+        // What a cube taken whole holds counts as in the view.
+        inside += drawCubes(scene, one);
+        drawn.outside = bonds.size() - inside;
+    }
     // A bond across the box: each atom's half on its own, towards the
     // nearest image of the other; thin ones as lines of their atom's colour.
     std::vector<SceneVertex> acrossLines;
@@ -873,11 +929,8 @@ void BondBatch::draw(FXGLViewer* viewer) {
             }
         }
     }
+    glEnable(GL_LIGHTING);
     drawCylinders();
-    if (thin_.size() > 0) drawThin(scene);
-    // The cubes of lines last: what the frame drew before them hides many
-    // of them.
-    if (!lineCubes_.empty()) drawLineCubes(scene);
     if (!acrossLines.empty()) {
         glLineWidth(1.0f);
         drawUnlit(GL_LINES, &acrossLines[0].x, &acrossLines[0].color, sizeof(SceneVertex),

@@ -7,6 +7,7 @@
 #include <fx3d.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,8 +132,8 @@ public:
     static void halfFrame(float fromX, float fromY, float fromZ, float toX, float toY, float toZ, float frame[3][3]);
 
     FX::FXint slices = 12;
-    // Whether cubes of lines hidden behind what is drawn are left out; the
-    // picture is the same either way.
+    // Whether cubes hidden behind what is drawn are left out; the picture is
+    // the same either way.
     bool leaveOutHidden = true;
     std::vector<SceneBond> bonds;
     std::vector<SceneBondAcross> across;  // each atom's half towards the other's nearest image
@@ -159,9 +160,11 @@ private:
     // a cylinder with so many sides (0 for the first two).
     enum class Shown { Hidden, Line, Cylinder };
     Shown classify(float perUnit, float halfLength, float radius, float bare, int& sides, int& stacks);
-    // The lines of the cubes drawn whole, but those hidden behind what the
-    // frame drew before them.
-    void drawLineCubes(SceneDrawing* scene);
+    // The bonds of the cubes in the view, but those hidden behind what the
+    // frame drew before them: the cubes of lines whole, the others one by
+    // one. How many bonds the cubes taken whole hold.
+    size_t drawCubes(SceneDrawing* scene, const std::function<void(uint32_t)>& oneByOne);
+    void drawRuns(bool buffered);
     std::unique_ptr<DepthCover> readCover();
     // Makes GL's vertex pointers point at the atoms' places and colours.
     void pointAtEnds(bool buffered);
@@ -178,6 +181,9 @@ private:
         float shortestHalf, longestHalf, widest, leastBare, mostBare;
     };
     std::vector<CubeBonds> cubeBonds_;
+    // The atoms by cubes too, for the front of a view that holds a part.
+    SpatialBlocks endBlocks_;
+    bool endsGrouped_ = false, endsMeasured_ = false;
     // Makes the cubes ready; whether the view holds every bond.
     bool holdsAll(const ViewVolume& view);
     // The sides of the cylinders gathered for the next draw call.
@@ -193,10 +199,12 @@ private:
     std::vector<int32_t> cubeEnds_;  // while GL does not keep them
     FX::FXuint endBuffers_[2] = {0, 0};  // of the viewer's context, which goes with it
     bool endsBuffered_ = false, cubeEndsBuffered_ = false;
-    // The cubes of a frame whose bonds are all lines; the runs of their
-    // ends handed to GL; the depths GL drew before them.
-    std::vector<uint32_t> lineCubes_;
+    // The cubes a frame draws, and whether a cube's bonds are all lines;
+    // the runs of their ends handed to GL; the depths GL drew before them.
+    std::vector<uint32_t> shownCubes_;
+    std::vector<uint8_t> linesOnly_;
     std::vector<FX::FXint> runCounts_;
+    std::vector<size_t> runFirsts_;
     std::vector<const void*> runStarts_;
     std::vector<float> depths_;
 };

@@ -446,10 +446,10 @@ TEST_F(SceneView, CloseUpAFrameDrawsOnlyWhatTheViewShows) {
 }
 
 // An fcc crystal seen whole, far enough that all its bonds are lines: the
-// lines of the cubes behind its drawn faces are left out, and the picture
-// is the same to the pixel as when every line is drawn, turned and close up
-// as well.
-TEST_F(SceneView, LinesHiddenBehindTheDrawnFrontAreLeftOutOfThePicture) {
+// bonds of the cubes behind its drawn faces are left out, and the picture
+// is the same to the pixel as when every bond is drawn, turned and close up
+// (lines and cylinders) as well.
+TEST_F(SceneView, BondsHiddenBehindTheDrawnFrontAreLeftOutOfThePicture) {
     DocumentData& d = child->doc;
     const int si = addType(d, "Si", SI_COLOR, 0.5);
     const int cells = 14;  // 10,976 atoms, about 60,000 bonds 2.35 Å long
@@ -490,13 +490,11 @@ TEST_F(SceneView, LinesHiddenBehindTheDrawnFrontAreLeftOutOfThePicture) {
         batch->leaveOutHidden = false;
         const Frame all = capture();
         EXPECT_EQ(drawn.behind, 0u);
-        const size_t cylinders = drawn.cylinders;
         batch->leaveOutHidden = true;
         const Frame some = capture();
         // Seen along its axes the crystal's columns leave gaps to look
         // through; turned, its faces are closed.
         if (c.zoom == lines && c.turn > 0) EXPECT_GT(drawn.behind, batch->bonds.size() / 8);
-        EXPECT_EQ(drawn.cylinders, cylinders);
         ASSERT_EQ(some.pixels.size(), all.pixels.size());
         size_t differing = 0;
         for (size_t i = 0; i < all.pixels.size(); ++i) differing += some.pixels[i] != all.pixels[i];
