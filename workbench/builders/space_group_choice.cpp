@@ -152,7 +152,7 @@ ParameterLocks lockParameters(int number, const std::string& settingName, const 
                 t[B] = t[A];
                 rightAngles({ALPHA, BETA});
                 t[GAMMA] = "120";
-                locks.label = "Crystal system: Trigonal(Hexogonal axes)";
+                locks.label = "Crystal system: Trigonal(Hexagonal axes)";
             }
             break;
         case CrystalSystem::Hexagonal:
@@ -160,7 +160,7 @@ ParameterLocks lockParameters(int number, const std::string& settingName, const 
             t[B] = t[A];
             rightAngles({ALPHA, BETA});
             t[GAMMA] = "120";
-            locks.label = "Crystal system: Hexogonal";
+            locks.label = "Crystal system: Hexagonal";
             break;
         case CrystalSystem::Cubic:
             enable({A});

@@ -115,10 +115,10 @@ TEST_F(SpaceGroupChoiceTest, CrystalSystemLocksTheParameters) {
         {62, "", {1, 1, 1, 0, 0, 0}, {"3", "4", "5", "90", "90", "90"}, "Crystal system: Orthorhombic"},
         {139, "", {1, 0, 1, 0, 0, 0}, {"3", "3", "5", "90", "90", "90"}, "Crystal system: Tetragonal"},
         {166, "Hexagonal", {1, 0, 1, 0, 0, 0}, {"3", "3", "5", "90", "90", "120"},
-         "Crystal system: Trigonal(Hexogonal axes)"},
+         "Crystal system: Trigonal(Hexagonal axes)"},
         {166, "Rhombohedral", {1, 0, 0, 1, 0, 0}, {"3", "3", "3", "90", "90", "90"},
          "Crystal system: Trigonal(Rhombohedral axes)"},
-        {194, "", {1, 0, 1, 0, 0, 0}, {"3", "3", "5", "90", "90", "120"}, "Crystal system: Hexogonal"},
+        {194, "", {1, 0, 1, 0, 0, 0}, {"3", "3", "5", "90", "90", "120"}, "Crystal system: Hexagonal"},
         {225, "", {1, 0, 0, 0, 0, 0}, {"3", "3", "3", "90", "90", "90"}, "Crystal system: Cubic"},
     };
     for (const Case& c : cases) {

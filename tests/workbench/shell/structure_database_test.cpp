@@ -187,10 +187,10 @@ TEST(StructureDatabase, ShippedCrystalsKeepTheirSpaceGroupAndCharges) {
         {"Ag.tvr", 225, "Cubic", {}},        {"Au.tvr", 225, "Cubic", {}},       {"Pt.tvr", 225, "Cubic", {}},
         {"Pb.tvr", 225, "Cubic", {}},        {"Fe.tvr", 229, "Cubic", {}},       {"W.tvr", 229, "Cubic", {}},
         {"Mo.tvr", 229, "Cubic", {}},        {"Cr.tvr", 229, "Cubic", {}},       {"Na.tvr", 229, "Cubic", {}},
-        {"Mg.tvr", 194, "Hexogonal", {}},    {"Ti.tvr", 194, "Hexogonal", {}},   {"Zn.tvr", 194, "Hexogonal", {}},
+        {"Mg.tvr", 194, "Hexagonal", {}},    {"Ti.tvr", 194, "Hexagonal", {}},   {"Zn.tvr", 194, "Hexagonal", {}},
         {"Si.tvr", 227, "Cubic", {}},        {"Ge.tvr", 227, "Cubic", {}},       {"C_diamond.tvr", 227, "Cubic", {}},
         {"ZnS.tvr", 216, "Cubic", {}},       {"GaAs.tvr", 216, "Cubic", {}},     {"SiC.tvr", 216, "Cubic", {}},
-        {"C_graphite.tvr", 194, "Hexogonal", {}},
+        {"C_graphite.tvr", 194, "Hexagonal", {}},
         {"NaCl.tvr", 225, "Cubic", {{"Na", 1}, {"Cl", -1}}},
         {"KCl.tvr", 225, "Cubic", {{"K", 1}, {"Cl", -1}}},
         {"MgO.tvr", 225, "Cubic", {{"Mg", 2}, {"O", -2}}},
@@ -199,7 +199,7 @@ TEST(StructureDatabase, ShippedCrystalsKeepTheirSpaceGroupAndCharges) {
         {"CaF2.tvr", 225, "Cubic", {{"Ca", 2}, {"F", -1}}},
         {"SrTiO3.tvr", 221, "Cubic", {{"Sr", 2}, {"Ti", 4}, {"O", -2}}},
         {"TiO2_rutile.tvr", 136, "Tetragonal", {{"Ti", 4}, {"O", -2}}},
-        {"ZnO.tvr", 186, "Hexogonal", {{"Zn", 2}, {"O", -2}}},
+        {"ZnO.tvr", 186, "Hexagonal", {{"Zn", 2}, {"O", -2}}},
         {"SiO2_cristobalite.tvr", 227, "Cubic", {{"Si", 4}, {"O", -2}}},
     };
     const std::string program = std::string(PROGRAM_DIR) + "/";

@@ -375,7 +375,7 @@ TEST_F(CrystalBuilderWindow, FiltersNumbersAndSettingsChooseTheGroupAndItsLocks)
     spin(b->groupNumber, 166);
     EXPECT_TRUE(b->settings->shown());
     EXPECT_FALSE(b->otherNamesList->shown());
-    EXPECT_EQ(text(b->systemLabel), "Crystal system: Trigonal(Hexogonal axes)");
+    EXPECT_EQ(text(b->systemLabel), "Crystal system: Trigonal(Hexagonal axes)");
     EXPECT_EQ(text(b->parameters[5]), "120");
     ASSERT_TRUE(type(b->parameters[0], "3"));
     choose(b->settings, "Rhombohedral");
