@@ -439,12 +439,17 @@ void closeUpBench(GLChild* child, double zoom) {
     press.click_button = FX::LEFTBUTTON;
     press.click_count = 1;
     const int selected = child->doc.selectedCount;
+    const FX::FXuint paints = viewer->paintCount();
+    const int builds = child->sceneBuilds();
     const auto start = std::chrono::steady_clock::now();
     viewer->handle(viewer, FXSEL(FX::SEL_LEFTBUTTONPRESS, 0), &press);
     viewer->handle(viewer, FXSEL(FX::SEL_LEFTBUTTONRELEASE, 0), &press);
+    const double click = wallSince(start);
     settle();
-    std::printf("zoom %.2f, a click on an atom: %.3f s with its frame (%d atoms selected, were %d)\n",
-                viewer->getZoom(), wallSince(start), child->doc.selectedCount, selected);
+    std::printf("zoom %.2f, a click on an atom: %.3f s with its frame (the pick %.3f s, %u frames, %d scene "
+                "builds; %d atoms selected, were %d)\n",
+                viewer->getZoom(), wallSince(start), click, viewer->paintCount() - paints,
+                child->sceneBuilds() - builds, child->doc.selectedCount, selected);
     viewer->setZoom(fitted);
     settle();
 }
