@@ -577,7 +577,13 @@ void BondBatch::drawRuns(bool buffered) {
     }
     runStarts_.clear();
     for (size_t first : runFirsts_) runStarts_.push_back(ends + 2 * first * sizeof(int32_t));
-    glMultiDrawElements(GL_LINES, runCounts_.data(), GL_UNSIGNED_INT, runStarts_.data(), GLsizei(runCounts_.size()));
+    if (buffered) {  // GL 1.5 has the calls of 1.4
+        glMultiDrawElements(GL_LINES, runCounts_.data(), GL_UNSIGNED_INT, runStarts_.data(),
+                            GLsizei(runCounts_.size()));
+    } else {
+        for (size_t k = 0; k < runCounts_.size(); ++k)
+            glDrawElements(GL_LINES, runCounts_[k], GL_UNSIGNED_INT, runStarts_[k]);
+    }
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (buffered) {

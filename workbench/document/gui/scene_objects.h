@@ -125,6 +125,8 @@ public:
     // Told after the end spheres moved in place.
     void endsMoved();
     const SceneSphere& sphereOf(int32_t atom) const { return (*spheres_)[size_t(atom)]; }
+    // The radius of the widest of `bonds`.
+    float widest() const { return widest_; }
 
     // Where a unit cylinder standing on the origin along +z goes when it is
     // turned, as GL turns it by the bond's rotation, onto the direction from

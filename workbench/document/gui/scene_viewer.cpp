@@ -225,11 +225,17 @@ void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
         bool shown = false;
     };
     std::vector<OnScreen> screen;  // by atom number
+    // On which sides of the rectangle, widened by the widest bond's reach,
+    // each atom lies: a bond whose two atoms lie beyond the same side does
+    // not come near it, which a look at two bytes tells.
+    enum : uint8_t { LEFT = 1, RIGHT = 2, BELOW = 4, ABOVE = 8 };
+    std::vector<uint8_t> sides;
     double depth = 0;
     if (atoms != nullptr) {
         const bool bonds = std::any_of(bondBatches.begin(), bondBatches.end(),
                                        [](const BondBatch* batch) { return !batch->bonds.empty(); });
         if (bonds) screen.resize(atoms->spheres.size());
+        double nearest = -std::numeric_limits<double>::infinity();
         for (const SceneSphere& s : atoms->spheres) {
             if (sphereReaches(*atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
             if (bonds && size_t(s.atomIndex) < screen.size()) {
@@ -237,6 +243,20 @@ void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
                 OnScreen& p = screen[size_t(s.atomIndex)];
                 p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
                 p.x = float(x), p.y = float(y), p.z = float(z);
+                if (p.shown) nearest = std::max(nearest, z);
+            }
+        }
+        if (bonds && nearest > -std::numeric_limits<double>::infinity()) {
+            float widest = 0;
+            for (const BondBatch* batch : bondBatches) widest = std::max(widest, batch->widest());
+            // As the bond loop below reckons a bond's reach, at the nearest atom.
+            const float reach = float(widest * pixelsPerUnit(nearest)) + 2.0f;
+            sides.assign(screen.size(), 0);
+            for (size_t k = 0; k < screen.size(); ++k) {
+                const OnScreen& p = screen[k];
+                if (!p.shown) continue;
+                sides[k] = uint8_t((p.x + reach < r.x0 ? LEFT : 0) | (p.x - reach > r.x1 ? RIGHT : 0) |
+                                   (p.y + reach < r.y0 ? BELOW : 0) | (p.y - reach > r.y1 ? ABOVE : 0));
             }
         }
     }
@@ -245,6 +265,9 @@ void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
         const bool projected = atoms != nullptr && batch->endSpheres() == &atoms->spheres;
         for (const SceneBond& b : batch->bonds) {
             const SceneSphere &s1 = batch->sphereOf(b.atom1), &s2 = batch->sphereOf(b.atom2);
+            if (projected && size_t(b.atom1) < sides.size() && size_t(b.atom2) < sides.size() &&
+                (sides[size_t(b.atom1)] & sides[size_t(b.atom2)]) != 0)
+                continue;
             if (projected && size_t(b.atom1) < screen.size() && size_t(b.atom2) < screen.size()) {
                 const OnScreen &p1 = screen[size_t(b.atom1)], &p2 = screen[size_t(b.atom2)];
                 if (p1.shown && p2.shown) {
