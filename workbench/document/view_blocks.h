@@ -68,9 +68,10 @@ public:
     static constexpr uint32_t ITEMS_PER_BLOCK = 256;
 
     // Gathers n items by their centres: centre(i) gives item i's as a
-    // std::array<float, 3>. The boxes are empty until measured.
+    // std::array<float, 3>. The boxes are empty until measured. Given a box
+    // known to hold every centre, the centres are looked at once, not twice.
     template <typename Centre>
-    void gather(uint32_t n, Centre&& centre);
+    void gather(uint32_t n, Centre&& centre, const ViewBox* around = nullptr);
     // Makes each cube's box anew around its items as they are now:
     // reach(i, box) widens `box` to what item i draws.
     template <typename Reach>
@@ -101,12 +102,16 @@ private:
 };
 
 template <typename Centre>
-void SpatialBlocks::gather(uint32_t n, Centre&& centre) {
+void SpatialBlocks::gather(uint32_t n, Centre&& centre, const ViewBox* around) {
     order_.assign(n, 0);
     float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (uint32_t i = 0; i < n; ++i) {
-        const std::array<float, 3> c = centre(i);
-        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
+    if (around != nullptr && n > 0 && (*around)[0] <= (*around)[3]) {
+        for (int a = 0; a < 3; ++a) lo[a] = (*around)[a], hi[a] = (*around)[a + 3];
+    } else {
+        for (uint32_t i = 0; i < n; ++i) {
+            const std::array<float, 3> c = centre(i);
+            for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
+        }
     }
     // Cubes of one edge over the items' box, about ITEMS_PER_BLOCK items to
     // a cube where they fill it evenly; a flat or empty structure gets one

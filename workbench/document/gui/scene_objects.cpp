@@ -425,36 +425,46 @@ bool BondBatch::holdsAll(const ViewVolume& view) {
         measured_ = remeasure_ = false;
     }
     if (!grouped_) {
-        blocks_.gather(uint32_t(bonds.size()), [this](uint32_t k) {
-            const SceneSphere &s1 = sphereOf(bonds[k].atom1), &s2 = sphereOf(bonds[k].atom2);
-            return std::array<float, 3>{0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
-        });
+        // The middles of the bonds lie in the box of the atoms' centres.
+        ViewBox centres = emptyBox();
+        for (const SceneSphere& s : *spheres_) includeSphere(centres, s.x, s.y, s.z, 0.0f);
+        blocks_.gather(
+            uint32_t(bonds.size()),
+            [this](uint32_t k) {
+                const SceneSphere &s1 = sphereOf(bonds[k].atom1), &s2 = sphereOf(bonds[k].atom2);
+                return std::array<float, 3>{0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
+            },
+            &centres);
         std::vector<int32_t>().swap(cubeEnds_);
         cubeEndsBuffered_ = false;
         grouped_ = true;
     }
     if (!measured_) {
-        blocks_.measure([this](uint32_t k, ViewBox& box) {
+        // One pass over the bonds cube by cube: each cube's box and extremes,
+        // and the ends in that order where GL does not keep them yet.
+        cubeBonds_.assign(blocks_.blocks(), CubeBonds{FLT_MAX, 0, 0, FLT_MAX, 0});
+        const bool ends = !cubeEndsBuffered_ && cubeEnds_.size() != 2 * size_t(blocks_.items());
+        if (ends) cubeEnds_.resize(2 * size_t(blocks_.items()));
+        uint32_t cube = 0, place = 0;
+        blocks_.measure([&](uint32_t k, ViewBox& box) {
+            while (place >= blocks_.last(cube)) ++cube;
             const SceneBond& b = bonds[k];
-            for (int32_t atom : {b.atom1, b.atom2}) {
-                const SceneSphere& s = sphereOf(atom);
-                includeSphere(box, s.x, s.y, s.z, b.radius);
+            const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
+            includeSphere(box, s1.x, s1.y, s1.z, b.radius);
+            includeSphere(box, s2.x, s2.y, s2.z, b.radius);
+            const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
+            CubeBonds& c = cubeBonds_[cube];
+            c.shortestHalf = std::min(c.shortestHalf, b.length);
+            c.longestHalf = std::max(c.longestHalf, b.length);
+            c.widest = std::max(c.widest, b.radius);
+            c.leastBare = std::min(c.leastBare, bare);
+            c.mostBare = std::max(c.mostBare, bare);
+            if (ends) {
+                cubeEnds_[2 * size_t(place)] = b.atom1;
+                cubeEnds_[2 * size_t(place) + 1] = b.atom2;
             }
+            ++place;
         });
-        cubeBonds_.resize(blocks_.blocks());
-        for (uint32_t c = 0; c < blocks_.blocks(); ++c) {
-            CubeBonds cube{FLT_MAX, 0, 0, FLT_MAX, 0};
-            for (uint32_t place = blocks_.first(c); place < blocks_.last(c); ++place) {
-                const SceneBond& b = bonds[blocks_.item(place)];
-                const float bare = std::max(0.0f, 2.0f * b.length - sphereOf(b.atom1).radius - sphereOf(b.atom2).radius);
-                cube.shortestHalf = std::min(cube.shortestHalf, b.length);
-                cube.longestHalf = std::max(cube.longestHalf, b.length);
-                cube.widest = std::max(cube.widest, b.radius);
-                cube.leastBare = std::min(cube.leastBare, bare);
-                cube.mostBare = std::max(cube.mostBare, bare);
-            }
-            cubeBonds_[c] = cube;
-        }
         measured_ = true;
     }
     return view.contains(whole_);
