@@ -99,9 +99,14 @@ inline __attribute__((always_inline)) LanesD gather(const double* base, const La
     const __m512d v = _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, i, base, 8);
     std::memcpy(&r, &v, sizeof r);
 #elif defined(__AVX2__)
-    __m128i i;
-    std::memcpy(&i, &index, sizeof i);
-    const __m256d v = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, i, _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), 8);
+    // A load per lane: the gather instruction of this width costs several
+    // times as much on many processors (microcoded, or slowed by the
+    // mitigation of a side channel of its own).
+    alignas(16) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    const __m128d lo = _mm_loadh_pd(_mm_load_sd(base + k[0]), base + k[1]);
+    const __m128d hi = _mm_loadh_pd(_mm_load_sd(base + k[2]), base + k[3]);
+    const __m256d v = _mm256_insertf128_pd(_mm256_castpd128_pd256(lo), hi, 1);
     std::memcpy(&r, &v, sizeof r);
 #else
     for (int l = 0; l < LANES; ++l) r[l] = base[index[l]];
@@ -123,6 +128,14 @@ inline __attribute__((always_inline)) void gatherPairs(const double* base, const
     const __m512d hi = _mm512_insertf64x4(_mm512_castpd256_pd512(q[2]), q[3], 1);  // a4 b4 ... a7 b7
     const __m512i even = _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), odd = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
     const __m512d va = _mm512_permutex2var_pd(lo, even, hi), vb = _mm512_permutex2var_pd(lo, odd, hi);
+    std::memcpy(&a, &va, sizeof a);
+    std::memcpy(&b, &vb, sizeof b);
+#elif defined(__AVX2__)
+    alignas(16) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    const __m256d q02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + k[0])), _mm_loadu_pd(base + k[2]), 1);
+    const __m256d q13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + k[1])), _mm_loadu_pd(base + k[3]), 1);
+    const __m256d va = _mm256_unpacklo_pd(q02, q13), vb = _mm256_unpackhi_pd(q02, q13);  // a0 a1 a2 a3, b0 b1 b2 b3
     std::memcpy(&a, &va, sizeof a);
     std::memcpy(&b, &vb, sizeof b);
 #else
@@ -150,6 +163,20 @@ inline __attribute__((always_inline)) void gatherTriples(const double* base, con
     const __m512i low = _mm512_set_epi64(11, 10, 9, 8, 3, 2, 1, 0), high = _mm512_set_epi64(15, 14, 13, 12, 7, 6, 5, 4);
     const __m512d va = _mm512_maskz_permutex2var_pd(all, ab03, low, ab47), vb = _mm512_maskz_permutex2var_pd(all, ab03, high, ab47);
     const __m512d vc = _mm512_maskz_permutex2var_pd(all, c03, low, c47);
+    std::memcpy(&a, &va, sizeof a);
+    std::memcpy(&b, &vb, sizeof b);
+    std::memcpy(&c, &vc, sizeof c);
+#elif defined(__AVX2__)
+    // A load of (-, a, b, c) per lane and a transpose: the gather
+    // instructions take each value by itself and cost more than the loads.
+    alignas(16) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    const __m256d q0 = _mm256_loadu_pd(base + k[0] - 1), q1 = _mm256_loadu_pd(base + k[1] - 1);
+    const __m256d q2 = _mm256_loadu_pd(base + k[2] - 1), q3 = _mm256_loadu_pd(base + k[3] - 1);
+    const __m256d wb01 = _mm256_unpacklo_pd(q0, q1), ac01 = _mm256_unpackhi_pd(q0, q1);  // - - b0 b1, a0 a1 c0 c1
+    const __m256d wb23 = _mm256_unpacklo_pd(q2, q3), ac23 = _mm256_unpackhi_pd(q2, q3);
+    const __m256d va = _mm256_permute2f128_pd(ac01, ac23, 0x20), vc = _mm256_permute2f128_pd(ac01, ac23, 0x31);
+    const __m256d vb = _mm256_permute2f128_pd(wb01, wb23, 0x31);
     std::memcpy(&a, &va, sizeof a);
     std::memcpy(&b, &vb, sizeof b);
     std::memcpy(&c, &vc, sizeof c);
@@ -235,9 +262,11 @@ inline __attribute__((always_inline)) LanesI gather(const int* base, const Lanes
     const __m256i v = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, i, _mm256_set1_epi32(-1), 4);
     std::memcpy(&r, &v, sizeof r);
 #elif defined(__AVX2__)
-    __m128i i;
-    std::memcpy(&i, &index, sizeof i);
-    const __m128i v = _mm_mask_i32gather_epi32(_mm_setzero_si128(), base, i, _mm_set1_epi32(-1), 4);
+    // (A load per lane, as for the doubles.)
+    alignas(16) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    const __m128i v = _mm_insert_epi32(_mm_insert_epi32(_mm_insert_epi32(_mm_cvtsi32_si128(base[k[0]]), base[k[1]], 1),
+                                                        base[k[2]], 2), base[k[3]], 3);
     std::memcpy(&r, &v, sizeof r);
 #else
     for (int l = 0; l < LANES; ++l) r[l] = base[index[l]];
@@ -282,6 +311,24 @@ inline __attribute__((always_inline)) int compressStore(int* to, const LanesI& f
 #endif
 }
 
+#if defined(__AVX2__) && !defined(__AVX512F__)
+// For each mask of four lanes, the lanes set in it in order (the rest
+// naught): a shuffle that packs them to the front, of lanes of 32 bits
+// and, as pairs of such words, of 64.
+struct PackingOrders {
+    alignas(16) int order[16][4] = {};
+    alignas(32) int words[16][8] = {};
+    constexpr PackingOrders() {
+        for (unsigned m = 0; m < 16; ++m) {
+            int n = 0;
+            for (int l = 0; l < 4; ++l)
+                if (m >> l & 1u) order[m][n] = l, words[m][2 * n] = 2 * l, words[m][2 * n + 1] = 2 * l + 1, ++n;
+        }
+    }
+};
+inline constexpr PackingOrders PACKING_ORDERS{};
+#endif
+
 // Writes the lanes of `from` set in `mask`, in lane order, to `to`, which
 // has room for LANES values; returns how many. (In registers, then one
 // store: the compressing stores to memory are slow on some processors.)
@@ -290,6 +337,12 @@ inline __attribute__((always_inline)) int compressLanes(double* to, const LanesD
     __m512d v;
     std::memcpy(&v, &from, sizeof v);
     _mm512_storeu_pd(to, _mm512_maskz_compress_pd(static_cast<__mmask8>(mask), v));
+    return std::popcount(mask);
+#elif defined(__AVX2__)
+    const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(PACKING_ORDERS.words[mask & 15u]));
+    __m256 v;
+    std::memcpy(&v, &from, sizeof v);
+    _mm256_storeu_ps(reinterpret_cast<float*>(to), _mm256_permutevar8x32_ps(v, order));
     return std::popcount(mask);
 #else
     return compressEach(to, from, mask);
@@ -301,6 +354,12 @@ inline __attribute__((always_inline)) int compressLanes(int* to, const LanesI& f
     __m256i v;
     std::memcpy(&v, &from, sizeof v);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_maskz_compress_epi32(static_cast<__mmask8>(mask), v));
+    return std::popcount(mask);
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(PACKING_ORDERS.order[mask & 15u]));
+    __m128 v;
+    std::memcpy(&v, &from, sizeof v);
+    _mm_storeu_ps(reinterpret_cast<float*>(to), _mm_permutevar_ps(v, order));
     return std::popcount(mask);
 #else
     return compressEach(to, from, mask);

@@ -549,8 +549,8 @@ struct AngleTerms {
                 std::memcpy(f + n, &av, sizeof av);
                 std::memcpy(p1 + n, &p1v, sizeof p1v);
                 std::memcpy(kinds + n, &kv, sizeof kv);
-                compressStore(p2 + n, bv + slot2, keep);
-                n += compressStore(s + n, bv, keep);
+                compressLanes(p2 + n, bv + slot2, keep);
+                n += compressLanes(s + n, bv, keep);
             }
         }
         count = n;
