@@ -410,7 +410,7 @@ bool sameCell(const MinimumImage& a, const MinimumImage& b) {
 
 // Records of 3 doubles a, b, c per point, the one of point index[l] and the
 // next in lane l: a, b and c at the two points into a0, a1, b0, b1, c0 and
-// c1, one load per lane (which reads two doubles past the next point's).
+// c1, a load or two per lane (which read up to two doubles past the next point's).
 inline __attribute__((always_inline)) void gatherRecords(const double* records, const LanesI& index, LanesD& a0, LanesD& a1,
                                                          LanesD& b0, LanesD& b1, LanesD& c0, LanesD& c1) {
 #if defined(__AVX512F__)
@@ -432,6 +432,25 @@ inline __attribute__((always_inline)) void gatherRecords(const double* records, 
     const __m512d v2 = _mm512_shuffle_f64x2(u26, v26, EVEN);
     const __m512d v1 = _mm512_shuffle_f64x2(u15, v15, EVEN), v5 = _mm512_shuffle_f64x2(u15, v15, ODD);
     const __m512d v3 = _mm512_shuffle_f64x2(u37, v37, EVEN);
+    std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&b0, &v1, sizeof b0);
+    std::memcpy(&c0, &v2, sizeof c0), std::memcpy(&a1, &v3, sizeof a1);
+    std::memcpy(&b1, &v4, sizeof b1), std::memcpy(&c1, &v5, sizeof c1);
+#elif defined(__AVX2__)
+    alignas(16) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    // a0 b0 c0 a1 of each lane, a transpose; b1 c1 of lanes 0 and 2, 1 and 3.
+    __m256d r[4];
+    for (int l = 0; l < 4; ++l) r[l] = _mm256_loadu_pd(records + 3 * static_cast<size_t>(k[l]));
+    const auto tail = [&](int l, int m) {
+        return _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(records + 3 * static_cast<size_t>(k[l]) + 4)),
+                                    _mm_loadu_pd(records + 3 * static_cast<size_t>(k[m]) + 4), 1);
+    };
+    const __m256d s02 = tail(0, 2), s13 = tail(1, 3);
+    const __m256d ab01 = _mm256_unpacklo_pd(r[0], r[1]), ba01 = _mm256_unpackhi_pd(r[0], r[1]);  // a0 a0' c0 c0', b0 b0' a1 a1'
+    const __m256d ab23 = _mm256_unpacklo_pd(r[2], r[3]), ba23 = _mm256_unpackhi_pd(r[2], r[3]);
+    const __m256d v0 = _mm256_permute2f128_pd(ab01, ab23, 0x20), v2 = _mm256_permute2f128_pd(ab01, ab23, 0x31);
+    const __m256d v1 = _mm256_permute2f128_pd(ba01, ba23, 0x20), v3 = _mm256_permute2f128_pd(ba01, ba23, 0x31);
+    const __m256d v4 = _mm256_unpacklo_pd(s02, s13), v5 = _mm256_unpackhi_pd(s02, s13);
     std::memcpy(&a0, &v0, sizeof a0), std::memcpy(&b0, &v1, sizeof b0);
     std::memcpy(&c0, &v2, sizeof c0), std::memcpy(&a1, &v3, sizeof a1);
     std::memcpy(&b1, &v4, sizeof b1), std::memcpy(&c1, &v5, sizeof c1);
@@ -670,6 +689,7 @@ struct KeptSlopes {
     // so, where records of an interval each (on a cache line of their own)
     // took 3.2 MB, which no core's cache held.
     const double* records = nullptr;
+    bool sharedStep = false;  // the quotients over the step from its reciprocal
 
     KeptSlopes(const DensityPairs& dp, int sole) {
         if (sole <= 0) return;
@@ -680,6 +700,10 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
+#if defined(__FMA__)
+        const double h = dens.step[sole];
+        sharedStep = on && h >= 0x1p-20 && h <= 0x1p20;
+#endif
         if (on)
             records = pointRecords({&d.values, &G.PAIR_POT[static_cast<size_t>(slot)].DUDR_TAB, &d.derivatives},
                                    dens.top[sole] + 2);
@@ -715,9 +739,21 @@ struct KeptSlopes {
                                                       LanesD& density, LanesD& g, LanesD& d) const {
         LanesD a0, a1, b0, b1, c0, c1;
         gatherRecords(records, p.l, a0, a1, b0, b1, c0, c1);
-        const LanesD da = a0 + (a1 - a0) * p.offset / splat(dp.dens.step[sole]);
-        const LanesD db = b0 + (b1 - b0) * p.offset / splat(pair.step[slot]);
-        const LanesD dc = c0 + (c1 - c0) * p.offset / splat(dens.step[sole]);
+        const LanesD ea = (a1 - a0) * p.offset, eb = (b1 - b0) * p.offset, ec = (c1 - c0) * p.offset;
+        LanesD da, db, dc;
+        // The three tables share their step (they lie on one grid): with
+        // fused multiply-adds the quotients come from its reciprocal, each
+        // rounded as the division rounds it (see sharedDivisorQuotient).
+        if (sharedStep && laneBits(sharedDivisorTakes(ea) & sharedDivisorTakes(eb) & sharedDivisorTakes(ec)) == (1u << LANES) - 1u) {
+            const LanesD h = splat(dens.step[sole]), y = splat(dens.inverse[sole]);
+            da = a0 + keepZeros(ea, sharedDivisorQuotient(ea, h, y));
+            db = b0 + keepZeros(eb, sharedDivisorQuotient(eb, h, y));
+            dc = c0 + keepZeros(ec, sharedDivisorQuotient(ec, h, y));
+        } else {
+            da = a0 + ea / splat(dp.dens.step[sole]);
+            db = b0 + eb / splat(pair.step[slot]);
+            dc = c0 + ec / splat(dens.step[sole]);
+        }
         density = x > splat(dp.dens.last[sole]) ? LanesD{} : da;
         g = x > splat(pair.last[slot]) ? LanesD{} : db;
         d = x > splat(dens.last[sole]) ? LanesD{} : dc;

@@ -285,41 +285,6 @@ inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const Lanes
 #endif
 }
 
-// Quotients a / b, lane by lane, of dividends that share a divisor b, from
-// y = 1 / b as a division rounds it: a * y corrected twice by its residual
-// a - q b, which a fused multiply-add gives exactly. The first correction
-// brings q within an ulp of a / b; the second then rounds it as the division
-// itself does (Markstein: y within half an ulp of 1 / b, q within an ulp of
-// a / b, the residual exact), for a fraction of a division's cost. That
-// holds while nothing nears the ends of the exponent range: the caller keeps
-// b within [2^-20, 2^20] and |a| within [2^-920, 2^920] (no zero, whose sign
-// the residual would lose) or takes the division. Without fused
-// multiply-adds every quotient is the division.
-inline LanesD sharedDivisorQuotient(const LanesD& a, const LanesD& b, const LanesD& y) {
-#if defined(__FMA__) && defined(__AVX512F__)
-    __m512d A, B, Y;
-    std::memcpy(&A, &a, sizeof A), std::memcpy(&B, &b, sizeof B), std::memcpy(&Y, &y, sizeof Y);
-    __m512d q = _mm512_mul_pd(A, Y);
-    q = _mm512_fmadd_pd(_mm512_fnmadd_pd(q, B, A), Y, q);
-    q = _mm512_fmadd_pd(_mm512_fnmadd_pd(q, B, A), Y, q);
-    LanesD r;
-    std::memcpy(&r, &q, sizeof r);
-    return r;
-#elif defined(__FMA__) && defined(__AVX__)
-    __m256d A, B, Y;
-    std::memcpy(&A, &a, sizeof A), std::memcpy(&B, &b, sizeof B), std::memcpy(&Y, &y, sizeof Y);
-    __m256d q = _mm256_mul_pd(A, Y);
-    q = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, B, A), Y, q);
-    q = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, B, A), Y, q);
-    LanesD r;
-    std::memcpy(&r, &q, sizeof r);
-    return r;
-#else
-    (void)y;
-    return a / b;
-#endif
-}
-
 // The bonds of a chunk's centres, field by field (each centre's together,
 // in the order of its candidates), with a vector of lanes of room past the
 // last: the neighbour and its type, the separation r_i - r_j and length
