@@ -177,6 +177,7 @@ struct InteractionState {
         // Each run padded to whole lanes (pads carry a factor of 0): the
         // Ewald factors and the structure factors of the last sum.
         std::vector<double> factor, cosSum, sinSum;
+        std::vector<double> places;  // 0, 1, 2, ... as long as the longest padded run
         // Powers exp(i n g.r) of the particles, n = -reach..reach along each
         // vector (along the third one on to reach + LANES, for the pads).
         std::vector<double> powerRe[3], powerIm[3];

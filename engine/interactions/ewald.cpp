@@ -239,12 +239,6 @@ inline Reg loadReg(const double* p) {
 }
 inline void storeReg(double* p, const Reg& v) { std::memcpy(p, &v, sizeof v); }
 inline Reg splat(double v) { return v - Reg{}; }
-// from, from + 1, ... in lane order.
-inline Reg laneNumbers(int from) {
-    double v[REG];
-    for (int l = 0; l < REG; ++l) v[l] = from + l;
-    return loadReg(v);
-}
 // Registers of one group of LANES.
 constexpr int GROUP = LANES / REG;
 
@@ -274,6 +268,10 @@ void buildRuns(const std::vector<std::array<int, 3>>& index, const Reciprocal& b
         total += padded(run.count);
     }
     for (auto* v : {&w.factor, &w.cosSum, &w.sinSum}) v->assign(static_cast<size_t>(total), 0.0);
+    int longest = 0;
+    for (const WaveRuns::Run& run : w.runs) longest = std::max(longest, padded(run.count));
+    w.places.resize(static_cast<size_t>(longest));
+    for (int t = 0; t < longest; ++t) w.places[static_cast<size_t>(t)] = t;
     for (const WaveRuns::Run& run : w.runs)
         for (int t = 0; t < run.count; ++t) {
             const size_t m = static_cast<size_t>(run.first + t), p = static_cast<size_t>(run.padded + t);
@@ -615,23 +613,23 @@ void FOURIER_FORCE(int i, double& fx, double& fy, double& fz) {
 namespace {
 
 // Registers of a group of LANES that a pass of the Fourier forces takes:
-// its two sums (plain and weighted) and lane numbers for each, with the
-// phase's two parts, the step of the lane numbers and the temporaries of a
-// register, within the machine's registers.
-constexpr int FORCE_PASS = std::min(GROUP, (REGISTERS - 8) / 3);
+// its two sums (plain and weighted), with the phase's two parts and the
+// temporaries of a register, within the machine's registers.
+constexpr int FORCE_PASS = std::min(GROUP, (REGISTERS - 8) / 2);
 
 // The lanes of a run's two sums of terms v = s A - c B (plain, and times
 // the place t of the wave vector in the run), in lanes as the groups of
 // LANES take them: c + i s is the phase re + i im times the powers pc + i ps
 // of the third index, A and B the factored sine and cosine sums (ab, group
-// by group).
+// by group). The places are read from `places` (0, 1, 2, ...): a load
+// costs less than counting them on in a register the pass lacks.
 inline void forcePasses(double re, double im, const double* c3, const double* s3, const double* ab, int length,
-                        double* plain, double* weighted) {
-    const Reg R = splat(re), I = splat(im), step = splat(LANES);
+                        const double* places, Reg* plain, Reg* weighted) {
+    const Reg R = splat(re), I = splat(im);
     for (int h0 = 0; h0 < GROUP; h0 += FORCE_PASS) {
-        Reg p[FORCE_PASS], q[FORCE_PASS], t[FORCE_PASS];
+        Reg p[FORCE_PASS], q[FORCE_PASS];
 #pragma GCC unroll 16
-        for (int h = 0; h < FORCE_PASS; ++h) p[h] = Reg{}, q[h] = Reg{}, t[h] = laneNumbers((h0 + h) * REG);
+        for (int h = 0; h < FORCE_PASS; ++h) p[h] = Reg{}, q[h] = Reg{};
         const double* g = ab + h0 * REG;
         for (int k = h0 * REG; k < length; k += LANES, g += 2 * LANES)
 #pragma GCC unroll 16
@@ -640,12 +638,37 @@ inline void forcePasses(double re, double im, const double* c3, const double* s3
                 const Reg c = R * pc - I * ps, s = R * ps + I * pc;
                 const Reg v = s * loadReg(g + h * REG) - c * loadReg(g + LANES + h * REG);
                 p[h] += v;
-                q[h] += t[h] * v;
-                t[h] += step;
+                q[h] += loadReg(places + k + h * REG) * v;
             }
 #pragma GCC unroll 16
-        for (int h = 0; h < FORCE_PASS; ++h) storeReg(plain + (h0 + h) * REG, p[h]), storeReg(weighted + (h0 + h) * REG, q[h]);
+        for (int h = 0; h < FORCE_PASS; ++h) plain[h0 + h] = p[h], weighted[h0 + h] = q[h];
     }
+}
+
+// A run's force term k0 v0 + g3 v1 added to f (x, y, z and a pad), v0 and
+// v1 the lane sums (sumLanes) of its plain and weighted sums, kg the run's
+// k0 and g3 (each padded to four). On registers of four lanes the two lane
+// sums are taken side by side, pair by pair as sumLanes takes them.
+inline void addRunForce(const Reg* plain, const Reg* weighted, const double* kg, double* f) {
+#if defined(__AVX__) && !defined(__AVX512F__)  // REG == 4
+    {
+        using Mask = long long __attribute__((vector_size(32)));
+        const Reg p = __builtin_shuffle(plain[0], plain[1], Mask{0, 4, 2, 6}) +
+                      __builtin_shuffle(plain[0], plain[1], Mask{1, 5, 3, 7});  // v01 v45 v23 v67
+        const Reg q = __builtin_shuffle(weighted[0], weighted[1], Mask{0, 4, 2, 6}) +
+                      __builtin_shuffle(weighted[0], weighted[1], Mask{1, 5, 3, 7});
+        const Reg h = __builtin_shuffle(p, q, Mask{0, 1, 4, 5}) + __builtin_shuffle(p, q, Mask{2, 3, 6, 7});
+        const Reg v = h + __builtin_shuffle(h, Mask{1, 0, 3, 2});  // v0 v0 v1 v1
+        const Reg sum = loadReg(kg) * __builtin_shuffle(v, Mask{0, 0, 0, 0}) +
+                        loadReg(kg + 4) * __builtin_shuffle(v, Mask{2, 2, 2, 2});
+        storeReg(f, loadReg(f) + sum);
+    }
+#else
+    double lanes[2][LANES];
+    for (int h = 0; h < GROUP; ++h) storeReg(lanes[0] + h * REG, plain[h]), storeReg(lanes[1] + h * REG, weighted[h]);
+    const double v0 = sumLanes(lanes[0]), v1 = sumLanes(lanes[1]);
+    for (int d = 0; d < 3; ++d) f[d] += kg[d] * v0 + kg[4 + d] * v1;
+#endif
 }
 
 }  // namespace
@@ -677,6 +700,12 @@ void FOURIER_FORCES() {
             sums[at + LANES] = w.factor[p] * G.EWALD_SIN_SUM[m];
         }
     const Vec& g3 = w.basis[2];
+    // Each run's first wave vector k0 and g3, four doubles each.
+    std::vector<double> kg(8 * w.runs.size(), 0.0);
+    for (size_t r = 0; r < w.runs.size(); ++r) {
+        const Vec& k0 = G.EWALD_KVEC[static_cast<size_t>(w.runs[r].first)];
+        for (size_t d = 0; d < 3; ++d) kg[8 * r + d] = k0[d], kg[8 * r + 4 + d] = g3[d];
+    }
     const double scale = coulombFactor() * 4.0 * PI / G.EWALD_VOLUME;
     const int n = G.N_PARTICLES;
     const Blocks blocks{1, n, PHASE_BLOCK};
@@ -685,26 +714,23 @@ void FOURIER_FORCES() {
             // Along a run the wave vectors are k0 + t g3, so the run adds
             // k0 times the sum of its terms and g3 times the sum of t times
             // them; each sum runs in lanes, the same on every machine.
-            double fx = 0.0, fy = 0.0, fz = 0.0;
-            for (const WaveRuns::Run& run : w.runs) {
+            alignas(32) double f[4] = {0.0, 0.0, 0.0, 0.0};
+            for (size_t r = 0; r < w.runs.size(); ++r) {
+                const WaveRuns::Run& run = w.runs[r];
                 double re, im;
                 runPhase(w, run, i, re, im);
                 const size_t third = runThird(w, run, i);
                 const double* c3 = w.powerRe[2].data() + third;
                 const double* s3 = w.powerIm[2].data() + third;
                 const double* ab = sums.data() + 2 * static_cast<size_t>(run.padded);
-                double plain[LANES], weighted[LANES];
-                forcePasses(re, im, c3, s3, ab, padded(run.count), plain, weighted);
-                const double v0 = sumLanes(plain), v1 = sumLanes(weighted);
-                const Vec& k0 = G.EWALD_KVEC[static_cast<size_t>(run.first)];
-                fx += k0[0] * v0 + g3[0] * v1;
-                fy += k0[1] * v0 + g3[1] * v1;
-                fz += k0[2] * v0 + g3[2] * v1;
+                Reg plain[GROUP], weighted[GROUP];
+                forcePasses(re, im, c3, s3, ab, padded(run.count), w.places.data(), plain, weighted);
+                addRunForce(plain, weighted, kg.data() + 8 * r, f);
             }
             const double fi = scale * charge(i);
-            G.FORCE_X[static_cast<size_t>(i)] += fi * fx;
-            G.FORCE_Y[static_cast<size_t>(i)] += fi * fy;
-            G.FORCE_Z[static_cast<size_t>(i)] += fi * fz;
+            G.FORCE_X[static_cast<size_t>(i)] += fi * f[0];
+            G.FORCE_Y[static_cast<size_t>(i)] += fi * f[1];
+            G.FORCE_Z[static_cast<size_t>(i)] += fi * f[2];
         }
     });
 }
