@@ -242,6 +242,19 @@ inline Reg splat(double v) { return v - Reg{}; }
 // Registers of one group of LANES.
 constexpr int GROUP = LANES / REG;
 
+// The largest third index K of a run that spans -K..K (0 for any other):
+// its phases for -n are those of n conjugated, whose products with a
+// particle's charge-phase factor the structure-factor sums of n and -n share.
+inline int mirrorHalf(const WaveRuns::Run& run) {
+    return run.count >= 3 && run.count % 2 == 1 && run.n3first == -(run.count - 1) / 2 ? (run.count - 1) / 2 : 0;
+}
+// Entries of a run's structure factors as the sums are taken: its padded
+// lanes, or for a mirrored run those of 0..K and then of -0..-K.
+inline int sumRoom(const WaveRuns::Run& run) {
+    const int half = mirrorHalf(run);
+    return std::max(padded(run.count), half > 0 ? 2 * padded(half + 1) : 0);
+}
+
 // Groups the wave vectors, given as indices along the reciprocal vectors of
 // `basis`, into runs of consecutive third indices.
 void buildRuns(const std::vector<std::array<int, 3>>& index, const Reciprocal& basis) {
@@ -265,7 +278,7 @@ void buildRuns(const std::vector<std::array<int, 3>>& index, const Reciprocal& b
     int total = 0;
     for (WaveRuns::Run& run : w.runs) {
         run.padded = total;
-        total += padded(run.count);
+        total += sumRoom(run);
     }
     for (auto* v : {&w.factor, &w.cosSum, &w.sinSum}) v->assign(static_cast<size_t>(total), 0.0);
     int longest = 0;
@@ -344,6 +357,58 @@ inline void factorPass(int count, const double* qre, const double* qim, const si
     }
 #pragma GCC unroll 16
     for (int p = 0; p < P; ++p) storeReg(cs + p * REG, c[p]), storeReg(sn + p * REG, s[p]);
+}
+
+// Registers of a mirrored run's n >= 0 a pass takes: four sums (cosine and
+// sine of n and of -n) for each, a particle's charge-phase factors, the
+// powers loaded and the four products they share.
+constexpr int MIRROR_PASS = (REGISTERS - 8) / 4;
+
+// factorPass for P registers of third indices n >= 0 and their mirrors -n:
+// with the powers x + i y of n, those of -n are x - i y, so a x - b y and
+// a y + b x (the terms of n) and a x + b y and b x - a y (those of -n, the
+// same operations on the same values as a x - b (-y) and a (-y) + b x) come
+// from four products.
+template <int P>
+inline void mirrorPass(int count, const double* qre, const double* qim, const size_t* third, const double* re3,
+                       const double* im3, double* cs, double* sn, double* csMirror, double* snMirror) {
+    Reg c[P], s[P], cm[P], sm[P];
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) {
+        c[p] = loadReg(cs + p * REG), s[p] = loadReg(sn + p * REG);
+        cm[p] = loadReg(csMirror + p * REG), sm[p] = loadReg(snMirror + p * REG);
+    }
+    for (int k = 0; k < count; ++k) {
+        const Reg a = splat(qre[k]), b = splat(qim[k]);
+        const double* pc = re3 + third[k];
+        const double* ps = im3 + third[k];
+#pragma GCC unroll 16
+        for (int p = 0; p < P; ++p) {
+            const Reg x = loadReg(pc + p * REG), y = loadReg(ps + p * REG);
+            const Reg ax = a * x, by = b * y, ay = a * y, bx = b * x;
+            c[p] += ax - by;
+            s[p] += ay + bx;
+            cm[p] += ax + by;
+            sm[p] += bx - ay;
+        }
+    }
+#pragma GCC unroll 16
+    for (int p = 0; p < P; ++p) {
+        storeReg(cs + p * REG, c[p]), storeReg(sn + p * REG, s[p]);
+        storeReg(csMirror + p * REG, cm[p]), storeReg(snMirror + p * REG, sm[p]);
+    }
+}
+
+// mirrorPass for the `registers` (fewer than P) left at the end of a run.
+template <int P>
+inline void mirrorRest(int registers, int count, const double* qre, const double* qim, const size_t* third,
+                       const double* re3, const double* im3, double* cs, double* sn, double* csMirror,
+                       double* snMirror) {
+    if constexpr (P > 1) {
+        if (registers == P - 1)
+            return mirrorPass<P - 1>(count, qre, qim, third, re3, im3, cs, sn, csMirror, snMirror);
+        mirrorRest<P - 1>(registers, count, qre, qim, third, re3, im3, cs, sn, csMirror, snMirror);
+    }
 }
 
 // factorPass for the `registers` (fewer than P) left at the end of a run.
@@ -541,8 +606,8 @@ void SIN_COS_SUM() {
     FOR_BLOCKS(runBlocks.count(), [&](int b) {
         for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
             const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
-            std::fill_n(w.cosSum.data() + run.padded, padded(run.count), 0.0);
-            std::fill_n(w.sinSum.data() + run.padded, padded(run.count), 0.0);
+            std::fill_n(w.cosSum.data() + run.padded, sumRoom(run), 0.0);
+            std::fill_n(w.sinSum.data() + run.padded, sumRoom(run), 0.0);
         }
         for (int first = 1; first <= n; first += PHASE_BLOCK) {
             const int last = std::min(n, first + PHASE_BLOCK - 1);
@@ -562,7 +627,22 @@ void SIN_COS_SUM() {
                 }
                 double* cs = w.cosSum.data() + run.padded;
                 double* sn = w.sinSum.data() + run.padded;
-                const int registers = padded(run.count) / REG, count = last - first + 1;
+                const int count = last - first + 1, half = mirrorHalf(run);
+                if (half > 0) {
+                    // n = 0..K from the run's middle on; -0..-K after them.
+                    const int registers = (half + REG) / REG, mirror = padded(half + 1);
+                    const double* re3 = w.powerRe[2].data() + half;
+                    const double* im3 = w.powerIm[2].data() + half;
+                    int at = 0;
+                    for (; at + MIRROR_PASS <= registers; at += MIRROR_PASS)
+                        mirrorPass<MIRROR_PASS>(count, qre, qim, third, re3 + at * REG, im3 + at * REG, cs + at * REG,
+                                                sn + at * REG, cs + mirror + at * REG, sn + mirror + at * REG);
+                    mirrorRest<MIRROR_PASS>(registers - at, count, qre, qim, third, re3 + at * REG, im3 + at * REG,
+                                            cs + at * REG, sn + at * REG, cs + mirror + at * REG,
+                                            sn + mirror + at * REG);
+                    continue;
+                }
+                const int registers = padded(run.count) / REG;
                 int at = 0;
                 for (; at + FACTOR_PASS <= registers; at += FACTOR_PASS)
                     factorPass<FACTOR_PASS>(count, qre, qim, third, w.powerRe[2].data() + at * REG,
@@ -573,8 +653,20 @@ void SIN_COS_SUM() {
         }
         for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
             const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
-            std::copy_n(w.cosSum.data() + run.padded, run.count, G.EWALD_COS_SUM.data() + run.first);
-            std::copy_n(w.sinSum.data() + run.padded, run.count, G.EWALD_SIN_SUM.data() + run.first);
+            const double* cs = w.cosSum.data() + run.padded;
+            const double* sn = w.sinSum.data() + run.padded;
+            const int half = mirrorHalf(run);
+            if (half > 0) {
+                const int mirror = padded(half + 1);
+                for (int t = 0; t < run.count; ++t) {
+                    const int n3 = t - half, at = n3 >= 0 ? n3 : mirror - n3;
+                    G.EWALD_COS_SUM[static_cast<size_t>(run.first + t)] = cs[at];
+                    G.EWALD_SIN_SUM[static_cast<size_t>(run.first + t)] = sn[at];
+                }
+                continue;
+            }
+            std::copy_n(cs, run.count, G.EWALD_COS_SUM.data() + run.first);
+            std::copy_n(sn, run.count, G.EWALD_SIN_SUM.data() + run.first);
         }
     });
 }
