@@ -47,7 +47,7 @@ struct ListRows {
 // gives one separation.
 struct LaneImage {
     bool any = false, axisAligned = false;
-    LanesD inv[9], half[3], len[3], a[3], b[3], c[3];
+    LanesD inv[9], half[3], low[3], len[3], a[3], b[3], c[3];  // low: -half
 
     explicit LaneImage(const MinimumImage& cell) {
         any = cell.any;
@@ -57,6 +57,7 @@ struct LaneImage {
         for (int k = 0; k < 3; ++k) {
             // An open direction never wraps.
             half[k] = splat(cell.periodic[k] ? cell.half[k] : inf);
+            low[k] = -half[k];
             len[k] = splat(cell.L[k]);
             a[k] = splat(cell.a[k]);
             b[k] = splat(cell.b[k]);
@@ -64,24 +65,24 @@ struct LaneImage {
         }
     }
 
-    static inline __attribute__((always_inline)) LanesD wrap(LanesD s, const LanesD& h, const LanesD& l) {
-        return s > h ? s - l : (s < -h ? s + l : s);
+    static inline __attribute__((always_inline)) LanesD wrap(LanesD s, const LanesD& h, const LanesD& nh, const LanesD& l) {
+        return s > h ? s - l : (s < nh ? s + l : s);
     }
 
     template <bool AXES>
     inline __attribute__((always_inline)) void apply(LanesD& dx, LanesD& dy, LanesD& dz) const {
         if (!any) return;
         if constexpr (AXES) {
-            const LanesD sa = wrap(inv[0] * dx, half[0], len[0]);
-            const LanesD sb = wrap(inv[4] * dy, half[1], len[1]);
-            const LanesD sc = wrap(inv[8] * dz, half[2], len[2]);
+            const LanesD sa = wrap(inv[0] * dx, half[0], low[0], len[0]);
+            const LanesD sb = wrap(inv[4] * dy, half[1], low[1], len[1]);
+            const LanesD sc = wrap(inv[8] * dz, half[2], low[2], len[2]);
             dx = sa * a[0];
             dy = sb * b[1];
             dz = sc * c[2];
         } else {
-            const LanesD sa = wrap(inv[0] * dx + inv[1] * dy + inv[2] * dz, half[0], len[0]);
-            const LanesD sb = wrap(inv[3] * dx + inv[4] * dy + inv[5] * dz, half[1], len[1]);
-            const LanesD sc = wrap(inv[6] * dx + inv[7] * dy + inv[8] * dz, half[2], len[2]);
+            const LanesD sa = wrap(inv[0] * dx + inv[1] * dy + inv[2] * dz, half[0], low[0], len[0]);
+            const LanesD sb = wrap(inv[3] * dx + inv[4] * dy + inv[5] * dz, half[1], low[1], len[1]);
+            const LanesD sc = wrap(inv[6] * dx + inv[7] * dy + inv[8] * dz, half[2], low[2], len[2]);
             dx = sa * a[0] + sb * b[0] + sc * c[0];
             dy = sa * a[1] + sb * b[1] + sc * c[1];
             dz = sa * a[2] + sb * b[2] + sc * c[2];

@@ -31,14 +31,17 @@
 namespace {
 
 // A crystal of 6912 atoms (12^3 fcc cells, or cells^3), types 1 and 2
-// alternating.
-std::string crystal(double a, const std::string& interactions, int cells = 12) {
+// alternating (all of type 1 but for `twoTypes`: the kernels take one type
+// on paths of their own).
+std::string crystal(double a, const std::string& interactions, int cells = 12, bool twoTypes = true) {
+    const char other = twoTypes ? '2' : '1';
     std::ostringstream s;
     s << "rx 1\namx 1\nux 1\na=" << a << "\n"
-      << "group 4\n1 0 0 0\n2 a/2 a/2 0\n1 a/2 0 a/2\n2 0 a/2 a/2\n"
+      << "group 4\n1 0 0 0\n" << other << " a/2 a/2 0\n1 a/2 0 a/2\n" << other << " 0 a/2 a/2\n"
       << "gen " << cells - 1 << " " << cells - 1 << " " << cells - 1 << "\na 0 0\n0 a 0\n0 0 a\nbox " << cells << " "
       << cells << " " << cells << "\n"
-      << "mass 40\nselect type 2\nmass 60\nselect box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n"
+      << "mass 40\n" << (twoTypes ? "select type 2\nmass 60\n" : "")
+      << "select box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n"
       << interactions << "stress on\nstress_map\ntemp 300\nclamp temp 250 20\ndtime 0.3\nprint 10\nsave 20\n"
       << "run 60\nfinish\n";
     return s.str();
@@ -138,6 +141,12 @@ std::vector<Case> cases(int fcc = 12, int diamondCells = 10) {
                  fcc),
          none},
         {"embedded-atom copper and nickel", crystal(3.58, "poten 1 1 eam cuni.eam\nrlist 1.2\n", fcc), metals},
+        {"Lennard-Jones of one type",
+         crystal(5.3, "poten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\nrlist 1.1\n", fcc,
+                 false),
+         none},
+        {"embedded-atom copper alone", crystal(3.61, "poten 1 1 eam cu.eam\nrlist 1.2\n", fcc, false),
+         [](testsupport::TempDir& dir) { metal::writeEamFile(dir.file("cu.eam"), {metal::COPPER}, 1.5, 5.3, 2001); }},
         {"Stillinger-Weber silicon and oxygen",
          diamond(true, "poten 1 1 sw\n", "select box -1 -1 -1 3*a 3*a 3*a\nget_particles corner\nselect all\n", 5.431,
                  "rlist 1.3\n", diamondCells),
