@@ -226,7 +226,7 @@ write_zuro() {  # $1 system, $2 cells, $3 steps, $4 folder
     mkdir -p "$4"
     case $1 in
         eam*) cp "$work/cu_u3.tab" "$4/" ;;
-        sw*) cp "$repo/examples/silicon/watanabe.dat" "$4/" ;;
+        sw*) cp "$repo/data/watanabe.dat" "$4/" ;;
         qeq) cp "$repo/data/qeq_params.dat" "$4/QEq_params.dat" ;;
     esac
     {
