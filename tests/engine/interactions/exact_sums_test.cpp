@@ -26,10 +26,11 @@ using namespace zuro;
 
 namespace {
 
-// Terms of every size from 1e-9 to 1e4, of both signs, in three orders.
+// Terms of every size from 1e-9 to 300 (within the range of the grid of
+// the forces), of both signs, in three orders.
 TEST(ExactSums, SumsDoNotDependOnTheOrderOfTheirTerms) {
     std::mt19937 rng(3);
-    std::uniform_real_distribution<double> exponent(-9.0, 4.0), sign(-1.0, 1.0);
+    std::uniform_real_distribution<double> exponent(-9.0, 2.5), sign(-1.0, 1.0);
     std::vector<double> terms;
     for (int k = 0; k < 5000; ++k) terms.push_back(std::copysign(std::pow(10.0, exponent(rng)), sign(rng)));
     const FixedGrid grid;
