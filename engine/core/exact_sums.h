@@ -91,9 +91,10 @@ inline FixedGrid FINEST_SHARED_GRID(const FixedGrid& base, double largest, doubl
     return FixedGrid(b);
 }
 
-// Term x as a whole number of steps of grid g (x within its range).
+// Term x as a whole number of steps of grid g (x within its range; a term
+// beyond it gives some number, which the pass that finds it throws away).
 inline uint64_t TO_FIXED(double x, const FixedGrid& g) {
-    return static_cast<uint64_t>(std::bit_cast<int64_t>(x * g.scale + SUM_MAGIC) - SUM_MAGIC_BITS);
+    return std::bit_cast<uint64_t>(x * g.scale + SUM_MAGIC) - static_cast<uint64_t>(SUM_MAGIC_BITS);
 }
 // The value of a sum of whole steps.
 inline double FROM_FIXED(uint64_t q, const FixedGrid& g) { return static_cast<double>(static_cast<int64_t>(q)) * g.step; }
@@ -131,10 +132,10 @@ struct SumGrid {
 // The two parts of term x on grid g (x within its range).
 inline void SPLIT_TERM(double x, const SumGrid& g, uint64_t& hi, uint64_t& lo) {
     const double a = x * g.toHi + SUM_MAGIC;
-    hi = static_cast<uint64_t>(std::bit_cast<int64_t>(a) - SUM_MAGIC_BITS);
+    hi = std::bit_cast<uint64_t>(a) - static_cast<uint64_t>(SUM_MAGIC_BITS);
     // x - (its multiple of 2^-16) is exact, and so is its scaling to 2^-64.
     const double b = (x * g.toLo - (a - SUM_MAGIC) * 0x1p48) + SUM_MAGIC;
-    lo = static_cast<uint64_t>(std::bit_cast<int64_t>(b) - SUM_MAGIC_BITS);
+    lo = std::bit_cast<uint64_t>(b) - static_cast<uint64_t>(SUM_MAGIC_BITS);
 }
 
 // A whole-system sum in 128 bits.
