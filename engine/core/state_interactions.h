@@ -181,6 +181,9 @@ struct InteractionState {
         // Powers exp(i n g.r) of the particles, n = -reach..reach along each
         // vector (along the third one on to reach + LANES, for the pads).
         std::vector<double> powerRe[3], powerIm[3];
+        // Those along the first two vectors index by index, each index's
+        // powers of every particle side by side.
+        std::vector<double> columnRe[2], columnIm[2];
     } EWALD_RUNS;
     bool DIRECT_COULOMB = false;
     bool QEQ_ON = false;

@@ -436,6 +436,10 @@ void particlePowers() {
         w.powerRe[a].resize((static_cast<size_t>(n) + 1) * powerWidth(w, a));
         w.powerIm[a].resize((static_cast<size_t>(n) + 1) * powerWidth(w, a));
     }
+    for (size_t a = 0; a < 2; ++a) {
+        w.columnRe[a].resize((static_cast<size_t>(n) + 1) * powerWidth(w, a));
+        w.columnIm[a].resize((static_cast<size_t>(n) + 1) * powerWidth(w, a));
+    }
     const Blocks blocks{1, n, PHASE_BLOCK};
     FOR_BLOCKS(blocks.count(), [&](int b) {
         for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
@@ -454,6 +458,13 @@ void particlePowers() {
                     re[p] = re[p - 1] * c - im[p - 1] * s;
                     im[p] = re[p - 1] * s + im[p - 1] * c;
                     if (p <= reach) re[-p] = re[p], im[-p] = -im[p];
+                }
+                if (a < 2) {
+                    const size_t rows = static_cast<size_t>(n) + 1;
+                    for (int p = -reach; p <= reach; ++p) {
+                        const size_t at = static_cast<size_t>(p + reach) * rows + static_cast<size_t>(i);
+                        w.columnRe[a][at] = re[p], w.columnIm[a][at] = im[p];
+                    }
                 }
             }
         }
@@ -616,18 +627,27 @@ void SIN_COS_SUM() {
                 // The block's charges times their phases of the run's first
                 // two indices, then a pass's registers of sums at a time
                 // held over the block.
+                // (runPhase's products, from the powers kept index by index:
+                // the block's particles side by side.)
                 double qre[PHASE_BLOCK], qim[PHASE_BLOCK];
                 size_t third[PHASE_BLOCK];
-                for (int j = first; j <= last; ++j) {
-                    double re, im;
-                    runPhase(w, run, j, re, im);
-                    qre[j - first] = q[static_cast<size_t>(j)] * re;
-                    qim[j - first] = q[static_cast<size_t>(j)] * im;
-                    third[j - first] = runThird(w, run, j);
+                const size_t rows = static_cast<size_t>(n) + 1;
+                const size_t at1 = static_cast<size_t>(w.reach[0] + run.n1) * rows + static_cast<size_t>(first);
+                const size_t at2 = static_cast<size_t>(w.reach[1] + run.n2) * rows + static_cast<size_t>(first);
+                const double *ar = w.columnRe[0].data() + at1, *ai = w.columnIm[0].data() + at1;
+                const double *br = w.columnRe[1].data() + at2, *bi = w.columnIm[1].data() + at2;
+                const double* qj = q.data() + first;
+                const int count = last - first + 1;
+                for (int k = 0; k < count; ++k) {
+                    const double re = ar[k] * br[k] - ai[k] * bi[k], im = ar[k] * bi[k] + ai[k] * br[k];
+                    qre[k] = qj[k] * re;
+                    qim[k] = qj[k] * im;
                 }
+                const size_t width = powerWidth(w, 2), third0 = runThird(w, run, first);
+                for (int k = 0; k < count; ++k) third[k] = third0 + static_cast<size_t>(k) * width;
                 double* cs = w.cosSum.data() + run.padded;
                 double* sn = w.sinSum.data() + run.padded;
-                const int count = last - first + 1, half = mirrorHalf(run);
+                const int half = mirrorHalf(run);
                 if (half > 0) {
                     // n = 0..K from the run's middle on; -0..-K after them.
                     const int registers = (half + REG) / REG, mirror = padded(half + 1);
