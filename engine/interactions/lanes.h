@@ -295,22 +295,6 @@ inline __attribute__((always_inline)) int compressEach(T* to, const From& from, 
     return n;
 }
 
-// Writes from[l] for the lanes l set in `mask`, in lane order, to `to`,
-// and nothing past them; returns how many. (Compressed in a register, then
-// a masked store: the compressing stores to memory are slow on some
-// processors.)
-inline __attribute__((always_inline)) int compressStore(int* to, const LanesI& from, unsigned mask) {
-#if defined(__AVX512F__) && defined(__AVX512VL__)
-    __m256i v;
-    std::memcpy(&v, &from, sizeof v);
-    const int n = std::popcount(mask);
-    _mm256_mask_storeu_epi32(to, static_cast<__mmask8>((1u << n) - 1u), _mm256_maskz_compress_epi32(static_cast<__mmask8>(mask), v));
-    return n;
-#else
-    return compressEach(to, from, mask);
-#endif
-}
-
 #if defined(__AVX2__) && !defined(__AVX512F__)
 // For each mask of four lanes, the lanes set in it in order (the rest
 // naught): a shuffle that packs them to the front, of lanes of 32 bits
@@ -328,6 +312,32 @@ struct PackingOrders {
 };
 inline constexpr PackingOrders PACKING_ORDERS{};
 #endif
+
+// Writes from[l] for the lanes l set in `mask`, in lane order, to `to`,
+// and nothing past them; returns how many. (Compressed in a register, then
+// a masked store: the compressing stores to memory are slow on some
+// processors.)
+inline __attribute__((always_inline)) int compressStore(int* to, const LanesI& from, unsigned mask) {
+#if defined(__AVX512F__) && defined(__AVX512VL__)
+    __m256i v;
+    std::memcpy(&v, &from, sizeof v);
+    const int n = std::popcount(mask);
+    _mm256_mask_storeu_epi32(to, static_cast<__mmask8>((1u << n) - 1u), _mm256_maskz_compress_epi32(static_cast<__mmask8>(mask), v));
+    return n;
+#elif defined(__AVX2__) && !defined(__AVX512F__)
+    // (The mask of the first n lanes: four of the words from FIRST + 4 - n.)
+    alignas(16) static constexpr int FIRST[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+    const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(PACKING_ORDERS.order[mask & 15u]));
+    __m128 v;
+    std::memcpy(&v, &from, sizeof v);
+    const int n = std::popcount(mask);
+    const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FIRST + 4 - n));
+    _mm_maskstore_epi32(to, keep, _mm_castps_si128(_mm_permutevar_ps(v, order)));
+    return n;
+#else
+    return compressEach(to, from, mask);
+#endif
+}
 
 // Writes the lanes of `from` set in `mask`, in lane order, to `to`, which
 // has room for LANES values; returns how many. (In registers, then one

@@ -1,5 +1,6 @@
 // The sort of a row of the neighbour list: short rows in vector registers
-// where the kernels have AVX-512, the others by std::sort.
+// where the kernels have AVX2 or AVX-512, the others by std::sort. (A row
+// holds distinct numbers, so every sort gives the same row.)
 #include <algorithm>
 #include <climits>
 
@@ -107,12 +108,115 @@ void sortShortRow(int* a, int n) {
 }
 
 }  // namespace
+#elif defined(__AVX2__)
+namespace {
+
+// The bitonic network on R registers of 8 numbers (8 R numbers, R a power
+// of two): number e = 8 q + l sits in lane l of register q. In the step
+// (k, j) number e is compared with number e ^ j and keeps the larger one
+// where bit j of e differs from bit k of e (a run of k sorted ascending
+// where bit k is clear, descending where it is set); k = 8 R leaves the
+// whole row ascending.
+struct Network8 {
+    __m256i partner[3];  // lane l ^ j for j = 1, 2, 4
+    __m256i upper[3];    // all ones in the lanes with bit j of l
+    __m256i larger[3][3];  // [j][k = 2, 4, 8 within a register]: lanes that keep the larger one
+    Network8() {
+        for (int a = 0; a < 3; ++a) {
+            const int j = 1 << a;
+            alignas(32) int p[8], u[8];
+            for (int l = 0; l < 8; ++l) p[l] = l ^ j, u[l] = (l & j) ? -1 : 0;
+            partner[a] = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+            upper[a] = _mm256_load_si256(reinterpret_cast<const __m256i*>(u));
+            for (int b = 0; b < 3; ++b) {
+                const int k = 2 << b;
+                alignas(32) int m[8];
+                for (int l = 0; l < 8; ++l) m[l] = (((l & j) != 0) != ((l & k) != 0)) ? -1 : 0;
+                larger[a][b] = _mm256_load_si256(reinterpret_cast<const __m256i*>(m));
+            }
+        }
+    }
+};
+
+// One step of the network on R registers: j and k as powers of two (LJ =
+// log2 j, LK = log2 k).
+template <int R, int LK, int LJ>
+inline __attribute__((always_inline)) void bitonicStep(__m256i* v, const Network8& net) {
+    constexpr int K = 1 << LK, J = 1 << LJ;
+    if constexpr (J >= 8) {
+        // Across registers q and q ^ J / 8, lane by lane.
+        constexpr int JR = J / 8;
+#pragma GCC unroll 8
+        for (int q = 0; q < R; ++q) {
+            if (q & JR) continue;
+            const __m256i lo = _mm256_min_epi32(v[q], v[q | JR]), hi = _mm256_max_epi32(v[q], v[q | JR]);
+            const bool descending = K < 8 * R && ((8 * q) & K) != 0;
+            v[q] = descending ? hi : lo;
+            v[q | JR] = descending ? lo : hi;
+        }
+    } else {
+#pragma GCC unroll 8
+        for (int q = 0; q < R; ++q) {
+            const __m256i w = _mm256_permutevar8x32_epi32(v[q], net.partner[LJ]);
+            const __m256i lo = _mm256_min_epi32(v[q], w), hi = _mm256_max_epi32(v[q], w);
+            if constexpr (K < 8) {
+                v[q] = _mm256_blendv_epi8(lo, hi, net.larger[LJ][LK - 1]);
+            } else {
+                // Bit k of e is bit LK - 3 of q: the whole register one way.
+                const bool descending = K < 8 * R && ((8 * q) & K) != 0;
+                v[q] = descending ? _mm256_blendv_epi8(hi, lo, net.upper[LJ]) : _mm256_blendv_epi8(lo, hi, net.upper[LJ]);
+            }
+        }
+    }
+}
+
+template <int R, int LK, int LJ>
+inline __attribute__((always_inline)) void bitonicStage(__m256i* v, const Network8& net) {
+    bitonicStep<R, LK, LJ>(v, net);
+    if constexpr (LJ > 0) bitonicStage<R, LK, LJ - 1>(v, net);
+}
+
+template <int R, int LK>
+inline __attribute__((always_inline)) void bitonicStages(__m256i* v, const Network8& net) {
+    bitonicStage<R, LK, LK - 1>(v, net);
+    if constexpr ((1 << LK) < 8 * R) bitonicStages<R, LK + 1>(v, net);
+}
+
+// Sorts n <= 8 R numbers in R registers, the lanes past them padded with
+// the largest int (which stay at the end).
+template <int R>
+void sortInRegisters(int* a, int n) {
+    static const Network8 net;
+    alignas(32) static constexpr int FIRST[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const __m256i pad = _mm256_set1_epi32(INT_MAX);
+    __m256i v[R], keep[R];
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q) {
+        const int left = std::clamp(n - 8 * q, 0, 8);
+        keep[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(FIRST + 8 - left));
+        v[q] = _mm256_blendv_epi8(pad, _mm256_maskload_epi32(a + 8 * q, keep[q]), keep[q]);
+    }
+    bitonicStages<R, 1>(v, net);
+#pragma GCC unroll 8
+    for (int q = 0; q < R; ++q) _mm256_maskstore_epi32(a + 8 * q, keep[q], v[q]);
+}
+
+}  // namespace
 #endif
 
 void sortRow(int* a, int n) {
 #if defined(__AVX512F__)
     if (n <= 64) {
         if (n > 1) sortShortRow(a, n);
+        return;
+    }
+#elif defined(__AVX2__)
+    if (n <= 64) {
+        if (n <= 1) return;
+        if (n <= 8) sortInRegisters<1>(a, n);
+        else if (n <= 16) sortInRegisters<2>(a, n);
+        else if (n <= 32) sortInRegisters<4>(a, n);
+        else sortInRegisters<8>(a, n);
         return;
     }
 #endif
