@@ -310,6 +310,16 @@ void allPairForces(bool stress, bool volumeStress) {
 // The list loops (see list_rows.h): every particle sums its pairs in the
 // order of its partners, as one thread over the half rows does.
 
+// The lanes of whole numbers as doubles. (At AVX2 one conversion of the four
+// lanes, which the generic conversion takes in two halves and a shuffle.)
+inline __attribute__((always_inline)) LanesD toDoubles(const LanesI& v) {
+#if defined(__AVX__) && !defined(__AVX512F__)
+    return std::bit_cast<LanesD>(_mm256_cvtepi32_pd(std::bit_cast<__m128i>(v)));
+#else
+    return __builtin_convertvector(v, LanesD);
+#endif
+}
+
 // (int)((x - lo) / h), at most `cap`, in every lane `on` (0 in the others),
 // for x - lo >= 0. The product with 1/h lies within a few ulps of the rounded
 // quotient, so its truncation is the quotient's unless it lies that close to
@@ -321,7 +331,7 @@ inline __attribute__((always_inline)) LanesI tableIndex(const LanesD& d, const L
     const LanesD product = on ? d * inverse : LanesD{};
     const LanesD q = product < cap ? product : cap;
     const LanesI l = __builtin_convertvector(q, LanesI);
-    const LanesD whole = __builtin_convertvector(l, LanesD), margin = q * 0x1p-45;
+    const LanesD whole = toDoubles(l), margin = q * 0x1p-45;
     const LanesD part = q - whole;
     // (Written so that a NaN, from a step of 0 or an infinite product, divides.)
     // (A lane at the cap lies in the last interval either way.)
@@ -338,9 +348,9 @@ struct TablePlace {
     static inline __attribute__((always_inline)) TablePlace at(const LanesD& x, const LanesD& lo, const LanesD& h, const LanesD& inverse,
                                 const LanesI& top, const LanesL& on) {
         TablePlace p;
-        p.l = tableIndex(x - lo, h, inverse, __builtin_convertvector(top + 1, LanesD), on);
+        p.l = tableIndex(x - lo, h, inverse, toDoubles(top + 1), on);
         p.l = p.l > top ? top : p.l;
-        p.offset = x - (lo + __builtin_convertvector(p.l, LanesD) * h);
+        p.offset = x - (lo + toDoubles(p.l) * h);
         return p;
     }
 };
@@ -733,31 +743,53 @@ struct KeptSlopes {
         return r;
     }
 
-    // The three lookups at x of the lanes, whose place on the grid is p:
-    // each as LaneTables::valueOne gives it.
-    inline __attribute__((always_inline)) void values(const DensityPairs& dp, int sole, const TablePlace& p, const LanesD& x,
-                                                      LanesD& density, LanesD& g, LanesD& d) const {
-        LanesD a0, a1, b0, b1, c0, c1;
-        gatherRecords(records, p.l, a0, a1, b0, b1, c0, c1);
-        const LanesD ea = (a1 - a0) * p.offset, eb = (b1 - b0) * p.offset, ec = (c1 - c0) * p.offset;
-        LanesD da, db, dc;
-        // The three tables share their step (they lie on one grid): with
-        // fused multiply-adds the quotients come from its reciprocal, each
-        // rounded as the division rounds it (see sharedDivisorQuotient).
-        if (sharedStep && laneBits(sharedDivisorTakes(ea) & sharedDivisorTakes(eb) & sharedDivisorTakes(ec)) == (1u << LANES) - 1u) {
-            const LanesD h = splat(dens.step[sole]), y = splat(dens.inverse[sole]);
-            da = a0 + keepZeros(ea, sharedDivisorQuotient(ea, h, y));
-            db = b0 + keepZeros(eb, sharedDivisorQuotient(eb, h, y));
-            dc = c0 + keepZeros(ec, sharedDivisorQuotient(ec, h, y));
-        } else {
-            da = a0 + ea / splat(dp.dens.step[sole]);
-            db = b0 + eb / splat(pair.step[slot]);
-            dc = c0 + ec / splat(dens.step[sole]);
+    // The three lookups of lanes at x, each as LaneTables::valueOne gives
+    // it, with the tables' numbers in lanes read once for a loop of them (a
+    // loop whose stores might alias the tables' fields reads them again
+    // each time).
+    struct Lookups {
+        const double* records;
+        bool sharedStep;
+        LanesD first, step, inverse, last, densityStep, pairStep, slopeStep;
+        LanesI top;
+
+        Lookups(const KeptSlopes& ks, const DensityPairs& dp, int sole)
+            : records(ks.records), sharedStep(ks.sharedStep), first(splat(dp.dens.first[sole])), step(splat(dp.dens.step[sole])),
+              inverse(splat(dp.dens.inverse[sole])), last(splat(dp.dens.last[sole])), densityStep(step),
+              pairStep(splat(ks.pair.step[ks.slot])), slopeStep(splat(ks.dens.step[sole])), top(splat(dp.dens.top[sole])) {}
+
+        // The place of x on the grid, as LaneTables::placeOne finds it.
+        inline __attribute__((always_inline)) TablePlace place(const LanesD& x, const LanesL& on) const {
+            return TablePlace::at(x, first, step, inverse, top, on);
         }
-        density = x > splat(dp.dens.last[sole]) ? LanesD{} : da;
-        g = x > splat(pair.last[slot]) ? LanesD{} : db;
-        d = x > splat(dens.last[sole]) ? LanesD{} : dc;
-    }
+
+        // The values at x, whose place on the grid is p.
+        inline __attribute__((always_inline)) void values(const TablePlace& p, const LanesD& x, LanesD& density, LanesD& g,
+                                                          LanesD& d) const {
+            LanesD a0, a1, b0, b1, c0, c1;
+            gatherRecords(records, p.l, a0, a1, b0, b1, c0, c1);
+            const LanesD ea = (a1 - a0) * p.offset, eb = (b1 - b0) * p.offset, ec = (c1 - c0) * p.offset;
+            LanesD da, db, dc;
+            // The three tables share their step (they lie on one grid): with
+            // fused multiply-adds the quotients come from its reciprocal, each
+            // rounded as the division rounds it (see sharedDivisorQuotient).
+            if (sharedStep &&
+                laneBits(sharedDivisorTakes(ea) & sharedDivisorTakes(eb) & sharedDivisorTakes(ec)) == (1u << LANES) - 1u) {
+                da = a0 + keepZeros(ea, sharedDivisorQuotient(ea, slopeStep, inverse));
+                db = b0 + keepZeros(eb, sharedDivisorQuotient(eb, slopeStep, inverse));
+                dc = c0 + keepZeros(ec, sharedDivisorQuotient(ec, slopeStep, inverse));
+            } else {
+                da = a0 + ea / densityStep;
+                db = b0 + eb / pairStep;
+                dc = c0 + ec / slopeStep;
+            }
+            // (On one grid the tables end at one abscissa.)
+            const LanesL beyond = x > last;
+            density = beyond ? LanesD{} : da;
+            g = beyond ? LanesD{} : db;
+            d = beyond ? LanesD{} : dc;
+        }
+    };
 };
 
 KeptPairs& keptPairs() { return workspace().kept; }
@@ -910,31 +942,45 @@ private:
                                       ends.data());
         double* gs = s.ks.on ? kp->g.data() + taken : nullptr;
         double* ds = s.ks.on ? kp->d.data() + taken : nullptr;
-        const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]);
-        for (int k = 0; k < m; k += LANES) {
-            LanesD r2;
-            std::memcpy(&r2, r2s + k, sizeof r2);
-            const LanesL live = laneNumbers() < static_cast<long long>(m - k);
-            const LanesD x = laneRoots(live ? r2 : LanesD{});
-            const LanesL on = live & (x < range);
-            if (laneBits(on & (x < lowest)) != 0) return false;
-            LanesD p;
-            if (s.ks.on) {
+        const LanesD range = splat(dp.range[sole][sole]), lowest = splat(dp.dens.first[sole]), scale = s.scale;
+        // The lanes past the last pair take a square whose root lies beyond
+        // the range (and the table's first): they count nothing.
+        const LanesD past = splat(dp.beyond[sole][sole]);
+        std::memcpy(r2s + m, &past, sizeof past);
+        LanesL most = largest;
+        // The densities of the pairs from density(k, x, on), x their
+        // distances and `on` the lanes within the range.
+        const auto walk = [&](auto&& density) {
+            for (int k = 0; k < m; k += LANES) {
+                LanesD r2;
+                std::memcpy(&r2, r2s + k, sizeof r2);
+                const LanesD x = laneRoots(r2);
+                const LanesL on = x < range;
+                if (laneBits(on & (x < lowest)) != 0) return false;
+                const LanesD term = on ? density(k, x, on) : LanesD{};
+                most = largestBits(most, laneMagnitudes(term));
+                const LanesU qv = toFixedLanes(term * scale);
+                std::memcpy(qs + k, &qv, sizeof qv);
+            }
+            return true;
+        };
+        bool ok;
+        if (s.ks.on) {
+            const KeptSlopes::Lookups look(s.ks, dp, sole);
+            ok = walk([&](int k, const LanesD& x, const LanesL&) {
                 // Every pair taken lies at least at the grid's first: one
                 // place for the three tables.
-                const TablePlace place = dp.dens.placeOne(sole, x, live);
-                LanesD g, d;
-                s.ks.values(dp, sole, place, x, p, g, d);
+                LanesD p, g, d;
+                look.values(look.place(x, ~LanesL{}), x, p, g, d);
                 std::memcpy(gs + k, &g, sizeof g);
                 std::memcpy(ds + k, &d, sizeof d);
-            } else {
-                p = dp.dens.atOne(sole, x, on);
-            }
-            const LanesD term = on ? p : LanesD{};
-            largest = largestBits(largest, laneMagnitudes(term));
-            const LanesU qv = toFixedLanes(term * s.scale);
-            std::memcpy(qs + k, &qv, sizeof qv);
+                return p;
+            });
+        } else {
+            ok = walk([&](int, const LanesD& x, const LanesL& on) { return dp.dens.atOne(sole, x, on); });
         }
+        if (!ok) return false;
+        largest = most;
         addSoleRows(c0, c1, js, ends.data(), qs);
         taken += m;
         return true;
