@@ -588,12 +588,19 @@ int nearPairs(const double* pos, const double* q, const LaneImage& cell, const i
         }
         if (k0 < count) {
 #if defined(__AVX512F__) && defined(__AVX512VL__)
-            // The last block likewise, its lanes past the row's end on i.
+            // The last block likewise, its lanes past the row's end on i
+            // (which a masked load leaves unread).
             const __mmask8 held = static_cast<__mmask8>((1u << (count - k0)) - 1);
             const __m256i loaded = _mm256_mask_loadu_epi32(_mm256_set1_epi32(i), held, row + k0);
             LanesI j;
             std::memcpy(&j, &loaded, sizeof j);
             take(j, held);
+#elif defined(__AVX2__)
+            const __m128i held = _mm_cmpgt_epi32(_mm_set1_epi32(count - k0), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128i loaded = _mm_blendv_epi8(_mm_set1_epi32(i), _mm_maskload_epi32(row + k0, held), held);
+            LanesI j;
+            std::memcpy(&j, &loaded, sizeof j);
+            take(j, (1u << (count - k0)) - 1);
 #else
             const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
             const unsigned bits = laneBits(b.active & (b.r2 < beyond));
@@ -663,6 +670,9 @@ struct EamWorkspace {
     // and their points.
     uint64_t recordSerials[3] = {};
     size_t recordPoints = 0;
+    // Whether every difference of neighbouring points of the records is 0
+    // or lies within [2^-400, 2^400].
+    bool recordSteps = false;
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
     ParticleSums<1> densities;
@@ -700,6 +710,9 @@ struct KeptSlopes {
     // took 3.2 MB, which no core's cache held.
     const double* records = nullptr;
     bool sharedStep = false;  // the quotients over the step from its reciprocal
+    // The differences of neighbouring points each 0 or within [2^-400, 2^400]
+    // (so their products with an offset are taken where the offset is).
+    bool moderateSteps = false;
 
     KeptSlopes(const DensityPairs& dp, int sole) {
         if (sole <= 0) return;
@@ -714,9 +727,11 @@ struct KeptSlopes {
         const double h = dens.step[sole];
         sharedStep = on && h >= 0x1p-20 && h <= 0x1p20;
 #endif
-        if (on)
+        if (on) {
             records = pointRecords({&d.values, &G.PAIR_POT[static_cast<size_t>(slot)].DUDR_TAB, &d.derivatives},
                                    dens.top[sole] + 2);
+            moderateSteps = workspace().recordSteps;
+        }
     }
 
     // The records of the first `points` points of the tables (density,
@@ -738,6 +753,11 @@ struct KeptSlopes {
         const double *a = tables[0]->data(), *b = tables[1]->data(), *c = tables[2]->data();
         for (size_t k = 0; k < count; ++k) r[3 * k] = a[k], r[3 * k + 1] = b[k], r[3 * k + 2] = c[k];
         r[3 * count] = r[3 * count + 1] = 0.0;
+        w.recordSteps = true;
+        for (size_t k = 3; k < 3 * count; ++k) {
+            const double step = std::fabs(r[k] - r[k - 3]);
+            w.recordSteps = w.recordSteps && (step == 0.0 || (step >= 0x1p-400 && step <= 0x1p400));
+        }
         for (size_t t = 0; t < 3; ++t) w.recordSerials[t] = tables[t]->serial();
         w.recordPoints = count;
         return r;
@@ -749,14 +769,19 @@ struct KeptSlopes {
     // each time).
     struct Lookups {
         const double* records;
-        bool sharedStep;
+        bool sharedStep, moderateSteps;
         LanesD first, step, inverse, last, densityStep, pairStep, slopeStep;
         LanesI top;
 
         Lookups(const KeptSlopes& ks, const DensityPairs& dp, int sole)
-            : records(ks.records), sharedStep(ks.sharedStep), first(splat(dp.dens.first[sole])), step(splat(dp.dens.step[sole])),
+            : records(ks.records), sharedStep(ks.sharedStep), moderateSteps(ks.moderateSteps), first(splat(dp.dens.first[sole])), step(splat(dp.dens.step[sole])),
               inverse(splat(dp.dens.inverse[sole])), last(splat(dp.dens.last[sole])), densityStep(step),
               pairStep(splat(ks.pair.step[ks.slot])), slopeStep(splat(ks.dens.step[sole])), top(splat(dp.dens.top[sole])) {}
+
+        static inline __attribute__((always_inline)) LanesL moderateOffsets(const LanesD& offset) {
+            const LanesD size = laneMagnitudes(offset);
+            return ((size >= 0x1p-400) & (size <= 0x1p400)) | (size == 0.0);
+        }
 
         // The place of x on the grid, as LaneTables::placeOne finds it.
         inline __attribute__((always_inline)) TablePlace place(const LanesD& x, const LanesL& on) const {
@@ -773,8 +798,13 @@ struct KeptSlopes {
             // The three tables share their step (they lie on one grid): with
             // fused multiply-adds the quotients come from its reciprocal, each
             // rounded as the division rounds it (see sharedDivisorQuotient).
-            if (sharedStep &&
-                laneBits(sharedDivisorTakes(ea) & sharedDivisorTakes(eb) & sharedDivisorTakes(ec)) == (1u << LANES) - 1u) {
+            // With moderate differences, an offset 0 or within [2^-400, 2^400]
+            // gives products 0 or within [2^-800, 2^800], which it takes.
+            const auto takes = [&] {
+                if (moderateSteps) return laneBits(moderateOffsets(p.offset)) == (1u << LANES) - 1u;
+                return laneBits(sharedDivisorTakes(ea) & sharedDivisorTakes(eb) & sharedDivisorTakes(ec)) == (1u << LANES) - 1u;
+            };
+            if (sharedStep && takes()) {
                 da = a0 + keepZeros(ea, sharedDivisorQuotient(ea, slopeStep, inverse));
                 db = b0 + keepZeros(eb, sharedDivisorQuotient(eb, slopeStep, inverse));
                 dc = c0 + keepZeros(ec, sharedDivisorQuotient(ec, slopeStep, inverse));
@@ -989,15 +1019,20 @@ private:
     // Each row's particle of c0..c1 and its partners take its pairs'
     // densities qs (the pairs of row c0 + k end before ends[k]).
     void addSoleRows(int c0, int c1, const int* js, const int* ends, const uint64_t* qs) {
+        // (Copies, which the stores to the sums cannot alias: the loop keeps
+        // them in registers.)
+        const ParticleSums<1>::Part sums = P;
+        const int mine = last, before = taken;
+        int* rowEnds = kp->ends.data() + (c0 - first);
         for (int i = c0, k = 0; i <= c1; ++i) {
             uint64_t own = 0;
             const int end = ends[i - c0];
             for (; k < end; ++k) {
                 own += qs[k];
-                *(js[k] <= last ? P.mine(js[k]) : P.theirs(js[k])) += qs[k];
+                *(js[k] <= mine ? sums.mine(js[k]) : sums.theirs(js[k])) += qs[k];
             }
-            *P.mine(i) += own;
-            kp->ends[static_cast<size_t>(i - first)] = taken + end;
+            *sums.mine(i) += own;
+            rowEnds[i - c0] = before + end;
         }
     }
 
