@@ -302,9 +302,6 @@ struct ChunkBonds {
     // x, y, z and r of bond b again, as the record at 4 b (for the angle
     // terms, which read them at the bonds of their legs).
     double* record = nullptr;
-    // 1 / r^2 of each bond as a division rounds it, where the angle terms
-    // take quotients over r^2 from it (see AngleTerms::SHARED_DIVISORS).
-    double* inverseSquare = nullptr;
     int *j = nullptr, *t = nullptr;
     bool *held = nullptr, *pairOn = nullptr;
     int count = 0;
@@ -330,8 +327,7 @@ private:
         const size_t keep = static_cast<size_t>(used);
         double* ChunkBonds::*const plain[] = {&ChunkBonds::x,     &ChunkBonds::y,       &ChunkBonds::z,
                                                &ChunkBonds::r,     &ChunkBonds::fc,      &ChunkBonds::dfc,
-                                               &ChunkBonds::pairU, &ChunkBonds::pairD,   &ChunkBonds::pairExp,
-                                               &ChunkBonds::inverseSquare};
+                                               &ChunkBonds::pairU, &ChunkBonds::pairD,   &ChunkBonds::pairExp};
         constexpr size_t PLAIN = sizeof plain / sizeof plain[0];
         std::vector<double> doubles(n * (PLAIN + MAX_LEGS + 4) + 8);
         double* at = doubles.data() + (-reinterpret_cast<std::uintptr_t>(doubles.data()) & 63) / sizeof(double);
@@ -521,17 +517,6 @@ struct AngleTerms {
         count = n;
     }
 
-    // With fused multiply-adds, the quotients over the divisors r1 r2, r1^2
-    // and r2^2, each shared by several, come from the divisors' reciprocals
-    // (see sharedDivisorQuotient; a division of each costs more); those of
-    // the radial derivatives, whose dividends may be zero or tiny where a
-    // leg ends, stay divisions.
-#if defined(__FMA__)
-    static constexpr bool SHARED_DIVISORS = true;
-#else
-    static constexpr bool SHARED_DIVISORS = false;
-#endif
-
     static LanesI indices(const std::vector<int>& v, int k0) {
         LanesI i;
         std::memcpy(&i, v.data() + k0, sizeof i);
@@ -567,49 +552,24 @@ struct AngleTerms {
             const LanesD e12 = constant(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
             const LanesD rr = r1 * r2, r11 = r1 * r1, r22 = r2 * r2;
             const LanesD dot = nx * mx + ny * my + nz * mz;
-            // The terms, the quotient v / d over a shared divisor being
-            // over(v, d, 1 / d): a division, or from the reciprocal.
-            const auto term = [&](const auto& over, const LanesD& yrr, const LanesD& y11, const LanesD& y22) {
-                const LanesD c = over(dot, rr, yrr);
-                const LanesD dc = c - constant(T.cos0, t);
-                const LanesD h = e12 * dc * dc;
-                // Negative gradient with respect to the neighbours' positions.
-                const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
-                const LanesD dhdc = 2.0 * e12 * dc;
-                storeQuads(fn.data() + 4 * k0, dhdr1 * nx / r1 + dhdc * (over(mx, rr, yrr) - over(c * nx, r11, y11)),
-                           dhdr1 * ny / r1 + dhdc * (over(my, rr, yrr) - over(c * ny, r11, y11)),
-                           dhdr1 * nz / r1 + dhdc * (over(mz, rr, yrr) - over(c * nz, r11, y11)), h);
-                storeQuads(fm.data() + 4 * k0, dhdr2 * mx / r2 + dhdc * (over(nx, rr, yrr) - over(c * mx, r22, y22)),
-                           dhdr2 * my / r2 + dhdc * (over(ny, rr, yrr) - over(c * my, r22, y22)),
-                           dhdr2 * mz / r2 + dhdc * (over(nz, rr, yrr) - over(c * mz, r22, y22)), h);
-            };
-            const auto divide = [](const LanesD& v, const LanesD& d, const LanesD&) { return v / d; };
-            if constexpr (SHARED_DIVISORS) {
-                // Every dividend over a shared divisor is a component, the dot
-                // product or c times a component: all of them within
-                // [2^-920, 2^920] when these lie within [2^-449, 2^449] and the
-                // lengths within [2^-10, 2^10] (c = dot / r1 r2 then lies within
-                // [2^-470, 2^470]). (A NaN anywhere makes the dot product, taken
-                // last, a NaN, and so the least and the most.)
-                const auto size = [](const LanesD& v) { return v < 0.0 ? -v : v; };
-                LanesD least = size(nx), most = least;
-                for (const LanesD& v : {ny, nz, mx, my, mz, dot}) {
-                    const LanesD s = size(v);
-                    least = least < s ? least : s;
-                    most = most > s ? most : s;
-                }
-                const unsigned safe = laneBits((least >= 0x1p-449) & (most <= 0x1p449) & (r1 >= 0x1p-10) &
-                                               (r1 <= 0x1p10) & (r2 >= 0x1p-10) & (r2 <= 0x1p10));
-                const auto shared = [](const LanesD& v, const LanesD& d, const LanesD& y) {
-                    return sharedDivisorQuotient(v, d, y);
-                };
-                if (safe == (1u << LANES) - 1u)
-                    term(shared, 1.0 / rr, gather(B.inverseSquare, a), gather(B.inverseSquare, b));
-                else
-                    term(divide, rr, rr, rr);
-            } else {
-                term(divide, rr, rr, rr);
-            }
+            // Every quotient is a division, those over the divisors r1 r2,
+            // r1^2 and r2^2 that several share too: the divider works beside
+            // the units that multiply and add, which the terms keep busy, so
+            // a quotient from the divisor's reciprocal (sharedDivisorQuotient,
+            // five of those operations and a check of its dividends' range)
+            // costs more than its division.
+            const LanesD c = dot / rr;
+            const LanesD dc = c - constant(T.cos0, t);
+            const LanesD h = e12 * dc * dc;
+            // Negative gradient with respect to the neighbours' positions.
+            const LanesD dhdr1 = -h * g1 / (x1 * x1), dhdr2 = -h * g2 / (x2 * x2);
+            const LanesD dhdc = 2.0 * e12 * dc;
+            storeQuads(fn.data() + 4 * k0, dhdr1 * nx / r1 + dhdc * (mx / rr - c * nx / r11),
+                       dhdr1 * ny / r1 + dhdc * (my / rr - c * ny / r11), dhdr1 * nz / r1 + dhdc * (mz / rr - c * nz / r11),
+                       h);
+            storeQuads(fm.data() + 4 * k0, dhdr2 * mx / r2 + dhdc * (nx / rr - c * mx / r22),
+                       dhdr2 * my / r2 + dhdc * (ny / rr - c * my / r22), dhdr2 * mz / r2 + dhdc * (nz / rr - c * mz / r22),
+                       h);
         }
     }
 };
@@ -766,10 +726,6 @@ void bondLengths(ChunkBonds& B, const Context& x, const Sink& sink) {
         std::memcpy(&dy, B.y + b, sizeof dy);
         std::memcpy(&dz, B.z + b, sizeof dz);
         storeQuads(B.record + 4 * b, dx, dy, dz, v);
-        if constexpr (AngleTerms::SHARED_DIVISORS) {
-            const LanesD inverse = 1.0 / (v * v);
-            std::memcpy(B.inverseSquare + b, &inverse, sizeof inverse);
-        }
     }
     for (int b = 0; b < B.count; ++b) {
         B.t[b] = type[B.j[b]];
