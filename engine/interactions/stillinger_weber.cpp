@@ -832,19 +832,20 @@ inline QuadU fixedQuad(const Quad& q, const FixedGrid& g) {
 // neighbour of a bond with a force fn, the centre taking -fn; each push goes
 // into the sums of the neighbour and is held for the centre until its terms
 // are done. EXTRA: the step wants the energy, the particles' energies or the
-// virial.
-template <bool RECORDS, bool EXTRA, bool MEASURE>
+// virial; STRESS (with EXTRA): the virial. (The virial's sums, rarely
+// wanted, stay out of the other copies, whose running sums then keep to
+// registers.)
+template <bool RECORDS, bool EXTRA, bool STRESS, bool MEASURE>
 struct CentrePushes {
     const ChunkBonds& B;
     const Sink& sink;
-    const bool stress;
     // The centre's running sums: the reactions of its pushes, its energy.
     QuadU sum{}, overrun{}, largest{};
     // The centre's energy: its terms' energies one after the other, in the
     // order of its terms (one thread takes them), then one term of the sums.
     double energy = 0.0;
 
-    CentrePushes(const ChunkBonds& bonds, const Sink& to) : B(bonds), sink(to), stress(EXTRA && to.stress) {}
+    CentrePushes(const ChunkBonds& bonds, const Sink& to) : B(bonds), sink(to) {}
 
     // The push fn of the neighbour of bond b.
     inline __attribute__((always_inline)) void push(int b, const Quad& fn) {
@@ -862,7 +863,7 @@ struct CentrePushes {
             uint64_t* to = B.held[b] ? sink.records.mine(B.j[b]) : sink.records.theirs(B.j[b]);
             *reinterpret_cast<QuadU*>(to) += q;
         }
-        if (stress) {
+        if constexpr (STRESS) {
             const double d[3] = {B.x[b], B.y[b], B.z[b]};
             const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
             for (int k = 0; k < 6; ++k) sink.w[k].add(v[k], sink.whole);
@@ -936,22 +937,25 @@ inline __attribute__((always_inline)) void addCoordinationPulls(const CentreStat
 
 // The terms of a centre of the chunk: its bonds' angle and pair terms, then
 // the pulls of an oxygen's coordination factor.
-template <bool RECORDS, bool EXTRA, bool MEASURE>
+template <bool RECORDS, bool EXTRA, bool STRESS, bool MEASURE>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    CentrePushes<RECORDS, EXTRA, MEASURE> pushes(s.bonds, sink);
+    CentrePushes<RECORDS, EXTRA, STRESS, MEASURE> pushes(s.bonds, sink);
     addBondTerms(c, s.angles, s.bonds, term, pushes);
     addCoordinationPulls(c, s.bonds, pushes);
     pushes.finish(c.i);
 }
 
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    const auto go = [&]<bool RECORDS, bool EXTRA>() {
-        if (sink.measure) addTerms<RECORDS, EXTRA, true>(c, s, term, sink);
-        else addTerms<RECORDS, EXTRA, false>(c, s, term, sink);
+    const auto go = [&]<bool RECORDS>() {
+        const auto with = [&]<bool EXTRA, bool STRESS>() {
+            if (sink.measure) addTerms<RECORDS, EXTRA, STRESS, true>(c, s, term, sink);
+            else addTerms<RECORDS, EXTRA, STRESS, false>(c, s, term, sink);
+        };
+        if (sink.stress) with.template operator()<true, true>();
+        else if (sink.pot || sink.energies) with.template operator()<true, false>();
+        else with.template operator()<false, false>();
     };
-    const bool extra = sink.pot || sink.stress || sink.energies;
-    if (sink.perParticle) extra ? go.template operator()<true, true>() : go.template operator()<true, false>();
-    else extra ? go.template operator()<false, true>() : go.template operator()<false, false>();
+    sink.perParticle ? go.template operator()<true>() : go.template operator()<false>();
 }
 
 // The terms of the centres centre[0 .. count - 1] into the sink.
