@@ -980,7 +980,7 @@ private:
         LanesL most = largest;
         // The densities of the pairs from density(k, x, on), x their
         // distances and `on` the lanes within the range.
-        const auto walk = [&](auto&& density) {
+        const auto walk = [&](auto&& density) __attribute__((always_inline)) {
             for (int k = 0; k < m; k += LANES) {
                 LanesD r2;
                 std::memcpy(&r2, r2s + k, sizeof r2);
@@ -997,7 +997,7 @@ private:
         bool ok;
         if (s.ks.on) {
             const KeptSlopes::Lookups look(s.ks, dp, sole);
-            ok = walk([&](int k, const LanesD& x, const LanesL&) {
+            ok = walk([&](int k, const LanesD& x, const LanesL&) __attribute__((always_inline)) {
                 // Every pair taken lies at least at the grid's first: one
                 // place for the three tables.
                 LanesD p, g, d;
@@ -1007,7 +1007,7 @@ private:
                 return p;
             });
         } else {
-            ok = walk([&](int, const LanesD& x, const LanesL& on) { return dp.dens.atOne(sole, x, on); });
+            ok = walk([&](int, const LanesD& x, const LanesL& on) __attribute__((always_inline)) { return dp.dens.atOne(sole, x, on); });
         }
         if (!ok) return false;
         largest = most;
