@@ -670,9 +670,6 @@ struct EamWorkspace {
     // and their points.
     uint64_t recordSerials[3] = {};
     size_t recordPoints = 0;
-    // Whether every difference of neighbouring points of the records is 0
-    // or lies within [2^-400, 2^400].
-    bool recordSteps = false;
     KeptPairs kept;
     std::vector<double> embeddingSlopes;
     ParticleSums<1> densities;
@@ -709,10 +706,6 @@ struct KeptSlopes {
     // so, where records of an interval each (on a cache line of their own)
     // took 3.2 MB, which no core's cache held.
     const double* records = nullptr;
-    bool sharedStep = false;  // the quotients over the step from its reciprocal
-    // The differences of neighbouring points each 0 or within [2^-400, 2^400]
-    // (so their products with an offset are taken where the offset is).
-    bool moderateSteps = false;
 
     KeptSlopes(const DensityPairs& dp, int sole) {
         if (sole <= 0) return;
@@ -723,15 +716,9 @@ struct KeptSlopes {
         const EamTable& d = *dp.tt.dens[sole];
         dens.add(sole, d.derivatives.data(), d.first, d.last, d.step, d.n);
         on = dp.dens.sameGrid(sole, pair, slot) && dp.dens.sameGrid(sole, dens, sole);
-#if defined(__FMA__)
-        const double h = dens.step[sole];
-        sharedStep = on && h >= 0x1p-20 && h <= 0x1p20;
-#endif
-        if (on) {
+        if (on)
             records = pointRecords({&d.values, &G.PAIR_POT[static_cast<size_t>(slot)].DUDR_TAB, &d.derivatives},
                                    dens.top[sole] + 2);
-            moderateSteps = workspace().recordSteps;
-        }
     }
 
     // The records of the first `points` points of the tables (density,
@@ -753,11 +740,6 @@ struct KeptSlopes {
         const double *a = tables[0]->data(), *b = tables[1]->data(), *c = tables[2]->data();
         for (size_t k = 0; k < count; ++k) r[3 * k] = a[k], r[3 * k + 1] = b[k], r[3 * k + 2] = c[k];
         r[3 * count] = r[3 * count + 1] = 0.0;
-        w.recordSteps = true;
-        for (size_t k = 3; k < 3 * count; ++k) {
-            const double step = std::fabs(r[k] - r[k - 3]);
-            w.recordSteps = w.recordSteps && (step == 0.0 || (step >= 0x1p-400 && step <= 0x1p400));
-        }
         for (size_t t = 0; t < 3; ++t) w.recordSerials[t] = tables[t]->serial();
         w.recordPoints = count;
         return r;
@@ -769,19 +751,13 @@ struct KeptSlopes {
     // each time).
     struct Lookups {
         const double* records;
-        bool sharedStep, moderateSteps;
         LanesD first, step, inverse, last, densityStep, pairStep, slopeStep;
         LanesI top;
 
         Lookups(const KeptSlopes& ks, const DensityPairs& dp, int sole)
-            : records(ks.records), sharedStep(ks.sharedStep), moderateSteps(ks.moderateSteps), first(splat(dp.dens.first[sole])), step(splat(dp.dens.step[sole])),
+            : records(ks.records), first(splat(dp.dens.first[sole])), step(splat(dp.dens.step[sole])),
               inverse(splat(dp.dens.inverse[sole])), last(splat(dp.dens.last[sole])), densityStep(step),
               pairStep(splat(ks.pair.step[ks.slot])), slopeStep(splat(ks.dens.step[sole])), top(splat(dp.dens.top[sole])) {}
-
-        static inline __attribute__((always_inline)) LanesL moderateOffsets(const LanesD& offset) {
-            const LanesD size = laneMagnitudes(offset);
-            return ((size >= 0x1p-400) & (size <= 0x1p400)) | (size == 0.0);
-        }
 
         // The place of x on the grid, as LaneTables::placeOne finds it.
         inline __attribute__((always_inline)) TablePlace place(const LanesD& x, const LanesL& on) const {
@@ -794,25 +770,9 @@ struct KeptSlopes {
             LanesD a0, a1, b0, b1, c0, c1;
             gatherRecords(records, p.l, a0, a1, b0, b1, c0, c1);
             const LanesD ea = (a1 - a0) * p.offset, eb = (b1 - b0) * p.offset, ec = (c1 - c0) * p.offset;
-            LanesD da, db, dc;
-            // The three tables share their step (they lie on one grid): with
-            // fused multiply-adds the quotients come from its reciprocal, each
-            // rounded as the division rounds it (see sharedDivisorQuotient).
-            // With moderate differences, an offset 0 or within [2^-400, 2^400]
-            // gives products 0 or within [2^-800, 2^800], which it takes.
-            const auto takes = [&] {
-                if (moderateSteps) return laneBits(moderateOffsets(p.offset)) == (1u << LANES) - 1u;
-                return laneBits(sharedDivisorTakes(ea) & sharedDivisorTakes(eb) & sharedDivisorTakes(ec)) == (1u << LANES) - 1u;
-            };
-            if (sharedStep && takes()) {
-                da = a0 + keepZeros(ea, sharedDivisorQuotient(ea, slopeStep, inverse));
-                db = b0 + keepZeros(eb, sharedDivisorQuotient(eb, slopeStep, inverse));
-                dc = c0 + keepZeros(ec, sharedDivisorQuotient(ec, slopeStep, inverse));
-            } else {
-                da = a0 + ea / densityStep;
-                db = b0 + eb / pairStep;
-                dc = c0 + ec / slopeStep;
-            }
+            // (Divided: quotients from the step's reciprocal, with the tests of
+            // their range that they need, cost more than the divisions.)
+            const LanesD da = a0 + ea / densityStep, db = b0 + eb / pairStep, dc = c0 + ec / slopeStep;
             // (On one grid the tables end at one abscissa.)
             const LanesL beyond = x > last;
             density = beyond ? LanesD{} : da;
