@@ -380,53 +380,6 @@ inline __attribute__((always_inline)) int compressLanes(int* to, const LanesI& f
 // masks that combine with comparisons of doubles).
 inline LanesL widen(const LanesI& v) { return __builtin_convertvector(v, LanesL); }
 
-
-// Quotients a / b, lane by lane, of dividends that share a divisor b, from
-// y = 1 / b as a division rounds it: a * y corrected twice by its residual
-// a - q b, which a fused multiply-add gives exactly. The first correction
-// brings q within an ulp of a / b; the second then rounds it as the division
-// itself does (Markstein: y within half an ulp of 1 / b, q within an ulp of
-// a / b, the residual exact), for a fraction of a division's cost. That
-// holds while nothing nears the ends of the exponent range: the caller keeps
-// b within [2^-20, 2^20] and |a| within [2^-920, 2^920] (no zero, whose sign
-// the residual would lose) or takes the division. Without fused
-// multiply-adds every quotient is the division.
-inline LanesD sharedDivisorQuotient(const LanesD& a, const LanesD& b, const LanesD& y) {
-#if defined(__FMA__) && defined(__AVX512F__)
-    __m512d A, B, Y;
-    std::memcpy(&A, &a, sizeof A), std::memcpy(&B, &b, sizeof B), std::memcpy(&Y, &y, sizeof Y);
-    __m512d q = _mm512_mul_pd(A, Y);
-    q = _mm512_fmadd_pd(_mm512_fnmadd_pd(q, B, A), Y, q);
-    q = _mm512_fmadd_pd(_mm512_fnmadd_pd(q, B, A), Y, q);
-    LanesD r;
-    std::memcpy(&r, &q, sizeof r);
-    return r;
-#elif defined(__FMA__) && defined(__AVX__)
-    __m256d A, B, Y;
-    std::memcpy(&A, &a, sizeof A), std::memcpy(&B, &b, sizeof B), std::memcpy(&Y, &y, sizeof Y);
-    __m256d q = _mm256_mul_pd(A, Y);
-    q = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, B, A), Y, q);
-    q = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, B, A), Y, q);
-    LanesD r;
-    std::memcpy(&r, &q, sizeof r);
-    return r;
-#else
-    (void)y;
-    return a / b;
-#endif
-}
-
-// The lanes of the dividends a within the range sharedDivisorQuotient
-// takes, or zeros (which keepZeros mends).
-inline __attribute__((always_inline)) LanesL sharedDivisorTakes(const LanesD& a) {
-    const LanesD size = std::bit_cast<LanesD>(std::bit_cast<LanesL>(a) & 0x7FFFFFFFFFFFFFFFLL);
-    return ((size >= 0x1p-920) & (size <= 0x1p920)) | (size == 0.0);
-}
-
-// The quotients q of the dividends a with the zeros of a kept as they are
-// (a zero over a positive divisor is itself, with its sign).
-inline __attribute__((always_inline)) LanesD keepZeros(const LanesD& a, const LanesD& q) { return a == 0.0 ? a : q; }
-
 // ---------------------------------------------------------------------------
 // The sums of core/exact_sums.h in lanes, each lane rounding its term as
 // the one-term code does (with the same operations, or with a conversion

@@ -555,9 +555,9 @@ struct AngleTerms {
             // Every quotient is a division, those over the divisors r1 r2,
             // r1^2 and r2^2 that several share too: the divider works beside
             // the units that multiply and add, which the terms keep busy, so
-            // a quotient from the divisor's reciprocal (sharedDivisorQuotient,
-            // five of those operations and a check of its dividends' range)
-            // costs more than its division.
+            // a quotient from the divisor's reciprocal corrected by fused
+            // multiply-adds (five of those operations and a check of its
+            // dividends' range) costs more than its division.
             const LanesD c = dot / rr;
             const LanesD dc = c - constant(T.cos0, t);
             const LanesD h = e12 * dc * dc;
