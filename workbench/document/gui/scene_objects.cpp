@@ -221,6 +221,16 @@ void drawUnlit(GLenum mode, const void* vertices, const void* colours, GLsizei s
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+// The array `data` into the buffer bound to `target`, once: afterwards GL
+// holds it and the copy here is freed (`uploaded` remembers).
+template <class T>
+void uploadOnce(GLenum target, std::vector<T>& data, bool& uploaded) {
+    if (uploaded) return;
+    glBufferData(target, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    std::vector<T>().swap(data);
+    uploaded = true;
+}
+
 }  // namespace
 
 void AtomBatch::bounds(FXRangef& box) {
@@ -492,12 +502,7 @@ void BondBatch::pointAtEnds(bool buffered) {
     if (buffered) {
         if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
         glBindBuffer(GL_ARRAY_BUFFER, endBuffers_[0]);
-        if (!endsBuffered_) {
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(endVertices_.size() * sizeof(SceneVertex)), endVertices_.data(),
-                         GL_STATIC_DRAW);
-            std::vector<SceneVertex>().swap(endVertices_);
-            endsBuffered_ = true;
-        }
+        uploadOnce(GL_ARRAY_BUFFER, endVertices_, endsBuffered_);
         vertices = nullptr;  // offsets into the buffer
         colours = reinterpret_cast<const void*>(offsetof(SceneVertex, color));
     }
@@ -577,12 +582,7 @@ void BondBatch::drawRuns(bool buffered) {
     const char* ends = reinterpret_cast<const char*>(cubeEnds_.data());
     if (buffered) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
-        if (!cubeEndsBuffered_) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(cubeEnds_.size() * sizeof(int32_t)), cubeEnds_.data(),
-                         GL_STATIC_DRAW);
-            std::vector<int32_t>().swap(cubeEnds_);
-            cubeEndsBuffered_ = true;
-        }
+        uploadOnce(GL_ELEMENT_ARRAY_BUFFER, cubeEnds_, cubeEndsBuffered_);
         ends = nullptr;  // offsets into the buffer
     }
     runStarts_.clear();
