@@ -251,6 +251,19 @@ TEST_F(SwTest, Errors) {
               " ?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
 }
 
+// The numbers are kept between evaluations, but a file rewritten in the
+// working folder (same length, one digit changed) is read again.
+TEST_F(SwTest, ARewrittenParameterFileIsReadAgain) {
+    const std::string original = testsupport::readFile(std::string(REPO_DIR) + "/data/watanabe.dat");
+    EXPECT_EQ(sw::READ_WATANABE()[16], 21.0);
+    std::string changed = original;
+    changed.replace(changed.find("21.0 "), 5, "23.0 ");
+    testsupport::writeFile(dir_.file("watanabe.dat"), changed);
+    EXPECT_EQ(sw::READ_WATANABE()[16], 23.0);
+    testsupport::writeFile(dir_.file("watanabe.dat"), original);
+    EXPECT_EQ(sw::READ_WATANABE()[16], 21.0);
+}
+
 // A script of plain silicon runs without "watanabe.dat" in its folder: the
 // engine then takes the published numbers, which are those of the program
 // folder's file, so silicon, oxygen and helium get the same energy, forces
