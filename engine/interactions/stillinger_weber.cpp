@@ -582,16 +582,18 @@ struct CentreState {
     double g, dg, bondSum;
 };
 
+// A push (a force with its energy: x, y, z, energy) in whole steps of a grid.
+using QuadU = unsigned long long __attribute__((vector_size(32)));
+
 // Scratch of one thread.
 struct Scratch {
     ChunkBonds bonds;
     ChunkExps exps;
     AngleTerms angles;
     CentreState centres[CHUNK];
+    // The pushes of each bond's neighbour, summed (see addBondTerms).
+    std::vector<QuadU> pushed;
 };
-
-// A push (a force with its energy: x, y, z, energy) in whole steps of a grid.
-using QuadU = unsigned long long __attribute__((vector_size(32)));
 
 // Where the terms go: the particles a part owns (all of them for a volume)
 // and the others, in fixed-point sums, and what is summed.
@@ -847,26 +849,34 @@ struct CentrePushes {
 
     CentrePushes(const ChunkBonds& bonds, const Sink& to) : B(bonds), sink(to) {}
 
-    // The push fn of the neighbour of bond b.
-    inline __attribute__((always_inline)) void push(int b, const Quad& fn) {
-        const QuadU force = {~0ULL, ~0ULL, ~0ULL, 0};  // the lanes of a push the centre takes
+    // The push fn of the neighbour of bond b in whole steps, its size or
+    // overrun and its virial noted; what `deliver` takes.
+    inline __attribute__((always_inline)) QuadU push(int b, const Quad& fn) {
         const QuadU bias = QuadU{} + (1ULL << 51);
         const QuadU q = fixedQuad(fn, sink.grid);
-        sum -= q & force;
         if constexpr (MEASURE) {
             const QuadU size = std::bit_cast<QuadU>(fn) & 0x7FFFFFFFFFFFFFFFULL;
             largest = size > largest ? size : largest;
         } else {
             overrun |= q + bias;
         }
-        if constexpr (RECORDS) {
-            uint64_t* to = B.held[b] ? sink.records.mine(B.j[b]) : sink.records.theirs(B.j[b]);
-            *reinterpret_cast<QuadU*>(to) += q;
-        }
         if constexpr (STRESS) {
             const double d[3] = {B.x[b], B.y[b], B.z[b]};
             const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
             for (int k = 0; k < 6; ++k) sink.w[k].add(v[k], sink.whole);
+        }
+        return q;
+    }
+
+    // The pushes q of the neighbour of bond b (summed: the sums are whole
+    // numbers, which any order adds alike) into its record, the reaction
+    // into the centre's.
+    inline __attribute__((always_inline)) void deliver(int b, const QuadU& q) {
+        const QuadU force = {~0ULL, ~0ULL, ~0ULL, 0};  // the lanes of a push the centre takes
+        sum -= q & force;
+        if constexpr (RECORDS) {
+            uint64_t* to = B.held[b] ? sink.records.mine(B.j[b]) : sink.records.theirs(B.j[b]);
+            *reinterpret_cast<QuadU*>(to) += q;
         }
     }
 
@@ -893,11 +903,13 @@ struct CentrePushes {
 
 // For each bond of the centre, the angle terms with the bonds before it,
 // then its pair term; each term adds its energy to the centre and to each
-// neighbour it involves (the push's fourth value). `term` is the centre's
-// first angle term and becomes the next centre's.
+// neighbour it involves (the push's fourth value). The pushes of each bond
+// are summed in `pushed` (at the bond's index) until the centre's terms are
+// done. `term` is the centre's first angle term and becomes the next
+// centre's.
 template <class Pushes>
 inline __attribute__((always_inline)) void addBondTerms(const CentreState& c, const AngleTerms& A, const ChunkBonds& B,
-                                                        int& term, Pushes& p) {
+                                                        int& term, Pushes& p, QuadU* pushed) {
     const int* first = A.first.data();
     const int* second = A.second.data();
     const double* fnAll = A.fn.data();
@@ -905,19 +917,22 @@ inline __attribute__((always_inline)) void addBondTerms(const CentreState& c, co
     const int terms = A.count;
     int t = term;
     for (int a = c.firstBond; a < c.firstBond + c.bonds; ++a) {
+        // (The bonds before a have their sums; a's are its terms' alone.)
+        QuadU own{};
         for (; t < terms && first[t] == a; ++t) {
             Quad fn, fm;
             loadQuad(fnAll + 4 * t, fn);
             loadQuad(fmAll + 4 * t, fm);
             p.addEnergy(fn[3]);
-            p.push(a, fn);
-            p.push(second[t], fm);
+            own += p.push(a, fn);
+            pushed[second[t]] += p.push(second[t], fm);
         }
         if (B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
-            p.push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
+            own += p.push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
             p.addEnergy(u);
         }
+        pushed[a] = own;
     }
     term = t;
 }
@@ -925,12 +940,13 @@ inline __attribute__((always_inline)) void addBondTerms(const CentreState& c, co
 // The coordination factor moves with every silicon neighbour of the
 // oxygen: d(g v)/dx_k = g'(z) v dfc(r_k)/dr dr_k/dx_k for each of them.
 template <class Pushes>
-inline __attribute__((always_inline)) void addCoordinationPulls(const CentreState& c, const ChunkBonds& B, Pushes& p) {
+inline __attribute__((always_inline)) void addCoordinationPulls(const CentreState& c, const ChunkBonds& B, Pushes& p,
+                                                                QuadU* pushed) {
     if (c.ti == OX && c.bondSum != 0.0 && c.dg != 0.0) {
         for (int k = c.firstBond; k < c.firstBond + c.bonds; ++k) {
             if (B.dfc[k] == 0.0) continue;
             const double C = c.dg * c.bondSum * B.dfc[k] / B.r[k];
-            p.push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
+            pushed[k] += p.push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
         }
     }
 }
@@ -940,8 +956,10 @@ inline __attribute__((always_inline)) void addCoordinationPulls(const CentreStat
 template <bool RECORDS, bool EXTRA, bool STRESS, bool MEASURE>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
     CentrePushes<RECORDS, EXTRA, STRESS, MEASURE> pushes(s.bonds, sink);
-    addBondTerms(c, s.angles, s.bonds, term, pushes);
-    addCoordinationPulls(c, s.bonds, pushes);
+    QuadU* pushed = s.pushed.data();
+    addBondTerms(c, s.angles, s.bonds, term, pushes, pushed);
+    addCoordinationPulls(c, s.bonds, pushes, pushed);
+    for (int b = c.firstBond; b < c.firstBond + c.bonds; ++b) pushes.deliver(b, pushed[b]);
     pushes.finish(c.i);
 }
 
@@ -979,6 +997,7 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
                 __builtin_prefetch(s.bonds.held[b] ? sink.records.mine(s.bonds.j[b]) : sink.records.theirs(s.bonds.j[b]), 1, 3);
         s.exps.run(s.bonds);
         s.angles.compute(s.bonds, x.triplets);
+        if (s.pushed.size() < static_cast<size_t>(s.bonds.count)) s.pushed.resize(static_cast<size_t>(s.bonds.room));
         int term = 0;
         for (int k = 0; k < size; ++k) addTerms(s.centres[k], s, term, sink);
     }
