@@ -291,7 +291,8 @@ inline void storeQuads(double* to, const LanesD& x, const LanesD& y, const Lanes
 // (sigma), the silicon share of an oxygen's coordination and its
 // derivative, whether the neighbour is held by the sink, the bond's pair
 // term and the exponential it takes, and the exponentials exp(gamma / (r -
-// a)) of its legs (leg L of bond b at L room + b). The room is made for the
+// a)) of its legs (leg L of bond b at L room + b of legExp; the pair term's
+// at MAX_LEGS room + b, where pairExp points). The room is made for the
 // bonds of a crystal and grows, as the lists' rows do, for centres that have
 // more: a dense or squeezed structure is no reason to stop.
 struct ChunkBonds {
@@ -299,6 +300,8 @@ struct ChunkBonds {
     double *x = nullptr, *y = nullptr, *z = nullptr, *r = nullptr, *fc = nullptr, *dfc = nullptr;
     double *pairU = nullptr, *pairD = nullptr, *pairExp = nullptr;
     double* legExp = nullptr;
+    // Where pairExp lies in legExp.
+    static constexpr int PAIR_SLOT = MAX_LEGS;
     // x, y, z and r of bond b again, as the record at 4 b (for the angle
     // terms, which read them at the bonds of their legs).
     double* record = nullptr;
@@ -327,18 +330,19 @@ private:
         const size_t keep = static_cast<size_t>(used);
         double* ChunkBonds::*const plain[] = {&ChunkBonds::x,     &ChunkBonds::y,       &ChunkBonds::z,
                                                &ChunkBonds::r,     &ChunkBonds::fc,      &ChunkBonds::dfc,
-                                               &ChunkBonds::pairU, &ChunkBonds::pairD,   &ChunkBonds::pairExp};
+                                               &ChunkBonds::pairU, &ChunkBonds::pairD};
         constexpr size_t PLAIN = sizeof plain / sizeof plain[0];
-        std::vector<double> doubles(n * (PLAIN + MAX_LEGS + 4) + 8);
+        std::vector<double> doubles(n * (PLAIN + MAX_LEGS + 1 + 4) + 8);
         double* at = doubles.data() + (-reinterpret_cast<std::uintptr_t>(doubles.data()) & 63) / sizeof(double);
         for (double* ChunkBonds::*f : plain) {
             if (keep > 0) std::copy_n(this->*f, keep, at);
             this->*f = at;
             at += n;
         }
-        for (size_t L = 0; L < MAX_LEGS && keep > 0; ++L) std::copy_n(legExp + L * old, keep, at + L * n);
+        for (size_t L = 0; L <= MAX_LEGS && keep > 0; ++L) std::copy_n(legExp + L * old, keep, at + L * n);
         legExp = at;
-        at += n * MAX_LEGS;
+        pairExp = at + n * PAIR_SLOT;
+        at += n * (MAX_LEGS + 1);
         if (keep > 0) std::copy_n(record, 4 * keep, at);
         record = at;
         std::vector<int> ints(2 * n);
@@ -359,9 +363,10 @@ private:
 // that wait for theirs; room for the bonds of the chunk.
 struct ChunkExps {
     // The argument of exponential k is over[k] / under[k] (the quotients
-    // worked out a vector at a time; room for a vector past the last).
+    // worked out a vector at a time), its value for the bonds' legExp at
+    // slot[k] (room for a vector past the last of each).
     std::vector<double> over, under;
-    std::vector<double*> to;
+    std::vector<int> slot;
     int count = 0;
     std::vector<int> pairBond;
     std::vector<const SwPair*> pair;
@@ -373,40 +378,93 @@ struct ChunkExps {
         const size_t n = static_cast<size_t>(bonds);
         if (pairBond.size() >= n) return;
         for (auto* v : {&over, &under}) v->resize(n * (MAX_LEGS + 1) + LANES);
-        to.resize(n * (MAX_LEGS + 1));
-        pairBond.resize(n);
-        pair.resize(n);
+        slot.resize(n * (MAX_LEGS + 1) + LANES);
+        pairBond.resize(n + LANES);
+        pair.resize(n + LANES);
         rp.resize(n);
         rq.resize(n);
     }
 
-    void add(double numerator, double denominator, double* where) {
-        over[count] = numerator, under[count] = denominator, to[count++] = where;
-    }
+    // The queue's fields in locals while a centre's bonds join it (the
+    // flags and pointers stored meanwhile could, for the compiler, be the
+    // vectors' own fields, read again after each store).
+    struct Queue {
+        double *over, *under;
+        int* slot;
+        int count;
+        int* pairBond;
+        const SwPair** pair;
+        int pairs;
 
-    // The exponentials of the legs the angle terms of bond b may take: each
-    // (gamma, a) pair that a term of the centre's type with a neighbour of
-    // the bond's type uses on that bond, while the bond is shorter than a.
-    void legs(const TripletTable& T, int ti, ChunkBonds& B, int b) {
-        if (ti < 0 || ti > 4 || B.t[b] < 0 || B.t[b] > 4) return;
-        for (unsigned m = T.legMask[5 * ti + B.t[b]]; m != 0; m &= m - 1) {
-            const int L = std::countr_zero(m);
-            // (Written either way, kept while the bond is short enough.)
-            over[count] = T.legGamma[L], under[count] = B.r[b] - T.legA[L], to[count] = B.legExp + L * B.room + b;
-            count += B.r[b] < T.legA[L];
+        // The exponentials of the legs the angle terms of bond b (of type
+        // tb, length r) may take: each (gamma, a) pair that a term of the
+        // centre's type with a neighbour of the bond's type uses on that
+        // bond, while the bond is shorter than a.
+        void legs(const TripletTable& T, int ti, int tb, double r, const ChunkBonds& B, int b) {
+            if (ti < 0 || ti > 4 || tb < 0 || tb > 4) return;
+            for (unsigned m = T.legMask[5 * ti + tb]; m != 0; m &= m - 1) {
+                const int L = std::countr_zero(m);
+                // (Written either way, kept while the bond is short enough.)
+                over[count] = T.legGamma[L], under[count] = r - T.legA[L], slot[count] = L * B.room + b;
+                count += r < T.legA[L];
+            }
         }
-    }
 
-    // The pair term P of bond b when `on`, once its exponential is known.
-    // (Written either way and kept only when on: a branch on it would go
-    // either way from bond to bond.)
-    void addPair(const SwPair& P, ChunkBonds& B, int b, bool on) {
-        // (The argument of pairArgument.)
-        over[count] = 1.0, under[count] = B.r[b] - P.a, to[count] = B.pairExp + b;
-        count += on;
-        pairBond[pairs] = b, pair[pairs] = &P;
-        pairs += on;
-    }
+        // The pair term P of bond b (length r) when `on`, once its
+        // exponential is known. (Written either way and kept only when on: a
+        // branch on it would go either way from bond to bond.)
+        void addPair(const SwPair& P, double r, const ChunkBonds& B, int b, bool on) {
+            // (The argument of pairArgument.)
+            over[count] = 1.0, under[count] = r - P.a, slot[count] = ChunkBonds::PAIR_SLOT * B.room + b;
+            count += on;
+            pairBond[pairs] = b, pair[pairs] = &P;
+            pairs += on;
+        }
+
+        // Bonds first .. end - 1 of centre i, all of the centre's own type
+        // ti, silicon or oxygen (those of a crystal): what `legs` and
+        // `addPair` add for each, their pair flags and the zeros of their
+        // pair terms, a vector of bonds at a time. (Past `end` the flags and
+        // zeros are those of the next centre's bonds, which it writes again,
+        // or of the room past the last.)
+        void ownTypeBonds(const TripletTable& T, int i, int ti, ChunkBonds& B, int first, int end) {
+            const unsigned legMask = T.legMask[5 * ti + ti];
+            const SwPair& P = ti == SI ? SI_SI : O_O;
+            LanesI lane{};
+            for (int l = 0; l < LANES; ++l) lane[l] = l;
+            const SwPair* same[LANES];
+            std::fill_n(same, LANES, &P);
+            const LanesD one = splat(1.0), zero{};
+            for (int b0 = first; b0 < end; b0 += LANES) {
+                const unsigned valid = end - b0 >= LANES ? (1u << LANES) - 1u : (1u << (end - b0)) - 1u;
+                LanesD r;
+                LanesI j;
+                std::memcpy(&r, B.r + b0, sizeof r);
+                std::memcpy(&j, B.j + b0, sizeof j);
+                const LanesI b = b0 + lane;
+                for (unsigned m = legMask; m != 0; m &= m - 1) {
+                    const int L = std::countr_zero(m);
+                    const unsigned keep = laneBits(r < splat(T.legA[L])) & valid;
+                    const LanesD gamma = splat(T.legGamma[L]);
+                    std::memcpy(over + count, &gamma, sizeof gamma);
+                    compressLanes(under + count, r - splat(T.legA[L]), keep);
+                    count += compressLanes(slot + count, b + L * B.room, keep);
+                }
+                const unsigned on = laneBits(widen(splat(i) < j) & (r < splat(P.a))) & valid;
+                std::memcpy(over + count, &one, sizeof one);
+                compressLanes(under + count, r - splat(P.a), on);
+                count += compressLanes(slot + count, b + ChunkBonds::PAIR_SLOT * B.room, on);
+                compressLanes(pairBond + pairs, b, on);
+                std::memcpy(pair + pairs, same, sizeof same);
+                pairs += std::popcount(on);
+                for (int l = 0; l < LANES; ++l) B.pairOn[b0 + l] = on >> l & 1u;
+                std::memcpy(B.pairU + b0, &zero, sizeof zero);
+                std::memcpy(B.pairD + b0, &zero, sizeof zero);
+            }
+        }
+    };
+    Queue open() { return {over.data(), under.data(), slot.data(), count, pairBond.data(), pair.data(), pairs}; }
+    void close(const Queue& q) { count = q.count, pairs = q.pairs; }
 
     void run(ChunkBonds& B) {
         for (int k = 0; k < count; k += LANES) {
@@ -416,7 +474,7 @@ struct ChunkExps {
             a /= b;
             std::memcpy(over.data() + k, &a, sizeof a);
         }
-        for (int k = 0; k < count; ++k) *to[k] = std::exp(over[k]);
+        for (int k = 0; k < count; ++k) B.legExp[slot[k]] = std::exp(over[k]);
         bool onePair = true;
         for (int k = 0; k < pairs; ++k) {
             pairPowers(*pair[k], B.r[pairBond[k]], rp[k], rq[k]);
@@ -692,6 +750,9 @@ int bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBon
     int kept = B.count;
     int room = B.room;
     int found = 0;
+    // (And so are the fields written.)
+    int* bj = B.j;
+    double *bx = B.x, *by = B.y, *bz = B.z, *br = B.r;
     for (int k0 = 0; k0 < count; k0 += LANES) {
         const LanesI jv = candidateLanes(i, cand, count, k0);
         LanesD dx, dy, dz, r2;
@@ -701,12 +762,13 @@ int bondNeighbours(int i, const Context& x, const int* cand, int count, ChunkBon
         if (kept + 2 * LANES > room) {
             B.makeRoom(kept + LANES, kept);
             room = B.room;
+            bj = B.j, bx = B.x, by = B.y, bz = B.z, br = B.r;
         }
-        compressLanes(B.j + kept, jv, keep);
-        compressLanes(B.x + kept, dx, keep);
-        compressLanes(B.y + kept, dy, keep);
-        compressLanes(B.z + kept, dz, keep);
-        kept += compressLanes(B.r + kept, r2, keep);
+        compressLanes(bj + kept, jv, keep);
+        compressLanes(bx + kept, dx, keep);
+        compressLanes(by + kept, dy, keep);
+        compressLanes(bz + kept, dz, keep);
+        kept += compressLanes(br + kept, r2, keep);
     }
     B.count = kept;
     return found;
@@ -778,33 +840,50 @@ void centreTerms(const Context& x, Scratch& s, CentreState& c) {
     // An oxygen's silicon coordination scales its Si-O bonds.
     if (ti == OX) c.g = oxygenFactor(B, c.firstBond, c.bonds, c.dg);
 
-    // One walk over the bonds (each walk's end is a branch that goes either
-    // way as the count of bonds changes): the exponentials of the legs, the
-    // pair terms and whether the bonds are all of one type.
+    // Whether the bonds are all of one type, then one walk over the bonds
+    // (each walk's end is a branch that goes either way as the count of
+    // bonds changes): the exponentials of the legs and the pair terms.
     const int t0 = B.t[c.firstBond];
     bool oneType = c.bonds > 1 && t0 >= 0 && t0 <= 4;
-    for (int a = c.firstBond; a < end; ++a) {
-        const int tn = B.t[a];
+    // (The bonds' fields in locals, as the queue's: see ChunkExps::Queue.)
+    const int *bt = B.t, *bj = B.j;
+    const double* br = B.r;
+    double *pairU = B.pairU, *pairD = B.pairD;
+    bool* pairOn = B.pairOn;
+    ChunkExps::Queue q = s.exps.open();
+    for (int b0 = c.firstBond; b0 < end && oneType; b0 += LANES) {
+        const unsigned valid = end - b0 >= LANES ? (1u << LANES) - 1u : (1u << (end - b0)) - 1u;
+        LanesI t;
+        std::memcpy(&t, bt + b0, sizeof t);
+        oneType = (laneBits(widen(t == splat(t0))) & valid) == valid;
+    }
+    // (Bonds of the centre's own type, as in a crystal, a vector at a time.)
+    const bool ownType = oneType && t0 == ti && (ti == SI || ti == OX);
+    if (ownType) q.ownTypeBonds(T, i, ti, B, c.firstBond, end);
+    for (int a = c.firstBond; a < end && !ownType; ++a) {
+        const int tn = bt[a];
+        const double r = br[a];
         oneType = oneType & (tn == t0);
-        s.exps.legs(T, ti, B, a);
+        q.legs(T, ti, tn, r, B, a);
         // (A bond without a pair term keeps these zeros.)
-        B.pairU[a] = B.pairD[a] = 0.0;
+        pairU[a] = pairD[a] = 0.0;
         // Silicon and oxygen pairs wait for their exponential with the others
         // of the chunk; a pair of one type is the lower centre's.
         if (tn == ti && (ti == SI || ti == OX)) {
             const SwPair& P = ti == SI ? SI_SI : O_O;
-            const bool on = (i < B.j[a]) & (B.r[a] < P.a);
-            B.pairOn[a] = on;
-            s.exps.addPair(P, B, a, on);
+            const bool on = (i < bj[a]) & (r < P.a);
+            pairOn[a] = on;
+            q.addPair(P, r, B, a, on);
             continue;
         }
-        const PairCase kind = pairCase(i, ti, B.j[a], tn);
+        const PairCase kind = pairCase(i, ti, bj[a], tn);
         if (kind == PairCase::None) {
-            B.pairOn[a] = false;  // the pair's term is the other centre's
+            pairOn[a] = false;  // the pair's term is the other centre's
         } else {
-            B.pairOn[a] = pairTerm(kind, B.r[a], c.g, B.pairU[a], B.pairD[a], c.bondSum);
+            pairOn[a] = pairTerm(kind, r, c.g, pairU[a], pairD[a], c.bondSum);
         }
     }
+    s.exps.close(q);
     if (ti >= 0 && ti <= 4) {
         s.angles.reserve(c.bonds * (c.bonds - 1) / 2 + 1);
         // Bonds all of one type: one type triple for every term.
