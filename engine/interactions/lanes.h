@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
@@ -90,6 +91,18 @@ inline __attribute__((always_inline)) unsigned laneBits(const LanesL& m) {
 #endif
 }
 
+// Whether some lane is set in both masks.
+inline __attribute__((always_inline)) bool anyLaneOfBoth(const LanesL& a, const LanesL& b) {
+#if defined(__AVX512F__)
+    return _mm512_test_epi64_mask(std::bit_cast<__m512i>(a), std::bit_cast<__m512i>(b)) != 0;
+#elif defined(__AVX__)
+    // (Tests the sign bits, which a mask sets with the rest of the lane.)
+    return _mm256_testz_pd(std::bit_cast<__m256d>(a), std::bit_cast<__m256d>(b)) == 0;
+#else
+    return laneBits(a & b) != 0;
+#endif
+}
+
 // base[index[l]] in lane l.
 inline __attribute__((always_inline)) LanesD gather(const double* base, const LanesI& index) {
     LanesD r;
@@ -143,20 +156,18 @@ inline __attribute__((always_inline)) void gatherPairs(const double* base, const
 #endif
 }
 
-// base[index[l]], base[index[l] + 1] and base[index[l] + 2] in lane l of a,
-// b and c: the x, y, z records of points. Reads base[index[l] - 1] too,
-// which must exist.
-inline __attribute__((always_inline)) void gatherTriples(const double* base, const LanesI& index, LanesD& a, LanesD& b,
-                                                         LanesD& c) {
+// at(l)[1], at(l)[2] and at(l)[3] in lane l of a, b and c: the x, y, z
+// records of points, at(l) pointing at the word before lane l's record
+// (which must exist).
+template <class At>
+inline __attribute__((always_inline)) void triplesAt(const At& at, LanesD& a, LanesD& b, LanesD& c) {
 #if defined(__AVX512F__)
-    alignas(32) int k[LANES];
-    std::memcpy(k, &index, sizeof k);
     // (The zero-masking forms with every lane set are the plain shuffles.)
     constexpr __mmask8 all = 0xFF;
     __m512d q[4];  // (-, a, b, c) of two lanes each
     for (int h = 0; h < 4; ++h)
-        q[h] = _mm512_maskz_insertf64x4(all, _mm512_castpd256_pd512(_mm256_loadu_pd(base + k[2 * h] - 1)),
-                                        _mm256_loadu_pd(base + k[2 * h + 1] - 1), 1);
+        q[h] = _mm512_maskz_insertf64x4(all, _mm512_castpd256_pd512(_mm256_loadu_pd(at(2 * h))),
+                                        _mm256_loadu_pd(at(2 * h + 1)), 1);
     const __m512i ab = _mm512_set_epi64(14, 10, 6, 2, 13, 9, 5, 1), cc = _mm512_set_epi64(15, 11, 7, 3, 15, 11, 7, 3);
     const __m512d ab03 = _mm512_maskz_permutex2var_pd(all, q[0], ab, q[1]), ab47 = _mm512_maskz_permutex2var_pd(all, q[2], ab, q[3]);
     const __m512d c03 = _mm512_maskz_permutex2var_pd(all, q[0], cc, q[1]), c47 = _mm512_maskz_permutex2var_pd(all, q[2], cc, q[3]);
@@ -169,10 +180,8 @@ inline __attribute__((always_inline)) void gatherTriples(const double* base, con
 #elif defined(__AVX2__)
     // A load of (-, a, b, c) per lane and a transpose: the gather
     // instructions take each value by itself and cost more than the loads.
-    alignas(16) int k[LANES];
-    std::memcpy(k, &index, sizeof k);
-    const __m256d q0 = _mm256_loadu_pd(base + k[0] - 1), q1 = _mm256_loadu_pd(base + k[1] - 1);
-    const __m256d q2 = _mm256_loadu_pd(base + k[2] - 1), q3 = _mm256_loadu_pd(base + k[3] - 1);
+    const __m256d q0 = _mm256_loadu_pd(at(0)), q1 = _mm256_loadu_pd(at(1));
+    const __m256d q2 = _mm256_loadu_pd(at(2)), q3 = _mm256_loadu_pd(at(3));
     const __m256d wb01 = _mm256_unpacklo_pd(q0, q1), ac01 = _mm256_unpackhi_pd(q0, q1);  // - - b0 b1, a0 a1 c0 c1
     const __m256d wb23 = _mm256_unpacklo_pd(q2, q3), ac23 = _mm256_unpackhi_pd(q2, q3);
     const __m256d va = _mm256_permute2f128_pd(ac01, ac23, 0x20), vc = _mm256_permute2f128_pd(ac01, ac23, 0x31);
@@ -181,8 +190,29 @@ inline __attribute__((always_inline)) void gatherTriples(const double* base, con
     std::memcpy(&b, &vb, sizeof b);
     std::memcpy(&c, &vc, sizeof c);
 #else
-    a = gather(base, index), b = gather(base + 1, index), c = gather(base + 2, index);
+    for (int l = 0; l < LANES; ++l) {
+        const double* p = at(l);
+        a[l] = p[1], b[l] = p[2], c[l] = p[3];
+    }
 #endif
+}
+
+// base[index[l]], base[index[l] + 1] and base[index[l] + 2] in lane l of a,
+// b and c: the x, y, z records of points. Reads base[index[l] - 1] too,
+// which must exist.
+inline __attribute__((always_inline)) void gatherTriples(const double* base, const LanesI& index, LanesD& a, LanesD& b,
+                                                         LanesD& c) {
+    alignas(32) int k[LANES];
+    std::memcpy(k, &index, sizeof k);
+    triplesAt([&](int l) { return base + k[l] - 1; }, a, b, c);
+}
+
+// The same for the records of points j[0] .. j[LANES - 1] (base[3 j] ..),
+// their numbers read from memory: each a plain load, where numbers in a
+// vector are taken out one lane at a time.
+inline __attribute__((always_inline)) void gatherTriplesOf(const double* base, const int* j, LanesD& a, LanesD& b,
+                                                           LanesD& c) {
+    triplesAt([&](int l) { return base + 3 * static_cast<std::ptrdiff_t>(j[l]) - 1; }, a, b, c);
 }
 
 // The x, y, z records of the n (at most LANES) consecutive points from
@@ -282,6 +312,11 @@ inline __attribute__((always_inline)) LanesI loadFirstLanes(const int* p, int n,
     const __m256i v = _mm256_mask_loadu_epi32(_mm256_set1_epi32(fill), static_cast<__mmask8>((1u << n) - 1u), p);
     std::memcpy(&r, &v, sizeof r);
 #else
+    // (A whole block with one load.)
+    if (n == LANES) {
+        std::memcpy(&r, p, sizeof r);
+        return r;
+    }
     for (int l = 0; l < LANES; ++l) r[l] = l < n ? p[l] : fill;
 #endif
     return r;

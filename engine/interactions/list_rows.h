@@ -99,12 +99,13 @@ struct LaneBlock {
     LanesD dx, dy, dz, r2;
     int size;  // lanes that hold a partner
 
-    template <bool AXES>
+    // FULL: the block holds LANES partners (k0 + LANES <= count).
+    template <bool AXES, bool FULL = false>
     static inline __attribute__((always_inline)) LaneBlock make(const double* pos, const LaneImage& image, int i,
                                                                 const LanesD& xi, const LanesD& yi, const LanesD& zi,
                                                                 const int* row, int k0, int count) {
         LaneBlock b;
-        b.size = std::min(LANES, count - k0);
+        b.size = FULL ? LANES : std::min(LANES, count - k0);
         LanesL lane;
         for (int l = 0; l < LANES; ++l) lane[l] = l;
         b.active = lane < static_cast<long long>(b.size);
@@ -114,7 +115,9 @@ struct LaneBlock {
         // before a position record exists.)
         const LanesI j = loadFirstLanes(row + k0, b.size, i);
         std::memcpy(b.js, &j, sizeof j);
-        gatherTriples(pos, 3 * j, b.dx, b.dy, b.dz);
+        // A whole block's positions by the numbers in the row.
+        if constexpr (FULL) gatherTriplesOf(pos, row + k0, b.dx, b.dy, b.dz);
+        else gatherTriples(pos, 3 * j, b.dx, b.dy, b.dz);
         b.dx -= xi, b.dy -= yi, b.dz -= zi;
         image.apply<AXES>(b.dx, b.dy, b.dz);
         b.r2 = b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
@@ -345,17 +348,18 @@ struct ExactForceRows {
     struct Running {
         LanesU x{}, y{}, z{};
         LanesL largest{};  // the bits of the largest |c|
-        int links = 0;
+        LanesL inside{};   // minus the pairs inside their cut-off, lane by lane
+        int links = 0;     // those taken pair by pair
         std::conditional_t<EXTRA, Extra, char> extra{};
     };
 
     // The terms of the lanes with coefficients c (0 outside their cut-off,
     // `inside` -1 within) added to the row's sums and their records to the
-    // partners (those of lanes below `below` - k0 the part's; a lane outside
-    // adds zeros, which costs less than passing it by).
-    inline __attribute__((always_inline)) void lanesTerms(const LaneBlock& b, const LanesD& c, const LanesL& inside,
-                                                          int below, int k0, const Part& F, const Part& V,
-                                                          Running& s) const {
+    // partners js (those of lanes below `below` - k0 the part's; a lane
+    // outside adds zeros, which costs less than passing it by).
+    inline __attribute__((always_inline)) void lanesTerms(const LaneBlock& b, const int* js, const LanesD& c,
+                                                          const LanesL& inside, int below, int k0, const Part& F,
+                                                          const Part& V, Running& s) const {
         const LanesD cs = c * scale;
         const LanesU qx = toFixedLanes(cs * b.dx), qy = toFixedLanes(cs * b.dy), qz = toFixedLanes(cs * b.dz);
         s.x += qx, s.y += qy, s.z += qz;
@@ -365,8 +369,13 @@ struct ExactForceRows {
         // Partners below the part's bound lead the (ascending) row.
         const int size = b.size, own = std::clamp(below - k0, 0, size);
         int l = 0;
-        for (; l < own; ++l) subtractRecord(F.mine(b.js[l]), rec[l]);
-        for (; l < size; ++l) subtractRecord(F.theirs(b.js[l]), rec[l]);
+        if (own == LANES) {
+            // (The common whole block of the part's partners, unrolled.)
+            for (; l < LANES; ++l) subtractRecord(F.mine(js[l]), rec[l]);
+        } else {
+            for (; l < own; ++l) subtractRecord(F.mine(js[l]), rec[l]);
+            for (; l < size; ++l) subtractRecord(F.theirs(js[l]), rec[l]);
+        }
         if constexpr (EXTRA) {
             Extra& e = s.extra;
             const LanesD px = c * b.dx, py = c * b.dy, pz = c * b.dz;
@@ -375,8 +384,8 @@ struct ExactForceRows {
                              vz = toFixedLanes(pz * b.dz * virialScale);
                 e.v[0] += vx, e.v[1] += vy, e.v[2] += vz;
                 laneRecords(vx, vy, vz, LanesU{}, rec);
-                for (l = 0; l < own; ++l) addRecord(V.mine(b.js[l]), rec[l]);
-                for (; l < size; ++l) addRecord(V.theirs(b.js[l]), rec[l]);
+                for (l = 0; l < own; ++l) addRecord(V.mine(js[l]), rec[l]);
+                for (; l < size; ++l) addRecord(V.theirs(js[l]), rec[l]);
             }
             if (wants.stress) {
                 const LanesD t[6] = {px * b.dx, py * b.dy, pz * b.dz, px * b.dy, py * b.dz, pz * b.dx};
@@ -433,29 +442,47 @@ struct ExactForceRows {
 
     // The half row of particle i; partners up to `bound` are the part's.
     void row(int i, int bound, const Part& F, const Part& V, ForceTally& t) const {
+        if (mixed != nullptr) rowOf<true>(i, bound, F, V, t);
+        else rowOf<false>(i, bound, F, V, t);
+    }
+
+    // MIXED: some particle has grids of its own. The whole blocks, then
+    // the last, partial one.
+    template <bool MIXED>
+    inline __attribute__((always_inline)) void rowOf(int i, int bound, const Part& F, const Part& V, ForceTally& t) const {
         const int count = r.start[i + 1] - r.start[i];
         if (count == 0) return;
         const int* row = r.list + r.start[i];
-        const double* pos = r.pos;
         const int below = bound >= r.n ? count : static_cast<int>(std::upper_bound(row, row + count, bound) - row);
+        const double* pos = r.pos;
         const LanesD xi = splat(pos[3 * i]), yi = splat(pos[3 * i + 1]), zi = splat(pos[3 * i + 2]);
         Running s;
-        for (int k0 = 0; k0 < count; k0 += LANES) {
-            const LaneBlock b = LaneBlock::template make<AXES>(pos, image, i, xi, yi, zi, row, k0, count);
-            LanesI slot;
-            const LanesL inside = pairs.inside(b, i, slot);
-            bool ok = laneBits(inside & (b.r2 == LanesD{})) == 0 && !takesAlone(b, i);
-            const LanesD c = ok ? pairs.template coefficients<true>(b, i, slot, inside, ok) : LanesD{};
-            if (!ok) {
-                for (int l = 0; l < b.size; ++l) s.links += onePair(i, row[k0 + l], k0 + l < below, F, V, t, s.largest);
-                continue;
-            }
-            s.links += std::popcount(laneBits(inside));
-            const LanesD cm = inside ? c : LanesD{};
-            s.largest = largestBits(s.largest, laneMagnitudes(cm));
-            lanesTerms(b, cm, inside, below, k0, F, V, s);
-        }
+        int k0 = 0;
+        for (; k0 + LANES <= count; k0 += LANES) block<MIXED, true>(i, row, k0, count, below, xi, yi, zi, F, V, t, s);
+        if (k0 < count) block<MIXED, false>(i, row, k0, count, below, xi, yi, zi, F, V, t, s);
+        s.links -= static_cast<int>(laneSum(std::bit_cast<LanesU>(s.inside)));
         finishRow(i, F, V, s, t);
+    }
+
+    // The block of partners from entry k0 on (FULL: LANES of them).
+    template <bool MIXED, bool FULL>
+    inline __attribute__((always_inline)) void block(int i, const int* row, int k0, int count, int below,
+                                                     const LanesD& xi, const LanesD& yi, const LanesD& zi,
+                                                     const Part& F, const Part& V, ForceTally& t, Running& s) const {
+        const LaneBlock b = LaneBlock::template make<AXES, FULL>(r.pos, image, i, xi, yi, zi, row, k0, count);
+        LanesI slot;
+        const LanesL inside = pairs.inside(b, i, slot);
+        bool ok = !anyLaneOfBoth(inside, b.r2 == LanesD{}) && !(MIXED && takesAlone(b, i));
+        const LanesD c = ok ? pairs.template coefficients<true>(b, i, slot, inside, ok) : LanesD{};
+        if (!ok) {
+            for (int l = 0; l < b.size; ++l) s.links += onePair(i, row[k0 + l], k0 + l < below, F, V, t, s.largest);
+            return;
+        }
+        s.inside += inside;
+        const LanesD cm = inside ? c : LanesD{};
+        s.largest = largestBits(s.largest, laneMagnitudes(cm));
+        // (A whole block's partners read from the row itself.)
+        lanesTerms(b, FULL ? row + k0 : b.js, cm, inside, below, k0, F, V, s);
     }
 
     // Adds the running sums of row i to its particle (and the virial).
