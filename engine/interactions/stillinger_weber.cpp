@@ -370,7 +370,6 @@ struct ChunkExps {
     int count = 0;
     std::vector<int> pairBond;
     std::vector<const SwPair*> pair;
-    std::vector<double> rp, rq;
     int pairs = 0;
 
     // Room for the terms of `bonds` bonds: a pair term and the legs of each.
@@ -381,8 +380,6 @@ struct ChunkExps {
         slot.resize(n * (MAX_LEGS + 1) + LANES);
         pairBond.resize(n + LANES);
         pair.resize(n + LANES);
-        rp.resize(n);
-        rq.resize(n);
     }
 
     // The queue's fields in locals while a centre's bonds join it (the
@@ -476,10 +473,7 @@ struct ChunkExps {
         }
         for (int k = 0; k < count; ++k) B.legExp[slot[k]] = std::exp(over[k]);
         bool onePair = true;
-        for (int k = 0; k < pairs; ++k) {
-            pairPowers(*pair[k], B.r[pairBond[k]], rp[k], rq[k]);
-            onePair = onePair && pair[k] == pair[0];
-        }
+        for (int k = 0; k < pairs; ++k) onePair = onePair && pair[k] == pair[0];
         int k = 0;
         if (onePair && pairs > 0) {
             // A vector of pairs of one kind at a time.
@@ -487,19 +481,18 @@ struct ChunkExps {
             for (; k + LANES <= pairs; k += LANES) {
                 LanesI b;
                 std::memcpy(&b, pairBond.data() + k, sizeof b);
-                LanesD lrp, lrq, v, dv;
-                std::memcpy(&lrp, rp.data() + k, sizeof lrp);
-                std::memcpy(&lrq, rq.data() + k, sizeof lrq);
+                LanesD v, dv;
                 const LanesD r = gather(B.r, b);
-                pairValue<LanesD>(P, r, gather(B.pairExp, b), lrp, lrq, v, dv);
+                pairValue<LanesD>(P, r, gather(B.pairExp, b), inversePower(r, P.p), inversePower(r, P.q), v, dv);
                 const LanesD D = dv / r;
                 for (int l = 0; l < LANES; ++l) B.pairU[b[l]] = v[l], B.pairD[b[l]] = D[l];
             }
         }
         for (; k < pairs; ++k) {
             const int b = pairBond[k];
-            double dv;
-            pairValue<double>(*pair[k], B.r[b], B.pairExp[b], rp[k], rq[k], B.pairU[b], dv);
+            double dv, rp, rq;
+            pairPowers(*pair[k], B.r[b], rp, rq);
+            pairValue<double>(*pair[k], B.r[b], B.pairExp[b], rp, rq, B.pairU[b], dv);
             B.pairD[b] = dv / B.r[b];
         }
         count = pairs = 0;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 namespace zuro::sw {
 
@@ -25,11 +27,21 @@ inline constexpr SwPair SI_O{115.364065913, 0.9094442793, 2.58759, 2.3937, 1.4};
 inline constexpr SwPair O_O{-12.292427744, 0.0, 0.0, 2.24432, 1.25};
 
 // r^-p of a pair term: for a whole p up to 8 (silicon's 4) the powers of
-// 1 / r multiplied, a fraction of what pow costs; for any other p, pow.
-inline double inversePower(double r, double p) {
-    if (!(p >= 0.0 && p <= 8.0) || p != static_cast<double>(static_cast<int>(p))) return std::pow(r, -p);
-    double y = 1.0;
-    double x = 1.0 / r;
+// 1 / r multiplied, a fraction of what pow costs; for any other p, pow. (r
+// may be a vector of lanes too, each taking the operations of one value.)
+template <class V>
+inline V inversePower(const V& r, double p) {
+    if (!(p >= 0.0 && p <= 8.0) || p != static_cast<double>(static_cast<int>(p))) {
+        if constexpr (std::is_same_v<V, double>) {
+            return std::pow(r, -p);
+        } else {
+            V y;
+            for (size_t l = 0; l < sizeof(V) / sizeof(double); ++l) y[l] = std::pow(r[l], -p);
+            return y;
+        }
+    }
+    V y = V{} + 1.0;
+    V x = 1.0 / r;
     for (int k = static_cast<int>(p);; x *= x) {
         if (k & 1) y *= x;
         if ((k >>= 1) == 0) return y;
