@@ -511,9 +511,18 @@ struct AngleTerms {
     int firstKind = -1;
 
     void reset() { count = 0, oneKind = true, firstKind = -1; }
-    void noteKind(int k) {
+    // While the terms are of one kind, e1, e2 and kind are left unwritten
+    // by addAll (compute takes the slots from the bonds); a term of another
+    // kind has them written for the terms before it.
+    void noteKind(int k, const TripletTable& T, int room) {
         if (firstKind < 0) firstKind = k;
-        oneKind = oneKind && k == firstKind;
+        if (!oneKind || k == firstKind) return;
+        oneKind = false;
+        for (int t = 0; t < count; ++t) {
+            const size_t u = static_cast<size_t>(t);
+            e1[u] = T.leg1[firstKind] * room + first[u], e2[u] = T.leg2[firstKind] * room + second[u];
+            kind[u] = firstKind;
+        }
     }
     // Room for `more` terms past the current ones and a vector of lanes.
     void reserve(int more) {
@@ -524,17 +533,24 @@ struct AngleTerms {
         fn.resize(4 * room);
         fm.resize(4 * room);
     }
-    void add(int a, int b, int slot1, int slot2, int k) {
+    // The term of type triple k with legs a and b.
+    void add(int a, int b, const TripletTable& T, int room, int k) {
+        noteKind(k, T, room);
         const size_t t = static_cast<size_t>(count++);
-        first[t] = a, second[t] = b, e1[t] = slot1, e2[t] = slot2, kind[t] = k;
-        noteKind(k);
+        first[t] = a, second[t] = b, e1[t] = T.leg1[k] * room + a, e2[t] = T.leg2[k] * room + b, kind[t] = k;
     }
 
     // The terms of type triple k of bonds first .. end - 1, each with the
     // bonds before it (written for every pair, kept where both legs are
     // short enough).
     void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k) {
-        noteKind(k);
+        noteKind(k, T, B.room);
+        if (oneKind) addAll<false>(B, from, end, T, k);
+        else addAll<true>(B, from, end, T, k);
+    }
+    // With SLOTS e1, e2 and kind written too.
+    template <bool SLOTS>
+    void addAll(const ChunkBonds& B, int from, int end, const TripletTable& T, int k) {
         const double reach1 = T.a1[k], reach2 = T.a2[k];
         const int slot1 = T.leg1[k] * B.room, slot2 = T.leg2[k] * B.room;
         int* f = first.data();
@@ -559,9 +575,11 @@ struct AngleTerms {
                 const unsigned keep = laneBits(r < splat(reach2)) & within;
                 const LanesI bv = b0 + lane;
                 std::memcpy(f + n, &av, sizeof av);
-                std::memcpy(p1 + n, &p1v, sizeof p1v);
-                std::memcpy(kinds + n, &kv, sizeof kv);
-                compressLanes(p2 + n, bv + slot2, keep);
+                if constexpr (SLOTS) {
+                    std::memcpy(p1 + n, &p1v, sizeof p1v);
+                    std::memcpy(kinds + n, &kv, sizeof kv);
+                    compressLanes(p2 + n, bv + slot2, keep);
+                }
                 n += compressLanes(s + n, bv, keep);
             }
         }
@@ -588,7 +606,13 @@ struct AngleTerms {
     // With ONE_KIND the constants of the first term's type triple in every lane.
     template <bool ONE_KIND>
     void compute(const ChunkBonds& B, const TripletTable& T) {
-        const int k1 = kind[0];
+        const int k1 = firstKind;
+        // (With ONE_KIND the slots of the legs' exponentials from the bonds.)
+        const int slot1 = T.leg1[k1] * B.room, slot2 = T.leg2[k1] * B.room;
+        const auto slots = [&](const std::vector<int>& v, const std::vector<int>& bond, int slot, int k0) {
+            if constexpr (ONE_KIND) return indices(bond, k0) + slot;
+            else return indices(v, k0);
+        };
         const auto constant = [&](const double* field, const LanesI& t) {
             if constexpr (ONE_KIND) return splat(field[k1]);
             else return gather(field, t);
@@ -600,7 +624,8 @@ struct AngleTerms {
             gatherQuads(B.record, b * 4, mx, my, mz, r2);
             const LanesD g1 = constant(T.g1, t), g2 = constant(T.g2, t);
             const LanesD x1 = r1 - constant(T.a1, t), x2 = r2 - constant(T.a2, t);
-            const LanesD e12 = constant(T.lambda, t) * gather(B.legExp, indices(e1, k0)) * gather(B.legExp, indices(e2, k0));
+            const LanesD e12 =
+                constant(T.lambda, t) * gather(B.legExp, slots(e1, first, slot1, k0)) * gather(B.legExp, slots(e2, second, slot2, k0));
             const LanesD rr = r1 * r2, r11 = r1 * r1, r22 = r2 * r2;
             const LanesD dot = nx * mx + ny * my + nz * mz;
             // Every quotient is a division, those over the divisors r1 r2,
@@ -890,7 +915,7 @@ void centreTerms(const Context& x, Scratch& s, CentreState& c) {
                 if (tm < 0 || tm > 4) continue;
                 const int k = TripletTable::index(ti, tn, tm);
                 if (!T.exists[k] || !(B.r[a] < T.a1[k] && B.r[b] < T.a2[k])) continue;
-                s.angles.add(a, b, T.leg1[k] * B.room + a, T.leg2[k] * B.room + b, k);
+                s.angles.add(a, b, T, B.room, k);
             }
         }
     }
