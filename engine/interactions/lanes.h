@@ -312,8 +312,13 @@ inline __attribute__((always_inline)) LanesI loadFirstLanes(const int* p, int n,
     const __m256i v = _mm256_mask_loadu_epi32(_mm256_set1_epi32(fill), static_cast<__mmask8>((1u << n) - 1u), p);
     std::memcpy(&r, &v, sizeof r);
 #elif defined(__AVX2__) && !defined(__AVX512F__)
-    // (A masked load, which reads nothing past the n: a lane-by-lane load
-    // branches on n, which goes either way from row to row.)
+    // (A whole block known to be one with one load; else a masked load,
+    // which reads nothing past the n: a lane-by-lane load branches on n,
+    // which goes either way from row to row.)
+    if (__builtin_constant_p(n) && n == LANES) {
+        std::memcpy(&r, p, sizeof r);
+        return r;
+    }
     alignas(16) static constexpr int FIRST[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
     const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(FIRST + 4 - n));
     const __m128i v = _mm_blendv_epi8(_mm_set1_epi32(fill), _mm_maskload_epi32(p, keep), keep);
