@@ -875,8 +875,10 @@ void centreTerms(const Context& x, Scratch& s, CentreState& c) {
         std::memcpy(&t, bt + b0, sizeof t);
         oneType = (laneBits(widen(t == splat(t0))) & valid) == valid;
     }
-    // (Bonds of the centre's own type, as in a crystal, a vector at a time.)
-    const bool ownType = oneType && t0 == ti && (ti == SI || ti == OX);
+    // (Bonds of the centre's own type, as in a crystal, a vector at a time
+    // where a vector's kept lanes are packed by a shuffle: packed one at a
+    // time, as two lanes are, they cost more than the walk.)
+    const bool ownType = LANES >= 4 && oneType && t0 == ti && (ti == SI || ti == OX);
     if (ownType) q.ownTypeBonds(T, i, ti, B, c.firstBond, end);
     for (int a = c.firstBond; a < end && !ownType; ++a) {
         const int tn = bt[a];
