@@ -363,16 +363,20 @@ struct ExactForceRows {
         const LanesD cs = c * scale;
         const LanesU qx = toFixedLanes(cs * b.dx), qy = toFixedLanes(cs * b.dy), qz = toFixedLanes(cs * b.dz);
         s.x += qx, s.y += qy, s.z += qz;
-        SumRecord rec[LANES];
         // Each record counts its term (minus -1) in its fourth word.
-        laneRecords(qx, qy, qz, std::bit_cast<LanesU>(inside), rec);
+        const LanesU counts = std::bit_cast<LanesU>(inside);
         // Partners below the part's bound lead the (ascending) row.
         const int size = b.size, own = std::clamp(below - k0, 0, size);
         int l = 0;
         if (own == LANES) {
-            // (The common whole block of the part's partners, unrolled.)
+            // The common whole block of the part's partners, unrolled (its
+            // records stay in registers).
+            SumRecord rec[LANES];
+            laneRecords(qx, qy, qz, counts, rec);
             for (; l < LANES; ++l) subtractRecord(F.mine(js[l]), rec[l]);
         } else {
+            SumRecord rec[LANES];
+            laneRecords(qx, qy, qz, counts, rec);
             for (; l < own; ++l) subtractRecord(F.mine(js[l]), rec[l]);
             for (; l < size; ++l) subtractRecord(F.theirs(js[l]), rec[l]);
         }
@@ -383,6 +387,7 @@ struct ExactForceRows {
                 const LanesU vx = toFixedLanes(px * b.dx * virialScale), vy = toFixedLanes(py * b.dy * virialScale),
                              vz = toFixedLanes(pz * b.dz * virialScale);
                 e.v[0] += vx, e.v[1] += vy, e.v[2] += vz;
+                SumRecord rec[LANES];
                 laneRecords(vx, vy, vz, LanesU{}, rec);
                 for (l = 0; l < own; ++l) addRecord(V.mine(js[l]), rec[l]);
                 for (; l < size; ++l) addRecord(V.theirs(js[l]), rec[l]);
