@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -883,7 +884,6 @@ void centreTerms(const Context& x, Scratch& s, CentreState& c) {
     for (int a = c.firstBond; a < end && !ownType; ++a) {
         const int tn = bt[a];
         const double r = br[a];
-        oneType = oneType & (tn == t0);
         q.legs(T, ti, tn, r, B, a);
         // (A bond without a pair term keeps these zeros.)
         pairU[a] = pairD[a] = 0.0;
@@ -1310,11 +1310,20 @@ void clearParticleEnergies() {
     std::fill(G.PARTICLE_ENERGY.begin() + static_cast<std::ptrdiff_t>(need), G.PARTICLE_ENERGY.end(), 0.0);
 }
 
+// The angle terms' table of the file's numbers, made again only when they
+// change (each force evaluation reads the file; a step needs no new table).
+const TripletTable& tripletsOf(const std::array<double, 34>& W) {
+    static std::array<double, 34> keptNumbers{};
+    static std::optional<TripletTable> kept;
+    if (!kept || keptNumbers != W) kept.emplace(W), keptNumbers = W;
+    return *kept;
+}
+
 }  // namespace
 
 double SW_ENERGY(bool particleEnergies) {
     REQUIRE_FORCE_UNITS();
-    const TripletTable triplets(READ_WATANABE());
+    const TripletTable& triplets = tripletsOf(READ_WATANABE());
     Request q;
     q.pot = true;
     q.particleEnergies = particleEnergies;
@@ -1326,7 +1335,7 @@ double SW_ENERGY(bool particleEnergies) {
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     if (!lPot && !lForces) ERR_MSG("?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
     REQUIRE_FORCE_UNITS();
-    const TripletTable triplets(READ_WATANABE());
+    const TripletTable& triplets = tripletsOf(READ_WATANABE());
     if (v != 0) CHECK_VOLUME_MEMBERS(v);
 
     Request q;
