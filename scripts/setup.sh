@@ -32,6 +32,7 @@ configure_and_build() {
     local launcher=()
     command -v ccache >/dev/null 2>&1 &&
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-    cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "${launcher[@]}" ${CMAKE_EXTRA:-} >/dev/null
+    cmake -S "$REPO_DIR" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+        -DTAVREL_SUBBUILD_JOBS="${JOBS:-$(nproc)}" "${launcher[@]}" ${CMAKE_EXTRA:-} >/dev/null
     cmake --build "$BUILD_DIR" -j "${JOBS:-$(nproc)}"
 }
