@@ -1,9 +1,38 @@
 #include "formats/poscar_file.h"
 
+#include <cmath>
 #include <istream>
 #include <ostream>
 
 #include "formats/structure_text.h"
+
+namespace {
+
+// The counts of a count line: its leading integers (a comment may follow).
+std::vector<int> leadingCounts(const std::string& line, bool& negative) {
+    std::vector<int> counts;
+    negative = false;
+    size_t used = 0;
+    int n = 0;
+    for (const std::string& word : splitBlank(line)) {
+        if (!readInt(word, n, &used) || used != word.size()) break;
+        negative = negative || n < 0;
+        counts.push_back(n);
+    }
+    return counts;
+}
+
+// A line of element names begins with a letter (a count line with a digit).
+bool startsWithLetter(const std::string& line) {
+    const std::string text = trimLeft(line);
+    return !text.empty() && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
+
+// The element of a name on the names line: VASP writes the potential's
+// label there, as "Fe_pv" or "Si/1a2b3c", whose element comes first.
+std::string elementOfLabel(const std::string& label) { return label.substr(0, label.find_first_of("_/")); }
+
+}  // namespace
 
 bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     LineReader reader(in, TEXT_BUFFER);
@@ -18,44 +47,67 @@ bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx)
     doc.spaceGroup = 1;
 
     if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
-    const std::vector<std::string> symbols = splitBlank(line);
+    const std::vector<std::string> firstLine = splitBlank(line);
     double scale = 0;
     if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
     if (!readDouble(line, scale)) return fail("Invalid scale factor in line 2");
+    Mat3 vectors{};
     for (int k = 0; k < 3; ++k) {
         double v[3];
         if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
         if (!readDoubles(line, v, 3)) return fail("Invalid cell vector in line " + std::to_string(k + 3));
-        doc.cellMatrix[k] = {v[0] * scale, v[1] * scale, v[2] * scale};
+        vectors[k] = {v[0], v[1], v[2]};
     }
+    // A negative scale is the volume of the cell in Å^3.
+    if (scale < 0) scale = std::cbrt(-scale / std::fabs(determinant3(vectors)));
+    for (int k = 0; k < 3; ++k)
+        doc.cellMatrix[k] = {vectors[k][0] * scale, vectors[k][1] * scale, vectors[k][2] * scale};
     cellParametersFromMatrix(doc);
     if (!cellIsUsable(doc)) return fail(INVALID_CELL);
     doc.nonPeriodic = 0;
 
+    // Line 6 holds the counts (the older layout, whose first line names the
+    // elements) or the element names, followed by the counts in line 7.
     if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
+    const std::string sixth = line;
+    if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
+    bool negative = false;
+    const std::vector<int> seventhCounts = leadingCounts(line, negative);
+    const std::vector<std::string> sixthWords = splitBlank(sixth);
+    const bool namesLine = startsWithLetter(sixth) && !seventhCounts.empty() &&
+                           isElementSymbol(ctx.reference, elementOfLabel(sixthWords[0]));
+    std::vector<std::string> symbols;
     std::vector<int> counts;
-    {
-        size_t pos = 0;
-        int n = 0;
-        size_t used = 0;
-        while (pos < line.size() && readInt(std::string_view(line).substr(pos), n, &used)) {
-            if (n < 0) return fail("Invalid atom count in line 6");
-            counts.push_back(n);
-            pos += used;
-        }
+    if (namesLine) {
+        if (negative) return fail("Invalid atom count in line 7");
+        counts = seventhCounts;
+        for (const std::string& name : sixthWords) symbols.push_back(elementOfLabel(name));
+        if (symbols.size() != counts.size())
+            return fail("Line 7 holds " + std::to_string(counts.size()) + " atom counts for the " +
+                        std::to_string(symbols.size()) + " element names of line 6");
+        for (const std::string& symbol : symbols)
+            if (!isElementSymbol(ctx.reference, symbol))
+                return fail("Invalid element name \"" + symbol + "\" in line 6");
+        if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
+    } else {
+        counts = leadingCounts(sixth, negative);
+        if (negative) return fail("Invalid atom count in line 6");
+        if (counts.empty()) return fail("No atom counts in line 6");
+        if (counts.size() > firstLine.size()) return fail("First line must be elements symbols separated by space");
+        symbols.assign(firstLine.begin(), firstLine.begin() + long(counts.size()));
+        for (const std::string& symbol : symbols)
+            if (!isElementSymbol(ctx.reference, symbol))
+                return fail("First line must be elements symbols separated by space");
     }
-    if (counts.size() > symbols.size()) return fail("First line must be elements symbols separated by space");
     if (counts.size() > size_t(MAX_TYPES)) return fail(TOO_MANY_TYPES);
     std::vector<int> types;
-    for (size_t k = 0; k < counts.size(); ++k) {
-        if (!isElementSymbol(ctx.reference, symbols[k]))
-            return fail("First line must be elements symbols separated by space");
-        const int type = typeForSymbol(doc, ctx.reference, symbols[k]);
+    for (const std::string& symbol : symbols) {
+        const int type = typeForSymbol(doc, ctx.reference, symbol);
         if (type == 0) return fail(TOO_MANY_TYPES);
         types.push_back(type);
     }
 
-    if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
+    // `line` is the line after the counts: selective dynamics or the mode.
     std::string mode = trimLeft(line);
     if (!mode.empty() && (mode[0] == 's' || mode[0] == 'S')) {
         if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
@@ -75,6 +127,7 @@ bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx)
         }
     }
     doc.atomCount = count;
+    if (!cellIntoStandardOrientation(doc, count)) return fail(INVALID_CELL);
     finishImport(doc, ctx.reference, true);
     return true;
 }
@@ -84,6 +137,10 @@ void exportPoscar(std::ostream& out, const DocumentData& doc) {
     for (int t = 0; t < types; ++t) out << doc.typeNames[size_t(t)] << " ";
     out << "\n" << " 1.0\n";
     for (const Vec3& v : superCellMatrix(doc)) out << cformat("%-6s%-15g%-15g%-15g\n", "", v[0], v[1], v[2]);
+    // The element names above their counts, as the programs that read
+    // POSCAR files take them; the first line stays a free comment for them.
+    for (int t = 0; t < types; ++t) out << doc.typeNames[size_t(t)] << "    ";
+    out << "\n";
     for (int t = 1; t <= types; ++t) {
         int n = 0;
         for (int i = 0; i < doc.atomCount; ++i) n += doc.atomTypes[i] == t;

@@ -1,5 +1,6 @@
 #include "formats/structure_text.h"
 
+#include "document/cell_atoms.h"
 #include "document/reference_data.h"
 
 bool addAtom(DocumentData& doc, const FormatContext& ctx, const std::string& symbol, const Vec3& position,
@@ -38,6 +39,16 @@ void cellParametersFromMatrix(DocumentData& doc) {
     doc.cellB = vectorLength(doc.cellMatrix[1]);
     doc.cellC = vectorLength(doc.cellMatrix[2]);
     doc.cellParametersFromVectors();
+}
+
+bool cellIntoStandardOrientation(DocumentData& doc, int count) {
+    if (!cellIsUsable(doc)) return false;
+    const Mat3 inverse = invert3(doc.cellMatrix);
+    doc.cellVectorsFromParameters();
+    if (!cellIsUsable(doc)) return false;
+    for (int i = 0; i < count; ++i)
+        placeAtomAtFraction(doc, i, matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]}));
+    return true;
 }
 
 void cellFromParameters(DocumentData& doc, const double (&parameters)[6]) {

@@ -32,6 +32,14 @@ std::string invalidSymbol(const std::string& symbol, long lineNumber = 0);
 
 // Cell lengths and angles from the rows of cellMatrix.
 void cellParametersFromMatrix(DocumentData& doc);
+// A cell a file gives as vectors (cellMatrix, in any orientation, with the
+// parameters already taken from them) turned into the document's (c along
+// z, b in the y-z plane) with its first `count` atoms:
+// through their fractional coordinates of the file's cell and back with the
+// cell rebuilt from its parameters, as the document keeps its cell and as
+// it rebuilds it when it is opened again. False when the cell spans no
+// volume.
+bool cellIntoStandardOrientation(DocumentData& doc, int count);
 // The cell from its lengths and angles, in the order a, b, c, alpha, beta,
 // gamma, and its vectors from them.
 void cellFromParameters(DocumentData& doc, const double (&parameters)[6]);

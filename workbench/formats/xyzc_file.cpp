@@ -3,7 +3,6 @@
 #include <istream>
 #include <ostream>
 
-#include "document/cell_atoms.h"
 #include "formats/structure_text.h"
 
 bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
@@ -54,15 +53,7 @@ bool importXyzc(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     } else {
         return fail("", noCell);
     }
-    if (!cellIsUsable(doc)) return fail("Error", INVALID_CELL);
-
-    // Into the standard orientation: through fractional coordinates of the
-    // file's cell and back with the cell rebuilt from its parameters.
-    const Mat3 inverse = invert3(doc.cellMatrix);
-    doc.cellVectorsFromParameters();
-    if (!cellIsUsable(doc)) return fail("Error", INVALID_CELL);
-    for (int i = 0; i < count; ++i)
-        placeAtomAtFraction(doc, i, matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]}));
+    if (!cellIntoStandardOrientation(doc, count)) return fail("Error", INVALID_CELL);
     doc.nonPeriodic = 0;
     finishImport(doc, ctx.reference, true);
     return true;

@@ -1,0 +1,385 @@
+"""Structure files written by other programs, for the peer cross-check test.
+
+Each case is one structure written by one program (ASE, pymatgen, gemmi or
+Open Babel) in one format. The test reads every case with the workbench's
+reader and exports it again in the same format; this script writes the files
+and then compares:
+
+  - the workbench's reading with the writer's own reading of the same file;
+  - the export, read back by that program, with the writer's reading.
+
+Each comparison covers the atom count, the species, the cell (lengths and
+angles), the positions in the cell (the distance in Å of each atom to the
+matching site, across the cell's boundaries) and the space group spglib finds;
+a structure without a cell is compared by its Cartesian positions.
+
+generate DIR: writes DIR/cases.txt, one line per case:
+    <case> <file> <export kind>
+with the structure at DIR/<case>/<file> (the file name tells the workbench
+the format) and the writer's reading at DIR/<case>/reference.txt.
+
+check DIR: after the test has written DIR/<case>/read.txt (its reading, or
+the line "error <message>") and DIR/<case>/export/<file>, prints every
+mismatch and exits with status 1 when there is one.
+
+A new case is a row of CASES: a name, one of STRUCTURES, a writer of WRITERS
+and the reader that reads the writer's files (and the exports) back.
+"""
+import os
+import subprocess
+import sys
+
+import numpy as np
+import spglib
+from ase import Atoms
+from ase.build import bulk, molecule
+from ase.constraints import FixAtoms
+from ase.data import atomic_numbers
+from ase.io import read, write
+from ase.spacegroup import crystal
+
+
+# ---------------------------------------------------------------- structures
+
+def _structures():
+    return {
+        # One crystal of each system, with atoms off the special positions so
+        # that a scrambled frame changes the space group.
+        "triclinic": crystal(["Si", "O", "O"], basis=[(0.12, 0.23, 0.34), (0.41, 0.17, 0.73), (0.8, 0.6, 0.1)],
+                             spacegroup=2, cellpar=[5.1, 6.3, 7.2, 83.5, 76.2, 68.9]),
+        "monoclinic": crystal(["Fe", "O"], basis=[(0.1, 0.2, 0.3), (0.31, 0.12, 0.43)], spacegroup=14,
+                              cellpar=[5.1, 6.2, 7.3, 90, 101.5, 90]),
+        "orthorhombic": crystal(["Fe", "P", "O", "O"],
+                                basis=[(0.28, 0.25, 0.97), (0.095, 0.25, 0.42), (0.1, 0.25, 0.74),
+                                       (0.17, 0.05, 0.28)],
+                                spacegroup=62, cellpar=[10.33, 6.01, 4.69, 90, 90, 90]),
+        "tetragonal": crystal(["Ti", "O"], basis=[(0, 0, 0), (0.3053, 0.3053, 0)], spacegroup=136,
+                              cellpar=[4.594, 4.594, 2.959, 90, 90, 90]),
+        "trigonal": crystal(["Bi", "Te", "Te"], basis=[(0, 0, 0.4), (0, 0, 0), (0, 0, 0.21)], spacegroup=166,
+                            cellpar=[4.38, 4.38, 30.5, 90, 90, 120]),
+        "rhombohedral": crystal(["Bi"], basis=[(0.234, 0.234, 0.234)], spacegroup=166, setting=2,
+                                cellpar=[4.75, 4.75, 4.75, 57.2, 57.2, 57.2]),
+        "hexagonal": crystal(["Zn", "O"], basis=[(1 / 3, 2 / 3, 0), (1 / 3, 2 / 3, 0.38)], spacegroup=186,
+                             cellpar=[3.25, 3.25, 5.207, 90, 90, 120]),
+        "cubic": bulk("NaCl", "rocksalt", a=5.64, cubic=True),
+        # Molecules: no cell.
+        "water": molecule("H2O"),
+        "ethanol": molecule("CH3CH2OH"),
+    }
+
+
+STRUCTURES = _structures()
+
+
+# ------------------------------------------------------- a neutral structure
+
+class Neutral:
+    """Species, Cartesian positions (Å) and the cell's rows, or None."""
+
+    def __init__(self, symbols, positions, lattice=None):
+        self.symbols = list(symbols)
+        self.positions = np.array(positions, dtype=float).reshape(-1, 3)
+        self.lattice = None if lattice is None else np.array(lattice, dtype=float).reshape(3, 3)
+
+    def fractional(self):
+        return self.positions @ np.linalg.inv(self.lattice)
+
+    def cellpar(self):
+        a, b, c = self.lattice
+        la, lb, lc = (np.linalg.norm(v) for v in (a, b, c))
+        angle = lambda u, v, lu, lv: np.degrees(np.arccos(np.clip(np.dot(u, v) / (lu * lv), -1, 1)))
+        return np.array([la, lb, lc, angle(b, c, lb, lc), angle(a, c, la, lc), angle(a, b, la, lb)])
+
+    def space_group(self, symprec):
+        numbers = [atomic_numbers[s] for s in self.symbols]
+        found = spglib.get_spacegroup((self.lattice, self.fractional(), numbers), symprec=symprec)
+        return found or "none"
+
+    def write(self, path):
+        with open(path, "w") as out:
+            if self.lattice is None:
+                out.write("nocell\n")
+            else:
+                out.write("cell " + " ".join(repr(float(x)) for x in self.lattice.flat) + "\n")
+            for s, p in zip(self.symbols, self.positions):
+                out.write(f"atom {s} " + " ".join(repr(float(x)) for x in p) + "\n")
+
+
+def read_neutral(path):
+    """The neutral file the generator or the test wrote; a text for an error."""
+    lattice, symbols, positions = None, [], []
+    for line in open(path):
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == "error":
+            return line[len("error"):].strip()
+        if words[0] == "cell":
+            lattice = [float(x) for x in words[1:10]]
+        elif words[0] == "atom":
+            symbols.append(words[1])
+            positions.append([float(x) for x in words[2:5]])
+    return Neutral(symbols, positions, lattice)
+
+
+def from_ase(atoms):
+    lattice = atoms.cell.array if atoms.pbc.any() and atoms.cell.rank == 3 else None
+    return Neutral(atoms.get_chemical_symbols(), atoms.positions, lattice)
+
+
+# -------------------------------------------------------------------- readers
+# Each reads a file as its program does and gives a Neutral.
+
+def read_ase(fmt):
+    return lambda path: from_ase(read(path, format=fmt))
+
+
+def read_pymatgen_poscar(path):
+    from pymatgen.io.vasp import Poscar
+    s = Poscar.from_file(path, check_for_POTCAR=False).structure
+    return Neutral([site.specie.symbol for site in s], s.cart_coords, s.lattice.matrix)
+
+
+def read_gemmi_pdb(path):
+    import gemmi
+    st = gemmi.read_structure(path)
+    symbols, positions = [], []
+    for chain in st[0]:
+        for residue in chain:
+            for atom in residue:
+                symbols.append(atom.element.name)
+                positions.append(atom.pos.tolist())
+    lattice = None
+    if st.cell.is_crystal():
+        lattice = np.array(st.cell.orthogonalization_matrix.tolist()).T
+    return Neutral(symbols, positions, lattice)
+
+
+def read_obabel(fmt):
+    """Open Babel's reading, as it writes it out again in its extended XYZ."""
+
+    def reader(path):
+        text = subprocess.run(["obabel", "-i" + fmt, path, "-oexyz"], capture_output=True, text=True,
+                              check=True).stdout
+        lines = text.splitlines()
+        count = int(lines[0].split()[0])
+        symbols, positions, vectors = [], [], []
+        for line in lines[2:2 + count]:
+            words = line.split()
+            symbols.append(words[0])
+            positions.append([float(x) for x in words[1:4]])
+        for line in lines[2 + count:]:
+            words = line.split()
+            if words and words[0].startswith("Vector"):
+                vectors.append([float(x) for x in words[1:4]])
+        # A structure without a cell comes out with the unit cube.
+        cell = vectors if len(vectors) == 3 and not np.allclose(vectors, np.eye(3)) else None
+        return Neutral(symbols, positions, cell)
+
+    return reader
+
+
+# -------------------------------------------------------------------- writers
+# Each writes a structure into a folder and returns the file's name.
+
+def write_ase(fmt, name, **options):
+    def writer(atoms, folder):
+        write(os.path.join(folder, name), atoms, format=fmt, **options)
+        return name
+
+    return writer
+
+
+def write_ase_selective(atoms, folder):
+    fixed = atoms.copy()
+    fixed.set_constraint(FixAtoms(indices=[0]))
+    write(os.path.join(folder, "POSCAR"), fixed, format="vasp", vasp5=True, direct=True)
+    return "POSCAR"
+
+
+def write_pymatgen_poscar(selective):
+    def writer(atoms, folder):
+        from pymatgen.io.ase import AseAtomsAdaptor
+        from pymatgen.io.vasp import Poscar
+        structure = AseAtomsAdaptor.get_structure(atoms)
+        flags = [[i > 0] * 3 for i in range(len(structure))] if selective else None
+        Poscar(structure, selective_dynamics=flags).write_file(os.path.join(folder, "POSCAR"))
+        return "POSCAR"
+
+    return writer
+
+
+def write_obabel(fmt, name):
+    """Open Babel converting ASE's P1 CIF (a crystal) or XYZ (a molecule)."""
+
+    def writer(atoms, folder):
+        periodic = atoms.pbc.any()
+        source = os.path.join(folder, "source." + ("cif" if periodic else "xyz"))
+        write(source, atoms, format="cif" if periodic else "xyz")
+        subprocess.run(["obabel", source, "-o" + fmt, "-O", os.path.join(folder, name)], capture_output=True,
+                       check=True)
+        os.remove(source)
+        return name
+
+    return writer
+
+
+def write_gemmi_pdb(atoms, folder):
+    import gemmi
+    st = gemmi.Structure()
+    periodic = atoms.pbc.any()
+    if periodic:
+        st.cell = gemmi.UnitCell(*atoms.cell.cellpar())
+        st.spacegroup_hm = "P 1"
+    model, chain = gemmi.Model("1"), gemmi.Chain("A")
+    residue = gemmi.Residue()
+    residue.name, residue.seqid, residue.het_flag = "UNL", gemmi.SeqId(1, " "), "H"
+    fractions = atoms.get_scaled_positions() if periodic else None
+    for k, symbol in enumerate(atoms.get_chemical_symbols()):
+        atom = gemmi.Atom()
+        atom.name, atom.element, atom.occ = symbol.upper(), gemmi.Element(symbol), 1.0
+        atom.pos = (st.cell.orthogonalize(gemmi.Fractional(*fractions[k])) if periodic
+                    else gemmi.Position(*atoms.positions[k]))
+        residue.add_atom(atom)
+    chain.add_residue(residue)
+    model.add_chain(chain)
+    st.add_model(model)
+    st.setup_entities()
+    st.write_pdb(os.path.join(folder, "structure.pdb"))
+    return "structure.pdb"
+
+
+# ---------------------------------------------------------------------- cases
+
+CRYSTALS = ["triclinic", "monoclinic", "orthorhombic", "tetragonal", "trigonal", "rhombohedral", "hexagonal",
+            "cubic"]
+MOLECULES = ["water", "ethanol"]
+
+# writer name: (writer, reader of its files, structures, tolerance class)
+WRITERS = {
+    "ase_vasp5": (write_ase("vasp", "POSCAR", vasp5=True, direct=True), read_ase("vasp"), CRYSTALS),
+    "ase_vasp5_cartesian": (write_ase("vasp", "POSCAR", vasp5=True), read_ase("vasp"), CRYSTALS),
+    "ase_vasp5_selective": (write_ase_selective, read_ase("vasp"), CRYSTALS),
+    "ase_vasp4": (write_ase("vasp", "POSCAR", vasp5=False, direct=True), read_ase("vasp"), CRYSTALS),
+    "pymatgen_poscar": (write_pymatgen_poscar(False), read_pymatgen_poscar, CRYSTALS),
+    "pymatgen_poscar_selective": (write_pymatgen_poscar(True), read_pymatgen_poscar, CRYSTALS),
+    "obabel_poscar": (write_obabel("POSCAR", "POSCAR"), read_obabel("POSCAR"), CRYSTALS),
+    "ase_cif": (write_ase("cif", "structure.cif"), read_ase("cif"), CRYSTALS),
+    "ase_xyz": (write_ase("xyz", "structure.xyz"), read_ase("xyz"), MOLECULES),
+    "obabel_xyz": (write_obabel("xyz", "structure.xyz"), read_obabel("xyz"), MOLECULES),
+}
+
+# Positions and lengths agree to 1e-4 Å and angles to 1e-3 degrees (with
+# spglib's symprec 1e-3), except where the format itself keeps fewer digits:
+# the workbench's XYZ export writes five significant digits, and PDB files
+# three decimals of Å and two of a degree.
+TOLERANCE = {
+    "default": (1e-4, 1e-4, 1e-3, 1e-3),
+    "xyz_export": (2e-3, 2e-3, 1e-3, 1e-2),
+    "pdb_export": (2e-3, 2e-3, 1e-2, 1e-2),
+}
+
+
+def cases():
+    for writer, (_, _, names) in WRITERS.items():
+        for name in names:
+            yield f"{writer}-{name}", writer, name
+
+
+# ----------------------------------------------------------------- generate
+
+def generate(folder):
+    with open(os.path.join(folder, "cases.txt"), "w") as listing:
+        for case, writer, name in cases():
+            write_file, read_file, _ = WRITERS[writer]
+            case_folder = os.path.join(folder, case)
+            os.makedirs(os.path.join(case_folder, "export"), exist_ok=True)
+            file_name = write_file(STRUCTURES[name], case_folder)
+            read_file(os.path.join(case_folder, file_name)).write(os.path.join(case_folder, "reference.txt"))
+            listing.write(f"{case} {file_name}\n")
+
+
+# -------------------------------------------------------------------- check
+
+def compare(label, expected, actual, tolerance, problems):
+    """Appends to problems every way in which actual differs from expected."""
+    distance, length, angle, symprec = tolerance
+    if isinstance(actual, str):
+        problems.append(f"{label}: not read: {actual}")
+        return
+    if len(actual.symbols) != len(expected.symbols):
+        problems.append(f"{label}: {len(actual.symbols)} atoms, expected {len(expected.symbols)}")
+        return
+    if sorted(actual.symbols) != sorted(expected.symbols):
+        problems.append(f"{label}: species {sorted(set(actual.symbols))}, expected {sorted(set(expected.symbols))}")
+        return
+    if (expected.lattice is None) != (actual.lattice is None):
+        problems.append(f"{label}: {'a' if actual.lattice is not None else 'no'} cell, expected "
+                        f"{'a' if expected.lattice is not None else 'no'} cell")
+        return
+    if expected.lattice is None:
+        # No cell: the same atoms at the same Cartesian places, in order.
+        for k, (s, t, p, q) in enumerate(zip(expected.symbols, actual.symbols, expected.positions,
+                                             actual.positions)):
+            if s != t or np.linalg.norm(p - q) > distance:
+                problems.append(f"{label}: atom {k + 1} {t} at {q}, expected {s} at {p}")
+        return
+    cell, expected_cell = actual.cellpar(), expected.cellpar()
+    if np.max(np.abs(cell[:3] - expected_cell[:3])) > length or np.max(np.abs(cell[3:] - expected_cell[3:])) > angle:
+        problems.append(f"{label}: cell {np.round(cell, 5)}, expected {np.round(expected_cell, 5)}")
+        return
+    # Every expected atom has its own atom of the same species at the same
+    # place in the cell, measured in Å in the expected cell.
+    fractions, used = actual.fractional(), set()
+    for s, f in zip(expected.symbols, expected.fractional()):
+        best, best_distance = None, None
+        for k, (t, g) in enumerate(zip(actual.symbols, fractions)):
+            if t != s or k in used:
+                continue
+            d = f - g
+            d -= np.round(d)
+            r = np.linalg.norm(d @ expected.lattice)
+            if best_distance is None or r < best_distance:
+                best, best_distance = k, r
+        if best is None or best_distance > distance:
+            problems.append(f"{label}: no {s} at {np.round(f, 5)} (nearest {best_distance})")
+        else:
+            used.add(best)
+    groups = expected.space_group(symprec), actual.space_group(symprec)
+    if groups[0] != groups[1]:
+        problems.append(f"{label}: space group {groups[1]}, expected {groups[0]}")
+
+
+def check(folder):
+    problems = []
+    for line in open(os.path.join(folder, "cases.txt")):
+        case, file_name = line.split()
+        writer = case.split("-")[0]
+        _, read_file, _ = WRITERS[writer]
+        case_folder = os.path.join(folder, case)
+        expected = read_neutral(os.path.join(case_folder, "reference.txt"))
+        ours = read_neutral(os.path.join(case_folder, "read.txt"))
+        compare(f"{case}: import", expected, ours, TOLERANCE["default"], problems)
+        if isinstance(ours, str):
+            continue
+        exported = os.path.join(case_folder, "export", file_name)
+        try:
+            back = read_file(exported)
+        except Exception as e:  # the peer refused our file
+            problems.append(f"{case}: export not read back: {type(e).__name__}: {e}")
+            continue
+        kind = os.path.splitext(file_name)[1][1:] + "_export"
+        tolerance = TOLERANCE.get(kind, TOLERANCE["default"])
+        # A format without a cell is compared with what the workbench read,
+        # in the workbench's frame.
+        compare(f"{case}: export", expected if back.lattice is not None else ours, back, tolerance, problems)
+    for p in problems:
+        print(p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "generate":
+        generate(sys.argv[2])
+    else:
+        sys.exit(check(sys.argv[2]))
