@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <source_location>
 #include <unordered_map>
 #include <vector>
 
@@ -13,9 +14,12 @@ namespace zuro {
 // take. A loop's count is first the model's (THREADS_WORTH, from the
 // estimated work and a typical start), which cannot see what a hand-over
 // between cores costs on this machine with this run's data, nor what other
-// work does to the CPUs. So while a run spins, loops of like size (their
-// estimated work, to a quarter of an octave, and their count of blocks)
-// time themselves: each count that may end them soonest (one whose share
+// work does to the CPUs. So while a run spins, the loops of one place in
+// the code and of like size (their estimated work, to a quarter of an
+// octave, and their count of blocks) time themselves; loops of different
+// places cost differently for the same estimate (a pass over the pairs, a
+// kick of the particles), and judged as one each would take the others'
+// times. Each count that may end them soonest (one whose share
 // of the work alone takes at most WIDEST times the model's time) is tried
 // TRIES times, and the count whose least time is least is kept.
 //
@@ -36,10 +40,11 @@ public:
     static constexpr int CHALLENGE = 2;
     static constexpr double WIDEST = 3.0;
 
-    // The count among 1..most for a loop of `seconds` of work on one thread
-    // in `blocks` blocks, which the model would run on `modelled` threads
-    // in `modelledTime` seconds.
-    int choose(double seconds, int blocks, int most, int modelled, double modelledTime);
+    // The count among 1..most for a loop called at `site` of `seconds` of
+    // work on one thread in `blocks` blocks, which the model would run on
+    // `modelled` threads in `modelledTime` seconds.
+    int choose(const std::source_location& site, double seconds, int blocks, int most, int modelled,
+               double modelledTime);
     // The loop last chosen for took `wall` seconds.
     void took(double wall);
     // Forgets every kind of loop (a new run judges afresh).
@@ -66,7 +71,22 @@ private:
         int challenger = -1;    // the count timed again against the kept one
         int challengeLeft = 0;  // its loops still to come
     };
-    std::unordered_map<uint64_t, Kind> kinds_;
+    // A kind of loop: its site and its size (work, blocks, most threads).
+    struct Key {
+        const char* file;  // one string per source file
+        uint32_t line, column;
+        uint64_t size;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            const auto mix = [](uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); };
+            uint64_t h = mix(0, reinterpret_cast<uintptr_t>(k.file));
+            h = mix(h, static_cast<uint64_t>(k.line) << 16 | k.column);
+            return static_cast<size_t>(mix(h, k.size));
+        }
+    };
+    std::unordered_map<Key, Kind, KeyHash> kinds_;
     Kind* last_ = nullptr;
     int lastCount_ = 0;
     double lastSeconds_ = 0.0;

@@ -229,15 +229,17 @@ public:
             member.end.store(static_cast<int>(static_cast<long long>(t + 1) * count / m), std::memory_order_seq_cst);
         }
         // Every member is called at once; a sleeping one is woken by the
-        // caller (members 1 and 2) or by the member that woke before it.
-        int called = 0;
-        for (int t = 1; t < m; ++t) {
+        // caller (members 1 and 2) or by its parent in the tree. The words
+        // are all stored before anyone is woken, the last member's first: a
+        // parent that sees its own word then sees its children's too, so it
+        // never leaves a sleeping child to its sleep's bound.
+        const int called = m - 1;
+        for (int t = m - 1; t >= 1; --t) {
             Member& member = members_[static_cast<size_t>(t)];
             member.go.value.store(generation, std::memory_order_seq_cst);
             asleep_[static_cast<size_t>(t)] = member.go.sleeping.load(std::memory_order_seq_cst) != 0;
-            if (t <= 2) member.go.wake();
-            ++called;
         }
+        for (int t = 1; t <= std::min(2, m - 1); ++t) members_[static_cast<size_t>(t)].go.wake();
         sweep(0, generation);
         // The loop is over when its blocks are: a member that holds none is
         // not waited for (it can take no block of a later loop by mistake).
@@ -463,18 +465,19 @@ double LoopChoice::Count::least() const {
     return least;
 }
 
-int LoopChoice::choose(double seconds, int blocks, int most, int modelled, double modelledTime) {
+int LoopChoice::choose(const std::source_location& site, double seconds, int blocks, int most, int modelled,
+                       double modelledTime) {
     last_ = nullptr;
     modelled = std::clamp(modelled, 1, std::max(most, 1));
     if (most <= 1 || !(seconds > 0.0) || !std::isfinite(seconds) || !(modelledTime > 0.0)) return modelled;
-    // The loop's kind: its work to a quarter of an octave, its blocks and
-    // the counts it may take.
+    // The loop's kind: its site, its work to a quarter of an octave, its
+    // blocks and the counts it may take.
     int exponent = 0;
     const double mantissa = std::frexp(seconds, &exponent);  // in [0.5, 1)
     const int size = 4 * exponent + static_cast<int>((mantissa - 0.5) * 8.0);
-    const uint64_t key = (static_cast<uint64_t>(static_cast<uint16_t>(size)) << 48) |
-                         (static_cast<uint64_t>(static_cast<uint16_t>(most)) << 32) | static_cast<uint32_t>(blocks);
-    Kind& kind = kinds_[key];
+    const uint64_t sized = (static_cast<uint64_t>(static_cast<uint16_t>(size)) << 48) |
+                           (static_cast<uint64_t>(static_cast<uint16_t>(most)) << 32) | static_cast<uint32_t>(blocks);
+    Kind& kind = kinds_[Key{site.file_name(), site.line(), site.column(), sized}];
     if (kind.counts.empty()) {
         int lowest = most;
         while (lowest > 1 && seconds / (lowest - 1) <= WIDEST * modelledTime) --lowest;
@@ -751,7 +754,7 @@ void WHEN_A_MEMBER_LEFT_A_LOOP(void (*hook)()) { memberLeftLoop.store(hook); }
 
 bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
 
-void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds) {
+void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds, const std::source_location& site) {
     int threads = IN_PARALLEL_LOOP() ? 1 : std::min(THREAD_COUNT(), count);
     // In a run whose team spins, loops of a kind run on the count that took
     // them least (unless a start cost is given to measure the model).
@@ -760,7 +763,8 @@ void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds) {
         const int modelled = std::min(threads, THREADS_WORTH(seconds));
         if (G.LOOP_START_COST <= 0.0 && std::isfinite(seconds) && team().spinningInRun()) {
             choice = &team().choice;
-            threads = choice->choose(seconds, count, threads, modelled, seconds / modelled + LOOP_START_COST(modelled));
+            threads = choice->choose(site, seconds, count, threads, modelled,
+                                     seconds / modelled + LOOP_START_COST(modelled));
         } else {
             threads = modelled;
         }

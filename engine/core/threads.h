@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <source_location>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -149,8 +150,11 @@ double LOOP_START_COST(int threads);
 int THREADS_WORTH(double seconds);
 
 // body(b) for the blocks b = 0 .. count-1 on the threads worth waking for
-// `seconds`, the loop's work on one thread (THREADS_WORTH).
-void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds = HUGE_VAL);
+// `seconds`, the loop's work on one thread (THREADS_WORTH). A run times the
+// loops of each call site on their own (LoopChoice): a routine that runs
+// the loops of its callers passes on its caller's site.
+void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds = HUGE_VAL,
+                const std::source_location& site = std::source_location::current());
 
 // produce(b) for the blocks on several threads, and consume(b) on the
 // calling thread for b = 0, 1, ... in order, each after its produce(b) has
@@ -191,7 +195,10 @@ int PART_COUNT(int particles, double seconds);
 // written, as in a half kick).
 Parts PARTICLE_PARTS(int first, int last, double seconds = 4e-9);
 // body(t) for the parts t = 0 .. parts.count-1 (FOR_BLOCKS for their work).
-inline void FOR_PARTS(const Parts& parts, FunctionRef<void(int)> body) { FOR_BLOCKS(parts.count, body, parts.seconds); }
+inline void FOR_PARTS(const Parts& parts, FunctionRef<void(int)> body,
+                      const std::source_location& site = std::source_location::current()) {
+    FOR_BLOCKS(parts.count, body, parts.seconds, site);
+}
 
 // Blocks of `size` indices covering first..last: how many, and the bounds of
 // block b.

@@ -132,9 +132,9 @@ struct LaneBlock {
 };
 
 // Runs part(t, first, last) for every part of the list on all threads,
-// timing each part.
+// timing each part (the loop timed as its caller's site).
 template <class Part>
-void FOR_LIST_PARTS(Part&& part) {
+void FOR_LIST_PARTS(Part&& part, const std::source_location& site = std::source_location::current()) {
     const std::vector<int>& parts = G.LIST_PARTS;
     const int count = static_cast<int>(parts.size()) - 1;
     ListPartTimes& times = LIST_PART_TIMES();
@@ -144,7 +144,7 @@ void FOR_LIST_PARTS(Part&& part) {
         part(t, parts[static_cast<size_t>(t)], parts[static_cast<size_t>(t) + 1] - 1);
         if (seconds != nullptr)
             seconds[t] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    });
+    }, HUGE_VAL, site);
 }
 
 // Sums over the pairs of the half rows, added in their order (row by row, in

@@ -98,7 +98,8 @@ public:
     // Adds every part's records of the particles into their shared ones and
     // returns the largest value of word `lane` of those (a count of terms
     // the loop kept there).
-    int64_t gather(int lane, double secondsPerParticle = 2e-9) {
+    int64_t gather(int lane, double secondsPerParticle = 2e-9,
+                   const std::source_location& site = std::source_location::current()) {
         uint64_t* own = own_.data();
         std::vector<int64_t> largest(static_cast<size_t>(n_ / BLOCK + 1), 0);
         FOR_BLOCKS(
@@ -110,7 +111,7 @@ public:
                 for (int i = first; i <= last; ++i) most = std::max(most, static_cast<int64_t>(own[WORDS * static_cast<size_t>(i) + lane]));
                 largest[static_cast<size_t>(b)] = most;
             },
-            secondsPerParticle * n_);
+            secondsPerParticle * n_, site);
         int64_t most = 0;
         for (const int64_t m : largest) most = std::max(most, m);
         return most;
@@ -120,27 +121,31 @@ public:
     // values of particle i on grid g (any thread, each particle once), or
     // with `discard` only clears them; every record is zero after.
     template <class Take>
-    void finish(const FixedGrid& g, Take&& take, bool discard = false, double secondsPerParticle = 2e-9) {
-        finishBlocks(g, take, [](int, int) {}, discard, secondsPerParticle);
+    void finish(const FixedGrid& g, Take&& take, bool discard = false, double secondsPerParticle = 2e-9,
+                const std::source_location& site = std::source_location::current()) {
+        finishOn(g, nullptr, take, [](int, int) {}, discard, secondsPerParticle, site);
     }
 
     // The same, with then(first, last) on the thread that handed over the
     // particles first..last of a block, right after: work on each particle
     // that needs only its own sums joins the loop that adds them up.
     template <class Take, class Then>
-    void finishBlocks(const FixedGrid& g, Take&& take, Then&& then, bool discard = false, double secondsPerParticle = 2e-9) {
-        finishOn(g, nullptr, take, then, discard, secondsPerParticle);
+    void finishBlocks(const FixedGrid& g, Take&& take, Then&& then, bool discard = false, double secondsPerParticle = 2e-9,
+                      const std::source_location& site = std::source_location::current()) {
+        finishOn(g, nullptr, take, then, discard, secondsPerParticle, site);
     }
 
     // As finish, particle i's values on a grid of step steps[i] (none: g's).
     template <class Take>
-    void finishOnSteps(const FixedGrid& g, const double* steps, Take&& take) {
-        finishOn(g, steps, take, [](int, int) {}, false, 2e-9);
+    void finishOnSteps(const FixedGrid& g, const double* steps, Take&& take,
+                       const std::source_location& site = std::source_location::current()) {
+        finishOn(g, steps, take, [](int, int) {}, false, 2e-9, site);
     }
 
 private:
     template <class Take, class Then>
-    void finishOn(const FixedGrid& g, const double* steps, Take&& take, Then&& then, bool discard, double secondsPerParticle) {
+    void finishOn(const FixedGrid& g, const double* steps, Take&& take, Then&& then, bool discard, double secondsPerParticle,
+                  const std::source_location& site) {
         uint64_t* own = own_.data();
         // Block b holds the particles b BLOCK .. b BLOCK + BLOCK - 1 (but 0).
         FOR_BLOCKS(
@@ -160,23 +165,25 @@ private:
                 }
                 if (!discard && first <= last) then(first, last);
             },
-            secondsPerParticle * n_);
+            secondsPerParticle * n_, site);
         clean_ = true;
     }
 
 public:
     // Clears every record, for a pass whose sums did not fit its grid and
     // goes again on a wider one.
-    void discard(const FixedGrid& g) { finish(g, [](int, const double*) {}, true); }
+    void discard(const FixedGrid& g, const std::source_location& site = std::source_location::current()) {
+        finish(g, [](int, const double*) {}, true, 2e-9, site);
+    }
 
     // Adds the first three sums of each particle on grid g to its force.
-    void addToForces(const FixedGrid& g)
+    void addToForces(const FixedGrid& g, const std::source_location& site = std::source_location::current())
         requires(WIDTH >= 3)
     {
         double* fx = G.FORCE_X.data();
         double* fy = G.FORCE_Y.data();
         double* fz = G.FORCE_Z.data();
-        finish(g, [&](int i, const double* v) { fx[i] += v[0], fy[i] += v[1], fz[i] += v[2]; });
+        finish(g, [&](int i, const double* v) { fx[i] += v[0], fy[i] += v[1], fz[i] += v[2]; }, false, 2e-9, site);
     }
 
 private:

@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <source_location>
 #include <string>
 #include <thread>
 #include <utility>
@@ -224,7 +225,7 @@ TEST(Threads, LoopsKeepTheCountThatTookThemLeast) {
         std::map<int, int> last;
         for (int loop = 0; loop < 2000; ++loop) {
             if (loop == 1000) handOver = c.later, last.clear();
-            const int m = choice.choose(c.seconds, 16, 8, c.modelled, modelledTime);
+            const int m = choice.choose(std::source_location::current(), c.seconds, 16, 8, c.modelled, modelledTime);
             ASSERT_TRUE(m >= 1 && m <= 8) << c.name;
             tried.insert(m);
             if (loop % 1000 >= 800) ++last[m];
@@ -237,7 +238,7 @@ TEST(Threads, LoopsKeepTheCountThatTookThemLeast) {
         EXPECT_GE(last[c.keptLater], 180) << c.name;
         EXPECT_LE(c.seconds / *tried.begin(), LoopChoice::WIDEST * modelledTime) << c.name;
         // Other kinds of loop keep counts of their own.
-        EXPECT_EQ(choice.choose(1.0, 16, 8, 8, 1.0 / 8), 8) << c.name;
+        EXPECT_EQ(choice.choose(std::source_location::current(), 1.0, 16, 8, 8, 1.0 / 8), 8) << c.name;
     }
 }
 
@@ -261,7 +262,7 @@ TEST(Threads, LoopsRecoverFromABadSample) {
             LoopChoice choice;
             std::map<int, int> last;
             for (int loop = 0; loop < 2000; ++loop) {
-                const int m = choice.choose(seconds, 8, 8, 6, modelledTime);
+                const int m = choice.choose(std::source_location::current(), seconds, 8, 8, 6, modelledTime);
                 double wall = took(m) * (1.0 + c.noise * uniform(random));
                 if (uniform(random) < c.spikes) wall *= 2.0 + 2.0 * uniform(random);
                 if (loop == 0) wall *= 3.0;
@@ -270,6 +271,39 @@ TEST(Threads, LoopsRecoverFromABadSample) {
             }
             EXPECT_GE(last[8], 900) << c.name << ", seed " << seed;
         }
+}
+
+// Two loops of one size estimate and one count of blocks, called in turn
+// from two places, whose work costs differently: one is worth 8 threads,
+// the other, whose hand-overs are dear, 2. Each keeps its own count, and
+// the two together take little more than their best.
+TEST(Threads, LoopsOfEachCallSiteKeepTheirOwnCount) {
+    const double seconds = 40e-6;
+    const double modelledTime = seconds / 6 + 1e-6 + 0.25e-6 * 4;
+    struct Site {
+        std::source_location where;
+        double handOver;
+        int best;
+    };
+    const Site sites[2] = {{std::source_location::current(), 0.2e-6, 8},
+                           {std::source_location::current(), 8e-6, 2}};
+    const auto took = [&](const Site& s, int m) { return seconds / m + s.handOver * (m - 1); };
+    LoopChoice choice;
+    std::map<int, int> kept[2];
+    double total = 0.0, best = 0.0;
+    for (int loop = 0; loop < 4000; ++loop) {
+        const Site& s = sites[loop % 2];
+        const int m = choice.choose(s.where, seconds, 16, 8, 6, modelledTime);
+        choice.took(took(s, m));
+        if (loop >= 2000) {
+            ++kept[loop % 2][m];
+            total += took(s, m);
+            best += took(s, s.best);
+        }
+    }
+    EXPECT_GE(kept[0][8], 900);
+    EXPECT_GE(kept[1][2], 900);
+    EXPECT_LT(total, 1.1 * best);
 }
 
 class ThreadsTest : public EngineTest {};

@@ -164,21 +164,27 @@ std::vector<Case> cases(int fcc = 12, int diamondCells = 10) {
 
 // Runs every case of `jobs` by the engine binary `engine` once per value of
 // the environment variable `variable` and compares each run's result files
-// with the first run's.
+// with the first run's. Those runs take every loop on all the threads,
+// however busy the machine; the values of `timed` then run once more as a
+// real run does, each loop on the count its own timing keeps.
 void expectAlikeFor(const char* variable, const std::vector<std::string>& values,
-                    const std::vector<Case>& jobs = cases(), const char* engine = ZURO_BINARY) {
+                    const std::vector<Case>& jobs = cases(), const char* engine = ZURO_BINARY,
+                    const std::vector<std::string>& timed = {}) {
     const char* kept = std::getenv(variable);
     const std::string keep = kept ? kept : "";
-    // Every loop on all the threads, however busy the machine.
-    setenv("ZURO_LOOP_START_COST", "1e-9", 1);
+    std::vector<std::pair<std::string, bool>> runs;
+    for (const std::string& value : values) runs.emplace_back(value, false);
+    for (const std::string& value : timed) runs.emplace_back(value, true);
     for (const Case& c : jobs) {
         SCOPED_TRACE(c.name);
         std::map<std::string, std::string> first;
-        for (const std::string& value : values) {
+        for (const auto& [value, byTiming] : runs) {
             testsupport::TempDir dir;
             testsupport::writeFile(dir.file("lat.txt"), c.script);
             c.files(dir);
             setenv(variable, value.c_str(), 1);
+            if (byTiming) unsetenv("ZURO_LOOP_START_COST");
+            else setenv("ZURO_LOOP_START_COST", "1e-9", 1);
             const auto run = testsupport::runIn(dir.path(), engine, 1200);
             ASSERT_EQ(run.status, 0) << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
             auto files = results(dir.path());
@@ -189,9 +195,9 @@ void expectAlikeFor(const char* variable, const std::vector<std::string>& values
                 if (c.script.find("get_particles corner") != std::string::npos) EXPECT_TRUE(first.count("corner2"));
                 continue;
             }
-            ASSERT_EQ(files.size(), first.size()) << variable << "=" << value;
-            for (const auto& [name, text] : first)
-                EXPECT_TRUE(files[name] == text) << name << " with " << variable << "=" << value;
+            const std::string label = std::string(variable) + "=" + value + (byTiming ? ", timed" : "");
+            ASSERT_EQ(files.size(), first.size()) << label;
+            for (const auto& [name, text] : first) EXPECT_TRUE(files[name] == text) << name << " with " << label;
         }
     }
     if (kept) setenv(variable, keep.c_str(), 1);
@@ -202,7 +208,7 @@ void expectAlikeFor(const char* variable, const std::vector<std::string>& values
 }  // namespace
 
 TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
-    expectAlikeFor("OMP_NUM_THREADS", {"1", "2", "8"});
+    expectAlikeFor("OMP_NUM_THREADS", {"1", "2", "8"}, cases(), ZURO_BINARY, {"8"});
 }
 
 // The engine built with ThreadSanitizer is many times slower: every kind
@@ -211,7 +217,7 @@ TEST(ThreadCountRun, ResultFilesAreAlikeOnAnyNumberOfThreads) {
 TEST(ThreadSanitizerRun, SmallJobsOfEveryKindOnTwoAndFourThreads) {
     const char* sanitized = std::getenv("ZURO_UNDER_TEST");
     if (!sanitized) GTEST_SKIP() << "ZURO_UNDER_TEST names no engine";
-    expectAlikeFor("OMP_NUM_THREADS", {"2", "4"}, cases(5, 4), sanitized);
+    expectAlikeFor("OMP_NUM_THREADS", {"2", "4"}, cases(5, 4), sanitized, {"4"});
 }
 
 // The engine takes the widest level itself; the variable holds it lower.
