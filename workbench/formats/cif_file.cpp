@@ -1,72 +1,200 @@
 #include "formats/cif_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <limits>
+#include <map>
 #include <ostream>
 #include <vector>
 
 #include "document/reference_data.h"
+#include "formats/space_group_symbols.h"
 #include "formats/structure_text.h"
 #include "formats/symmetry_ops.h"
 
 namespace {
 
-constexpr size_t CIF_BUFFER = 200;
+// The CIF items the reader takes, under each of the names writers use for
+// them (compared without letter case).
 const char* const KEY_SPACE_GROUP = "_symmetry_space_group_name_H-M";
-// The same item under its current dictionary name, read when the older one
-// is missing.
-const char* const KEY_SPACE_GROUP_NEW = "_space_group_name_H-M_alt";
+constexpr size_t OPERATOR_LINE_BUFFER = 200;
+// Eight decimals keep a site to 1e-6 A in a cell of 100 A, as the
+// programs that read the exports compare sites.
+const char* const FRACTION_FORMAT = "%.8f";
+const char* const SYMBOL_TAGS[] = {"_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt",
+                                   "_space_group.name_h-m_alt", "_symmetry_space_group_name_h_m"};
+const char* const NUMBER_TAGS[] = {"_space_group_it_number", "_symmetry_int_tables_number", "_space_group.it_number"};
+const char* const OPERATOR_TAGS[] = {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz",
+                                     "_space_group_symop.operation_xyz"};
 
-// The file as one text of lines, each with its line end, closed by "eof".
-struct CifText {
-    std::vector<std::string> lines;
+// One value of the file and the line it starts on.
+struct CifValue {
     std::string text;
-    std::vector<size_t> lineStart;  // offset of each line in text
+    long line = 0;
+    bool quoted = false;  // written in quotes or as a text field
+    // "?" and "." stand for an unknown and an inapplicable value.
+    bool given() const { return quoted || (text != "?" && text != "."); }
+};
 
-    explicit CifText(std::istream& in) {
-        LineReader reader(in, CIF_BUFFER);
-        std::string line;
-        while (reader.next(line)) add(line);
-        add("eof");
-    }
-    void add(const std::string& line) {
-        lineStart.push_back(text.size());
-        lines.push_back(line);
-        text += line;
-        text += '\n';
-    }
-    size_t lineOf(size_t offset) const {
-        size_t k = 0;
-        while (k + 1 < lineStart.size() && lineStart[k + 1] <= offset) ++k;
-        return k;
-    }
-    bool has(const char* key) const { return text.find(key) != std::string::npos; }
-    // The rest of the line after the first occurrence of key.
-    bool restAfter(const char* key, std::string& rest) const {
-        size_t at = text.find(key);
-        if (at == std::string::npos) return false;
-        size_t start = at + std::char_traits<char>::length(key);
-        rest = text.substr(start, text.find('\n', start) - start);
-        return true;
+struct CifLoop {
+    std::vector<std::string> tags;  // lower case
+    std::vector<CifValue> values;   // row after row
+    int column(std::string_view tag) const {
+        for (size_t c = 0; c < tags.size(); ++c)
+            if (tags[c] == tag) return int(c);
+        return -1;
     }
 };
 
-bool readSpaceGroupValue(const CifText& cif, std::string& value) {
-    return cif.restAfter(KEY_SPACE_GROUP, value) || cif.restAfter(KEY_SPACE_GROUP_NEW, value);
-}
+// One data block: its single items and its loops. Items of the atom loop
+// written singly (a structure of one atom) count as a loop of one row.
+struct CifBlock {
+    std::map<std::string, CifValue> items;  // lower-case tag, first occurrence
+    std::vector<CifLoop> loops;
+
+    const CifValue* item(std::initializer_list<const char*> tags) const {
+        for (const char* tag : tags) {
+            auto it = items.find(tag);
+            if (it != items.end() && it->second.given()) return &it->second;
+        }
+        return nullptr;
+    }
+    const CifLoop* loopWith(std::string_view tag) const {
+        for (const CifLoop& loop : loops)
+            if (loop.column(tag) >= 0) return &loop;
+        return nullptr;
+    }
+    bool mentions(std::string_view tag) const {
+        return items.count(std::string(tag)) != 0 || loopWith(tag) != nullptr;
+    }
+    bool empty() const { return items.empty() && loops.empty(); }
+};
+
+// The file as its lines and data blocks. Values may stand on the line after
+// their tag, in quotes (with blanks inside) or in text fields between lines
+// that start with ";"; comments run from "#" to the line end.
+struct CifFile {
+    std::vector<std::string> lines;
+    std::vector<CifBlock> blocks;
+
+    explicit CifFile(std::istream& in) {
+        LineReader reader(in, std::numeric_limits<size_t>::max());
+        std::string line;
+        while (reader.next(line)) lines.push_back(line);
+        parse(tokens());
+    }
+
+    // The block of the structure: the first with an atom loop, else the first.
+    const CifBlock& structureBlock() const {
+        for (const CifBlock& block : blocks)
+            if (block.mentions("_atom_site_fract_x")) return block;
+        return blocks.front();
+    }
+
+    std::string lineText(long line) const {
+        return line >= 1 && size_t(line) <= lines.size() ? trimText(lines[size_t(line - 1)]) : std::string();
+    }
+
+private:
+    struct Token {
+        CifValue value;
+        bool word() const { return !value.quoted; }
+    };
+
+    std::vector<Token> tokens() const {
+        std::vector<Token> out;
+        for (size_t k = 0; k < lines.size(); ++k) {
+            const std::string& line = lines[k];
+            const long number = long(k + 1);
+            if (!line.empty() && line[0] == ';') {
+                std::string text = line.substr(1);
+                size_t end = k + 1;
+                while (end < lines.size() && (lines[end].empty() || lines[end][0] != ';')) text += "\n" + lines[end++];
+                out.push_back({{text, number, true}});
+                k = end;  // the closing line
+                continue;
+            }
+            size_t pos = 0;
+            while (pos < line.size()) {
+                while (pos < line.size() && isBlankChar(line[pos])) ++pos;
+                if (pos == line.size() || line[pos] == '#') break;
+                const char quote = line[pos];
+                if (quote == '\'' || quote == '"') {
+                    // A quote ends a value only where a blank or the line end follows it.
+                    size_t end = pos + 1;
+                    while (end < line.size() && !(line[end] == quote && (end + 1 == line.size() || isBlankChar(line[end + 1]))))
+                        ++end;
+                    out.push_back({{line.substr(pos + 1, end - pos - 1), number, true}});
+                    pos = end + 1;
+                    continue;
+                }
+                size_t end = pos;
+                while (end < line.size() && !isBlankChar(line[end])) ++end;
+                out.push_back({{line.substr(pos, end - pos), number, false}});
+                pos = end;
+            }
+        }
+        return out;
+    }
+
+    static bool isTag(const Token& t) { return t.word() && !t.value.text.empty() && t.value.text[0] == '_'; }
+    static bool isKeyword(const Token& t, const char* word) {
+        return t.word() && toLowerText(t.value.text.substr(0, std::strlen(word))) == word;
+    }
+    static bool endsValues(const Token& t) {
+        return isTag(t) || isKeyword(t, "loop_") || isKeyword(t, "data_") || isKeyword(t, "save_") ||
+               isKeyword(t, "global_") || isKeyword(t, "stop_");
+    }
+
+    void parse(const std::vector<Token>& tokens) {
+        blocks.emplace_back();  // items before any "data_" line
+        size_t k = 0;
+        while (k < tokens.size()) {
+            const Token& t = tokens[k];
+            if (isKeyword(t, "data_")) {
+                if (!blocks.back().empty()) blocks.emplace_back();
+                ++k;
+            } else if (isKeyword(t, "loop_")) {
+                CifLoop loop;
+                for (++k; k < tokens.size() && isTag(tokens[k]); ++k) loop.tags.push_back(toLowerText(tokens[k].value.text));
+                for (; k < tokens.size() && !endsValues(tokens[k]); ++k) loop.values.push_back(tokens[k].value);
+                if (!loop.tags.empty()) blocks.back().loops.push_back(std::move(loop));
+            } else if (isTag(t)) {
+                const std::string tag = toLowerText(t.value.text);
+                ++k;
+                if (k < tokens.size() && !endsValues(tokens[k])) blocks.back().items.emplace(tag, tokens[k++].value);
+            } else {
+                ++k;  // a value without its tag
+            }
+        }
+        // Atom items written singly: one row.
+        for (CifBlock& block : blocks) {
+            if (block.loopWith("_atom_site_fract_x") != nullptr) continue;
+            CifLoop single;
+            for (const auto& [tag, value] : block.items) {
+                if (tag.compare(0, 11, "_atom_site_") != 0) continue;
+                single.tags.push_back(tag);
+                single.values.push_back(value);
+            }
+            if (single.column("_atom_site_fract_x") >= 0) block.loops.push_back(std::move(single));
+        }
+    }
+};
 
 // Reads the six cell parameters; the message names the first missing one.
-bool readCell(const CifText& cif, DocumentData& doc, std::string& message) {
+bool readCell(const CifBlock& block, DocumentData& doc, std::string& message) {
     static const char* const KEYS[6] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
                                         "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     double values[6];
     for (int k = 0; k < 6; ++k) {
-        size_t at = cif.text.find(KEYS[k]);
-        if (at == std::string::npos ||
-            !readDouble(std::string_view(cif.text).substr(at + std::char_traits<char>::length(KEYS[k])),
-                        values[k])) {
+        const CifValue* value = block.item({KEYS[k]});
+        if (value == nullptr || !readDouble(value->text, values[k])) {
             message = std::string(KEYS[k]) + " not found";
             return false;
         }
@@ -80,80 +208,258 @@ bool readCell(const CifText& cif, DocumentData& doc, std::string& message) {
 }
 
 struct AtomRow {
-    std::string element;
+    std::string element, label;
     double x = 0, y = 0, z = 0;
+    double occupancy = 1;
+    long line = 0;
 };
 
+// The element of a type symbol or label: Fe3+ gives Fe, O2- and O1 give O.
+std::string elementOfName(std::string name) {
+    if (name.size() >= 3) name = name.substr(0, 2);
+    if (name.size() == 2 && !((name[1] >= 'a' && name[1] <= 'z') || (name[1] >= 'A' && name[1] <= 'Z')))
+        name = name.substr(0, 1);
+    return name;
+}
+
 // The rows of the atom loop, or a message.
-bool readAtomRows(const CifText& cif, std::vector<AtomRow>& rows, std::string& message) {
-    const bool haveLabel = cif.has("_atom_site_label");
-    if (!cif.has("_atom_site_type_symbol") && !haveLabel) {
+bool readAtomRows(const CifFile& file, const CifBlock& block, std::vector<AtomRow>& rows, std::string& message) {
+    if (!block.mentions("_atom_site_type_symbol") && !block.mentions("_atom_site_label")) {
         message = "_atom_site_type_symbol or _atom_site_label must be refered";
         return false;
     }
-    if (!cif.has("_atom_site_fract_x")) {
+    const CifLoop* loop = block.loopWith("_atom_site_fract_x");
+    if (loop == nullptr) {
         message = "_atom_site_fract_x not found";
         return false;
     }
-    size_t first = cif.lineOf(cif.text.find("_atom_site_"));
-    // The loop header: that line and the following ones that start with "_"
-    // (other programs indent them).
-    std::vector<std::string> header;
-    size_t k = first;
-    header.push_back(trimText(cif.lines[k]));
-    for (++k; k < cif.lines.size(); ++k) {
-        std::string trimmed = trimText(cif.lines[k]);
-        if (trimmed.empty() || trimmed[0] != '_') break;
-        header.push_back(trimmed);
-    }
-    auto column = [&](const char* key) {
-        for (size_t c = 0; c < header.size(); ++c) {
-            std::vector<std::string> words = splitBlank(header[c]);
-            if (!words.empty() && words[0] == key) return int(c);
-        }
-        return -1;
-    };
-    const int xColumn = column("_atom_site_fract_x");
-    if (xColumn < 0) {
-        message = "_atom_site_fract_x not found";
+    const int xColumn = loop->column("_atom_site_fract_x");
+    const int yColumn = loop->column("_atom_site_fract_y");
+    const int zColumn = loop->column("_atom_site_fract_z");
+    const int labelColumn = loop->column("_atom_site_label");
+    int elementColumn = loop->column("_atom_site_type_symbol");
+    if (elementColumn < 0) elementColumn = labelColumn;
+    if (elementColumn < 0) {
+        message = "_atom_site_type_symbol or _atom_site_label must be refered";
         return false;
     }
-    int elementColumn = column("_atom_site_type_symbol");
-    if (elementColumn < 0) elementColumn = column("_atom_site_label");
-    if (elementColumn < 0) elementColumn = haveLabel ? 1 : 0;
-
-    for (; k < cif.lines.size(); ++k) {
-        std::string row = trimText(cif.lines[k]);
-        if (row == "eof" || row == "loop_" || (!row.empty() && row[0] == '_') || row.compare(0, 5, "data_") == 0)
-            break;
-        if (row.empty() || row[0] == '#') continue;
-        std::vector<std::string> words = splitBlank(row);
+    const int occupancyColumn = loop->column("_atom_site_occupancy");
+    const size_t width = loop->tags.size();
+    for (size_t first = 0; first < loop->values.size(); first += width) {
+        const long line = loop->values[first].line;
         AtomRow atom;
-        const size_t needed = size_t(std::max(elementColumn, xColumn + 2)) + 1;
-        if (words.size() < needed || !readDouble(words[size_t(xColumn)], atom.x) ||
-            !readDouble(words[size_t(xColumn) + 1], atom.y) || !readDouble(words[size_t(xColumn) + 2], atom.z)) {
-            message = "Invalid atom row in line " + std::to_string(k + 1) + ": " + row;
+        atom.line = line;
+        auto number = [&](int column, double& value) {
+            return column >= 0 && loop->values[first + size_t(column)].given() &&
+                   readDouble(loop->values[first + size_t(column)].text, value);
+        };
+        if (first + width > loop->values.size() || !number(xColumn, atom.x) || !number(yColumn, atom.y) ||
+            !number(zColumn, atom.z)) {
+            message = "Invalid atom row in line " + std::to_string(line) + ": " + file.lineText(line);
             return false;
         }
-        std::string name = words[size_t(elementColumn)];
-        if (name.size() >= 3) name = name.substr(0, 2);
-        if (name.size() == 2 && !((name[1] >= 'a' && name[1] <= 'z') || (name[1] >= 'A' && name[1] <= 'Z')))
-            name = name.substr(0, 1);
-        atom.element = name;
+        if (occupancyColumn >= 0 && !number(occupancyColumn, atom.occupancy)) atom.occupancy = 1;
+        atom.element = elementOfName(loop->values[first + size_t(elementColumn)].text);
+        atom.label = loop->values[first + size_t(labelColumn >= 0 ? labelColumn : elementColumn)].text;
         rows.push_back(atom);
     }
     return true;
 }
 
-// Steps shared by the import and the frame reader: the symbol and its setting.
-bool readSymbol(const CifText& cif, std::string& symbol, std::string& setting, std::string& message) {
-    std::string value;
-    if (!readSpaceGroupValue(cif, value)) {
-        message = std::string(KEY_SPACE_GROUP) + " not found";
+// What the file says of its symmetry: the setting of the tables it is in,
+// and the operators that expand its atoms.
+struct FileSymmetry {
+    int group = 1;
+    std::string setting;
+    std::vector<SymmetryOperation> operations;
+    // The operators are no setting of the tables: the crystal is kept in P 1.
+    bool untabulated = false;
+};
+
+// The operators the file lists, with the lines they stand on; empty when it
+// lists none.
+bool readListedOperators(const CifBlock& block, std::vector<SymmetryOperation>& ops, std::string& message) {
+    std::vector<CifValue> listed;
+    for (const char* tag : OPERATOR_TAGS) {
+        if (const CifLoop* loop = block.loopWith(tag)) {
+            const size_t column = size_t(loop->column(tag)), width = loop->tags.size();
+            for (size_t k = column; k < loop->values.size(); k += width) listed.push_back(loop->values[k]);
+            break;
+        }
+        if (const CifValue* value = block.item({tag})) {
+            listed.push_back(*value);
+            break;
+        }
+    }
+    for (const CifValue& value : listed) {
+        std::optional<SymmetryOperation> op = parseSymmetryOperation(toLowerText(value.text));
+        if (!op) {
+            message = "Invalid symmetry operator in line " + std::to_string(value.line) + ": " + value.text;
+            return false;
+        }
+        ops.push_back(*op);
+    }
+    return true;
+}
+
+// The space group from the listed operators, which win over the symbol, or,
+// when the file lists none, from the symbol or else the group number.
+bool readSymmetry(const CifBlock& block, const ReferenceData& reference, FileSymmetry& symmetry,
+                  std::string& message) {
+    std::vector<SymmetryOperation> listed;
+    if (!readListedOperators(block, listed, message)) return false;
+    if (!listed.empty()) {
+        std::optional<std::vector<SymmetryOperation>> group = groupOfOperators(listed);
+        if (!group) {
+            message = "The symmetry operators of the file do not form a space group";
+            return false;
+        }
+        symmetry.operations = *group;
+        if (group->size() == 1) {  // the identity alone: P 1
+            symmetry.group = 1;
+            return true;
+        }
+        const std::vector<TabulatedSetting> settings = readTabulatedSettings(reference.folder, message);
+        if (settings.empty()) return false;
+        const std::string key = settingOfOperators(settings, *group);
+        if (key.empty()) {
+            symmetry.untabulated = true;
+            return true;
+        }
+        const size_t colon = key.find(':');
+        symmetry.group = std::stoi(key);
+        symmetry.setting = colon == std::string::npos ? std::string() : key.substr(colon + 1);
+        return true;
+    }
+
+    const CifValue* symbol = block.item({SYMBOL_TAGS[0], SYMBOL_TAGS[1], SYMBOL_TAGS[2], SYMBOL_TAGS[3]});
+    const CifValue* number = block.item({NUMBER_TAGS[0], NUMBER_TAGS[1], NUMBER_TAGS[2]});
+    int it = 0;
+    const bool haveNumber = number != nullptr && readInt(number->text, it) && it >= 1 && it <= SPACE_GROUP_COUNT;
+    std::array<double, 3> angles{};
+    bool haveAngles = true;
+    const char* const ANGLES[3] = {"_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    for (int k = 0; k < 3; ++k) {
+        const CifValue* angle = block.item({ANGLES[k]});
+        haveAngles = haveAngles && angle != nullptr && readDouble(angle->text, angles[size_t(k)]);
+    }
+    std::optional<SpaceGroupSetting> named;
+    if (symbol != nullptr) named = settingOfSymbol(reference, symbol->text, haveAngles ? &angles : nullptr);
+    if (!named && haveNumber) {
+        named = SpaceGroupSetting{it, ""};
+        const std::vector<std::string> codes = reference.listSpaceGroupSettings(it);
+        if (!codes.empty() && codes.front() != "None") named->setting = codes.front();
+    }
+    if (!named) {
+        if (symbol == nullptr) {
+            message = std::string(KEY_SPACE_GROUP) + " not found";
+        } else {
+            std::string shown;
+            for (char c : symbol->text)
+                if (c != '"' && c != '\'' && !isBlankChar(c)) shown.push_back(c);
+            message = "Unknown space group " + toUpperText(shown);
+        }
         return false;
     }
-    parseCifSpaceGroup(value, symbol, setting);
+    symmetry.group = named->group;
+    symmetry.setting = named->setting;
     return true;
+}
+
+// Whether the file's crystal is in P 1: by its operators when it lists them
+// (the identity alone), else by its symbol or group number.
+bool readWhetherP1(const CifBlock& block, bool& p1, std::string& message) {
+    std::vector<SymmetryOperation> listed;
+    if (!readListedOperators(block, listed, message)) return false;
+    if (!listed.empty()) {
+        std::optional<std::vector<SymmetryOperation>> group = groupOfOperators(listed);
+        p1 = group && group->size() == 1;
+        return true;
+    }
+    if (const CifValue* symbol = block.item({SYMBOL_TAGS[0], SYMBOL_TAGS[1], SYMBOL_TAGS[2], SYMBOL_TAGS[3]})) {
+        std::string compact;
+        for (char c : symbol->text)
+            if (c != '"' && c != '\'' && c != '_' && !isBlankChar(c) && c != '\n' && c != '\r') compact.push_back(c);
+        p1 = toUpperText(compact) == "P1";
+        return true;
+    }
+    if (const CifValue* number = block.item({NUMBER_TAGS[0], NUMBER_TAGS[1], NUMBER_TAGS[2]})) {
+        int it = 0;
+        p1 = readInt(number->text, it) && it == 1;
+        return true;
+    }
+    message = std::string(KEY_SPACE_GROUP) + " not found";
+    return false;
+}
+
+// Atoms of different elements on one site (a mixed or disordered site): the
+// one of largest occupancy stays, the first of them when equal. Returns a
+// line per site for the import's message.
+std::vector<std::string> keepOneAtomPerSite(std::vector<AtomRow>& rows, const DocumentData& doc) {
+    // Rows whose images meet, found through a grid of the rows' own sites.
+    const double cells = 1.0 / SITE_MERGE_TOLERANCE;
+    using Key = std::array<long, 3>;
+    auto keyOf = [&](const std::array<double, 3>& u) {
+        return Key{long(std::floor(u[0] * cells)), long(std::floor(u[1] * cells)), long(std::floor(u[2] * cells))};
+    };
+    const long wrap = long(cells);
+    std::map<Key, std::vector<size_t>> grid;
+    std::vector<std::array<double, 3>> sites(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        sites[i] = {reduceFraction(rows[i].x), reduceFraction(rows[i].y), reduceFraction(rows[i].z)};
+        grid[keyOf(sites[i])].push_back(i);
+    }
+    std::vector<size_t> parent(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) parent[i] = i;
+    auto root = [&](size_t i) {
+        while (parent[i] != i) i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (int n = 0; n < doc.symopCount; ++n) {
+            std::array<double, 3> image = applySymop(doc, n, sites[i]);
+            for (double& c : image) c = reduceFraction(c);
+            const Key key = keyOf(image);
+            for (long dx = -1; dx <= 1; ++dx)
+                for (long dy = -1; dy <= 1; ++dy)
+                    for (long dz = -1; dz <= 1; ++dz) {
+                        const Key near{(key[0] + dx + wrap) % wrap, (key[1] + dy + wrap) % wrap,
+                                       (key[2] + dz + wrap) % wrap};
+                        auto hit = grid.find(near);
+                        if (hit == grid.end()) continue;
+                        for (size_t j : hit->second)
+                            if (j != i && sameSite(image, sites[j])) parent[root(i)] = root(j);
+                    }
+        }
+    }
+    std::map<size_t, std::vector<size_t>> groups;
+    for (size_t i = 0; i < rows.size(); ++i) groups[root(i)].push_back(i);
+    std::vector<std::string> notes;
+    std::vector<bool> dropped(rows.size(), false);
+    for (auto& [_, members] : groups) {
+        std::sort(members.begin(), members.end());
+        bool mixed = false;
+        for (size_t m : members) mixed = mixed || rows[m].element != rows[members[0]].element;
+        if (!mixed) continue;
+        size_t kept = members[0];
+        for (size_t m : members)
+            if (rows[m].occupancy > rows[kept].occupancy) kept = m;
+        auto describe = [&](size_t m) {
+            return rows[m].label + " (" + rows[m].element + " " + cformat("%g", rows[m].occupancy) + ")";
+        };
+        std::string note = "line " + std::to_string(rows[kept].line) + ": " + describe(kept) + " kept;";
+        for (size_t m : members) {
+            if (m == kept) continue;
+            dropped[m] = true;
+            note += " " + describe(m);
+        }
+        notes.push_back(note + " left out");
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!dropped[i]) rows[out++] = rows[i];
+    rows.resize(out);
+    return notes;
 }
 
 const char* crystalSystemName(int group) {
@@ -170,84 +476,41 @@ std::string keyLine(const char* key, const std::string& value) {
     return DocumentData::padText(key) + value + "\n";
 }
 
-// The setting the importer chooses for a stored space-group name.
-std::string importedSetting(const ReferenceData& reference, const std::string& value, int& group) {
-    std::string symbol, setting;
-    parseCifSpaceGroup(value, symbol, setting);
-    group = reference.findSpaceGroupNumber(symbol);
-    if (setting.empty() && !reference.findSpaceGroupSetting(symbol, setting)) setting.clear();
-    return setting;
-}
-
 }  // namespace
-
-void parseCifSpaceGroup(const std::string& value, std::string& symbol, std::string& setting) {
-    symbol.clear();
-    for (char c : value)
-        if (c != '"' && c != '\'' && !isBlankChar(c)) symbol.push_back(c);
-    symbol = toUpperText(symbol);
-    setting.clear();
-    const size_t colon = symbol.find(':');
-    if (colon != std::string::npos) {
-        // Codes of axis choices are lower case in the tables ("ba-c", "b1").
-        setting = symbol.substr(colon + 1);
-        if (setting != "H" && setting != "R") setting = toLowerText(setting);
-        symbol.erase(colon);
-    } else if (!symbol.empty()) {
-        const char last = symbol.back();
-        const char* code = last == 'Z' ? "2" : last == 'S' ? "1" : last == 'R' ? "R" : last == 'H' ? "H" : nullptr;
-        if (code != nullptr) {
-            symbol.pop_back();
-            setting = code;
-        }
-    }
-    symbol = currentSpaceGroupSymbol(symbol);
-}
-
-std::string cifSpaceGroupValue(const ReferenceData& reference, int spaceGroup, const std::string& setting) {
-    if (spaceGroup < 1 || spaceGroup > SPACE_GROUP_COUNT) return "'P 1'";
-    const std::string& name = reference.spaceGroupNames[size_t(spaceGroup - 1)];
-    int group = 0;
-    if (importedSetting(reference, name, group) == setting) return name;
-    // Origin choices and hexagonal or rhombohedral axes: the suffix the
-    // importer reads.
-    static const char* const SUFFIXES[][2] = {{"1", "S"}, {"2", "Z"}, {"H", "H"}, {"R", "R"}};
-    for (const auto& suffix : SUFFIXES) {
-        if (setting != suffix[0]) continue;
-        std::string value = name;
-        const size_t quote = value.rfind('\'');
-        if (quote != std::string::npos && quote > 0) value.insert(quote, std::string(" ") + suffix[1]);
-        else value += std::string(" ") + suffix[1];
-        if (importedSetting(reference, value, group) == setting && group == spaceGroup) return value;
-    }
-    // Other settings: the setting's own symbol, when it names that setting alone.
-    std::string value = "'" + reference.spaceGroupSymbol(spaceGroup, setting) + "'";
-    if (importedSetting(reference, value, group) == setting && group == spaceGroup) return value;
-    return name;
-}
 
 bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     const ReferenceData& reference = ctx.reference;
-    CifText cif(in);
-    std::string message, symbol, setting;
+    CifFile file(in);
+    const CifBlock& block = file.structureBlock();
+    std::string message;
     auto fail = [&](const std::string& text) {
         ctx.ui.error("Error", text);
         return false;
     };
-    if (!readSymbol(cif, symbol, setting, message)) return fail(message);
-    doc.spaceGroupSetting = setting;
-    doc.spaceGroup = reference.findSpaceGroupNumber(symbol);
-    if (doc.spaceGroup < 1) return fail("Unknown space group " + symbol);
-    if (doc.spaceGroupSetting.empty() && !reference.findSpaceGroupSetting(symbol, doc.spaceGroupSetting))
-        doc.spaceGroupSetting.clear();
-    const std::string key = spaceGroupKey(doc.spaceGroup, doc.spaceGroupSetting);
-    SymopReadResult read = readSymops(doc, reference.folder, key);
-    if (!read.ok()) return fail(read.message.empty() ? "No symmetry operators for " + key : read.message);
-    if (!readCell(cif, doc, message)) return fail(message);
+    FileSymmetry symmetry;
+    if (!readSymmetry(block, reference, symmetry, message)) return fail(message);
+    doc.spaceGroup = symmetry.group;
+    doc.spaceGroupSetting = symmetry.setting;
+    if (symmetry.operations.empty()) {
+        const std::string key = spaceGroupKey(doc.spaceGroup, doc.spaceGroupSetting);
+        SymopReadResult read = readSymops(doc, reference.folder, key);
+        if (!read.ok()) return fail(read.message.empty() ? "No symmetry operators for " + key : read.message);
+    } else {
+        setSymops(doc, symmetry.operations);
+    }
+    if (!readCell(block, doc, message)) return fail(message);
     std::vector<AtomRow> rows;
-    if (!readAtomRows(cif, rows, message)) return fail(message);
+    if (!readAtomRows(file, block, rows, message)) return fail(message);
 
+    std::vector<std::string> notes;
+    const std::vector<std::string> mixed = keepOneAtomPerSite(rows, doc);
+    if (!mixed.empty()) {
+        std::string text = "Sites with atoms of several elements keep the one of largest occupancy:";
+        for (const std::string& line : mixed) text += "\n" + line;
+        notes.push_back(text);
+    }
     doc.asymCount = 0;
+    doc.asymTypeNames.fill(std::string());
     for (const AtomRow& row : rows) {
         if (!isElementSymbol(reference, row.element)) return fail(invalidSymbol(row.element));
         const int type = typeForSymbol(doc, reference, row.element);
@@ -263,11 +526,32 @@ bool importCif(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     std::string problem = expandAsymmetricCell(doc);
     if (!problem.empty()) return fail(problem);
     doc.atomsFromUnitCell();
+    if (symmetry.untabulated) {
+        // The unit cell is the crystal; no setting of the tables names it.
+        doc.spaceGroup = 1;
+        doc.spaceGroupSetting.clear();
+        setSymops(doc, {SymmetryOperation{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}}});
+        doc.asymCount = doc.unitCount;
+        doc.asymTypeNames = doc.unitTypeNames;
+        for (int m = 0; m < doc.unitCount; ++m) {
+            doc.asymX.setAtGrow(uint32_t(m), doc.unitX[m]);
+            doc.asymY.setAtGrow(uint32_t(m), doc.unitY[m]);
+            doc.asymZ.setAtGrow(uint32_t(m), doc.unitZ[m]);
+            doc.asymTypes.setAtGrow(uint32_t(m), doc.unitTypes[m]);
+        }
+        notes.push_back("The symmetry operators of the file are no setting of the space-group tables: "
+                        "the unit cell is kept in P 1.");
+    }
     setTypeColorsAndRadii(doc, reference);
     doc.copyCursor = doc.atomCount;
     doc.nonPeriodic = 0;
     doc.markModified();
     doc.cellBoxMode = CellBoxMode::Lattice;
+    if (!notes.empty()) {
+        std::string text;
+        for (const std::string& note : notes) text += (text.empty() ? "" : "\n\n") + note;
+        ctx.ui.warning("Warning", text);
+    }
     return true;
 }
 
@@ -295,7 +579,7 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
     out << keyLine("_cell_angle_alpha", cformat("%g", doc.cellAlpha));
     out << keyLine("_cell_angle_beta", cformat("%g", doc.cellBeta));
     out << keyLine("_cell_angle_gamma", cformat("%g", doc.cellGamma));
-    out << keyLine(KEY_SPACE_GROUP, cifSpaceGroupValue(reference, group, setting));
+    out << keyLine(KEY_SPACE_GROUP, "'" + symbolOfSetting(reference, group, setting) + "'");
     out << keyLine("_symmetry_Int_Tables_number", cformat("%d", group));
     out << keyLine("_symmetry_cell_setting", crystalSystemName(group));
     out << "loop_\n" << "_symmetry_equiv_pos_as_xyz\n";
@@ -306,7 +590,7 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
         return false;
     }
     const std::string key = spaceGroupKey(group, setting);
-    LineReader reader(symops, CIF_BUFFER);
+    LineReader reader(symops, OPERATOR_LINE_BUFFER);
     std::string line;
     bool found = false;
     while (reader.next(line)) {
@@ -333,32 +617,34 @@ bool exportCif(std::ostream& out, const DocumentData& doc, const std::string& ti
             const bool interfaceAtom = tag == TAG_INTERFACE_1 || tag == TAG_INTERFACE_2;
             const std::string label = name + (doc.interfaceLabels && interfaceAtom ? "1" : " ");
             const Vec3 f = matrixTimesVector(inverse, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
-            out << label << gap << name << gap << cformat("%.5f", f[0]) << gap << cformat("%.5f", f[1]) << gap
-                << cformat("%.5f", f[2]) << "\n";
+            out << label << gap << name << gap << cformat(FRACTION_FORMAT, f[0]) << gap
+                << cformat(FRACTION_FORMAT, f[1]) << gap << cformat(FRACTION_FORMAT, f[2]) << "\n";
         }
     } else {
         for (int i = 0; i < doc.asymCount; ++i) {
             const std::string& own = typeNameOf(doc.asymTypeNames, doc.asymTypes[i]);
             const std::string& name = own.empty() ? typeNameOf(doc.typeNames, doc.asymTypes[i]) : own;
-            out << name << (i + 1) << gap << name << gap << cformat("%.5g", doc.asymX[i]) << gap
-                << cformat("%.5g", doc.asymY[i]) << gap << cformat("%.5g", doc.asymZ[i]) << "\n";
+            out << name << (i + 1) << gap << name << gap << cformat(FRACTION_FORMAT, doc.asymX[i]) << gap
+                << cformat(FRACTION_FORMAT, doc.asymY[i]) << gap << cformat(FRACTION_FORMAT, doc.asymZ[i]) << "\n";
         }
     }
     return true;
 }
 
 bool readCifFrame(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
-    CifText cif(in);
-    std::string message, symbol, setting;
+    CifFile file(in);
+    const CifBlock& block = file.structureBlock();
+    std::string message;
     auto fail = [&](const std::string& text) {
         ctx.ui.error("Error", text);
         return false;
     };
-    if (!readSymbol(cif, symbol, setting, message)) return fail(message);
-    if (symbol != "P1") return fail("Only P1 space group allowed");
-    if (!readCell(cif, doc, message)) return fail(message);
+    bool p1 = false;
+    if (!readWhetherP1(block, p1, message)) return fail(message);
+    if (!p1) return fail("Only P1 space group allowed");
+    if (!readCell(block, doc, message)) return fail(message);
     std::vector<AtomRow> rows;
-    if (!readAtomRows(cif, rows, message)) return fail(message);
+    if (!readAtomRows(file, block, rows, message)) return fail(message);
     const int oldCount = doc.atomCount;
     int count = 0;
     for (const AtomRow& row : rows) {

@@ -89,33 +89,178 @@ std::optional<SymopComponent> parseSymopComponent(std::string_view text) {
     return c;
 }
 
-bool parseSymop(DocumentData& doc, int n, std::string_view line) {
-    if (n < 0 || n >= MAX_SYMOPS) return false;
+std::optional<SymmetryOperation> parseSymmetryOperation(std::string_view line) {
     const size_t first = line.find(',');
-    if (first == std::string_view::npos) return false;
+    if (first == std::string_view::npos) return std::nullopt;
     const size_t second = line.find(',', first + 1);
-    if (second == std::string_view::npos) return false;
+    if (second == std::string_view::npos) return std::nullopt;
     const std::string_view parts[3] = {line.substr(0, first),
                                        line.substr(first + 1, second - first - 1),
                                        line.substr(second + 1)};
     SymopComponent c[3];
     for (int j = 0; j < 3; ++j) {
         auto parsed = parseSymopComponent(trim(parts[j]));
-        if (!parsed) return false;
+        if (!parsed) return std::nullopt;
         c[j] = *parsed;
     }
     // A symmetry operation permutes the lattice: its matrix has determinant +-1.
     const double det = c[0].cx * (c[1].cy * c[2].cz - c[1].cz * c[2].cy)
                      - c[0].cy * (c[1].cx * c[2].cz - c[1].cz * c[2].cx)
                      + c[0].cz * (c[1].cx * c[2].cy - c[1].cy * c[2].cx);
-    if (std::fabs(std::fabs(det) - 1.0) > 1e-9) return false;
+    if (std::fabs(std::fabs(det) - 1.0) > 1e-9) return std::nullopt;
+    SymmetryOperation op;
     for (int j = 0; j < 3; ++j) {
-        doc.symopRotation[n][j] = c[j].cx;
-        doc.symopRotation[n][3 + j] = c[j].cy;
-        doc.symopRotation[n][6 + j] = c[j].cz;
-        doc.symopTranslation[n][j] = c[j].t;
+        op.rotation[j] = c[j].cx;
+        op.rotation[3 + j] = c[j].cy;
+        op.rotation[6 + j] = c[j].cz;
+        op.translation[j] = c[j].t;
+    }
+    return op;
+}
+
+bool parseSymop(DocumentData& doc, int n, std::string_view line) {
+    if (n < 0 || n >= MAX_SYMOPS) return false;
+    std::optional<SymmetryOperation> op = parseSymmetryOperation(line);
+    if (!op) return false;
+    doc.symopRotation[n] = op->rotation;
+    doc.symopTranslation[n] = op->translation;
+    return true;
+}
+
+void setSymops(DocumentData& doc, const std::vector<SymmetryOperation>& ops) {
+    doc.symopCount = 0;
+    for (const SymmetryOperation& op : ops) {
+        if (doc.symopCount == MAX_SYMOPS) break;
+        doc.symopRotation[doc.symopCount] = op.rotation;
+        doc.symopTranslation[doc.symopCount] = op.translation;
+        ++doc.symopCount;
+    }
+}
+
+namespace {
+
+// Translations of the tabulated settings are multiples of 1/24; a file that
+// writes 0.3333 means 1/3.
+constexpr double TRANSLATION_GRID = 24.0;
+constexpr double TRANSLATION_TOLERANCE = 1e-3;
+
+double reducedTranslation(double t) {
+    t -= std::floor(t);
+    const double k = std::round(t * TRANSLATION_GRID);
+    if (std::fabs(t - k / TRANSLATION_GRID) < TRANSLATION_TOLERANCE) t = k / TRANSLATION_GRID;
+    if (t >= 1.0) t -= 1.0;
+    return t;
+}
+
+bool normalised(SymmetryOperation& op) {
+    for (double& r : op.rotation) {
+        const double k = std::round(r);
+        if (std::fabs(r - k) > 1e-9) return false;
+        r = k;
+    }
+    for (double& t : op.translation) t = reducedTranslation(t);
+    return true;
+}
+
+bool sameOperation(const SymmetryOperation& a, const SymmetryOperation& b) {
+    if (a.rotation != b.rotation) return false;
+    for (int j = 0; j < 3; ++j) {
+        double d = std::fabs(a.translation[j] - b.translation[j]);
+        d -= std::floor(d);
+        if (std::min(d, 1.0 - d) > TRANSLATION_TOLERANCE) return false;
     }
     return true;
+}
+
+bool containsOperation(const std::vector<SymmetryOperation>& list, const SymmetryOperation& op) {
+    return std::any_of(list.begin(), list.end(), [&](const SymmetryOperation& o) { return sameOperation(o, op); });
+}
+
+// b after a.
+SymmetryOperation composed(const SymmetryOperation& b, const SymmetryOperation& a) {
+    SymmetryOperation c;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0.0;
+            for (int k = 0; k < 3; ++k) sum += b.rotation[3 * k + j] * a.rotation[3 * i + k];
+            c.rotation[3 * i + j] = sum;
+        }
+    for (int j = 0; j < 3; ++j) {
+        double sum = b.translation[j];
+        for (int k = 0; k < 3; ++k) sum += b.rotation[3 * k + j] * a.translation[k];
+        c.translation[j] = reducedTranslation(sum);
+    }
+    return c;
+}
+
+}  // namespace
+
+std::optional<std::vector<SymmetryOperation>> groupOfOperators(const std::vector<SymmetryOperation>& ops) {
+    std::vector<SymmetryOperation> group;
+    for (SymmetryOperation op : ops) {
+        if (!normalised(op)) return std::nullopt;
+        if (!containsOperation(group, op)) group.push_back(op);
+    }
+    // Products of what is there until nothing new comes; only pairs with a
+    // new member need forming again.
+    size_t done = 0;
+    while (done < group.size()) {
+        const size_t end = group.size();
+        for (size_t i = 0; i < end; ++i) {
+            for (size_t j = (i < done ? done : 0); j < end; ++j) {
+                for (const SymmetryOperation& c : {composed(group[i], group[j]), composed(group[j], group[i])}) {
+                    if (containsOperation(group, c)) continue;
+                    if (group.size() == size_t(MAX_SYMOPS)) return std::nullopt;
+                    group.push_back(c);
+                }
+            }
+        }
+        done = end;
+    }
+    return group;
+}
+
+bool sameOperatorSet(const std::vector<SymmetryOperation>& a, const std::vector<SymmetryOperation>& b) {
+    if (a.size() != b.size()) return false;
+    for (const SymmetryOperation& op : a)
+        if (!containsOperation(b, op)) return false;
+    for (const SymmetryOperation& op : b)
+        if (!containsOperation(a, op)) return false;
+    return true;
+}
+
+std::vector<TabulatedSetting> readTabulatedSettings(const std::string& programFolder, std::string& message) {
+    std::vector<TabulatedSetting> settings;
+    std::ifstream in(std::filesystem::path(programFolder) / "symop1.dat");
+    if (!in) {
+        message = "Can't open symop1.dat file";
+        return {};
+    }
+    std::string line;
+    long lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (trim(line).empty()) continue;
+        if (isDigit(line.front())) {
+            settings.push_back({std::string(trim(line)), {}});
+            continue;
+        }
+        std::optional<SymmetryOperation> op = parseSymmetryOperation(line);
+        if (settings.empty() || !op) {
+            message = "Invalid symmetry operator in symop1.dat, line " + std::to_string(lineNumber) + ": \"" + line + "\"";
+            return {};
+        }
+        settings.back().operations.push_back(*op);
+    }
+    return settings;
+}
+
+std::string settingOfOperators(const std::vector<TabulatedSetting>& settings,
+                               const std::vector<SymmetryOperation>& group) {
+    for (const TabulatedSetting& setting : settings)
+        if (sameOperatorSet(setting.operations, group)) return setting.key;
+    return {};
 }
 
 std::string spaceGroupKey(int number, std::string_view settingCode) {

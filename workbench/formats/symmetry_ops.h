@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "document/document_data.h"
 
@@ -30,10 +31,48 @@ struct SymopComponent {
 // gives nullopt.
 std::optional<SymopComponent> parseSymopComponent(std::string_view text);
 
-// Parses a whole operator line "new x,new y,new z" into operator n of the
-// document's table. False (operator n untouched) when the line does not hold
-// exactly three valid components or the rotation is not invertible.
+// One operator: u'j = sum_i rotation[3*i + j] * ui + translation[j], the
+// layout of the document's table.
+struct SymmetryOperation {
+    std::array<double, 9> rotation{};
+    std::array<double, 3> translation{};
+};
+
+// Parses an operator line "new x,new y,new z". nullopt when the line does not
+// hold exactly three valid components or the rotation is not invertible.
+std::optional<SymmetryOperation> parseSymmetryOperation(std::string_view line);
+
+// Parses a whole operator line into operator n of the document's table.
+// False (operator n untouched) when parseSymmetryOperation refuses it.
 bool parseSymop(DocumentData& doc, int n, std::string_view line);
+
+// The document's operator table holds exactly `ops` (at most MAX_SYMOPS).
+void setSymops(DocumentData& doc, const std::vector<SymmetryOperation>& ops);
+
+// The space group the operators generate: every product of them, with the
+// translations brought into [0, 1) (values within 0.001 of a multiple of 1/24
+// put on it), each once. nullopt when the products never close within
+// MAX_SYMOPS operators (no space group lists more) or a rotation is not one
+// of a lattice.
+std::optional<std::vector<SymmetryOperation>> groupOfOperators(const std::vector<SymmetryOperation>& ops);
+
+// True when both lists hold the same operators, translations compared modulo
+// whole cells.
+bool sameOperatorSet(const std::vector<SymmetryOperation>& a, const std::vector<SymmetryOperation>& b);
+
+// Every setting of "symop1.dat" with its operators, in file order.
+struct TabulatedSetting {
+    std::string key;
+    std::vector<SymmetryOperation> operations;
+};
+// Reads them from the program folder; empty (with the reason in `message`)
+// when the file cannot be read or holds a malformed operator line.
+std::vector<TabulatedSetting> readTabulatedSettings(const std::string& programFolder, std::string& message);
+
+// The key of the first tabulated setting whose operators are exactly the
+// group's; empty when no setting has them.
+std::string settingOfOperators(const std::vector<TabulatedSetting>& settings,
+                               const std::vector<SymmetryOperation>& group);
 
 // The key of a setting in the space-group tables and "symop1.dat": the group
 // number, followed by ":" and the setting code when the code is not empty.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
+#include <fstream>
 #include <functional>
 
 #include "document/atom_deletion.h"
@@ -53,23 +55,211 @@ protected:
     }
 };
 
-TEST_F(CifTest, SymbolsWithQuotesSuffixesAndOlderNames) {
+// The operator lines of a setting of the tables, as a CIF loop in the
+// notation writers use ('x, y+1/2, -z').
+std::string operatorLoop(const std::string& key, const std::string& tag = "_symmetry_equiv_pos_as_xyz") {
+    std::ifstream in(std::string(PROGRAM_DIR) + "/symop1.dat");
+    std::string text = "loop_\n" + tag + "\n", line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            if (inside) break;
+            inside = line == key;
+            continue;
+        }
+        if (!inside) continue;
+        std::string spaced;
+        for (char c : line) spaced += c == ',' ? std::string(", ") : std::string(1, c);
+        text += "  '" + spaced + "'\n";
+    }
+    return text;
+}
+
+int countOf(const DocumentData& doc, const std::string& element) {
+    int n = 0;
+    for (int i = 0; i < doc.atomCount; ++i) n += typeName(doc, i) == element;
+    return n;
+}
+
+// The operators a file lists expand its atoms, whatever setting its symbol
+// would stand for, and the document takes the setting they are.
+TEST_F(CifTest, TheListedOperatorsDriveTheExpansionAndNameTheSetting) {
     struct Case {
-        std::string value, symbol, setting;
-        int group;
+        std::string what, symbol, key;
+        double a, b, c, alpha, beta, gamma;
+        std::string atoms;
+        std::vector<std::pair<std::string, int>> counts;
     };
     const std::vector<Case> cases = {
-        {"'F d -3 m S'", "FD-3M", "1", 227}, {"'R -3 m H'", "R-3M", "H", 166}, {"\"F d -3 m :2\"", "FD-3M", "2", 227},
-        {"'F d -3 m Z'", "FD-3M", "2", 227}, {"'C m c a'", "Cmce", "", 64},    {"'P 21/c'", "P21/C", "", 14},
-        {"'P 1'", "P1", "", 1},
+        {"rhombohedral axes", "'R -3 m'", "166:R", 4.75, 4.75, 4.75, 57.2, 57.2, 57.2, "Bi1 Bi 0.2335 0.2335 0.2335\n",
+         {{"Bi", 2}}},
+        {"spinel, origin choice 2", "'F d -3 m'", "227:2", 8.08, 8.08, 8.08, 90, 90, 90,
+         "Mg1 Mg 0.125 0.125 0.125\nAl1 Al 0.5 0.5 0.5\nO1 O 0.2624 0.2624 0.2624\n",
+         {{"Mg", 8}, {"Al", 16}, {"O", 32}}},
+        {"FeSe, origin choice 2", "'P 4/n m m'", "129:2", 3.77, 3.77, 5.52, 90, 90, 90,
+         "Fe1 Fe 0.75 0.25 0\nSe1 Se 0.25 0.25 0.2673\n", {{"Fe", 2}, {"Se", 2}}},
+        {"P21/n under its group's name", "'P 21/c'", "14:b2", 5.1, 6.2, 7.3, 90, 101, 90,
+         "Fe1 Fe 0.11 0.22 0.33\nO1 O 0 0 0\n", {{"Fe", 4}, {"O", 2}}},
+        {"Pbnm under its group's name", "'P n m a'", "62:cab", 5.3, 5.6, 7.7, 90, 90, 90,
+         "Gd1 Gd 0.98 0.06 0.25\nO1 O 0.1 0.47 0.25\nO2 O 0.69 0.3 0.05\n", {{"Gd", 4}, {"O", 12}}},
+        {"no symbol", "", "62:cab", 5.3, 5.6, 7.7, 90, 90, 90, "Gd1 Gd 0.98 0.06 0.25\n", {{"Gd", 4}}},
     };
     for (const Case& c : cases) {
-        std::string symbol, setting;
-        parseCifSpaceGroup(c.value, symbol, setting);
-        EXPECT_EQ(symbol, c.symbol) << c.value;
-        EXPECT_EQ(setting, c.setting) << c.value;
-        EXPECT_EQ(programReference().findSpaceGroupNumber(symbol), c.group) << c.value;
+        const std::string header = cifHeader(c.symbol, c.a, c.b, c.c, c.alpha, c.beta, c.gamma);
+        const std::string text = (c.symbol.empty() ? header.substr(header.find("_cell")) : header) +
+                                 operatorLoop(c.key, c.symbol.empty() ? "_space_group_symop_operation_xyz"
+                                                                      : "_symmetry_equiv_pos_as_xyz") +
+                                 LOOP_LABEL_TYPE + c.atoms;
+        auto doc = newDocument();
+        ASSERT_TRUE(import(text, *doc)) << c.what << ": " << lastMessage();
+        EXPECT_TRUE(shown.empty()) << c.what << ": " << lastMessage();
+        EXPECT_EQ(spaceGroupKey(doc->spaceGroup, doc->spaceGroupSetting), c.key) << c.what;
+        int total = 0;
+        for (const auto& [element, count] : c.counts) {
+            EXPECT_EQ(countOf(*doc, element), count) << c.what << " " << element;
+            total += count;
+        }
+        EXPECT_EQ(doc->atomCount, total) << c.what;
+        // The document's operators are its setting's.
+        auto tabulated = newDocument();
+        ASSERT_TRUE(readSymops(*tabulated, PROGRAM_DIR, c.key).ok());
+        EXPECT_EQ(doc->symopCount, tabulated->symopCount) << c.what;
     }
+}
+
+// A loop of the operators' numbers and texts as symmetrized files write it,
+// an operator list written across a line, and operators that only generate
+// the group.
+TEST_F(CifTest, OperatorListsInTheLayoutsWritersUse) {
+    const std::string cell = cifHeader("'P 21/c'", 5.1, 6.2, 7.3, 90, 101, 90);
+    const std::string atoms = std::string(LOOP_LABEL_TYPE) + "Fe1 Fe 0.11 0.22 0.33\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"numbered", "loop_\n _symmetry_equiv_pos_site_id\n _symmetry_equiv_pos_as_xyz\n  1  'x, y, z'\n"
+                     "  2  '-x, -y, -z'\n  3  '-x+1/2, y+1/2, -z+1/2'\n  4  'x+1/2, -y+1/2, z+1/2'\n"},
+        {"one line, other spellings", "loop_\n_space_group_symop_operation_xyz\n+x,+y,+z 1/2-x,1/2+y,1/2-z "
+                                      "-X,-Y,-Z 0.5+x,0.5-y,.5+z\n"},
+        {"generators", "loop_\n_symmetry_equiv_pos_as_xyz\n'-x+1/2, y+1/2, -z+1/2'\n'-x, -y, -z'\n"},
+    };
+    for (const auto& [what, loop] : cases) {
+        auto doc = newDocument();
+        ASSERT_TRUE(import(cell + loop + atoms, *doc)) << what << ": " << lastMessage();
+        EXPECT_EQ(doc->spaceGroupSetting, "b2") << what;
+        EXPECT_EQ(doc->atomCount, 4) << what;
+    }
+}
+
+TEST_F(CifTest, BadOperatorListsAreRefusedNamingTheLine) {
+    const std::string cell = cifHeader("'P 1'", 4, 4, 4);
+    const std::string atoms = std::string(LOOP_LABEL_TYPE) + "Fe1 Fe 0.1 0.2 0.3\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, y'\n", "Invalid symmetry operator in line 12: -x, y"},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n2x,y,z\n", "Invalid symmetry operator in line 12: 2x,y,z"},
+        {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx+y,y,z\n",
+         "The symmetry operators of the file do not form a space group"},
+    };
+    for (const auto& [loop, message] : cases) {
+        shown.clear();
+        auto doc = newDocument();
+        EXPECT_FALSE(import(cell + loop + atoms, *doc)) << message;
+        EXPECT_EQ(lastMessage(), message);
+    }
+}
+
+// Operators of no setting of the tables (here an inversion centre off the
+// origin) still expand the atoms; the unit cell is kept in P 1, and the
+// import says so.
+TEST_F(CifTest, OperatorsOfNoTabulatedSettingKeepTheUnitCellInP1) {
+    auto doc = newDocument();
+    ASSERT_TRUE(import(cifHeader("'P -1'", 4, 5, 6, 80, 85, 95) +
+                           "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,-z\n" + LOOP_LABEL_TYPE +
+                           "Fe1 Fe 0.1 0.2 0.3\n",
+                       *doc));
+    ASSERT_EQ(doc->atomCount, 2);
+    EXPECT_EQ(doc->spaceGroup, 1);
+    EXPECT_EQ(doc->spaceGroupSetting, "");
+    EXPECT_EQ(doc->asymCount, 2);
+    EXPECT_EQ(doc->symopCount, 1);
+    const Vec3 f = doc->cartesianToFractional(doc->atomX[1], doc->atomY[1], doc->atomZ[1]);
+    EXPECT_NEAR(f[0], 0.4, 1e-12);
+    EXPECT_NEAR(f[1], 0.8, 1e-12);
+    EXPECT_NEAR(f[2], 0.7, 1e-12);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Warning);
+    EXPECT_NE(shown[0].text.find("kept in P 1"), std::string::npos) << shown[0].text;
+}
+
+// Values on the line after their tag, in text fields and in quotes with
+// blanks, a space group given by its number alone, items of one atom written
+// singly, and a first block without the structure.
+TEST_F(CifTest, ValuesWhereverCifPutsThem) {
+    const std::string loop = std::string(LOOP_LABEL_TYPE) + "Na1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n";
+    const std::string cell =
+        "_cell_length_a\n  5.64\n_cell_length_b 5.64 _cell_length_c 5.64(1)\n"
+        "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma\n;\n90\n;\n";
+    struct Case {
+        std::string what, text;
+        int atoms;
+    };
+    const std::vector<Case> cases = {
+        {"symbol on the next line", "data_x\n_symmetry_space_group_name_H-M\n  'F m -3 m'\n" + cell + loop, 8},
+        {"symbol in a text field", "data_x\n_space_group_name_H-M_alt\n;\nF m -3 m\n;\n" + cell + loop, 8},
+        {"number alone", "data_x\n_space_group_IT_number 225\n" + cell + loop, 8},
+        {"older number item", "data_x\n_symmetry_Int_Tables_number\n225\n" + cell + loop, 8},
+        {"one atom written singly",
+         "data_x\n_symmetry_space_group_name_H-M 'F m -3 m'\n" + cell +
+             "_atom_site_label 'Na 1'\n_atom_site_type_symbol Na\n_atom_site_fract_x 0\n_atom_site_fract_y 0\n"
+             "_atom_site_fract_z 0\n",
+         4},
+        {"a row across lines",
+         "data_x\n_symmetry_space_group_name_H-M 'F m -3 m'\n" + cell + LOOP_LABEL_TYPE + "'Na 1' Na\n 0 0 0 Cl1\nCl 0.5 0.5 0.5\n",
+         8},
+        {"global block first", "data_global\n_journal_year 2001\ndata_x\n_symmetry_space_group_name_H-M 'F m -3 m'\n" +
+                                   cell + loop,
+         8},
+    };
+    for (const Case& c : cases) {
+        auto doc = newDocument();
+        ASSERT_TRUE(import(c.text, *doc)) << c.what << ": " << lastMessage();
+        EXPECT_EQ(doc->spaceGroup, 225) << c.what;
+        EXPECT_EQ(doc->atomCount, c.atoms) << c.what;
+        EXPECT_NEAR(doc->cellC, 5.64, 1e-12) << c.what;
+        EXPECT_NEAR(doc->cellGamma, 90, 1e-12) << c.what;
+    }
+}
+
+// Atoms of several elements on one site give one atom, of the largest
+// occupancy (the first listed when equal), and one message names the sites.
+TEST_F(CifTest, MixedSitesKeepOneAtomAndAreNamed) {
+    const std::string header =
+        cifHeader("'P m -3 m'", 3.9, 3.9, 3.9) +
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\n_atom_site_occupancy\n";
+    auto doc = newDocument();
+    ASSERT_TRUE(import(header +
+                           "Fe1 Fe 0 0 0 0.5\nMn1 Mn 0 0 0 0.5\n"      // equal: the first stays
+                           "Ti1 Ti 0.5 0.5 0.5 0.3\nZr1 Zr 0.5 0.5 0.5 0.7(1)\n"  // the larger stays
+                           "O1 O 0.5 0.5 0 1\nF1 F 0 0.5 0.5 0.2\n",  // an image of O1's site
+                       *doc))
+        << lastMessage();
+    EXPECT_EQ(doc->atomCount, 5);
+    EXPECT_EQ(countOf(*doc, "Fe"), 1);
+    EXPECT_EQ(countOf(*doc, "Zr"), 1);
+    EXPECT_EQ(countOf(*doc, "O"), 3);
+    EXPECT_EQ(doc->asymCount, 3);
+    for (const char* gone : {"Mn", "Ti", "F"})
+        for (int t = 0; t < MAX_TYPES; ++t) EXPECT_NE(doc->asymTypeNames[size_t(t)], gone);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Warning);
+    for (const char* name : {"Fe1 (Fe 0.5) kept", "Mn1 (Mn 0.5) left out", "Zr1 (Zr 0.7) kept", "Ti1 (Ti 0.3)",
+                             "O1 (O 1) kept", "F1 (F 0.2)"})
+        EXPECT_NE(shown[0].text.find(name), std::string::npos) << name << " in\n" << shown[0].text;
+
+    // Atoms of one element at one site, and partial sites alone, need no word.
+    shown.clear();
+    auto plain = newDocument();
+    ASSERT_TRUE(import(header + "Fe1 Fe 0 0 0 0.5\nFe2 Fe 0 0 0 0.5\nO1 O 0.5 0.5 0 0.9\n", *plain)) << lastMessage();
+    EXPECT_EQ(plain->atomCount, 4);
+    EXPECT_TRUE(shown.empty()) << lastMessage();
 }
 
 TEST_F(CifTest, DiamondWithOriginChoiceOneExpandsToEightAtoms) {
@@ -159,14 +349,33 @@ TEST_F(CifTest, P1ExportWritesTheSuperCell) {
     EXPECT_EQ(lines[10], "_symmetry_cell_setting              triclinic");
     EXPECT_EQ(lines[11], "loop_");
     EXPECT_EQ(lines[13], "  x,y,z");
-    EXPECT_EQ(lines[lines.size() - 2], "Na         Na        0.12500        0.00000        0.00000");
-    EXPECT_EQ(lines.back(), "Cl         Cl        0.37500        0.50000        0.50000");
+    EXPECT_EQ(lines[lines.size() - 2], "Na         Na        0.12500000        0.00000000        0.00000000");
+    EXPECT_EQ(lines.back(), "Cl         Cl        0.37500000        0.50000000        0.50000000");
     EXPECT_EQ(doc->cellA, 4);
 
     auto back = newDocument();
     ASSERT_TRUE(import(text, *back)) << lastMessage();
     EXPECT_NEAR(back->cellA, 8, 1e-12);
     expectSameAtoms(*doc, *back, 1e-5);
+}
+
+// Sites come back to a micro-angstrom from the export, also in large cells
+// and at thirds of a hexagonal cell, written atom by atom or as the
+// asymmetric cell.
+TEST_F(CifTest, ExportsKeepTheSitesInLargeCells) {
+    auto p1 = newDocument();
+    fillDocument(*p1, programReference(), 90, 95, 100, 90, 90, 90, {{"Na", 30, 95.0 / 3, 100.0 / 7}});
+    auto hexagonal = newDocument();
+    ASSERT_TRUE(import(cifHeader("'P 63/m m c'", 31.3, 31.3, 98.7, 90, 90, 120) + LOOP_LABEL_TYPE +
+                           "Bi1 Bi 0.333333333 0.666666667 0.0714285714\n",
+                       *hexagonal))
+        << lastMessage();
+    for (const DocumentData* doc : {p1.get(), hexagonal.get()}) {
+        auto back = newDocument();
+        ASSERT_TRUE(import(exportText(*doc), *back)) << lastMessage();
+        EXPECT_EQ(sites(*doc), sites(*back));
+        expectSameAtoms(*doc, *back, 1e-6);
+    }
 }
 
 // The space group stands for the atoms only while they are its crystal: a
@@ -278,6 +487,9 @@ TEST_F(CifTest, NonP1ExportsReimportToTheSameUnitCell) {
         {"'R -3 m R'", 5.0, 5.0, 5.0, 60, 60, "Bi1 Bi 0.2 0.2 0.2\n"},
         {"'C m c a'", 5.0, 6.0, 7.0, 90, 90, "O1 O 0.1 0.2 0.3\n"},
         {"'P b n m'", 5.0, 6.0, 7.0, 90, 90, "O1 O 0.1 0.2 0.3\n"},
+        {"'P 1 21/n 1'", 5.0, 6.0, 7.0, 90, 90, "O1 O 0.1 0.2 0.3\nO2 O 0.4 0.1 0.2\nO3 O 0.3 0.3 0.1\n"},
+        {"'F d -3 m :2'", 8.08, 8.08, 8.08, 90, 90, "Mg1 Mg 0.125 0.125 0.125\nAl1 Al 0.5 0.5 0.5\n"},
+        {"'A e a a:2'", 5.0, 6.0, 7.0, 90, 90, "O1 O 0.1 0.2 0.3\n"},
     };
     for (const Case& c : cases) {
         auto doc = newDocument();
@@ -291,32 +503,6 @@ TEST_F(CifTest, NonP1ExportsReimportToTheSameUnitCell) {
         expectSameCell(*doc, *back, 1e-9);
         EXPECT_EQ(sites(*doc), sites(*back)) << c.symbol << "\n" << text;
     }
-}
-
-TEST_F(CifTest, EverySettingsSymbolResolvesBackWhereTheTablesCanTellIt) {
-    const ReferenceData& g = programReference();
-    int checked = 0;
-    for (int row = 0; row < SPACE_GROUP_ROWS; ++row) {
-        const std::string& key = g.spaceGroupKeys[size_t(row)];
-        const size_t colon = key.find(':');
-        const int group = std::stoi(key);
-        const std::string setting = colon == std::string::npos ? "" : key.substr(colon + 1);
-        // Settings that share their symbol with an earlier setting of the
-        // same group cannot be told apart by any symbol.
-        bool shared = false;
-        for (int other = 0; other < row; ++other)
-            shared = shared || (g.spaceGroupSymbols[size_t(other)] == g.spaceGroupSymbols[size_t(row)] &&
-                                std::stoi(g.spaceGroupKeys[size_t(other)]) == group &&
-                                setting != "1" && setting != "2" && setting != "H" && setting != "R");
-        if (shared) continue;
-        std::string symbol, parsedSetting;
-        parseCifSpaceGroup(cifSpaceGroupValue(g, group, setting), symbol, parsedSetting);
-        if (parsedSetting.empty() && !g.findSpaceGroupSetting(symbol, parsedSetting)) parsedSetting.clear();
-        EXPECT_EQ(g.findSpaceGroupNumber(symbol), group) << key;
-        EXPECT_EQ(parsedSetting, setting) << key << " written as " << cifSpaceGroupValue(g, group, setting);
-        ++checked;
-    }
-    EXPECT_GT(checked, 400);
 }
 
 TEST_F(CifTest, FrameReadsP1OnlyAndKeepsTheTypes) {
@@ -335,6 +521,20 @@ TEST_F(CifTest, FrameReadsP1OnlyAndKeepsTheTypes) {
     EXPECT_EQ(doc->atomTypes[0], 2);
     EXPECT_EQ(doc->atomTypes[1], 0);
     EXPECT_NEAR(doc->atomY[1], 2.5, 1e-12);
+
+    // As ASE writes frames: the identity as the one operator, under the
+    // newer names.
+    const std::string cell = cifHeader("'P 1'", 6, 6, 6);
+    const std::string noSymbol = cell.substr(cell.find("_cell"));
+    std::istringstream identity("_space_group_name_H-M_alt    \"P 1\"\n" + noSymbol +
+                                "loop_\n  _space_group_symop_operation_xyz\n  'x, y, z'\n" + LOOP_LABEL_TYPE +
+                                "Cl1 Cl 0.5 0 0\n");
+    ASSERT_TRUE(readCifFrame(identity, *doc, context())) << lastMessage();
+    EXPECT_NEAR(doc->atomX[0], 3, 1e-12);
+    std::istringstream inversion(noSymbol + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n" + LOOP_LABEL_TYPE +
+                                 "Cl1 Cl 0.5 0 0\n");
+    EXPECT_FALSE(readCifFrame(inversion, *doc, context()));
+    EXPECT_EQ(lastMessage(), "Only P1 space group allowed");
 }
 
 TEST_F(CifTest, FrameListOpensByExtension) {

@@ -352,3 +352,65 @@ TEST(ShippedOperators, KnownCrystalsExpandToTheirUnitCells) {
         EXPECT_EQ(counts, c.counts) << c.name;
     }
 }
+
+// Each setting's operators are a group (their products add nothing), and
+// they name their own setting, or an earlier one with the very same
+// operators (origin choice 1 of Ccce looks the same along a and b).
+TEST(OperatorGroups, EveryTabulatedSettingIsClosedAndFoundByItsOperators) {
+    std::string message;
+    const std::vector<TabulatedSetting> settings = readTabulatedSettings(PROGRAM_DIR, message);
+    ASSERT_EQ(settings.size(), 530u) << message;
+    for (size_t k = 0; k < settings.size(); ++k) {
+        const TabulatedSetting& setting = settings[k];
+        auto group = groupOfOperators(setting.operations);
+        ASSERT_TRUE(group) << setting.key;
+        EXPECT_EQ(group->size(), setting.operations.size()) << setting.key;
+        const std::string found = settingOfOperators(settings, *group);
+        if (found != setting.key) {
+            auto earlier = std::find_if(settings.begin(), settings.begin() + long(k),
+                                        [&](const TabulatedSetting& s) { return s.key == found; });
+            ASSERT_NE(earlier, settings.begin() + long(k)) << setting.key << " found as " << found;
+            EXPECT_EQ(std::stoi(found), std::stoi(setting.key));
+            EXPECT_TRUE(sameOperatorSet(earlier->operations, setting.operations)) << setting.key;
+        }
+    }
+}
+
+TEST(OperatorGroups, GeneratorsCloseIntoTheirGroupWithinWholeCells) {
+    auto parse = [](const std::vector<std::string>& lines) {
+        std::vector<SymmetryOperation> ops;
+        for (const std::string& line : lines) {
+            auto op = parseSymmetryOperation(line);
+            EXPECT_TRUE(op) << line;
+            if (op) ops.push_back(*op);
+        }
+        return ops;
+    };
+    std::string message;
+    const std::vector<TabulatedSetting> settings = readTabulatedSettings(PROGRAM_DIR, message);
+    struct Case {
+        std::vector<std::string> generators;
+        size_t order;
+        std::string key;
+    };
+    const Case cases[] = {
+        // 0.3333 for 1/3, and translations beyond the cell
+        {{"-y,x-y,z+1.3333", "y,x,-z"}, 6, "152"},
+        {{"-y,x-y,z+1/3", "y,x,-z+2"}, 6, "152"},
+        {{"-x+1/2,y+1/2,-z+1/2", "-x,-y,-z"}, 4, "14:b2"},
+        {{"x,y,z"}, 1, "1"},
+        {{"x+y,y,z"}, 0, ""},  // a shear: its powers never close
+    };
+    for (const Case& c : cases) {
+        auto group = groupOfOperators(parse(c.generators));
+        if (c.order == 0) {
+            EXPECT_FALSE(group) << c.generators[0];
+            continue;
+        }
+        ASSERT_TRUE(group) << c.generators[0];
+        EXPECT_EQ(group->size(), c.order) << c.generators[0];
+        if (!c.key.empty()) {
+            EXPECT_EQ(settingOfOperators(settings, *group), c.key) << c.generators[0];
+        }
+    }
+}

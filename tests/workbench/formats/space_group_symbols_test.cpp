@@ -1,0 +1,122 @@
+// Space-group symbols as structure files write them, read into settings of
+// the tables, and the symbols the exports write for every setting.
+#include "formats/space_group_symbols.h"
+
+#include <gtest/gtest.h>
+
+#include "format_test_support.h"
+#include "formats/symmetry_ops.h"
+
+using formattest::programReference;
+
+namespace {
+
+TEST(SpaceGroupSymbols, NotationsOfTheWritersNameTheirSetting) {
+    struct Case {
+        const char* text;
+        int group;
+        const char* setting;
+    };
+    const Case cases[] = {
+        // quotes, blanks and the older suffixes
+        {"'F d -3 m S'", 227, "1"},
+        {"'F d -3 m Z'", 227, "2"},
+        {"'R -3 m H'", 166, "H"},
+        {"'R -3 m R'", 166, "R"},
+        {"\"F d -3 m :2\"", 227, "2"},
+        {"'P 1'", 1, ""},
+        // screw axes with underscores, as symmetrized files write them
+        {"P6_3/mmc", 194, ""},
+        {"P2_1/c", 14, "b1"},
+        {"'P 21/c'", 14, "b1"},
+        {"P3_221", 154, ""},
+        {"P4_2/mnm", 136, ""},
+        {"'P 4_1 3 2'", 213, ""},
+        {"I4_1/amd", 141, "1"},
+        // letter case and blanks
+        {"p 63/m m c", 194, ""},
+        {"P6_3/MMC", 194, ""},
+        {"FD-3M", 227, "1"},
+        // settings after a colon, in either case
+        {"Fd-3m:2", 227, "2"},
+        {"'F d -3 m:1'", 227, "1"},
+        {"R-3m:R", 166, "R"},
+        {"R -3 m :h", 166, "H"},
+        {"'P 4/n m m :2'", 129, "2"},
+        {"P4/nmm", 129, "1"},
+        {"'P 21/c :b2'", 14, "b2"},
+        {"'A e a a:2'", 68, "2cab"},
+        // full monoclinic symbols and orthorhombic settings
+        {"'P 1 21/n 1'", 14, "b2"},
+        {"P21/n", 14, "b2"},
+        {"'P 1 1 21/a'", 14, "c1"},
+        {"'P b n m'", 62, "cab"},
+        {"Pnma", 62, ""},
+        {"'C m c m'", 63, ""},
+        // rhombohedral groups on hexagonal axes as PDB files name them
+        {"H 3 2", 155, "H"},
+        {"'H -3 m'", 166, "H"},
+        // older glide letters
+        {"'C m c a'", 64, ""},
+        {"'A b m 2'", 39, ""},
+        {"'C m m b'", 67, "ba-c"},
+        {"'C c c b:2'", 68, "2ba-c"},
+        {"'B b a b :2'", 68, "2a-cb"},
+    };
+    for (const Case& c : cases) {
+        std::optional<SpaceGroupSetting> found = settingOfSymbol(programReference(), c.text);
+        ASSERT_TRUE(found) << c.text;
+        EXPECT_EQ(found->group, c.group) << c.text;
+        EXPECT_EQ(found->setting, c.setting) << c.text;
+    }
+    for (const char* unknown : {"'Q 42'", "", "' '", "P 7", ":2"})
+        EXPECT_FALSE(settingOfSymbol(programReference(), unknown)) << unknown;
+}
+
+// Without H or R, a rhombohedral group's axes are the cell's: equal angles
+// are rhombohedral axes, as the readers of such files take them.
+TEST(SpaceGroupSymbols, ARhombohedralGroupTakesTheAxesOfItsCell) {
+    struct Case {
+        const char* text;
+        std::array<double, 3> angles;
+        const char* setting;
+    };
+    const Case cases[] = {
+        {"'R -3 m'", {57.2, 57.2, 57.2}, "R"}, {"R3", {101.5, 101.5, 101.5}, "R"},
+        {"'R -3 m'", {90, 90, 120}, "H"},      {"'R -3 m:H'", {57.2, 57.2, 57.2}, "H"},
+        {"'R 3 2 H'", {57.2, 57.2, 57.2}, "H"}, {"'R -3 c'", {90, 90, 90}, "H"},
+    };
+    for (const Case& c : cases) {
+        std::optional<SpaceGroupSetting> found = settingOfSymbol(programReference(), c.text, &c.angles);
+        ASSERT_TRUE(found) << c.text;
+        EXPECT_EQ(found->setting, c.setting) << c.text << " " << c.angles[0];
+    }
+}
+
+// What the exports write names each of the 530 settings, and only it: the
+// reader (which goes by the symbol where a file lists no operators) takes it
+// back to a setting with the same operators.
+TEST(SpaceGroupSymbols, TheSymbolWrittenForEverySettingReadsBackToIt) {
+    const ReferenceData& g = programReference();
+    std::string message;
+    const std::vector<TabulatedSetting> settings = readTabulatedSettings(g.folder, message);
+    ASSERT_EQ(settings.size(), size_t(SPACE_GROUP_ROWS)) << message;
+    for (const TabulatedSetting& tabulated : settings) {
+        const size_t colon = tabulated.key.find(':');
+        const int group = std::stoi(tabulated.key);
+        const std::string setting = colon == std::string::npos ? "" : tabulated.key.substr(colon + 1);
+        const std::string symbol = symbolOfSetting(g, group, setting);
+        std::optional<SpaceGroupSetting> back = settingOfSymbol(g, symbol);
+        ASSERT_TRUE(back) << tabulated.key << " written as " << symbol;
+        EXPECT_EQ(spaceGroupKey(back->group, back->setting), tabulated.key) << "written as " << symbol;
+    }
+    // The standard settings keep the group's own name.
+    EXPECT_EQ(symbolOfSetting(g, 14, "b1"), "P 21/c");
+    EXPECT_EQ(symbolOfSetting(g, 62, ""), "P n m a");
+    EXPECT_EQ(symbolOfSetting(g, 14, "b2"), "P121/n1");
+    EXPECT_EQ(symbolOfSetting(g, 62, "cab"), "Pbnm");
+    EXPECT_EQ(symbolOfSetting(g, 227, "2"), "F d -3 m:2");
+    EXPECT_EQ(symbolOfSetting(g, 166, "R"), "R -3 m:R");
+}
+
+}  // namespace
