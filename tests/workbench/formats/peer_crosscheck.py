@@ -6,7 +6,8 @@ reader and exports it again in the same format; this script writes the files
 and then compares:
 
   - the workbench's reading with the writer's own reading of the same file;
-  - the export, read back by that program, with the writer's reading.
+  - the export, read back by that program, with the writer's reading;
+  - the export, read back by the workbench, with its first reading.
 
 Each comparison covers the atom count, the species, the cell (lengths and
 angles), the positions in the cell (the distance in Å of each atom to the
@@ -19,8 +20,9 @@ with the structure at DIR/<case>/<file> (the file name tells the workbench
 the format) and the writer's reading at DIR/<case>/reference.txt.
 
 check DIR: after the test has written DIR/<case>/read.txt (its reading, or
-the line "error <message>") and DIR/<case>/export/<file>, prints every
-mismatch and exits with status 1 when there is one.
+the line "error <message>"), DIR/<case>/export/<file> and its reading of
+that export, DIR/<case>/export/read.txt, prints every mismatch and exits with
+status 1 when there is one.
 
 A new case is a row of CASES: a name, one of STRUCTURES, a writer of WRITERS
 and the reader that reads the writer's files (and the exports) back.
@@ -35,6 +37,7 @@ from ase import Atoms
 from ase.build import bulk, molecule
 from ase.constraints import FixAtoms
 from ase.data import atomic_numbers
+from ase.geometry import cellpar_to_cell
 from ase.io import read, write
 from ase.spacegroup import crystal
 
@@ -65,7 +68,42 @@ def _structures():
         # Molecules: no cell.
         "water": molecule("H2O"),
         "ethanol": molecule("CH3CH2OH"),
+        # Settings other than the standard one, made with spglib's operators
+        # of the setting (its Hall number): CIF files name them by operators
+        # and symbols that other readers must tell apart.
+        "p21n": hall_crystal(82, ["Fe", "O"], [(0.1, 0.2, 0.3), (0.31, 0.12, 0.43)], [5.1, 6.2, 7.3, 90, 101.5, 90]),
+        "pbnm": hall_crystal(294, ["Gd", "Fe", "O", "O"],
+                             [(0.98, 0.06, 0.25), (0.5, 0, 0), (0.1, 0.47, 0.25), (0.69, 0.3, 0.05)],
+                             [5.3, 5.6, 7.7, 90, 90, 90]),
+        "spinel_origin1": hall_crystal(525, ["Mg", "Al", "O"], [(0, 0, 0), (5 / 8, 5 / 8, 5 / 8), (0.387, 0.387, 0.387)],
+                                       [8.08, 8.08, 8.08, 90, 90, 90]),
+        "spinel_origin2": hall_crystal(526, ["Mg", "Al", "O"],
+                                       [(1 / 8, 1 / 8, 1 / 8), (0.5, 0.5, 0.5), (0.2624, 0.2624, 0.2624)],
+                                       [8.08, 8.08, 8.08, 90, 90, 90]),
+        "fese_origin2": hall_crystal(409, ["Fe", "Se"], [(0.75, 0.25, 0), (0.25, 0.25, 0.2673)],
+                                     [3.77, 3.77, 5.52, 90, 90, 90]),
+        "quartz": hall_crystal(443, ["Si", "O"], [(0.4697, 0, 0), (0.4135, 0.2669, 0.1191)],
+                               [4.913, 4.913, 5.405, 90, 90, 120]),
+        # A site shared by two elements (Sr 0.6, Ba 0.4), with the occupancies
+        # ASE keeps in atoms.info.
+        "mixed": crystal(["Sr", "Ba", "Ti", "O"], basis=[(0, 0, 0), (0, 0, 0), (0.5, 0.5, 0.5), (0.5, 0.5, 0)],
+                         occupancies=[0.6, 0.4, 1, 1], spacegroup=221, cellpar=[3.9, 3.9, 3.9, 90, 90, 90]),
     }
+
+
+def hall_crystal(hall, symbols, basis, cellpar):
+    """The crystal of the setting with spglib's Hall number `hall`."""
+    symmetry = spglib.get_symmetry_from_database(hall)
+    species, fractions = [], []
+    for symbol, point in zip(symbols, basis):
+        for rotation, translation in zip(symmetry["rotations"], symmetry["translations"]):
+            f = (rotation @ np.array(point) + translation) % 1.0
+            d = np.array(fractions).reshape(-1, 3) - f
+            d -= np.round(d)
+            if not any(s == symbol and np.max(np.abs(e)) < 1e-6 for s, e in zip(species, d)):
+                species.append(symbol)
+                fractions.append(f)
+    return Atoms(species, scaled_positions=fractions, cell=cellpar_to_cell(cellpar), pbc=True)
 
 
 STRUCTURES = _structures()
@@ -155,11 +193,49 @@ def read_gemmi_pdb(path):
     return Neutral(symbols, positions, lattice)
 
 
+def read_pymatgen_cif(path):
+    from pymatgen.io.cif import CifParser
+    s = CifParser(path).get_structures(primitive=False)[0]
+    return Neutral([site.specie.symbol for site in s], s.cart_coords, s.lattice.matrix)
+
+
+def read_pymatgen_cif_majority(path):
+    """pymatgen's reading, each site shared by several elements given to the
+    one of largest occupancy (what the workbench keeps of such a site)."""
+    from pymatgen.io.cif import CifParser
+    s = CifParser(path).get_structures(primitive=False)[0]
+    symbols = [max(site.species.items(), key=lambda item: item[1])[0].symbol for site in s]
+    return Neutral(symbols, s.cart_coords, s.lattice.matrix)
+
+
+def read_gemmi_cif(path):
+    """gemmi's reading of a small-molecule CIF: the unit cell its space-group
+    symbol gives; atoms of several elements on one site, that of largest
+    occupancy."""
+    import gemmi
+    st = gemmi.read_small_structure(path)
+    lattice = np.array(st.cell.orthogonalization_matrix.tolist()).T
+    kept = []
+    for site in st.get_all_unit_cell_sites():
+        f = np.array(site.fract.tolist())
+        for k, (_, g, occupancy) in enumerate(kept):
+            d = f - g
+            if np.max(np.abs(d - np.round(d))) < 1e-3:
+                if site.occ > occupancy:
+                    kept[k] = (site.element.name, f, site.occ)
+                break
+        else:
+            kept.append((site.element.name, f, site.occ))
+    return Neutral([k[0] for k in kept], [k[1] @ lattice for k in kept], lattice)
+
+
 def read_obabel(fmt):
     """Open Babel's reading, as it writes it out again in its extended XYZ."""
 
     def reader(path):
-        text = subprocess.run(["obabel", "-i" + fmt, path, "-oexyz"], capture_output=True, text=True,
+        # A CIF's asymmetric unit is expanded only on request.
+        expand = ["--fillUC", "strict"] if fmt == "cif" else []
+        text = subprocess.run(["obabel", "-i" + fmt, path, "-oexyz"] + expand, capture_output=True, text=True,
                               check=True).stdout
         lines = text.splitlines()
         count = int(lines[0].split()[0])
@@ -224,6 +300,73 @@ def write_obabel(fmt, name):
     return writer
 
 
+def write_pymatgen_cif(symprec=None, refine=True):
+    """pymatgen's CifWriter: P 1, or with symprec the symmetrized file (its
+    standard setting with refine, else the setting of the given cell under
+    its group's standard symbol)."""
+
+    def writer(atoms, folder):
+        from pymatgen.core import Structure
+        from pymatgen.io.cif import CifWriter
+        species = site_species(atoms)
+        structure = Structure(atoms.cell.array, species, atoms.get_scaled_positions())
+        CifWriter(structure, symprec=symprec, refine_struct=refine).write_file(os.path.join(folder, "structure.cif"))
+        return "structure.cif"
+
+    return writer
+
+
+def site_species(atoms):
+    """Each atom's species, or the elements sharing its site with their
+    occupancies where ASE keeps them."""
+    if "occupancy" not in atoms.info:
+        return atoms.get_chemical_symbols()
+    return [atoms.info["occupancy"][str(k)] for k in atoms.arrays["spacegroup_kinds"]]
+
+
+def write_gemmi_cif(atoms, folder):
+    """gemmi's small-molecule CIF: the setting's symbol as gemmi names it
+    (found from the crystal's operators) and the asymmetric unit, no
+    operators."""
+    import gemmi
+    cell = (atoms.cell.array, atoms.get_scaled_positions(), atoms.get_atomic_numbers())
+    symmetry = spglib.get_symmetry(cell, symprec=1e-3)
+    ops = [gemmi.seitz_to_op([list(map(float, r[i])) + [float(t[i])] for i in range(3)] + [[0.0, 0.0, 0.0, 1.0]])
+           for r, t in zip(symmetry["rotations"], symmetry["translations"])]
+    group = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(ops))
+    st = gemmi.SmallStructure()
+    st.name = "structure"
+    st.cell = gemmi.UnitCell(*atoms.cell.cellpar())
+    st.spacegroup_hm = group.xhm()
+    written = set()
+    for k, (species, f) in enumerate(zip(site_species(atoms), atoms.get_scaled_positions())):
+        if symmetry["equivalent_atoms"][k] in written:
+            continue
+        written.add(symmetry["equivalent_atoms"][k])
+        for symbol, occupancy in (species.items() if isinstance(species, dict) else [(species, 1.0)]):
+            site = gemmi.SmallStructure.Site()
+            site.label, site.type_symbol, site.element = f"{symbol}{k + 1}", symbol, gemmi.Element(symbol)
+            site.fract, site.occ = gemmi.Fractional(*f), occupancy
+            st.add_site(site)
+    document = gemmi.cif.Document()
+    document.add_copied_block(st.make_cif_block())
+    document.write_file(os.path.join(folder, "structure.cif"))
+    return "structure.cif"
+
+
+def write_obabel_cif(atoms, folder):
+    """Open Babel converting pymatgen's symmetrized CIF of the given setting:
+    the setting's symbol and Hall symbol, its operators and the asymmetric
+    unit."""
+    write_pymatgen_cif(1e-3, False)(atoms, folder)
+    source = os.path.join(folder, "source.cif")
+    os.rename(os.path.join(folder, "structure.cif"), source)
+    subprocess.run(["obabel", source, "-ocif", "-O", os.path.join(folder, "structure.cif")], capture_output=True,
+                   check=True)
+    os.remove(source)
+    return "structure.cif"
+
+
 def write_gemmi_pdb(atoms, folder):
     import gemmi
     st = gemmi.Structure()
@@ -254,6 +397,7 @@ def write_gemmi_pdb(atoms, folder):
 CRYSTALS = ["triclinic", "monoclinic", "orthorhombic", "tetragonal", "trigonal", "rhombohedral", "hexagonal",
             "cubic"]
 MOLECULES = ["water", "ethanol"]
+SETTINGS = ["p21n", "pbnm", "spinel_origin1", "spinel_origin2", "fese_origin2", "quartz"]
 
 # writer name: (writer, reader of its files, structures, tolerance class)
 WRITERS = {
@@ -264,7 +408,13 @@ WRITERS = {
     "pymatgen_poscar": (write_pymatgen_poscar(False), read_pymatgen_poscar, CRYSTALS),
     "pymatgen_poscar_selective": (write_pymatgen_poscar(True), read_pymatgen_poscar, CRYSTALS),
     "obabel_poscar": (write_obabel("POSCAR", "POSCAR"), read_obabel("POSCAR"), CRYSTALS),
-    "ase_cif": (write_ase("cif", "structure.cif"), read_ase("cif"), CRYSTALS),
+    "ase_cif": (write_ase("cif", "structure.cif"), read_ase("cif"), CRYSTALS + SETTINGS + ["mixed"]),
+    "pymatgen_cif": (write_pymatgen_cif(), read_pymatgen_cif, CRYSTALS + SETTINGS),
+    "pymatgen_cif_symmetrized": (write_pymatgen_cif(1e-3), read_pymatgen_cif, CRYSTALS + SETTINGS),
+    "pymatgen_cif_setting": (write_pymatgen_cif(1e-3, False), read_pymatgen_cif, CRYSTALS + SETTINGS),
+    "pymatgen_cif_mixed": (write_pymatgen_cif(), read_pymatgen_cif_majority, ["mixed"]),
+    "gemmi_cif": (write_gemmi_cif, read_gemmi_cif, CRYSTALS + SETTINGS + ["mixed"]),
+    "obabel_cif": (write_obabel_cif, read_obabel("cif"), CRYSTALS + SETTINGS),
     "ase_xyz": (write_ase("xyz", "structure.xyz"), read_ase("xyz"), MOLECULES),
     "obabel_xyz": (write_obabel("xyz", "structure.xyz"), read_obabel("xyz"), MOLECULES),
 }
@@ -373,6 +523,8 @@ def check(folder):
         # A format without a cell is compared with what the workbench read,
         # in the workbench's frame.
         compare(f"{case}: export", expected if back.lattice is not None else ours, back, tolerance, problems)
+        again = read_neutral(os.path.join(case_folder, "export", "read.txt"))
+        compare(f"{case}: export read again", ours, again, tolerance, problems)
     for p in problems:
         print(p)
     return 1 if problems else 0

@@ -2,9 +2,9 @@
 // Babel) read as those programs read them, and our exports read back by them
 // as the same crystal. peer_crosscheck.py writes the files and compares; this
 // test reads each with the workbench's reader of its format (chosen by the
-// file's name, as the Import command chooses), writes what it read and
-// exports it again in the same format. Skipped when the Debian packages
-// python3-ase, python3-pymatgen, python3-gemmi, python3-spglib and openbabel
+// file's name, as the Import command chooses), writes what it read, exports
+// it again in the same format and reads that export too. Skipped when the
+// Debian packages python3-ase, python3-pymatgen, python3-gemmi, python3-spglib and openbabel
 // are not installed.
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +80,14 @@ protected:
         std::ostringstream out;
         EXPECT_TRUE(format.writer(out, *doc, context(), host)) << path;
         std::ofstream(folder + "/export/" + fileName) << out.str();
+
+        // The export read by the workbench itself.
+        auto again = newDocument();
+        std::istringstream exported(out.str());
+        if (format.reader(exported, *again, context(), host))
+            std::ofstream(folder + "/export/read.txt") << neutralText(*again);
+        else
+            std::ofstream(folder + "/export/read.txt") << "error " << lastMessage() << "\n";
     }
 };
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+
 #include "format_test_support.h"
 #include "formats/symmetry_ops.h"
+#include "support/test_support.h"
 
 using formattest::programReference;
 
@@ -117,6 +122,33 @@ TEST(SpaceGroupSymbols, TheSymbolWrittenForEverySettingReadsBackToIt) {
     EXPECT_EQ(symbolOfSetting(g, 62, "cab"), "Pbnm");
     EXPECT_EQ(symbolOfSetting(g, 227, "2"), "F d -3 m:2");
     EXPECT_EQ(symbolOfSetting(g, 166, "R"), "R -3 m:R");
+}
+
+// gemmi reads a CIF or PDB by its symbol alone: each symbol written must
+// take it to the operators written beside it. Skipped without python3-gemmi.
+TEST(SpaceGroupSymbols, GemmiTakesEveryWrittenSymbolToItsSettingsOperators) {
+    if (std::system("/usr/bin/python3 -c 'import gemmi' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3-gemmi is not installed";
+    const ReferenceData& g = programReference();
+    testsupport::TempDir dir;
+    std::ofstream listing(dir.file("settings.txt"));
+    std::ifstream operators(std::string(PROGRAM_DIR) + "/symop1.dat");
+    std::string line;
+    while (std::getline(operators, line)) {
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+            const size_t colon = line.find(':');
+            const std::string setting = colon == std::string::npos ? "" : line.substr(colon + 1);
+            listing << "setting " << line << " " << symbolOfSetting(g, std::stoi(line), setting) << "\n";
+        } else if (!line.empty()) {
+            listing << "op " << line << "\n";
+        }
+    }
+    listing.close();
+    const std::string script = std::string(TEST_SOURCE_DIR) + "/workbench/formats/space_group_symbols_gemmi.py";
+    const std::string report = dir.file("report.txt");
+    const std::string command = "/usr/bin/python3 '" + script + "' check '" + dir.file("settings.txt") + "' >'" +
+                                report + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testsupport::readFile(report);
 }
 
 }  // namespace
