@@ -139,8 +139,16 @@ bool GraphData::dataExtent(double& xMin, double& xMax, double& yMin, double& yMa
         yMin = std::min(yMin, curve.yMin);
         yMax = std::max(yMax, curve.yMax);
     }
-    if (!any) xMin = xMax = yMin = yMax = 0;
-    return any;
+    if (!any) {
+        xMin = xMax = yMin = yMax = 0;
+        return false;
+    }
+    for (double x : marks) {
+        if (!std::isfinite(x)) continue;
+        xMin = std::min(xMin, x);
+        xMax = std::max(xMax, x);
+    }
+    return true;
 }
 
 void GraphData::scaleAxes() {
@@ -178,12 +186,16 @@ void GraphData::applyAxisSettings(GraphAxis& axis, double maximum, double minimu
 }
 
 CurveMean GraphData::meanOfVisiblePoints(int index) const {
-    CurveMean result;
-    if (index < 0 || index >= curveCount()) return result;
+    if (index < 0 || index >= curveCount()) return {};
     const GraphCurve& curve = curves_[size_t(index)];
+    return meanInRanges(curve.x, curve.y);
+}
+
+CurveMean GraphData::meanInRanges(const std::vector<double>& xs, const std::vector<double>& ys) const {
+    CurveMean result;
     std::vector<double> values;
-    for (size_t i = 0; i < curve.x.size(); ++i) {
-        double x = curve.x[i], y = curve.y[i];
+    for (size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
+        double x = xs[i], y = ys[i];
         if (x >= xAxis.min && x <= xAxis.max && y >= yAxis.min && y <= yAxis.max) values.push_back(y);
     }
     result.count = int(values.size());

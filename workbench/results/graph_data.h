@@ -73,7 +73,8 @@ public:
     GraphCurve& curve(int index) { return curves_[size_t(index)]; }
     const GraphCurve& curve(int index) const { return curves_[size_t(index)]; }
 
-    // Extent of all curves that have points; false when none has any.
+    // Extent of all curves that have points, the marks' x included; false
+    // when no curve has any.
     bool dataExtent(double& xMin, double& xMax, double& yMin, double& yMax) const;
 
     // Brings both axes up to date before a drawing: automatic axes take the
@@ -95,6 +96,8 @@ public:
     // Mean and deviation (n - 1 in the denominator) of the y values of the
     // curve's points inside the current ranges, limits included.
     CurveMean meanOfVisiblePoints(int index) const;
+    // The same of any points (the rows of a table the curve samples).
+    CurveMean meanInRanges(const std::vector<double>& x, const std::vector<double>& y) const;
 
     // The data as a text table: a header "X1", "Y1", "X2", ... each
     // left-justified in 15 characters, then one row per point index up to the
@@ -104,6 +107,8 @@ public:
     bool exportTable(const std::string& path) const;
 
     GraphAxis xAxis, yAxis;
+    // x of the reports that have no value, drawn as lines across the plot.
+    std::vector<double> marks;
 
 private:
     std::vector<GraphCurve> curves_;

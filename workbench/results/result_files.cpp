@@ -3,6 +3,7 @@
 #include <cctype>
 #include <fstream>
 #include <istream>
+#include <string_view>
 
 #include "platform/number_text.h"
 
@@ -24,12 +25,40 @@ std::string volumeResultFileName(const std::string& volumeName, char digit) {
     return name.substr(0, dot) + digit + name.substr(dot);
 }
 
-std::vector<ResultRow> readResultRows(std::istream& in, int columns) {
+namespace {
+
+// "! Time <t>: <why>", the line a report without a value leaves.
+bool readUndefinedRow(const std::string& line, UndefinedRow& row) {
+    std::string_view rest(line);
+    const size_t mark = rest.find_first_not_of(" \t");
+    if (mark == std::string_view::npos || rest[mark] != '!') return false;
+    rest.remove_prefix(mark + 1);
+    const size_t word = rest.find_first_not_of(" \t");
+    if (word == std::string_view::npos || rest.substr(word, 4) != "Time") return false;
+    rest.remove_prefix(word + 4);
+    size_t used = 0;
+    if (!scanDouble(rest, row.time, &used)) return false;
+    rest.remove_prefix(used);
+    if (rest.empty() || rest[0] != ':') return false;
+    rest.remove_prefix(1);
+    const size_t text = rest.find_first_not_of(" \t");
+    row.why = text == std::string_view::npos ? std::string() : std::string(rest.substr(text));
+    while (!row.why.empty() && (row.why.back() == '\r' || row.why.back() == ' ')) row.why.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::vector<ResultRow> readResultRows(std::istream& in, int columns, std::vector<UndefinedRow>* undefined) {
     std::vector<ResultRow> rows;
     std::string line;
     if (!std::getline(in, line)) return rows;  // the header
     ResultRow previous(size_t(columns > 0 ? columns : 0), 0.0);
     while (std::getline(in, line)) {
+        if (UndefinedRow row; undefined != nullptr && readUndefinedRow(line, row)) {
+            undefined->push_back(std::move(row));
+            continue;
+        }
         ResultRow row = previous;
         size_t position = 0;
         int read = 0;
@@ -47,11 +76,13 @@ std::vector<ResultRow> readResultRows(std::istream& in, int columns) {
     return rows;
 }
 
-bool readResultFile(const std::string& path, int columns, std::vector<ResultRow>& rows) {
+bool readResultFile(const std::string& path, int columns, std::vector<ResultRow>& rows,
+                    std::vector<UndefinedRow>* undefined) {
     rows.clear();
+    if (undefined != nullptr) undefined->clear();
     if (path.empty()) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    rows = readResultRows(in, columns);
+    rows = readResultRows(in, columns, undefined);
     return true;
 }

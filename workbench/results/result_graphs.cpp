@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/number_text.h"
 #include "results/result_files.h"
 
 namespace {
@@ -69,6 +70,24 @@ CurveData columnCurve(const std::vector<ResultRow>& rows, int xColumn, int yColu
     return curve;
 }
 
+// The reports of the file that have no value, as marks of the graph and
+// the note that names them.
+void markUndefinedRows(const std::vector<UndefinedRow>& undefined, GraphContent& graph) {
+    if (undefined.empty()) return;
+    bool alike = true;
+    for (const UndefinedRow& row : undefined) {
+        graph.marks.push_back(row.time);
+        alike = alike && row.why == undefined.front().why;
+    }
+    const std::string why = undefined.front().why + (alike ? "" : ", and others");
+    if (undefined.size() == 1) {
+        graph.note = "No point at time " + formatG(undefined.front().time, 6) + " (the dashed line): " + why + ".";
+        return;
+    }
+    graph.note = "No point at " + std::to_string(undefined.size()) + " times (the dashed lines), from " +
+                 formatG(undefined.front().time, 6) + " to " + formatG(undefined.back().time, 6) + ": " + why + ".";
+}
+
 }  // namespace
 
 std::string timeAxisTitle(bool reducedTime) {
@@ -122,12 +141,14 @@ ResultGraphOutcome makeResultGraph(ResultGraph which, const std::string& documen
     if (command == nullptr) return outcome;
 
     std::vector<ResultRow> rows;
-    if (!readResultFile(resultFilePath(documentPath, command->file), command->columns, rows)) {
+    std::vector<UndefinedRow> undefined;
+    if (!readResultFile(resultFilePath(documentPath, command->file), command->columns, rows, &undefined)) {
         outcome.message = command->openError;
         return outcome;
     }
     outcome.opened = true;
     GraphContent& graph = outcome.graph;
+    markUndefinedRows(undefined, graph);
     graph.legendKind = command->legend;
     graph.caption = command->caption;
     graph.title = command->title;
@@ -195,12 +216,14 @@ VolumeGraphOutcome makeVolumeGraphs(VolumeGraph which, const std::vector<VolumeE
         std::string fileName = volumeResultFileName(volume.name, digit);
         std::string path = resultFilePath(documentPath, fileName);
         std::vector<ResultRow> rows;
-        if (!readResultFile(path, columns, rows)) {
+        std::vector<UndefinedRow> undefined;
+        if (!readResultFile(path, columns, rows, &undefined)) {
             outcome.messageKind = VolumeGraphOutcome::Message::Error;
             outcome.message = "Can't open " + (path.empty() ? fileName : path);
             return outcome;
         }
         GraphContent graph;
+        markUndefinedRows(undefined, graph);
         graph.xTitle = timeAxisTitle(reducedTime);
         switch (which) {
             case VolumeGraph::Temperature:

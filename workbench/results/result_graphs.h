@@ -44,11 +44,15 @@ struct CurveData {
     Color color = CURVE_RED;
 };
 
-// Everything a graph window is opened with.
+// Everything a graph window is opened with. `marks`: the times (x) of the
+// file's reports that have no value, drawn as dashed lines across the plot,
+// and `note` says what they are.
 struct GraphContent {
     int legendKind = LEGEND_NONE;
     std::string caption, title, xTitle, yTitle;
     std::vector<CurveData> curves;
+    std::vector<double> marks;
+    std::string note;
 };
 
 // "time (reduced)" or "time (ps)".

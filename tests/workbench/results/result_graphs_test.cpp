@@ -148,6 +148,39 @@ TEST(ResultGraphTest, StressStrainAndConductivityGraphsCarryTheirLegendsAndTitle
     EXPECT_EQ(conductivity.graph.yTitle, "Conductivity (watt/m/K)");
 }
 
+// A report without a value ("! Time t: why" in the engine's files) is no
+// row of the curves: it becomes a mark at its time, and the note says why.
+TEST(ResultGraphTest, ReportsWithoutAValueBecomeMarksAndANote) {
+    const std::string flat = "the stress is not defined: the particles have no extent along the open direction c";
+    const std::string empty = "the stress is not defined: the volume holds no particles";
+    struct Case {
+        const char* name;
+        std::string lines;
+        std::vector<double> marks;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"every report has its row", "  1.0E-01 1 -0.5 -0.4 -0.5 -0.6\n", {}, ""},
+        {"the first report", "! Time  0.000000E+00: " + flat + "\r\n  1.0E-01 1 -0.5 -0.4 -0.5 -0.6\n", {0},
+         "No point at time 0 (the dashed line): " + flat + "."},
+        {"two reports for one reason",
+         "! Time  0.000000E+00: " + flat + "\n! Time  5.000000E-02: " + flat + "\n  1.0E-01 1 -0.5 -0.4 -0.5 -0.6\n",
+         {0, 0.05}, "No point at 2 times (the dashed lines), from 0 to 0.05: " + flat + "."},
+        {"reasons that differ",
+         "  1.0E-01 1 -0.5 -0.4 -0.5 -0.6\n! Time  2.000000E-01: " + empty + "\n! Time  3.000000E-01: " + flat + "\n",
+         {0.2, 0.3}, "No point at 2 times (the dashed lines), from 0.2 to 0.3: " + empty + ", and others."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeFile(dir.file("STRESS.RES"), "  Time Sigm PRESS S_XX S_YY S_ZZ S_XY S_YZ S_ZX\n" + c.lines);
+        const ResultGraphOutcome stress = makeResultGraph(ResultGraph::Stresses, dir.file("doc.tvr"), true);
+        ASSERT_TRUE(stress.opened) << c.name;
+        EXPECT_EQ(stress.graph.curves[0].y, std::vector<double>{-0.5}) << c.name;
+        EXPECT_EQ(stress.graph.marks, c.marks) << c.name;
+        EXPECT_EQ(stress.graph.note, c.note) << c.name;
+    }
+}
+
 // A uniaxial compression along c: mass and momentum across the shock front
 // must balance (up / Us = 1 - rho0/rho and P = rho0 Us up).
 TEST(ResultGraphTest, ShockRelationsConserveMassAndMomentum) {

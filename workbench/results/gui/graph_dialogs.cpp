@@ -108,6 +108,8 @@ MeanDialog::MeanDialog(FXWindow* owner, const SessionSettings* session)
         rowLabels[r] = new FXLabel(rows, names[r], nullptr, LAYOUT_CENTER_Y);
         colorWells[r] = new FXColorWell(rows, FXRGB(255, 255, 255), nullptr, 0, COLORWELL_NORMAL | LAYOUT_CENTER_Y);
     }
+    sourceLabel = new FXLabel(raised, FXString::null, nullptr, JUSTIFY_LEFT | LAYOUT_FILL_X);
+    sourceLabel->hide();
     FXMatrix* buttons = new FXMatrix(frame, 3, MATRIX_BY_COLUMNS | LAYOUT_CENTER_X);
     new FXButton(buttons, "OK", nullptr, this, FXDialogBox::ID_ACCEPT, FIXED_BUTTON | BUTTON_DEFAULT, 0, 0, 60, 0);
     new FXButton(buttons, "Close", nullptr, this, FXDialogBox::ID_CANCEL, FIXED_BUTTON, 0, 0, 60, 0);

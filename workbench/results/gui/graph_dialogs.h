@@ -60,6 +60,8 @@ public:
     std::array<FX::FXTextField*, 4> devFields{};
     std::array<FX::FXLabel*, 4> rowLabels{};
     std::array<FX::FXColorWell*, 4> colorWells{};
+    // What the values average, where that is not simply the points drawn.
+    FX::FXLabel* sourceLabel = nullptr;
 
 private:
     const SessionSettings* session_ = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/file_dialog.h"
 #include "platform/gui/modal_dialog.h"
 #include "platform/message_box.h"
+#include "platform/number_text.h"
 #include "results/gui/graph_dialogs.h"
 #include "results/image_files.h"
 #include "results/result_graphs.h"
@@ -64,6 +65,10 @@ int pixel(double value) { return int(std::trunc(std::clamp(value, -30000.0, 3000
 
 GraphWindow::GraphWindow(FXWindow* owner, int kind, SessionSettings* session)
     : FXDialogBox(owner, "Graph", DECOR_ALL, 0, 0, 0, 0, 10, 10, 10, 10, 4, 4), legendKind(kind), session_(session) {
+    // Under the picture and the buttons (laid out before them, which take
+    // the rest of the window).
+    noteLabel = new FXLabel(this, FXString::null, nullptr, JUSTIFY_LEFT | LAYOUT_SIDE_BOTTOM | LAYOUT_FILL_X);
+    noteLabel->hide();
     contentFrame =
         new FXHorizontalFrame(this, FRAME_RAISED | LAYOUT_FILL_X | LAYOUT_FILL_Y, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4);
     image = new FXImage(getApp(), nullptr, IMAGE_KEEP | IMAGE_OWNED, 600, 400);
@@ -222,9 +227,29 @@ void GraphWindow::drawCurves(FXDC& dc) {
             dc.drawLine(pixel(x1), pixel(y1), pixel(x2), pixel(y2));
         }
     }
+    // Reports without a value: a dashed grey line across the plot at their time.
+    dc.setForeground(FXRGB(128, 128, 128));
+    dc.setLineWidth(1);
+    dc.setLineStyle(LINE_ONOFF_DASH);
+    for (double x : data.marks) {
+        if (!(x >= xa.min && x <= xa.max)) continue;
+        const int at = pixel(left + (x - xa.min) * sx);
+        dc.drawLine(at, pixel(top), at, pixel(bottom));
+    }
     dc.clearClipRectangle();
     dc.setLineWidth(1);
     dc.setLineStyle(LINE_SOLID);
+}
+
+void GraphWindow::setMarks(const std::vector<double>& x, const std::string& note) {
+    data.marks = x;
+    noteLabel->setText(label(note));
+    if (note.empty())
+        noteLabel->hide();
+    else
+        noteLabel->show();
+    recalc();
+    render();
 }
 
 void GraphWindow::render() {
@@ -401,6 +426,11 @@ void GraphWindow::editCurveLine(int index) {
 long GraphWindow::onCmdMean(FXObject*, FXSelector, void*) {
     MeanDialog dialog(this, session_);
     const MeanRowLayout layout = meanRowLayout(data.curveCount());
+    std::vector<CurveData> table;
+    const bool fromTable = meanTable && meanTable(table) && int(table.size()) >= std::min(layout.rowsFilled, 4);
+    auto meanOfRow = [&](int r) {
+        return fromTable ? data.meanInRanges(table[size_t(r)].x, table[size_t(r)].y) : data.meanOfVisiblePoints(r);
+    };
     for (int r = 0; r < 4; ++r) dialog.rowLabels[size_t(r)]->setText(label(layout.labels[size_t(r)]));
     if (layout.rowsFilled > 0) {
         for (int r = 0; r < 4; ++r) {
@@ -413,7 +443,7 @@ long GraphWindow::onCmdMean(FXObject*, FXSelector, void*) {
                 dialog.colorWells[k]->hide();
                 continue;
             }
-            const CurveMean mean = data.meanOfVisiblePoints(r);
+            const CurveMean mean = meanOfRow(r);
             dialog.meanFields[k]->setText(label(formatG6(mean.mean)));
             dialog.devFields[k]->setText(label(formatG6(mean.deviation)));
             dialog.colorWells[k]->setRGBA(FXColor(data.curve(r).color), FALSE);
@@ -422,6 +452,18 @@ long GraphWindow::onCmdMean(FXObject*, FXSelector, void*) {
                 dialog.devFields[k]->disable();
             }
         }
+    }
+    if (meanTable && layout.rowsFilled > 0) {
+        // The curve shows fewer points than the run has rows: say which
+        // were averaged.
+        const int count = meanOfRow(0).count;
+        const std::string source =
+            fromTable ? "Of the " + countText(count, "row") + " of " + meanTableName +
+                            " inside the graph's ranges,\nnot only of the points drawn (one per progress report)."
+                      : "Of the " + countText(count, "point") + " drawn inside the graph's ranges (one per progress\n"
+                            "report): " + meanTableName + ", which holds every row of the run, cannot be read.";
+        dialog.sourceLabel->setText(label(source));
+        dialog.sourceLabel->show();
     }
     runModalDialog(dialog, PLACEMENT_CURSOR);
     return 1;

@@ -7,9 +7,12 @@
 #include <fx.h>
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "results/graph_data.h"
+#include "results/result_graphs.h"
 
 class DocumentWindow;
 struct SessionSettings;
@@ -56,6 +59,9 @@ public:
     // Replaces the points of slot `index`, keeping its colour, width and
     // style, and redraws.
     void setCurve(const double* x, const double* y, int n, int index);
+    // The x of reports without a value, drawn as dashed lines, and the note
+    // under the graph that says what they are (none when empty).
+    void setMarks(const std::vector<double>& x, const std::string& note);
     // The graph's own titles; the window caption is set with the toolkit's
     // FXTopWindow::setTitle, which this one hides.
     void setTitle(const FX::FXString& text);
@@ -96,6 +102,7 @@ public:
     FX::FXImageFrame* imageFrame = nullptr;
     FX::FXHorizontalFrame* contentFrame = nullptr;
     FX::FXVerticalFrame* buttonFrame = nullptr;
+    FX::FXLabel* noteLabel = nullptr;
     FX::FXFont* normalFont = nullptr;
     int plotLeft = 0, plotTop = 0, plotWidth = 0, plotHeight = 0;
     int titleWidth = 0, titleHeight = 0;
@@ -114,6 +121,12 @@ public:
     // A live graph of a document: hiding clears that document's flag.
     DocumentWindow* liveOwner = nullptr;
     bool liveTotalEnergy = false, liveTemperature = false;
+    // Curves that sample a longer table (a live graph keeps one point per
+    // progress report of the run, the run's result file holds every row):
+    // the mean is that of the table's rows, which this reads afresh (false
+    // when it cannot), and the mean dialog names the table.
+    std::function<bool(std::vector<CurveData>& curves)> meanTable;
+    std::string meanTableName;
     int heightMargin = 0, widthMargin = 0;
 
 private:

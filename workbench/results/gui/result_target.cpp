@@ -265,6 +265,16 @@ GraphWindow* openLiveGraph(ResultTarget& child, bool energy) {
     window->liveOwner = &child.window;
     if (energy) window->liveTotalEnergy = true;
     else window->liveTemperature = true;
+    // The live curve keeps one point per progress report; the run's table
+    // has a row every print step, and its mean is the run's.
+    const ResultGraph table = energy ? ResultGraph::TotalEnergy : ResultGraph::Temperature;
+    window->meanTable = [table, path = doc.documentPath, reduced = doc.timeReduced != 0](std::vector<CurveData>& curves) {
+        ResultGraphOutcome outcome = makeResultGraph(table, path, reduced);
+        if (!outcome.opened || outcome.graph.curves.empty()) return false;
+        curves = std::move(outcome.graph.curves);
+        return true;
+    };
+    window->meanTableName = "PARAM.RES";
     return window;
 }
 
@@ -380,7 +390,7 @@ bool ResultTarget::localRdfPick(int atom) {
 long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     if (doc.referenceData() == nullptr) return 1;
     if (doc.selectedCount == 0) {
-        showMessage(MessageIcon::Error, "Error", "You must select atoms for which calculate MSD");
+        showMessage(MessageIcon::Error, "Error", "You must select atoms for which to calculate MSD");
         return 1;
     }
     const std::vector<std::string> paths = askFrameFiles(doc, window.session());
@@ -405,6 +415,16 @@ long ResultTarget::onCmdMsd(FXObject*, FXSelector, void*) {
     if (!finished) {  // cancelled: the document as it was, no graph
         doc.frameIndex = 0;
         copy.restore();
+        return 1;
+    }
+    if (msd.size() < 2) {
+        // The displacements are measured from the first frame: one frame
+        // alone would be a single point at 0 that says nothing.
+        doc.frameIndex = 0;
+        copy.restore();
+        showMessage(MessageIcon::Warning, "Warning",
+                    "MSD needs at least two frames: the displacements are measured from the first one, and " +
+                        countText(int64_t(msd.size()), "frame") + (msd.size() == 1 ? " was" : " were") + " read.");
         return 1;
     }
     GraphContent graph;

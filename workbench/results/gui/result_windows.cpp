@@ -165,6 +165,7 @@ GraphWindow* ResultWindows::openGraph(const GraphContent& content) {
     graph->setYTitle(FXString(content.yTitle.c_str()));
     for (const CurveData& curve : content.curves)
         graph->addCurve(curve.x.data(), curve.y.data(), int(curve.x.size()), FXColor(curve.color));
+    if (!content.marks.empty() || !content.note.empty()) graph->setMarks(content.marks, content.note);
     return graph;
 }
 

@@ -292,10 +292,41 @@ TEST_F(Analyses, LocalRdfOverFramesAveragesTheCountsAndKeepsTheDocument) {
     EXPECT_NE(lastGraph(), graph);
 }
 
+// The MSD is measured from the first frame: a single frame (chosen alone,
+// or the only one that could be read) draws no point at (0, 0) but says
+// why there is nothing to draw, and leaves the document and its selection.
+TEST_F(Analyses, MsdOfASingleFrameSaysWhyThereIsNoGraph) {
+    argonAtoms(3);
+    select(0);
+    writeFile(dir.file("0.pdb"), argonFrame({{1, 1, 1}, {5, 5, 5}, {8.5, 5, 5}}));
+    const std::string once = "MSD needs at least two frames: the displacements are measured from the first one, and 1 "
+                             "frame was read.";
+    struct Case {
+        std::vector<std::string> files;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{dir.file("0.pdb")}, {once}},
+        {{dir.file("0.pdb"), dir.file("gone.pdb")}, {"Can not open file " + dir.file("gone.pdb"), once}},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        chooseFiles(c.files, dir.path(), 0);
+        command(doc::ID_MSD);
+        EXPECT_EQ(messageTexts(), c.messages) << c.files.size();
+        EXPECT_EQ(messages.back().icon, MessageIcon::Warning);
+        EXPECT_EQ(lastGraph(), nullptr);
+        EXPECT_EQ(child->doc.atomCount, 3);
+        EXPECT_DOUBLE_EQ(child->doc.atomX[2], 4);
+        EXPECT_EQ(child->doc.selectedCount, 1);
+        EXPECT_FALSE(copiesLeft());
+    }
+}
+
 TEST_F(Analyses, MsdFollowsTheSelectedAtomsThroughTheCellFaces) {
     argonAtoms(3);
     command(doc::ID_MSD);
-    EXPECT_EQ(messageTexts(), std::vector<std::string>{"You must select atoms for which calculate MSD"});
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{"You must select atoms for which to calculate MSD"});
     EXPECT_TRUE(fileDialogs.empty());
     messages.clear();
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "results/gui/graph_dialogs.h"
 #include "results/gui/graph_window.h"
 #include "results/gui/result_target.h"
 #include "results/gui/result_windows.h"
@@ -136,6 +137,33 @@ TEST_F(EngineResults, ARunFeedsTheLiveGraphsAndLeavesWhatTheResultsRead) {
         EXPECT_DOUBLE_EQ((*row)[1], d.liveEnergy[i]) << i;
     }
     EXPECT_TRUE(energy->getX() != temperature->getX() || energy->getY() != temperature->getY());
+
+    // The live graph's Mean is the mean of the run's rows inside its ranges,
+    // as the results graph gives it, not of the few points the poll took;
+    // the dialog says so.
+    std::string shownMean, source;
+    steps.push_back([&](FXDialogBox& d) {
+        MeanDialog& mean = as<MeanDialog>(d);
+        shownMean = mean.meanFields[0]->getText().text();
+        source = mean.sourceLabel->getText().text();
+        EXPECT_TRUE(mean.sourceLabel->shown());
+        return cancel(d);
+    });
+    energy->handle(nullptr, FXSEL(SEL_COMMAND, GraphWindow::ID_MEAN), nullptr);
+    const GraphAxis& xs = energy->data.xAxis;
+    const GraphAxis& ys = energy->data.yAxis;
+    double sum = 0;
+    int counted = 0;
+    for (const ResultRow& row : rows) {
+        if (row[0] < xs.min || row[0] > xs.max || row[1] < ys.min || row[1] > ys.max) continue;
+        sum += row[1];
+        ++counted;
+    }
+    ASSERT_GT(counted, int(n));
+    EXPECT_EQ(shownMean, formatG6(sum / counted));
+    EXPECT_EQ(source, "Of the " + std::to_string(counted) +
+                          " rows of PARAM.RES inside the graph's ranges,\nnot only of the points drawn (one per "
+                          "progress report).");
 
     // The temperatures of the snapshots' velocity files, as the engine
     // reported them at the same steps, up to the state the run ended in.

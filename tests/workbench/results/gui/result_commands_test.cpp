@@ -1,7 +1,11 @@
 // The Results and Graphs commands of the document window: graphs of the
 // job's result files and of its analysis volumes, their messages and enable
 // rules, and the live graphs a running job feeds.
+#include <cstdlib>
+
 #include "results/gui/graph_window.h"
+#include "platform/number_text.h"
+#include "results/result_files.h"
 #include "results/result_graphs.h"
 #include "document/gui/command_ids.h"
 #include "results/gui/result_target.h"
@@ -139,6 +143,45 @@ TEST_F(ResultCommands, StressAndStrainGraphsCarryTheirLegends) {
     command(doc::ID_CONDUCTIVITY_GRAPH);
     EXPECT_EQ(text(lastGraph()->xTitle), "time (ps)");
     EXPECT_EQ(text(lastGraph()->yTitle), "Conductivity (watt/m/K)");
+}
+
+// A single atomic layer, open along c, spans no volume until its atoms move
+// off their plane: the engine says so in place of the first report's
+// stress. The stress graph marks that time with a dashed line across the
+// plot and says under it why there is no point there.
+TEST_F(ResultCommands, StressReportsWithoutAValueAreMarkedOnTheGraph) {
+    argonAtoms(2);
+    writeFile(dir.file("lat.txt"),
+              "rx 1\namx 1\nux 1\na=5.26\ngroup 2\n1 0 0 0\n1 a/2 a/2 0\ngen 3 3 0\na 0 0\n0 a 0\n0 0 a\n"
+              "box 4 4 0\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
+              "rc 8.5 1 1\nstress on\ntemp 30\ndtime 0.05\nprint 1\nrun 3\n");
+    const std::string engine = "cd '" + dir.path() + "' && '" + ZURO_BINARY + "' < /dev/null > console.txt 2>&1";
+    ASSERT_EQ(std::system(engine.c_str()), 0) << testsupport::readFile(dir.file("console.txt"));
+    const std::string why = "the stress is not defined: the particles have no extent along the open direction c";
+    std::vector<ResultRow> rows;
+    std::vector<UndefinedRow> undefined;
+    ASSERT_TRUE(readResultFile(dir.file("STRESS.RES"), 6, rows, &undefined));
+    ASSERT_EQ(undefined.size(), 1u);
+    EXPECT_EQ(undefined[0].why, why);
+    ASSERT_GE(rows.size(), 3u);
+    ASSERT_LT(undefined[0].time, rows[0][0]);
+    command(doc::ID_STRESS_GRAPH);
+    GraphWindow* graph = lastGraph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->data.curve(0).points(), int(rows.size()));
+    EXPECT_EQ(graph->data.marks, std::vector<double>{undefined[0].time});
+    EXPECT_TRUE(graph->noteLabel->shown());
+    EXPECT_EQ(text(graph->noteLabel->getText()),
+              "No point at time " + formatG(undefined[0].time, 6) + " (the dashed line): " + why + ".");
+    // The axis reaches back to the mark, drawn grey across the plot.
+    const GraphAxis& x = graph->data.xAxis;
+    ASSERT_LE(x.min, undefined[0].time);
+    graph->image->restore();
+    const int column = graph->plotLeft + int((undefined[0].time - x.min) * graph->plotWidth / (x.max - x.min));
+    int grey = 0;
+    for (int y = graph->plotTop; y <= graph->plotTop + graph->plotHeight; ++y)
+        if (graph->image->getPixel(column, y) == FXRGB(128, 128, 128)) ++grey;
+    EXPECT_GT(grey, graph->plotHeight / 4);
 }
 
 TEST_F(ResultCommands, VolumeGraphsOpenOneWindowPerQualifyingVolume) {
