@@ -37,14 +37,13 @@ public:
     // a person's file is.
     virtual bool saveSnapshot(const std::string& path) = 0;
 
-    // The Save As command: true when the document was saved.
+    // The Save As command: true when the document was saved. The first save
+    // of a document without a file of the user's (a new one, a template or
+    // a database entry) starts in a new folder of the document's own, which its
+    // jobs will fill (formats/start_folders.h), made for it and removed
+    // again when the document was not saved there; a document with a file
+    // starts in its folder.
     virtual bool saveAs() = 0;
-    // Save As before the first job of an untitled document, which the job
-    // will fill its folder for: the dialog starts in a new folder of the
-    // document's own (formats/start_folders.h), made for it and removed
-    // again when the document was not saved there. A document with a file
-    // starts in its folder, as Save As does.
-    virtual bool saveAsForFirstJob() = 0;
     // The Save command: true when the document was saved.
     virtual bool save() = 0;
     // The window's close: asks whether to save a modified document (Yes,

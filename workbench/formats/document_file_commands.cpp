@@ -117,14 +117,20 @@ bool DocumentFileCommands::writeDocument(const std::string& path, bool durable) 
 }
 
 bool DocumentFileCommands::saveAs() {
+    // A document of the program's templates is saved for the first time too.
+    const bool firstSave = doc_.documentPath.empty() || inTemplateFolder(doc_.documentPath);
+    if (firstSave && session_ != nullptr) return saveAsInNewFolder();
     return saveAsStartingIn(session_ != nullptr ? saveAsStartFolder(doc_, *session_) : std::string());
 }
 
-bool DocumentFileCommands::saveAsForFirstJob() {
-    if (session_ == nullptr || !doc_.documentPath.empty()) return saveAs();
+// The folder a document was last saved in is most often another document's
+// job folder, with a file of this name in it (two copies of one template
+// are called alike): the first save, and the job that fills its folder,
+// start in a new folder of the document's own.
+bool DocumentFileCommands::saveAsInNewFolder() {
     const std::string folder = newJobFolder(*session_, host_.windowTitle());
     std::error_code ec;
-    if (!std::filesystem::create_directory(folder, ec)) return saveAs();
+    if (!std::filesystem::create_directory(folder, ec)) return saveAsStartingIn(saveAsStartFolder(doc_, *session_));
     const bool saved = saveAsStartingIn(folder);
     // Only an empty folder goes: the user may have put something there.
     if (!saved || !std::filesystem::equivalent(std::filesystem::path(doc_.documentPath).parent_path(), folder, ec))
@@ -169,9 +175,12 @@ bool DocumentFileCommands::close() {
         return false;
     }
     if (doc_.modified()) {
-        const MessageReply::Button answer =
-            host_.askYesNoCancel(MessageIcon::Question, "Save document",
-                                 "Document " + host_.windowTitle() + " was modified. Do you want to save changes?");
+        // Two windows may bear one title (two copies of a template, two
+        // jobs' documents of one name): the file tells them apart.
+        const std::string file = doc_.documentPath.empty() ? "not saved yet" : doc_.documentPath;
+        const MessageReply::Button answer = host_.askYesNoCancel(
+            MessageIcon::Question, "Save document",
+            "Document " + host_.windowTitle() + " (" + file + ") was modified. Do you want to save changes?");
         closeCancelled_ = answer == MessageReply::Cancel;
         if (closeCancelled_) return false;
         // The user wants the changes kept: a save that did not happen keeps

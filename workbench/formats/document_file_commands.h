@@ -27,7 +27,6 @@ public:
     bool saveDocument(const std::string& path) override;
     bool saveSnapshot(const std::string& path) override;
     bool saveAs() override;
-    bool saveAsForFirstJob() override;
     bool save() override;
     bool close() override;
     bool closeCancelled() const override { return closeCancelled_; }
@@ -41,6 +40,7 @@ public:
 
 private:
     bool saveAsStartingIn(const std::string& folder);
+    bool saveAsInNewFolder();
     bool open(const std::string& path, bool untitled);
     void rememberDocumentFolder(const std::string& absolutePath);
     bool inTemplateFolder(const std::string& path) const;

@@ -54,11 +54,27 @@ std::string saveAsStartFolder(const DocumentData& doc, const SessionSettings& se
     return firstUsable(session, {documentFolderOf(doc), session.documentFolder});
 }
 
+namespace {
+
+// A folder that holds a job (its script) or a document is another
+// document's: a new folder goes beside it, where one can be made.
+bool holdsJobOrDocument(const std::string& folder) {
+    std::error_code ec;
+    if (fs::exists(fs::path(folder) / "lat.txt", ec)) return true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".tvr") return true;
+    return false;
+}
+
+}  // namespace
+
 std::string newJobFolder(const SessionSettings& session, const std::string& documentTitle) {
-    // A folder the workbench wrote a job into holds its script.
     std::error_code ec;
     std::string last = session.documentFolder;
-    if (isFolder(last) && fs::exists(fs::path(last) / "lat.txt", ec)) last = fs::path(last).parent_path().string();
+    if (isFolder(last) && holdsJobOrDocument(last)) {
+        const std::string parent = fs::path(last).parent_path().string();
+        if (access(parent.c_str(), W_OK) == 0) last = parent;
+    }
     const fs::path base = firstUsable(session, {last});
     std::string name;
     for (char c : documentTitle) {

@@ -16,13 +16,14 @@ bool insideTemplateFolder(const std::string& path, const SessionSettings& sessio
 // Save As: the document's folder, the last folder a document was saved or
 // opened in (SessionSettings::documentFolder), or home.
 std::string saveAsStartFolder(const DocumentData& doc, const SessionSettings& session);
-// Save As of an untitled document before its first job: a new folder of its
-// own, named after the document (with "-2", "-3", ... when that name is
-// taken), beside the folder a document was last saved or opened in, or in
-// that folder when no job has been written there; home when neither can be
-// used. A job fills its folder with its script and results, so the first
-// one never starts in another job's folder. Returns the folder's path; it
-// does not exist yet.
+// The first save of an untitled document (and so its first job): a new
+// folder of its own, named after the document (with "-2", "-3", ... when
+// that name is taken), beside the folder a document was last saved or
+// opened in when that folder holds a job or a document (and its parent can
+// take a folder), else in that folder; home when neither can be used. A job
+// fills its folder with its script and results, so the first one never
+// starts in another document's folder. Returns the folder's path; it does
+// not exist yet.
 std::string newJobFolder(const SessionSettings& session, const std::string& documentTitle);
 // Frames of the animation and of the analyses over frames: the "pdb_v" of
 // the document's job, the last folder frames were chosen in

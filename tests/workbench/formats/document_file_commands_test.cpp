@@ -66,6 +66,7 @@ std::string unwritableFolder(const TempDir& dir) {
 TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     TempDir dir;
     TestSession g(dir.file("prog/"));
+    g.session()->documentFolder = dir.path();
     DocumentData d(g.reference());
     populateDocument(d);
     d.markModified();
@@ -111,10 +112,10 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     EXPECT_EQ(storeToBytes(opened), storeToBytes(d));
 }
 
-// The first job of an untitled document is saved in a new folder of its
-// own: the dialog starts there; a folder the document did not go to is
-// removed again.
-TEST(DocumentCommands, SaveAsForTheFirstJobStartsInANewFolderOfTheDocumentsOwn) {
+// The first save of an untitled document (and so its first job) goes to a
+// new folder of its own: the dialog starts there; a folder the document did
+// not go to is removed again.
+TEST(DocumentCommands, TheFirstSaveStartsInANewFolderOfTheDocumentsOwn) {
     namespace fs = std::filesystem;
     TempDir dir;
     TestSession g(dir.file("prog/"));
@@ -127,7 +128,7 @@ TEST(DocumentCommands, SaveAsForTheFirstJobStartsInANewFolderOfTheDocumentsOwn) 
     host.title = "Cu";
     DocumentFileCommands commands(d, host, g.session());
 
-    EXPECT_FALSE(commands.saveAsForFirstJob());  // cancelled
+    EXPECT_FALSE(commands.saveAs());  // cancelled
     ASSERT_EQ(host.dialogs.size(), 1u);
     EXPECT_EQ(host.dialogs[0].title, "Save as");
     EXPECT_EQ(host.dialogs[0].folder, dir.file("jobs/Cu"));
@@ -136,7 +137,7 @@ TEST(DocumentCommands, SaveAsForTheFirstJobStartsInANewFolderOfTheDocumentsOwn) 
     EXPECT_FALSE(fs::exists(dir.file("jobs/Cu")));
 
     host.dialogAnswer = chosen(dir.file("jobs/argon/Cu.tvr"));  // into the last job's folder after all
-    ASSERT_TRUE(commands.saveAsForFirstJob());
+    ASSERT_TRUE(commands.saveAs());
     EXPECT_EQ(host.dialogs[1].folder, dir.file("jobs/Cu"));
     EXPECT_FALSE(fs::exists(dir.file("jobs/Cu")));
     EXPECT_EQ(d.documentPath, dir.file("jobs/argon/Cu.tvr"));
@@ -148,15 +149,33 @@ TEST(DocumentCommands, SaveAsForTheFirstJobStartsInANewFolderOfTheDocumentsOwn) 
     DocumentFileCommands secondCommands(second, secondHost, g.session());
     g.session()->documentFolder = dir.file("jobs/argon");
     secondHost.dialogAnswer = chosen(dir.file("jobs/Cu/Cu.tvr"));
-    ASSERT_TRUE(secondCommands.saveAsForFirstJob());
+    ASSERT_TRUE(secondCommands.saveAs());
     EXPECT_EQ(secondHost.dialogs[0].folder, dir.file("jobs/Cu"));
     EXPECT_EQ(second.documentPath, dir.file("jobs/Cu/Cu.tvr"));
     EXPECT_TRUE(fileExists(dir.file("jobs/Cu/Cu.tvr")));
     // A document with a file of its own starts in its folder.
     secondHost.dialogAnswer = {};
-    EXPECT_FALSE(secondCommands.saveAsForFirstJob());
+    EXPECT_FALSE(secondCommands.saveAs());
     EXPECT_EQ(secondHost.dialogs[1].folder, dir.file("jobs/Cu"));
     EXPECT_TRUE(fileExists(dir.file("jobs/Cu/Cu.tvr")));
+
+    // A third copy of the template while the last folder used is the
+    // second's, which holds its Cu.tvr but no job yet: Save proposes a
+    // folder beside it, never the other document's file.
+    DocumentData third(g.reference());
+    populateDocument(third);
+    third.markModified();
+    FakeDocumentHost thirdHost;
+    thirdHost.title = "Cu";
+    DocumentFileCommands thirdCommands(third, thirdHost, g.session());
+    ASSERT_EQ(g.session()->documentFolder, dir.file("jobs/Cu"));
+    EXPECT_FALSE(thirdCommands.save());
+    ASSERT_EQ(thirdHost.dialogs.size(), 1u);
+    EXPECT_EQ(thirdHost.dialogs[0].folder, dir.file("jobs/Cu-2"));
+    EXPECT_EQ(thirdHost.dialogs[0].fileName, "Cu.tvr");
+    EXPECT_TRUE(thirdHost.dialogFolderExisted[0]);
+    EXPECT_FALSE(fs::exists(dir.file("jobs/Cu-2")));
+    EXPECT_TRUE(third.modified());
 }
 
 TEST(DocumentCommands, SaveOfANewDocumentAsksForANameAndCancelKeepsItModified) {
@@ -188,6 +207,8 @@ TEST(DocumentCommands, OverwriteAndTemplateQuestionsComeInOrderAndNoWritesNothin
         {{true, false}, {"Overwrite file", "Template directory"}, false},
         {{true, true}, {"Overwrite file", "Template directory"}, true},
     };
+    std::filesystem::create_directory(dir.file("work"));
+    g.session()->documentFolder = dir.file("work");
     for (const Case& c : cases) {
         writeFile(target, "old contents");
         DocumentData d(g.reference());

@@ -51,13 +51,16 @@ TEST_F(StartFolders, SaveAsStartsWhereTheUserWorksNeverInTheTemplates) {
     EXPECT_EQ(saveAsStartFolder(doc, session), user.file("home"));
 }
 
-// The first job of an untitled document gets a folder of its own: beside
-// the last job's folder, in the last folder used when no job was written
-// there, never in the program's folders.
+// The first save (and job) of an untitled document gets a folder of its
+// own: beside the last folder used when that holds a job or a document, in
+// it when it holds neither, never in the program's folders.
 TEST_F(StartFolders, TheFirstJobOfAnUntitledDocumentGetsANewFolder) {
     EXPECT_EQ(newJobFolder(session, "Cu"), user.file("home/Cu"));  // the templates: home
     session.documentFolder = user.file("elsewhere");
     EXPECT_EQ(newJobFolder(session, "Cu"), user.file("elsewhere/Cu"));
+    testsupport::writeFile(user.file("elsewhere/Cu.tvr"), "another document, no job yet");
+    EXPECT_EQ(newJobFolder(session, "Cu"), user.file("Cu"));
+    fs::remove(user.file("elsewhere/Cu.tvr"));
     testsupport::writeFile(user.file("job/lat.txt"), "a job's script");
     session.documentFolder = user.file("job");
     EXPECT_EQ(newJobFolder(session, "Cu"), user.file("Cu"));

@@ -94,7 +94,7 @@ class WindowJobUi : public JobUi {
 public:
     explicit WindowJobUi(DocumentWindow& window) : window_(window) {}
 
-    bool saveAs() override { return window_.commands.saveAsForFirstJob(); }
+    bool saveAs() override { return window_.commands.saveAs(); }
 
     void showError(const std::string& text) override { showMessage(MessageIcon::Error, "Error", text); }
 

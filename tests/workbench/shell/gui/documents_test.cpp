@@ -223,6 +223,65 @@ TEST_F(Documents, DatabaseAndTemplateDocumentsAreUntitled) {
     EXPECT_EQ(activeDocument()->doc.engineProcess.pid, 0);
 }
 
+// A template's copy is saved for the first time while the last document
+// saved is another copy of the same template (HOME/Cu/Cu.tvr): Save never
+// proposes that document's file or folder, but a new folder of its own
+// beside it, gone again when the save is cancelled. Exit then names each
+// document's file, the two windows being both called Cu.
+TEST_F(Documents, ATemplatesFirstSaveProposesAFolderOfItsOwn) {
+    const std::string templates = std::string(PROGRAM_DIR) + "/Template/database";
+    fileChoices.push_back({true, templates + "/Cu.tvr", templates, 0, {}});
+    command(GLViewWindow::ID_TEMPLATE);
+    ASSERT_EQ(documents().size(), 1u);
+    GLChild* first = activeDocument();
+    first->doc.selectNone();
+    first->doc.atomSelected[0] = 1;
+    first->doc.selectedCount = 1;
+    documentCommand(DocumentCommand::ID_DELETE_SELECTED);
+    ASSERT_TRUE(first->doc.modified());
+    const std::string home = shelltest::homeFolder();
+    fileChoices.push_back({true, home + "/Cu/Cu.tvr", home + "/Cu", 0, {}});
+    documentCommand(DocumentCommand::ID_SAVE);
+    ASSERT_EQ(first->doc.documentPath, home + "/Cu/Cu.tvr");
+    const std::string saved = testsupport::readFile(home + "/Cu/Cu.tvr");
+
+    fileChoices.push_back({true, templates + "/Cu.tvr", templates, 0, {}});
+    command(GLViewWindow::ID_TEMPLATE);
+    ASSERT_EQ(documents().size(), 2u);
+    GLChild* second = activeDocument();
+    ASSERT_NE(second, first);
+    second->doc.selectNone();
+    second->doc.atomSelected[1] = 1;
+    second->doc.selectedCount = 1;
+    documentCommand(DocumentCommand::ID_DELETE_SELECTED);
+    const size_t asked = fileDialogs.size();
+    documentCommand(DocumentCommand::ID_SAVE);  // cancelled
+    ASSERT_EQ(fileDialogs.size(), asked + 1);
+    const FileDialogRequest& request = fileDialogs[asked].request;
+    EXPECT_EQ(request.title, "Save as");
+    EXPECT_EQ(request.folder, home + "/Cu-2");
+    EXPECT_EQ(request.fileName, "Cu.tvr");
+    EXPECT_FALSE(std::filesystem::exists(home + "/Cu-2"));
+    EXPECT_EQ(testsupport::readFile(home + "/Cu/Cu.tvr"), saved);
+    EXPECT_TRUE(second->doc.documentPath.empty());
+
+    first->doc.markModified();
+    messages.clear();
+    setMessageHandler([&](const MessageRequest& request) {
+        messages.push_back(request);
+        return false;  // No: the changes are discarded
+    });
+    EXPECT_EQ(command(GLViewWindow::ID_EXIT), 1);
+    window = nullptr;  // the toolkit deleted it
+    std::vector<std::string> texts;
+    for (const MessageRequest& m : messages) texts.push_back(m.text);
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Document Cu (" + home + "/Cu/Cu.tvr) was modified. Do you want to save changes?",
+                         "Document Cu (not saved yet) was modified. Do you want to save changes?"}));
+    std::filesystem::remove_all(home + "/Cu");
+}
+
 TEST_F(Documents, ImportRefusesFoldersAndUnknownTypesWithoutLeavingAWindow) {
     fileChoices.push_back({true, dir.path(), dir.path(), 0, {}});
     command(GLViewWindow::ID_IMPORT);
@@ -388,8 +447,8 @@ TEST_F(Documents, ExitAsksEveryModifiedDocumentAfterWritingTheSettings) {
         EXPECT_TRUE(m.cancel);
         EXPECT_EQ(m.icon, MessageIcon::Question);
     }
-    EXPECT_EQ(messages[0].text, "Document a was modified. Do you want to save changes?");
-    EXPECT_EQ(messages[1].text, "Document b was modified. Do you want to save changes?");
+    EXPECT_EQ(messages[0].text, "Document a (" + dir.file("a.tvr") + ") was modified. Do you want to save changes?");
+    EXPECT_EQ(messages[1].text, "Document b (" + dir.file("b.tvr") + ") was modified. Do you want to save changes?");
     EXPECT_EQ(imageFolderSeen, (std::vector<std::string>{"/data/pictures", "/data/pictures"}));
 }
 
@@ -408,7 +467,7 @@ TEST_F(Documents, CloseAndExitCanBeCancelled) {
     documentCommand(DocumentCommand::ID_CLOSE);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].cancel);
-    EXPECT_EQ(messages[0].text, "Document b was modified. Do you want to save changes?");
+    EXPECT_EQ(messages[0].text, "Document b (" + dir.file("b.tvr") + ") was modified. Do you want to save changes?");
     ASSERT_EQ(documents().size(), 2u);
     EXPECT_EQ(title(activeDocument()), "b");
 
@@ -551,16 +610,17 @@ namespace {
 namespace doccmd = DocumentCommand;
 
 TEST_F(Documents, FileDialogsStartWhereTheUserWorks) {
-    // The first Save As of an untitled document and of a database entry:
-    // the home folder, never the program's templates.
+    // The first Save As of an untitled document and of a database entry: a
+    // new folder of its own in the home folder, never the program's
+    // templates.
     command(GLViewWindow::ID_NEW);
     documentCommand(doccmd::ID_SAVE_AS);
     window->openFile((std::string(PROGRAM_DIR) + "/Template/database/NaCl.tvr").c_str());
     testsupport::processEvents();
     documentCommand(doccmd::ID_SAVE_AS);
     ASSERT_EQ(fileDialogs.size(), 2u);
-    EXPECT_EQ(fileDialogs[0].request.folder, shelltest::homeFolder());
-    EXPECT_EQ(fileDialogs[1].request.folder, shelltest::homeFolder());
+    EXPECT_EQ(fileDialogs[0].request.folder, shelltest::homeFolder() + "/Untitled");
+    EXPECT_EQ(fileDialogs[1].request.folder, shelltest::homeFolder() + "/NaCl");
 
     // A job's document: its frames are chosen in its snapshots, its
     // structure is exported beside it, also after frames were chosen.
