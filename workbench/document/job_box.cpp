@@ -4,12 +4,17 @@
 
 #include "document/document_data.h"
 
+std::array<bool, 3> periodicDirections(const DocumentData& doc) {
+    if (doc.nonPeriodic != 0) return {false, false, false};
+    return {doc.periodicA != 0, doc.periodicB != 0, doc.periodicC != 0};
+}
+
 JobBox jobBoxOf(const DocumentData& doc) {
     JobBox box;
     const double sizes[3] = {doc.boxA, doc.boxB, doc.boxC};
-    const bool periodic[3] = {doc.periodicA != 0, doc.periodicB != 0, doc.periodicC != 0};
+    const std::array<bool, 3> periodic = periodicDirections(doc);
     for (size_t r = 0; r < 3; ++r) {
-        box.periodic[r] = doc.nonPeriodic == 0 && periodic[r] && sizes[r] > 0;
+        box.periodic[r] = periodic[r] && sizes[r] > 0;
         // An axis that is not folded keeps the cell vector, so the box
         // still has a volume to take fractions in.
         const double scale = box.periodic[r] ? sizes[r] : 1.0;

@@ -17,10 +17,15 @@ struct JobBox {
     std::array<bool, 3> periodic{true, true, true};
 };
 
+// The directions (a, b, c) along which the document's job repeats its box:
+// those the boundary settings make periodic, but none in a structure that
+// came without a cell (its cell is a placeholder, nothing to repeat: the job
+// runs it as an open system).
+std::array<bool, 3> periodicDirections(const DocumentData& doc);
+
 // The box of the document's job, as its script's "box" line sets it: the
 // box sizes times the cell vectors (a super cell of 4 x 4 x 4 cells runs in
-// a box of 4a, 4b, 4c), periodic along the axes the boundary settings say;
-// nothing is folded in a non-periodic structure.
+// a box of 4a, 4b, 4c), periodic along the periodic directions.
 JobBox jobBoxOf(const DocumentData& doc);
 
 // Folds displacements to their nearest image in a box: along each periodic

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "document/job_box.h"
 #include "formats/format_support.h"
 #include "tasks/atom_groups.h"
 #include "tasks/job_control.h"
@@ -53,12 +54,15 @@ void writeCellAndUnits(const DocumentData& doc, ScriptText& s) {
     if (!doc.timeReduced) s.line("output_time ps");
 }
 
+// An open system (no periodic direction) gets no box line: the engine's box
+// starts open along every direction.
 void writeBoxLine(const DocumentData& doc, ScriptText& s) {
-    if (!doc.periodicA && !doc.periodicB && !doc.periodicC) return;
+    const std::array<bool, 3> periodic = periodicDirections(doc);
+    if (!periodic[0] && !periodic[1] && !periodic[2]) return;
     std::string line = "box ";
-    line += doc.periodicA ? G(doc.boxA) : " 0";
-    line += doc.periodicB ? " " + G(doc.boxB) : " 0";
-    line += doc.periodicC ? " " + G(doc.boxC) : " 0";
+    line += periodic[0] ? G(doc.boxA) : " 0";
+    line += periodic[1] ? " " + G(doc.boxB) : " 0";
+    line += periodic[2] ? " " + G(doc.boxC) : " 0";
     s.line(line);
 }
 
@@ -70,18 +74,15 @@ std::string wallLine(const DocumentData& doc, int axis) {
            fmtG6(w.relaxTime2);
 }
 
-bool periodicAlong(const DocumentData& doc, int axis) {
-    return (axis == 0 ? doc.periodicA : axis == 1 ? doc.periodicB : doc.periodicC) != 0;
-}
-
 void writeWallPotentialAndWalls(const DocumentData& doc, ScriptText& s) {
     s.line("u_wall " + fmtG6(doc.wallU));
     s.line("r0_wall " + fmtG6(doc.wallR0));
     s.line("u_wall " + fmtG6(doc.wallU));
     s.line("alfa_wall " + fmtG6(doc.wallAlfa));
     s.line("cutoff_wall " + fmtG6(doc.wallCutoff));
+    const std::array<bool, 3> periodic = periodicDirections(doc);
     for (int axis = 0; axis < 3; ++axis)
-        if (!periodicAlong(doc, axis)) s.line(wallLine(doc, axis));
+        if (!periodic[size_t(axis)]) s.line(wallLine(doc, axis));
 }
 
 std::string pairTail(int i, int j) { return " " + D(i) + " " + D(j); }
@@ -432,18 +433,20 @@ std::string unsetPotentialMessage(const DocumentData& doc) {
 }
 
 double narrowestPeriodicWidth(const DocumentData& doc) {
-    const bool periodic[3] = {doc.periodicA != 0, doc.periodicB != 0, doc.periodicC != 0 && !doc.twoDimensional};
+    // A run job of a two-dimensional structure leaves c open.
+    std::array<bool, 3> periodic = periodicDirections(doc);
+    periodic[2] = periodic[2] && !doc.twoDimensional;
     const double box[3] = {doc.boxA, doc.boxB, doc.boxC};
     Vec3 edge[3];
     for (int k = 0; k < 3; ++k)
         for (int c = 0; c < 3; ++c)
-            edge[k][size_t(c)] = doc.cellMatrix[size_t(k)][size_t(c)] * (periodic[k] ? box[k] : 1.0);
+            edge[k][size_t(c)] = doc.cellMatrix[size_t(k)][size_t(c)] * (periodic[size_t(k)] ? box[k] : 1.0);
     auto cross = [](const Vec3& a, const Vec3& b) {
         return Vec3{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
     };
     double narrowest = 0;
     for (int k = 0; k < 3; ++k) {
-        if (!periodic[k]) continue;
+        if (!periodic[size_t(k)]) continue;
         const Vec3 n = cross(edge[(k + 1) % 3], edge[(k + 2) % 3]);
         const double area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (!(area > 0)) continue;

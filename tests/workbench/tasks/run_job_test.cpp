@@ -304,26 +304,37 @@ TEST(RunJobScript, CoulombSumsRunWithoutTheNeighbourList) {
     }
 }
 
+// A structure that came without a cell (an XYZ file: a 1 A placeholder
+// cell) is an open system whatever its periodic flags hold: no box, a wall
+// along every direction, and no periodic width for the cut-offs to fit in.
 TEST(RunJobScript, BoxAndWallLinesFollowThePeriodicFlags) {
     struct Case {
-        uint8_t a, b, c, twoDimensional;
+        uint8_t a, b, c, twoDimensional, withoutCell;
         std::vector<std::string> lines;
     };
+    const std::vector<std::string> walls = {"wall x -1000 1000 0 0 0 0", "wall y -1000 1000 0 0 0 0",
+                                            "wall z -1000 1000 0 0 0 0"};
     const std::vector<Case> cases = {
-        {1, 1, 1, 0, {"box 1 2 3"}},
-        {0, 0, 0, 0, {"wall x -1000 1000 0 0 0 0", "wall y -1000 1000 0 0 0 0", "wall z -1000 1000 0 0 0 0"}},
-        {0, 1, 1, 0, {"box  0 2 3", "wall x -1000 1000 0 0 0 0"}},
-        {1, 0, 1, 0, {"box 1 0 3", "wall y -1000 1000 0 0 0 0"}},
-        {1, 1, 1, 1, {"box 1 2 0", "wall z -1000 1000 0 0 0 0"}},
+        {1, 1, 1, 0, 0, {"box 1 2 3"}},
+        {0, 0, 0, 0, 0, walls},
+        {0, 1, 1, 0, 0, {"box  0 2 3", "wall x -1000 1000 0 0 0 0"}},
+        {1, 0, 1, 0, 0, {"box 1 0 3", "wall y -1000 1000 0 0 0 0"}},
+        {1, 1, 1, 1, 0, {"box 1 2 0", "wall z -1000 1000 0 0 0 0"}},
+        {1, 1, 1, 0, 1, walls},
+        {0, 0, 0, 0, 1, walls},
     };
     for (const Case& c : cases) {
         DocumentData d;
         makeArgonCrystal(d, 1);
         d.periodicA = c.a, d.periodicB = c.b, d.periodicC = c.c, d.twoDimensional = c.twoDimensional;
+        d.nonPeriodic = c.withoutCell;
         d.boxA = 1, d.boxB = 2, d.boxC = 3;
+        const bool open = c.withoutCell || (!c.a && !c.b && !c.c);
+        EXPECT_EQ(narrowestPeriodicWidth(d) == 0, open);
+        EXPECT_EQ(cutoffProblem("Cutoff", 8.5, d, true).empty(), open);
         JobScript job = buildRunScript(d);
         EXPECT_EQ(linesStartingWith(job.script, {"box", "wall "}), c.lines)
-            << int(c.a) << int(c.b) << int(c.c) << int(c.twoDimensional);
+            << int(c.a) << int(c.b) << int(c.c) << int(c.twoDimensional) << int(c.withoutCell);
         if (c.twoDimensional) {
             EXPECT_EQ(d.periodicC, 0);
         }

@@ -64,6 +64,9 @@ void SetBondCondDialog::load(const DocumentData& doc) {
     for (int k = 0; k < 3; ++k) {
         boxSize[k]->setText(textG6(boxSizeOf(doc, k)));
         periodic[k]->setCheck(periodicFlag(doc, k) != 0);
+        // A structure that came without a cell has nothing to repeat: its
+        // job runs as an open system whatever the checks say.
+        setEnabled(periodic[k], doc.nonPeriodic == 0);
         applyEnabling(k);
     }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tasks/gui/charge_dialogs.h"
+#include "tasks/gui/lat_file_dialog.h"
+#include "tasks/gui/pair_parameter_dialogs.h"
+#include "tasks/gui/set_potential_dialog.h"
 #include "tasks/gui/run_dialog.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
@@ -12,16 +15,23 @@ namespace doc = DocumentCommand;
 namespace tasktest {
 namespace {
 
-using JobChecks = TaskWindowTest;
+class JobChecks : public TaskWindowTest {
+protected:
+    // File > Database... "Cu" > Open: the copper crystal as it ships, without
+    // a potential, shown in the window.
+    void databaseCopper() {
+        ASSERT_TRUE(state_.reference.loadReferenceData(std::string(PROGRAM_DIR) + "/"));
+        ASSERT_TRUE(child->commands.openAsUntitled(std::string(PROGRAM_DIR) + "/Template/database/Cu.tvr"));
+        child->show();
+        harness->client()->setActiveChild(child);
+        testsupport::processEvents();
+    }
+};
 
 // File > Database... "Cu" > Open, then Tasks > Run... > OK: its one pair was
 // never set, and the job would run the atoms without forces.
 TEST_F(JobChecks, ADatabaseCrystalWithoutAPotentialDoesNotRun) {
-    ASSERT_TRUE(state_.reference.loadReferenceData(std::string(PROGRAM_DIR) + "/"));
-    ASSERT_TRUE(child->commands.openAsUntitled(std::string(PROGRAM_DIR) + "/Template/database/Cu.tvr"));
-    child->show();
-    harness->client()->setActiveChild(child);
-    testsupport::processEvents();
+    databaseCopper();
     steps.push_back([&](FXDialogBox& box) {
         press(&as<RunDialog>(box), RunDialog::ID_OK);
         return box.shown() ? 0u : 1u;
@@ -58,6 +68,68 @@ TEST_F(JobChecks, TheEwaldDialogRefusesACutOffTheEngineWouldStopOn) {
     EXPECT_EQ(messages[0].text, "Cutoff must be > 0.");
     EXPECT_EQ(child->doc.useEwald, 1);
     EXPECT_EQ(child->doc.ewaldParams[0], 6);
+}
+
+// An XYZ file gives no cell: the structure comes with a placeholder cell
+// of 1 A and no periodic direction. It takes a pair cut-off of any length,
+// and its job runs as the engine runs an open system: no box, a wall along
+// every direction.
+TEST_F(JobChecks, AStructureWithoutACellRunsAsAnOpenSystem) {
+    ASSERT_TRUE(state_.reference.loadReferenceData(std::string(PROGRAM_DIR) + "/"));
+    // A centre and its twelve neighbours of fcc argon, 3.76 A away.
+    std::string xyz = "13\nargon cluster\nAr 0 0 0\n";
+    const double h = 2.655;
+    for (int pair = 0; pair < 3; ++pair)
+        for (double s : {-h, h})
+            for (double t : {-h, h}) {
+                double p[3] = {0, 0, 0};
+                p[pair] = s;
+                p[(pair + 1) % 3] = t;
+                xyz += "Ar " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "\n";
+            }
+    testsupport::writeFile(job.file("cluster.xyz"), xyz);
+    ASSERT_TRUE(child->commands.importFile(job.file("cluster.xyz")));
+    child->show();
+    harness->client()->setActiveChild(child);
+    testsupport::processEvents();
+    DocumentData& d = child->doc;
+    ASSERT_EQ(d.atomCount, 13);
+    ASSERT_EQ(d.nonPeriodic, 1);
+
+    // Lennard-Jones argon from the database: its cut-off of 8.5 A is taken.
+    steps.push_back([](FXDialogBox& box) {
+        SetPotentialDialog& dialog = as<SetPotentialDialog>(box);
+        choose(dialog.kindBox, indexOf(dialog.kindBox, "LJ"));
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(box);
+    });
+    steps.push_back([](FXDialogBox& box) {
+        press(&box, PairParameterDialog::ID_DATABASE);
+        EXPECT_EQ(accept(box), 1u);
+        return 1u;
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(d.pairPotentials[0].kind, "LJ");
+    EXPECT_EQ(d.pairPotentials[0].ljRc, 8.5125);
+
+    std::string script;
+    fileChoices.push_back({true, job.file("cluster.tvr"), job.path(), 0, {}});
+    steps.push_back([](FXDialogBox& box) {
+        press(&as<RunDialog>(box), RunDialog::ID_OK);
+        return box.shown() ? 0u : 1u;
+    });
+    steps.push_back([&](FXDialogBox& box) {
+        script = as<LatFileDialog>(box).text->getText().text();
+        return accept(box);
+    });
+    answers.push_back(true);
+    command(doc::ID_RUN);
+    ASSERT_NE(d.engineProcess.pid, 0);
+    EXPECT_EQ(script.find("\nbox"), std::string::npos) << script;
+    for (const char* wall : {"\nwall x ", "\nwall y ", "\nwall z "}) EXPECT_NE(script.find(wall), std::string::npos) << wall;
+    ASSERT_TRUE(waitFor([&] { return endOfJob() != nullptr; }));
+    EXPECT_EQ(endOfJob()->text, "Solution is done");
 }
 
 }  // namespace

@@ -416,6 +416,8 @@ TEST_F(SettingsDialogs, AStructureWithoutCellOpensWithEveryAxisOpen) {
         SetBondCondDialog& dialog = as<SetBondCondDialog>(box);
         for (int k = 0; k < 3; ++k) {
             EXPECT_FALSE(dialog.periodic[k]->getCheck());
+            // Nothing to repeat: its job runs as an open system.
+            EXPECT_FALSE(isEnabled(dialog.periodic[k]));
             EXPECT_FALSE(isEnabled(dialog.boxSize[k]));
             EXPECT_TRUE(isEnabled(dialog.wall[k]));
         }
