@@ -150,6 +150,34 @@ bool windowExists(FXApp* app, const FXWindow* window) {
     return window != nullptr && findWindow(app, [window](FXWindow* w) { return w == window; }) != nullptr;
 }
 
+std::vector<std::string> settableState(FXWindow* root) {
+    std::vector<std::string> state;
+    if (root == nullptr) return state;
+    if (root->isMemberOf(FXMETACLASS(FXTextField))) {
+        state.push_back(static_cast<FXTextField*>(root)->getText().text());
+    } else if (root->isMemberOf(FXMETACLASS(FXCheckButton))) {
+        state.push_back(std::to_string(static_cast<FXCheckButton*>(root)->getCheck()));
+    } else if (root->isMemberOf(FXMETACLASS(FXRadioButton))) {
+        state.push_back(std::to_string(static_cast<FXRadioButton*>(root)->getCheck()));
+    } else if (root->isMemberOf(FXMETACLASS(FXSpinner))) {
+        state.push_back(std::to_string(static_cast<FXSpinner*>(root)->getValue()));
+    } else if (root->isMemberOf(FXMETACLASS(FXList))) {
+        const FXList* list = static_cast<FXList*>(root);
+        for (FXint k = 0; k < list->getNumItems(); ++k) state.push_back(list->getItemText(k).text());
+        state.push_back(std::to_string(list->getCurrentItem()));
+    } else if (root->isMemberOf(FXMETACLASS(FXComboBox))) {
+        const FXComboBox* box = static_cast<FXComboBox*>(root);
+        for (FXint k = 0; k < box->getNumItems(); ++k) state.push_back(box->getItemText(k).text());
+        state.push_back(box->getText().text());
+        return state;  // its own field and list are said by these
+    }
+    for (FXWindow* child = root->getFirst(); child != nullptr; child = child->getNext()) {
+        const std::vector<std::string> inner = settableState(child);
+        state.insert(state.end(), inner.begin(), inner.end());
+    }
+    return state;
+}
+
 bool fieldHoldsNumber(const FXTextField* field, const NumberRule& rule, double& value) {
     return field != nullptr && numberFieldProblem("", field->getText().text(), rule, value).empty();
 }

@@ -47,6 +47,12 @@ FX::FXWindow* findWindow(FX::FXApp* app, const std::function<bool(FX::FXWindow*)
 // Whether `window` is still one of the application's windows (it is not
 // looked into: it may be gone).
 bool windowExists(FX::FXApp* app, const FX::FXWindow* window);
+// What a person can set in a window and the windows inside it, as text in
+// tree order: the text of every text field, the state of every check and
+// radio button, the items and the current item of every list and combo
+// box, the value of every spinner. A dialog accepted with the state it was
+// filled with changes nothing.
+std::vector<std::string> settableState(FX::FXWindow* root);
 // The same check without a word, for fields that act while being typed in:
 // true (and the number) only when the whole text is a number of the rule.
 bool fieldHoldsNumber(const FX::FXTextField* field, const NumberRule& rule, double& value);

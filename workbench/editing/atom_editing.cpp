@@ -366,6 +366,17 @@ AddAtomResult findOrAddElementType(DocumentData& doc, const ReferenceData& refer
 
 }  // namespace
 
+std::string atomPositionProblem(const Vec3& position) {
+    static const char* const names[3] = {"x", "y", "z"};
+    for (size_t k = 0; k < 3; ++k) {
+        if (std::fabs(position[k]) <= ATOM_COORDINATE_LIMIT) continue;
+        return std::string("The atom would lie at ") + names[k] + " = " + formatUpperG(position[k], 6) +
+               " A: an atom is placed within " + formatUpperG(ATOM_COORDINATE_LIMIT, 6) +
+               " A of the origin along x, y and z.";
+    }
+    return "";
+}
+
 AddAtomResult addElementAtom(DocumentData& doc, const ReferenceData& reference, const std::string& symbol, double x,
                              double y, double z) {
     int type = 0;

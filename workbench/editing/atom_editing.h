@@ -99,6 +99,18 @@ bool setSelectedType(DocumentData& doc, const ReferenceData& reference, const st
 
 // --- Adding atoms
 
+// How far from the origin (Å, along x, y and z) an atom may be placed by
+// hand. No structure the engine can hold in memory reaches that far (a
+// million atoms fill a cube of a few hundred Å); a coordinate beyond it is
+// a slip of the keyboard (1e9 for 1e0) that would leave one atom alone in a
+// box of light years and the view's scale and the engine's neighbour grid
+// with it.
+constexpr double ATOM_COORDINATE_LIMIT = 1e6;
+// The refusal of an atom placed at the Cartesian `position` (Å): the first
+// coordinate beyond ATOM_COORDINATE_LIMIT, with the numbers; "" when it may
+// stand there.
+std::string atomPositionProblem(const Vec3& position);
+
 enum class AddAtomResult { Added, InvalidSymbol, TooManyTypes };
 // Appends an unselected, untagged atom of the element at the Cartesian
 // position, creating the element's type (mass from the periodic table,

@@ -1,5 +1,7 @@
 #include "tasks/pair_potentials.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -21,6 +23,22 @@ SetPropertiesState setPropertiesState(const std::string& kind) {
     if (dialog == ParameterDialog::EamFile) return {true, "Poten file"};
     if (dialog == ParameterDialog::None) return {false, ""};
     return {true, "Set Properties"};
+}
+
+double eamTableReach(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    double reach = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        // A section starts with its word: "pair ti tj n first last" or
+        // "dens t n first last"; the lines of values hold numbers only.
+        const std::vector<std::string> words = splitBlank(toLowerText(line));
+        const size_t last = words.empty() ? 0 : words[0] == "pair" ? 5 : words[0] == "dens" ? 4 : 0;
+        double distance = 0;
+        if (last != 0 && words.size() > last && scanDouble(words[last], distance) && std::isfinite(distance))
+            reach = std::max(reach, distance);
+    }
+    return reach;
 }
 
 std::vector<std::string> pairListEntries(const DocumentData& doc) {

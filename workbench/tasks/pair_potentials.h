@@ -65,6 +65,10 @@ private:
 // file, a file that is not there or cannot be read, or a name the script
 // cannot hold.
 std::string eamTableFileProblem(const std::string& path);
+// How far the pairs of an embedded-atom table reach (Å): the largest last
+// distance of its "pair" and "dens" sections, every one of which the engine
+// reads. 0 when the file names none it can read.
+double eamTableReach(const std::string& path);
 
 // The entries of the pair box, "A and B", for the stored type count; entry k
 // belongs to pair record k.

@@ -457,14 +457,14 @@ double narrowestPeriodicWidth(const DocumentData& doc) {
 }
 
 std::string cutoffProblem(const std::string& what, double cutoff, const DocumentData& doc, bool mustBePositive,
-                          bool withinHalfBox) {
+                          bool withinHalfBox, const std::string& shorter) {
     if (mustBePositive && !(cutoff > 0)) return what + " must be > 0.";
     if (!withinHalfBox) return "";
     const double width = narrowestPeriodicWidth(doc);
     if (width == 0 || cutoff < width / 2) return "";
     return what + " " + G(cutoff) + " A is not below half the narrowest width of the periodic box (" + G(width) +
            " A / 2 = " + G(width / 2) + " A): the engine needs the box wider than twice every cut-off.\n"
-           "Choose a shorter cut-off, or a larger box (Lattice > Super Cell).";
+           "Choose " + shorter + ", or a larger box (Lattice > Super Cell).";
 }
 
 std::string jobCutoffMessage(const DocumentData& doc) {

@@ -90,9 +90,10 @@ double narrowestPeriodicWidth(const DocumentData& doc);
 // what to change: not above 0 (`mustBePositive`), or not below half the
 // narrowest periodic width (`withinHalfBox`: a sum over minimum images; the
 // Ewald sum's real-space part takes the images beyond). `what` names it as
-// the user set it. "" when the engine takes it.
+// the user set it; `shorter` how the advice names the change of the
+// cut-off. "" when the engine takes it.
 std::string cutoffProblem(const std::string& what, double cutoff, const DocumentData& doc, bool mustBePositive,
-                          bool withinHalfBox = true);
+                          bool withinHalfBox = true, const std::string& shorter = "a shorter cut-off");
 // The Coulomb sum's cut-off when the engine would refuse it, as that
 // message; "" when the job has no Coulomb sum or the engine takes it.
 std::string jobCutoffMessage(const DocumentData& doc);

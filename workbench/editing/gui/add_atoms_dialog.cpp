@@ -47,18 +47,23 @@ void AddAtomsDialog::hide() {
 
 long AddAtomsDialog::onCmdAdd(FXObject*, FXSelector, void*) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
-    if (snapshotPending) {
-        owner_->saveUndoSnapshot();
-        snapshotPending = false;
-    }
     DocumentData& doc = owner_->doc;
-    for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
-    Vec3 r{position[0], position[1], position[2]};
+    Vec3 r{fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2])};
     if (doc.coordinateSystem == 1) {
         for (double& value : r) value *= doc.reducedUnit;
     } else if (doc.coordinateSystem == 2) {
         r = doc.fractionalToCartesian(r[0], r[1], r[2]);
     }
+    if (const std::string problem = atomPositionProblem(r); !problem.empty()) {
+        showMessage(MessageIcon::Error, "Error", problem);
+        focusField(fields[farthestField(fields)]);
+        return 1;
+    }
+    if (snapshotPending) {
+        owner_->saveUndoSnapshot();
+        snapshotPending = false;
+    }
+    for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
     if (doc.referenceData() == nullptr) return 1;
     switch (addElementAtom(doc, *doc.referenceData(), elements->getText().text(), r[0], r[1], r[2])) {
         case AddAtomResult::InvalidSymbol:

@@ -241,15 +241,20 @@ long EditAtomsDialog::onCmdApply(FXObject*, FXSelector, void*) {
     DocumentData& doc = owner_->doc;
     if (r < 0 || r >= doc.atomCount) return 1;
     if (!numberFieldsAcceptable(numberFields())) return 1;
-    takeSnapshot();
-    for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
-    for (int k = 0; k < 3; ++k) table->setItemText(r, k + 1, fields[k]->getText());
-    Vec3 p{position[0], position[1], position[2]};
+    Vec3 p{fieldDouble(fields[0]), fieldDouble(fields[1]), fieldDouble(fields[2])};
     if (doc.editAtomsSystem == 1) {
         for (double& v : p) v *= doc.reducedUnit;
     } else if (doc.editAtomsSystem == 2) {
         p = doc.fractionalToCartesian(p[0], p[1], p[2]);
     }
+    if (const std::string problem = atomPositionProblem(p); !problem.empty()) {
+        showMessage(MessageIcon::Error, "Error", problem);
+        focusField(fields[farthestField(fields)]);
+        return 1;
+    }
+    takeSnapshot();
+    for (int k = 0; k < 3; ++k) position[k] = fieldDouble(fields[k]);
+    for (int k = 0; k < 3; ++k) table->setItemText(r, k + 1, fields[k]->getText());
     doc.atomX[r] = p[0];
     doc.atomY[r] = p[1];
     doc.atomZ[r] = p[2];

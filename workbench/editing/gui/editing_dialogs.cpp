@@ -1,5 +1,7 @@
 #include "editing/gui/editing_dialogs.h"
 
+#include <cmath>
+
 #include "document/gui/document_window.h"
 #include "editing/atom_editing.h"
 #include "platform/gui/dialog_support.h"
@@ -285,4 +287,11 @@ std::vector<NumberField> MoveAtomsDialog::numberFields() const {
 
 std::vector<NumberField> ScaleAtomsDialog::numberFields() const {
     return {{fields[0], "X scale factor"}, {fields[1], "Y scale factor"}, {fields[2], "Z scale factor"}};
+}
+
+int farthestField(FXTextField* const (&fields)[3]) {
+    int farthest = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(fieldDouble(fields[k])) > std::fabs(fieldDouble(fields[farthest]))) farthest = k;
+    return farthest;
 }

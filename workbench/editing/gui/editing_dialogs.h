@@ -130,3 +130,7 @@ struct ScaleFactors {
 };
 CopyShift& copyShift();
 ScaleFactors& scaleFactors();
+
+// Of a position's three fields, the one holding the number farthest from 0:
+// where a position refused for its distance went wrong.
+int farthestField(FX::FXTextField* const (&fields)[3]);

@@ -181,9 +181,21 @@ long SetEAMBrowseDialog::onCmdBrowse(FXObject*, FXSelector, void*) {
 }
 
 long SetEAMBrowseDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
-    if (const std::string problem = eamTableFileProblem(path->getText().text()); !problem.empty()) {
+    const std::string table = path->getText().text();
+    if (const std::string problem = eamTableFileProblem(table); !problem.empty()) {
         showMessage(MessageIcon::Error, "Error", problem);
         return 1;
+    }
+    // The engine stops at the run on a table that reaches past half the
+    // periodic box, as on any cut-off.
+    if (const DocumentWindow* window = documentWindowOf(this)) {
+        const std::string what = "The cut-off of the table " + std::filesystem::path(table).filename().string();
+        if (const std::string problem =
+                cutoffProblem(what, eamTableReach(table), window->doc, false, true, "a table of a shorter reach");
+            !problem.empty()) {
+            showMessage(MessageIcon::Error, "Error", problem);
+            return 1;
+        }
     }
     return FXDialogBox::onCmdAccept(sender, selector, data);
 }

@@ -312,6 +312,9 @@ long RunDialog::onCmdTimeUnit(FXObject*, FXSelector selector, void*) {
 
 long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
     const NumberRule real = NumberRule::real(), count = NumberRule::whole().nonNegative();
+    // A period of 0 steps would run without a report (no progress, no
+    // results to plot) or without a snapshot (nothing to animate or analyse).
+    const NumberRule period = NumberRule::whole().atLeast(1);
     // A list radius below the cut-off would drop pairs (the engine refuses
     // it); with the list off the factor is not written and may stay as it is.
     const NumberRule listFactorRule = useNeighbourList->getCheck() == TRUE ? real.atLeast(1) : real;
@@ -324,8 +327,8 @@ long RunDialog::onCmdOk(FXObject*, FXSelector, void*) {
                                  {cutoffFactor, "Cutoff factor", listFactorRule},
                                  {hmin, "Hmin", real.nonNegative()},
                                  {hmax, "Hmax", real.nonNegative()},
-                                 {savePeriod, "Save step", count},
-                                 {printPeriod, "Print step", count},
+                                 {savePeriod, "Save step", period},
+                                 {printPeriod, "Print step", period},
                                  {px, "Px(Mbar)", real},
                                  {py, "Py(Mbar)", real},
                                  {pz, "Pz(Mbar)", real},

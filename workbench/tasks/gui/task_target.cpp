@@ -146,15 +146,23 @@ bool TaskTarget::jobRunning() const { return ::jobRunning(doc); }
 long TaskTarget::onCmdRun(FXObject*, FXSelector, void*) {
     RunDialog dialog(&window);
     dialog.load(doc);
+    const std::vector<std::string> shown = settableState(&dialog);
     const bool accepted = runModalDialog(dialog, PLACEMENT_CURSOR) != 0;
     if (accepted) {
+        // Settings changed on OK are the document's: marked, so that they
+        // are not lost with it when the job is refused or not confirmed.
+        if (settableState(&dialog) != shown) {
+            saveUndoSnapshot();
+            doc.markModified();
+        }
         dialog.store(doc);
         if (SessionSettings* session = window.session()) rememberRunSettings(doc, session->lastRun);
     }
     dialog.hide();
     // A job that is not confirmed starts nothing; the settings stay.
     if (!accepted || !writeRunJob()) return 1;
-    window.commands.saveDocument(doc.documentPath);
+    // The job's document is saved with it: what its file holds.
+    if (window.commands.saveDocument(doc.documentPath)) doc.markSaved();
     const std::string folder = folderOf(doc.documentPath);
     FXSystem::setCurrentDirectory(folder.c_str());
     removeJobSignals(folder);

@@ -963,6 +963,51 @@ TEST_F(AtomTable, ListsPicksMovesAndRetypesAtoms) {
     EXPECT_EQ(child->doc.typeCount(), 2);
 }
 
+// A coordinate far beyond any structure (1e9 typed for 1e0) is refused in
+// every coordinate system, naming where the atom would go; the atom and
+// its row stay as they were. A million Angstrom is still taken.
+TEST_F(AtomTable, ApplyRefusesAPositionFarOutOfAnyStructure) {
+    atoms(child, 3);  // in a cube of 4 A
+    EditAtomsDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    d->table->setCurrentItem(1, 0);
+    d->showRow(1);
+    struct Case {
+        int system;
+        const char* x;
+        const char* y;
+        std::string message;
+    };
+    const Case cases[] = {
+        {0, "1e9", "0", "The atom would lie at x = 1E+09 A: an atom is placed within 1E+06 A of the origin along x, y and z."},
+        {0, "0", "-2000000", "The atom would lie at y = -2E+06 A: an atom is placed within 1E+06 A of the origin along x, y "
+                             "and z."},
+        {2, "300000", "0", "The atom would lie at x = 1.2E+06 A: an atom is placed within 1E+06 A of the origin along x, "
+                           "y and z."},
+    };
+    for (const Case& c : cases) {
+        press(d, EditAtomsDialog::ID_SYSTEM + c.system);
+        const std::string row = cell(d, 1, 1);
+        d->fields[0]->setText(c.x);
+        d->fields[1]->setText(c.y);
+        d->fields[2]->setText("0");
+        messages.clear();
+        press(d, EditAtomsDialog::ID_APPLY);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.x;
+        EXPECT_EQ(child->doc.atomX[1], 2.0) << c.x;
+        EXPECT_EQ(child->doc.atomY[1], 0.0) << c.x;
+        EXPECT_EQ(cell(d, 1, 1), row) << c.x;
+    }
+    EXPECT_EQ(child->doc.undoCount, 0);
+    press(d, EditAtomsDialog::ID_SYSTEM);
+    d->fields[0]->setText("1e6");
+    messages.clear();
+    press(d, EditAtomsDialog::ID_APPLY);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(child->doc.atomX[1], 1e6);
+    press(d, EditAtomsDialog::ID_CLOSE_EDITOR);
+}
+
 TEST_F(AtomTable, DeletingRowsKeepsANeighbourCurrentAndTheTypes) {
     atoms(child, 4);
     EditAtomsDialog* d = open();

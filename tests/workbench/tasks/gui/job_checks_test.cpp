@@ -49,6 +49,67 @@ TEST_F(JobChecks, ADatabaseCrystalWithoutAPotentialDoesNotRun) {
     EXPECT_FALSE(testsupport::fileExists(job.file("lat.txt")));
 }
 
+// The run settings typed before a refusal stay the document's: stored and
+// marked, so that they are neither lost with an unsaved document nor gone
+// from the dialog when it opens again.
+TEST_F(JobChecks, TheSettingsOfARefusedJobStayWithTheDocument) {
+    databaseCopper();
+    DocumentData& d = child->doc;
+    ASSERT_FALSE(d.modified());
+    steps.push_back([&](FXDialogBox& box) {
+        RunDialog& dialog = as<RunDialog>(box);
+        dialog.stepCount->setText("5000");
+        dialog.initialTemperature->setText("600");
+        press(&dialog, RunDialog::ID_OK);
+        return box.shown() ? 0u : 1u;
+    });
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].text.find("was never set"), std::string::npos);
+    EXPECT_EQ(d.stepCount, 5000);
+    EXPECT_EQ(d.initialTemperature, 600);
+    EXPECT_TRUE(d.modified());
+    steps.push_back([&](FXDialogBox& box) {
+        RunDialog& dialog = as<RunDialog>(box);
+        EXPECT_EQ(text(dialog.stepCount), "5000");
+        EXPECT_EQ(text(dialog.initialTemperature), "600");
+        return cancel(box);
+    });
+    command(doc::ID_RUN);
+    EXPECT_EQ(steps.size(), 0u);
+}
+
+// A run whose settings were not changed marks nothing; the job saves the
+// document, which is then what its file holds (a change made before, such
+// as an OK in the Ewald dialog, is in the file).
+TEST_F(JobChecks, ARunWithNothingChangedLeavesTheDocumentUnmodified) {
+    argonDocument(2);
+    DocumentData& d = child->doc;
+    d.markSaved();
+    const int undos = d.undoCount;
+    steps.push_back([&](FXDialogBox& box) {
+        press(&as<RunDialog>(box), RunDialog::ID_OK);
+        return box.shown() ? 0u : 1u;
+    });
+    steps.push_back([](FXDialogBox& box) { return cancel(box); });  // the script review
+    command(doc::ID_RUN);
+    EXPECT_FALSE(d.modified());
+    EXPECT_EQ(d.undoCount, undos);
+
+    d.typeCharges[0] = 0.5;
+    d.markModified();
+    steps.push_back([&](FXDialogBox& box) {
+        press(&as<RunDialog>(box), RunDialog::ID_OK);
+        return box.shown() ? 0u : 1u;
+    });
+    steps.push_back([](FXDialogBox& box) { return accept(box); });
+    answers.push_back(true);
+    command(doc::ID_RUN);
+    ASSERT_NE(d.engineProcess.pid, 0);
+    EXPECT_FALSE(d.modified());
+    EXPECT_EQ(d.undoCount, undos);
+}
+
 // Tasks > Ewald sum... takes no cut-off the engine would stop the run on (0)
 // and keeps what was typed; the Ewald sum takes the images past half the box
 // (2 x 2 x 2 argon cells, 10.52 A), so 6 A is taken.

@@ -356,6 +356,40 @@ TEST_F(PotentialDialogs, EamFileIsChosenWithBrowse) {
     EXPECT_EQ(child->doc.pairPotentials[0].file, job.file("my.eam"));
 }
 
+// An embedded-atom table reaching past half the periodic box is refused as
+// a pair cut-off is, with the numbers: the shipped copper table reaches
+// 4.95 A, more than half of one argon cell (5.26 A), less than half of two.
+TEST_F(PotentialDialogs, AnEamTableThatReachesPastHalfTheBoxIsRefused) {
+    const std::string table = program->file("potentials/cu_u3.eam");
+    argonDocument(1);
+    for (int cells : {1, 2}) {
+        setCubicCell(child->doc, cells * 5.26);
+        child->doc.pairPotentials[0].kind = "EAM";
+        child->doc.pairPotentials[0].file = table;
+        messages.clear();
+        steps.push_back([](FXDialogBox& d) {
+            press(&d, SetPotentialDialog::ID_SET_PROPERTIES);
+            return accept(d);
+        });
+        steps.push_back([&](FXDialogBox& d) {
+            if (cells == 2) return accept(d);
+            EXPECT_EQ(accept(d), 0u);
+            return cancel(d);
+        });
+        command(doc::ID_SET_POTENTIAL);
+        if (cells == 2) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].title, "Error");
+        EXPECT_EQ(messages[0].text,
+                  "The cut-off of the table cu_u3.eam 4.95 A is not below half the narrowest width of the periodic box "
+                  "(5.26 A / 2 = 2.63 A): the engine needs the box wider than twice every cut-off.\n"
+                  "Choose a table of a shorter reach, or a larger box (Lattice > Super Cell).");
+    }
+}
+
 TEST_F(PotentialDialogs, EamFileThatCantStandInTheScriptIsRefused) {
     argonDocument(1);
     child->doc.pairPotentials[0].kind = "EAM";

@@ -212,6 +212,9 @@ TEST_F(RunSettingsDialogs, RunDialogOkChecksTheTimesAndStoresEveryField) {
         {dialog.px, "5 bar", "Px(Mbar): \"5 bar\" is not a number."},
         // A list radius below the cut-off would drop pairs.
         {dialog.cutoffFactor, "0.5", "Cutoff factor: 0.5 is out of range; it must be at least 1."},
+        // A run without a snapshot or a report has nothing to show.
+        {dialog.savePeriod, "0", "Save step: 0 is out of range; it must be at least 1."},
+        {dialog.printPeriod, "0", "Print step: 0 is out of range; it must be at least 1."},
     };
     for (const Refused& r : refused) {
         const FXString kept = r.field->getText();
