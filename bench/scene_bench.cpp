@@ -485,7 +485,9 @@ int editsBench(int n, double zoom) {
 // A launcher for the monitor's measurement: the "engine" is the writer the
 // measurement starts itself, always running.
 struct RunningLauncher : ProcessLauncher {
-    bool start(const std::string&, const std::string&, LaunchedProcess&) override { return false; }
+    bool start(const std::string&, const std::string&, const std::string&, LaunchedProcess&) override {
+        return false;
+    }
     ProcessPoll poll(int) override { return ProcessPoll{true, -1, 0}; }
     void closeInput(int& fd) override { fd = -1; }
 };

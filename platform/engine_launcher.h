@@ -1,7 +1,8 @@
 // Starting the engine as a child process and watching it without blocking.
 // The engine runs in its job folder with its standard input on a pipe that we
 // close when its job ends or is reset, so an engine waiting for Enter after a
-// fatal error can finish. Tests replace the launcher.
+// fatal error can finish, and its console (standard output and error) in a
+// file, never on the workbench's own. Tests replace the launcher.
 #pragma once
 #include <string>
 
@@ -19,9 +20,11 @@ struct ProcessPoll {
 class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
-    // Starts `program` with no arguments in `folder`; false when it could not
-    // be started (nothing is left running then).
-    virtual bool start(const std::string& program, const std::string& folder, LaunchedProcess& process) = 0;
+    // Starts `program` with no arguments in `folder`, its console written to
+    // the file `consolePath` (replaced; nowhere when it cannot be written);
+    // false when it could not be started (nothing is left running then).
+    virtual bool start(const std::string& program, const std::string& folder, const std::string& consolePath,
+                       LaunchedProcess& process) = 0;
     // Asks, without waiting, whether the process still runs; reaps it when it
     // has ended. A process that is unknown to us counts as ended.
     virtual ProcessPoll poll(int pid) = 0;

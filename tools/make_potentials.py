@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the pair-potential databases of the program folder:
-data/potentials/morse.pot, morsem.pot and lj.pot.
+data/potentials/morse.pot, morsem.pot, lj.pot and bks.pot.
 
 Layout of each file: line 1 free text (never read as data), then one pair a
 line, the key (two element symbols joined by "-", lower case) and the values
@@ -10,6 +10,7 @@ are never read; they name the sources.
   morse.pot   U(eV) R0(A) Alpha(1/A) Cutoff(A)
   morsem.pot  U(eV) R0(A) Alfa(1/A) Cutoff(A) n
   lj.pot      U(eV) Sigma(A) n m Cutoff(A)
+  bks.pot     A(eV) B(1/A) C(eV*A^6) Cutoff(A)
 
 Sources:
   Morse: L. A. Girifalco and V. G. Weizer, "Application of the Morse
@@ -26,6 +27,14 @@ Sources:
   by the Lorentz-Berthelot rules (sigma arithmetic, eps geometric mean),
   listed in both orders; cut-off 2.5 sigma. eps in eV with
   k = 8.617333262e-5 eV/K (CODATA 2018).
+  BKS: U = A exp(-B r) - C / r^6 of silica and aluminophosphates, B. W. H.
+  van Beest, G. J. Kramer and R. A. van Santen, "Force fields for silicas
+  and aluminophosphates based on ab initio calculations", Phys. Rev. Lett.
+  64, 1955 (1990), table I; the pairs of two cations have no short-range
+  term (A = B = C = 0). Unlike pairs in both orders. The cut-off of the
+  short-range part is 5.5 A, as K. Vollmayr, W. Kob and K. Binder, Phys.
+  Rev. B 54, 15808 (1996) truncate it; the Coulomb part (charges Si 2.4,
+  Al 1.4, P 3.4, O -1.2) is the Ewald sum's.
 
 Usage: tools/make_potentials.py [folder]   (default: data/potentials beside tools/)
 """
@@ -64,6 +73,16 @@ LJ = [
 
 BOLTZMANN_EV = 8.617333262e-5
 
+# (cation, anion): (A eV, B 1/A, C eV*A^6), van Beest, Kramer and van Santen (1990).
+BKS = {
+    ("O", "O"): (1388.7730, 2.76000, 175.0000),
+    ("Si", "O"): (18003.7572, 4.87318, 133.5381),
+    ("Al", "O"): (16008.5345, 4.79667, 130.5659),
+    ("P", "O"): (9034.2080, 5.19098, 19.8793),
+}
+BKS_CATIONS = ["Si", "Al", "P"]
+BKS_CUTOFF = 5.5
+
 SOURCES = [
     "Sources:",
     "morse.pot, morsem.pot: L. A. Girifalco and V. G. Weizer, Phys. Rev. 114, 687 (1959);",
@@ -71,6 +90,9 @@ SOURCES = [
     "lj.pot: noble gases from second virial coefficients, J. O. Hirschfelder, C. F. Curtiss and",
     "  R. B. Bird, Molecular Theory of Gases and Liquids (1954); unlike pairs by the",
     "  Lorentz-Berthelot rules; cut-off 2.5 sigma; eps/k converted with k = 8.617333262e-5 eV/K.",
+    "bks.pot: B. W. H. van Beest, G. J. Kramer and R. A. van Santen, Phys. Rev. Lett. 64, 1955 (1990);",
+    "  two cations: no short-range term; cut-off 5.5 A as K. Vollmayr, W. Kob and K. Binder,",
+    "  Phys. Rev. B 54, 15808 (1996); charges Si 2.4, Al 1.4, P 3.4, O -1.2 (Ewald sum).",
     "Written by tools/make_potentials.py.",
 ]
 
@@ -119,6 +141,15 @@ def main():
     write(os.path.join(folder, "lj.pot"),
           "LJ pairs: key U(eV) Sigma(A) n m Cutoff(A); noble gases, Hirschfelder, Curtiss and Bird (1954)",
           lj)
+
+    bks = []
+    for a in BKS_CATIONS + ["O"]:
+        for b in BKS_CATIONS + ["O"]:
+            terms = BKS.get((a, b)) or BKS.get((b, a)) or (0.0, 0.0, 0.0)
+            bks.append([key(a, b)] + ["%.10g" % x for x in terms] + [g(BKS_CUTOFF)])
+    write(os.path.join(folder, "bks.pot"),
+          "BKS pairs: key A(eV) B(1/A) C(eV*A^6) Cutoff(A); van Beest, Kramer and van Santen (1990)",
+          bks)
 
 
 if __name__ == "__main__":

@@ -91,7 +91,7 @@ CleaveSession openCleave(DocumentData& doc, CleaveFields* fields) {
 }
 
 namespace {
-const char* const MILLER_COUNT_MESSAGE = "Miller indexes: Input 3 integers";
+const char* const MILLER_COUNT_MESSAGE = "Miller indexes: enter 3 integers";
 const char* const MILLER_ZERO_MESSAGE = "Miller indexes: 0 0 0 is no plane; give at least one index other than 0.";
 }  // namespace
 

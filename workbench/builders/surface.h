@@ -48,7 +48,7 @@ struct CleaveFields {
 CleaveSession openCleave(DocumentData& doc, CleaveFields* fields = nullptr);
 
 // Enter in the Miller field: new U and V and a reset box. Fewer than three
-// integers give "Miller indexes: Input 3 integers", and the search still runs with the
+// integers give "Miller indexes: enter 3 integers", and the search still runs with the
 // missing indices taken from -1 0 0. Indices that are all 0 name no plane:
 // they are refused and the session stays as it was (not `applied`).
 struct MillerOutcome : BuilderOutcome {

@@ -212,7 +212,7 @@ bool startEngine(DocumentData& doc, const std::string& programFolder, const std:
     if (!copyProgramFile(programFolder, folder, "qeq_params.dat", error)) return false;
     if (!copyProgramFile(programFolder, folder, "watanabe.dat", error)) return false;
     LaunchedProcess process;
-    if (!processLauncher().start(enginePath, folder, process)) {
+    if (!processLauncher().start(enginePath, folder, joinPath(folder, ENGINE_CONSOLE_FILE), process)) {
         error = "Can't start zuro";
         return false;
     }

@@ -41,10 +41,17 @@ void clearLiveSeries(DocumentData& doc);
 // eight digits, then ".pdb" or ".v".
 bool isEngineSnapshot(const std::string& name);
 
+// The file of the job folder that holds the engine's console (its report
+// of the run, and "Press Enter key..." after an error) of the last run the
+// workbench started there. Longer than the 29 characters of any file a
+// script has the engine write, so no job can write over it.
+constexpr const char* ENGINE_CONSOLE_FILE = "tavrel-console-of-the-last-run.txt";
+
 // Prepares the job folder of the document and starts the engine there:
 // "pdb_v" without the snapshots of earlier runs (other files, movies among
 // them, stay), "qeq_params.dat" and "watanabe.dat" copied from the program
-// folder, then the engine with its standard input on a pipe. False
+// folder, then the engine with its standard input on a pipe and its console
+// in ENGINE_CONSOLE_FILE. False
 // with the message for an error box titled "Error" when a copy or the start
 // failed (no engine runs then).
 bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,

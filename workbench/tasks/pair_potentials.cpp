@@ -12,6 +12,7 @@
 const PotentialDatabase MORSE_DATABASE{"morse.pot", 4, "Morse"};
 const PotentialDatabase MORSEM_DATABASE{"morsem.pot", 5, "MorseM"};
 const PotentialDatabase LJ_DATABASE{"lj.pot", 5, "LJ"};
+const PotentialDatabase BKS_DATABASE{"bks.pot", 4, "BKS"};
 
 ParameterDialog parameterDialogOf(const std::string& kind) {
     const PairKindRow* row = pairKindRow(kind);
@@ -94,8 +95,9 @@ DatabaseResult lookupPotentialDatabase(const std::string& programFolder, const P
         result.found = true;
         return result;
     }
-    // Also the end of a file without its "eof" line.
-    result.title = "Info";
+    // Also the end of a file without its "eof" line. The boxes keep their
+    // values, which the user asked to replace: a warning.
+    result.title = "Warning";
     result.message = key + " not found for " + database.kindWord + " potential";
     return result;
 }
@@ -142,6 +144,7 @@ std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& dat
     if (&database == &MORSE_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc};
     if (&database == &MORSEM_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc, &P::an};
     if (&database == &LJ_DATABASE) return {&P::ljU, &P::ljSigma, &P::ljN, &P::ljM, &P::ljRc};
+    if (&database == &BKS_DATABASE) return {&P::bksA, &P::bksB, &P::c25, &P::bksRc};
     return {};
 }
 

@@ -88,11 +88,12 @@ std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& dat
 extern const PotentialDatabase MORSE_DATABASE;   // U, R0, Alpha, Cutoff
 extern const PotentialDatabase MORSEM_DATABASE;  // U, R0, Alfa, Cutoff, n
 extern const PotentialDatabase LJ_DATABASE;      // U, Sigma, n, m, Cutoff
+extern const PotentialDatabase BKS_DATABASE;     // A, B, C, Cutoff
 
 struct DatabaseResult {
     bool found = false;
     std::vector<double> values;  // in file order when found
-    std::string title;           // of the message box when not found
+    std::string title;           // of the message box when not found: "Warning", or "Error" for a bad file
     std::string message;
 };
 

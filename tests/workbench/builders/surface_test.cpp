@@ -146,7 +146,7 @@ TEST_F(SurfaceTest, MillerIndicesWithoutBlanks) {
     makeSimpleCubic(doc, 3.0, {2, 2, 2});
     CleaveSession s = openCleave(doc);
     BuilderOutcome out = applyMillerIndices(doc, s, "110");
-    EXPECT_EQ(out.text, "Miller indexes: Input 3 integers");
+    EXPECT_EQ(out.text, "Miller indexes: enter 3 integers");
     // The search went on with (110 0 0): every vector with a zero first index.
     EXPECT_EQ(s.vectorU[0], 0);
     EXPECT_EQ(s.vectorV[0], 0);
@@ -179,7 +179,7 @@ TEST_F(SurfaceTest, MillerIndicesThatNameNoPlaneAreRefused) {
     IndexTriple hkl{};
     EXPECT_TRUE(readMillerIndices(" 1 -1 0", hkl).ok());
     EXPECT_EQ(hkl, (IndexTriple{1, -1, 0}));
-    EXPECT_EQ(readMillerIndices("1 1", hkl).text, "Miller indexes: Input 3 integers");
+    EXPECT_EQ(readMillerIndices("1 1", hkl).text, "Miller indexes: enter 3 integers");
     std::string title = "Cu";
     ASSERT_TRUE(cutSlab(doc, s, title).ok());
     EXPECT_EQ(title, "Cu___0_0_1");

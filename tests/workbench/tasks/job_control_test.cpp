@@ -60,6 +60,7 @@ TEST_F(JobControlTest, StartPreparesTheJobFolderAndRunsTheEngineThere) {
     start();
     EXPECT_EQ(launcher.program, "/opt/zuro");
     EXPECT_EQ(launcher.folder, job.path());
+    EXPECT_EQ(launcher.console, job.file("tavrel-console-of-the-last-run.txt"));
     EXPECT_EQ(doc.engineProcess.pid, 4242);
     EXPECT_TRUE(std::filesystem::is_directory(job.file("pdb_v")));
     EXPECT_FALSE(fileExists(job.file("pdb_v/00000001.pdb")));

@@ -46,9 +46,12 @@ struct FakeLauncher : ProcessLauncher {
     ProcessPoll next{true, -1, 0};
     int closes = 0;
 
-    bool start(const std::string& p, const std::string& f, LaunchedProcess& process) override {
+    std::string console;
+
+    bool start(const std::string& p, const std::string& f, const std::string& c, LaunchedProcess& process) override {
         program = p;
         folder = f;
+        console = c;
         if (!startWorks) return false;
         process.pid = 4242;
         process.stdinFd = 99;

@@ -46,7 +46,7 @@ TEST(PotentialDatabase, LookupInAFile) {
     // not match.
     r = lookupPotentialDatabase(folder, LJ_DATABASE, "Ar and Kr");
     EXPECT_FALSE(r.found);
-    EXPECT_EQ(r.title, "Info");
+    EXPECT_EQ(r.title, "Warning");
     EXPECT_EQ(r.message, "ar-kr not found for LJ potential");
     r = lookupPotentialDatabase(folder, LJ_DATABASE, "N and Ne");
     EXPECT_EQ(r.message, "n-ne not found for LJ potential");
@@ -96,6 +96,17 @@ TEST(PotentialDatabase, ShippedDatabases) {
     EXPECT_EQ(m.values.size(), 5u);
     EXPECT_EQ(m.values[4], 2);  // the modified form with n = 2 is the Morse form
     for (int k = 0; k < 4; ++k) EXPECT_EQ(m.values[size_t(k)], r.values[size_t(k)]);
+
+    // Silica: the short-range terms of van Beest, Kramer and van Santen,
+    // either order of the pair; two cations have none.
+    r = lookupPotentialDatabase(folder, BKS_DATABASE, "Si and O");
+    ASSERT_TRUE(r.found);
+    EXPECT_EQ(r.values, (std::vector<double>{18003.7572, 4.87318, 133.5381, 5.5}));
+    EXPECT_EQ(lookupPotentialDatabase(folder, BKS_DATABASE, "O and Si").values, r.values);
+    r = lookupPotentialDatabase(folder, BKS_DATABASE, "O and O");
+    EXPECT_EQ(r.values, (std::vector<double>{1388.773, 2.76, 175, 5.5}));
+    r = lookupPotentialDatabase(folder, BKS_DATABASE, "Si and Si");
+    EXPECT_EQ(r.values, (std::vector<double>{0, 0, 0, 5.5}));
 }
 
 TEST(PairTableEditor, KindsChangeOnlyTheWorkingCopyUntilCommitted) {
@@ -155,6 +166,7 @@ TEST(PairTableEditor, ParameterBoxesAndDatabaseColumnsNameTheRecordFields) {
     EXPECT_EQ(columns(MORSE_DATABASE), (std::vector<double>{1, 3, 2, 4}));          // U, R0, Alpha, Cutoff
     EXPECT_EQ(columns(MORSEM_DATABASE), (std::vector<double>{1, 3, 2, 4, 5}));      // U, R0, Alfa, Cutoff, n
     EXPECT_EQ(columns(LJ_DATABASE), (std::vector<double>{6, 7, 9, 10, 8}));         // U, Sigma, n, m, Cutoff
+    EXPECT_EQ(columns(BKS_DATABASE), (std::vector<double>{11, 12, 13, 14}));        // A, B, C, Cutoff
 }
 
 // Every parameter with a dimension says its unit, in the engine's units:

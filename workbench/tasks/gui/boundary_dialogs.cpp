@@ -105,7 +105,12 @@ long SetBondCondDialog::onCmdWall(FXObject*, FXSelector selector, void*) {
     dialog.load(record, doc.wallRestartOnly[size_t(axis)] != 0);
     // A free end is out of reach and at rest, whatever the dialog's end.
     enforceFreeSurfaces(record);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) dialog.store(record, doc.wallRestartOnly[size_t(axis)]);
+    const std::vector<std::string> shown = settableState(&dialog);
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0 && settableState(&dialog) != shown) {
+        owner_->saveUndoSnapshot();
+        doc.markModified();
+        dialog.store(record, doc.wallRestartOnly[size_t(axis)]);
+    }
     return 1;
 }
 

@@ -44,7 +44,7 @@ const DialogLook DIALOG_LOOKS[] = {
     {ParameterDialog::MorseM, "Set parameters for MorseM potentials", &MORSEM_DATABASE},
     {ParameterDialog::Buckingham, "Set parameters for Buckingham potentials", nullptr},
     {ParameterDialog::LJ, "Set parameters for LJ potentials", &LJ_DATABASE},
-    {ParameterDialog::BKS, "Set parameters for BKS potential", nullptr},
+    {ParameterDialog::BKS, "Set parameters for BKS potential", &BKS_DATABASE},
 };
 
 const DialogLook& lookOf(ParameterDialog kind) {
@@ -129,7 +129,7 @@ long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
     const std::string folder = window != nullptr ? window->programFolder() : std::string();
     const DatabaseResult result = lookupPotentialDatabase(folder, *database_, pairBox_->getText().text());
     if (!result.found) {
-        showMessage(result.title == "Error" ? MessageIcon::Error : MessageIcon::Information, result.title,
+        showMessage(result.title == "Error" ? MessageIcon::Error : MessageIcon::Warning, result.title,
                     result.message);
         return 1;
     }

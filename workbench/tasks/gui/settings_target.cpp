@@ -5,6 +5,7 @@
 // settings functions and rebuild the scene.
 #include "document/gui/command_ids.h"
 #include "tasks/gui/settings_target.h"
+#include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
 #include "document/gui/command_ids.h"
 #include "tasks/atom_groups.h"
@@ -69,7 +70,11 @@ template <class Dialog>
 void editModal(DocumentWindow& child, DocumentData& doc) {
     Dialog dialog(&child);
     dialog.load(doc);
-    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0) {
+    // OK on the values the dialog was filled with (Calculate may have put
+    // the same ones back) changes nothing: no snapshot, no mark, and the
+    // document keeps every digit of its values.
+    const std::vector<std::string> shown = settableState(&dialog);
+    if (runModalDialog(dialog, PLACEMENT_CURSOR) != 0 && settableState(&dialog) != shown) {
         child.saveUndoSnapshot();
         doc.markModified();
         dialog.store(doc);

@@ -162,7 +162,7 @@ TEST_F(SurfaceWindow, FieldsOfTheCleaveDialogCheckWhatIsTypedAndStepByLayers) {
     // Indices without blanks are one number: an error, and the search goes on.
     enter(c->miller, "110");
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Miller indexes: Input 3 integers");
+    EXPECT_EQ(messages[0].text, "Miller indexes: enter 3 integers");
     enter(c->miller, "-1 0 0");
     struct Case {
         const char* typed;

@@ -212,7 +212,8 @@ TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
     EXPECT_EQ(child->doc.pairPotentials[0].ljSigma, 3.405);
     EXPECT_EQ(child->doc.pairPotentials[0].ljRc, 8.5125);
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().title, "Info");
+    EXPECT_EQ(messages.back().title, "Warning");
+    EXPECT_EQ(messages.back().icon, MessageIcon::Warning);
     EXPECT_EQ(messages.back().text, "ar-kr not found for Morse potential");
     EXPECT_EQ(child->doc.pairPotentials[1].kind, "Morse");
     EXPECT_EQ(child->doc.pairPotentials[1].u, 0);
@@ -232,6 +233,36 @@ TEST_F(PotentialDialogs, DatabasesFillTheBoxesByTheElementNames) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Error");
     EXPECT_EQ(messages[0].text, "can't open file lj.pot");
+}
+
+// The BKS dialog fills its boxes from the shipped database as the LJ one
+// does: silica's Si-O pair.
+TEST_F(PotentialDialogs, TheBksDialogFillsItsBoxesFromItsDatabase) {
+    argonDocument(4);  // 21 A, wider than twice 5.5 A
+    setTypes(child->doc, {"Si", "O"}, {28.0855, 15.999});
+    child->doc.pairPotentials[1].kind = "BKS";
+    std::vector<std::string> found;
+    steps.push_back([&](FXDialogBox& d) {
+        SetPotentialDialog& dialog = as<SetPotentialDialog>(d);
+        choose(dialog.pairBox, 1);  // Si and O
+        press(&dialog, SetPotentialDialog::ID_SET_PROPERTIES);
+        return accept(d);
+    });
+    steps.push_back([&](FXDialogBox& d) {
+        PairParameterDialog& bks = as<PairParameterDialog>(d);
+        const std::vector<std::string> texts = testsupport::windowTexts(&d);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), "Database"), texts.end());
+        press(&bks, PairParameterDialog::ID_DATABASE);
+        found = fieldTexts(bks);
+        return accept(d);
+    });
+    command(doc::ID_SET_POTENTIAL);
+    EXPECT_EQ(found, (std::vector<std::string>{"18003.757", "4.87318", "133.5381", "5.5"}));
+    const PairPotential& p = child->doc.pairPotentials[1];
+    EXPECT_EQ(p.bksA, 18003.757);
+    EXPECT_EQ(p.bksB, 4.87318);
+    EXPECT_EQ(p.c25, 133.5381);
+    EXPECT_EQ(p.bksRc, 5.5);
 }
 
 TEST_F(PotentialDialogs, ALennardJonesDiameterOfZeroOrBelowIsRefused) {

@@ -3,6 +3,8 @@
 #include <fxkeys.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/gui/dialog_support.h"
 #include "tasks/gui/conductivity_dialog.h"
 #include "tasks/gui/hard_sphere_dialog.h"
@@ -70,6 +72,58 @@ TEST_F(RunSettingsDialogs, RunDialogShowsTheDefaultsWithTheirEnabledStates) {
     RunDialog second(child);
     second.load(defaults);
     EXPECT_STREQ(second.timeStepLabel->getText().text(), "Time step (reduced)");
+}
+
+// The help page of the dialog lists the values a new document's dialog
+// opens with.
+TEST_F(RunSettingsDialogs, TheHelpPageListsTheDefaultsTheDialogOpensWith) {
+    argonDocument(1);
+    DocumentData defaults;
+    RunDialog dialog(child);
+    dialog.load(defaults);
+    auto onOff = [](FXCheckButton* check) { return std::string(check->getCheck() ? "on" : "off"); };
+    // Each row of the page's tables with a Default column, by its field.
+    const std::vector<std::pair<std::string, std::function<std::string()>>> shown = {
+        {"\"Time step (fs)\" or \"Time step (reduced)\"", [&] { return text(dialog.timeStep); }},
+        {"\"Number steps\"", [&] { return text(dialog.stepCount); }},
+        {"\"Initial temperature (K)\"", [&] { return text(dialog.initialTemperature); }},
+        {"\"Temperature (K)\"", [&] { return text(dialog.temperature); }},
+        {"\"Relaxation time (reduced)\"", [&] { return text(dialog.temperatureRelaxation); }},
+        {"\"const temperature\"", [&] { return onOff(dialog.constTemperature); }},
+        {"\"Max neighbors\"", [&] { return text(dialog.maxNeighbours); }},
+        {"\"Cutoff factor\"", [&] { return text(dialog.cutoffFactor); }},
+        {"\"Hmin\", \"Hmax\"", [&] { return text(dialog.hmin) + ", " + text(dialog.hmax); }},
+        {"\"use neighbors list\"", [&] { return onOff(dialog.useNeighbourList); }},
+        {"\"Save step\"", [&] { return text(dialog.savePeriod); }},
+        {"\"Print step\"", [&] { return text(dialog.printPeriod); }},
+        {"\"Reduced\" / \"Femtoseconds\"",
+         [&] { return std::string(dialog.femtoseconds->getCheck() ? "Femtoseconds" : "Reduced"); }},
+        {"\"Const pressure\"", [&] { return onOff(dialog.constPressure); }},
+        {"\"Px(Mbar)\", \"Py(Mbar)\", \"Pz(Mbar)\"",
+         [&] { return text(dialog.px) == text(dialog.py) && text(dialog.py) == text(dialog.pz) ? text(dialog.px) : "?"; }},
+        {"\"Isotropy\"", [&] { return onOff(dialog.isotropy); }},
+        {"\"Relaxation time (reduced)\"", [&] { return text(dialog.pressureRelaxation); }},
+        {"\"Bulk modulus(Mbar)\"", [&] { return text(dialog.bulkModulus); }},
+        {"\"Hugoniostat\"", [&] { return onOff(dialog.hugoniostat); }},
+    };
+    // The rows "<tr><td>field</td><td>default</td>..." of the tables whose
+    // header names a Default column, in page order.
+    const std::string page = testsupport::readFile(std::string(PROGRAM_DIR) + "/help/rundlg.htm");
+    std::vector<std::pair<std::string, std::string>> listed;
+    for (size_t table = page.find("<table>"); table != std::string::npos; table = page.find("<table>", table + 1)) {
+        const std::string body = page.substr(table, page.find("</table>", table) - table);
+        if (body.find("<th>Default</th>") == std::string::npos) continue;
+        for (size_t row = body.find("<tr><td>"); row != std::string::npos; row = body.find("<tr><td>", row + 1)) {
+            const size_t field = row + 8, fieldEnd = body.find("</td><td>", field);
+            const size_t value = fieldEnd + 9, valueEnd = body.find("</td>", value);
+            listed.emplace_back(body.substr(field, fieldEnd - field), body.substr(value, valueEnd - value));
+        }
+    }
+    ASSERT_EQ(listed.size(), shown.size());
+    for (size_t k = 0; k < shown.size(); ++k) {
+        EXPECT_EQ(listed[k].first, shown[k].first);
+        EXPECT_EQ(listed[k].second, shown[k].second()) << shown[k].first;
+    }
 }
 
 TEST_F(RunSettingsDialogs, RunDialogRulesFollowItsChecks) {

@@ -97,7 +97,10 @@ TEST_F(SettingsDialogs, EwaldChecksExcludeEachOtherAndDriveTheFields) {
     EXPECT_EQ(d.undoCount, 1);
     EXPECT_TRUE(d.modified());
 
-    // Stored settings come back with their enabling.
+    // Stored settings come back with their enabling; OK without a change
+    // changes nothing: no snapshot, no mark, every digit of the charges.
+    d.markSaved();
+    d.typeCharges[1] = -1.2345678;
     steps.push_back([&](FXDialogBox& box) {
         SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
         EXPECT_TRUE(dialog.useEwald->getCheck());
@@ -106,7 +109,44 @@ TEST_F(SettingsDialogs, EwaldChecksExcludeEachOtherAndDriveTheFields) {
         return accept(box);
     });
     command(doc::ID_EWALD_SUM);
-    EXPECT_EQ(d.undoCount, 2);  // OK without a change takes a snapshot too
+    EXPECT_EQ(d.undoCount, 1);
+    EXPECT_FALSE(d.modified());
+    EXPECT_EQ(d.typeCharges[1], -1.2345678);
+}
+
+// Calculate that proposes the parameters the document holds already, then
+// OK: nothing changed, so the document is not marked modified and no undo
+// step is added; a field that does change is stored and marked.
+TEST_F(SettingsDialogs, EwaldCalculateAndOkWithNothingChangedLeavesTheDocumentUnmodified) {
+    siliconOxide(2);
+    DocumentData& d = child->doc;
+    setCubicCell(d, 5.43);
+    d.superCellN1 = d.superCellN2 = d.superCellN3 = 2;
+    d.useEwald = 1;
+    auto calculateAndOk = [&](const char* kmax) {
+        steps.push_back([&, kmax](FXDialogBox& box) {
+            SetEwaldSumDialog& dialog = as<SetEwaldSumDialog>(box);
+            dialog.cutoff->setText("8");
+            press(&dialog, SetEwaldSumDialog::ID_CALCULATE);
+            if (kmax != nullptr) dialog.kmax->setText(kmax);
+            return accept(box);
+        });
+        command(doc::ID_EWALD_SUM);
+    };
+    calculateAndOk(nullptr);
+    ASSERT_EQ(d.undoCount, 1);
+    ASSERT_TRUE(d.modified());
+    const std::array<double, 5> stored = d.ewaldParams;
+    EXPECT_EQ(stored[0], 8);
+    d.markSaved();
+    calculateAndOk(nullptr);
+    EXPECT_FALSE(d.modified());
+    EXPECT_EQ(d.undoCount, 1);
+    EXPECT_EQ(d.ewaldParams, stored);
+    calculateAndOk("7");
+    EXPECT_TRUE(d.modified());
+    EXPECT_EQ(d.undoCount, 2);
+    EXPECT_EQ(d.ewaldParams[2], 7);
 }
 
 // Type names of three and more characters keep their charges through OK.
@@ -495,9 +535,10 @@ TEST_F(SettingsDialogs, MovingWallsEditTheirAxisRecordDirectly) {
     EXPECT_EQ(a.relaxTime2, -3);
     EXPECT_EQ(d.wallRestartOnly[0], 1);
     EXPECT_EQ(d.wallRestartOnly[1], 0);
-    // Neither the walls nor Close took a snapshot or marked the document.
-    EXPECT_FALSE(d.modified());
-    EXPECT_EQ(d.undoCount, 0);
+    // The wall that changed took a snapshot and marked the document (it
+    // would be lost on Exit otherwise); the cancelled ones and Close did not.
+    EXPECT_TRUE(d.modified());
+    EXPECT_EQ(d.undoCount, 1);
 }
 
 TEST_F(SettingsDialogs, WallLabelsFollowTheAxis) {
