@@ -49,6 +49,18 @@ Mat3 cellVectorsFrom(double a, double b, double c, double alpha, double beta, do
     return m;
 }
 
+Mat3 cellVectorsAlongX(double a, double b, double c, double alpha, double beta, double gamma) {
+    double ca = std::cos(radians(alpha)), cb = std::cos(radians(beta)), cg = std::cos(radians(gamma));
+    double sg = std::sin(radians(gamma));
+    double h = std::sqrt(unitEdgeVolumeSquared(alpha, beta, gamma));
+    Mat3 m{};
+    m[0] = {a, 0.0, 0.0};
+    m[1] = {b * cg, b * sg, 0.0};
+    m[2] = {c * cb, c * (ca - cb * cg) / sg, c * h / sg};
+    for (double* x : {&m[1][0], &m[1][1], &m[2][0], &m[2][1], &m[2][2]}) cutTiny(*x);
+    return m;
+}
+
 double determinant3(const Mat3& m) {
     return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);

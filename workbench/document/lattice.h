@@ -17,6 +17,10 @@ bool cellAnglesMakeCell(double alpha, double beta, double gamma);
 // The cell vectors of the parameters: c along z, b in the y-z plane;
 // components below 1e-6 in magnitude become exactly 0.
 Mat3 cellVectorsFrom(double a, double b, double c, double alpha, double beta, double gamma);
+// The same cell in the crystallographers' orientation that PDB files (their
+// CRYST1 record) and most structure programs use: a along x, b in the x-y
+// plane.
+Mat3 cellVectorsAlongX(double a, double b, double c, double alpha, double beta, double gamma);
 
 double determinant3(const Mat3& m);
 // Cofactors divided by the determinant (a singular matrix is not guarded).

@@ -1,6 +1,7 @@
 #include "formats/pdb_file.h"
 
 #include <cmath>
+#include <optional>
 #include <istream>
 #include <ostream>
 #include <set>
@@ -47,6 +48,68 @@ std::string frameElementName(const std::string& line) {
     return name;
 }
 
+// Columns 77-78, when they hold an element symbol (in either letter case).
+std::string elementColumns(const std::string& line, const ReferenceData& reference) {
+    const std::string symbol = capitalizeSymbol(toLowerText(trimText(field(line, 77, 78))));
+    return isElementSymbol(reference, symbol) ? symbol : std::string();
+}
+
+// A hydrogen's name of four characters starts in column 13 and so fills the
+// columns that otherwise hold a two-letter element: HD21, HG11, HE21, HO2'
+// (never Hd, Hg, He, Ho, whose names are at most three characters), or the
+// older 1HB, 2HG1 with the digit first.
+bool isHydrogenName(const std::string& line) {
+    const std::string name = field(line, 13, 16);
+    if (name.size() >= 2 && name[0] >= '0' && name[0] <= '9' && name[1] == 'H') return true;
+    return name.size() == 4 && name[0] == 'H' && name.find_first_of(" \t") == std::string::npos;
+}
+
+// The element of an atom record as the programs that write PDB files mark
+// it: columns 77-78 when they hold one, a hydrogen's name, else the element
+// the reader takes from columns 13-14.
+std::string atomElement(const std::string& line, const ReferenceData& reference,
+                        std::string (*fromName)(const std::string&)) {
+    std::string element = elementColumns(line, reference);
+    if (element.empty() && isHydrogenName(line)) element = "H";
+    return element.empty() ? fromName(line) : element;
+}
+
+// A rotation, or none where it leaves every position as it is (within
+// rounding): the atoms of orthogonal cells keep their exact coordinates.
+std::optional<Mat3> withoutIdentity(const Mat3& rotation) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::fabs(rotation[i][j] - (i == j)) > 1e-12) return rotation;
+    return std::nullopt;
+}
+
+// Positions of the file's frame (CRYST1: a along x, b in the x-y plane)
+// into the workbench's (c along z, b in the y-z plane) of the same cell:
+// p' = p x (frame to fractions) x (fractions to workbench). Empty for an
+// orthogonal cell, whose two frames are one.
+std::optional<Mat3> frameRotation(double a, double b, double c, double alpha, double beta, double gamma) {
+    const Mat3 file = cellVectorsAlongX(a, b, c, alpha, beta, gamma);
+    const Mat3 workbench = cellVectorsFrom(a, b, c, alpha, beta, gamma);
+    return withoutIdentity(matrixProduct3(workbench, invert3(file)));
+}
+
+// The rotation of the document's atoms (in the frame of its cell vectors)
+// into the frame of its CRYST1 record.
+std::optional<Mat3> exportRotation(const DocumentData& doc) {
+    if (!cellAnglesMakeCell(doc.cellAlpha, doc.cellBeta, doc.cellGamma) || !cellIsUsable(doc)) return std::nullopt;
+    const Mat3 file = cellVectorsAlongX(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma);
+    return withoutIdentity(matrixProduct3(file, invert3(doc.cellMatrix)));
+}
+
+void rotateAtoms(DocumentData& doc, const Mat3& rotation) {
+    for (int i = 0; i < doc.atomCount; ++i) {
+        const Vec3 p = matrixTimesVector(rotation, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
+        doc.atomX[i] = p[0];
+        doc.atomY[i] = p[1];
+        doc.atomZ[i] = p[2];
+    }
+}
+
 // The numbers of a CONECT record as "%6s%5d%5d..." scans them: each number
 // after leading white space, at most five characters of sign and digits;
 // the scan stops at the first field that does not read.
@@ -80,8 +143,16 @@ std::string cryst1Line(double a, double b, double c, double alpha, double beta, 
     return cformat("CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-s\n", a, b, c, alpha, beta, gamma, symbol.c_str());
 }
 
-std::string atomLine(const std::string& name, const Vec3& p) {
-    return cformat("ATOM        %-2s                %8.3f%8.3f%8.3f\n", name.c_str(), p[0], p[1], p[2]);
+// The type name in columns 13-14 and x, y, z in 31-54 as the workbench has
+// always written them, with what the other programs need besides: the
+// atom's serial number (which CONECT records name) in 7-11, a residue
+// number in 23-26, occupancy and B-factor, and the element right-justified
+// in 77-78 (blank for a type that is no element).
+std::string atomLine(int serial, const std::string& name, const Vec3& p, const ReferenceData& reference) {
+    const std::string element = isElementSymbol(reference, name) ? toUpperText(name) : std::string();
+    const std::string number = serial <= 99999 ? cformat("%5d", serial) : std::string(5, ' ');
+    return cformat("ATOM  %s %-2s           1    %8.3f%8.3f%8.3f  1.00  0.00          %2s  \n", number.c_str(),
+                   name.c_str(), p[0], p[1], p[2], element.c_str());
 }
 
 // The unit-cell atom at the document atom's site (same species, same place
@@ -134,6 +205,8 @@ struct PdbRecords {
     bool haveCell = false;
     bool build = false;  // the user asked to build the crystal from the cell
     std::vector<std::pair<int, int>> bonds;  // 0-based, as the file numbers its atoms
+    int models = 0;                          // MODEL records; the atoms of the first are read
+    std::vector<std::string> unplaced;       // atom names of no element, each with its first line
 };
 
 // The ATOM/HETATM, CRYST1 and CONECT records: the atoms go into the
@@ -144,19 +217,30 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
     LineReader reader(in, PDB_BUFFER, true);
     std::string line;
     int count = 0;
+    std::set<std::string> unplacedNames;
     while (reader.next(line)) {
-        if (isAtomRecord(line)) {
-            const std::string element = importElementName(line);
+        if (line.compare(0, 6, "MODEL ") == 0 || line == "MODEL") {
+            ++records.models;
+        } else if (isAtomRecord(line) && records.models <= 1) {
+            const std::string element = atomElement(line, reference, importElementName);
             const std::string name = importedTypeName(reference, element);
+            if (name.empty() || !records.unplaced.empty()) {
+                // Every name of no element is said at once; the document
+                // keeps the atoms before the first.
+                const std::string atomName = trimText(field(line, 13, 16));
+                if (name.empty() && unplacedNames.insert(atomName).second) {
+                    if (records.unplaced.empty()) doc.atomCount = count;
+                    records.unplaced.push_back(records.unplaced.empty()
+                                                   ? invalidSymbol(atomName, reader.lineNumber())
+                                                   : "\"" + atomName + "\" in line " +
+                                                         std::to_string(reader.lineNumber()));
+                }
+                continue;
+            }
             int type = 0;
-            for (int t = 0; t < doc.numTypes && !name.empty(); ++t)
+            for (int t = 0; t < doc.numTypes; ++t)
                 if (doc.typeNames[t] == name) type = t + 1;
             if (type == 0) {
-                if (name.empty()) {
-                    doc.atomCount = count;
-                    ctx.ui.error("Error", invalidSymbol(element, reader.lineNumber()));
-                    return false;
-                }
                 type = typeForSymbol(doc, reference, name);
                 if (type == 0) {
                     doc.atomCount = count;
@@ -169,6 +253,13 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
                         0, 0);
             ++count;
         } else if (line.compare(0, 6, "CRYST1") == 0) {
+            const double cell[6] = {throughFloat(fieldNumber(line, 7, 15)),  throughFloat(fieldNumber(line, 16, 24)),
+                                    throughFloat(fieldNumber(line, 25, 33)), throughFloat(fieldNumber(line, 34, 40)),
+                                    throughFloat(fieldNumber(line, 41, 47)), throughFloat(fieldNumber(line, 48, 54))};
+            // A cube of 1 Å is how PDB files say that the structure has no
+            // cell (and how the workbench writes one without).
+            if (cell[0] == 1 && cell[1] == 1 && cell[2] == 1 && cell[3] == 90 && cell[4] == 90 && cell[5] == 90)
+                continue;
             if (ctx.ui.askInteger) {
                 std::optional<int> answer = ctx.ui.askInteger(
                     "PDB Import Options", "Automatically build crystal ?\n(0 - No, 1 - Yes)", 0, 1, 0);
@@ -176,12 +267,12 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
             }
             records.haveCell = true;
             doc.nonPeriodic = 0;
-            doc.cellA = throughFloat(fieldNumber(line, 7, 15));
-            doc.cellB = throughFloat(fieldNumber(line, 16, 24));
-            doc.cellC = throughFloat(fieldNumber(line, 25, 33));
-            doc.cellAlpha = throughFloat(fieldNumber(line, 34, 40));
-            doc.cellBeta = throughFloat(fieldNumber(line, 41, 47));
-            doc.cellGamma = throughFloat(fieldNumber(line, 48, 54));
+            doc.cellA = cell[0];
+            doc.cellB = cell[1];
+            doc.cellC = cell[2];
+            doc.cellAlpha = cell[3];
+            doc.cellBeta = cell[4];
+            doc.cellGamma = cell[5];
             std::string symbol;
             for (char c : field(line, 56, 66))
                 if (!isBlankChar(c)) symbol.push_back(c);
@@ -196,6 +287,12 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
             for (size_t k = 1; k < numbers.size(); ++k)
                 if (numbers[k] != 0) records.bonds.emplace_back(numbers[0] - 1, numbers[k] - 1);
         }
+    }
+    if (!records.unplaced.empty()) {
+        std::string text;
+        for (const std::string& name : records.unplaced) text += (text.empty() ? "" : ", ") + name;
+        ctx.ui.error("Error", text);
+        return false;
     }
     doc.atomCount = count;
     return true;
@@ -258,6 +355,10 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     doc.bondCount = 0;
     PdbRecords records;
     if (!readPdbRecords(in, doc, ctx, records)) return false;
+    if (doc.atomCount == 0) {
+        ctx.ui.error("Error", "No ATOM or HETATM records in the file");
+        return false;
+    }
     keepFileBonds(doc, records.bonds);
 
     setTypeColorsAndRadii(doc, ctx.reference);
@@ -265,6 +366,11 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     if (records.haveCell && !cellIsUsable(doc)) {
         ctx.ui.error("Error", INVALID_CELL);
         return false;
+    }
+    if (records.haveCell) {
+        if (auto rotation = frameRotation(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta,
+                                          doc.cellGamma))
+            rotateAtoms(doc, *rotation);
     }
     if (doc.spaceGroup < 1) {
         if (records.build) {
@@ -279,6 +385,12 @@ bool importPdb(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     doc.markModified();
     doc.cellBoxMode = records.build ? CellBoxMode::Lattice : CellBoxMode::Hidden;
     if (doc.bondCount != 0) doc.autoBonds = 0;
+
+    // What the document leaves out of the file.
+    if (records.models > 1) {
+        ctx.ui.warning("PDB Import", "The file holds " + std::to_string(records.models) + " models: the first was read, the other " +
+                 std::to_string(records.models - 1) + " left out.");
+    }
     return true;
 }
 
@@ -297,7 +409,10 @@ void writePdb(std::ostream& out, const DocumentData& doc, int kind, const Format
         out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, symbol);
     }
 
+    // Atoms go into the frame of the CRYST1 record, as its readers place them.
     if (kind == PDB_UNIT_CELL_P1 || kind == PDB_ASYMMETRIC_CELL) {
+        const Mat3 frame = cellVectorsAlongX(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta,
+                                             doc.cellGamma);
         const bool unit = kind == PDB_UNIT_CELL_P1;
         const int n = unit ? doc.unitCount : doc.asymCount;
         const DoubleArray& u = unit ? doc.unitX : doc.asymX;
@@ -310,11 +425,15 @@ void writePdb(std::ostream& out, const DocumentData& doc, int kind, const Format
             // means the document's types.
             const std::string& own = typeNameOf(names, types[i]);
             const std::string& name = own.empty() ? typeNameOf(doc.typeNames, types[i]) : own;
-            out << atomLine(name, doc.fractionalToCartesian(u[i], v[i], w[i]));
+            out << atomLine(i + 1, name, matrixTimesVector(frame, {u[i], v[i], w[i]}), reference);
         }
     } else {
-        for (int i = 0; i < doc.atomCount; ++i)
-            out << atomLine(typeNameOf(doc.typeNames, doc.atomTypes[i]), {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
+        const std::optional<Mat3> rotation = kind == PDB_SUPER_CELL_P1 ? exportRotation(doc) : std::nullopt;
+        for (int i = 0; i < doc.atomCount; ++i) {
+            Vec3 p{doc.atomX[i], doc.atomY[i], doc.atomZ[i]};
+            if (rotation) p = matrixTimesVector(*rotation, p);
+            out << atomLine(i + 1, typeNameOf(doc.typeNames, doc.atomTypes[i]), p, reference);
+        }
     }
 
     if (kind == PDB_ASYMMETRIC_CELL) {
@@ -340,9 +459,19 @@ bool readPdbFrame(std::istream& in, DocumentData& doc) {
     std::string line;
     const int oldCount = doc.atomCount;
     int count = 0;
+    std::optional<Mat3> rotation;
     while (reader.next(line)) {
+        if (line.compare(0, 6, "CRYST1") == 0) {
+            const double alpha = fieldNumber(line, 34, 40), beta = fieldNumber(line, 41, 47),
+                         gamma = fieldNumber(line, 48, 54);
+            if (cellAnglesMakeCell(alpha, beta, gamma))
+                rotation = frameRotation(1, 1, 1, alpha, beta, gamma);
+            continue;
+        }
         if (!isAtomRecord(line)) continue;
-        const std::string name = frameElementName(line);
+        const std::string name = doc.referenceData() != nullptr
+                                     ? atomElement(line, *doc.referenceData(), frameElementName)
+                                     : frameElementName(line);
         int type = 0;
         for (int t = 0; t < MAX_TYPES && type == 0 && !name.empty(); ++t)
             if (doc.typeNames[t] == name) type = t + 1;
@@ -358,6 +487,7 @@ bool readPdbFrame(std::istream& in, DocumentData& doc) {
         ++count;
     }
     doc.atomCount = count;
+    if (rotation) rotateAtoms(doc, *rotation);
     if (count < oldCount) dropBondsBeyondAtoms(doc);
     return true;
 }

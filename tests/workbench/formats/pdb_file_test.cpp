@@ -15,6 +15,13 @@ std::string atomRecord(const std::string& name, double x, double y, double z, co
     return cformat("%-6s      %-2s                %8.3f%8.3f%8.3f\n", record.c_str(), name.c_str(), x, y, z);
 }
 
+// A record as other programs write it: the name in columns 13-16 as given,
+// a residue, occupancy, B-factor and the element in columns 77-78.
+std::string fullAtomRecord(const std::string& name, const std::string& element, double x, double y, double z) {
+    return cformat("HETATM%5d %-4s UNL A   1    %8.3f%8.3f%8.3f  1.00  0.00          %2s  \n", 1, name.c_str(), x, y, z,
+                   element.c_str());
+}
+
 std::string cryst1(double a, double b, double c, const std::string& symbol, double alpha = 90, double beta = 90,
                    double gamma = 90) {
     return cformat("CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-11s\n", a, b, c, alpha, beta, gamma, symbol.c_str());
@@ -52,6 +59,14 @@ TEST_F(PdbTest, WithoutCryst1ImportsNonPeriodicInAUnitCubeWithoutAsking) {
     EXPECT_NEAR(doc->typeMasses[1], 15.999, 0.01);
     EXPECT_TRUE(doc->modified());
     EXPECT_TRUE(shown.empty());
+
+    // CRYST1 of a 1 Å cube in P 1 is how PDB files say "no cell".
+    auto unit = newDocument();
+    buildAnswer = 1;
+    ASSERT_TRUE(import(cryst1(1, 1, 1, "P 1") + atomRecord("C", 1.5, 2.25, -3), *unit));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(unit->nonPeriodic, 1);
+    EXPECT_EQ(unit->atomX[0], 1.5);
 }
 
 TEST_F(PdbTest, ElementColumnsGiveTheElement) {
@@ -101,6 +116,140 @@ TEST_F(PdbTest, ATypeNumberOrNoElementGivesATypeOfItsOwn) {
     EXPECT_EQ(typeName(*doc, 1), "2");
     EXPECT_EQ(typeName(*doc, 3), "X");
     EXPECT_EQ(doc->atomTypes[2], 1);
+}
+
+// The element as the programs that write PDB files mark it: columns 77-78
+// first (in either letter case); without them a four-character name from
+// column 13 that starts with H, or a digit and H, is a hydrogen; otherwise
+// columns 13-14 as before.
+TEST_F(PdbTest, ElementColumnsAndHydrogenNamesGiveTheElement) {
+    struct Case {
+        const char* name;     // columns 13-16
+        const char* element;  // columns 77-78
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"  Zn", "ZN", "Zn"},  // right-justified name, element in capitals
+        {" CA ", " C", "C"},   {"CA  ", "CA", "Ca"}, {"FE1 ", "Fe", "Fe"}, {"QQ1 ", " O", "O"},
+        {"HG11", " H", "H"},   {"HG11", "  ", "H"}, {"HE21", "", "H"},      {"HO2'", "", "H"},
+        {"HD21", "", "H"},     {"1HB ", "", "H"}, {"2HG1", "", "H"},      {"HG  ", "", "Hg"},
+        {"HO  ", "", "Ho"},    {" CA ", "", "C"}, {"CL  ", "XX", "Cl"},
+    };
+    for (const Case& c : cases) {
+        shown.clear();
+        auto doc = newDocument();
+        ASSERT_TRUE(import(fullAtomRecord(c.name, c.element, 0, 0, 0), *doc)) << c.name << ": " << lastMessage();
+        EXPECT_EQ(typeName(*doc, 0), c.expected) << c.name << "|" << c.element;
+        EXPECT_TRUE(shown.empty()) << c.name << ": " << lastMessage();
+    }
+}
+
+// All names of no element are said at once, each with its first line.
+TEST_F(PdbTest, EveryNameOfNoElementIsNamedInTheOneMessage) {
+    auto doc = newDocument();
+    EXPECT_FALSE(import(fullAtomRecord(" C  ", "", 0, 0, 0) + fullAtomRecord("ZZ1 ", "", 1, 1, 1) +
+                            fullAtomRecord(" N  ", "", 2, 0, 0) + fullAtomRecord("QX  ", "", 3, 3, 3) +
+                            fullAtomRecord("ZZ1 ", "", 4, 4, 4),
+                        *doc));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Error");
+    EXPECT_EQ(shown[0].text, "Invalid atomic symbol \"ZZ1\" in line 2, \"QX\" in line 4");
+}
+
+TEST_F(PdbTest, OnlyTheFirstModelIsReadAndTheOthersAreCounted) {
+    const std::string model = fullAtomRecord(" O  ", " O", 0, 0, 0) + fullAtomRecord(" H  ", " H", 0.96, 0, 0);
+    auto doc = newDocument();
+    ASSERT_TRUE(import("MODEL        1\n" + model + "ENDMDL\nMODEL        2\n" + model + "ENDMDL\nMODEL        3\n" +
+                           model + "ENDMDL\nEND\n",
+                       *doc))
+        << lastMessage();
+    EXPECT_EQ(doc->atomCount, 2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].kind, MessageKind::Warning);
+    EXPECT_EQ(shown[0].text, "The file holds 3 models: the first was read, the other 2 left out.");
+
+    shown.clear();
+    auto single = newDocument();
+    ASSERT_TRUE(import("MODEL        1\n" + model + "ENDMDL\n", *single));
+    EXPECT_EQ(single->atomCount, 2);
+    EXPECT_TRUE(shown.empty()) << lastMessage();
+}
+
+TEST_F(PdbTest, AFileWithoutAtomsIsAnError) {
+    for (const std::string& text :
+         {std::string(), std::string("REMARK nothing\nEND\n"), cryst1(4, 4, 4, "P 1") + "END\n"}) {
+        shown.clear();
+        auto doc = newDocument();
+        EXPECT_FALSE(import(text, *doc)) << text;
+        ASSERT_EQ(shown.size(), 1u) << text;
+        EXPECT_EQ(shown[0].title, "Error");
+        EXPECT_EQ(shown[0].text, "No ATOM or HETATM records in the file");
+    }
+}
+
+// A PDB file's Cartesian positions are in the frame of its CRYST1 record
+// (a along x, b in the x-y plane): a crystal of any system lands on the same
+// fractional positions in the workbench's cell, and its exports of every
+// kind with a cell put them back into that frame.
+TEST_F(PdbTest, PositionsFollowTheFrameOfTheCryst1Record) {
+    const double cells[][6] = {{5.1, 6.3, 7.2, 83.5, 76.2, 68.9}, {5.1, 6.2, 7.3, 90, 101.5, 90},
+                               {3.25, 3.25, 5.2, 90, 90, 120}, {4.75, 4.75, 4.75, 57.2, 57.2, 57.2},
+                               {4, 5, 6, 90, 90, 90}};
+    const Vec3 fractions[] = {{0.1, 0.2, 0.3}, {0.75, 0.5, 0.9}};
+    for (const auto& p : cells) {
+        const Mat3 frame = cellVectorsAlongX(p[0], p[1], p[2], p[3], p[4], p[5]);
+        std::string text = cryst1(p[0], p[1], p[2], "P 1", p[3], p[4], p[5]);
+        for (const Vec3& f : fractions) {
+            const Vec3 r = matrixTimesVector(frame, f);
+            text += fullAtomRecord(" O  ", " O", r[0], r[1], r[2]);
+        }
+        auto doc = newDocument();
+        ASSERT_TRUE(import(text, *doc)) << lastMessage();
+        ASSERT_EQ(doc->atomCount, 2);
+        for (int i = 0; i < 2; ++i) {
+            const Vec3 f = doc->cartesianToFractional(doc->atomX[i], doc->atomY[i], doc->atomZ[i]);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(f[k], fractions[i][k], 2e-4) << p[3] << " " << p[5];
+        }
+        // Every kind with a cell writes the file's frame: the atoms of the
+        // document and those of its unit cell.
+        auto filled = newDocument();
+        const Mat3 own = cellVectorsFrom(p[0], p[1], p[2], p[3], p[4], p[5]);
+        const Vec3 r0 = matrixTimesVector(own, fractions[0]), r1 = matrixTimesVector(own, fractions[1]);
+        fillDocument(*filled, programReference(), p[0], p[1], p[2], p[3], p[4], p[5],
+                     {{"O", r0[0], r0[1], r0[2]}, {"O", r1[0], r1[1], r1[2]}});
+        for (int kind : {PDB_SUPER_CELL_P1, PDB_UNIT_CELL_P1}) {
+            std::vector<std::string> lines = linesOf(exportAs(kind == PDB_UNIT_CELL_P1 ? *filled : *doc, kind));
+            ASSERT_EQ(lines.size(), 3u);
+            for (int i = 0; i < 2; ++i) {
+                const Vec3 r = matrixTimesVector(frame, fractions[i]);
+                EXPECT_NEAR(std::stod(lines[size_t(i + 1)].substr(30, 8)), r[0], 2e-3) << kind << " " << p[3];
+                EXPECT_NEAR(std::stod(lines[size_t(i + 1)].substr(38, 8)), r[1], 2e-3) << kind << " " << p[3];
+                EXPECT_NEAR(std::stod(lines[size_t(i + 1)].substr(46, 8)), r[2], 2e-3) << kind << " " << p[3];
+            }
+        }
+        // A frame file in that frame lands on the same atoms.
+        std::istringstream frameFile(text);
+        auto framed = newDocument();
+        ASSERT_TRUE(import(text, *framed));
+        ASSERT_TRUE(readPdbFrame(frameFile, *framed));
+        expectSameAtoms(*doc, *framed, 1e-6);  // the import reads through 32-bit floats
+    }
+}
+
+TEST_F(PdbTest, ExportedAtomLinesCarryOccupancyBFactorAndElement) {
+    auto doc = newDocument();
+    fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Cl", 2, 2, 2}, {"O", 1, 1, 1}});
+    doc->typeNames[1] = "X";  // a type of no element
+    for (int kind : {PDB_WITHOUT_CELL, PDB_SUPER_CELL_P1, PDB_UNIT_CELL_P1, PDB_ASYMMETRIC_CELL}) {
+        std::vector<std::string> lines = linesOf(exportAs(*doc, kind));
+        const size_t first = kind == PDB_WITHOUT_CELL ? 0 : 1;
+        ASSERT_GE(lines.size(), first + 2) << kind;
+        EXPECT_EQ(lines[first].size(), 80u) << kind;
+        EXPECT_EQ(lines[first].substr(54), "  1.00  0.00          CL  ") << kind;
+        // The cells' own species lists name the atoms of kinds 2 and 3.
+        if (kind == PDB_WITHOUT_CELL || kind == PDB_SUPER_CELL_P1)
+            EXPECT_EQ(lines[first + 1].substr(54), "  1.00  0.00              ") << kind;
+    }
 }
 
 TEST_F(PdbTest, AnEleventhElementIsRefused) {
@@ -231,7 +380,7 @@ TEST_F(PdbTest, SuperCellExportWritesTheSuperCellInP1) {
     std::vector<std::string> lines = linesOf(exportAs(*doc, PDB_SUPER_CELL_P1));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "CRYST1    8.000    8.000    4.000  90.00  90.00  90.00 P1");
-    EXPECT_EQ(lines[2], "ATOM        Cl                   2.000   2.000   2.000");
+    EXPECT_EQ(lines[2], "ATOM      2 Cl           1       2.000   2.000   2.000  1.00  0.00          CL  ");
 
     EXPECT_EQ(linesOf(exportAs(*doc, PDB_WITHOUT_CELL)).size(), 2u);
 }
@@ -246,7 +395,8 @@ TEST_F(PdbTest, ExportAndImportRoundTrip) {
     for (int kind : {PDB_WITHOUT_CELL, PDB_SUPER_CELL_P1}) {
         auto back = newDocument();
         ASSERT_TRUE(import(exportAs(*doc, kind), *back)) << kind;
-        expectSameAtoms(*doc, *back, 1e-5);
+        // Three decimals of the file's frame, turned back into the document's.
+        expectSameAtoms(*doc, *back, kind == PDB_WITHOUT_CELL ? 1e-5 : 1e-3);
         EXPECT_EQ(back->bondCount, 1);
         if (kind == PDB_SUPER_CELL_P1) expectSameCell(*doc, *back, 1e-5);
     }
@@ -266,7 +416,7 @@ TEST_F(PdbTest, AsymmetricCellExportNamesTheGroupAndWarnsAboutBonds) {
     std::vector<std::string> lines = linesOf(exportAs(*doc, PDB_ASYMMETRIC_CELL));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "CRYST1    5.640    5.640    5.640  90.00  90.00  90.00 F m -3 m");
-    EXPECT_EQ(lines[2], "ATOM        Cl                   2.820   2.820   2.820");
+    EXPECT_EQ(lines[2], "ATOM      2 Cl           1       2.820   2.820   2.820  1.00  0.00          CL  ");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Warning");
     EXPECT_EQ(shown[0].text, "Bonds are not saved for this case (intIWhatSave=3)");

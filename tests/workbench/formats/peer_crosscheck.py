@@ -34,7 +34,7 @@ import sys
 import numpy as np
 import spglib
 from ase import Atoms
-from ase.build import bulk, molecule
+from ase.build import molecule
 from ase.constraints import FixAtoms
 from ase.data import atomic_numbers
 from ase.geometry import cellpar_to_cell
@@ -44,27 +44,27 @@ from ase.spacegroup import crystal
 
 # ---------------------------------------------------------------- structures
 
+# One crystal of each system, given by its asymmetric unit, with atoms off
+# the special positions so that a scrambled frame changes the space group:
+# (species, fractional positions, space group, cell parameters, ASE setting).
+ASYMMETRIC_UNITS = {
+    "triclinic": (["Si", "O", "O"], [(0.12, 0.23, 0.34), (0.41, 0.17, 0.73), (0.8, 0.6, 0.1)], 2,
+                  [5.1, 6.3, 7.2, 83.5, 76.2, 68.9], 1),
+    "monoclinic": (["Fe", "O"], [(0.1, 0.2, 0.3), (0.31, 0.12, 0.43)], 14, [5.1, 6.2, 7.3, 90, 101.5, 90], 1),
+    "orthorhombic": (["Fe", "P", "O", "O"], [(0.28, 0.25, 0.97), (0.095, 0.25, 0.42), (0.1, 0.25, 0.74),
+                                             (0.17, 0.05, 0.28)], 62, [10.33, 6.01, 4.69, 90, 90, 90], 1),
+    "tetragonal": (["Ti", "O"], [(0, 0, 0), (0.3053, 0.3053, 0)], 136, [4.594, 4.594, 2.959, 90, 90, 90], 1),
+    "trigonal": (["Bi", "Te", "Te"], [(0, 0, 0.4), (0, 0, 0), (0, 0, 0.21)], 166, [4.38, 4.38, 30.5, 90, 90, 120], 1),
+    "rhombohedral": (["Bi"], [(0.234, 0.234, 0.234)], 166, [4.75, 4.75, 4.75, 57.2, 57.2, 57.2], 2),
+    "hexagonal": (["Zn", "O"], [(1 / 3, 2 / 3, 0), (1 / 3, 2 / 3, 0.38)], 186, [3.25, 3.25, 5.207, 90, 90, 120], 1),
+    "cubic": (["Na", "Cl"], [(0, 0, 0), (0.5, 0.5, 0.5)], 225, [5.64, 5.64, 5.64, 90, 90, 90], 1),
+}
+
+
 def _structures():
-    return {
-        # One crystal of each system, with atoms off the special positions so
-        # that a scrambled frame changes the space group.
-        "triclinic": crystal(["Si", "O", "O"], basis=[(0.12, 0.23, 0.34), (0.41, 0.17, 0.73), (0.8, 0.6, 0.1)],
-                             spacegroup=2, cellpar=[5.1, 6.3, 7.2, 83.5, 76.2, 68.9]),
-        "monoclinic": crystal(["Fe", "O"], basis=[(0.1, 0.2, 0.3), (0.31, 0.12, 0.43)], spacegroup=14,
-                              cellpar=[5.1, 6.2, 7.3, 90, 101.5, 90]),
-        "orthorhombic": crystal(["Fe", "P", "O", "O"],
-                                basis=[(0.28, 0.25, 0.97), (0.095, 0.25, 0.42), (0.1, 0.25, 0.74),
-                                       (0.17, 0.05, 0.28)],
-                                spacegroup=62, cellpar=[10.33, 6.01, 4.69, 90, 90, 90]),
-        "tetragonal": crystal(["Ti", "O"], basis=[(0, 0, 0), (0.3053, 0.3053, 0)], spacegroup=136,
-                              cellpar=[4.594, 4.594, 2.959, 90, 90, 90]),
-        "trigonal": crystal(["Bi", "Te", "Te"], basis=[(0, 0, 0.4), (0, 0, 0), (0, 0, 0.21)], spacegroup=166,
-                            cellpar=[4.38, 4.38, 30.5, 90, 90, 120]),
-        "rhombohedral": crystal(["Bi"], basis=[(0.234, 0.234, 0.234)], spacegroup=166, setting=2,
-                                cellpar=[4.75, 4.75, 4.75, 57.2, 57.2, 57.2]),
-        "hexagonal": crystal(["Zn", "O"], basis=[(1 / 3, 2 / 3, 0), (1 / 3, 2 / 3, 0.38)], spacegroup=186,
-                             cellpar=[3.25, 3.25, 5.207, 90, 90, 120]),
-        "cubic": bulk("NaCl", "rocksalt", a=5.64, cubic=True),
+    structures = {name: crystal(species, basis=basis, spacegroup=group, cellpar=cell, setting=setting)
+                  for name, (species, basis, group, cell, setting) in ASYMMETRIC_UNITS.items()}
+    structures.update({
         # Molecules: no cell.
         "water": molecule("H2O"),
         "ethanol": molecule("CH3CH2OH"),
@@ -88,7 +88,8 @@ def _structures():
         # ASE keeps in atoms.info.
         "mixed": crystal(["Sr", "Ba", "Ti", "O"], basis=[(0, 0, 0), (0, 0, 0), (0.5, 0.5, 0.5), (0.5, 0.5, 0)],
                          occupancies=[0.6, 0.4, 1, 1], spacegroup=221, cellpar=[3.9, 3.9, 3.9, 90, 90, 90]),
-    }
+    })
+    return structures
 
 
 def hall_crystal(hall, symbols, basis, cellpar):
@@ -408,6 +409,9 @@ WRITERS = {
     "pymatgen_poscar": (write_pymatgen_poscar(False), read_pymatgen_poscar, CRYSTALS),
     "pymatgen_poscar_selective": (write_pymatgen_poscar(True), read_pymatgen_poscar, CRYSTALS),
     "obabel_poscar": (write_obabel("POSCAR", "POSCAR"), read_obabel("POSCAR"), CRYSTALS),
+    "ase_pdb": (write_ase("proteindatabank", "structure.pdb"), read_ase("proteindatabank"), CRYSTALS + MOLECULES),
+    "obabel_pdb": (write_obabel("pdb", "structure.pdb"), read_obabel("pdb"), CRYSTALS + MOLECULES),
+    "gemmi_pdb": (write_gemmi_pdb, read_gemmi_pdb, CRYSTALS + MOLECULES),
     "ase_cif": (write_ase("cif", "structure.cif"), read_ase("cif"), CRYSTALS + SETTINGS + ["mixed"]),
     "pymatgen_cif": (write_pymatgen_cif(), read_pymatgen_cif, CRYSTALS + SETTINGS),
     "pymatgen_cif_symmetrized": (write_pymatgen_cif(1e-3), read_pymatgen_cif, CRYSTALS + SETTINGS),
@@ -419,15 +423,22 @@ WRITERS = {
     "obabel_xyz": (write_obabel("xyz", "structure.xyz"), read_obabel("xyz"), MOLECULES),
 }
 
-# Positions and lengths agree to 1e-4 Å and angles to 1e-3 degrees (with
-# spglib's symprec 1e-3), except where the format itself keeps fewer digits:
-# the workbench's XYZ export writes five significant digits, and PDB files
-# three decimals of Å and two of a degree.
+# (distance in Å, length in Å, angle in degrees, spglib's symprec in Å):
+# positions and lengths agree to 1e-4 Å and angles to 1e-3 degrees, except
+# where the format itself keeps fewer digits: the workbench's XYZ export
+# writes five significant digits, and PDB files three decimals of Å and two
+# of a degree, so their symmetry holds to some 1e-3 Å.
 TOLERANCE = {
     "default": (1e-4, 1e-4, 1e-3, 1e-3),
+    "pdb": (1e-4, 1e-4, 1e-3, 1e-2),
     "xyz_export": (2e-3, 2e-3, 1e-3, 1e-2),
     "pdb_export": (2e-3, 2e-3, 1e-2, 1e-2),
 }
+
+
+def tolerance(file_name, stage):
+    extension = os.path.splitext(file_name)[1][1:]
+    return TOLERANCE.get(f"{extension}_{stage}", TOLERANCE.get(extension, TOLERANCE["default"]))
 
 
 def cases():
@@ -509,7 +520,7 @@ def check(folder):
         case_folder = os.path.join(folder, case)
         expected = read_neutral(os.path.join(case_folder, "reference.txt"))
         ours = read_neutral(os.path.join(case_folder, "read.txt"))
-        compare(f"{case}: import", expected, ours, TOLERANCE["default"], problems)
+        compare(f"{case}: import", expected, ours, tolerance(file_name, "import"), problems)
         if isinstance(ours, str):
             continue
         exported = os.path.join(case_folder, "export", file_name)
@@ -518,13 +529,12 @@ def check(folder):
         except Exception as e:  # the peer refused our file
             problems.append(f"{case}: export not read back: {type(e).__name__}: {e}")
             continue
-        kind = os.path.splitext(file_name)[1][1:] + "_export"
-        tolerance = TOLERANCE.get(kind, TOLERANCE["default"])
         # A format without a cell is compared with what the workbench read,
         # in the workbench's frame.
-        compare(f"{case}: export", expected if back.lattice is not None else ours, back, tolerance, problems)
+        compare(f"{case}: export", expected if back.lattice is not None else ours, back,
+                tolerance(file_name, "export"), problems)
         again = read_neutral(os.path.join(case_folder, "export", "read.txt"))
-        compare(f"{case}: export read again", ours, again, tolerance, problems)
+        compare(f"{case}: export read again", ours, again, tolerance(file_name, "export"), problems)
     for p in problems:
         print(p)
     return 1 if problems else 0
