@@ -72,7 +72,7 @@ TEST_F(DamagedFiles, EveryPrefixAndMutationOfTheSeedFiles) {
             questions.clear();
         }
     }
-    EXPECT_EQ(files, 9);
+    EXPECT_EQ(files, 10);
 }
 
 }  // namespace
