@@ -4,9 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <unordered_map>
 #include <vector>
+
+#include "core/threads.h"
 
 namespace zuro {
 
@@ -43,7 +44,7 @@ public:
     // The count among 1..most for a loop called at `site` of `seconds` of
     // work on one thread in `blocks` blocks, which the model would run on
     // `modelled` threads in `modelledTime` seconds.
-    int choose(const std::source_location& site, double seconds, int blocks, int most, int modelled,
+    int choose(LoopSite site, double seconds, int blocks, int most, int modelled,
                double modelledTime);
     // The loop last chosen for took `wall` seconds.
     void took(double wall);
@@ -74,7 +75,7 @@ private:
     // A kind of loop: its site and its size (work, blocks, most threads).
     struct Key {
         const char* file;  // one string per source file
-        uint32_t line, column;
+        uint32_t line;
         uint64_t size;
         bool operator==(const Key&) const = default;
     };
@@ -82,7 +83,7 @@ private:
         size_t operator()(const Key& k) const {
             const auto mix = [](uint64_t h, uint64_t v) { return h ^ (v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2)); };
             uint64_t h = mix(0, reinterpret_cast<uintptr_t>(k.file));
-            h = mix(h, static_cast<uint64_t>(k.line) << 16 | k.column);
+            h = mix(h, k.line);
             return static_cast<size_t>(mix(h, k.size));
         }
     };

@@ -465,7 +465,7 @@ double LoopChoice::Count::least() const {
     return least;
 }
 
-int LoopChoice::choose(const std::source_location& site, double seconds, int blocks, int most, int modelled,
+int LoopChoice::choose(LoopSite site, double seconds, int blocks, int most, int modelled,
                        double modelledTime) {
     last_ = nullptr;
     modelled = std::clamp(modelled, 1, std::max(most, 1));
@@ -477,7 +477,7 @@ int LoopChoice::choose(const std::source_location& site, double seconds, int blo
     const int size = 4 * exponent + static_cast<int>((mantissa - 0.5) * 8.0);
     const uint64_t sized = (static_cast<uint64_t>(static_cast<uint16_t>(size)) << 48) |
                            (static_cast<uint64_t>(static_cast<uint16_t>(most)) << 32) | static_cast<uint32_t>(blocks);
-    Kind& kind = kinds_[Key{site.file_name(), site.line(), site.column(), sized}];
+    Kind& kind = kinds_[Key{site.file, site.line, sized}];
     if (kind.counts.empty()) {
         int lowest = most;
         while (lowest > 1 && seconds / (lowest - 1) <= WIDEST * modelledTime) --lowest;
@@ -754,7 +754,7 @@ void WHEN_A_MEMBER_LEFT_A_LOOP(void (*hook)()) { memberLeftLoop.store(hook); }
 
 bool IN_PARALLEL_LOOP() { return parallelLoop.load(std::memory_order_relaxed); }
 
-void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds, const std::source_location& site) {
+void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds, LoopSite site) {
     int threads = IN_PARALLEL_LOOP() ? 1 : std::min(THREAD_COUNT(), count);
     // In a run whose team spins, loops of a kind run on the count that took
     // them least (unless a start cost is given to measure the model).

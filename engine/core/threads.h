@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <source_location>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -120,6 +119,18 @@ struct DeferredFault {
     std::string message;
 };
 
+// Where in the code a loop is called, its file and line, taken at the caller
+// by the default argument LoopSite::here(). (The compilers' builtins: the
+// library's std::source_location needs a newer clang than the sanitizer
+// builds may have.)
+struct LoopSite {
+    const char* file;
+    unsigned line;
+    static constexpr LoopSite here(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
+
 // A callable taken by reference, without allocation.
 template <class Signature>
 class FunctionRef;
@@ -154,7 +165,7 @@ int THREADS_WORTH(double seconds);
 // loops of each call site on their own (LoopChoice): a routine that runs
 // the loops of its callers passes on its caller's site.
 void FOR_BLOCKS(int count, FunctionRef<void(int)> body, double seconds = HUGE_VAL,
-                const std::source_location& site = std::source_location::current());
+                LoopSite site = LoopSite::here());
 
 // produce(b) for the blocks on several threads, and consume(b) on the
 // calling thread for b = 0, 1, ... in order, each after its produce(b) has
@@ -196,7 +207,7 @@ int PART_COUNT(int particles, double seconds);
 Parts PARTICLE_PARTS(int first, int last, double seconds = 4e-9);
 // body(t) for the parts t = 0 .. parts.count-1 (FOR_BLOCKS for their work).
 inline void FOR_PARTS(const Parts& parts, FunctionRef<void(int)> body,
-                      const std::source_location& site = std::source_location::current()) {
+                      LoopSite site = LoopSite::here()) {
     FOR_BLOCKS(parts.count, body, parts.seconds, site);
 }
 

@@ -134,7 +134,7 @@ struct LaneBlock {
 // Runs part(t, first, last) for every part of the list on all threads,
 // timing each part (the loop timed as its caller's site).
 template <class Part>
-void FOR_LIST_PARTS(Part&& part, const std::source_location& site = std::source_location::current()) {
+void FOR_LIST_PARTS(Part&& part, LoopSite site = LoopSite::here()) {
     const std::vector<int>& parts = G.LIST_PARTS;
     const int count = static_cast<int>(parts.size()) - 1;
     ListPartTimes& times = LIST_PART_TIMES();

@@ -99,7 +99,7 @@ public:
     // returns the largest value of word `lane` of those (a count of terms
     // the loop kept there).
     int64_t gather(int lane, double secondsPerParticle = 2e-9,
-                   const std::source_location& site = std::source_location::current()) {
+                   LoopSite site = LoopSite::here()) {
         uint64_t* own = own_.data();
         std::vector<int64_t> largest(static_cast<size_t>(n_ / BLOCK + 1), 0);
         FOR_BLOCKS(
@@ -122,7 +122,7 @@ public:
     // with `discard` only clears them; every record is zero after.
     template <class Take>
     void finish(const FixedGrid& g, Take&& take, bool discard = false, double secondsPerParticle = 2e-9,
-                const std::source_location& site = std::source_location::current()) {
+                LoopSite site = LoopSite::here()) {
         finishOn(g, nullptr, take, [](int, int) {}, discard, secondsPerParticle, site);
     }
 
@@ -131,21 +131,21 @@ public:
     // that needs only its own sums joins the loop that adds them up.
     template <class Take, class Then>
     void finishBlocks(const FixedGrid& g, Take&& take, Then&& then, bool discard = false, double secondsPerParticle = 2e-9,
-                      const std::source_location& site = std::source_location::current()) {
+                      LoopSite site = LoopSite::here()) {
         finishOn(g, nullptr, take, then, discard, secondsPerParticle, site);
     }
 
     // As finish, particle i's values on a grid of step steps[i] (none: g's).
     template <class Take>
     void finishOnSteps(const FixedGrid& g, const double* steps, Take&& take,
-                       const std::source_location& site = std::source_location::current()) {
+                       LoopSite site = LoopSite::here()) {
         finishOn(g, steps, take, [](int, int) {}, false, 2e-9, site);
     }
 
 private:
     template <class Take, class Then>
     void finishOn(const FixedGrid& g, const double* steps, Take&& take, Then&& then, bool discard, double secondsPerParticle,
-                  const std::source_location& site) {
+                  LoopSite site) {
         uint64_t* own = own_.data();
         // Block b holds the particles b BLOCK .. b BLOCK + BLOCK - 1 (but 0).
         FOR_BLOCKS(
@@ -172,12 +172,12 @@ private:
 public:
     // Clears every record, for a pass whose sums did not fit its grid and
     // goes again on a wider one.
-    void discard(const FixedGrid& g, const std::source_location& site = std::source_location::current()) {
+    void discard(const FixedGrid& g, LoopSite site = LoopSite::here()) {
         finish(g, [](int, const double*) {}, true, 2e-9, site);
     }
 
     // Adds the first three sums of each particle on grid g to its force.
-    void addToForces(const FixedGrid& g, const std::source_location& site = std::source_location::current())
+    void addToForces(const FixedGrid& g, LoopSite site = LoopSite::here())
         requires(WIDTH >= 3)
     {
         double* fx = G.FORCE_X.data();

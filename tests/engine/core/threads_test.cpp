@@ -14,7 +14,6 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <source_location>
 #include <string>
 #include <thread>
 #include <utility>
@@ -225,7 +224,7 @@ TEST(Threads, LoopsKeepTheCountThatTookThemLeast) {
         std::map<int, int> last;
         for (int loop = 0; loop < 2000; ++loop) {
             if (loop == 1000) handOver = c.later, last.clear();
-            const int m = choice.choose(std::source_location::current(), c.seconds, 16, 8, c.modelled, modelledTime);
+            const int m = choice.choose(LoopSite::here(), c.seconds, 16, 8, c.modelled, modelledTime);
             ASSERT_TRUE(m >= 1 && m <= 8) << c.name;
             tried.insert(m);
             if (loop % 1000 >= 800) ++last[m];
@@ -238,7 +237,7 @@ TEST(Threads, LoopsKeepTheCountThatTookThemLeast) {
         EXPECT_GE(last[c.keptLater], 180) << c.name;
         EXPECT_LE(c.seconds / *tried.begin(), LoopChoice::WIDEST * modelledTime) << c.name;
         // Other kinds of loop keep counts of their own.
-        EXPECT_EQ(choice.choose(std::source_location::current(), 1.0, 16, 8, 8, 1.0 / 8), 8) << c.name;
+        EXPECT_EQ(choice.choose(LoopSite::here(), 1.0, 16, 8, 8, 1.0 / 8), 8) << c.name;
     }
 }
 
@@ -262,7 +261,7 @@ TEST(Threads, LoopsRecoverFromABadSample) {
             LoopChoice choice;
             std::map<int, int> last;
             for (int loop = 0; loop < 2000; ++loop) {
-                const int m = choice.choose(std::source_location::current(), seconds, 8, 8, 6, modelledTime);
+                const int m = choice.choose(LoopSite::here(), seconds, 8, 8, 6, modelledTime);
                 double wall = took(m) * (1.0 + c.noise * uniform(random));
                 if (uniform(random) < c.spikes) wall *= 2.0 + 2.0 * uniform(random);
                 if (loop == 0) wall *= 3.0;
@@ -281,12 +280,12 @@ TEST(Threads, LoopsOfEachCallSiteKeepTheirOwnCount) {
     const double seconds = 40e-6;
     const double modelledTime = seconds / 6 + 1e-6 + 0.25e-6 * 4;
     struct Site {
-        std::source_location where;
+        LoopSite where;
         double handOver;
         int best;
     };
-    const Site sites[2] = {{std::source_location::current(), 0.2e-6, 8},
-                           {std::source_location::current(), 8e-6, 2}};
+    const Site sites[2] = {{LoopSite::here(), 0.2e-6, 8},
+                           {LoopSite::here(), 8e-6, 2}};
     const auto took = [&](const Site& s, int m) { return seconds / m + s.handOver * (m - 1); };
     LoopChoice choice;
     std::map<int, int> kept[2];
