@@ -4,7 +4,30 @@
 #include <ostream>
 
 #include "document/cell_atoms.h"
+#include "document/reference_data.h"
+#include "formats/space_group_symbols.h"
 #include "formats/structure_text.h"
+#include "formats/symmetry_ops.h"
+
+namespace {
+
+// The operators of the file's space group from the program's tables: the
+// setting its label names when the label is of that group, else the
+// group's own. An empty text when they were read, else why not.
+std::string readGroupOperators(DocumentData& doc, const ReferenceData& reference, const std::string& label) {
+    const std::array<double, 3> angles{doc.cellAlpha, doc.cellBeta, doc.cellGamma};
+    std::optional<SpaceGroupSetting> named;
+    if (!label.empty()) named = settingOfSymbol(reference, label, &angles);
+    if (!named || named->group != doc.spaceGroup)
+        named = settingOfSymbol(reference, reference.spaceGroupNames[size_t(doc.spaceGroup - 1)], &angles);
+    doc.spaceGroupSetting = named ? named->setting : std::string();
+    const std::string key = spaceGroupKey(doc.spaceGroup, doc.spaceGroupSetting);
+    SymopReadResult read = readSymops(doc, reference.folder, key);
+    if (read.ok()) return {};
+    return read.message.empty() ? "no symmetry operators for " + key : read.message;
+}
+
+}  // namespace
 
 bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, std::string* title) {
     LineReader reader(in, TEXT_BUFFER);
@@ -17,6 +40,8 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
         return false;
     };
     doc.spaceGroup = 1;
+    long symmetryLine = 0;
+    std::string label;
     while (true) {
         if (!reader.next(line)) return fail(unexpectedEnd(reader.lineNumber()) + ": the line EOF is missing");
         if (trimText(line) == "EOF") break;
@@ -34,14 +59,17 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
             doc.nonPeriodic = 0;
         } else if (line.compare(0, 8, "SYMMETRY") == 0) {
             const size_t number = line.find("NUMBER");
+            const size_t labelAt = line.find("LABEL");
+            if (labelAt != std::string::npos) label = trimText(line.substr(labelAt + 5));
             if (number != std::string::npos) {
                 int group = 0;
                 if (number + 7 > line.size() || !readInt(line.substr(number + 7), group) || group < 1 ||
                     group > 230)
-                    return fail("Invalid SYMMETRY string format");
+                    return fail("Invalid SYMMETRY string format in line " + std::to_string(reader.lineNumber()));
                 doc.spaceGroup = group;
-            } else if (line.find("LABEL") == std::string::npos) {
-                return fail("Invalid SYMMETRY string format");
+                symmetryLine = reader.lineNumber();
+            } else if (labelAt == std::string::npos) {
+                return fail("Invalid SYMMETRY string format in line " + std::to_string(reader.lineNumber()));
             }
         } else if (line.compare(0, 5, "ATOMS") == 0) {
             if (!reader.next(line)) return fail(unexpectedEnd(reader.lineNumber()));  // the column header
@@ -66,6 +94,18 @@ bool importXtl(std::istream& in, DocumentData& doc, const FormatContext& ctx, st
     doc.atomCount = count;
     for (int i = 0; i < count; ++i) placeAtomAtFraction(doc, i, {doc.atomX[i], doc.atomY[i], doc.atomZ[i]});
     finishImport(doc, ctx.reference, true);
+    if (doc.spaceGroup > 1) {
+        // The atoms are the asymmetric unit of the group: the crystal is its
+        // unit cell.
+        std::string problem = readGroupOperators(doc, ctx.reference, label);
+        if (problem.empty()) problem = expandAsymmetricCell(doc);
+        if (!problem.empty())
+            return fail("Space group " + std::to_string(doc.spaceGroup) + " of line " + std::to_string(symmetryLine) +
+                        " cannot be built: " + problem);
+        doc.atomsFromUnitCell();
+        doc.copyCursor = doc.atomCount;
+        setTypeColorsAndRadii(doc, ctx.reference);
+    }
     return true;
 }
 

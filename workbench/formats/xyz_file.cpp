@@ -1,10 +1,41 @@
 #include "formats/xyz_file.h"
 
 #include <istream>
+#include <optional>
 #include <ostream>
 
+#include "document/reference_data.h"
 #include "formats/structure_text.h"
 #include "platform/number_text.h"
+
+namespace {
+
+// The value of key="..." (or key=word) in an extended XYZ comment line, the
+// key in either letter case; nullopt when the line has no such key.
+std::optional<std::string> commentValue(const std::string& comment, const std::string& key) {
+    const std::string lower = toLowerText(comment);
+    size_t at = 0;
+    while ((at = lower.find(key + "=", at)) != std::string::npos) {
+        if (at == 0 || isBlankChar(lower[at - 1])) break;
+        ++at;
+    }
+    if (at == std::string::npos) return std::nullopt;
+    size_t start = at + key.size() + 1;
+    if (start < comment.size() && (comment[start] == '"' || comment[start] == '\'')) {
+        const size_t end = comment.find(comment[start], start + 1);
+        if (end == std::string::npos) return comment.substr(start + 1);
+        return comment.substr(start + 1, end - start - 1);
+    }
+    size_t end = start;
+    while (end < comment.size() && !isBlankChar(comment[end])) ++end;
+    return comment.substr(start, end - start);
+}
+
+bool allDigits(const std::string& word) {
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
 
 bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     LineReader reader(in, TEXT_BUFFER);
@@ -17,6 +48,21 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     if (!reader.next(line)) return fail(unexpectedEnd(reader.lineNumber()));
     if (!readInt(line, expected) || expected < 0) return fail("Invalid atom count in line 1");
     if (!reader.next(line)) return fail(unexpectedEnd(reader.lineNumber()));
+    // The engine's final coordinates (their comment is the time) name a
+    // type by its number where its script gave no element; in other files
+    // a number is the atomic number.
+    const std::string comment = line;
+    const bool engineFile = trimLeft(comment).rfind("time", 0) == 0;
+    // The extended XYZ cell: Lattice="ax ay az bx by bz cx cy cz", unless
+    // pbc says that no direction is periodic.
+    std::optional<Mat3> lattice;
+    if (std::optional<std::string> value = commentValue(comment, "lattice")) {
+        double v[9];
+        if (!readDoubles(*value, v, 9)) return fail("Invalid Lattice in line 2");
+        const std::optional<std::string> pbc = commentValue(comment, "pbc");
+        if (!pbc || toUpperText(*pbc).find('T') != std::string::npos)
+            lattice = Mat3{{{v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]}}};
+    }
 
     doc.cellA = doc.cellB = doc.cellC = 1;
     doc.cellAlpha = doc.cellBeta = doc.cellGamma = 90;
@@ -43,6 +89,14 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
             doc.atomCount = count;
             return fail(invalidAtomLine(reader.lineNumber()));
         }
+        if (!engineFile && allDigits(word)) {
+            const int z = word.size() <= 3 ? std::stoi(word) : 0;
+            if (z >= 1 && z <= ELEMENT_COUNT) word = ctx.reference.elements[size_t(z - 1)].symbol;
+            else {
+                doc.atomCount = count;
+                return fail(invalidSymbol(word, reader.lineNumber()));
+            }
+        }
         const std::string symbol = importedTypeName(ctx.reference, word);
         if (symbol.empty()) {
             doc.atomCount = count;
@@ -52,7 +106,13 @@ bool importXyz(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
     }
     doc.atomCount = count;
     doc.cellVectorsFromParameters();
-    finishImport(doc, ctx.reference, false);
+    if (lattice) {
+        doc.cellMatrix = *lattice;
+        cellParametersFromMatrix(doc);
+        if (!cellIntoStandardOrientation(doc, count)) return fail(INVALID_CELL + std::string(" in line 2"));
+        doc.nonPeriodic = 0;
+    }
+    finishImport(doc, ctx.reference, lattice.has_value());
     return true;
 }
 

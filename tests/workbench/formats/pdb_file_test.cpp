@@ -247,8 +247,9 @@ TEST_F(PdbTest, ExportedAtomLinesCarryOccupancyBFactorAndElement) {
         EXPECT_EQ(lines[first].size(), 80u) << kind;
         EXPECT_EQ(lines[first].substr(54), "  1.00  0.00          CL  ") << kind;
         // The cells' own species lists name the atoms of kinds 2 and 3.
-        if (kind == PDB_WITHOUT_CELL || kind == PDB_SUPER_CELL_P1)
+        if (kind == PDB_WITHOUT_CELL || kind == PDB_SUPER_CELL_P1) {
             EXPECT_EQ(lines[first + 1].substr(54), "  1.00  0.00              ") << kind;
+        }
     }
 }
 

@@ -64,6 +64,8 @@ ASYMMETRIC_UNITS = {
 def _structures():
     structures = {name: crystal(species, basis=basis, spacegroup=group, cellpar=cell, setting=setting)
                   for name, (species, basis, group, cell, setting) in ASYMMETRIC_UNITS.items()}
+    for name, atoms in structures.items():
+        atoms.info["name"] = name
     structures.update({
         # Molecules: no cell.
         "water": molecule("H2O"),
@@ -142,6 +144,10 @@ class Neutral:
                 out.write("cell " + " ".join(repr(float(x)) for x in self.lattice.flat) + "\n")
             for s, p in zip(self.symbols, self.positions):
                 out.write(f"atom {s} " + " ".join(repr(float(x)) for x in p) + "\n")
+
+
+def without_cell(neutral):
+    return Neutral(neutral.symbols, neutral.positions)
 
 
 def read_neutral(path):
@@ -393,6 +399,33 @@ def write_gemmi_pdb(atoms, folder):
     return "structure.pdb"
 
 
+def write_xtl(atoms, folder):
+    """An XTL file of the crystal's asymmetric unit with its space group's
+    number and symbol, as crystal-drawing programs write it (none of the
+    peers writes XTL; the reference is the crystal ASE builds)."""
+    from ase.spacegroup import Spacegroup
+    name = atoms.info["name"]
+    species, basis, group, cell, setting = ASYMMETRIC_UNITS[name]
+    with open(os.path.join(folder, "structure.xtl"), "w") as out:
+        out.write(f"TITLE {name}\nDIMENSION 3\nCELL\n  " + " ".join(f"{x:.6f}" for x in cell) + "\n")
+        out.write(f"SYMMETRY NUMBER {group} LABEL {Spacegroup(group, setting).symbol.upper()}\n\n")
+        out.write("ATOMS\nNAME       X          Y          Z\n")
+        for k, (symbol, f) in enumerate(zip(species, basis)):
+            out.write(f"{symbol}{k + 1}  " + " ".join(f"{x:.8f}" for x in f) + "\n")
+        out.write("EOF\n")
+    return "structure.xtl"
+
+
+def write_numbers_xyz(atoms, folder):
+    """An XYZ file with atomic numbers in the element column, as some
+    quantum-chemistry programs write it (the reference is the molecule)."""
+    with open(os.path.join(folder, "structure.xyz"), "w") as out:
+        out.write(f"{len(atoms)}\nmolecule\n")
+        for z, p in zip(atoms.numbers, atoms.positions):
+            out.write(f"{z} {p[0]:.10f} {p[1]:.10f} {p[2]:.10f}\n")
+    return "structure.xyz"
+
+
 # ---------------------------------------------------------------------- cases
 
 CRYSTALS = ["triclinic", "monoclinic", "orthorhombic", "tetragonal", "trigonal", "rhombohedral", "hexagonal",
@@ -400,7 +433,10 @@ CRYSTALS = ["triclinic", "monoclinic", "orthorhombic", "tetragonal", "trigonal",
 MOLECULES = ["water", "ethanol"]
 SETTINGS = ["p21n", "pbnm", "spinel_origin1", "spinel_origin2", "fese_origin2", "quartz"]
 
-# writer name: (writer, reader of its files, structures, tolerance class)
+# writer name: (writer, reader of its files and of the exports, structures
+# [, reader of the exports]). Without a reader (a file no peer writes) the
+# reference is the structure itself, and without a reader of the exports
+# (a format no peer reads) they are not read back.
 WRITERS = {
     "ase_vasp5": (write_ase("vasp", "POSCAR", vasp5=True, direct=True), read_ase("vasp"), CRYSTALS),
     "ase_vasp5_cartesian": (write_ase("vasp", "POSCAR", vasp5=True), read_ase("vasp"), CRYSTALS),
@@ -421,6 +457,11 @@ WRITERS = {
     "obabel_cif": (write_obabel_cif, read_obabel("cif"), CRYSTALS + SETTINGS),
     "ase_xyz": (write_ase("xyz", "structure.xyz"), read_ase("xyz"), MOLECULES),
     "obabel_xyz": (write_obabel("xyz", "structure.xyz"), read_obabel("xyz"), MOLECULES),
+    "ase_extxyz": (write_ase("extxyz", "structure.xyz"), read_ase("extxyz"), CRYSTALS, read_ase("xyz")),
+    "numbers_xyz": (write_numbers_xyz, None, MOLECULES, read_ase("xyz")),
+    "obabel_mop": (write_obabel("mop", "structure.mop"), read_obabel("mop"), MOLECULES),
+    "obabel_zmatrix": (write_obabel("mopin", "structure.mop"), read_obabel("mopin"), MOLECULES, read_obabel("mop")),
+    "xtl": (write_xtl, None, CRYSTALS, None),
 }
 
 # (distance in Å, length in Å, angle in degrees, spglib's symprec in Å):
@@ -442,9 +483,14 @@ def tolerance(file_name, stage):
 
 
 def cases():
-    for writer, (_, _, names) in WRITERS.items():
-        for name in names:
+    for writer, row in WRITERS.items():
+        for name in row[2]:
             yield f"{writer}-{name}", writer, name
+
+
+def export_reader(writer):
+    row = WRITERS[writer]
+    return row[3] if len(row) > 3 else row[1]
 
 
 # ----------------------------------------------------------------- generate
@@ -452,15 +498,27 @@ def cases():
 def generate(folder):
     with open(os.path.join(folder, "cases.txt"), "w") as listing:
         for case, writer, name in cases():
-            write_file, read_file, _ = WRITERS[writer]
+            write_file, read_file = WRITERS[writer][:2]
             case_folder = os.path.join(folder, case)
             os.makedirs(os.path.join(case_folder, "export"), exist_ok=True)
             file_name = write_file(STRUCTURES[name], case_folder)
-            read_file(os.path.join(case_folder, file_name)).write(os.path.join(case_folder, "reference.txt"))
+            reference = from_ase(STRUCTURES[name]) if read_file is None else read_file(os.path.join(case_folder,
+                                                                                                    file_name))
+            reference.write(os.path.join(case_folder, "reference.txt"))
             listing.write(f"{case} {file_name}\n")
 
 
 # -------------------------------------------------------------------- check
+
+def superposed(positions, onto):
+    """positions moved by the proper rotation and translation that bring
+    them closest to onto (Kabsch)."""
+    p, q = positions - positions.mean(axis=0), onto - onto.mean(axis=0)
+    u, _, vt = np.linalg.svd(p.T @ q)
+    d = np.sign(np.linalg.det(u @ vt))
+    rotation = u @ np.diag([1, 1, d]) @ vt
+    return p @ rotation + onto.mean(axis=0)
+
 
 def compare(label, expected, actual, tolerance, problems):
     """Appends to problems every way in which actual differs from expected."""
@@ -479,9 +537,11 @@ def compare(label, expected, actual, tolerance, problems):
                         f"{'a' if expected.lattice is not None else 'no'} cell")
         return
     if expected.lattice is None:
-        # No cell: the same atoms at the same Cartesian places, in order.
-        for k, (s, t, p, q) in enumerate(zip(expected.symbols, actual.symbols, expected.positions,
-                                             actual.positions)):
+        # No cell: the same atoms in order, at the same Cartesian places
+        # after the best proper rotation and translation (a Z-matrix fixes
+        # the molecule up to them).
+        moved = superposed(actual.positions, expected.positions)
+        for k, (s, t, p, q) in enumerate(zip(expected.symbols, actual.symbols, expected.positions, moved)):
             if s != t or np.linalg.norm(p - q) > distance:
                 problems.append(f"{label}: atom {k + 1} {t} at {q}, expected {s} at {p}")
         return
@@ -516,12 +576,12 @@ def check(folder):
     for line in open(os.path.join(folder, "cases.txt")):
         case, file_name = line.split()
         writer = case.split("-")[0]
-        _, read_file, _ = WRITERS[writer]
+        read_file = export_reader(writer)
         case_folder = os.path.join(folder, case)
         expected = read_neutral(os.path.join(case_folder, "reference.txt"))
         ours = read_neutral(os.path.join(case_folder, "read.txt"))
         compare(f"{case}: import", expected, ours, tolerance(file_name, "import"), problems)
-        if isinstance(ours, str):
+        if isinstance(ours, str) or read_file is None:
             continue
         exported = os.path.join(case_folder, "export", file_name)
         try:
@@ -529,11 +589,13 @@ def check(folder):
         except Exception as e:  # the peer refused our file
             problems.append(f"{case}: export not read back: {type(e).__name__}: {e}")
             continue
-        # A format without a cell is compared with what the workbench read,
-        # in the workbench's frame.
-        compare(f"{case}: export", expected if back.lattice is not None else ours, back,
+        # A format without a cell (the workbench's XYZ) is compared with
+        # what the workbench read, in the workbench's frame.
+        compare(f"{case}: export", expected if back.lattice is not None else without_cell(ours), back,
                 tolerance(file_name, "export"), problems)
         again = read_neutral(os.path.join(case_folder, "export", "read.txt"))
+        if not isinstance(again, str) and again.lattice is None:
+            ours = without_cell(ours)
         compare(f"{case}: export read again", ours, again, tolerance(file_name, "export"), problems)
     for p in problems:
         print(p)

@@ -1,7 +1,13 @@
-// XTL import, its errors (a missing EOF line among them), export and round trip.
+// XTL import (the crystal of its space group), its errors (a missing EOF
+// line among them), export and round trip.
 #include "formats/xtl_file.h"
 
+#include <cmath>
+#include <set>
+
 #include "format_test_support.h"
+#include "formats/symmetry_ops.h"
+#include "support/test_support.h"
 
 using namespace formattest;
 
@@ -43,9 +49,9 @@ TEST_F(XtlTest, BadFilesAreReportedNeverLooped) {
     const std::vector<Case> cases = {
         {cell + "ATOMS\nNAME X Y Z\nO 0 0 0\n", "Unexpected end of file after line 4: the line EOF is missing"},
         {cell, "Unexpected end of file after line 1: the line EOF is missing"},
-        {cell + "SYMMETRY LIST\nEOF\n", "Invalid SYMMETRY string format"},
-        {cell + "SYMMETRY NUMBER\nEOF\n", "Invalid SYMMETRY string format"},
-        {cell + "SYMMETRY NUMBER 999\nEOF\n", "Invalid SYMMETRY string format"},
+        {cell + "SYMMETRY LIST\nEOF\n", "Invalid SYMMETRY string format in line 2"},
+        {cell + "SYMMETRY NUMBER\nEOF\n", "Invalid SYMMETRY string format in line 2"},
+        {cell + "SYMMETRY NUMBER 999\nEOF\n", "Invalid SYMMETRY string format in line 2"},
         {cell + "ATOMS\nNAME\nQq 0 0 0\nEOF\n", "Invalid element name"},
         {cell + "ATOMS\nNAME\nO 0 0\nEOF\n", "Invalid atom line 4"},
         {"CELL 4 4\nEOF\n", "Invalid cell parameters in line 1"},
@@ -83,6 +89,54 @@ TEST_F(XtlTest, ExportLayoutAndRoundTrip) {
     ASSERT_TRUE(import(out.str(), *back)) << lastMessage();
     expectSameAtoms(*doc, *back, 1e-5);
     EXPECT_NEAR(back->cellA, 8, 1e-12);
+}
+
+// A space group other than P 1 makes the atoms its asymmetric unit: the
+// document holds the crystal its operators build (in the setting the label
+// names, when it is one of that group).
+TEST_F(XtlTest, SymmetryNumberExpandsTheAsymmetricUnit) {
+    const std::string head = "TITLE x\nCELL\n  5.64 5.64 5.64 90 90 90\n";
+    const std::string atoms = "ATOMS\nNAME X Y Z\nNa1 0 0 0\nCl1 0.5 0.5 0.5\nEOF\n";
+    for (const char* symmetry : {"SYMMETRY NUMBER 225 LABEL F M -3 M\n", "SYMMETRY NUMBER 225\n",
+                                 "SYMMETRY NUMBER 225\nSYMMETRY LABEL P 1\n"}) {
+        auto doc = newDocument();
+        ASSERT_TRUE(import(head + symmetry + atoms, *doc)) << symmetry << lastMessage();
+        EXPECT_EQ(doc->spaceGroup, 225);
+        ASSERT_EQ(doc->atomCount, 8) << symmetry;
+        EXPECT_EQ(doc->asymCount, 2);
+        int sodium = 0;
+        for (int i = 0; i < 8; ++i) sodium += typeName(*doc, i) == "Na";
+        EXPECT_EQ(sodium, 4);
+    }
+    // P 21/n names a setting of group 14 other than P 21/c: its operators
+    // place the images.
+    auto monoclinic = newDocument();
+    ASSERT_TRUE(import("CELL 5 6 7 90 100 90\nSYMMETRY NUMBER 14 LABEL P 1 21/N 1\n"
+                       "ATOMS\nNAME X Y Z\nFe 0.1 0.2 0.3\nEOF\n",
+                       *monoclinic))
+        << lastMessage();
+    ASSERT_EQ(monoclinic->atomCount, 4);
+    std::set<std::array<long, 3>> sites;
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 f = monoclinic->cartesianToFractional(monoclinic->atomX[i], monoclinic->atomY[i],
+                                                         monoclinic->atomZ[i]);
+        sites.insert({std::lround(reduceFraction(f[0]) * 100), std::lround(reduceFraction(f[1]) * 100),
+                      std::lround(reduceFraction(f[2]) * 100)});
+    }
+    EXPECT_EQ(sites, (std::set<std::array<long, 3>>{{10, 20, 30}, {40, 70, 20}, {90, 80, 70}, {60, 30, 80}}));
+}
+
+TEST_F(XtlTest, ASpaceGroupWithoutOperatorsIsRefusedNamingItsLine) {
+    testsupport::TempDir empty;
+    ReferenceData reference = programReference();
+    reference.folder = empty.path() + "/";
+    FormatContext ctx = context();
+    FormatContext withoutOperators{reference, ctx.ui};
+    auto doc = newDocument();
+    std::istringstream in("CELL 4 4 4 90 90 90\nSYMMETRY NUMBER 221\nATOMS\nNAME X Y Z\nCs 0 0 0\nEOF\n");
+    EXPECT_FALSE(importXtl(in, *doc, withoutOperators));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text.rfind("Space group 221 of line 2 cannot be built: ", 0), 0u) << shown.back().text;
 }
 
 }  // namespace

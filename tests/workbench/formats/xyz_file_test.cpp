@@ -124,4 +124,54 @@ TEST_F(XyzTest, ExportLayoutAndRoundTrip) {
     expectSameAtoms(*doc, *back, 1e-5);
 }
 
+// Other programs write the atomic number in the element column; only the
+// engine's final coordinates (their comment is the time) name a type by its
+// number there.
+TEST_F(XyzTest, AtomicNumbersAreElements) {
+    auto doc = newDocument();
+    ASSERT_TRUE(import("3\nwater\n8 0.0 0.0 0.119\n1 0.0 0.763 -0.477\n1 0.0 -0.763 -0.477\n", *doc))
+        << lastMessage();
+    ASSERT_EQ(doc->atomCount, 3);
+    EXPECT_EQ(typeName(*doc, 0), "O");
+    EXPECT_EQ(typeName(*doc, 1), "H");
+    EXPECT_NEAR(doc->typeMasses[0], 15.999, 0.01);
+    for (const char* word : {"0", "106", "1000"}) {
+        shown.clear();
+        auto refused = newDocument();
+        EXPECT_FALSE(import(std::string("1\nmolecule\n") + word + " 0 0 0\n", *refused)) << word;
+        EXPECT_EQ(lastMessage(), std::string("Invalid atomic symbol \"") + word + "\" in line 3");
+    }
+}
+
+// The cell of an extended XYZ file's Lattice="..." (in any orientation)
+// becomes the document's; pbc="F F F" says the structure has none.
+TEST_F(XyzTest, ExtendedXyzLatticeGivesTheCell) {
+    const std::string atoms = "Zn 0.0 1.876388 0.0 0\nO 1.625 0.938194 2.6 1\n";
+    auto doc = newDocument();
+    ASSERT_TRUE(import("2\nLattice=\"3.25 0.0 0.0 -1.625 2.814582562 0.0 0.0 0.0 5.2\" "
+                       "Properties=species:S:1:pos:R:3:tags:I:1 pbc=\"T T T\"\n" + atoms,
+                       *doc))
+        << lastMessage();
+    EXPECT_EQ(doc->nonPeriodic, 0);
+    EXPECT_NEAR(doc->cellA, 3.25, 1e-9);
+    EXPECT_NEAR(doc->cellB, 3.25, 1e-9);
+    EXPECT_NEAR(doc->cellGamma, 120, 1e-7);
+    EXPECT_EQ(doc->cellBoxMode, CellBoxMode::Lattice);
+    const Vec3 f = doc->cartesianToFractional(doc->atomX[0], doc->atomY[0], doc->atomZ[0]);
+    EXPECT_NEAR(f[0], 1.0 / 3, 1e-6);
+    EXPECT_NEAR(f[1], 2.0 / 3, 1e-6);
+    const Mat3 own = cellVectorsFrom(doc->cellA, doc->cellB, doc->cellC, doc->cellAlpha, doc->cellBeta, doc->cellGamma);
+    EXPECT_DOUBLE_EQ(doc->cellMatrix[0][1], own[0][1]);
+
+    auto open = newDocument();
+    ASSERT_TRUE(import("2\nLattice=\"3.25 0 0 0 3.25 0 0 0 5.2\" pbc=\"F F F\"\n" + atoms, *open)) << lastMessage();
+    EXPECT_EQ(open->nonPeriodic, 1);
+    EXPECT_DOUBLE_EQ(open->atomY[0], 1.876388);
+
+    shown.clear();
+    auto bad = newDocument();
+    EXPECT_FALSE(import("2\nLattice=\"3.25 0 0\"\n" + atoms, *bad));
+    EXPECT_EQ(lastMessage(), "Invalid Lattice in line 2");
+}
+
 }  // namespace
