@@ -130,4 +130,47 @@ TEST(EngineLayers, NoCircleOfIncludesInsideAFloor) {
     }
 }
 
+// What a kernel keeps from one force evaluation to the next for the run it
+// serves lives in G.KERNEL_WORKSPACE, which SET_DEFAULTS drops with the rest
+// of the state. Any other object a kernel source keeps alive between calls
+// (a function's static or thread_local variable) must hold nothing a run can
+// tell: each thread's scratch, written before it is read; memory kept mapped;
+// a table kept while the numbers it was made from stay the same. These are
+// they, by file and name; a new one is either of that sort (add it here) or
+// belongs in the workspace.
+TEST(EngineLayers, KernelsKeepNoOtherStateBetweenEvaluations) {
+    const std::set<std::string> allowed = {
+        "eam.cpp: buffers",                      // each thread's scratch of the density rows
+        "eam.cpp: out",                          // each thread's scratch of the sum records
+        "eam.cpp: lastGrid",                     // where the all-pairs pass starts its search of grids
+        "list_rows.h: slots",                    // the in-order sums' memory, kept mapped
+        "periodic_pairs.cpp: row",               // each thread's row of partners
+        "stillinger_weber.cpp: keptNumbers",     // the angle table, with the numbers it is made from
+        "stillinger_weber.cpp: kept",
+        "stillinger_weber.cpp: scratch",         // each thread's scratch
+        "stillinger_weber_parameters.cpp: guard",  // the parameter file's numbers, with its stamp
+        "stillinger_weber_parameters.cpp: keptPath",
+        "stillinger_weber_parameters.cpp: kept",
+        "stillinger_weber_parameters.cpp: keptNumbers",
+        "tersoff.cpp: terms",                    // each thread's terms of one centre
+    };
+    // `static` or `thread_local` objects; not constants, and not functions.
+    const std::regex kept(
+        R"re(^\s*(?:static\s+thread_local|thread_local\s+static|thread_local|static)\s+(?!const\b|constexpr\b|inline\b)([^=;(]*?)\s*([A-Za-z_]\w*)\s*(?:\{[^}]*\}|=[^;]*)?;)re");
+    const fs::path interactions = fs::path(REPO_DIR) / "engine" / "interactions";
+    std::string faults;
+    for (const auto& entry : fs::recursive_directory_iterator(interactions)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        const std::string file = fs::relative(entry.path(), interactions).string();
+        std::ifstream in(entry.path());
+        std::smatch m;
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if (std::regex_search(line, m, kept) && allowed.count(file + ": " + m[2].str()) == 0)
+                faults += file + ":" + std::to_string(number) + ": " + line + "\n";
+    }
+    EXPECT_EQ(faults, "");
+}
+
 }  // namespace
