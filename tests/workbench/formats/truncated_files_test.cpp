@@ -38,14 +38,16 @@ const std::map<std::string, Reader>& readers() {
 
 class DamagedFiles : public FormatTest {
 protected:
-    void read(const Reader& reader, const std::string& text) {
+    // The atom count the reader leaves.
+    int read(const Reader& reader, const std::string& text) {
         auto doc = newDocument();
         if (withAtoms_) fillDocument(*doc, programReference(), 4, 4, 4, 90, 90, 90, {{"Na", 0, 0, 0}, {"Cl", 2, 2, 2}});
         std::istringstream in(text);
         FormatContext ctx = context();
         reader(in, *doc, ctx);
-        ASSERT_GE(doc->atomCount, 0);
-        ASSERT_LE(doc->numTypes, MAX_TYPES);
+        EXPECT_GE(doc->atomCount, 0);
+        EXPECT_LE(doc->numTypes, MAX_TYPES);
+        return doc->atomCount;
     }
     bool withAtoms_ = false;
 };
@@ -59,6 +61,9 @@ TEST_F(DamagedFiles, EveryPrefixAndMutationOfTheSeedFiles) {
         for (const auto& entry : std::filesystem::directory_iterator(seeds / name)) {
             const std::string text = testsupport::readFile(entry.path().string());
             ++files;
+            // A seed the reader refuses would only drive its error paths.
+            EXPECT_GT(read(reader, text), 0) << entry.path();
+            for (const Shown& s : shown) EXPECT_NE(s.kind, MessageKind::Error) << entry.path() << ": " << s.text;
             for (size_t n = 0; n <= text.size(); ++n) read(reader, text.substr(0, n));
             // Each byte replaced by characters that change a parse: a line
             // end, a blank, a digit, a sign and a letter.
@@ -72,7 +77,7 @@ TEST_F(DamagedFiles, EveryPrefixAndMutationOfTheSeedFiles) {
             questions.clear();
         }
     }
-    EXPECT_EQ(files, 10);
+    EXPECT_EQ(files, 13);
 }
 
 }  // namespace
