@@ -1,5 +1,6 @@
 #include "results/result_graphs.h"
 
+#include <array>
 #include <cmath>
 
 #include "platform/number_text.h"
@@ -185,83 +186,76 @@ std::vector<VolumeEntry> volumeEntries(const DocumentData& document) {
     return entries;
 }
 
+namespace {
+
+// What each kind of volume graph reads and shows: the message when the
+// document has no volumes, the result file's digit and column count, the
+// captions, and the columns drawn (red, green, blue in that order).
+struct VolumeGraphRow {
+    VolumeGraph which;
+    const char* missing;
+    char digit;
+    int columns;
+    const char* caption;
+    const char* title;   // followed by " (file NAME)"
+    const char* xTitle;  // null: the time axis
+    const char* yTitle;
+    std::array<int, 3> curves;  // the y columns; 0 ends the list
+};
+
+constexpr VolumeGraphRow VOLUME_GRAPH_ROWS[] = {
+    {VolumeGraph::Temperature, "Volume temperature is not available", '2', 2, "Volume Temperature Graph",
+     "Temperature in volume", nullptr, "temperature (K)", {2, 0, 0}},
+    {VolumeGraph::Velocity, "Volume velocity is not available", '2', 8, "Volume velocity Graph",
+     "Velocity of the volume center mass", nullptr, "velocity", {6, 7, 8}},
+    {VolumeGraph::Stresses, "Volume stresses are not available", '\0', 6, "Volume stresses Graph",
+     "Stresses in volume", nullptr, "stress (Mbar)", {4, 5, 6}},
+    {VolumeGraph::Rdf, "RDF is not available", '3', 2, "RDF Graph", "Radial distribution function", "R (A)", "RDF",
+     {2, 0, 0}},
+    {VolumeGraph::Msd, "MSD is not available", '4', 2, "MSD Graph", "Mean square displacement", nullptr, "MSD",
+     {2, 0, 0}},
+};
+
+const VolumeGraphRow& volumeGraphRow(VolumeGraph which) {
+    for (const VolumeGraphRow& row : VOLUME_GRAPH_ROWS)
+        if (row.which == which) return row;
+    return VOLUME_GRAPH_ROWS[0];
+}
+
+}  // namespace
+
 VolumeGraphOutcome makeVolumeGraphs(VolumeGraph which, const std::vector<VolumeEntry>& volumes,
                                     const std::string& documentPath, bool reducedTime) {
+    const VolumeGraphRow& kind = volumeGraphRow(which);
     VolumeGraphOutcome outcome;
     if (volumes.empty()) {
         outcome.messageKind = VolumeGraphOutcome::Message::Info;
-        switch (which) {
-            case VolumeGraph::Temperature: outcome.message = "Volume temperature is not available"; break;
-            case VolumeGraph::Velocity: outcome.message = "Volume velocity is not available"; break;
-            case VolumeGraph::Stresses: outcome.message = "Volume stresses are not available"; break;
-            case VolumeGraph::Rdf: outcome.message = "RDF is not available"; break;
-            case VolumeGraph::Msd: outcome.message = "MSD is not available"; break;
-        }
+        outcome.message = kind.missing;
         return outcome;
     }
+    const Color colors[3] = {CURVE_RED, CURVE_GREEN, CURVE_BLUE};
     for (const VolumeEntry& volume : volumes) {
         if (!volume.used) continue;
         if (which == VolumeGraph::Rdf && !volume.rdf) continue;
         if (which == VolumeGraph::Msd && !volume.msd) continue;
 
-        char digit = '\0';
-        int columns = 2;
-        switch (which) {
-            case VolumeGraph::Temperature: digit = '2'; break;
-            case VolumeGraph::Velocity: digit = '2', columns = 8; break;
-            case VolumeGraph::Stresses: columns = 6; break;
-            case VolumeGraph::Rdf: digit = '3'; break;
-            case VolumeGraph::Msd: digit = '4'; break;
-        }
-        std::string fileName = volumeResultFileName(volume.name, digit);
-        std::string path = resultFilePath(documentPath, fileName);
+        const std::string fileName = volumeResultFileName(volume.name, kind.digit);
+        const std::string path = resultFilePath(documentPath, fileName);
         std::vector<ResultRow> rows;
         std::vector<UndefinedRow> undefined;
-        if (!readResultFile(path, columns, rows, &undefined)) {
+        if (!readResultFile(path, kind.columns, rows, &undefined)) {
             outcome.messageKind = VolumeGraphOutcome::Message::Error;
             outcome.message = "Can't open " + (path.empty() ? fileName : path);
             return outcome;
         }
         GraphContent graph;
         markUndefinedRows(undefined, graph);
-        graph.xTitle = timeAxisTitle(reducedTime);
-        switch (which) {
-            case VolumeGraph::Temperature:
-                graph.caption = "Volume Temperature Graph";
-                graph.title = "Temperature in volume (file " + fileName + ")";
-                graph.yTitle = "temperature (K)";
-                graph.curves.push_back(columnCurve(rows, 1, 2, CURVE_RED));
-                break;
-            case VolumeGraph::Velocity:
-                graph.caption = "Volume velocity Graph";
-                graph.title = "Velocity of the volume center mass (file " + fileName + ")";
-                graph.yTitle = "velocity";
-                graph.curves.push_back(columnCurve(rows, 1, 6, CURVE_RED));
-                graph.curves.push_back(columnCurve(rows, 1, 7, CURVE_GREEN));
-                graph.curves.push_back(columnCurve(rows, 1, 8, CURVE_BLUE));
-                break;
-            case VolumeGraph::Stresses:
-                graph.caption = "Volume stresses Graph";
-                graph.title = "Stresses in volume (file " + fileName + ")";
-                graph.yTitle = "stress (Mbar)";
-                graph.curves.push_back(columnCurve(rows, 1, 4, CURVE_RED));
-                graph.curves.push_back(columnCurve(rows, 1, 5, CURVE_GREEN));
-                graph.curves.push_back(columnCurve(rows, 1, 6, CURVE_BLUE));
-                break;
-            case VolumeGraph::Rdf:
-                graph.caption = "RDF Graph";
-                graph.title = "Radial distribution function (file " + fileName + ")";
-                graph.xTitle = "R (A)";
-                graph.yTitle = "RDF";
-                graph.curves.push_back(columnCurve(rows, 1, 2, CURVE_RED));
-                break;
-            case VolumeGraph::Msd:
-                graph.caption = "MSD Graph";
-                graph.title = "Mean square displacement (file " + fileName + ")";
-                graph.yTitle = "MSD";
-                graph.curves.push_back(columnCurve(rows, 1, 2, CURVE_RED));
-                break;
-        }
+        graph.caption = kind.caption;
+        graph.title = std::string(kind.title) + " (file " + fileName + ")";
+        graph.xTitle = kind.xTitle != nullptr ? std::string(kind.xTitle) : timeAxisTitle(reducedTime);
+        graph.yTitle = kind.yTitle;
+        for (size_t c = 0; c < kind.curves.size() && kind.curves[c] != 0; ++c)
+            graph.curves.push_back(columnCurve(rows, 1, kind.curves[c], colors[c]));
         outcome.graphs.push_back(std::move(graph));
     }
     return outcome;

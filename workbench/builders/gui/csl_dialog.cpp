@@ -100,7 +100,27 @@ EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
 
-    // Symmetrical tilt
+    buildTiltPage();
+    buildTwistPage();
+    const bool twoD = settings.choices[TWO_D] != 0;
+    buildOptionsPage(twoD);
+
+    FXHorizontalFrame* buttons = buttonRow(content);
+    buildButton = new FXButton(buttons, "&Build", nullptr, this, ID_BUILD, BUILDER_BUTTON);
+    new FXButton(buttons, "&Close", nullptr, this, ID_CLOSE_DIALOG, BUILDER_BUTTON);
+    undoBuildButton = new FXButton(buttons, "&Undo Build", nullptr, this, ID_UNDO_BUILD, BUILDER_BUTTON);
+    showInterfaceButton = new FXButton(buttons, "&Show Interface", nullptr, this, ID_SHOW_INTERFACE, BUILDER_BUTTON);
+    new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);
+    for (FXButton* b : {buildButton, undoBuildButton, showInterfaceButton}) b->disable();
+
+    twoDimensional->setCheck(twoD);
+    threeDimensional->setCheck(settings.choices[THREE_D] != 0);
+    for (int k = 0; k < 3; ++k) removalMethod[size_t(k)]->setCheck(settings.choices[size_t(REMOVE_RANDOM + k)] != 0);
+    for (int k = 0; k < 2; ++k) moveCrystal[size_t(k)]->setCheck(settings.choices[size_t(MOVE_1 + k)] != 0);
+    showWithLabel(translationCLabel, translation[2], twoD);
+}
+
+void EnumerateCSLDialog::buildTiltPage() {
     new FXTabItem(tabs, "Symmetrical tilt\tSymmetrical tilt CSL\tSwitch to tilt tab.");
     FXHorizontalFrame* tiltPage = new FXHorizontalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXVerticalFrame* tiltLeft = new FXVerticalFrame(tiltPage, LAYOUT_FILL_Y);
@@ -119,8 +139,9 @@ EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
     FXVerticalFrame* tiltRight = new FXVerticalFrame(tiltPage, LAYOUT_FILL_Y);
     new FXLabel(tiltRight, "Tilt CSL vectors");
     tiltTable = cellTable(tiltRight, this, ID_TILT_TABLE);
+}
 
-    // Twist
+void EnumerateCSLDialog::buildTwistPage() {
     new FXTabItem(tabs, "Twist\tTwist CSL\tSwitch to twist panel.");
     FXHorizontalFrame* twistPage =
         new FXHorizontalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
@@ -145,8 +166,9 @@ EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
         spinner->setRange(1, 50);
         spinner->setIncrement(1);
     }
+}
 
-    // Options
+void EnumerateCSLDialog::buildOptionsPage(bool twoD) {
     new FXTabItem(tabs, "Options\tOptions panel\tSwitch to options panel.");
     FXVerticalFrame* optionsPage = new FXVerticalFrame(tabs, FRAME_RAISED | FRAME_THICK | LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* removal = new FXGroupBox(optionsPage, "Remove atoms by separation", BUILDER_GROUP);
@@ -165,7 +187,6 @@ EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
     removalMethod[1] = new FXRadioButton(method, "Crystal 1", this, ID_REMOVE_CRYSTAL_1);
     removalMethod[2] = new FXRadioButton(method, "Crystal 2", this, ID_REMOVE_CRYSTAL_2);
     FXMatrix* widthGrid = new FXMatrix(optionsPage, 2, MATRIX_BY_COLUMNS);
-    const bool twoD = settings.choices[TWO_D] != 0;
     widthLabel = new FXLabel(widthGrid, twoD ? "Width(Angstroms)" : "Width (Fractional)");
     widthField = new FXTextField(widthGrid, 8, this, ID_WIDTH, BUILDER_FIELD);
     widthField->setText("1");
@@ -188,20 +209,6 @@ EnumerateCSLDialog::EnumerateCSLDialog(DocumentWindow* owner)
     for (FXWindow* w : {static_cast<FXWindow*>(moveCrystal[0]), static_cast<FXWindow*>(moveCrystal[1]),
                         static_cast<FXWindow*>(translateButton)})
         w->disable();
-
-    FXHorizontalFrame* buttons = buttonRow(content);
-    buildButton = new FXButton(buttons, "&Build", nullptr, this, ID_BUILD, BUILDER_BUTTON);
-    new FXButton(buttons, "&Close", nullptr, this, ID_CLOSE_DIALOG, BUILDER_BUTTON);
-    undoBuildButton = new FXButton(buttons, "&Undo Build", nullptr, this, ID_UNDO_BUILD, BUILDER_BUTTON);
-    showInterfaceButton = new FXButton(buttons, "&Show Interface", nullptr, this, ID_SHOW_INTERFACE, BUILDER_BUTTON);
-    new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);
-    for (FXButton* b : {buildButton, undoBuildButton, showInterfaceButton}) b->disable();
-
-    twoDimensional->setCheck(twoD);
-    threeDimensional->setCheck(settings.choices[THREE_D] != 0);
-    for (int k = 0; k < 3; ++k) removalMethod[size_t(k)]->setCheck(settings.choices[size_t(REMOVE_RANDOM + k)] != 0);
-    for (int k = 0; k < 2; ++k) moveCrystal[size_t(k)]->setCheck(settings.choices[size_t(MOVE_1 + k)] != 0);
-    showWithLabel(translationCLabel, translation[2], twoD);
 }
 
 void EnumerateCSLDialog::fill() {

@@ -121,6 +121,9 @@ public:
     FX::FXButton* showInterfaceButton = nullptr;
 
 private:
+    void buildTiltPage();
+    void buildTwistPage();
+    void buildOptionsPage(bool twoD);
     void setPeriodicity(bool twoD);
     void showCell(FX::FXTable* table, const CslCell& cell);
     void setBuiltState(bool builtNow);

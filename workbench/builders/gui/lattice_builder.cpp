@@ -104,8 +104,31 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     : FXDialogBox(owner, "LatticeBuilder", DECOR_TITLE | DECOR_BORDER | DECOR_CLOSE | DECOR_MENU), document(owner) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     tabs = new FXTabBook(content, this, ID_TAB, LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    buildGroupsPage();
+    buildCellPage();
+    FXVerticalFrame* asymmetricSide =
+        buildAtomPage("Asymmetric Cell\tAsymmetric Cell\tSwitch to asymmetric cell panel.", asymmetric,
+                      ID_ASYMMETRIC_TABLE, ID_ASYMMETRIC_X, ID_ASYMMETRIC_ELEMENT, ID_ADD_ASYMMETRIC_ATOM,
+                      ID_DELETE_ASYMMETRIC_ATOM, ID_CLEAR_ASYMMETRIC_CELL);
+    new FXButton(asymmetricSide, "Build unit cell", nullptr, this, ID_BUILD_UNIT_CELL, BUILDER_BUTTON);
+    rebuildCheck = new FXCheckButton(asymmetricSide, "Rebuild unit cell on OK command");
+    buildVectorsPage();
+    buildAtomPage("Unit Cell\tUnit Cell\tSwitch to unit cell panel.", unit, ID_UNIT_TABLE, ID_UNIT_X, ID_UNIT_ELEMENT,
+                  ID_ADD_UNIT_ATOM, ID_DELETE_UNIT_ATOM, ID_CLEAR_UNIT_CELL);
+    buildSuperCellPage();
 
-    // Space groups
+    FXHorizontalFrame* buttons = buttonRow(content);
+    new FXButton(buttons, "&Ok", nullptr, this, ID_OK, BUILDER_BUTTON);
+    new FXButton(buttons, "&Cancel", nullptr, this, ID_CANCEL, BUILDER_BUTTON);
+    new FXButton(buttons, "&Apply Now", nullptr, this, ID_APPLY, BUILDER_BUTTON);
+    new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);
+
+    showWithLabel(settingLabel, settings, false);
+    showWithLabel(otherNamesLabel, otherNamesList, false);
+    document->doc.dialogActive = 1;
+}
+
+void LatticeBuilder::buildGroupsPage() {
     FXVerticalFrame* groupsPage = page(tabs, "Space Groups\tSpace Groups\tSwitch to space groups panel.");
     FXGroupBox* groups = new FXGroupBox(groupsPage, "Space Groups Data", BUILDER_GROUP | LAYOUT_FILL_Y);
     FXMatrix* grid = new FXMatrix(groups, 2, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -128,8 +151,9 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     FXHorizontalFrame* otherRow = row(groups);
     otherNamesLabel = new FXLabel(otherRow, " Other names");
     otherNamesList = new FXComboBox(otherRow, 15, nullptr, 0, STATIC_COMBO);
+}
 
-    // Cell
+void LatticeBuilder::buildCellPage() {
     FXVerticalFrame* cellPage = page(tabs, "Cell\tCell\tSwitch to cell panel.");
     FXGroupBox* cell = new FXGroupBox(cellPage, "Cell data", BUILDER_GROUP);
     FXMatrix* cellGrid = new FXMatrix(cell, 7, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -141,37 +165,35 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
         if (k == GAMMA) new FXLabel(cellGrid, "( Degrees )");
     }
     systemLabel = new FXLabel(cellPage, "Crystal system:");
+}
 
-    // Asymmetric cell and unit cell
-    auto atomPanel = [&](const char* caption, AtomPanel& panel, FXSelector tableId, FXSelector fieldId,
-                         FXSelector elementId, FXSelector addId, FXSelector deleteId, FXSelector clearId) {
-        FXHorizontalFrame* frame = new FXHorizontalFrame(page(tabs, caption), LAYOUT_FILL_X | LAYOUT_FILL_Y);
-        FXGroupBox* positions = new FXGroupBox(frame, "Atom positions(fractional)", BUILDER_GROUP | LAYOUT_FILL_Y);
-        panel.table = atomTable(positions, this, tableId);
-        FXVerticalFrame* side = new FXVerticalFrame(frame, LAYOUT_FILL_Y);
-        FXGroupBox* edit = new FXGroupBox(side, "Edit positions", BUILDER_GROUP);
-        FXMatrix* fields = new FXMatrix(edit, 2, MATRIX_BY_COLUMNS);
-        const char* axes[3] = {"x", "y", "z"};
-        for (int k = 0; k < 3; ++k) {
-            new FXLabel(fields, axes[k]);
-            panel.fields[size_t(k)] = realField(fields, 10, this, fieldId + k);
-            panel.fields[size_t(k)]->setText("0.");
-        }
-        FXGroupBox* change = new FXGroupBox(side, "Change Atom", BUILDER_GROUP);
-        panel.elements = new ChoiceBox(change, 5, this, elementId, STATIC_COMBO);
-        new FXButton(side, "Add Atom", nullptr, this, addId, BUILDER_BUTTON);
-        new FXButton(side, "Delete Atom", nullptr, this, deleteId, BUILDER_BUTTON);
-        new FXButton(side, "Clear", nullptr, this, clearId, BUILDER_BUTTON);
-        return side;
-    };
-    FXVerticalFrame* asymmetricSide =
-        atomPanel("Asymmetric Cell\tAsymmetric Cell\tSwitch to asymmetric cell panel.", asymmetric,
-                  ID_ASYMMETRIC_TABLE, ID_ASYMMETRIC_X, ID_ASYMMETRIC_ELEMENT, ID_ADD_ASYMMETRIC_ATOM,
-                  ID_DELETE_ASYMMETRIC_ATOM, ID_CLEAR_ASYMMETRIC_CELL);
-    new FXButton(asymmetricSide, "Build unit cell", nullptr, this, ID_BUILD_UNIT_CELL, BUILDER_BUTTON);
-    rebuildCheck = new FXCheckButton(asymmetricSide, "Rebuild unit cell on OK command");
+// A page of atom positions (the asymmetric cell's or the unit cell's): the
+// table, the fields of a position, the element and the buttons; returns the
+// side column, where the asymmetric page adds its own.
+FXVerticalFrame* LatticeBuilder::buildAtomPage(const char* caption, AtomPanel& panel, FXSelector tableId,
+                                               FXSelector fieldId, FXSelector elementId, FXSelector addId,
+                                               FXSelector deleteId, FXSelector clearId) {
+    FXHorizontalFrame* frame = new FXHorizontalFrame(page(tabs, caption), LAYOUT_FILL_X | LAYOUT_FILL_Y);
+    FXGroupBox* positions = new FXGroupBox(frame, "Atom positions(fractional)", BUILDER_GROUP | LAYOUT_FILL_Y);
+    panel.table = atomTable(positions, this, tableId);
+    FXVerticalFrame* side = new FXVerticalFrame(frame, LAYOUT_FILL_Y);
+    FXGroupBox* edit = new FXGroupBox(side, "Edit positions", BUILDER_GROUP);
+    FXMatrix* fields = new FXMatrix(edit, 2, MATRIX_BY_COLUMNS);
+    const char* axes[3] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k) {
+        new FXLabel(fields, axes[k]);
+        panel.fields[size_t(k)] = realField(fields, 10, this, fieldId + k);
+        panel.fields[size_t(k)]->setText("0.");
+    }
+    FXGroupBox* change = new FXGroupBox(side, "Change Atom", BUILDER_GROUP);
+    panel.elements = new ChoiceBox(change, 5, this, elementId, STATIC_COMBO);
+    new FXButton(side, "Add Atom", nullptr, this, addId, BUILDER_BUTTON);
+    new FXButton(side, "Delete Atom", nullptr, this, deleteId, BUILDER_BUTTON);
+    new FXButton(side, "Clear", nullptr, this, clearId, BUILDER_BUTTON);
+    return side;
+}
 
-    // Cell vectors
+void LatticeBuilder::buildVectorsPage() {
     FXVerticalFrame* vectorsPage = page(tabs, "Cell Vectors\tCell Vectors\tSwitch to cell vectors panel.");
     FXGroupBox* vectors = new FXGroupBox(vectorsPage, "Unit cell vectors(angstroms)", BUILDER_GROUP);
     FXMatrix* vectorGrid = new FXMatrix(vectors, 6, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -182,11 +204,9 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
         vectorFields[size_t(k)]->disable();
     }
     noCellLabel = new FXLabel(vectors, FXString::null);
+}
 
-    atomPanel("Unit Cell\tUnit Cell\tSwitch to unit cell panel.", unit, ID_UNIT_TABLE, ID_UNIT_X, ID_UNIT_ELEMENT,
-              ID_ADD_UNIT_ATOM, ID_DELETE_UNIT_ATOM, ID_CLEAR_UNIT_CELL);
-
-    // Super cell
+void LatticeBuilder::buildSuperCellPage() {
     FXVerticalFrame* superPage = page(tabs, "Super Cell\tSuper Cell\tSwitch to supercell panel.");
     FXGroupBox* super = new FXGroupBox(superPage, "SuperCell data(box size in fractional units)", BUILDER_GROUP);
     FXMatrix* superGrid = new FXMatrix(super, 4, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
@@ -205,16 +225,6 @@ LatticeBuilder::LatticeBuilder(DocumentWindow* owner)
     densityField = readOnlyField(densityRow, 10);
     manualBoxCheck = new FXCheckButton(super, "Allow me to change box size manually");
     manualBoxCheck->disable();
-
-    FXHorizontalFrame* buttons = buttonRow(content);
-    new FXButton(buttons, "&Ok", nullptr, this, ID_OK, BUILDER_BUTTON);
-    new FXButton(buttons, "&Cancel", nullptr, this, ID_CANCEL, BUILDER_BUTTON);
-    new FXButton(buttons, "&Apply Now", nullptr, this, ID_APPLY, BUILDER_BUTTON);
-    new FXButton(buttons, "&Help", nullptr, this, ID_HELP, BUILDER_BUTTON);
-
-    showWithLabel(settingLabel, settings, false);
-    showWithLabel(otherNamesLabel, otherNamesList, false);
-    document->doc.dialogActive = 1;
 }
 
 void LatticeBuilder::hide() {

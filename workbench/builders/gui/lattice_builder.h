@@ -138,6 +138,13 @@ public:
     FX::FXCheckButton* manualBoxCheck = nullptr;
 
 private:
+    void buildGroupsPage();
+    void buildCellPage();
+    FX::FXVerticalFrame* buildAtomPage(const char* caption, AtomPanel& panel, FX::FXSelector tableId, FX::FXSelector fieldId,
+                                       FX::FXSelector elementId, FX::FXSelector addId, FX::FXSelector deleteId,
+                                       FX::FXSelector clearId);
+    void buildVectorsPage();
+    void buildSuperCellPage();
     void chooseSymbol(const std::string& symbol);
     void showSettings(int number, const std::string& code);
     // The density of the crystal as the cell fields and the unit cell stand.

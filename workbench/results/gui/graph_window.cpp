@@ -262,54 +262,7 @@ void GraphWindow::render() {
         dc.setForeground(plotBackColor);
         dc.fillRectangle(0, 0, width, height);
         dc.setFont(normalFont);
-
-        // The Y title reads upward along the left edge: drawn level into an
-        // image of its own, which is then turned a quarter turn.
-        if (yTitleWidth != 0 && yTitleBand > 0) {
-            FXImage band(getApp(), nullptr, IMAGE_KEEP | IMAGE_OWNED, yTitleWidth, yTitleBand);
-            band.create();
-            FXFont font(getApp(), yTitleFont);
-            font.create();
-            {
-                FXDCWindow bandDc(&band);
-                bandDc.setForeground(plotBackColor);
-                bandDc.fillRectangle(0, 0, yTitleWidth, yTitleBand);
-                bandDc.setFont(&font);
-                bandDc.setForeground(axisTitleColor);
-                bandDc.drawText(gap, yTitleBand - gap, yTitle);
-            }
-            band.restore();
-            band.rotate(90);
-            dc.drawImage(&band, 0, (height - yTitleWidth) / 2);
-        }
-
-        plotLeft = plotTop = 0;
-        plotWidth = width - gap;
-        plotHeight = height - gap;
-        if (titleWidth != 0) {
-            FXFont font(getApp(), titleFont);
-            font.create();
-            dc.setFont(&font);
-            dc.setForeground(titleColor);
-            dc.drawText((width - titleWidth) / 2, titleHeight - gap, title);
-            dc.setFont(normalFont);
-            plotTop += titleHeight;
-            plotHeight -= titleHeight;
-        }
-        if (xTitleHeight != 0) {
-            FXFont font(getApp(), xTitleFont);
-            font.create();
-            dc.setFont(&font);
-            dc.setForeground(axisTitleColor);
-            dc.drawText((width - xTitleWidth) / 2, height - 2 * gap, xTitle);
-            dc.setFont(normalFont);
-            plotHeight -= xTitleHeight;
-        }
-        if (yTitleWidth != 0) {
-            plotLeft += yTitleBand;
-            plotWidth -= yTitleBand;
-        }
-
+        drawTitles(dc, width, height);
         labelWidth_ = labelHeight_ = xMaxLabelWidth_ = 0;
         if (data.curveCount() > 0) {
             data.scaleAxes();
@@ -335,6 +288,62 @@ void GraphWindow::render() {
                              std::abs(zoomWidth), std::abs(zoomHeight));
         }
     }
+    placeClickAreas(width, height);
+    imageFrame->update();
+}
+
+// The three titles, and the plot's place within what they leave.
+void GraphWindow::drawTitles(FXDCWindow& dc, int width, int height) {
+    // The Y title reads upward along the left edge: drawn level into an
+    // image of its own, which is then turned a quarter turn.
+    if (yTitleWidth != 0 && yTitleBand > 0) {
+        FXImage band(getApp(), nullptr, IMAGE_KEEP | IMAGE_OWNED, yTitleWidth, yTitleBand);
+        band.create();
+        FXFont font(getApp(), yTitleFont);
+        font.create();
+        {
+            FXDCWindow bandDc(&band);
+            bandDc.setForeground(plotBackColor);
+            bandDc.fillRectangle(0, 0, yTitleWidth, yTitleBand);
+            bandDc.setFont(&font);
+            bandDc.setForeground(axisTitleColor);
+            bandDc.drawText(gap, yTitleBand - gap, yTitle);
+        }
+        band.restore();
+        band.rotate(90);
+        dc.drawImage(&band, 0, (height - yTitleWidth) / 2);
+    }
+
+    plotLeft = plotTop = 0;
+    plotWidth = width - gap;
+    plotHeight = height - gap;
+    if (titleWidth != 0) {
+        FXFont font(getApp(), titleFont);
+        font.create();
+        dc.setFont(&font);
+        dc.setForeground(titleColor);
+        dc.drawText((width - titleWidth) / 2, titleHeight - gap, title);
+        dc.setFont(normalFont);
+        plotTop += titleHeight;
+        plotHeight -= titleHeight;
+    }
+    if (xTitleHeight != 0) {
+        FXFont font(getApp(), xTitleFont);
+        font.create();
+        dc.setFont(&font);
+        dc.setForeground(axisTitleColor);
+        dc.drawText((width - xTitleWidth) / 2, height - 2 * gap, xTitle);
+        dc.setFont(normalFont);
+        plotHeight -= xTitleHeight;
+    }
+    if (yTitleWidth != 0) {
+        plotLeft += yTitleBand;
+        plotWidth -= yTitleBand;
+    }
+}
+
+// Where a click names a title, the axes' labels or the plot.
+void GraphWindow::placeClickAreas(int width, int height) {
     titleArea = FXRectangle(FXshort((width - titleWidth) / 2), FXshort(-gap), FXshort(titleWidth),
                             FXshort(titleHeight + gap));
     xTitleArea = FXRectangle(FXshort((width - xTitleWidth) / 2), FXshort(height - xTitleHeight), FXshort(xTitleWidth),
@@ -346,7 +355,6 @@ void GraphWindow::render() {
     yLabelArea = FXRectangle(FXshort(plotLeft - labelWidth_ + gap), FXshort(plotTop - labelHeight_),
                              FXshort(labelWidth_), FXshort(plotHeight + labelHeight_));
     plotArea = FXRectangle(FXshort(plotLeft), FXshort(plotTop), FXshort(plotWidth), FXshort(plotHeight));
-    imageFrame->update();
 }
 
 long GraphWindow::onPaint(FXObject* sender, FXSelector sel, void* ptr) {

@@ -138,6 +138,8 @@ private:
     bool chooseFont(FX::FXFontDesc& desc);
     void drawCurves(FX::FXDC& dc);
     void drawTicks(FX::FXDC& dc, int labelWidth);
+    void drawTitles(FX::FXDCWindow& dc, int width, int height);
+    void placeClickAreas(int width, int height);
     int inArea(const FX::FXRectangle& area, int x, int y) const;
     int pressX_ = 0, pressY_ = 0;
     int labelWidth_ = 0, labelHeight_ = 0, xMaxLabelWidth_ = 0;
