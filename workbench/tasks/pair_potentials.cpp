@@ -9,11 +9,6 @@
 #include "formats/format_support.h"
 #include "tasks/job_text.h"
 
-const PotentialDatabase MORSE_DATABASE{"morse.pot", 4, "Morse"};
-const PotentialDatabase MORSEM_DATABASE{"morsem.pot", 5, "MorseM"};
-const PotentialDatabase LJ_DATABASE{"lj.pot", 5, "LJ"};
-const PotentialDatabase BKS_DATABASE{"bks.pot", 4, "BKS"};
-
 ParameterDialog parameterDialogOf(const std::string& kind) {
     const PairKindRow* row = pairKindRow(kind);
     return row != nullptr ? row->dialog : ParameterDialog::None;
@@ -102,50 +97,64 @@ DatabaseResult lookupPotentialDatabase(const std::string& programFolder, const P
     return result;
 }
 
-std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog) {
+double PairPotential::*pairNumberField(PairNumber number) {
     using P = PairPotential;
-    switch (dialog) {
-        case ParameterDialog::Morse:
-            return {{"U(eV):", &P::u, 8}, {"Alpha (1/A):", &P::alfa, 8}, {"R0(A):", &P::r0, 8}, {"Cutoff (A):", &P::rc, 8}};
-        case ParameterDialog::MorseShift:
-            return {{"U(eV):", &P::u, 6}, {"Alpha (1/A):", &P::alfa, 6}, {"R0(A):", &P::r0, 6}, {"Cutoff (A):", &P::rc, 6}};
-        case ParameterDialog::MorseM:
-            return {{"U(eV):", &P::u, 8}, {"Alfa (1/A):", &P::alfa, 8}, {"n:", &P::an, 6}, {"R0(A):", &P::r0, 8},
-                    {"Cutoff (A):", &P::rc, 8}};
-        case ParameterDialog::Buckingham:
-            return {{"U(eV):", &P::u, 8}, {"Alfa (1/A):", &P::alfa, 8}, {"n:", &P::an, 8}, {"R0(A):", &P::r0, 8},
-                    {"Cutoff (A):", &P::rc, 8}};
-        case ParameterDialog::LJ:
-            // A zero or negative diameter has no meaning (the pair would
-            // attract at every distance or divide by zero).
-            return {{"U(eV):", &P::ljU, 8},
-                    {"Sigma (A):", &P::ljSigma, 8, NumberRule::real().positive()},
-                    {"Cutoff (A):", &P::ljRc, 8},
-                    {"n:", &P::ljN, 8},
-                    {"m:", &P::ljM, 8}};
-        case ParameterDialog::BKS:
-            // The record keeps the BKS parameter C where the Morse family
-            // keeps its c25. The engine takes U = A exp(-B r) - C / r^6 with
-            // r in Angstrom and U in eV.
-            return {{"A (eV):", &P::bksA, 8},
-                    {"B (1/A):", &P::bksB, 8},
-                    {"C (eV*A^6):", &P::c25, 8},
-                    {"Cutoff (A):", &P::bksRc, 8}};
-        default: return {};
+    switch (number) {
+        case PairNumber::U: return &P::u;
+        case PairNumber::Alfa: return &P::alfa;
+        case PairNumber::R0: return &P::r0;
+        case PairNumber::Rc: return &P::rc;
+        case PairNumber::An: return &P::an;
+        case PairNumber::C25: return &P::c25;
+        case PairNumber::LjU: return &P::ljU;
+        case PairNumber::LjSigma: return &P::ljSigma;
+        case PairNumber::LjRc: return &P::ljRc;
+        case PairNumber::LjN: return &P::ljN;
+        case PairNumber::LjM: return &P::ljM;
+        case PairNumber::BksA: return &P::bksA;
+        case PairNumber::BksB: return &P::bksB;
+        case PairNumber::BksRc: return &P::bksRc;
+        case PairNumber::None: break;
     }
+    return nullptr;
+}
+
+std::vector<ParameterBox> parameterBoxes(const PairKindRow& row) {
+    std::vector<ParameterBox> boxes;
+    if (row.dialog != ParameterDialog::PairParameters) return boxes;
+    for (const PairBoxRow& box : row.parameters.boxes)
+        if (box.number != PairNumber::None)
+            boxes.push_back({box.label, pairNumberField(box.number), box.digits,
+                             box.positive ? NumberRule::real().positive() : NumberRule::real()});
+    return boxes;
+}
+
+std::vector<ParameterBox> parameterBoxes(const std::string& kind) {
+    const PairKindRow* row = pairKindRow(kind);
+    return row != nullptr ? parameterBoxes(*row) : std::vector<ParameterBox>{};
 }
 
 bool isCutoffBox(const ParameterBox& box) {
     return box.field == &PairPotential::rc || box.field == &PairPotential::ljRc || box.field == &PairPotential::bksRc;
 }
 
+std::optional<PotentialDatabase> potentialDatabaseOf(const PairKindRow& row) {
+    const PairDialogRow& d = row.parameters;
+    if (row.dialog != ParameterDialog::PairParameters || d.databaseFile == nullptr) return std::nullopt;
+    int count = 0;
+    while (count < int(d.databaseColumns.size()) && d.databaseColumns[size_t(count)] != PairNumber::None) ++count;
+    return PotentialDatabase{d.databaseFile, count, d.databaseKind, d.databaseColumns};
+}
+
+std::optional<PotentialDatabase> potentialDatabaseOf(const std::string& kind) {
+    const PairKindRow* row = pairKindRow(kind);
+    return row != nullptr ? potentialDatabaseOf(*row) : std::nullopt;
+}
+
 std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& database) {
-    using P = PairPotential;
-    if (&database == &MORSE_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc};
-    if (&database == &MORSEM_DATABASE) return {&P::u, &P::r0, &P::alfa, &P::rc, &P::an};
-    if (&database == &LJ_DATABASE) return {&P::ljU, &P::ljSigma, &P::ljN, &P::ljM, &P::ljRc};
-    if (&database == &BKS_DATABASE) return {&P::bksA, &P::bksB, &P::c25, &P::bksRc};
-    return {};
+    std::vector<double PairPotential::*> fields;
+    for (int v = 0; v < database.valueCount; ++v) fields.push_back(pairNumberField(database.columns[size_t(v)]));
+    return fields;
 }
 
 PairTableEditor::PairTableEditor(const DocumentData& doc) : entries_(pairListEntries(doc)) {

@@ -1,8 +1,9 @@
 // The pair potential table of a document as its dialogs see it: the kinds
 // (pair_kind_list.h), the pairs of types, the parameter dialogs' boxes, and
-// the potential databases that fill the Morse, MorseM and LJ dialogs.
+// the potential databases that fill them.
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,12 @@ struct ParameterBox {
     int digits;
     NumberRule rule = NumberRule::real();  // what OK takes
 };
-// The boxes of the Morse, MorseM, Morse_shift, Buckingham, LJ and BKS
-// dialogs in creation order; none for the other dialogs.
-std::vector<ParameterBox> parameterBoxes(ParameterDialog dialog);
+// The record's field that keeps a number.
+double PairPotential::*pairNumberField(PairNumber number);
+// The boxes of a kind's pair parameter dialog (its row's) in creation order;
+// none for a kind without one.
+std::vector<ParameterBox> parameterBoxes(const PairKindRow& row);
+std::vector<ParameterBox> parameterBoxes(const std::string& kind);
 // Whether a box holds the pair's cut-off radius, which the periodic box must
 // be wider than twice.
 bool isCutoffBox(const ParameterBox& box);
@@ -78,17 +82,19 @@ std::vector<std::string> pairListEntries(const DocumentData& doc);
 // replaced by "-", blanks removed ("Ar and Kr" gives "ar-kr").
 std::string databaseKey(const std::string& pairText);
 
+// A potential database as a dialog's row gives it: the file, the kind it
+// names in its messages, and the numbers its values fill in file order.
 struct PotentialDatabase {
     const char* fileName;
     int valueCount;
     const char* kindWord;
+    std::array<PairNumber, 5> columns;
 };
+// The database of a kind's parameter dialog; none for a dialog without one.
+std::optional<PotentialDatabase> potentialDatabaseOf(const PairKindRow& row);
+std::optional<PotentialDatabase> potentialDatabaseOf(const std::string& kind);
 // The record fields that a database's values fill, in file order.
 std::vector<double PairPotential::*> databaseFields(const PotentialDatabase& database);
-extern const PotentialDatabase MORSE_DATABASE;   // U, R0, Alpha, Cutoff
-extern const PotentialDatabase MORSEM_DATABASE;  // U, R0, Alfa, Cutoff, n
-extern const PotentialDatabase LJ_DATABASE;      // U, Sigma, n, m, Cutoff
-extern const PotentialDatabase BKS_DATABASE;     // A, B, C, Cutoff
 
 struct DatabaseResult {
     bool found = false;

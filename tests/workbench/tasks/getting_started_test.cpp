@@ -45,9 +45,9 @@ void followTheSteps(DocumentData& doc) {
     PairTableEditor pairs(doc);
     ASSERT_EQ(pairs.entries(), std::vector<std::string>{"Ar and Ar"});
     pairs.setKind(0, "LJ");
-    const DatabaseResult values = lookupPotentialDatabase(PROGRAM_FOLDER, LJ_DATABASE, pairs.entries()[0]);
+    const DatabaseResult values = lookupPotentialDatabase(PROGRAM_FOLDER, *potentialDatabaseOf("LJ"), pairs.entries()[0]);
     ASSERT_TRUE(values.found) << values.message;
-    const auto fields = databaseFields(LJ_DATABASE);
+    const auto fields = databaseFields(*potentialDatabaseOf("LJ"));
     for (size_t k = 0; k < fields.size(); ++k) pairs.record(0).*fields[k] = values.values[k];
     pairs.commit(doc);
 

@@ -31,50 +31,22 @@ namespace {
 
 constexpr FXuint DIALOG_STYLE = FXuint(DECOR_TITLE) | FXuint(DECOR_BORDER) | FXuint(DECOR_CLOSE);
 
-// Each parameter dialog's title and the database its "Database" button
-// reads (none: no button).
-struct DialogLook {
-    ParameterDialog kind;
-    const char* title;
-    const PotentialDatabase* database;
-};
-const DialogLook DIALOG_LOOKS[] = {
-    {ParameterDialog::Morse, "Set parameters for Morse potentials", &MORSE_DATABASE},
-    {ParameterDialog::MorseShift, "Set parameters for Morse potentials", &MORSE_DATABASE},
-    {ParameterDialog::MorseM, "Set parameters for MorseM potentials", &MORSEM_DATABASE},
-    {ParameterDialog::Buckingham, "Set parameters for Buckingham potentials", nullptr},
-    {ParameterDialog::LJ, "Set parameters for LJ potentials", &LJ_DATABASE},
-    {ParameterDialog::BKS, "Set parameters for BKS potential", &BKS_DATABASE},
-};
-
-const DialogLook& lookOf(ParameterDialog kind) {
-    for (const DialogLook& look : DIALOG_LOOKS)
-        if (look.kind == kind) return look;
-    return DIALOG_LOOKS[0];
-}
-
-// Columns of each dialog's grid; the BKS grid has its labels in a row above
-// their boxes, the others label-box pairs row by row.
-int gridColumns(ParameterDialog kind) {
-    return kind == ParameterDialog::MorseM || kind == ParameterDialog::Buckingham || kind == ParameterDialog::LJ ? 6 : 4;
-}
-
 FXTextField* parameterField(FXComposite* parent, int columns) {
     return realField(parent, columns);
 }
 
 }  // namespace
 
-PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, ParameterDialog kind)
-    : CheckedDialog(owner, lookOf(kind).title, DIALOG_STYLE),
+PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, const PairKindRow& kind)
+    : CheckedDialog(owner, kind.parameters.title, DIALOG_STYLE),
       boxes_(parameterBoxes(kind)),
       pairBox_(pairBox),
-      database_(lookOf(kind).database) {
+      database_(potentialDatabaseOf(kind)) {
     FXVerticalFrame* content = new FXVerticalFrame(this, LAYOUT_FILL_X | LAYOUT_FILL_Y);
     FXGroupBox* group =
         new FXGroupBox(content, "Potential parameters", GROUPBOX_TITLE_LEFT | FRAME_GROOVE | LAYOUT_FILL_X);
-    FXMatrix* grid = new FXMatrix(group, gridColumns(kind), MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
-    if (kind == ParameterDialog::BKS) {
+    FXMatrix* grid = new FXMatrix(group, kind.parameters.columns, MATRIX_BY_COLUMNS | LAYOUT_FILL_X);
+    if (kind.parameters.labelsAbove) {
         for (const ParameterBox& box : boxes_) new FXLabel(grid, box.label);
         for (size_t k = 0; k < boxes_.size(); ++k) fields.push_back(parameterField(grid, 8));
     } else {
@@ -86,7 +58,7 @@ PairParameterDialog::PairParameterDialog(FXWindow* owner, FXComboBox* pairBox, P
     FXHorizontalFrame* buttons = uniformButtonRow(content, 15);
     fixedButton(buttons, "OK", this, ID_ACCEPT, 60, BUTTON_DEFAULT | BUTTON_INITIAL);
     fixedButton(buttons, "Cancel", this, ID_CANCEL, 60);
-    if (database_ != nullptr) fixedButton(buttons, "Database", this, ID_DATABASE, 60);
+    if (database_) fixedButton(buttons, "Database", this, ID_DATABASE, 60);
 }
 
 void PairParameterDialog::fill(const PairPotential& record) {
@@ -124,7 +96,7 @@ long PairParameterDialog::onCmdAccept(FXObject* sender, FXSelector selector, voi
 }
 
 long PairParameterDialog::onCmdDatabase(FXObject*, FXSelector, void*) {
-    if (database_ == nullptr || pairBox_ == nullptr) return 1;
+    if (!database_ || pairBox_ == nullptr) return 1;
     const DocumentWindow* window = documentWindowOf(this);
     const std::string folder = window != nullptr ? window->programFolder() : std::string();
     const DatabaseResult result = lookupPotentialDatabase(folder, *database_, pairBox_->getText().text());

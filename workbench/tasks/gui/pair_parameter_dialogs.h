@@ -1,11 +1,12 @@
 // The parameter dialog of one pair of atom types, opened by "Set
 // Properties" of the Set potential dialog for the kind shown: one box per
-// parameter of the pair's working record, and for Morse, MorseM and LJ a
-// "Database" button that fills the boxes from the program's potential
+// parameter of the pair's working record, and where the kind's row names a
+// database a "Database" button that fills the boxes from the program's potential
 // databases by the pair's element names. Plus the embedded-atom file dialog.
 #pragma once
 #include <fx.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/gui/dialog_support.h"
@@ -17,9 +18,10 @@ protected:
     PairParameterDialog() = default;
 
 public:
-    // The dialog of `kind` (Morse, MorseM, Morse_shift, Buckingham, LJ or
-    // BKS). `pairBox` is the owner's pair box, whose entry names the pair.
-    PairParameterDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, ParameterDialog kind);
+    // The dialog `kind`'s row describes (a kind whose dialog is
+    // ParameterDialog::PairParameters). `pairBox` is the owner's pair box,
+    // whose entry names the pair.
+    PairParameterDialog(FX::FXWindow* owner, FX::FXComboBox* pairBox, const PairKindRow& kind);
 
     enum { ID_DATABASE = FXDialogBox::ID_LAST, ID_LAST };
 
@@ -38,7 +40,7 @@ public:
 protected:
     std::vector<ParameterBox> boxes_;
     FX::FXComboBox* pairBox_ = nullptr;
-    const PotentialDatabase* database_ = nullptr;  // none: no "Database" button
+    std::optional<PotentialDatabase> database_;  // none: no "Database" button
 
 protected:
     std::vector<NumberField> numberFields() const override;

@@ -116,7 +116,7 @@ long SetPotentialDialog::onCmdSetProperties(FXObject*, FXSelector, void*) {
         runExternalEngineConfig(*this, *owner_, kind);
         return 1;
     }
-    PairParameterDialog parameters(this, pairBox, kind);
+    PairParameterDialog parameters(this, pairBox, *pairKindRow(currentKind()));
     parameters.fill(*record);
     if (runModalDialog(parameters, PLACEMENT_CURSOR) != 0) parameters.read(*record);
     return 1;

@@ -72,9 +72,9 @@ TEST_F(Labels, DialogsSpellTheirWordsRight) {
     dialogs.emplace_back(new RunDialog(d));
     dialogs.emplace_back(new SetBondCondDialog(d));
     dialogs.emplace_back(new WallPotentialDialog(d));
-    dialogs.emplace_back(new PairParameterDialog(window, pairs, ParameterDialog::LJ));
-    dialogs.emplace_back(new PairParameterDialog(window, pairs, ParameterDialog::BKS));
-    dialogs.emplace_back(new PairParameterDialog(window, pairs, ParameterDialog::Morse));
+    dialogs.emplace_back(new PairParameterDialog(window, pairs, *pairKindRow("LJ")));
+    dialogs.emplace_back(new PairParameterDialog(window, pairs, *pairKindRow("BKS")));
+    dialogs.emplace_back(new PairParameterDialog(window, pairs, *pairKindRow("Morse")));
     dialogs.emplace_back(new AddAtomsDialog(d));
     dialogs.emplace_back(new EditAtomsDialog(d));
     dialogs.emplace_back(new SelectRegionDialog(d));
@@ -121,7 +121,7 @@ TEST_F(Labels, EveryFieldOfTheDialogsTakesWhatIsTyped) {
     dialogs.emplace_back(new SetBondCondDialog(d));
     dialogs.emplace_back(new MovingWallDialog(window, 0));
     dialogs.emplace_back(new WallPotentialDialog(d));
-    dialogs.emplace_back(new PairParameterDialog(window, nullptr, ParameterDialog::BKS));
+    dialogs.emplace_back(new PairParameterDialog(window, nullptr, *pairKindRow("BKS")));
     dialogs.emplace_back(new HardSphereDialog(d));
     dialogs.emplace_back(new ReducedUnitsDialog(d));
     dialogs.emplace_back(new SetEwaldSumDialog(d));

@@ -304,7 +304,7 @@ TEST_F(PotentialDialogs, ACutoffOfHalfTheBoxOrMoreIsRefusedWithTheNumbers) {
             PairParameterDialog& dialog = as<PairParameterDialog>(d);
             FXTextField* cutoff = nullptr;
             for (size_t k = 0; k < dialog.fields.size(); ++k)
-                if (std::string(parameterBoxes(parameterDialogOf(kind))[k].label) == "Cutoff (A):")
+                if (std::string(parameterBoxes(kind)[k].label) == "Cutoff (A):")
                     cutoff = dialog.fields[k];
             EXPECT_NE(cutoff, nullptr) << kind;
             if (cutoff == nullptr) return cancel(d);
