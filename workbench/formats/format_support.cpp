@@ -216,19 +216,6 @@ bool cellIsUsable(const DocumentData& doc) {
     return true;
 }
 
-std::string currentSpaceGroupSymbol(const std::string& symbol) {
-    static const char* const ALIASES[][2] = {
-        {"abm2", "Aem2"}, {"aba2", "Aea2"}, {"cmca", "Cmce"}, {"cmma", "Cmme"}, {"ccca", "Ccce"},
-    };
-    std::string key;
-    for (char c : symbol)
-        if (!isBlankChar(c)) key.push_back(c);
-    key = toLowerText(key);
-    for (const auto& alias : ALIASES)
-        if (key == alias[0]) return alias[1];
-    return symbol;
-}
-
 Mat3 superCellMatrix(const DocumentData& doc) {
     Mat3 m = doc.cellMatrix;
     const int n[3] = {doc.superCellN1, doc.superCellN2, doc.superCellN3};

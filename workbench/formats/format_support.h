@@ -104,11 +104,6 @@ void finishImport(DocumentData& doc, const ReferenceData& reference, bool showCe
 bool cellIsUsable(const DocumentData& doc);
 extern const char* const INVALID_CELL;
 
-// Space-group symbols of older files whose glide letters the tables now
-// write as "e" (Abm2 for Aem2 ...), mapped to the current symbol; any other
-// symbol comes back unchanged. Compared without letter case and blanks.
-std::string currentSpaceGroupSymbol(const std::string& symbol);
-
 // The cell matrix of the super cell: the rows a, b, c times N1, N2, N3.
 Mat3 superCellMatrix(const DocumentData& doc);
 

@@ -1,20 +1,24 @@
 #include "formats/pdb_file.h"
 
+#include <array>
 #include <cmath>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "document/reference_data.h"
+#include "formats/space_group_symbols.h"
 #include "formats/structure_text.h"
 #include "formats/symmetry_ops.h"
 
 namespace {
 
 constexpr size_t PDB_BUFFER = 100;
+// The space-group field of a CRYST1 record: columns 56-66.
+constexpr size_t CRYST1_SYMBOL_WIDTH = 11;
 
 // The characters of columns first..last (1-based); empty beyond the line.
 std::string field(const std::string& line, size_t first, size_t last) {
@@ -281,7 +285,10 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
                 records.build = false;
             }
             doc.spaceGroupSymbol = symbol;
-            doc.spaceGroup = reference.findSpaceGroupNumber(currentSpaceGroupSymbol(symbol));
+            const std::array<double, 3> angles{cell[3], cell[4], cell[5]};
+            const std::optional<SpaceGroupSetting> named = settingOfSymbol(reference, symbol, &angles);
+            doc.spaceGroup = named ? named->group : -1;
+            doc.spaceGroupSetting = named ? named->setting : std::string();
         } else if (line.compare(0, 6, "CONECT") == 0) {
             std::vector<int> numbers = conectNumbers(line);
             for (size_t k = 1; k < numbers.size(); ++k)
@@ -322,9 +329,7 @@ void atomsAsAsymmetricCell(DocumentData& doc) {
 // operators or the expansion fails.
 bool buildCrystalOfTheFile(DocumentData& doc, const FormatContext& ctx) {
     const ReferenceData& reference = ctx.reference;
-    std::string setting;
-    if (!reference.findSpaceGroupSetting(currentSpaceGroupSymbol(doc.spaceGroupSymbol), setting)) setting.clear();
-    doc.spaceGroupSetting = setting;
+    const std::string& setting = doc.spaceGroupSetting;
     SymopReadResult read = readSymops(doc, reference.folder, spaceGroupKey(doc.spaceGroup, setting));
     if (!read.ok()) {
         ctx.ui.error("Error", read.message.empty()
@@ -402,10 +407,11 @@ void writePdb(std::ostream& out, const DocumentData& doc, int kind, const Format
     } else if (kind == PDB_UNIT_CELL_P1) {
         out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, "P1");
     } else if (kind == PDB_ASYMMETRIC_CELL) {
-        std::string symbol = doc.spaceGroup >= 1 && doc.spaceGroup <= SPACE_GROUP_COUNT
-                                 ? reference.spaceGroupNames[size_t(doc.spaceGroup - 1)]
-                                 : doc.spaceGroupSymbol;
-        std::erase(symbol, '\'');
+        // The symbol names the setting whose asymmetric cell follows.
+        const std::string symbol = doc.spaceGroup >= 1 && doc.spaceGroup <= SPACE_GROUP_COUNT
+                                       ? symbolOfSetting(reference, doc.spaceGroup, doc.spaceGroupSetting,
+                                                         CRYST1_SYMBOL_WIDTH)
+                                       : doc.spaceGroupSymbol;
         out << cryst1Line(doc.cellA, doc.cellB, doc.cellC, doc.cellAlpha, doc.cellBeta, doc.cellGamma, symbol);
     }
 

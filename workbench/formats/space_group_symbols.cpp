@@ -112,7 +112,9 @@ std::optional<SpaceGroupSetting> settingOfSymbol(const ReferenceData& reference,
     return found;
 }
 
-std::string symbolOfSetting(const ReferenceData& reference, int group, const std::string& setting) {
+namespace {
+
+std::string symbolOfSettingWithBlanks(const ReferenceData& reference, int group, const std::string& setting) {
     if (group < 1 || group > SPACE_GROUP_COUNT) return "P 1";
     const int first = reference.firstSpaceGroupRow(group);
     int row = rowOfKey(reference, spaceGroupKey(group, setting));
@@ -139,4 +141,12 @@ std::string symbolOfSetting(const ReferenceData& reference, int group, const std
         return reference.alternativeSymbols1[size_t(row)];
     if (reference.spaceGroupSymbols[size_t(row)] == reference.spaceGroupSymbols[size_t(first)]) return name + suffix;
     return reference.spaceGroupSymbols[size_t(row)] + suffix;
+}
+
+}  // namespace
+
+std::string symbolOfSetting(const ReferenceData& reference, int group, const std::string& setting, size_t width) {
+    std::string symbol = symbolOfSettingWithBlanks(reference, group, setting);
+    if (symbol.size() > width) std::erase(symbol, ' ');
+    return symbol;
 }

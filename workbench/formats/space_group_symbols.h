@@ -33,4 +33,7 @@ std::optional<SpaceGroupSetting> settingOfSymbol(const ReferenceData& reference,
 // ":1", ":2", ":H" or ":R" where the group has origin choices or both axes
 // ("F d -3 m:2", "R -3 m:R"), and the setting's own symbol otherwise
 // ("P121/n1", "Pbnm"). settingOfSymbol reads each back to its setting.
-std::string symbolOfSetting(const ReferenceData& reference, int group, const std::string& setting);
+// A symbol longer than `width` characters is written without its blanks
+// (a PDB's field holds 11).
+std::string symbolOfSetting(const ReferenceData& reference, int group, const std::string& setting,
+                            size_t width = std::string::npos);

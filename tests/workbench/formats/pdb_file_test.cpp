@@ -6,6 +6,8 @@
 #include <set>
 
 #include "format_test_support.h"
+#include "formats/cif_file.h"
+#include "formats/symmetry_ops.h"
 
 using namespace formattest;
 
@@ -426,6 +428,81 @@ TEST_F(PdbTest, AsymmetricCellExportNamesTheGroupAndWarnsAboutBonds) {
     auto back = newDocument();
     ASSERT_TRUE(import(exportAs(*doc, PDB_ASYMMETRIC_CELL), *back));
     EXPECT_EQ(back->atomCount, 8);
+}
+
+// The CRYST1 record of an asymmetric cell names the document's setting, so
+// that the build (as every reader that goes by the symbol) expands the atoms
+// into the document's crystal: not 'P n m a' above the atoms of Pbnm.
+TEST_F(PdbTest, TheAsymmetricCellsSymbolNamesItsSetting) {
+    struct Case {
+        std::string cifSymbol;
+        double a, b, c, alpha, beta, gamma;
+        std::string atoms, written;
+    };
+    const std::vector<Case> cases = {
+        {"'P b n m'", 5.3, 5.6, 7.7, 90, 90, 90,
+         "Gd1 Gd 0.98 0.06 0.25\nFe1 Fe 0.5 0 0\nO1 O 0.1 0.47 0.25\nO2 O 0.69 0.3 0.05\n", "Pbnm"},
+        {"'P 1 21/n 1'", 5.1, 6.2, 7.3, 90, 101.5, 90, "Fe1 Fe 0.1 0.2 0.3\nO1 O 0.31 0.12 0.43\n", "P121/n1"},
+        {"'R -3 m:R'", 4.75, 4.75, 4.75, 57.2, 57.2, 57.2, "Bi1 Bi 0.234 0.234 0.234\n", "R -3 m:R"},
+        {"'F d -3 m:2'", 8.08, 8.08, 8.08, 90, 90, 90,
+         "Mg1 Mg 0.125 0.125 0.125\nAl1 Al 0.5 0.5 0.5\nO1 O 0.2624 0.2624 0.2624\n", "F d -3 m:2"},
+        {"'I 41/a m d:2'", 3.78, 3.78, 9.51, 90, 90, 90, "Ti1 Ti 0 0.75 0.125\nO1 O 0 0.75 0.3333\n", "I41/amd:2"},
+        {"'P 63/m m c'", 3.2, 3.2, 5.2, 90, 90, 120, "Mg1 Mg 0.3333333 0.6666667 0.25\n", "P 63/m m c"},
+    };
+    for (const Case& c : cases) {
+        auto doc = newDocument();
+        std::istringstream cif("data_x\n_symmetry_space_group_name_H-M " + c.cifSymbol +
+                               cformat("\n_cell_length_a %g\n_cell_length_b %g\n_cell_length_c %g\n", c.a, c.b, c.c) +
+                               cformat("_cell_angle_alpha %g\n_cell_angle_beta %g\n_cell_angle_gamma %g\n", c.alpha,
+                                       c.beta, c.gamma) +
+                               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                               "_atom_site_fract_y\n_atom_site_fract_z\n" + c.atoms);
+        ASSERT_TRUE(importCif(cif, *doc, context())) << c.cifSymbol << ": " << lastMessage();
+        const std::string text = exportAs(*doc, PDB_ASYMMETRIC_CELL);
+        EXPECT_EQ(trimText(linesOf(text)[0].substr(55, 11)), c.written) << c.cifSymbol;  // columns 56-66
+
+        buildAnswer = 1;
+        auto back = newDocument();
+        ASSERT_TRUE(import(text, *back)) << c.cifSymbol << ": " << lastMessage();
+        EXPECT_EQ(spaceGroupKey(back->spaceGroup, back->spaceGroupSetting),
+                  spaceGroupKey(doc->spaceGroup, doc->spaceGroupSetting))
+            << c.cifSymbol;
+        ASSERT_EQ(back->atomCount, doc->atomCount) << c.cifSymbol;
+        // Every atom at its place in the cell, to the three decimals of the file.
+        for (int i = 0; i < doc->atomCount; ++i) {
+            const Vec3 f = doc->cartesianToFractional(doc->atomX[i], doc->atomY[i], doc->atomZ[i]);
+            bool found = false;
+            for (int k = 0; k < back->atomCount && !found; ++k) {
+                const Vec3 g = back->cartesianToFractional(back->atomX[k], back->atomY[k], back->atomZ[k]);
+                bool same = typeName(*back, k) == typeName(*doc, i);
+                for (int j = 0; j < 3; ++j) same = same && std::fabs((f[j] - g[j]) - std::round(f[j] - g[j])) < 2e-4;
+                found = same;
+            }
+            EXPECT_TRUE(found) << c.cifSymbol << ": atom " << i << " " << typeName(*doc, i);
+        }
+    }
+}
+
+// A rhombohedral group without H or R is on the axes of its cell, as PDB
+// files name it ("R 3 2" on rhombohedral axes, "H 3 2" on hexagonal ones).
+TEST_F(PdbTest, ARhombohedralGroupTakesTheAxesOfTheCell) {
+    buildAnswer = 1;
+    struct Case {
+        std::string cryst1;
+        std::string setting;
+        int atoms;
+    };
+    const std::vector<Case> cases = {
+        {cryst1(4.75, 4.75, 4.75, "R -3 m", 57.2, 57.2, 57.2), "R", 1},
+        {cryst1(4.38, 4.38, 30.5, "R -3 m", 90, 90, 120), "H", 3},
+        {cryst1(4.38, 4.38, 30.5, "H 3 2", 90, 90, 120), "H", 3},
+    };
+    for (const Case& c : cases) {
+        auto doc = newDocument();
+        ASSERT_TRUE(import(c.cryst1 + atomRecord("Bi", 0, 0, 0), *doc)) << c.cryst1 << lastMessage();
+        EXPECT_EQ(doc->spaceGroupSetting, c.setting) << c.cryst1;
+        EXPECT_EQ(doc->atomCount, c.atoms) << c.cryst1;
+    }
 }
 
 TEST_F(PdbTest, UnitCellExportWritesBondsBetweenItsOwnAtoms) {

@@ -15,9 +15,11 @@ matching site, across the cell's boundaries) and the space group spglib finds;
 a structure without a cell is compared by its Cartesian positions.
 
 generate DIR: writes DIR/cases.txt, one line per case:
-    <case> <file> <export kind>
+    <case> <file> [asymmetric]
 with the structure at DIR/<case>/<file> (the file name tells the workbench
-the format) and the writer's reading at DIR/<case>/reference.txt.
+the format) and the writer's reading at DIR/<case>/reference.txt;
+"asymmetric" marks a PDB file of an asymmetric unit, whose crystal the
+workbench builds and whose asymmetric cell it exports.
 
 check DIR: after the test has written DIR/<case>/read.txt (its reading, or
 the line "error <message>"), DIR/<case>/export/<file> and its reading of
@@ -200,6 +202,28 @@ def read_gemmi_pdb(path):
     return Neutral(symbols, positions, lattice)
 
 
+def read_gemmi_pdb_expanded(path):
+    """gemmi's reading of a PDB that holds an asymmetric unit: its atoms and
+    their images under the operators of the CRYST1 record's symbol."""
+    import gemmi
+    st = gemmi.read_structure(path)
+    group = gemmi.find_spacegroup_by_name(st.spacegroup_hm, st.cell.alpha, st.cell.gamma)
+    lattice = np.array(st.cell.orthogonalization_matrix.tolist()).T
+    symbols, fractions = [], []
+    for chain in st[0]:
+        for residue in chain:
+            for atom in residue:
+                point = st.cell.fractionalize(atom.pos).tolist()
+                for op in group.operations():
+                    f = np.array(op.apply_to_xyz(point)) % 1.0
+                    d = np.array(fractions).reshape(-1, 3) - f
+                    d -= np.round(d)
+                    if not any(s == atom.element.name and np.max(np.abs(e)) < 1e-3 for s, e in zip(symbols, d)):
+                        symbols.append(atom.element.name)
+                        fractions.append(f)
+    return Neutral(symbols, np.array(fractions) @ lattice, lattice)
+
+
 def read_pymatgen_cif(path):
     from pymatgen.io.cif import CifParser
     s = CifParser(path).get_structures(primitive=False)[0]
@@ -331,26 +355,34 @@ def site_species(atoms):
     return [atoms.info["occupancy"][str(k)] for k in atoms.arrays["spacegroup_kinds"]]
 
 
-def write_gemmi_cif(atoms, folder):
-    """gemmi's small-molecule CIF: the setting's symbol as gemmi names it
-    (found from the crystal's operators) and the asymmetric unit, no
-    operators."""
+def setting_and_asymmetric_unit(atoms):
+    """The symbol gemmi gives the setting of the crystal's operators (as spglib
+    finds them in its cell), and one atom of each orbit."""
     import gemmi
     cell = (atoms.cell.array, atoms.get_scaled_positions(), atoms.get_atomic_numbers())
     symmetry = spglib.get_symmetry(cell, symprec=1e-3)
     ops = [gemmi.seitz_to_op([list(map(float, r[i])) + [float(t[i])] for i in range(3)] + [[0.0, 0.0, 0.0, 1.0]])
            for r, t in zip(symmetry["rotations"], symmetry["translations"])]
     group = gemmi.find_spacegroup_by_ops(gemmi.GroupOps(ops))
+    unique = sorted(set(symmetry["equivalent_atoms"]))
+    return group.xhm(), unique
+
+
+def write_gemmi_cif(atoms, folder):
+    """gemmi's small-molecule CIF: the setting's symbol as gemmi names it
+    (found from the crystal's operators) and the asymmetric unit, no
+    operators."""
+    import gemmi
+    name, unique = setting_and_asymmetric_unit(atoms)
     st = gemmi.SmallStructure()
     st.name = "structure"
     st.cell = gemmi.UnitCell(*atoms.cell.cellpar())
-    st.spacegroup_hm = group.xhm()
-    written = set()
-    for k, (species, f) in enumerate(zip(site_species(atoms), atoms.get_scaled_positions())):
-        if symmetry["equivalent_atoms"][k] in written:
-            continue
-        written.add(symmetry["equivalent_atoms"][k])
-        for symbol, occupancy in (species.items() if isinstance(species, dict) else [(species, 1.0)]):
+    st.spacegroup_hm = name
+    species = site_species(atoms)
+    fractions = atoms.get_scaled_positions()
+    for k in unique:
+        f = fractions[k]
+        for symbol, occupancy in (species[k].items() if isinstance(species[k], dict) else [(species[k], 1.0)]):
             site = gemmi.SmallStructure.Site()
             site.label, site.type_symbol, site.element = f"{symbol}{k + 1}", symbol, gemmi.Element(symbol)
             site.fract, site.occ = gemmi.Fractional(*f), occupancy
@@ -374,18 +406,23 @@ def write_obabel_cif(atoms, folder):
     return "structure.cif"
 
 
-def write_gemmi_pdb(atoms, folder):
+def write_gemmi_pdb(atoms, folder, symbol_and_atoms=None):
+    """gemmi's PDB: every atom in P 1, or (symbol_and_atoms) the atoms given
+    under a space-group symbol."""
     import gemmi
     st = gemmi.Structure()
     periodic = atoms.pbc.any()
+    hm, indices = symbol_and_atoms or ("P 1", range(len(atoms)))
     if periodic:
         st.cell = gemmi.UnitCell(*atoms.cell.cellpar())
-        st.spacegroup_hm = "P 1"
+        st.spacegroup_hm = hm
     model, chain = gemmi.Model("1"), gemmi.Chain("A")
     residue = gemmi.Residue()
     residue.name, residue.seqid, residue.het_flag = "UNL", gemmi.SeqId(1, " "), "H"
     fractions = atoms.get_scaled_positions() if periodic else None
-    for k, symbol in enumerate(atoms.get_chemical_symbols()):
+    symbols = atoms.get_chemical_symbols()
+    for k in indices:
+        symbol = symbols[k]
         atom = gemmi.Atom()
         atom.name, atom.element, atom.occ = symbol.upper(), gemmi.Element(symbol), 1.0
         atom.pos = (st.cell.orthogonalize(gemmi.Fractional(*fractions[k])) if periodic
@@ -397,6 +434,11 @@ def write_gemmi_pdb(atoms, folder):
     st.setup_entities()
     st.write_pdb(os.path.join(folder, "structure.pdb"))
     return "structure.pdb"
+
+
+def write_gemmi_pdb_setting(atoms, folder):
+    """gemmi's PDB of the asymmetric unit under the symbol of its setting."""
+    return write_gemmi_pdb(atoms, folder, setting_and_asymmetric_unit(atoms))
 
 
 def write_xtl(atoms, folder):
@@ -448,6 +490,7 @@ WRITERS = {
     "ase_pdb": (write_ase("proteindatabank", "structure.pdb"), read_ase("proteindatabank"), CRYSTALS + MOLECULES),
     "obabel_pdb": (write_obabel("pdb", "structure.pdb"), read_obabel("pdb"), CRYSTALS + MOLECULES),
     "gemmi_pdb": (write_gemmi_pdb, read_gemmi_pdb, CRYSTALS + MOLECULES),
+    "gemmi_pdb_setting": (write_gemmi_pdb_setting, read_gemmi_pdb_expanded, CRYSTALS + SETTINGS),
     "ase_cif": (write_ase("cif", "structure.cif"), read_ase("cif"), CRYSTALS + SETTINGS + ["mixed"]),
     "pymatgen_cif": (write_pymatgen_cif(), read_pymatgen_cif, CRYSTALS + SETTINGS),
     "pymatgen_cif_symmetrized": (write_pymatgen_cif(1e-3), read_pymatgen_cif, CRYSTALS + SETTINGS),
@@ -464,6 +507,10 @@ WRITERS = {
     "xtl": (write_xtl, None, CRYSTALS, None),
 }
 
+# Writers whose PDB files hold an asymmetric unit: the workbench builds the
+# crystal of the CRYST1 symbol on import, and exports its asymmetric cell.
+ASYMMETRIC = {"gemmi_pdb_setting"}
+
 # (distance in Å, length in Å, angle in degrees, spglib's symprec in Å):
 # positions and lengths agree to 1e-4 Å and angles to 1e-3 degrees, except
 # where the format itself keeps fewer digits: the workbench's XYZ export
@@ -474,6 +521,9 @@ TOLERANCE = {
     "pdb": (1e-4, 1e-4, 1e-3, 1e-2),
     "xyz_export": (2e-3, 2e-3, 1e-3, 1e-2),
     "pdb_export": (2e-3, 2e-3, 1e-2, 1e-2),
+    # An asymmetric unit to three decimals of Å: the image a reader keeps of
+    # an atom on a special position is any of its images, equal to that.
+    "pdb_asymmetric": (2e-3, 2e-3, 1e-2, 1e-2),
 }
 
 
@@ -505,7 +555,7 @@ def generate(folder):
             reference = from_ase(STRUCTURES[name]) if read_file is None else read_file(os.path.join(case_folder,
                                                                                                     file_name))
             reference.write(os.path.join(case_folder, "reference.txt"))
-            listing.write(f"{case} {file_name}\n")
+            listing.write(f"{case} {file_name}{' asymmetric' if writer in ASYMMETRIC else ''}\n")
 
 
 # -------------------------------------------------------------------- check
@@ -574,13 +624,13 @@ def compare(label, expected, actual, tolerance, problems):
 def check(folder):
     problems = []
     for line in open(os.path.join(folder, "cases.txt")):
-        case, file_name = line.split()
+        case, file_name, *kind = line.split()
         writer = case.split("-")[0]
         read_file = export_reader(writer)
         case_folder = os.path.join(folder, case)
         expected = read_neutral(os.path.join(case_folder, "reference.txt"))
         ours = read_neutral(os.path.join(case_folder, "read.txt"))
-        compare(f"{case}: import", expected, ours, tolerance(file_name, "import"), problems)
+        compare(f"{case}: import", expected, ours, tolerance(file_name, "asymmetric" if kind else "import"), problems)
         if isinstance(ours, str) or read_file is None:
             continue
         exported = os.path.join(case_folder, "export", file_name)

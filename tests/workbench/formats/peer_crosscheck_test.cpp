@@ -56,13 +56,14 @@ class PeerCrossCheck : public FormatTest {
 protected:
     // Reads one case's file and exports it again; the reading, or the error
     // the reader showed, goes to read.txt.
-    void readAndExport(const std::string& folder, const std::string& fileName) {
+    void readAndExport(const std::string& folder, const std::string& fileName, bool asymmetric) {
         const std::string path = folder + "/" + fileName;
         std::optional<StructureType> type = importTypeForPath(path);
         ASSERT_TRUE(type) << path;
         const StructureFormat& format = structureFormat(*type);
         FakeDocumentHost host;
         shown.clear();
+        buildAnswer = asymmetric ? std::optional<int>(1) : std::nullopt;
         auto doc = newDocument();
         std::ifstream in(path);
         if (!format.reader(in, *doc, context(), host)) {
@@ -76,7 +77,7 @@ protected:
                                          doc->cellGamma);
         for (int i = 0; i < 3 && !doc->nonPeriodic; ++i)
             for (int j = 0; j < 3; ++j) EXPECT_NEAR(doc->cellMatrix[i][j], own[i][j], 1e-9) << path;
-        exportKind = doc->nonPeriodic ? PDB_WITHOUT_CELL : PDB_SUPER_CELL_P1;
+        exportKind = doc->nonPeriodic ? PDB_WITHOUT_CELL : asymmetric ? PDB_ASYMMETRIC_CELL : PDB_SUPER_CELL_P1;
         std::ostringstream out;
         EXPECT_TRUE(format.writer(out, *doc, context(), host)) << path;
         std::ofstream(folder + "/export/" + fileName) << out.str();
@@ -99,10 +100,14 @@ TEST_F(PeerCrossCheck, FilesOfOtherProgramsReadAsTheyReadThemAndOurExportsReadBa
     ASSERT_EQ(std::system(generate.c_str()), 0);
 
     std::ifstream listing(dir.file("cases.txt"));
-    std::string name, fileName;
+    std::string line;
     int cases = 0;
-    while (listing >> name >> fileName) {
-        readAndExport(dir.file(name), fileName);
+    while (std::getline(listing, line)) {
+        std::istringstream words(line);
+        std::string name, fileName, kind;
+        if (!(words >> name >> fileName)) continue;
+        words >> kind;
+        readAndExport(dir.file(name), fileName, kind == "asymmetric");
         ++cases;
     }
     ASSERT_GT(cases, 0);

@@ -110,10 +110,13 @@ TEST(SpaceGroupSymbols, TheSymbolWrittenForEverySettingReadsBackToIt) {
         const size_t colon = tabulated.key.find(':');
         const int group = std::stoi(tabulated.key);
         const std::string setting = colon == std::string::npos ? "" : tabulated.key.substr(colon + 1);
-        const std::string symbol = symbolOfSetting(g, group, setting);
-        std::optional<SpaceGroupSetting> back = settingOfSymbol(g, symbol);
-        ASSERT_TRUE(back) << tabulated.key << " written as " << symbol;
-        EXPECT_EQ(spaceGroupKey(back->group, back->setting), tabulated.key) << "written as " << symbol;
+        for (const size_t width : {std::string::npos, size_t(11)}) {
+            const std::string symbol = symbolOfSetting(g, group, setting, width);
+            EXPECT_LE(symbol.size(), width) << tabulated.key;
+            std::optional<SpaceGroupSetting> back = settingOfSymbol(g, symbol);
+            ASSERT_TRUE(back) << tabulated.key << " written as " << symbol;
+            EXPECT_EQ(spaceGroupKey(back->group, back->setting), tabulated.key) << "written as " << symbol;
+        }
     }
     // The standard settings keep the group's own name.
     EXPECT_EQ(symbolOfSetting(g, 14, "b1"), "P 21/c");
@@ -122,6 +125,7 @@ TEST(SpaceGroupSymbols, TheSymbolWrittenForEverySettingReadsBackToIt) {
     EXPECT_EQ(symbolOfSetting(g, 62, "cab"), "Pbnm");
     EXPECT_EQ(symbolOfSetting(g, 227, "2"), "F d -3 m:2");
     EXPECT_EQ(symbolOfSetting(g, 166, "R"), "R -3 m:R");
+    EXPECT_EQ(symbolOfSetting(g, 141, "2", 11), "I41/amd:2");
 }
 
 // gemmi reads a CIF or PDB by its symbol alone: each symbol written must
@@ -131,16 +135,27 @@ TEST(SpaceGroupSymbols, GemmiTakesEveryWrittenSymbolToItsSettingsOperators) {
         GTEST_SKIP() << "python3-gemmi is not installed";
     const ReferenceData& g = programReference();
     testsupport::TempDir dir;
-    std::ofstream listing(dir.file("settings.txt"));
+    // Each setting's key and operator lines, as the exports copy them.
+    std::vector<std::pair<std::string, std::vector<std::string>>> settings;
     std::ifstream operators(std::string(PROGRAM_DIR) + "/symop1.dat");
     std::string line;
     while (std::getline(operators, line)) {
-        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
-            const size_t colon = line.find(':');
-            const std::string setting = colon == std::string::npos ? "" : line.substr(colon + 1);
-            listing << "setting " << line << " " << symbolOfSetting(g, std::stoi(line), setting) << "\n";
-        } else if (!line.empty()) {
-            listing << "op " << line << "\n";
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            settings.push_back({line, {}});
+        else if (!line.empty() && !settings.empty())
+            settings.back().second.push_back(line);
+    }
+    ASSERT_EQ(settings.size(), size_t(SPACE_GROUP_ROWS));
+    // The symbol as a CIF writes it, and as the 11 columns of a PDB's CRYST1
+    // record hold it.
+    std::ofstream listing(dir.file("settings.txt"));
+    for (const auto& [key, ops] : settings) {
+        const size_t colon = key.find(':');
+        const std::string setting = colon == std::string::npos ? "" : key.substr(colon + 1);
+        for (const size_t width : {std::string::npos, size_t(11)}) {
+            listing << "setting " << key << (width == 11 ? "(PDB) " : " ")
+                    << symbolOfSetting(g, std::stoi(key), setting, width) << "\n";
+            for (const std::string& op : ops) listing << "op " << op << "\n";
         }
     }
     listing.close();
