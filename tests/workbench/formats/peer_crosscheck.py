@@ -177,8 +177,9 @@ def from_ase(atoms):
 # -------------------------------------------------------------------- readers
 # Each reads a file as its program does and gives a Neutral.
 
-def read_ase(fmt):
-    return lambda path: from_ase(read(path, format=fmt))
+def read_ase(fmt, index=None):
+    """ASE's reading: the last image of the file, or the one at index."""
+    return lambda path: from_ase(read(path, format=fmt, index=index))
 
 
 def read_pymatgen_poscar(path):
@@ -200,6 +201,12 @@ def read_gemmi_pdb(path):
     if st.cell.is_crystal():
         lattice = np.array(st.cell.orthogonalization_matrix.tolist()).T
     return Neutral(symbols, positions, lattice)
+
+
+def read_pymatgen_xyz(path):
+    from pymatgen.io.xyz import XYZ
+    molecule = XYZ.from_file(path).molecule
+    return Neutral([site.specie.symbol for site in molecule], molecule.cart_coords)
 
 
 def read_gemmi_pdb_expanded(path):
@@ -314,6 +321,40 @@ def write_pymatgen_poscar(selective):
         return "POSCAR"
 
     return writer
+
+
+def write_pymatgen_poscar_volume(atoms, folder):
+    """pymatgen's POSCAR with the scale line turned into the cell's volume, a
+    negative number as VASP reads it, over vectors written at half their
+    length: the reader scales them by the cube root of the volumes' ratio."""
+    path = os.path.join(folder, write_pymatgen_poscar(False)(atoms, folder))
+    lines = open(path).read().splitlines(keepends=True)
+    lines[1] = f"{-atoms.cell.volume:.10f}\n"
+    for k in (2, 3, 4):
+        lines[k] = " " + " ".join(f"{float(x) / 2:22.16f}" for x in lines[k].split()) + "\n"
+    with open(path, "w") as out:
+        out.writelines(lines)
+    return "POSCAR"
+
+
+def write_pymatgen_xyz(atoms, folder):
+    from pymatgen.core import Molecule
+    from pymatgen.io.xyz import XYZ
+    XYZ(Molecule(atoms.get_chemical_symbols(), atoms.positions)).write_file(os.path.join(folder, "structure.xyz"))
+    return "structure.xyz"
+
+
+def moved(atoms):
+    """The same atoms each moved by up to 0.2 Å: a second model that a reader
+    of the first one leaves out."""
+    other = atoms.copy()
+    other.rattle(0.2, seed=7)
+    return other
+
+
+def write_ase_models(atoms, folder):
+    write(os.path.join(folder, "structure.pdb"), [atoms, moved(atoms)], format="proteindatabank")
+    return "structure.pdb"
 
 
 def write_obabel(fmt, name):
@@ -441,6 +482,19 @@ def write_gemmi_pdb_setting(atoms, folder):
     return write_gemmi_pdb(atoms, folder, setting_and_asymmetric_unit(atoms))
 
 
+def write_gemmi_pdb_models(atoms, folder):
+    """gemmi's PDB of two models, the structure and its moved copy."""
+    import gemmi
+    path = os.path.join(folder, write_gemmi_pdb(moved(atoms), folder))
+    second = gemmi.read_structure(path)
+    write_gemmi_pdb(atoms, folder)
+    st = gemmi.read_structure(path)
+    st.add_model(second[0])
+    st[1].name = "2"
+    st.write_pdb(path)
+    return "structure.pdb"
+
+
 def write_xtl(atoms, folder):
     """An XTL file of the crystal's asymmetric unit with its space group's
     number and symbol, as crystal-drawing programs write it (none of the
@@ -486,10 +540,13 @@ WRITERS = {
     "ase_vasp4": (write_ase("vasp", "POSCAR", vasp5=False, direct=True), read_ase("vasp"), CRYSTALS),
     "pymatgen_poscar": (write_pymatgen_poscar(False), read_pymatgen_poscar, CRYSTALS),
     "pymatgen_poscar_selective": (write_pymatgen_poscar(True), read_pymatgen_poscar, CRYSTALS),
+    "pymatgen_poscar_volume": (write_pymatgen_poscar_volume, read_pymatgen_poscar, CRYSTALS),
     "obabel_poscar": (write_obabel("POSCAR", "POSCAR"), read_obabel("POSCAR"), CRYSTALS),
     "ase_pdb": (write_ase("proteindatabank", "structure.pdb"), read_ase("proteindatabank"), CRYSTALS + MOLECULES),
     "obabel_pdb": (write_obabel("pdb", "structure.pdb"), read_obabel("pdb"), CRYSTALS + MOLECULES),
     "gemmi_pdb": (write_gemmi_pdb, read_gemmi_pdb, CRYSTALS + MOLECULES),
+    "ase_pdb_models": (write_ase_models, read_ase("proteindatabank", 0), CRYSTALS + MOLECULES),
+    "gemmi_pdb_models": (write_gemmi_pdb_models, read_gemmi_pdb, CRYSTALS + MOLECULES),
     "gemmi_pdb_setting": (write_gemmi_pdb_setting, read_gemmi_pdb_expanded, CRYSTALS + SETTINGS),
     "ase_cif": (write_ase("cif", "structure.cif"), read_ase("cif"), CRYSTALS + SETTINGS + ["mixed"]),
     "pymatgen_cif": (write_pymatgen_cif(), read_pymatgen_cif, CRYSTALS + SETTINGS),
@@ -500,6 +557,7 @@ WRITERS = {
     "obabel_cif": (write_obabel_cif, read_obabel("cif"), CRYSTALS + SETTINGS),
     "ase_xyz": (write_ase("xyz", "structure.xyz"), read_ase("xyz"), MOLECULES),
     "obabel_xyz": (write_obabel("xyz", "structure.xyz"), read_obabel("xyz"), MOLECULES),
+    "pymatgen_xyz": (write_pymatgen_xyz, read_pymatgen_xyz, MOLECULES),
     "ase_extxyz": (write_ase("extxyz", "structure.xyz"), read_ase("extxyz"), CRYSTALS, read_ase("xyz")),
     "numbers_xyz": (write_numbers_xyz, None, MOLECULES, read_ase("xyz")),
     "obabel_mop": (write_obabel("mop", "structure.mop"), read_obabel("mop"), MOLECULES),
