@@ -133,6 +133,10 @@ struct DynamicsState {
     int HS_NUM_LEAVE = 0;
     std::array<double, 6> HS_BOUNDS{};
     double HS_VIRIAL_SUM = 0.0;               // sum of m (r_ij . dv_i) over the collisions
+    // The time the spheres collided in the hard-sphere runs before this one,
+    // and the time this one started: the sum is a mean over the two.
+    double HS_COLLIDED_TIME = 0.0;
+    double HS_RUN_START = 0.0;
     std::array<double, 4> HS_PATH{};          // tracked particle: path length, summed dx, dy, dz
     std::array<double, 3> HS_PATH_LAST{};     // its last recorded position
 

@@ -44,7 +44,9 @@ void putLine(FILE* f, const std::string& line) {
 }
 
 // Opens one of the run's own files unless it is open (rewound on a
-// rewound start, else appended to); true when it was opened now.
+// rewound start, else appended to); true when the file starts now, empty:
+// a run continued from a state file appends to the rows of the run that
+// saved it, as that run would have gone on.
 bool openOwnFile(FilePtr& file, const char* name) {
     if (file) return false;
     file.reset(std::fopen(name, G.REWIND_RESULTS ? "w" : "a"));
@@ -53,7 +55,7 @@ bool openOwnFile(FilePtr& file, const char* name) {
         padded.resize(80, ' ');
         ERR_MSG("Can't create file:" + padded);
     }
-    return true;
+    return std::fseek(file.get(), 0, SEEK_END) == 0 && std::ftell(file.get()) == 0;
 }
 
 // A fixed sphere or a piston: of infinite mass, its velocity is prescribed.
@@ -144,12 +146,14 @@ int countLeft() {
     return n;
 }
 
-// PV/NkT - 1 from the virial collected over the simulated time.
+// PV/NkT - 1 from the virial collected over the time the spheres collided:
+// the hard-sphere runs, not the runs of other integrators between them.
 double compressibilityExcess(double T) {
     const double denominator = 3.0 * G.N_PARTICLES * G.BOLTZMANN_EV * T / G.ENERGY_UNIT;
     // Spheres at rest, or no time simulated: nothing collided.
-    if (G.SIM_TIME == 0.0 || denominator == 0.0) return 0.0;
-    return (G.HS_VIRIAL_SUM / G.SIM_TIME) / denominator;
+    const double elapsed = G.HS_COLLIDED_TIME + (G.SIM_TIME - G.HS_RUN_START);
+    if (!(elapsed > 0.0) || denominator == 0.0) return 0.0;
+    return (G.HS_VIRIAL_SUM / elapsed) / denominator;
 }
 
 double length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -440,7 +444,10 @@ void HARD_SPHERE() {
         G.HS_NUM_EMIN = 0;
         G.HS_NUM_LEAVE = 0;
         recordBounds();
+        G.HS_VIRIAL_SUM = 0.0;
+        G.HS_COLLIDED_TIME = 0.0;
     }
+    G.HS_RUN_START = G.SIM_TIME;
     // Fixed spheres rest, pistons keep their velocity (whatever "temp" drew).
     if (ANY_HELD_PARTICLE())
         for (int k = 1; k <= G.N_PARTICLES; ++k) HOLD_VELOCITY(at(k), G.SIM_TIME);
@@ -451,7 +458,6 @@ void HARD_SPHERE() {
     const double sigma2 = SIGSQ(1, 1, sigma);
     // "run n" is n time steps of simulated time: steps ISTEP..ISTEP_END.
     const double tEnd = G.SIM_TIME + (G.ISTEP_END - G.ISTEP + 1) * G.TIME_STEP;
-    if (G.FRESH_START) G.HS_VIRIAL_SUM = 0.0;
     INIT_HARD_SPHERE(sigma);
 
     const int firstCollision = G.ISTEP;
@@ -492,6 +498,8 @@ void HARD_SPHERE() {
         OUTPUT_PDB_V();
     }
     endReport();
+    G.HS_COLLIDED_TIME += G.SIM_TIME - G.HS_RUN_START;
+    G.HS_RUN_START = G.SIM_TIME;
 }
 
 }  // namespace zuro

@@ -314,3 +314,31 @@ TEST_F(HardSphereTest, ScriptOfAHardSphereRun) {
     EXPECT_EQ(rows[rows.size() - 5].substr(0, 18), " Total collisions=");
     EXPECT_TRUE(testsupport::fileExists(dir_.file("zuro.xyz")));
 }
+
+// PV/NkT - 1 is the collision virial over the time the spheres collided: a
+// run of another integrator before them (here at rest, so that nothing
+// moves) does not thin it out. The peer is the same spheres with the same
+// velocities started as hard spheres at once; their collisions come at times
+// shifted by the earlier run, equal to rounding.
+TEST_F(HardSphereTest, TheCollisionVirialIsAMeanOverTheCollidingTimeOnly) {
+    const std::string gas =
+        "rx 1\namx 1\nux 1\na=4\ngroup 1\n1 0.1 0.2 0.3\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+        "mass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3 1 1\nu 0 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\n"
+        "dtime 1\nprint 1000000\nsave 0\n";
+    const std::string spheres = "integrator hard_spheres\ntemp 300\nrun 60\nfinish\n";
+    const auto excess = [this] {
+        const std::string text = file("HARDSPHERE.RES");
+        const size_t at = text.rfind("PV/NKT - 1 =");
+        EXPECT_NE(at, std::string::npos) << text;
+        return at == std::string::npos ? 0.0 : std::stod(text.substr(at + 12));
+    };
+    ASSERT_EQ(runScript(gas + spheres), 0) << file("error.txt");
+    const double fresh = excess();
+    const int collisions = G.ISTEP - 1;
+    ASSERT_EQ(runScript(gas + "run 60\n" + spheres), 0) << file("error.txt");
+    // (The collisions are numbered on from the steps of the first run.)
+    EXPECT_EQ(G.ISTEP - 1 - 60, collisions);
+    EXPECT_GT(collisions, 20);
+    EXPECT_GT(fresh, 0.3);
+    EXPECT_NEAR(excess(), fresh, 1e-6 * fresh);
+}
