@@ -655,7 +655,9 @@ void historyRecord(A& a, int n) {
     std::vector<double>* arrays[] = {&G.FORCE_PREV_X, &G.FORCE_PREV_Y, &G.FORCE_PREV_Z, &G.FORCE_CUR_X,
                                      &G.FORCE_CUR_Y,  &G.FORCE_CUR_Z,  &G.VEL_PRED_X,   &G.VEL_PRED_Y,
                                      &G.VEL_PRED_Z,   &G.GEAR_DERIV5_X, &G.GEAR_DERIV5_Y, &G.GEAR_DERIV5_Z};
-    bool kept = G.HISTORY_OWNER != 0 && G.HISTORY_N == n;
+    // (The Euler step keeps only the forces, which record 2 holds; the
+    // integrator record says that they are its own.)
+    bool kept = G.HISTORY_OWNER != 0 && G.HISTORY_OWNER != INTEGRATOR_VERLET && G.HISTORY_N == n;
     if constexpr (!A::reading)
         for (const auto* v : arrays)
             if (v->size() < count) kept = false;
@@ -708,6 +710,74 @@ void cellCoreRecord(A& a) {
         a.f64all(*v);
         a.end();
     }
+}
+
+// The integrator of the run and what it runs with that no earlier record
+// holds: the operands of "integrator", whether the forces of record 2 are
+// those the Euler step left for its next step, the axis-wise pressure clamp and the
+// box resizing, the virial each constant-pressure core kept for its next
+// step (the stress report turns the sums of the last force evaluation into
+// its own units in place), and the state of the event-driven spheres: the
+// marks of shock mode, the starting bounds and the collision virial with the
+// time it is summed over. The first item numbers the record's layout; a file
+// without the record was written before it existed.
+constexpr int INTEGRATOR_RECORD_LAYOUT = 1;
+
+template <typename A>
+void integratorRecord(A& a, int n) {
+    a.begin();
+    int layout = INTEGRATOR_RECORD_LAYOUT;
+    a.i32(layout);
+    if constexpr (A::reading)
+        if (layout != INTEGRATOR_RECORD_LAYOUT) a.damaged();
+    a.i32(G.INTEGRATOR_TYPE);
+    if constexpr (A::reading)
+        if (G.INTEGRATOR_TYPE < 1 || G.INTEGRATOR_TYPE > INTEGRATOR_CODES) a.damaged();
+    bool eulerForces = G.HISTORY_OWNER == INTEGRATOR_VERLET && G.HISTORY_N == n;
+    a.flag(eulerForces);
+    if constexpr (A::reading) {
+        if (eulerForces) {
+            G.HISTORY_OWNER = INTEGRATOR_VERLET;
+            G.HISTORY_N = n;
+        }
+    }
+    a.f64(G.FRICTION_FACTOR);
+    a.f64(G.SHOCK_COMPRESS_PARAM);
+    a.flag(G.PRESS_DEFORMATION);
+    a.i32(G.CHANGE_SIZE_ON);
+    f64array(a, G.CHANGE_SIZE_FACTOR);
+    a.f64(G.EMIN);
+    f64array(a, G.PR_VIRIAL);
+    a.i32(G.PR_VIRIAL_STEP);
+    f64array(a, G.NPT_VIRIAL);
+    a.i32(G.NPT_VIRIAL_STEP);
+    a.flag(G.HS_STARTED);
+    a.i32(G.HS_NUM_EMIN);
+    a.i32(G.HS_NUM_LEAVE);
+    f64array(a, G.HS_BOUNDS);
+    a.f64(G.HS_VIRIAL_SUM);
+    a.f64(G.HS_COLLIDED_TIME);
+    // The spheres marked as energetic in shock mode, by number.
+    int marked = 0;
+    if constexpr (!A::reading)
+        if (G.HS_EMIN_MARK.size() > at(n))
+            for (int i = 1; i <= n; ++i) marked += G.HS_EMIN_MARK[at(i)] != 0 ? 1 : 0;
+    a.i32(marked);
+    if constexpr (A::reading) {
+        if (marked < 0 || marked > n || static_cast<size_t>(marked) * 4 != a.left()) a.damaged();
+        if (marked > 0) USE_PARTICLE_HISTORY();
+        std::fill(G.HS_EMIN_MARK.begin(), G.HS_EMIN_MARK.end(), 0);
+        for (int k = 0; k < marked; ++k) {
+            int i = 0;
+            a.i32(i);
+            if (i < 1 || i > n) a.damaged();
+            G.HS_EMIN_MARK[at(i)] = i;
+        }
+    } else {
+        for (int i = 1; i <= n && marked > 0; ++i)
+            if (G.HS_EMIN_MARK[at(i)] != 0) a.i32(i);
+    }
+    a.end();
 }
 
 template <typename A>
@@ -838,6 +908,7 @@ bool WRITE_STATE(std::FILE* file) {
     continuationRecord(w, n);
     historyRecord(w, n);
     cellCoreRecord(w);
+    integratorRecord(w, n);
     return w.ok();
 }
 
@@ -996,6 +1067,13 @@ void READ_STATE(std::FILE* file, const std::string& name) {
     continuationRecord(r, n);
     historyRecord(r, n);
     cellCoreRecord(r);
+    // A state written before the integrator was kept leaves the integrator
+    // and its operands to the script, as it always did.
+    if (r.remaining() == 0)
+        CONSOLE_LINE(" The state file holds no integrator (an older engine wrote it): the run goes on with the "
+                     "integrator the script gives, velocity Verlet unless it gives one");
+    else
+        integratorRecord(r, n);
     if (r.remaining() != 0) r.damaged();
 
     // The next run continues the saved simulation.

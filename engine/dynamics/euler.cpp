@@ -1,6 +1,7 @@
 #include "dynamics/euler.h"
 
 #include "core/globals.h"
+#include "dynamics/beeman.h"
 #include "dynamics/clamps.h"
 #include "dynamics/held_particles.h"
 #include "interactions/forces.h"
@@ -19,12 +20,16 @@ void addWallForces() {
 
 }  // namespace
 
-void EULER_STEP(bool startOfRun) {
-    // Each step leaves the forces of the positions it ends with; a run starts
-    // from the forces of its own start, whatever came before it.
-    if (startOfRun) {
+void EULER_STEP() {
+    // Each step leaves the forces of the positions it ends with (before its
+    // pressure clamp moved them), and the next step takes them, in the next
+    // run as in this one. The first step after a fresh start, another
+    // integrator, the minimiser or Monte Carlo works them out itself.
+    if (BEEMAN_HISTORY_STALE(INTEGRATOR_VERLET)) {
         GLOBAL_FORCES();
         addWallForces();
+        G.HISTORY_OWNER = INTEGRATOR_VERLET;
+        G.HISTORY_N = G.N_PARTICLES;
     }
     const double dt = G.TIME_STEP;
     const bool held = ANY_HELD_PARTICLE();

@@ -6,8 +6,9 @@
 
 namespace zuro {
 
-// One step; with `startOfRun` it first works out the forces of the present
-// positions (a later step finds them left by the step before).
-void EULER_STEP(bool startOfRun);
+// One step. It takes the forces the step before left; the first step after
+// anything else moved the particles first works out those of the present
+// positions.
+void EULER_STEP();
 
 }  // namespace zuro

@@ -64,11 +64,11 @@ double totalEnergyPerParticle() {
 }
 
 // The integrator of the run; `wrap`: the particles are wrapped into the box
-// first; `startOfRun`: this is the first step of the run.
-void integratorStep(bool wrap, bool startOfRun) {
+// first.
+void integratorStep(bool wrap) {
     const int type = G.INTEGRATOR_TYPE;
-    if (type != INTEGRATOR_BEEMAN && type != INTEGRATOR_GEAR && type != INTEGRATOR_FRICTION &&
-        type != INTEGRATOR_SHOCK_COMPRESS)
+    if (type != INTEGRATOR_BEEMAN && type != INTEGRATOR_VERLET && type != INTEGRATOR_GEAR &&
+        type != INTEGRATOR_FRICTION && type != INTEGRATOR_SHOCK_COMPRESS)
         DROP_INTEGRATOR_HISTORY();
     // The velocity Verlet step wraps in its own first pass over the particles.
     if (wrap && G.INTEGRATOR_TYPE == INTEGRATOR_VELOCITY_VERLET) {
@@ -78,7 +78,7 @@ void integratorStep(bool wrap, bool startOfRun) {
     if (wrap) RETURN_INTO_BOX();
     switch (G.INTEGRATOR_TYPE) {
         case INTEGRATOR_BEEMAN: BEEMAN_INTEGRATOR(); break;
-        case INTEGRATOR_VERLET: EULER_STEP(startOfRun); break;
+        case INTEGRATOR_VERLET: EULER_STEP(); break;
         case INTEGRATOR_VELOCITY_VERLET: VERLET_VELOCITY(); break;
         case INTEGRATOR_GEAR: GEAR_INTEGRATOR(); break;
         case INTEGRATOR_NPH: PARRINELLO(); break;
@@ -191,7 +191,7 @@ void runSteps() {
         // The walls move on their own, so the particles may be wrapped into
         // the box after them, by the integrator.
         UPDATE_WALL_POSITION();
-        integratorStep(G.ANY_PERIODIC, G.ISTEP == firstStep);
+        integratorStep(G.ANY_PERIODIC);
         G.FRESH_START = false;
         if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) OUTPUT_XYZ(1);
         // Velocity Verlet advances the clock and drives the particles within

@@ -2,6 +2,7 @@
 // later script, so that a simulation continues exactly where it was left.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -137,6 +138,25 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     G.FORCE_ATOM_PAIRS.F0 = 0.75;
     G.FORCE_ATOM_PAIRS.omega = 0.125;
     G.TYPE_DIAMETER[2] = 1.5;
+    G.INTEGRATOR_TYPE = INTEGRATOR_FRICTION;
+    G.FRICTION_FACTOR = 0.375;
+    G.SHOCK_COMPRESS_PARAM = 0.625;
+    G.PRESS_DEFORMATION = true;
+    G.CHANGE_SIZE_ON = 4;
+    G.CHANGE_SIZE_FACTOR = {1.5, 0.75, 1.25};
+    G.EMIN = 0.0625;
+    G.NPT_VIRIAL[5] = -2.25;
+    G.NPT_VIRIAL_STEP = 10;
+    G.PR_VIRIAL[0] = 3.5;
+    G.PR_VIRIAL_STEP = 9;
+    USE_PARTICLE_HISTORY();
+    G.HS_STARTED = true;
+    G.HS_EMIN_MARK[2] = 2;
+    G.HS_NUM_EMIN = 1;
+    G.HS_NUM_LEAVE = 1;
+    G.HS_BOUNDS = {-1, 2, -3, 4, -5, 6};
+    G.HS_VIRIAL_SUM = 7.5;
+    G.HS_COLLIDED_TIME = 0.5;
     {
         std::string line = "write state s.bin", token;
         int cursor = 1;
@@ -226,6 +246,28 @@ TEST_F(StateFileTest, EveryItemComesBackBitForBit) {
     EXPECT_EQ(G.FORCE_ATOM_PAIRS.F0, 0.75);
     EXPECT_EQ(G.FORCE_ATOM_PAIRS.omega, 0.125);
     EXPECT_EQ(G.TYPE_DIAMETER[2], 1.5);
+    // The integrator and what it runs with.
+    EXPECT_EQ(G.INTEGRATOR_TYPE, INTEGRATOR_FRICTION);
+    EXPECT_EQ(G.FRICTION_FACTOR, 0.375);
+    EXPECT_EQ(G.SHOCK_COMPRESS_PARAM, 0.625);
+    EXPECT_TRUE(G.PRESS_DEFORMATION);
+    EXPECT_EQ(G.CHANGE_SIZE_ON, 4);
+    EXPECT_EQ(G.CHANGE_SIZE_FACTOR, (std::array<double, 3>{1.5, 0.75, 1.25}));
+    EXPECT_EQ(G.EMIN, 0.0625);
+    EXPECT_EQ(G.NPT_VIRIAL[5], -2.25);
+    EXPECT_EQ(G.NPT_VIRIAL_STEP, 10);
+    EXPECT_EQ(G.PR_VIRIAL[0], 3.5);
+    EXPECT_EQ(G.PR_VIRIAL_STEP, 9);
+    EXPECT_TRUE(G.HS_STARTED);
+    ASSERT_GT(G.HS_EMIN_MARK.size(), 3u);
+    EXPECT_EQ(G.HS_EMIN_MARK[1], 0);
+    EXPECT_EQ(G.HS_EMIN_MARK[2], 2);
+    EXPECT_EQ(G.HS_EMIN_MARK[3], 0);
+    EXPECT_EQ(G.HS_NUM_EMIN, 1);
+    EXPECT_EQ(G.HS_NUM_LEAVE, 1);
+    EXPECT_EQ(G.HS_BOUNDS, (std::array<double, 6>{-1, 2, -3, 4, -5, 6}));
+    EXPECT_EQ(G.HS_VIRIAL_SUM, 7.5);
+    EXPECT_EQ(G.HS_COLLIDED_TIME, 0.5);
     EXPECT_EQ(G.STATE_RESERVED.record4b[7], 8.5);
     EXPECT_EQ(G.STATE_RESERVED.slots[4].count[1], 3);
     EXPECT_EQ(G.CELL_INV, before.CELL_INV);
@@ -251,14 +293,45 @@ TEST_F(StateFileTest, PlainStateHoldsTheAlwaysWrittenRecordsOnly) {
     const std::vector<uint64_t> lengths = recordLengths(file("resume.bin"));
     // Records 1 to 5, 12 to 18, ten slot records, record 21, the
     // continuation record, the integrator history (only its flag: no
-    // integrator has run) and the constant-pressure state (its four empty
-    // position records likewise).
-    ASSERT_EQ(lengths.size(), 30u);
+    // integrator has run), the constant-pressure state
+    // (its four empty position records likewise) and the integrator record.
+    ASSERT_EQ(lengths.size(), 31u);
     EXPECT_EQ(lengths[24], 4u);
     for (size_t k = 26; k < 30; ++k) EXPECT_EQ(lengths[k], 0u);
     EXPECT_EQ(lengths[0], 4u + 3 * 8 + 9 * 8 + 9 * 8 + 4 + 3 * 8 + 6 * 8);
     EXPECT_EQ(lengths[1], 3u * 8 + 2 * 74);
     EXPECT_EQ(lengths[11], 2u * 8);  // particle energies
+}
+
+// A state file written before the integrator was kept (it ends with the
+// constant-pressure records) is still read; the run then takes the
+// integrator the script gives, velocity Verlet when it gives none, and the
+// console says so once.
+TEST_F(StateFileTest, AnOlderStateWithoutItsIntegratorSaysSo) {
+    ASSERT_EQ(runScript("group 2\n1 0 0 0\n1 1 0 0\nintegrator beeman\nwrite state\n"), 0);
+    const std::string whole = file("resume.bin");
+    const std::vector<uint64_t> lengths = recordLengths(whole);
+    ASSERT_FALSE(lengths.empty());
+    writeFile(dir_.file("old.bin"), whole.substr(0, whole.size() - 16 - lengths.back()));
+    const std::string notice = " The state file holds no integrator (an older engine wrote it): the run goes on with "
+                               "the integrator the script gives, velocity Verlet unless it gives one";
+    const auto times = [](const std::string& text, const std::string& line) {
+        size_t count = 0;
+        for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++count;
+        return count;
+    };
+
+    ASSERT_EQ(runScript("read state old.bin\n"), 0) << errorText();
+    EXPECT_EQ(times(consoleText(), notice), 1u) << consoleText();
+    EXPECT_EQ(G.INTEGRATOR_TYPE, INTEGRATOR_VELOCITY_VERLET);
+    ASSERT_EQ(runScript("read state old.bin\nintegrator gear\n"), 0) << errorText();
+    EXPECT_EQ(G.INTEGRATOR_TYPE, INTEGRATOR_GEAR);
+
+    // The whole file brings its integrator and says nothing of the kind.
+    console_.str("");
+    ASSERT_EQ(runScript("read state\n"), 0) << errorText();
+    EXPECT_EQ(G.INTEGRATOR_TYPE, INTEGRATOR_BEEMAN);
+    EXPECT_EQ(times(consoleText(), notice), 0u) << consoleText();
 }
 
 TEST_F(StateFileTest, ReplaceRewindsTheResultFiles) {
@@ -461,5 +534,120 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
         ASSERT_EQ(split.result.status, 0) << integrator << split.file("error.txt");
         for (const char* name : {"PARAM.RES", "zuro.xyz", "zuro.v"})
             EXPECT_EQ(split.file(name), whole.file(name)) << integrator << name;
+    }
+}
+
+namespace {
+
+// Result files a continued run appends to or rewrites, compared whole.
+constexpr const char* CONTINUED_FILES[] = {"PARAM.RES",      "zuro.xyz",      "zuro.v",     "STRESS.RES",
+                                           "STRESSB.RES",    "HARDSPHERE.RES", "hardenergy.res", "part_energ.RES",
+                                           "changebox.res"};
+
+// The engine run in `job` with `threads` threads.
+void runWithThreads(Job& job, const std::string& script, const char* threads) {
+    writeFile(job.dir.file("lat.txt"), script);
+    job.result = testsupport::runCommand(job.dir.path(), {{ZURO_BINARY}, {std::string("OMP_NUM_THREADS=") + threads}}, 300);
+}
+
+const std::string ARGON =
+    "rx 1\namx 1\nux 1\na=5.6\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+    "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+    "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.2\nprint 5\nsave 50\n";
+
+// 27 spheres of diameter 3 A in a box of 16 A, a gas at packing fraction
+// 0.22, which needs no pair potential ("u 0").
+const std::string SPHERES =
+    "rx 1\namx 1\nux 1\na=4\ngroup 1\n1 0.1 0.2 0.3\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+    "mass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3 1 1\nu 0 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\n"
+    "temp 300\ndtime 1\nprint 10\nsave 0\nintegrator hard_spheres\n";
+
+}  // namespace
+
+// A continuation script that only reads the state and runs, as the
+// workbench writes it, goes on with the integrator of the run that wrote the
+// state and every setting that integrator runs with (its friction, its
+// thermostat and its state, the moving cell, the clamps, the spheres'
+// collision virial), bit for bit, on any number of threads. The event-driven
+// run counts its collisions from 1 in every run, so its uninterrupted peer is
+// the same two runs in one job.
+TEST(StateFileRun, AContinuationKeepsItsIntegratorAndItsSettings) {
+    struct Case {
+        const char* name;
+        std::string setup;
+        bool eventDriven = false;
+    };
+    const std::string npt = "integrator npt\nrc 7 1 1\npress 0.0001\nclamp temp 300 100\nclamp pressb 1.0 50\n";
+    const Case cases[] = {
+        {"beeman", ARGON + "integrator beeman\n"},
+        {"beeman with its thermostat", ARGON + "integrator beeman\nclamp temp 300 20\n"},
+        {"verlet", ARGON + "integrator verlet\n"},
+        {"verlet with both clamps", ARGON + "integrator verlet\nclamp temp 300 20\npress 0.0001\nclamp pressb 1.0 50\n"},
+        {"velocity verlet", ARGON + "integrator verlet_velocity\nclamp temp 300 20\n"},
+        {"velocity verlet, axis-wise clamp",
+         ARGON + "integrator verlet_velocity\nconst_deform\npress 0 0 0.0001\nclamp pressb 1.0 50\n"},
+        {"velocity verlet, box resizing", ARGON + "change_size 1.001 1 0.999 3\n"},
+        {"gear", ARGON + "integrator gear\nclamp temp 300 20\n"},
+        {"friction", ARGON + "integrator friction 0.1\n"},
+        {"shock_compress", ARGON + "integrator shock_compress 0.5\npress 0 0 0.0001\nclamp pressb 1.0 50\n"},
+        {"nph", ARGON + "integrator nph\nrc 7 1 1\npress 0.0001\nclamp pressb 1.0 50\n"},
+        {"npt with stress on", ARGON + npt + "stress on\n"},
+        {"npt with tstress on", ARGON + npt + "tstress on\n"},
+        {"npt with both", ARGON + npt + "stress on\ntstress on\n"},
+        {"hard spheres", SPHERES, true},
+        {"hard spheres in shock mode", SPHERES + "shock_wave piston 1 0 0 0.005\nemin 0.05\n", true},
+    };
+    const int n = 10;
+    const std::string steps = "run " + std::to_string(n) + "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job whole, split;
+        for (Job* job : {&whole, &split}) writeFile(job->dir.file("piston"), "2\n1\n2\n");
+        runWithThreads(whole, c.setup + (c.eventDriven ? steps + steps : "run " + std::to_string(2 * n) + "\n") +
+                                  "finish\n",
+                       "1");
+        ASSERT_EQ(whole.result.status, 0) << whole.result.output;
+        runWithThreads(split, c.setup + steps + "write state\nfinish\n", "2");
+        ASSERT_EQ(split.result.status, 0) << split.result.output;
+        runWithThreads(split, "read state\n" + steps + "finish\n", "3");
+        ASSERT_EQ(split.result.status, 0) << split.file("error.txt");
+        EXPECT_EQ(split.result.output.find("holds no integrator"), std::string::npos);
+        for (const char* name : CONTINUED_FILES) {
+            const std::string expected = whole.file(name);
+            EXPECT_EQ(split.file(name), expected) << name;
+        }
+        EXPECT_FALSE(whole.file("PARAM.RES").empty());
+        if (c.eventDriven) {
+            // Collisions were reported in both runs.
+            const std::string rows = whole.file("HARDSPHERE.RES");
+            EXPECT_GT(std::count(rows.begin(), rows.end(), '\n'), 10) << rows;
+        }
+    }
+}
+
+// What the script says after "read state" wins over what the state brought:
+// another integrator, the same one given again (its history goes on), new
+// settings of it. The peer is the job that changed them between its runs.
+TEST(StateFileRun, TheScriptsSettingsAfterTheStateWin) {
+    struct Case {
+        const char* name;
+        std::string setup, change;
+    };
+    const Case cases[] = {
+        {"beeman, then velocity verlet", ARGON + "integrator beeman\nclamp temp 300 20\n",
+         "integrator verlet_velocity\nclamp temp off\n"},
+        {"friction, then more friction", ARGON + "integrator friction 0.1\n", "integrator friction 0.3\n"},
+        {"hard spheres given again", SPHERES, "integrator hard_spheres\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job whole, split;
+        whole.run(c.setup + "run 10\n" + c.change + "run 10\nfinish\n");
+        ASSERT_EQ(whole.result.status, 0) << whole.result.output;
+        split.run(c.setup + "run 10\nwrite state\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << split.result.output;
+        split.run("read state\n" + c.change + "run 10\nfinish\n");
+        ASSERT_EQ(split.result.status, 0) << split.file("error.txt");
+        for (const char* name : CONTINUED_FILES) EXPECT_EQ(split.file(name), whole.file(name)) << name;
     }
 }

@@ -11,7 +11,7 @@ using namespace zuro;
 namespace {
 
 // The run's first report left the forces of the start.
-void eulerStep() { EULER_STEP(false); }
+void eulerStep() { EULER_STEP(); }
 
 class EulerTest : public CrystalTest {
 protected:
