@@ -37,7 +37,9 @@ double moveWall(int w) {
 
 void WALL_TRACE_ROW() {
     if (!G.WALL_TRACE) {
-        G.WALL_TRACE.reset(std::fopen(WALL_TRACE_FILE, "w"));
+        // Its rows go with those of PARAM.RES: a run continued from a state
+        // file appends to the rows of the run that saved it.
+        G.WALL_TRACE.reset(std::fopen(WALL_TRACE_FILE, G.REWIND_RESULTS ? "w" : "a"));
         if (!G.WALL_TRACE) ERR_MSG(std::string("Can't create file: ") + WALL_TRACE_FILE);
     }
     const std::string row = FreeLine()

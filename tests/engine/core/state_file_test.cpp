@@ -98,8 +98,8 @@ TEST(StateFileRun, ContinuingFromTheStateGivesTheUninterruptedRun) {
 
     // The trajectory holds the state between the parts once; the
     // continuation saves its snapshot again.
-    for (const char* name : {"PARAM.RES", "part_energ.RES", "LENT.BIN", "zuro.xyz", "zuro.v", "out_xyz.txt",
-                             "pdb_v/00000020.pdb", "pdb_v/00000020.v", "pdb_v/00000040.v"}) {
+    for (const char* name : {"PARAM.RES", "part_energ.RES", "wall_trace.res", "LENT.BIN", "zuro.xyz", "zuro.v",
+                             "out_xyz.txt", "pdb_v/00000020.pdb", "pdb_v/00000020.v", "pdb_v/00000040.v"}) {
         const std::string expected = whole.file(name);
         EXPECT_FALSE(expected.empty()) << name;
         EXPECT_EQ(split.file(name), expected) << name;
@@ -524,7 +524,13 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
     for (const char* integrator : {"integrator beeman\nclamp temp 300 20\n", "integrator gear\n",
                                    "integrator friction 0.1\n", "integrator shock_compress 0.5\n",
                                    "integrator npt\nrc 7 1 1\npress 0.0001\nclamp temp 300 100\nclamp pressb 1.0 50\n",
-                                   "integrator nph\nrc 7 1 1\npress 0.0001\nclamp pressb 1.0 50\n"}) {
+                                   "integrator nph\nrc 7 1 1\npress 0.0001\nclamp pressb 1.0 50\n",
+                                   // A stress report at the step the state is written converts
+                                   // the sums of its forces in place; the next npt step takes
+                                   // the virial its own step kept of them.
+                                   "integrator npt\nrc 7 1 1\npress 0.0001\nclamp temp 300 100\nclamp pressb 1.0 50\n"
+                                   "stress on\nprint 5\n",
+                                   "integrator verlet\npress 0.0001\nclamp pressb 1.0 50\n"}) {
         Job whole, split;
         whole.run(argon + integrator + "run 20\nfinish\n");
         ASSERT_EQ(whole.result.status, 0) << integrator << whole.result.output;
@@ -540,9 +546,9 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
 namespace {
 
 // Result files a continued run appends to or rewrites, compared whole.
-constexpr const char* CONTINUED_FILES[] = {"PARAM.RES",      "zuro.xyz",      "zuro.v",     "STRESS.RES",
+constexpr const char* CONTINUED_FILES[] = {"PARAM.RES",      "zuro.xyz",       "zuro.v",         "STRESS.RES",
                                            "STRESSB.RES",    "HARDSPHERE.RES", "hardenergy.res", "part_energ.RES",
-                                           "changebox.res"};
+                                           "changebox.res",  "wall_trace.res"};
 
 // The engine run in `job` with `threads` threads.
 void runWithThreads(Job& job, const std::string& script, const char* threads) {
@@ -650,4 +656,33 @@ TEST(StateFileRun, TheScriptsSettingsAfterTheStateWin) {
         ASSERT_EQ(split.result.status, 0) << split.file("error.txt");
         for (const char* name : CONTINUED_FILES) EXPECT_EQ(split.file(name), whole.file(name)) << name;
     }
+}
+
+// The pressure of a dense hard-sphere fluid (32 spheres at packing fraction
+// 0.40, molten from the fcc crystal) is a mean over all its collisions: a job
+// that continues the run from the state, giving the integrator again as the
+// uninterrupted job does between its runs, writes the same PV/NkT - 1, which
+// lies near the Carnahan-Starling equation of state.
+TEST(StateFileRun, TheHardSpherePressureOfAContinuationIsThatOfOneJob) {
+    const std::string dense =
+        "rx 1\namx 1\nux 1\na=5.2\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+        "gen 1 1 1\na 0 0\n0 a 0\n0 0 a\nbox 2 2 2\nmass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3 1 1\nu 0 1 1\n"
+        "lj_n 12 1 1\nlj_m 6 1 1\nrc 3 1 1\ntemp 300\ndtime 1\nprint 1000\nsave 0\nintegrator hard_spheres\n";
+    const std::string more = "integrator hard_spheres\nrun 200\nfinish\n";
+    Job whole, split;
+    whole.run(dense + "run 200\n" + more);
+    ASSERT_EQ(whole.result.status, 0) << whole.result.output;
+    split.run(dense + "run 200\nwrite state\nfinish\n");
+    ASSERT_EQ(split.result.status, 0) << split.result.output;
+    split.run("read state\n" + more);
+    ASSERT_EQ(split.result.status, 0) << split.file("error.txt");
+
+    const std::string rows = whole.file("HARDSPHERE.RES");
+    EXPECT_EQ(split.file("HARDSPHERE.RES"), rows);
+    const size_t at = rows.rfind("PV/NKT - 1 =");
+    ASSERT_NE(at, std::string::npos) << rows;
+    const double excess = std::stod(rows.substr(at + 12));
+    const double eta = 4.0 * (M_PI / 6.0) * 27.0 / (5.2 * 5.2 * 5.2);
+    const double carnahanStarling = (1.0 + eta + eta * eta - eta * eta * eta) / std::pow(1.0 - eta, 3) - 1.0;
+    EXPECT_NEAR(excess, carnahanStarling, 0.1 * carnahanStarling);
 }
