@@ -3,11 +3,14 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
 
 #include "core/globals.h"
+#include "interactions/pair_forms/pair_forms.h"
+#include "interactions/pair_forms/slot_eval.h"
 
 namespace zuro {
 
@@ -17,57 +20,35 @@ double PAIR_ENERGY(double r2, int s);
 double PAIR_DERIVATIVE(double r, int s);
 
 // Forms of the pair formulas; a slot's kind and parameters are turned into
-// one of these once per evaluation, so no pair loop looks at a keyword.
+// one of these once per evaluation, so no pair loop looks at a keyword. The
+// analytic forms are numbered 1 .. ANALYTIC_PAIR_FORM_COUNT in the order of
+// their list (pair_forms/pair_forms.h); the others follow.
 enum PairForm : int {
     FORM_INVALID = 0,  // a kind without a pair formula: fatal when reached
-    FORM_MORSE,
-    FORM_MORSEM,
-    FORM_BUCKINGHAM,
-    FORM_BKS,
-    FORM_LJ126,
-    FORM_LJNM,
-    FORM_MORSE_SHIFT,
-    FORM_TABLE,
+    FORM_LJ126 = pairFormNumber<Lj126Form>(),  // the pair loops take it on r^2
+    FORM_TABLE = ANALYTIC_PAIR_FORM_COUNT + 1,
     FORM_NO_TABLE,  // marked tabulated, but no table was read for the pair
     FORM_FAULT,     // parameters without a finite formula (message in `fault`)
 };
 
-// What the pair loops know of a form, one row per form in the order of
-// `PairForm`: it has a formula of its own (`formEnergyT`, `formDerivativeT`;
-// the loops are specialised for it, `withAnalyticForm`), or it is looked up
-// in the slot's table. A form with neither stops the engine where it is
-// reached. Adding a form is its `FORM_*`, its row here, its two formulas
-// below and its constants in PREPARE_SLOT: every dispatch over the forms is
-// generated from these rows.
+// What the pair loops know of a form: it has a formula of its own
+// (`formEnergyT`, `formDerivativeT`; the loops are specialised for it,
+// `withAnalyticForm`), or it is looked up in the slot's table. A form with
+// neither stops the engine where it is reached.
 struct PairFormTraits {
     int form;
     bool analytic;
     bool tabulated;
 };
 
-inline constexpr PairFormTraits PAIR_FORM_TRAITS[] = {
-    {FORM_INVALID, false, false},
-    {FORM_MORSE, true, false},
-    {FORM_MORSEM, true, false},
-    {FORM_BUCKINGHAM, true, false},
-    {FORM_BKS, true, false},
-    {FORM_LJ126, true, false},
-    {FORM_LJNM, true, false},
-    {FORM_MORSE_SHIFT, true, false},
-    {FORM_TABLE, false, true},
-    {FORM_NO_TABLE, false, false},
-    {FORM_FAULT, false, false},
-};
+inline constexpr auto PAIR_FORM_TRAITS = [] {
+    std::array<PairFormTraits, FORM_FAULT + 1> rows{};
+    for (int f = 0; f <= FORM_FAULT; ++f)
+        rows[static_cast<size_t>(f)] = {f, f >= 1 && f <= ANALYTIC_PAIR_FORM_COUNT, f == FORM_TABLE};
+    return rows;
+}();
 
-constexpr bool pairFormRowsInOrder() {
-    int row = 0;
-    for (const PairFormTraits& t : PAIR_FORM_TRAITS)
-        if (t.form != row++) return false;
-    return row == FORM_FAULT + 1;
-}
-static_assert(pairFormRowsInOrder(), "one row of PAIR_FORM_TRAITS per pair form, in the order of PairForm");
-
-inline const PairFormTraits& pairFormTraits(int form) { return PAIR_FORM_TRAITS[form]; }
+inline const PairFormTraits& pairFormTraits(int form) { return PAIR_FORM_TRAITS[static_cast<size_t>(form)]; }
 // The slot can be evaluated (at a distance its table covers).
 inline bool evaluableForm(int form) { return pairFormTraits(form).analytic || pairFormTraits(form).tabulated; }
 
@@ -94,26 +75,6 @@ inline bool withAnalyticForm(int form, Fn&& f) {
     return withAnalyticFormOf(form, f, std::make_integer_sequence<int, static_cast<int>(std::size(PAIR_FORM_TRAITS))>{});
 }
 
-// One slot prepared for evaluation: every constant that does not depend on
-// the distance, with the unit factors folded in.
-struct SlotEval {
-    int form = FORM_INVALID;
-    double rc2 = 0.0;   // squared cut-off, internal units
-    double L = 0.0;     // LENGTH_UNIT: internal length -> Å
-    double invE = 0.0;  // 1 / ENERGY_UNIT
-    double fs = 0.0;    // FORCE_SCALE
-    // Parameters in Å and eV (meaning by form).
-    double r0 = 0.0, D = 0.0, alpha = 0.0, an = 0.0;
-    // Derived constants.
-    double k1 = 0.0, k2 = 0.0, k3 = 0.0, k4 = 0.0, xc = 0.0;
-    // Table (internal units).
-    const double* pot = nullptr;
-    const double* dudr = nullptr;
-    double tmin = 0.0, tmax = 0.0, tstep = 0.0;
-    int tn = 0;
-    const char* fault = nullptr;
-};
-
 // The slot's table is used when it is tabulated and `useTable` is set;
 // otherwise its analytic form.
 SlotEval PREPARE_SLOT(int s, bool useTable = true);
@@ -128,32 +89,9 @@ void REQUIRE_FORCE_UNITS();
 // Energy in eV of the analytic form F at x Å.
 template <int F>
 inline double formEnergyT(const SlotEval& e, double x) {
-    if constexpr (F == FORM_MORSE) {
-        const double ex = std::exp(-e.alpha * (x - e.r0));
-        return e.D * (ex * ex - 2.0 * ex);
-    } else if constexpr (F == FORM_MORSEM) {
-        const double y = -e.alpha * (x - e.r0);
-        return e.D * (std::exp(e.an * y) - e.an * std::exp(y)) / (e.an - 1.0);
-    } else if constexpr (F == FORM_BUCKINGHAM) {
-        const double A = e.k1;
-        const double E = std::exp(-A * (x / e.r0 - 1.0));
-        return (e.D * e.an * E - e.D * A * std::pow(e.r0 / x, e.an)) / (A - e.an);
-    } else if constexpr (F == FORM_BKS) {
-        const double x2 = x * x;
-        return e.k1 * std::exp(-e.k2 * x) - e.k3 / (x2 * x2 * x2);
-    } else if constexpr (F == FORM_LJ126) {
-        const double s = e.r0 / x;
-        const double s2 = s * s, s6 = s2 * s2 * s2;
-        return 4.0 * e.D * (s6 * s6 - s6);
-    } else if constexpr (F == FORM_LJNM) {
-        const double s = e.r0 / x;
-        const double u = e.k1 * (std::pow(s, e.an) - std::pow(s, e.k4));
-        return u - e.k2 + (x - e.xc) * e.k3;
-    } else if constexpr (F == FORM_MORSE_SHIFT) {
-        const double ex = std::exp(-e.alpha * (x - e.r0));
-        return e.D * (ex * ex - 2.0 * ex) - e.k1 + (x - e.xc) * e.k2;
+    if constexpr (PAIR_FORM_TRAITS[F].analytic) {
+        return PairFormAt<F>::energy(e, x);
     } else {
-        static_assert(!PAIR_FORM_TRAITS[F].analytic, "every analytic pair form has its energy formula here");
         slotFault(e, true);
     }
 }
@@ -161,33 +99,9 @@ inline double formEnergyT(const SlotEval& e, double x) {
 // Derivative dU/dx in eV/Å of the analytic form F at x Å.
 template <int F>
 inline double formDerivativeT(const SlotEval& e, double x) {
-    if constexpr (F == FORM_MORSE) {
-        const double ex = std::exp(-e.alpha * (x - e.r0));
-        return 2.0 * e.alpha * e.D * (ex - ex * ex);
-    } else if constexpr (F == FORM_MORSEM) {
-        const double y = -e.alpha * (x - e.r0);
-        return -e.an * e.alpha * e.D * (std::exp(e.an * y) - std::exp(y)) / (e.an - 1.0);
-    } else if constexpr (F == FORM_BUCKINGHAM) {
-        const double A = e.k1;
-        const double E = std::exp(-A * (x / e.r0 - 1.0));
-        return (e.D * A * e.an / (A - e.an)) * (std::pow(e.r0 / x, e.an + 1.0) - E) / e.r0;
-    } else if constexpr (F == FORM_BKS) {
-        const double x2 = x * x, x6 = x2 * x2 * x2;
-        return -e.k1 * e.k2 * std::exp(-e.k2 * x) + 6.0 * e.k3 / (x6 * x);
-    } else if constexpr (F == FORM_LJ126) {
-        const double s = e.r0 / x;
-        const double s2 = s * s, s4 = s2 * s2, s5 = s4 * s;
-        const double s11 = s5 * s5 * s;
-        return 24.0 * e.D * e.r0 * (s5 - 2.0 * s11) / (x * x);
-    } else if constexpr (F == FORM_LJNM) {
-        const double s = e.r0 / x;
-        const double g = (e.k1 / x) * (e.an * std::pow(s, e.an) - e.k4 * std::pow(s, e.k4));
-        return e.k3 - g;
-    } else if constexpr (F == FORM_MORSE_SHIFT) {
-        const double ex = std::exp(-e.alpha * (x - e.r0));
-        return -2.0 * e.alpha * e.D * ((ex * ex - ex) - e.k3);
+    if constexpr (PAIR_FORM_TRAITS[F].analytic) {
+        return PairFormAt<F>::derivative(e, x);
     } else {
-        static_assert(!PAIR_FORM_TRAITS[F].analytic, "every analytic pair form has its derivative here");
         slotFault(e, false);
     }
 }

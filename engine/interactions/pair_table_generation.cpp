@@ -19,13 +19,14 @@ void INITPOTEN(int s, int ti, int tj) {
     if (n < 6) ERR_MSG("ERROR IN InitPoten: a table needs at least 6 points");
     if (!(p.R_MAX > p.R_MIN) || p.R_MIN <= 0.0)
         ERR_MSG("ERROR IN InitPoten: the table range needs 0 < rmin < rmax");
+    // The file's stem names the form; a form without one has no table.
     const char* stem = nullptr;
-    switch (p.KIND) {
-    case KIND_MORSE: stem = "MORSE"; break;
-    case KIND_MORSEM: stem = "MORSEM"; break;
-    case KIND_BUCKINGHAM: stem = "BUKIN"; break;
-    default: ERR_MSG("ERROR IN InitPoten: Invalid potential");
-    }
+    forEachPairForm([&]<int F>() {
+        if (p.KIND != PairFormAt<F>::KIND) return false;
+        stem = PairFormAt<F>::TABLE_STEM;
+        return true;
+    });
+    if (stem == nullptr) ERR_MSG("ERROR IN InitPoten: Invalid potential");
     REQUIRE_FORCE_UNITS();
     const double h = (p.R_MAX - p.R_MIN) / (n - 1);
     std::vector<double> u(static_cast<size_t>(n));

@@ -1,6 +1,8 @@
 #include "interactions/potential_kind_rows.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "core/globals.h"
 #include "interactions/eam.h"
@@ -8,6 +10,7 @@
 #include "interactions/force_routines.h"
 #include "interactions/forces.h"
 #include "interactions/many_body.h"
+#include "interactions/pair_kinds.h"
 #include "interactions/potential_kinds.h"
 
 namespace zuro {
@@ -100,9 +103,10 @@ constexpr PotentialKind externalKind(const char* keyword) {
     return k;
 }
 
-const PotentialKind kinds[] = {
+// The kinds other than the analytic pair forms (pair_forms/pair_forms.h),
+// whose rows are made from their list.
+const PotentialKind otherKinds[] = {
     pairKind(KIND_NONE, nullptr, nullptr),
-    pairKind(KIND_MORSE, "morse", POTEN_WITH_TABLE),
     {.code = KIND_SW,
      .keyword = "sw",
      .alias = "watanabe",
@@ -119,7 +123,6 @@ const PotentialKind kinds[] = {
      .energy = tersoffEnergy,
      .reach = [] { return inInternalLength(TERSOFF_REACH()); },
      .energyFollowsForces = true},
-    pairKind(KIND_MORSEM, "morsem", POTEN_WITH_TABLE),
     {.code = KIND_MARUYAMA,
      .keyword = "maruyama",
      .readPoten = POTEN_PLAIN,
@@ -127,7 +130,6 @@ const PotentialKind kinds[] = {
      .energy = maruyamaEnergy,
      .reach = [] { return inInternalLength(MARUYAMA_REACH()); },
      .energyFollowsForces = true},
-    pairKind(KIND_BUCKINGHAM, "buckingham", POTEN_WITH_TABLE),
     {.code = KIND_EAM,
      .keyword = "eam",
      .readPoten = POTEN_EAM,
@@ -143,11 +145,9 @@ const PotentialKind kinds[] = {
      .energy = ewaldTestEnergy,
      .energyFollowsForces = true,
      .structureFactors = true},
-    pairKind(KIND_BKS, "bks", POTEN_PLAIN),
     externalKind<KIND_ABINIT>("abinit"),
     externalKind<KIND_SIESTA>("siesta"),
     externalKind<KIND_GAUSSIAN>("gaussian"),
-    pairKind(KIND_LJ, "lj", POTEN_PLAIN),
     {.code = KIND_RGL,
      .keyword = "rgl",
      .readPoten = POTEN_PLAIN,
@@ -156,12 +156,28 @@ const PotentialKind kinds[] = {
      .refreshEnergy = [](bool) { return RGL_POT(); },
      .energyFollowsForces = true,
      .volumeStressInWholePass = true},
-    pairKind(KIND_MORSE_SHIFT, "morse_shift", POTEN_PLAIN),
 };
+
+// Every kind's row: the others' and one per kind of the analytic pair forms
+// (the forms of one kind, as Lennard-Jones's two, share its row). A table
+// file may stand for a form that has a table file stem.
+const std::vector<PotentialKind>& allKinds() {
+    static const std::vector<PotentialKind> rows = [] {
+        std::vector<PotentialKind> all(std::begin(otherKinds), std::end(otherKinds));
+        forEachPairForm([&]<int F>() {
+            using Form = PairFormAt<F>;
+            const bool known = std::any_of(all.begin(), all.end(), [](const PotentialKind& k) { return k.code == Form::KIND; });
+            if (!known) all.push_back(pairKind(Form::KIND, Form::KEYWORD, Form::TABLE_STEM != nullptr ? POTEN_WITH_TABLE : POTEN_PLAIN));
+            return false;
+        });
+        return all;
+    }();
+    return rows;
+}
 
 }  // namespace
 
-void ADD_POTENTIAL_KIND_ROWS() { SET_POTENTIAL_KINDS(kinds, static_cast<int>(std::size(kinds))); }
+void ADD_POTENTIAL_KIND_ROWS() { SET_POTENTIAL_KINDS(allKinds().data(), static_cast<int>(allKinds().size())); }
 
 void SET_EXTERNAL_ENGINE(int kind, ExternalEngine routine) {
     if (kind >= KIND_ABINIT && kind <= KIND_GAUSSIAN) externalEngines[kind - KIND_ABINIT] = routine;
