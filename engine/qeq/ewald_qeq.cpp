@@ -114,22 +114,25 @@ void CellPairOperator::phases() {
     });
 }
 
-void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const std::vector<double>& q,
-                                     const std::vector<double>& D, double lambda) {
+CellPairOperator::CellBins CellPairOperator::binAtoms(double Rmax) const {
     const int N = static_cast<int>(n_);
-    const double Rmax = std::max(Rc_, Rp), Rc2 = Rc_ * Rc_, Rp2 = Rp * Rp;
+    CellBins b;
+    int* cells = b.cells;
+    int* span = b.span;
     // A grid of cells a quarter of the reach wide (about an atom each at
     // least); every image within the reach of an atom lies in the cells
     // `span` steps around its own.
     const double edge = std::max(Rmax / 4.0, std::cbrt(V_ / static_cast<double>(N)));
-    int cells[3], span[3];
     for (int a = 0; a < 3; ++a) {
         const double width = 1.0 / std::sqrt(FSQR(G_ + 3 * a));
         cells[a] = std::max(1, static_cast<int>(width / edge));
         span[a] = static_cast<int>(std::ceil(Rmax * cells[a] / width));
     }
-    std::vector<int> cellOf(n_), cellStart(static_cast<size_t>(cells[0] * cells[1] * cells[2]) + 1, 0);
-    std::vector<std::array<int, 3>> home(n_);
+    std::vector<int> cellOf(n_);
+    std::vector<int>& cellStart = b.cellStart;
+    cellStart.assign(static_cast<size_t>(cells[0] * cells[1] * cells[2]) + 1, 0);
+    std::vector<std::array<int, 3>>& home = b.home;
+    home.resize(n_);
     for (size_t i = 0; i < n_; ++i) {
         for (int a = 0; a < 3; ++a) {
             const double* g = G_ + 3 * a;
@@ -140,11 +143,25 @@ void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const
         ++cellStart[static_cast<size_t>(cellOf[i]) + 1];
     }
     for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
-    std::vector<int> members(n_);
+    std::vector<int>& members = b.members;
+    members.resize(n_);
     {
         std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
         for (size_t i = 0; i < n_; ++i) members[static_cast<size_t>(fill[static_cast<size_t>(cellOf[i])]++)] = static_cast<int>(i);
     }
+    return b;
+}
+
+void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const std::vector<double>& q,
+                                     const std::vector<double>& D, double lambda) {
+    const int N = static_cast<int>(n_);
+    const double Rmax = std::max(Rc_, Rp), Rc2 = Rc_ * Rc_, Rp2 = Rp * Rp;
+    const CellBins bins = binAtoms(Rmax);
+    const int* cells = bins.cells;
+    const int* span = bins.span;
+    const std::vector<std::array<int, 3>>& home = bins.home;
+    const std::vector<int>& cellStart = bins.cellStart;
+    const std::vector<int>& members = bins.members;
 
     // Row i holds the pairs (i, j >= i), each the sum over the images of j
     // in the order of the cells around i.
@@ -207,13 +224,18 @@ void CellPairOperator::setShortRange(double Rp, const std::vector<int>& e, const
             rowEnd_[si] = columns.size();
         }
     });
+    cutProductBlocks();
+}
+
+// The diagonal, and blocks of rows of about equal numbers of entries for
+// the products.
+void CellPairOperator::cutProductBlocks() {
     diagonal_.resize(n_);
     stored_ = 0;
     for (size_t i = 0; i < n_; ++i) {
         diagonal_[i] = values_[i / ROWS_PER_BLOCK][rowStart_[i]] + COULOMB * reciprocalDiagonal_;
         stored_ += rowEnd_[i] - rowStart_[i];
     }
-    // Blocks of about equal numbers of entries.
     blockStart_.assign(1, 0);
     const size_t share = stored_ / PRODUCT_BLOCKS + 1;
     size_t inBlock = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <vector>
 
 #include "qeq/slater.h"
@@ -57,6 +58,16 @@ private:
         size_t first;
     };
     void phases();
+    // The atoms binned into cells a quarter of the reach wide (about an atom
+    // each at least): each atom's cell, the cells' members in order, and how
+    // many cells around its own hold every image within the reach.
+    struct CellBins {
+        int cells[3] = {1, 1, 1}, span[3] = {0, 0, 0};
+        std::vector<std::array<int, 3>> home;
+        std::vector<int> cellStart, members;
+    };
+    CellBins binAtoms(double Rmax) const;
+    void cutProductBlocks();
     void reciprocal(const std::vector<double>& x, std::vector<double>& y) const;
 
     size_t n_;

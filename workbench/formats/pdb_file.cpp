@@ -213,6 +213,42 @@ struct PdbRecords {
     std::vector<std::string> unplaced;       // atom names of no element, each with its first line
 };
 
+// The cell and space group of a CRYST1 record; a cube of 1 Å is how PDB
+// files say that the structure has no cell (and how the workbench writes one
+// without).
+void readCryst1(const std::string& line, DocumentData& doc, const FormatContext& ctx, PdbRecords& records) {
+    const double cell[6] = {throughFloat(fieldNumber(line, 7, 15)),  throughFloat(fieldNumber(line, 16, 24)),
+                            throughFloat(fieldNumber(line, 25, 33)), throughFloat(fieldNumber(line, 34, 40)),
+                            throughFloat(fieldNumber(line, 41, 47)), throughFloat(fieldNumber(line, 48, 54))};
+    if (cell[0] == 1 && cell[1] == 1 && cell[2] == 1 && cell[3] == 90 && cell[4] == 90 && cell[5] == 90)
+        return;
+    if (ctx.ui.askInteger) {
+        std::optional<int> answer = ctx.ui.askInteger(
+            "PDB Import Options", "Automatically build crystal ?\n(0 - No, 1 - Yes)", 0, 1, 0);
+        if (answer) records.build = *answer == 1;
+    }
+    records.haveCell = true;
+    doc.nonPeriodic = 0;
+    doc.cellA = cell[0];
+    doc.cellB = cell[1];
+    doc.cellC = cell[2];
+    doc.cellAlpha = cell[3];
+    doc.cellBeta = cell[4];
+    doc.cellGamma = cell[5];
+    std::string symbol;
+    for (char c : field(line, 56, 66))
+        if (!isBlankChar(c)) symbol.push_back(c);
+    if (symbol.empty()) {
+        symbol = "P1";
+        records.build = false;
+    }
+    doc.spaceGroupSymbol = symbol;
+    const std::array<double, 3> angles{cell[3], cell[4], cell[5]};
+    const std::optional<SpaceGroupSetting> named = settingOfSymbol(ctx.reference, symbol, &angles);
+    doc.spaceGroup = named ? named->group : -1;
+    doc.spaceGroupSetting = named ? named->setting : std::string();
+}
+
 // The ATOM/HETATM, CRYST1 and CONECT records: the atoms go into the
 // document, the rest into `records`. False (reported) for an atom of no
 // known element or one type too many.
@@ -257,38 +293,7 @@ bool readPdbRecords(std::istream& in, DocumentData& doc, const FormatContext& ct
                         0, 0);
             ++count;
         } else if (line.compare(0, 6, "CRYST1") == 0) {
-            const double cell[6] = {throughFloat(fieldNumber(line, 7, 15)),  throughFloat(fieldNumber(line, 16, 24)),
-                                    throughFloat(fieldNumber(line, 25, 33)), throughFloat(fieldNumber(line, 34, 40)),
-                                    throughFloat(fieldNumber(line, 41, 47)), throughFloat(fieldNumber(line, 48, 54))};
-            // A cube of 1 Å is how PDB files say that the structure has no
-            // cell (and how the workbench writes one without).
-            if (cell[0] == 1 && cell[1] == 1 && cell[2] == 1 && cell[3] == 90 && cell[4] == 90 && cell[5] == 90)
-                continue;
-            if (ctx.ui.askInteger) {
-                std::optional<int> answer = ctx.ui.askInteger(
-                    "PDB Import Options", "Automatically build crystal ?\n(0 - No, 1 - Yes)", 0, 1, 0);
-                if (answer) records.build = *answer == 1;
-            }
-            records.haveCell = true;
-            doc.nonPeriodic = 0;
-            doc.cellA = cell[0];
-            doc.cellB = cell[1];
-            doc.cellC = cell[2];
-            doc.cellAlpha = cell[3];
-            doc.cellBeta = cell[4];
-            doc.cellGamma = cell[5];
-            std::string symbol;
-            for (char c : field(line, 56, 66))
-                if (!isBlankChar(c)) symbol.push_back(c);
-            if (symbol.empty()) {
-                symbol = "P1";
-                records.build = false;
-            }
-            doc.spaceGroupSymbol = symbol;
-            const std::array<double, 3> angles{cell[3], cell[4], cell[5]};
-            const std::optional<SpaceGroupSetting> named = settingOfSymbol(reference, symbol, &angles);
-            doc.spaceGroup = named ? named->group : -1;
-            doc.spaceGroupSetting = named ? named->setting : std::string();
+            readCryst1(line, doc, ctx, records);
         } else if (line.compare(0, 6, "CONECT") == 0) {
             std::vector<int> numbers = conectNumbers(line);
             for (size_t k = 1; k < numbers.size(); ++k)

@@ -32,6 +32,63 @@ bool startsWithLetter(const std::string& line) {
 // label there, as "Fe_pv" or "Si/1a2b3c", whose element comes first.
 std::string elementOfLabel(const std::string& label) { return label.substr(0, label.find_first_of("_/")); }
 
+// Lines 2 to 5: the scale and the cell vectors, into the document's cell
+// (a negative scale is the volume of the cell in Å^3). "" or the error.
+std::string readPoscarCell(LineReader& reader, std::string& line, DocumentData& doc, double& scale) {
+    if (!reader.next(line)) return unexpectedEnd(reader.lineNumber());
+    if (!readDouble(line, scale)) return "Invalid scale factor in line 2";
+    Mat3 vectors{};
+    for (int k = 0; k < 3; ++k) {
+        double v[3];
+        if (!reader.next(line)) return unexpectedEnd(reader.lineNumber());
+        if (!readDoubles(line, v, 3)) return "Invalid cell vector in line " + std::to_string(k + 3);
+        vectors[k] = {v[0], v[1], v[2]};
+    }
+    if (scale < 0) scale = std::cbrt(-scale / std::fabs(determinant3(vectors)));
+    for (int k = 0; k < 3; ++k)
+        doc.cellMatrix[k] = {vectors[k][0] * scale, vectors[k][1] * scale, vectors[k][2] * scale};
+    cellParametersFromMatrix(doc);
+    if (!cellIsUsable(doc)) return INVALID_CELL;
+    doc.nonPeriodic = 0;
+    return "";
+}
+
+// Line 6 holds the counts (the older layout, whose first line names the
+// elements) or the element names, followed by the counts in line 7. Leaves
+// in `line` the line after the counts. "" or the error.
+std::string readPoscarSpecies(LineReader& reader, std::string& line, const std::vector<std::string>& firstLine,
+                              const ReferenceData& reference, std::vector<std::string>& symbols,
+                              std::vector<int>& counts) {
+    if (!reader.next(line)) return unexpectedEnd(reader.lineNumber());
+    const std::string sixth = line;
+    if (!reader.next(line)) return unexpectedEnd(reader.lineNumber());
+    bool negative = false;
+    const std::vector<int> seventhCounts = leadingCounts(line, negative);
+    const std::vector<std::string> sixthWords = splitBlank(sixth);
+    const bool namesLine = startsWithLetter(sixth) && !seventhCounts.empty() &&
+                           isElementSymbol(reference, elementOfLabel(sixthWords[0]));
+    if (namesLine) {
+        if (negative) return "Invalid atom count in line 7";
+        counts = seventhCounts;
+        for (const std::string& name : sixthWords) symbols.push_back(elementOfLabel(name));
+        if (symbols.size() != counts.size())
+            return "Line 7 holds " + std::to_string(counts.size()) + " atom counts for the " +
+                   std::to_string(symbols.size()) + " element names of line 6";
+        for (const std::string& symbol : symbols)
+            if (!isElementSymbol(reference, symbol)) return "Invalid element name \"" + symbol + "\" in line 6";
+        if (!reader.next(line)) return unexpectedEnd(reader.lineNumber());
+        return "";
+    }
+    counts = leadingCounts(sixth, negative);
+    if (negative) return "Invalid atom count in line 6";
+    if (counts.empty()) return "No atom counts in line 6";
+    if (counts.size() > firstLine.size()) return "First line must be elements symbols separated by space";
+    symbols.assign(firstLine.begin(), firstLine.begin() + long(counts.size()));
+    for (const std::string& symbol : symbols)
+        if (!isElementSymbol(reference, symbol)) return "First line must be elements symbols separated by space";
+    return "";
+}
+
 }  // namespace
 
 bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx) {
@@ -49,56 +106,12 @@ bool importPoscar(std::istream& in, DocumentData& doc, const FormatContext& ctx)
     if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
     const std::vector<std::string> firstLine = splitBlank(line);
     double scale = 0;
-    if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
-    if (!readDouble(line, scale)) return fail("Invalid scale factor in line 2");
-    Mat3 vectors{};
-    for (int k = 0; k < 3; ++k) {
-        double v[3];
-        if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
-        if (!readDoubles(line, v, 3)) return fail("Invalid cell vector in line " + std::to_string(k + 3));
-        vectors[k] = {v[0], v[1], v[2]};
-    }
-    // A negative scale is the volume of the cell in Å^3.
-    if (scale < 0) scale = std::cbrt(-scale / std::fabs(determinant3(vectors)));
-    for (int k = 0; k < 3; ++k)
-        doc.cellMatrix[k] = {vectors[k][0] * scale, vectors[k][1] * scale, vectors[k][2] * scale};
-    cellParametersFromMatrix(doc);
-    if (!cellIsUsable(doc)) return fail(INVALID_CELL);
-    doc.nonPeriodic = 0;
-
-    // Line 6 holds the counts (the older layout, whose first line names the
-    // elements) or the element names, followed by the counts in line 7.
-    if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
-    const std::string sixth = line;
-    if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
-    bool negative = false;
-    const std::vector<int> seventhCounts = leadingCounts(line, negative);
-    const std::vector<std::string> sixthWords = splitBlank(sixth);
-    const bool namesLine = startsWithLetter(sixth) && !seventhCounts.empty() &&
-                           isElementSymbol(ctx.reference, elementOfLabel(sixthWords[0]));
+    if (const std::string problem = readPoscarCell(reader, line, doc, scale); !problem.empty()) return fail(problem);
     std::vector<std::string> symbols;
     std::vector<int> counts;
-    if (namesLine) {
-        if (negative) return fail("Invalid atom count in line 7");
-        counts = seventhCounts;
-        for (const std::string& name : sixthWords) symbols.push_back(elementOfLabel(name));
-        if (symbols.size() != counts.size())
-            return fail("Line 7 holds " + std::to_string(counts.size()) + " atom counts for the " +
-                        std::to_string(symbols.size()) + " element names of line 6");
-        for (const std::string& symbol : symbols)
-            if (!isElementSymbol(ctx.reference, symbol))
-                return fail("Invalid element name \"" + symbol + "\" in line 6");
-        if (!nextLine()) return fail(unexpectedEnd(reader.lineNumber()));
-    } else {
-        counts = leadingCounts(sixth, negative);
-        if (negative) return fail("Invalid atom count in line 6");
-        if (counts.empty()) return fail("No atom counts in line 6");
-        if (counts.size() > firstLine.size()) return fail("First line must be elements symbols separated by space");
-        symbols.assign(firstLine.begin(), firstLine.begin() + long(counts.size()));
-        for (const std::string& symbol : symbols)
-            if (!isElementSymbol(ctx.reference, symbol))
-                return fail("First line must be elements symbols separated by space");
-    }
+    if (const std::string problem = readPoscarSpecies(reader, line, firstLine, ctx.reference, symbols, counts);
+        !problem.empty())
+        return fail(problem);
     if (counts.size() > size_t(MAX_TYPES)) return fail(TOO_MANY_TYPES);
     std::vector<int> types;
     for (const std::string& symbol : symbols) {
