@@ -112,6 +112,8 @@ private:
         return locate(grid_, cell_, r, folded);
     }
     void setCounts(long long most);
+    bool placeGrid(int n, const double* pos);
+    void fillCells(const Parts& parts, const std::vector<int>& moved);
     // The distinct cells within REACH of index x along direction k, as
     // contiguous pieces [first, last].
     int around(int k, int x, int first[3], int last[3]) const {
@@ -142,9 +144,10 @@ void MovedCells::setCounts(long long most) {
     for (int k = 0; k < 3; ++k) grid_.scale[k] = span_[k] > 0.0 ? grid_.count[k] / span_[k] : 0.0;
 }
 
-bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
-    const int n = G.N_PARTICLES;
-    const double* pos = G.POSITIONS.data();
+// The scratch the sort writes, and the grid over the box (along the open
+// directions over the particles' extent). False when a position is not a
+// finite number.
+bool MovedCells::placeGrid(int n, const double* pos) {
     auto& grid = G.CELL_GRID;
     const size_t each = static_cast<size_t>(n) + 1 + SLOT_PADDING;
     try {
@@ -166,6 +169,14 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
         }
     }
     setCounts(std::max(125LL, 2LL * n));
+    return true;
+}
+
+bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
+    const int n = G.N_PARTICLES;
+    const double* pos = G.POSITIONS.data();
+    auto& grid = G.CELL_GRID;
+    if (!placeGrid(n, pos)) return false;
     // The squared moves are compared with squares a little below those of
     // the bounds, so no particle whose rounded move passes a bound is left
     // out (a few more at the bounds do no harm).
@@ -199,6 +210,20 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     for (int f : fars) far += static_cast<size_t>(f);
     if (!finite) return false;
     if (far == 0 || far > most) return true;
+    fillCells(parts, moved);
+    return true;
+}
+
+// The particles that moved (listed by each part, from its first particle
+// on, in CELL_OF with their cells in SLOT_OF) sorted into the cells, with
+// their displacements in the order of the slots.
+void MovedCells::fillCells(const Parts& parts, const std::vector<int>& moved) {
+    auto& grid = G.CELL_GRID;
+    const int n = G.N_PARTICLES;
+    const size_t each = static_cast<size_t>(n) + 1 + SLOT_PADDING;
+    const int* who = grid.CELL_OF.data();
+    const int* cellOf = grid.SLOT_OF.data();
+    const double *x = G.LIST_DISP_X.data(), *y = G.LIST_DISP_Y.data(), *z = G.LIST_DISP_Z.data();
     const int cells = grid_.count[0] * grid_.count[1] * grid_.count[2];
     try {
         grid.CELL_START.assign(static_cast<size_t>(cells) + 1, 0);
@@ -232,7 +257,6 @@ bool MovedCells::sort(double limit, double half, size_t most, size_t& far) {
     // The blocks that run past the last slot read padding.
     for (double* row : {dx, dy, dz}) std::fill(row + m_, row + m_ + SLOT_PADDING, 0.0);
     start_ = start, slot_ = slot, dx_ = dx, dy_ = dy, dz_ = dz;
-    return true;
 }
 
 template <class Close>
