@@ -179,6 +179,13 @@ enum class CellBoxMode : int32_t { Hidden = 0, UnitCell = 1, Lattice = 2 };
 struct EngineProcess {
     int pid = 0;
     int stdinFd = -1;
+    // A run (not a surface scan, whose atoms only probe the surface): the
+    // state its script ends in becomes the document's structure.
+    bool endsInStructure = false;
+    // The final coordinates file of the folder as it was before the engine
+    // started (size, modification time in ns, file serial; zeros when there
+    // was none): a file an earlier job left is never taken for this one's.
+    std::array<int64_t, 3> finalFileBefore{};
 };
 
 class ReferenceData;

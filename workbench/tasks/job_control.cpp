@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -131,6 +132,14 @@ bool readErrorLine(const std::string& path, std::string& line) {
     return true;
 }
 
+// What tells one version of a file from another: its size, modification
+// time and serial number; zeros when it is not there.
+std::array<int64_t, 3> fileStamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return {};
+    return {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, int64_t(st.st_ino)};
+}
+
 void endJob(DocumentData& doc, uint8_t& jobRunning) {
     processLauncher().closeInput(doc.engineProcess.stdinFd);
     doc.engineProcess.pid = 0;
@@ -199,9 +208,10 @@ void clearLiveSeries(DocumentData& doc) {
     doc.liveCount = 0;
 }
 
-bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,
+bool startEngine(DocumentData& doc, JobKind kind, const std::string& programFolder, const std::string& enginePath,
                  std::string& error) {
     const std::string folder = folderOf(doc.documentPath);
+    const std::array<int64_t, 3> finalFileBefore = fileStamp(joinPath(folder, FINAL_COORDINATES_FILE));
     std::error_code ec;
     const std::string snapshots = joinPath(folder, "pdb_v");
     // Only the snapshots of an earlier run go: movies and whatever else the
@@ -218,6 +228,8 @@ bool startEngine(DocumentData& doc, const std::string& programFolder, const std:
     }
     doc.engineProcess.pid = process.pid;
     doc.engineProcess.stdinFd = process.stdinFd;
+    doc.engineProcess.endsInStructure = kind == JobKind::Run;
+    doc.engineProcess.finalFileBefore = finalFileBefore;
     doc.livePositions.clear();
     lastPolledStep = -1;
     return true;
@@ -243,6 +255,7 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     const std::string errorPath = joinPath(folder, "error.txt");
     const ProcessPoll process = processLauncher().poll(doc.engineProcess.pid);
     if (!process.running) {
+        const EngineProcess engine = doc.engineProcess;
         endJob(doc, jobRunning);
         result.status = PollStatus::Ended;
         std::string line;
@@ -256,6 +269,13 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
             std::remove(errorPath.c_str());
         } else if (!failed) {
             result.message = "Solution is done";
+            // Only a file this run wrote: one left by an earlier job, or
+            // none at all, leaves the structure as it is.
+            const std::string finalPath = joinPath(folder, FINAL_COORDINATES_FILE);
+            const std::array<int64_t, 3> stamp = fileStamp(finalPath);
+            if (engine.endsInStructure && stamp != std::array<int64_t, 3>{} && stamp != engine.finalFileBefore &&
+                !readFinalPositions(finalPath, doc.atomCount, result.finalPositions))
+                result.finalPositions.clear();
         } else if (process.signal != 0) {
             result.message = "The engine was stopped by signal " + std::to_string(process.signal);
         } else {
@@ -295,6 +315,55 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning) {
     doc.livePositions = std::move(record.positions);
     result.status = PollStatus::Updated;
     return result;
+}
+
+bool readFinalPositions(const std::string& path, int32_t atomCount, std::vector<double>& positions) {
+    positions.clear();
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    int count = -1;
+    if (!std::getline(in, line) || !scanInt(line, count) || count != atomCount) return false;
+    if (!std::getline(in, line)) return false;  // the time of the state
+    positions.reserve(3 * size_t(atomCount));
+    for (int32_t i = 0; i < atomCount; ++i) {
+        if (!std::getline(in, line)) return false;
+        std::string_view rest(line);
+        const size_t symbolStart = rest.find_first_not_of(" \t");
+        if (symbolStart == std::string_view::npos) return false;
+        const size_t symbolEnd = rest.find_first_of(" \t", symbolStart);
+        if (symbolEnd == std::string_view::npos) return false;
+        rest.remove_prefix(symbolEnd);
+        for (int axis = 0; axis < 3; ++axis) {
+            double value = 0;
+            size_t used = 0;
+            if (!scanDouble(rest, value, &used) || !std::isfinite(value)) return false;
+            positions.push_back(value);
+            rest.remove_prefix(used);
+        }
+    }
+    return true;
+}
+
+bool atomsStandAt(const DocumentData& doc, const std::vector<double>& positions) {
+    if (doc.atomCount < 0 || positions.size() != 3 * size_t(doc.atomCount)) return false;
+    for (uint32_t k = 0; k < uint32_t(doc.atomCount); ++k)
+        if (doc.atomX[k] != positions[3 * k] || doc.atomY[k] != positions[3 * k + 1] ||
+            doc.atomZ[k] != positions[3 * k + 2])
+            return false;
+    return true;
+}
+
+bool moveAtomsTo(DocumentData& doc, const std::vector<double>& positions) {
+    if (doc.atomCount < 0 || positions.size() != 3 * size_t(doc.atomCount) || atomsStandAt(doc, positions))
+        return false;
+    for (uint32_t k = 0; k < uint32_t(doc.atomCount); ++k) {
+        doc.atomX[k] = positions[3 * k];
+        doc.atomY[k] = positions[3 * k + 1];
+        doc.atomZ[k] = positions[3 * k + 2];
+    }
+    doc.markModified();
+    doc.markChanged(DocumentChange::Structure);
+    return true;
 }
 
 bool requestAbort(DocumentData& doc) {

@@ -47,6 +47,10 @@ bool isEngineSnapshot(const std::string& name);
 // script has the engine write, so no job can write over it.
 constexpr const char* ENGINE_CONSOLE_FILE = "tavrel-console-of-the-last-run.txt";
 
+// The job the engine runs: a run of the structure, whose end state becomes
+// the document's, or a surface scan, which moves no atom for good.
+enum class JobKind { Run, SurfaceScan };
+
 // Prepares the job folder of the document and starts the engine there:
 // "pdb_v" without the snapshots of earlier runs (other files, movies among
 // them, stay), "qeq_params.dat" and "watanabe.dat" copied from the program
@@ -54,8 +58,24 @@ constexpr const char* ENGINE_CONSOLE_FILE = "tavrel-console-of-the-last-run.txt"
 // in ENGINE_CONSOLE_FILE. False
 // with the message for an error box titled "Error" when a copy or the start
 // failed (no engine runs then).
-bool startEngine(DocumentData& doc, const std::string& programFolder, const std::string& enginePath,
+bool startEngine(DocumentData& doc, JobKind kind, const std::string& programFolder, const std::string& enginePath,
                  std::string& error);
+
+// The engine's final coordinates file, which the script's end ("finish")
+// writes: the atom count, a comment line, then a symbol and x, y, z (Å, 15
+// significant digits) a line.
+constexpr const char* FINAL_COORDINATES_FILE = "zuro.xyz";
+// Reads the positions (x, y, z of each atom) of a final coordinates file;
+// false when it cannot be read whole or holds another number of atoms than
+// `atomCount`.
+bool readFinalPositions(const std::string& path, int32_t atomCount, std::vector<double>& positions);
+// Whether `positions` (x, y, z of each atom) are those of the document's
+// atoms, each exactly.
+bool atomsStandAt(const DocumentData& doc, const std::vector<double>& positions);
+// Moves the document's atoms to `positions` and marks the structure changed
+// and the document modified; false, with nothing changed, when they stand
+// there already or do not fit the atoms.
+bool moveAtomsTo(DocumentData& doc, const std::vector<double>& positions);
 
 // While it lives, the document's atoms stand where the running job last
 // reported them, so that the view can be built from them; the document gets
@@ -93,6 +113,11 @@ struct PollResult {
     std::string title;
     std::string message;
     bool failed = false;  // the engine stopped on an error: `message` is an error
+    // A run that ended at the end of its script: where the engine left the
+    // atoms, from its final coordinates (x, y, z of each atom). Empty for a
+    // run that stopped early (an error, the user's stop), for a surface scan
+    // and when the file does not fit the document's atoms.
+    std::vector<double> finalPositions;
     bool rearm() const { return status == PollStatus::Waiting || status == PollStatus::Updated; }
 };
 
@@ -102,7 +127,8 @@ struct PollResult {
 // the message is then the first line of "error.txt" (deleted afterwards)
 // when the engine failed (exit status or signal), else "Solution is done".
 // A failure is an error, titled "Error", unless the user asked for the stop
-// ("abort.txt" is there); the rest is titled "Info".
+// ("abort.txt" is there); the rest is titled "Info". A run that ended well
+// brings its final positions.
 PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
 
 // What to change for an engine message that only the run can give (a box

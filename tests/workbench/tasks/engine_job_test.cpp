@@ -59,7 +59,7 @@ struct EngineJob {
         removeJobSignals(job.path());
         clearLiveSeries(doc);
         std::string error;
-        if (!startEngine(doc, program.path() + "/", ZURO_BINARY, error)) return "start failed: " + error;
+        if (!startEngine(doc, JobKind::Run, program.path() + "/", ZURO_BINARY, error)) return "start failed: " + error;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (std::chrono::steady_clock::now() < deadline) {
             PollResult r = pollJob(doc, jobRunning);

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -43,7 +44,7 @@ struct JobControlTest : ::testing::Test {
     double live(int i, int c) const { return doc.livePositions.at(size_t(3 * i + c)); }
     void start() {
         std::string error;
-        ASSERT_TRUE(startEngine(doc, programFolder(), "/opt/zuro", error)) << error;
+        ASSERT_TRUE(startEngine(doc, JobKind::Run, programFolder(), "/opt/zuro", error)) << error;
     }
 };
 
@@ -74,7 +75,7 @@ TEST_F(JobControlTest, StartPreparesTheJobFolderAndRunsTheEngineThere) {
 TEST_F(JobControlTest, StartFailuresLeaveNoEngine) {
     std::string error;
     std::filesystem::remove(program.file("watanabe.dat"));
-    EXPECT_FALSE(startEngine(doc, programFolder(), "/opt/zuro", error));
+    EXPECT_FALSE(startEngine(doc, JobKind::Run, programFolder(), "/opt/zuro", error));
     EXPECT_EQ(error, "CopyFile from " + programFolder() + "watanabe.dat to " + job.file("watanabe.dat") + " failed!");
     EXPECT_TRUE(launcher.program.empty());
 
@@ -82,14 +83,14 @@ TEST_F(JobControlTest, StartFailuresLeaveNoEngine) {
     // themselves: refused, and the file stays whole.
     writeFile(program.file("watanabe.dat"), "w\n");
     doc.documentPath = program.file("argon.tvr");
-    EXPECT_FALSE(startEngine(doc, programFolder(), "/opt/zuro", error));
+    EXPECT_FALSE(startEngine(doc, JobKind::Run, programFolder(), "/opt/zuro", error));
     EXPECT_EQ(error, "CopyFile from " + programFolder() + "qeq_params.dat to " + program.file("qeq_params.dat") +
                          " failed!");
     EXPECT_EQ(readFile(program.file("qeq_params.dat")), "qeq\n");
 
     doc.documentPath = job.file("argon.tvr");
     launcher.startWorks = false;
-    EXPECT_FALSE(startEngine(doc, programFolder(), "/opt/zuro", error));
+    EXPECT_FALSE(startEngine(doc, JobKind::Run, programFolder(), "/opt/zuro", error));
     EXPECT_EQ(error, "Can't start zuro");
     EXPECT_EQ(doc.engineProcess.pid, 0);
 }
@@ -177,6 +178,78 @@ TEST_F(JobControlTest, PollTakesEachNewRecordOnce) {
     start();
     launcher.next = {true, -1, 0};
     EXPECT_EQ(pollJob(doc, jobRunning).status, PollStatus::Updated);
+}
+
+// A run that reaches the end of its script leaves its final coordinates in
+// "zuro.xyz", with all the digits the view needs: the monitor brings them at
+// the end of the job. A file of an earlier job, a run stopped early, a
+// surface scan and a file that does not fit the atoms bring none.
+TEST_F(JobControlTest, ARunThatEndedWellBringsItsFinalPositions) {
+    const std::string good = "4\ntime 1.0 = 1.0E-14 s\n"
+                             "Ar       0.123456789012345      1.5 2.5\n"
+                             "Ar    -2.25 1.0E+01 3\nAr 4 5 6\n"
+                             "Ar   7   8   9.000000000000001\n";
+    const std::vector<double> goodPositions = {0.123456789012345, 1.5, 2.5, -2.25, 10, 3, 4, 5, 6, 7, 8, 9.000000000000001};
+    struct Case {
+        const char* what;
+        JobKind kind;
+        const char* before;  // the file when the engine starts; nullptr: none
+        const char* after;   // the file when it ends; nullptr: left as it was
+        ProcessPoll exit;
+        bool positions;
+    };
+    const Case cases[] = {
+        {"a run to its end", JobKind::Run, nullptr, good.c_str(), {false, 0, 0}, true},
+        {"over an earlier job's file", JobKind::Run, "4\nold\nAr 0 0 0\nAr 0 0 0\nAr 0 0 0\nAr 0 0 0\n", good.c_str(),
+         {false, 0, 0}, true},
+        {"the earlier job's file left", JobKind::Run, good.c_str(), nullptr, {false, 0, 0}, false},
+        {"no file", JobKind::Run, nullptr, nullptr, {false, 0, 0}, false},
+        {"a stop on an error", JobKind::Run, nullptr, good.c_str(), {false, 1, 0}, false},
+        {"a surface scan", JobKind::SurfaceScan, nullptr, good.c_str(), {false, 0, 0}, false},
+        {"other atoms", JobKind::Run, nullptr, "3\nt\nAr 1 2 3\nAr 1 2 3\nAr 1 2 3\n", {false, 0, 0}, false},
+        {"a file cut short", JobKind::Run, nullptr, "4\nt\nAr 1 2 3\nAr 1 2 3\nAr 1 2 3\nAr 1 2\n", {false, 0, 0}, false},
+        {"a number that is none", JobKind::Run, nullptr, "4\nt\nAr 1 2 3\nAr 1 2 3\nAr 1 2 3\nAr 1 2 nan\n",
+         {false, 0, 0}, false},
+    };
+    const std::string path = job.file(FINAL_COORDINATES_FILE);
+    for (const Case& c : cases) {
+        std::remove(path.c_str());
+        if (c.before) writeFile(path, c.before);
+        std::string error;
+        ASSERT_TRUE(startEngine(doc, c.kind, programFolder(), "/opt/zuro", error)) << error;
+        if (c.after) {
+            // A file written afresh, as the engine writes it.
+            std::remove(path.c_str());
+            writeFile(path, c.after);
+        }
+        launcher.next = c.exit;
+        const PollResult r = pollJob(doc, jobRunning);
+        EXPECT_EQ(r.status, PollStatus::Ended) << c.what;
+        EXPECT_EQ(r.finalPositions, c.positions ? goodPositions : std::vector<double>{}) << c.what;
+    }
+}
+
+TEST_F(JobControlTest, TheAtomsTakeTheFinalPositionsAsOneChange) {
+    std::vector<double> positions;
+    for (int i = 0; i < doc.atomCount; ++i)
+        positions.insert(positions.end(), {doc.atomX[uint32_t(i)], doc.atomY[uint32_t(i)], doc.atomZ[uint32_t(i)]});
+    doc.markSaved();
+    const uint64_t revision = doc.structureRevision();
+    // Where they stand already: nothing to change, nothing marked.
+    EXPECT_TRUE(atomsStandAt(doc, positions));
+    EXPECT_FALSE(moveAtomsTo(doc, positions));
+    EXPECT_FALSE(doc.modified());
+    EXPECT_EQ(doc.structureRevision(), revision);
+    // One atom a last digit away is a change.
+    positions[3 * 2 + 1] = std::nextafter(positions[3 * 2 + 1], 1e9);
+    EXPECT_FALSE(atomsStandAt(doc, positions));
+    EXPECT_TRUE(moveAtomsTo(doc, positions));
+    EXPECT_EQ(doc.atomY[2], positions[3 * 2 + 1]);
+    EXPECT_TRUE(doc.modified());
+    EXPECT_NE(doc.structureRevision(), revision);
+    // Positions of other atoms are never taken.
+    positions.resize(positions.size() - 3);
+    EXPECT_FALSE(moveAtomsTo(doc, positions));
 }
 
 TEST_F(JobControlTest, LiveSeriesTakeTheEnginesDigitsAndTheAxisUnit) {
@@ -315,7 +388,7 @@ TEST_F(JobControlTest, AFailedEngineWithoutAMessageIsExplained) {
     if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "mounting is not permitted here";
     doc.documentPath = folder + "/argon.tvr";
     std::string error;
-    const bool started = startEngine(doc, programFolder(), "/opt/zuro", error);
+    const bool started = startEngine(doc, JobKind::Run, programFolder(), "/opt/zuro", error);
     if (started) {
         // The disk fills up while the engine runs.
         FILE* filler = std::fopen((folder + "/filler").c_str(), "w");

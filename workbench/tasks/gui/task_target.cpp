@@ -128,10 +128,10 @@ bool TaskTarget::writeScanSurfaceJob() {
     return ::writeScanSurfaceJob(doc, ui);
 }
 
-void TaskTarget::startEngine() {
+void TaskTarget::startEngine(JobKind kind) {
     const std::string folder = window.programFolder();
     std::string error;
-    if (!::startEngine(doc, folder, enginePathIn(folder), error)) {
+    if (!::startEngine(doc, kind, folder, enginePathIn(folder), error)) {
         showMessage(MessageIcon::Error, "Error", error);
         return;
     }
@@ -167,7 +167,7 @@ long TaskTarget::onCmdRun(FXObject*, FXSelector, void*) {
     FXSystem::setCurrentDirectory(folder.c_str());
     removeJobSignals(folder);
     clearLiveSeries(doc);
-    startEngine();
+    startEngine(JobKind::Run);
     return 1;
 }
 
@@ -199,9 +199,15 @@ long TaskTarget::onTimeoutJobPoll(FXObject*, FXSelector, void*) {
         getApp()->addTimeout(&window, DocumentCommand::ID_JOB_POLL, FXuint(nextPollDelayMs(redraw)));
     }
     if (result.status == PollStatus::Ended) {
-        // The view shows the document's own structure again.
+        // The view shows the structure the run ended in, which is now the
+        // document's (unsaved: Undo or Reset bring back the one saved before
+        // the run), or else the document's own again.
         getApp()->removeChore(&window, DocumentCommand::ID_JOB_POLL);
         liveViewStale_ = false;
+        if (!result.finalPositions.empty() && !atomsStandAt(doc, result.finalPositions)) {
+            saveUndoSnapshot();
+            moveAtomsTo(doc, result.finalPositions);
+        }
         window.rebuildScene();
         showMessage(result.failed ? MessageIcon::Error : MessageIcon::Information, result.title, result.message);
     }
@@ -334,7 +340,7 @@ long TaskTarget::onCmdStartScan(FXObject*, FXSelector, void*) {
     if (!writeScanSurfaceJob()) return 1;
     doc.markModified();
     removeJobSignals(folderOf(doc.documentPath));
-    startEngine();
+    startEngine(JobKind::SurfaceScan);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "document/gui/feature_target.h"
 #include "document/gui/menu_table.h"
+#include "tasks/job_control.h"
 
 class ScanSurfaceDialog;
 class DialogConductivity;
@@ -40,7 +41,7 @@ public:
     bool writeScanSurfaceJob();
     // Prepares the job folder, starts the engine there and arms the monitor;
     // a failure is reported and starts nothing.
-    void startEngine();
+    void startEngine(JobKind kind);
     // An engine of some document runs: no further job may start (one job at
     // a time, and never two in one folder).
     bool jobRunning() const;

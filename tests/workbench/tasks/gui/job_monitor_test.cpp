@@ -16,7 +16,9 @@
 #include "results/gui/result_target.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
+#include "platform/number_text.h"
 #include "tasks/gui/task_dialog_support.h"
+#include "tasks/job_control.h"
 #include "tasks/run_job.h"
 #include "workbench/tasks/gui/task_fixture.h"
 
@@ -129,13 +131,11 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
         return ended();
     }));
     EXPECT_TRUE(sawRunning);
-    // The view showed the atoms moving; the document kept its structure,
-    // digit for digit, unmarked, for a save or the next run.
+    // The view showed the atoms moving and shows the document at the end;
+    // the job started from the document's structure, digit for digit.
     EXPECT_GT(largestOffset, 0.01);
     EXPECT_LT(viewOffset(), 1e-5);  // float spheres
-    EXPECT_EQ(coordFileText(child->doc), ownCoordinates);
     EXPECT_EQ(readFile(job.file("coord.lat")), ownCoordinates);
-    EXPECT_FALSE(child->doc.modified());
     EXPECT_EQ(endOfJob()->title, "Info");
     EXPECT_EQ(endOfJob()->text, "Solution is done");
     EXPECT_EQ(jobRunningFlag(), 0);
@@ -148,6 +148,50 @@ TEST_F(JobMonitor, RunFollowsTheEngineToItsEnd) {
     EXPECT_TRUE(fileExists(job.file("PARAM.RES")));
     EXPECT_TRUE(fileExists(job.file("zuro.xyz")));
     EXPECT_FALSE(fileExists(job.file("error.txt")));
+}
+
+// When the run has ended the view stays where the engine left the atoms:
+// the document takes the final coordinates with every digit the engine
+// wrote, unsaved, and Undo or Reset bring back the structure saved before
+// the run.
+TEST_F(JobMonitor, TheRunsEndStateStaysInTheDocumentUntilUndoOrReset) {
+    argonDocument(4);
+    child->doc.stepCount = 200;
+    const std::string saved = coordFileText(child->doc);
+    run();
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
+    ASSERT_EQ(endOfJob()->text, "Solution is done");
+    std::vector<double> engineFinal;
+    ASSERT_TRUE(readFinalPositions(job.file("zuro.xyz"), child->doc.atomCount, engineFinal));
+    const DocumentData& d = child->doc;
+    for (int i = 0; i < d.atomCount; ++i) {
+        const uint32_t k = uint32_t(i);
+        EXPECT_EQ(d.atomX[k], engineFinal[3 * k]) << i;
+        EXPECT_EQ(d.atomY[k], engineFinal[3 * k + 1]) << i;
+        EXPECT_EQ(d.atomZ[k], engineFinal[3 * k + 2]) << i;
+    }
+    // More digits than the progress records carry (four significant ones).
+    bool finerThanTheRecords = false;
+    for (double v : engineFinal) finerThanTheRecords |= std::stod(formatG(v, 4)) != v;
+    EXPECT_TRUE(finerThanTheRecords);
+    EXPECT_NE(coordFileText(d), saved);
+    EXPECT_LT(viewOffset(), 1e-5);  // the view shows them
+    EXPECT_TRUE(d.modified());
+    EXPECT_TRUE(enabled(doc::ID_UNDO));
+
+    command(doc::ID_UNDO);
+    EXPECT_EQ(coordFileText(d), saved);
+    EXPECT_FALSE(d.modified());
+    EXPECT_LT(viewOffset(), 1e-5);
+    command(doc::ID_REDO);
+    EXPECT_EQ(d.atomX[5], engineFinal[15]);
+    EXPECT_TRUE(d.modified());
+
+    command(doc::ID_RESET);
+    EXPECT_EQ(messages.size(), 2u) << messages.back().text;  // no question: no job runs
+    EXPECT_EQ(coordFileText(d), saved);
+    EXPECT_FALSE(d.modified());
+    EXPECT_LT(viewOffset(), 1e-5);
 }
 
 TEST_F(JobMonitor, LiveGraphsOpenWhileTheJobRunsThoughTheViewKeepsTheLoopBusy) {
@@ -190,7 +234,7 @@ TEST_F(JobMonitor, TheViewFollowsTheRecordsInIdleMomentsAndNotUnderAnOpenMenu) {
     struct Restore {
         ~Restore() { setProcessLauncher(nullptr); }
     } restore;
-    child->tasks().startEngine();
+    child->tasks().startEngine(JobKind::Run);
     ASSERT_EQ(child->doc.engineProcess.pid, 4242);
     FXApp& app = testsupport::foxApp();
     app.removeTimeout(child, DocumentCommand::ID_JOB_POLL);  // the test ticks the monitor itself
