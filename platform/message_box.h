@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 
 enum class MessageIcon { Error, Warning, Information, Question };
 
@@ -31,6 +32,14 @@ void showMessage(MessageIcon icon, const std::string& title, const std::string& 
 bool askYesNo(MessageIcon icon, const std::string& title, const std::string& text);
 // A box with Yes, No and Cancel buttons; closing it is Cancel.
 MessageReply::Button askYesNoCancel(MessageIcon icon, const std::string& title, const std::string& text);
+
+// The text of a box in lines no wider than `maxWidth`, as `width` measures
+// a piece of text (in pixels of the box's font, or in characters): a line
+// too wide is broken at its last blank that leaves the start within the
+// width, or else after the last '/', ',' or ';' that does (a long path
+// keeps its folders whole), or else where the width runs out. The blanks
+// at a break go; the line ends of the text stay.
+std::string wrapMessageText(const std::string& text, int maxWidth, const std::function<int(std::string_view)>& width);
 
 // Shows the box and returns the button chosen.
 using MessageHandler = std::function<MessageReply(const MessageRequest& request)>;

@@ -95,16 +95,23 @@ void CHECKBOXSIZE() {
     // In a skewed cell a sphere of the cut-off must fit between opposite
     // faces, so the width across each direction is what is tested.
     const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const auto angstrom = [](double length) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", length * G.LENGTH_UNIT);
+        return std::string(text) + " A";
+    };
     for (int k = 0; k < 3; ++k) {
         if (box[k] == 0.0) continue;
         if (2.0 * rmax < CELL_WIDTH(k)) continue;
-        if (manyBodyDecides) {
-            char reach[32];
-            std::snprintf(reach, sizeof reach, "%.6g", manyBody.reach * G.LENGTH_UNIT);
+        // The width the run has now (a clamp or the Hugoniostat may have
+        // compressed the box since the start), so that the user knows by
+        // how much the box or the cut-off must change.
+        const std::string width = "the box is " + angstrom(CELL_WIDTH(k)) + " across " + "abc"[k];
+        if (manyBodyDecides)
             ERR_MSG(std::string(" Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the ") +
-                    manyBody.kind + " potential, " + reach + " A");
-        }
-        ERR_MSG(" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius");
+                    manyBody.kind + " potential, " + angstrom(manyBody.reach) + "; " + width);
+        ERR_MSG(" Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius: " + width +
+                ", the largest cut-off " + angstrom(rmax));
     }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/gui/toolkit_dialogs.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,10 +115,25 @@ private:
 FXDEFMAP(PressEnd) pressEndMap[] = {FXMAPFUNC(SEL_CHORE, PressEnd::ID_END, PressEnd::onEnd)};
 FXIMPLEMENT(PressEnd, FXObject, pressEndMap, ARRAYNUMBER(pressEndMap))
 
+// The box grows with its longest line: a message (an engine's, with the
+// script line it stopped at, or a long path) is wrapped to a width that
+// reads well and leaves the box well inside the screen, however narrow.
+std::string boxText(FXWindow* owner, const std::string& text) {
+    FXFont* font = owner->getApp()->getNormalFont();
+    if (font == nullptr) return text;
+    constexpr int READABLE_CHARACTERS = 80;
+    const int screen = owner->getRoot()->getWidth();
+    const int width = std::max(1, std::min(READABLE_CHARACTERS * font->getTextWidth("x", 1), screen / 2));
+    return wrapMessageText(text, width, [font](std::string_view piece) {
+        return font->getTextWidth(piece.data(), FXuint(piece.size()));
+    });
+}
+
 MessageReply toolkitMessage(FXWindow* owner, const MessageRequest& request) {
     const FXuint buttons = request.cancel ? MBOX_YES_NO_CANCEL : request.yesNo ? MBOX_YES_NO : MBOX_OK;
     const char* title = request.title.c_str();
-    const char* text = request.text.c_str();
+    const std::string wrapped = boxText(owner, request.text);
+    const char* text = wrapped.c_str();
     // The text goes through "%s": a "%" in a path is shown, not read as a
     // format.
     FXuint answer = 0;

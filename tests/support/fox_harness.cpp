@@ -188,10 +188,12 @@ class BoxCloser : public FXObject {
 public:
     enum { ID_LOOK = 1 };
     std::vector<std::string>* texts = nullptr;
+    std::vector<ToolkitBoxes::Place>* places = nullptr;
     long onLook(FXObject*, FXSelector, void*) {
         FXApp& app = foxApp();
         FXWindow* modal = app.getModalWindow();
         if (modal != nullptr && modal->isMemberOf(FXMETACLASS(FXMessageBox)) && modal->shown()) {
+            places->push_back({modal->getX(), modal->getY(), modal->getWidth(), modal->getHeight()});
             // The text is the box's label that is not a button.
             for (const std::string& t : windowTexts(modal))
                 if (!t.empty() && t != "OK" && t != static_cast<FXTopWindow*>(modal)->getTitle().text())
@@ -215,6 +217,7 @@ ToolkitBoxes::ToolkitBoxes(FXWindow* owner) {
     installToolkitDialogs(owner);
     BoxCloser* closer = new BoxCloser;
     closer->texts = &texts;
+    closer->places = &places;
     closer_ = closer;
     foxApp().addTimeout(closer, BoxCloser::ID_LOOK, 30);
 }

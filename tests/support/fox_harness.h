@@ -46,14 +46,19 @@ void mouseRelease(FX::FXWindow* window);
 
 // The toolkit's own message boxes (the program's, not the seam a test
 // answers), each closed with OK as a person would, from a timer of its own
-// modal loop, while the object lives. The texts of the boxes closed.
+// modal loop, while the object lives. The texts of the boxes closed, and
+// where each stood on the screen.
 class ToolkitBoxes {
 public:
     explicit ToolkitBoxes(FX::FXWindow* owner);
     ~ToolkitBoxes();
     ToolkitBoxes(const ToolkitBoxes&) = delete;
     ToolkitBoxes& operator=(const ToolkitBoxes&) = delete;
+    struct Place {
+        int x, y, width, height;
+    };
     std::vector<std::string> texts;
+    std::vector<Place> places;
 
 private:
     FX::FXObject* closer_ = nullptr;

@@ -242,6 +242,11 @@ std::string engineErrorAdvice(const std::string& message) {
                "Tasks > Boundary Cond), or the cut-offs shorter (Tasks > Set potential, Tasks > Ewald sum).";
     if (message.find("Rcut for ewald sum") != std::string::npos)
         return "\nGive the Coulomb sum a cut-off above 0 in Tasks > Ewald sum.";
+    if (message.find("Ewald sum: the estimated RMS force error of the reciprocal sum") != std::string::npos)
+        return "\nIn Tasks > Ewald sum, press Calculate for the box of the job (or raise KMAX, KMAY and KMAZ, or "
+               "lower Alfa), then OK.";
+    if (message.find("Ewald sum: the estimated RMS force error of the real-space sum") != std::string::npos)
+        return "\nIn Tasks > Ewald sum, raise Alfa (Calculate proposes it for the Cutoff) or the Cutoff, then OK.";
     return "";
 }
 

@@ -133,7 +133,8 @@ PollResult pollJob(DocumentData& doc, uint8_t& jobRunning);
 
 // What to change for an engine message that only the run can give (a box
 // that a compression made too small for the cut-offs, a Coulomb cut-off of
-// 0), as lines to add to the message; "" for the others.
+// 0, Ewald settings the engine finds too coarse), naming the dialog and its
+// fields, as lines to add to the message; "" for the others.
 std::string engineErrorAdvice(const std::string& engineMessage);
 
 // Asks the engine of the job folder to stop: creates "abort.txt" (an

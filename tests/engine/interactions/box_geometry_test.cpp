@@ -94,20 +94,24 @@ TEST_F(BoxGeometryTest, WrappingIntoTheCell) {
 TEST_F(BoxGeometryTest, BoxSizeCheck) {
     setCell(10, 10, 0);
     exec("rc 5 1 1");
-    // An edge of exactly twice the cut-off is refused; an open direction never.
-    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
+    // An edge of exactly twice the cut-off is refused; an open direction
+    // never. The message gives the width and the cut-off.
+    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }),
+              BOX_TOO_SMALL + ": the box is 10 A across a, the largest cut-off 5 A");
     EXPECT_NE(consoleText().find(" box size a="), std::string::npos);
     EXPECT_NE(consoleText().find(" max cutoff radius="), std::string::npos);
     exec("rc 4.99 1 1");
     CHECKBOXSIZE();
     // The Coulomb cut-off counts as well.
     exec("direct_columb 5.5");
-    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
+    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }),
+              BOX_TOO_SMALL + ": the box is 10 A across a, the largest cut-off 5.5 A");
     G.DIRECT_COULOMB = false;
-    // A skewed cell with edges 10 but a width of 10 * 0.6 across b.
+    // A skewed cell with edges 10 but a width of 10 * 0.6 across a and b.
     setCell(10, 10, 10, {1, 0, 0}, {0.8, 0.6, 0}, {0, 0, 1});
     exec("rc 3.1 1 1");
-    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }), BOX_TOO_SMALL);
+    EXPECT_EQ(fatalMessage([] { CHECKBOXSIZE(); }),
+              BOX_TOO_SMALL + ": the box is 6 A across a, the largest cut-off 3.1 A");
     exec("rc 2.9 1 1");
     CHECKBOXSIZE();
 }
@@ -129,13 +133,14 @@ TEST_F(BoxGeometryTest, BoxSizeCheckOfTheManyBodyKinds) {
     };
     const std::string head = "  Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the ";
     const Case cases[] = {
-        {{"poten 1 1 sw"}, {1, 1}, 1.9 * 2.0951, head + "sw potential, 3.98069 A"},
-        {{"poten 1 1 tersoff b"}, {1, 1}, 3.2, head + "tersoff potential, 3.2 A"},
-        {{"poten 1 1 tersoff c"}, {1, 1}, 3.0, head + "tersoff potential, 3 A"},
-        {{"poten 1 1 maruyama"}, {1, 1}, 2.0, head + "maruyama potential, 2 A"},
-        {{"poten 1 1 maruyama"}, {1, 2}, 10.0, head + "maruyama potential, 10 A"},
-        {{"poten 1 1 eam reach.eam"}, {1, 1}, 5.5, head + "eam potential, 5.5 A"},
-        {{"poten 1 1 rgl", "rgl_r0 2.9 1 1", "rc 5.5 1 1"}, {1, 1}, 5.5, BOX_TOO_SMALL},
+        {{"poten 1 1 sw"}, {1, 1}, 1.9 * 2.0951, head + "sw potential, 3.98069 A; the box is 7.96138 A across b"},
+        {{"poten 1 1 tersoff b"}, {1, 1}, 3.2, head + "tersoff potential, 3.2 A; the box is 6.4 A across b"},
+        {{"poten 1 1 tersoff c"}, {1, 1}, 3.0, head + "tersoff potential, 3 A; the box is 6 A across b"},
+        {{"poten 1 1 maruyama"}, {1, 1}, 2.0, head + "maruyama potential, 2 A; the box is 4 A across b"},
+        {{"poten 1 1 maruyama"}, {1, 2}, 10.0, head + "maruyama potential, 10 A; the box is 20 A across b"},
+        {{"poten 1 1 eam reach.eam"}, {1, 1}, 5.5, head + "eam potential, 5.5 A; the box is 11 A across b"},
+        {{"poten 1 1 rgl", "rgl_r0 2.9 1 1", "rc 5.5 1 1"}, {1, 1}, 5.5,
+         BOX_TOO_SMALL + ": the box is 11 A across b, the largest cut-off 5.5 A"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.poten.front());

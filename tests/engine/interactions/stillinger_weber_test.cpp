@@ -358,7 +358,8 @@ TEST_F(SwTest, BoxTooSmallForTheReachIsRefused) {
     const std::vector<lammps::Atom> dimer = {{1, 1.0, 1.0, 1.0}, {1, 4.0, 1.0, 1.0}};
     ASSERT_EQ(runScript(lammps::engineScript({6.5, 6.5, 6.5}, dimer, 28.0855, "poten 1 1 sw")), 1);
     EXPECT_EQ(errorText(),
-              "  Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the sw potential, 3.98069 A\n");
+              "  Error in subroutine CheckBoxSize:periodic box must be > 2*cutoff radius of the sw potential, 3.98069 A; "
+              "the box is 6.5 A across a\n");
 
     const std::array<double, 3> box = {8.0, 8.0, 8.0};
     ASSERT_EQ(runScript(lammps::engineScript(box, dimer, 28.0855, "poten 1 1 sw")), 0) << file("error.txt");

@@ -345,6 +345,17 @@ TEST_F(JobControlTest, EndOfTheJobAndItsMessage) {
         {"Rcut for ewald sum =0 (lat.txt line 40: run 100)\n", {false, 1, 0},
          "Rcut for ewald sum =0 (lat.txt line 40: run 100)\nGive the Coulomb sum a cut-off above 0 in Tasks > Ewald sum.",
          true},
+        {"Ewald sum: the estimated RMS force error of the reciprocal sum, 0.105 eV/A, exceeds 0.001 (lat.txt line 53: "
+         "run 1000)\n",
+         {false, 1, 0},
+         "Ewald sum: the estimated RMS force error of the reciprocal sum, 0.105 eV/A, exceeds 0.001 (lat.txt line 53: "
+         "run 1000)\nIn Tasks > Ewald sum, press Calculate for the box of the job (or raise KMAX, KMAY and KMAZ, or "
+         "lower Alfa), then OK.",
+         true},
+        {"Ewald sum: the estimated RMS force error of the real-space sum, 0.2 eV/A, exceeds 0.001\n", {false, 1, 0},
+         "Ewald sum: the estimated RMS force error of the real-space sum, 0.2 eV/A, exceeds 0.001\nIn Tasks > Ewald "
+         "sum, raise Alfa (Calculate proposes it for the Cutoff) or the Cutoff, then OK.",
+         true},
     };
     for (const Case& c : cases) {
         start();

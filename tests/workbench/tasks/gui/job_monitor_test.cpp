@@ -307,6 +307,47 @@ TEST_F(JobMonitor, AFailingScriptShowsTheFirstLineOfItsError) {
     EXPECT_EQ(jobRunningFlag(), 0);
 }
 
+// The Hugoniostat compresses a copper cell of 108 atoms until the box is
+// no longer twice the cut-off of its embedded-atom pair: the run stops, and
+// the box at the end of the job gives the width the box had come to and the
+// cut-off, says what to change, and stands whole on the screen.
+TEST_F(JobMonitor, TheBoxSizeStopGivesItsNumbersInABoxWithinTheScreen) {
+    argonDocument(3);
+    DocumentData& d = child->doc;
+    makeArgonCrystal(d, 3, 3.615);
+    setTypes(d, {"Cu"}, {63.55});
+    d.pairPotentials[0].kind = "EAM";
+    d.pairPotentials[0].file = std::string(PROGRAM_DIR) + "/potentials/cu_u3.eam";
+    d.stepCount = 5000;
+    d.useNeighbourList = 1;
+    d.constPressure = 1;
+    d.bulkModulus = 1.4;
+    d.pressureRelaxTime = 10;
+    d.pressureZ = 1;  // Mbar
+    d.hugoniostat = 1;
+    FakeJobUi ui;
+    ui.doc = &d;
+    ASSERT_TRUE(::writeRunJob(d, ui));
+    removeJobSignals(job.path());
+    setMessageHandler({});
+    testsupport::ToolkitBoxes boxes(harness->window());
+    child->tasks().startEngine(JobKind::Run);
+    ASSERT_TRUE(waitFor([&] { return !boxes.texts.empty(); }));
+    std::string text = boxes.texts[0];
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    EXPECT_EQ(text.rfind("  Error in subroutine CheckBoxSize:periodic box must be > 2*max cutoff radius: the box is ", 0), 0u)
+        << text;
+    EXPECT_NE(text.find(" A across c, the largest cut-off 4.95 A (lat.txt line "), std::string::npos) << text;
+    EXPECT_NE(text.find("make the box larger (Lattice > Super Cell, or the box lengths of Tasks > Boundary Cond)"),
+              std::string::npos)
+        << text;
+    const testsupport::ToolkitBoxes::Place place = boxes.places[0];
+    const int screen = harness->window()->getRoot()->getWidth();
+    EXPECT_GE(place.x, 0);
+    EXPECT_LE(place.x + place.width, screen);
+}
+
 TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     argonDocument(4);
     child->doc.stepCount = 2000000;
