@@ -457,10 +457,17 @@ double narrowestPeriodicWidth(const DocumentData& doc) {
 }
 
 std::string cutoffProblem(const std::string& what, double cutoff, const DocumentData& doc, bool mustBePositive,
-                          bool withinHalfBox, const std::string& shorter) {
+                          CutoffReach reach, const std::string& shorter) {
     if (mustBePositive && !(cutoff > 0)) return what + " must be > 0.";
-    if (!withinHalfBox) return "";
+    if (reach == CutoffReach::Any) return "";
     const double width = narrowestPeriodicWidth(doc);
+    if (reach == CutoffReach::Width) {
+        if (width == 0 || cutoff < width) return "";
+        return what + " " + G(cutoff) + " A is not below the narrowest width of the periodic box (" + G(width) +
+               " A): the real-space part of the Ewald sum is summed over the nearest images of the atoms, within "
+               "one box width.\nChoose a shorter cut-off (Calculate then proposes Alfa and the limits for it), or a "
+               "larger box (Lattice > Super Cell).";
+    }
     if (width == 0 || cutoff < width / 2) return "";
     return what + " " + G(cutoff) + " A is not below half the narrowest width of the periodic box (" + G(width) +
            " A / 2 = " + G(width / 2) + " A): the engine needs the box wider than twice every cut-off.\n"
@@ -471,8 +478,92 @@ std::string jobCutoffMessage(const DocumentData& doc) {
     if (doc.restart) return "";
     if (doc.useEwald || doc.directCoulomb)
         return cutoffProblem("The cut-off of the Coulomb sum (Tasks > Ewald sum)", doc.ewaldParams[0], doc, true,
-                             doc.directCoulomb != 0);
+                             doc.directCoulomb != 0 ? CutoffReach::HalfWidth : CutoffReach::Width);
     return "";
+}
+
+namespace {
+
+// The engine's splitting for a cut-off when none is given, and Calculate's
+// (five percent more).
+constexpr double ENGINE_ALPHA_TIMES_CUTOFF = 3.2;
+constexpr double PROPOSED_ALPHA_TIMES_CUTOFF = 3.36;
+
+double boxEdgeLength(const DocumentData& doc, int axis) {
+    const double sizes[3] = {doc.boxA, doc.boxB, doc.boxC};
+    return vectorLength(doc.cellMatrix[size_t(axis)]) * sizes[axis];
+}
+
+}  // namespace
+
+std::array<int32_t, 3> ewaldLimitsForBox(const DocumentData& doc) {
+    const double cutoff = doc.ewaldParams[0];
+    const double alpha = doc.ewaldParams[1] > 0 ? doc.ewaldParams[1]
+                         : cutoff > 0          ? ENGINE_ALPHA_TIMES_CUTOFF / cutoff
+                                               : 0.0;
+    std::array<int32_t, 3> limits{};
+    for (int k = 0; k < 3; ++k) {
+        // Calculate's numbers pass as they are, though the dialog keeps Alfa
+        // to six digits.
+        const double quotient =
+            ENGINE_ALPHA_TIMES_CUTOFF / PROPOSED_ALPHA_TIMES_CUTOFF * alpha * boxEdgeLength(doc, k) * (1 - 1e-5);
+        limits[size_t(k)] = quotient > 0 && quotient < 1e9 ? int32_t(std::floor(quotient)) + 1 : 1;
+    }
+    return limits;
+}
+
+std::string staleEwaldLimitsQuestion(const DocumentData& doc, std::array<int32_t, 3>& raised) {
+    if (doc.restart || !doc.useEwald || !(doc.ewaldParams[0] > 0)) return "";
+    const std::array<int32_t, 3> needed = ewaldLimitsForBox(doc);
+    bool short_ = false;
+    for (int k = 0; k < 3; ++k) {
+        const double stored = doc.ewaldParams[size_t(2 + k)];
+        // 0 has the engine derive the limit from the box itself.
+        const bool below = stored > 0 && stored < needed[size_t(k)];
+        raised[size_t(k)] = below ? needed[size_t(k)] : int32_t(std::min(stored, 1e9));
+        short_ = short_ || below;
+    }
+    if (!short_) return "";
+    auto three = [](auto a, auto b, auto c) { return G(double(a)) + ", " + G(double(b)) + ", " + G(double(c)); };
+    const double alpha = doc.ewaldParams[1] > 0 ? doc.ewaldParams[1] : ENGINE_ALPHA_TIMES_CUTOFF / doc.ewaldParams[0];
+    const std::string stored = three(doc.ewaldParams[2], doc.ewaldParams[3], doc.ewaldParams[4]);
+    return "The limits of the Ewald sum (Tasks > Ewald sum: KMAX, KMAY, KMAZ = " + stored +
+           ") are below what the box of this job needs with Alfa " + G(alpha) + " 1/A: the box is " +
+           G(boxEdgeLength(doc, 0)) + " x " + G(boxEdgeLength(doc, 1)) + " x " + G(boxEdgeLength(doc, 2)) +
+           " A, for which Calculate proposes " + three(needed[0], needed[1], needed[2]) +
+           ". Limits set for a smaller box leave the reciprocal sum short of its accuracy, and the engine refuses a "
+           "run whose error is too large.\nRun with KMAX, KMAY, KMAZ = " + three(raised[0], raised[1], raised[2]) +
+           ", kept in the document? No runs with " + stored + ".";
+}
+
+std::string netChargeQuestion(const DocumentData& doc) {
+    if (doc.restart || !(doc.useEwald || doc.directCoulomb) || doc.useQeq) return "";
+    const int types = std::min(doc.typeCount(), int(MAX_TYPES));
+    std::vector<int64_t> counts(size_t(std::max(types, 0)), 0);
+    for (int32_t i = 0; i < doc.atomCount; ++i) {
+        const int32_t t = doc.atomTypes[uint32_t(i)];
+        if (t >= 1 && t <= types) ++counts[size_t(t - 1)];
+    }
+    double total = 0, size = 0;
+    std::string parts;
+    for (int t = 0; t < types; ++t) {
+        const double q = doc.typeCharges[size_t(t)];
+        if (q == 0 || counts[size_t(t)] == 0) continue;
+        total += double(counts[size_t(t)]) * q;
+        size += double(counts[size_t(t)]) * std::fabs(q);
+        parts += std::string(parts.empty() ? "" : ", ") + std::to_string(counts[size_t(t)]) + " " +
+                 doc.typeNames[size_t(t)] + " of " + (q > 0 ? "+" : "") + G(q);
+    }
+    // What the sum of a neutral structure's charges leaves of their rounding.
+    if (std::fabs(total) <= 1e-9 * size) return "";
+    const std::string sum = doc.useEwald ? "The Ewald sum runs such a cell in a uniform background of the opposite "
+                                           "charge: its energy and pressure are those of the charged cell in that "
+                                           "background."
+                                         : "The direct Coulomb sum takes the charged structure as it is.";
+    return "The charges of the structure add up to " + std::string(total > 0 ? "+" : "") + G(total) + " e (" + parts +
+           "), not to 0.\n" + sum +
+           "\nThe charges are set in Tasks > Ewald sum (Charge) and Operations > Atoms properties.\nRun with this net "
+           "charge?";
 }
 
 std::string invalidUnitsMessage(const DocumentData& doc) {
@@ -578,6 +669,21 @@ bool readReviewText(const std::string& path, std::string& text) {
 
 namespace {
 
+// What the box and the charges make of the Coulomb sum, said before the
+// run: limits of the Ewald sum set for a smaller box (raised when the user
+// agrees), and a net charge. False when the user would rather change the
+// charges.
+bool settingsForTheBoxAccepted(DocumentData& doc, JobUi& ui) {
+    std::array<int32_t, 3> raised{};
+    if (const std::string question = staleEwaldLimitsQuestion(doc, raised);
+        !question.empty() && ui.askYesNo("Ewald sum", question)) {
+        for (size_t k = 0; k < 3; ++k) doc.ewaldParams[2 + k] = raised[k];
+        doc.markModified();
+    }
+    const std::string charge = netChargeQuestion(doc);
+    return charge.empty() || ui.askYesNo("Net charge", charge);
+}
+
 // Steps shared by both writers: save an untitled document, write the
 // coordinates, the selection files and the script, then review and confirm.
 bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
@@ -588,6 +694,7 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         ui.showError(refusal);
         return false;
     }
+    if (runJob && !settingsForTheBoxAccepted(doc, ui)) return false;
     if (doc.documentPath.empty() && !ui.saveAs()) return false;
     if (doc.documentPath.empty()) return false;
     std::string message = invalidUnitsMessage(doc);

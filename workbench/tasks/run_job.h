@@ -3,6 +3,8 @@
 // selection files of the analysis volumes, shock-wave groups and fixed atoms,
 // and the command script "lat.txt", which the user reviews before the run.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -86,17 +88,44 @@ std::string unsetPotentialMessage(const DocumentData& doc);
 // faces, across a periodic direction) in Angstrom; 0 when no direction is
 // periodic. The engine needs it above twice every cut-off.
 double narrowestPeriodicWidth(const DocumentData& doc);
-// A cut-off the engine would refuse, as a message that gives the numbers and
-// what to change: not above 0 (`mustBePositive`), or not below half the
-// narrowest periodic width (`withinHalfBox`: a sum over minimum images; the
-// Ewald sum's real-space part takes the images beyond). `what` names it as
-// the user set it; `shorter` how the advice names the change of the
-// cut-off. "" when the engine takes it.
+// How far a cut-off may reach in the periodic box: a sum over minimum
+// images (pairs, the direct Coulomb sum) below half its narrowest width; the
+// real-space part of the Ewald sum, which takes the images beyond, below the
+// width itself (the nearest images: a longer one sums shell after shell of
+// images of every atom, where a shorter cut-off with more wave vectors does
+// the same work far faster); or any distance.
+enum class CutoffReach { HalfWidth, Width, Any };
+// A cut-off the engine would refuse or the box does not allow, as a message
+// that gives the numbers and what to change: not above 0 (`mustBePositive`),
+// or beyond `reach`. `what` names it as the user set it; `shorter` how the
+// advice names the change of the cut-off. "" when it is fine.
 std::string cutoffProblem(const std::string& what, double cutoff, const DocumentData& doc, bool mustBePositive,
-                          bool withinHalfBox = true, const std::string& shorter = "a shorter cut-off");
-// The Coulomb sum's cut-off when the engine would refuse it, as that
-// message; "" when the job has no Coulomb sum or the engine takes it.
+                          CutoffReach reach = CutoffReach::HalfWidth,
+                          const std::string& shorter = "a shorter cut-off");
+// The Coulomb sum's cut-off when it is refused, as that message; "" when the
+// job has no Coulomb sum or the cut-off is fine.
 std::string jobCutoffMessage(const DocumentData& doc);
+
+// The reciprocal-space limits KMAX, KMAY, KMAZ that the Ewald sum of the
+// document's job needs in the box it runs in (the cell vectors times the box
+// sizes) for its splitting Alfa (the engine's 3.2 / cut-off when it is 0):
+// floor(3.2 / 3.36 * Alfa * L) + 1 along each vector of length L, which is
+// what Calculate proposes for Alfa = 3.36 / cut-off. The reciprocal sum's
+// error falls with (limit / (Alfa L))^2 in an exponent: fewer leave it more
+// than the engine accepts.
+std::array<int32_t, 3> ewaldLimitsForBox(const DocumentData& doc);
+// Limits of the job's Ewald sum below what its box needs (ones set for a
+// smaller box, before a super cell was built): the question that says so,
+// with the numbers, the dialog and the fields, and proposes `raised` (each
+// limit at least what the box needs; No keeps the limits). "" when the job
+// has no Ewald sum, its limits are derived by the engine (0) or suffice.
+std::string staleEwaldLimitsQuestion(const DocumentData& doc, std::array<int32_t, 3>& raised);
+
+// The charge the structure carries in all when the job sums the Coulomb
+// interaction with the types' fixed charges (no charge equilibration), and
+// what makes it up, as the question before the run; "" when the charges add
+// up to 0.
+std::string netChargeQuestion(const DocumentData& doc);
 
 // The reduced units divide coordinates and the time step; a unit that is
 // not a positive number is reported as a message, "" when all are fine.

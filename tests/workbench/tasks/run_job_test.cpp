@@ -16,6 +16,7 @@
 #include <future>
 #include <sstream>
 
+#include "platform/number_text.h"
 #include "tasks/pair_kind_list.h"
 #include "support/test_support.h"
 #include "tasks/atom_groups.h"
@@ -1003,16 +1004,25 @@ TEST(RunJobWriter, CoulombCutOffsTheEngineWouldRefuseStopTheJob) {
     skewed.periodicB = skewed.periodicC = 0;
     EXPECT_EQ(narrowestPeriodicWidth(skewed), 0);
 
+    const std::string halfWidth =
+        " A is not below half the narrowest width of the periodic box (22.56 A / 2 = 11.28 A): the engine needs the "
+        "box wider than twice every cut-off.\nChoose a shorter cut-off, or a larger box (Lattice > Super Cell).";
+    const std::string width =
+        " A is not below the narrowest width of the periodic box (22.56 A): the real-space part of the Ewald sum is "
+        "summed over the nearest images of the atoms, within one box width.\nChoose a shorter cut-off (Calculate then "
+        "proposes Alfa and the limits for it), or a larger box (Lattice > Super Cell).";
+    const std::string what = "The cut-off of the Coulomb sum (Tasks > Ewald sum) ";
     struct Case {
         double cutoff;
-        std::string message;
+        std::string direct, ewald;  // the refusals of the two sums
     };
     const Case cases[] = {
-        {11, ""},
-        {12, "The cut-off of the Coulomb sum (Tasks > Ewald sum) 12 A is not below half the narrowest width of the "
-             "periodic box (22.56 A / 2 = 11.28 A): the engine needs the box wider than twice every cut-off.\n"
-             "Choose a shorter cut-off, or a larger box (Lattice > Super Cell)."},
-        {0, "The cut-off of the Coulomb sum (Tasks > Ewald sum) must be > 0."},
+        {11, "", ""},
+        // The Ewald sum's real-space part takes the images past half the box.
+        {12, what + "12" + halfWidth, ""},
+        {22.5, what + "22.5" + halfWidth, ""},
+        {22.56, what + "22.56" + halfWidth, what + "22.56" + width},
+        {0, what + "must be > 0.", what + "must be > 0."},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -1021,8 +1031,7 @@ TEST(RunJobWriter, CoulombCutOffsTheEngineWouldRefuseStopTheJob) {
             makeArgonCrystal(d, 4, 5.64);
             (ewald ? d.useEwald : d.directCoulomb) = 1;
             d.ewaldParams[0] = c.cutoff;
-            // The Ewald sum's real-space part takes the images past half the box.
-            const std::string message = ewald && c.cutoff > 0 ? "" : c.message;
+            const std::string message = ewald ? c.ewald : c.direct;
             EXPECT_EQ(jobCutoffMessage(d), message) << c.cutoff;
             d.documentPath = dir.file("job.tvr");
             FakeJobUi ui;
@@ -1036,6 +1045,143 @@ TEST(RunJobWriter, CoulombCutOffsTheEngineWouldRefuseStopTheJob) {
     makeArgonCrystal(none, 4, 5.64);
     none.ewaldParams[0] = 0;  // no Coulomb sum: not written
     EXPECT_EQ(jobCutoffMessage(none), "");
+}
+
+namespace {
+
+// Answers the question titled `title` with `answer`, and Yes to the others
+// (the working folder).
+struct OneAnswerJobUi : FakeJobUi {
+    std::string title;
+    bool answer = true;
+    bool askYesNo(const std::string& t, const std::string& text) override {
+        FakeJobUi::askYesNo(t, text);
+        return t == title ? answer : true;
+    }
+};
+
+}  // namespace
+
+// Limits of the Ewald sum that the box of the job has outgrown are raised
+// to what Calculate proposes for that box when the user agrees; limits that
+// suffice, or that the engine derives itself (0), are not asked about.
+TEST(RunJobWriter, EwaldLimitsBelowWhatTheBoxNeedsAreRaisedWhenTheUserAgrees) {
+    struct Case {
+        const char* what;
+        int cells;                       // of 5.43 A, the box sizes too
+        std::array<double, 5> settings;  // cut-off, Alfa, KMAX, KMAY, KMAZ
+        bool restart;
+        std::array<int32_t, 3> raised;   // zeros: no question
+    };
+    const Case cases[] = {
+        // Calculate's numbers for the box pass (3.2 * 10.86 / 8 = 4.3).
+        {"as calculated", 2, {8, 0.42, 5, 5, 5}, false, {}},
+        {"more than needed", 2, {8, 0.42, 9, 5, 7}, false, {}},
+        {"derived by the engine", 4, {8, 0, 0, 0, 0}, false, {}},
+        {"a restart keeps the saved state's", 4, {8, 0.42, 5, 5, 5}, true, {}},
+        // The same in a box twice as long: 3.2 * 21.72 / 8 = 8.7.
+        {"a larger box", 4, {8, 0.42, 5, 5, 5}, false, {9, 9, 9}},
+        {"one short", 4, {8, 0.42, 9, 12, 5}, false, {9, 12, 9}},
+        // Alfa 0 is the engine's 3.2 / cut-off: 3.2 / 3.36 * 0.4 * 21.72 = 8.3.
+        {"the engine's Alfa", 4, {8, 0, 5, 0, 9}, false, {9, 0, 9}},
+        // A smaller splitting needs fewer wave vectors.
+        {"a smaller Alfa", 4, {8, 0.2, 5, 5, 5}, false, {}},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (bool yes : {true, false}) {
+            DocumentData d;
+            makeArgonCrystal(d, c.cells, 5.43);
+            d.boxA = d.boxB = d.boxC = c.cells;
+            setCubicCell(d, 5.43);
+            d.useEwald = 1;
+            d.restart = c.restart;
+            for (size_t k = 0; k < 5; ++k) d.ewaldParams[k] = c.settings[k];
+            std::array<int32_t, 3> raised{};
+            const std::string question = staleEwaldLimitsQuestion(d, raised);
+            const bool asked = c.raised != std::array<int32_t, 3>{};
+            EXPECT_EQ(!question.empty(), asked) << c.what << ": " << question;
+            if (asked) EXPECT_EQ(raised, c.raised) << c.what;
+            d.documentPath = dir.file("job.tvr");
+            OneAnswerJobUi ui;
+            ui.doc = &d;
+            ui.title = "Ewald sum";
+            ui.answer = yes;
+            EXPECT_TRUE(writeRunJob(d, ui)) << c.what << ": " << (ui.errors.empty() ? "" : ui.errors[0]);
+            const std::array<double, 5> expected =
+                asked && yes ? std::array<double, 5>{c.settings[0], c.settings[1], double(c.raised[0]),
+                                                     double(c.raised[1]), double(c.raised[2])}
+                             : c.settings;
+            for (size_t k = 0; k < 5; ++k) EXPECT_EQ(d.ewaldParams[k], expected[k]) << c.what << " " << k;
+            if (!c.restart)
+                EXPECT_NE(readFile(dir.file("lat.txt")).find("ewald " + formatG(expected[0], 6) + " " +
+                                                             formatG(expected[1], 6) + " " + formatG(expected[2], 6) +
+                                                             " " + formatG(expected[3], 6) + " " +
+                                                             formatG(expected[4], 6) + "\n"),
+                          std::string::npos)
+                    << c.what;
+        }
+    }
+}
+
+// A structure whose fixed charges do not add up to 0 is said to be charged
+// before a run that sums the Coulomb interaction; No writes no job.
+TEST(RunJobWriter, ANetChargeIsAskedAboutBeforeTheJobIsWritten) {
+    struct Case {
+        const char* what;
+        int krypton;                  // of the 32 atoms, the first
+        std::array<double, 2> charges;  // of Ar, Kr
+        bool ewald, direct, qeq;
+        std::string sum;  // "": not asked
+    };
+    const std::string ewaldNote = "The Ewald sum runs such a cell in a uniform background of the opposite charge: "
+                                  "its energy and pressure are those of the charged cell in that background.";
+    const Case cases[] = {
+        {"neutral", 4, {0.4, -2.8}, true, false, false, ""},  // 28 x 0.4 = 4 x 2.8
+        {"no charges", 4, {0, 0}, true, false, false, ""},
+        {"no Coulomb sum", 4, {2, 0}, false, false, false, ""},
+        {"charges from equilibration", 4, {2, 0}, true, false, true, ""},
+        {"charged, Ewald", 0, {2, 0}, true, false, false, "+64 e (32 Ar of +2)"},
+        {"charged, direct", 8, {0.5, -1}, false, true, false, "+4 e (24 Ar of +0.5, 8 Kr of -1)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        for (bool yes : {true, false}) {
+            DocumentData d;
+            makeArgonCrystal(d, 2);  // 32 atoms
+            d.periodicA = d.periodicB = d.periodicC = !c.direct;
+            d.appendType("Kr");
+            for (int i = 0; i < c.krypton; ++i) d.atomTypes[uint32_t(i)] = 2;
+            for (size_t t = 0; t < 2; ++t) d.typeCharges[t] = c.charges[t];
+            d.pairPotentials[1] = d.pairPotentials[2] = d.pairPotentials[0];
+            d.useEwald = c.ewald;
+            d.directCoulomb = c.direct;
+            d.useQeq = c.qeq;
+            d.ewaldParams = {4, 0, 0, 0, 0};
+            d.documentPath = dir.file("job.tvr");
+            std::remove(dir.file("lat.txt").c_str());
+            OneAnswerJobUi ui;
+            ui.doc = &d;
+            ui.title = "Net charge";
+            ui.answer = yes;
+            const bool written = writeRunJob(d, ui);
+            const std::string question = netChargeQuestion(d);
+            if (c.sum.empty()) {
+                EXPECT_EQ(question, "") << c.what;
+                EXPECT_TRUE(written) << c.what << ": " << (ui.errors.empty() ? "" : ui.errors[0]);
+                continue;
+            }
+            EXPECT_EQ(question, "The charges of the structure add up to " + c.sum + ", not to 0.\n" +
+                                    (c.ewald ? ewaldNote : "The direct Coulomb sum takes the charged structure as it is.") +
+                                    "\nThe charges are set in Tasks > Ewald sum (Charge) and Operations > Atoms "
+                                    "properties.\nRun with this net charge?")
+                << c.what;
+            ASSERT_FALSE(ui.questions.empty()) << c.what;
+            EXPECT_EQ(ui.questions[0].first, "Net charge") << c.what;
+            EXPECT_EQ(written, yes) << c.what;
+            EXPECT_EQ(testsupport::fileExists(dir.file("lat.txt")), yes) << c.what;
+        }
+    }
 }
 
 // The variable-cell integrators hold at most 2000 particles: a reviewed

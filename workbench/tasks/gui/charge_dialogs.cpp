@@ -173,10 +173,12 @@ long SetEwaldSumDialog::onCmdTypeList(FXObject*, FXSelector, void* data) {
 long SetEwaldSumDialog::onCmdAccept(FXObject* sender, FXSelector selector, void* data) {
     if (!numberFieldsAcceptable(numberFields())) return 1;
     // The engine stops at the run on a cut-off of 0, and on a direct sum's
-    // that the box cannot hold (the Ewald sum takes the images beyond it).
+    // that the box cannot hold; the Ewald sum takes the nearest images
+    // beyond it.
     const bool direct = useDirect->getCheck() == TRUE;
     const bool sum = useEwald->getCheck() == TRUE || direct;
-    if (const std::string problem = cutoffProblem("Cutoff", fieldDouble(cutoff), owner_->doc, true, direct);
+    if (const std::string problem = cutoffProblem("Cutoff", fieldDouble(cutoff), owner_->doc, true,
+                                                  direct ? CutoffReach::HalfWidth : CutoffReach::Width);
         sum && !problem.empty()) {
         showMessage(MessageIcon::Error, "Error", problem);
         focusField(cutoff);

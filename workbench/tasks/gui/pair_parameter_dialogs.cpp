@@ -163,7 +163,8 @@ long SetEAMBrowseDialog::onCmdAccept(FXObject* sender, FXSelector selector, void
     if (const DocumentWindow* window = documentWindowOf(this)) {
         const std::string what = "The cut-off of the table " + std::filesystem::path(table).filename().string();
         if (const std::string problem =
-                cutoffProblem(what, eamTableReach(table), window->doc, false, true, "a table of a shorter reach");
+                cutoffProblem(what, eamTableReach(table), window->doc, false, CutoffReach::HalfWidth,
+                              "a table of a shorter reach");
             !problem.empty()) {
             showMessage(MessageIcon::Error, "Error", problem);
             return 1;

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(SettingsDialogs, EwaldChecksExcludeEachOtherAndDriveTheFields) {
     EXPECT_FALSE(enabled(doc::ID_EWALD_SUM));
-    siliconOxide();
+    siliconOxide(2);  // a box wider than the cut-off below
     EXPECT_TRUE(enabled(doc::ID_EWALD_SUM));
     DocumentData& d = child->doc;
     steps.push_back([&](FXDialogBox& box) {
@@ -121,7 +121,9 @@ TEST_F(SettingsDialogs, EwaldCalculateAndOkWithNothingChangedLeavesTheDocumentUn
     siliconOxide(2);
     DocumentData& d = child->doc;
     setCubicCell(d, 5.43);
+    // A super cell of 2 x 2 x 2, whose box holds the cut-off of 8 A.
     d.superCellN1 = d.superCellN2 = d.superCellN3 = 2;
+    d.boxA = d.boxB = d.boxC = 2;
     d.useEwald = 1;
     auto calculateAndOk = [&](const char* kmax) {
         steps.push_back([&, kmax](FXDialogBox& box) {
@@ -264,7 +266,7 @@ bool keysReach(FXWindow* window) {
 // with its text selected, and a click moves them as before. The type list
 // shows the charge as typed, also when it is emptied.
 TEST_F(SettingsDialogs, AfterABoxTheKeyboardFollowsTheClicks) {
-    siliconOxide();
+    siliconOxide(2);  // a box wider than the cut-off
     DocumentData& d = child->doc;
     d.typeCharges[0] = 980;
     d.useEwald = 1;
