@@ -59,7 +59,33 @@ bool DocumentFileCommands::openDocument(const std::string& path) { return open(p
 
 bool DocumentFileCommands::openAsUntitled(const std::string& path) { return open(path, true); }
 
+// The program's templates are not marked: its folder is no place for
+// files of a session (it may not even be writable), and saving over a
+// template is warned of anyway.
+void DocumentFileCommands::claimFile(const std::string& path) {
+    if (inTemplateFolder(path)) claim_.release();
+    else claim_.claim(path);
+}
+
+bool DocumentFileCommands::openedElsewhereAccepted(const std::string& path) {
+    if (inTemplateFolder(path)) return true;
+    const DocumentLockHolder other = otherLockHolder(path);
+    if (!other.held) return true;
+    std::string holder = "another running copy of Tavrel";
+    if (other.pid > 0) holder += " (process " + std::to_string(other.pid) + (other.host.empty() ? "" : " on " + other.host) + ")";
+    return host_.askYesNo(MessageIcon::Warning, "Document open",
+                          "The document\n" + absolutePath(path) + "\nis open in " + holder +
+                              ".\nWhat is saved in one copy replaces what was saved in the other.\nOpen it here too?");
+}
+
 bool DocumentFileCommands::open(const std::string& path, bool untitled) {
+    // Another copy of the program that has the file open would lose its
+    // changes, or these, to the next save of the other.
+    if (doc_.loading == 0 && !untitled && !openedElsewhereAccepted(path)) {
+        if (!host_.hasViewer()) host_.createViewerEmpty();
+        close();
+        return false;
+    }
     DocumentView view;
     DocumentReadResult result = readDocumentFile(path, doc_, view);
     if (result.status == DocumentReadStatus::CannotOpen) {
@@ -96,6 +122,7 @@ bool DocumentFileCommands::open(const std::string& path, bool untitled) {
             doc_.documentPath = absolute;
             host_.addRecentFile(absolute);
             rememberDocumentFolder(absolute);
+            claimFile(absolute);
         }
         host_.createViewer();
     }
@@ -154,6 +181,7 @@ bool DocumentFileCommands::saveAsStartingIn(const std::string& folder) {
     doc_.documentPath = absolute;
     doc_.openedFilePath = absolute;
     rememberDocumentFolder(absolute);
+    claimFile(absolute);
     doc_.markSaved();
     host_.setWindowTitle(fileTitle(absolute));
     host_.addRecentFile(absolute);
@@ -165,6 +193,7 @@ bool DocumentFileCommands::save() {
     if (inTemplateFolder(doc_.documentPath) && !confirmTemplateFolder()) return false;
     if (!saveDocument(doc_.documentPath)) return false;
     doc_.markSaved();
+    claimFile(doc_.documentPath);  // free again, when another copy had it
     return true;
 }
 
@@ -188,6 +217,7 @@ bool DocumentFileCommands::close() {
         if (answer == MessageReply::Yes && !save()) return false;
     }
     host_.clearStatusCounts();
+    claim_.release();
     host_.closeWindow();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "document/document_host.h"
 #include "document/session_settings.h"
 #include "document/work_progress.h"
+#include "formats/document_lock.h"
 
 class DocumentFileCommands final : public DocumentCommands {
 public:
@@ -49,9 +50,17 @@ private:
     bool confirmOverwrite();
     // The ".tag" side file beside an export of atoms with interface marks.
     bool writeInterfaceTags(const std::string& chosenPath);
+    // Whether to open a document that another running copy of the program
+    // has open: asked, with the copy named; true when none has.
+    bool openedElsewhereAccepted(const std::string& path);
+    // Marks the document's file as open in this window (another's file
+    // given up).
+    void claimFile(const std::string& path);
 
     DocumentData& doc_;
     DocumentHost& host_;
     SessionSettings* session_;
     bool closeCancelled_ = false;
+    // The document's file, marked as open here while this window has it.
+    DocumentClaim claim_;
 };

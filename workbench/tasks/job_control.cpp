@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/number_text.h"
@@ -371,12 +373,31 @@ bool moveAtomsTo(DocumentData& doc, const std::vector<double>& positions) {
     return true;
 }
 
-bool requestAbort(DocumentData& doc) {
-    const std::string path = joinPath(folderOf(doc.documentPath), "abort.txt");
+bool requestStopInFolder(const std::string& folder) {
+    const std::string path = joinPath(folder, "abort.txt");
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd >= 0) close(fd);
-    processLauncher().closeInput(doc.engineProcess.stdinFd);
     return fd >= 0;
+}
+
+bool requestAbort(DocumentData& doc) {
+    const bool requested = requestStopInFolder(folderOf(doc.documentPath));
+    processLauncher().closeInput(doc.engineProcess.stdinFd);
+    return requested;
+}
+
+bool waitUntilNoEngineIn(const std::string& folder, double seconds, WorkProgress* progress) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto LOOK_EVERY = std::chrono::milliseconds(50);
+    const auto start = Clock::now();
+    const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::duration<double>(seconds));
+    while (engineRunsInFolder(folder)) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        if (waited >= total) return false;
+        if (progress != nullptr && !progress->report(waited.count(), total.count())) return false;
+        std::this_thread::sleep_for(LOOK_EVERY);
+    }
+    return true;
 }
 
 LivePositionsShown::LivePositionsShown(DocumentData& doc) : doc_(doc) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/document_data.h"
+#include "document/work_progress.h"
 
 // The engine program in the program folder (which ends with "/").
 std::string enginePathIn(const std::string& programFolder);
@@ -142,6 +143,15 @@ std::string engineErrorAdvice(const std::string& engineMessage);
 // engine can end after writing its message. False when the file cannot be
 // created.
 bool requestAbort(DocumentData& doc);
+// Asks whatever engine runs in `folder` to stop at the end of its current
+// step, also one that no window of this program watches (its workbench was
+// closed or crashed, or it was started by hand): creates "abort.txt" there,
+// which every engine looks for. False when the file cannot be created.
+bool requestStopInFolder(const std::string& folder);
+// Waits until no engine runs in `folder`, asking `progress` (when given) as
+// it goes, for at most `seconds`; true once none runs, false when the time
+// ran out or the progress stopped the wait.
+bool waitUntilNoEngineIn(const std::string& folder, double seconds, WorkProgress* progress);
 
 // The document's window is going while its engine runs: nobody will watch
 // the job any more. Closes the engine's standard input, forgets the engine

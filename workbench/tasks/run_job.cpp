@@ -669,6 +669,37 @@ bool readReviewText(const std::string& path, std::string& text) {
 
 namespace {
 
+// How long a stopped engine may take to end: the end of its current step,
+// which a large structure makes long.
+constexpr double ENGINE_STOP_SECONDS = 60;
+
+// An engine runs in the job folder that no window of this program follows
+// (one job at a time: Run is off while a job of this program runs); its
+// workbench was closed or crashed, or it was started by hand. A job written
+// there would replace its script and coordinates under it. It is offered to
+// stop it; once it has ended, the job goes on.
+bool stopUnfollowedEngine(const std::string& folder, JobUi& ui) {
+    if (!ui.askYesNo("Engine running",
+                     "An engine is running in the folder\n" + folder +
+                         "\nthat no window of this program follows (its workbench was closed, or it was started by "
+                         "hand).\nStop it at the end of its current step, and start this job when it has ended?\n"
+                         "No: wait until it has ended, or save this document in a folder of its own."))
+        return false;
+    const std::string stopFile = joinPath(folder, "abort.txt");
+    if (!requestStopInFolder(folder)) {
+        ui.showError("Can't create " + stopFile + ": the engine in the folder\n" + folder + "\ncan't be asked to stop.");
+        return false;
+    }
+    const bool ended = ui.runLong("Stopping the engine in " + folder + "...", [&](WorkProgress* progress) {
+        return waitUntilNoEngineIn(folder, ENGINE_STOP_SECONDS, progress);
+    });
+    if (ended) return true;
+    ui.showError("The engine in the folder\n" + folder +
+                 "\nwas asked to stop at the end of its current step and has not ended yet.\nStart the job again "
+                 "once it has ended.");
+    return false;
+}
+
 // What the box and the charges make of the Coulomb sum, said before the
 // run: limits of the Ewald sum set for a smaller box (raised when the user
 // agrees), and a net charge. False when the user would rather change the
@@ -704,11 +735,7 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     const std::string folder = folderOf(doc.documentPath);
-    if (engineRunsInFolder(folder)) {
-        ui.showError("An engine is running in the folder\n" + folder +
-                     "\nWait until it has ended, or save this document in a folder of its own.");
-        return false;
-    }
+    if (engineRunsInFolder(folder) && !stopUnfollowedEngine(folder, ui)) return false;
     // A job run in another job's folder would replace that job's script,
     // results and snapshots: asked before anything is written there, and
     // then the one question about the folder.

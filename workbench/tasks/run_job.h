@@ -5,10 +5,12 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "document/document_data.h"
+#include "document/work_progress.h"
 
 // What the job writers ask of the window: the save-as dialog of an untitled
 // document, error boxes, the script review dialog and a Yes/No question.
@@ -25,6 +27,13 @@ public:
     virtual bool reviewScript(std::string& text) = 0;
     // A question box with Yes and No; true for Yes.
     virtual bool askYesNo(const std::string& title, const std::string& text) = 0;
+    // Work that may take a while (`what` says what it does), with the
+    // window's busy cursor and, when it lasts, a progress dialog whose
+    // Cancel stops it through the progress; without a window the work just
+    // runs. Returns what the work returned.
+    virtual bool runLong(const std::string& /*what*/, const std::function<bool(WorkProgress*)>& work) {
+        return work(nullptr);
+    }
 };
 
 // A file that a job writes beside the script.

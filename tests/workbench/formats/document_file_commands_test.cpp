@@ -86,7 +86,8 @@ TEST(DocumentCommands, SaveAsThenOpenRestoresTheDocumentAndItsView) {
     EXPECT_EQ(d.documentPath, dir.file("first.tvr"));
     EXPECT_EQ(host.title, "first");
     EXPECT_EQ(g.session()->documentFolder, dir.path());
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"first.tvr"}));  // no temporary file left
+    // No temporary file left; the document's lock marks it open here.
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{".~first.tvr.lock", "first.tvr"}));
 
     // Save over it keeps the file's permissions.
     ::chmod(dir.file("first.tvr").c_str(), 0640);

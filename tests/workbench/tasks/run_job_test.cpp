@@ -683,29 +683,81 @@ TEST(RunJobWriter, FilesThatCannotBeWrittenAreReported) {
     EXPECT_FALSE(fileExists(dir.file("escape.sel")));
 }
 
-TEST(RunJobWriter, AFolderWhereAnEngineRunsIsLeftAlone) {
+namespace {
+
+// Waits as the window would, doing `meanwhile` first (the engine ends, or
+// the user presses Cancel at once).
+struct WaitingJobUi : FakeJobUi {
+    std::function<void()> meanwhile;
+    bool cancel = false;
+    bool runLong(const std::string&, const std::function<bool(WorkProgress*)>& work) override {
+        if (meanwhile) meanwhile();
+        struct Cancel : WorkProgress {
+            bool report(int64_t, int64_t) override { return false; }
+        } cancelled;
+        return work(cancel ? &cancelled : nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(RunJobWriter, AFolderWhereAnEngineRunsIsLeftAloneUnlessTheUserStopsIt) {
     TempDir dir;
     DocumentData d;
     makeArgonCrystal(d, 1);
     d.documentPath = dir.file("job.tvr");
-    for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"}) writeFile(dir.file(name), "running job\n");
+    const std::string question = "An engine is running in the folder\n" + dir.path() +
+                                 "\nthat no window of this program follows (its workbench was closed, or it was "
+                                 "started by hand).\nStop it at the end of its current step, and start this job when "
+                                 "it has ended?\nNo: wait until it has ended, or save this document in a folder of "
+                                 "its own.";
     // The engine holds an exclusive lock on its folder while it runs, or on
     // its lock file where folders can't be locked.
     for (const bool onFolder : {true, false}) {
         SCOPED_TRACE(onFolder ? "folder" : "lock file");
-        const int lock = onFolder ? open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)
-                                  : open(dir.file("zuro.lock").c_str(), O_RDWR | O_CREAT, 0666);
+        for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"}) writeFile(dir.file(name), "running job\n");
+        int lock = onFolder ? open(dir.path().c_str(), O_RDONLY | O_DIRECTORY)
+                            : open(dir.file("zuro.lock").c_str(), O_RDWR | O_CREAT, 0666);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-        FakeJobUi ui;
-        ui.doc = &d;
-        EXPECT_FALSE(writeRunJob(d, ui));
-        ASSERT_EQ(ui.errors.size(), 1u);
-        EXPECT_EQ(ui.errors[0], "An engine is running in the folder\n" + dir.path() +
-                                    "\nWait until it has ended, or save this document in a folder of its own.");
-        for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"})
-            EXPECT_EQ(readFile(dir.file(name)), "running job\n");
-        close(lock);
+        auto untouched = [&] {
+            for (const char* name : {"lat.txt", "coord.lat", "out_xyz.txt"})
+                EXPECT_EQ(readFile(dir.file(name)), "running job\n");
+        };
+        // No: asked, and nothing touched.
+        FakeJobUi no;
+        no.doc = &d;
+        no.answerYes = false;
+        EXPECT_FALSE(writeRunJob(d, no));
+        ASSERT_EQ(no.questions.size(), 1u);
+        EXPECT_EQ(no.questions[0], std::make_pair(std::string("Engine running"), question));
+        EXPECT_TRUE(no.errors.empty());
+        EXPECT_FALSE(fileExists(dir.file("abort.txt")));
+        untouched();
+        // Yes, and the user stops waiting before the engine has ended: the
+        // stop file asks it still, and nothing else is touched.
+        WaitingJobUi impatient;
+        impatient.doc = &d;
+        impatient.cancel = true;
+        EXPECT_FALSE(writeRunJob(d, impatient));
+        EXPECT_TRUE(fileExists(dir.file("abort.txt")));
+        EXPECT_EQ(impatient.errors, std::vector<std::string>{"The engine in the folder\n" + dir.path() +
+                                                             "\nwas asked to stop at the end of its current step and "
+                                                             "has not ended yet.\nStart the job again once it has "
+                                                             "ended."});
+        untouched();
+        // Yes, and the engine ends: the job goes on.
+        WaitingJobUi patient;
+        patient.doc = &d;
+        patient.meanwhile = [&] {
+            close(lock);
+            lock = -1;
+        };
+        EXPECT_TRUE(writeRunJob(d, patient));
+        EXPECT_TRUE(patient.errors.empty());
+        EXPECT_EQ(readFile(dir.file("coord.lat")), coordFileText(d));
+        if (lock >= 0) close(lock);
+        std::remove(dir.file("abort.txt").c_str());
     }
 
     // Once the engine has ended, the lock file it leaves behind stops nothing.
@@ -713,6 +765,7 @@ TEST(RunJobWriter, AFolderWhereAnEngineRunsIsLeftAlone) {
     after.doc = &d;
     EXPECT_TRUE(writeRunJob(d, after));
     EXPECT_TRUE(after.errors.empty());
+    EXPECT_EQ(after.questions.size(), 1u);  // the working folder only
 }
 
 // The check never waits: a pipe named as the lock file (which no engine

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "document/gui/command_ids.h"
+#include "document/gui/long_work.h"
 #include "document/gui/scene_viewer.h"
 #include "platform/gui/dialog_support.h"
 #include "platform/gui/modal_dialog.h"
@@ -108,6 +109,10 @@ public:
 
     bool askYesNo(const std::string& title, const std::string& text) override {
         return ::askYesNo(MessageIcon::Question, title, text);
+    }
+
+    bool runLong(const std::string& what, const std::function<bool(WorkProgress*)>& work) override {
+        return runLongWork(&window_, what, [&](WorkProgress& progress) { return work(&progress); });
     }
 
 private:
@@ -243,11 +248,25 @@ void TaskTarget::showLiveView() {
 }
 
 long TaskTarget::onCmdReset(FXObject*, FXSelector, void*) {
+    const std::string folder = folderOf(doc.documentPath);
     if (jobRunningFlag() != 0) {
         if (!askYesNo(MessageIcon::Question, "Abort job", "Terminate process?")) return 1;
         // The monitor reports the end of the job once the engine has
         // stopped; a box about the stop to come would be left behind it.
         requestAbort(doc);
+    } else if (engineRunsInFolder(folder)) {
+        // An engine nobody here follows (its workbench was closed or
+        // crashed): it may be stopped all the same, and no monitor will say
+        // when it has.
+        if (!askYesNo(MessageIcon::Question, "Abort job",
+                      "An engine is running in the folder\n" + folder +
+                          "\nthat no window of this program follows (its workbench was closed, or it was started by "
+                          "hand).\nTerminate it?"))
+            return 1;
+        if (requestStopInFolder(folder))
+            showMessage(MessageIcon::Information, "Info", "Process will be terminated\n at the end of the current step");
+        else
+            showMessage(MessageIcon::Error, "Error", "Can't create " + joinPath(folder, "abort.txt"));
     }
     // The running job, if any, goes on being watched until it ends.
     doc.loading = 1;

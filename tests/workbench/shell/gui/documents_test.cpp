@@ -5,7 +5,10 @@
 #include <fxkeys.h>
 #include <fx3d.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include "document/gui/scene_objects.h"
 #include "document/gui/scene_viewer.h"
 #include "formats/document_format.h"
+#include "formats/document_lock.h"
 #include "formats/structure_formats.h"
 #include "platform/gui/file_chooser_dialog.h"
 #include "platform/gui/modal_dialog.h"
@@ -585,8 +589,9 @@ TEST_F(Documents, ExitStopsWhenAWantedSaveFails) {
     writeSilicon(dir.file("b.tvr"));
     startWith({folder + "/a.tvr", dir.file("b.tvr")});
     for (GLChild* doc : documents()) doc->doc.markModified();
-    std::remove((folder + "/a.tvr").c_str());
-    ASSERT_EQ(rmdir(folder.c_str()), 0);
+    // The folder goes with all it holds (the lock of the open document too).
+    std::filesystem::remove_all(folder);
+    ASSERT_FALSE(std::filesystem::exists(folder));
     setMessageHandler([&](const MessageRequest& request) {
         messages.push_back(request);
         return true;  // Yes: keep the changes
@@ -757,6 +762,71 @@ TEST_F(Documents, AFolderTypedIntoTheFileDialogIsEnteredOnReturn) {
         enter("~");
         EXPECT_EQ(std::string(dialog.getDirectory().text()), shelltest::homeFolder()) << mode;
     }
+}
+
+// A document that another running copy of the program has open is said to
+// be so when it is opened here, naming that copy: the saves of the two would
+// replace each other's. A copy that has ended, however (here it is killed, as
+// by a crash), holds the document no more, though its lock file stays.
+TEST_F(Documents, ADocumentOpenInAnotherRunningCopyIsWarnedOf) {
+    const std::string path = dir.file("a.tvr");
+    writeSilicon(path);
+    // The other copy: the program itself, with the document on its command line.
+    std::vector<std::string> words = {TAVREL_BINARY, path};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t other = 0;
+    ASSERT_EQ(posix_spawn(&other, TAVREL_BINARY, nullptr, nullptr, argv.data(), environ), 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{other};
+    for (int wait = 0; wait < 600 && !otherLockHolder(path).held; ++wait) usleep(100000);
+    const DocumentLockHolder holder = otherLockHolder(path);
+    ASSERT_TRUE(holder.held);
+    EXPECT_EQ(holder.pid, long(other));
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+
+    answers.push_back(false);
+    window->openFile(path.c_str());
+    testsupport::processEvents();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Document open");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(messages[0].text, "The document\n" + path + "\nis open in another running copy of Tavrel (process " +
+                                    std::to_string(other) + " on " + host +
+                                    ").\nWhat is saved in one copy replaces what was saved in the other.\nOpen it "
+                                    "here too?");
+    EXPECT_TRUE(documents().empty());  // No: the window made for it has gone
+
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    reap.pid = 0;
+    EXPECT_TRUE(std::filesystem::exists(documentLockPath(path)));  // left behind, and no lock
+    messages.clear();
+    window->openFile(path.c_str());
+    testsupport::processEvents();
+    EXPECT_TRUE(messages.empty()) << messages[0].text;
+    ASSERT_EQ(documents().size(), 1u);
+    // Now this copy holds it: a second window of it is no other copy, and
+    // the lock goes with the last window.
+    EXPECT_FALSE(otherLockHolder(path).held);
+    window->openFile(path.c_str());
+    testsupport::processEvents();
+    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(documents().size(), 2u);
+    documents()[1]->close(FALSE);
+    testsupport::processEvents();
+    EXPECT_TRUE(std::filesystem::exists(documentLockPath(path)));
+    documents()[0]->close(FALSE);
+    testsupport::processEvents();
+    EXPECT_FALSE(std::filesystem::exists(documentLockPath(path)));
 }
 
 }  // namespace

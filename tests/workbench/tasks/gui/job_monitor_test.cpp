@@ -16,6 +16,7 @@
 #include "results/gui/result_target.h"
 #include "tasks/gui/lat_file_dialog.h"
 #include "tasks/gui/run_dialog.h"
+#include "platform/engine_launcher.h"
 #include "platform/number_text.h"
 #include "tasks/gui/task_dialog_support.h"
 #include "tasks/job_control.h"
@@ -372,6 +373,90 @@ TEST_F(JobMonitor, ResetDuringAJobAbortsItAndReloadsTheSavedDocument) {
     EXPECT_EQ(messages.size(), 2u);
     EXPECT_EQ(jobRunningFlag(), 0);
     EXPECT_TRUE(fileExists(job.file("abort.txt")));  // until the next Run
+}
+
+// An engine that no window follows any more, as one whose workbench
+// crashed: it runs on in the document's folder.
+class LeftEngine : public JobMonitor {
+protected:
+    void leaveAnEngineRunning() {
+        argonDocument(4);
+        child->doc.stepCount = 2000000;
+        run();
+        ASSERT_TRUE(waitFor([&] { return child->doc.liveCount > 0; }));
+        left = child->doc.engineProcess.pid;
+        abandonJob(child->doc, jobRunningFlag());
+        testsupport::foxApp().removeTimeout(child, DocumentCommand::ID_JOB_POLL);
+        ASSERT_TRUE(engineRunsInFolder(job.path()));
+        messages.clear();
+        dialogs.clear();
+    }
+    void TearDown() override {
+        if (left != 0) {
+            requestStopInFolder(job.path());
+            waitUntilNoEngineIn(job.path(), 60, nullptr);
+            processLauncher().poll(left);  // reaped
+        }
+        JobMonitor::TearDown();
+    }
+    int left = 0;
+};
+
+// Run in its folder offers to stop it through the stop file every engine
+// obeys, and runs its own job once it has ended.
+TEST_F(LeftEngine, RunOffersToStopItAndThenRuns) {
+    leaveAnEngineRunning();
+    child->doc.stepCount = 30;
+    answers.push_back(true);  // stop it; then run() confirms the folder
+    run();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Engine running");
+    EXPECT_TRUE(messages[0].yesNo);
+    EXPECT_EQ(messages[0].text, "An engine is running in the folder\n" + job.path() +
+                                    "\nthat no window of this program follows (its workbench was closed, or it was "
+                                    "started by hand).\nStop it at the end of its current step, and start this job "
+                                    "when it has ended?\nNo: wait until it has ended, or save this document in a "
+                                    "folder of its own.");
+    EXPECT_FALSE(processLauncher().poll(left).running);
+    left = 0;
+    ASSERT_NE(child->doc.engineProcess.pid, 0) << messages.back().text;
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
+    EXPECT_EQ(endOfJob()->text, "Solution is done");
+}
+
+// No leaves it running and writes nothing.
+TEST_F(LeftEngine, RunLeavesItRunningWhenTheUserWouldRatherWait) {
+    leaveAnEngineRunning();
+    answers.push_back(false);
+    const std::string script = readFile(job.file("lat.txt"));
+    steps.push_back([](FXDialogBox& d) {
+        press(&as<RunDialog>(d), RunDialog::ID_OK);
+        return d.shown() ? 0u : 1u;
+    });
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Engine running");
+    EXPECT_EQ(readFile(job.file("lat.txt")), script);
+    EXPECT_TRUE(engineRunsInFolder(job.path()));
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+}
+
+// Reset offers it too, and reloads the saved document.
+TEST_F(LeftEngine, ResetOffersToStopIt) {
+    leaveAnEngineRunning();
+    child->doc.cellA = 99;  // an unsaved change
+    answers.push_back(true);
+    command(doc::ID_RESET);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].title, "Abort job");
+    EXPECT_EQ(messages[0].text, "An engine is running in the folder\n" + job.path() +
+                                    "\nthat no window of this program follows (its workbench was closed, or it was "
+                                    "started by hand).\nTerminate it?");
+    EXPECT_EQ(messages[1].title, "Info");
+    EXPECT_EQ(messages[1].text, "Process will be terminated\n at the end of the current step");
+    EXPECT_EQ(child->doc.cellA, 4 * 5.26);
+    ASSERT_TRUE(waitUntilNoEngineIn(job.path(), 60, nullptr));
+    EXPECT_NE(readFile(job.file("error.txt")).find("Calculation was aborted by user"), std::string::npos);
 }
 
 TEST_F(JobMonitor, ResetWithoutAJobReloadsWithoutAsking) {
