@@ -464,9 +464,10 @@ std::string cutoffProblem(const std::string& what, double cutoff, const Document
     if (reach == CutoffReach::Width) {
         if (width == 0 || cutoff < width) return "";
         return what + " " + G(cutoff) + " A is not below the narrowest width of the periodic box (" + G(width) +
-               " A): the real-space part of the Ewald sum is summed over the nearest images of the atoms, within "
-               "one box width.\nChoose a shorter cut-off (Calculate then proposes Alfa and the limits for it), or a "
-               "larger box (Lattice > Super Cell).";
+               " A): the real-space part of the Ewald sum would take image after image of every atom, where a shorter "
+               "cut-off with a larger Alfa and more wave vectors gives the same accuracy for far less work.\nChoose a "
+               "shorter cut-off (Calculate then proposes Alfa and the limits for it), or a larger box (Lattice > Super "
+               "Cell).";
     }
     if (width == 0 || cutoff < width / 2) return "";
     return what + " " + G(cutoff) + " A is not below half the narrowest width of the periodic box (" + G(width) +

@@ -1061,9 +1061,10 @@ TEST(RunJobWriter, CoulombCutOffsTheEngineWouldRefuseStopTheJob) {
         " A is not below half the narrowest width of the periodic box (22.56 A / 2 = 11.28 A): the engine needs the "
         "box wider than twice every cut-off.\nChoose a shorter cut-off, or a larger box (Lattice > Super Cell).";
     const std::string width =
-        " A is not below the narrowest width of the periodic box (22.56 A): the real-space part of the Ewald sum is "
-        "summed over the nearest images of the atoms, within one box width.\nChoose a shorter cut-off (Calculate then "
-        "proposes Alfa and the limits for it), or a larger box (Lattice > Super Cell).";
+        " A is not below the narrowest width of the periodic box (22.56 A): the real-space part of the Ewald sum "
+        "would take image after image of every atom, where a shorter cut-off with a larger Alfa and more wave vectors "
+        "gives the same accuracy for far less work.\nChoose a shorter cut-off (Calculate then proposes Alfa and the "
+        "limits for it), or a larger box (Lattice > Super Cell).";
     const std::string what = "The cut-off of the Coulomb sum (Tasks > Ewald sum) ";
     struct Case {
         double cutoff;

@@ -222,9 +222,10 @@ TEST_F(IonicJob, TheEwaldCutOffStaysWithinTheBox) {
         if (!messages.empty())
             EXPECT_EQ(messages.back().text,
                       "Cutoff 8.4 A is not below the narrowest width of the periodic box (3.6149 A): the real-space part "
-                      "of the Ewald sum is summed over the nearest images of the atoms, within one box width.\nChoose "
-                      "a shorter cut-off (Calculate then proposes Alfa and the limits for it), or a larger box "
-                      "(Lattice > Super Cell).");
+                      "of the Ewald sum would take image after image of every atom, where a shorter cut-off with a "
+                      "larger Alfa and more wave vectors gives the same accuracy for far less work.\nChoose a shorter "
+                      "cut-off (Calculate then proposes Alfa and the limits for it), or a larger box (Lattice > Super "
+                      "Cell).");
         dialog.cutoff->setText("3");
         press(&dialog, SetEwaldSumDialog::ID_CALCULATE);
         return accept(dialog);
