@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,31 @@
 #include "support/test_support.h"
 
 using zuro::KernelLevel;
+
+namespace {
+
+// The kernel tests run once per level in processes that ZURO_VECTOR_KERNELS
+// holds to it (tests/CMakeLists.txt). On a processor (or a build) that lacks
+// the level named, the engine would run a narrower one: such a process runs
+// no test and ends with the status CTest counts as skipped, rather than
+// repeat that level's tests under the name of a level that never ran.
+constexpr int SKIPPED_STATUS = 77;
+class LevelNamedForTheProcess : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* wanted = std::getenv("ZURO_VECTOR_KERNELS");
+        KernelLevel named{};
+        if (wanted && zuro::KERNEL_LEVEL_NAMED(wanted, named) && zuro::KERNEL_LEVEL() != named) {
+            std::printf("Skipped: this processor or build does not run the %s kernels.\n", wanted);
+            std::fflush(stdout);
+            std::_Exit(SKIPPED_STATUS);
+        }
+    }
+};
+::testing::Environment* const LEVEL_NAMED_FOR_THE_PROCESS =
+    ::testing::AddGlobalTestEnvironment(new LevelNamedForTheProcess);
+
+}  // namespace
 
 TEST(KernelLevels, TheWidestRunnableUnlessANameHoldsItLower) {
     const std::vector<KernelLevel> runnable = zuro::KERNEL_LEVELS_RUNNABLE();
