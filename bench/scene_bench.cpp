@@ -4,10 +4,13 @@
 //                            54,872 atoms): bonds by distance, the scene
 //                            description, the toolkit rebuild, the in-place
 //                            sphere update and whole frames.
-//   scene_bench file cells path [bonds]
-//                            writes fcc copper of 4 * cells^3 atoms as a
-//                            document, with bonds shown or not, for the
-//                            launch measurements of view_bench.py.
+//   scene_bench file cells path [bonds|nobonds] [zoom]
+//                            writes fcc copper of 4 * cells^3 atoms (cells
+//                            "63", or "50x50x100" for a box of other
+//                            sides) as a document, with bonds shown or not,
+//                            and the view's zoom, for the launch
+//                            measurements of view_bench.py and
+//                            session_bench.py.
 //   scene_bench import path  a structure file imported into a new window, as
 //                            File > Import does, until its first frame is
 //                            drawn (wall time).
@@ -42,6 +45,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -106,22 +110,25 @@ double residentMegabytes() {
     return 0;
 }
 
-// n x n x n cubic cells of one element: the cell's basis in fractions.
+// n1 x n2 x n3 cubic cells of one element: the cell's basis in fractions.
 template <size_t N>
-void fillCrystal(DocumentData& d, int n, const char* element, Color color, double a, const double (&basis)[N][3]) {
+void fillCrystal(DocumentData& d, std::array<int, 3> n, const char* element, Color color, double a,
+                 const double (&basis)[N][3]) {
     d.typeNames[0] = element;
     d.typeColors[0] = color;
     d.typeRadii[0] = 0.6;
     d.numTypes = 1;
     int count = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < n; ++k)
+    for (int i = 0; i < n[0]; ++i)
+        for (int j = 0; j < n[1]; ++j)
+            for (int k = 0; k < n[2]; ++k)
                 for (const auto& b : basis) d.setAtom(count++, (i + b[0]) * a, (j + b[1]) * a, (k + b[2]) * a, 1, 0, 0);
     d.atomCount = count;
     d.cellA = d.cellB = d.cellC = a;
     d.cellVectorsFromParameters();
-    d.superCellN1 = d.superCellN2 = d.superCellN3 = n;
+    d.superCellN1 = n[0];
+    d.superCellN2 = n[1];
+    d.superCellN3 = n[2];
     d.cellBoxMode = CellBoxMode::Lattice;
 }
 
@@ -129,13 +136,23 @@ void fillCrystal(DocumentData& d, int n, const char* element, Color color, doubl
 void fillSilicon(DocumentData& d, int n) {
     const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},       {0.5, 0, 0.5},       {0.5, 0.5, 0},
                                 {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
-    fillCrystal(d, n, "Si", makeColor(240, 200, 160), 5.43, basis);
+    fillCrystal(d, {n, n, n}, "Si", makeColor(240, 200, 160), 5.43, basis);
 }
 
 // Face-centred cubic copper, cells of 4 atoms.
-void fillCopper(DocumentData& d, int n) {
+void fillCopper(DocumentData& d, std::array<int, 3> n) {
     const double basis[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
     fillCrystal(d, n, "Cu", makeColor(200, 128, 51), 3.61, basis);
+}
+void fillCopper(DocumentData& d, int n) { fillCopper(d, {n, n, n}); }
+
+// "63" (63 x 63 x 63 cells) or "50x50x100".
+std::array<int, 3> cellCounts(const char* text) {
+    std::array<int, 3> n{0, 0, 0};
+    const int read = std::sscanf(text, "%dx%dx%d", &n[0], &n[1], &n[2]);
+    if (read != 3) n[1] = n[2] = n[0];
+    for (int& count : n) count = std::max(count, 1);
+    return n;
 }
 
 struct Display {
@@ -830,9 +847,11 @@ int main(int argc, char** argv) {
 
     if (argc > 3 && std::strcmp(argv[1], "file") == 0) {
         DocumentData d;
-        fillCopper(d, std::max(1, std::atoi(argv[2])));
+        fillCopper(d, cellCounts(argv[2]));
         d.showBonds = d.autoBonds = argc > 4 && std::strcmp(argv[4], "bonds") == 0 ? 1 : 0;
-        return writeDocumentFile(argv[3], d, DocumentView{}) ? 0 : 1;
+        DocumentView view;
+        if (argc > 5) view.zoom = std::atof(argv[5]);
+        return writeDocumentFile(argv[3], d, view) ? 0 : 1;
     }
     if (argc > 2 && std::strcmp(argv[1], "import") == 0) {
         Display display;
