@@ -339,6 +339,30 @@ long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
     // The status line's repaint below may ask for this view's: the frame
     // being drawn covers it.
     if (painting_) return 1;
+    painting_ = true;
+    struct Painting {
+        bool& flag;
+        ~Painting() { flag = false; }
+    } painting{painting_};
+    // A change of the document waiting for its chore is shown in this frame;
+    // the repaint it asked for is this one (handed back here and dropped).
+    if (beforeFrame_ && beforeFrame_()) {
+        repaint();  // the window's waiting repaints, each handed back here
+    } else {
+        // Part of the view uncovered by the window system alone (a tool
+        // tip, a menu gone; the view asks for itself whole): the last frame
+        // is shown again. (The toolkit's own repaints of waiting rectangles
+        // do not say whether the view asked for one; only the window system
+        // exposes a part.)
+        const FXEvent* event = static_cast<const FXEvent*>(ptr);
+        const bool part = event != nullptr && !event->synthetic &&
+                          (event->rect.x > 0 || event->rect.y > 0 || event->rect.w < getWidth() ||
+                           event->rect.h < getHeight());
+        if (part && restoreFrame()) {
+            ++restores_;
+            return 1;
+        }
+    }
     ++paints_;  // what is under the pointer may have changed
     // Set, each frame is told on standard error (how many a benchmark's
     // launch draws).
@@ -347,15 +371,12 @@ long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
     // A view that took more than half a second to draw (a million atoms
     // with their bonds) is drawn again under the busy cursor, with the
     // status line saying so.
-    painting_ = true;
-    struct Painting {
-        bool& flag;
-        ~Painting() { flag = false; }
-    } painting{painting_};
     long handled = 0;
     auto draw = [&] {
         const auto start = std::chrono::steady_clock::now();
+        keepSwappedFrame_ = true;
         handled = FXGLViewer::onPaint(sender, sel, ptr);
+        keepSwappedFrame_ = false;
         lastPaintSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     if (lastPaintSeconds_ > SLOW_PAINT_SECONDS)
@@ -366,6 +387,56 @@ long SceneViewer::onPaint(FXObject* sender, FXSelector sel, void* ptr) {
     else
         draw();
     return handled;
+}
+
+void SceneViewer::swapBuffers() {
+    if (keepSwappedFrame_) {
+        keptWidth_ = getWidth();
+        keptHeight_ = getHeight();
+        keptFrame_.resize(size_t(keptWidth_) * size_t(keptHeight_));
+        GLint readBuffer = GL_BACK;
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        glReadBuffer(GL_BACK);
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+        glReadPixels(0, 0, keptWidth_, keptHeight_, GL_RGBA, GL_UNSIGNED_BYTE, keptFrame_.data());
+        glPopClientAttrib();
+        glReadBuffer(GLenum(readBuffer));
+        if (glGetError() != GL_NO_ERROR) keptWidth_ = keptHeight_ = 0;  // nothing kept
+    }
+    FXGLViewer::swapBuffers();
+}
+
+bool SceneViewer::restoreFrame() {
+    if (keptWidth_ < 1 || keptWidth_ != getWidth() || keptHeight_ != getHeight() || !makeCurrent()) return false;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glViewport(0, 0, keptWidth_, keptHeight_);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_FOG);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDrawBuffer(GL_BACK);
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glWindowPos2i(0, 0);
+    glDrawPixels(keptWidth_, keptHeight_, GL_RGBA, GL_UNSIGNED_BYTE, keptFrame_.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    const bool drawn = glGetError() == GL_NO_ERROR;
+    FXGLViewer::swapBuffers();  // not kept again: it is the kept one
+    makeNonCurrent();
+    return drawn;
 }
 
 // The tip of the object under the resting pointer. The toolkit asks for it

@@ -9,10 +9,17 @@
 // OpenGL). What it found is handed on as ScenePick objects, which the viewer
 // keeps until its next pick. The tool tip is picked once per pointer position
 // and repaint, however often the tip is asked for.
+//
+// A frame is drawn with the scene brought up to its document first (a change
+// waiting for the window's chore is shown in this frame, not in one more).
+// The last frame drawn is kept: where the window system uncovers part of the
+// view (a tool tip, a menu or a dialog gone) and nothing asked for a new
+// frame, the kept one is shown again instead of drawing the scene anew.
 #pragma once
 #include <fx.h>
 #include <fx3d.h>
 
+#include <functional>
 #include <vector>
 
 #include "document/gui/scene_drawing.h"
@@ -42,9 +49,18 @@ public:
     FX::FXGLObject** select(FX::FXint x, FX::FXint y, FX::FXint w, FX::FXint h) override;
 
     // How many frames the view has drawn, and how long the last one took
-    // (seconds).
+    // (seconds); how many times the window system's exposure was answered
+    // with the kept frame.
     FX::FXuint paintCount() const { return paints_; }
     double lastPaintSeconds() const { return lastPaintSeconds_; }
+    FX::FXuint restoredCount() const { return restores_; }
+
+    // Called before each frame is drawn: brings the scene up to what it
+    // shows; true when it changed the scene.
+    void setBeforeFrame(std::function<bool()> bringUpToDate) { beforeFrame_ = std::move(bringUpToDate); }
+
+    // Keeps the frame GL swaps to the screen (a frame of onPaint).
+    void swapBuffers() override;
 
     long onPaint(FX::FXObject*, FX::FXSelector, void*);
     long onQueryTip(FX::FXObject*, FX::FXSelector, void*);
@@ -70,7 +86,16 @@ private:
     // Pixels per unit of length at eye z.
     double pixelsPerUnit(double eyeZ) const;
 
+    // The kept frame onto the screen; false when there is none of the
+    // window's size.
+    bool restoreFrame();
+
     static constexpr double SLOW_PAINT_SECONDS = 0.5;
+    std::function<bool()> beforeFrame_;
+    std::vector<FX::FXColor> keptFrame_;  // bottom row first, as GL reads it
+    FX::FXint keptWidth_ = 0, keptHeight_ = 0;
+    bool keepSwappedFrame_ = false;
+    FX::FXuint restores_ = 0;
     FX::FXuint paints_ = 0;
     double lastPaintSeconds_ = 0;
     bool painting_ = false;

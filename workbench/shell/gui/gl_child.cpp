@@ -21,6 +21,15 @@ void GLChild::makeViewer() {
     labelGroup = new FXGLGroup;
     fillRoot();
     viewer->setScene(sceneRoot);
+    // A frame drawn before the chore shows the changes waiting for it (a
+    // pick's frame, a repaint the toolkit asked for), so they are not drawn
+    // in a frame of their own after it. Long work may leave the document
+    // half made: its view waits for the chore.
+    viewer->setBeforeFrame([this] {
+        if (longWorkRuns() || !viewBehindDocument()) return false;
+        showChanges();
+        return true;
+    });
     viewer->setProjection(doc.parallelProjection == 0 ? FXGLViewer::PERSPECTIVE : FXGLViewer::PARALLEL);
     viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundTop)), FALSE);
     viewer->setBackgroundColor(FXVec4f(FXColor(doc.backgroundBottom)), TRUE);
@@ -97,6 +106,11 @@ void GLChild::showChanges() {
     if (viewer == nullptr) return;
     if (doc.structureRevision() != shownStructureRevision_ || selectionShownChanged()) rebuildScene();
     else if (doc.revision() != shownRevision_) updateAtomSpheres();
+}
+
+bool GLChild::viewBehindDocument() const {
+    return doc.structureRevision() != shownStructureRevision_ || selectionShownChanged() ||
+           doc.revision() != shownRevision_;
 }
 
 bool GLChild::selectionShownChanged() const {

@@ -182,6 +182,8 @@ private:
     // A change of the selection changes which atoms the scene holds while it
     // shows the selected ones alone.
     bool selectionShownChanged() const;
+    // Whether the document changed since the scene was built or recoloured.
+    bool viewBehindDocument() const;
     bool showChangesAsked_ = false;
     int sceneBuilds_ = 0;
     DisplayParametersDialog* displayDialog = nullptr;  // the last display settings dialog, until the window goes

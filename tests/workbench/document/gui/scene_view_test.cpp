@@ -23,6 +23,10 @@
 #include "support/fox_harness.h"
 #include "workbench/document/gui/window_scene_fixture.h"
 
+// Last: its macros (None, Bool, Status) would spoil the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 using namespace FX;
 
 namespace {
@@ -680,6 +684,86 @@ TEST_F(SceneView, AFrameAfterASlowOneIsDrawnUnderTheBusyCursor) {
     for (const auto& [afterSlow, running] : timed->frames)
         EXPECT_EQ(running, afterSlow ? "Drawing the view..." : "") << afterSlow;
     EXPECT_EQ(longWorkRunning(), "");
+}
+
+// A click that selects an atom is one frame, with the atom in the
+// selection's colour: the repaint the toolkit asks for at the pick and the
+// recolouring of the window's chore are drawn together.
+TEST_F(SceneView, AClickThatSelectsAnAtomIsDrawnInOneFrame) {
+    twoAtoms();
+    child->createViewer();
+    show();
+    SceneViewer* viewer = child->getViewer();
+    int sx = 0, sy = 0;
+    project(0, 0, 0, sx, sy);
+    const FXuint frames = viewer->paintCount();
+    FXEvent event;
+    event.code = LEFTBUTTON;
+    event.click_button = LEFTBUTTON;
+    event.click_count = 1;
+    event.win_x = event.click_x = sx;
+    event.win_y = event.click_y = sy;
+    event.type = SEL_LEFTBUTTONPRESS;
+    viewer->handle(viewer, FXSEL(SEL_LEFTBUTTONPRESS, 0), &event);
+    event.type = SEL_LEFTBUTTONRELEASE;
+    viewer->handle(viewer, FXSEL(SEL_LEFTBUTTONRELEASE, 0), &event);
+    testsupport::processEvents();
+    ASSERT_EQ(child->doc.selectedCount, 1);
+    EXPECT_NE(child->doc.atomSelected[0], 0);
+    EXPECT_EQ(child->atomBatch->spheres[0].color, child->doc.selectionColor);
+    EXPECT_EQ(viewer->paintCount(), frames + 1);
+    testsupport::processEvents();
+    EXPECT_EQ(viewer->paintCount(), frames + 1);
+}
+
+// What the window system uncovers (a tool tip, a menu or a dialog gone) is
+// the last frame shown again, not the scene drawn anew; anything that asks
+// for a new frame still gets one.
+TEST_F(SceneView, AnUncoveredViewShowsItsLastFrameAgain) {
+    twoAtoms();
+    child->createViewer();
+    show();
+    SceneViewer* viewer = child->getViewer();
+    const Frame drawn = capture();
+    const FXuint frames = viewer->paintCount(), restored = viewer->restoredCount();
+    // A window of the window system's own over the middle of the view, as
+    // large as a tool tip, green.
+    Display* display = static_cast<Display*>(viewer->getApp()->getDisplay());
+    FXint rootX = 0, rootY = 0;
+    viewer->translateCoordinatesTo(rootX, rootY, viewer->getRoot(), drawn.width / 2 - 40, drawn.height / 2 - 10);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0x00FF00;
+    const Window cover = XCreateWindow(display, DefaultRootWindow(display), rootX, rootY, 80, 20, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    XDestroyWindow(display, cover);
+    XSync(display, False);
+    // The program's event loop (the harness hands waiting repaints over
+    // without saying who asked for them).
+    FXApp* app = viewer->getApp();
+    for (int turn = 0; turn < 1000 && app->peekEvent(); ++turn) app->runOneEvent(false);
+    EXPECT_EQ(viewer->paintCount(), frames);
+    EXPECT_EQ(viewer->restoredCount(), restored + 1);
+    XImage* shown = XGetImage(display, viewer->id(), 0, 0, FXuint(drawn.width), FXuint(drawn.height), AllPlanes,
+                              ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    int differing = 0;
+    for (int y = 0; y < drawn.height; ++y)
+        for (int x = 0; x < drawn.width; ++x) {
+            const unsigned long pixel = XGetPixel(shown, x, y);
+            const FXColor screen = FXRGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+            differing += channelDistance(screen, drawn.at(x, y)) != 0;
+        }
+    XDestroyImage(shown);
+    EXPECT_EQ(differing, 0);
+
+    // A change of the view is drawn.
+    viewer->setZoom(1.5);
+    testsupport::processEvents();
+    EXPECT_EQ(viewer->paintCount(), frames + 1);
+    EXPECT_EQ(viewer->restoredCount(), restored + 1);
 }
 
 namespace {
