@@ -97,13 +97,14 @@ public:
 
 private:
     std::vector<uint32_t> order_;  // the items, cube by cube
+    std::vector<uint32_t> cells_;  // while gathering: each item's cube (kept: a new gathering reuses it)
     std::vector<uint32_t> start_;  // where each cube's items begin in order_, and the end
     std::vector<ViewBox> boxes_;
 };
 
 template <typename Centre>
 void SpatialBlocks::gather(uint32_t n, Centre&& centre, const ViewBox* around) {
-    order_.assign(n, 0);
+    order_.resize(n);  // each place written below
     float lo[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, hi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     if (around != nullptr && n > 0 && (*around)[0] <= (*around)[3]) {
         for (int a = 0; a < 3; ++a) lo[a] = (*around)[a], hi[a] = (*around)[a + 3];
@@ -134,11 +135,11 @@ void SpatialBlocks::gather(uint32_t n, Centre&& centre, const ViewBox* around) {
     };
     const uint32_t total = uint32_t(cells[0] * cells[1] * cells[2]);
     std::vector<uint32_t> count(size_t(total) + 1, 0);
-    std::vector<uint32_t> cell(n);
-    for (uint32_t i = 0; i < n; ++i) ++count[(cell[i] = cellOf(centre(i))) + 1];
+    cells_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) ++count[(cells_[i] = cellOf(centre(i))) + 1];
     for (uint32_t c = 0; c < total; ++c) count[c + 1] += count[c];
     std::vector<uint32_t> next(count.begin(), count.end() - 1);
-    for (uint32_t i = 0; i < n; ++i) order_[next[cell[i]]++] = i;
+    for (uint32_t i = 0; i < n; ++i) order_[next[cells_[i]]++] = i;
     // Empty cubes are dropped.
     start_.clear();
     for (uint32_t c = 0; c < total; ++c)

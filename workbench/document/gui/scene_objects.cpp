@@ -222,13 +222,31 @@ void drawUnlit(GLenum mode, const void* vertices, const void* colours, GLsizei s
 }
 
 // The array `data` into the buffer bound to `target`, once: afterwards GL
-// holds it and the copy here is freed (`uploaded` remembers).
+// holds it and the copy here is freed (`uploaded` remembers). `bytes` is
+// the size of the buffer's storage.
 template <class T>
-void uploadOnce(GLenum target, std::vector<T>& data, bool& uploaded) {
+void uploadOnce(GLenum target, std::vector<T>& data, bool& uploaded, size_t& bytes) {
     if (uploaded) return;
-    glBufferData(target, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    bytes = data.size() * sizeof(T);
+    glBufferData(target, GLsizeiptr(bytes), data.data(), GL_STATIC_DRAW);
     std::vector<T>().swap(data);
     uploaded = true;
+}
+
+// The storage of the buffer bound to `target` for `count` items of T, to
+// be written in place (unmapped after); null where GL cannot map it. The
+// storage of `bytes` is kept where it holds them and is not far larger: a
+// new scene of about the last one's size (an edit of a large structure)
+// writes into memory GL already has, with no copy made here first.
+template <class T>
+T* mapForWriting(GLenum target, size_t count, size_t& bytes) {
+    const size_t wanted = std::max<size_t>(count, 1) * sizeof(T);
+    if (bytes < wanted || bytes > 2 * wanted + (size_t(1) << 20)) {
+        glBufferData(target, GLsizeiptr(wanted), nullptr, GL_STATIC_DRAW);
+        bytes = glGetError() == GL_NO_ERROR ? wanted : 0;
+        if (bytes == 0) return nullptr;
+    }
+    return static_cast<T*>(glMapBuffer(target, GL_WRITE_ONLY));
 }
 
 }  // namespace
@@ -426,7 +444,7 @@ void BondBatch::endsMoved() {
     endsBuffered_ = false;
 }
 
-bool BondBatch::holdsAll(const ViewVolume& view) {
+bool BondBatch::holdsAll(const ViewVolume& view, bool buffered) {
     if (blocks_.items() != bonds.size()) grouped_ = false;
     if (remeasure_ || !grouped_) {
         // Every end is an atom: the atoms' box, as wide as the widest bond.
@@ -451,10 +469,22 @@ bool BondBatch::holdsAll(const ViewVolume& view) {
     }
     if (!measured_) {
         // One pass over the bonds cube by cube: each cube's box and extremes,
-        // and the ends in that order where GL does not keep them yet.
+        // and the ends in that order where GL does not hold them yet (written
+        // straight into its buffer where it keeps them).
         cubeBonds_.assign(blocks_.blocks(), CubeBonds{FLT_MAX, 0, 0, FLT_MAX, 0});
-        const bool ends = !cubeEndsBuffered_ && cubeEnds_.size() != 2 * size_t(blocks_.items());
-        if (ends) cubeEnds_.resize(2 * size_t(blocks_.items()));
+        const size_t endCount = 2 * size_t(blocks_.items());
+        int32_t* ends = nullptr;
+        bool mapped = false;
+        if (buffered && !cubeEndsBuffered_ && endCount > 0) {
+            if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
+            ends = mapForWriting<int32_t>(GL_ELEMENT_ARRAY_BUFFER, endCount, endBufferBytes_[1]);
+            mapped = ends != nullptr;
+        }
+        if (!mapped && !cubeEndsBuffered_ && cubeEnds_.size() != endCount) {
+            cubeEnds_.resize(endCount);
+            ends = cubeEnds_.data();
+        }
         uint32_t cube = 0, place = 0;
         blocks_.measure([&](uint32_t k, ViewBox& box) {
             while (place >= blocks_.last(cube)) ++cube;
@@ -469,12 +499,17 @@ bool BondBatch::holdsAll(const ViewVolume& view) {
             c.widest = std::max(c.widest, b.radius);
             c.leastBare = std::min(c.leastBare, bare);
             c.mostBare = std::max(c.mostBare, bare);
-            if (ends) {
-                cubeEnds_[2 * size_t(place)] = b.atom1;
-                cubeEnds_[2 * size_t(place) + 1] = b.atom2;
+            if (ends != nullptr) {
+                ends[2 * size_t(place)] = b.atom1;
+                ends[2 * size_t(place) + 1] = b.atom2;
             }
             ++place;
         });
+        if (mapped) {
+            // Lost where GL says the storage was spoilt: made from the bonds then.
+            cubeEndsBuffered_ = glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER) == GL_TRUE;
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
         measured_ = true;
     }
     return view.contains(whole_);
@@ -487,22 +522,33 @@ bool BondBatch::holdsAll(const ViewVolume& view) {
 // frame.
 void BondBatch::pointAtEnds(bool buffered) {
     const std::vector<SceneSphere>& ends = *spheres_;
-    if (endVertices_.size() != ends.size() && !(buffered && endsBuffered_)) {
-        // A half's colour is that of its atom (its type's, or the one bond colour).
-        std::vector<Color> colours(ends.size(), 0);
+    // A half's colour is that of its atom (its type's, or the one bond colour).
+    auto fill = [&](SceneVertex* vertices) {
+        for (size_t k = 0; k < ends.size(); ++k) vertices[k] = {ends[k].x, ends[k].y, ends[k].z, 0};
         for (const SceneBond& b : bonds) {
-            colours[size_t(b.atom1)] = b.color1;
-            colours[size_t(b.atom2)] = b.color2;
+            vertices[size_t(b.atom1)].color = b.color1;
+            vertices[size_t(b.atom2)].color = b.color2;
         }
+    };
+    if (buffered) {
+        if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
+        glBindBuffer(GL_ARRAY_BUFFER, endBuffers_[0]);
+        if (!endsBuffered_ && endVertices_.size() != ends.size()) {
+            // Written in place; lost where GL says the storage was spoilt.
+            if (SceneVertex* mapped = mapForWriting<SceneVertex>(GL_ARRAY_BUFFER, ends.size(), endBufferBytes_[0])) {
+                fill(mapped);
+                endsBuffered_ = glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+            }
+        }
+    }
+    if (endVertices_.size() != ends.size() && !(buffered && endsBuffered_)) {
         endVertices_.resize(ends.size());
-        for (size_t k = 0; k < ends.size(); ++k) endVertices_[k] = {ends[k].x, ends[k].y, ends[k].z, colours[k]};
+        fill(endVertices_.data());
     }
     const void* vertices = endVertices_.data();
     const void* colours = endVertices_.empty() ? nullptr : &endVertices_[0].color;
     if (buffered) {
-        if (endBuffers_[0] == 0) glGenBuffers(2, endBuffers_);
-        glBindBuffer(GL_ARRAY_BUFFER, endBuffers_[0]);
-        uploadOnce(GL_ARRAY_BUFFER, endVertices_, endsBuffered_);
+        uploadOnce(GL_ARRAY_BUFFER, endVertices_, endsBuffered_, endBufferBytes_[0]);
         vertices = nullptr;  // offsets into the buffer
         colours = reinterpret_cast<const void*>(offsetof(SceneVertex, color));
     }
@@ -582,7 +628,7 @@ void BondBatch::drawRuns(bool buffered) {
     const char* ends = reinterpret_cast<const char*>(cubeEnds_.data());
     if (buffered) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, endBuffers_[1]);
-        uploadOnce(GL_ELEMENT_ARRAY_BUFFER, cubeEnds_, cubeEndsBuffered_);
+        uploadOnce(GL_ELEMENT_ARRAY_BUFFER, cubeEnds_, cubeEndsBuffered_, endBufferBytes_[1]);
         ends = nullptr;  // offsets into the buffer
     }
     runStarts_.clear();
@@ -821,7 +867,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
         allHidden = false;
     }
     const ViewVolume view = glViewVolume();
-    const bool everything = allHidden || holdsAll(view);
+    const bool everything = allHidden || holdsAll(view, scene->hasBufferObjects());
     // Where some bond may be wide enough for a cylinder, the front of each
     // tile of the window about a bond long, from the atoms: a bond more than
     // two bond lengths and a tile's width behind it, where the front covers

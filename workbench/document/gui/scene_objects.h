@@ -186,8 +186,9 @@ private:
     // The atoms by cubes too, for the front of a view that holds a part.
     SpatialBlocks endBlocks_;
     bool endsGrouped_ = false, endsMeasured_ = false;
-    // Makes the cubes ready; whether the view holds every bond.
-    bool holdsAll(const ViewVolume& view);
+    // Makes the cubes ready (with the ends cube by cube in GL's buffer
+    // where it has them); whether the view holds every bond.
+    bool holdsAll(const ViewVolume& view, bool buffered);
     // The sides of the cylinders gathered for the next draw call.
     std::vector<Corner> corners_;
     std::vector<FX::FXuint> triangles_;
@@ -200,6 +201,7 @@ private:
     std::vector<SceneVertex> endVertices_;
     std::vector<int32_t> cubeEnds_;  // while GL does not keep them
     FX::FXuint endBuffers_[2] = {0, 0};  // of the viewer's context, which goes with it
+    size_t endBufferBytes_[2] = {0, 0};   // their storage
     bool endsBuffered_ = false, cubeEndsBuffered_ = false;
     // The cubes a frame draws, and whether a cube's bonds are all lines;
     // the runs of their ends handed to GL; the depths GL drew before them.
