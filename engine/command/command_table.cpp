@@ -13,17 +13,21 @@ void call_SET_PRESS_DEFORMATION(const std::string&, std::string&, int&) { SET_PR
 void call_SET_STRESS_MAP(const std::string&, std::string&, int&) { SET_STRESS_MAP(); }
 }  // namespace
 
+// A row without a history rule drops the integrator's history: a command
+// added later starts the next run afresh until it is shown to change nothing
+// the history was worked out from. "read" drops it too; "read state" then
+// brings the history its file holds.
 const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"finish", nullptr},  // 1
     {"copy", DO_COPY},  // 2
     {"move", DO_MOVE},  // 3
-    {"select", DO_SELECT},  // 4
+    {"select", DO_SELECT, HistoryRule::Keeps},  // 4
     {"group", nullptr},  // 5
-    {"write", DO_WRITE},  // 6
+    {"write", DO_WRITE, HistoryRule::Keeps},  // 6
     {"mul", DO_MUL},  // 7
     {"del", call_DELETE_SELECTED},  // 8
     {"append", DO_APPEND},  // 9
-    {"output", SET_FORMAT},  // 10
+    {"output", SET_FORMAT, HistoryRule::Keeps},  // 10
     {"gen", GENERATE},  // 11
     {"read", READ_FILE},  // 12
     {"set", DO_SET},  // 13
@@ -42,28 +46,28 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"alfa_wall", SET_ALFA_WALL},  // 26
     {"temp", SET_T0},  // 27
     {"cutoff_wall", SET_CUTOFF_WALL},  // 28
-    {"run", RUN_MD},  // 29
-    {"dtime", SET_DTIME},  // 30
-    {"print", SET_PRINT},  // 31
-    {"save", SET_SAVE},  // 32
+    {"run", RUN_MD, HistoryRule::Keeps},  // 29
+    {"dtime", SET_DTIME, HistoryRule::KeepsIfRepeat},  // 30
+    {"print", SET_PRINT, HistoryRule::Keeps},  // 31
+    {"save", SET_SAVE, HistoryRule::Keeps},  // 32
     {"velper", SET_VELPER},  // 33
-    {"rdf", SET_RDF},  // 34
+    {"rdf", SET_RDF, HistoryRule::Keeps},  // 34
     {"poten", SET_POTEN},  // 35
     {"get_particles", SET_PARTICLES},  // 36
     {"exec", EXEC_FILE},  // 37
     {"sort", SORTING},  // 38
-    {"stress", STRES},  // 39
+    {"stress", STRES, HistoryRule::Keeps},  // 39
     {"scale", SCAL},  // 40
     {"rlist", SET_RLIST},  // 41
     {"density", SET_DENS},  // 42
-    {"cycle", DO_CYCLE},  // 43
-    {"end", DO_END_CYCLE},  // 44
-    {"msd", SET_MSD},  // 45
+    {"cycle", DO_CYCLE, HistoryRule::Keeps},  // 43
+    {"end", DO_END_CYCLE, HistoryRule::Keeps},  // 44
+    {"msd", SET_MSD, HistoryRule::Keeps},  // 45
     {"erase", DO_ERASE},  // 46
     {"cond", SET_CONDUCTIVITY},  // 47
-    {"press", SET_PRESS},  // 48
-    {"clamp", SET_CLAMP},  // 49
-    {"tstress", SET_TSTRESS},  // 50
+    {"press", SET_PRESS, HistoryRule::KeepsIfRepeat},  // 48
+    {"clamp", SET_CLAMP, HistoryRule::KeepsIfRepeat},  // 49
+    {"tstress", SET_TSTRESS, HistoryRule::Keeps},  // 50
     {"an", SET_AN},  // 51
     {"buckyball", BUCKY_BALL},  // 52
     {"linvel", SET_LINVEL},  // 53
@@ -82,9 +86,9 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"bksc", SET_BKSC},  // 66
     {"qeq", SET_QEQ},  // 67
     {"direct_columb", SET_DIR_COLUMB},  // 68
-    {"integrator", SET_INTEGRATOR},  // 69
+    {"integrator", SET_INTEGRATOR, HistoryRule::KeepsIfRepeat},  // 69
     {"c25", SET_C25},  // 70
-    {"select_from_file", SELECT_FRM_FILE},  // 71
+    {"select_from_file", SELECT_FRM_FILE, HistoryRule::Keeps},  // 71
     {"shock_wave", SHOCK_WAVE_COM},  // 72
     {"lj_sigma", SET_LJ_SIGMA},  // 73
     {"lj_n", SET_LJ_N},  // 74
@@ -105,10 +109,10 @@ const CommandEntry COMMAND_TABLE[COMMANDS_USED] = {
     {"const_deform", call_SET_PRESS_DEFORMATION},  // 89
     {"minimize", SET_MINIMIZE},  // 90
     {"run_mc", RUN_MONTE_CARLO},  // 91
-    {"trace_atoms", TRACEATOM},  // 92
+    {"trace_atoms", TRACEATOM, HistoryRule::Keeps},  // 92
     {"keep_shock_vel_const", SET_SHOCK_VEL_CONST},  // 93
-    {"output_time", DO_OUTPUT_TIME},  // 94
-    {"stress_map", call_SET_STRESS_MAP},  // 95
+    {"output_time", DO_OUTPUT_TIME, HistoryRule::Keeps},  // 94
+    {"stress_map", call_SET_STRESS_MAP, HistoryRule::Keeps},  // 95
     {"derive", SET_DERIVATE},  // 96
     {"force_atom", FORCE_ATOM},  // 97
     {"type_symbols", TYPE_SYMBOLS},  // 98

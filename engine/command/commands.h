@@ -111,9 +111,20 @@ void PARSE_CALC_COND_HEAT_SOURCE(const std::string& line, std::string& token, in
 void PARSE_CALC_COND_HEAT(const std::string& line, std::string& token, int& cursor);  // calc_cond_heat
 void READ_GROUP(int count, const std::string& line, std::string& token, int& cursor);  // group, after its count
 
+// What a command between two runs does to the integrator's history (the
+// forces and accelerations the last step left for the next, and the Gear
+// derivatives, velocities among them): a run goes on with it only when
+// nothing it was worked out from has changed since.
+enum class HistoryRule {
+    Drops,          // may move, add or change particles, masses, the potential or the box
+    Keeps,          // changes none of them: output, reports, selections, loop control
+    KeepsIfRepeat,  // a run setting: keeps the history when it repeats what is in force
+};
+
 struct CommandEntry {
     const char* name;
     CommandRoutine routine;  // nullptr: handled by the read loop itself
+    HistoryRule history = HistoryRule::Drops;
 };
 
 inline constexpr int COMMAND_SLOTS = 200;

@@ -1,5 +1,6 @@
 #include "command/script.h"
 
+#include <array>
 #include <climits>
 #include <csignal>
 #include <exception>
@@ -17,6 +18,7 @@
 #include "core/file_names.h"
 #include "core/globals.h"
 #include "core/strings.h"
+#include "dynamics/beeman.h"
 #include "interactions/kernel_levels.h"
 #include "output/progress.h"
 
@@ -28,6 +30,43 @@ constexpr int LINE_WIDTH = 80;
 constexpr int CALCULATOR_STATEMENT = 7777;
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The run settings a line of "integrator", "clamp", "press" or "dtime" sets.
+// A continued job gives them again after "read state"; given as they are,
+// they leave the integrator's history as it is.
+struct RunSettings {
+    int integrator;
+    double friction, shockCompress, timeStep;
+    bool pressClamp, pressClampB, pressIsotropic, tempClamp;
+    int pressClampN;
+    double pressBulk, pressTau, tempT, tempTau;
+    std::array<double, 3> press;
+
+    static RunSettings now() {
+        return {G.INTEGRATOR_TYPE, G.FRICTION_FACTOR, G.SHOCK_COMPRESS_PARAM, G.TIME_STEP,
+                G.CLAMP_MODE,      G.PRESS_CLAMP_B,   G.PRESS_CLAMP_ISOTROPIC, G.TEMP_CLAMP_ON,
+                G.PRESS_CLAMP_N,   G.PRESS_CLAMP_BULK, G.PRESS_CLAMP_TAU,      G.TEMP_CLAMP_T,
+                G.TEMP_CLAMP_TAU,  G.TARGET_PRESS};
+    }
+    bool operator==(const RunSettings&) const = default;
+};
+
+// A command runs; the integrator's history goes on into the next run only
+// when the command changed nothing that history was worked out from, else
+// the next run's first step works out its forces (and the integrator's
+// start) from the state the command left. "read state" brings the history of
+// its file after the drop.
+void runCommand(int id, const std::string& line, std::string& token, int& cursor) {
+    const CommandEntry& command = COMMAND_TABLE[id - 1];
+    if (command.history == HistoryRule::Drops) DROP_INTEGRATOR_HISTORY();
+    if (command.history != HistoryRule::KeepsIfRepeat) {
+        command.routine(line, token, cursor);
+        return;
+    }
+    const RunSettings before = RunSettings::now();
+    command.routine(line, token, cursor);
+    if (!(RunSettings::now() == before)) DROP_INTEGRATOR_HISTORY();
+}
 
 // The whole script is read at start-up; stepping back is moving an index.
 bool loadScript(const std::string& name) {
@@ -69,12 +108,13 @@ void executeLine(std::string line) {
     if (id < 1 || id > COMMANDS_USED) ERR_MSG("Invalid command");
     if (id == FINISH_COMMAND) FINISH();
     if (id == GROUP_COMMAND) {  // the loop reads the count itself
+        DROP_INTEGRATOR_HISTORY();
         if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("ERROR: GROUP - missing operand");
         const int count = GET_INT(token);
         READ_GROUP(count, line, token, cursor);
         return;
     }
-    COMMAND_TABLE[id - 1].routine(line, token, cursor);
+    runCommand(id, line, token, cursor);
 }
 
 }  // namespace
