@@ -165,6 +165,8 @@ void SET_CLAMP(const std::string& line, std::string& token, int& cursor) {
         }
         G.PRESS_CLAMP_BULK = GET_DOUBLE(token);
         G.PRESS_CLAMP_B = false;
+        // Isotropic unless this line says "orto", as for "pressb".
+        G.PRESS_CLAMP_ISOTROPIC = true;
         for (int k = 0; k < 2; ++k) {
             if (!nextToken(line, token, cursor)) return;
             if (CMP_STR(token, "orto")) {

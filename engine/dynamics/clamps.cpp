@@ -107,10 +107,20 @@ void CLAMP_PRESS() {
 
     const double k = G.TIME_STEP / (G.PRESS_CLAMP_BULK * G.PRESS_CLAMP_TAU);
     std::array<double, 9> mu{};
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            const size_t e = static_cast<size_t>(3 * r + c);
-            mu[e] = r == c ? 1.0 - (G.TARGET_PRESS[static_cast<size_t>(r)] - P[e]) * k : P[e] * k;
+    if (G.PRESS_CLAMP_ISOTROPIC) {
+        // The mean pressure towards the mean target: the box keeps its shape
+        // and scales alike along every direction.
+        const auto& p0 = G.TARGET_PRESS;
+        const double scale = 1.0 - ((p0[0] + p0[1] + p0[2]) / 3.0 - (P[0] + P[4] + P[8]) / 3.0) * k;
+        mu[0] = mu[4] = mu[8] = scale;
+    } else {
+        // Each component towards its own target (0 off the diagonal): the
+        // edges change apart and the cell shears.
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                const size_t e = static_cast<size_t>(3 * r + c);
+                mu[e] = r == c ? 1.0 - (G.TARGET_PRESS[static_cast<size_t>(r)] - P[e]) * k : P[e] * k;
+            }
         }
     }
 

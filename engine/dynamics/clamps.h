@@ -17,8 +17,11 @@ void REQUIRE_TEMP_CLAMP_TAU();
 void REFUSE_SHORT_RELAXATION_TIME();
 // Berendsen thermostat: rescales every velocity towards TEMP_CLAMP_T.
 void CLAMP_TEMP();
-// Full-tensor weak-coupling barostat: deforms the periodic cell and the
-// positions towards TARGET_PRESS.
+// Weak-coupling barostat of the periodic cell and the positions: by default
+// isotropic, the mean pressure towards the mean of TARGET_PRESS, the cell
+// scaled alike along every direction; with "orto" the full tensor, each
+// component towards its own target, so the edges change apart and the cell
+// may shear.
 void CLAMP_PRESS();
 // After "const_deform": scales the box axis by axis towards TARGET_PRESS,
 // then sets the temperature of the Hugoniot energy balance.

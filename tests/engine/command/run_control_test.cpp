@@ -42,6 +42,9 @@ TEST_F(RunControlTest, ClampForms) {
     EXPECT_FALSE(G.PRESS_CLAMP_B);
     EXPECT_EQ(G.PRESS_CLAMP_BULK, 70.0);
     EXPECT_EQ(G.PRESS_CLAMP_N, 20);
+    // A line without "orto" is isotropic again, whatever the line before said.
+    line("clamp press 70 20");
+    EXPECT_TRUE(G.PRESS_CLAMP_ISOTROPIC);
     line("clamp press off");
     EXPECT_FALSE(G.CLAMP_MODE);
     line("clamp temp 300 0.5");

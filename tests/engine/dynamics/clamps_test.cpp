@@ -241,6 +241,60 @@ TEST_F(ClampTest, PressureClampOfAStretchedCrystalShrinksTheBox) {
     EXPECT_LT(std::fabs(stress.back()[2]), stress[0][2] / 100);  // relaxed
 }
 
+// An argon crystal at rest squeezed along x (cells of 5.0 x 5.3 x 5.3 A)
+// under the clamp towards zero pressure. Without "orto" the box scales alike
+// along every direction: it keeps its right angles and its proportions
+// (da/a = db/b = dc/c) and ends where the mean pressure is zero, the stress
+// along x still below that along y and z. With "orto" each edge follows its
+// own stress: the crystal ends cubic at the lattice constant of zero
+// pressure, the minimum of its lattice energy.
+TEST_F(ClampTest, PressureClampIsIsotropicUnlessOrto) {
+    const double rc = 7.0;
+    double lo = 5.0, hi = 5.5;  // golden section for the minimum
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    while (hi - lo > 1e-10) {
+        const double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+        if (runtest::fccLatticeEnergy(x1, 0.0104, 3.405, rc) < runtest::fccLatticeEnergy(x2, 0.0104, 3.405, rc)) hi = x2;
+        else lo = x1;
+    }
+    const double a0 = 0.5 * (lo + hi);
+    for (const bool orto : {false, true}) {
+        SCOPED_TRACE(orto ? "orto" : "isotropic");
+        SET_DEFAULTS();
+        const std::string script =
+            "rx 1\namx 1\nux 1\ns=5.0\na=5.3\ngroup 4\n1 0 0 0\n1 s/2 a/2 0\n1 s/2 0 a/2\n1 0 a/2 a/2\n"
+            "gen 2 2 2\ns 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\n" +
+            runtest::argonLjScript("7") + "dtime 0.5\nprint 100\nsave 0\nstress on\ntstress on\nclamp pressb 0.03 20" +
+            (orto ? " orto" : "") + "\npress 0\nrun 1500\nfinish\n";
+        ASSERT_EQ(runScript(script), 0) << file("error.txt");
+        const auto strains = rowsOf(file("STRESSB.RES"));
+        const auto stress = rowsOf(file("STRESS.RES"));
+        ASSERT_EQ(strains.size(), 15u);
+        ASSERT_EQ(stress.size(), 16u);
+        const auto& e = strains.back();
+        const auto& last = stress.back();
+        const double edge[3] = {std::hypot(G.CELL_A[0], G.CELL_A[1], G.CELL_A[2]),
+                                std::hypot(G.CELL_B[0], G.CELL_B[1], G.CELL_B[2]),
+                                std::hypot(G.CELL_C[0], G.CELL_C[1], G.CELL_C[2])};
+        if (!orto) {
+            EXPECT_GT(e[1], 1e-3);  // the mean pressure was a compression
+            EXPECT_NEAR(e[2], e[1], 1e-6 * e[1]);
+            EXPECT_NEAR(e[3], e[1], 1e-6 * e[1]);
+            EXPECT_NEAR(edge[0] / 15.0, edge[1] / 15.9, 1e-14);
+            EXPECT_NEAR(edge[2], edge[1], 1e-13);
+            for (double shear : {G.CELL_A[1], G.CELL_A[2], G.CELL_B[0], G.CELL_B[2], G.CELL_C[0], G.CELL_C[1]})
+                EXPECT_EQ(shear, 0.0);
+            EXPECT_LT(std::fabs(last[2]), 1e-3 * std::fabs(stress[0][2]));
+            EXPECT_LT(last[3], last[4] - 1e-4);  // still squeezed along x
+            EXPECT_NEAR(last[4], last[5], 1e-8);
+        } else {
+            EXPECT_GT(e[1], e[2] + 0.05);
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR(edge[k] / 3.0, a0, 1e-4) << k;
+            for (size_t c = 3; c < 9; ++c) EXPECT_LT(std::fabs(last[c]), 1e-3 * std::fabs(stress[0][3])) << c;
+        }
+    }
+}
+
 // "press" is a pressure, positive in compression, while the PRESS column of
 // "STRESS.RES" is the mean stress, minus the pressure: every barostat brings
 // that column to minus its target.
