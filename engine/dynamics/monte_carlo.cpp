@@ -28,6 +28,9 @@ constexpr int PROGRESS_PERIOD = 10;
 
 std::string energyField(double v) { return fmtE(12, 3, v); }
 
+// An energy of the chain (internal units) as the console gives it, in eV.
+double inEv(double v) { return v * G.ENERGY_UNIT; }
+
 // A text line without a number starts with one blank.
 void textLine(const std::string& text) { CONSOLE_LINE(" " + text); }
 
@@ -152,7 +155,7 @@ void PERIODTASKS() {
         G.MC_ACCEPTED = 0;
     }
     if (G.ANY_PERIODIC) RETURN_INTO_BOX();
-    if (s % PROGRESS_PERIOD == 0) CONSOLE_LINE(fmtF(16, 6, n > 0 ? G.MC_ENERGY / n : 0.0));
+    if (s % PROGRESS_PERIOD == 0) CONSOLE_LINE(fmtF(16, 6, n > 0 ? inEv(G.MC_ENERGY / n) : 0.0));
 }
 
 void MONTECARLO(int sweeps) {
@@ -180,7 +183,7 @@ void MONTECARLO(int sweeps) {
     G.MC_ENERGY = n * EPOT();
     G.MC_VIRIAL = systemVirial(PairModel::fromState(true), n);
     CONSOLE_LINE("Initial Temp_constature = " + energyField(G.TEMP_CLAMP_T));
-    CONSOLE_LINE("Initial energy      = " + energyField(n > 0 ? G.MC_ENERGY / n : 0.0));
+    CONSOLE_LINE("Initial energy      = " + energyField(n > 0 ? inEv(G.MC_ENERGY / n) : 0.0));
     CONSOLE_LINE("");
     CONSOLE_LINE("");
     textLine("  Start of the Markov chain");
@@ -199,8 +202,8 @@ void MONTECARLO(int sweeps) {
     if (G.LIST_ON) INVALIDATE_NEIGHBOUR_LIST();
     const double ufinal = n * EPOT();
     if (std::fabs((ufinal - G.MC_ENERGY) / (ufinal + 2.220446e-16)) > 0.001) {
-        CONSOLE_LINE("Accumulated energy =" + energyField(G.MC_ENERGY));
-        CONSOLE_LINE("Final energy       =" + energyField(ufinal));
+        CONSOLE_LINE("Accumulated energy =" + energyField(inEv(G.MC_ENERGY)));
+        CONSOLE_LINE("Final energy       =" + energyField(inEv(ufinal)));
     }
     // Without a trial move the chain has only its starting state to average.
     double mean = n > 0 ? G.MC_ENERGY / n : 0.0;
@@ -217,12 +220,12 @@ void MONTECARLO(int sweeps) {
     CONSOLE_LINE("");
     CONSOLE_LINE("  Averages at T= " + energyField(G.TEMP_CLAMP_T));
     CONSOLE_LINE("");
-    CONSOLE_LINE("    <Uatom>   =" + energyField(mean));
+    CONSOLE_LINE("    <Uatom>   =" + energyField(inEv(mean)));
     if (pressure) CONSOLE_LINE("    <P>(Mbar) =" + energyField(meanP));
     CONSOLE_LINE("");
     textLine("  Fluctuations");
     CONSOLE_LINE("");
-    CONSOLE_LINE("  var Uatom   =" + energyField(std::sqrt(variance)));
+    CONSOLE_LINE("  var Uatom   =" + energyField(inEv(std::sqrt(variance))));
     if (pressure) CONSOLE_LINE("  var P(Mbar) =" + energyField(std::sqrt(varianceP)));
 }
 

@@ -71,6 +71,39 @@ TEST_F(MonteCarloTest, CrystalSamplesItsTemperature) {
     EXPECT_LT(ratio, 0.65);
 }
 
+// The energies the chain reports are in eV whatever the energy unit: the
+// chain of the crystal in units of 4 eV (the same chain, every energy a
+// quarter as large in the engine's unit) prints the lines of the chain in
+// eV, and its mean lies kT/2 per degree of freedom above the lattice energy
+// (eV).
+TEST_F(MonteCarloTest, EnergiesAreReportedInEvWhateverTheEnergyUnit) {
+    std::vector<std::string> reports;
+    for (const char* unit : {"ux 1", "ux 4"}) {
+        SCOPED_TRACE(unit);
+        SET_DEFAULTS();
+        console_.str("");
+        crystal();
+        runtest::exec(unit);
+        runtest::exec("clamp temp 10 1");
+        runtest::exec("run_mc 600");  // equilibration; the step width adapts
+        runtest::exec("run_mc 400");
+        std::string lines;
+        for (const std::string& l : runtest::linesOf(consoleText()))
+            if (l.find("energy") != std::string::npos || l.find("Uatom   =") != std::string::npos ||
+                (l.size() == 16 && l.find('.') == 9))
+                lines += l + "\n";
+        reports.push_back(lines);
+    }
+    EXPECT_EQ(reports[1], reports[0]);
+    EXPECT_GT(reports[0].size(), 1000u);  // starts, 100 progress lines, means and spreads
+    const std::string text = consoleText();
+    const size_t at = text.rfind("    <Uatom>   =");
+    ASSERT_NE(at, std::string::npos);
+    const double mean = std::stod(text.substr(at + 15, 12));
+    const double lattice = runtest::fccLatticeEnergy(5.2, 0.0104, 3.405, 7.7);
+    EXPECT_NEAR((mean - lattice) / (1.5 * BOLTZMANN * 10.0), 1.0, 0.25);
+}
+
 TEST_F(MonteCarloTest, StepWidthGrowsOrShrinksEveryFortySweeps) {
     // Free particles at a positive temperature: every move is accepted.
     freeParticles();
