@@ -78,7 +78,7 @@ struct CondMethodState {
     bool initialised = false;
     int count = 0;                      // exchanges (method 1) or calls
     double exchangedEnergy = 0.0;       // method 1, internal energy units
-    double fluxFactor = 0.0;            // F of method 1, F3 of method 3
+    double fluxFactor = 0.0;            // to W/(m K): F of method 1, its own of methods 2 and 3
     double doubleArea = 0.0;            // method 1
     std::vector<double> history1, history2, history3;  // 1-based, window entries
     std::vector<double> profile;        // method 1, 1-based

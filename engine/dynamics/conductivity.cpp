@@ -304,9 +304,10 @@ void CALC_COND_HEAT_SOURCE() {
     CondMethodState& m = G.COND_HEAT_SINK;
     if (!m.initialised) {
         makeSlabs();
-        makeHistories(m, 2);
+        makeHistories(m, 3);
         m.initialised = true;
         m.count = 0;
+        m.fluxFactor = G.ENERGY_UNIT * JOULE_PER_EV * 1e10 / (G.TIME_UNIT_SEC * G.LENGTH_UNIT);
         openResult(m, "conductivity2.res", timeAndLambdaHeader());
     }
     const double tc0 = SLAB_TEMP(slabLow(1), slabHigh(1));
@@ -326,6 +327,7 @@ void CALC_COND_HEAT_SOURCE() {
     const double tc = tc0;
     const double thMean = pushHistory(m.history1, c, th);
     const double qMean = pushHistory(m.history2, c, q);
+    const double tcMean = pushHistory(m.history3, c, tc);
 
     scaleSink(s);
     if (PERIOD_DUE(G.ISTEP, G.HEAT_SOURCE_PERIOD)) {
@@ -333,9 +335,12 @@ void CALC_COND_HEAT_SOURCE() {
         kick([top](double z) { return z < 0.0 || z > top; }, m.heatInput, m.meanKick2);
     }
     if (c < static_cast<int>(m.history1.size()) || !PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) return;
-    const double lambda = D * D * m.heatInput / (2.0 * V * (thMean - tc));
+    // The parabolic profile of a heated region of half width D between
+    // sinks: Th - Tc = (H / V) D^2 / (2 lambda), from the window's mean
+    // temperatures, in W/(m K).
+    const double lambda = m.fluxFactor * D * D * m.heatInput / (2.0 * V * (thMean - tcMean));
     CONSOLE_LINE(FreeLine().text("lambda").f64(lambda));
-    putRow(m, {G.ISTEP * G.TIME_STEP * G.TIME_UNIT, lambda, thMean, tc, m.heatInput, qMean, m.meanKick2});
+    putRow(m, {G.ISTEP * G.TIME_STEP * G.TIME_UNIT, lambda, thMean, tcMean, m.heatInput, qMean, m.meanKick2});
 }
 
 void CALC_COND_HEAT() {

@@ -3,11 +3,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dynamics/conductivity.h"
@@ -85,6 +87,56 @@ TEST_F(ConductivityTest, ArgonSlabConductsFromHotToCold) {
     EXPECT_GT(last[1], 0.05);
     EXPECT_LT(last[1], 3.0);
     EXPECT_NE(consoleText().find(" average grad="), std::string::npos);
+}
+
+// Kicks everywhere outside a cooled sink slab of a 360-atom argon crystal:
+// the conductivity of "conductivity2.res" comes from the means of the
+// window (the cold column is the window's mean, which a slab of 36 atoms
+// holds to a kelvin where its own temperature swings by several), each row
+// the parabolic profile's law on the printed means, in W/(m K): the same
+// run in an energy unit of 4 eV (twice the time step, half the kicks'
+// velocity, twice the sink's time constant in the engine's units) writes
+// the same conductivity and temperatures.
+TEST_F(ConductivityTest, HeatSourceConductivityIsInWattsPerMetreKelvinFromTheWindowsMeans) {
+    const auto script = [](const std::string& ux, const std::string& dt, const std::string& method) {
+        return "rx 1\namx 1\nux " + ux + "\na=5.3\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+               "gen 2 2 9\na 0 0\n0 a 0\n0 0 a\nbox 3 3 10\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
+               "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 7.5 1 1\ntemp 60\ndtime " + dt + "\nprint 50\nsave 0\n" +
+               method + "\nrun 2000\nfinish\n";
+    };
+    std::vector<std::string> tables;
+    for (const auto& [ux, dt, method] :
+         {std::tuple<const char*, const char*, const char*>{"1", "0.5", "calc_cond_heat_source 10 10 30 1 0.00025 500 500"},
+          {"4", "1.0", "calc_cond_heat_source 10 20 30 1 0.000125 500 500"}}) {
+        SCOPED_TRACE(ux);
+        SET_DEFAULTS();
+        ASSERT_EQ(runScript(script(ux, dt, method)), 0) << file("error.txt");
+        G.COND_HEAT_SINK.file.reset();
+        const std::string text = file("conductivity2.res");
+        const auto rows = rowsOf(text);
+        ASSERT_EQ(rows.size(), 21u);  // from the first full window (step 1000) on, every 50 steps
+        // lambda (Th - Tc) / H is the one constant of the run, within the
+        // four printed digits of each column.
+        const auto& last = rows.back();
+        const double law = last[1] * (last[2] - last[3]) / last[4];
+        double low = 1e300, high = -1e300;
+        for (const auto& r : rows) {
+            ASSERT_EQ(r.size(), 7u);
+            low = std::min(low, r[3]), high = std::max(high, r[3]);
+            EXPECT_NEAR(r[1] * (r[2] - r[3]) / r[4], law, std::fabs(law) * (0.011 / std::fabs(r[2] - r[3]) + 2e-3));
+        }
+        EXPECT_LT(high - low, 1.5);
+        // A crystal of argon this small conducts some tenths of a W/(m K).
+        EXPECT_GT(rows.back()[1], 0.05);
+        EXPECT_LT(rows.back()[1], 3.0);
+        std::string columns;
+        std::istringstream in(text);
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) columns += line.substr(12, 36) + "\n";
+        tables.push_back(columns);
+    }
+    EXPECT_EQ(tables[1], tables[0]);
 }
 
 TEST_F(ConductivityTest, SlabCountsBeyondWhatCanBeHeld) {
