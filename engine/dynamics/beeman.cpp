@@ -162,7 +162,8 @@ void BEEMAN_RESTART_HISTORY() {
 void DROP_INTEGRATOR_HISTORY() { G.HISTORY_OWNER = 0; }
 
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
-    const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
+    // (The report follows the step, with the step number it leaves.)
+    const bool reportDue = REPORT_DUE(G.ISTEP + 1);
     BEEMAN_PREDICT(predictVelocity);
     // The per-volume stress pass overwrites the force arrays, so it runs
     // while they hold nothing that is still needed: F(t) is in FORCE_CUR now.

@@ -55,7 +55,7 @@ void EULER_STEP() {
     }
     // The step ends with the step number after it: the report of that step
     // reads the stress of the volumes and the forces of the new positions.
-    if (PERIOD_DUE(G.ISTEP + 1, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
+    if (REPORT_DUE(G.ISTEP + 1)) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
     CLAMP_PRESS_OF_STEP();
     addWallForces();

@@ -173,7 +173,7 @@ void GEAR_INTEGRATOR() {
     gearForces();
     GEAR_CORRECT();
     holdParticles(G.SIM_TIME + G.TIME_STEP);
-    if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) STRESS_IN_VOLUMES();
+    if (REPORT_DUE(G.ISTEP + 1)) STRESS_IN_VOLUMES();
     CLAMP_PRESS_OF_STEP();
     CLAMP_TEMP();
 }

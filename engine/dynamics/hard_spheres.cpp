@@ -310,9 +310,36 @@ void BUMP(double sigma, int i, int j, double& w) {
     w = (dvx * rx + dvy * ry + dvz * rz) * G.TYPE_MASS[1];
 }
 
+namespace {
+
+// The rows of the volumes' temperature files, with their console lines.
+void volumeRows() {
+    for (int k = 1; k <= G.N_VOLUMES; ++k) {
+        std::string name = G.VOL_NAME[at(k)].substr(0, 30);
+        name.resize(30, ' ');
+        CONSOLE_LINE(FreeLine().text("--------").text(name));
+        CONSOLE_LINE(FreeLine().text("  T(K)=").text(fmtE(12, 5, TEMP_VOL_TYP(k, 0))));
+        double ux, uy, uz;
+        AVER_VEL_COM(ux, uy, uz, k, 0);
+        std::string volumeRow = fmtE(14, 6, timeColumn());
+        for (double v : {TEMP_VOL_TYP(k, 1), TEMP_VOL_TYP(k, 2), TEMP_VOL_TYP(k, 3), TEMP_VOL_TYP(k, 4), ux, uy, uz})
+            volumeRow += fmtE(14, 6, v);
+        putLine(G.VOL_FILES[at(k)][2].get(), volumeRow);
+    }
+}
+
+}  // namespace
+
+void HARD_SPHERE_FIRST_REPORT() {
+    KINETIC_PARAM_ROW(G.SIM_TIME);
+    TRACE_ATOMS_ROW(G.SIM_TIME);
+    volumeRows();
+}
+
 void HARD_SPHERE_REPORT() {
     const double T = TEMP_VOL_TYP(0, 0);
     KINETIC_PARAM_ROW(G.SIM_TIME);
+    TRACE_ATOMS_ROW(G.SIM_TIME);
 
     const double excess = compressibilityExcess(T);
     const double disorder = orderParameter();
@@ -327,19 +354,7 @@ void HARD_SPHERE_REPORT() {
     CONSOLE_LINE(FreeLine().text("============================================="));
     CONSOLE_LINE(FreeLine().text("Col=").i32(G.ISTEP).text(" t=").f64(G.SIM_TIME));
     CONSOLE_LINE(FreeLine().text("PV/NKT -1=").f64(excess).text(" DISORDER=").f64(disorder));
-
-    for (int k = 1; k <= G.N_VOLUMES; ++k) {
-        std::string name = G.VOL_NAME[at(k)].substr(0, 30);
-        name.resize(30, ' ');
-        CONSOLE_LINE(FreeLine().text("--------").text(name));
-        CONSOLE_LINE(FreeLine().text("  T(K)=").text(fmtE(12, 5, TEMP_VOL_TYP(k, 0))));
-        double ux, uy, uz;
-        AVER_VEL_COM(ux, uy, uz, k, 0);
-        std::string volumeRow = fmtE(14, 6, timeColumn());
-        for (double v : {TEMP_VOL_TYP(k, 1), TEMP_VOL_TYP(k, 2), TEMP_VOL_TYP(k, 3), TEMP_VOL_TYP(k, 4), ux, uy, uz})
-            volumeRow += fmtE(14, 6, v);
-        putLine(G.VOL_FILES[at(k)][2].get(), volumeRow);
-    }
+    volumeRows();
 }
 
 namespace {
@@ -483,13 +498,15 @@ void HARD_SPHERE() {
         double w = 0.0;
         BUMP(sigma, i, j, w);
         G.HS_VIRIAL_SUM += w;
-        if (PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0) {
+        const bool saved = PERIOD_DUE(G.ISTEP, G.SAVE_PERIOD) && G.SIM_TIME != 0.0;
+        if (saved) {
             WRITE_TRAJECTORY_FRAME(G.SIM_TIME);
-            OUTPUT_XYZ(1);
             OUTPUT_PDB_V();
         }
         if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) HARD_SPHERE_REPORT();
         G.ISTEP += 1;
+        // (With the collisions done.)
+        if (saved) OUTPUT_XYZ(1);
         repairPredictions(sigma2, i, j);
     }
     // The state the run ends in is a snapshot too, numbered by the collisions.

@@ -17,9 +17,14 @@ void UPLIST(double sigma, int i);
 void DNLIST(double sigma, int j);
 // Elastic collision of i and j; w := the virial term m (r_ij . dv_i).
 void BUMP(double sigma, int i, int j, double& w);
-// The periodic report: rows of "PARAM.RES", "HARDSPHERE.RES", in shock mode
-// "hardenergy.res", the volumes' temperature files and the console.
+// The periodic report: rows of "PARAM.RES", "trace_atoms.res",
+// "HARDSPHERE.RES", in shock mode "hardenergy.res", the volumes' temperature
+// files and the console.
 void HARD_SPHERE_REPORT();
+// The first report of a fresh run, in the columns of every later one: rows
+// of "PARAM.RES" (the energy all kinetic), "trace_atoms.res" and the
+// volumes' temperature files.
+void HARD_SPHERE_FIRST_REPORT();
 // Squared contact distance of particles i and j (all spheres are equal).
 double SIGSQ(int i, int j, double sigma);
 

@@ -143,7 +143,10 @@ void RUN_TIME_STEPS() {
             const size_t k = static_cast<size_t>(i);
             G.FORCE_X[k] = G.FORCE_Y[k] = G.FORCE_Z[k] = 0.0;
         }
-        REPORT_FIRST(G.SIM_TIME);
+        // Hard spheres have no potential energy: their first row is all
+        // kinetic, as every later one.
+        if (G.INTEGRATOR_TYPE == INTEGRATOR_HARD_SPHERES) HARD_SPHERE_FIRST_REPORT();
+        else REPORT_FIRST(G.SIM_TIME);
         WALL_TRACE_ROW();
         G.E_TOTAL0 = totalEnergyPerParticle();
         OUTPUT_XYZ(1);
@@ -193,7 +196,6 @@ void runSteps() {
         UPDATE_WALL_POSITION();
         integratorStep(G.ANY_PERIODIC);
         G.FRESH_START = false;
-        if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) OUTPUT_XYZ(1);
         // Velocity Verlet advances the clock and drives the particles within
         // its step; the others' steps end here.
         if (G.INTEGRATOR_TYPE != INTEGRATOR_VELOCITY_VERLET) {
@@ -205,7 +207,10 @@ void runSteps() {
         // The analyses of the volumes see the configuration with the step
         // number and time it now has, whichever integrator made it.
         SAMPLE_VOLUMES();
-        if (PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD)) report();
+        if (REPORT_DUE(G.ISTEP)) {
+            OUTPUT_XYZ(1);
+            report();
+        }
     }
     // The state the run ends in is a snapshot too, whatever the step count.
     if (G.SAVE_PERIOD != 0 && G.ISTEP > firstStep) {

@@ -249,7 +249,8 @@ void firstHalf(double dt, bool wrap) {
 void VERLET_VELOCITY(bool wrap) {
     const double dt = G.TIME_STEP;
     const double h = dt * 0.5;
-    const bool reportDue = PERIOD_DUE(G.ISTEP, G.PRINT_PERIOD);
+    // (The report follows the step, with the step number it leaves.)
+    const bool reportDue = REPORT_DUE(G.ISTEP + 1);
 
     // Quasi-static box deformation: no dynamics, only the box scaling.
     if (G.CHANGE_SIZE_ON != 0) {

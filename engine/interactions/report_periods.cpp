@@ -11,6 +11,10 @@ bool PERIOD_DUE(int step, int period) {
     return k % period == 0;
 }
 
+bool REPORT_DUE(int step) {
+    return PERIOD_DUE(step, G.PRINT_PERIOD) || (G.PRINT_PERIOD != 0 && step == G.ISTEP_END + 1);
+}
+
 namespace {
 
 // Whether a report reads the stress sums of this force evaluation. The
@@ -21,7 +25,7 @@ bool reportReadsStress() {
     const int t = G.INTEGRATOR_TYPE;
     const bool reportsAtStep = t == INTEGRATOR_VELOCITY_VERLET || t == INTEGRATOR_HARD_SPHERES;
     const int reportStep = G.ISTEP + (reportsAtStep ? 0 : 1);
-    return G.STRESS_ON && (G.STRESS_FOR_REPORT || PERIOD_DUE(reportStep, G.PRINT_PERIOD));
+    return G.STRESS_ON && (G.STRESS_FOR_REPORT || REPORT_DUE(reportStep));
 }
 
 }  // namespace

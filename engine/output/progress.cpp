@@ -74,7 +74,7 @@ void OUTPUT_XYZ(int flag) {
     // Time, temperature and energy carry the digits of "PARAM.RES", so the
     // live graphs are as smooth as the report.
     const std::string head =
-        fmtI(10, count) + fmtI(10, G.ISTEP) + fmtE3(15, 6, G.SIM_TIME) + fmtE3(15, 6, T) + fmtE3(15, 6, E) + "\n";
+        fmtI(10, count) + fmtI(10, G.ISTEP - 1) + fmtE3(15, 6, G.SIM_TIME) + fmtE3(15, 6, T) + fmtE3(15, 6, E) + "\n";
     const double L = G.LENGTH_UNIT;
     const bool written = REPLACE_FILE("out_xyz.txt", [&](FILE* f) {
         bool ok = putText(f, head);

@@ -5,7 +5,9 @@
 namespace zuro {
 
 // flag 0 (or no particles): the single zero line that marks the end of a run;
-// otherwise the step, time, temperature, total energy and all coordinates.
+// otherwise the steps done (ISTEP - 1, as the snapshots are numbered: call
+// it once the step number has passed the last step done), time,
+// temperature, total energy and all coordinates.
 void OUTPUT_XYZ(int flag);
 // One snapshot: pdb_v/NNNNNNNN.pdb and .v, a frame of "dump.vel" and rows of
 // the coordinate and velocity side file.

@@ -236,7 +236,9 @@ int tracedCount() {
     return k;
 }
 
-void traceRow(double time) {
+}  // namespace
+
+void TRACE_ATOMS_ROW(double time) {
     const int K = tracedCount();
     if (K == 0) return;
     std::string row = fmtES(15, 5, timeColumn(time), 3);
@@ -252,6 +254,8 @@ void traceRow(double time) {
     }
     putRow(G.TRACE_ATOMS_RES.get(), row);
 }
+
+namespace {
 
 // Relative change of x against its reference; none without a reference.
 double strain(double x, double x0) { return x0 != 0.0 ? (x - x0) / x0 : 0.0; }
@@ -348,16 +352,20 @@ void KINETIC_PARAM_ROW(double time) {
 }
 
 void REPORT_FIRST(double time) {
-    // The first row holds the stress of the starting positions, whatever
-    // step the run starts at.
+    // The first rows hold the stress of the starting positions, whatever
+    // step the run starts at: that of the volumes too.
     G.STRESS_FOR_REPORT = true;
+    if (G.STRESS_ON) STRESS_IN_VOLUMES();
     GLOBAL_FORCES();
     G.STRESS_FOR_REPORT = false;
     const ReportValues r = computeReport();
+    TRACE_ATOMS_ROW(time);
     writeParamRow(time, r);
     G.PAIR_LINK_COUNT_REPORTED = G.LINK_COUNT;
     consoleBlock(time, r);
-    if (G.STRESS_ON) systemStress(time, false, stressVolume());
+    const StressVolume vol = G.STRESS_ON ? stressVolume() : StressVolume{};
+    if (G.STRESS_ON) systemStress(time, false, vol);
+    for (int k = 1; k <= G.N_VOLUMES; ++k) volumeReport(time, k, vol);
 }
 
 void REPORT(double time) {
@@ -366,7 +374,7 @@ void REPORT(double time) {
     energies(r);
     r.T = TEMP_VOL_TYP(0, 0);
     r.typeT[1] = TEMP_VOL_TYP(0, 1);
-    traceRow(time);
+    TRACE_ATOMS_ROW(time);
     typeTemperatures(r, 2);
     AVER_VEL_COM(r.vx, r.vy, r.vz, 0, 0);
     writeParamRow(time, r);

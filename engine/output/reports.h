@@ -10,6 +10,8 @@ void REPORT(double time);
 // The row of "PARAM.RES" of a system whose energy is all kinetic (hard
 // spheres), in the columns and layout of every other row.
 void KINETIC_PARAM_ROW(double time);
+// The row of "trace_atoms.res" (when particles are traced).
+void TRACE_ATOMS_ROW(double time);
 // Kinetic energy of the centre-of-mass motion of all particles, eV.
 double GETKINENCENTREOFMASS();
 

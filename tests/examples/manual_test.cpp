@@ -97,15 +97,18 @@ TEST(Manual, ScaleRaisesTheTemperatureBeforeAFirstRun) {
     EXPECT_NEAR(raised.rows("PARAM.RES")[0][3] - drawn.rows("PARAM.RES")[0][3], 100.0, 1e-3);
 }
 
-// A run without "print" and "save" reports and saves every 10 steps.
+// A run without "print" and "save" reports and saves every 10 steps, and
+// the state it ends in.
 TEST(Manual, PrintAndSaveDefaultToTenSteps) {
     EXPECT_TRUE(rowSays("print", "every n steps (default 10)"));
+    EXPECT_TRUE(rowSays("print", "after the last step of every run"));
     EXPECT_TRUE(rowSays("save", "every n steps (default 10)"));
     const Job job(ARGON + "temp 10\ndtime 0.5\nrun 25\n", true);
     ASSERT_EQ(job.status, 0) << job.error();
     const auto rows = job.rows("PARAM.RES");
-    ASSERT_EQ(rows.size(), 3u);  // steps 0, 10, 20
+    ASSERT_EQ(rows.size(), 4u);  // steps 0, 10, 20, 25
     EXPECT_NEAR(rows[1][0], 10 * 0.5, 1e-9);
+    EXPECT_NEAR(rows[3][0], 25 * 0.5, 1e-9);
     for (const char* snapshot : {"00000000.pdb", "00000010.pdb", "00000020.pdb", "00000025.pdb"})
         EXPECT_TRUE(fileExists(job.dir.file(std::string("pdb_v/") + snapshot))) << snapshot;
     EXPECT_FALSE(fileExists(job.dir.file("pdb_v/00000005.pdb")));

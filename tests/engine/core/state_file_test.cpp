@@ -520,7 +520,7 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
     const std::string argon =
         "rx 1\namx 1\nux 1\na=5.6\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
         "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmem_free\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
-        "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.2\nprint 7\nsave 50\n";
+        "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.2\nprint 5\nsave 50\n";
     for (const char* integrator : {"integrator beeman\nclamp temp 300 20\n", "integrator gear\n",
                                    "integrator friction 0.1\n", "integrator shock_compress 0.5\n",
                                    "integrator npt\nrc 7 1 1\npress 0.0001\nclamp temp 300 100\nclamp pressb 1.0 50\n",

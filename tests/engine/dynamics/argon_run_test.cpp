@@ -1,6 +1,7 @@
 // Whole runs of the engine binary on a Lennard-Jones argon crystal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -143,6 +144,36 @@ TEST(ArgonRun, TwoRunsOfFiftyStepsEqualOneOfAHundred) {
     EXPECT_EQ(rowsOf(split.file("PARAM.RES")).size(), 11u);
 }
 
+// Every run ends with a report, whether or not its last step is due: runs
+// of 30 and 15 steps with print 10 report after steps 10, 20, 30, 40 and 45,
+// and their rows after step 45 (PARAM.RES, STRESS.RES, the volume's files)
+// are those of one run of 45 steps.
+TEST(ArgonRun, TheLastStepOfEveryRunIsReported) {
+    const std::string volume = "select all\nget_particles all.v\nstress on\n";
+    Job split(argonScript(5.2, 3, volume + "print 10\nrun 30\nrun 15\n"));
+    Job whole(argonScript(5.2, 3, volume + "print 15\nrun 45\n"));
+    split.run();
+    whole.run();
+    ASSERT_EQ(split.result.status, 0) << split.result.output;
+    ASSERT_EQ(whole.result.status, 0) << whole.result.output;
+    std::vector<double> times;
+    for (const auto& row : rowsOf(split.file("PARAM.RES"))) times.push_back(row[0]);
+    const std::vector<double> expected = {0.0, 2.0, 4.0, 6.0, 8.0, 9.0};
+    ASSERT_EQ(times.size(), expected.size());
+    for (size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], expected[k], 1e-9);
+    for (const char* name : {"PARAM.RES", "STRESS.RES", "all.v", "all2.v"}) {
+        std::istringstream a(split.file(name)), b(whole.file(name));
+        std::string lastA, lastB;
+        for (std::string l; std::getline(a, l);) lastA = l;
+        for (std::string l; std::getline(b, l);) lastB = l;
+        EXPECT_EQ(lastA, lastB) << name;
+        double time = 0.0;
+        std::istringstream(lastA) >> time;
+        EXPECT_EQ(time, 9.0) << name;
+    }
+    EXPECT_TRUE(fileExists(split.dir.file("pdb_v/00000045.pdb")));
+}
+
 TEST(ArgonRun, SameScriptGivesIdenticalFiles) {
     const std::string script = argonScript(5.26, 3, "print 5\nrun 60\n");
     Job first(script), second(script);
@@ -168,6 +199,41 @@ TEST(ArgonRun, AbortFileStopsTheRun) {
     EXPECT_EQ(engineprocess::withoutPlace(job.file("error.txt")), " Calculation was aborted by user\n");
     EXPECT_EQ(job.file("out_xyz.txt"), "         0         0   0.000E+00   0.000E+00   0.000E+00\n");
     EXPECT_FALSE(fileExists(job.dir.file("zuro.xyz")));
+}
+
+// The progress file the workbench follows gives the steps done: each
+// record read while the run goes on has the time of that many steps and the
+// temperature and energy of the PARAM.RES row of that time, under the
+// integrator that advances the step number within its step and under one
+// that leaves it to the loop.
+TEST(ArgonRun, TheProgressRecordCountsTheStepsDone) {
+    for (const std::string integrator : {"", "integrator beeman\n"}) {
+        SCOPED_TRACE(integrator);
+        Job job(argonScript(5.2, 3, integrator + "print 7\nsave 0\nrun 100000000\n"), false);
+        std::thread running([&] { job.run(); });
+        std::vector<std::vector<double>> records;
+        for (int k = 0; k < 20000 && records.size() < 10; ++k) {
+            std::istringstream text(job.file("out_xyz.txt"));
+            std::vector<double> head(5, 0.0);
+            for (double& v : head) text >> v;
+            if (text && head[1] > 0.0 && (records.empty() || head[1] != records.back()[1])) records.push_back(head);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        writeFile(job.dir.file("abort.txt"), "");
+        running.join();
+        ASSERT_GE(records.size(), 3u);
+        const auto rows = rowsOf(job.file("PARAM.RES"));
+        for (const auto& r : records) {
+            const int steps = static_cast<int>(r[1]);
+            EXPECT_EQ(steps % 7, 0) << steps;
+            EXPECT_NEAR(r[2], steps * 0.2, 1e-6 * steps * 0.2) << steps;
+            const size_t row = static_cast<size_t>(steps / 7);
+            ASSERT_LT(row, rows.size());
+            EXPECT_NEAR(rows[row][0], r[2], 1e-4 * r[2]);
+            EXPECT_NEAR(rows[row][3], r[3], 1e-6 * r[3]) << steps;  // T
+            EXPECT_NEAR(rows[row][1], r[4], 1e-6 * std::fabs(r[4])) << steps;  // HSU
+        }
+    }
 }
 
 TEST(ArgonRun, EveryBuiltIntegratorKeepsTheEnergy) {

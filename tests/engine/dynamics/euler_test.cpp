@@ -35,11 +35,12 @@ TEST_F(EulerTest, ReportRowsFollowTheStepsAsUnderEveryIntegrator) {
     runtest::exec("run 25");
     const auto rows = runtest::linesOf(file("PARAM.RES"));
     // Header, the fresh start, and the rows of the steps that end with ISTEP
-    // 11 and 21, at the times those steps end.
-    ASSERT_EQ(rows.size(), 4u);
+    // 11 and 21 and of the run's last step, at the times those steps end.
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[1].substr(0, 12), fmtE(12, 5, 0.0));
     EXPECT_EQ(rows[2].substr(0, 12), fmtE(12, 5, 5.0));
     EXPECT_EQ(rows[3].substr(0, 12), fmtE(12, 5, 10.0));
+    EXPECT_EQ(rows[4].substr(0, 12), fmtE(12, 5, 12.5));
     EXPECT_EQ(G.ISTEP, 26);
     EXPECT_EQ(G.SIM_TIME, 12.5);
     EXPECT_EQ(POS_X(2), 100.0 + 0.25 * 12.5);

@@ -66,6 +66,21 @@ protected:
     }
 };
 
+// The rows of a result file below its header, as numbers.
+std::vector<std::vector<double>> numericRows(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (double v; fields >> v;) row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
 }  // namespace
 
 TEST_F(HardSphereTest, HeadOnPairMeetsAtTheGapOverTwiceTheSpeedAndSwapsVelocities) {
@@ -341,4 +356,32 @@ TEST_F(HardSphereTest, TheCollisionVirialIsAMeanOverTheCollidingTimeOnly) {
     EXPECT_GT(collisions, 20);
     EXPECT_GT(fresh, 0.3);
     EXPECT_NEAR(excess(), fresh, 1e-6 * fresh);
+}
+
+// A hard-sphere run's energy is all kinetic and kept by its elastic
+// collisions: every row of PARAM.RES, the first one too, has USU 0 and the
+// same HSU, although the pair lines of the script (which the spheres never
+// feel) give the start an energy. The traced particles and the volume get a
+// row at every report, the first one included.
+TEST_F(HardSphereTest, EveryRowOfAHardSphereRunFromTheFirstOn) {
+    ASSERT_EQ(runScript("rx 1\namx 1\nux 1\na=4\ngroup 1\n1 0.1 0.2 0.3\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
+                        "mass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3.4 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 7.9 1 1\n"
+                        "select all\nget_particles all.v\ntrace_atoms 1 5\ntemp 300\ndtime 1\nprint 50\nsave 0\n"
+                        "integrator hard_spheres\nrun 301\nfinish\n"),
+              0)
+        << file("error.txt");
+    const auto rows = numericRows(file("PARAM.RES"));
+    ASSERT_GT(rows.size(), 5u);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row[2], 0.0);
+        EXPECT_NEAR(row[1], rows[0][1], 2e-6 * rows[0][1]);
+    }
+    EXPECT_GT(rows[0][1], 0.0);
+    EXPECT_EQ(rows[0][0], 0.0);
+    for (const char* name : {"trace_atoms.res", "all2.v"}) {
+        const auto traced = numericRows(file(name));
+        ASSERT_EQ(traced.size(), rows.size()) << name;
+        for (size_t r = 0; r < rows.size(); ++r) EXPECT_NEAR(traced[r][0], rows[r][0], 1e-4 * rows[r][0]) << name;
+    }
+    EXPECT_EQ(numericRows(file("trace_atoms.res"))[0].size(), 13u);
 }

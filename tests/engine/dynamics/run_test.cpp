@@ -279,12 +279,14 @@ TEST_F(RunTest, ReportsAndSnapshotsFollowTheirPeriods) {
     G.SAVE_PERIOD = 10;
     command(RUN_MD, "run 25");
     const auto rows = linesOf(file("PARAM.RES"));
-    // Header, the fresh start, and after the steps that end with ISTEP 11 and 21.
-    ASSERT_EQ(rows.size(), 4u);
+    // Header, the fresh start, and after the steps that end with ISTEP 11 and
+    // 21 and the run's last step.
+    ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].substr(0, 20), "  TIME         HSU  ");
     EXPECT_EQ(rows[1].substr(0, 12), fmtE(12, 5, 0.0));
     EXPECT_EQ(rows[2].substr(0, 12), fmtE(12, 5, 5.0));
     EXPECT_EQ(rows[3].substr(0, 12), fmtE(12, 5, 10.0));
+    EXPECT_EQ(rows[4].substr(0, 12), fmtE(12, 5, 12.5));
     EXPECT_EQ(rows[1].size(), 12u + 15u * 12u);
     // The first frame, then frames before the steps that begin at 11 and 21.
     for (const char* name : {"00000000", "00000010", "00000020"}) {
@@ -338,7 +340,7 @@ TEST_F(RunTest, SecondRunAppendsWithoutHeader) {
     SET_DEFAULTS();
     freeParticles();
     command(RUN_MD, "run 3");
-    EXPECT_EQ(linesOf(file("PARAM.RES")).size(), 2u);
+    EXPECT_EQ(linesOf(file("PARAM.RES")).size(), 3u);  // header, start, the run's last step
 }
 
 TEST_F(RunTest, AbortFileStopsTheFirstStep) {

@@ -67,7 +67,7 @@ TEST_F(ProgressTest, ProgressRecordReadsAsTheWorkbenchReadsIt) {
     double time = 0, T = 0, E = 0;
     ASSERT_EQ(std::sscanf(lines[0].c_str(), "%d%d%le%le%le", &n, &step, &time, &T, &E), 5);
     EXPECT_EQ(n, 3);
-    EXPECT_EQ(step, 11);
+    EXPECT_EQ(step, 10);  // the steps done: the step number is one past them
     EXPECT_EQ(time, 2.5);
     // Kinetic energy only: 0.5 * (40 * 0.01^2 + 20 * 0.02^2 + 40 * 0.03^2) / 3.
     EXPECT_NEAR(E, 0.5 * (40 * 1e-4 + 20 * 4e-4 + 40 * 9e-4) / 3.0, 0.0005 * E);
@@ -80,7 +80,7 @@ TEST_F(ProgressTest, ProgressRecordReadsAsTheWorkbenchReadsIt) {
         EXPECT_NEAR(x, POS_X(i) * 2.0, 0.005 * std::fabs(POS_X(i) * 2.0) + 1e-12);
         EXPECT_NEAR(z, POS_Z(i) * 2.0, 0.005 * std::fabs(POS_Z(i) * 2.0) + 1e-12);
     }
-    EXPECT_EQ(lines[0].substr(0, 35), "         3        11  0.250000E+001");
+    EXPECT_EQ(lines[0].substr(0, 35), "         3        10  0.250000E+001");
     EXPECT_EQ(lines[0].size(), 65u);
     EXPECT_EQ(lines[1], "    1   0.100E+01   0.250E+01  -0.400E+01");
     // A shorter record replaces a longer one completely.

@@ -259,15 +259,18 @@ TEST_F(ReportTest, SecondRunAppendsAndRepeatsOnlyTheTraceHeader) {
     command(RUN_MD, "run 10");
     const std::string traceHeader = fmtA(15, "Time") + fmtA(15, "xTrace1") + fmtA(15, "yTrace1") + fmtA(15, "zTrace1") +
                                     fmtA(15, "vxTrace1") + fmtA(15, "vyTrace1") + fmtA(15, "vzTrace1");
+    // A row at the start, as in every file of the reports, then one per
+    // report.
     const auto trace = linesOf(file("trace_atoms.res"));
-    ASSERT_EQ(trace.size(), 6u);
+    ASSERT_EQ(trace.size(), 7u);
     EXPECT_EQ(trace[0], traceHeader);
-    EXPECT_EQ(trace[3], traceHeader);
+    EXPECT_EQ(trace[4], traceHeader);
     const std::regex es15_5(R"( *-?[1-9]\.\d{5}E[+-]\d{3}| *0\.00000E\+000)");
-    const auto row = fields(trace[1], std::vector<int>(13, 15));
+    const auto row = fields(trace[2], std::vector<int>(13, 15));
     for (const auto& f : row) EXPECT_TRUE(std::regex_match(f, es15_5)) << f;
     // Particle 5's x at the report after the step ending at 6.
     EXPECT_NE(std::stod(row[7]), 0.0);
+    EXPECT_EQ(std::stod(fields(trace[1], std::vector<int>(13, 15))[0]), 0.0);
     for (const char* name : {"PARAM.RES", "STRESS.RES"}) {
         const auto lines = linesOf(file(name));
         EXPECT_EQ(lines.size(), 1u + 1u + 2u + 2u) << name;
@@ -301,11 +304,12 @@ TEST_F(ReportTest, FilesOfVolumes) {
          std::vector<std::pair<std::string, std::string>>{{"grain.dat", "grain2.dat"}, {"gb", "gb2"}, {"none", "none2"}}) {
         const auto stress = linesOf(file(stressFile));
         const auto temperature = linesOf(file(temperatureFile));
-        ASSERT_EQ(stress.size(), 3u) << stressFile;
-        ASSERT_EQ(temperature.size(), 3u) << temperatureFile;
+        // Rows at the start and after steps 2 and 4.
+        ASSERT_EQ(stress.size(), 4u) << stressFile;
+        ASSERT_EQ(temperature.size(), 4u) << temperatureFile;
         EXPECT_EQ(stress[0], stressHeader);
         EXPECT_EQ(temperature[0], temperatureHeader);
-        for (size_t r = 1; r < 3; ++r) {
+        for (size_t r = 1; r < 4; ++r) {
             // An empty volume has no stress: its rows say so.
             if (stressFile == "none") {
                 EXPECT_EQ(stress[r].rfind("! Time", 0), 0u) << stress[r];
@@ -321,8 +325,8 @@ TEST_F(ReportTest, FilesOfVolumes) {
         }
     }
     // The empty volume reports zeros; a moving one a temperature.
-    EXPECT_EQ(numbersOf(linesOf(file("none2"))[2])[1], 0.0);
-    EXPECT_GT(numbersOf(linesOf(file("grain2.dat"))[2])[1], 0.0);
+    EXPECT_EQ(numbersOf(linesOf(file("none2"))[3])[1], 0.0);
+    EXPECT_GT(numbersOf(linesOf(file("grain2.dat"))[3])[1], 0.0);
     EXPECT_NE(consoleText().find(" --------grain.dat"), std::string::npos);
     EXPECT_NE(consoleText().find("  PR(Mbar)="), std::string::npos);
     EXPECT_NE(consoleText().find("  SZ(Mbar)="), std::string::npos);
@@ -389,10 +393,12 @@ TEST_F(ReportTest, StressesAndVolumeStressesAsLammps) {
             // particle print alike, Sigm too.
             const auto system = linesOf(file("STRESS.RES")), every = linesOf(file("all.v")), sphere = linesOf(file("ball.v"));
             ASSERT_EQ(system.size(), 3u);
-            ASSERT_EQ(every.size(), 2u);
-            ASSERT_EQ(sphere.size(), 2u);
-            EXPECT_EQ(every[1], system[2]);
-            EXPECT_EQ(sphere[1].substr(0, 28), system[2].substr(0, 28));
+            ASSERT_EQ(every.size(), 3u);
+            ASSERT_EQ(sphere.size(), 3u);
+            for (size_t r = 1; r < 3; ++r) {
+                EXPECT_EQ(every[r], system[r]);
+                EXPECT_EQ(sphere[r].substr(0, 28), system[r].substr(0, 28));
+            }
             if (slab) EXPECT_NE(consoleText().find("  V(A^3)="), std::string::npos);
         }
     }
@@ -411,9 +417,9 @@ TEST_F(ReportTest, AVolumeOfEveryParticleReadsAsTheSystemUnderEveryIntegrator) {
                       0)
                 << file("error.txt");
             const auto system = linesOf(file("STRESS.RES")), every = linesOf(file("all.v"));
-            ASSERT_GE(every.size(), 4u);
-            ASSERT_EQ(system.size(), every.size() + 1);
-            for (size_t r = 1; r < every.size(); ++r) EXPECT_EQ(every[r], system[r + 1]) << r;
+            ASSERT_GE(every.size(), 5u);
+            ASSERT_EQ(system.size(), every.size());
+            for (size_t r = 1; r < every.size(); ++r) EXPECT_EQ(every[r], system[r]) << r;
             EXPECT_LT(numbersOf(every[1])[2], -1e-3);  // compressed
         }
     }
@@ -520,10 +526,9 @@ TEST_F(ReportTest, ARunWhoseNumbersAreLostStopsInsteadOfReportingThem) {
         {"lj_sigma 4 1 1\nlj_n 1e300 1 1\ntemp 30\nrun 2\n",
          " Error in RUN: the energy or temperature at step 1 is not a finite number \\(the run diverged\\)"},
         // Particles of an open box flung beyond any position between two
-        // reports: the final files.
+        // reports: the report after the run's last step.
         {"box 0 0 0\nprint 1000\ntemp 3000\ndtime 1e308\nrun 40\n",
-         " Error in the final state: particle 1 has a position or velocity that is not a finite number \\(the run "
-         "diverged\\)"},
+         " Error in RUN: the energy or temperature at step 41 is not a finite number \\(the run diverged\\)"},
         // The same in the periodic box: the wrap of the next step finds them
         // more than a box length away.
         {"print 1000\ntemp 3000\ndtime 1e308\nrun 40\n",

@@ -4,6 +4,9 @@
 // and the thermostat settings that hold the crystal at 40 K).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +115,56 @@ TEST(GettingStarted, TheRunStartsNearFortyKelvinAndSettlesAtAboutHalf) {
     EXPECT_NE(says.find("within half a picosecond drops to about 19 K, around which it stays"), std::string::npos);
     EXPECT_NEAR(meanTemperature(rows, 5), 19.0, 1.0);
     for (size_t k = 5; k < rows.size(); ++k) EXPECT_NEAR(rows[k][TEMPERATURE], 19.0, 5.0) << k;
+}
+
+// The sample of the progress file in the manual is a record of the example's
+// run: the steps done, their time (engine units, steps x dtime), the
+// temperature and total energy of the PARAM.RES row of that time, and the
+// first atoms where the snapshot of that step has them.
+TEST(GettingStarted, TheProgressFileSampleIsARecordOfTheRun) {
+    DocumentData doc(&BuilderTest::reference());
+    followTheSteps(doc);
+    std::istringstream sample(preformattedAfter(manual(), "the engine rewrites <code>out_xyz.txt</code>"));
+    std::string line;
+    ASSERT_TRUE(std::getline(sample, line));
+    std::istringstream head(line);
+    int count = 0, steps = 0;
+    double time = 0.0, T = 0.0, E = 0.0;
+    ASSERT_TRUE(head >> count >> steps >> time >> T >> E) << line;
+    EXPECT_EQ(count, 256);
+    ASSERT_EQ(steps % 20, 0);  // a report of "print 20"
+
+    TempDir dir;
+    writeFile(dir.file("lat.txt"), buildRunScript(doc).script);
+    writeFile(dir.file("coord.lat"), coordFileText(doc));
+    std::filesystem::create_directory(dir.file("pdb_v"));
+    ASSERT_EQ(testsupport::runIn(dir.path(), ZURO_BINARY, 300).status, 0) << readFile(dir.file("error.txt"));
+    EXPECT_NEAR(time, steps * 0.49113, 1e-6 * time);
+    std::istringstream rows(readFile(dir.file("PARAM.RES")));
+    for (int k = 0; k <= steps / 20 + 1; ++k) std::getline(rows, line);  // the header and the rows before
+    std::istringstream row(line);
+    std::vector<double> values;
+    for (double v; row >> v;) values.push_back(v);
+    ASSERT_GT(values.size(), TEMPERATURE);
+    EXPECT_NEAR(values[0], time * 10.180505e-3, 1e-4 * values[0]);  // ps
+    EXPECT_EQ(values[TEMPERATURE], T);
+    EXPECT_EQ(values[1], E);
+
+    char name[32];
+    std::snprintf(name, sizeof name, "pdb_v/%08d.pdb", steps);
+    std::istringstream pdb(readFile(dir.file(name)));
+    for (int atom = 0; atom < 2; ++atom) {
+        do ASSERT_TRUE(std::getline(pdb, line)); while (line.rfind("ATOM", 0) != 0);
+        std::string shown;
+        ASSERT_TRUE(std::getline(sample, shown));
+        std::istringstream fields(shown);
+        int type = 0;
+        double x[3], y[3];
+        ASSERT_TRUE(fields >> type >> x[0] >> x[1] >> x[2]) << shown;
+        EXPECT_EQ(type, 1);
+        std::istringstream(line.substr(30)) >> y[0] >> y[1] >> y[2];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(x[k], y[k], 0.0051 * std::fabs(y[k])) << shown;
+    }
 }
 
 // The manual's way to hold 40 K, the relaxation time the run dialog
