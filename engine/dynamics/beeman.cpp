@@ -211,8 +211,8 @@ void REFUSE_SHORT_NOSE_HOOVER_TAU() {
         char text[360];
         std::snprintf(text, sizeof text,
                       "ERROR in CLAMP_TEMP: the relaxation time %g of clamp temp T tau is too short for integrator "
-                      "beeman: its Nose-Hoover thermostat oscillates with the period 2 pi tau / sqrt(2), which must "
-                      "span 2 pi time steps of %g; tau must be at least %g",
+                      "beeman: its Nose-Hoover thermostat oscillates with a period down to 2 pi tau / sqrt(2), which "
+                      "must span 2 pi time steps of %g; tau must be at least %g",
                       G.TEMP_CLAMP_TAU, G.TIME_STEP, least);
         ERR_MSG(text);
     }

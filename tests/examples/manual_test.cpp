@@ -188,6 +188,46 @@ TEST(Manual, TheBarostatHoldsThePressureWithItsKineticPart) {
     EXPECT_NEAR(kinetic, expected, 0.03 * expected) << "on " << on;
 }
 
+// The temperature under the Nose-Hoover thermostat of "beeman" swings about
+// its target with the period the manual measured in an argon crystal (256
+// atoms held at 40 K, tau 20): about 2 pi tau, well above the period
+// 2 pi tau / sqrt(2) of a gas. The period is read from the crossings of the
+// mean by the temperature smoothed over 20 time units (the lattice's own
+// vibrations).
+TEST(Manual, TheBeemanThermostatSwingsWithThePeriodTheManualGives) {
+    EXPECT_TRUE(rowSays("clamp", "in a crystal, where half of that heat goes into the potential energy, about 2πτ (measured: "
+                                 "135 time units at τ = 20 in an argon crystal held at 40 K or 70 K)"));
+    const std::string crystal =
+        "rx 1\namx 1\nux 1\na=5.26\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\ngen 3 3 3\n"
+        "a 0 0\n0 a 0\n0 0 a\nbox 4 4 4\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\n"
+        "lj_m 6 1 1\nrc 8.5 1 1\n";
+    const Job job(crystal + "temp 80\nintegrator beeman\nclamp temp 40 20\ndtime 0.5\nprint 4\nsave 0\nrun 3000\n");
+    ASSERT_EQ(job.status, 0) << job.error();
+    std::vector<double> t, T;
+    for (const auto& row : job.rows("PARAM.RES"))
+        if (row[0] >= 100.0) t.push_back(row[0]), T.push_back(row[3]);
+    double mean = 0.0;
+    for (double v : T) mean += v / static_cast<double>(T.size());
+    const size_t width = 10;  // rows of 2 time units
+    std::vector<double> crossings;
+    int side = 0;
+    for (size_t k = 0; k + width <= T.size(); ++k) {
+        double smooth = 0.0;
+        for (size_t j = k; j < k + width; ++j) smooth += T[j] / width;
+        const int now = smooth > mean + 1.5 ? 1 : smooth < mean - 1.5 ? -1 : 0;
+        if (now == 0 || now == side) continue;
+        if (side != 0) crossings.push_back(t[k + width / 2]);
+        side = now;
+    }
+    ASSERT_GE(crossings.size(), 10u);
+    const double period = 2.0 * (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+    const double tau = 20.0, pi = 3.14159265358979;
+    EXPECT_NEAR(period, 135.0, 8.0);
+    EXPECT_GT(period, 2.0 * pi * tau);
+    EXPECT_GT(period, 1.4 * 2.0 * pi * tau / std::sqrt(2.0));
+    EXPECT_NEAR(mean, 40.0, 1.5);
+}
+
 // The Ewald help page's example, a cubic cell of 5.43 A repeated 2 x 2 x 2
 // with a cut-off of 8 A, Alfa 0.42 and limits 5: rock salt of that cell runs
 // (its box is narrower than twice the cut-off: the real-space sum takes the

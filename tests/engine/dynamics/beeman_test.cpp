@@ -191,8 +191,8 @@ TEST_F(BeemanTest, NoseHooverThermostatHoldsTheTemperatureAsLammpsFixNvt) {
     std::filesystem::remove(dir_.file("PARAM.RES"));
     EXPECT_EQ(runScript(argonUnderNoseHoover("clamp temp 120 0.28", 10)), 1);
     EXPECT_NE(file("error.txt").find(" ERROR in CLAMP_TEMP: the relaxation time 0.28 of clamp temp T tau is too short "
-                                     "for integrator beeman: its Nose-Hoover thermostat oscillates with the period 2 pi "
-                                     "tau / sqrt(2), which must span 2 pi time steps of 0.2; tau must be at least 0.282843"),
+                                     "for integrator beeman: its Nose-Hoover thermostat oscillates with a period down to "
+                                     "2 pi tau / sqrt(2), which must span 2 pi time steps of 0.2; tau must be at least 0.282843"),
               std::string::npos)
         << file("error.txt");
     EXPECT_LE(paramColumn(0).size(), 1u);  // no step taken
