@@ -32,8 +32,10 @@ void EAM_POT(double& e);
 // per particle into e; the energy per particle alone.
 void RGL_FORCE(double& e);
 double RGL_POT();
-// Stillinger-Weber/Watanabe of volume v (0 = whole system): with lPot the
-// potential energy into e, with lForces the forces added.
+// Stillinger-Weber/Watanabe of the whole system (v = 0; a volume number adds
+// nothing: the volumes' stress sums come with the whole system's pass when a
+// report reads them): with lPot the potential energy into e, with lForces
+// the forces added.
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& e, bool lForces);
 // Its potential energy of the whole system alone (internal units), with no
 // force or stress touched; PARTICLE_ENERGY is filled when asked for.

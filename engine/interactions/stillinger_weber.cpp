@@ -208,17 +208,11 @@ bool pairTerm(PairCase kind, double r, double g, double& u, double& D, double& b
 // ---------------------------------------------------------------------------
 // The terms of the centres.
 
-// Where the neighbours of centre i are sought: its row of the full list, or
-// every particle treated (a volume).
+// Where the neighbours of centre i are sought: its row of the full list.
 struct Candidates {
     FullListRows rows{};
-    const std::vector<int>* members = nullptr;
 
     const int* of(int i, int& count) const {
-        if (members) {
-            count = static_cast<int>(members->size());
-            return members->data();
-        }
         count = rows.start[i + 1] - rows.start[i];
         return rows.entry + rows.start[i];
     }
@@ -687,6 +681,13 @@ struct Sink {
     bool energies = false;  // the particles' energies (the records' fourth value)
     ExactSum* energy = nullptr;  // the energy of the terms
     ExactSum* w = nullptr;       // the virial sums xx, yy, zz, xy, yz, zx
+    // With the virial, the analysis volumes' shares of it: each particle
+    // takes a third of each angle term it is in and half of each pair term
+    // and coordination pull, into the sums of every volume it belongs to
+    // (`volumes` of each particle, bit k - 1 for volume k; the sums six per
+    // volume from volume 1 on).
+    const uint32_t* volumes = nullptr;
+    ExactSum* volumeW = nullptr;
     // With `measure` the bits of the largest value of a push in size, else
     // the pushes' whole numbers plus 2^51 or-ed: a bit from 52 up marks a
     // value beyond the grid's range (or no number).
@@ -836,7 +837,7 @@ void centreBonds(int i, const Candidates& cand, const Context& x, ChunkBonds& B,
     const int* row = cand.of(i, candidates);
     // The row of a centre a few after this one, fetched ahead (the rows of
     // the list lie one after the other).
-    if (!cand.members) __builtin_prefetch(cand.rows.entry + cand.rows.start[std::min(i + 5, G.N_PARTICLES + 1)], 0, 3);
+    __builtin_prefetch(cand.rows.entry + cand.rows.start[std::min(i + 5, G.N_PARTICLES + 1)], 0, 3);
     const int ti = x.type[i];
     c.i = i, c.ti = ti;
     c.firstBond = B.count;
@@ -946,7 +947,56 @@ struct CentrePushes {
     // order of its terms (one thread takes them), then one term of the sums.
     double energy = 0.0;
 
-    CentrePushes(const ChunkBonds& bonds, const Sink& to) : B(bonds), sink(to) {}
+    // The centre's analysis volumes (with the volumes' shares).
+    uint32_t centreVolumes = 0;
+
+    CentrePushes(const ChunkBonds& bonds, const Sink& to, int centre) : B(bonds), sink(to) {
+        if constexpr (STRESS) centreVolumes = sink.volumes ? sink.volumes[centre] : 0;
+    }
+
+    // The virial of the push fn of the neighbour of bond b, as `push` sums it.
+    inline void virialOf(int b, const Quad& fn, double* v) const {
+        const double d[3] = {B.x[b], B.y[b], B.z[b]};
+        v[0] = d[0] * fn[0], v[1] = d[1] * fn[1], v[2] = d[2] * fn[2];
+        v[3] = d[1] * fn[0], v[4] = d[2] * fn[1], v[5] = d[0] * fn[2];
+    }
+
+    // The share v of a term's virial into the sums of the volumes `bits`.
+    inline void addShare(uint32_t bits, const double* v) const {
+        for (; bits != 0; bits &= bits - 1) {
+            ExactSum* to = sink.volumeW + 6 * std::countr_zero(bits);
+            for (int c = 0; c < 6; ++c) to[c].add(v[c], sink.whole);
+        }
+    }
+
+    // The volumes' shares of an angle term (pushes fn and fm of the
+    // neighbours of bonds a and b): a third to the centre and to each
+    // neighbour.
+    inline void shareAngle(int a, int b, const Quad& fn, const Quad& fm) const {
+        if constexpr (STRESS) {
+            if (!sink.volumes) return;
+            double va[6], vb[6];
+            virialOf(a, fn, va);
+            virialOf(b, fm, vb);
+            for (int c = 0; c < 6; ++c) va[c] = (va[c] + vb[c]) / 3.0;
+            addShare(centreVolumes, va);
+            addShare(sink.volumes[B.j[a]], va);
+            addShare(sink.volumes[B.j[b]], va);
+        }
+    }
+
+    // The volumes' shares of a term of the centre and the neighbour of bond
+    // b alone (push fn): a half to each.
+    inline void sharePair(int b, const Quad& fn) const {
+        if constexpr (STRESS) {
+            if (!sink.volumes) return;
+            double v[6];
+            virialOf(b, fn, v);
+            for (double& x : v) x *= 0.5;
+            addShare(centreVolumes, v);
+            addShare(sink.volumes[B.j[b]], v);
+        }
+    }
 
     // The push fn of the neighbour of bond b in whole steps, its size or
     // overrun and its virial noted; what `deliver` takes.
@@ -960,8 +1010,8 @@ struct CentrePushes {
             overrun |= q + bias;
         }
         if constexpr (STRESS) {
-            const double d[3] = {B.x[b], B.y[b], B.z[b]};
-            const double v[6] = {d[0] * fn[0], d[1] * fn[1], d[2] * fn[2], d[1] * fn[0], d[2] * fn[1], d[0] * fn[2]};
+            double v[6];
+            virialOf(b, fn, v);
             for (int k = 0; k < 6; ++k) sink.w[k].add(v[k], sink.whole);
         }
         return q;
@@ -1025,10 +1075,13 @@ inline __attribute__((always_inline)) void addBondTerms(const CentreState& c, co
             p.addEnergy(fn[3]);
             own += p.push(a, fn);
             pushed[second[t]] += p.push(second[t], fm);
+            p.shareAngle(a, second[t], fn, fm);
         }
         if (B.pairOn[a]) {
             const double u = B.pairU[a], D = B.pairD[a];
-            own += p.push(a, Quad{D * B.x[a], D * B.y[a], D * B.z[a], u});
+            const Quad f{D * B.x[a], D * B.y[a], D * B.z[a], u};
+            own += p.push(a, f);
+            p.sharePair(a, f);
             p.addEnergy(u);
         }
         pushed[a] = own;
@@ -1045,7 +1098,9 @@ inline __attribute__((always_inline)) void addCoordinationPulls(const CentreStat
         for (int k = c.firstBond; k < c.firstBond + c.bonds; ++k) {
             if (B.dfc[k] == 0.0) continue;
             const double C = c.dg * c.bondSum * B.dfc[k] / B.r[k];
-            pushed[k] += p.push(k, Quad{C * B.x[k], C * B.y[k], C * B.z[k], 0.0});
+            const Quad f{C * B.x[k], C * B.y[k], C * B.z[k], 0.0};
+            pushed[k] += p.push(k, f);
+            p.sharePair(k, f);
         }
     }
 }
@@ -1054,7 +1109,7 @@ inline __attribute__((always_inline)) void addCoordinationPulls(const CentreStat
 // the pulls of an oxygen's coordination factor.
 template <bool RECORDS, bool EXTRA, bool STRESS, bool MEASURE>
 void addTerms(const CentreState& c, Scratch& s, int& term, const Sink& sink) {
-    CentrePushes<RECORDS, EXTRA, STRESS, MEASURE> pushes(s.bonds, sink);
+    CentrePushes<RECORDS, EXTRA, STRESS, MEASURE> pushes(s.bonds, sink, c.i);
     QuadU* pushed = s.pushed.data();
     addBondTerms(c, s.angles, s.bonds, term, pushes, pushed);
     addCoordinationPulls(c, s.bonds, pushes, pushed);
@@ -1110,10 +1165,14 @@ void addCentres(const int* centre, int count, const Candidates& cand, const Cont
 // What an evaluation wants, and its sums (reduced units).
 struct Request {
     bool pot = false, forces = false, stress = false, particleEnergies = false;
+    // With the virial, the analysis volumes' shares of it: the volumes of
+    // each particle (bits, as Sink::volumes).
+    const uint32_t* volumes = nullptr;
 };
 struct Totals {
     double energy = 0.0;
     double w[6] = {0, 0, 0, 0, 0, 0};  // xx, yy, zz, xy, yz, zx of separation x force
+    std::vector<double> volumeW;       // the same, six per analysis volume
 };
 
 // The most pushes one particle takes when at most `near` particles lie
@@ -1129,6 +1188,7 @@ double mostPushes(int near) {
 // What one part summed.
 struct PartTotals {
     ExactSum energy, w[6];
+    std::vector<ExactSum> volumeW;  // six per analysis volume
     long long largest = 0;
     uint64_t overrun = 0;
     int mostNear = 0;
@@ -1157,6 +1217,11 @@ Sink partSink(const Request& q, const int* partOf, int t, const FixedGrid& grid,
     if (perParticle) sink.records = records.part(t);
     sink.energy = &mine.energy;
     sink.w = mine.w;
+    if (q.stress && q.volumes) {
+        mine.volumeW.assign(6 * static_cast<size_t>(G.N_VOLUMES), ExactSum{});
+        sink.volumes = q.volumes;
+        sink.volumeW = mine.volumeW.data();
+    }
     sink.measure = measure;
     sink.largest = &mine.largest;
     sink.overrun = &mine.overrun;
@@ -1189,6 +1254,12 @@ Totals wholeTotals(const std::vector<PartTotals>& sums, const SumGrid& whole) {
     }
     totals.energy = energy.value(whole);
     for (int k = 0; k < 6; ++k) totals.w[k] = w[k].value(whole);
+    if (!sums.empty() && !sums[0].volumeW.empty()) {
+        std::vector<ExactSum> volumes(sums[0].volumeW.size());
+        for (const PartTotals& p : sums)
+            for (size_t k = 0; k < volumes.size(); ++k) volumes[k].add(p.volumeW[k]);
+        for (const ExactSum& v : volumes) totals.volumeW.push_back(v.value(whole));
+    }
     return totals;
 }
 
@@ -1258,20 +1329,6 @@ Totals evaluateAll(const TripletTable& triplets, const Request& q, double forceS
                     parts.centreStart.data(), q, forceScale, energyScale);
 }
 
-// The particles of volume v, each with every other member as a candidate,
-// one centre after the other: forces (times forceScale) added to FORCE_* of
-// every particle, particle energies (times energyScale) into PARTICLE_ENERGY.
-Totals evaluateVolume(int v, const TripletTable& triplets, const Request& q, double forceScale, double energyScale) {
-    const ScaledFrame frame(G.LENGTH_UNIT / SIGMA);
-    const auto first = G.VOL_MEMBERS.begin() + GET_OFFSET(v);
-    const std::vector<int> members(first, first + G.VOL_COUNT[static_cast<size_t>(v)]);
-    Candidates cand;
-    cand.members = &members;
-    const Context x(frame, triplets);
-    const int centreStart[2] = {0, static_cast<int>(members.size())};
-    return evaluate(cand, x, nullptr, 1, members.data(), centreStart, q, forceScale, energyScale);
-}
-
 }  // namespace
 
 void WATANABE_COORDINATION(double r, double& fc, double& dfc) {
@@ -1334,14 +1391,27 @@ double SW_ENERGY(bool particleEnergies) {
 
 void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     if (!lPot && !lForces) ERR_MSG("?????????????????????????????????????? ,   .NOT.(lPot .OR .lForces)");
+    // The volumes' stress comes with the whole system's pass.
+    if (v != 0) return;
     REQUIRE_FORCE_UNITS();
     const TripletTable& triplets = tripletsOf(READ_WATANABE());
-    if (v != 0) CHECK_VOLUME_MEMBERS(v);
 
     Request q;
     q.pot = lPot;
     q.forces = lForces;
     q.stress = STRESS_DUE();
+    std::vector<uint32_t> volumes;
+    if (q.stress && VOLUME_STRESS_DUE()) {
+        static_assert(MAX_VOLUMES <= 32);
+        for (int k = 1; k <= G.N_VOLUMES; ++k) CHECK_VOLUME_MEMBERS(k);
+        volumes.assign(static_cast<size_t>(G.N_PARTICLES) + 1, 0);
+        for (int k = 1; k <= G.N_VOLUMES; ++k) {
+            const int first = GET_OFFSET(k);
+            for (int m = 0; m < G.VOL_COUNT[static_cast<size_t>(k)]; ++m)
+                volumes[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(first + m)])] |= 1u << (k - 1);
+        }
+        q.volumes = volumes.data();
+    }
     q.particleEnergies = lPot;
     if (lPot) {
         energy = 0.0;
@@ -1350,11 +1420,13 @@ void ANALYTICSTILLINGERWEBER(int v, bool lPot, double& energy, bool lForces) {
     // Back from reduced units.
     const double s = G.LENGTH_UNIT / SIGMA;
     const double e = EPSILON / G.ENERGY_UNIT;
-    const Totals t = v == 0 ? evaluateAll(triplets, q, s * e, e) : evaluateVolume(v, triplets, q, s * e, e);
+    const Totals t = evaluateAll(triplets, q, s * e, e);
     if (lPot) energy = t.energy * e;
     if (q.stress) {
-        const size_t slot = static_cast<size_t>(v);
-        for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][slot] -= t.w[c] * e;
+        for (size_t c = 0; c < 6; ++c) G.STRESS_SUM[c][0] -= t.w[c] * e;
+        // In the convention STRESS_FROM_VIRIAL gives the whole system's.
+        for (size_t k = 0; k < t.volumeW.size() / 6; ++k)
+            for (size_t c = 0; c < 6; ++c) G.STRESS_SUM[c][k + 1] = t.volumeW[6 * k + c] * e;
     }
 }
 

@@ -193,26 +193,6 @@ TEST_F(SwTest, EnergyOnlyLeavesForcesButFillsDueStress) {
     EXPECT_NE(G.STRESS_SUM[0][0], 0.0);
 }
 
-TEST_F(SwTest, VolumeTreatsOnlyItsMembers) {
-    // Two silicon dimers far apart; the volume holds the first.
-    const double r = 1.2 * SIGMA_A;
-    place({{0, 0, 0}, {r, 0, 0}, {20, 0, 0}, {20 + r, 0, 0}}, {1, 1, 1, 1});
-    setCell(0, 0, 0);
-    prepare();
-    G.N_VOLUMES = 1;
-    G.VOL_COUNT[1] = 2;
-    G.VOL_MEMBERS = {0, 1, 2};
-    G.STRESS_ON = true;
-    G.PRINT_PERIOD = 1;
-    double whole = 0.0, part = 0.0;
-    ANALYTICSTILLINGERWEBER(0, true, whole, false);
-    ANALYTICSTILLINGERWEBER(1, true, part, true);
-    EXPECT_NEAR(part, whole / 2.0, 1e-12);
-    EXPECT_NE(G.FORCE_X[1], 0.0);
-    EXPECT_EQ(G.FORCE_X[3], 0.0);
-    EXPECT_NE(G.STRESS_SUM[0][1], 0.0);
-}
-
 TEST_F(SwTest, Errors) {
     struct Case {
         const char* what;

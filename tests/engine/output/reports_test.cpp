@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <sstream>
 
@@ -402,6 +403,57 @@ TEST_F(ReportTest, StressesAndVolumeStressesAsLammps) {
             if (slab) EXPECT_NE(consoleText().find("  V(A^3)="), std::string::npos);
         }
     }
+}
+
+// A jittered diamond silicon crystal under Stillinger-Weber: STRESS.RES is
+// LAMMPS's pressure tensor with the same constants, a volume of every
+// particle reads the same, and a sphere of 5 A the sum of its atoms'
+// compute stress/atom (a third of each three-body term to each of its
+// atoms, half of each pair term to each of its two) over its share of the
+// volume, count / N of it.
+TEST_F(ReportTest, StillingerWeberVolumeStressesAsLammps) {
+    const double a = 5.431, L = 3 * a;
+    const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},       {0.5, 0, 0.5},       {0.5, 0.5, 0},
+                                {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> jitter(-0.1, 0.1);
+    std::vector<lammps::Atom> atoms;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                for (const auto& b : basis)
+                    atoms.push_back({1, a * (i + b[0]) + 0.3 + jitter(rng), a * (j + b[1]) + 0.3 + jitter(rng),
+                                     a * (k + b[2]) + 0.3 + jitter(rng)});
+    testsupport::writeFile(dir_.file("Si.sw"), "Si Si Si 2.1682048957027753 2.0951 1.8 21.0 1.2 -0.3333333333333333 "
+                                               "7.049556227 0.6022245584 4.0 0.0 0.0\n");
+    const lammps::Result peer = lammps::run(dir_.path(), {L, L, L}, atoms, {28.0855}, "pair_style sw\npair_coeff * * Si.sw Si",
+                                            {.atomVirials = true});
+    ASSERT_EQ(peer.atomVirials.size(), atoms.size());
+    const std::string volumes = "select all\nget_particles all.v\nselect sphere 8 8 8 5\nget_particles ball.v\nselect all\n";
+    ASSERT_EQ(runScript(lammps::engineScript({L, L, L}, atoms, 28.0855, "poten 1 1 sw", volumes)), 0) << file("error.txt");
+    const auto& S = G.STRESS_SUM;
+    const double largest = std::max({std::fabs(S[0][0]), std::fabs(S[1][0]), std::fabs(S[2][0])});
+    for (size_t c = 0; c < 6; ++c) {
+        EXPECT_NEAR(S[c][0], -peer.pressure[c] * lammps::MBAR_PER_BAR, 1e-6 * largest) << c;
+        EXPECT_NEAR(S[c][1], S[c][0], 1e-12 * largest) << c;
+    }
+    const int count = G.VOL_COUNT[2];
+    ASSERT_GT(count, 10);
+    std::array<double, 6> ball{};
+    for (int k = 0; k < count; ++k)
+        for (size_t c = 0; c < 6; ++c)
+            ball[c] += peer.atomVirials[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(GET_OFFSET(2) + k)] - 1)][c];
+    const double share = L * L * L * count / static_cast<double>(atoms.size());
+    // (Within the millionth of LAMMPS's own unit, and of the one step the
+    // run has made since.)
+    const double ballLargest = std::max({std::fabs(S[0][2]), std::fabs(S[1][2]), std::fabs(S[2][2])});
+    for (size_t c = 0; c < 6; ++c)
+        EXPECT_NEAR(S[c][2], ball[c] * lammps::MBAR_PER_BAR / share, 1e-6 * ballLargest) << c;
+    // Not the stress of the whole crystal: the sphere's own.
+    EXPECT_GT(std::fabs(S[0][2] - S[0][0]), 1e-3 * largest);
+    const auto system = linesOf(file("STRESS.RES")), every = linesOf(file("all.v"));
+    ASSERT_EQ(every.size(), system.size());
+    for (size_t r = 1; r < every.size(); ++r) EXPECT_EQ(every[r], system[r]) << r;
 }
 
 // Every report's row of a volume that holds every particle is the row of
