@@ -179,7 +179,12 @@ void stressNotDefined(FILE* f, double time, const std::string& reason) {
 }
 
 std::string noExtent(char flat) {
-    return std::string("the particles have no extent along the open direction ") + flat;
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the particles span less than %.4g A across the open direction %c, the reach of their "
+                  "interactions (a single layer has no volume)",
+                  THINNEST_VOLUME() * G.LENGTH_UNIT, flat);
+    return text;
 }
 
 // A stress that is no finite number stops the run before it reaches a file.

@@ -17,12 +17,17 @@ void GET_AVR_DXDYDZ(double& dx, double& dy, double& dz, int group);
 // Strains of the group against the reference offsets of the fresh start; an
 // axis whose reference offset is 0 reports no strain.
 void DEFORM_AVR_DXDYDZ(double& ex, double& ey, double& ez, int group);
+// The thinnest extent across an open direction that spans a volume
+// (internal length units): the reach of the particles' interactions (the
+// largest pair cut-off, or the many-body kind's reach), at least 1 A. A
+// single layer, however its atoms vibrate or it crumples, spans less.
+double THINNEST_VOLUME();
 // The volume the stresses of the whole system are taken over (internal
 // length units cubed): the periodic box; along an open direction, the
 // extent of the particles along its cell vector (a slab's stress is that of
 // the layer its particles span). `flat` gets 'a', 'b' or 'c' for an open
-// direction along which the particles have no extent (the volume is then
-// 0 and the stress not defined), else 0.
+// direction across which the particles span less than THINNEST_VOLUME()
+// (the volume is then 0 and the stress not defined), else 0.
 double STRESS_SYSTEM_VOLUME(char* flat = nullptr);
 // Per-volume stress sums, one restricted force evaluation per volume. Leaves
 // the force arrays holding the last volume's forces (or zeros): call it only

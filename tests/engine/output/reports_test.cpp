@@ -478,26 +478,37 @@ TEST_F(ReportTest, AVolumeOfEveryParticleReadsAsTheSystemUnderEveryIntegrator) {
 }
 
 // A single atomic layer open along z spans no volume: its stress is said to
-// be undefined, in STRESS.RES (a line the column readers pass over) and on
-// the console, never printed as zeros.
+// be undefined, in STRESS.RES and the volumes' files (a line the column
+// readers pass over) and on the console, never printed as zeros, at rest
+// and when its vibrations and ripples have given it a thickness of some
+// angstroms (which no volume of a layer stands on).
 TEST_F(ReportTest, TheStressOfParticlesThatSpanNoVolumeIsSaidToBeUndefined) {
     const std::string layer = "rx 1\namx 1\nux 1\na=5.26\ngroup 2\n1 0 0 0\n1 a/2 a/2 0\ngen 3 3 0\na 0 0\n0 a 0\n0 0 a\n"
                               "box 4 4 0\nmass 39.948\n" + runtest::argonLjScript("8.5") +
-                              "select all\nget_particles all.v\nstress on\ndtime 0.001\nprint 1\nrun 1\n";
-    ASSERT_EQ(runScript(layer), 0) << file("error.txt");
-    for (const std::string name : {"STRESS.RES", "all.v"}) {
-        const auto lines = linesOf(file(name));
-        ASSERT_GE(lines.size(), 2u) << name;
-        for (size_t r = 1; r < lines.size(); ++r) {
-            EXPECT_EQ(lines[r].rfind("! Time", 0), 0u) << name << ": " << lines[r];
-            EXPECT_NE(lines[r].find("the stress is not defined: the particles have no extent along the open direction c"),
-                      std::string::npos)
-                << lines[r];
+                              "select all\nget_particles all.v\nstress on\n";
+    const std::string why = "the stress is not defined: the particles span less than 8.5 A across the open direction c, "
+                            "the reach of their interactions (a single layer has no volume)";
+    const std::pair<const char*, std::string> runs[] = {{"at rest", "dtime 0.001\nprint 1\nrun 1\n"},
+                                                        {"vibrating", "temp 40\ndtime 1\nprint 10\nrun 200\n"}};
+    for (const auto& [name, run] : runs) {
+        SCOPED_TRACE(name);
+        SET_DEFAULTS();
+        ASSERT_EQ(runScript(layer + run), 0) << file("error.txt");
+        for (const std::string result : {"STRESS.RES", "all.v"}) {
+            const auto lines = linesOf(file(result));
+            ASSERT_GE(lines.size(), 2u) << result;
+            for (size_t r = 1; r < lines.size(); ++r) {
+                EXPECT_EQ(lines[r].rfind("! Time", 0), 0u) << result << ": " << lines[r];
+                EXPECT_NE(lines[r].find(why), std::string::npos) << lines[r];
+            }
+            EXPECT_TRUE(lammps::resultRows(file(result)).empty()) << result;
         }
-        EXPECT_TRUE(lammps::resultRows(file(name)).empty()) << name;
+        EXPECT_NE(consoleText().find("  " + why), std::string::npos);
     }
-    EXPECT_NE(consoleText().find("  the stress is not defined: the particles have no extent along the open direction c"),
-              std::string::npos);
+    // The layer did ripple out of its plane.
+    double lo = 1e300, hi = -1e300;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) lo = std::min(lo, POS_Z(i)), hi = std::max(hi, POS_Z(i));
+    EXPECT_GT(hi - lo, 1.0);
 }
 
 // A box whose volume leaves the doubles is refused, naming the line, before
