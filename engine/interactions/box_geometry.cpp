@@ -14,10 +14,6 @@ namespace zuro {
 
 namespace {
 
-std::array<double, 3> cross(const std::array<double, 3>& u, const std::array<double, 3>& v) {
-    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
-
 void extent(int axis, double& lo, double& hi, double& ext) {
     lo = hi = ext = 0.0;
     if (G.N_PARTICLES < 1) return;
@@ -60,9 +56,9 @@ void CELL_INVERSE() {
     const auto& b = G.CELL_B;
     const auto& c = G.CELL_C;
     // Rows of the inverse are the reciprocal vectors (b x c, c x a, a x b) / det.
-    const auto bc = cross(b, c);
-    const auto ca = cross(c, a);
-    const auto ab = cross(a, b);
+    const auto bc = CROSS(b, c);
+    const auto ca = CROSS(c, a);
+    const auto ab = CROSS(a, b);
     const double det = DOT(a, bc);
     if (det == 0.0 || !std::isfinite(det)) ERR_MSG("Error in cell: the cell vectors vec_a, vec_b, vec_c are not independent");
     for (int k = 0; k < 3; ++k) {
@@ -140,7 +136,7 @@ void RETURN_INTO_BOX(bool strayStops) {
 double CELL_WIDTH(int k) {
     const std::array<double, 3>* v[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
     const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    const auto face = cross(*v[(k + 1) % 3], *v[(k + 2) % 3]);
+    const auto face = CROSS(*v[(k + 1) % 3], *v[(k + 2) % 3]);
     const double area = VECTOR_LENGTH(face);
     if (area == 0.0) return 0.0;
     return std::fabs(DOT(*v[k], face)) / area * std::fabs(box[k]);

@@ -119,10 +119,14 @@ void BOX_EXTENT_X(double& lo, double& hi, double& extent);
 void BOX_EXTENT_Y(double& lo, double& hi, double& extent);
 void BOX_EXTENT_Z(double& lo, double& hi, double& extent);
 
-// The dot product and length of two vectors, and the reduced coordinates
-// s = inv * r of the position r with the inverse cell matrix inv (row by row).
+// The dot and cross products and length of two vectors, and the reduced
+// coordinates s = inv * r of the position r with the inverse cell matrix inv
+// (row by row).
 inline double DOT(const std::array<double, 3>& u, const std::array<double, 3>& v) {
     return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+}
+inline std::array<double, 3> CROSS(const std::array<double, 3>& u, const std::array<double, 3>& v) {
+    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
 }
 inline double VECTOR_LENGTH(const std::array<double, 3>& u) { return std::sqrt(DOT(u, u)); }
 inline void REDUCED(const double* inv, double x, double y, double z, double& sa, double& sb, double& sc) {

@@ -7,6 +7,7 @@
 
 #include "core/globals.h"
 #include "core/particles.h"
+#include "interactions/box_geometry.h"
 #include "interactions/energy.h"
 #include "interactions/forces.h"
 #include "interactions/potential_kinds.h"
@@ -108,18 +109,6 @@ void DEFORM_AVR_DXDYDZ(double& ex, double& ey, double& ez, int group) {
     ez = e[2];
 }
 
-namespace {
-
-using Vector = std::array<double, 3>;
-
-Vector cross(const Vector& u, const Vector& v) {
-    return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
-
-double dot(const Vector& u, const Vector& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
-
-}  // namespace
-
 double THINNEST_VOLUME() {
     double rc2 = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rc2 = std::max(rc2, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
@@ -134,9 +123,9 @@ double STRESS_SYSTEM_VOLUME(char* flat) {
     if (G.FULLY_PERIODIC) return BOX_VOLUME();
     const double thinnest = THINNEST_VOLUME();
     const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    const Vector* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
-    const double cellVolume = std::fabs(dot(G.CELL_A, cross(G.CELL_B, G.CELL_C)));
-    Vector edge[3];
+    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    const double cellVolume = std::fabs(DOT(G.CELL_A, CROSS(G.CELL_B, G.CELL_C)));
+    std::array<double, 3> edge[3];
     for (size_t k = 0; k < 3; ++k) {
         double length = box[k];
         if (length == 0.0) {
@@ -152,8 +141,8 @@ double STRESS_SYSTEM_VOLUME(char* flat) {
             // Their thickness across the other two directions: a single
             // layer, whose thickness is only that of its atoms' vibrations
             // and ripples, has no volume.
-            const Vector normal = cross(*cell[(k + 1) % 3], *cell[(k + 2) % 3]);
-            const double across = cellVolume / std::sqrt(dot(normal, normal));
+            const std::array<double, 3> normal = CROSS(*cell[(k + 1) % 3], *cell[(k + 2) % 3]);
+            const double across = cellVolume / VECTOR_LENGTH(normal);
             if (!(length * across >= thinnest)) {
                 length = 0.0;
                 if (flat && *flat == 0) *flat = static_cast<char>('a' + k);
@@ -161,7 +150,7 @@ double STRESS_SYSTEM_VOLUME(char* flat) {
         }
         for (size_t c = 0; c < 3; ++c) edge[k][c] = length * (*cell[k])[c];
     }
-    return std::fabs(dot(edge[0], cross(edge[1], edge[2])));
+    return std::fabs(DOT(edge[0], CROSS(edge[1], edge[2])));
 }
 
 void STRESS_IN_VOLUMES() {

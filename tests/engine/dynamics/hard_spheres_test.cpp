@@ -10,6 +10,7 @@
 #include "interactions/box_changes.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
+#include "interactions/lammps_reference.h"
 #include "run_helpers.h"
 
 using namespace zuro;
@@ -65,21 +66,6 @@ protected:
         return p;
     }
 };
-
-// The rows of a result file below its header, as numbers.
-std::vector<std::vector<double>> numericRows(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream in(text);
-    std::string line;
-    std::getline(in, line);
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;) row.push_back(v);
-        if (!row.empty()) rows.push_back(row);
-    }
-    return rows;
-}
 
 }  // namespace
 
@@ -370,7 +356,7 @@ TEST_F(HardSphereTest, EveryRowOfAHardSphereRunFromTheFirstOn) {
                         "integrator hard_spheres\nrun 301\nfinish\n"),
               0)
         << file("error.txt");
-    const auto rows = numericRows(file("PARAM.RES"));
+    const auto rows = lammps::resultRows(file("PARAM.RES"));
     ASSERT_GT(rows.size(), 5u);
     for (const auto& row : rows) {
         EXPECT_EQ(row[2], 0.0);
@@ -379,9 +365,9 @@ TEST_F(HardSphereTest, EveryRowOfAHardSphereRunFromTheFirstOn) {
     EXPECT_GT(rows[0][1], 0.0);
     EXPECT_EQ(rows[0][0], 0.0);
     for (const char* name : {"trace_atoms.res", "all2.v"}) {
-        const auto traced = numericRows(file(name));
+        const auto traced = lammps::resultRows(file(name));
         ASSERT_EQ(traced.size(), rows.size()) << name;
         for (size_t r = 0; r < rows.size(); ++r) EXPECT_NEAR(traced[r][0], rows[r][0], 1e-4 * rows[r][0]) << name;
     }
-    EXPECT_EQ(numericRows(file("trace_atoms.res"))[0].size(), 13u);
+    EXPECT_EQ(lammps::resultRows(file("trace_atoms.res"))[0].size(), 13u);
 }

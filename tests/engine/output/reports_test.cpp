@@ -37,6 +37,17 @@ std::vector<double> numbersOf(const std::string& line) {
     return v;
 }
 
+// The sum of LAMMPS's per-atom virials over the members of volume k (the
+// atoms in the engine's order).
+std::array<double, 6> membersVirial(const lammps::Result& peer, int k) {
+    std::array<double, 6> sum{};
+    const int first = GET_OFFSET(k);
+    for (int m = 0; m < G.VOL_COUNT[static_cast<size_t>(k)]; ++m)
+        for (size_t c = 0; c < 6; ++c)
+            sum[c] += peer.atomVirials[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(first + m)] - 1)][c];
+    return sum;
+}
+
 // A header from its description: blank counts and labels, "|"-separated.
 std::string header(const std::string& description) {
     std::string out;
@@ -381,10 +392,7 @@ TEST_F(ReportTest, StressesAndVolumeStressesAsLammps) {
             }
             const int count = G.VOL_COUNT[2];
             ASSERT_GT(count, 10);
-            std::array<double, 6> ball{};
-            for (int k = 0; k < count; ++k)
-                for (size_t c = 0; c < 6; ++c)
-                    ball[c] += peer.atomVirials[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(GET_OFFSET(2) + k)] - 1)][c];
+            const std::array<double, 6> ball = membersVirial(peer, 2);
             const double share = span * count / static_cast<double>(atoms.size());
             for (size_t c = 0; c < 6; ++c) {
                 const double expected = ball[c] * lammps::MBAR_PER_BAR / share;
@@ -439,10 +447,7 @@ TEST_F(ReportTest, StillingerWeberVolumeStressesAsLammps) {
     }
     const int count = G.VOL_COUNT[2];
     ASSERT_GT(count, 10);
-    std::array<double, 6> ball{};
-    for (int k = 0; k < count; ++k)
-        for (size_t c = 0; c < 6; ++c)
-            ball[c] += peer.atomVirials[static_cast<size_t>(G.VOL_MEMBERS[static_cast<size_t>(GET_OFFSET(2) + k)] - 1)][c];
+    const std::array<double, 6> ball = membersVirial(peer, 2);
     const double share = L * L * L * count / static_cast<double>(atoms.size());
     // (Within the millionth of LAMMPS's own unit, and of the one step the
     // run has made since.)
