@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/layout.h"
 #include "core/particles.h"
+#include "dynamics/drive.h"
 #include "dynamics/held_particles.h"
 #include "interactions/box_geometry.h"
 #include "interactions/energy.h"
@@ -340,6 +341,7 @@ void HARD_SPHERE_REPORT() {
     const double T = TEMP_VOL_TYP(0, 0);
     KINETIC_PARAM_ROW(G.SIM_TIME);
     TRACE_ATOMS_ROW(G.SIM_TIME);
+    WALL_TRACE_ROW();
 
     const double excess = compressibilityExcess(T);
     const double disorder = orderParameter();

@@ -17,7 +17,7 @@ void UPLIST(double sigma, int i);
 void DNLIST(double sigma, int j);
 // Elastic collision of i and j; w := the virial term m (r_ij . dv_i).
 void BUMP(double sigma, int i, int j, double& w);
-// The periodic report: rows of "PARAM.RES", "trace_atoms.res",
+// The periodic report: rows of "PARAM.RES", "trace_atoms.res", "wall_trace.res",
 // "HARDSPHERE.RES", in shock mode "hardenergy.res", the volumes' temperature
 // files and the console.
 void HARD_SPHERE_REPORT();

@@ -347,8 +347,8 @@ TEST_F(HardSphereTest, TheCollisionVirialIsAMeanOverTheCollidingTimeOnly) {
 // A hard-sphere run's energy is all kinetic and kept by its elastic
 // collisions: every row of PARAM.RES, the first one too, has USU 0 and the
 // same HSU, although the pair lines of the script (which the spheres never
-// feel) give the start an energy. The traced particles and the volume get a
-// row at every report, the first one included.
+// feel) give the start an energy. The traced particles, the volume and the
+// walls' trace get a row at every report, the first one included.
 TEST_F(HardSphereTest, EveryRowOfAHardSphereRunFromTheFirstOn) {
     ASSERT_EQ(runScript("rx 1\namx 1\nux 1\na=4\ngroup 1\n1 0.1 0.2 0.3\ngen 3 3 3\na 0 0\n0 a 0\n0 0 a\nbox 4 4 4\n"
                         "mass 40\ndiam 3\npoten 1 1 lj\nlj_sigma 3.4 1 1\nu 0.01 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 7.9 1 1\n"
@@ -370,4 +370,8 @@ TEST_F(HardSphereTest, EveryRowOfAHardSphereRunFromTheFirstOn) {
         for (size_t r = 0; r < rows.size(); ++r) EXPECT_NEAR(traced[r][0], rows[r][0], 1e-4 * rows[r][0]) << name;
     }
     EXPECT_EQ(lammps::resultRows(file("trace_atoms.res"))[0].size(), 13u);
+    // The walls' trace (a file without a header) has the rows of PARAM.RES.
+    const auto walls = runtest::linesOf(file("wall_trace.res"));
+    ASSERT_EQ(walls.size(), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) EXPECT_NEAR(std::stod(walls[r]), rows[r][0], 1e-4 * rows[r][0]) << r;
 }
