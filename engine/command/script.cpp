@@ -20,6 +20,7 @@
 #include "core/strings.h"
 #include "dynamics/beeman.h"
 #include "interactions/kernel_levels.h"
+#include "interactions/potential_kinds.h"
 #include "output/progress.h"
 
 namespace zuro {
@@ -88,6 +89,41 @@ bool loadScript(const std::string& name) {
     }
     G.SCRIPT_NEXT_RECORD = 0;
     return true;
+}
+
+// The files the script's lines read, in any order of the lines: a table of
+// "poten", the coordinates of "read coord" and "read coordvel", a state of
+// "read state", the selection of "select_from_file" and a shock group's
+// file. (The file of "append coord" is one the script writes, kept apart
+// from the volumes' files as such. Data lines of "group" and "gen" begin
+// with numbers and name none.)
+void collectReadFiles() {
+    G.SCRIPT_READ_FILES.clear();
+    for (std::string line : G.SCRIPT_RECORDS) {
+        if (line.size() > LINE_WIDTH) line.resize(LINE_WIDTH);
+        if (line.empty() || line[0] == '!') continue;
+        TRIM_TO_C(line);
+        TO_LOWER_CASE(line);
+        int cursor = 1;
+        std::string word, token;
+        if (GET_TOKEN(line, word, cursor) == 0) continue;
+        const auto next = [&] { return GET_TOKEN(line, token, cursor) > 0; };
+        bool named = false;
+        if (word == "read") {
+            named = next() && (token == "coord" || token == "coordvel" || token == "state") && next();
+        } else if (word == "select_from_file" || word == "shock_wave") {
+            named = next();
+        } else if (word == "poten") {
+            const PotentialKind* kind = next() && next() && next() ? FIND_POTEN_KEYWORD(token) : nullptr;
+            if (kind != nullptr && kind->readPoten == POTEN_EAM) {
+                token = EAM_FILE_OPERAND(line, cursor);
+                named = !token.empty();
+            } else if (kind != nullptr && kind->readPoten == POTEN_WITH_TABLE) {
+                named = next() && token == "table" && next() && token != "generate";
+            }
+        }
+        if (named) G.SCRIPT_READ_FILES.push_back(token);
+    }
 }
 
 [[noreturn]] void FINISH() {
@@ -203,6 +239,7 @@ int RUN_SCRIPT() {
         std::string name = G.SCRIPT_FILE_NAME;
         TRIM_TO_C(name);
         if (!loadScript(name)) ERR_MSG("Can't open file: " + G.SCRIPT_FILE_NAME);
+        collectReadFiles();
         std::string record;
         try {
             for (;;) {

@@ -112,11 +112,29 @@ void CHECK_VOLUME_FILES(const std::string& name, int earlier) {
                     ERR_MSG(refusal + " is a result file of the volume " + other + " too");
             }
         }
+        for (const std::string& read : G.SCRIPT_READ_FILES) {
+            if (READS_JOB_FILE(read, file)) ERR_MSG(refusal + " is a file the script reads");
+        }
         for (const std::string& written : G.SCRIPT_WRITTEN_FILES) {
             if (strcasecmp(file.c_str(), written.c_str()) == 0)
                 ERR_MSG(refusal + " is a file the script has written");
         }
+        // Groups a state file brought name files the run reads too.
+        for (int g = 1; g <= G.SHOCK_ON && g <= MAX_SHOCK_GROUPS; ++g) {
+            const std::string& group = G.SHOCK_GROUPS[static_cast<size_t>(g)].name;
+            if (READS_JOB_FILE(group, file)) ERR_MSG(refusal + " is the file of the shock wave group " + group);
+        }
     }
+}
+
+bool READS_JOB_FILE(const std::string& path, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path p = fs::path(path).lexically_normal();
+    if (strcasecmp(p.filename().string().c_str(), name.c_str()) != 0) return false;
+    const fs::path folder = p.parent_path();
+    if (folder.empty() || folder == ".") return true;
+    std::error_code ec;
+    return fs::equivalent(folder, ".", ec);
 }
 
 std::string INPUT_FILE_PATH(const std::string& name) {

@@ -36,8 +36,14 @@ inline constexpr int VOLUME_FILE_DIGITS[] = {0, 2, 3, 4, 5};
 void CHECK_VOLUME_NAME(const std::string& name);
 // Stops the engine when a result file of the volume `name` would be one of
 // volumes 1..earlier as well, or a file the script has written: one of the
-// two would be lost.
+// two would be lost. Also when it would be a file the script reads
+// (SCRIPT_READ_FILES, the shock groups' files): the run would write over
+// it, and the next run of the job read the result instead.
 void CHECK_VOLUME_FILES(const std::string& name, int earlier);
+// Whether reading `path` (as a script names it: a plain name or a path)
+// reaches the file `name` of the job folder, letter case aside (an input
+// found by another case is shadowed by a file of the exact name).
+bool READS_JOB_FILE(const std::string& path, const std::string& name);
 
 // The path of an input file the script names (found as RESOLVE_INPUT_NAME
 // finds it). A name that is there but no regular file (a folder, a device, a

@@ -160,6 +160,11 @@ struct CommandState {
     // Files the script has had written under names of its own ("write
     // coord name", ...): no volume's result file may take such a name.
     std::vector<std::string> SCRIPT_WRITTEN_FILES;
+    // Files the script's lines read, wherever in the script they stand
+    // (tables, coordinates, selections, shock groups, states): no volume's
+    // result file may take such a name, or the next run of the job would
+    // read the result instead.
+    std::vector<std::string> SCRIPT_READ_FILES;
 
     // --- Threads of the particle loops: 0 until the first loop reads them
     // from OMP_NUM_THREADS, or else takes the CPUs the process may run on.

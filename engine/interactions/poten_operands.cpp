@@ -47,18 +47,6 @@ void tableOption(int kind, int ti, int tj, const std::string& line, std::string&
     READ_TABLE(kind, a, b, token);
 }
 
-// The "eam" file name: the rest of the line after the keyword, up to a "!"
-// comment, without surrounding blanks.
-std::string restOfLine(const std::string& line, int cursor) {
-    std::string name = static_cast<size_t>(cursor) < line.size() ? line.substr(static_cast<size_t>(cursor)) : "";
-    const size_t bang = name.find('!');
-    if (bang != std::string::npos) name.resize(bang);
-    const size_t first = name.find_first_not_of(' ');
-    if (first == std::string::npos) return "";
-    const size_t last = name.find_last_not_of(' ');
-    return name.substr(first, last - first + 1);
-}
-
 void setPotenParam(int kind, int ti, int tj, bool tabulated) {
     PairSlot& slot = slotOf(ti, tj);
     slot.KIND = kind;
@@ -67,6 +55,16 @@ void setPotenParam(int kind, int ti, int tj, bool tabulated) {
 }
 
 }  // namespace
+
+std::string EAM_FILE_OPERAND(const std::string& line, int cursor) {
+    std::string name = static_cast<size_t>(cursor) < line.size() ? line.substr(static_cast<size_t>(cursor)) : "";
+    const size_t bang = name.find('!');
+    if (bang != std::string::npos) name.resize(bang);
+    const size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    const size_t last = name.find_last_not_of(' ');
+    return name.substr(first, last - first + 1);
+}
 
 void POTEN_PLAIN(int kind, int ti, int tj, const std::string&, std::string&, int&) {
     setPotenParam(kind, ti, tj, false);
@@ -94,7 +92,7 @@ void POTEN_EAM(int kind, int ti, int tj, const std::string& line, std::string&, 
     G.MORSE_TABLE_ON = true;
     setPotenParam(kind, ti, tj, true);
     G.POTENTIAL_KIND = kind;
-    const std::string name = restOfLine(line, cursor);
+    const std::string name = EAM_FILE_OPERAND(line, cursor);
     if (name.empty()) ERR_MSG("Missing file name");
     slotOf(ti, tj).TABLE_FILE = name;
     G.EAM_FILE = name;

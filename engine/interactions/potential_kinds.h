@@ -24,6 +24,10 @@ void POTEN_WITH_TABLE(int kind, int ti, int tj, const std::string& line, std::st
 void POTEN_TERSOFF(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor);
 // The embedded-atom file named by the rest of the line.
 void POTEN_EAM(int kind, int ti, int tj, const std::string& line, std::string& token, int& cursor);
+// The embedded-atom file's name on a "poten" line whose cursor stands after
+// the keyword: the rest of the line up to a "!" comment, without the blanks
+// around it.
+std::string EAM_FILE_OPERAND(const std::string& line, int cursor);
 
 struct PotentialKind {
     int code = 0;                    // PotentialKindCode

@@ -207,6 +207,21 @@ TEST(Examples, CopperRelaxesItsVacancyAndHoldsThreeHundredKelvin) {
     EXPECT_NEAR(meanTemperature(rows, 10), 300.0, 25.0);
 }
 
+// A volume named like the example's table, with its stress file asked for,
+// would write the stress header over the table and leave the next run of the
+// job without a potential: the engine stops before the run, the table whole.
+TEST(Examples, CopperRefusesAVolumeNamedLikeItsTable) {
+    ExampleJob job("copper", {{"poten 1 1 eam cu_sc.eam", "poten 1 1 eam cu_sc.eam\nselect all\nget_particles cu_sc.eam\nstress on"}});
+    const std::string table = readFile(std::string(REPO_DIR) + "/examples/copper/cu_sc.eam");
+    job.result = runIn(job.dir.path(), ZURO_BINARY, 120);
+    EXPECT_EQ(job.result.status, 1);
+    EXPECT_EQ(readFile(job.dir.file("error.txt")),
+              " Error in GET_PARTICLES: the result file cu_sc.eam of the volume cu_sc.eam is a file the script reads "
+              "(lat.txt line 41: get_particles cu_sc.eam)\n");
+    EXPECT_EQ(readFile(job.dir.file("cu_sc.eam")), table);
+    EXPECT_FALSE(fileExists(job.dir.file("PARAM.RES")));
+}
+
 TEST(Examples, SurfaceAtomsOfTheArgonSlabMoveFurtherThanInnerOnes) {
     // The whole job (the slab takes a few picoseconds to settle).
     ExampleJob job("surface", {});

@@ -1,6 +1,7 @@
 // The volume and analysis commands: volumes as snapshots of the selection,
 // the per-volume requests, the conductivity set-ups, the volume temperature,
 // the type symbols and the messages of every refused operand.
+#include <filesystem>
 #include <string>
 
 #include "core/particles.h"
@@ -263,6 +264,60 @@ TEST_F(VolumeCommandsTest, VolumeNamesThatCantNameFiles) {
     for (int k = 1; k <= 21; ++k) twentyOne += "get_particles " + std::string(1, static_cast<char>('a' + k - 1)) + "\n";
     SET_DEFAULTS();
     EXPECT_EQ(scriptError(twentyOne), " ERROR in get_particles: at most 20 volumes");
+}
+
+TEST_F(VolumeCommandsTest, AVolumeNamedLikeAFileTheScriptReadsIsRefused) {
+    // Its result files would be written over the input, and the next run of
+    // the job would read them: refused when the volume is made, whether the
+    // script reads the file before or after that line.
+    const std::string sel = "2\n1\n2\n";
+    const std::string coords = "1\n1 20 0 0\n";
+    struct Case {
+        std::string volume, readLine, file, text;
+        bool readFirstToo;  // the read also works before the volume is made
+    };
+    const Case cases[] = {
+        {"cu.eam", "poten 1 1 eam cu.eam", "cu.eam", "eunit k\n", false},
+        {"cu.eam", "poten 1 1 eam ./sub/../cu.eam", "cu.eam", "eunit k\n", false},
+        {"m.tab", "poten 1 1 morse table m.tab", "m.tab", "pair 1 1 6 1 2\n", false},
+        {"s.bin", "read state s.bin", "s.bin", "state", false},
+        {"c.txt", "read coord c.txt", "c.txt", coords, true},
+        {"c.txt", "read coordvel c.txt", "c.txt", "0 1\n1 20 0 0 0 0 0\n", true},
+        {"s.sel", "select_from_file s.sel", "s.sel", sel, true},
+        {"g", "shock_wave g 5 1 0 0", "g", sel, true},
+        // A result file of the volume other than its stress file.
+        {"v", "select_from_file v3", "v3", sel, true},
+    };
+    for (const Case& c : cases) {
+        for (bool readFirst : {false, true}) {
+            if (readFirst && !c.readFirstToo) continue;
+            SET_DEFAULTS();
+            testsupport::writeFile(dir_.file(c.file), c.text);
+            const std::string volume = "select all\nget_particles " + c.volume + "\nstress on\n";
+            const std::string script =
+                line10() + (readFirst ? c.readLine + "\n" + volume : volume + c.readLine + "\n");
+            EXPECT_EQ(scriptError(script), " Error in GET_PARTICLES: the result file " + c.file + " of the volume " +
+                                               c.volume + " is a file the script reads")
+                << script;
+            EXPECT_EQ(file(c.file), c.text) << script;
+        }
+    }
+    // The same name in another folder, or only alike, is no clash.
+    std::filesystem::create_directory(dir_.file("sub"));
+    testsupport::writeFile(dir_.file("sub/c.txt"), coords);
+    testsupport::writeFile(dir_.file("cc.txt"), coords);
+    SET_DEFAULTS();
+    EXPECT_EQ(scriptError(line10() + "select all\nget_particles c.txt\nread coord sub/c.txt\nread coord cc.txt\n"),
+              "");
+}
+
+TEST_F(VolumeCommandsTest, AVolumeFromAStateFileNamedLikeAFileTheScriptReadsStopsTheRun) {
+    ASSERT_EQ(runScript(line10() + "select all\nget_particles s.sel\nwrite state s.bin\n"), 0);
+    testsupport::writeFile(dir_.file("s.sel"), "1\n1\n");
+    EXPECT_EQ(runScript("read state s.bin\nselect_from_file s.sel\nrx 1\namx 1\nux 1\nmass 1\npoten 1 1 morse\ndtime 1\nrun 1\n"),
+              1);
+    EXPECT_EQ(errorText(), " Error in RUN: the result file s.sel of the volume s.sel is a file the script reads\n");
+    EXPECT_EQ(file("s.sel"), "1\n1\n");
 }
 
 TEST_F(VolumeCommandsTest, BadSelectionFilesStopThroughTheErrorPath) {
