@@ -368,6 +368,64 @@ std::string shockGroupNameMessage(const std::string& name) {
     return "Invalid shock wave group name \"" + name + "\"." + JOB_NAME_RULE;
 }
 
+namespace {
+
+// A file the job's script has the engine read, as the script names it, and
+// what it is.
+struct JobInput {
+    std::string path, what;
+};
+
+std::vector<JobInput> jobInputs(const DocumentData& doc) {
+    std::vector<JobInput> inputs;
+    for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v) {
+        const AnalysisVolume& volume = doc.volumes[size_t(v)];
+        if (volume.used) inputs.push_back({volume.name + ".sel", "the selection file of the volume " + volume.name});
+    }
+    for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g)
+        inputs.push_back({doc.shockWaves[size_t(g)].name, "the file of the shock wave group " + doc.shockWaves[size_t(g)].name});
+    const std::vector<std::string> pairs = pairListEntries(doc);
+    for (size_t k = 0; k < pairs.size() && k < doc.pairPotentials.size(); ++k) {
+        const PairPotential& p = doc.pairPotentials[k];
+        const PairKindRow* row = pairKindRow(p.kind);
+        if (row != nullptr && (row->dialog == ParameterDialog::EamFile || (row->tabulable && p.tabulate)))
+            inputs.push_back({p.file, "the table of the potential of " + pairs[k]});
+    }
+    return inputs;
+}
+
+// Whether the engine, reading `path` in the job folder `folder`, reads the
+// folder's file `name`: the engine takes a file of another letter case when
+// the exact name is missing, so case is no difference.
+bool readsJobFile(const std::string& folder, const std::string& path, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path read = (fs::path(folder) / path).lexically_normal();
+    if (toLowerText(read.filename().string()) != toLowerText(name)) return false;
+    if (path.find('/') == std::string::npos) return true;
+    std::error_code ec;
+    return read.parent_path() == fs::path(folder).lexically_normal() || fs::equivalent(read.parent_path(), folder, ec);
+}
+
+// The first result file of a used volume that is a file the job reads, as a
+// message; "" when there is none.
+std::string volumeOverInputMessage(const DocumentData& doc) {
+    const std::string folder = folderOf(doc.documentPath);
+    const std::vector<JobInput> inputs = jobInputs(doc);
+    for (int v = 0; v < doc.volumeCount && v < MAX_VOLUMES; ++v) {
+        const AnalysisVolume& volume = doc.volumes[size_t(v)];
+        if (!volume.used) continue;
+        for (const std::string& file : volumeResultFileNames(volume.name))
+            for (const JobInput& input : inputs)
+                if (readsJobFile(folder, input.path, file))
+                    return "The volume \"" + volume.name + "\" can't be written: its result file " + file +
+                           " would replace " + input.path + ", " + input.what +
+                           ", which the job reads.\nRename the volume in Tasks > Set volumes.";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string invalidJobNameMessage(const DocumentData& doc) {
     if (doc.restart) return "";
     std::vector<std::string> volumeNames;
@@ -378,6 +436,7 @@ std::string invalidJobNameMessage(const DocumentData& doc) {
         volumeNames.push_back(volume.name);
     }
     if (std::string message = volumeNameClashMessage(volumeNames); !message.empty()) return message;
+    if (std::string message = volumeOverInputMessage(doc); !message.empty()) return message;
     for (int g = 0; g < doc.shockGroupCount && g < MAX_SHOCK_GROUPS; ++g) {
         const ShockWaveGroup& group = doc.shockWaves[size_t(g)];
         if (std::string message = shockGroupNameMessage(group.name); !message.empty()) return message;

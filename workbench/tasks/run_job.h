@@ -63,7 +63,10 @@ JobScript buildScanSurfaceScript(DocumentData& doc);
 double reducedTimeStep(const DocumentData& doc);
 
 // Volume and shock-group names become file names of the job folder; the
-// first one that may not is reported as a message, "" when all are fine.
+// first one that may not is reported as a message, "" when all are fine. A
+// volume's result file may not be a file the job reads (a volume's
+// selection file, a shock group's file, a potential's table in the job
+// folder): the run would write over it.
 std::string invalidJobNameMessage(const DocumentData& doc);
 // The refusal of one volume's or shock-wave group's name, as the dialogs
 // that take the names and the writer say it; "" when it can name the job's

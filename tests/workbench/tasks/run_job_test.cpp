@@ -1042,6 +1042,61 @@ TEST(RunJobScript, VolumesThatShareAResultFileAreRefused) {
     }
 }
 
+// A volume's result file written over a file the job reads would leave the
+// next run of the job reading the result: the writer refuses such a volume,
+// naming it and the file, as the engine would stop the job.
+TEST(RunJobScript, AVolumeWhoseResultFileIsAFileTheJobReadsIsRefused) {
+    TempDir dir;
+    struct Case {
+        std::string volume, eamFile, group;
+        std::string result, input;  // "" when the job may run
+    };
+    const std::string folder = dir.path();
+    const Case cases[] = {
+        {"o.eam", "o.eam", "piston", "o.eam", "o.eam, the table of the potential of O and O"},
+        {"O.EAM", folder + "/o.eam", "piston", "O.EAM", folder + "/o.eam, the table of the potential of O and O"},
+        {"o.eam", "./sub/../o3.eam", "piston", "o3.eam", "./sub/../o3.eam, the table of the potential of O and O"},
+        {"piston", "/pot/o.eam", "piston", "piston", "piston, the file of the shock wave group piston"},
+        {"core.sel", "/pot/o.eam", "piston", "core.sel", "core.sel, the selection file of the volume core"},
+        {"o.eam", "/pot/o.eam", "piston", "", ""},
+        {"o.eam", "sub/o.eam", "piston", "", ""},
+        {"vol7", "/pot/o.eam", "piston", "", ""},
+    };
+    for (const Case& c : cases) {
+        DocumentData d;
+        makePopulatedDocument(d);
+        d.documentPath = dir.file("job.tvr");
+        AnalysisVolume& second = d.volumes[1];
+        copyVolume(second, d.volumes[0]);
+        second.name = c.volume;
+        d.pairPotentials[2].file = c.eamFile;
+        d.shockWaves[0].name = c.group;
+        const std::string message = invalidJobNameMessage(d);
+        if (c.result.empty()) {
+            EXPECT_EQ(message, "") << c.volume << " " << c.eamFile;
+            continue;
+        }
+        EXPECT_EQ(message, "The volume \"" + c.volume + "\" can't be written: its result file " + c.result +
+                               " would replace " + c.input + ", which the job reads.\nRename the volume in Tasks > "
+                               "Set volumes.")
+            << c.volume << " " << c.eamFile;
+        second.used = 0;  // a volume that is not written replaces nothing
+        EXPECT_EQ(invalidJobNameMessage(d), "") << c.volume;
+    }
+    // The writer shows it and writes no script.
+    DocumentData d;
+    makePopulatedDocument(d);
+    d.documentPath = dir.file("job.tvr");
+    d.pairPotentials[2].file = "cu_sc.eam";
+    d.volumes[0].name = "cu_sc.eam";
+    FakeJobUi ui;
+    ui.doc = &d;
+    EXPECT_FALSE(writeRunJob(d, ui));
+    EXPECT_EQ(ui.errors, std::vector<std::string>{invalidJobNameMessage(d)});
+    EXPECT_NE(ui.errors[0].find("its result file cu_sc.eam would replace cu_sc.eam"), std::string::npos);
+    EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+}
+
 // The engine needs the periodic box wider than twice the direct Coulomb
 // sum's cut-off, measured across the box (between opposite faces), and a
 // Coulomb sum's cut-off above 0: a job it would stop is refused with the
