@@ -448,6 +448,14 @@ std::string invalidJobNameMessage(const DocumentData& doc) {
 }
 
 std::string invalidTypeNameMessage(const DocumentData& doc) {
+    // The job writes the types up to the first without a name: the atoms of
+    // that type and of every later one would run without mass or potential.
+    int highest = 0;
+    for (int32_t i = 0; i < doc.atomCount; ++i) highest = std::max(highest, int(doc.atomTypes[uint32_t(i)]));
+    if (const int named = doc.typeCount(); named < std::min(highest, int(MAX_TYPES)))
+        return "Atom type " + std::to_string(named + 1) +
+               " has no name, so the job can't write its mass, potential and symbol, nor those of the types after "
+               "it.\nGive its atoms a named type (Operations > Set type).";
     const int n = std::min(doc.typeCount(), int(MAX_TYPES));
     for (int t = 0; t < n; ++t)
         if (std::string problem = typeNameProblem(doc.typeNames[size_t(t)]); !problem.empty()) return problem;

@@ -78,7 +78,8 @@ std::string volumeNameClashMessage(const std::vector<std::string>& names);
 std::string shockGroupNameMessage(const std::string& name);
 
 // The type names go into the "type_symbols" and "qeq" lines as they are; the
-// first the engine cannot read as one word (typeNameProblem) is reported as
+// first the engine cannot read as one word (typeNameProblem), or the first
+// type without a name up to the highest type the atoms have, is reported as
 // a message, "" when all are fine.
 std::string invalidTypeNameMessage(const DocumentData& doc);
 

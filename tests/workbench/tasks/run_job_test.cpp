@@ -1097,6 +1097,51 @@ TEST(RunJobScript, AVolumeWhoseResultFileIsAFileTheJobReadsIsRefused) {
     EXPECT_FALSE(fileExists(dir.file("lat.txt")));
 }
 
+// The job writes the types up to the first without a name: a structure whose
+// atoms reach past it is refused, naming the type, before anything is asked
+// or written (the engine would stop on the first mass it lacks).
+TEST(RunJobWriter, ATypeWithoutANameStopsTheJob) {
+    struct Case {
+        std::vector<std::string> names;
+        int atomType;  // of the one atom added to the argon crystal's
+        int unnamed;   // the type named, 0 for a job that goes on
+    };
+    const Case cases[] = {
+        {{""}, 1, 1},          {{" "}, 1, 1},      {{"Ar", ""}, 2, 2},
+        {{"", "Kr"}, 2, 1},    {{"Ar", ""}, 1, 0}, {{"Ar", "Kr"}, 2, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto make = [&](DocumentData& d) {
+            makeArgonCrystal(d, 1);
+            for (size_t t = 0; t < c.names.size(); ++t) d.typeNames[t] = c.names[t];
+            d.setAtom(uint32_t(d.atomCount++), 1, 1, 1, c.atomType, 0, 0);
+            d.numTypes = d.typeCount();
+        };
+        DocumentData d;
+        make(d);
+        const std::string message = invalidTypeNameMessage(d);
+        if (c.unnamed == 0) {
+            EXPECT_EQ(message, "") << c.names.size() << " " << c.atomType;
+            continue;
+        }
+        EXPECT_EQ(message, "Atom type " + std::to_string(c.unnamed) +
+                               " has no name, so the job can't write its mass, potential and symbol, nor those of the "
+                               "types after it.\nGive its atoms a named type (Operations > Set type).");
+        for (bool run : {true, false}) {
+            DocumentData job;
+            make(job);
+            FakeJobUi ui;
+            ui.doc = &job;
+            ui.pathOnSave = dir.file("job.tvr");
+            EXPECT_FALSE(run ? writeRunJob(job, ui) : writeScanSurfaceJob(job, ui));
+            EXPECT_EQ(ui.errors, std::vector<std::string>{message});
+            EXPECT_EQ(ui.saveAsCalls, 0);
+            EXPECT_FALSE(fileExists(dir.file("lat.txt")));
+        }
+    }
+}
+
 // The engine needs the periodic box wider than twice the direct Coulomb
 // sum's cut-off, measured across the box (between opposite faces), and a
 // Coulomb sum's cut-off above 0: a job it would stop is refused with the

@@ -110,6 +110,33 @@ TEST_F(JobChecks, ARunWithNothingChangedLeavesTheDocumentUnmodified) {
     EXPECT_EQ(d.undoCount, undos);
 }
 
+// A stored document whose type 1 has an empty name, opened, then Tasks >
+// Run... > OK: the job would write no mass or potential for its atoms, so
+// it is refused, naming the type, before anything is saved or started.
+TEST_F(JobChecks, ADocumentWithAnUnnamedTypeDoesNotRun) {
+    argonDocument(1);
+    child->doc.typeNames[0] = "";
+    ASSERT_TRUE(child->saveDocument(job.file("unnamed.tvr")));
+    ASSERT_TRUE(child->commands.openAsUntitled(job.file("unnamed.tvr")));
+    ASSERT_EQ(child->doc.typeNames[0], "");
+    testsupport::processEvents();
+    steps.push_back([&](FXDialogBox& box) {
+        press(&as<RunDialog>(box), RunDialog::ID_OK);
+        return box.shown() ? 0u : 1u;
+    });
+    fileChoices.push_back({true, job.file("cu.tvr"), job.path(), 0, {}});
+    answers.push_back(true);
+    command(doc::ID_RUN);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Error");
+    EXPECT_EQ(messages[0].text,
+              "Atom type 1 has no name, so the job can't write its mass, potential and symbol, nor those of the types "
+              "after it.\nGive its atoms a named type (Operations > Set type).");
+    EXPECT_TRUE(fileRequests.empty());
+    EXPECT_EQ(child->doc.engineProcess.pid, 0);
+    EXPECT_FALSE(testsupport::fileExists(job.file("lat.txt")));
+}
+
 // Tasks > Ewald sum... takes no cut-off the engine would stop the run on (0)
 // and keeps what was typed; the Ewald sum takes the images past half the box
 // (2 x 2 x 2 argon cells, 10.52 A), so 6 A is taken.
