@@ -183,6 +183,9 @@ void SET_CLAMP(const std::string& line, std::string& token, int& cursor) {
             return;
         }
         G.TEMP_CLAMP_T = GET_DOUBLE(token);
+        // No thermostat, and no Monte Carlo chain, has a meaning below 0 K.
+        if (!(G.TEMP_CLAMP_T >= 0.0))
+            ERR_MSG("Error in CLAMP: the target temperature " + token + " is below 0 K (clamp temp T tau)");
         requireToken(line, token, cursor, missing);
         G.TEMP_CLAMP_TAU = GET_DOUBLE(token);
     } else if (CMP_STR(token, "pressb")) {

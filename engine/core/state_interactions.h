@@ -295,6 +295,11 @@ struct InteractionState {
     } MANY_BODY_PARTS;
     // Step of the last full-list build of each many-body kind.
     int SW_LIST_STEP = 0, TERSOFF_LIST_STEP = 0, MARUYAMA_LIST_STEP = 0, RGL_LIST_STEP = 0;
+    // The numbers of "watanabe.dat" as the engine read them last: a file
+    // that vanishes after that (during a run or between runs) leaves them in
+    // use rather than the published ones. Said on the console once.
+    std::optional<std::array<double, 34>> WATANABE_NUMBERS;
+    bool WATANABE_GONE_SAID = false;
     // Bond list of Tersoff and Maruyama: the particles near enough to
     // particle p to feel its displacement (p itself included) are
     // BOND_LIST[BOND_START[p]] .. BOND_LIST[BOND_START[p + 1] - 1] (1-based).

@@ -170,6 +170,11 @@ void MONTECARLO(int sweeps) {
                 "(temp only draws velocities)");
     if (G.N_PARTICLES > 0 && movesPerSweep(G.N_PARTICLES) == 0)
         ERR_MSG("Error in run_mc: every particle is fixed (fix_atoms): no trial move is possible");
+    // The chain samples at constant volume: a barostat set for the runs
+    // does not act in it, and the console says so.
+    if (G.CLAMP_MODE)
+        CONSOLE_LINE(" WARNING in run_mc: the pressure clamp (clamp press, clamp pressb) does not act: the Monte Carlo "
+                     "chain keeps the volume of the box");
     PREPARE_CELL();
     DROP_INTEGRATOR_HISTORY();
     // The chain's energies come from all pairs; the list is built afresh for

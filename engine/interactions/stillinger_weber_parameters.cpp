@@ -8,6 +8,7 @@
 
 #include "core/err_msg.h"
 #include "core/file_names.h"
+#include "core/globals.h"
 #include "core/layout.h"
 #include "core/strings.h"
 #include "interactions/stillinger_weber_parameters.h"
@@ -57,9 +58,16 @@ std::array<double, 34> sw::READ_WATANABE() {
         // are those the program folder's file holds. (Anything else that
         // keeps the file from a stat is the open's error below.)
         std::error_code ec;
-        if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found)
-            return PUBLISHED_NUMBERS;
-        return readNumbers(path, name);
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found)
+            return readNumbers(path, name);
+        // A file the engine has read and that is gone since (removed while
+        // the run goes on) leaves its numbers: switching to the published
+        // ones would change the potential in the middle of the simulation.
+        if (!G.WATANABE_NUMBERS) return PUBLISHED_NUMBERS;
+        if (!G.WATANABE_GONE_SAID)
+            CONSOLE_LINE(" WARNING: watanabe.dat is gone: the numbers read from it stay in use");
+        G.WATANABE_GONE_SAID = true;
+        return *G.WATANABE_NUMBERS;
     }
     const FileStamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
     static std::mutex guard;
@@ -67,9 +75,12 @@ std::array<double, 34> sw::READ_WATANABE() {
     static FileStamp kept;
     static std::array<double, 34> keptNumbers{};
     const std::lock_guard<std::mutex> hold(guard);
-    if (keptPath == path && kept == stamp) return keptNumbers;
-    keptNumbers = readNumbers(path, name);
-    keptPath = path, kept = stamp;
+    if (keptPath != path || !(kept == stamp)) {
+        keptNumbers = readNumbers(path, name);
+        keptPath = path, kept = stamp;
+    }
+    G.WATANABE_NUMBERS = keptNumbers;
+    G.WATANABE_GONE_SAID = false;
     return keptNumbers;
 }
 

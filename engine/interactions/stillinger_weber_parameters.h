@@ -85,8 +85,9 @@ inline constexpr std::array<double, 34> PUBLISHED_NUMBERS = {
 
 // The 33 numbers of "watanabe.dat" of the working folder, one at the start
 // of each line, as W[1] .. W[33]; PUBLISHED_NUMBERS when the folder has no
-// such file. A file that is there but can't be read, or lacks a number,
-// stops the engine.
+// such file, or, when the engine read one before, the numbers it read last.
+// A file that is there but can't be read, or lacks a number, stops the
+// engine.
 std::array<double, 34> READ_WATANABE();
 
 }  // namespace zuro::sw

@@ -75,6 +75,7 @@ TEST(Manual, RowsQuoteTheMessagesTheirCommandsStopWith) {
         {"erase", "rx 1\namx 1\nux 1\ngroup 1\n1 0 0 0\nselect all\nget_particles core\nerase core2\n",
          "it is a result file of the volume"},
         {"scale", "rx 1\namx 1\nux 1\nscale velocity 0 100\n", "ScaleVelosity: first scale must be after first run"},
+        {"clamp", ARGON + "clamp temp -1 10\n", "is below 0 K (clamp temp T tau)"},
         {"get_particles", "rx 1\namx 1\nux 1\ngroup 1\n1 0 0 0\nselect all\nget_particles s.sel\nselect_from_file s.sel\n",
          "is a file the script reads"},
     };

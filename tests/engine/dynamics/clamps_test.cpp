@@ -140,6 +140,44 @@ TEST_F(ClampTest, ARelaxationTimeShorterThanTheStepIsRefusedBeforeTheFirstStep) 
     }
 }
 
+// No thermostat has a meaning below 0 K: such a target is refused at the
+// command, whatever the integrator. 0 K itself is a quench where the
+// thermostat can hold it (the Berendsen clamp, the friction thermostat,
+// npt's Nose thermostat); beeman's Nose-Hoover thermostat divides by the
+// target and refuses it before the first step.
+TEST_F(ClampTest, ATargetBelowZeroKelvinIsRefusedAndZeroIsAQuench) {
+    const auto script = [](const std::string& clamp, const std::string& integrator) {
+        std::string s = argonWithClamp(clamp, integrator);
+        s.replace(s.find("run 2000"), 8, "run 100");
+        return s;
+    };
+    for (const char* integrator : {"verlet_velocity", "verlet", "beeman", "gear", "friction 0", "npt"}) {
+        for (const char* target : {"-1", "-1e-9", "-(2)"}) {
+            SCOPED_TRACE(std::string(integrator) + " " + target);
+            SET_DEFAULTS();
+            std::filesystem::remove(dir_.file("PARAM.RES"));
+            EXPECT_EQ(runScript(script("clamp temp " + std::string(target) + " 10", integrator)), 1);
+            EXPECT_EQ(errorText(),
+                      " Error in CLAMP: the target temperature " + std::string(target) + " is below 0 K (clamp temp T tau)\n");
+            EXPECT_FALSE(testsupport::fileExists(dir_.file("PARAM.RES")));
+        }
+    }
+    std::filesystem::create_directory(dir_.file("pdb_v"));
+    for (const char* integrator : {"verlet_velocity", "verlet", "gear", "friction 0"}) {
+        SCOPED_TRACE(integrator);
+        SET_DEFAULTS();
+        ASSERT_EQ(runScript(script("clamp temp 0 10", integrator)), 0) << file("error.txt");
+        const auto rows = rowsOf(file("PARAM.RES"));
+        ASSERT_EQ(rows.size(), 11u);
+        for (const auto& row : rows) EXPECT_GE(row[3], 0.0);
+        EXPECT_LT(rows.back()[3], 0.3 * rows.front()[3]);
+    }
+    SET_DEFAULTS();
+    EXPECT_EQ(runScript(script("clamp temp 0 10", "beeman")), 1);
+    EXPECT_EQ(errorText(), " ERROR in CLAMP_TEMP: the Nose-Hoover thermostat of integrator beeman needs a target "
+                           "temperature above 0 K (clamp temp T tau)\n");
+}
+
 TEST_F(ClampTest, BerendsenRunOfAnArgonCrystalHoldsItsTemperature) {
     // Clamped at 60 K.
     const std::string script = argonWithClamp("clamp temp 60 10");

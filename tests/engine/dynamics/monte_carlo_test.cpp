@@ -153,6 +153,34 @@ TEST_F(MonteCarloTest, WithoutTheClampTemperatureTheRunIsRefused) {
     EXPECT_NE(consoleText().find("  Averages at T=    0.400E+02"), std::string::npos);
 }
 
+// The chain keeps the volume: a barostat set for the runs does not act in
+// it, and the console says so (the clamp still acts in a later run).
+TEST_F(MonteCarloTest, ABarostatThatTheChainIgnoresIsNamed) {
+    const std::string warning =
+        " WARNING in run_mc: the pressure clamp (clamp press, clamp pressb) does not act: the Monte Carlo chain keeps "
+        "the volume of the box\n";
+    struct Case {
+        std::vector<std::string> lines;
+        bool said;
+    };
+    const Case cases[] = {{{"clamp pressb 1 100"}, true},
+                          {{"clamp press 1"}, true},
+                          {{"clamp pressb 1 100", "clamp pressb off"}, false},
+                          {{}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.empty() ? "" : c.lines.back());
+        SET_DEFAULTS();
+        console_.str("");
+        freeParticles(100.0);
+        runtest::exec("clamp temp 40 1");
+        for (const std::string& line : c.lines) runtest::exec(line);
+        const double box = G.BOX_LX;
+        runtest::exec("run_mc 10");
+        EXPECT_EQ(consoleText().find(warning) != std::string::npos, c.said) << consoleText();
+        EXPECT_EQ(G.BOX_LX, box);
+    }
+}
+
 // The virial pressure (Mbar) of the argon crystal's configuration as it
 // stands, summed here over the pairs with minimum images: (N kT + W/3) / V.
 double argonVirialPressure(double T, double rc) {

@@ -249,6 +249,7 @@ TEST_F(SwTest, ARewrittenParameterFileIsReadAgain) {
 // folder's file, so silicon, oxygen and helium get the same energy, forces
 // and stress with the file and without it.
 TEST_F(SwTest, WithoutItsFileTheKindTakesTheNumbersOfTheProgramFoldersFile) {
+    const std::string programFolders = testsupport::readFile(dir_.file("watanabe.dat"));
     EXPECT_EQ(sw::READ_WATANABE(), sw::PUBLISHED_NUMBERS);
     struct Evaluation {
         double energy;
@@ -267,15 +268,45 @@ TEST_F(SwTest, WithoutItsFileTheKindTakesTheNumbersOfTheProgramFoldersFile) {
         for (size_t k = 0; k < 6; ++k) e.stress[k] = G.STRESS_SUM[k][0];
         return e;
     };
-    mixedCluster();
-    const Evaluation withFile = evaluate();
-    EXPECT_NE(withFile.energy, 0.0);
+    // (An engine that has read no file: one that has keeps the numbers it read.)
     std::filesystem::remove(dir_.file("watanabe.dat"));
+    freshEngine(false);
+    mixedCluster();
     EXPECT_EQ(sw::READ_WATANABE(), sw::PUBLISHED_NUMBERS);
     const Evaluation without = evaluate();
+    testsupport::writeFile(dir_.file("watanabe.dat"), programFolders);
+    const Evaluation withFile = evaluate();
+    EXPECT_NE(withFile.energy, 0.0);
     EXPECT_EQ(without.energy, withFile.energy);
     EXPECT_EQ(without.forces, withFile.forces);
     EXPECT_EQ(without.stress, withFile.stress);
+}
+
+// A custom parameter file that a run read and that is removed while the run
+// goes on leaves its numbers in use, with a word on the console: the
+// potential never changes to the published numbers in the middle of a
+// simulation. An engine that never read one takes the published numbers.
+TEST_F(SwTest, AParameterFileThatVanishesLeavesItsNumbers) {
+    std::string custom = testsupport::readFile(dir_.file("watanabe.dat"));
+    custom.replace(custom.find("21.0 "), 5, "25.0 ");
+    std::filesystem::remove(dir_.file("watanabe.dat"));
+    freshEngine(false);
+    mixedCluster();
+    const double published = energy();
+    testsupport::writeFile(dir_.file("watanabe.dat"), custom);
+    const double read = energy();
+    ASSERT_NE(read, published);  // the cluster feels the changed angle term
+    std::filesystem::remove(dir_.file("watanabe.dat"));
+    EXPECT_EQ(energy(), read);
+    EXPECT_EQ(energy(), read);
+    EXPECT_EQ(sw::READ_WATANABE()[16], 25.0);
+    const std::string warning = " WARNING: watanabe.dat is gone: the numbers read from it stay in use\n";
+    const std::string console = consoleText();
+    ASSERT_NE(console.find(warning), std::string::npos) << console;
+    EXPECT_EQ(console.find(warning), console.rfind(warning));  // said once
+    freshEngine(false);
+    mixedCluster();
+    EXPECT_EQ(energy(), published);
 }
 
 // Silicon squeezed onto an fcc lattice of 2.15 A between neighbours: 42
