@@ -92,12 +92,13 @@ void writeFile(const std::string& name, const std::string& createMessage, const 
     CONSOLE_LINE(fmtI(12, G.N_SELECTED) + " particles was written to file.");
 }
 
-[[noreturn]] void badData() { ERR_MSG("Error in READ: invalid data format"); }
+// The reader's place names the file's line (or its end) where the read failed.
+[[noreturn]] void badData(const FreeReader& in) { ERR_MSG("Error in READ: invalid data format at " + in.place()); }
 
 // The type column of a particle line: below 1 is a format error, above the
 // type table is refused, since the per-type tables hold MAX_TYPES rows.
-int checkedType(long long t) {
-    if (t < 1) badData();
+int checkedType(long long t, const FreeReader& in) {
+    if (t < 1) badData(in);
     if (!typeInTable(t))
         ERR_MSG("Error in READ: particle type " + std::to_string(t) + " is not one of the types 1 to " +
                 std::to_string(MAX_TYPES));
@@ -107,10 +108,10 @@ int checkedType(long long t) {
 // The count of a header: a positive count whose particles the file can hold
 // (every particle needs at least two characters per value), so a damaged
 // count is refused before room is made for it.
-int checkedCount(long long count, std::uintmax_t fileSize, int valuesPerParticle) {
-    if (count <= 0) badData();
+int checkedCount(long long count, std::uintmax_t fileSize, int valuesPerParticle, const FreeReader& in) {
+    if (count <= 0) badData(in);
     const std::uintmax_t minimum = static_cast<std::uintmax_t>(count) * 2u * static_cast<unsigned>(valuesPerParticle);
-    if (count > INT_MAX - G.NEXT_PARTICLE || minimum > fileSize + 1) badData();
+    if (count > INT_MAX - G.NEXT_PARTICLE || minimum > fileSize + 1) badData(in);
     return static_cast<int>(count);
 }
 
@@ -122,15 +123,15 @@ std::uintmax_t sizeOf(const std::string& path) {
 
 void readStandard(FreeReader& in, std::uintmax_t fileSize, int& added) {
     long long count = 0;
-    if (!in.readInt(count)) badData();
-    const int n = checkedCount(count, fileSize, 4);
+    if (!in.readInt(count)) badData(in);
+    const int n = checkedCount(count, fileSize, 4, in);
     ALLOC(G.NEXT_PARTICLE + n);
     for (int k = 0; k < n; ++k) {
         in.skipRestOfLine();
         long long t = 0;
         double x = 0, y = 0, z = 0;
-        if (!in.readInt(t) || !in.readDouble(x) || !in.readDouble(y) || !in.readDouble(z)) badData();
-        addParticle(checkedType(t), x, y, z);
+        if (!in.readInt(t) || !in.readDouble(x) || !in.readDouble(y) || !in.readDouble(z)) badData(in);
+        addParticle(checkedType(t, in), x, y, z);
         ++added;
     }
 }
@@ -138,23 +139,23 @@ void readStandard(FreeReader& in, std::uintmax_t fileSize, int& added) {
 void readLentview(FreeReader& in, std::uintmax_t fileSize, int& added) {
     double time = 0;
     long long count = 0;
-    if (!in.readDouble(time) || !in.readInt(count)) badData();
-    const int n = checkedCount(count, fileSize, 4);
+    if (!in.readDouble(time) || !in.readInt(count)) badData(in);
+    const int n = checkedCount(count, fileSize, 4, in);
     ALLOC(G.NEXT_PARTICLE + n);
     in.skipRestOfLine();
     for (int k = 0; k < n; ++k) {
         std::string line;
-        if (!in.readLine(line)) badData();
+        if (!in.readLine(line)) badData(in);
         if (line.size() < 69) line.resize(69, ' ');
         long long number = 0, t = 0;
-        if (!readFixedInt(line.substr(1, 12), number) || !readFixedInt(line.substr(59, 10), t)) badData();
+        if (!readFixedInt(line.substr(1, 12), number) || !readFixedInt(line.substr(59, 10), t)) badData(in);
         double xyz[3];
         for (size_t c = 0; c < 3; ++c) {
             const std::string field = line.substr(14 + 15 * c, 15);
-            if (!readFixedReal(field, 5, xyz[c])) badData();
+            if (!readFixedReal(field, 5, xyz[c])) badData(in);
             if (!std::isfinite(xyz[c])) in.notFinite(withoutBlanks(field));
         }
-        addParticle(checkedType(t), xyz[0], xyz[1], xyz[2]);
+        addParticle(checkedType(t, in), xyz[0], xyz[1], xyz[2]);
         ++added;
     }
 }
@@ -162,17 +163,17 @@ void readLentview(FreeReader& in, std::uintmax_t fileSize, int& added) {
 void readCoordvel(FreeReader& in, std::uintmax_t fileSize, int& added) {
     double time = 0;
     long long count = 0;
-    if (!in.readDouble(time) || !in.readInt(count)) badData();
-    const int n = checkedCount(count, fileSize, 7);
+    if (!in.readDouble(time) || !in.readInt(count)) badData(in);
+    const int n = checkedCount(count, fileSize, 7, in);
     ALLOC(G.NEXT_PARTICLE + n);
     for (int k = 0; k < n; ++k) {
         in.skipRestOfLine();
         long long t = 0;
         double v[6];
-        if (!in.readInt(t)) badData();
+        if (!in.readInt(t)) badData(in);
         for (double& value : v)
-            if (!in.readDouble(value)) badData();
-        const int type = checkedType(t);
+            if (!in.readDouble(value)) badData(in);
+        const int type = checkedType(t, in);
         addParticle(type, v[0], v[1], v[2]);
         const size_t i = at(G.NEXT_PARTICLE - 1);
         G.VEL_X[i] = v[3];

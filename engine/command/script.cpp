@@ -140,7 +140,14 @@ void executeLine(std::string line) {
     const int length = GET_TOKEN(line, token, cursor);
     if (length == 0) return;
     const int id = GET_COMMAND_ID(token, length);
-    if (id == CALCULATOR_STATEMENT) return;
+    if (id == CALCULATOR_STATEMENT) {
+        // The calculator takes the first word alone; "a=1 + 2" would set a
+        // to 1 and drop the rest without a word.
+        const std::string statement = token;
+        if (GET_TOKEN(line, token, cursor) > 0)
+            ERR_MSG(" CALC: text after the statement " + statement + ": an expression holds no blanks");
+        return;
+    }
     if (id < 1 || id > COMMANDS_USED) ERR_MSG("Invalid command");
     if (id == FINISH_COMMAND) FINISH();
     if (id == GROUP_COMMAND) {  // the loop reads the count itself

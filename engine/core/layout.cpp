@@ -276,7 +276,10 @@ bool parseFortranInt(const std::string& text, long long& value) {
 
 bool FreeReader::fill() {
     while (!haveLine_ || pos_ >= line_.size()) {
-        if (!std::getline(in_, line_)) return false;
+        if (!std::getline(in_, line_)) {
+            ended_ = true;
+            return false;
+        }
         ++lines_;
         if (!line_.empty() && line_.back() == '\r') line_.pop_back();
         pos_ = 0;
@@ -315,6 +318,12 @@ void FreeReader::notFinite(const std::string& item) const {
     ERR_MSG(where + ": the number " + item + " is not finite");
 }
 
+std::string FreeReader::place() const {
+    if (!ended_) return "line " + std::to_string(lines_) + " of file " + source_;
+    if (lines_ == 0) return "the end of file " + source_ + ", which is empty";
+    return "the end of file " + source_ + ", after line " + std::to_string(lines_);
+}
+
 bool FreeReader::readInt(long long& v) {
     std::string item;
     return next(item) && parseFortranInt(item, v);
@@ -335,7 +344,10 @@ bool FreeReader::readLine(std::string& line) {
         skipRestOfLine();
         return true;
     }
-    if (!std::getline(in_, line)) return false;
+    if (!std::getline(in_, line)) {
+        ended_ = true;
+        return false;
+    }
     ++lines_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     skipRestOfLine();

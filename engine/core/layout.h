@@ -68,11 +68,16 @@ public:
     int lineNumber() const { return lines_; }
     // Stops the engine: `item`, on the line read last, is no finite number.
     [[noreturn]] void notFinite(const std::string& item) const;
+    // Where the last read stopped, for a message that names the file and the
+    // line: "line 7 of file cu.eam", or "the end of file cu.eam, after line
+    // 7" when the input had ended.
+    std::string place() const;
 private:
     bool fill();
     std::istream& in_;
     std::string source_;
     int lines_ = 0;
+    bool ended_ = false;
     std::string line_;
     size_t pos_ = 0;
     bool haveLine_ = false;

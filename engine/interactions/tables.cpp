@@ -58,7 +58,7 @@ public:
     // The next header operand; a missing one stops the engine.
     std::string operand(const std::string& line, int& cursor) {
         std::string token;
-        if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in READ_TABLE: Missing operand in file " + PAD80(name_));
+        if (GET_TOKEN(line, token, cursor) == 0) ERR_MSG("Error in READ_TABLE: Missing operand at " + reader_.place());
         return token;
     }
 
@@ -72,7 +72,7 @@ public:
 
     int type(const std::string& line, int& cursor) {
         const int t = GET_INT(number(operand(line, cursor)));
-        if (t < 1 || t > MAX_TYPES) ERR_MSG("Error in READ_TABLE: Invalid particle type in file " + PAD80(name_));
+        if (t < 1 || t > MAX_TYPES) ERR_MSG("Error in READ_TABLE: Invalid particle type at " + reader_.place());
         return t;
     }
 
@@ -118,7 +118,8 @@ public:
         for (int k = 0; k < n; ++k) {
             double v = 0.0;
             if (!reader_.readDouble(v))
-                ERR_MSG("Error in READ_TABLE: missing or invalid table value in file " + PAD80(name_));
+                ERR_MSG("Error in READ_TABLE: missing or invalid table value at " + reader_.place() + ": value " +
+                        std::to_string(k + 1) + " of the " + std::to_string(n) + " of section \"" + section + "\"");
             out[static_cast<size_t>(k)] = factor * v;
             if (!std::isfinite(out[static_cast<size_t>(k)]))
                 ERR_MSG("Error in READ_TABLE: line " + std::to_string(reader_.lineNumber()) + " of file " + name_ +

@@ -30,6 +30,14 @@ const std::string ARGON =
     "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
     "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 7 1 1\n";
 
+// The same crystal of 8 x 8 x 8 cells, 2048 atoms.
+std::string bigArgon() {
+    std::string s = ARGON;
+    s.replace(s.find("gen 2 2 2"), 9, "gen 7 7 7");
+    s.replace(s.find("box 3 3 3"), 9, "box 8 8 8");
+    return s;
+}
+
 struct Job {
     TempDir dir;
     int status = -1;
@@ -78,6 +86,12 @@ TEST(Manual, RowsQuoteTheMessagesTheirCommandsStopWith) {
         {"clamp", ARGON + "clamp temp -1 10\n", "is below 0 K (clamp temp T tau)"},
         {"get_particles", "rx 1\namx 1\nux 1\ngroup 1\n1 0 0 0\nselect all\nget_particles s.sel\nselect_from_file s.sel\n",
          "is a file the script reads"},
+        // 2048 atoms: more than the variable-cell integrators hold.
+        {"integrator", bigArgon() + "integrator nph\nclamp pressb 0.03 100\npress 0\ntemp 10\ndtime 0.5\nrun 1\n",
+         "chkdim: ERROR: In pr, dimension nmax ="},
+        {"integrator",
+         bigArgon() + "integrator npt\nclamp pressb 0.03 100\nclamp temp 5 1000\npress 0\ntemp 10\ndtime 0.5\nrun 1\n",
+         "chkdim: ERROR: In npr, dimension nmax ="},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

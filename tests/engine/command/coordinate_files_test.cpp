@@ -150,22 +150,25 @@ TEST_F(CoordinateFilesTest, CoordvelKeepsEveryDigitRead) {
 }
 
 TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
+    // The message names the file's line where the read failed, or its end.
+    const std::string bad = "Error in READ: invalid data format at ";
     const std::pair<std::string, std::string> files[] = {
-        {"0\n", "Error in READ: invalid data format"},
-        {"-3\n1 0 0 0\n", "Error in READ: invalid data format"},
-        {"two\n1 0 0 0\n", "Error in READ: invalid data format"},
-        {"", "Error in READ: invalid data format"},
-        {"2\n1 0 0 0\n", "Error in READ: invalid data format"},
-        {"1\n1 0 0\n", "Error in READ: invalid data format"},
-        {"1\n1 0 x 0\n", "Error in READ: invalid data format"},
-        {"1\n1.0 0 0 0\n", "Error in READ: invalid data format"},
-        {"2\n1 0 0 0\n0 1 1 1\n", "Error in READ: invalid data format"},
-        {"1\n-1 0 0 0\n", "Error in READ: invalid data format"},
+        {"0\n", bad + "line 1 of file c.lat"},
+        {"-3\n1 0 0 0\n", bad + "line 1 of file c.lat"},
+        {"two\n1 0 0 0\n", bad + "line 1 of file c.lat"},
+        {"", bad + "the end of file c.lat, which is empty"},
+        {"2\n1 0 0 0\n", bad + "line 1 of file c.lat"},
+        {"1\n1 0 0\n", bad + "the end of file c.lat, after line 2"},
+        {"1\n1 0 x 0\n", bad + "line 2 of file c.lat"},
+        {"1\n1.0 0 0 0\n", bad + "line 2 of file c.lat"},
+        {"2\n1 0 0 0\n0 1 1 1\n", bad + "line 3 of file c.lat"},
+        {"3\n1 0 0 0\n\n\n1 1 1 1\n1 2 y 2\n", bad + "line 6 of file c.lat"},
+        {"1\n-1 0 0 0\n", bad + "line 2 of file c.lat"},
         {"1\n5 0 0 0\n", "Error in READ: particle type 5 is not one of the types 1 to 4"},
         {"1\n300 0 0 0\n", "Error in READ: particle type 300 is not one of the types 1 to 4"},
         // A count the file cannot hold is refused before room is made for it.
-        {"2000000000\n1 0 0 0\n", "Error in READ: invalid data format"},
-        {"99999999999\n1 0 0 0\n", "Error in READ: invalid data format"},
+        {"2000000000\n1 0 0 0\n", bad + "line 1 of file c.lat"},
+        {"99999999999\n1 0 0 0\n", bad + "line 1 of file c.lat"},
         // A number beyond the range of a double never becomes a coordinate.
         {"1\n1 0 1e999 0\n", "Error in file c.lat, line 2: the number 1e999 is not finite"},
     };
@@ -176,11 +179,11 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         EXPECT_LE(G.PARTICLE_CAPACITY, 10000) << text;
     }
     const std::pair<std::string, std::string> velocityFiles[] = {
-        {"0.0 0\n", "Error in READ: invalid data format"},
-        {"0.0 -1\n", "Error in READ: invalid data format"},
-        {"0.0\n", "Error in READ: invalid data format"},
-        {"0.0 1\n1 0 0 0 0 0\n", "Error in READ: invalid data format"},
-        {"0.0 1\n0 0 0 0 0 0 0\n", "Error in READ: invalid data format"},
+        {"0.0 0\n", bad + "line 1 of file c.vel"},
+        {"0.0 -1\n", bad + "line 1 of file c.vel"},
+        {"0.0\n", bad + "the end of file c.vel, after line 1"},
+        {"0.0 1\n1 0 0 0 0 0\n", bad + "the end of file c.vel, after line 2"},
+        {"0.0 1\n0 0 0 0 0 0 0\n", bad + "line 2 of file c.vel"},
         {"0.0 1\n7 0 0 0 0 0 0\n", "Error in READ: particle type 7 is not one of the types 1 to 4"},
         {"0.0 1\n\n1 0 0 0 0 -1d999 0\n", "Error in file c.vel, line 3: the number -1d999 is not finite"},
     };
@@ -190,12 +193,12 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         EXPECT_EQ(errorText(), " " + message + "\n") << text;
     }
     const std::pair<std::string, std::string> lentview[] = {
-        {" 0.0 0 0 0\n", "Error in READ: invalid data format"},
-        {" 0.0 1 0 0\n            1    0.10000E+01\n", "Error in READ: invalid data format"},
+        {" 0.0 0 0 0\n", bad + "line 1 of file c.lv"},
+        {" 0.0 1 0 0\n            1    0.10000E+01\n", bad + "line 2 of file c.lv"},
         {" 0.0 1 0 0\n            1    0.1x000E+01    0.00000E+00    0.00000E+00         1\n",
-         "Error in READ: invalid data format"},
+         bad + "line 2 of file c.lv"},
         {" 0.0 2 0 0\n            1    0.10000E+01    0.00000E+00    0.00000E+00         1\n",
-         "Error in READ: invalid data format"},
+         bad + "the end of file c.lv, after line 2"},
         {" 0.0 1 0 0\n            1    0.10000E+01   0.10000E+999    0.00000E+00         1\n",
          "Error in file c.lv, line 2: the number 0.10000E+999 is not finite"},
     };
@@ -204,6 +207,10 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         EXPECT_EQ(runScript("output lentview\nread coord c.lv\n"), 1) << text;
         EXPECT_EQ(errorText(), " " + message + "\n") << text;
     }
+    // The script's line is named too, after the file's.
+    testsupport::writeFile(dir_.file("c.lat"), "2\n1 0 0 0\n1 0 x 0\n");
+    EXPECT_EQ(runScript("rx 1\nread coord C.lat\n"), 1);
+    EXPECT_EQ(file("error.txt"), " " + bad + "line 3 of file c.lat (lat.txt line 2: read coord C.lat)\n");
     const std::pair<std::string, std::string> commands[] = {
         {"write\n", "Error in WRITE: missing operand"},
         {"write coords\n", "Error in WRITE: Invalid operand"},

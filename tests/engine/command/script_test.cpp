@@ -199,9 +199,24 @@ TEST_F(ScriptTest, LinesAreCutAfterColumn80AndLowerCased) {
     EXPECT_EQ(G.CALC_VARIABLES[0].value, std::stod(exact80.substr(2)));
 }
 
-TEST_F(ScriptTest, CalculatorStatementsUseTheFirstTokenOnly) {
-    EXPECT_EQ(runScript("a=5\na = 7\n"), 0);
-    EXPECT_EQ(G.CALC_VARIABLES[0].value, 5);
+// The calculator takes a line's first word alone: text after it would be
+// dropped without a word ("a=1 + 2" setting a to 1), so it is refused,
+// naming the line; a comment may follow.
+TEST_F(ScriptTest, CalculatorStatementsWithTextAfterThemAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a=5\na=1 + 2\n", "  CALC: text after the statement a=1: an expression holds no blanks (lat.txt line 2: a=1 + 2)"},
+        {"a=5\na = 7\n", "  CALC: text after the statement a: an expression holds no blanks (lat.txt line 2: a = 7)"},
+        {"a=5\nb=a*2 c=3\n",
+         "  CALC: text after the statement b=a*2: an expression holds no blanks (lat.txt line 2: b=a*2 c=3)"},
+    };
+    for (const auto& [script, message] : cases) {
+        SET_DEFAULTS();
+        EXPECT_EQ(runScript(script), 1) << script;
+        EXPECT_EQ(file("error.txt"), std::string(message) + "\n") << script;
+    }
+    SET_DEFAULTS();
+    EXPECT_EQ(runScript("a=5 ! the lattice constant\nb=a*2   \n"), 0);
+    EXPECT_EQ(G.CALC_VARIABLES[1].value, 10);
 }
 
 TEST_F(ScriptTest, EndOfScriptFinishes) {

@@ -191,10 +191,19 @@ TEST_F(PairKindsTest, TableFileSectionsUnitsAndLookups) {
 TEST_F(PairKindsTest, BadTableFilesAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
         {"pair 1 2 5 1 2\n1 2 3 4 5\n", " Error in READ_TABLE: a table needs at least 6 points"},
-        {"pair 1 7 6 1 2\n1 2 3 4 5 6\n", " Error in READ_TABLE: Invalid particle type in file t.pot"},
+        {"pair 1 7 6 1 2\n1 2 3 4 5 6\n", " Error in READ_TABLE: Invalid particle type at line 1 of file t.pot"},
         {"pair 1 2 6 2 1\n1 2 3 4 5 6\n", " Error in READ_TABLE: the last abscissa must exceed the first"},
-        {"pair 1 2 6 1 2\n1 2 3 4\n", " Error in READ_TABLE: missing or invalid table value in file t.pot"},
-        {"pair 1 2 6 1\n1 2 3 4 5 6\n", " Error in READ_TABLE: Missing operand in file t.pot"},
+        // The file's line where a value is missing or no number.
+        {"pair 1 2 6 1 2\n1 2 3 4\n",
+         " Error in READ_TABLE: missing or invalid table value at the end of file t.pot, after line 2: value 5 of the 6 "
+         "of section \"pair 1 2\""},
+        {"pair 1 2 6 1 2\n1 2\n3 x 5 6\n",
+         " Error in READ_TABLE: missing or invalid table value at line 3 of file t.pot: value 4 of the 6 of section "
+         "\"pair 1 2\""},
+        {"\ndens 1 6 0 5\n0 1 2\n3 four 5\n",
+         " Error in READ_TABLE: missing or invalid table value at line 4 of file t.pot: value 5 of the 6 of section "
+         "\"dens 1\""},
+        {"pair 1 2 6 1\n1 2 3 4 5 6\n", " Error in READ_TABLE: Missing operand at line 1 of file t.pot"},
         // A number beyond the range of a double never reaches a table.
         {"pair 1 2 6 1 2\n1 2 3\n4 1e999 6\n", " Error in file t.pot, line 3: the number 1e999 is not finite"},
         {"pair 1 2 6 1 1e999\n1 2 3 4 5 6\n", " Error in file t.pot, line 1: the number 1e999 is not finite"},
@@ -208,6 +217,13 @@ TEST_F(PairKindsTest, BadTableFilesAreRefused) {
         EXPECT_EQ(got, message) << text;
     }
     EXPECT_EQ(fatalMessage([] { exec("poten 1 2 morse table none.pot"); }), " Error in READ_TABLE: Open file error");
+    // From a script, the script's line is named after the file's.
+    testsupport::writeFile(dir_.file("cu.eam"), "pair 1 1 6 1 2\n1 2 3\n4 5 six\n");
+    SET_DEFAULTS();
+    EXPECT_EQ(runScript("rx 1\namx 1\nux 1\npoten 1 1 eam cu.eam\n"), 1);
+    EXPECT_EQ(file("error.txt"),
+              " Error in READ_TABLE: missing or invalid table value at line 3 of file cu.eam: value 6 of the 6 of "
+              "section \"pair 1 1\" (lat.txt line 4: poten 1 1 eam cu.eam)\n");
 }
 
 TEST_F(PairKindsTest, GeneratedTableIsMadeOnceAndReplacesItsFile) {
