@@ -100,8 +100,8 @@ void writeFile(const std::string& name, const std::string& createMessage, const 
 int checkedType(long long t, const FreeReader& in) {
     if (t < 1) badData(in);
     if (!typeInTable(t))
-        ERR_MSG("Error in READ: particle type " + std::to_string(t) + " is not one of the types 1 to " +
-                std::to_string(MAX_TYPES));
+        ERR_MSG("Error in READ: particle type " + std::to_string(t) + " at " + in.place() +
+                " is not one of the types 1 to " + std::to_string(MAX_TYPES));
     return static_cast<int>(t);
 }
 

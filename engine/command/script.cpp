@@ -122,7 +122,7 @@ void collectReadFiles() {
                 named = next() && token == "table" && next() && token != "generate";
             }
         }
-        if (named) G.SCRIPT_READ_FILES.push_back(token);
+        if (named) G.SCRIPT_READ_FILES.push_back({token, word});
     }
 }
 

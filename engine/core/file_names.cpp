@@ -68,10 +68,20 @@ void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const c
             }
         }
     }
+    if (std::strcmp(action, "written") != 0) return;
+    // Coordinates and states may be written and read back by one script
+    // (that is how it goes on from where it stood), but a table, a selection
+    // or a shock group's file written over by coordinates is lost, and the
+    // next run of the job would stop on it or read it wrong.
+    for (const auto& read : G.SCRIPT_READ_FILES) {
+        if (read.command != "read" && READS_JOB_FILE(read.path, name)) {
+            ERR_MSG(ERROR_IN_COMMAND() + "the file " + name + " can't be written: the script reads it with " +
+                    read.command);
+        }
+    }
     // Each name once, however often a repeated block writes it.
     auto& written = G.SCRIPT_WRITTEN_FILES;
-    if (std::strcmp(action, "written") == 0 && std::find(written.begin(), written.end(), name) == written.end())
-        written.push_back(name);
+    if (std::find(written.begin(), written.end(), name) == written.end()) written.push_back(name);
 }
 
 // A volume's name becomes the name of its result files: 1 to 29 letters,
@@ -112,8 +122,8 @@ void CHECK_VOLUME_FILES(const std::string& name, int earlier) {
                     ERR_MSG(refusal + " is a result file of the volume " + other + " too");
             }
         }
-        for (const std::string& read : G.SCRIPT_READ_FILES) {
-            if (READS_JOB_FILE(read, file)) ERR_MSG(refusal + " is a file the script reads");
+        for (const auto& read : G.SCRIPT_READ_FILES) {
+            if (READS_JOB_FILE(read.path, file)) ERR_MSG(refusal + " is a file the script reads");
         }
         for (const std::string& written : G.SCRIPT_WRITTEN_FILES) {
             if (strcasecmp(file.c_str(), written.c_str()) == 0)

@@ -16,7 +16,8 @@ bool IS_ENGINE_FILE(const std::string& name);
 // anything but a plain name that is no file of the engine is refused through
 // ERR_MSG ("written" or "deleted" says which). `own` is the file the command
 // writes when no name is given; naming it is allowed. A name to be written
-// is kept in SCRIPT_WRITTEN_FILES.
+// may not be a file the script reads as a table, a selection or a shock
+// group's file (SCRIPT_READ_FILES), and is kept in SCRIPT_WRITTEN_FILES.
 void CHECK_SCRIPT_FILE_NAME(const std::string& name, const char* action, const char* own = nullptr);
 
 // Opens an existing input file by its exact name or, when that is missing,

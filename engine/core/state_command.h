@@ -161,10 +161,14 @@ struct CommandState {
     // coord name", ...): no volume's result file may take such a name.
     std::vector<std::string> SCRIPT_WRITTEN_FILES;
     // Files the script's lines read, wherever in the script they stand
-    // (tables, coordinates, selections, shock groups, states): no volume's
-    // result file may take such a name, or the next run of the job would
-    // read the result instead.
-    std::vector<std::string> SCRIPT_READ_FILES;
+    // (tables, coordinates, selections, shock groups, states), with the
+    // command that reads them: no volume's result file may take such a
+    // name, or the next run of the job would read the result instead.
+    struct ScriptInput {
+        std::string path;     // as the line names it
+        std::string command;  // "poten", "read", "select_from_file", "shock_wave"
+    };
+    std::vector<ScriptInput> SCRIPT_READ_FILES;
 
     // --- Threads of the particle loops: 0 until the first loop reads them
     // from OMP_NUM_THREADS, or else takes the CPUs the process may run on.

@@ -1,6 +1,7 @@
 #include "dynamics/monte_carlo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -170,11 +171,15 @@ void MONTECARLO(int sweeps) {
                 "(temp only draws velocities)");
     if (G.N_PARTICLES > 0 && movesPerSweep(G.N_PARTICLES) == 0)
         ERR_MSG("Error in run_mc: every particle is fixed (fix_atoms): no trial move is possible");
-    // The chain samples at constant volume: a barostat set for the runs
-    // does not act in it, and the console says so.
-    if (G.CLAMP_MODE)
-        CONSOLE_LINE(" WARNING in run_mc: the pressure clamp (clamp press, clamp pressb) does not act: the Monte Carlo "
-                     "chain keeps the volume of the box");
+    // The chain samples at constant volume: a barostat or a pressure set
+    // for the runs does not act in it, and the console says which.
+    std::string barostat;
+    if (G.CLAMP_MODE) barostat = "the pressure clamp (clamp press, clamp pressb)";
+    else if (G.INTEGRATOR_TYPE == INTEGRATOR_NPH || G.INTEGRATOR_TYPE == INTEGRATOR_NPT)
+        barostat = std::string("integrator ") + INTEGRATOR_KEYWORDS[G.INTEGRATOR_TYPE];
+    else if (G.TARGET_PRESS != std::array<double, 3>{}) barostat = "the target pressure of press";
+    if (!barostat.empty())
+        CONSOLE_LINE(" WARNING in run_mc: " + barostat + " does not act: the Monte Carlo chain keeps the volume of the box");
     PREPARE_CELL();
     DROP_INTEGRATOR_HISTORY();
     // The chain's energies come from all pairs; the list is built afresh for

@@ -70,6 +70,16 @@ public:
         return token;
     }
 
+    // An abscissa of a section header: a plain number, its place named
+    // when it is none.
+    double abscissa(const std::string& line, int& cursor) {
+        const std::string token = number(operand(line, cursor));
+        double v = 0.0;
+        if (!parseFortranReal(token, v))
+            ERR_MSG("Error in READ_TABLE: " + reader_.place() + ": the abscissa " + token + " is no number");
+        return v;
+    }
+
     int type(const std::string& line, int& cursor) {
         const int t = GET_INT(number(operand(line, cursor)));
         if (t < 1 || t > MAX_TYPES) ERR_MSG("Error in READ_TABLE: Invalid particle type at " + reader_.place());
@@ -78,7 +88,7 @@ public:
 
     int points(const std::string& line, int& cursor) {
         const int n = GET_INT(number(operand(line, cursor)));
-        if (n < MIN_TABLE_POINTS) ERR_MSG("Error in READ_TABLE: a table needs at least 6 points");
+        if (n < MIN_TABLE_POINTS) ERR_MSG("Error in READ_TABLE: " + reader_.place() + ": a table needs at least 6 points");
         // Every value takes a digit and a separator: a count the file cannot
         // hold is refused before room is made for it.
         if (2 * static_cast<size_t>(n) - 1 > size_)
@@ -93,9 +103,10 @@ public:
     // (a grid of 1e-300 Å puts every atom beyond its end); a grid of
     // densities needs finite points that differ.
     void range(const std::string& line, int& cursor, int n, bool distances, double& first, double& last) {
-        first = GET_PLAIN_DOUBLE(number(operand(line, cursor)));
-        last = GET_PLAIN_DOUBLE(number(operand(line, cursor)));
-        if (!(last > first)) ERR_MSG("Error in READ_TABLE: the last abscissa must exceed the first");
+        first = abscissa(line, cursor);
+        last = abscissa(line, cursor);
+        if (!(last > first))
+            ERR_MSG("Error in READ_TABLE: " + reader_.place() + ": the last abscissa must exceed the first");
         const double step = (last - first) / (n - 1);
         const bool usable = distances ? first >= 0.0 && last <= MAX_TABLE_DISTANCE && step >= MIN_TABLE_SPACING
                                       : std::isnormal(step) && first + step > first && last - step < last;

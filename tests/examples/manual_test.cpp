@@ -86,6 +86,8 @@ TEST(Manual, RowsQuoteTheMessagesTheirCommandsStopWith) {
         {"clamp", ARGON + "clamp temp -1 10\n", "is below 0 K (clamp temp T tau)"},
         {"get_particles", "rx 1\namx 1\nux 1\ngroup 1\n1 0 0 0\nselect all\nget_particles s.sel\nselect_from_file s.sel\n",
          "is a file the script reads"},
+        {"write", "rx 1\namx 1\nux 1\ngroup 1\n1 0 0 0\nselect all\nwrite coord s.sel\nselect_from_file s.sel\n",
+         "can't be written: the script reads it with select_from_file"},
         // 2048 atoms: more than the variable-cell integrators hold.
         {"integrator", bigArgon() + "integrator nph\nclamp pressb 0.03 100\npress 0\ntemp 10\ndtime 0.5\nrun 1\n",
          "chkdim: ERROR: In pr, dimension nmax ="},

@@ -164,8 +164,8 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         {"2\n1 0 0 0\n0 1 1 1\n", bad + "line 3 of file c.lat"},
         {"3\n1 0 0 0\n\n\n1 1 1 1\n1 2 y 2\n", bad + "line 6 of file c.lat"},
         {"1\n-1 0 0 0\n", bad + "line 2 of file c.lat"},
-        {"1\n5 0 0 0\n", "Error in READ: particle type 5 is not one of the types 1 to 4"},
-        {"1\n300 0 0 0\n", "Error in READ: particle type 300 is not one of the types 1 to 4"},
+        {"1\n5 0 0 0\n", "Error in READ: particle type 5 at line 2 of file c.lat is not one of the types 1 to 4"},
+        {"1\n300 0 0 0\n", "Error in READ: particle type 300 at line 2 of file c.lat is not one of the types 1 to 4"},
         // A count the file cannot hold is refused before room is made for it.
         {"2000000000\n1 0 0 0\n", bad + "line 1 of file c.lat"},
         {"99999999999\n1 0 0 0\n", bad + "line 1 of file c.lat"},
@@ -184,7 +184,7 @@ TEST_F(CoordinateFilesTest, BadFilesAndOperands) {
         {"0.0\n", bad + "the end of file c.vel, after line 1"},
         {"0.0 1\n1 0 0 0 0 0\n", bad + "the end of file c.vel, after line 2"},
         {"0.0 1\n0 0 0 0 0 0 0\n", bad + "line 2 of file c.vel"},
-        {"0.0 1\n7 0 0 0 0 0 0\n", "Error in READ: particle type 7 is not one of the types 1 to 4"},
+        {"0.0 1\n7 0 0 0 0 0 0\n", "Error in READ: particle type 7 at line 2 of file c.vel is not one of the types 1 to 4"},
         {"0.0 1\n\n1 0 0 0 0 -1d999 0\n", "Error in file c.vel, line 3: the number -1d999 is not finite"},
     };
     for (const auto& [text, message] : velocityFiles) {

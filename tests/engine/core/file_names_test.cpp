@@ -85,6 +85,52 @@ TEST_F(FileNamesTest, WrittenAndDeletedFilesStayInTheJobFolder) {
     EXPECT_EQ(file("old.txt").substr(0, 18), std::string(16, ' ') + "1\n");
 }
 
+// A coordinate or state file written over a table, a selection or a shock
+// group's file the script reads (before or after the line) would leave the
+// next run of the job without it: refused, the file whole. Coordinates and
+// states the script reads back are its own to write.
+TEST_F(FileNamesTest, FilesTheScriptReadsAsOtherKindsAreNotWritten) {
+    const std::string sel = "1\n1\n";
+    struct Case {
+        std::string readLine, writeLine, file, message;
+    };
+    const Case cases[] = {
+        {"select_from_file s.sel", "write coord s.sel", "s.sel",
+         " Error in WRITE: the file s.sel can't be written: the script reads it with select_from_file"},
+        {"select_from_file s.sel", "write coordvel S.SEL", "s.sel",
+         " Error in WRITE: the file s.sel can't be written: the script reads it with select_from_file"},
+        {"shock_wave g 5 1 0 0", "write state g", "g",
+         " Error in WRITE: the file g can't be written: the script reads it with shock_wave"},
+        {"select_from_file ./s.sel", "append coord s.sel", "s.sel",
+         " Error in APPEND: the file s.sel can't be written: the script reads it with select_from_file"},
+    };
+    for (const Case& c : cases) {
+        for (bool readFirst : {false, true}) {
+            testsupport::writeFile(dir_.file(c.file), sel);
+            const std::string lines =
+                readFirst ? c.readLine + "\n" + c.writeLine + "\n" : c.writeLine + "\n" + c.readLine + "\n";
+            EXPECT_EQ(runScript("group 1\n1 0 0 0\nselect all\n" + lines), 1) << lines;
+            EXPECT_EQ(errorText(), c.message + "\n") << lines;
+            EXPECT_EQ(file(c.file), sel) << lines;
+        }
+    }
+    // The tables of poten, the embedded-atom file included, named on a later
+    // line (one before would have read them, whatever they hold).
+    for (const auto& [poten, table] : {std::pair<std::string, std::string>{"poten 1 1 eam cu.eam", "cu.eam"},
+                                       {"poten 1 1 morse table ./m.tab", "m.tab"}}) {
+        testsupport::writeFile(dir_.file(table), "pair 1 1 6 1 2\n");
+        EXPECT_EQ(runScript("group 1\n1 0 0 0\nselect all\nwrite coord " + table + "\n" + poten + "\n"), 1);
+        EXPECT_EQ(errorText(), " Error in WRITE: the file " + table + " can't be written: the script reads it with poten\n");
+        EXPECT_EQ(file(table), "pair 1 1 6 1 2\n");
+    }
+    // Coordinates written and read back, by the same or another name.
+    ASSERT_EQ(runScript("group 1\n1 0 0 0\nselect all\nwrite coord c.txt\nread coord c.txt\nwrite coord c.txt\n"
+                        "write state s.bin\n"),
+              0)
+        << errorText();
+    ASSERT_EQ(runScript("read state s.bin\nwrite state s.bin\n"), 0) << errorText();
+}
+
 TEST_F(FileNamesTest, InputFilesMustBeRegularFiles) {
     std::filesystem::create_directory(dir_.file("folder"));
     ASSERT_EQ(mkfifo(dir_.file("pipe").c_str(), 0600), 0);

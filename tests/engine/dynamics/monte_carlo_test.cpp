@@ -156,17 +156,24 @@ TEST_F(MonteCarloTest, WithoutTheClampTemperatureTheRunIsRefused) {
 // The chain keeps the volume: a barostat set for the runs does not act in
 // it, and the console says so (the clamp still acts in a later run).
 TEST_F(MonteCarloTest, ABarostatThatTheChainIgnoresIsNamed) {
-    const std::string warning =
-        " WARNING in run_mc: the pressure clamp (clamp press, clamp pressb) does not act: the Monte Carlo chain keeps "
-        "the volume of the box\n";
+    const auto warning = [](const std::string& what) {
+        return " WARNING in run_mc: " + what + " does not act: the Monte Carlo chain keeps the volume of the box\n";
+    };
+    const std::string clamp = "the pressure clamp (clamp press, clamp pressb)";
     struct Case {
         std::vector<std::string> lines;
-        bool said;
+        std::string said;  // "" for no warning
     };
-    const Case cases[] = {{{"clamp pressb 1 100"}, true},
-                          {{"clamp press 1"}, true},
-                          {{"clamp pressb 1 100", "clamp pressb off"}, false},
-                          {{}, false}};
+    const Case cases[] = {{{"clamp pressb 1 100"}, clamp},
+                          {{"clamp press 1"}, clamp},
+                          {{"clamp pressb 1 100", "clamp press off"}, ""},
+                          {{"press 0.01"}, "the target pressure of press"},
+                          {{"press 0 0 0.01"}, "the target pressure of press"},
+                          {{"press 0"}, ""},
+                          {{"integrator npt"}, "integrator npt"},
+                          {{"integrator nph", "clamp pressb 1 100"}, clamp},
+                          {{"integrator nph"}, "integrator nph"},
+                          {{}, ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines.empty() ? "" : c.lines.back());
         SET_DEFAULTS();
@@ -176,7 +183,11 @@ TEST_F(MonteCarloTest, ABarostatThatTheChainIgnoresIsNamed) {
         for (const std::string& line : c.lines) runtest::exec(line);
         const double box = G.BOX_LX;
         runtest::exec("run_mc 10");
-        EXPECT_EQ(consoleText().find(warning) != std::string::npos, c.said) << consoleText();
+        const std::string console = consoleText();
+        EXPECT_EQ(console.find(" WARNING in run_mc") != std::string::npos, !c.said.empty()) << console;
+        if (!c.said.empty()) {
+            EXPECT_NE(console.find(warning(c.said)), std::string::npos) << console;
+        }
         EXPECT_EQ(G.BOX_LX, box);
     }
 }

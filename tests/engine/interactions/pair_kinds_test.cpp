@@ -190,9 +190,11 @@ TEST_F(PairKindsTest, TableFileSectionsUnitsAndLookups) {
 
 TEST_F(PairKindsTest, BadTableFilesAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
-        {"pair 1 2 5 1 2\n1 2 3 4 5\n", " Error in READ_TABLE: a table needs at least 6 points"},
+        {"pair 1 2 5 1 2\n1 2 3 4 5\n", " Error in READ_TABLE: line 1 of file t.pot: a table needs at least 6 points"},
         {"pair 1 7 6 1 2\n1 2 3 4 5 6\n", " Error in READ_TABLE: Invalid particle type at line 1 of file t.pot"},
-        {"pair 1 2 6 2 1\n1 2 3 4 5 6\n", " Error in READ_TABLE: the last abscissa must exceed the first"},
+        {"pair 1 2 6 2 1\n1 2 3 4 5 6\n",
+         " Error in READ_TABLE: line 1 of file t.pot: the last abscissa must exceed the first"},
+        {"\n\npair 1 2 6 1 two\n1 2 3 4 5 6\n", " Error in READ_TABLE: line 3 of file t.pot: the abscissa two is no number"},
         // The file's line where a value is missing or no number.
         {"pair 1 2 6 1 2\n1 2 3 4\n",
          " Error in READ_TABLE: missing or invalid table value at the end of file t.pot, after line 2: value 5 of the 6 "
