@@ -147,7 +147,9 @@ struct ExactSum {
         SPLIT_TERM(x, g, hi, lo);
         addParts(hi, lo);
     }
-    // Adds a sum of parts (hi, lo), each within 64 bits.
+    // Adds a sum of parts (hi, lo), each within 64 bits: a low part is up to
+    // 2^47, so the low parts summed apart are those of fewer than 2^16 terms
+    // (a row of the list, a chunk of its pairs), never a whole part's.
     void addParts(uint64_t hi, uint64_t lo) {
         total += static_cast<__int128>(static_cast<int64_t>(hi)) * (static_cast<__int128>(1) << 48) +
                  static_cast<int64_t>(lo);

@@ -1511,7 +1511,6 @@ struct SoleForceRows {
         ExactSum* energy = energies != nullptr ? &kp.energy : nullptr;
         kp.energy = ExactSum{};
         bool summed = energy != nullptr;
-        LanesU w[12] = {};
         const int* ends = kp.ends.data();
         for (int c0 = first; c0 <= last;) {
             const int e0 = c0 == first ? 0 : ends[c0 - 1 - first];
@@ -1523,7 +1522,14 @@ struct SoleForceRows {
             const double* gs = kept.slopes ? kp.g.data() + e0 : nullptr;
             const double* ds = kept.slopes ? kp.d.data() + e0 : nullptr;
             LanesL largest{};
+            // The virial's parts of one chunk in lanes: a low part is up to
+            // 2^47, so the lanes of a whole part (millions of pairs of a
+            // crystal, each with the same low part) would wrap around 64 bits.
+            LanesU w[12] = {};
             if (m > 0) terms(c0, js, ends + (c0 - first), e0, gs, ds, m, last, F, V, out.data(), t, w, energy, summed, largest);
+            if constexpr (EXTRA)
+                if (rows.wants.stress)
+                    for (int n = 0; n < 6; ++n) t.w[n].addParts(laneSum(w[n]), laneSum(w[6 + n]));
             rows.noteLargest(largest, c0, c1, t);
             // Each row's particle takes its pairs' terms, each partner the opposite.
             const SumRecord* rec = out.data();
@@ -1539,9 +1545,6 @@ struct SoleForceRows {
             }
             c0 = c1 + 1;
         }
-        if constexpr (EXTRA)
-            if (rows.wants.stress)
-                for (int n = 0; n < 6; ++n) t.w[n].addParts(laneSum(w[n]), laneSum(w[6 + n]));
         kp.energies = summed;
     }
 };

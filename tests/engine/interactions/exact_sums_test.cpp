@@ -239,6 +239,39 @@ TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
     G.THREADS = 0;
 }
 
+// The virial of many like terms: an embedded-atom crystal of 6912 atoms
+// whose pair function eps r / a makes every pair of the 9 Å sphere add
+// about alike to the virial, each term below 2^-17 eV (held in the low
+// part of a whole-system sum alone, in steps of 2^-64 eV) while their sum
+// passes 0.5 eV, 2^63 of those steps. Over the list, on one thread (all
+// pairs in one part) and on seven, the virial is the one the all-pairs
+// loop sums term by term. (Low parts summed in the lanes of a whole part
+// wrapped around 64 bits, 1 eV off, as a crystal of 364,500 copper atoms
+// does with the copper potential itself.)
+TEST_F(ExactSumsTest, TheVirialOfManyLikeTermsDoesNotWrapAround) {
+    const metal::SuttonChen linear{2.8e-6, 0.0, -1, 6, metal::COPPER_LATTICE};
+    std::array<double, 6> plain{};
+    for (const int threads : {0, 1, 7}) {
+        SCOPED_TRACE(threads);
+        SET_DEFAULTS();
+        setUnits(1.0, 1.0, 1.0);
+        G.THREADS = std::max(threads, 1);
+        G.LOOP_START_COST = 1e-9;
+        metal::writeEamFile(dir_.file("linear.eam"), {linear}, 1.5, 9.0, 2001);
+        exec("poten 1 1 eam linear.eam");
+        fcc(metal::COPPER_LATTICE, 12, 0.0, 1);
+        if (threads > 0) listsOn(1.1);
+        const Result r = evaluate();
+        if (threads == 0) {
+            plain = r.stress;
+            ASSERT_GT(std::fabs(plain[0]), 0.6);
+            continue;
+        }
+        for (size_t c = 0; c < 6; ++c) EXPECT_NEAR(r.stress[c], plain[c], 1e-12 * std::fabs(plain[0])) << "stress " << c;
+    }
+    G.THREADS = 0;
+}
+
 // Two argon atoms 0.3 Å apart in a crystal: their force, some 1e12 eV/Å,
 // overruns the range of the grid, and the pass is summed again with grids
 // of their own for the two that take it: the force of the pair as the

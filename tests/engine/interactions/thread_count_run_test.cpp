@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -294,4 +296,60 @@ TEST(SmallJobs, EveryThreadTakesAPartAndTheResultsStayAlike) {
         }
     }
     zuro::SET_DEFAULTS();
+}
+
+// A perfect copper crystal at rest (the copper example's potential and list
+// radius) has the stress of 4,000 atoms at 364,500 (45^3 cells) too, on one
+// thread and on two, and the result files of those runs are alike. (Its
+// virial summed in lanes over a whole part of the list once wrapped around:
+// 0.434650e-3 Mbar for 0.434276e-3 on two threads.)
+TEST(ThreadCountRun, LargeCopperCrystalHasTheStressOfASmallOne) {
+    const auto job = [](int cells) {
+        std::ostringstream s;
+        s << "rx 1\namx 1\nux 1\na=3.61\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
+          << "gen " << cells - 1 << " " << cells - 1 << " " << cells - 1 << "\na 0 0\n0 a 0\n0 0 a\nbox " << cells << " "
+          << cells << " " << cells << "\nmass 63.546\npoten 1 1 eam cu_sc.eam\nrlist 1.04\nstress on\ntemp 0\n"
+          << "dtime 0.2\nprint 1\nsave 10\nrun 2\nfinish\n";
+        return s.str();
+    };
+    const auto run = [&](int cells, const char* threads) {
+        testsupport::TempDir dir;
+        testsupport::writeFile(dir.file("lat.txt"), job(cells));
+        testsupport::writeFile(dir.file("cu_sc.eam"), testsupport::readFile(std::string(REPO_DIR) + "/examples/copper/cu_sc.eam"));
+        setenv("OMP_NUM_THREADS", threads, 1);
+        setenv("ZURO_LOOP_START_COST", "1e-9", 1);
+        const auto result = testsupport::runIn(dir.path(), ZURO_BINARY, 1200);
+        unsetenv("OMP_NUM_THREADS");
+        unsetenv("ZURO_LOOP_START_COST");
+        EXPECT_EQ(result.status, 0) << result.output.substr(result.output.size() > 2000 ? result.output.size() - 2000 : 0);
+        auto files = results(dir.path());
+        files.erase("console.txt");
+        return files;
+    };
+    const auto small = run(10, "1");
+    ASSERT_TRUE(small.count("STRESS.RES"));
+    ASSERT_NE(small.at("STRESS.RES").find("0.434276E-03"), std::string::npos) << small.at("STRESS.RES");
+    const auto one = run(45, "1");
+    const auto two = run(45, "2");
+    ASSERT_TRUE(one.count("STRESS.RES"));
+    // Each row's time, volume ratio, pressure and diagonal as printed, the
+    // shear (rounding, some 1e-19) at most 1e-15 Mbar.
+    const auto rows = [](const std::string& text) {
+        std::vector<std::vector<std::string>> out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            out.emplace_back(std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>());
+        }
+        return out;
+    };
+    const auto large = rows(one.at("STRESS.RES")), reference = rows(small.at("STRESS.RES"));
+    ASSERT_EQ(large.size(), reference.size());
+    for (size_t r = 1; r < large.size(); ++r) {
+        ASSERT_EQ(large[r].size(), 9u);
+        for (size_t c = 0; c < 6; ++c) EXPECT_EQ(large[r][c], reference[r][c]) << "row " << r << " column " << c;
+        for (size_t c = 6; c < 9; ++c) EXPECT_LT(std::fabs(std::stod(large[r][c])), 1e-15) << "row " << r;
+    }
+    ASSERT_EQ(two.size(), one.size());
+    for (const auto& [name, text] : one) EXPECT_TRUE(two.at(name) == text) << name;
 }
