@@ -378,7 +378,8 @@ void RGL_FORCE(double& e) {
     const double widest = stress ? std::max(1.0, std::sqrt(set.rc2)) : 1.0;
     const int parts = set.parts.count;
     FixedGrid grid = FixedGrid::FOR_FORCES(fs);
-    SumGrid whole;
+    // The virial's grid follows the energy unit, as the forces' does.
+    SumGrid whole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
     std::vector<RglTally> tallies;
     for (;;) {
         sums.prepare(n, parts);

@@ -128,6 +128,12 @@ protected:
         PREPARE_NEIGHBOUR_LIST();
     }
 
+    // Tight-binding silver (Cleri and Rosato) cut at 5.5 Å.
+    static void silver() {
+        execAll({"poten 1 1 rgl", "rgl_a -0.1028 1 1", "rgl_hi -1.178 1 1", "rgl_p 10.928 1 1", "rgl_q 3.139 1 1",
+                 "rgl_r0 2.889 1 1", "rc 5.5 1 1"});
+    }
+
     static void lennardJones(double rc) {
         for (const char* t : {"1 1", "1 2", "2 2"})
             execAll({std::string("poten ") + t + " lj", std::string("lj_sigma 3.405 ") + t, std::string("u 0.0104 ") + t,
@@ -148,7 +154,6 @@ TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
         std::function<void()> setUp;
         bool balanced;
     };
-    const std::string silver = "rgl_a -0.1028 1 1\nrgl_hi -1.178 1 1\nrgl_p 10.928 1 1\nrgl_q 3.139 1 1\nrgl_r0 2.889 1 1";
     const Kind kinds[] = {
         {"Lennard-Jones, two types",
          [&] {
@@ -175,13 +180,7 @@ TEST_F(ExactSumsTest, EveryKindGivesTheSameBitsOnAnyNumberOfThreads) {
          true},
         {"tight-binding silver",
          [&] {
-             execAll({"poten 1 1 rgl"});
-             for (size_t from = 0, to; from < silver.size(); from = to + 1) {
-                 to = silver.find('\n', from);
-                 if (to == std::string::npos) to = silver.size();
-                 exec(silver.substr(from, to - from));
-             }
-             exec("rc 5.5 1 1");
+             silver();
              fcc(4.09, 8, 0.1, 1);
              listsOn(1.2);
          },
@@ -393,9 +392,9 @@ TEST_F(ExactSumsTest, ForcesFarBelowTheUnitsGridKeepTheirDigits) {
 }
 
 // The whole-system sums (the energy, the virial) follow the energy unit as
-// the per-particle ones do: a Lennard-Jones and an embedded-atom crystal
-// over the lists give the same energy and stress in eV whether the unit is
-// the eV or 1e12 or 1e20 of them.
+// the per-particle ones do: a Lennard-Jones, an embedded-atom and a
+// tight-binding crystal over the lists give the same energy and stress in
+// eV whether the unit is the eV or 1e12, 1e20 or 1e30 of them.
 TEST_F(ExactSumsTest, WholeSystemSumsFollowTheEnergyUnit) {
     const std::function<void()> kinds[] = {
         [&] {
@@ -407,10 +406,14 @@ TEST_F(ExactSumsTest, WholeSystemSumsFollowTheEnergyUnit) {
             exec("poten 1 1 eam metal.eam");
             fcc(metal::COPPER_LATTICE, 5, 0.1, 1);
         },
+        [&] {
+            silver();
+            fcc(4.09, 5, 0.1, 1);
+        },
     };
     for (size_t k = 0; k < std::size(kinds); ++k) {
         Result inEv;
-        for (const double unit : {1.0, 1e12, 1e20}) {
+        for (const double unit : {1.0, 1e12, 1e20, 1e30}) {
             SCOPED_TRACE(testing::Message() << "kind " << k << ", unit " << unit);
             SET_DEFAULTS();
             setUnits(1.0, unit, 1.0);
