@@ -26,7 +26,19 @@
 
 namespace zuro::ZURO_KERNELS {
 
+// The grids of the last force pass over all pairs, where the next one
+// starts, with the most terms a particle took there; and the particles'
+// grids while some take grids of their own.
+struct AllPairGrids {
+    ForceGrids last;
+    bool set = false;
+    double count = FEW_TERMS;
+    AloneGrids alone;
+};
+
 namespace {
+
+AllPairGrids& allPairGrids();
 
 bool holdsTable(const EamTable& t) {
     const size_t n = static_cast<size_t>(std::max(t.n, 0));
@@ -221,15 +233,19 @@ void allPairForces(bool stress, bool volumeStress) {
     std::vector<uint64_t> sums(4 * (static_cast<size_t>(n) + 1));
     ExactSum w[6];
     // The grids are those the list's force rows choose from the same terms
-    // (list_rows.h), so a run gives the same forces with lists and without:
-    // the finest shared grid the terms allow. The pass starts on the grids
-    // of the last one and is done again where its terms call for others;
-    // where it started changes only how often that happens.
+    // (list_rows.h, ForceGrids), so a run gives the same forces with lists
+    // and without: the particles share the finest grid their terms allow,
+    // and the two particles of a close approach each sum on a grid of their
+    // own. The pass starts on the grids of the last one (and the most terms
+    // a particle took there) and is done again where its terms call for
+    // others; where it started changes only how often that happens.
     const FixedGrid base = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
-    static FixedGrid lastGrid = base;
-    FixedGrid grid = lastGrid;
-    const SumGrid unitsWhole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
-    SumGrid whole = unitsWhole;
+    AllPairGrids& kept = allPairGrids();
+    ForceGrids use;
+    if (kept.set) use = kept.last;
+    else use.grid = base, use.virialGrid = base, use.whole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
+    double count = kept.set ? kept.count : FEW_TERMS;
+    std::vector<LargeTerm> large;
     // The volumes' virials are plain sums in the order of the pairs: a pass
     // done again starts them again.
     const auto volumes = G.STRESS_SUM;
@@ -237,7 +253,11 @@ void allPairForces(bool stress, bool volumeStress) {
         std::fill(sums.begin(), sums.end(), 0);
         for (ExactSum& x : w) x = ExactSum{};
         if (volumeStress) G.STRESS_SUM = volumes;
-        double largest = 0.0;  // |c| of the pairs
+        if (!use.alone.empty()) kept.alone.make(use, n);
+        const FixedGrid* grids = use.alone.empty() ? nullptr : kept.alone.grids.data();
+        const double limit = LARGE_TERM_LIMIT(base, count, termReach);
+        large.clear();
+        double quiet = 0.0;  // |c| of the pairs but the large ones
         int badI = 0, badJ = 0;  // the first pair whose terms are no finite numbers
         for (int i = 1; i < n; ++i) {
             const int ti = type[i];
@@ -245,6 +265,7 @@ void allPairForces(bool stress, bool volumeStress) {
             const double slopeI = slope[static_cast<size_t>(i)];
             const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
             uint64_t* fi = &sums[4 * static_cast<size_t>(i)];
+            const FixedGrid& gi = grids != nullptr ? grids[i] : use.grid;
             for (int j = i + 1; j <= n; ++j) {
                 const int tj = type[j];
                 double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
@@ -269,41 +290,47 @@ void allPairForces(bool stress, bool volumeStress) {
                 const double c = g / r;
                 const double mc = std::fabs(c);
                 if (!std::isfinite(mc * std::max(1.0, r2)) && badI == 0) badI = i, badJ = j;
-                largest = std::max(largest, mc);
+                if (mc < limit) quiet = std::max(quiet, mc);
+                else large.push_back({i, j, mc * r, mc * r2});
                 if (volumeStress) subtractVolumeVirials(mask[i].volume, mask[j].volume, c, dx, dy, dz);
                 uint64_t* fj = &sums[4 * static_cast<size_t>(j)];
                 fi[3] += 1, fj[3] += 1;
-                // (A term beyond this grid calls for another: its pass is
+                const FixedGrid& gj = grids != nullptr ? grids[j] : use.grid;
+                // (A term beyond these grids calls for others: its pass is
                 // done again.)
-                if (!grid.takes(mc * r, 1.0) || !whole.takes(mc * r2)) continue;
+                if (!gi.takes(mc * r, 1.0) || !gj.takes(mc * r, 1.0) || !use.whole.takes(mc * r2)) continue;
                 const double d[3] = {dx, dy, dz};
                 for (int k = 0; k < 3; ++k) {
-                    const uint64_t q = TO_FIXED(c * d[k], grid);
-                    fi[k] += q, fj[k] -= q;
+                    const uint64_t q = TO_FIXED(c * d[k], gi);
+                    fi[k] += q, fj[k] -= gj.bits == gi.bits ? q : TO_FIXED(c * d[k], gj);
                 }
                 if (stress) {
                     const double v[6] = {c * dx * dx, c * dy * dy, c * dz * dz, c * dx * dy, c * dy * dz, c * dz * dx};
-                    for (int k = 0; k < 6; ++k) w[k].add(v[k], whole);
+                    for (int k = 0; k < 6; ++k) w[k].add(v[k], use.whole);
                 }
             }
         }
         if (badI != 0) infiniteForce(badI, badJ);
         uint64_t most = 0;
         for (int i = 1; i <= n; ++i) most = std::max(most, sums[4 * static_cast<size_t>(i) + 3]);
-        const FixedGrid wantGrid = FINEST_SHARED_GRID(base, largest * termReach, MOST_TERMS(n, static_cast<double>(most)));
-        const SumGrid wantWhole = stress ? unitsWhole.taking(largest * termReach2) : unitsWhole;
-        if (wantGrid.bits == grid.bits && wantWhole.coarsen == whole.coarsen) break;
-        grid = wantGrid, whole = wantWhole;
+        const double terms = MOST_TERMS(n, static_cast<double>(most));
+        const ForceGrids want = CHOOSE_FORCE_GRIDS(base, base, quiet, termReach, termReach2, terms, large, stress, false);
+        // (The terms of a pass done again are the same: with the count of
+        // the pass before, its grids are found at the latest in the third.)
+        if (want == use && terms == count) break;
+        use = want, count = terms;
     }
-    lastGrid = grid;
+    NOTE_CLOSE_APPROACH(large, kept.set ? &kept.last : nullptr, use);
+    kept.last = use, kept.count = count, kept.set = true;
     for (int i = 1; i <= n; ++i) {
         const uint64_t* f = &sums[4 * static_cast<size_t>(i)];
-        G.FORCE_X[static_cast<size_t>(i)] += FROM_FIXED(f[0], grid);
-        G.FORCE_Y[static_cast<size_t>(i)] += FROM_FIXED(f[1], grid);
-        G.FORCE_Z[static_cast<size_t>(i)] += FROM_FIXED(f[2], grid);
+        const FixedGrid& g = use.alone.empty() ? use.grid : kept.alone.grids[static_cast<size_t>(i)];
+        G.FORCE_X[static_cast<size_t>(i)] += FROM_FIXED(f[0], g);
+        G.FORCE_Y[static_cast<size_t>(i)] += FROM_FIXED(f[1], g);
+        G.FORCE_Z[static_cast<size_t>(i)] += FROM_FIXED(f[2], g);
     }
     if (stress)
-        for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[k].value(whole);
+        for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[k].value(use.whole);
 }
 
 // ---------------------------------------------------------------------------
@@ -675,11 +702,14 @@ struct EamWorkspace {
     ParticleSums<1> densities;
     FixedGrid densityGrid{60};  // of the last density pass
     ListForceSums forces;
+    AllPairGrids allPairs;
 };
 
 namespace {
 
 EamWorkspace& workspace() { return KernelWorkspace::of<EamWorkspace>(G.KERNEL_WORKSPACE.eam); }
+
+AllPairGrids& allPairGrids() { return workspace().allPairs; }
 
 const std::vector<int>& typeNumbers() {
     std::vector<int>& t = workspace().typeNumbers;

@@ -273,6 +273,66 @@ struct AloneGrids {
     }
 };
 
+// A pair term too large for the grid of the units (a close approach): its
+// two particles and the bounds of its force term (|c| r) and virial (|c| r^2).
+struct LargeTerm {
+    int i, j;
+    double force, virial;
+};
+
+// The least |c| of a large term, for terms at most |c| `reach` in size,
+// `count` of them to a particle: the grid of the units takes `count` terms
+// below 2^63 / count of its steps.
+inline double LARGE_TERM_LIMIT(const FixedGrid& base, double count, double reach) {
+    return 0x1p63 / count * base.step / reach * (1.0 - 0x1p-40);
+}
+
+// The grids (ForceGrids) of a pass whose terms are at most |c| `quiet` but
+// for the large ones, `count` of them at most to a particle, each at most
+// |c| `reach` as a force and |c| `reach2` as a virial; base and virialBase
+// are the grids of the units. With `particleStress` the per-particle
+// virials take grids as the forces do, with `stress` the virial of the whole
+// system takes the grid of the units or a coarser one.
+inline ForceGrids CHOOSE_FORCE_GRIDS(const FixedGrid& base, const FixedGrid& virialBase, double quiet, double reach,
+                                     double reach2, double count, const std::vector<LargeTerm>& large, bool stress,
+                                     bool particleStress) {
+    ForceGrids g;
+    g.grid = FINEST_SHARED_GRID(base, quiet * reach, count);
+    g.virialGrid = particleStress ? FINEST_SHARED_GRID(virialBase, quiet * reach2, count) : virialBase;
+    double virial = quiet * reach2;
+    std::vector<LargeTerm> ends;
+    for (const LargeTerm& p : large) {
+        virial = std::max(virial, p.virial);
+        ends.push_back({p.i, 0, p.force, p.virial});
+        ends.push_back({p.j, 0, p.force, p.virial});
+    }
+    const SumGrid unitsWhole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
+    g.whole = stress ? unitsWhole.taking(virial) : unitsWhole;
+    std::sort(ends.begin(), ends.end(), [](const LargeTerm& a, const LargeTerm& b) { return a.i < b.i; });
+    for (size_t k = 0; k < ends.size();) {
+        double force = quiet * reach, most = quiet * reach2;
+        const int i = ends[k].i;
+        for (; k < ends.size() && ends[k].i == i; ++k) force = std::max(force, ends[k].force), most = std::max(most, ends[k].virial);
+        g.alone.push_back({i, base.taking(force, count), particleStress ? virialBase.taking(most, count) : virialBase});
+    }
+    return g;
+}
+
+// One line when particles first take grids of their own (`last` the grids
+// of the pass before, if any): the closest pair (its largest term) named.
+inline void NOTE_CLOSE_APPROACH(const std::vector<LargeTerm>& large, const ForceGrids* last, const ForceGrids& use) {
+    if (large.empty()) return;
+    const auto ids = [](const ForceGrids& g) {
+        std::vector<int> v;
+        for (const ForceGrids::Alone& a : g.alone) v.push_back(a.i);
+        return v;
+    };
+    if (last != nullptr && ids(*last) == ids(use)) return;
+    const LargeTerm& p =
+        *std::max_element(large.begin(), large.end(), [](const LargeTerm& a, const LargeTerm& b) { return a.force < b.force; });
+    CONSOLE_LINE(FreeLine().text("Close approach of particles").i32(p.i).text(" and").i32(p.j).text(": their force sums take grids of their own"));
+}
+
 // The sums a list force pass keeps between evaluations: the forces (x, y,
 // z and the count of terms each particle took), and the per-particle
 // virials of a step that writes them; the grids of the last pass (where
@@ -601,17 +661,12 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
     const double count = LIST_MOST_TERMS(sums);
     const FixedGrid base = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
     const FixedGrid virialBase = FixedGrid::FOR_FORCES(1.0 / G.ENERGY_UNIT);
-    // A term is large from |c| = limit on: the base grid takes `count`
-    // terms below 2^63 / count of its steps.
-    const double limit = 0x1p63 / count * base.step / reach * (1.0 - 0x1p-40);
+    // A term is large from |c| = limit on.
+    const double limit = LARGE_TERM_LIMIT(base, count, reach);
     const long long limitBits = std::bit_cast<long long>(limit > 0.0 ? limit : 0.0);
 
     // The grids the terms of the last pass call for.
-    struct Large {
-        int i, j;
-        double force, virial;
-    };
-    std::vector<Large> large;
+    std::vector<LargeTerm> large;
     const auto called = [&](const std::vector<ForceTally>& tallies) {
         LanesL quietBits{};
         std::vector<int> looked;
@@ -641,26 +696,7 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
                 }
                 large.push_back({i, j, m * std::sqrt(r2), m * r2});
             }
-        ForceGrids g;
-        g.grid = FINEST_SHARED_GRID(base, quiet * reach, count);
-        g.virialGrid = wants.particleStress ? FINEST_SHARED_GRID(virialBase, quiet * reach2, count) : virialBase;
-        double virial = quiet * reach2;
-        std::vector<Large> ends;
-        for (const Large& p : large) {
-            virial = std::max(virial, p.virial);
-            ends.push_back({p.i, 0, p.force, p.virial});
-            ends.push_back({p.j, 0, p.force, p.virial});
-        }
-        const SumGrid unitsWhole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
-        g.whole = wants.stress ? unitsWhole.taking(virial) : unitsWhole;
-        std::sort(ends.begin(), ends.end(), [](const Large& a, const Large& b) { return a.i < b.i; });
-        for (size_t k = 0; k < ends.size();) {
-            double force = quiet * reach, most = quiet * reach2;
-            const int i = ends[k].i;
-            for (; k < ends.size() && ends[k].i == i; ++k) force = std::max(force, ends[k].force), most = std::max(most, ends[k].virial);
-            g.alone.push_back({i, base.taking(force, count), wants.particleStress ? virialBase.taking(most, count) : virialBase});
-        }
-        return g;
+        return CHOOSE_FORCE_GRIDS(base, virialBase, quiet, reach, reach2, count, large, wants.stress, wants.particleStress);
     };
 
     ForceGrids use;
@@ -687,22 +723,7 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
         if (wants.particleStress) sums.virials.discard(use.virialGrid);
         use = std::move(want);
     }
-    // One line when particles first take grids of their own: the closest
-    // pair (its largest term) named.
-    const auto ids = [](const ForceGrids& g) {
-        std::vector<int> v;
-        for (const ForceGrids::Alone& a : g.alone) v.push_back(a.i);
-        return v;
-    };
-    if (!large.empty() && (!sums.lastSet || ids(sums.last) != ids(use))) {
-        const Large& p = *std::max_element(large.begin(), large.end(), [](const Large& a, const Large& b) { return a.force < b.force; });
-        CONSOLE_LINE(FreeLine()
-                         .text("Close approach of particles")
-                         .i32(p.i)
-                         .text(" and")
-                         .i32(p.j)
-                         .text(": their force sums take grids of their own"));
-    }
+    NOTE_CLOSE_APPROACH(large, sums.lastSet ? &sums.last : nullptr, use);
     const double* steps = use.alone.empty() ? nullptr : sums.aloneGrids.steps.data();
     double* fx = G.FORCE_X.data();
     double* fy = G.FORCE_Y.data();

@@ -142,7 +142,7 @@ TEST(EngineLayers, KernelsKeepNoOtherStateBetweenEvaluations) {
     const std::set<std::string> allowed = {
         "eam.cpp: buffers",                      // each thread's scratch of the density rows
         "eam.cpp: out",                          // each thread's scratch of the sum records
-        "eam.cpp: lastGrid",                     // where the all-pairs pass starts its search of grids
+        "eam.cpp: lastGrid",                     // where the all-pairs density pass starts its search of grids
         "list_rows.h: slots",                    // the in-order sums' memory, kept mapped
         "periodic_pairs.cpp: row",               // each thread's row of partners
         "stillinger_weber.cpp: keptNumbers",     // the angle table, with the numbers it is made from

@@ -822,3 +822,49 @@ TEST_F(EamTest, DensitiesFollowTheirTermsNotTheTablesLargestValue) {
         for (size_t c = 0; c < forces[0].size(); ++c) EXPECT_NEAR(forces[0][c], forces[1][c], 1e-11) << c;
     }
 }
+
+// One close pair coarsens only its own two particles' forces, without lists
+// as over them: copper (its table reaching 0.2 Å) of 8^3 cells moved at
+// random, with one atom more 0.3 Å from atom 1, a force of some 1e9 eV/Å.
+// The forces of the atoms farther than twice the cut-off from it (beyond
+// any density it changes) are those of the crystal without it to 1e-9 of
+// the largest (the densities share one grid, which its density of some 1e6
+// coarsens to 4e-9 in 140), and every force is that of the list pass; each
+// pass names the pair once. (Over all pairs every force once took the
+// pair's coarse grid: 0.7 % off 18 Å away.)
+TEST_F(EamTest, AClosePairCoarsensOnlyItsOwnParticlesWithoutLists) {
+    const double rc = 5.3;
+    metal::writeEamFile(dir_.file("metal.eam"), {metal::COPPER}, 0.2, rc, 8001);
+    exec("poten 1 1 eam metal.eam");
+    crystal(8, 8, 8, 3.61, 0.1);
+    const std::vector<double> apart = forcesNow();
+    std::vector<std::array<double, 3>> r;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) r.push_back({POS_X(i), POS_Y(i), POS_Z(i)});
+    r.push_back({r[0][0] + 0.3, r[0][1], r[0][2]});
+    place(r, std::vector<int>(r.size(), 1));
+    const std::vector<double> near = forcesNow();
+    ASSERT_GT(std::fabs(near[0]), 1e8);
+    double largest = 0.0;
+    std::vector<size_t> far;
+    const MinimumImage cell = MinimumImage::fromState();
+    for (size_t i = 1; i + 1 < r.size(); ++i) {
+        double d[3] = {r[i][0] - r[0][0], r[i][1] - r[0][1], r[i][2] - r[0][2]};
+        cell.apply(d[0], d[1], d[2]);
+        if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] <= 4 * rc * rc) continue;
+        far.push_back(i);
+        for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::fabs(apart[3 * i + c]));
+    }
+    ASSERT_GT(far.size(), 100u);
+    ASSERT_GT(largest, 0.01);
+    for (const size_t i : far)
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(near[3 * i + c], apart[3 * i + c], 1e-9 * largest) << "atom " << i + 1 << " axis " << c;
+    listsOn();
+    const std::vector<double> listed = forcesNow();
+    for (size_t k = 0; k < near.size(); ++k) EXPECT_NEAR(listed[k], near[k], 1e-12 * std::fabs(near[0])) << k;
+    for (size_t k = 3; k + 3 < near.size(); ++k) EXPECT_NEAR(listed[k], near[k], 1e-11 * largest) << k;
+    const std::string console = consoleText();
+    size_t named = 0;
+    for (size_t at = console.find("Close approach"); at != std::string::npos; at = console.find("Close approach", at + 1)) ++named;
+    EXPECT_EQ(named, 2u) << console;
+}
