@@ -61,12 +61,50 @@ ChargeSums chargeSums() {
     return s;
 }
 
-// A cell with a net charge Q is neutralised by a uniform background, which
-// adds -pi Q^2 / (2 V alpha^2) (times the Coulomb factor). Without it the
-// energy and the pressure of a charged cell depend on alpha.
-double backgroundEnergy(double totalCharge) {
-    const double alpha = G.EWALD_ALPHA;
-    return -PI * totalCharge * totalCharge / (2.0 * G.EWALD_VOLUME * alpha * alpha) * coulombFactor();
+// The integral of x ERFC(x) from 0 to x0, by eight-point Gauss-Legendre
+// rules on panels of at most 1/8 (the integrand is smooth; beyond x = 8 it
+// adds less than 1e-27): at most 512 terms, taken only for a charged cell.
+double screenedMoment(double x0) {
+    static const double node[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+    static const double weight[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    const double top = std::min(std::max(x0, 0.0), 8.0);
+    const int panels = std::max(1, static_cast<int>(std::ceil(top * 8.0)));
+    const double h = top / panels;
+    double sum = 0.0;
+    for (int p = 0; p < panels; ++p) {
+        const double mid = (p + 0.5) * h, half = 0.5 * h;
+        double panel = 0.0;
+        for (int k = 0; k < 4; ++k)
+            for (const double x : {mid - half * node[k], mid + half * node[k]}) panel += weight[k] * x * ERFC(x);
+        sum += panel * half;
+    }
+    return sum;
+}
+
+// A cell with a net charge Q is neutralised by a uniform background. Its
+// interaction with the charges, and the part of the real-space sum that the
+// net charge carries past the cut-off (which, unlike the terms of a neutral
+// cell, does not cancel), are taken together as the continuum of the
+// screened pair terms, with the ERFC the real-space terms take:
+//   E = -(2 pi Q^2 / V) integral_0^rc r ERFC(alpha r) dr
+//   W = (2 pi Q^2 / V) (integral_rc^inf (2 alpha / sqrt(pi)) r^2 exp(-alpha^2 r^2) dr
+//                       - integral_0^rc r ERFC(alpha r) dr - 1 / (2 alpha^2))
+// times the Coulomb factor: the energy and the virial (the trace; a third on
+// each diagonal component), so that both hold at any cut-off and splitting.
+// For a cut-off far past 1/alpha they are -pi Q^2 / (2 V alpha^2) and three
+// times that; without them a charged cell's energy and pressure would
+// depend on alpha and, with the cut-off, drift as the net charge's terms
+// left beyond it grow.
+struct Background {
+    double energy = 0.0, virial = 0.0;
+};
+Background background(double totalCharge) {
+    const double alpha = G.EWALD_ALPHA, x0 = alpha * G.EWALD_RCUT;
+    if (totalCharge == 0.0) return {};
+    const double scale = 2.0 * PI * totalCharge * totalCharge / (G.EWALD_VOLUME * alpha * alpha) * coulombFactor();
+    const double inside = screenedMoment(x0);
+    const double beyond = x0 * std::exp(-x0 * x0) / SQRT_PI_VALUE + 0.5 * std::erfc(x0);
+    return {-scale * inside, scale * (beyond - inside - 0.5)};
 }
 
 // The reciprocal vectors of the periodic box (2 pi times the rows of the
@@ -856,7 +894,7 @@ double FOURIER_ENERGY() {
     }
     const ChargeSums q = chargeSums();
     return (2.0 * PI / G.EWALD_VOLUME * sum - G.EWALD_ALPHA / SQRT_PI_VALUE * q.squares) * coulombFactor() +
-           backgroundEnergy(q.total);
+           background(q.total).energy;
 }
 
 double REAL_POT() {
@@ -900,9 +938,8 @@ void FOURIER_STRESS() {
         s[5] += e * (0.0 - w * k[2] * k[0] / k2);
     }
     const double f = 2.0 * PI * coulombFactor() / G.EWALD_VOLUME;
-    // The background energy goes as 1/V: its virial is itself on the diagonal.
-    const double background = backgroundEnergy(chargeSums().total);
-    for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][0] += s[c] * f + (c < 3 ? background : 0.0);
+    const double third = background(chargeSums().total).virial / 3.0;
+    for (int c = 0; c < 6; ++c) G.STRESS_SUM[static_cast<size_t>(c)][0] += s[c] * f + (c < 3 ? third : 0.0);
 }
 
 double ERFC(double x) {

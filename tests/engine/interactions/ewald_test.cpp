@@ -377,6 +377,43 @@ TEST_F(EwaldTest, CutOffChecks) {
     }
 }
 
+// One unit charge in a cube of 5.64 A with its neutralising background:
+// the energy is the Madelung energy of a simple cubic lattice of unit
+// charges, -2.8372975 k / (2 a) = -3.62199 eV, and the virial of this pure
+// Coulomb system minus its energy, at every cut-off from within the box to
+// 53 of its widths (alpha 0 and limits 0 follow it); so with a second
+// charge of 0.5 (the cell's charge 1.5). (A background taken as if the
+// real-space sum reached past any cut-off left the net charge's terms
+// beyond it out: -3.6233 eV at rc 100, -3.6339 eV at 300.)
+TEST_F(EwaldTest, ChargedCellHoldsItsEnergyAtEveryCutOff) {
+    const double a = 5.64, madelung = -2.8372974794 / (2 * a) * COULOMB_K;
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    for (const bool two : {false, true}) {
+        G.TYPE_CHARGE[1] = 1.0;
+        G.TYPE_CHARGE[2] = 0.5;
+        G.N_TYPES = 2;
+        setCell(a, a, a);
+        if (two) place({{1.0, 2.0, 3.0}, {2.5, 3.1, 4.9}}, {1, 2});
+        else place({{1.0, 2.0, 3.0}}, {1});
+        double reference = 0.0;
+        for (const double rc : {2.5, 3.0, 8.0, 30.0, 100.0, 300.0}) {
+            SCOPED_TRACE(testing::Message() << (two ? "two charges" : "one charge") << ", rc " << rc);
+            ewald(rc, 0.0, 0);
+            EWALD_SETUP();
+            GLOBAL_FORCES();
+            const double energy = coulombEnergy();
+            if (!two) EXPECT_NEAR(energy / madelung, 1.0, 3e-5);
+            if (rc == 8.0) reference = energy;
+            if (two && rc > 8.0) EXPECT_NEAR(energy / reference, 1.0, 3e-5);
+            // (The images the sphere of the cut-off takes or leaves scatter
+            // the virial by up to 2.5e-4 of it at alpha rc = 3.2.)
+            const double trace = G.STRESS_SUM[0][0] + G.STRESS_SUM[1][0] + G.STRESS_SUM[2][0];
+            EXPECT_NEAR(trace / -energy, 1.0, 5e-4);
+        }
+    }
+}
+
 // A box narrower than twice the real-space cut-off: the real-space sum takes
 // every image within the cut-off, of the other ions and of each ion itself.
 // The same configuration repeated 2 x 2 x 2 times fills a box that holds
