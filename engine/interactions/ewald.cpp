@@ -238,6 +238,25 @@ void reportEwaldErrors(const Reciprocal& basis, const double edge[3]) {
         refuse("reciprocal sum", e.reciprocal, "lower alpha or raise the k-limits (0 derives them from the box)");
 }
 
+// A cut-off past half the width of the box makes the real-space sum take
+// every image within it (ewald_images.h): its work grows as the cube of the
+// cut-off, while the accuracy does not call for it (with alpha 0 it follows
+// 3.2 / rc, and so does the error the real-space sum leaves). A reach of more
+// than a million images of the box for each pair of particles is refused.
+void refuseFarImages() {
+    constexpr double MOST_IMAGES = 1e6;
+    const PairModel m = PairModel::fromState(true);
+    if (!m.ewaldImages) return;
+    const double images = EWALD_IMAGES_PER_PAIR(m);
+    if (images <= MOST_IMAGES) return;
+    char rc[32];
+    std::snprintf(rc, sizeof rc, "%g", G.EWALD_RCUT * G.LENGTH_UNIT);
+    ERR_MSG(std::string("Ewald sum: the real-space sum to rc = ") + rc + " A takes " +
+            shortNumber(images) + " images of the box for each pair of particles, more than " +
+            shortNumber(MOST_IMAGES) + ": a cut-off within a few widths of the box gives the same accuracy (alpha 0 "
+            "takes 3.2/rc); lower rc or raise alpha");
+}
+
 // The structure factors must have the length of the wave-vector set.
 void requireSums() {
     if (G.EWALD_COS_SUM.size() != static_cast<size_t>(G.EWALD_NK) ||
@@ -622,6 +641,7 @@ void EWALD_SETUP() {
                 ++m;
             }
     buildRuns(index, basis);
+    refuseFarImages();
     if (G.FRESH_START) {
         CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
         reportEwaldErrors(basis, edge);

@@ -1,7 +1,9 @@
 #include "interactions/ewald_images.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "core/globals.h"
@@ -17,13 +19,21 @@ namespace {
 
 constexpr int BLOCK = 16;
 
-// The box's edge vectors, the images within reach of any separation folded
-// into the cell, and the fold itself.
+// Past alpha r = 6.5 an image's energy term and force term lie below 1e-19
+// of the self energy (alpha / sqrt(pi) per unit charge) and of alpha^2, far
+// below a double's resolution of the sums they join: the images are taken up
+// to the cut-off, but no farther than that.
+constexpr double SCREENED_REACH = 6.5;
+
+// The box's edge vectors and the images within reach of any separation
+// folded into the cell (in the order of their three indices), and the fold
+// itself.
 struct Images {
     std::array<double, 3> edge[3];
     std::vector<std::array<double, 3>> shift;  // n1 A + n2 B + n3 C within reach
 
-    explicit Images(double rc) {
+    explicit Images(const PairModel& m) {
+        const double rc = EWALD_IMAGE_REACH(m);
         const std::array<double, 3>* unit[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
         const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
         int reach[3];
@@ -33,12 +43,27 @@ struct Images {
             // an image n widths along a is at least (|n| - 1/2) widths away.
             reach[a] = static_cast<int>(std::floor(rc / CELL_WIDTH(a) + 0.5));
         }
+        // A folded separation is at most half the longest diagonal of the
+        // cell long: a shift farther than that beyond the reach brings no
+        // separation within it.
+        double fold = 0.0;
+        for (const double sb : {-1.0, 1.0})
+            for (const double sc : {-1.0, 1.0}) {
+                double d2 = 0.0;
+                for (size_t d = 0; d < 3; ++d) {
+                    const double v = edge[0][d] + sb * edge[1][d] + sc * edge[2][d];
+                    d2 += v * v;
+                }
+                fold = std::max(fold, 0.5 * std::sqrt(d2));
+            }
+        const double far = (rc + fold) * (1.0 + 1e-9);
+        const double far2 = far * far;
         for (int n1 = -reach[0]; n1 <= reach[0]; ++n1)
             for (int n2 = -reach[1]; n2 <= reach[1]; ++n2)
                 for (int n3 = -reach[2]; n3 <= reach[2]; ++n3) {
                     std::array<double, 3> s{};
                     for (size_t d = 0; d < 3; ++d) s[d] = n1 * edge[0][d] + n2 * edge[1][d] + n3 * edge[2][d];
-                    shift.push_back(s);
+                    if (s[0] * s[0] + s[1] * s[1] + s[2] * s[2] <= far2) shift.push_back(s);
                 }
     }
 
@@ -62,7 +87,7 @@ template <class Term>
 void imagePairs(const PairModel& m, const Images& images, const Blocks& blocks, int b, Term&& term) {
     const int n = G.N_PARTICLES;
     const double* pos = G.POSITIONS.data();
-    const double alpha = m.alpha, rc2 = m.coulombRc2;
+    const double alpha = m.alpha, reach = EWALD_IMAGE_REACH(m), rc2 = std::min(m.coulombRc2, reach * reach);
     const double ewaldFactor = alpha * alpha * alpha * m.coulombFactor;
     for (int i = blocks.begin(b); i <= blocks.end(b); ++i) {
         const double qi = m.charge[static_cast<size_t>(i)];
@@ -90,8 +115,22 @@ void imagePairs(const PairModel& m, const Images& images, const Blocks& blocks, 
 
 }  // namespace
 
+double EWALD_IMAGE_REACH(const PairModel& m) {
+    const double rc = std::sqrt(m.coulombRc2);
+    return m.alpha > 0.0 ? std::min(rc, SCREENED_REACH / m.alpha) : rc;
+}
+
+double EWALD_IMAGES_PER_PAIR(const PairModel& m) {
+    const double reach = EWALD_IMAGE_REACH(m);
+    const std::array<double, 3>&a = G.CELL_A, &b = G.CELL_B, &c = G.CELL_C;
+    const double volume = std::fabs(a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+                                    a[2] * (b[0] * c[1] - b[1] * c[0])) *
+                          G.BOX_LX * G.BOX_LY * G.BOX_LZ;
+    return 4.0 / 3.0 * std::numbers::pi * reach * reach * reach / volume;
+}
+
 void EWALD_REAL_IMAGE_FORCES(const PairModel& m, bool stress) {
-    const Images images(std::sqrt(m.coulombRc2));
+    const Images images(m);
     const Blocks blocks{1, G.N_PARTICLES, BLOCK};
     // Each block's virial apart, added in the order of the blocks: the
     // same on any number of threads.
@@ -125,7 +164,7 @@ void EWALD_REAL_IMAGE_FORCES(const PairModel& m, bool stress) {
 }
 
 double EWALD_REAL_IMAGE_ENERGY(const PairModel& m) {
-    const Images images(std::sqrt(m.coulombRc2));
+    const Images images(m);
     const Blocks blocks{1, G.N_PARTICLES, BLOCK};
     std::vector<double> parts(static_cast<size_t>(blocks.count()), 0.0);
     FOR_BLOCKS(blocks.count(), [&](int b) {

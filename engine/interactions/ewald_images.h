@@ -17,4 +17,11 @@ void EWALD_REAL_IMAGE_FORCES(const PairModel& m, bool stress);
 // whole system).
 double EWALD_REAL_IMAGE_ENERGY(const PairModel& m);
 
+// How far the image pairs reach: the cut-off, or nearer where the screening
+// leaves the terms beyond far below a double's resolution of their sums.
+double EWALD_IMAGE_REACH(const PairModel& m);
+
+// About how many images of the box lie within that reach of a particle.
+double EWALD_IMAGES_PER_PAIR(const PairModel& m);
+
 }  // namespace zuro

@@ -414,6 +414,45 @@ TEST_F(EwaldTest, ChargedCellHoldsItsEnergyAtEveryCutOff) {
     }
 }
 
+// Images past the cut-off's reach: with alpha 0 (3.2 / rc) a cut-off of
+// 1000 A in a cube of 5.64 A would take 2.3e7 images of the box for every
+// pair, which no accuracy calls for: it is refused at the set-up, before any
+// is taken. With alpha 1.2 the images past alpha r = 6.5 add nothing a double
+// holds: rc 1000 takes the images of rc 6 and gives their forces, energy and
+// virial to the last bit.
+TEST_F(EwaldTest, ImagesFarPastTheScreeningAreNotTaken) {
+    ions();
+    const double a = 5.64;
+    setCell(a, a, a);
+    place({{0.3, 0.2, 0.1}, {3.1, 0.4, 0.2}}, {1, 2});
+    ewald(1000.0, 0.0, 0);
+    const std::string message = fatalMessage([] { EWALD_SETUP(); });
+    EXPECT_NE(message.find("Ewald sum: the real-space sum to rc = 1000 A takes 2.33e+07 images of the box for each pair "
+                           "of particles, more than 1e+06"),
+              std::string::npos)
+        << message;
+    G.STRESS_ON = true;
+    G.PRINT_PERIOD = 1;
+    struct Evaluation {
+        std::vector<double> forces;
+        double energy;
+        std::array<double, 6> virial;
+    };
+    std::vector<Evaluation> runs;
+    for (const double rc : {6.0, 1000.0}) {
+        ewald(rc, 1.2, 8);
+        EWALD_SETUP();
+        GLOBAL_FORCES();
+        Evaluation e{forceList(), coulombEnergy(), {}};
+        for (size_t c = 0; c < 6; ++c) e.virial[c] = G.STRESS_SUM[c][0];
+        runs.push_back(e);
+    }
+    EXPECT_EQ(runs[1].forces, runs[0].forces);
+    EXPECT_EQ(runs[1].energy, runs[0].energy);
+    EXPECT_EQ(runs[1].virial, runs[0].virial);
+    EXPECT_GT(std::fabs(runs[0].forces[1]), 0.1);
+}
+
 // A box narrower than twice the real-space cut-off: the real-space sum takes
 // every image within the cut-off, of the other ions and of each ion itself.
 // The same configuration repeated 2 x 2 x 2 times fills a box that holds
