@@ -146,7 +146,7 @@ std::vector<std::string> windowTexts(FXWindow* root) {
 namespace {
 
 void sendKey(FXWindow* window, FXuint code, const FXString& text) {
-    FXEvent event;
+    FXEvent event{};
     event.code = code;
     event.state = 0;
     event.text = text;

@@ -215,7 +215,7 @@ TEST_F(CrystalBuilderWindow, TheElementListShowsFifteenRowsAndJumpsOnTypedLetter
     // widget with the focus.
     elements->setFocus();
     auto key = [&](const char* letter) {
-        FXEvent event;
+        FXEvent event{};
         event.type = SEL_KEYPRESS;
         event.code = FXuint(letter[0]);
         event.state = 0;
@@ -241,13 +241,13 @@ TEST_F(CrystalBuilderWindow, EscapeInTheOpenElementListClosesOnlyTheList) {
     ChoiceBox* elements = b->asymmetric.elements;
     elements->setFocus();
     // A click on the list's text opens it, as on the screen.
-    FXEvent click;
+    FXEvent click{};
     click.type = SEL_LEFTBUTTONPRESS;
     click.code = LEFTBUTTON;
     elements->handle(elements, FXSEL(SEL_LEFTBUTTONPRESS, FXComboBox::ID_TEXT), &click);
     testsupport::processEvents();
     ASSERT_TRUE(elements->isPaneShown());
-    FXEvent escape;
+    FXEvent escape{};
     escape.type = SEL_KEYPRESS;
     escape.code = KEY_Escape;
     escape.state = 0;

@@ -697,7 +697,7 @@ TEST_F(SceneView, AClickThatSelectsAnAtomIsDrawnInOneFrame) {
     int sx = 0, sy = 0;
     project(0, 0, 0, sx, sy);
     const FXuint frames = viewer->paintCount();
-    FXEvent event;
+    FXEvent event{};
     event.code = LEFTBUTTON;
     event.click_button = LEFTBUTTON;
     event.click_count = 1;

@@ -459,7 +459,7 @@ TEST_F(Animation, TheViewIsCapturedWholeOrByTheLasso) {
     EXPECT_NE(whole.find(size), std::string::npos);
 
     // Without Capture Image the lasso is the view's own selection.
-    FXEvent event;
+    FXEvent event{};
     event.click_x = 30;
     event.click_y = 40;
     event.win_x = 25;

@@ -40,7 +40,7 @@ protected:
     }
     // A mouse message on the picture at image pixel (x, y).
     static long mouse(GraphWindow* graph, FXSelType type, int x, int y, FXuint state = 0) {
-        FXEvent event;
+        FXEvent event{};
         const int border = graph->imageFrame->getBorderWidth();
         event.win_x = FXshort(x + border);
         event.win_y = FXshort(y + border);

@@ -145,34 +145,41 @@ TEST_F(ResultCommands, StressAndStrainGraphsCarryTheirLegends) {
     EXPECT_EQ(text(lastGraph()->yTitle), "Conductivity (watt/m/K)");
 }
 
-// A single atomic layer, open along c, spans no volume until its atoms move
-// off their plane: the engine says so in place of the first report's
-// stress. The stress graph marks that time with a dashed line across the
-// plot and says under it why there is no point there.
+// A slab open along c whose particles span less than their interactions'
+// reach has no volume: the engine says so in place of each report's
+// stress until the reach is cut below the slab's thickness. The stress
+// graph marks those times with dashed lines across the plot and says under
+// it why there are no points there.
 TEST_F(ResultCommands, StressReportsWithoutAValueAreMarkedOnTheGraph) {
     argonAtoms(2);
     writeFile(dir.file("lat.txt"),
-              "rx 1\namx 1\nux 1\na=5.26\ngroup 2\n1 0 0 0\n1 a/2 a/2 0\ngen 3 3 0\na 0 0\n0 a 0\n0 0 a\n"
-              "box 4 4 0\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\n"
-              "rc 8.5 1 1\nstress on\ntemp 30\ndtime 0.05\nprint 1\nrun 3\n");
+              "rx 1\namx 1\nux 1\na=5.26\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 0 0 a\n1 a/2 a/2 a\ngen 3 3 0\n"
+              "a 0 0\n0 a 0\n0 0 a\nbox 4 4 0\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\nu 0.0104 1 1\n"
+              "lj_n 12 1 1\nlj_m 6 1 1\nrc 8.5 1 1\nstress on\ntemp 30\ndtime 0.05\nprint 1\nrun 3\n"
+              "rc 4 1 1\nrun 2\n");
     const std::string engine = "cd '" + dir.path() + "' && '" + ZURO_BINARY + "' < /dev/null > console.txt 2>&1";
     ASSERT_EQ(std::system(engine.c_str()), 0) << testsupport::readFile(dir.file("console.txt"));
-    const std::string why = "the stress is not defined: the particles have no extent along the open direction c";
+    const std::string why =
+        "the stress is not defined: the particles span less than 8.5 A across the open direction c, the reach of "
+        "their interactions (a single layer has no volume)";
     std::vector<ResultRow> rows;
     std::vector<UndefinedRow> undefined;
     ASSERT_TRUE(readResultFile(dir.file("STRESS.RES"), 6, rows, &undefined));
-    ASSERT_EQ(undefined.size(), 1u);
-    EXPECT_EQ(undefined[0].why, why);
-    ASSERT_GE(rows.size(), 3u);
-    ASSERT_LT(undefined[0].time, rows[0][0]);
+    ASSERT_EQ(undefined.size(), 4u);
+    for (const UndefinedRow& row : undefined) EXPECT_EQ(row.why, why);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_LT(undefined.back().time, rows[0][0]);
     command(doc::ID_STRESS_GRAPH);
     GraphWindow* graph = lastGraph();
     ASSERT_NE(graph, nullptr);
     EXPECT_EQ(graph->data.curve(0).points(), int(rows.size()));
-    EXPECT_EQ(graph->data.marks, std::vector<double>{undefined[0].time});
+    std::vector<double> times;
+    for (const UndefinedRow& row : undefined) times.push_back(row.time);
+    EXPECT_EQ(graph->data.marks, times);
     EXPECT_TRUE(graph->noteLabel->shown());
-    EXPECT_EQ(text(graph->noteLabel->getText()),
-              "No point at time " + formatG(undefined[0].time, 6) + " (the dashed line): " + why + ".");
+    EXPECT_EQ(text(graph->noteLabel->getText()), "No point at 4 times (the dashed lines), from " +
+                                                     formatG(times.front(), 6) + " to " + formatG(times.back(), 6) +
+                                                     ": " + why + ".");
     // The axis reaches back to the mark, drawn grey across the plot.
     const GraphAxis& x = graph->data.xAxis;
     ASSERT_LE(x.min, undefined[0].time);

@@ -747,7 +747,7 @@ TEST_F(Documents, AFolderTypedIntoTheFileDialogIsEnteredOnReturn) {
         ASSERT_NE(name, nullptr);
         auto enter = [&](const char* text) {
             name->setText(text);
-            FXEvent event;
+            FXEvent event{};
             event.type = SEL_KEYPRESS;
             event.code = KEY_Return;
             event.state = 0;

@@ -315,7 +315,7 @@ TEST_F(Panels, ViewFieldsTakeAnyKeyAndRefuseOnEnterWhatIsNoNumberOfTheirRule) {
         messages.clear();
         zoom->handle(zoom, FXSEL(SEL_COMMAND, FXTextField::ID_SELECT_ALL), nullptr);
         testsupport::typeKeys(zoom, typed);
-        FXEvent leave;
+        FXEvent leave{};
         leave.type = SEL_FOCUSOUT;
         zoom->handle(zoom, FXSEL(SEL_FOCUSOUT, 0), &leave);
         testsupport::processEvents();
@@ -333,7 +333,7 @@ TEST_F(Panels, AClickOnADisplayStyleMarksThatStyleOnly) {
     auto* points = widget<FXRadioButton>(panel(), doc::ID_STYLE_POINTS);
     ASSERT_TRUE(ball && cross && points);
     auto click = [](FXRadioButton* radio) {
-        FXEvent event;
+        FXEvent event{};
         event.win_x = event.win_y = 3;
         event.code = LEFTBUTTON;
         event.type = SEL_LEFTBUTTONPRESS;

@@ -599,7 +599,7 @@ TEST_F(GroupDialogs, MouseClickOnAVolumeRowChoosesIt) {
     press(dialog, SetVolumeDialog::ID_ADD_VOLUME);
     testsupport::processEvents();
     FXTable* table = dialog->table;
-    FXEvent event;
+    FXEvent event{};
     event.type = SEL_LEFTBUTTONPRESS;
     event.code = LEFTBUTTON;
     event.win_x = event.click_x = table->getRowHeaderWidth() + 5;

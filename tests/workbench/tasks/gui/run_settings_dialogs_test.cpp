@@ -409,7 +409,7 @@ TEST_F(RunSettingsDialogs, ScriptReviewKeepsLinesAndLineBreaks) {
     dialog.show(PLACEMENT_SCREEN);
     dialog.text->setFocus();
     dialog.text->setCursorPos(dialog.text->getLength());
-    FXEvent enter;
+    FXEvent enter{};
     enter.type = SEL_KEYPRESS;
     enter.code = KEY_Return;
     enter.state = 0;
