@@ -159,7 +159,16 @@ void BEEMAN_RESTART_HISTORY() {
     G.BEEMAN_FIRST_STEP = true;
 }
 
-void DROP_INTEGRATOR_HISTORY() { G.HISTORY_OWNER = 0; }
+void DROP_FORCE_HISTORY() { G.HISTORY_OWNER = 0; }
+
+void DROP_INTEGRATOR_HISTORY() {
+    DROP_FORCE_HISTORY();
+    // The cell integrators keep the scaled positions of the step before,
+    // from which their next step takes the particles' velocities: after a
+    // move they would turn the move into a velocity.
+    G.PR_LAST_N = -1;
+    G.NPT_LAST_N = -1;
+}
 
 void BEEMAN_STEP(bool predictVelocity, void (*corrector)()) {
     // (The report follows the step, with the step number it leaves.)

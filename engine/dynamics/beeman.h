@@ -79,9 +79,14 @@ void BEEMAN_VELOCITIES();
 void BEEMAN_RESTART_HISTORY();
 // The particles were moved by something other than the history's owner
 // (another integrator, the minimiser, Monte Carlo): the kept forces and
-// derivatives belong to a trajectory they have left, so the owner's next
-// step starts the history afresh.
+// derivatives (and the cell integrators' positions of the step before)
+// belong to a trajectory they have left, so the owner's next step starts
+// the history afresh.
 void DROP_INTEGRATOR_HISTORY();
+// Another integrator's step moves the particles: the kept forces and
+// derivatives are dropped. The cell integrators need not be told: they see
+// from the step count that their last step was not the one before.
+void DROP_FORCE_HISTORY();
 // One step of the family: predictor (with VEL_PRED when `predictVelocity`),
 // the per-volume stress on report steps, forces at t + dt, the corrector
 // passes of `corrector` (none when null), velocities and the pressure clamp

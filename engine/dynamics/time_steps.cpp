@@ -69,7 +69,7 @@ void integratorStep(bool wrap) {
     const int type = G.INTEGRATOR_TYPE;
     if (type != INTEGRATOR_BEEMAN && type != INTEGRATOR_VERLET && type != INTEGRATOR_GEAR &&
         type != INTEGRATOR_FRICTION && type != INTEGRATOR_SHOCK_COMPRESS)
-        DROP_INTEGRATOR_HISTORY();
+        DROP_FORCE_HISTORY();
     // The velocity Verlet step wraps in its own first pass over the particles.
     if (wrap && G.INTEGRATOR_TYPE == INTEGRATOR_VELOCITY_VERLET) {
         VERLET_VELOCITY(true);

@@ -536,7 +536,12 @@ TEST(StateFileRun, ContinuedRunsOfEveryIntegrator) {
         ASSERT_EQ(whole.result.status, 0) << integrator << whole.result.output;
         split.run(argon + integrator + "run 10\nwrite state\nfinish\n");
         ASSERT_EQ(split.result.status, 0) << integrator << split.result.output;
-        split.run(std::string("read state\n") + integrator + "run 10\nfinish\n");
+        // The continuation gives the run's settings again, as the workbench
+        // writes them; a potential's line (the cut-off) would start the
+        // history afresh.
+        std::string settings = integrator;
+        if (const size_t rc = settings.find("rc 7 1 1\n"); rc != std::string::npos) settings.erase(rc, 9);
+        split.run("read state\n" + settings + "run 10\nfinish\n");
         ASSERT_EQ(split.result.status, 0) << integrator << split.file("error.txt");
         for (const char* name : {"PARAM.RES", "zuro.xyz", "zuro.v"})
             EXPECT_EQ(split.file(name), whole.file(name)) << integrator << name;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dynamics/beeman.h"
+#include "interactions/energy.h"
 #include "engine_fixture.h"
 
 using namespace zuro;
@@ -16,6 +17,10 @@ const std::string ARGON =
     "rx 1\namx 1\nux 1\na=5.6\ngroup 4\n1 0 0 0\n1 a/2 a/2 0\n1 a/2 0 a/2\n1 0 a/2 a/2\n"
     "gen 2 2 2\na 0 0\n0 a 0\n0 0 a\nbox 3 3 3\nmass 39.948\npoten 1 1 lj\nlj_sigma 3.405 1 1\n"
     "u 0.0104 1 1\nlj_n 12 1 1\nlj_m 6 1 1\nrc 8 1 1\ntemp 400\ndtime 0.5\nprint 5\nsave 0\n";
+
+// The cell integrators, each with its barostat (and thermostat).
+const char* const NPH = "press 0\nclamp pressb 1 3000\nintegrator nph\n";
+const char* const NPT = "press 0\nclamp pressb 1 3000\nclamp temp 400 2e5\nintegrator npt\n";
 
 struct Motion {
     std::vector<double> positions, vx, vy, vz;
@@ -47,7 +52,7 @@ TEST_F(RunHistoryTest, ACommandThatChangesTheForcesStartsTheNextRunAfresh) {
         "lj_sigma 3.3 1 1\n",
         "select box -1 -1 -1 100 100 1\nmove 0.05 0.02 0\nselect all\n",
     };
-    for (const char* integrator : {"integrator verlet\n", "integrator beeman\n", "integrator gear\n"}) {
+    for (const char* integrator : {"integrator verlet\n", "integrator beeman\n", "integrator gear\n", NPH, NPT}) {
         for (const char* change : changes) {
             SCOPED_TRACE(std::string(integrator) + change);
             const std::string first = ARGON + integrator + "run 10\n";
@@ -70,7 +75,7 @@ TEST_F(RunHistoryTest, LinesThatChangeNothingKeepTheHistory) {
         "integrator verlet\nclamp temp 300 20\n",
     };
     for (const char* integrator : {"integrator verlet\nclamp temp 300 20\n", "integrator beeman\nclamp temp 300 20\n",
-                                   "integrator gear\nclamp temp 300 20\n"}) {
+                                   "integrator gear\nclamp temp 300 20\n", NPH, NPT}) {
         for (const char* lines : between) {
             SCOPED_TRACE(std::string(integrator) + lines);
             std::string again = lines;
@@ -80,6 +85,21 @@ TEST_F(RunHistoryTest, LinesThatChangeNothingKeepTheHistory) {
             const Motion whole = runAndGoOn(ARGON + integrator + "run 20\n", "", false);
             EXPECT_TRUE(split == whole);
         }
+    }
+}
+
+// The cell integrators take each particle's velocity from its scaled
+// positions of two steps. Particles moved between two runs keep their
+// velocities: the first step after the move is no jump of the temperature,
+// as it is none under velocity Verlet.
+TEST_F(RunHistoryTest, ParticlesMovedBetweenCellIntegratorRunsKeepTheirVelocities) {
+    for (const char* integrator : {NPH, NPT}) {
+        SCOPED_TRACE(integrator);
+        ASSERT_EQ(runScript(ARGON + integrator + "run 10\n"), 0) << errorText();
+        const double before = EKIN();
+        testsupport::writeFile(dir_.file("lat.txt"), "select box -1 -1 -1 100 100 1\nmove 0.05 0.02 0\nselect all\nrun 1\n");
+        ASSERT_EQ(RUN_SCRIPT(), 0) << errorText();
+        EXPECT_NEAR(EKIN(), before, 0.1 * before);
     }
 }
 
