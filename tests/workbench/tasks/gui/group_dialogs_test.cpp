@@ -281,13 +281,15 @@ TEST_F(GroupDialogs, VolumeNamesNeverShareAResultFileAndStressIsTheRunsSwitch) {
     for (size_t second = 1; second < names.size(); ++second)
         for (size_t first = 0; first < second; ++first)
             EXPECT_EQ(sharedVolumeResultFile(names[first], names[second]), "") << names[first] << " " << names[second];
-    dialog->table->setItemText(0, 0, "vol1");
-    dialog->table->setItemText(1, 0, "VOL12");
+    // (Names no earlier test of the process can have given: the counter
+    // behind the given names is the program's.)
+    dialog->table->setItemText(0, 0, "zz1");
+    dialog->table->setItemText(1, 0, "ZZ12");
     click(dialog->calcStress, true);
     press(dialog, SetVolumeDialog::ID_OK);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "The volumes \"vol1\" and \"VOL12\" can't both be written: the result file VOL12 of the "
-                                "volume VOL12 is a result file of the volume vol1 too.\nRename one of them in Tasks > "
+    EXPECT_EQ(messages[0].text, "The volumes \"zz1\" and \"ZZ12\" can't both be written: the result file ZZ12 of the "
+                                "volume ZZ12 is a result file of the volume zz1 too.\nRename one of them in Tasks > "
                                 "Set volumes.");
     EXPECT_TRUE(dialog->shown());
     EXPECT_EQ(d.volumeCount, 0);
