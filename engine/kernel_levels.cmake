@@ -17,7 +17,35 @@ set(ZURO_KERNEL_SOURCES
   interactions/stillinger_weber.cpp
   interactions/tersoff.cpp)
 list(TRANSFORM ZURO_KERNEL_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+# The pair list's loops, one file per form of the pairs' formula.
+include(${CMAKE_CURRENT_LIST_DIR}/pair_list_form_files.cmake)
+list(APPEND ZURO_KERNEL_SOURCES ${ZURO_PAIR_LIST_FORM_FILES})
 set(ZURO_KERNEL_LEVELS sse2 avx2 avx512)
+# A developer's build may compile the kernels for one level alone, the
+# widest the building machine runs, so that an edit that reaches them
+# compiles once instead of three times. Its engine runs only on processors
+# with that level (elsewhere it stops at start and says why); the results
+# are those of every level. Releases and CI build all three.
+option(TAVREL_KERNELS_FOR_THIS_MACHINE "Compile the vector kernels only for the widest level this machine runs" OFF)
+if(TAVREL_KERNELS_FOR_THIS_MACHINE)
+  set(probe ${CMAKE_CURRENT_BINARY_DIR}/widest_kernel_level.c)
+  file(WRITE ${probe} [=[
+#include <stdio.h>
+int main(void) {
+    __builtin_cpu_init();
+    puts(__builtin_cpu_supports("x86-64-v4") ? "avx512" : __builtin_cpu_supports("x86-64-v3") ? "avx2" : "sse2");
+    return 0;
+}
+]=])
+  try_run(probe_ran probe_built ${CMAKE_CURRENT_BINARY_DIR}/widest_kernel_level ${probe}
+          RUN_OUTPUT_VARIABLE widest)
+  string(STRIP "${widest}" widest)
+  if(NOT probe_built OR NOT probe_ran EQUAL 0 OR NOT widest IN_LIST ZURO_KERNEL_LEVELS)
+    message(FATAL_ERROR "Could not find the widest kernel level this machine runs (got '${widest}')")
+  endif()
+  set(ZURO_KERNEL_LEVELS ${widest})
+  message(STATUS "Vector kernels for this machine alone: ${widest}")
+endif()
 # (-Wno-psabi: the kernels' own helpers take and give vectors wider than
 # the narrower levels' registers; they are never called across levels.)
 set(ZURO_KERNEL_FLAGS_sse2 -Wno-psabi)

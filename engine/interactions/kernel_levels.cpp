@@ -88,31 +88,62 @@
     KERNEL(void, FOURIER_STRESS, (), ())                                                                               \
     KERNEL(double, ERFC, (double x), (x))
 
+// The levels this build compiled the kernels for: engine/CMakeLists.txt
+// defines ZURO_KERNEL_LEVEL_<LEVEL> for each (all three, or in a developer's
+// build the one its machine runs); a build that compiles the kernel sources
+// once, as they are (the sanitizer builds), has the baseline copy alone.
+#if !defined(ZURO_KERNEL_LEVEL_SSE2) && !defined(ZURO_KERNEL_LEVEL_AVX2) && !defined(ZURO_KERNEL_LEVEL_AVX512)
+#define ZURO_KERNEL_LEVEL_SSE2
+#endif
+// A copy the build has, standing in the table for those it lacks (which
+// are never chosen).
+#if defined(ZURO_KERNEL_LEVEL_SSE2)
+#define ZURO_KERNEL_COPY_BUILT sse2
+#elif defined(ZURO_KERNEL_LEVEL_AVX2)
+#define ZURO_KERNEL_COPY_BUILT avx2
+#else
+#define ZURO_KERNEL_COPY_BUILT avx512
+#endif
+#if defined(ZURO_KERNEL_LEVEL_SSE2)
+#define ZURO_KERNEL_COPY_SSE2 sse2
+#else
+#define ZURO_KERNEL_COPY_SSE2 ZURO_KERNEL_COPY_BUILT
+#endif
+#if defined(ZURO_KERNEL_LEVEL_AVX2)
+#define ZURO_KERNEL_COPY_AVX2 avx2
+#else
+#define ZURO_KERNEL_COPY_AVX2 ZURO_KERNEL_COPY_BUILT
+#endif
+#if defined(ZURO_KERNEL_LEVEL_AVX512)
+#define ZURO_KERNEL_COPY_AVX512 avx512
+#else
+#define ZURO_KERNEL_COPY_AVX512 ZURO_KERNEL_COPY_BUILT
+#endif
+
 #define ZURO_KERNEL_DECLARATION(result, name, parameters, arguments) result name parameters;
 #define ZURO_KERNEL_POINTER(result, name, parameters, arguments) result(*name) parameters;
-#define ZURO_KERNEL_OF_SSE2(result, name, parameters, arguments) &sse2::name,
+#define ZURO_KERNEL_OF_SSE2(result, name, parameters, arguments) &ZURO_KERNEL_COPY_SSE2::name,
+#define ZURO_KERNEL_OF_AVX2(result, name, parameters, arguments) &ZURO_KERNEL_COPY_AVX2::name,
+#define ZURO_KERNEL_OF_AVX512(result, name, parameters, arguments) &ZURO_KERNEL_COPY_AVX512::name,
 #define ZURO_KERNEL_FORWARD(result, name, parameters, arguments) \
     result name parameters { return chosen().name arguments; }
 
 namespace zuro {
 
+#if defined(ZURO_KERNEL_LEVEL_SSE2)
 namespace sse2 {
 ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_DECLARATION)
 }
-#if defined(ZURO_WIDE_KERNELS)
-#define ZURO_KERNEL_OF_AVX2(result, name, parameters, arguments) &avx2::name,
-#define ZURO_KERNEL_OF_AVX512(result, name, parameters, arguments) &avx512::name,
+#endif
+#if defined(ZURO_KERNEL_LEVEL_AVX2)
 namespace avx2 {
 ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_DECLARATION)
 }
+#endif
+#if defined(ZURO_KERNEL_LEVEL_AVX512)
 namespace avx512 {
 ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_DECLARATION)
 }
-#else
-// A build that compiles the kernel sources once (the sanitizer builds) has
-// the baseline copy alone.
-#define ZURO_KERNEL_OF_AVX2 ZURO_KERNEL_OF_SSE2
-#define ZURO_KERNEL_OF_AVX512 ZURO_KERNEL_OF_SSE2
 #endif
 
 namespace {
@@ -126,25 +157,55 @@ const Kernels LEVELS[] = {{ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_OF_SSE2)},
                           {ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_OF_AVX2)},
                           {ZURO_KERNEL_FUNCTIONS(ZURO_KERNEL_OF_AVX512)}};
 
+bool built(KernelLevel level) {
+    switch (level) {
+#if defined(ZURO_KERNEL_LEVEL_SSE2)
+    case KernelLevel::sse2:
+        return true;
+#endif
+#if defined(ZURO_KERNEL_LEVEL_AVX2)
+    case KernelLevel::avx2:
+        return true;
+#endif
+#if defined(ZURO_KERNEL_LEVEL_AVX512)
+    case KernelLevel::avx512:
+        return true;
+#endif
+    default:
+        return false;
+    }
+}
+
 // Each copy is compiled for one x86-64 level (engine/kernel_levels.cmake). The
 // processor's answer includes the operating system's keeping of the wide
 // registers.
+// (The level names of __builtin_cpu_supports are GCC's; the clang of the
+// sanitizer builds, which have the baseline copy alone, lacks them.)
 bool runs(KernelLevel level) {
     switch (level) {
     case KernelLevel::sse2:
-        return true;
-#if defined(ZURO_WIDE_KERNELS)
+        return built(level);
     case KernelLevel::avx2:
+#if defined(ZURO_KERNEL_LEVEL_AVX2)
         return __builtin_cpu_supports("x86-64-v3");
+#else
+        return false;
+#endif
     case KernelLevel::avx512:
+#if defined(ZURO_KERNEL_LEVEL_AVX512)
         return __builtin_cpu_supports("x86-64-v4");
 #else
-    case KernelLevel::avx2:
-    case KernelLevel::avx512:
         return false;
 #endif
     }
     return false;
+}
+
+// The level of the one copy of a build that has one.
+KernelLevel builtLevel() {
+    for (KernelLevel level : {KernelLevel::sse2, KernelLevel::avx2, KernelLevel::avx512})
+        if (built(level)) return level;
+    return KernelLevel::sse2;
 }
 
 const Kernels& chosen() {
@@ -166,6 +227,9 @@ bool KERNEL_LEVEL_NAMED(const char* name, KernelLevel& level) {
 
 KernelLevel KERNEL_LEVEL_FOR(const char* wanted) {
     const std::vector<KernelLevel> levels = KERNEL_LEVELS_RUNNABLE();
+    // (None: a developer's build for a wider processor, which
+    // ANNOUNCE_KERNEL_LEVEL stops before any kernel runs.)
+    if (levels.empty()) return builtLevel();
     KernelLevel named{};
     if (wanted && KERNEL_LEVEL_NAMED(wanted, named))
         for (KernelLevel level : levels)
@@ -179,10 +243,14 @@ void ANNOUNCE_KERNEL_LEVEL() {
     if (wanted && !KERNEL_LEVEL_NAMED(wanted, named))
         ERR_MSG("Error: ZURO_VECTOR_KERNELS=" + std::string(wanted) +
                 " names no level of the vector kernels (sse2, avx2, avx512)");
+    if (KERNEL_LEVELS_RUNNABLE().empty())
+        ERR_MSG(std::string("Error: this engine was built with the ") + KERNEL_LEVEL_NAME(builtLevel()) +
+                " vector kernels alone, which this processor does not run");
     const KernelLevel level = KERNEL_LEVEL_FOR(wanted);
     std::string line = std::string(" Vector kernels: ") + KERNEL_LEVEL_NAME(level);
     if (wanted && level != named)
-        line += std::string(" (this processor does not run ") + KERNEL_LEVEL_NAME(named) + ")";
+        line += built(named) ? std::string(" (this processor does not run ") + KERNEL_LEVEL_NAME(named) + ")"
+                             : std::string(" (this build has no ") + KERNEL_LEVEL_NAME(named) + " kernels)";
     CONSOLE_LINE(line);
 }
 

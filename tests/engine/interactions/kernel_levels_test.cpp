@@ -43,7 +43,9 @@ public:
 TEST(KernelLevels, TheWidestRunnableUnlessANameHoldsItLower) {
     const std::vector<KernelLevel> runnable = zuro::KERNEL_LEVELS_RUNNABLE();
     ASSERT_FALSE(runnable.empty());
-    EXPECT_EQ(runnable.front(), KernelLevel::sse2);
+    // Every processor runs the baseline copy; a developer's build of one
+    // level (TAVREL_KERNELS_FOR_THIS_MACHINE) has that level alone.
+    EXPECT_TRUE(runnable.front() == KernelLevel::sse2 || runnable.size() == 1);
     for (size_t k = 1; k < runnable.size(); ++k) EXPECT_LT(runnable[k - 1], runnable[k]);
     const KernelLevel widest = runnable.back();
     EXPECT_EQ(zuro::KERNEL_LEVEL_FOR(nullptr), widest);
@@ -84,7 +86,10 @@ TEST(KernelLevels, TheEngineSaysItsLevelAndRefusesAValueThatIsNone) {
     const std::string refusal = " names no level of the vector kernels (sse2, avx2, avx512)";
     const Case cases[] = {
         {{}, 0, " Vector kernels: " + widest + "\n"},
-        {{"ZURO_VECTOR_KERNELS=SSE2"}, 0, " Vector kernels: sse2\n"},
+        {{"ZURO_VECTOR_KERNELS=SSE2"},
+         0,
+         runnable.front() == KernelLevel::sse2 ? std::string(" Vector kernels: sse2\n")
+                                               : " Vector kernels: " + widest + " (this build has no sse2 kernels)\n"},
         {{"ZURO_VECTOR_KERNELS=bogus"}, 1, " Error: ZURO_VECTOR_KERNELS=bogus" + refusal + "\n"},
         {{"ZURO_VECTOR_KERNELS="}, 1, " Error: ZURO_VECTOR_KERNELS=" + refusal + "\n"},
     };

@@ -799,34 +799,25 @@ TEST(ListRun, EwaldWithListIsRefused) {
               " Neighbour list for Ewald sum not implemented: remove rlist or ewald\n");
 }
 
-// The row sort of each kernel level's copy (a run takes one of them).
-namespace zuro::sse2 { void SORT_ASCENDING(int* a, int first, int last); }
-namespace zuro::avx2 { void SORT_ASCENDING(int* a, int first, int last); }
-namespace zuro::avx512 { void SORT_ASCENDING(int* a, int first, int last); }
-
 // Rows of every length up to past the register sorts (8, 16, 32, 48, 64
 // numbers and one either side) come out ascending, whatever their order, at
-// every kernel level the processor runs.
+// the kernel level of the process (the test runs once per level,
+// tests/CMakeLists.txt).
 TEST(ListRows, SortedAtEveryLength) {
-    for (const KernelLevel level : KERNEL_LEVELS_RUNNABLE()) {
-        SCOPED_TRACE(KERNEL_LEVEL_NAME(level));
-        const auto sortAscending = level == KernelLevel::avx512 ? &zuro::avx512::SORT_ASCENDING
-                                   : level == KernelLevel::avx2 ? &zuro::avx2::SORT_ASCENDING
-                                                                : &zuro::sse2::SORT_ASCENDING;
-        std::mt19937 rng(19);
-        for (int n = 1; n <= 80; ++n) {
-            SCOPED_TRACE(n);
-            std::vector<int> a(static_cast<size_t>(n) + 2);
-            for (int k = 1; k <= n; ++k) a[static_cast<size_t>(k)] = static_cast<int>(rng() % 100000) * 97 + k;
-            std::vector<int> expected(a.begin() + 1, a.end() - 1);
-            std::sort(expected.begin(), expected.end());
-            a.front() = a.back() = -7;
-            std::shuffle(a.begin() + 1, a.end() - 1, rng);
-            sortAscending(a.data(), 1, n);
-            EXPECT_EQ(std::vector<int>(a.begin() + 1, a.end() - 1), expected);
-            EXPECT_EQ(a.front(), -7);
-            EXPECT_EQ(a.back(), -7);
-        }
+    SCOPED_TRACE(KERNEL_LEVEL_NAME(KERNEL_LEVEL()));
+    std::mt19937 rng(19);
+    for (int n = 1; n <= 80; ++n) {
+        SCOPED_TRACE(n);
+        std::vector<int> a(static_cast<size_t>(n) + 2);
+        for (int k = 1; k <= n; ++k) a[static_cast<size_t>(k)] = static_cast<int>(rng() % 100000) * 97 + k;
+        std::vector<int> expected(a.begin() + 1, a.end() - 1);
+        std::sort(expected.begin(), expected.end());
+        a.front() = a.back() = -7;
+        std::shuffle(a.begin() + 1, a.end() - 1, rng);
+        SORT_ASCENDING(a.data(), 1, n);
+        EXPECT_EQ(std::vector<int>(a.begin() + 1, a.end() - 1), expected);
+        EXPECT_EQ(a.front(), -7);
+        EXPECT_EQ(a.back(), -7);
     }
 }
 
