@@ -76,6 +76,72 @@ void placeWalls(bool fresh, const std::array<double, 3>& lo, const std::array<do
     }
 }
 
+// Sums of the Coulomb energy that cannot serve the run's box or lists.
+void refuseIncompatibleCoulombSums() {
+    if (G.DIRECT_COULOMB && G.ANY_PERIODIC) ERR_MSG("Direct Coulomb sum and periodic not compatible");
+    if (G.DIRECT_COULOMB && G.EWALD_ON) ERR_MSG("Direct Coulomb sum and Ewald sum not compatible");
+    if (G.EWALD_ON && !G.FULLY_PERIODIC) ERR_MSG("Ewald sum needs periodic condition in all directions");
+    if (G.EWALD_ON && G.LIST_ON) ERR_MSG("Neighbour list for Ewald sum not implemented: remove rlist or ewald");
+    REFUSE_LIST_COULOMB();
+}
+
+// The box matrix from the cell vectors and the box lengths; a fresh run also
+// takes its edges as the strain reference, starts the work arrays that
+// follow the particle count from zero and the charges from their types.
+void prepareBox(bool fresh) {
+    const double boxLength[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
+    for (size_t j = 0; j < 3; ++j) {
+        for (size_t k = 0; k < 3; ++k) G.BOX_MATRIX[3 * j + k] = boxLength[j] * (*cell[j])[k];
+    }
+    if (!fresh) return;
+    for (size_t j = 0; j < 3; ++j) G.BOX_EDGE0[j] = boxLength[j] * length(*cell[j]);
+    G.BOX_EDGE = G.BOX_EDGE0;
+    G.BOX_EDGE_NOW = G.BOX_EDGE0;
+    G.VOLUME0_REDUCED = BOX_VOLUME();
+    // Work arrays that follow the particle count are kept by the particle
+    // store; a fresh run starts them from zero.
+    if (G.KEEP_SHOCK_VEL == 1) std::fill(G.SHOCK_KEEP_VEL.begin(), G.SHOCK_KEEP_VEL.end(), ShockKeepVel{});
+    std::fill(G.VOLUME_MASK.begin(), G.VOLUME_MASK.end(), VolumeMaskEntry{});
+    if (G.QEQ_ON) {
+        for (int i = 1; i <= G.N_PARTICLES; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            G.CHARGE[k] = G.TYPE_CHARGE[static_cast<size_t>(G.PARTICLE_TYPE[k])];
+        }
+    }
+    CELL_INVERSE();
+}
+
+// The factors between the script's units and SI, told on the console.
+void deriveUnits() {
+    G.FORCE_SCALE = G.LENGTH_UNIT / G.ENERGY_UNIT;
+    G.EV_IN_JOULE = JOULE_PER_EV;
+    G.VELOCITY_UNIT = std::sqrt(G.ENERGY_UNIT * JOULE_PER_EV / (G.MASS_UNIT * KG_PER_AMU));
+    consoleValue("VX(m/s)=", G.VELOCITY_UNIT);
+    G.TIME_UNIT_SEC = G.LENGTH_UNIT * 1e-10 / G.VELOCITY_UNIT;
+    consoleValue("TIMEX(s)=", G.TIME_UNIT_SEC);
+    G.TIME_UNIT = G.OUTPUT_TIME_PS ? G.TIME_UNIT_SEC * 1e12 : 1.0;
+    G.VELOCITY_UNIT_KMS = G.VELOCITY_UNIT / 1000.0;
+}
+
+// Kinetic temperature of all particles, every particle with its mass.
+void reportStartTemperature() {
+    double sum = 0.0;
+    for (int i = 1; i <= G.N_PARTICLES; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        sum += PARTICLE_MASS(k) * (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
+    }
+    CONSOLE_LINE(FreeLine().text("TEMPERATURE AFTER DEFINITION OF VELOCITES")
+                     .text(fmtE(12, 5, G.TEMP_FACTOR * sum / G.N_PARTICLES)));
+}
+
+void reportWalls() {
+    const auto& w = G.WALL_POS;
+    CONSOLE_LINE(FreeLine().text("XST(1)=").f64(w[1]).text(" ").text("XST(3)=").f64(w[3]));
+    CONSOLE_LINE(FreeLine().text("YST(4)=").f64(w[4]).text(" ").text("YST(2)=").f64(w[2]));
+    CONSOLE_LINE(FreeLine().text("ZST(5)=").f64(w[5]).text(" ").text("ZST(6)=").f64(w[6]));
+}
+
 }  // namespace
 
 void SET_UP_RUN() {
@@ -86,54 +152,19 @@ void SET_UP_RUN() {
     G.SQRT_PI = 1.7724538509055159;
 
     SET_PERIODIC_FLAGS();
-
-    if (G.DIRECT_COULOMB && G.ANY_PERIODIC) ERR_MSG("Direct Coulomb sum and periodic not compatible");
-    if (G.DIRECT_COULOMB && G.EWALD_ON) ERR_MSG("Direct Coulomb sum and Ewald sum not compatible");
-    if (G.EWALD_ON && !G.FULLY_PERIODIC) ERR_MSG("Ewald sum needs periodic condition in all directions");
-    if (G.EWALD_ON && G.LIST_ON) ERR_MSG("Neighbour list for Ewald sum not implemented: remove rlist or ewald");
-    REFUSE_LIST_COULOMB();
+    refuseIncompatibleCoulombSums();
 
     G.BOND_LIST_CAPACITY = 32 * G.N_PARTICLES;
     if (G.STRESS_MAP) {
         // Per-particle virials, sized like every per-particle array.
         for (auto& component : G.PARTICLE_STRESS) component.resize(static_cast<size_t>(G.PARTICLE_CAPACITY) + 1, 0.0);
     }
-    const double boxLength[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    const std::array<double, 3>* cell[3] = {&G.CELL_A, &G.CELL_B, &G.CELL_C};
-    for (size_t j = 0; j < 3; ++j) {
-        for (size_t k = 0; k < 3; ++k) G.BOX_MATRIX[3 * j + k] = boxLength[j] * (*cell[j])[k];
-    }
-
-    if (fresh) {
-        for (size_t j = 0; j < 3; ++j) G.BOX_EDGE0[j] = boxLength[j] * length(*cell[j]);
-        G.BOX_EDGE = G.BOX_EDGE0;
-        G.BOX_EDGE_NOW = G.BOX_EDGE0;
-        G.VOLUME0_REDUCED = BOX_VOLUME();
-        // Work arrays that follow the particle count are kept by the particle
-        // store; a fresh run starts them from zero.
-        if (G.KEEP_SHOCK_VEL == 1) std::fill(G.SHOCK_KEEP_VEL.begin(), G.SHOCK_KEEP_VEL.end(), ShockKeepVel{});
-        std::fill(G.VOLUME_MASK.begin(), G.VOLUME_MASK.end(), VolumeMaskEntry{});
-        if (G.QEQ_ON) {
-            for (int i = 1; i <= G.N_PARTICLES; ++i) {
-                const size_t k = static_cast<size_t>(i);
-                G.CHARGE[k] = G.TYPE_CHARGE[static_cast<size_t>(G.PARTICLE_TYPE[k])];
-            }
-        }
-        CELL_INVERSE();
-    }
+    prepareBox(fresh);
     FOLD_INTO_BOX();
 
     PREPARE_TEMPERATURES();
     CONSOLE_LINE(FreeLine().text("NTIP=").i32(G.N_TYPES));
-
-    G.FORCE_SCALE = G.LENGTH_UNIT / G.ENERGY_UNIT;
-    G.EV_IN_JOULE = JOULE_PER_EV;
-    G.VELOCITY_UNIT = std::sqrt(G.ENERGY_UNIT * JOULE_PER_EV / (G.MASS_UNIT * KG_PER_AMU));
-    consoleValue("VX(m/s)=", G.VELOCITY_UNIT);
-    G.TIME_UNIT_SEC = G.LENGTH_UNIT * 1e-10 / G.VELOCITY_UNIT;
-    consoleValue("TIMEX(s)=", G.TIME_UNIT_SEC);
-    G.TIME_UNIT = G.OUTPUT_TIME_PS ? G.TIME_UNIT_SEC * 1e12 : 1.0;
-    G.VELOCITY_UNIT_KMS = G.VELOCITY_UNIT / 1000.0;
+    deriveUnits();
 
     double rcSq = 0.0;
     for (int s = 1; s <= N_PAIR_SLOTS; ++s) rcSq = std::max(rcSq, G.PAIR_POT[static_cast<size_t>(s)].RC_SQ);
@@ -161,26 +192,11 @@ void SET_UP_RUN() {
     std::array<double, 3> lo{}, hi{};
     fractionalExtents(lo, hi);
     placeWalls(fresh, lo, hi);
-
-    if (velocitiesDrawn || fresh) {
-        // Kinetic temperature of all particles, every particle with its mass.
-        double sum = 0.0;
-        for (int i = 1; i <= G.N_PARTICLES; ++i) {
-            const size_t k = static_cast<size_t>(i);
-            sum += PARTICLE_MASS(k) *
-                   (G.VEL_X[k] * G.VEL_X[k] + G.VEL_Y[k] * G.VEL_Y[k] + G.VEL_Z[k] * G.VEL_Z[k]);
-        }
-        CONSOLE_LINE(FreeLine().text("TEMPERATURE AFTER DEFINITION OF VELOCITES")
-                         .text(fmtE(12, 5, G.TEMP_FACTOR * sum / G.N_PARTICLES)));
-    }
+    if (velocitiesDrawn || fresh) reportStartTemperature();
 
     CHECK_TABLES();
     CHECKBOXSIZE();
-
-    const auto& w = G.WALL_POS;
-    CONSOLE_LINE(FreeLine().text("XST(1)=").f64(w[1]).text(" ").text("XST(3)=").f64(w[3]));
-    CONSOLE_LINE(FreeLine().text("YST(4)=").f64(w[4]).text(" ").text("YST(2)=").f64(w[2]));
-    CONSOLE_LINE(FreeLine().text("ZST(5)=").f64(w[5]).text(" ").text("ZST(6)=").f64(w[6]));
+    reportWalls();
 }
 
 void PREPARE_CELL() {
