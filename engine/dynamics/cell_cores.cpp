@@ -164,6 +164,161 @@ void handBack(int n, const double* h, const double* snew, const double* sdot, do
     }
 }
 
+// What a step of either core knows while its cell settles: the particles'
+// masses, their predicted s(t + dt) without the cell's terms and their
+// s(t - dt), and the cell h(t) and h(t - dt) with its metrics.
+struct CellStep {
+    int n;
+    double c, dt;
+    const double* m;
+    const double* pred;
+    const double* sOld;
+    const double* h;
+    const double* hOld;
+    const double* hinv;
+    const double* ginv;
+    double V;
+};
+
+// The Parrinello-Rahman cell by fixed-point iteration from hNew = 2 h -
+// h(t - dt): the converged hNew, hdot, the matrix A = (dt / 2) G^-1 Gdot,
+// B = (I + A)^-1 / (2 dt), the scaled velocities and the cell force fh.
+void settleCell(const CellStep& st, const double* w, double p, double wc, double* hdot, double* hNew, double* a,
+                double* b, double* sdot, double* fh) {
+    const double dt = st.dt, dt2 = dt * dt, twoDt = 2.0 * dt;
+    const double* h = st.h;
+    double wv[9];
+    for (int k = 0; k < 9; ++k) {
+        hNew[k] = 2.0 * h[k] - st.hOld[k];
+        wv[k] = w[k] / st.V;
+    }
+    const double cw = st.V * dt2 / wc;
+    for (int pass = 1;; ++pass) {
+        if (pass > MAX_PASSES) ERR_MSG("pr: the cell iteration does not converge");
+        double hLast[9];
+        for (int k = 0; k < 9; ++k) {
+            hLast[k] = hNew[k];
+            hdot[k] = (hNew[k] - st.hOld[k]) / twoDt;
+        }
+        double gdot[9], prod[9], ia[9];
+        metricRate(h, hdot, gdot);
+        MAT3_MUL(st.ginv, gdot, prod);
+        for (int k = 0; k < 9; ++k) a[k] = 0.5 * dt * prod[k];
+        identityPlus(a, ia);
+        INVER(ia, b, 3);
+        for (int k = 0; k < 9; ++k) b[k] /= twoDt;
+        double kin[9], pi[9];
+        scaledVelocities(st.n, b, st.pred, st.sOld, h, st.m, st.c, sdot, kin);
+        for (int k = 0; k < 9; ++k) pi[k] = kin[k] / st.V - wv[k];
+        cellForce(pi, p, st.hinv, fh);
+        for (int k = 0; k < 9; ++k) hNew[k] = 2.0 * h[k] - st.hOld[k] + cw * fh[k];
+        if (cellSettled(hNew, hLast)) break;
+    }
+}
+
+// The cell and the thermostat variable of NPT by one fixed-point iteration
+// from hNew = 2 h - h(t - dt) and zetaNew = 2 zeta - zetaOld (the thermostat
+// mass q, the target kinetic energy `target`): the converged hNew, hdot and
+// zetaNew, the matrix D = (dt / 2)(G^-1 Gdot + zetadot I), M = (I + D)^-1
+// and the scaled velocities.
+double settleCellAndThermostat(const CellStep& st, const double* sigma, double p, double wc, double q, double target,
+                               double zeta, double zetaOld, double* hdot, double* hNew, double* d, double* mInv,
+                               double* sdot) {
+    const double dt = st.dt, dt2 = dt * dt, halfDt = 0.5 * dt, twoDt = 2.0 * dt;
+    const double* h = st.h;
+    const double* hOld = st.hOld;
+    const double V = st.V;
+    double zetaNew = 2.0 * zeta - zetaOld;
+    double sv[9];
+    for (int k = 0; k < 9; ++k) {
+        hNew[k] = 2.0 * h[k] - hOld[k];
+        sv[k] = sigma[k] / V;
+    }
+    const double dtq = dt2 / q;
+    const double cw = std::exp(2.0 * zeta) * dt2 * V / wc;
+    for (int pass = 1;; ++pass) {
+        if (pass > MAX_PASSES) ERR_MSG("npr: the cell and thermostat iteration does not converge");
+        double hPrevIt[9];
+        for (int k = 0; k < 9; ++k) hPrevIt[k] = hNew[k];
+        const double zetaPrevIt = zetaNew;
+        const double zetaDot = (zetaNew - zetaOld) / twoDt;
+        for (int k = 0; k < 9; ++k) hdot[k] = (hNew[k] - hOld[k]) / twoDt;
+        double gdot[9], prod[9], id[9];
+        metricRate(h, hdot, gdot);
+        MAT3_MUL(st.ginv, gdot, prod);
+        for (int k = 0; k < 9; ++k) d[k] = halfDt * prod[k];
+        d[0] += halfDt * zetaDot;
+        d[4] += halfDt * zetaDot;
+        d[8] += halfDt * zetaDot;
+        identityPlus(d, id);
+        INVER(id, mInv, 3);
+        double b[9];
+        for (int k = 0; k < 9; ++k) b[k] = mInv[k] / twoDt;
+        double kin[9], pi[9], fc[9];
+        scaledVelocities(st.n, b, st.pred, st.sOld, h, st.m, st.c, sdot, kin);
+        for (int k = 0; k < 9; ++k) pi[k] = kin[k] / V - sv[k];
+        zetaNew = 2.0 * zeta - zetaOld + dtq * (kin[0] + kin[4] + kin[8] - 2.0 * target);
+        cellForce(pi, p, st.hinv, fc);
+        const double lower = 1.0 - zetaDot * halfDt, upper = 1.0 + zetaDot * halfDt;
+        for (int k = 0; k < 9; ++k) hNew[k] = (cw * fc[k] + 2.0 * h[k] - upper * hOld[k]) / lower;
+        if (!std::isfinite(zetaNew) || !std::isfinite(hNew[0] + hNew[4] + hNew[8]))
+            ERR_MSG("npr: the cell or the thermostat variable is no longer finite");
+        const double dz = std::fabs(zetaNew - zetaPrevIt);
+        const bool thermostatSettled = zetaPrevIt == 0.0 ? dz <= TOLERANCE : dz <= TOLERANCE * std::fabs(zetaPrevIt);
+        if (thermostatSettled && cellSettled(hNew, hPrevIt)) break;
+    }
+    return zetaNew;
+}
+
+// s_new,i = M (pred_i + D s_old,i) for the converged cell: the exact
+// solution of (I + D)(s(t + dt) - s(t - dt)) = pred - s_old.
+void newScaledPositions(int n, const double* d, const double* mInv, const double* pred, const double* sOld,
+                        double* snew) {
+    for (int i = 0; i < n; ++i) {
+        double ds[3];
+        MAT3_VEC(d, sOld + 3 * i, ds);
+        const double x[3] = {pred[3 * i] + ds[0], pred[3 * i + 1] + ds[1], pred[3 * i + 2] + ds[2]};
+        MAT3_VEC(mInv, x, snew + 3 * i);
+    }
+}
+
+// Quenching: a particle coordinate whose velocity runs against its force
+// stops and stays where it was, and so does a cell element whose rate runs
+// against the cell force.
+void quenchAgainstForces(int n, double c, const double* hinv, const double* f, const double* m, const double* s,
+                         const double* h, const double* fh, double* sdot, double* snew, double* hdot, double* hNew) {
+    for (int i = 0; i < n; ++i) {
+        double acc[3];
+        MAT3_VEC(hinv, f + 3 * i, acc);
+        for (int k = 0; k < 3; ++k) {
+            if (c * acc[k] / m[i] * sdot[3 * i + k] < 0.0) {
+                sdot[3 * i + k] = 0.0;
+                snew[3 * i + k] = s[3 * i + k];
+            }
+        }
+    }
+    for (int k = 0; k < 9; ++k) {
+        if (hdot[k] * fh[k] <= 0.0) {
+            hdot[k] = 0.0;
+            hNew[k] = h[k];
+        }
+    }
+}
+
+// The step taken: s(t) and h(t) become the previous ones, s(t + dt) the one
+// the next call follows wraps from, hNew the cell.
+void keepStep(int n, const double* s, const double* snew, double* sOld, std::vector<double>& sNow,
+              const double* hNew, double* hOld, double* h) {
+    for (int k = 0; k < 3 * n; ++k) {
+        sOld[k] = s[k];
+        sNow[static_cast<size_t>(k)] = snew[k];
+    }
+    for (int k = 0; k < 9; ++k) {
+        hOld[k] = h[k];
+        h[k] = hNew[k];
+    }
+}
+
 }  // namespace
 
 void PARRINELLO_RAHMAN_STEP(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
@@ -187,77 +342,18 @@ void PARRINELLO_RAHMAN_STEP(int istep, int unitOption, int quench, int n, const 
     if (istep == 1) startFromVelocities(n, dt, c, hinv, r, v, f, m, h, hdot, prev, hPrev);
     predict(n, c * dt2, hinv, f, m, s, prev, work.pred.data());
 
-    double hNew[9], wv[9];
-    for (int k = 0; k < 9; ++k) {
-        hNew[k] = 2.0 * h[k] - hPrev[k];
-        wv[k] = w[k] / V;
-    }
-    const double cw = V * dt2 / wc;
-
-    double a[9], b[9], fh[9];
-    for (int pass = 1;; ++pass) {
-        if (pass > MAX_PASSES) ERR_MSG("pr: the cell iteration does not converge");
-        double hLast[9];
-        for (int k = 0; k < 9; ++k) {
-            hLast[k] = hNew[k];
-            hdot[k] = (hNew[k] - hPrev[k]) / twoDt;
-        }
-        double gdot[9], prod[9], ia[9];
-        metricRate(h, hdot, gdot);
-        MAT3_MUL(ginv, gdot, prod);
-        for (int k = 0; k < 9; ++k) a[k] = 0.5 * dt * prod[k];
-        identityPlus(a, ia);
-        INVER(ia, b, 3);
-        for (int k = 0; k < 9; ++k) b[k] /= twoDt;
-        double kin[9], pi[9];
-        scaledVelocities(n, b, work.pred.data(), prev, h, m, c, work.sdot.data(), kin);
-        for (int k = 0; k < 9; ++k) pi[k] = kin[k] / V - wv[k];
-        cellForce(pi, p, hinv, fh);
-        for (int k = 0; k < 9; ++k) hNew[k] = 2.0 * h[k] - hPrev[k] + cw * fh[k];
-        if (cellSettled(hNew, hLast)) break;
-    }
-
-    // s_new = 2 dt B (pred + A s_prev): the exact solution of
-    // (I + A)(s(t + dt) - s(t - dt)) = pred - s_prev for the converged cell.
-    const double* pred = work.pred.data();
-    double* snew = work.snew.data();
+    const CellStep st{n, c, dt, m, work.pred.data(), prev, h, hPrev, hinv, ginv, V};
+    double hNew[9], a[9], b[9], fh[9];
     double* sdot = work.sdot.data();
-    for (int i = 0; i < n; ++i) {
-        double as[3];
-        MAT3_VEC(a, prev + 3 * i, as);
-        const double x[3] = {pred[3 * i] + as[0], pred[3 * i + 1] + as[1], pred[3 * i + 2] + as[2]};
-        double y[3];
-        MAT3_VEC(b, x, y);
-        for (int k = 0; k < 3; ++k) snew[3 * i + k] = twoDt * y[k];
-    }
+    settleCell(st, w, p, wc, hdot, hNew, a, b, sdot, fh);
 
-    if (quench == 1) {
-        for (int i = 0; i < n; ++i) {
-            double acc[3];
-            MAT3_VEC(hinv, f + 3 * i, acc);
-            for (int k = 0; k < 3; ++k) {
-                if (c * acc[k] / m[i] * sdot[3 * i + k] < 0.0) {
-                    sdot[3 * i + k] = 0.0;
-                    snew[3 * i + k] = s[3 * i + k];
-                }
-            }
-        }
-        for (int k = 0; k < 9; ++k) {
-            if (hdot[k] * fh[k] <= 0.0) {
-                hdot[k] = 0.0;
-                hNew[k] = h[k];
-            }
-        }
-    }
+    // s_new = 2 dt B (pred + A s_prev).
+    double* snew = work.snew.data();
+    newScaledPositions(n, a, b, work.pred.data(), prev, snew);
+    for (int k = 0; k < 3 * n; ++k) snew[k] = twoDt * snew[k];
+    if (quench == 1) quenchAgainstForces(n, c, hinv, f, m, s, h, fh, sdot, snew, hdot, hNew);
 
-    for (int k = 0; k < 3 * n; ++k) {
-        prev[k] = s[k];
-        G.PR_S_NOW[static_cast<size_t>(k)] = snew[k];
-    }
-    for (int k = 0; k < 9; ++k) {
-        hPrev[k] = h[k];
-        h[k] = hNew[k];
-    }
+    keepStep(n, s, snew, prev, G.PR_S_NOW, hNew, hPrev, h);
     handBack(n, h, snew, sdot, r, v);
 }
 
@@ -276,7 +372,7 @@ void NPT(int istep, int unitOption, int n, const double* f, const double* sigma,
     double* hOld = G.NPT_H_OLD.data();
     const double g = n == 1 ? 3.0 : 3.0 * n - 3.0;
     const double target = g * halfKT;
-    const double dt2 = dt * dt, halfDt = 0.5 * dt, twoDt = 2.0 * dt;
+    const double dt2 = dt * dt;
 
     double hinv[9], ginv[9];
     const double V = cellMetrics(h, hinv, ginv);
@@ -292,67 +388,18 @@ void NPT(int istep, int unitOption, int n, const double* f, const double* sigma,
     double* pred = work.pred.data();
     predict(n, c * dt2, hinv, f, m, s, sOld, pred);
 
+    const CellStep st{n, c, dt, m, pred, sOld, h, hOld, hinv, ginv, V};
     const double zeta = G.NPT_ZETA, zetaOld = G.NPT_ZETA_OLD;
-    double zetaNew = 2.0 * zeta - zetaOld;
-    double hNew[9], sv[9];
-    for (int k = 0; k < 9; ++k) {
-        hNew[k] = 2.0 * h[k] - hOld[k];
-        sv[k] = sigma[k] / V;
-    }
-    const double dtq = dt2 / q;
-    const double cw = std::exp(2.0 * zeta) * dt2 * V / wc;
-
-    double d[9], mInv[9];
+    double hNew[9], d[9], mInv[9];
     double* sdot = work.sdot.data();
-    for (int pass = 1;; ++pass) {
-        if (pass > MAX_PASSES) ERR_MSG("npr: the cell and thermostat iteration does not converge");
-        double hPrevIt[9];
-        for (int k = 0; k < 9; ++k) hPrevIt[k] = hNew[k];
-        const double zetaPrevIt = zetaNew;
-        const double zetaDot = (zetaNew - zetaOld) / twoDt;
-        for (int k = 0; k < 9; ++k) hdot[k] = (hNew[k] - hOld[k]) / twoDt;
-        double gdot[9], prod[9], id[9];
-        metricRate(h, hdot, gdot);
-        MAT3_MUL(ginv, gdot, prod);
-        for (int k = 0; k < 9; ++k) d[k] = halfDt * prod[k];
-        d[0] += halfDt * zetaDot;
-        d[4] += halfDt * zetaDot;
-        d[8] += halfDt * zetaDot;
-        identityPlus(d, id);
-        INVER(id, mInv, 3);
-        double b[9];
-        for (int k = 0; k < 9; ++k) b[k] = mInv[k] / twoDt;
-        double kin[9], pi[9], fc[9];
-        scaledVelocities(n, b, pred, sOld, h, m, c, sdot, kin);
-        for (int k = 0; k < 9; ++k) pi[k] = kin[k] / V - sv[k];
-        zetaNew = 2.0 * zeta - zetaOld + dtq * (kin[0] + kin[4] + kin[8] - 2.0 * target);
-        cellForce(pi, p, hinv, fc);
-        const double lower = 1.0 - zetaDot * halfDt, upper = 1.0 + zetaDot * halfDt;
-        for (int k = 0; k < 9; ++k) hNew[k] = (cw * fc[k] + 2.0 * h[k] - upper * hOld[k]) / lower;
-        if (!std::isfinite(zetaNew) || !std::isfinite(hNew[0] + hNew[4] + hNew[8]))
-            ERR_MSG("npr: the cell or the thermostat variable is no longer finite");
-        const double dz = std::fabs(zetaNew - zetaPrevIt);
-        const bool thermostatSettled = zetaPrevIt == 0.0 ? dz <= TOLERANCE : dz <= TOLERANCE * std::fabs(zetaPrevIt);
-        if (thermostatSettled && cellSettled(hNew, hPrevIt)) break;
-    }
+    const double zetaNew =
+        settleCellAndThermostat(st, sigma, p, wc, q, target, zeta, zetaOld, hdot, hNew, d, mInv, sdot);
 
     // s_new = M (pred + D s_old), that is s_old + 2 dt sdot.
     double* snew = work.snew.data();
-    for (int i = 0; i < n; ++i) {
-        double ds[3];
-        MAT3_VEC(d, sOld + 3 * i, ds);
-        const double x[3] = {pred[3 * i] + ds[0], pred[3 * i + 1] + ds[1], pred[3 * i + 2] + ds[2]};
-        MAT3_VEC(mInv, x, snew + 3 * i);
-    }
+    newScaledPositions(n, d, mInv, pred, sOld, snew);
 
-    for (int k = 0; k < 3 * n; ++k) {
-        sOld[k] = s[k];
-        G.NPT_S_NOW[static_cast<size_t>(k)] = snew[k];
-    }
-    for (int k = 0; k < 9; ++k) {
-        hOld[k] = h[k];
-        h[k] = hNew[k];
-    }
+    keepStep(n, s, snew, sOld, G.NPT_S_NOW, hNew, hOld, h);
     G.NPT_ZETA_OLD = zeta;
     G.NPT_ZETA = zetaNew;
     handBack(n, h, snew, sdot, r, v);
