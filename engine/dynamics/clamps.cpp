@@ -164,18 +164,22 @@ void CLAMP_PRESS() {
     CHECKBOXSIZE();
 }
 
-void CLAMP_PRESS_DEFORMATION() {
-    if (!G.CLAMP_MODE) return;
-    const double V = BOX_VOLUME();
-    // The full pressure, kinetic part included, as in CLAMP_PRESS.
-    const std::array<double, 9> P = PRESSURE_TENSOR(V);
-    const double diag[3] = {P[0], P[4], P[8]};
-    const double B = G.PRESS_CLAMP_BULK;
-    double scale[3] = {1.0, 1.0, 1.0};
-    // An axis whose target pressure is 0 keeps its length. The isotropic
-    // option scales the other axes together, by their mean: a shock along c
-    // alone (targets 0, 0, Pz) holds Pzz at Pz whatever the option says.
+namespace {
+
+// The axes the deformation clamp moves, and the factor of each: an axis
+// whose target pressure is 0 keeps its length. The isotropic option scales
+// the other axes together, by their mean: a shock along c alone (targets
+// 0, 0, Pz) holds Pzz at Pz whatever the option says.
+struct AxisScales {
     bool apply[3];
+    double scale[3] = {1.0, 1.0, 1.0};
+};
+
+AxisScales deformationScales(const double* diag) {
+    const double B = G.PRESS_CLAMP_BULK;
+    AxisScales axes;
+    bool* apply = axes.apply;
+    double* scale = axes.scale;
     int moving = 0;
     for (int a = 0; a < 3; ++a) {
         apply[a] = G.TARGET_PRESS[static_cast<size_t>(a)] != 0.0;
@@ -202,31 +206,34 @@ void CLAMP_PRESS_DEFORMATION() {
             e[0] = e[1] = e[2] = mean;
         }
         for (int a = 0; a < 3; ++a) scale[a] = 1.0 + e[a];
-    } else {
-        if (B == 0.0 || !(G.PRESS_CLAMP_TAU > 0.0)) {
-            ERR_MSG("ERROR in CLAMP_PRESS2: the pressure clamp needs a bulk modulus and a relaxation time "
-                    "(clamp pressb B tau)");
-        }
-        const double mean = meanOfMoving(diag);
-        for (int a = 0; a < 3; ++a) {
-            if (!apply[a]) continue;
-            const double Pa = G.PRESS_CLAMP_ISOTROPIC ? mean : diag[a];
-            const double base =
-                1.0 - (G.TARGET_PRESS[static_cast<size_t>(a)] - Pa) * G.TIME_STEP / (B * G.PRESS_CLAMP_TAU);
-            // A step so large that the base turns negative has no real cube
-            // root: that axis keeps its size this step.
-            if (base < 0.0) {
-                apply[a] = false;
-                continue;
-            }
-            scale[a] = std::cbrt(base);
-        }
+        return axes;
     }
-
-    double* boxLength[3] = {&G.BOX_LX, &G.BOX_LY, &G.BOX_LZ};
+    if (B == 0.0 || !(G.PRESS_CLAMP_TAU > 0.0)) {
+        ERR_MSG("ERROR in CLAMP_PRESS2: the pressure clamp needs a bulk modulus and a relaxation time "
+                "(clamp pressb B tau)");
+    }
+    const double mean = meanOfMoving(diag);
     for (int a = 0; a < 3; ++a) {
         if (!apply[a]) continue;
-        const double s = scale[a];
+        const double Pa = G.PRESS_CLAMP_ISOTROPIC ? mean : diag[a];
+        const double base = 1.0 - (G.TARGET_PRESS[static_cast<size_t>(a)] - Pa) * G.TIME_STEP / (B * G.PRESS_CLAMP_TAU);
+        // A step so large that the base turns negative has no real cube
+        // root: that axis keeps its size this step.
+        if (base < 0.0) {
+            apply[a] = false;
+            continue;
+        }
+        scale[a] = std::cbrt(base);
+    }
+    return axes;
+}
+
+// Particles, box length and edge of every moving axis scaled by its factor.
+void stretchAxes(const AxisScales& axes) {
+    double* boxLength[3] = {&G.BOX_LX, &G.BOX_LY, &G.BOX_LZ};
+    for (int a = 0; a < 3; ++a) {
+        if (!axes.apply[a]) continue;
+        const double s = axes.scale[a];
         for (int i = 1; i <= G.N_PARTICLES; ++i) {
             double& coordinate = G.POSITIONS[3 * static_cast<size_t>(i) + static_cast<size_t>(a)];
             const double moved = coordinate * s - coordinate;
@@ -236,9 +243,11 @@ void CLAMP_PRESS_DEFORMATION() {
         *boxLength[a] *= s;
         G.BOX_EDGE[static_cast<size_t>(a)] *= s;
     }
+}
 
-    // Temperature of the Hugoniot energy balance of a shock with the target
-    // pressure along c.
+// Temperature (K) of the Hugoniot energy balance of a shock with the target
+// pressure along c.
+double hugoniotTemperature() {
     double U = EPOT();
     if (!G.FULLY_PERIODIC) U += EWALL();
     U *= G.ENERGY_UNIT;
@@ -247,9 +256,21 @@ void CLAMP_PRESS_DEFORMATION() {
     const double W = G.N_PARTICLES > 0
                          ? (G.VOLUME0 - Vnow) * (G.TARGET_PRESS[2] / EV_PER_A3_IN_MBAR) * 0.5 / G.N_PARTICLES
                          : 0.0;
-    const double TH = (2.0 / 3.0) * (G.E_TOTAL0 - U + W) / G.BOLTZMANN_EV;
-    if (TH >= 0.0) G.THERMAL_SPEED = std::sqrt(G.BOLTZMANN_EV * TH / G.ENERGY_UNIT);
+    return (2.0 / 3.0) * (G.E_TOTAL0 - U + W) / G.BOLTZMANN_EV;
+}
 
+}  // namespace
+
+void CLAMP_PRESS_DEFORMATION() {
+    if (!G.CLAMP_MODE) return;
+    const double V = BOX_VOLUME();
+    // The full pressure, kinetic part included, as in CLAMP_PRESS.
+    const std::array<double, 9> P = PRESSURE_TENSOR(V);
+    const double diag[3] = {P[0], P[4], P[8]};
+    stretchAxes(deformationScales(diag));
+
+    const double TH = hugoniotTemperature();
+    if (TH >= 0.0) G.THERMAL_SPEED = std::sqrt(G.BOLTZMANN_EV * TH / G.ENERGY_UNIT);
     const double T = TEMP_VOL_TYP(0, 0);
     // Particles at rest cannot be brought to the Hugoniot temperature by scaling.
     if (T > 0.0) {
