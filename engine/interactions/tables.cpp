@@ -218,15 +218,11 @@ const EamTable& eamTable(const std::array<EamTable, 5>& tables, int t, const cha
     return tables[static_cast<size_t>(t)];
 }
 
-}  // namespace
-
-void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
-    if (G.LENGTH_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the length unit is not set (rx)");
-    if (G.ENERGY_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the energy unit is not set (ux)");
+// The whole table file: its length is then known, also of a file that does
+// not tell its size.
+std::string wholeTableFile(const std::string& name) {
     std::ifstream opened(INPUT_FILE_PATH(name), std::ios::binary);
     if (!opened) ERR_MSG("Error in READ_TABLE: Open file error");
-    // Read whole first: its length is then known, also of a file that does
-    // not tell its size.
     std::string text;
     try {
         text.assign(std::istreambuf_iterator<char>(opened), std::istreambuf_iterator<char>());
@@ -234,6 +230,73 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
         ERR_MSG("Error in READ_TABLE: Alloc pot_tab error");
     }
     if (opened.bad()) ERR_MSG("Error in READ_TABLE: Open file error");
+    return text;
+}
+
+// "pair ti tj n rmin rmax": the pair energies of slot (ti, tj) in the
+// energy unit (`factor` takes the file's unit to eV), its forces derived.
+void readPairSection(TableFile& file, const std::string& line, int& cursor, double factor, int& ti, int& tj) {
+    ti = file.type(line, cursor);
+    tj = file.type(line, cursor);
+    const int n = file.points(line, cursor);
+    double rmin, rmax;
+    file.range(line, cursor, n, true, rmin, rmax);
+    const int s = PAIR_SLOT(ti, tj);
+    PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
+    std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc pot_tab error");
+    file.values(n, factor / G.ENERGY_UNIT, values, "pair " + std::to_string(ti) + " " + std::to_string(tj));
+    p.TABULATED = true;
+    p.N_POINTS = n;
+    p.R_MIN = rmin / G.LENGTH_UNIT;
+    p.R_MAX = rmax / G.LENGTH_UNIT;
+    p.RC_SQ = p.R_MAX * p.R_MAX;
+    p.pot_tab.change() = std::move(values);
+    p.R_STEP = (p.R_MAX - p.R_MIN) / (n - 1);
+    FORM_DUDR_TABLE(s);
+}
+
+// "dens t n rmin rmax": the density an atom of type t gives at a distance
+// (no energy: the unit does not apply).
+void readDensitySection(TableFile& file, const std::string& line, int& cursor) {
+    const int t = file.type(line, cursor);
+    const int n = file.points(line, cursor);
+    double rmin, rmax;
+    file.range(line, cursor, n, true, rmin, rmax);
+    EamTable& d = G.eam_dens[static_cast<size_t>(t)];
+    std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc eam_dens error");
+    file.values(n, 1.0, values, "dens " + std::to_string(t));
+    d.first = rmin / G.LENGTH_UNIT;
+    d.last = rmax / G.LENGTH_UNIT;
+    d.n = n;
+    d.values.change() = std::move(values);
+    d.step = (d.last - d.first) / (n - 1);
+    FORM_PRDEN_TABLE(t);
+}
+
+// "embed t n rhomin rhomax": the embedding energy of type t over densities.
+void readEmbeddingSection(TableFile& file, const std::string& line, int& cursor, double factor) {
+    const int t = file.type(line, cursor);
+    const int n = file.points(line, cursor);
+    double rhomin, rhomax;
+    file.range(line, cursor, n, false, rhomin, rhomax);
+    file.embeddingGrid(rhomin, rhomax, n);
+    EamTable& e = G.tot_dens[static_cast<size_t>(t)];
+    std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc tot_dens error");
+    file.values(n, factor / G.ENERGY_UNIT, values, "embed " + std::to_string(t));
+    e.first = rhomin;
+    e.last = rhomax;
+    e.n = n;
+    e.values.change() = std::move(values);
+    e.step = (rhomax - rhomin) / (n - 1);
+    FORM_PREMB_TABLE(t);
+}
+
+}  // namespace
+
+void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
+    if (G.LENGTH_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the length unit is not set (rx)");
+    if (G.ENERGY_UNIT == 0.0) ERR_MSG("Error in READ_TABLE: the energy unit is not set (ux)");
+    std::string text = wholeTableFile(name);
     const size_t size = text.size();
     std::istringstream in(std::move(text));
     TableFile file(in, name, size);
@@ -259,54 +322,9 @@ void READ_TABLE(int /*kind*/, int& ti, int& tj, const std::string& name) {
             }
             // Any other word is looked at as the line's keyword.
         }
-        if (token == "pair") {
-            ti = file.type(line, cursor);
-            tj = file.type(line, cursor);
-            const int n = file.points(line, cursor);
-            double rmin, rmax;
-            file.range(line, cursor, n, true, rmin, rmax);
-            const int s = PAIR_SLOT(ti, tj);
-            PairSlot& p = G.PAIR_POT[static_cast<size_t>(s)];
-            std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc pot_tab error");
-            file.values(n, factor / G.ENERGY_UNIT, values, "pair " + std::to_string(ti) + " " + std::to_string(tj));
-            p.TABULATED = true;
-            p.N_POINTS = n;
-            p.R_MIN = rmin / G.LENGTH_UNIT;
-            p.R_MAX = rmax / G.LENGTH_UNIT;
-            p.RC_SQ = p.R_MAX * p.R_MAX;
-            p.pot_tab.change() = std::move(values);
-            p.R_STEP = (p.R_MAX - p.R_MIN) / (n - 1);
-            FORM_DUDR_TABLE(s);
-        } else if (token == "dens") {
-            const int t = file.type(line, cursor);
-            const int n = file.points(line, cursor);
-            double rmin, rmax;
-            file.range(line, cursor, n, true, rmin, rmax);
-            EamTable& d = G.eam_dens[static_cast<size_t>(t)];
-            std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc eam_dens error");
-            file.values(n, 1.0, values, "dens " + std::to_string(t));
-            d.first = rmin / G.LENGTH_UNIT;
-            d.last = rmax / G.LENGTH_UNIT;
-            d.n = n;
-            d.values.change() = std::move(values);
-            d.step = (d.last - d.first) / (n - 1);
-            FORM_PRDEN_TABLE(t);
-        } else if (token == "embed") {
-            const int t = file.type(line, cursor);
-            const int n = file.points(line, cursor);
-            double rhomin, rhomax;
-            file.range(line, cursor, n, false, rhomin, rhomax);
-            file.embeddingGrid(rhomin, rhomax, n);
-            EamTable& e = G.tot_dens[static_cast<size_t>(t)];
-            std::vector<double> values = allocate(n, "Error in READ_TABLE: Alloc tot_dens error");
-            file.values(n, factor / G.ENERGY_UNIT, values, "embed " + std::to_string(t));
-            e.first = rhomin;
-            e.last = rhomax;
-            e.n = n;
-            e.values.change() = std::move(values);
-            e.step = (rhomax - rhomin) / (n - 1);
-            FORM_PREMB_TABLE(t);
-        }
+        if (token == "pair") readPairSection(file, line, cursor, factor, ti, tj);
+        else if (token == "dens") readDensitySection(file, line, cursor);
+        else if (token == "embed") readEmbeddingSection(file, line, cursor, factor);
     }
     file.refuseCoarseEmbeddingGrids();
 }
