@@ -561,23 +561,12 @@ void structureFactorsOneByOne() {
     }
 }
 
-}  // namespace
-
-void EWALD_SETUP() {
-    if (G.EWALD_RCUT < 1e-15) ERR_MSG("Rcut for ewald sum =0");
-    if (G.EWALD_ALPHA < 1e-15) G.EWALD_ALPHA = EWALD_FACTOR / G.EWALD_RCUT;
-    // While the pressure clamp changes the box, the limits follow it.
-    if (G.CLAMP_MODE && !G.FRESH_START) G.EWALD_KMAX = {0, 0, 0};
-
-    const Vec& a = G.CELL_A;
-    const Vec& b = G.CELL_B;
-    const Vec& c = G.CELL_C;
-    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
-    const double edge[3] = {std::sqrt(dot(a, a)) * box[0], std::sqrt(dot(b, b)) * box[1], std::sqrt(dot(c, c)) * box[2]};
-    // The limits in use are one above the given (or derived) ones; the given
-    // ones stay as they were, so every set-up of a script uses the same set.
-    // Limits that span more wave vectors than the tables can hold are
-    // refused before they are counted one by one.
+// The limits of the wave vectors along each box vector, into EWALD_KUSED:
+// one above the given (or derived) ones; the given ones stay as they were,
+// so every set-up of a script uses the same set. Limits that span more wave
+// vectors than the tables can hold are refused before they are counted one
+// by one.
+void chooseWaveLimits(const double* edge) {
     double span = 1.0;
     double used[3];
     for (int k = 0; k < 3; ++k) {
@@ -591,23 +580,25 @@ void EWALD_SETUP() {
         ERR_MSG("Ewald sum: the limits span more than " + std::to_string(G.WAVE_VECTOR_LIMIT) +
                 " wave vectors, the limit of this run");
     for (int k = 0; k < 3; ++k) G.EWALD_KUSED[static_cast<size_t>(k)] = static_cast<int>(used[k]);
+}
+
+// visit(nx, ny, nz, k, k^2) for every wave vector k = nx g1 + ny g2 + nz g3
+// within the limits of the half space nx >= 0, in the order of the tables.
+template <typename Visit>
+void forEachWaveVector(const Reciprocal& basis, Visit visit) {
     const int kx = G.EWALD_KUSED[0], ky = G.EWALD_KUSED[1], kz = G.EWALD_KUSED[2];
-
-    const Reciprocal basis = reciprocalBasis();
-    G.EWALD_VOLUME = basis.volume;
     const Vec &g1 = basis.g[0], &g2 = basis.g[1], &g3 = basis.g[2];
-    auto waveVector = [&](int nx, int ny, int nz) {
-        return Vec{nx * g1[0] + ny * g2[0] + nz * g3[0], nx * g1[1] + ny * g2[1] + nz * g3[1],
-                   nx * g1[2] + ny * g2[2] + nz * g3[2]};
-    };
-
-    long long count = 0;
     for (int nx = 0; nx <= kx; ++nx)
         for (int ny = -ky; ny <= ky; ++ny)
             for (int nz = -kz; nz <= kz; ++nz) {
-                const Vec k = waveVector(nx, ny, nz);
-                if (dot(k, k) != 0.0) ++count;
+                const Vec k{nx * g1[0] + ny * g2[0] + nz * g3[0], nx * g1[1] + ny * g2[1] + nz * g3[1],
+                            nx * g1[2] + ny * g2[2] + nz * g3[2]};
+                visit(nx, ny, nz, k, dot(k, k));
             }
+}
+
+// Room for `count` wave vectors and their sums, or the engine stops.
+void allocateWaveVectors(long long count) {
     try {
         if (count > 0x7fffffff) throw std::bad_alloc();
         G.EWALD_KVEC.assign(static_cast<size_t>(count), Vec{});
@@ -623,38 +614,62 @@ void EWALD_SETUP() {
         ERR_MSG("Can't allocate wave vectors for Ewald sum");
     }
     G.EWALD_NK = static_cast<int>(count);
+}
+
+// What the first set-up of a run tells of the sum: the wave vectors, the
+// errors of the truncation, images and a net charge.
+void reportEwaldStart(const Reciprocal& basis, const double* edge) {
+    CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
+    reportEwaldErrors(basis, edge);
+    if (PairModel::fromState(true).ewaldImages)
+        CONSOLE_LINE(" Ewald sum: rc reaches past half the width of the box: the real-space sum takes every image"
+                     " within it");
+    const ChargeSums q = chargeSums();
+    if (std::fabs(q.total) > 1e-6 * q.magnitudes)
+        CONSOLE_LINE(FreeLine()
+                         .text("The cell carries a net charge of")
+                         .f32(q.total)
+                         .text(" e; a uniform background neutralises it"));
+}
+
+}  // namespace
+
+void EWALD_SETUP() {
+    if (G.EWALD_RCUT < 1e-15) ERR_MSG("Rcut for ewald sum =0");
+    if (G.EWALD_ALPHA < 1e-15) G.EWALD_ALPHA = EWALD_FACTOR / G.EWALD_RCUT;
+    // While the pressure clamp changes the box, the limits follow it.
+    if (G.CLAMP_MODE && !G.FRESH_START) G.EWALD_KMAX = {0, 0, 0};
+
+    const Vec& a = G.CELL_A;
+    const Vec& b = G.CELL_B;
+    const Vec& c = G.CELL_C;
+    const double box[3] = {G.BOX_LX, G.BOX_LY, G.BOX_LZ};
+    const double edge[3] = {std::sqrt(dot(a, a)) * box[0], std::sqrt(dot(b, b)) * box[1], std::sqrt(dot(c, c)) * box[2]};
+    chooseWaveLimits(edge);
+
+    const Reciprocal basis = reciprocalBasis();
+    G.EWALD_VOLUME = basis.volume;
+    long long count = 0;
+    forEachWaveVector(basis, [&](int, int, int, const Vec&, double k2) {
+        if (k2 != 0.0) ++count;
+    });
+    allocateWaveVectors(count);
 
     const double alpha = G.EWALD_ALPHA;
     std::vector<std::array<int, 3>> index(static_cast<size_t>(count));
     size_t m = 0;
-    for (int nx = 0; nx <= kx; ++nx)
-        for (int ny = -ky; ny <= ky; ++ny)
-            for (int nz = -kz; nz <= kz; ++nz) {
-                const Vec k = waveVector(nx, ny, nz);
-                const double k2 = dot(k, k);
-                if (k2 == 0.0) continue;
-                // The half space nx > 0 stands for k and -k.
-                const double weight = nx == 0 ? 1.0 : 2.0;
-                G.EWALD_KVEC[m] = k;
-                G.EWALD_KFACTOR[m] = weight * std::exp(-k2 / (4.0 * alpha * alpha)) / k2;
-                index[m] = {nx, ny, nz};
-                ++m;
-            }
+    forEachWaveVector(basis, [&](int nx, int ny, int nz, const Vec& k, double k2) {
+        if (k2 == 0.0) return;
+        // The half space nx > 0 stands for k and -k.
+        const double weight = nx == 0 ? 1.0 : 2.0;
+        G.EWALD_KVEC[m] = k;
+        G.EWALD_KFACTOR[m] = weight * std::exp(-k2 / (4.0 * alpha * alpha)) / k2;
+        index[m] = {nx, ny, nz};
+        ++m;
+    });
     buildRuns(index, basis);
     refuseFarImages();
-    if (G.FRESH_START) {
-        CONSOLE_LINE(FreeLine().text("Using Ewald sum. Number of wave vectors:").i32(G.EWALD_NK));
-        reportEwaldErrors(basis, edge);
-        if (PairModel::fromState(true).ewaldImages)
-            CONSOLE_LINE(" Ewald sum: rc reaches past half the width of the box: the real-space sum takes every image"
-                         " within it");
-        const ChargeSums q = chargeSums();
-        if (std::fabs(q.total) > 1e-6 * q.magnitudes)
-            CONSOLE_LINE(FreeLine()
-                             .text("The cell carries a net charge of")
-                             .f32(q.total)
-                             .text(" e; a uniform background neutralises it"));
-    }
+    if (G.FRESH_START) reportEwaldStart(basis, edge);
 }
 
 void SIN_COS_SUM() {
