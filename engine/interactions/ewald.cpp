@@ -632,6 +632,75 @@ void reportEwaldStart(const Reciprocal& basis, const double* edge) {
                          .text(" e; a uniform background neutralises it"));
 }
 
+// Adds the terms of the particles first .. last (at most PHASE_BLOCK) of
+// every wave vector of `run` to the run's sums: the block's charges times
+// their phases of the run's first two indices, then a pass's registers of
+// sums at a time held over the block.
+inline __attribute__((always_inline)) void addParticleBlock(WaveRuns& w, const WaveRuns::Run& run,
+                                                            const std::vector<double>& q, int first, int last) {
+    const int n = G.N_PARTICLES;
+    // (runPhase's products, from the powers kept index by index: the
+    // block's particles side by side.)
+    double qre[PHASE_BLOCK], qim[PHASE_BLOCK];
+    size_t third[PHASE_BLOCK];
+    const size_t rows = static_cast<size_t>(n) + 1;
+    const size_t at1 = static_cast<size_t>(w.reach[0] + run.n1) * rows + static_cast<size_t>(first);
+    const size_t at2 = static_cast<size_t>(w.reach[1] + run.n2) * rows + static_cast<size_t>(first);
+    const double *ar = w.columnRe[0].data() + at1, *ai = w.columnIm[0].data() + at1;
+    const double *br = w.columnRe[1].data() + at2, *bi = w.columnIm[1].data() + at2;
+    const double* qj = q.data() + first;
+    const int count = last - first + 1;
+    for (int k = 0; k < count; ++k) {
+        const double re = ar[k] * br[k] - ai[k] * bi[k], im = ar[k] * bi[k] + ai[k] * br[k];
+        qre[k] = qj[k] * re;
+        qim[k] = qj[k] * im;
+    }
+    const size_t width = powerWidth(w, 2), third0 = runThird(w, run, first);
+    for (int k = 0; k < count; ++k) third[k] = third0 + static_cast<size_t>(k) * width;
+    double* cs = w.cosSum.data() + run.padded;
+    double* sn = w.sinSum.data() + run.padded;
+    const int half = mirrorHalf(run);
+    if (half > 0) {
+        // n = 0..K from the run's middle on; -0..-K after them.
+        const int registers = (half + REG) / REG, mirror = padded(half + 1);
+        const double* re3 = w.powerRe[2].data() + half;
+        const double* im3 = w.powerIm[2].data() + half;
+        int at = 0;
+        for (; at + MIRROR_PASS <= registers; at += MIRROR_PASS)
+            mirrorPass<MIRROR_PASS>(count, qre, qim, third, re3 + at * REG, im3 + at * REG, cs + at * REG,
+                                    sn + at * REG, cs + mirror + at * REG, sn + mirror + at * REG);
+        mirrorRest<MIRROR_PASS>(registers - at, count, qre, qim, third, re3 + at * REG, im3 + at * REG, cs + at * REG,
+                                sn + at * REG, cs + mirror + at * REG, sn + mirror + at * REG);
+        return;
+    }
+    const int registers = padded(run.count) / REG;
+    int at = 0;
+    for (; at + FACTOR_PASS <= registers; at += FACTOR_PASS)
+        factorPass<FACTOR_PASS>(count, qre, qim, third, w.powerRe[2].data() + at * REG, w.powerIm[2].data() + at * REG,
+                                cs + at * REG, sn + at * REG);
+    factorRest<FACTOR_PASS>(registers - at, count, qre, qim, third, w.powerRe[2].data() + at * REG,
+                            w.powerIm[2].data() + at * REG, cs + at * REG, sn + at * REG);
+}
+
+// The sums of a run into the structure factors of its wave vectors (a
+// mirrored run holds n3 = 0..K first, then -0..-K).
+inline __attribute__((always_inline)) void copyRunSums(const WaveRuns& w, const WaveRuns::Run& run) {
+    const double* cs = w.cosSum.data() + run.padded;
+    const double* sn = w.sinSum.data() + run.padded;
+    const int half = mirrorHalf(run);
+    if (half > 0) {
+        const int mirror = padded(half + 1);
+        for (int t = 0; t < run.count; ++t) {
+            const int n3 = t - half, at = n3 >= 0 ? n3 : mirror - n3;
+            G.EWALD_COS_SUM[static_cast<size_t>(run.first + t)] = cs[at];
+            G.EWALD_SIN_SUM[static_cast<size_t>(run.first + t)] = sn[at];
+        }
+        return;
+    }
+    std::copy_n(cs, run.count, G.EWALD_COS_SUM.data() + run.first);
+    std::copy_n(sn, run.count, G.EWALD_SIN_SUM.data() + run.first);
+}
+
 }  // namespace
 
 void EWALD_SETUP() {
@@ -695,72 +764,10 @@ void SIN_COS_SUM() {
         }
         for (int first = 1; first <= n; first += PHASE_BLOCK) {
             const int last = std::min(n, first + PHASE_BLOCK - 1);
-            for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
-                const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
-                // The block's charges times their phases of the run's first
-                // two indices, then a pass's registers of sums at a time
-                // held over the block.
-                // (runPhase's products, from the powers kept index by index:
-                // the block's particles side by side.)
-                double qre[PHASE_BLOCK], qim[PHASE_BLOCK];
-                size_t third[PHASE_BLOCK];
-                const size_t rows = static_cast<size_t>(n) + 1;
-                const size_t at1 = static_cast<size_t>(w.reach[0] + run.n1) * rows + static_cast<size_t>(first);
-                const size_t at2 = static_cast<size_t>(w.reach[1] + run.n2) * rows + static_cast<size_t>(first);
-                const double *ar = w.columnRe[0].data() + at1, *ai = w.columnIm[0].data() + at1;
-                const double *br = w.columnRe[1].data() + at2, *bi = w.columnIm[1].data() + at2;
-                const double* qj = q.data() + first;
-                const int count = last - first + 1;
-                for (int k = 0; k < count; ++k) {
-                    const double re = ar[k] * br[k] - ai[k] * bi[k], im = ar[k] * bi[k] + ai[k] * br[k];
-                    qre[k] = qj[k] * re;
-                    qim[k] = qj[k] * im;
-                }
-                const size_t width = powerWidth(w, 2), third0 = runThird(w, run, first);
-                for (int k = 0; k < count; ++k) third[k] = third0 + static_cast<size_t>(k) * width;
-                double* cs = w.cosSum.data() + run.padded;
-                double* sn = w.sinSum.data() + run.padded;
-                const int half = mirrorHalf(run);
-                if (half > 0) {
-                    // n = 0..K from the run's middle on; -0..-K after them.
-                    const int registers = (half + REG) / REG, mirror = padded(half + 1);
-                    const double* re3 = w.powerRe[2].data() + half;
-                    const double* im3 = w.powerIm[2].data() + half;
-                    int at = 0;
-                    for (; at + MIRROR_PASS <= registers; at += MIRROR_PASS)
-                        mirrorPass<MIRROR_PASS>(count, qre, qim, third, re3 + at * REG, im3 + at * REG, cs + at * REG,
-                                                sn + at * REG, cs + mirror + at * REG, sn + mirror + at * REG);
-                    mirrorRest<MIRROR_PASS>(registers - at, count, qre, qim, third, re3 + at * REG, im3 + at * REG,
-                                            cs + at * REG, sn + at * REG, cs + mirror + at * REG,
-                                            sn + mirror + at * REG);
-                    continue;
-                }
-                const int registers = padded(run.count) / REG;
-                int at = 0;
-                for (; at + FACTOR_PASS <= registers; at += FACTOR_PASS)
-                    factorPass<FACTOR_PASS>(count, qre, qim, third, w.powerRe[2].data() + at * REG,
-                                            w.powerIm[2].data() + at * REG, cs + at * REG, sn + at * REG);
-                factorRest<FACTOR_PASS>(registers - at, count, qre, qim, third, w.powerRe[2].data() + at * REG,
-                                        w.powerIm[2].data() + at * REG, cs + at * REG, sn + at * REG);
-            }
+            for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r)
+                addParticleBlock(w, w.runs[static_cast<size_t>(r)], q, first, last);
         }
-        for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) {
-            const WaveRuns::Run& run = w.runs[static_cast<size_t>(r)];
-            const double* cs = w.cosSum.data() + run.padded;
-            const double* sn = w.sinSum.data() + run.padded;
-            const int half = mirrorHalf(run);
-            if (half > 0) {
-                const int mirror = padded(half + 1);
-                for (int t = 0; t < run.count; ++t) {
-                    const int n3 = t - half, at = n3 >= 0 ? n3 : mirror - n3;
-                    G.EWALD_COS_SUM[static_cast<size_t>(run.first + t)] = cs[at];
-                    G.EWALD_SIN_SUM[static_cast<size_t>(run.first + t)] = sn[at];
-                }
-                continue;
-            }
-            std::copy_n(cs, run.count, G.EWALD_COS_SUM.data() + run.first);
-            std::copy_n(sn, run.count, G.EWALD_SIN_SUM.data() + run.first);
-        }
+        for (int r = runBlocks.begin(b); r <= runBlocks.end(b); ++r) copyRunSums(w, w.runs[static_cast<size_t>(r)]);
     });
 }
 
