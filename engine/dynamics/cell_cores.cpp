@@ -319,35 +319,45 @@ void keepStep(int n, const double* s, const double* snew, double* sOld, std::vec
     }
 }
 
+// The start of a step of either core (`routine` names it in messages):
+// room for n particles' work and kept scaled positions, the metrics of the
+// cell h(t), s(t) in work.aux, on the first step s(t - dt) and h(t - dt)
+// from the velocities, and the prediction in work.pred. Gives the volume.
+double beginStep(const char* routine, int istep, int& n, double c, double dt, const double* f, const double* m,
+                 const double* r, const double* v, const double* h, const double* hdot, std::vector<double>& sOld,
+                 std::vector<double>& sNow, double* hOld, double* hinv, double* ginv) {
+    CHKDIM(routine, "nmax", CELL_CORE_NMAX, n, 1);
+    if (n < 0) n = 0;
+    work.ensure();
+    ensureKept(sOld);
+    ensureKept(sNow);
+    const double V = cellMetrics(h, hinv, ginv);
+    // s(t) goes into the kept array only at the end; it is built in `aux`.
+    double* s = work.aux.data();
+    scaledPositions(n, hinv, r, s, sNow.data(), sOld.data(), istep != 1);
+    if (istep == 1) startFromVelocities(n, dt, c, hinv, r, v, f, m, h, hdot, sOld.data(), hOld);
+    const double dt2 = dt * dt;
+    predict(n, c * dt2, hinv, f, m, s, sOld.data(), work.pred.data());
+    return V;
+}
+
 }  // namespace
 
 void PARRINELLO_RAHMAN_STEP(int istep, int unitOption, int quench, int n, const double* f, const double* w, double p,
                       double dt, const double* m, double wc, double* v, double* r, double* hdot, double* h) {
     const double c = accelerationFactor(unitOption, "pr");
-    CHKDIM("pr", "nmax", CELL_CORE_NMAX, n, 1);
-    if (n < 0) n = 0;
-    work.ensure();
-    ensureKept(G.PR_S_PREV);
-    ensureKept(G.PR_S_NOW);
-    double* prev = G.PR_S_PREV.data();
     double* hPrev = G.PR_H_PREV.data();
-    const double dt2 = dt * dt, twoDt = 2.0 * dt;
-
     double hinv[9], ginv[9];
-    const double V = cellMetrics(h, hinv, ginv);
-
-    // s(t) goes into the kept array only at the end; it is built in `aux`.
-    double* s = work.aux.data();
-    scaledPositions(n, hinv, r, s, G.PR_S_NOW.data(), prev, istep != 1);
-    if (istep == 1) startFromVelocities(n, dt, c, hinv, r, v, f, m, h, hdot, prev, hPrev);
-    predict(n, c * dt2, hinv, f, m, s, prev, work.pred.data());
-
+    const double V = beginStep("pr", istep, n, c, dt, f, m, r, v, h, hdot, G.PR_S_PREV, G.PR_S_NOW, hPrev, hinv, ginv);
+    double* prev = G.PR_S_PREV.data();
+    const double* s = work.aux.data();
     const CellStep st{n, c, dt, m, work.pred.data(), prev, h, hPrev, hinv, ginv, V};
     double hNew[9], a[9], b[9], fh[9];
     double* sdot = work.sdot.data();
     settleCell(st, w, p, wc, hdot, hNew, a, b, sdot, fh);
 
     // s_new = 2 dt B (pred + A s_prev).
+    const double twoDt = 2.0 * dt;
     double* snew = work.snew.data();
     newScaledPositions(n, a, b, work.pred.data(), prev, snew);
     for (int k = 0; k < 3 * n; ++k) snew[k] = twoDt * snew[k];
@@ -363,30 +373,18 @@ void NPT(int istep, int unitOption, int n, const double* f, const double* sigma,
     // Thermal energy of one degree of freedom, kT / 2, in the option's unit.
     const double kT = G.BOLTZMANN_EV * t;
     const double halfKT = unitOption == 1 ? 0.5 * kT : 0.036749033500418936 * kT;
-    CHKDIM("npr", "nmax", CELL_CORE_NMAX, n, 1);
-    if (n < 0) n = 0;
-    work.ensure();
-    ensureKept(G.NPT_S_OLD);
-    ensureKept(G.NPT_S_NOW);
-    double* sOld = G.NPT_S_OLD.data();
     double* hOld = G.NPT_H_OLD.data();
-    const double g = n == 1 ? 3.0 : 3.0 * n - 3.0;
-    const double target = g * halfKT;
-    const double dt2 = dt * dt;
-
     double hinv[9], ginv[9];
-    const double V = cellMetrics(h, hinv, ginv);
-
-    // s(t) goes into the kept array only at the end; it is built in `aux`.
-    double* s = work.aux.data();
-    scaledPositions(n, hinv, r, s, G.NPT_S_NOW.data(), sOld, istep != 1);
+    const double V = beginStep("npr", istep, n, c, dt, f, m, r, v, h, hdot, G.NPT_S_OLD, G.NPT_S_NOW, hOld, hinv, ginv);
     if (istep == 1) {
         G.NPT_ZETA = 0.0;
         G.NPT_ZETA_OLD = 0.0;
-        startFromVelocities(n, dt, c, hinv, r, v, f, m, h, hdot, sOld, hOld);
     }
-    double* pred = work.pred.data();
-    predict(n, c * dt2, hinv, f, m, s, sOld, pred);
+    double* sOld = G.NPT_S_OLD.data();
+    const double* s = work.aux.data();
+    const double* pred = work.pred.data();
+    const double g = n == 1 ? 3.0 : 3.0 * n - 3.0;
+    const double target = g * halfKT;
 
     const CellStep st{n, c, dt, m, pred, sOld, h, hOld, hinv, ginv, V};
     const double zeta = G.NPT_ZETA, zetaOld = G.NPT_ZETA_OLD;
