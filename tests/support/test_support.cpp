@@ -73,7 +73,9 @@ RunResult runIn(const std::string& dir, const std::string& program, int timeoutS
 RunResult runCommand(const std::string& dir, const Launch& launch, int timeoutSeconds) {
     RunResult r;
     int out[2];
-    if (launch.argv.empty() || pipe(out) != 0) return r;
+    // Close-on-exec: a program started meanwhile from another thread must not
+    // hold this pipe open, or its reader here waits for that one to end.
+    if (launch.argv.empty() || pipe2(out, O_CLOEXEC) != 0) return r;
     const pid_t pid = fork();
     if (pid == 0) {
         const int null = open("/dev/null", O_RDONLY);

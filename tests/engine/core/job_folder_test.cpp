@@ -86,12 +86,19 @@ TEST(JobFolder, OfEnginesStartedTogetherOneRuns) {
     writeFile(dir.file("lat.txt"), argonRun("100000000"));
     constexpr int ENGINES = 4;
     testsupport::RunResult results[ENGINES];
+    std::atomic<int> ended{0};
     std::vector<std::thread> engines;
     for (int k = 0; k < ENGINES; ++k)
-        engines.emplace_back([&, k] { results[k] = runCommand(dir.path(), {{ZURO_BINARY}}, 120); });
+        engines.emplace_back([&, k] {
+            results[k] = runCommand(dir.path(), {{ZURO_BINARY}}, 120);
+            ++ended;
+        });
     const bool started = engineprocess::waitForProgress(dir.file("out_xyz.txt"));
-    // The refused ones end at once; then the one that runs is stopped.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The refused ones end at once; then the one that runs is stopped. (Were
+    // two running, the wait would end at its bound with two to stop.)
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ended < ENGINES - 1 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     writeFile(dir.file("abort.txt"), "");
     for (std::thread& engine : engines) engine.join();
     ASSERT_TRUE(started);
