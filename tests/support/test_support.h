@@ -43,6 +43,11 @@ private:
     void (*handlerBefore_)(int) = nullptr;
 };
 
+// The LAMMPS program of Debian as a shell command, for the runs of the peer.
+// Its OpenMPI, started without mpirun, would first start a daemon for the
+// one process, a third of a second every run; isolated, it starts none.
+inline const std::string LAMMPS_COMMAND = "env OMPI_MCA_ess_singleton_isolated=1 /usr/bin/lmp";
+
 void writeFile(const std::string& path, const std::string& text);
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);

@@ -161,7 +161,7 @@ TEST_F(BeemanTest, NoseHooverThermostatHoldsTheTemperatureAsLammpsFixNvt) {
        << 0.2 * fs * 1e-3 << "\nfix 1 all nvt temp 120 120 " << 10 * fs * 1e-3
        << " tchain 1\nfix 2 all ave/time 10 1 10 c_thermo_temp file temperatures.txt\nrun " << steps << "\n";
     testsupport::writeFile(dir_.file("lammps.in"), in.str());
-    testsupport::writeFile(dir_.file("lammps.sh"), "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log none -screen none\n");
+    testsupport::writeFile(dir_.file("lammps.sh"), "#!/bin/sh\nexec " + testsupport::LAMMPS_COMMAND + " -in lammps.in -log none -screen none\n");
     std::filesystem::permissions(dir_.file("lammps.sh"), std::filesystem::perms::owner_all);
     ASSERT_EQ(testsupport::runIn(dir_.path(), dir_.file("lammps.sh")).status, 0);
     std::vector<double> lammpsT;

@@ -369,12 +369,20 @@ TEST_F(ExactSumsTest, AClosePairCoarsensOnlyItsOwnParticles) {
 // them (some 1e-13 and 1e-14 eV/Å), with the list and without.
 TEST_F(ExactSumsTest, ForcesFarBelowTheUnitsGridKeepTheirDigits) {
     const std::array<double, 3> box = {30.0, 30.0, 30.0};
-    const std::vector<lammps::Atom> atoms = {{1, 10.0, 10.0, 10.0}, {1, 18.4, 10.0, 10.0}};
-    for (const char* u : {"1e-11", "1e-12"}) {
+    // LAMMPS takes both pairs in one run, as two types 15 Å apart, far
+    // beyond the cut-off of each other.
+    const lammps::Result peer =
+        lammps::run(dir_.path(), box,
+                    {{1, 10.0, 10.0, 10.0}, {1, 18.4, 10.0, 10.0}, {2, 10.0, 25.0, 10.0}, {2, 18.4, 25.0, 10.0}},
+                    {39.948, 39.948},
+                    "pair_style lj/cut 8.5\npair_coeff 1 1 1e-11 3.405\npair_coeff 2 2 1e-12 3.405\n"
+                    "pair_coeff 1 2 0 3.405");
+    ASSERT_EQ(peer.forces.size(), 4u);
+    for (const size_t pair : {0u, 1u}) {
+        const char* u = pair == 0 ? "1e-11" : "1e-12";
         SCOPED_TRACE(u);
-        const lammps::Result peer = lammps::run(dir_.path(), box, atoms, {39.948},
-                                                std::string("pair_style lj/cut 8.5\npair_coeff 1 1 ") + u + " 3.405");
-        ASSERT_EQ(peer.forces.size(), 2u);
+        const std::array<double, 3>& first = peer.forces[2 * pair];
+        const std::array<double, 3>& second = peer.forces[2 * pair + 1];
         for (const bool lists : {false, true}) {
             SET_DEFAULTS();
             setUnits(1.0, 1.0, 1.0);
@@ -385,8 +393,8 @@ TEST_F(ExactSumsTest, ForcesFarBelowTheUnitsGridKeepTheirDigits) {
             prepare();
             if (lists) listsOn(1.1);
             const Result r = evaluate();
-            EXPECT_NEAR(r.f[0], peer.forces[0][0], 1e-12 * std::fabs(peer.forces[0][0])) << lists;
-            EXPECT_NEAR(r.f[3], peer.forces[1][0], 1e-12 * std::fabs(peer.forces[1][0])) << lists;
+            EXPECT_NEAR(r.f[0], first[0], 1e-12 * std::fabs(first[0])) << lists;
+            EXPECT_NEAR(r.f[3], second[0], 1e-12 * std::fabs(second[0])) << lists;
         }
     }
 }

@@ -104,7 +104,7 @@ inline Result run(const std::string& folder, const std::array<double, 3>& box, c
                                "$(pyz:%.17g) $(pxz:%.17g)\" file lammps.result\n"
                                "write_dump all custom lammps.forces id fx fy fz modify sort id format float %.17g\n");
     const std::string launcher = folder + "/lammps.sh";
-    testsupport::writeFile(launcher, "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log none -screen none\n");
+    testsupport::writeFile(launcher, "#!/bin/sh\nexec " + testsupport::LAMMPS_COMMAND + " -in lammps.in -log none -screen none\n");
     std::filesystem::permissions(launcher, std::filesystem::perms::owner_all);
     const testsupport::RunResult ran = testsupport::runIn(folder, launcher);
     Result r;

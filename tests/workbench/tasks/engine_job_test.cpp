@@ -325,7 +325,7 @@ TEST(EngineJob, HugoniostatHoldsTheShockStateOfLammpsNphug) {
        << "fix hugoniostat all nphug temp 1.0 1.0 0.05 z " << pz * 1e6 << " " << pz * 1e6 << " 0.2\n"
        << "thermo 50\nthermo_style custom step temp pzz vol\nthermo_modify format float %.10g\ntimestep 0.001\nrun 6000\n";
     writeFile(peer.file("lammps.in"), in.str());
-    writeFile(peer.file("lammps.sh"), "#!/bin/sh\nexec /usr/bin/lmp -in lammps.in -log lammps.log -screen none\n");
+    writeFile(peer.file("lammps.sh"), "#!/bin/sh\nexec " + testsupport::LAMMPS_COMMAND + " -in lammps.in -log lammps.log -screen none\n");
     std::filesystem::permissions(peer.file("lammps.sh"), std::filesystem::perms::owner_all);
     ASSERT_EQ(testsupport::runIn(peer.path(), peer.file("lammps.sh"), 600).status, 0) << readFile(peer.file("lammps.log"));
     const std::string log = readFile(peer.file("lammps.log"));
