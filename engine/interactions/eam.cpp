@@ -197,6 +197,118 @@ void allPairDensities() {
     for (int i = 1; i <= n; ++i) rho[i] = FROM_FIXED(sums[2 * static_cast<size_t>(i)], grid);
 }
 
+// Embedding slopes F'(rho) of every particle whose type has an embedding
+// table. The last particle heads no row, so its slope is only looked up
+// (and a density below its table only stops the engine) when a pair needs
+// it: NaN until then.
+std::vector<double> embeddingSlopes(const EamTypes& tt, const int8_t* type, const double* rho, int n) {
+    std::vector<double> slope(static_cast<size_t>(n) + 1, 0.0);
+    for (int i = 1; i < n; ++i)
+        if (const EamTable* e = tt.embed[type[i]]) slope[static_cast<size_t>(i)] = embeddingSlope(*e, rho[i]);
+    if (const EamTable* e = tt.embed[type[n]])
+        slope[static_cast<size_t>(n)] =
+            rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN() : embeddingSlope(*e, rho[n]);
+    return slope;
+}
+
+// What every force pass over all pairs reads: the pairs, the tables of the
+// types, the particles with their densities and slopes, how far each pair
+// of types reaches, and which sums the pass adds besides the forces.
+struct AllPairInputs {
+    const PairModel& m;
+    const EamTypes& tt;
+    const double* pos;
+    const int8_t* type;
+    const double* rho;
+    const double* slope;
+    const double (*reach2)[MAX_TYPES + 1];
+    const VolumeMaskEntry* mask;
+    int n;
+    bool stress, volumeStress;
+};
+
+// What a pass found besides its sums: the largest |c| of the pairs but the
+// large ones, and the first pair whose terms are no finite numbers.
+struct AllPairTally {
+    double quiet = 0.0;
+    int badI = 0, badJ = 0;
+};
+
+// dE/dr of the pair i, j (types ti, tj) at the distance r within its reach:
+// the pair's own derivative inside its cut-off and, when both types embed,
+// the embedding terms.
+inline __attribute__((always_inline)) double pairSlope(const AllPairInputs& in, const SlotEval& e, int ti, int tj,
+                                                       bool embedI, double slopeI, int j, double r2, double r) {
+    const EamTypes& tt = in.tt;
+    double g = r2 < e.rc2 ? slotDerivative(e, r) : 0.0;
+    if (embedI && tt.embed[tj] != nullptr) {
+        double slopeJ = in.slope[static_cast<size_t>(j)];
+        if (std::isnan(slopeJ)) slopeJ = embeddingSlope(*tt.embed[tj], in.rho[j]);
+        if (ti == tj) {
+            const double d = densitySlope(tt.dens[ti], ti, r);
+            g = g + slopeI * d + slopeJ * d;
+        } else {
+            g = g + slopeI * densitySlope(tt.dens[tj], tj, r) + slopeJ * densitySlope(tt.dens[ti], ti, r);
+        }
+    }
+    return g;
+}
+
+// One pass over all pairs on the grids `use` (`grids` the particles' own,
+// or null): each particle's force sums and count of terms into `sums`, the
+// virial into w, the pairs whose |c| reaches `limit` into `large`, and the
+// volumes' virials.
+inline __attribute__((always_inline)) AllPairTally allPairPass(const AllPairInputs& in, const ForceGrids& use,
+                                                               const FixedGrid* grids, double limit,
+                                                               std::vector<uint64_t>& sums, ExactSum* w,
+                                                               std::vector<LargeTerm>& large) {
+    const int n = in.n;
+    const double* pos = in.pos;
+    const int8_t* type = in.type;
+    AllPairTally tally;
+    for (int i = 1; i < n; ++i) {
+        const int ti = type[i];
+        const bool embedI = in.tt.embed[ti] != nullptr;
+        const double slopeI = in.slope[static_cast<size_t>(i)];
+        const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
+        uint64_t* fi = &sums[4 * static_cast<size_t>(i)];
+        const FixedGrid& gi = grids != nullptr ? grids[i] : use.grid;
+        for (int j = i + 1; j <= n; ++j) {
+            const int tj = type[j];
+            double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
+            image(in.m.cell, dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            const SlotEval& e = in.m.pairSlot(ti, tj);
+            if (!(r2 <= in.reach2[ti][tj])) continue;
+            if (r2 == 0.0) coincidentParticles(i, j);
+            const double r = std::sqrt(r2);
+            // With the separation taken from i to j, the force on i is c times it.
+            const double c = pairSlope(in, e, ti, tj, embedI, slopeI, j, r2, r) / r;
+            const double mc = std::fabs(c);
+            if (!std::isfinite(mc * std::max(1.0, r2)) && tally.badI == 0) tally.badI = i, tally.badJ = j;
+            if (mc < limit) tally.quiet = std::max(tally.quiet, mc);
+            else large.push_back({i, j, mc * r, mc * r2});
+            if (in.volumeStress) subtractVolumeVirials(in.mask[i].volume, in.mask[j].volume, c, dx, dy, dz);
+            uint64_t* fj = &sums[4 * static_cast<size_t>(j)];
+            fi[3] += 1, fj[3] += 1;
+            const FixedGrid& gj = grids != nullptr ? grids[j] : use.grid;
+            // (A term beyond these grids calls for others: its pass is
+            // done again.)
+            if (!gi.takes(mc * r, 1.0) || !gj.takes(mc * r, 1.0) || !use.whole.takes(mc * r2)) continue;
+            const double d[3] = {dx, dy, dz};
+            for (int k = 0; k < 3; ++k) {
+                const uint64_t q = TO_FIXED(c * d[k], gi);
+                fi[k] += q, fj[k] -= gj.bits == gi.bits ? q : TO_FIXED(c * d[k], gj);
+            }
+            if (in.stress) {
+                const double v[6] = {c * dx * dx, c * dy * dy, c * dz * dz, c * dx * dy, c * dy * dz, c * dz * dx};
+                for (int k = 0; k < 6; ++k) w[k].add(v[k], use.whole);
+            }
+        }
+    }
+    return tally;
+}
+
 // Pair and embedding forces over all pairs from the densities in EAM_RHO,
 // in fixed-point sums, with the virial of the whole system (`stress`) and of the
 // volumes (`volumeStress`). A pair exactly at its pair cut-off has no pair
@@ -207,7 +319,6 @@ void allPairForces(bool stress, bool volumeStress) {
     if (n < 2) return;
     const PairModel m = PairModel::fromState(false);
     const EamTypes tt = EamTypes::fromState();
-    const double* pos = G.POSITIONS.data();
     const int8_t* type = G.PARTICLE_TYPE.data();
     const double* rho = G.EAM_RHO.data();
     double reach2[MAX_TYPES + 1][MAX_TYPES + 1] = {};
@@ -215,19 +326,10 @@ void allPairForces(bool stress, bool volumeStress) {
         for (int b = 1; b <= MAX_TYPES; ++b) reach2[a][b] = tt.forceReach2(a, b, m.pairSlot(a, b).rc2);
     // A term is at most |c| r, a virial |c| r^2.
     const double termReach2 = termReach2Of(m, tt), termReach = std::sqrt(termReach2);
-
-    // Embedding slopes F'(rho) of every particle whose type has an embedding
-    // table. The last particle heads no row, so its slope is only looked up
-    // (and a density below its table only stops the engine) when a pair needs it.
-    std::vector<double> slope(static_cast<size_t>(n) + 1, 0.0);
-    for (int i = 1; i < n; ++i)
-        if (const EamTable* e = tt.embed[type[i]]) slope[static_cast<size_t>(i)] = embeddingSlope(*e, rho[i]);
-    if (const EamTable* e = tt.embed[type[n]])
-        slope[static_cast<size_t>(n)] =
-            rho[n] < e->first ? std::numeric_limits<double>::quiet_NaN() : embeddingSlope(*e, rho[n]);
-
+    const std::vector<double> slope = embeddingSlopes(tt, type, rho, n);
     if (volumeStress && G.VOLUME_MASK.size() < static_cast<size_t>(n) + 1) volumeStress = false;
-    const VolumeMaskEntry* mask = G.VOLUME_MASK.data();
+    const AllPairInputs in{m,  tt, G.POSITIONS.data(), type, rho, slope.data(), reach2, G.VOLUME_MASK.data(),
+                           n, stress, volumeStress};
 
     // Each particle's sums and the count of its terms.
     std::vector<uint64_t> sums(4 * (static_cast<size_t>(n) + 1));
@@ -257,64 +359,13 @@ void allPairForces(bool stress, bool volumeStress) {
         const FixedGrid* grids = use.alone.empty() ? nullptr : kept.alone.grids.data();
         const double limit = LARGE_TERM_LIMIT(base, count, termReach);
         large.clear();
-        double quiet = 0.0;  // |c| of the pairs but the large ones
-        int badI = 0, badJ = 0;  // the first pair whose terms are no finite numbers
-        for (int i = 1; i < n; ++i) {
-            const int ti = type[i];
-            const bool embedI = tt.embed[ti] != nullptr;
-            const double slopeI = slope[static_cast<size_t>(i)];
-            const double xi = pos[3 * i], yi = pos[3 * i + 1], zi = pos[3 * i + 2];
-            uint64_t* fi = &sums[4 * static_cast<size_t>(i)];
-            const FixedGrid& gi = grids != nullptr ? grids[i] : use.grid;
-            for (int j = i + 1; j <= n; ++j) {
-                const int tj = type[j];
-                double dx = pos[3 * j] - xi, dy = pos[3 * j + 1] - yi, dz = pos[3 * j + 2] - zi;
-                image(m.cell, dx, dy, dz);
-                const double r2 = dx * dx + dy * dy + dz * dz;
-                const SlotEval& e = m.pairSlot(ti, tj);
-                if (!(r2 <= reach2[ti][tj])) continue;
-                if (r2 == 0.0) coincidentParticles(i, j);
-                const double r = std::sqrt(r2);
-                double g = r2 < e.rc2 ? slotDerivative(e, r) : 0.0;
-                if (embedI && tt.embed[tj] != nullptr) {
-                    double slopeJ = slope[static_cast<size_t>(j)];
-                    if (std::isnan(slopeJ)) slopeJ = embeddingSlope(*tt.embed[tj], rho[j]);
-                    if (ti == tj) {
-                        const double d = densitySlope(tt.dens[ti], ti, r);
-                        g = g + slopeI * d + slopeJ * d;
-                    } else {
-                        g = g + slopeI * densitySlope(tt.dens[tj], tj, r) + slopeJ * densitySlope(tt.dens[ti], ti, r);
-                    }
-                }
-                // With the separation taken from i to j, the force on i is c times it.
-                const double c = g / r;
-                const double mc = std::fabs(c);
-                if (!std::isfinite(mc * std::max(1.0, r2)) && badI == 0) badI = i, badJ = j;
-                if (mc < limit) quiet = std::max(quiet, mc);
-                else large.push_back({i, j, mc * r, mc * r2});
-                if (volumeStress) subtractVolumeVirials(mask[i].volume, mask[j].volume, c, dx, dy, dz);
-                uint64_t* fj = &sums[4 * static_cast<size_t>(j)];
-                fi[3] += 1, fj[3] += 1;
-                const FixedGrid& gj = grids != nullptr ? grids[j] : use.grid;
-                // (A term beyond these grids calls for others: its pass is
-                // done again.)
-                if (!gi.takes(mc * r, 1.0) || !gj.takes(mc * r, 1.0) || !use.whole.takes(mc * r2)) continue;
-                const double d[3] = {dx, dy, dz};
-                for (int k = 0; k < 3; ++k) {
-                    const uint64_t q = TO_FIXED(c * d[k], gi);
-                    fi[k] += q, fj[k] -= gj.bits == gi.bits ? q : TO_FIXED(c * d[k], gj);
-                }
-                if (stress) {
-                    const double v[6] = {c * dx * dx, c * dy * dy, c * dz * dz, c * dx * dy, c * dy * dz, c * dz * dx};
-                    for (int k = 0; k < 6; ++k) w[k].add(v[k], use.whole);
-                }
-            }
-        }
-        if (badI != 0) infiniteForce(badI, badJ);
+        const AllPairTally tally = allPairPass(in, use, grids, limit, sums, w, large);
+        if (tally.badI != 0) infiniteForce(tally.badI, tally.badJ);
         uint64_t most = 0;
         for (int i = 1; i <= n; ++i) most = std::max(most, sums[4 * static_cast<size_t>(i) + 3]);
         const double terms = MOST_TERMS(n, static_cast<double>(most));
-        const ForceGrids want = CHOOSE_FORCE_GRIDS(base, base, quiet, termReach, termReach2, terms, large, stress, false);
+        const ForceGrids want =
+            CHOOSE_FORCE_GRIDS(base, base, tally.quiet, termReach, termReach2, terms, large, stress, false);
         // (The terms of a pass done again are the same: with the count of
         // the pass before, its grids are found at the latest in the third.)
         if (want == use && terms == count) break;
@@ -1438,6 +1489,55 @@ struct SoleForceRows {
     const EnergyTable* energies;  // the pair energies of a step that reports, or null
     const double* q = slopeRecords().q;
 
+    // The row of the lanes of the block of pairs from k on (the row of pair k
+    // is `head`, its end at `end`; both move on to the block's first pair),
+    // with their particle's position and slope. (Lanes past the last pair
+    // stay in the last row.)
+    inline __attribute__((always_inline)) LanesI rowsOfBlock(int k, int m, int e0, const LanesI& lane, int& head,
+                                                             const int*& end, LanesD& xi, LanesD& yi, LanesD& zi,
+                                                             LanesD& slopeI) const {
+        while (*end - e0 <= k) ++end, ++head;
+        const int top = std::min(k + LANES, m);
+        LanesI heads = splat(head);
+        if (*end - e0 >= top) {
+            // Most blocks lie in one row: its particle's position and
+            // slope in every lane.
+            const double* h = q + 4 * static_cast<size_t>(head);
+            xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
+        } else {
+            // Each row end inside the block moves the lanes after it on
+            // by one row.
+            for (const int* e = end; *e - e0 < top; ++e) heads -= lane >= splat(*e - e0 - k);
+            gatherQuads(q, heads * 4, xi, yi, zi, slopeI);
+        }
+        return heads;
+    }
+
+    // The pair energies of the lanes `inside` into the lane sums eh, el
+    // (`summed` false when one cannot be taken here). A pair exactly at its
+    // cut-off has no energy here.
+    inline __attribute__((always_inline)) void addEnergies(const LaneBlock& b, const LanesD& r2, const LanesL& inside,
+                                                           const LanesD& within, const LanesD& range, LanesU& eh,
+                                                           LanesU& el, bool& summed) const {
+        bool whole = true;
+        const LanesD u = energies->at(r2, inside & (b.r2 < within), whole);
+        if (!whole || laneBits(laneMagnitudes(u) >= range) != 0) summed = false;
+        LanesU hu, lu;
+        splitLanes(u, rows.lanes, hu, lu);
+        eh += hu, el += lu;
+    }
+
+    // The virial of the block's terms (coefficients cm) into the lanes w.
+    inline __attribute__((always_inline)) void addVirials(const LaneBlock& b, const LanesD& cm, LanesU* w) const {
+        const LanesD px = cm * b.dx, py = cm * b.dy, pz = cm * b.dz;
+        const LanesD v[6] = {px * b.dx, py * b.dy, pz * b.dz, px * b.dy, py * b.dz, pz * b.dx};
+        for (int n = 0; n < 6; ++n) {
+            LanesU hi, lo;
+            splitLanes(v[n], rows.lanes, hi, lo);
+            w[n] += hi, w[6 + n] += lo;
+        }
+    }
+
     // The terms of the m kept pairs of partners js from row c0 on (pairs of
     // row c0 + r end before ends[r] - e0), with their slopes from gs and ds
     // when the density pass looked them up, into the records `out`; with
@@ -1462,20 +1562,7 @@ struct SoleForceRows {
             std::memcpy(b.js, js + k, sizeof b.js);
             LanesD slopeJ, xi, yi, zi, slopeI;
             gatherQuads(q, b.partners() * 4, b.dx, b.dy, b.dz, slopeJ);
-            while (*end - e0 <= k) ++end, ++head;
-            const int top = std::min(k + LANES, m);
-            LanesI heads = splat(head);
-            if (*end - e0 >= top) {
-                // Most blocks lie in one row: its particle's position and
-                // slope in every lane.
-                const double* h = q + 4 * static_cast<size_t>(head);
-                xi = splat(h[0]), yi = splat(h[1]), zi = splat(h[2]), slopeI = splat(h[3]);
-            } else {
-                // Each row end inside the block moves the lanes after it on
-                // by one row (lanes past the last pair stay in the last row).
-                for (const int* e = end; *e - e0 < top; ++e) heads -= lane >= splat(*e - e0 - k);
-                gatherQuads(q, heads * 4, xi, yi, zi, slopeI);
-            }
+            const LanesI heads = rowsOfBlock(k, m, e0, lane, head, end, xi, yi, zi, slopeI);
             b.dx -= xi, b.dy -= yi, b.dz -= zi;
             rows.image.template apply<AXES>(b.dx, b.dy, b.dz);
             b.r2 = b.dx * b.dx + b.dy * b.dy + b.dz * b.dz;
@@ -1502,15 +1589,7 @@ struct SoleForceRows {
                 summed = false;
                 continue;
             }
-            if (energy != nullptr) {
-                // A pair exactly at its cut-off has no energy here.
-                bool whole = true;
-                const LanesD u = energies->at(r2, inside & (b.r2 < within), whole);
-                if (!whole || laneBits(laneMagnitudes(u) >= range) != 0) summed = false;
-                LanesU hu, lu;
-                splitLanes(u, rows.lanes, hu, lu);
-                eh += hu, el += lu;
-            }
+            if (energy != nullptr) addEnergies(b, r2, inside, within, range, eh, el, summed);
             links += std::popcount(laneBits(inside));
             const LanesD cm = inside ? c : LanesD{};
             largest = largestBits(largest, laneMagnitudes(cm));
@@ -1519,15 +1598,7 @@ struct SoleForceRows {
             laneRecords(toFixedLanes(cs * b.dx), toFixedLanes(cs * b.dy), toFixedLanes(cs * b.dz),
                         std::bit_cast<LanesU>(inside), out + k);
             if constexpr (EXTRA) {
-                if (rows.wants.stress) {
-                    const LanesD px = cm * b.dx, py = cm * b.dy, pz = cm * b.dz;
-                    const LanesD v[6] = {px * b.dx, py * b.dy, pz * b.dz, px * b.dy, py * b.dz, pz * b.dx};
-                    for (int n = 0; n < 6; ++n) {
-                        LanesU hi, lo;
-                        splitLanes(v[n], rows.lanes, hi, lo);
-                        w[n] += hi, w[6 + n] += lo;
-                    }
-                }
+                if (rows.wants.stress) addVirials(b, cm, w);
             }
         }
         if (energy != nullptr) energy->addParts(laneSum(eh), laneSum(el));
