@@ -400,6 +400,65 @@ double energySum(const Tersoff& t, const ScaledFrame& f, const FullListRows& row
     return 0.5 * sum;
 }
 
+// The bounds of the parts of the centres, one per thread: runs of centres
+// that hold about equal work (CENTRE_WORK).
+std::vector<int> centreParts(const FullListRows& rows) {
+    const int n = G.N_PARTICLES;
+    std::vector<double> before(static_cast<size_t>(n) + 2, 0.0);  // the work of centres 1 .. i - 1
+    for (int p = 1; p <= n; ++p) before[static_cast<size_t>(p) + 1] = before[static_cast<size_t>(p)] + CENTRE_WORK(rows, p);
+    std::vector<int> bounds;
+    CUT_BY_WORK(1, n, PARTICLE_PARTS(1, n, n >= 1 ? centreSeconds(rows) / n : 0.0).count,
+                [&](int i) { return before[static_cast<size_t>(i)]; }, bounds);
+    return bounds;
+}
+
+// The forces of the centres first .. last, toForce times their bond
+// gradients, on `grid`: every neighbour's (+grad) and the centre's reaction
+// into the part's sums P; the largest gradient in size and, with `stress`,
+// the virial on `whole` into the tally.
+inline __attribute__((always_inline)) void centreForces(const Tersoff& t, const ScaledFrame& f, const LaneImage& image,
+                                                        const FullListRows& rows, int first, int last,
+                                                        const ParticleSums<4>::Part& P, double toForce,
+                                                        const FixedGrid& grid, const SumGrid& whole, bool stress,
+                                                        GradientTally& tally) {
+    Neighbour nb[MAX_BOND_NEIGHBOURS];
+    double grad[MAX_BOND_NEIGHBOURS][3];
+    static thread_local CentreTerms terms;
+    for (int p = first; p <= last; ++p) {
+        const int count = gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb);
+        bondGradients(t, nb, count, terms, grad);
+        uint64_t* own = P.mine(p);
+        for (int m = 0; m < count; ++m) {
+            const int q = nb[m].q;
+            uint64_t* to = q >= first && q <= last ? P.mine(q) : P.theirs(q);
+            for (int c = 0; c < 3; ++c) {
+                const double g = grad[m][c];
+                tally.largest = std::max(tally.largest, std::bit_cast<long long>(std::fabs(g)));
+                const uint64_t q = TO_FIXED(toForce * g, grid);
+                to[c] += q, own[c] -= q;
+            }
+            if (stress) {
+                const double* d = nb[m].d;
+                const double* g = grad[m];
+                const double w[6] = {-d[0] * g[0], -d[1] * g[1], -d[2] * g[2], -d[0] * g[1], -d[1] * g[2], -d[2] * g[0]};
+                for (int k = 0; k < 6; ++k) tally.w[k].add(w[k], whole);
+            }
+        }
+    }
+}
+
+// The virial of the parts' tallies, in the order of the parts, into the
+// stress sums.
+void addVirial(const std::vector<GradientTally>& tallies, const SumGrid& whole) {
+    Virial w;
+    ExactSum sum[6];
+    for (const GradientTally& k : tallies)
+        for (int c = 0; c < 6; ++c) sum[c].add(k.w[c]);
+    w.xx = sum[0].value(whole), w.yy = sum[1].value(whole), w.zz = sum[2].value(whole);
+    w.xy = sum[3].value(whole), w.yz = sum[4].value(whole), w.zx = sum[5].value(whole);
+    w.addTo(0, 1.0 / G.ENERGY_UNIT);
+}
+
 }  // namespace
 
 const TersoffParameters& TERSOFF_PARAMETERS() {
@@ -432,14 +491,9 @@ void TERSOFFFORCES(int v) {
     const double toForce = G.LENGTH_UNIT / G.ENERGY_UNIT;
     // The parts of the centres, one per thread: each works out the bond
     // gradients of its centres and adds every neighbour's force (+grad) and
-    // the centre's reaction to fixed-point sums (particle_sums.h). A part is
-    // a run of centres; the runs hold about equal work (CENTRE_WORK).
+    // the centre's reaction to fixed-point sums (particle_sums.h).
     const int n = G.N_PARTICLES;
-    std::vector<double> before(static_cast<size_t>(n) + 2, 0.0);  // the work of centres 1 .. i - 1
-    for (int p = 1; p <= n; ++p) before[static_cast<size_t>(p) + 1] = before[static_cast<size_t>(p)] + CENTRE_WORK(rows, p);
-    std::vector<int> bounds;
-    CUT_BY_WORK(1, n, PARTICLE_PARTS(1, n, n >= 1 ? centreSeconds(rows) / n : 0.0).count,
-                [&](int i) { return before[static_cast<size_t>(i)]; }, bounds);
+    const std::vector<int> bounds = centreParts(rows);
     const int partCount = static_cast<int>(bounds.size()) - 1;
     ParticleSums<4>& sums = KernelWorkspace::of<TersoffWorkspace>(G.KERNEL_WORKSPACE.tersoff).forces;
     const bool stress = STRESS_DUE();
@@ -457,33 +511,9 @@ void TERSOFFFORCES(int v) {
         sums.prepare(n, partCount);
         tallies.assign(static_cast<size_t>(partCount), GradientTally{});
         FOR_BLOCKS(partCount, [&](int part) {
-            Neighbour nb[MAX_BOND_NEIGHBOURS];
-            double grad[MAX_BOND_NEIGHBOURS][3];
-            static thread_local CentreTerms terms;
-            const ParticleSums<4>::Part P = sums.part(part);
-            GradientTally& tally = tallies[static_cast<size_t>(part)];
             const int first = bounds[static_cast<size_t>(part)], last = bounds[static_cast<size_t>(part) + 1] - 1;
-            for (int p = first; p <= last; ++p) {
-                const int count = gatherNeighbours(t, f, image, p, rows.entry, rows.start[p], rows.start[p + 1], nb);
-                bondGradients(t, nb, count, terms, grad);
-                uint64_t* own = P.mine(p);
-                for (int m = 0; m < count; ++m) {
-                    const int q = nb[m].q;
-                    uint64_t* to = q >= first && q <= last ? P.mine(q) : P.theirs(q);
-                    for (int c = 0; c < 3; ++c) {
-                        const double g = grad[m][c];
-                        tally.largest = std::max(tally.largest, std::bit_cast<long long>(std::fabs(g)));
-                        const uint64_t q = TO_FIXED(toForce * g, grid);
-                        to[c] += q, own[c] -= q;
-                    }
-                    if (stress) {
-                        const double* d = nb[m].d;
-                        const double* g = grad[m];
-                        const double w[6] = {-d[0] * g[0], -d[1] * g[1], -d[2] * g[2], -d[0] * g[1], -d[1] * g[2], -d[2] * g[0]};
-                        for (int k = 0; k < 6; ++k) tally.w[k].add(w[k], whole);
-                    }
-                }
-            }
+            centreForces(t, f, image, rows, first, last, sums.part(part), toForce, grid, whole, stress,
+                         tallies[static_cast<size_t>(part)]);
         }, centreSeconds(rows));
         long long largest = 0;
         for (const GradientTally& k : tallies) largest = std::max(largest, k.largest);
@@ -496,14 +526,7 @@ void TERSOFFFORCES(int v) {
         whole = whole.taking(bound);
     }
     sums.addToForces(grid);
-    if (!stress) return;
-    Virial w;
-    ExactSum sum[6];
-    for (const GradientTally& k : tallies)
-        for (int c = 0; c < 6; ++c) sum[c].add(k.w[c]);
-    w.xx = sum[0].value(whole), w.yy = sum[1].value(whole), w.zz = sum[2].value(whole);
-    w.xy = sum[3].value(whole), w.yz = sum[4].value(whole), w.zx = sum[5].value(whole);
-    w.addTo(0, 1.0 / G.ENERGY_UNIT);
+    if (stress) addVirial(tallies, whole);
 }
 
 void TERSOFFNUMERICFORCES(int v) {
