@@ -783,10 +783,12 @@ bool settingsForTheBoxAccepted(DocumentData& doc, JobUi& ui) {
     return charge.empty() || ui.askYesNo("Net charge", charge);
 }
 
-// Steps shared by both writers: save an untitled document, write the
-// coordinates, the selection files and the script, then review and confirm.
-bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
-    // A scan job sums no Coulomb term: the run's Ewald settings are not its own.
+// The document may become a job: nothing in its types, names and
+// potentials (and for a run its cut-off) is refused, the user accepts what
+// the box makes of a run's Coulomb sum, it is saved under a name, and its
+// units (and a run's name) are valid. A scan job sums no Coulomb term: the
+// run's Ewald settings are not its own.
+bool documentReadyForJob(DocumentData& doc, JobUi& ui, bool runJob) {
     for (const std::string& refusal : {tooManyTypesMessage(doc), invalidTypeNameMessage(doc),
                                        unsetPotentialMessage(doc), runJob ? jobCutoffMessage(doc) : std::string()}) {
         if (refusal.empty()) continue;
@@ -802,16 +804,25 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         ui.showError(message);
         return false;
     }
-    const std::string folder = folderOf(doc.documentPath);
+    return true;
+}
+
+// The job folder may take the job: no engine that no window follows runs
+// there (or it has been stopped), and a job run in another job's folder,
+// which would replace that job's script, results and snapshots, is asked
+// about before anything is written there; then that is the one question
+// about the folder. `other` names that job (empty when there is none).
+bool folderReadyForJob(const std::string& folder, const std::string& documentPath, JobUi& ui, std::string& other) {
     if (engineRunsInFolder(folder) && !stopUnfollowedEngine(folder, ui)) return false;
-    // A job run in another job's folder would replace that job's script,
-    // results and snapshots: asked before anything is written there, and
-    // then the one question about the folder.
-    const std::string other = otherJobInFolder(doc.documentPath);
-    if (!other.empty() && !ui.askYesNo("Job folder", "The folder\n" + folder + "\nholds the results of another job (" +
-                                                         other + "), which this job would replace.\nStart the job in "
-                                                                 "this folder?"))
-        return false;
+    other = otherJobInFolder(documentPath);
+    return other.empty() || ui.askYesNo("Job folder", "The folder\n" + folder + "\nholds the results of another job (" +
+                                                          other + "), which this job would replace.\nStart the job in "
+                                                                  "this folder?");
+}
+
+// The coordinates, the script and the selection files it names, written
+// into the folder.
+bool writeJobFiles(DocumentData& doc, JobUi& ui, const std::string& folder, bool runJob) {
     const std::string coordPath = joinPath(folder, "coord.lat");
     if (!writeTextFile(coordPath, runJob ? coordFileText(doc) : scanCoordFileText(doc))) {
         ui.showError(cantWriteMessage(coordPath));
@@ -845,7 +856,17 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         ui.showError(cantWriteMessage(scriptPath));
         return false;
     }
+    return true;
+}
 
+// The user reviews the script (and edits it), a run's cell dynamics are
+// checked against the atom count, the working directory is confirmed
+// unless the folder question was asked already, and the reviewed script
+// and the note of the document whose results the folder now holds are
+// written.
+bool reviewedAndConfirmed(const DocumentData& doc, JobUi& ui, const std::string& folder, bool folderAsked,
+                          bool runJob) {
+    const std::string scriptPath = joinPath(folder, "lat.txt");
     std::string text;
     if (!readReviewText(scriptPath, text)) {
         ui.showError("Can't open lat.txt file");
@@ -856,8 +877,8 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         ui.showError(limit);
         return false;
     }
-    if (other.empty() && !ui.askYesNo("Confirm working directory",
-                                      "The working directory is\n" + folder + "\n" + "Start MD simulation?"))
+    if (!folderAsked && !ui.askYesNo("Confirm working directory",
+                                     "The working directory is\n" + folder + "\n" + "Start MD simulation?"))
         return false;
     if (!writeTextFile(scriptPath, text)) {
         ui.showError(cantWriteMessage(scriptPath));
@@ -870,6 +891,17 @@ bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
         return false;
     }
     return true;
+}
+
+// Steps shared by both writers: save an untitled document, write the
+// coordinates, the selection files and the script, then review and confirm.
+bool writeJob(DocumentData& doc, JobUi& ui, bool runJob) {
+    if (!documentReadyForJob(doc, ui, runJob)) return false;
+    const std::string folder = folderOf(doc.documentPath);
+    std::string other;
+    if (!folderReadyForJob(folder, doc.documentPath, ui, other)) return false;
+    if (!writeJobFiles(doc, ui, folder, runJob)) return false;
+    return reviewedAndConfirmed(doc, ui, folder, !other.empty(), runJob);
 }
 
 }  // namespace
