@@ -424,13 +424,16 @@ void closeUpBench(GLChild* child, double zoom) {
     savePicture(viewer, "close_up");
     for (int k = 0; k < 3; ++k) {
         const auto start = std::chrono::steady_clock::now();
+        const Clock cpu = Clock::now();
         viewer->setOrientation(viewer->getOrientation() * FX::FXQuatf(FX::FXVec3f(0, 1, 0), 0.01f));
         settle();
+        const double processor = seconds(cpu);
         const AtomBatch::Drawn& a = child->atomBatch->drawn;
         const BondBatch::Drawn& b = child->bondBatch->drawn;
-        std::printf("zoom %.2f, a turn of the view: %.3f s with its frame (atoms as %zu points, %zu sprites, %zu "
-                    "spheres; bonds as %zu cylinders, %zu lines, %zu hidden, %zu behind what was drawn)\n",
-                    viewer->getZoom(), wallSince(start), a.points, a.sprites, a.solids, b.cylinders, b.lines,
+        std::printf("zoom %.2f, a turn of the view: %.3f s with its frame, %.3f s of this thread's processor time (atoms as %zu points, %zu sprites, %zu "
+                    "spheres; bonds as %zu cylinders (%zu with fewer sides), %zu lines, %zu hidden, %zu behind what "
+                    "was drawn)\n",
+                    viewer->getZoom(), wallSince(start), processor, a.points, a.sprites, a.solids, b.cylinders, b.coarse, b.lines,
                     b.hidden, b.behind);
     }
     // Turned well away from the crystal's axes: its edges and faces seen

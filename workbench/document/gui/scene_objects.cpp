@@ -33,8 +33,6 @@ void setColor(FXColor color) {
 
 // ---------------------------------------------------------------- Batches
 
-namespace {
-
 // Sizes on the screen, from the matrices GL draws with: pixels per unit of
 // length at a point of the scene.
 class ScreenScale {
@@ -166,6 +164,8 @@ private:
     int columns_ = 1, rows_ = 1;
     std::vector<float> front_, covered_;
 };
+
+namespace {
 
 // The volume of the view GL draws now.
 ViewVolume glViewVolume() {
@@ -335,80 +335,96 @@ void AtomBatch::drawMarks() {
     glPopAttrib();
 }
 
-void AtomBatch::drawSpheres(FXGLViewer* viewer) {
-    SceneDrawing* scene = SceneDrawing::of(viewer);
-    const FXuint program = scene != nullptr ? scene->spriteProgram() : 0;
-    const float largestSprite = scene != nullptr ? scene->largestSprite() : 0.0f;
+// The shown spheres by their size on the screen: points, sprites (where
+// the viewer has `sprites` and GL draws points that wide) and solids.
+AtomBatch::Extent AtomBatch::sortBySize(const ScreenScale& screen, bool sprites, float largestSprite) {
     points_.clear();
     sprites_.clear();
     solids_.clear();
-    const ScreenScale screen;
-    float widest = 0, largestRadius = 0, nearest = 0;
+    Extent extent;
     for (FXuint k : shown_) {
         const SceneSphere& s = spheres[k];
         const float perUnit = screen.at(s.x, s.y, s.z);
         const float across = 2.0f * s.radius * perUnit;
         if (across > 0.0f && across < SMALL_PIXELS)
             points_.push_back(k);
-        else if (program != 0 && across > 0.0f && SceneDrawing::spriteSize(across) <= largestSprite)
+        else if (sprites && across > 0.0f && SceneDrawing::spriteSize(across) <= largestSprite)
             sprites_.push_back(k);
         else
             solids_.push_back(k);
-        widest = std::max(widest, across);
-        largestRadius = std::max(largestRadius, s.radius);
-        nearest = std::max(nearest, perUnit);
+        extent.widest = std::max(extent.widest, across);
+        extent.largestRadius = std::max(extent.largestRadius, s.radius);
+        extent.nearest = std::max(extent.nearest, perUnit);
     }
-    // Close up, the atoms far behind the front of their part of the window
-    // (seen, if at all, through the gaps between nearer ones) are points:
-    // a crystal seen close up shades its few front layers, not every layer
-    // behind them.
-    if (!sprites_.empty() || !solids_.empty()) {
-        const float tilePixels = std::min(4.0f * widest, 128.0f);
-        const float depth = 8.0f * largestRadius + (nearest > 0.0f ? std::max(tilePixels, 8.0f) / nearest : 0.0f);
-        FrontTiles front(screen, tilePixels, depth);
-        for (FXuint k : shown_) front.note(spheres[k].x, spheres[k].y, spheres[k].z);
-        for (FXuint k : shown_) front.cover(spheres[k].x, spheres[k].y, spheres[k].z, spheres[k].radius);
-        for (std::vector<FXuint>* shaded : {&sprites_, &solids_})
-            std::erase_if(*shaded, [&](FXuint k) {
-                const SceneSphere& s = spheres[k];
-                if (!front.behind(s.x, s.y, s.z)) return false;
-                points_.push_back(k);
-                return true;
-            });
+    return extent;
+}
+
+// Close up, the atoms far behind the front of their part of the window
+// (seen, if at all, through the gaps between nearer ones) are points: a
+// crystal seen close up shades its few front layers, not every layer
+// behind them.
+void AtomBatch::pointsBehindFront(const ScreenScale& screen, const Extent& extent) {
+    if (sprites_.empty() && solids_.empty()) return;
+    const float tilePixels = std::min(4.0f * extent.widest, 128.0f);
+    const float depth = 8.0f * extent.largestRadius +
+                        (extent.nearest > 0.0f ? std::max(tilePixels, 8.0f) / extent.nearest : 0.0f);
+    FrontTiles front(screen, tilePixels, depth);
+    for (FXuint k : shown_) front.note(spheres[k].x, spheres[k].y, spheres[k].z);
+    for (FXuint k : shown_) front.cover(spheres[k].x, spheres[k].y, spheres[k].z, spheres[k].radius);
+    for (std::vector<FXuint>* shaded : {&sprites_, &solids_})
+        std::erase_if(*shaded, [&](FXuint k) {
+            const SceneSphere& s = spheres[k];
+            if (!front.behind(s.x, s.y, s.z)) return false;
+            points_.push_back(k);
+            return true;
+        });
+}
+
+void AtomBatch::drawSprites(SceneDrawing* scene, FXuint program) {
+    scene->beginSprites(program);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(SceneSphere), &spheres[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SceneSphere), &spheres[0].color);
+    glTexCoordPointer(1, GL_FLOAT, sizeof(SceneSphere), &spheres[0].radius);
+    if (sprites_.size() == spheres.size())
+        glDrawArrays(GL_POINTS, 0, GLsizei(spheres.size()));
+    else
+        glDrawElements(GL_POINTS, GLsizei(sprites_.size()), GL_UNSIGNED_INT, sprites_.data());
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    scene->endSprites();
+}
+
+// One shared unit sphere per resolution, moved, scaled and coloured.
+void AtomBatch::drawSolids(SceneDrawing* scene) {
+    const FXuint list = scene != nullptr ? scene->sphereList(slices, slices) : 0;
+    if (list == 0) return;
+    for (FXuint k : solids_) {
+        const SceneSphere& s = spheres[k];
+        glColor4ubv(reinterpret_cast<const GLubyte*>(&s.color));
+        glPushMatrix();
+        glTranslatef(s.x, s.y, s.z);
+        glScalef(s.radius, s.radius, s.radius);
+        glCallList(list);
+        glPopMatrix();
     }
+}
+
+void AtomBatch::drawSpheres(FXGLViewer* viewer) {
+    SceneDrawing* scene = SceneDrawing::of(viewer);
+    const FXuint program = scene != nullptr ? scene->spriteProgram() : 0;
+    const float largestSprite = scene != nullptr ? scene->largestSprite() : 0.0f;
+    const ScreenScale screen;
+    pointsBehindFront(screen, sortBySize(screen, program != 0, largestSprite));
     drawn.points = points_.size();
     drawn.sprites = sprites_.size();
     drawn.solids = solids_.size();
     beginLitColours();
-    if (!sprites_.empty()) {
-        scene->beginSprites(program);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, sizeof(SceneSphere), &spheres[0].x);
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(SceneSphere), &spheres[0].color);
-        glTexCoordPointer(1, GL_FLOAT, sizeof(SceneSphere), &spheres[0].radius);
-        if (sprites_.size() == spheres.size())
-            glDrawArrays(GL_POINTS, 0, GLsizei(spheres.size()));
-        else
-            glDrawElements(GL_POINTS, GLsizei(sprites_.size()), GL_UNSIGNED_INT, sprites_.data());
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        scene->endSprites();
-    }
-    // One shared unit sphere per resolution, moved, scaled and coloured.
-    const FXuint list = scene != nullptr && !solids_.empty() ? scene->sphereList(slices, slices) : 0;
-    if (list != 0)
-        for (FXuint k : solids_) {
-            const SceneSphere& s = spheres[k];
-            glColor4ubv(reinterpret_cast<const GLubyte*>(&s.color));
-            glPushMatrix();
-            glTranslatef(s.x, s.y, s.z);
-            glScalef(s.radius, s.radius, s.radius);
-            glCallList(list);
-            glPopMatrix();
-        }
+    if (!sprites_.empty()) drawSprites(scene, program);
+    if (!solids_.empty()) drawSolids(scene);
     if (!points_.empty()) {
         glPointSize(2.0f);
         drawUnlit(GL_POINTS, &spheres[0].x, &spheres[0].color, sizeof(SceneSphere), GLsizei(spheres.size()),
@@ -829,146 +845,148 @@ BondBatch::Shown BondBatch::classify(float perUnit, float halfLength, float radi
     return Shown::Cylinder;
 }
 
-void BondBatch::draw(FXGLViewer* viewer) {
-    if ((bonds.empty() && across.empty()) || viewer->doesTurbo()) return;
-    SceneDrawing* scene = SceneDrawing::of(viewer);
-    if (scene == nullptr || SceneDrawing::picking()) return;
-    const ScreenScale screen;
-    thin_.clearKeepingRoom();
-    drawn = {};
-    beginLitColours();
-    auto count = [this](Shown shown, int sides) {
-        if (shown == Shown::Hidden) ++drawn.hidden;
-        if (shown == Shown::Line) ++drawn.lines;
-        if (shown != Shown::Cylinder) return;
-        ++drawn.cylinders;
-        if (sides < slices) ++drawn.coarse;
-    };
-    // A crystal of millions of atoms seen whole: when even the longest bond
-    // at the nearest atom is shorter than a few pixels, or even the widest
-    // is a line and the longest shows less than a few pixels between its
-    // atoms, every bond is hidden, which a look at the atoms tells without
-    // one at each bond. (A bond's middle is never nearer than both its
-    // atoms.)
-    bool allHidden = !bonds.empty();
-    float nearest = 0;
+void BondBatch::countShown(Shown shown, int sides) {
+    if (shown == Shown::Hidden) ++drawn.hidden;
+    if (shown == Shown::Line) ++drawn.lines;
+    if (shown != Shown::Cylinder) return;
+    ++drawn.cylinders;
+    if (sides < slices) ++drawn.coarse;
+}
+
+// A crystal of millions of atoms seen whole: when even the longest bond at
+// the nearest atom is shorter than a few pixels, or even the widest is a
+// line and the longest shows less than a few pixels between its atoms,
+// every bond is hidden, which a look at the atoms tells without one at each
+// bond. (A bond's middle is never nearer than both its atoms.) `nearest`:
+// the most pixels per unit at the atoms up to the first at or behind the
+// eye, if any (then no bond is known hidden).
+bool BondBatch::allHidden(const ScreenScale& screen, float& nearest) const {
+    nearest = 0;
+    bool allInFront = true;
     for (const SceneSphere& s : *spheres_) {
         const float perUnit = screen.at(s.x, s.y, s.z);
         if (!(perUnit > 0.0f)) {
-            allHidden = false;
+            allInFront = false;
             break;
         }
         nearest = std::max(nearest, perUnit);
     }
+    if (bonds.empty() || !allInFront) return false;
     const bool covered = 2.0f * widest_ * nearest < THIN_PIXELS && longestBare_ * nearest < SMALL_PIXELS;
-    if (allHidden && (2.0f * longestHalf_ * nearest < SMALL_PIXELS || covered)) {
-        drawn.hidden = bonds.size();
-    } else {
-        allHidden = false;
-    }
-    const ViewVolume view = glViewVolume();
-    const bool everything = allHidden || holdsAll(view, scene->hasBufferObjects());
-    // Where some bond may be wide enough for a cylinder, the front of each
-    // tile of the window about a bond long, from the atoms: a bond more than
-    // two bond lengths and a tile's width behind it, where the front covers
-    // the tile, is far and drawn as a line.
-    std::unique_ptr<FrontTiles> front;
-    if (!allHidden && !(nearest > 0.0f && 2.0f * widest_ * nearest < THIN_PIXELS)) {
-        const float reference = nearest > 0.0f ? nearest : screen.at(whole_[0], whole_[1], whole_[2]);
-        const float tilePixels = std::min(4.0f * longestHalf_ * reference, 128.0f);
-        const float depth = 4.0f * longestHalf_ + (reference > 0.0f ? std::max(tilePixels, 8.0f) / reference : 0.0f);
-        front = std::make_unique<FrontTiles>(screen, tilePixels, depth);
-        // From the atoms of the cubes that reach onto the tiles: the others
-        // have no tile.
-        const std::vector<SceneSphere>& ends = *spheres_;
-        const ViewVolume tiled = front->volume();
-        auto forEachEnd = [&](auto&& visit) {
-            if (everything) {
-                for (const SceneSphere& s : ends) visit(s);
-                return;
-            }
-            if (!endsGrouped_) {
-                endBlocks_.gather(uint32_t(ends.size()), [&](uint32_t k) { return centreOf(ends[k]); });
-                endsGrouped_ = true;
-                endsMeasured_ = false;
-            }
-            if (!endsMeasured_) {
-                endBlocks_.measure([&](uint32_t k, ViewBox& box) {
-                    includeSphere(box, ends[k].x, ends[k].y, ends[k].z, ends[k].radius);
-                });
-                endsMeasured_ = true;
-            }
-            endBlocks_.forEachIn(tiled, [&](uint32_t k) { visit(ends[k]); });
-        };
-        forEachEnd([&](const SceneSphere& s) { front->note(s.x, s.y, s.z); });
-        forEachEnd([&](const SceneSphere& s) { front->cover(s.x, s.y, s.z, s.radius); });
-    }
-    // How a cube's bonds show when they all show alike, from the extremes of
-    // its bonds at its nearest and farthest corners (a bond's middle lies in
-    // its cube's box); Cylinder when they may not.
-    auto cubeShown = [&](uint32_t cube) {
-        float least = FLT_MAX, most = 0;
-        const ViewBox& box = blocks_.box(cube);
-        for (int corner = 0; corner < 8; ++corner) {
-            const float perUnit = screen.at(box[corner & 1 ? 3 : 0], box[corner & 2 ? 4 : 1], box[corner & 4 ? 5 : 2]);
-            if (!(perUnit > 0.0f)) return Shown::Cylinder;
-            least = std::min(least, perUnit), most = std::max(most, perUnit);
+    return 2.0f * longestHalf_ * nearest < SMALL_PIXELS || covered;
+}
+
+// The front of each tile of the window about a bond long, from the atoms:
+// a bond more than two bond lengths and a tile's width behind it, where the
+// front covers the tile, is far and drawn as a line. From the atoms of the
+// cubes that reach onto the tiles (`everything`: all atoms are in the
+// view): the others have no tile.
+std::unique_ptr<FrontTiles> BondBatch::frontOfEnds(const ScreenScale& screen, float nearest, bool everything) {
+    const float reference = nearest > 0.0f ? nearest : screen.at(whole_[0], whole_[1], whole_[2]);
+    const float tilePixels = std::min(4.0f * longestHalf_ * reference, 128.0f);
+    const float depth = 4.0f * longestHalf_ + (reference > 0.0f ? std::max(tilePixels, 8.0f) / reference : 0.0f);
+    auto front = std::make_unique<FrontTiles>(screen, tilePixels, depth);
+    const std::vector<SceneSphere>& ends = *spheres_;
+    const ViewVolume tiled = front->volume();
+    auto forEachEnd = [&](auto&& visit) {
+        if (everything) {
+            for (const SceneSphere& s : ends) visit(s);
+            return;
         }
-        const CubeBonds& c = cubeBonds_[cube];
-        const bool thin = 2.0f * c.widest * most < THIN_PIXELS;
-        if (2.0f * c.longestHalf * most < SMALL_PIXELS || (thin && c.mostBare * most < SMALL_PIXELS))
-            return Shown::Hidden;
-        if (2.0f * c.shortestHalf * least >= SMALL_PIXELS && c.leastBare * least >= SMALL_PIXELS &&
-            (thin || (front && front->behind(box))))
-            return Shown::Line;
-        return Shown::Cylinder;
+        if (!endsGrouped_) {
+            endBlocks_.gather(uint32_t(ends.size()), [&](uint32_t k) { return centreOf(ends[k]); });
+            endsGrouped_ = true;
+            endsMeasured_ = false;
+        }
+        if (!endsMeasured_) {
+            endBlocks_.measure([&](uint32_t k, ViewBox& box) {
+                includeSphere(box, ends[k].x, ends[k].y, ends[k].z, ends[k].radius);
+            });
+            endsMeasured_ = true;
+        }
+        endBlocks_.forEachIn(tiled, [&](uint32_t k) { visit(ends[k]); });
     };
+    forEachEnd([&](const SceneSphere& s) { front->note(s.x, s.y, s.z); });
+    forEachEnd([&](const SceneSphere& s) { front->cover(s.x, s.y, s.z, s.radius); });
+    return front;
+}
+
+// How a cube's bonds show when they all show alike, from the extremes of
+// its bonds at its nearest and farthest corners (a bond's middle lies in its
+// cube's box); Cylinder when they may not.
+BondBatch::Shown BondBatch::cubeShown(uint32_t cube, const ScreenScale& screen, const FrontTiles* front) const {
+    float least = FLT_MAX, most = 0;
+    const ViewBox& box = blocks_.box(cube);
+    for (int corner = 0; corner < 8; ++corner) {
+        const float perUnit = screen.at(box[corner & 1 ? 3 : 0], box[corner & 2 ? 4 : 1], box[corner & 4 ? 5 : 2]);
+        if (!(perUnit > 0.0f)) return Shown::Cylinder;
+        least = std::min(least, perUnit), most = std::max(most, perUnit);
+    }
+    const CubeBonds& c = cubeBonds_[cube];
+    const bool thin = 2.0f * c.widest * most < THIN_PIXELS;
+    if (2.0f * c.longestHalf * most < SMALL_PIXELS || (thin && c.mostBare * most < SMALL_PIXELS))
+        return Shown::Hidden;
+    if (2.0f * c.shortestHalf * least >= SMALL_PIXELS && c.leastBare * least >= SMALL_PIXELS &&
+        (thin || (front != nullptr && front->behind(box))))
+        return Shown::Line;
+    return Shown::Cylinder;
+}
+
+// One bond looked at on its own: left out beside the view (unless the view
+// holds `everything`), else hidden, gathered as a line or added as two
+// cylinders. Whether it was in the view.
+bool BondBatch::addBond(uint32_t k, const ScreenScale& screen, const ViewVolume& view, bool everything,
+                        const FrontTiles* front) {
+    const SceneBond& b = bonds[k];
+    const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
+    const float mid[3] = {0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
+    if (!everything && !view.reaches(mid[0], mid[1], mid[2], b.length + b.radius)) return false;
+    const float perUnit = screen.at(mid[0], mid[1], mid[2]);
+    const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
+    int sides = 0, stacks = 0;
+    Shown shown = classify(perUnit, b.length, b.radius, bare, sides, stacks);
+    if (shown == Shown::Cylinder && front != nullptr && front->behind(mid[0], mid[1], mid[2])) shown = Shown::Line;
+    countShown(shown, sides);
+    if (shown == Shown::Line) {
+        if (thin_.capacity() < 2 * bonds.size()) thin_.reserve(uint32_t(2 * bonds.size()));
+        thin_.setAtGrow(thin_.size(), b.atom1);
+        thin_.setAtGrow(thin_.size(), b.atom2);
+    } else if (shown == Shown::Cylinder) {
+        addHalf(s1, s2.x, s2.y, s2.z, b.length, b.radius, b.color1, sides, stacks);
+        addHalf(s2, s1.x, s1.y, s1.z, b.length, b.radius, b.color2, sides, stacks);
+        if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
+    }
+    return true;
+}
+
+// The bonds of the cubes in the view: a cube whose bonds show alike is
+// taken whole (its bonds beside the view, if any, drawn as lines GL clips
+// away); the others bond by bond.
+void BondBatch::drawInView(SceneDrawing* scene, const ScreenScale& screen, const ViewVolume& view, bool everything,
+                           const FrontTiles* front) {
     size_t inside = 0;  // of the bonds looked at one by one
-    auto one = [&](uint32_t k) {
-        const SceneBond& b = bonds[k];
-        const SceneSphere &s1 = sphereOf(b.atom1), &s2 = sphereOf(b.atom2);
-        const float mid[3] = {0.5f * (s1.x + s2.x), 0.5f * (s1.y + s2.y), 0.5f * (s1.z + s2.z)};
-        if (!everything && !view.reaches(mid[0], mid[1], mid[2], b.length + b.radius)) return;
-        ++inside;
-        const float perUnit = screen.at(mid[0], mid[1], mid[2]);
-        const float bare = std::max(0.0f, 2.0f * b.length - s1.radius - s2.radius);
-        int sides = 0, stacks = 0;
-        Shown shown = classify(perUnit, b.length, b.radius, bare, sides, stacks);
-        if (shown == Shown::Cylinder && front && front->behind(mid[0], mid[1], mid[2])) shown = Shown::Line;
-        count(shown, sides);
-        if (shown == Shown::Line) {
-            if (thin_.capacity() < 2 * bonds.size()) thin_.reserve(uint32_t(2 * bonds.size()));
-            thin_.setAtGrow(thin_.size(), b.atom1);
-            thin_.setAtGrow(thin_.size(), b.atom2);
-        } else if (shown == Shown::Cylinder) {
-            addHalf(s1, s2.x, s2.y, s2.z, b.length, b.radius, b.color1, sides, stacks);
-            addHalf(s2, s1.x, s1.y, s1.z, b.length, b.radius, b.color2, sides, stacks);
-            if (corners_.size() >= CORNERS_PER_DRAW) drawCylinders();
+    linesOnly_.assign(blocks_.blocks(), 0);
+    for (uint32_t cube = 0; cube < blocks_.blocks(); ++cube) {
+        if (!everything && !view.reaches(blocks_.box(cube))) continue;
+        const Shown shown = cubeShown(cube, screen, front);
+        if (shown == Shown::Hidden) {
+            const size_t n = blocks_.last(cube) - blocks_.first(cube);
+            inside += n;
+            drawn.hidden += n;
+            continue;
         }
-    };
-    // A cube whose bonds show alike is taken whole (its bonds beside the
-    // view, if any, drawn as lines GL clips away); the others bond by bond.
-    shownCubes_.clear();
-    if (!allHidden) {
-        linesOnly_.assign(blocks_.blocks(), 0);
-        for (uint32_t cube = 0; cube < blocks_.blocks(); ++cube) {
-            if (!everything && !view.reaches(blocks_.box(cube))) continue;
-            const Shown shown = cubeShown(cube);
-            if (shown == Shown::Hidden) {
-                const size_t n = blocks_.last(cube) - blocks_.first(cube);
-                inside += n;
-                drawn.hidden += n;
-                continue;
-            }
-            linesOnly_[cube] = shown == Shown::Line;
-            shownCubes_.push_back(cube);
-        }
-        // What a cube taken whole holds counts as in the view.
-        inside += drawCubes(scene, one);
-        drawn.outside = bonds.size() - inside;
+        linesOnly_[cube] = shown == Shown::Line;
+        shownCubes_.push_back(cube);
     }
-    // A bond across the box: each atom's half on its own, towards the
-    // nearest image of the other; thin ones as lines of their atom's colour.
+    // What a cube taken whole holds counts as in the view.
+    inside += drawCubes(scene, [&](uint32_t k) { inside += addBond(k, screen, view, everything, front) ? 1 : 0; });
+    drawn.outside = bonds.size() - inside;
+}
+
+// A bond across the box: each atom's half on its own, towards the nearest
+// image of the other; thin ones as lines of their atom's colour. Drawn with
+// the cylinders gathered before.
+void BondBatch::drawAcross(const ScreenScale& screen) {
     std::vector<SceneVertex> acrossLines;
     for (const SceneBondAcross& a : across) {
         const SceneBond& b = a.bond;
@@ -982,7 +1000,7 @@ void BondBatch::draw(FXGLViewer* viewer) {
             const Color color = half == 0 ? b.color1 : b.color2;
             int sides = 0, stacks = 0;
             const Shown shown = classify(screen.at(midX, midY, midZ), b.length, b.radius, bare, sides, stacks);
-            count(shown, sides);
+            countShown(shown, sides);
             if (shown == Shown::Line) {
                 acrossLines.push_back({from.x, from.y, from.z, color});
                 acrossLines.push_back({midX, midY, midZ, color});
@@ -998,6 +1016,30 @@ void BondBatch::draw(FXGLViewer* viewer) {
         drawUnlit(GL_LINES, &acrossLines[0].x, &acrossLines[0].color, sizeof(SceneVertex),
                   GLsizei(acrossLines.size()), nullptr, 0);
     }
+}
+
+void BondBatch::draw(FXGLViewer* viewer) {
+    if ((bonds.empty() && across.empty()) || viewer->doesTurbo()) return;
+    SceneDrawing* scene = SceneDrawing::of(viewer);
+    if (scene == nullptr || SceneDrawing::picking()) return;
+    const ScreenScale screen;
+    thin_.clearKeepingRoom();
+    shownCubes_.clear();
+    drawn = {};
+    beginLitColours();
+    float nearest = 0;
+    const bool hidden = allHidden(screen, nearest);
+    if (hidden) drawn.hidden = bonds.size();
+    const ViewVolume view = glViewVolume();
+    const bool everything = hidden || holdsAll(view, scene->hasBufferObjects());
+    if (!hidden) {
+        // Only where some bond may be wide enough for a cylinder do the
+        // atoms' front tiles tell the far ones.
+        std::unique_ptr<FrontTiles> front;
+        if (!(nearest > 0.0f && 2.0f * widest_ * nearest < THIN_PIXELS)) front = frontOfEnds(screen, nearest, everything);
+        drawInView(scene, screen, view, everything, front.get());
+    }
+    drawAcross(screen);
     glPopAttrib();
 }
 

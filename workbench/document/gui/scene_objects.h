@@ -15,6 +15,8 @@
 #include "document/view_blocks.h"
 
 class SceneDrawing;
+class ScreenScale;
+class FrontTiles;
 
 // What a pick found: an atom, or the half of a bond that starts at `atom`
 // and points to `otherAtom`. The viewer hands these to its target in place
@@ -77,6 +79,14 @@ public:
 
 private:
     void drawSpheres(FX::FXGLViewer* viewer);
+    // The extremes of the shown spheres on the screen.
+    struct Extent {
+        float widest = 0, largestRadius = 0, nearest = 0;  // pixels across; length; pixels per unit
+    };
+    Extent sortBySize(const ScreenScale& screen, bool sprites, float largestSprite);
+    void pointsBehindFront(const ScreenScale& screen, const Extent& extent);
+    void drawSprites(SceneDrawing* scene, FX::FXuint program);
+    void drawSolids(SceneDrawing* scene);
     void drawMarks();
     // The spheres that reach into the view of the frame GL draws, into shown_.
     void findShown();
@@ -162,6 +172,20 @@ private:
     // a cylinder with so many sides (0 for the first two).
     enum class Shown { Hidden, Line, Cylinder };
     Shown classify(float perUnit, float halfLength, float radius, float bare, int& sides, int& stacks);
+    void countShown(Shown shown, int sides);
+    // Whether every bond is too short or thin on the screen to show, with
+    // the most pixels per unit at an atom (0 when one is at or behind the eye).
+    bool allHidden(const ScreenScale& screen, float& nearest) const;
+    // The front of the view's tiles, from the atoms that reach onto them.
+    std::unique_ptr<FrontTiles> frontOfEnds(const ScreenScale& screen, float nearest, bool everything);
+    // How a cube's bonds show when they all show alike, else Cylinder.
+    Shown cubeShown(uint32_t cube, const ScreenScale& screen, const FrontTiles* front) const;
+    // One bond gathered for drawing as its size decides; false beside the view.
+    bool addBond(uint32_t k, const ScreenScale& screen, const ViewVolume& view, bool everything,
+                 const FrontTiles* front);
+    void drawInView(SceneDrawing* scene, const ScreenScale& screen, const ViewVolume& view, bool everything,
+                    const FrontTiles* front);
+    void drawAcross(const ScreenScale& screen);
     // The bonds of the cubes in the view, but those hidden behind what the
     // frame drew before them: the cubes of lines whole, the others one by
     // one. How many bonds the cubes taken whole hold.

@@ -207,11 +207,81 @@ void forEachBatch(FXGLObject* node, Visit&& visit) {
 
 }  // namespace
 
-// Each atom is projected once; a bond half is measured only when the
-// rectangle comes near the box of its two atoms on the screen, so a pick
-// among millions of bonds stays quick.
-template <typename Visit>
-void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
+// The atoms that reach into the rectangle; with `onScreen`, each atom's
+// place on the window too, and on which sides of the rectangle, widened by
+// the widest bond's reach, it lies.
+void SceneViewer::atomsReaching(const AtomBatch& atoms, const Rect& r, const Visit& visit, float widestBond,
+                                AtomsOnScreen* onScreen) const {
+    double depth = 0;
+    double nearest = -std::numeric_limits<double>::infinity();
+    if (onScreen != nullptr) onScreen->places.resize(atoms.spheres.size());
+    for (const SceneSphere& s : atoms.spheres) {
+        if (sphereReaches(atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
+        if (onScreen != nullptr && size_t(s.atomIndex) < onScreen->places.size()) {
+            double x = 0, y = 0, z = 0;
+            AtomsOnScreen::Place& p = onScreen->places[size_t(s.atomIndex)];
+            p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
+            p.x = float(x), p.y = float(y), p.z = float(z);
+            if (p.shown) nearest = std::max(nearest, z);
+        }
+    }
+    if (onScreen == nullptr || nearest == -std::numeric_limits<double>::infinity()) return;
+    // As the bond loop reckons a bond's reach, at the nearest atom.
+    const float reach = float(widestBond * pixelsPerUnit(nearest)) + 2.0f;
+    std::vector<uint8_t>& sides = onScreen->sides;
+    sides.assign(onScreen->places.size(), 0);
+    for (size_t k = 0; k < sides.size(); ++k) {
+        const AtomsOnScreen::Place& p = onScreen->places[k];
+        if (!p.shown) continue;
+        sides[k] = uint8_t((p.x + reach < r.x0 ? AtomsOnScreen::LEFT : 0) | (p.x - reach > r.x1 ? AtomsOnScreen::RIGHT : 0) |
+                           (p.y + reach < r.y0 ? AtomsOnScreen::BELOW : 0) | (p.y - reach > r.y1 ? AtomsOnScreen::ABOVE : 0));
+    }
+}
+
+// The bond halves of a batch that reach into the rectangle. With the places
+// of the bonds' ends on the screen, a bond whose two atoms lie beyond the
+// same side does not come near it, which a look at two bytes tells, and a
+// half is measured only when the rectangle comes near the box of its two
+// atoms.
+void SceneViewer::halvesReaching(const BondBatch& batch, const Rect& r, const Visit& visit,
+                                 const AtomsOnScreen* ends) const {
+    double depth = 0;
+    const size_t sided = ends != nullptr ? ends->sides.size() : 0;
+    const size_t placed = ends != nullptr ? ends->places.size() : 0;
+    for (const SceneBond& b : batch.bonds) {
+        const SceneSphere &s1 = batch.sphereOf(b.atom1), &s2 = batch.sphereOf(b.atom2);
+        if (size_t(b.atom1) < sided && size_t(b.atom2) < sided &&
+            (ends->sides[size_t(b.atom1)] & ends->sides[size_t(b.atom2)]) != 0)
+            continue;
+        if (size_t(b.atom1) < placed && size_t(b.atom2) < placed) {
+            const AtomsOnScreen::Place &p1 = ends->places[size_t(b.atom1)], &p2 = ends->places[size_t(b.atom2)];
+            if (p1.shown && p2.shown) {
+                const float reach = float(b.radius * pixelsPerUnit(std::max(p1.z, p2.z))) + 1.0f;
+                if (std::min(p1.x, p2.x) - reach > r.x1 || std::max(p1.x, p2.x) + reach < r.x0 ||
+                    std::min(p1.y, p2.y) - reach > r.y1 || std::max(p1.y, p2.y) + reach < r.y0)
+                    continue;
+            }
+        }
+        const FXVec3f first(s1.x, s1.y, s1.z), second(s2.x, s2.y, s2.z);
+        if (halfReaches(first, second, b.length, b.radius, r, depth)) visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
+        if (halfReaches(second, first, b.length, b.radius, r, depth)) visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
+    }
+    // Across the job's box each atom's half points at the other's image.
+    for (const SceneBondAcross& a : batch.across) {
+        const SceneBond& b = a.bond;
+        const SceneSphere &s1 = batch.sphereOf(b.atom1), &s2 = batch.sphereOf(b.atom2);
+        const FXVec3f first(s1.x, s1.y, s1.z), second(s2.x, s2.y, s2.z), d(a.dx, a.dy, a.dz);
+        if (halfReaches(first, first + d, b.length, b.radius, r, depth))
+            visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
+        if (halfReaches(second, second - d, b.length, b.radius, r, depth))
+            visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
+    }
+}
+
+// Each atom is projected once, and its place stands for the bonds' ends
+// where the bonds end at the atom batch's spheres: a pick among millions of
+// bonds stays quick.
+void SceneViewer::forEachReaching(const Rect& r, const Visit& visit) const {
     const AtomBatch* atoms = nullptr;
     std::vector<const BondBatch*> bondBatches;
     forEachBatch(scene, [&](FXGLObject* node, const FXMetaClass* kind) {
@@ -220,79 +290,17 @@ void SceneViewer::forEachReaching(const Rect& r, Visit&& visit) const {
         else
             bondBatches.push_back(static_cast<const BondBatch*>(node));
     });
-    struct OnScreen {
-        float x = 0, y = 0, z = 0;
-        bool shown = false;
-    };
-    std::vector<OnScreen> screen;  // by atom number
-    // On which sides of the rectangle, widened by the widest bond's reach,
-    // each atom lies: a bond whose two atoms lie beyond the same side does
-    // not come near it, which a look at two bytes tells.
-    enum : uint8_t { LEFT = 1, RIGHT = 2, BELOW = 4, ABOVE = 8 };
-    std::vector<uint8_t> sides;
-    double depth = 0;
+    AtomsOnScreen onScreen;
     if (atoms != nullptr) {
         const bool bonds = std::any_of(bondBatches.begin(), bondBatches.end(),
                                        [](const BondBatch* batch) { return !batch->bonds.empty(); });
-        if (bonds) screen.resize(atoms->spheres.size());
-        double nearest = -std::numeric_limits<double>::infinity();
-        for (const SceneSphere& s : atoms->spheres) {
-            if (sphereReaches(*atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
-            if (bonds && size_t(s.atomIndex) < screen.size()) {
-                double x, y, z;
-                OnScreen& p = screen[size_t(s.atomIndex)];
-                p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
-                p.x = float(x), p.y = float(y), p.z = float(z);
-                if (p.shown) nearest = std::max(nearest, z);
-            }
-        }
-        if (bonds && nearest > -std::numeric_limits<double>::infinity()) {
-            float widest = 0;
-            for (const BondBatch* batch : bondBatches) widest = std::max(widest, batch->widest());
-            // As the bond loop below reckons a bond's reach, at the nearest atom.
-            const float reach = float(widest * pixelsPerUnit(nearest)) + 2.0f;
-            sides.assign(screen.size(), 0);
-            for (size_t k = 0; k < screen.size(); ++k) {
-                const OnScreen& p = screen[k];
-                if (!p.shown) continue;
-                sides[k] = uint8_t((p.x + reach < r.x0 ? LEFT : 0) | (p.x - reach > r.x1 ? RIGHT : 0) |
-                                   (p.y + reach < r.y0 ? BELOW : 0) | (p.y - reach > r.y1 ? ABOVE : 0));
-            }
-        }
+        float widest = 0;
+        for (const BondBatch* batch : bondBatches) widest = std::max(widest, batch->widest());
+        atomsReaching(*atoms, r, visit, widest, bonds ? &onScreen : nullptr);
     }
     for (const BondBatch* batch : bondBatches) {
-        // The atoms' places on the screen stand for the bonds' ends.
         const bool projected = atoms != nullptr && batch->endSpheres() == &atoms->spheres;
-        for (const SceneBond& b : batch->bonds) {
-            const SceneSphere &s1 = batch->sphereOf(b.atom1), &s2 = batch->sphereOf(b.atom2);
-            if (projected && size_t(b.atom1) < sides.size() && size_t(b.atom2) < sides.size() &&
-                (sides[size_t(b.atom1)] & sides[size_t(b.atom2)]) != 0)
-                continue;
-            if (projected && size_t(b.atom1) < screen.size() && size_t(b.atom2) < screen.size()) {
-                const OnScreen &p1 = screen[size_t(b.atom1)], &p2 = screen[size_t(b.atom2)];
-                if (p1.shown && p2.shown) {
-                    const float reach = float(b.radius * pixelsPerUnit(std::max(p1.z, p2.z))) + 1.0f;
-                    if (std::min(p1.x, p2.x) - reach > r.x1 || std::max(p1.x, p2.x) + reach < r.x0 ||
-                        std::min(p1.y, p2.y) - reach > r.y1 || std::max(p1.y, p2.y) + reach < r.y0)
-                        continue;
-                }
-            }
-            const FXVec3f first(s1.x, s1.y, s1.z), second(s2.x, s2.y, s2.z);
-            if (halfReaches(first, second, b.length, b.radius, r, depth))
-                visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
-            if (halfReaches(second, first, b.length, b.radius, r, depth))
-                visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
-        }
-        // Across the job's box each atom's half points at the other's image.
-        for (const SceneBondAcross& a : batch->across) {
-            const SceneBond& b = a.bond;
-            const SceneSphere &s1 = batch->sphereOf(b.atom1), &s2 = batch->sphereOf(b.atom2);
-            const FXVec3f first(s1.x, s1.y, s1.z), second(s2.x, s2.y, s2.z), d(a.dx, a.dy, a.dz);
-            if (halfReaches(first, first + d, b.length, b.radius, r, depth))
-                visit(ScenePick::bondHalf(b.atom1, b.atom2), depth);
-            if (halfReaches(second, second - d, b.length, b.radius, r, depth))
-                visit(ScenePick::bondHalf(b.atom2, b.atom1), depth);
-        }
+        halvesReaching(*batch, r, visit, projected ? &onScreen : nullptr);
     }
 }
 

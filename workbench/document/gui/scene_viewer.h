@@ -76,8 +76,22 @@ private:
                      double& depth) const;
     // Calls visit(pick, depth) for every atom and bond half of the scene
     // that reaches into the rectangle.
-    template <typename Visit>
-    void forEachReaching(const Rect& rect, Visit&& visit) const;
+    using Visit = std::function<void(const ScenePick&, double)>;
+    void forEachReaching(const Rect& rect, const Visit& visit) const;
+    // The atoms of a pick on the window, by atom number.
+    struct AtomsOnScreen {
+        struct Place {
+            float x = 0, y = 0, z = 0;
+            bool shown = false;
+        };
+        std::vector<Place> places;
+        enum : uint8_t { LEFT = 1, RIGHT = 2, BELOW = 4, ABOVE = 8 };
+        std::vector<uint8_t> sides;  // beyond which sides of the widened rectangle
+    };
+    void atomsReaching(const AtomBatch& atoms, const Rect& rect, const Visit& visit, float widestBond,
+                       AtomsOnScreen* onScreen) const;
+    void halvesReaching(const BondBatch& batch, const Rect& rect, const Visit& visit,
+                        const AtomsOnScreen* ends) const;
     // The tip text of a pick, from the document of the scene's atoms.
     FX::FXString tipOf(const ScenePick& pick) const;
     // A world point on the window, in pixels, with its eye z; false behind
