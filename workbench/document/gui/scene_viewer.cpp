@@ -163,14 +163,16 @@ bool SceneViewer::sphereReaches(const AtomBatch& batch, const SceneSphere& spher
         }
         return hit;
     }
-    if (!project(c, sx, sy, z)) return false;
-    if (batch.style == 2) {
-        if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > 0.5 * batch.pointSize) return false;
-        depth = z;
-        return true;
-    }
-    if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > radius * pixelsPerUnit(z)) return false;
-    depth = z + radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
+    return project(c, sx, sy, z) && placedSphereReaches(batch, radius, sx, sy, z, r, depth);
+}
+
+bool SceneViewer::placedSphereReaches(const AtomBatch& batch, double radius, double sx, double sy, double eyeZ,
+                                      const Rect& r, double& depth) const {
+    const double reach = batch.style == 2 ? 0.5 * batch.pointSize : radius * pixelsPerUnit(eyeZ);
+    // Farther along x or y alone than the reach: no need of the distance.
+    if (std::max(r.x0 - sx, sx - r.x1) > reach || std::max(r.y0 - sy, sy - r.y1) > reach) return false;
+    if (distanceToRect({sx, sy}, r.x0, r.y0, r.x1, r.y1) > reach) return false;
+    depth = batch.style == 2 ? eyeZ : eyeZ + radius * std::max({double(scale.x), double(scale.y), double(scale.z)});
     return true;
 }
 
@@ -216,14 +218,19 @@ void SceneViewer::atomsReaching(const AtomBatch& atoms, const Rect& r, const Vis
     double nearest = -std::numeric_limits<double>::infinity();
     if (onScreen != nullptr) onScreen->places.resize(atoms.spheres.size());
     for (const SceneSphere& s : atoms.spheres) {
-        if (sphereReaches(atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
-        if (onScreen != nullptr && size_t(s.atomIndex) < onScreen->places.size()) {
-            double x = 0, y = 0, z = 0;
-            AtomsOnScreen::Place& p = onScreen->places[size_t(s.atomIndex)];
-            p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
-            p.x = float(x), p.y = float(y), p.z = float(z);
-            if (p.shown) nearest = std::max(nearest, z);
+        if (onScreen == nullptr || size_t(s.atomIndex) >= onScreen->places.size()) {
+            if (sphereReaches(atoms, s, r, depth)) visit(ScenePick(s.atomIndex), depth);
+            continue;
         }
+        // The centre's place serves the sphere and the bonds' ends.
+        double x = 0, y = 0, z = 0;
+        AtomsOnScreen::Place& p = onScreen->places[size_t(s.atomIndex)];
+        p.shown = project(FXVec3f(s.x, s.y, s.z), x, y, z);
+        p.x = float(x), p.y = float(y), p.z = float(z);
+        if (p.shown) nearest = std::max(nearest, z);
+        const bool reaches = atoms.style == 1 ? sphereReaches(atoms, s, r, depth)
+                                              : p.shown && placedSphereReaches(atoms, s.radius, x, y, z, r, depth);
+        if (reaches) visit(ScenePick(s.atomIndex), depth);
     }
     if (onScreen == nullptr || nearest == -std::numeric_limits<double>::infinity()) return;
     // As the bond loop reckons a bond's reach, at the nearest atom.

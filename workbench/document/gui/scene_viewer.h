@@ -72,6 +72,10 @@ private:
     // Whether an atom or a bond half reaches into the rectangle, and how near
     // the eye its part there lies (eye z, larger is nearer).
     bool sphereReaches(const AtomBatch& batch, const SceneSphere& sphere, const Rect& rect, double& depth) const;
+    // The same for a sphere or point (not crosses) whose centre lies at
+    // (sx, sy) on the window, at eye z.
+    bool placedSphereReaches(const AtomBatch& batch, double radius, double sx, double sy, double eyeZ, const Rect& rect,
+                             double& depth) const;
     bool halfReaches(const FX::FXVec3f& start, const FX::FXVec3f& end, float length, float radius, const Rect& rect,
                      double& depth) const;
     // Calls visit(pick, depth) for every atom and bond half of the scene
