@@ -19,10 +19,13 @@
 
 namespace testsupport {
 
+// Under TMPDIR when it is set (tests/CMakeLists.txt points it to a memory
+// file system where there is one), else under /tmp.
 TempDir::TempDir() {
-    char templ[] = "/tmp/tavrel-test-XXXXXX";
-    const char* made = mkdtemp(templ);
-    if (!made) throw std::runtime_error("mkdtemp failed");
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tavrel-test-XXXXXX";
+    const char* made = mkdtemp(templ.data());
+    if (!made) throw std::runtime_error("mkdtemp failed in " + templ);
     path_ = made;
 }
 
