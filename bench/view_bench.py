@@ -5,12 +5,15 @@ For each program and structure: the time from launch to a stable first frame,
 the time the view takes to show a rotation by a 40-pixel drag, and the peak
 resident memory of the program's processes. Median of the repeats.
 
-    bench/view_bench.py [--build build] [--repeats 5] [--cells 40,63] [--bonds] [--peers]
+    bench/view_bench.py [--build build] [--repeats 5] [--cells 40,63] [--bonds] [--peers] [--view 1000x800]
+                        [--jmol-heap 4g]
 
 --cells: fcc cells per edge (40: 256,000 atoms, 63: 1,000,188 atoms).
 --bonds: also the workbench with bonds shown.
 --peers: also Jmol and PyMOL from Debian (apt-get install jmol pymol), balls /
-spheres of the same crystal read from an XYZ file.
+spheres of the same crystal read from an XYZ file, in a window of --view pixels.
+--jmol-heap: Jmol started by Java with that much memory (Debian's launcher
+gives it 512 MB, too little for a million atoms).
 
 A frame counts as drawn when at least 2 % of the screen has the copper colour
 and the copper pixels then stay the same for 1.5 s; its time is that of the
@@ -186,7 +189,10 @@ def main():
     parser.add_argument("--cells", default="40,63")
     parser.add_argument("--bonds", action="store_true")
     parser.add_argument("--peers", action="store_true")
+    parser.add_argument("--view", default="%dx%d" % VIEW, help="the peers' window, in pixels")
+    parser.add_argument("--jmol-heap", help="Java's memory for Jmol (Debian's launcher gives 512 MB)")
     args = parser.parse_args()
+    view = tuple(int(v) for v in args.view.split("x"))
     tavrel = os.path.join(args.build, "bin", "tavrel")
     writer = os.path.join(args.build, "bench", "scene_bench")
 
@@ -225,12 +231,15 @@ def main():
                     script = os.path.join(folder, "cu%d.spt" % cells)
                     with open(script, "w") as out:
                         out.write('load "%s"; wireframe off; spacefill 23%%;\n' % xyz)
-                    runs.append(("Jmol, balls", ["jmol", "-L", "-g%dx%d" % VIEW, "-s", script]))
+                    launcher = ["jmol"]
+                    if args.jmol_heap:
+                        launcher = ["java", "-Xmx" + args.jmol_heap, "-jar", "/usr/share/jmol/Jmol.jar"]
+                    runs.append(("Jmol, balls", launcher + ["-L", "-g%dx%d" % view, "-s", script]))
                 if shutil.which("pymol"):
                     script = os.path.join(folder, "cu%d.pml" % cells)
                     with open(script, "w") as out:
                         out.write("load %s\nhide everything\nshow spheres\n" % xyz)
-                    runs.append(("PyMOL, spheres", ["pymol", "-q", "-W", str(VIEW[0]), "-H", str(VIEW[1]), script]))
+                    runs.append(("PyMOL, spheres", ["pymol", "-q", "-W", str(view[0]), "-H", str(view[1]), script]))
             for name, command in runs:
                 results = []
                 for _ in range(args.repeats):
