@@ -644,86 +644,60 @@ inline double LIST_MOST_TERMS(ListForceSums& sums) {
     return MOST_TERMS(r.n, sums.mostEntries);
 }
 
-// The forces of every row with the pair terms of `pairs` added to FORCE_*,
-// and what `wants` asks for besides; the rows of each part are taken by
-// partRows (see ExactForceRows::run). The pass starts on the grids of the
-// last one; where its terms call for others (ForceGrids) it is done again
-// on those.
-template <class Pairs, class PartRows = AllRows>
-ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForceWants wants, PartRows&& partRows = {}) {
-    const ListRows r;
+// The bounds of a force pass's terms: the most one particle's sums take
+// (`count`), the reach of a term |c| r and of a virial |c| r^2, the grids of
+// the forces and virials a pass starts from, and the |c| from which a term
+// is large.
+struct ListTermBounds {
+    double count, reach, reach2;
+    FixedGrid base, virialBase;
+    double limit;
+};
+
+// The grids the terms of the last pass (its tallies) call for: the largest
+// |c| of the quiet terms, and the large terms (into `large`) of the rows
+// the tallies looked at.
+template <class Pairs>
+ForceGrids LIST_GRIDS_CALLED(const Pairs& pairs, const ListRows& r, const std::vector<ForceTally>& tallies,
+                             const ListTermBounds& b, ListForceWants wants, std::vector<LargeTerm>& large) {
     const MinimumImage& cell = pairs.cell();
-    const LaneImage image(cell);
-    const int parts = static_cast<int>(G.LIST_PARTS.size()) - 1;
-    const bool extra = wants.stress || wants.particleStress;
-    // A term is at most |c| r, a virial |c| r^2.
-    const double reach = std::sqrt(pairs.termReach2()), reach2 = pairs.termReach2();
-    const double count = LIST_MOST_TERMS(sums);
-    const FixedGrid base = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
-    const FixedGrid virialBase = FixedGrid::FOR_FORCES(1.0 / G.ENERGY_UNIT);
-    // A term is large from |c| = limit on.
-    const double limit = LARGE_TERM_LIMIT(base, count, reach);
-    const long long limitBits = std::bit_cast<long long>(limit > 0.0 ? limit : 0.0);
-
-    // The grids the terms of the last pass call for.
-    std::vector<LargeTerm> large;
-    const auto called = [&](const std::vector<ForceTally>& tallies) {
-        LanesL quietBits{};
-        std::vector<int> looked;
-        for (const ForceTally& t : tallies) {
-            quietBits = largestBits(quietBits, std::bit_cast<LanesD>(t.largest));
-            looked.insert(looked.end(), t.looked.begin(), t.looked.end());
-        }
-        double quiet = largestOf(quietBits);
-        std::sort(looked.begin(), looked.end());
-        large.clear();
-        for (const int i : looked)
-            for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
-                const int j = r.list[k];
-                double dx, dy, dz, c;
-                if (cell.axisAligned) separation<true>(cell, r.pos, i, j, dx, dy, dz);
-                else separation<false>(cell, r.pos, i, j, dx, dy, dz);
-                const double r2 = dx * dx + dy * dy + dz * dz;
-                if (!pairs.template pairCoefficient<true>(i, j, r2, c)) continue;
-                const double m = std::fabs(c);
-                if (m < limit) {
-                    quiet = std::max(quiet, m);
-                    continue;
-                }
-                if (!std::isfinite(m * std::max(1.0, r2))) {
-                    if (cell.axisAligned) stopAtInfiniteForce<Pairs, true>(pairs, r);
-                    else stopAtInfiniteForce<Pairs, false>(pairs, r);
-                }
-                large.push_back({i, j, m * std::sqrt(r2), m * r2});
-            }
-        return CHOOSE_FORCE_GRIDS(base, virialBase, quiet, reach, reach2, count, large, wants.stress, wants.particleStress);
-    };
-
-    ForceGrids use;
-    if (sums.lastSet) use = sums.last;
-    else use.grid = base, use.virialGrid = virialBase, use.whole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
-    std::vector<ForceTally> tallies;
-    for (int tries = 0;; ++tries) {
-        if (!use.alone.empty()) sums.aloneGrids.make(use, r.n);
-        const AloneGrids* mixed = use.alone.empty() ? nullptr : &sums.aloneGrids;
-        sums.forces.prepare(r.n, parts);
-        if (wants.particleStress) sums.virials.prepare(r.n, parts);
-        auto go = [&]<bool AXES, bool EXTRA>() {
-            ExactForceRows<Pairs, AXES, EXTRA>{r,     pairs,     image, use.grid, use.virialGrid,
-                                               use.whole, wants, limitBits, mixed}
-                .run(sums, tallies, partRows);
-        };
-        if (cell.axisAligned) extra ? go.template operator()<true, true>() : go.template operator()<true, false>();
-        else extra ? go.template operator()<false, true>() : go.template operator()<false, false>();
-        ForceGrids want = called(tallies);
-        // (The terms of a pass done again are the same: the second pass
-        // always finds its grids.)
-        if (want == use || tries == 2) break;
-        sums.forces.discard(use.grid);
-        if (wants.particleStress) sums.virials.discard(use.virialGrid);
-        use = std::move(want);
+    LanesL quietBits{};
+    std::vector<int> looked;
+    for (const ForceTally& t : tallies) {
+        quietBits = largestBits(quietBits, std::bit_cast<LanesD>(t.largest));
+        looked.insert(looked.end(), t.looked.begin(), t.looked.end());
     }
-    NOTE_CLOSE_APPROACH(large, sums.lastSet ? &sums.last : nullptr, use);
+    double quiet = largestOf(quietBits);
+    std::sort(looked.begin(), looked.end());
+    large.clear();
+    for (const int i : looked)
+        for (int k = r.start[i]; k < r.start[i + 1]; ++k) {
+            const int j = r.list[k];
+            double dx, dy, dz, c;
+            if (cell.axisAligned) separation<true>(cell, r.pos, i, j, dx, dy, dz);
+            else separation<false>(cell, r.pos, i, j, dx, dy, dz);
+            const double r2 = dx * dx + dy * dy + dz * dz;
+            if (!pairs.template pairCoefficient<true>(i, j, r2, c)) continue;
+            const double m = std::fabs(c);
+            if (m < b.limit) {
+                quiet = std::max(quiet, m);
+                continue;
+            }
+            if (!std::isfinite(m * std::max(1.0, r2))) {
+                if (cell.axisAligned) stopAtInfiniteForce<Pairs, true>(pairs, r);
+                else stopAtInfiniteForce<Pairs, false>(pairs, r);
+            }
+            large.push_back({i, j, m * std::sqrt(r2), m * r2});
+        }
+    return CHOOSE_FORCE_GRIDS(b.base, b.virialBase, quiet, b.reach, b.reach2, b.count, large, wants.stress,
+                              wants.particleStress);
+}
+
+// The sums of the pass on the grids `use` added to FORCE_*, to the
+// particles' virials and to the whole system's, in the order of the parts;
+// gives the number of pairs inside their cut-off.
+inline int LIST_FORCES_FINISHED(ListForceSums& sums, const ForceGrids& use, const std::vector<ForceTally>& tallies,
+                                ListForceWants wants) {
     const double* steps = use.alone.empty() ? nullptr : sums.aloneGrids.steps.data();
     double* fx = G.FORCE_X.data();
     double* fy = G.FORCE_Y.data();
@@ -743,6 +717,56 @@ ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForce
     }
     if (wants.stress)
         for (size_t k = 0; k < 6; ++k) G.STRESS_SUM[k][0] -= w[static_cast<int>(k)].value(use.whole);
+    return links;
+}
+
+// The forces of every row with the pair terms of `pairs` added to FORCE_*,
+// and what `wants` asks for besides; the rows of each part are taken by
+// partRows (see ExactForceRows::run). The pass starts on the grids of the
+// last one; where its terms call for others (ForceGrids) it is done again
+// on those.
+template <class Pairs, class PartRows = AllRows>
+ListForcePass LIST_FORCE_ROWS(const Pairs& pairs, ListForceSums& sums, ListForceWants wants, PartRows&& partRows = {}) {
+    const ListRows r;
+    const MinimumImage& cell = pairs.cell();
+    const LaneImage image(cell);
+    const int parts = static_cast<int>(G.LIST_PARTS.size()) - 1;
+    const bool extra = wants.stress || wants.particleStress;
+    ListTermBounds bounds;
+    bounds.reach = std::sqrt(pairs.termReach2()), bounds.reach2 = pairs.termReach2();
+    bounds.count = LIST_MOST_TERMS(sums);
+    bounds.base = FixedGrid::FOR_FORCES(G.LENGTH_UNIT / G.ENERGY_UNIT);
+    bounds.virialBase = FixedGrid::FOR_FORCES(1.0 / G.ENERGY_UNIT);
+    bounds.limit = LARGE_TERM_LIMIT(bounds.base, bounds.count, bounds.reach);
+    const long long limitBits = std::bit_cast<long long>(bounds.limit > 0.0 ? bounds.limit : 0.0);
+
+    std::vector<LargeTerm> large;
+    ForceGrids use;
+    if (sums.lastSet) use = sums.last;
+    else use.grid = bounds.base, use.virialGrid = bounds.virialBase, use.whole = SumGrid::FOR_ENERGIES(1.0 / G.ENERGY_UNIT);
+    std::vector<ForceTally> tallies;
+    for (int tries = 0;; ++tries) {
+        if (!use.alone.empty()) sums.aloneGrids.make(use, r.n);
+        const AloneGrids* mixed = use.alone.empty() ? nullptr : &sums.aloneGrids;
+        sums.forces.prepare(r.n, parts);
+        if (wants.particleStress) sums.virials.prepare(r.n, parts);
+        auto go = [&]<bool AXES, bool EXTRA>() {
+            ExactForceRows<Pairs, AXES, EXTRA>{r,     pairs,     image, use.grid, use.virialGrid,
+                                               use.whole, wants, limitBits, mixed}
+                .run(sums, tallies, partRows);
+        };
+        if (cell.axisAligned) extra ? go.template operator()<true, true>() : go.template operator()<true, false>();
+        else extra ? go.template operator()<false, true>() : go.template operator()<false, false>();
+        ForceGrids want = LIST_GRIDS_CALLED(pairs, r, tallies, bounds, wants, large);
+        // (The terms of a pass done again are the same: the second pass
+        // always finds its grids.)
+        if (want == use || tries == 2) break;
+        sums.forces.discard(use.grid);
+        if (wants.particleStress) sums.virials.discard(use.virialGrid);
+        use = std::move(want);
+    }
+    NOTE_CLOSE_APPROACH(large, sums.lastSet ? &sums.last : nullptr, use);
+    const int links = LIST_FORCES_FINISHED(sums, use, tallies, wants);
     sums.last = use;
     sums.lastSet = true;
     return {use.grid, use.virialGrid, use.whole, links};
