@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 #include "core/layout.h"
 #include "core/particles.h"
 #include "interactions/box_geometry.h"

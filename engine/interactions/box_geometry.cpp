@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 #include "core/layout.h"
 #include "core/threads.h"
 

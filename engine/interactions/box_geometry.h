@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 
-#include "core/globals.h"
 
 namespace zuro {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 #include "core/layout.h"
 #include "core/threads.h"
 #include "interactions/list_rows.h"

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/kernel_copy.h"
 #include "interactions/lanes.h"

@@ -6,7 +6,6 @@
 #include <functional>
 #include <vector>
 
-#include "core/globals.h"
 #include "interactions/box_geometry.h"
 #include "interactions/pair_loop.h"
 

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 #include "core/layout.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/globals.h"
+#include "core/state_interactions.h"
 #include "interactions/kernel_copy.h"
 
 namespace zuro::ZURO_KERNELS {

@@ -1,6 +1,7 @@
 #include "interactions/pair_kinds.h"
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 
 namespace zuro {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/globals.h"
+#include "core/state_interactions.h"
 #include "interactions/pair_forms/pair_forms.h"
 #include "interactions/pair_forms/slot_eval.h"
 

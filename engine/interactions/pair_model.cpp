@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 
 namespace zuro {
 

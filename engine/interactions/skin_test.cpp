@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/err_msg.h"
+#include "core/globals.h"
 #include "core/threads.h"
 #include "interactions/box_geometry.h"
 #include "interactions/cell_grid.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/exact_sums.h"
-#include "core/globals.h"
+#include "core/state_interactions.h"
 
 namespace zuro {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/globals.h"
 #include "interactions/box_geometry.h"
 
 namespace zuro {

@@ -7,8 +7,8 @@
 
 #include "core/err_msg.h"
 #include "core/file_names.h"
-#include "core/globals.h"
 #include "core/layout.h"
+#include "core/state_qeq.h"
 #include "qeq/qeq_package.h"
 
 namespace zuro {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/globals.h"
 #include "core/threads.h"
 #include "qeq/qeq_kernels.h"
 
