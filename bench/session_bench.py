@@ -30,7 +30,7 @@ import time
 import numpy
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from view_bench import HEIGHT, WIDTH, Screen, copper  # noqa: E402
+from view_bench import HEIGHT, WIDTH, Screen, copper, start_display, stop_display  # noqa: E402
 
 POLL = 0.004  # seconds between looks at the processor times
 QUIET = 0.25  # idle: this long with less than QUIET_CPU seconds of processor
@@ -266,16 +266,8 @@ def main():
     builds = [os.path.abspath(args.build)] + ([os.path.abspath(args.vs)] if args.vs else [])
 
     folder = tempfile.mkdtemp(prefix="session_bench.")
-    display = args.display or next(":%d" % n for n in range(140, 200) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-    xvfb = None
-    if not args.display:
-        xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    display, xvfb = start_display(args.display)
     try:
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
-                break
-            time.sleep(0.1)
         screen = Screen(display)
         keys = Keys(screen)
         writer = os.path.join(builds[0], "bench", "scene_bench")
@@ -316,9 +308,7 @@ def main():
                 row += " %.2f |" % (medians[0] / medians[1] if medians[1] > 0 else float("nan"))
             print(row)
     finally:
-        if xvfb is not None:
-            xvfb.terminate()
-            xvfb.wait()
+        stop_display(xvfb)
         shutil.rmtree(folder, ignore_errors=True)
 
 

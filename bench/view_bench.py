@@ -182,6 +182,27 @@ def write_xyz(path, cells, a=3.61):
                         out.write("Cu %.4f %.4f %.4f\n" % ((i + b[0]) * a, (j + b[1]) * a, (k + b[2]) * a))
 
 
+def start_display(display=None):
+    """`display` when one is given, else a private Xvfb of the screen's size on a free number; returns once its
+    socket is there, with the display's name and the server to stop (None for a given display)."""
+    server = None
+    if display is None:
+        display = next(":%d" % n for n in range(140, 200) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        server = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
+            break
+        time.sleep(0.1)
+    return display, server
+
+
+def stop_display(server):
+    if server is not None:
+        server.terminate()
+        server.wait()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build"))
@@ -197,14 +218,8 @@ def main():
     writer = os.path.join(args.build, "bench", "scene_bench")
 
     folder = tempfile.mkdtemp(prefix="view_bench.")
-    display = next(":%d" % n for n in range(140, 200) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    display, xvfb = start_display()
     try:
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
-                break
-            time.sleep(0.1)
         screen = Screen(display)
         # The peers' launchers want the system's Python and Java.
         # TAVREL_FRAMES: the workbench tells each frame it draws on standard error.
@@ -256,8 +271,7 @@ def main():
                                                                              redraw, zoom, memory), flush=True)
         print("load at end: %s" % open("/proc/loadavg").read().strip())
     finally:
-        xvfb.terminate()
-        xvfb.wait()
+        stop_display(xvfb)
         shutil.rmtree(folder, ignore_errors=True)
 
 
